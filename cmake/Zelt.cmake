@@ -1,0 +1,78 @@
+# Helpers that keep the per-folder CMake files to a line or two.
+#
+# zelt_library(<target> DIR <folder> [DEPS <targets...>])
+#   One static library per source folder: every .cpp/.h directly in the folder
+#   (not below it; a sub-folder is its own library). A folder without sources
+#   yet becomes an interface library, so dependents can already name it.
+#
+# zelt_test(<target> DIR <folder> [DEPS <targets...>])
+#   One GoogleTest program per test folder, registered with CTest. GUI code
+#   runs on the offscreen platform.
+#
+# zelt_bench(<target> DIR <folder> [DEPS <targets...>])
+#   One Google Benchmark program per bench folder; not part of CTest.
+
+set(ZELT_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+
+function(_zelt_sources out dir)
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${dir}/*.cpp ${dir}/*.h ${dir}/*.hpp ${dir}/*.c)
+  set(${out} ${_src} PARENT_SCOPE)
+endfunction()
+
+function(_zelt_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
+    <QtCore/QDateTime> <QtCore/QHash> <QtCore/QMap> <QtCore/QStringList>
+    <vector> <string> <memory> <functional> <stdexcept> <algorithm>)
+endfunction()
+
+function(zelt_library target)
+  cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
+  _zelt_sources(src ${Z_DIR})
+  list(FILTER src INCLUDE REGEX "\\.(cpp|c)$")
+  if(src)
+    _zelt_sources(all ${Z_DIR})
+    add_library(${target} STATIC ${all})
+    target_compile_options(${target} PRIVATE ${ZELT_WARNINGS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${Z_DEPS})
+    _zelt_pch(${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${Z_DEPS})
+  endif()
+endfunction()
+
+function(zelt_test target)
+  cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
+  _zelt_sources(src ${Z_DIR})
+  list(FILTER src INCLUDE REGEX "\\.cpp$")
+  if(NOT src)
+    return()
+  endif()
+  add_executable(${target} ${src})
+  target_compile_options(${target} PRIVATE ${ZELT_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${Z_DEPS} zelt_testsupport GTest::gtest GTest::gmock)
+  _zelt_pch(${target})
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 900)
+endfunction()
+
+function(zelt_bench target)
+  cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  _zelt_sources(src ${Z_DIR})
+  list(FILTER src INCLUDE REGEX "\\.cpp$")
+  if(NOT src)
+    return()
+  endif()
+  add_executable(${target} ${src})
+  target_compile_options(${target} PRIVATE ${ZELT_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${Z_DEPS} benchmark::benchmark)
+endfunction()
