@@ -1,6 +1,7 @@
 #include "client/utils/uDatas.h"
 
 #include "client/utils/uQVUtils.h"
+#include "platform/data/Exceptions.h"
 
 #include <cmath>
 
@@ -71,7 +72,7 @@ QString DiaSemanaExtenso(int idioma, TDateTime data)
     return {};
 }
 
-int MediaMensal(double quantidade, TDateTime data1, TDateTime data2)
+qint64 MediaMensal(double quantidade, TDateTime data1, TDateTime data2)
 {
     if (quantidade <= 0)
         return 0;
@@ -79,5 +80,8 @@ int MediaMensal(double quantidade, TDateTime data1, TDateTime data2)
     double meses = dias > 0 ? dias / 30.0 : 0;
     if (meses < 1)
         meses = 1;
-    return static_cast<int>(std::nearbyint(quantidade / meses));
+    const double media = quantidade / meses;
+    if (!std::isfinite(media) || std::fabs(media) >= 9.2e18)
+        throw EMathError(QStringLiteral("Quantidade fora do intervalo para a média mensal: %1").arg(quantidade));
+    return std::llrint(media);  // the default rounding mode: halves to even
 }

@@ -28,4 +28,4 @@ QString DiaSemanaExtenso(int idioma, TDateTime data);
 // The quantity per 30-day month between the dates (at least one month; a first
 // date of 0 or less counts no days), rounded to the nearest whole number with
 // halves to even. A quantity of 0 or less gives 0.
-int MediaMensal(double quantidade, TDateTime data1, TDateTime data2);
+qint64 MediaMensal(double quantidade, TDateTime data1, TDateTime data2);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TDateTime D(int a, int m, int d, int h = 0, int n = 0) { return EncodeDateTime(a, m, d, h, n, 0, 0); }
@@ -88,7 +90,7 @@ TEST(DiaSemanaExtenso, NamesByLanguage)
 
 TEST(MediaMensal, QuantityPerThirtyDayMonth)
 {
-    const struct { double q; TDateTime d1; TDateTime d2; int esperado; } casos[] = {
+    const struct { double q; TDateTime d1; TDateTime d2; qint64 esperado; } casos[] = {
         {100, D(2025, 1, 1), D(2025, 1, 15), 100},  // less than a month counts as one
         {100, D(2025, 1, 1), D(2025, 3, 2), 50},    // 60 days are two months
         {5, D(2025, 1, 1), D(2025, 3, 2), 2},       // 2.5 to the even neighbour
@@ -101,6 +103,16 @@ TEST(MediaMensal, QuantityPerThirtyDayMonth)
     };
     for (const auto& c : casos)
         EXPECT_EQ(MediaMensal(c.q, c.d1, c.d2), c.esperado) << c.q;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MediaMensal, QuantityOutOfRangeIsAnError)
+{
+    EXPECT_THROW(MediaMensal(1e300, 0, 0), EMathError);
+    EXPECT_THROW(MediaMensal(std::numeric_limits<double>::infinity(), 0, 0), EMathError);
 }
 
 }  // namespace
