@@ -179,6 +179,11 @@ double Arredonda(int expoente, double valor)
     if (!std::isfinite(static_cast<double>(q)) || std::fabs(q) >= limite)
         throw EMathError(QStringLiteral("Valor fora do intervalo para arredondamento: %1").arg(valor));
     const long double inteiro = std::nearbyintl(q);  // the default mode: halves to even
+    // Dividing the whole number by an exact power of ten gives the double nearest the
+    // decimal (1001 / 1000 is 1.001 as typed); multiplying by an inexact 0.001 could be
+    // one unit off in the last place.
+    if (expoente < 0 && expoente >= -22)
+        return static_cast<double>(inteiro) / std::pow(10.0, -expoente);
     return static_cast<double>(inteiro * static_cast<long double>(p));
 }
 

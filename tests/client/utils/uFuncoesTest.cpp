@@ -175,9 +175,26 @@ TEST(Arredonda, RoundsToAPowerOfTen)
         {1, 15.0, 20.0},
         {2, 1249.0, 1200.0},
         {-3, 1.0005, 1.001},
+        {-2, 8.345, 8.35},
+        {-2, 1.015, 1.02},
+        {-2, -0.125, -0.12},
+        {-2, 10.005, 10.01},
+        {-2, 123456789.125, 123456789.13},
     };
-    for (const auto& c : casos)
-        EXPECT_DOUBLE_EQ(Arredonda(c.e, c.x), c.esperado) << c.e << " " << c.x;
+    for (const auto& c : casos)  // exactly the double nearest the decimal, as stored and compared
+        EXPECT_EQ(Arredonda(c.e, c.x), c.esperado) << c.e << " " << c.x;
+}
+
+TEST(Arredonda, CentsStayAndHalfCentsGoUp)
+{
+    // Over a range of amounts: a value in cents comes back exactly as typed, and a
+    // positive value ending in half a cent goes up, whatever its binary error.
+    for (int k = 0; k < 200000; ++k) {
+        const double centavos = k / 100.0;
+        ASSERT_EQ(Arredonda(-2, centavos), centavos) << k;
+        ASSERT_EQ(Arredonda(-2, (k + 0.5) / 100.0), (k + 1) / 100.0) << k;
+        ASSERT_EQ(Arredonda(-2, -(k + 0.5) / 100.0), -k / 100.0) << k;
+    }
 }
 
 TEST(Arredonda, RaisesOutsideTheWholeNumberRange)
@@ -204,7 +221,17 @@ TEST(TruncaDecimais, CutsWithoutRounding)
         {2, -0.001, 0.0},
     };
     for (const auto& c : casos)
-        EXPECT_DOUBLE_EQ(TruncaDecimais(c.n, c.x), c.esperado) << c.n << " " << c.x;
+        EXPECT_EQ(TruncaDecimais(c.n, c.x), c.esperado) << c.n << " " << c.x;
+}
+
+TEST(TruncaDecimais, CentsStayAndFractionsOfACentAreCut)
+{
+    for (int k = 0; k < 200000; ++k) {
+        const double centavos = k / 100.0;
+        ASSERT_EQ(TruncaDecimais(2, centavos), centavos) << k;
+        ASSERT_EQ(TruncaDecimais(2, (k + 0.9) / 100.0), centavos) << k;
+        ASSERT_EQ(TruncaDecimais(2, (k + 0.999) / 100.0), centavos) << k;
+    }
 }
 
 TEST(RetiraAcentos, RemovesAccentsAndBlanksTheRest)
