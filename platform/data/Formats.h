@@ -3,6 +3,7 @@
 // platform's rules (Brazilian defaults: "dd/mm/yyyy", decimal ",", thousands ".").
 #include "platform/data/DateTime.h"
 #include <QString>
+#include <array>
 
 struct TFormatSettings {
     QChar DateSeparator = u'/';
@@ -16,6 +17,23 @@ struct TFormatSettings {
     QString CurrencyString = QStringLiteral("R$");
     int CurrencyDecimals = 2;
     int TwoDigitYearCenturyWindow = 50;
+    // Names that "mmm", "mmmm", "ddd" and "dddd" write (days from Sunday).
+    std::array<QString, 12> ShortMonthNames = {
+        QStringLiteral("jan"), QStringLiteral("fev"), QStringLiteral("mar"), QStringLiteral("abr"),
+        QStringLiteral("mai"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("ago"),
+        QStringLiteral("set"), QStringLiteral("out"), QStringLiteral("nov"), QStringLiteral("dez")};
+    std::array<QString, 12> LongMonthNames = {
+        QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
+        QStringLiteral("abril"), QStringLiteral("maio"), QStringLiteral("junho"),
+        QStringLiteral("julho"), QStringLiteral("agosto"), QStringLiteral("setembro"),
+        QStringLiteral("outubro"), QStringLiteral("novembro"), QStringLiteral("dezembro")};
+    std::array<QString, 7> ShortDayNames = {
+        QStringLiteral("dom"), QStringLiteral("seg"), QStringLiteral("ter"), QStringLiteral("qua"),
+        QStringLiteral("qui"), QStringLiteral("sex"), QStringLiteral("sáb")};
+    std::array<QString, 7> LongDayNames = {
+        QStringLiteral("domingo"), QStringLiteral("segunda-feira"), QStringLiteral("terça-feira"),
+        QStringLiteral("quarta-feira"), QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
+        QStringLiteral("sábado")};
 };
 
 // The settings every conversion reads.
