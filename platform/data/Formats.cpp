@@ -9,6 +9,7 @@
 #include "platform/data/Formats.h"
 #include "platform/data/Exceptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -252,7 +253,7 @@ QString ApplySection(const QString& f, int begin, int end, const SectionInfo& s,
             decimalWritten = true;
         }
         out += QLatin1Char(digit);
-        if (s.thousands && digitPlace > 1 && (digitPlace - 1) % 3 == 0)
+        if (s.thousands && !fs.ThousandSeparator.isNull() && digitPlace > 1 && (digitPlace - 1) % 3 == 0)
             out += fs.ThousandSeparator;
     };
     auto putNext = [&] {
@@ -351,6 +352,7 @@ QString FloatToStr(double v)
 
 QString FloatToStrF2(double v, int decimals)
 {
+    decimals = std::clamp(decimals, 0, kMaxDigits);
     if (!std::isfinite(v))
         return SpecialText(v);
     const FloatRec r = ToDecimal(v, kGeneralDigits, decimals);

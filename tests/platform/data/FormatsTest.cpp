@@ -156,6 +156,9 @@ TEST(FormatFloat, UsesTheSeparatorsOfTheSettings)
     EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1.5"));
     EXPECT_EQ(StrToFloat(QStringLiteral("1.5")), 1.5);
     EXPECT_THROW(StrToFloat(QStringLiteral("1,5")), EConvertError);
+    // no thousands separator: "," groups nothing
+    FormatSettings().ThousandSeparator = QChar();
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234567.5), QStringLiteral("1234567.50"));
 }
 
 // ---------------------------------------------------------------------------
@@ -191,6 +194,7 @@ TEST(FloatToStr, FixedAndCurrencyForms)
     EXPECT_EQ(FloatToStrF2(0.05, 3), QStringLiteral("0,050"));
     EXPECT_EQ(FloatToStrF2(1.005, 2), QStringLiteral("1,00"));
     EXPECT_EQ(FloatToStrF2(1e20, 2), QStringLiteral("1E20"));
+    EXPECT_EQ(FloatToStrF2(2.5, -1), QStringLiteral("3"));
     EXPECT_EQ(CurrToStr(1234.5), QStringLiteral("1234,5"));
     EXPECT_EQ(CurrToStr(0.12345), QStringLiteral("0,1235"));
     EXPECT_EQ(CurrToStr(0.1 + 0.2), QStringLiteral("0,3"));
