@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(MoneyMasks, FormatFloatTable, testing::Values(
 // 2.675 are a hair below the half, 0.125 and 0.005 are (or are above) it.
 INSTANTIATE_TEST_SUITE_P(Rounding, FormatFloatTable, testing::Values(
     FloatCase{"0.00", 1.005, "1,00"},
+    FloatCase{",0.00", 129809.495, "129.809,49"},
     FloatCase{"0.00", 2.675, "2,67"},
     FloatCase{"0.00", 0.125, "0,13"},
     FloatCase{"0.00", -0.125, "-0,13"},
@@ -171,7 +172,8 @@ TEST(FloatToStr, FifteenDigitsGeneralFormat)
     const Case cases[] = {
         {0, "0"}, {-0.0, "0"}, {1.5, "1,5"}, {-1.5, "-1,5"}, {100, "100"},
         {0.1 + 0.2, "0,3"}, {1.0 / 3, "0,333333333333333"}, {2.0 / 3, "0,666666666666667"},
-        {1234567.891, "1234567,891"},
+        {1234567.891, "1234567,891"}, {1234567890.123456789, "1234567890,12346"},
+        {1234567890123456.0, "1,23456789012346E15"},
         // scientific from 15 integer digits on and below 0.0001
         {999999999999999, "999999999999999"}, {1e15, "1E15"}, {1e20, "1E20"},
         {123456789012345678.0, "1,23456789012346E17"}, {1e300, "1E300"}, {-1e300, "-1E300"},
