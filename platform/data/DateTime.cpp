@@ -1,6 +1,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -9,17 +10,21 @@ namespace {
 // Julian day number of 30/12/1899, day 0 of the system's calendar.
 constexpr qint64 kEpochJulianDay = 2415019;
 constexpr double kMsPerDay = 86400000.0;
+constexpr qint64 kMsPerDayInt = 86400000;
+// 31/12/9999, the last day the calendar encodes, with a day of margin.
+constexpr double kMaxSerial = 2958466.0;
 
-// Whole days and milliseconds of the time of day. For negative values the day
-// part is truncated towards zero and the fraction is still the time of day.
+// Whole days and milliseconds of the time of day, the way the platform splits a
+// date-time: the whole value is rounded to milliseconds (halves to even), the
+// day part is that count divided towards zero and the time of day is the
+// remainder's absolute value, so -1.25 is day -1 at 06:00.
 void Split(TDateTime t, qint64& days, qint64& ms)
 {
-    days = static_cast<qint64>(std::trunc(t));
-    ms = std::llround(std::fabs(t - std::trunc(t)) * kMsPerDay);
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        days += t < 0 ? -1 : 1;
-    }
+    if (!std::isfinite(t) || std::fabs(t) > kMaxSerial)
+        throw EConvertError(QStringLiteral("Invalid date value"));
+    const auto total = static_cast<qint64>(std::nearbyint(t * kMsPerDay));
+    days = total / kMsPerDayInt;
+    ms = (total < 0 ? -total : total) % kMsPerDayInt;
 }
 
 TDateTime Combine(qint64 days, qint64 ms)
@@ -127,12 +132,16 @@ void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int
 
 TDateTime DateOf(TDateTime t)
 {
-    return std::trunc(t);
+    qint64 days, ms;
+    Split(t, days, ms);
+    return static_cast<double>(days);
 }
 
 TDateTime TimeOf(TDateTime t)
 {
-    return std::fabs(t - std::trunc(t));
+    qint64 days, ms;
+    Split(t, days, ms);
+    return ms / kMsPerDay;
 }
 
 int YearOf(TDateTime t) { return ToQDate(t).year(); }
@@ -146,14 +155,19 @@ int DayOfWeek(TDateTime t)
 
 bool IsLeapYear(int year)
 {
-    return QDate::isLeapYear(year);
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
 int DaysInAMonth(int year, int month)
 {
-    return QDate(year, month, 1).daysInMonth();
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+// Keeps the time of day also when the result crosses the epoch (the plain sum
+// t + days would turn 30/12/1899 06:00 minus one day into 29/12/1899 18:00).
 TDateTime IncDay(TDateTime t, int days)
 {
     qint64 d, ms;
@@ -161,14 +175,21 @@ TDateTime IncDay(TDateTime t, int days)
     return Combine(d + days, ms);
 }
 
+// Moves by whole months; a day past the end of the target month becomes its
+// last day (31/01 + 1 month = 28/02 or 29/02). Years outside 1..9999 are refused.
 TDateTime IncMonth(TDateTime t, int months)
 {
     qint64 d, ms;
     Split(t, d, ms);
-    const QDate date = QDate::fromJulianDay(d + kEpochJulianDay);
-    // QDate::addMonths clamps the day to the last day of the target month.
-    const QDate moved = date.addMonths(months);
-    return Combine(moved.toJulianDay() - kEpochJulianDay, ms);
+    int year, month, day;
+    QDate::fromJulianDay(d + kEpochJulianDay).getDate(&year, &month, &day);
+    const qint64 index = qint64(year) * 12 + (month - 1) + months;
+    const auto newYear = static_cast<int>(index >= 0 ? index / 12 : (index - 11) / 12);
+    const auto newMonth = static_cast<int>(index - qint64(newYear) * 12) + 1;
+    if (newYear < 1 || newYear > 9999)
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    day = std::min(day, DaysInAMonth(newYear, newMonth));
+    return Combine(static_cast<qint64>(EncodeDate(newYear, newMonth, day)), ms);
 }
 
 TDateTime IncYear(TDateTime t, int years)
@@ -188,9 +209,15 @@ TDateTime EndOfTheMonth(TDateTime t)
     return EncodeDateTime(d.year(), d.month(), d.daysInMonth(), 23, 59, 59, 999);
 }
 
+// Whole days between two moments, counted on the millisecond time line so that
+// dates before the epoch (whose fraction counts forward) measure correctly.
 int DaysBetween(TDateTime a, TDateTime b)
 {
-    return static_cast<int>(std::trunc(std::fabs(a - b) + 1e-9));
+    qint64 da, ma, db, mb;
+    Split(a, da, ma);
+    Split(b, db, mb);
+    const qint64 span = (da * kMsPerDayInt + ma) - (db * kMsPerDayInt + mb);
+    return static_cast<int>((span < 0 ? -span : span) / kMsPerDayInt);
 }
 
 TDateTime Now()

@@ -3,6 +3,7 @@
 // platform's rules (Brazilian defaults: "dd/mm/yyyy", decimal ",", thousands ".").
 #include "platform/data/DateTime.h"
 #include <QString>
+#include <array>
 
 struct TFormatSettings {
     QChar DateSeparator = u'/';
@@ -16,6 +17,23 @@ struct TFormatSettings {
     QString CurrencyString = QStringLiteral("R$");
     int CurrencyDecimals = 2;
     int TwoDigitYearCenturyWindow = 50;
+    // Names that "mmm", "mmmm", "ddd" and "dddd" write (days from Sunday).
+    std::array<QString, 12> ShortMonthNames = {
+        QStringLiteral("jan"), QStringLiteral("fev"), QStringLiteral("mar"), QStringLiteral("abr"),
+        QStringLiteral("mai"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("ago"),
+        QStringLiteral("set"), QStringLiteral("out"), QStringLiteral("nov"), QStringLiteral("dez")};
+    std::array<QString, 12> LongMonthNames = {
+        QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
+        QStringLiteral("abril"), QStringLiteral("maio"), QStringLiteral("junho"),
+        QStringLiteral("julho"), QStringLiteral("agosto"), QStringLiteral("setembro"),
+        QStringLiteral("outubro"), QStringLiteral("novembro"), QStringLiteral("dezembro")};
+    std::array<QString, 7> ShortDayNames = {
+        QStringLiteral("dom"), QStringLiteral("seg"), QStringLiteral("ter"), QStringLiteral("qua"),
+        QStringLiteral("qui"), QStringLiteral("sex"), QStringLiteral("sáb")};
+    std::array<QString, 7> LongDayNames = {
+        QStringLiteral("domingo"), QStringLiteral("segunda-feira"), QStringLiteral("terça-feira"),
+        QStringLiteral("quarta-feira"), QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
+        QStringLiteral("sábado")};
 };
 
 // The settings every conversion reads.
@@ -33,6 +51,14 @@ private:
     TFormatSettings saved_;
 };
 
+// Dates. DateToStr writes ShortDateFormat, TimeToStr LongTimeFormat; the
+// readers take day, month and year in the order of ShortDateFormat, separated by
+// DateSeparator (blanks around the parts allowed), a year of one or two digits
+// within TwoDigitYearCenturyWindow years before the current year (of Now()), no
+// year meaning the current one; an impossible date (31/02) is refused.
+// StrToDateTime takes a date with an optional time after it, or a time alone;
+// times are hours[:minutes[:seconds[<decimal separator>milliseconds]]].
+// Errors: "'x' is not a valid date" / "... date and time" / "... time".
 QString DateToStr(TDateTime t);
 QString TimeToStr(TDateTime t);
 QString DateTimeToStr(TDateTime t);  // date only when the time is midnight
@@ -44,16 +70,45 @@ bool TryStrToDateTime(const QString& s, TDateTime& out);
 bool TryStrToTime(const QString& s, TDateTime& out);
 TDateTime StrToDateDef(const QString& s, TDateTime def);
 
+// Tokens (letters in any case): y/yy two-digit year, yyy/yyyy four digits; m/mm
+// month (minutes right after an hour token), mmm/mmmm month names; d/dd day,
+// ddd/dddd day names, ddddd short date, dddddd long date; h/hh, n/nn, s/ss,
+// z/zzz; t/tt short/long time; c short date plus long time unless midnight;
+// '/' and ':' the settings' separators; '...' and "..." literal text; any other
+// character as it stands. An empty format is "c".
 QString FormatDateTime(const QString& format, TDateTime t);
 
-QString FloatToStr(double v);  // up to 15 significant digits, decimal separator of the settings
-double StrToFloat(const QString& s);  // EConvertError on a bad text
+// Numbers are first taken to 18 significant digits (correctly rounded decimal
+// of the double, the precision of the platform's extended type); any further
+// rounding is on those digits, halves away from zero: 1.005 with "0.00" is
+// "1,00" (its double is 1.00499999999999989...), 0.125 is "0,13".
+//
+// FloatToStr: 15 significant digits, no grouping; scientific ("1E15", "1,5E-5")
+// when the value has more than 15 integer digits or is below 0.0001;
+// "NAN", "INF", "-INF"; negative zero is "0".
+QString FloatToStr(double v);
+// StrToFloat: blanks around, a sign, digits with the settings' decimal
+// separator, an optional exponent; thousands separators and anything else are
+// refused: "'x' is not a valid floating point value". Overflow is refused,
+// underflow gives 0.
+double StrToFloat(const QString& s);
 bool TryStrToFloat(const QString& s, double& out);
 double StrToFloatDef(const QString& s, double def);
+// Masks: "positive;negative;zero". An empty negative section uses the positive
+// one with a leading "-"; the zero section is used when the value rounded to the
+// section's decimals is zero (else the positive section, never "-0,00"). '0'
+// a digit always written, '#' a digit written when significant, the first '.'
+// the decimal point, ',' anywhere turns on thousands grouping, "E+00"/"E-00"
+// scientific, '...' and "..." literal text, other characters as they stand.
+// More integer digits than placeholders are all written. An empty mask or
+// positive section, or more than 18 integer digits, give the FloatToStr form.
 QString FormatFloat(const QString& format, double v);
-QString FloatToStrF2(double v, int decimals);  // fixed, no grouping: ffFixed
-QString CurrToStr(double v);
+QString FloatToStrF2(double v, int decimals);  // fixed, no grouping: ffFixed, 15 digits
+QString CurrToStr(double v);  // rounded to four decimals, general form
 
+// Integers: leading blanks, a sign, decimal digits or '$' and hexadecimal
+// digits (a bit pattern: "$FFFFFFFF" is -1 as int); nothing may follow.
+// Error: "'x' is not a valid integer value".
 QString IntToStr(qint64 v);
 int StrToInt(const QString& s);  // EConvertError on a bad text
 qint64 StrToInt64(const QString& s);
