@@ -13,6 +13,11 @@ same section ("FAT_MOVIMENTO_CAPA FMC ... FMC.STATUS").  It also reads the
 "TABLE (COL, COL by COL)" form used in prose.  It is deliberately strict: the
 list is what the schema is checked against.
 
+It also reads columns described in prose: in a line that names one table and speaks of its
+columns ("`GER_USUARIO` columns used here: `USUARIO` ..."), the back-quoted upper-case names
+after the table; when such a line ends with ":", the first cells of the table rows below it; and
+the key columns of table rows "| dataset | TABLE | KEY, KEY | ...".
+
 The second form prints, per table, the upper-case words of statements that
 name exactly one table (e.g. "select NOME from FAT_CLIENTE where CLIENTE =");
 those are noisy and are reviewed by hand when the schema files are edited.
@@ -24,7 +29,8 @@ from collections import defaultdict
 PREFIXES = ("MCC|GER|FAT|VEI|OFI|PEC|CAC|FIN|COT|CTB|GMA|NIS|FOR|REN|EIS|MET|CUM|FCA")
 TABLE_RE = re.compile(r"(?<![A-Za-z0-9_$.])((?:%s)_[A-Za-z0-9_]*[A-Za-z0-9])(?![A-Za-z0-9_(])" % PREFIXES,
                       re.IGNORECASE)
-QUAL_RE = re.compile(r"(?<![A-Za-z0-9_$.])([A-Za-z][A-Za-z0-9_]*)\s?\.\s?([A-Za-z_][A-Za-z0-9_]*)(?![A-Za-z0-9_(])")
+QUAL_RE = re.compile(r"(?<![A-Za-z0-9_$.])([A-Za-z][A-Za-z0-9_]*)(?:\s?\.\s?|`\.`)([A-Za-z_][A-Za-z0-9_]*)(?![A-Za-z0-9_(])")
+BACKQUOTED_RE = re.compile(r"`([A-Z][A-Z0-9_]*[A-Z0-9])`")
 WORD_RE = re.compile(r"(?<![A-Za-z0-9_$.])([A-Z][A-Z0-9_]*[A-Z0-9])(?![A-Za-z0-9_])")
 
 SQL_WORDS = set("""
@@ -97,6 +103,40 @@ def resolve(alias, idx, per_line):
     return None
 
 
+def described(lines):
+    """Columns described in prose for one table (see the module text)."""
+    out = set()
+    current = None
+    for line in lines:
+        if line.startswith("|"):
+            # "| dataset | TABLE | KEY, KEY | ..." rows of the change-logged dataset tables
+            cells = [c.strip().strip("`") for c in line.split("|")]
+            for i in range(len(cells) - 1):
+                if TABLE_RE.fullmatch(cells[i]) and re.fullmatch(r"[A-Z][A-Z0-9_]*(\s*,\s*[A-Z][A-Z0-9_]*)*", cells[i + 1]):
+                    for w in re.split(r"\s*,\s*", cells[i + 1]):
+                        out.add(cells[i].upper() + "." + w)
+        if line.startswith("|") and current:
+            cells = line.split("|")
+            if len(cells) > 2:
+                for w in BACKQUOTED_RE.findall(cells[1]):
+                    out.add(current + "." + w)
+                m = re.match(r"\s*([A-Z][A-Z0-9_]+)\s*$", cells[1])
+                if m:
+                    out.add(current + "." + m.group(1))
+            continue
+        current = None
+        tables = {m.group(1).upper() for m in TABLE_RE.finditer(line)}
+        if len(tables) == 1 and re.search(r"\b(columns?|column by column|one row per)\b", line):
+            (table,) = tables
+            after = line[line.upper().find(table) + len(table):]
+            for w in BACKQUOTED_RE.findall(after):
+                if not TABLE_RE.fullmatch(w):
+                    out.add(table + "." + w)
+            if line.rstrip().endswith(":"):
+                current = table
+    return out
+
+
 def extract(paths, unqualified=False):
     names = set()
     loose = defaultdict(set)
@@ -105,6 +145,7 @@ def extract(paths, unqualified=False):
             text = f.read()
         for sec in sections(text):
             per_line = find_aliases(sec)
+            names.update(described(sec))
             for i, line in enumerate(sec):
                 tables = {m.group(1).upper() for m in TABLE_RE.finditer(line)}
                 names.update(tables)
