@@ -389,6 +389,38 @@ private:
         return code;
     }
 
+    struct Tier {
+        double ini, fim, result;
+    };
+    // Writes the bands of a rule: limits and, for each result column prefix, the band's result.
+    // Values are bound, never formatted into the text (the C locale may use a decimal comma).
+    void SixTiers(const char* table, int rule, std::initializer_list<const char*> results, std::initializer_list<Tier> tiers)
+    {
+        std::string sql = std::string("UPDATE ") + table + " SET ";
+        std::vector<double> values;
+        int n = 0;
+        for (const Tier& t : tiers) {
+            ++n;
+            sql += (n > 1 ? ", " : "") + std::string("FAIXA") + S(n) + "_INI = ?, FAIXA" + S(n) + "_FIM = ?";
+            values.push_back(t.ini);
+            values.push_back(t.fim);
+            for (const char* r : results) {
+                sql += std::string(", ") + r + S(n) + " = ?";
+                values.push_back(t.result);
+            }
+        }
+        sql += " WHERE COD_REGRA = " + S(rule);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(table) + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_)));
+        for (size_t i = 0; i < values.size(); ++i)
+            sqlite3_bind_double(st, static_cast<int>(i + 1), values[i]);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw EDatabaseError(QString::fromUtf8(table) + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
     std::string List(const std::vector<Seller>& v)
     {
         std::string s;
@@ -524,8 +556,16 @@ private:
             ra(a2, er, er + ".5", nullptr, nullptr, "1,2,3", "1111111", "A", "C", "Q", 0.0, 0.0, "I", 0.0, 50.0, 0.0, 2.0, 51.0, 99999.0, 0.0, 3.0);
             const int a3 = NewRule("AGENDAMENTO ENCERRAMENTO OS", "A", "503");
             ra(a3, er, nullptr, nullptr, er + ".1," + er + ".2", nullptr, "1000000", "T", "O", "V", 1.0, 0.0, "I", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+            // Full six-tier tables (five bands for the paid weekly rest).
+            SixTiers("MCC_REGRA_VEICULO", v2, {"VAL_FAIXA"}, {{0, 2, 200}, {3, 5, 300}, {6, 9, 450}, {10, 14, 600}, {15, 19, 800}, {20, 9999, 1000}});
+            SixTiers("MCC_REGRA_OFICINA", o1, {"PER_TOTAL_FAIXA", "PER_SERVICO_FAIXA", "PER_PECA_FAIXA"},
+                     {{0, 2000, 0.5}, {2000.01, 5000, 0.8}, {5000.01, 10000, 1}, {10000.01, 20000, 1.2}, {20000.01, 50000, 1.5}, {50000.01, 1e9, 2}});
+            SixTiers("MCC_REGRA_BOQUETA", b1, {"PER_TOTAL_FAIXA"},
+                     {{0, 1000, 0.5}, {1000.01, 3000, 0.8}, {3000.01, 5000, 1}, {5000.01, 10000, 1.2}, {10000.01, 20000, 1.5}, {20000.01, 1e9, 2}});
+            SixTiers("MCC_REGRA_AGENDAMENTO", a2, {"VALOR_FAIXA"}, {{0, 10, 1}, {11, 20, 1.5}, {21, 40, 2}, {41, 60, 2.5}, {61, 100, 3}, {101, 99999, 4}});
+            SixTiers("MCC_REGRA_DSR", dsr, {"PER_FAIXA"}, {{0, 1000, 1}, {1000.01, 2000, 2}, {2000.01, 3000, 3}, {3000.01, 4000, 4}, {4000.01, 1e9, 5}});
             const int inactive = NewRule("REGRA INATIVA", "V", "199");
-            sqlite3_exec(db_, ("UPDATE MCC_REGRA SET ATIVA = 'N' WHERE COD_REGRA = " + S(inactive)).c_str(), nullptr, nullptr, nullptr);
+            Exec(db_, QStringLiteral("UPDATE MCC_REGRA SET ATIVA = 'N' WHERE COD_REGRA = %1").arg(inactive));
             rv(inactive, er, nullptr, nullptr, nullptr, "11", "11", nullptr, nullptr, nullptr, nullptr, nullptr, "V", nullptr, nullptr, "V", "T", 9.0, 0.0,
                "P", "G", "I", "V", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
 

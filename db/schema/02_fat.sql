@@ -544,8 +544,10 @@ CREATE TABLE FAT_PESSOA_FISICA (
 );
 
 CREATE TABLE FAT_PESSOA_JURIDICA (
-  CGC                          VARCHAR(60),
   CLIENTE                      INTEGER,
+  RESPONSAVEL                  VARCHAR(100),
+  SOCIOS                       VARCHAR(400),
+  CGC                          VARCHAR(60),
   FPJ                          VARCHAR(60),
   INDICADOR_INSCRICAO_ESTADUAL VARCHAR(60),
   INSCRICAO_ESTADUAL           VARCHAR(60)

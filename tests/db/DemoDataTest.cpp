@@ -224,6 +224,14 @@ TEST(DemoData, EveryRuleKindHasItsParameterRow)
                                     "(select 1 from " + k.table + " MRV where MRV.COD_REGRA = MRE.COD_REGRA)";
         EXPECT_EQ(d.Count(orphans.c_str()), 0);
     }
+    // Rules that use every band.
+    for (const char* sql : {"select count(*) from MCC_REGRA_VEICULO where FAIXA6_FIM > FAIXA5_FIM and VAL_FAIXA6 > 0",
+                            "select count(*) from MCC_REGRA_OFICINA where FAIXA6_FIM > FAIXA5_FIM and PER_TOTAL_FAIXA6 > 0",
+                            "select count(*) from MCC_REGRA_BOQUETA where FAIXA6_FIM > FAIXA5_FIM and PER_TOTAL_FAIXA6 > 0",
+                            "select count(*) from MCC_REGRA_AGENDAMENTO where FAIXA6_FIM > FAIXA5_FIM and VALOR_FAIXA6 > 0",
+                            "select count(*) from MCC_REGRA_DSR where FAIXA5_FIM > FAIXA4_FIM and PER_FAIXA5 > 0",
+                            "select count(*) from MCC_REGRA where ATIVA = 'N'"})
+        EXPECT_GT(d.Count(sql), 0) << sql;
 }
 
 TEST(DemoData, PasswordsAreStoredTransformed)
