@@ -149,6 +149,8 @@ private:
     void Companies()
     {
         dealers_ = {{1, 1}, {1, 2}, {2, 1}};
+        auto versao = Ins("GER_DBVERSAO", {"VERSAO", "ATUALIZADO"});
+        versao("1.0", "S");
         auto emp = Ins("GER_EMPRESA", {"EMPRESA", "NOME", "AUTENTICACAO_FEDERADA", "EMPRESA_MASTER"});
         emp(1, "ZELT AUTOMOVEIS S.A.", "N", 1);
         emp(2, "ZELT CAMINHOES LTDA", "N", 1);
