@@ -1,0 +1,41 @@
+#pragma once
+// Demo data for the stand-in database: companies, dealerships with calendars, users, salespeople,
+// vehicles, parts, workshop and scheduling documents, and the commission module's rules, schemes
+// and periods. The same seed and size give the same rows, on every platform.
+#include <QString>
+#include <cstdint>
+
+struct sqlite3;
+
+namespace zeltdb {
+
+struct DemoOptions {
+    std::uint64_t seed = 1;
+    // Source documents to write (vehicle, parts and workshop invoices, work orders and scheduling
+    // contacts together): from a few hundred to 10^6.
+    int documents = 1000;
+};
+
+struct DemoSummary {
+    std::int64_t rows = 0;       // rows written, all tables
+    std::int64_t documents = 0;  // source documents written
+};
+
+// Placeholder for the system's password transform: the stored form of a demo password.
+// TO BE REPLACED by the session layer's password transform once it exists, so that the demo users
+// can log in; until then passwords are stored under this reversible marker form.
+QString EncodeDemoPassword(const QString& plain);
+
+// Fills an empty database that already holds the schema (ApplySchema). Runs in one transaction
+// with the journal off for the bulk load; throws EDatabaseError when a row is refused.
+DemoSummary GenerateDemoData(sqlite3* db, const DemoOptions& options);
+
+// Creates (or replaces) a database file with the schema and the demo data.
+DemoSummary CreateDemoDatabase(const QString& path, const DemoOptions& options,
+                               const QString& schemaDir = {});
+
+// A hash of every row of every table (tables by name, rows by rowid): equal databases give equal
+// hashes. Hex text.
+QString ContentHash(sqlite3* db);
+
+}  // namespace zeltdb

@@ -1,0 +1,65 @@
+#include "db/Schema.h"
+
+#include "platform/data/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#ifndef ZELT_DB_SCHEMA_DIR
+#define ZELT_DB_SCHEMA_DIR "db/schema"
+#endif
+
+namespace zeltdb {
+
+QString DefaultSchemaDir()
+{
+    const QByteArray env = qgetenv("ZELT_SCHEMA_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return QStringLiteral(ZELT_DB_SCHEMA_DIR);
+}
+
+QStringList SchemaFiles(const QString& schemaDir)
+{
+    QDir dir(schemaDir);
+    QStringList files;
+    for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    if (files.isEmpty())
+        throw EDatabaseError(QStringLiteral("Nenhum arquivo de esquema em %1").arg(schemaDir));
+    return files;
+}
+
+void Exec(sqlite3* db, const QString& sql, const QString& context)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        if (!context.isEmpty())
+            msg = context + QStringLiteral(": ") + msg;
+        throw EDatabaseError(msg);
+    }
+}
+
+void ApplySchema(sqlite3* db, const QString& schemaDir)
+{
+    const QStringList files = SchemaFiles(schemaDir);
+    Exec(db, QStringLiteral("BEGIN"));
+    try {
+        for (const QString& path : files) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                throw EDatabaseError(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(path));
+            Exec(db, QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());
+        }
+        Exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace zeltdb

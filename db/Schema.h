@@ -1,0 +1,26 @@
+#pragma once
+// The database schema of the stand-in server: the SQL files of db/schema, applied in file-name
+// order to a fresh SQLite database.
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace zeltdb {
+
+// The folder holding the schema files: $ZELT_SCHEMA_DIR when set, else the source tree's
+// db/schema (fixed at build time).
+QString DefaultSchemaDir();
+
+// The "*.sql" files of a schema folder, sorted by name. Throws EDatabaseError when the folder
+// holds none.
+QStringList SchemaFiles(const QString& schemaDir);
+
+// Runs every schema file on the connection, inside one transaction. Throws EDatabaseError
+// naming the file and SQLite's message when a statement fails; nothing is left half-created.
+void ApplySchema(sqlite3* db, const QString& schemaDir = DefaultSchemaDir());
+
+// Runs one or more statements; throws EDatabaseError with SQLite's message and `context`.
+void Exec(sqlite3* db, const QString& sql, const QString& context = {});
+
+}  // namespace zeltdb
