@@ -28,6 +28,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <climits>
+
 namespace ui {
 
 namespace {
@@ -191,9 +193,28 @@ bool descends(const QObject* o)
     }
 }
 
+// A node's children in the order they were added. The pages of a tab widget
+// are taken in page order: the page stack raises the current page, which
+// moves it to the end of its parent's children.
+QObjectList orderedChildren(const QObject* node)
+{
+    QObjectList list = node->children();
+    if (isTabStack(node)) {
+        const auto* tabs = static_cast<const QTabWidget*>(node->parent());
+        std::stable_sort(list.begin(), list.end(), [tabs](QObject* a, QObject* b) {
+            auto index = [tabs](QObject* o) {
+                const int i = o->isWidgetType() ? tabs->indexOf(static_cast<QWidget*>(o)) : -1;
+                return i < 0 ? INT_MAX : i;
+            };
+            return index(a) < index(b);
+        });
+    }
+    return list;
+}
+
 void collect(const QObject* node, QList<QObject*>& out)
 {
-    for (QObject* c : node->children()) {
+    for (QObject* c : orderedChildren(node)) {
         if (isTabStack(c) || isScrollViewport(c)) {
             collect(c, out);
             continue;
