@@ -3,6 +3,8 @@
 // dialogs, input boxes, file and colour dialogs, the reconcile-error dialog and
 // the modal forms of the screens. The program runs with the Qt service; tests
 // install a scripted one (ScriptedDialogs.h), so nothing ever blocks on exec().
+#include "platform/data/ClientDataSet.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -53,8 +55,9 @@ constexpr TModalResult mrClose = 11;
 
 TModalResult ModalResultOf(TMsgDlgBtn b);
 
-// The answer of the reconcile-error dialog for one row that the server refused.
-enum TReconcileAction { raSkip, raAbort, raMerge, raCorrect, raCancel, raRefresh };
+// The answer of the reconcile-error dialog for one row that the server refused
+// is the dataset's TReconcileAction (raSkip, raAbort, raMerge, raCorrect,
+// raCancel, raRefresh).
 
 namespace ui {
 
