@@ -1452,7 +1452,7 @@ static TDataPacket MakePacket(const TSharedData& data, const std::vector<uint32_
     for (uint32_t r : recs) {
         const TRecInfo& info = data.Recs[r];
         TPacketRow row;
-        row.Status = TUpdateStatus(info.Status == rsGone ? rsUnmodified : info.Status);
+        row.Status = TUpdateStatus(info.Status == rsGone ? uint8_t(rsUnmodified) : info.Status);
         if (identity) row.Slot = r;
         else if (info.Status == rsDeleted && info.OrigSlot >= 0) row.Slot = values->AppendCopy(data.Old, uint32_t(info.OrigSlot));
         else row.Slot = values->AppendCopy(data.Cur, r);
@@ -1792,7 +1792,8 @@ const TColumn* TField::ReadColumn(uint32_t& slot) const
 {
     const auto& d = *dataSet_->d;
     if (!d.data) return nullptr;
-    if (d.override < 0 && (dataSet_->state_ == dsEdit || dataSet_->state_ == dsInsert)) {
+    const TDataSetState st = dataSet_->state_;
+    if (d.override < 0 && (st == dsEdit || st == dsInsert || (st == dsCalcFields && d.calcFor == -2))) {
         slot = 0;
         return &d.buf.Col(store_);
     }
