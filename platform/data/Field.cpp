@@ -62,9 +62,11 @@ bool IsNumericType(TFieldType t)
 
 bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
 
-static bool IsIntegerType(TFieldType t)
+static TDateTime TextToDateTime(const QString& s)
 {
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
+    TDateTime t = 0;
+    if (!TryStrToDateTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+    return t;
 }
 
 ERequiredFieldError::ERequiredFieldError(const QString& fieldName, const QString& displayLabel)
@@ -251,13 +253,13 @@ TDateTime TField::AsDateTime() const
     if (FieldKind != fkData) {
         const QVariant v = CalcValue();
         if (v.isNull()) return 0;
-        if (v.metaType().id() == QMetaType::QString) return StrToDateTime(v.toString());
+        if (v.metaType().id() == QMetaType::QString) return TextToDateTime(v.toString());
         return v.toDouble();
     }
     uint32_t slot;
     const TColumn* c = ReadColumn(slot);
     if (!c || c->IsNull(slot)) return 0;
-    if (c->Kind() == TStorageKind::String) return StrToDateTime(c->GetString(slot).toString());
+    if (c->Kind() == TStorageKind::String) return TextToDateTime(c->GetString(slot).toString());
     if (c->Kind() == TStorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
     return c->GetDouble(slot);
 }
@@ -403,7 +405,7 @@ double TParam::AsFloat() const
 TDateTime TParam::AsDateTime() const
 {
     if (Value.isNull()) return 0;
-    if (Value.metaType().id() == QMetaType::QString) return StrToDateTime(Value.toString());
+    if (Value.metaType().id() == QMetaType::QString) return TextToDateTime(Value.toString());
     if (Value.metaType().id() == QMetaType::QDateTime) return FromQDateTime(Value.toDateTime());
     if (Value.metaType().id() == QMetaType::QDate) return FromQDate(Value.toDate());
     return Value.toDouble();
