@@ -58,6 +58,8 @@ void TDataSetTableModel::rebuild()
         }
     }
     endResetModel();
+    // Views select the current row again after a reset.
+    emit currentRowChanged(CurrentRow());
 }
 
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
