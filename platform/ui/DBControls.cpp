@@ -302,14 +302,8 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent)
     link_.OnDataChange = [this] { showField(); };
     link_.OnUpdateData = [this] { writeField(); };
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        if (showing_)
-            return;
-        if (!beginChange(link_)) {
-            showField();
-            return;
-        }
-        link_.Modified();
-        ui::Guarded([this] { link_.UpdateRecord(); });
+        if (!showing_)
+            Change();
     });
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (showing_ || !isEditable() || !hasFocus())
@@ -320,6 +314,22 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent)
         } catch (const EDatabaseError&) {
         }
     });
+}
+
+void TDBComboBox::Change()
+{
+    if (Field()) {
+        if (!beginChange(link_)) {
+            showField();
+            return;
+        }
+        link_.Modified();
+        if (!ui::Guarded([this] { link_.UpdateRecord(); })) {
+            showField();
+            return;
+        }
+    }
+    emit onChange();
 }
 
 void TDBComboBox::SetItems(const QStringList& items)
@@ -358,7 +368,6 @@ void TDBComboBox::showField()
     setCurrentIndex(index);
     if (isEditable() && index < 0)
         setEditText(v);
-    setEnabled(true);
     showing_ = false;
 }
 

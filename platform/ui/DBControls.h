@@ -121,11 +121,18 @@ public:
     int ItemIndex() const { return currentIndex(); }
     // The value item i stores.
     QString ItemValue(int i) const;
+    // The selection goes to the field (when bound) and onChange is emitted;
+    // runs on every choice of the user, and may be called after a change
+    // made by code.
+    void Change();
 
     QVariant value() const override { return currentText(); }
     void setValue(const QVariant& v) override;
     void clearValue() override {}
     bool holdsValue() const override { return !currentText().isEmpty() || currentIndex() >= 0; }
+
+signals:
+    void onChange();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -253,6 +253,14 @@ TEST(DataAware, ComboRadioCheckListSpinAndLabel)
     EXPECT_EQ(v.ds.FieldByName("DIAS").AsString(), QStringLiteral("1000011"));
     spe.setValue(9);
     EXPECT_EQ(v.ds.FieldByName("QTDE").AsInteger(), 9);
+
+    // A choice made by code reaches the field through Change().
+    int changes = 0;
+    QObject::connect(&cbx, &TDBComboBox::onChange, [&] { ++changes; });
+    cbx.setCurrentIndex(1);
+    cbx.Change();
+    EXPECT_EQ(v.ds.FieldByName("TIPO").AsString(), QStringLiteral("G"));
+    EXPECT_EQ(changes, 1);
     v.ds.Post();
 
     // An empty states text unchecks everything; a bad one is refused.
