@@ -181,6 +181,12 @@ public:
                                                     : s.State() == dsInsert ? QStringLiteral("INSERINDO") : QString());
         };
     }
+    ~frmMntVendedor() override
+    {
+        // The dataset goes before the widgets that observe it.
+        dtsCadastro->SetDataSet(nullptr);
+        model.SetDataSet(nullptr);
+    }
     TClientDataSet cds;
     TDataSource* dtsCadastro;
     TDataSetTableModel model;
