@@ -286,9 +286,12 @@ public:
     {
         if (e->type() == QEvent::KeyPress && keyDown) {
             auto* ke = static_cast<QKeyEvent*>(e);
-            int key = ke->key();
+            const int original = ke->key();
+            int key = original;
             keyDown(widget_, key, ke->modifiers());
-            if (key == 0)
+            // Swallowed when the handler zeroed it (a key that came without a
+            // code, as composed characters may, goes on as it is).
+            if (original != 0 && key == 0)
                 return true;
         } else if (e->type() == QEvent::FocusOut && exit) {
             exit(widget_);

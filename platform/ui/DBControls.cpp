@@ -47,6 +47,8 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
     link_.OnActiveChange = [this] { updateReadOnly(); };
     link_.OnEditingChange = [this] { updateReadOnly(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!link_.GetModified())
+            before_ = Field() ? Field()->AsVariant() : QVariant();
         link_.Modified();
         // Written at once when it converts, so a post made while the focus is
         // still here keeps it; otherwise it waits for the exit, which reports it.
@@ -102,6 +104,8 @@ void TDBEdit::setValue(const QVariant& v)
 void TDBEdit::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && link_.GetModified()) {
+        // What was typed is dropped: the field gets back the value it had.
+        ui::Guarded([this] { link_.WriteField([this](TField& f) { f.SetAsVariant(before_); }); });
         link_.Reset();
         selectAll();
         e->accept();

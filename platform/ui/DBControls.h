@@ -54,6 +54,7 @@ private:
     void writeField();
     void updateReadOnly();
     bool exiting_ = false;
+    QVariant before_;  // the field's value when the typing began
 };
 
 class TDBMemo : public QPlainTextEdit, public TDBBinding, public ui::ValueAccess {

@@ -435,3 +435,38 @@ TEST(DataSetModel, ShowsEditsChecksAndSorts)
     v.ds.Close();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST(DataAware, APostFromAKeyHandlerKeepsWhatWasTyped)
+{
+    // A screen posts on F2 while the focus is still in the edit.
+    Vendedores v;
+    TDBEdit edt;
+    edt.SetDataSource(&v.src);
+    edt.SetDataField(QStringLiteral("NOME"));
+    TDBMemo mmo;
+    mmo.SetDataSource(&v.src);
+    mmo.SetDataField(QStringLiteral("OBS"));
+    ui::SetOnKeyDown(&edt, [&](QWidget*, int& k, Qt::KeyboardModifiers) {
+        if (k == Qt::Key_F2) {
+            v.ds.Post();
+            k = 0;
+        }
+    });
+    edt.selectAll();
+    type(&edt, QStringLiteral("ANA MARIA"));
+    type(&mmo, QStringLiteral("ok"));
+    key(&edt, Qt::Key_F2);
+    EXPECT_EQ(v.ds.State(), dsBrowse);
+    EXPECT_EQ(v.ds.FieldByName("NOME").AsString(), QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(v.ds.FieldByName("OBS").AsString(), QStringLiteral("ok"));
+
+    // Esc in an edit with typed text gives the field its value back.
+    key(&edt, Qt::Key_End);
+    type(&edt, QStringLiteral("Z"));
+    EXPECT_EQ(v.ds.FieldByName("NOME").AsString(), QStringLiteral("ANA MARIAZ"));
+    key(&edt, Qt::Key_Escape);
+    EXPECT_EQ(edt.text(), QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(v.ds.FieldByName("NOME").AsString(), QStringLiteral("ANA MARIA"));
+    v.ds.Cancel();
+    EXPECT_EQ(edt.text(), QStringLiteral("ANA MARIA"));
+}
