@@ -1,9 +1,11 @@
 #pragma once
 // Packed storage of dataset rows. A row is a fixed-size record: a null bit per
 // column, then each value at its own width (integers of 1, 2, 4 or 8 bytes,
-// doubles, and an {offset, length} reference into the store's UTF-16 text pool).
-// Appending a row is one copy of its bytes plus its texts; a row costs little
-// more than its raw values. Columns are accessors over the rows.
+// doubles, and a {place, length} reference into the store's UTF-16 text pool).
+// Rows and texts live in fixed-size blocks, so the store grows without moving
+// what it holds and wastes at most one block. Appending a row is one copy of its
+// bytes plus its texts. Columns are accessors over the rows.
+#include <memory>
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -49,6 +51,9 @@ private:
 
 class TRowStore {
 public:
+    static constexpr uint32_t kRowShift = 11;  // rows per block: 2048
+    static constexpr uint32_t kPoolShift = 15;  // text units per pool block: 32768
+
     TRowStore() = default;
     explicit TRowStore(const std::vector<TStorageKind>& kinds);
     TRowStore(const TRowStore& o);
@@ -68,9 +73,22 @@ public:
     void ClearRow(uint32_t slot);
     size_t MemoryBytes() const;
 
+    char* Row(uint32_t slot) { return rowBlocks_[slot >> kRowShift].get() + size_t(slot & ((1u << kRowShift) - 1)) * stride_; }
+    const char* Row(uint32_t slot) const
+    {
+        return rowBlocks_[slot >> kRowShift].get() + size_t(slot & ((1u << kRowShift) - 1)) * stride_;
+    }
+    const char16_t* Text(uint32_t place) const
+    {
+        return poolBlocks_[place >> kPoolShift].get() + (place & ((1u << kPoolShift) - 1));
+    }
+    char16_t* Text(uint32_t place) { return poolBlocks_[place >> kPoolShift].get() + (place & ((1u << kPoolShift) - 1)); }
+
 private:
     friend class TColumn;
     void Rebind();
+    void CopyFrom(const TRowStore& o);
+    uint32_t AllocText(uint32_t units);  // place of `units` contiguous pool units
     void CopyTexts(uint32_t dst, const TRowStore& src, uint32_t srcSlot, const uint32_t* oldRefs);
 
     std::vector<TColumn> cols_;
@@ -78,12 +96,16 @@ private:
     uint32_t stride_ = 0;
     uint32_t nullBytes_ = 0;
     uint32_t rows_ = 0;
-    std::vector<char> data_;
-    std::vector<char16_t> pool_;
+    std::vector<std::unique_ptr<char[]>> rowBlocks_;
+    std::vector<std::unique_ptr<char16_t[]>> poolBlocks_;
+    std::vector<uint32_t> poolBlockUnits_;  // size of each pool block (a long text gets a block of its own)
+    int32_t poolBlock_ = -1;  // block that takes short texts
+    uint32_t poolUsed_ = 0;   // units used in it
+    size_t poolUnits_ = 0;    // units allocated in all blocks
 };
 
-inline const char* TColumn::At(uint32_t slot) const { return store_->data_.data() + size_t(slot) * store_->stride_; }
-inline char* TColumn::At(uint32_t slot) { return store_->data_.data() + size_t(slot) * store_->stride_; }
+inline const char* TColumn::At(uint32_t slot) const { return static_cast<const TRowStore*>(store_)->Row(slot); }
+inline char* TColumn::At(uint32_t slot) { return store_->Row(slot); }
 
 inline bool TColumn::IsNull(uint32_t slot) const { return (uint8_t(At(slot)[index_ >> 3]) >> (index_ & 7)) & 1u; }
 
@@ -119,7 +141,8 @@ inline QStringView TColumn::GetString(uint32_t slot) const
 {
     uint32_t ref[2];
     std::memcpy(ref, At(slot) + offset_, 8);
-    return QStringView(store_->pool_.data() + ref[0], qsizetype(ref[1]));
+    if (ref[1] == 0) return QStringView(u"", 0);
+    return QStringView(static_cast<const TRowStore*>(store_)->Text(ref[0]), qsizetype(ref[1]));
 }
 
 // Orders two stored values of columns of the same kind: null first, then by value.
