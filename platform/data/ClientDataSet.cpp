@@ -1028,6 +1028,7 @@ struct RowPlacement {
 int PositionOf(const TClientDataSet::Impl& d, uint32_t rec)
 {
     const auto& v = d.View();
+    if (!v.empty() && v.back() == rec) return int(v.size()) - 1;  // appended at the end
     const size_t p = d.PositionIn(d.active, v, rec);
     return p < v.size() && v[p] == rec ? int(p) : -1;
 }
@@ -1882,7 +1883,7 @@ void TField::Changed()
         ds.d->calcDirty = true;
     }
     if (OnChange) OnChange(*this);
-    if (ds.disableCount_ == 0)
+    if (ds.disableCount_ == 0 && !ds.d->observers.empty())
         for (auto* o : std::vector<TDataSetObserver*>(ds.d->observers)) o->RecordChanged(ds, this);
 }
 

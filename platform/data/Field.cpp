@@ -2,6 +2,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Formats.h"
+#include <climits>
 #include <cmath>
 
 QString FieldTypeName(TFieldType t)
@@ -356,8 +357,21 @@ void TField::Clear() { SetAsVariant(QVariant()); }
 
 void TField::SetAsString(const QString& v)
 {
+    if (IsStringType(dataType_)) {
+        TColumn* c;
+        uint32_t slot;
+        if (FastColumn(c, slot) && c->Kind() == TStorageKind::String) {
+            // A text longer than the field is cut to its size, as the platform does.
+            const bool sized = Size > 0 && dataType_ != ftMemo && dataType_ != ftWideMemo;
+            c->SetString(slot, sized && v.size() > Size ? QStringView(v).left(Size) : QStringView(v));
+            Changed();
+            return;
+        }
+        SetAsVariant(v);
+        return;
+    }
     // An empty text clears a non-text field.
-    if (!IsStringType(dataType_) && v.isEmpty()) {
+    if (v.isEmpty()) {
         SetAsVariant(QVariant());
         return;
     }
@@ -370,15 +384,74 @@ void TField::SetAsString(const QString& v)
     SetAsVariant(v);
 }
 
-void TField::SetAsLargeInt(qint64 v) { SetAsVariant(QVariant(v)); }
-void TField::SetAsFloat(double v) { SetAsVariant(QVariant(v)); }
-void TField::SetAsBoolean(bool v) { SetAsVariant(QVariant(v)); }
+bool TField::FastColumn(TColumn*& c, uint32_t& slot)
+{
+    if (FieldKind != fkData || OnValidate) return false;
+    CheckWritable();
+    c = const_cast<TColumn*>(ReadColumn(slot));
+    return c != nullptr;
+}
+
+// The typed setters write straight into the row when the type needs no conversion;
+// anything else goes through SetAsVariant.
+void TField::SetAsLargeInt(qint64 v)
+{
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot)) {
+        const TStorageKind k = c->Kind();
+        if ((k == TStorageKind::Int32 && v >= INT32_MIN && v <= INT32_MAX) || k == TStorageKind::Int64 ||
+            (k == TStorageKind::Int16 && v >= INT16_MIN && v <= INT16_MAX)) {
+            c->SetInt(slot, v);
+            Changed();
+            return;
+        }
+        if (k == TStorageKind::Double && IsNumericType(dataType_)) {
+            c->SetDouble(slot, double(v));
+            Changed();
+            return;
+        }
+    }
+    SetAsVariant(QVariant(v));
+}
+
+void TField::SetAsFloat(double v)
+{
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
+        c->SetDouble(slot, v);
+        Changed();
+        return;
+    }
+    SetAsVariant(QVariant(v));
+}
+
+void TField::SetAsBoolean(bool v)
+{
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Int8) {
+        c->SetInt(slot, v ? 1 : 0);
+        Changed();
+        return;
+    }
+    SetAsVariant(QVariant(v));
+}
+
 void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(QVariant(v)); }
 
 void TField::SetAsDateTime(TDateTime v)
 {
     if (IsStringType(dataType_)) {
         SetAsVariant(DateText(dataType_ == ftString ? ftDateTime : dataType_, v));
+        return;
+    }
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
+        c->SetDouble(slot, v);
+        Changed();
         return;
     }
     SetAsVariant(QVariant(v));
