@@ -420,6 +420,14 @@ QList<QObject*> Components(QObject* owner)
     return out;
 }
 
+QList<ComponentInfo> ComponentList(QObject* owner)
+{
+    QList<ComponentInfo> out;
+    for (QObject* c : Components(owner))
+        out << ComponentInfo{c, OwnerOf(c), ParentOf(c), c->objectName(), KindOf(c), IsVisibleFlag(c), HelpKeyword(c)};
+    return out;
+}
+
 QObject* FindComponent(QObject* owner, const QString& name)
 {
     if (name.isEmpty())

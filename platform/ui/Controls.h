@@ -71,6 +71,18 @@ void SetHelpKeyword(QObject* o, const QString& keyword);
 // The components an owner owns, in creation order. Components owned by a
 // frame or a form inside it belong to that one, not to the outer owner.
 QList<QObject*> Components(QObject* owner);
+// One line of an owner's component list.
+struct ComponentInfo {
+    QObject* object = nullptr;
+    QObject* owner = nullptr;
+    QWidget* parent = nullptr;
+    QString name;
+    ControlKind kind = ControlKind::Other;
+    bool visible = false;
+    QString helpKeyword;
+};
+QList<ComponentInfo> ComponentList(QObject* owner);
+
 // By name (exact, as the platform's FindComponent is used here): nullptr when
 // missing. ComponentByName throws Exception "Componente não encontrado: X".
 QObject* FindComponent(QObject* owner, const QString& name);

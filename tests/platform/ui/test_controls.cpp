@@ -236,6 +236,15 @@ TEST(Controls, VisibilityHelpKeywordAndHandlers)
     EXPECT_TRUE(ui::IsVisibleFlag(s.edtOutra));  // on a page that is not showing
     ui::SetHelpKeyword(s.edtA, QStringLiteral("Cliente"));
     EXPECT_EQ(ui::HelpKeyword(s.edtA), QStringLiteral("Cliente"));
+    const QList<ui::ComponentInfo> list = ui::ComponentList(s.form.get());
+    const auto info = std::find_if(list.begin(), list.end(), [&](const ui::ComponentInfo& i) { return i.object == s.edtA; });
+    ASSERT_NE(info, list.end());
+    EXPECT_EQ(info->owner, s.form.get());
+    EXPECT_EQ(info->parent, s.tabFiltro);
+    EXPECT_EQ(info->name, QStringLiteral("edtA"));
+    EXPECT_EQ(info->kind, ControlKind::Edit);
+    EXPECT_TRUE(info->visible);
+    EXPECT_EQ(info->helpKeyword, QStringLiteral("Cliente"));
 
     EXPECT_FALSE(ui::HasOwnKeyHandler(s.edtA));
     QList<int> keys;
