@@ -1,0 +1,55 @@
+#include "platform/os/Desktop.h"
+
+#include "platform/os/Paths.h"
+#include "platform/os/Process.h"
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+
+namespace os {
+
+namespace {
+QString g_browser;
+DesktopOpener g_opener;
+}  // namespace
+
+QUrl UrlForDocument(const QString& fileOrAddress)
+{
+    const QString t = fileOrAddress.trimmed();
+    // A scheme of two letters or more (one letter is a drive: "C:\...").
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(t).hasMatch())
+        return QUrl(t);
+    if (t.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        return QUrl(QStringLiteral("http://") + t);
+    return QUrl::fromLocalFile(MapPath(t));
+}
+
+bool OpenDocument(const QString& fileOrAddress)
+{
+    if (fileOrAddress.trimmed().isEmpty())
+        return false;
+    const QUrl url = UrlForDocument(fileOrAddress);
+    if (!url.isValid())
+        return false;
+    if (g_opener)
+        return g_opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+QString BrowserCommand() { return g_browser; }
+
+void SetBrowserCommand(const QString& program) { g_browser = program; }
+
+bool OpenInBrowser(const QString& address, const QString& browser)
+{
+    const QString program = browser.isEmpty() ? g_browser : browser;
+    if (program.trimmed().isEmpty())
+        return OpenDocument(address);
+    // The address is one argument; nothing passes through a shell.
+    return StartDetached(program, {address});
+}
+
+void SetDesktopOpener(DesktopOpener opener) { g_opener = std::move(opener); }
+
+}  // namespace os

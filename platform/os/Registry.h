@@ -1,0 +1,68 @@
+#pragma once
+// A stand-in for the Windows registry: keys (paths of names separated by "\",
+// matched ignoring letter case, like the registry's) under root keys, each
+// with named values that are texts or integers. The whole store is kept in one
+// JSON file, written back after every change.
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace os {
+
+enum class RootKey { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS };
+
+enum class RegDataType { rdUnknown, rdString, rdInteger };
+
+// The file behind every TRegistry that is not given one (tests point it at a
+// temporary file; default: <home>/.zelt/registry.json).
+QString RegistryFile();
+void SetRegistryFile(const QString& path);
+
+class TRegistry {
+public:
+    explicit TRegistry(const QString& file = QString());
+
+    RootKey rootKey() const { return root_; }
+    void setRootKey(RootKey r);
+    QString currentPath() const { return current_; }
+
+    // Opens a key, relative to the current one unless it begins with "\".
+    // With canCreate the missing keys on the way are created; otherwise a
+    // missing key gives false and the current key stays as it was.
+    bool OpenKey(const QString& key, bool canCreate);
+    bool OpenKeyReadOnly(const QString& key) { return OpenKey(key, false); }
+    void CloseKey();
+    bool KeyExists(const QString& key) const;
+    bool CreateKey(const QString& key);
+    bool DeleteKey(const QString& key);  // with its subkeys
+    bool HasSubKeys() const;
+    QStringList GetKeyNames() const;  // subkeys of the current key, as stored
+    QStringList GetValueNames() const;
+    bool ValueExists(const QString& name) const;
+    RegDataType GetDataType(const QString& name) const;
+    bool DeleteValue(const QString& name);
+
+    // Reads throw Exception when the value is missing or of another type
+    // ("Tipo de dado inválido para 'X'").
+    QString ReadString(const QString& name) const;
+    int ReadInteger(const QString& name) const;
+    bool ReadBool(const QString& name) const;  // an integer, non-zero is true
+    void WriteString(const QString& name, const QString& value);
+    void WriteInteger(const QString& name, int value);
+    void WriteBool(const QString& name, bool value);
+
+private:
+    QString absolute(const QString& key) const;
+    QJsonObject load() const;
+    void save(const QJsonObject& all) const;
+
+    QString file_;
+    RootKey root_ = RootKey::HKEY_CURRENT_USER;
+    QString current_;  // "" = the root; otherwise "A\B" as given when opened
+    bool open_ = false;
+};
+
+QString RootKeyName(RootKey r);
+
+}  // namespace os

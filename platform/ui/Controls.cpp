@@ -1,0 +1,656 @@
+#include "platform/ui/Controls.h"
+
+#include "platform/data/Exceptions.h"
+#include "platform/ui/StdControls.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <climits>
+
+namespace ui {
+
+namespace {
+
+const char* const kKindProperty = "zeltKind";
+const char* const kOwnerProperty = "zeltOwner";
+const char* const kHelpProperty = "helpKeyword";
+const char* const kOwnKeyProperty = "zeltOwnKeyHandler";
+const char* const kOwnExitProperty = "zeltOwnExitHandler";
+
+struct KindEntry {
+    ControlKind kind;
+    const char* name;
+};
+
+const KindEntry kKinds[] = {
+    {ControlKind::Other, "Other"},
+    {ControlKind::Form, "Form"},
+    {ControlKind::Frame, "Frame"},
+    {ControlKind::DataModule, "DataModule"},
+    {ControlKind::Panel, "Panel"},
+    {ControlKind::GroupBox, "GroupBox"},
+    {ControlKind::PageControl, "PageControl"},
+    {ControlKind::TabSheet, "TabSheet"},
+    {ControlKind::ScrollBox, "ScrollBox"},
+    {ControlKind::Edit, "Edit"},
+    {ControlKind::Memo, "Memo"},
+    {ControlKind::CheckBox, "CheckBox"},
+    {ControlKind::RadioButton, "RadioButton"},
+    {ControlKind::RadioGroup, "RadioGroup"},
+    {ControlKind::ComboBox, "ComboBox"},
+    {ControlKind::LookupCombo, "LookupCombo"},
+    {ControlKind::SpinEdit, "SpinEdit"},
+    {ControlKind::CheckListBox, "CheckListBox"},
+    {ControlKind::ListBox, "ListBox"},
+    {ControlKind::DatePicker, "DatePicker"},
+    {ControlKind::MonthYearEdit, "MonthYearEdit"},
+    {ControlKind::NumericEdit, "NumericEdit"},
+    {ControlKind::KeyEdit, "KeyEdit"},
+    {ControlKind::DBEdit, "DBEdit"},
+    {ControlKind::DBNumericEdit, "DBNumericEdit"},
+    {ControlKind::DBMemo, "DBMemo"},
+    {ControlKind::DBCheckBox, "DBCheckBox"},
+    {ControlKind::DBComboBox, "DBComboBox"},
+    {ControlKind::DBLookupCombo, "DBLookupCombo"},
+    {ControlKind::DBRadioGroup, "DBRadioGroup"},
+    {ControlKind::DBCheckListBox, "DBCheckListBox"},
+    {ControlKind::DBSpinEdit, "DBSpinEdit"},
+    {ControlKind::DBDatePicker, "DBDatePicker"},
+    {ControlKind::DBText, "DBText"},
+    {ControlKind::Label, "Label"},
+    {ControlKind::Button, "Button"},
+    {ControlKind::Navigator, "Navigator"},
+    {ControlKind::Grid, "Grid"},
+    {ControlKind::StatusBar, "StatusBar"},
+    {ControlKind::Splitter, "Splitter"},
+    {ControlKind::Timer, "Timer"},
+    {ControlKind::DataSource, "DataSource"},
+};
+
+// The kind a kind is built on (Other when none).
+ControlKind baseKind(ControlKind k)
+{
+    switch (k) {
+    case ControlKind::NumericEdit: return ControlKind::Edit;
+    case ControlKind::DBNumericEdit: return ControlKind::DBEdit;
+    default: return ControlKind::Other;
+    }
+}
+
+bool isTabStack(const QObject* o)
+{
+    return o && o->objectName() == QLatin1String("qt_tabwidget_stackedwidget") && qobject_cast<const QTabWidget*>(o->parent());
+}
+
+bool isScrollViewport(const QObject* o)
+{
+    return o && o->objectName() == QLatin1String("qt_scrollarea_viewport") && qobject_cast<const QAbstractScrollArea*>(o->parent());
+}
+
+// Qt's own inner objects of a control are not components.
+bool isInner(const QObject* o) { return o->objectName().startsWith(QLatin1String("qt_")); }
+
+bool isOwnerKind(ControlKind k)
+{
+    return k == ControlKind::Form || k == ControlKind::Frame || k == ControlKind::DataModule;
+}
+
+ControlKind derivedKind(const QObject* o)
+{
+    if (qobject_cast<const QTimer*>(o))
+        return ControlKind::Timer;
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w)
+        return ControlKind::Other;
+    if (isTabStack(w->parentWidget()))
+        return ControlKind::TabSheet;
+    if (qobject_cast<const QDialog*>(o) || qobject_cast<const QMainWindow*>(o))
+        return ControlKind::Form;
+    if (qobject_cast<const QTabWidget*>(o))
+        return ControlKind::PageControl;
+    if (qobject_cast<const QGroupBox*>(o))
+        return ControlKind::GroupBox;
+    if (qobject_cast<const QLineEdit*>(o))
+        return ControlKind::Edit;
+    if (qobject_cast<const QPlainTextEdit*>(o) || qobject_cast<const QTextEdit*>(o))
+        return ControlKind::Memo;
+    if (qobject_cast<const QCheckBox*>(o))
+        return ControlKind::CheckBox;
+    if (qobject_cast<const QRadioButton*>(o))
+        return ControlKind::RadioButton;
+    if (qobject_cast<const QComboBox*>(o))
+        return ControlKind::ComboBox;
+    if (qobject_cast<const QSpinBox*>(o))
+        return ControlKind::SpinEdit;
+    if (qobject_cast<const QListWidget*>(o))
+        return ControlKind::ListBox;
+    if (qobject_cast<const QAbstractButton*>(o))
+        return ControlKind::Button;
+    if (qobject_cast<const QLabel*>(o))
+        return ControlKind::Label;
+    if (qobject_cast<const QTableView*>(o))
+        return ControlKind::Grid;
+    if (qobject_cast<const QStatusBar*>(o))
+        return ControlKind::StatusBar;
+    if (qobject_cast<const QSplitter*>(o))
+        return ControlKind::Splitter;
+    if (qobject_cast<const QScrollArea*>(o))
+        return ControlKind::ScrollBox;
+    if (w->isWindow() && !w->parentWidget())
+        return ControlKind::Form;
+    const QMetaObject* mo = o->metaObject();
+    if (mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject)
+        return ControlKind::Panel;
+    return ControlKind::Other;
+}
+
+bool isComponent(const QObject* o)
+{
+    if (isInner(o) || qobject_cast<const QLayout*>(o))
+        return false;
+    return o->isWidgetType() || qobject_cast<const QTimer*>(o) || o->property(kKindProperty).isValid();
+}
+
+// Leaf controls keep their inner widgets to themselves.
+bool descends(const QObject* o)
+{
+    switch (KindOf(o)) {
+    case ControlKind::Panel:
+    case ControlKind::GroupBox:
+    case ControlKind::PageControl:
+    case ControlKind::TabSheet:
+    case ControlKind::ScrollBox:
+    case ControlKind::Splitter:
+    case ControlKind::StatusBar:
+        return true;
+    case ControlKind::Other:
+        return o->isWidgetType();
+    default:
+        return false;
+    }
+}
+
+// A node's children in the order they were added. The pages of a tab widget
+// are taken in page order: the page stack raises the current page, which
+// moves it to the end of its parent's children.
+QObjectList orderedChildren(const QObject* node)
+{
+    QObjectList list = node->children();
+    if (isTabStack(node)) {
+        const auto* tabs = static_cast<const QTabWidget*>(node->parent());
+        std::stable_sort(list.begin(), list.end(), [tabs](QObject* a, QObject* b) {
+            auto index = [tabs](QObject* o) {
+                const int i = o->isWidgetType() ? tabs->indexOf(static_cast<QWidget*>(o)) : -1;
+                return i < 0 ? INT_MAX : i;
+            };
+            return index(a) < index(b);
+        });
+    }
+    return list;
+}
+
+void collect(const QObject* node, QList<QObject*>& out)
+{
+    for (QObject* c : orderedChildren(node)) {
+        if (isTabStack(c) || isScrollViewport(c)) {
+            collect(c, out);
+            continue;
+        }
+        if (!isComponent(c))
+            continue;
+        out << c;
+        // A frame, a form or a data module inside owns what lies inside it.
+        if (isOwnerKind(KindOf(c)))
+            continue;
+        if (descends(c))
+            collect(c, out);
+    }
+}
+
+[[noreturn]] void convertError(const QVariant& v, const char* what)
+{
+    throw EConvertError(QStringLiteral("'%1' não é um valor %2 válido").arg(v.toString(), QString::fromLatin1(what)));
+}
+
+int toInt(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt)
+        return v.toInt();
+    bool ok = false;
+    const int i = v.toString().trimmed().toInt(&ok);
+    if (!ok)
+        convertError(v, "inteiro");
+    return i;
+}
+
+bool toBool(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toLongLong() != 0;
+    const QString s = v.toString().trimmed();
+    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
+        return true;
+    if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0"))
+        return false;
+    convertError(v, "booleano");
+}
+
+[[noreturn]] void noValue(const QObject* o)
+{
+    throw Exception(QStringLiteral("O componente '%1' não guarda valor").arg(o->objectName()));
+}
+
+// Handlers installed by SetOnKeyDown and SetOnExit.
+class HandlerFilter : public QObject {
+public:
+    explicit HandlerFilter(QWidget* owner) : QObject(owner), widget_(owner) { setObjectName(QStringLiteral("qt_zelt_handlers")); }
+    KeyDownHandler keyDown;
+    NotifyHandler exit;
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && keyDown) {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            int key = ke->key();
+            keyDown(widget_, key, ke->modifiers());
+            if (key == 0)
+                return true;
+        } else if (e->type() == QEvent::FocusOut && exit) {
+            exit(widget_);
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+HandlerFilter* filterOf(QWidget* w)
+{
+    auto* f = w->findChild<HandlerFilter*>(QStringLiteral("qt_zelt_handlers"), Qt::FindDirectChildrenOnly);
+    if (!f) {
+        f = new HandlerFilter(w);
+        w->installEventFilter(f);
+        if (QWidget* proxy = w->focusProxy())
+            proxy->installEventFilter(f);
+    }
+    return f;
+}
+
+}  // namespace
+
+QString KindName(ControlKind k)
+{
+    for (const KindEntry& e : kKinds)
+        if (e.kind == k)
+            return QString::fromLatin1(e.name);
+    return QStringLiteral("Other");
+}
+
+ControlKind KindFromName(const QString& name)
+{
+    for (const KindEntry& e : kKinds)
+        if (name == QLatin1String(e.name))
+            return e.kind;
+    return ControlKind::Other;
+}
+
+ControlKind KindOf(const QObject* o)
+{
+    if (!o)
+        return ControlKind::Other;
+    const QVariant tag = o->property(kKindProperty);
+    if (tag.isValid())
+        return KindFromName(tag.toString());
+    return derivedKind(o);
+}
+
+void SetKind(QObject* o, ControlKind k) { o->setProperty(kKindProperty, KindName(k)); }
+
+bool IsKind(const QObject* o, ControlKind k)
+{
+    for (ControlKind c = KindOf(o); c != ControlKind::Other; c = baseKind(c))
+        if (c == k)
+            return true;
+    return k == ControlKind::Other && KindOf(o) == ControlKind::Other;
+}
+
+bool IsContainerKind(ControlKind k)
+{
+    return k == ControlKind::GroupBox || k == ControlKind::Panel || k == ControlKind::PageControl || k == ControlKind::TabSheet;
+}
+
+QObject* OwnerOf(const QObject* o)
+{
+    if (!o)
+        return nullptr;
+    const QVariant explicitOwner = o->property(kOwnerProperty);
+    if (explicitOwner.isValid())
+        return explicitOwner.value<QObject*>();
+    for (QObject* p = o->parent(); p; p = p->parent()) {
+        if (isOwnerKind(KindOf(p)))
+            return p;
+        if (p->isWidgetType() && static_cast<QWidget*>(p)->isWindow())
+            return p;
+    }
+    return nullptr;
+}
+
+void SetOwner(QObject* o, QObject* owner) { o->setProperty(kOwnerProperty, QVariant::fromValue(owner)); }
+
+QWidget* ParentOf(const QObject* o)
+{
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || w->isWindow())
+        return nullptr;
+    QWidget* p = w->parentWidget();
+    if (isTabStack(p) || isScrollViewport(p))
+        p = p->parentWidget();
+    return p;
+}
+
+bool IsVisibleFlag(const QObject* o)
+{
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w)
+        return false;
+    return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden));
+}
+
+QString HelpKeyword(const QObject* o) { return o ? o->property(kHelpProperty).toString() : QString(); }
+
+void SetHelpKeyword(QObject* o, const QString& keyword) { o->setProperty(kHelpProperty, keyword); }
+
+QList<QObject*> Components(QObject* owner)
+{
+    QList<QObject*> out;
+    if (!owner)
+        return out;
+    collect(owner, out);
+    // Components given to another owner explicitly are not this owner's; those
+    // given to this owner from elsewhere are not found by the tree walk and are
+    // left to their explicit owner's code.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [owner](QObject* c) {
+                                 const QVariant e = c->property(kOwnerProperty);
+                                 return e.isValid() && e.value<QObject*>() != owner;
+                             }),
+              out.end());
+    return out;
+}
+
+QObject* FindComponent(QObject* owner, const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const QList<QObject*> all = Components(owner);
+    for (QObject* c : all)
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+QObject* ComponentByName(QObject* owner, const QString& name)
+{
+    if (QObject* c = FindComponent(owner, name))
+        return c;
+    throw Exception(QStringLiteral("Componente não encontrado: %1").arg(name));
+}
+
+void WalkControls(QObject* form, QWidget* container, const std::function<void(QObject*)>& visit)
+{
+    const QList<QObject*> all = Components(form);
+    std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        for (QObject* c : all) {
+            if (ParentOf(c) != parent)
+                continue;
+            visit(c);
+            if (IsContainerKind(KindOf(c)))
+                walk(static_cast<QWidget*>(c));
+        }
+    };
+    walk(container);
+}
+
+QList<QObject*> ControlsUnder(QObject* form, QWidget* container)
+{
+    QList<QObject*> out;
+    WalkControls(form, container, [&](QObject* c) { out << c; });
+    return out;
+}
+
+QVariant GetValue(const QObject* o)
+{
+    if (const auto* va = dynamic_cast<const ValueAccess*>(o))
+        return va->value();
+    if (const auto* rg = qobject_cast<const TRadioGroup*>(o))
+        return rg->itemIndex();
+    if (const auto* cl = qobject_cast<const TCheckListBox*>(o)) {
+        QVariantList states;
+        for (int i = 0; i < cl->count(); ++i)
+            states << cl->checked(i);
+        return states;
+    }
+    if (const auto* e = qobject_cast<const QLineEdit*>(o))
+        return e->text();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(o))
+        return m->toPlainText();
+    if (const auto* m = qobject_cast<const QTextEdit*>(o))
+        return m->toPlainText();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(o); b && b->isCheckable())
+        return b->isChecked();
+    if (const auto* c = qobject_cast<const QComboBox*>(o))
+        return c->currentIndex();
+    if (const auto* s = qobject_cast<const QSpinBox*>(o))
+        return s->value();
+    if (const auto* l = qobject_cast<const QListWidget*>(o)) {
+        QStringList lines;
+        for (int i = 0; i < l->count(); ++i)
+            lines << l->item(i)->text();
+        return lines;
+    }
+    if (const auto* l = qobject_cast<const QLabel*>(o))
+        return l->text();
+    const QMetaProperty user = o->metaObject()->userProperty();
+    if (user.isValid())
+        return user.read(o);
+    noValue(o);
+}
+
+void SetValue(QObject* o, const QVariant& value)
+{
+    if (auto* va = dynamic_cast<ValueAccess*>(o)) {
+        va->setValue(value);
+        return;
+    }
+    if (auto* rg = qobject_cast<TRadioGroup*>(o)) {
+        rg->setItemIndex(value.isNull() ? -1 : toInt(value));
+        return;
+    }
+    if (auto* cl = qobject_cast<TCheckListBox*>(o)) {
+        if (value.typeId() == QMetaType::QVariantList) {
+            const QVariantList states = value.toList();
+            for (int i = 0; i < cl->count() && i < states.size(); ++i)
+                cl->setChecked(i, toBool(states[i]));
+        } else {
+            const QString s = value.toString();
+            for (QChar c : s)
+                if (c != u'0' && c != u'1')
+                    convertError(value, "de marcação");
+            cl->setStates(s);
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(o)) {
+        e->setText(value.toString());
+        return;
+    }
+    if (auto* m = qobject_cast<QPlainTextEdit*>(o)) {
+        m->setPlainText(value.toString());
+        return;
+    }
+    if (auto* m = qobject_cast<QTextEdit*>(o)) {
+        m->setPlainText(value.toString());
+        return;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isCheckable()) {
+        b->setChecked(toBool(value));
+        return;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(o)) {
+        const int i = value.isNull() ? -1 : toInt(value);
+        c->setCurrentIndex(i >= 0 && i < c->count() ? i : -1);
+        return;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(o)) {
+        s->setValue(toInt(value));
+        return;
+    }
+    if (auto* l = qobject_cast<QListWidget*>(o)) {
+        l->clear();
+        QStringList lines = value.typeId() == QMetaType::QStringList ? value.toStringList()
+                                                                      : value.toString().split(u'\n');
+        if (value.typeId() != QMetaType::QStringList && !lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (QString& line : lines)
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+        l->addItems(lines);
+        return;
+    }
+    if (auto* l = qobject_cast<QLabel*>(o)) {
+        l->setText(value.toString());
+        return;
+    }
+    const QMetaProperty user = o->metaObject()->userProperty();
+    if (user.isValid() && user.isWritable()) {
+        if (!user.write(o, value))
+            convertError(value, user.typeName());
+        return;
+    }
+    noValue(o);
+}
+
+bool ClearValue(QObject* o)
+{
+    if (auto* va = dynamic_cast<ValueAccess*>(o)) {
+        va->clearValue();
+        return true;
+    }
+    if (auto* rg = qobject_cast<TRadioGroup*>(o)) {
+        rg->setItemIndex(-1);
+        return true;
+    }
+    if (auto* cl = qobject_cast<TCheckListBox*>(o)) {
+        cl->setAllChecked(false);
+        return true;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(o)) {
+        e->clear();
+        return true;
+    }
+    if (auto* m = qobject_cast<QPlainTextEdit*>(o)) {
+        m->clear();
+        return true;
+    }
+    if (auto* m = qobject_cast<QTextEdit*>(o)) {
+        m->clear();
+        return true;
+    }
+    if (auto* b = qobject_cast<QCheckBox*>(o)) {
+        b->setChecked(false);
+        return true;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(o)) {
+        c->setCurrentIndex(-1);
+        if (c->isEditable())
+            c->setEditText(QString());
+        return true;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(o)) {
+        s->setValue(0);
+        return true;
+    }
+    return false;
+}
+
+bool HoldsValue(const QObject* o)
+{
+    if (const auto* va = dynamic_cast<const ValueAccess*>(o))
+        return va->holdsValue();
+    if (const auto* rg = qobject_cast<const TRadioGroup*>(o))
+        return rg->itemIndex() >= 0;
+    if (const auto* cl = qobject_cast<const TCheckListBox*>(o))
+        return cl->anyChecked();
+    if (const auto* e = qobject_cast<const QLineEdit*>(o))
+        return !e->text().isEmpty();
+    if (const auto* m = qobject_cast<const QPlainTextEdit*>(o))
+        return !m->toPlainText().isEmpty();
+    if (const auto* m = qobject_cast<const QTextEdit*>(o))
+        return !m->toPlainText().isEmpty();
+    if (const auto* b = qobject_cast<const QCheckBox*>(o))
+        return b->isChecked();
+    if (const auto* c = qobject_cast<const QComboBox*>(o))
+        return c->isEditable() ? !c->currentText().isEmpty() : c->currentIndex() >= 0;
+    if (const auto* s = qobject_cast<const QSpinBox*>(o))
+        return s->value() != 0;
+    return false;
+}
+
+void SetOnKeyDown(QWidget* w, KeyDownHandler handler)
+{
+    filterOf(w)->keyDown = std::move(handler);
+}
+
+void SetOnExit(QWidget* w, NotifyHandler handler) { filterOf(w)->exit = std::move(handler); }
+
+bool HasOwnKeyHandler(const QObject* o)
+{
+    if (!o)
+        return false;
+    if (o->property(kOwnKeyProperty).toBool())
+        return true;
+    const auto* f = o->findChild<HandlerFilter*>(QStringLiteral("qt_zelt_handlers"), Qt::FindDirectChildrenOnly);
+    return f && f->keyDown;
+}
+
+bool HasOwnExitHandler(const QObject* o)
+{
+    if (!o)
+        return false;
+    if (o->property(kOwnExitProperty).toBool())
+        return true;
+    const auto* f = o->findChild<HandlerFilter*>(QStringLiteral("qt_zelt_handlers"), Qt::FindDirectChildrenOnly);
+    return f && f->exit;
+}
+
+void MarkOwnKeyHandler(QObject* o, bool on) { o->setProperty(kOwnKeyProperty, on); }
+
+void MarkOwnExitHandler(QObject* o, bool on) { o->setProperty(kOwnExitProperty, on); }
+
+}  // namespace ui

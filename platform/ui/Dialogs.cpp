@@ -1,0 +1,339 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+QList<TMsgDlgBtn> TMsgDlgButtons::list() const
+{
+    QList<TMsgDlgBtn> out;
+    for (int b = mbYes; b <= mbClose; ++b)
+        if (contains(static_cast<TMsgDlgBtn>(b)))
+            out << static_cast<TMsgDlgBtn>(b);
+    return out;
+}
+
+TModalResult ModalResultOf(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: return mrNone;
+    case mbClose: return mrClose;
+    }
+    return mrNone;
+}
+
+namespace ui {
+
+namespace {
+QtDialogService g_qt;
+DialogService* g_service = &g_qt;
+}  // namespace
+
+DialogService& Dialogs() { return *g_service; }
+
+void SetDialogService(DialogService* service) { g_service = service ? service : &g_qt; }
+
+TMsgDlgBtn DefaultButtonOf(const MessageRequest& r)
+{
+    if (r.defaultButton >= mbYes && r.defaultButton <= mbClose && r.buttons.contains(static_cast<TMsgDlgBtn>(r.defaultButton)))
+        return static_cast<TMsgDlgBtn>(r.defaultButton);
+    for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
+        if (r.buttons.contains(b))
+            return b;
+    const QList<TMsgDlgBtn> all = r.buttons.list();
+    return all.isEmpty() ? mbOK : all.first();
+}
+
+TMsgDlgBtn CancelButtonOf(const MessageRequest& r)
+{
+    for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
+        if (r.buttons.contains(b))
+            return b;
+    const QList<TMsgDlgBtn> all = r.buttons.list();
+    return all.isEmpty() ? mbOK : all.last();
+}
+
+QString TitleOf(TMsgDlgType t)
+{
+    switch (t) {
+    case mtWarning: return QStringLiteral("Aviso");
+    case mtError: return QStringLiteral("Erro");
+    case mtInformation: return QStringLiteral("Informação");
+    case mtConfirmation: return QStringLiteral("Confirmação");
+    case mtCustom: break;
+    }
+    return QCoreApplication::applicationName();
+}
+
+QString ButtonCaption(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes: return QStringLiteral("&Sim");
+    case mbNo: return QStringLiteral("&Não");
+    case mbOK: return QStringLiteral("OK");
+    case mbCancel: return QStringLiteral("&Cancelar");
+    case mbAbort: return QStringLiteral("&Abortar");
+    case mbRetry: return QStringLiteral("&Repetir");
+    case mbIgnore: return QStringLiteral("&Ignorar");
+    case mbAll: return QStringLiteral("&Todos");
+    case mbNoToAll: return QStringLiteral("Não para todos");
+    case mbYesToAll: return QStringLiteral("Sim para todos");
+    case mbHelp: return QStringLiteral("A&juda");
+    case mbClose: return QStringLiteral("&Fechar");
+    }
+    return QString();
+}
+
+QStringList QtFilters(const QString& platformFilter)
+{
+    QStringList out;
+    const QStringList parts = platformFilter.split(u'|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString masks = parts[i + 1];
+        masks.replace(u';', u' ');
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), masks.simplified());
+    }
+    return out;
+}
+
+QString WithDefaultExt(const QString& fileName, const QString& defaultExt)
+{
+    if (fileName.isEmpty() || defaultExt.isEmpty())
+        return fileName;
+    QString ext = defaultExt;
+    if (ext.startsWith(QLatin1String("*.")))
+        ext = ext.mid(2);
+    else if (ext.startsWith(u'.'))
+        ext = ext.mid(1);
+    if (ext.isEmpty() || ext.contains(u'*') || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName + u'.' + ext;
+}
+
+TModalResult QtDialogService::messageDlg(const MessageRequest& request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title.isEmpty() ? TitleOf(request.type) : request.title);
+    box.setText(request.text);
+    switch (request.type) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    case mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    const TMsgDlgBtn def = DefaultButtonOf(request);
+    const TMsgDlgBtn esc = CancelButtonOf(request);
+    QHash<QAbstractButton*, TModalResult> results;
+    QList<TMsgDlgBtn> buttons = request.buttons.list();
+    if (buttons.isEmpty())
+        buttons << mbOK;
+    for (TMsgDlgBtn b : buttons) {
+        QPushButton* button = box.addButton(ButtonCaption(b), QMessageBox::ActionRole);
+        button->setObjectName(QStringLiteral("btn%1").arg(int(b)));
+        results.insert(button, ModalResultOf(b));
+        if (b == def)
+            box.setDefaultButton(button);
+        if (b == esc)
+            box.setEscapeButton(button);
+    }
+    box.exec();
+    return results.value(box.clickedButton(), ModalResultOf(esc));
+}
+
+bool QtDialogService::inputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(value);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = dlg.textValue();
+    return true;
+}
+
+bool QtDialogService::fileDialog(const FileDialogRequest& request, QString& fileName)
+{
+    QFileDialog dlg(QApplication::activeWindow(), request.title, request.initialDir);
+    dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = QtFilters(request.filter);
+    if (!filters.isEmpty())
+        dlg.setNameFilters(filters);
+    QString ext = request.defaultExt;
+    if (ext.startsWith(QLatin1String("*.")))
+        ext = ext.mid(2);
+    if (!ext.isEmpty() && !ext.contains(u'*'))
+        dlg.setDefaultSuffix(ext);
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(request.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    fileName = dlg.selectedFiles().first();
+    return true;
+}
+
+bool QtDialogService::colorDialog(QColor& color)
+{
+    const QColor chosen = QColorDialog::getColor(color, QApplication::activeWindow(), QStringLiteral("Cor"));
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
+}
+
+TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request)
+{
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(QStringLiteral("Erro de Atualização - %1").arg(request.updateKind));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* message = new QLabel(request.message, &dlg);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+
+    auto* table = new QTableWidget(int(request.fields.size()), 4, &dlg);
+    table->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Valor Novo"),
+                                      QStringLiteral("Valor Antigo"), QStringLiteral("Valor Atual")});
+    for (int i = 0; i < request.fields.size(); ++i) {
+        const auto& f = request.fields[i];
+        table->setItem(i, 0, new QTableWidgetItem(f.field));
+        table->setItem(i, 1, new QTableWidgetItem(f.newValue));
+        table->setItem(i, 2, new QTableWidgetItem(f.oldValue));
+        table->setItem(i, 3, new QTableWidgetItem(f.currentValue));
+    }
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(table);
+
+    auto* group = new QGroupBox(QStringLiteral("Ação de conciliação"), &dlg);
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* choices = new QButtonGroup(&dlg);
+    const QList<QPair<TReconcileAction, QString>> actions = {
+        {raSkip, QStringLiteral("Ignorar")},  {raCancel, QStringLiteral("Cancelar")},
+        {raCorrect, QStringLiteral("Corrigir")}, {raRefresh, QStringLiteral("Atualizar")},
+        {raMerge, QStringLiteral("Mesclar")},
+    };
+    for (const auto& [action, caption] : actions) {
+        auto* radio = new QRadioButton(caption, group);
+        choices->addButton(radio, int(action));
+        groupLayout->addWidget(radio);
+    }
+    choices->button(int(raSkip))->setChecked(true);
+    layout->addWidget(group);
+
+    auto* box = new QDialogButtonBox(&dlg);
+    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(box);
+
+    if (dlg.exec() != QDialog::Accepted)
+        return raAbort;
+    return static_cast<TReconcileAction>(choices->checkedId());
+}
+
+TModalResult QtDialogService::showModal(QDialog* form)
+{
+    const int r = form->exec();
+    // QDialog's Accepted/Rejected map to OK/Cancel; other codes pass as they are.
+    if (r == QDialog::Accepted)
+        return mrOk;
+    if (r == QDialog::Rejected)
+        return mrCancel;
+    return r;
+}
+
+TModalResult MensagemDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultButton)
+{
+    MessageRequest r;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return Dialogs().messageDlg(r);
+}
+
+TModalResult MessageDlgTitle(const QString& title, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                             int defaultButton)
+{
+    MessageRequest r;
+    r.title = title;
+    r.text = text;
+    r.type = type;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return Dialogs().messageDlg(r);
+}
+
+void ShowMessage(const QString& text) { MessageDlgTitle(QCoreApplication::applicationName(), text, mtCustom, {mbOK}); }
+
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    QString value = defaultValue;
+    if (!Dialogs().inputQuery(caption, prompt, value))
+        return defaultValue;
+    return value;
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    return Dialogs().inputQuery(caption, prompt, value);
+}
+
+QString OpenFileDialog(const FileDialogRequest& request)
+{
+    FileDialogRequest r = request;
+    r.save = false;
+    QString name = r.fileName;
+    return Dialogs().fileDialog(r, name) ? name : QString();
+}
+
+QString SaveFileDialog(FileDialogRequest request)
+{
+    request.save = true;
+    QString name = request.fileName;
+    if (!Dialogs().fileDialog(request, name))
+        return QString();
+    return WithDefaultExt(name, request.defaultExt);
+}
+
+HourglassCursor::HourglassCursor()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+HourglassCursor::~HourglassCursor()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
+}
+
+}  // namespace ui

@@ -1,0 +1,174 @@
+#include "platform/ui/Forms.h"
+
+#include "platform/ui/Controls.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QVBoxLayout>
+
+namespace ui {
+
+Form::Form(QWidget* parent) : QWidget(parent) { SetKind(this, ControlKind::Form); }
+
+void Form::ensureInitialized()
+{
+    if (initialized_)
+        return;
+    initialized_ = true;
+    initForm();
+}
+
+QMdiSubWindow* Form::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void Form::showEvent(QShowEvent* e)
+{
+    ensureInitialized();
+    QWidget::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void Form::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    TCloseAction action = subWindow() ? caFree : caHide;
+    if (modalHost_)
+        action = caHide;
+    FormClose(action);
+    switch (action) {
+    case caNone:
+        e->ignore();
+        return;
+    case caMinimize:
+        e->ignore();
+        if (QMdiSubWindow* sw = subWindow())
+            sw->showMinimized();
+        else
+            showMinimized();
+        return;
+    case caHide:
+        if (QMdiSubWindow* sw = subWindow())
+            sw->setAttribute(Qt::WA_DeleteOnClose, false);
+        e->accept();
+        break;
+    case caFree:
+        e->accept();
+        if (QMdiSubWindow* sw = subWindow())
+            sw->setAttribute(Qt::WA_DeleteOnClose, true);
+        else if (!modalHost_)
+            deleteLater();
+        break;
+    }
+    if (modalHost_ && modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    emit closed();
+}
+
+TModalResult Form::ShowModal()
+{
+    ensureInitialized();
+    // The form is shown inside a dialog that hands it back afterwards.
+    QDialog host(parentWidget() ? parentWidget()->window() : nullptr);
+    host.setObjectName(objectName());
+    host.setWindowTitle(windowTitle());
+    QWidget* oldParent = parentWidget();
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setParent(&host);
+    layout->addWidget(this);
+    show();
+    modalHost_ = &host;
+    modalResult_ = mrNone;
+    connect(this, &Form::closed, &host, [&host, this] { host.done(modalResult_); });
+    const TModalResult r = Dialogs().showModal(&host);
+    if (modalResult_ == mrNone)
+        modalResult_ = r;
+    modalHost_ = nullptr;
+    disconnect(this, &Form::closed, &host, nullptr);
+    hide();
+    setParent(oldParent);
+    return modalResult_;
+}
+
+void Form::setModalResult(TModalResult r)
+{
+    modalResult_ = r;
+    if (modalHost_ && r != mrNone)
+        close();
+}
+
+MdiMainWindow::MdiMainWindow(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this))
+{
+    area_->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(area_);
+    SetKind(this, ControlKind::Form);
+}
+
+QList<QWidget*> MdiMainWindow::childForms() const
+{
+    QList<QWidget*> out;
+    for (QMdiSubWindow* sw : area_->subWindowList(QMdiArea::CreationOrder))
+        if (sw->widget())
+            out << sw->widget();
+    return out;
+}
+
+QMdiSubWindow* MdiMainWindow::addChild(QWidget* form)
+{
+    QMdiSubWindow* sw = area_->addSubWindow(form);
+    sw->setAttribute(Qt::WA_DeleteOnClose, true);
+    sw->setWindowTitle(form->windowTitle());
+    form->show();
+    sw->show();
+    area_->setActiveSubWindow(sw);
+    return sw;
+}
+
+void MdiMainWindow::bringToFront(QWidget* form)
+{
+    for (QMdiSubWindow* sw : area_->subWindowList())
+        if (sw->widget() == form) {
+            if (sw->isMinimized())
+                sw->showNormal();
+            sw->show();
+            sw->raise();
+            area_->setActiveSubWindow(sw);
+            return;
+        }
+}
+
+bool MdiMainWindow::closeAllChildren()
+{
+    area_->closeAllSubWindows();
+    // A screen that refused stays in the list (hidden ones closed with caHide
+    // do not count).
+    for (QMdiSubWindow* sw : area_->subWindowList())
+        if (sw->isVisible())
+            return false;
+    return true;
+}
+
+void MdiMainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!closeAllChildren()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+#include "platform/ui/Screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QWidget>
+
+namespace ui {
+
+QImage GrabWidget(QWidget* w)
+{
+    if (!w)
+        return QImage();
+    const bool wasVisible = w->isVisible();
+    const bool hadDontShow = w->testAttribute(Qt::WA_DontShowOnScreen);
+    if (!wasVisible) {
+        w->setAttribute(Qt::WA_DontShowOnScreen, true);
+        w->show();
+    }
+    QCoreApplication::processEvents();
+    const QImage image = w->grab().toImage();
+    if (!wasVisible) {
+        w->hide();
+        w->setAttribute(Qt::WA_DontShowOnScreen, hadDontShow);
+    }
+    return image;
+}
+
+bool SaveScreenshot(QWidget* w, const QString& pngPath)
+{
+    const QImage image = GrabWidget(w);
+    if (image.isNull())
+        return false;
+    QDir().mkpath(QFileInfo(pngPath).absolutePath());
+    return image.save(pngPath, "PNG");
+}
+
+}  // namespace ui

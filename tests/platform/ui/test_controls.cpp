@@ -1,0 +1,280 @@
+#include "platform/data/Exceptions.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Timers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using ui::ControlKind;
+
+namespace {
+
+template <class T, class... A>
+T* make(QWidget* parent, const char* name, A&&... args)
+{
+    T* w = new T(std::forward<A>(args)..., parent);
+    w->setObjectName(QString::fromLatin1(name));
+    if (parent && parent->layout())
+        parent->layout()->addWidget(w);
+    return w;
+}
+
+// A filter screen: a page control with two tab sheets, a group box and a panel
+// inside the first, a panel outside, a frame with its own control, a timer.
+struct SampleForm {
+    SampleForm()
+    {
+        form = std::make_unique<ui::Form>();
+        form->setObjectName(QStringLiteral("frmTeste"));
+        new QVBoxLayout(form.get());
+        pge = make<QTabWidget>(form.get(), "pgePrincipal");
+        tabFiltro = new QWidget;
+        tabFiltro->setObjectName(QStringLiteral("tabFiltro"));
+        new QVBoxLayout(tabFiltro);
+        pge->addTab(tabFiltro, QStringLiteral("Filtro"));
+        tabOutra = new QWidget;
+        tabOutra->setObjectName(QStringLiteral("tabOutra"));
+        pge->addTab(tabOutra, QStringLiteral("Outra"));
+        edtA = make<QLineEdit>(tabFiltro, "edtA");
+        grp = make<QGroupBox>(tabFiltro, "grpOpcoes");
+        new QVBoxLayout(grp);
+        chkB = make<QCheckBox>(grp, "chkB");
+        clbC = make<TCheckListBox>(grp, "clbC");
+        clbC->setItems({QStringLiteral("A"), QStringLiteral("B")});
+        rgpD = make<TRadioGroup>(grp, "rgpD");
+        rgpD->setItems({QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")});
+        pnl = make<QFrame>(tabFiltro, "pnlX");
+        new QVBoxLayout(pnl);
+        cbxE = make<QComboBox>(pnl, "cbxE");
+        cbxE->addItems({QStringLiteral("Um"), QStringLiteral("Dois")});
+        cbxE->setCurrentIndex(-1);
+        speF = make<QSpinBox>(pnl, "speF");
+        edtOutra = make<QLineEdit>(tabOutra, "edtOutra");
+        pnlFora = make<QWidget>(form.get(), "pnlFora");
+        edtFora = make<QLineEdit>(pnlFora, "edtFora");
+        fra = make<QWidget>(form.get(), "fraX");
+        ui::SetKind(fra, ControlKind::Frame);
+        edtNoFrame = make<QLineEdit>(fra, "edtNoFrame");
+        tmr = new QTimer(form.get());
+        tmr->setObjectName(QStringLiteral("tmrX"));
+    }
+    std::unique_ptr<ui::Form> form;
+    QTabWidget* pge;
+    QWidget *tabFiltro, *tabOutra, *pnlFora, *fra;
+    QGroupBox* grp;
+    QFrame* pnl;
+    QLineEdit *edtA, *edtOutra, *edtFora, *edtNoFrame;
+    QCheckBox* chkB;
+    TCheckListBox* clbC;
+    TRadioGroup* rgpD;
+    QComboBox* cbxE;
+    QSpinBox* speF;
+    QTimer* tmr;
+};
+
+std::string names(const QList<QObject*>& list)
+{
+    QStringList out;
+    for (QObject* o : list)
+        out << o->objectName();
+    return out.join(u' ').toStdString();
+}
+
+std::string joined(const QStringList& l) { return l.join(u' ').toStdString(); }
+
+}  // namespace
+
+TEST(Controls, ComponentsInCreationOrderWithOwnerParentAndKind)
+{
+    SampleForm s;
+    EXPECT_EQ(names(ui::Components(s.form.get())),
+              joined(QStringList{"pgePrincipal", "tabFiltro", "edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE",
+                           "speF", "tabOutra", "edtOutra", "pnlFora", "edtFora", "fraX", "tmrX"}));
+    // The frame owns its own control.
+    EXPECT_EQ(names(ui::Components(s.fra)), "edtNoFrame");
+    EXPECT_EQ(ui::OwnerOf(s.edtNoFrame), s.fra);
+    EXPECT_EQ(ui::OwnerOf(s.chkB), s.form.get());
+
+    EXPECT_EQ(ui::ParentOf(s.tabFiltro), s.pge);  // through the page stack
+    EXPECT_EQ(ui::ParentOf(s.edtA), s.tabFiltro);
+    EXPECT_EQ(ui::ParentOf(s.tmr), nullptr);
+
+    struct Case {
+        QObject* o;
+        ControlKind kind;
+    };
+    const Case kinds[] = {
+        {s.pge, ControlKind::PageControl}, {s.tabFiltro, ControlKind::TabSheet}, {s.grp, ControlKind::GroupBox},
+        {s.pnl, ControlKind::Panel},       {s.pnlFora, ControlKind::Panel},     {s.fra, ControlKind::Frame},
+        {s.edtA, ControlKind::Edit},       {s.chkB, ControlKind::CheckBox},     {s.clbC, ControlKind::CheckListBox},
+        {s.rgpD, ControlKind::RadioGroup}, {s.cbxE, ControlKind::ComboBox},     {s.speF, ControlKind::SpinEdit},
+        {s.tmr, ControlKind::Timer},       {s.form.get(), ControlKind::Form},
+    };
+    for (const Case& c : kinds)
+        EXPECT_EQ(ui::KindName(ui::KindOf(c.o)), ui::KindName(c.kind)) << c.o->objectName().toStdString();
+
+    EXPECT_EQ(ui::FindComponent(s.form.get(), QStringLiteral("edtNoFrame")), nullptr);
+    EXPECT_EQ(ui::ComponentByName(s.form.get(), QStringLiteral("speF")), s.speF);
+    try {
+        ui::ComponentByName(s.form.get(), QStringLiteral("edtNaoExiste"));
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Componente não encontrado: edtNaoExiste"));
+    }
+}
+
+TEST(Controls, WalkGoesIntoContainersOfTheGivenOneOnly)
+{
+    SampleForm s;
+    EXPECT_EQ(names(ui::ControlsUnder(s.form.get(), s.tabFiltro)),
+              joined(QStringList{"edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE", "speF"}));
+    // From the page control: its sheets, then what lies on each.
+    EXPECT_EQ(names(ui::ControlsUnder(s.form.get(), s.pge)),
+              joined(QStringList{"tabFiltro", "edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE", "speF", "tabOutra",
+                           "edtOutra"}));
+    // A frame is not searched.
+    EXPECT_EQ(names(ui::ControlsUnder(s.form.get(), s.form.get())),
+              joined(QStringList{"pgePrincipal", "tabFiltro", "edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE",
+                           "speF", "tabOutra", "edtOutra", "pnlFora", "edtFora", "fraX"}));
+}
+
+TEST(Controls, HoldsValueAndClearPerKind)
+{
+    SampleForm s;
+    auto anyHolds = [&] {
+        for (QObject* c : ui::ControlsUnder(s.form.get(), s.tabFiltro))
+            if (ui::HoldsValue(c))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(anyHolds());
+
+    // Each of these alone makes the filter tab hold a value.
+    const std::function<void()> fills[] = {
+        [&] { s.edtA->setText(QStringLiteral("x")); },
+        [&] { s.chkB->setChecked(true); },
+        [&] { s.clbC->setChecked(1, true); },
+        [&] { s.rgpD->setItemIndex(0); },
+        [&] { s.cbxE->setCurrentIndex(1); },
+        [&] { s.speF->setValue(3); },
+    };
+    for (const auto& fill : fills) {
+        fill();
+        EXPECT_TRUE(anyHolds());
+        for (QObject* c : ui::ControlsUnder(s.form.get(), s.tabFiltro))
+            ui::ClearValue(c);
+        EXPECT_FALSE(anyHolds());
+    }
+    // An editable combo holds a value by its text.
+    s.cbxE->setEditable(true);
+    s.cbxE->setEditText(QStringLiteral("livre"));
+    EXPECT_TRUE(ui::HoldsValue(s.cbxE));
+    ui::ClearValue(s.cbxE);
+    EXPECT_EQ(s.cbxE->currentText(), QString());
+}
+
+TEST(Controls, GetAndSetValuesWithConversion)
+{
+    SampleForm s;
+    ui::SetValue(s.edtA, QStringLiteral("abc"));
+    ui::SetValue(s.chkB, QStringLiteral("True"));
+    ui::SetValue(s.clbC, QVariantList{false, true});
+    ui::SetValue(s.speF, QStringLiteral("12"));
+    ui::SetValue(s.rgpD, 9);   // beyond the items: the last one
+    ui::SetValue(s.cbxE, 9);   // beyond the items: none
+    EXPECT_EQ(ui::GetValue(s.edtA).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(ui::GetValue(s.chkB).toBool(), true);
+    EXPECT_EQ(ui::GetValue(s.clbC).toList(), (QVariantList{false, true}));
+    EXPECT_EQ(s.clbC->states(), QStringLiteral("01"));
+    EXPECT_EQ(ui::GetValue(s.speF).toInt(), 12);
+    EXPECT_EQ(ui::GetValue(s.rgpD).toInt(), 2);
+    EXPECT_EQ(ui::GetValue(s.cbxE).toInt(), -1);
+
+    EXPECT_THROW(ui::SetValue(s.speF, QStringLiteral("doze")), EConvertError);
+    EXPECT_THROW(ui::SetValue(s.chkB, QStringLiteral("talvez")), EConvertError);
+    EXPECT_THROW(ui::SetValue(s.clbC, QStringLiteral("1x")), EConvertError);
+    EXPECT_THROW(ui::SetValue(s.tmr, 1), Exception);
+    EXPECT_EQ(ui::GetValue(s.speF).toInt(), 12);  // unchanged by the failed writes
+}
+
+TEST(Controls, VisibilityHelpKeywordAndHandlers)
+{
+    SampleForm s;
+    s.edtFora->hide();
+    EXPECT_FALSE(ui::IsVisibleFlag(s.edtFora));
+    EXPECT_TRUE(ui::IsVisibleFlag(s.edtOutra));  // on a page that is not showing
+    ui::SetHelpKeyword(s.edtA, QStringLiteral("Cliente"));
+    EXPECT_EQ(ui::HelpKeyword(s.edtA), QStringLiteral("Cliente"));
+
+    EXPECT_FALSE(ui::HasOwnKeyHandler(s.edtA));
+    QList<int> keys;
+    ui::SetOnKeyDown(s.edtA, [&](QWidget* sender, int& key, Qt::KeyboardModifiers) {
+        EXPECT_EQ(sender, s.edtA);
+        keys << key;
+        if (key == Qt::Key_X)
+            key = 0;  // swallowed
+    });
+    EXPECT_TRUE(ui::HasOwnKeyHandler(s.edtA));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(s.edtA, &f2);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(s.edtA, &x);
+    QKeyEvent y(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    QApplication::sendEvent(s.edtA, &y);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_F2, Qt::Key_X, Qt::Key_Y}));
+    EXPECT_EQ(s.edtA->text(), QStringLiteral("y"));
+
+    EXPECT_FALSE(ui::HasOwnExitHandler(s.edtOutra));
+    ui::MarkOwnExitHandler(s.edtOutra);
+    EXPECT_TRUE(ui::HasOwnExitHandler(s.edtOutra));
+    int exits = 0;
+    ui::SetOnExit(s.edtFora, [&](QWidget*) { ++exits; });
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(s.edtFora, &out);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(Timers, SuspendAndResumeByOwnerAndName)
+{
+    SampleForm s;
+    s.tmr->start(60000);
+    auto* idle = new QTimer(s.form.get());
+    idle->setObjectName(QStringLiteral("tmrParado"));
+    QObject module;
+    module.setObjectName(QStringLiteral("dmGeral"));
+    ui::RegisterDataModule(&module);
+    auto* keepAlive = new QTimer(&module);
+    keepAlive->setObjectName(QStringLiteral("tmrKeepAlive"));
+    keepAlive->start(60000);
+    auto* gone = new QTimer(&module);
+    gone->setObjectName(QStringLiteral("tmrSome"));
+    gone->start(60000);
+
+    ui::SuspendTimers();
+    EXPECT_EQ(joined(ui::SuspendedTimers()),
+              joined(QStringList{"frmTeste#$#tmrX", "dmGeral#$#tmrKeepAlive", "dmGeral#$#tmrSome"}));
+    EXPECT_FALSE(s.tmr->isActive());
+    EXPECT_FALSE(keepAlive->isActive());
+    EXPECT_EQ(ui::FindTimer(QStringLiteral("dmGeral"), QStringLiteral("tmrKeepAlive")), keepAlive);
+    delete gone;  // a timer that went away meanwhile is skipped
+
+    ui::ResumeTimers();
+    EXPECT_TRUE(s.tmr->isActive());
+    EXPECT_TRUE(keepAlive->isActive());
+    EXPECT_FALSE(idle->isActive());  // it was not running, so it stays stopped
+    EXPECT_TRUE(ui::SuspendedTimers().isEmpty());
+    ui::UnregisterDataModule(&module);
+}

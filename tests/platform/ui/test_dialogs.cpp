@@ -1,0 +1,201 @@
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "tests/support/DialogScript.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using ui::DialogRecord;
+
+TEST(Dialogs, MessagesAreAnsweredFromTheScriptAndRecorded)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.expectMessage(QStringLiteral("Excluir este registro?"), mrYes)
+        .expectMessage(QStringLiteral("Falha"), mrOk)
+        .expectMessage(QString(), mrCancel);
+
+    EXPECT_EQ(ui::MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}), mrYes);
+    EXPECT_EQ(ui::MensagemDlg(QStringLiteral("Falha ao gravar"), mtError, {mbOK}), mrOk);
+    EXPECT_EQ(ui::MensagemDlg(QStringLiteral("Deseja salvar ?"), mtWarning, {mbYes, mbNo, mbCancel}, mbNo), mrCancel);
+
+    ASSERT_EQ(dialogs.asked().size(), 3);
+    const DialogRecord& first = dialogs.asked()[0];
+    EXPECT_EQ(first.title, QStringLiteral("Confirmação"));
+    EXPECT_EQ(first.buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_EQ(first.defaultButton, mbYes);
+    EXPECT_EQ(dialogs.asked()[1].title, QStringLiteral("Erro"));
+    EXPECT_EQ(dialogs.asked()[2].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(dialogs.asked()[2].defaultButton, mbNo);  // chosen default
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST(Dialogs, DefaultAndCancelButtons)
+{
+    struct Case {
+        TMsgDlgButtons buttons;
+        int chosen;
+        TMsgDlgBtn def;
+        TMsgDlgBtn cancel;
+    };
+    const Case cases[] = {
+        {{mbYes, mbNo}, -1, mbYes, mbNo},
+        {{mbOK, mbCancel}, -1, mbOK, mbCancel},
+        {{mbAbort, mbRetry, mbIgnore}, -1, mbRetry, mbIgnore},
+        {{mbYes, mbNo, mbCancel}, mbCancel, mbCancel, mbCancel},
+        {{mbYes, mbNo}, mbOK, mbYes, mbNo},  // a default that is not offered is ignored
+    };
+    for (const Case& c : cases) {
+        ui::MessageRequest r;
+        r.buttons = c.buttons;
+        r.defaultButton = c.chosen;
+        EXPECT_EQ(ui::DefaultButtonOf(r), c.def);
+        EXPECT_EQ(ui::CancelButtonOf(r), c.cancel);
+    }
+    EXPECT_EQ(ui::ButtonCaption(mbYes), QStringLiteral("&Sim"));
+    EXPECT_EQ(ui::ButtonCaption(mbNo), QStringLiteral("&Não"));
+    EXPECT_EQ(ui::ButtonCaption(mbOK), QStringLiteral("OK"));
+    EXPECT_EQ(ui::ButtonCaption(mbAll), QStringLiteral("&Todos"));
+}
+
+TEST(Dialogs, UnexpectedOrMismatchedDialogsFail)
+{
+    QStringList failures;
+    {
+        ui::ScriptedDialogs dialogs;
+        dialogs.setFailureHandler([&](const QString& m) { failures << m; });
+        // Nothing scripted: the call throws instead of inventing an answer.
+        EXPECT_THROW(ui::MensagemDlg(QStringLiteral("Surpresa"), mtInformation, {mbOK}), ui::EUnexpectedDialog);
+        // A different text than expected.
+        dialogs.expectMessage(QStringLiteral("Confirma?"), mrYes);
+        EXPECT_THROW(ui::MensagemDlg(QStringLiteral("Outra"), mtConfirmation, {mbYes, mbNo}), ui::EUnexpectedDialog);
+        // An answer that is not a button of the dialog.
+        EXPECT_THROW(ui::MensagemDlg(QStringLiteral("Confirma?"), mtInformation, {mbOK}), ui::EUnexpectedDialog);
+        // Left over when the script ends.
+        dialogs.expectInput(QStringLiteral("Informe"), QStringLiteral("1"));
+    }
+    ASSERT_EQ(failures.size(), 4);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("Surpresa")));
+    EXPECT_TRUE(failures[3].contains(QStringLiteral("Informe")));
+}
+
+TEST(Dialogs, InputFileColourAndReconcile)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.expectInput(QStringLiteral("Informe o valor"), std::nullopt)
+        .expectInput(QStringLiteral("Informe o valor"), QStringLiteral("25"))
+        .expectSaveFile(QStringLiteral("/tmp/ArquivoExportação"))
+        .expectOpenFile(std::nullopt)
+        .expectColor(QColor(Qt::red))
+        .expectReconcile(raMerge);
+
+    // Cancelling an input box gives the default back.
+    EXPECT_EQ(ui::InputBox(QStringLiteral("Título"), QStringLiteral("Informe o valor"), QStringLiteral("10")), QStringLiteral("10"));
+    EXPECT_EQ(ui::InputBox(QStringLiteral("Título"), QStringLiteral("Informe o valor"), QStringLiteral("10")), QStringLiteral("25"));
+    EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Título"));
+    EXPECT_EQ(dialogs.asked()[0].value, QStringLiteral("10"));
+
+    ui::FileDialogRequest save;
+    save.title = QStringLiteral("Exportação Arquivo XLS");
+    save.filter = QStringLiteral("Arquivo XLS|*.xls|Otros|*.*");
+    save.defaultExt = QStringLiteral("*.xls");
+    EXPECT_EQ(ui::SaveFileDialog(save), QStringLiteral("/tmp/ArquivoExportação.xls"));
+    EXPECT_EQ(dialogs.asked()[2].filter, save.filter);
+    EXPECT_EQ(ui::OpenFileDialog({}), QString());
+
+    QColor c(Qt::white);
+    EXPECT_TRUE(ui::Dialogs().colorDialog(c));
+    EXPECT_EQ(c, QColor(Qt::red));
+
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("ORA-00001: restrição exclusiva violada");
+    rr.updateKind = QStringLiteral("Inserido");
+    EXPECT_EQ(ui::Dialogs().reconcileError(rr), raMerge);
+    EXPECT_EQ(dialogs.asked()[5].text, rr.message);
+}
+
+TEST(Dialogs, FilterTextsBecomeQtFilters)
+{
+    EXPECT_EQ(ui::QtFilters(QStringLiteral("Arquivo XLS|*.xls|Otros|*.*")),
+              (QStringList{QStringLiteral("Arquivo XLS (*.xls)"), QStringLiteral("Otros (*.*)")}));
+    EXPECT_EQ(ui::QtFilters(QStringLiteral("Textos|*.txt;*.csv")), QStringList{QStringLiteral("Textos (*.txt *.csv)")});
+    EXPECT_EQ(ui::WithDefaultExt(QStringLiteral("a.csv"), QStringLiteral("xls")), QStringLiteral("a.csv"));
+    EXPECT_EQ(ui::WithDefaultExt(QStringLiteral("a"), QStringLiteral(".xls")), QStringLiteral("a.xls"));
+}
+
+namespace {
+class AskName : public ui::Form {
+public:
+    AskName()
+    {
+        setObjectName(QStringLiteral("frmAskName"));
+        edtNome = new QLineEdit(this);
+        edtNome->setObjectName(QStringLiteral("edtNome"));
+    }
+    QLineEdit* edtNome;
+};
+}  // namespace
+
+TEST(Dialogs, ModalFormsAreAnsweredByTheScript)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.expectForm(QStringLiteral("frmAskName"), [](QDialog* host) {
+        auto* edit = host->findChild<QLineEdit*>(QStringLiteral("edtNome"));
+        edit->setText(QStringLiteral("Maria"));
+        return mrOk;
+    });
+    AskName* form = ui::CreateForm<AskName>();
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(form->edtNome->text(), QStringLiteral("Maria"));
+    EXPECT_EQ(form->parentWidget(), nullptr);  // handed back after the modal show
+    delete form;
+}
+
+TEST(Dialogs, HourglassNestsAndRestores)
+{
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        ui::HourglassCursor outer;
+        {
+            ui::HourglassCursor inner;
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Dialogs, QtMessageBoxShowsPortugueseTitleButtonsAndDefault)
+{
+    QStringList captions;
+    QString title;
+    QString defaultCaption;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        for (QAbstractButton* b : box->buttons())
+            captions << b->text();
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("&Não"))
+                b->click();
+    });
+    ui::QtDialogService qt;
+    ui::MessageRequest r;
+    r.text = QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?");
+    r.type = mtConfirmation;
+    r.buttons = {mbYes, mbNo, mbCancel};
+    r.defaultButton = mbNo;
+    EXPECT_EQ(qt.messageDlg(r), mrNo);
+    EXPECT_EQ(title, QStringLiteral("Confirmação"));
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Cancelar"), QStringLiteral("&Não"), QStringLiteral("&Sim")}));
+    EXPECT_EQ(defaultCaption, QStringLiteral("&Não"));
+}

@@ -1,0 +1,125 @@
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "tests/support/DialogScript.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A base screen whose set-up needs the descendant's widgets.
+class BaseScreen : public ui::Form {
+public:
+    void initForm() override
+    {
+        ui::Form::initForm();
+        chaveFound = ui::FindComponent(this, QStringLiteral("edtChave")) != nullptr;
+        ++inits;
+    }
+    void FormCloseQuery(bool& canClose) override { canClose = allowClose; }
+    void FormShow() override { ++shows; }
+    bool chaveFound = false;
+    bool allowClose = true;
+    int inits = 0;
+    int shows = 0;
+};
+
+class ScreenA : public BaseScreen {
+public:
+    ScreenA()
+    {
+        setObjectName(QStringLiteral("frmA"));
+        setWindowTitle(QStringLiteral("Tela A"));
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("edtChave"));
+    }
+};
+
+class ScreenB : public BaseScreen {
+public:
+    ScreenB() { setObjectName(QStringLiteral("frmB")); }
+};
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+TEST(Forms, TwoPhaseSetUpSeesTheDescendantsWidgets)
+{
+    std::unique_ptr<ScreenA> a(ui::CreateForm<ScreenA>());
+    EXPECT_TRUE(a->chaveFound);
+    a->ensureInitialized();
+    EXPECT_EQ(a->inits, 1);
+    // A form built without CreateForm gets its second phase before the first show.
+    ScreenA plain;
+    EXPECT_EQ(plain.inits, 0);
+    plain.setAttribute(Qt::WA_DontShowOnScreen);
+    plain.show();
+    plain.show();
+    EXPECT_EQ(plain.inits, 1);
+    EXPECT_EQ(plain.shows, 1);
+}
+
+TEST(Forms, OpenOnceBringsTheOpenScreenToFront)
+{
+    ui::MdiMainWindow main;
+    main.setAttribute(Qt::WA_DontShowOnScreen);
+    main.show();
+    ScreenA* a1 = main.OpenOnce<ScreenA>();
+    ScreenB* b = main.OpenOnce<ScreenB>();
+    EXPECT_EQ(main.mdiArea()->activeSubWindow()->widget(), b);
+    a1->subWindow()->showMinimized();
+    ScreenA* a2 = main.OpenOnce<ScreenA>();
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(main.childForms().size(), 2);
+    EXPECT_EQ(main.mdiArea()->activeSubWindow()->widget(), a1);
+    EXPECT_FALSE(a1->subWindow()->isMinimized());
+    EXPECT_EQ(a1->shows, 1);
+    EXPECT_EQ(a1->inits, 1);
+}
+
+TEST(Forms, AScreenCanVetoItsClose)
+{
+    ui::MdiMainWindow main;
+    main.setAttribute(Qt::WA_DontShowOnScreen);
+    main.show();
+    QPointer<ScreenA> a = main.OpenOnce<ScreenA>();
+    QPointer<ScreenB> b = main.OpenOnce<ScreenB>();
+    a->allowClose = false;
+    EXPECT_FALSE(main.closeAllChildren());
+    flushDeletes();
+    EXPECT_TRUE(a);
+    EXPECT_FALSE(b);  // the other one closed and was freed
+    EXPECT_FALSE(main.close());  // the main window stays while a screen refuses
+    a->allowClose = true;
+    EXPECT_TRUE(main.closeAllChildren());
+    flushDeletes();
+    EXPECT_FALSE(a);
+}
+
+namespace {
+class HidingScreen : public BaseScreen {
+public:
+    HidingScreen() { setObjectName(QStringLiteral("frmEsconde")); }
+    void FormClose(ui::TCloseAction& action) override { action = next; }
+    ui::TCloseAction next = ui::caNone;
+};
+}  // namespace
+
+TEST(Forms, CloseActionDecidesWhatHappens)
+{
+    ui::MdiMainWindow main;
+    main.setAttribute(Qt::WA_DontShowOnScreen);
+    main.show();
+    QPointer<HidingScreen> s = main.OpenOnce<HidingScreen>();
+    s->subWindow()->close();
+    flushDeletes();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->subWindow()->isVisible());  // caNone refuses
+    s->next = ui::caFree;
+    s->subWindow()->close();
+    flushDeletes();
+    EXPECT_FALSE(s);
+}
