@@ -1,6 +1,7 @@
 #include "client/utils/uImagem.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -124,6 +125,23 @@ TEST(RedimensionaImagem, WritesAJpegOfTheBox)
         EXPECT_TRUE(parecida(lida.pixel(70, 100), cor)) << c.formato;
         EXPECT_TRUE(parecida(lida.pixel(100, 140), fundo)) << c.formato;
     }
+}
+
+TEST(RedimensionaImagem, AGifIsDrawnLikeTheOtherKinds)
+{
+    if (!QImageReader::supportedImageFormats().contains("gif"))
+        GTEST_SKIP() << "no GIF reader in this Qt";
+    // One red pixel (palette entry 0).
+    QByteArray gif = QByteArray::fromHex("474946383961010001008000"
+                                         "00ff0000000000"
+                                         "2c00000000010001000002024401003b");
+    QBuffer entrada(&gif);
+    entrada.open(QIODevice::ReadOnly);
+    QByteArray jpeg;
+    QBuffer saida(&jpeg);
+    saida.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(RedimensionaImagem(entrada, saida, 1, 1, QColor(0, 0, 255), tiDesconhecido));
+    EXPECT_TRUE(parecida(QImage::fromData(jpeg, "JPEG").pixel(0, 0), QColor(255, 0, 0)));
 }
 
 TEST(RedimensionaImagem, WhatCannotBeDrawnIsAFailureAndWritesNothing)
