@@ -18,6 +18,23 @@ int StatusRequisicao = 200;
 
 namespace {
 
+// Timers still run while a request waits; one of them must not start a second
+// request, which would read (and leak) or clear the first one's headers.
+bool requisicaoEmAndamento = false;
+
+class UmaRequisicaoPorVez {
+public:
+    UmaRequisicaoPorVez()
+    {
+        if (requisicaoEmAndamento)
+            throw Exception(QStringLiteral("Já existe uma requisição web em andamento; aguarde o seu término."));
+        requisicaoEmAndamento = true;
+    }
+    ~UmaRequisicaoPorVez() { requisicaoEmAndamento = false; }
+    UmaRequisicaoPorVez(const UmaRequisicaoPorVez&) = delete;
+    UmaRequisicaoPorVez& operator=(const UmaRequisicaoPorVez&) = delete;
+};
+
 struct RespostaHttp {
     int status = -1;
     QByteArray corpo;
@@ -168,6 +185,7 @@ void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString&
     if (!get && !post && !put && !del)
         throw Exception(QStringLiteral("Método HTTP não suportado: \"%1\".").arg(metodo));
 
+    const UmaRequisicaoPorVez umaPorVez;
     const QByteArray dados = utf8 ? corpo.toUtf8() : ToWin1252(corpo);
     QNetworkAccessManager rede;
     const QNetworkRequest req = montaRequisicao(url, del ? QByteArray() : tipoConteudo.toUtf8());
@@ -201,6 +219,7 @@ void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString&
 
 QString PostaFormulario(const QString& URL, const TFormularioMultipart& formulario)
 {
+    const UmaRequisicaoPorVez umaPorVez;
     const QUrl url(URL);
     auto partes = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     for (const TCampoFormulario& campo : formulario) {

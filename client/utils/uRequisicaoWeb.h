@@ -7,7 +7,8 @@
 // Requests go through Qt Network over TLS 1.2 or later with the server's
 // certificate verified; they block the calling thread until the answer arrives
 // (user input is held back meanwhile). The globals below make requests
-// non-reentrant: they must not overlap.
+// non-reentrant: a request started while another one waits (from a timer, say)
+// raises Exception and sends nothing.
 #include "client/utils/uObjetoJson.h"
 #include "platform/data/Exceptions.h"
 

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +191,28 @@ TEST_F(RequisicaoWeb, UnknownMethodsAndUnreachableServersAreErrors)
     EXPECT_THROW(BuscaToken(QStringLiteral("https://127.0.0.1:%1").arg(servidor.porta()), QStringLiteral("joao"),
                             QStringLiteral("s3nh@")),
                  EHTTPConexao);
+}
+
+TEST_F(RequisicaoWeb, ARequestStartedWhileAnotherWaitsIsRefused)
+{
+    // A timer fires inside the wait of the authenticated request and tries a request of its own.
+    bool recusada = false;
+    QTimer::singleShot(0, [&] {
+        QString r;
+        try {
+            ExecutaRequisicao(base + QStringLiteral("/api/outra"), QStringLiteral("GET"), QString(), true,
+                              QStringLiteral("application/json"), nullptr, r);
+        } catch (const Exception&) {
+            recusada = true;
+        }
+    });
+    autenticada(QStringLiteral("api/x"), QStringLiteral("GET"), QString());
+    EXPECT_TRUE(recusada);
+    for (const ServidorWeb::Requisicao& r : servidor.requisicoes())
+        EXPECT_NE(r.rota, QStringLiteral("/api/outra"));
+    EXPECT_TRUE(CabecalhosRequisicao.isEmpty());
+    // The next request, no longer overlapping, goes through.
+    EXPECT_EQ(autenticada(QStringLiteral("api/x"), QStringLiteral("GET"), QString()), QStringLiteral("{}"));
 }
 
 TEST(TRetornoAutenticacaoZeltDMS, JsonKeepsTheDeclarationOrder)
