@@ -783,14 +783,16 @@ static void SyncShared(TClientDataSet::Impl& d)
     if (d.pos < 0 && !d.View().empty()) d.pos = 0;
 }
 
-#define SYNC()                                                   \
-    do {                                                         \
-        if (d->data && d->seen != d->data->Version) {            \
-            const bool hv = d->rangeOn || filtered_;             \
-            SyncShared(*d);                                      \
-            if (hv) SetFiltered(filtered_);                      \
-        }                                                        \
-    } while (0)
+// Another cursor on the same rows changed them: rebuild this cursor's orders.
+static void SyncDs(TClientDataSet& ds, TClientDataSet::Impl& d, bool filtered)
+{
+    if (!d.data || d.seen == d.data->Version) return;
+    const bool hv = d.rangeOn || filtered;
+    SyncShared(d);
+    if (hv) ds.SetFiltered(filtered);
+}
+
+#define SYNC() SyncDs(*this, *d, filtered_)
 
 static void CheckActiveDs(const TClientDataSet& ds)
 {
@@ -800,6 +802,7 @@ static void CheckActiveDs(const TClientDataSet& ds)
 int TClientDataSet::RecordCount() const
 {
     if (!Active()) return 0;
+    SyncDs(const_cast<TClientDataSet&>(*this), *d, filtered_);
     return int(d->View().size());
 }
 
@@ -1025,6 +1028,7 @@ struct RowPlacement {
 int PositionOf(const TClientDataSet::Impl& d, uint32_t rec)
 {
     const auto& v = d.View();
+    if (!v.empty() && v.back() == rec) return int(v.size()) - 1;  // appended at the end
     const size_t p = d.PositionIn(d.active, v, rec);
     return p < v.size() && v[p] == rec ? int(p) : -1;
 }
@@ -1452,7 +1456,7 @@ static TDataPacket MakePacket(const TSharedData& data, const std::vector<uint32_
     for (uint32_t r : recs) {
         const TRecInfo& info = data.Recs[r];
         TPacketRow row;
-        row.Status = TUpdateStatus(info.Status == rsGone ? rsUnmodified : info.Status);
+        row.Status = TUpdateStatus(info.Status == rsGone ? uint8_t(rsUnmodified) : info.Status);
         if (identity) row.Slot = r;
         else if (info.Status == rsDeleted && info.OrigSlot >= 0) row.Slot = values->AppendCopy(data.Old, uint32_t(info.OrigSlot));
         else row.Slot = values->AppendCopy(data.Cur, r);
@@ -1478,11 +1482,7 @@ TDataPacket TClientDataSet::Data() const
     recs.reserve(data.Recs.size());
     for (uint32_t r = 0; r < data.Recs.size(); ++r)
         if (data.Recs[r].Alive || data.Recs[r].Status == rsDeleted) recs.push_back(r);
-    std::sort(recs.begin(), recs.end(), [&](uint32_t a, uint32_t b) {
-        const bool da = !data.Recs[a].Alive, db = !data.Recs[b].Alive;
-        if (da != db) return db;  // live rows first, then the deleted ones
-        return data.Recs[a].Seq < data.Recs[b].Seq;
-    });
+    std::sort(recs.begin(), recs.end(), [&](uint32_t a, uint32_t b) { return data.Recs[a].Seq < data.Recs[b].Seq; });
     return MakePacket(data, recs);
 }
 
@@ -1792,7 +1792,8 @@ const TColumn* TField::ReadColumn(uint32_t& slot) const
 {
     const auto& d = *dataSet_->d;
     if (!d.data) return nullptr;
-    if (d.override < 0 && (dataSet_->state_ == dsEdit || dataSet_->state_ == dsInsert)) {
+    const TDataSetState st = dataSet_->state_;
+    if (d.override < 0 && (st == dsEdit || st == dsInsert || (st == dsCalcFields && d.calcFor == -2))) {
         slot = 0;
         return &d.buf.Col(store_);
     }
@@ -1802,6 +1803,7 @@ const TColumn* TField::ReadColumn(uint32_t& slot) const
         if (d.pos < 0 || d.pos >= int(v.size())) return nullptr;
         rec = v[size_t(d.pos)];
     }
+    if (uint64_t(rec) >= d.data->Cur.RowCount()) return nullptr;  // emptied through another cursor
     slot = uint32_t(rec);
     return &d.data->Cur.Col(store_);
 }
@@ -1881,7 +1883,7 @@ void TField::Changed()
         ds.d->calcDirty = true;
     }
     if (OnChange) OnChange(*this);
-    if (ds.disableCount_ == 0)
+    if (ds.disableCount_ == 0 && !ds.d->observers.empty())
         for (auto* o : std::vector<TDataSetObserver*>(ds.d->observers)) o->RecordChanged(ds, this);
 }
 

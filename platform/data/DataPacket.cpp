@@ -58,10 +58,14 @@ void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v,
         if (IsTextVariant(v)) {
             const QString s = v.toString().trimmed();
             if (s.isEmpty()) { col.SetNull(slot, true); return; }
-            if (type == ftDate) d = StrToDate(s);
-            else if (type == ftTime) d = StrToTime(s);
-            else if (type == ftDateTime || type == ftTimeStamp) d = StrToDateTime(s);
-            else d = StrToFloat(s);
+            bool ok;
+            if (type == ftDate) ok = TryStrToDate(s, d);
+            else if (type == ftTime) ok = TryStrToTime(s, d);
+            else if (type == ftDateTime || type == ftTimeStamp) ok = TryStrToDateTime(s, d);
+            else ok = TryStrToFloat(s, d);
+            if (!ok)
+                throw EConvertError(IsDateType(type) ? QStringLiteral("'%1' is not a valid date").arg(s)
+                                                     : QStringLiteral("'%1' is not a valid floating point value").arg(s));
         } else if (id == QMetaType::QDate) d = FromQDate(v.toDate());
         else if (id == QMetaType::QDateTime) d = FromQDateTime(v.toDateTime());
         else if (id == QMetaType::QTime) {
@@ -77,12 +81,12 @@ void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v,
         return;
     }
     default: {
-        int64_t i;
+        qint64 i;
         if (IsTextVariant(v)) {
             const QString s = v.toString().trimmed();
             if (s.isEmpty()) { col.SetNull(slot, true); return; }
             if (type == ftBoolean) i = (!s.isEmpty() && QStringLiteral("TtYy").contains(s[0])) ? 1 : 0;
-            else i = StrToInt64(s);
+            else if (!TryStrToInt64(s, i)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
         } else if (id == QMetaType::Bool) {
             i = v.toBool() ? 1 : 0;
         } else if (id == QMetaType::Double || id == QMetaType::Float) {

@@ -2,6 +2,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Formats.h"
+#include <climits>
 #include <cmath>
 
 QString FieldTypeName(TFieldType t)
@@ -62,9 +63,11 @@ bool IsNumericType(TFieldType t)
 
 bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
 
-static bool IsIntegerType(TFieldType t)
+static TDateTime TextToDateTime(const QString& s)
 {
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
+    TDateTime t = 0;
+    if (!TryStrToDateTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+    return t;
 }
 
 ERequiredFieldError::ERequiredFieldError(const QString& fieldName, const QString& displayLabel)
@@ -251,13 +254,13 @@ TDateTime TField::AsDateTime() const
     if (FieldKind != fkData) {
         const QVariant v = CalcValue();
         if (v.isNull()) return 0;
-        if (v.metaType().id() == QMetaType::QString) return StrToDateTime(v.toString());
+        if (v.metaType().id() == QMetaType::QString) return TextToDateTime(v.toString());
         return v.toDouble();
     }
     uint32_t slot;
     const TColumn* c = ReadColumn(slot);
     if (!c || c->IsNull(slot)) return 0;
-    if (c->Kind() == TStorageKind::String) return StrToDateTime(c->GetString(slot).toString());
+    if (c->Kind() == TStorageKind::String) return TextToDateTime(c->GetString(slot).toString());
     if (c->Kind() == TStorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
     return c->GetDouble(slot);
 }
@@ -354,8 +357,21 @@ void TField::Clear() { SetAsVariant(QVariant()); }
 
 void TField::SetAsString(const QString& v)
 {
+    if (IsStringType(dataType_)) {
+        TColumn* c;
+        uint32_t slot;
+        if (FastColumn(c, slot) && c->Kind() == TStorageKind::String) {
+            // A text longer than the field is cut to its size, as the platform does.
+            const bool sized = Size > 0 && dataType_ != ftMemo && dataType_ != ftWideMemo;
+            c->SetString(slot, sized && v.size() > Size ? QStringView(v).left(Size) : QStringView(v));
+            Changed();
+            return;
+        }
+        SetAsVariant(v);
+        return;
+    }
     // An empty text clears a non-text field.
-    if (!IsStringType(dataType_) && v.isEmpty()) {
+    if (v.isEmpty()) {
         SetAsVariant(QVariant());
         return;
     }
@@ -368,15 +384,74 @@ void TField::SetAsString(const QString& v)
     SetAsVariant(v);
 }
 
-void TField::SetAsLargeInt(qint64 v) { SetAsVariant(QVariant(v)); }
-void TField::SetAsFloat(double v) { SetAsVariant(QVariant(v)); }
-void TField::SetAsBoolean(bool v) { SetAsVariant(QVariant(v)); }
+bool TField::FastColumn(TColumn*& c, uint32_t& slot)
+{
+    if (FieldKind != fkData || OnValidate) return false;
+    CheckWritable();
+    c = const_cast<TColumn*>(ReadColumn(slot));
+    return c != nullptr;
+}
+
+// The typed setters write straight into the row when the type needs no conversion;
+// anything else goes through SetAsVariant.
+void TField::SetAsLargeInt(qint64 v)
+{
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot)) {
+        const TStorageKind k = c->Kind();
+        if ((k == TStorageKind::Int32 && v >= INT32_MIN && v <= INT32_MAX) || k == TStorageKind::Int64 ||
+            (k == TStorageKind::Int16 && v >= INT16_MIN && v <= INT16_MAX)) {
+            c->SetInt(slot, v);
+            Changed();
+            return;
+        }
+        if (k == TStorageKind::Double && IsNumericType(dataType_)) {
+            c->SetDouble(slot, double(v));
+            Changed();
+            return;
+        }
+    }
+    SetAsVariant(QVariant(v));
+}
+
+void TField::SetAsFloat(double v)
+{
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
+        c->SetDouble(slot, v);
+        Changed();
+        return;
+    }
+    SetAsVariant(QVariant(v));
+}
+
+void TField::SetAsBoolean(bool v)
+{
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Int8) {
+        c->SetInt(slot, v ? 1 : 0);
+        Changed();
+        return;
+    }
+    SetAsVariant(QVariant(v));
+}
+
 void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(QVariant(v)); }
 
 void TField::SetAsDateTime(TDateTime v)
 {
     if (IsStringType(dataType_)) {
         SetAsVariant(DateText(dataType_ == ftString ? ftDateTime : dataType_, v));
+        return;
+    }
+    TColumn* c;
+    uint32_t slot;
+    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
+        c->SetDouble(slot, v);
+        Changed();
         return;
     }
     SetAsVariant(QVariant(v));
@@ -403,7 +478,7 @@ double TParam::AsFloat() const
 TDateTime TParam::AsDateTime() const
 {
     if (Value.isNull()) return 0;
-    if (Value.metaType().id() == QMetaType::QString) return StrToDateTime(Value.toString());
+    if (Value.metaType().id() == QMetaType::QString) return TextToDateTime(Value.toString());
     if (Value.metaType().id() == QMetaType::QDateTime) return FromQDateTime(Value.toDateTime());
     if (Value.metaType().id() == QMetaType::QDate) return FromQDate(Value.toDate());
     return Value.toDouble();

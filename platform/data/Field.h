@@ -156,6 +156,7 @@ protected:
 private:
     friend class TClientDataSet;
     void CheckWritable() const;
+    bool FastColumn(TColumn*& c, uint32_t& slot);  // direct write to a data field's stored value
     const TColumn* ReadColumn(uint32_t& slot) const;  // nullptr: no row
     QVariant CalcValue() const;
     void WriteCalc(const QVariant& v);

@@ -325,7 +325,15 @@ private:
         switch (tok_.kind) {
         case Tok::Name:
             o.field = resolve_(tok_.text);
-            if (o.field.Column < 0) Fail(tok_.pos, QStringLiteral("Field '%1' not found").arg(tok_.text));
+            if (o.field.Column < 0) {
+                const QString up = tok_.text.toUpper();
+                if (up == u"TRUE" || up == u"FALSE") {  // boolean constants
+                    o.kind = Tok::Number;
+                    o.text = up == u"TRUE" ? QStringLiteral("1") : QStringLiteral("0");
+                    break;
+                }
+                Fail(tok_.pos, QStringLiteral("Field '%1' not found").arg(tok_.text));
+            }
             break;
         case Tok::String:
         case Tok::Number:

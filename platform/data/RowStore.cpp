@@ -1,30 +1,36 @@
 #include "platform/data/RowStore.h"
 
 namespace {
-uint8_t WidthOf(TStorageKind k)
+uint32_t WidthOf(TStorageKind k)
 {
     switch (k) {
     case TStorageKind::Int8: return 1;
     case TStorageKind::Int16: return 2;
     case TStorageKind::Int32: return 4;
-    default: return 8;  // Int64, Double, and the {offset, length} pair of text
+    default: return 8;  // Int64, Double, and the {place, length} reference of text
     }
 }
+
+constexpr uint32_t kRowsPerBlock = 1u << TRowStore::kRowShift;
+constexpr uint32_t kPoolBlockUnits = 1u << TRowStore::kPoolShift;
+
+// Pool units a stored text takes: blobs keep two bytes to a unit.
+uint32_t UnitsOf(TStorageKind kind, uint32_t length) { return kind == TStorageKind::Bytes ? (length + 1) / 2 : length; }
 }  // namespace
 
-TColumn::TColumn(TStorageKind kind) : kind_(kind), width_(WidthOf(kind)) {}
+// ---- column accessors ----
 
 QByteArray TColumn::GetBytes(uint32_t slot) const
 {
     uint32_t ref[2];
-    std::memcpy(ref, data_.data() + size_t(slot) * 8, 8);
-    // Bytes are kept two to a pool unit; the length counts bytes.
-    return QByteArray(reinterpret_cast<const char*>(pool_.data() + ref[0]), qsizetype(ref[1]));
+    std::memcpy(ref, At(slot) + offset_, 8);
+    if (ref[1] == 0) return QByteArray("");
+    return QByteArray(reinterpret_cast<const char*>(static_cast<const TRowStore*>(store_)->Text(ref[0])), qsizetype(ref[1]));
 }
 
 void TColumn::SetInt(uint32_t slot, int64_t v)
 {
-    char* p = data_.data() + size_t(slot) * width_;
+    char* p = At(slot) + offset_;
     switch (kind_) {
     case TStorageKind::Int8: { int8_t x = int8_t(v); std::memcpy(p, &x, 1); break; }
     case TStorageKind::Int16: { int16_t x = int16_t(v); std::memcpy(p, &x, 2); break; }
@@ -42,53 +48,35 @@ void TColumn::SetDouble(uint32_t slot, double v)
         SetInt(slot, int64_t(v));
         return;
     }
-    std::memcpy(data_.data() + size_t(slot) * 8, &v, 8);
+    std::memcpy(At(slot) + offset_, &v, 8);
     SetNull(slot, false);
 }
 
-void TColumn::SetText(uint32_t slot, const char16_t* p, uint32_t len)
+// `len` counts pool units; `byteLen` is the length recorded (bytes for blobs).
+void TColumn::SetText(uint32_t slot, const char16_t* p, uint32_t len, uint32_t byteLen)
 {
     uint32_t ref[2];
-    char* at = data_.data() + size_t(slot) * 8;
-    std::memcpy(ref, at, 8);
-    if (len <= ref[1] && !IsNull(slot)) {
-        // Shorter or equal text overwrites its old place in the pool.
-        if (len) std::memcpy(pool_.data() + ref[0], p, size_t(len) * 2);
-    } else {
-        ref[0] = uint32_t(pool_.size());
-        pool_.insert(pool_.end(), p, p + len);
-    }
-    ref[1] = len;
-    std::memcpy(at, ref, 8);
+    std::memcpy(ref, At(slot) + offset_, 8);
+    if (IsNull(slot) || len > UnitsOf(kind_, ref[1]) || ref[1] == 0) ref[0] = len ? store_->AllocText(len) : 0;
+    // else: a text no longer than the old one overwrites it in its place
+    if (len) std::memmove(store_->Text(ref[0]), p, size_t(len) * 2);
+    ref[1] = byteLen;
+    std::memcpy(At(slot) + offset_, ref, 8);
     SetNull(slot, false);
 }
 
 void TColumn::SetString(uint32_t slot, QStringView v)
 {
-    SetText(slot, reinterpret_cast<const char16_t*>(v.utf16()), uint32_t(v.size()));
+    const uint32_t n = uint32_t(v.size());
+    SetText(slot, reinterpret_cast<const char16_t*>(v.utf16()), n, n);
 }
 
 void TColumn::SetBytes(uint32_t slot, const QByteArray& v)
 {
-    // Stored in pool units of two bytes; the length recorded is the byte count.
     const uint32_t units = uint32_t((v.size() + 1) / 2);
     std::vector<char16_t> tmp(units, 0);
     if (!v.isEmpty()) std::memcpy(tmp.data(), v.constData(), size_t(v.size()));
-    uint32_t ref[2];
-    char* at = data_.data() + size_t(slot) * 8;
-    ref[0] = uint32_t(pool_.size());
-    pool_.insert(pool_.end(), tmp.begin(), tmp.end());
-    ref[1] = uint32_t(v.size());
-    std::memcpy(at, ref, 8);
-    SetNull(slot, false);
-}
-
-void TColumn::Resize(uint32_t rows)
-{
-    const size_t old = data_.size() / width_;
-    data_.resize(size_t(rows) * width_, 0);
-    nulls_.resize((size_t(rows) + 63) / 64, 0);
-    for (size_t r = old; r < rows; ++r) SetNull(uint32_t(r), true);
+    SetText(slot, tmp.data(), units, uint32_t(v.size()));
 }
 
 void TColumn::CopyValue(uint32_t dst, const TColumn& src, uint32_t srcSlot)
@@ -98,69 +86,223 @@ void TColumn::CopyValue(uint32_t dst, const TColumn& src, uint32_t srcSlot)
         return;
     }
     switch (kind_) {
-    case TStorageKind::String: SetString(dst, src.GetString(srcSlot)); break;
+    case TStorageKind::String: SetString(dst, src.GetString(srcSlot).toString()); break;
     case TStorageKind::Bytes: SetBytes(dst, src.GetBytes(srcSlot)); break;
     case TStorageKind::Double: SetDouble(dst, src.GetDouble(srcSlot)); break;
     default: SetInt(dst, src.GetInt(srcSlot)); break;
     }
 }
 
-void TColumn::ClearPool() { pool_.clear(); }
-
-size_t TColumn::MemoryBytes() const
-{
-    return data_.capacity() + nulls_.capacity() * 8 + pool_.capacity() * 2;
-}
+// ---- store ----
 
 TRowStore::TRowStore(const std::vector<TStorageKind>& kinds)
 {
-    cols_.reserve(kinds.size());
-    for (auto k : kinds) cols_.emplace_back(k);
+    nullBytes_ = uint32_t((kinds.size() + 7) / 8);
+    uint32_t offset = nullBytes_;
+    cols_.resize(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        TColumn& c = cols_[i];
+        c.kind_ = kinds[i];
+        c.index_ = uint16_t(i);
+        c.offset_ = offset;
+        offset += WidthOf(kinds[i]);
+        if (c.IsText()) textCols_.push_back(uint16_t(i));
+    }
+    stride_ = std::max<uint32_t>(offset, 1);
+    Rebind();
+}
+
+void TRowStore::CopyFrom(const TRowStore& o)
+{
+    cols_ = o.cols_;
+    textCols_ = o.textCols_;
+    stride_ = o.stride_;
+    nullBytes_ = o.nullBytes_;
+    rows_ = o.rows_;
+    rowBlocks_.clear();
+    const size_t rowBytes = size_t(kRowsPerBlock) * stride_;
+    for (const auto& b : o.rowBlocks_) {
+        rowBlocks_.push_back(std::make_unique_for_overwrite<char[]>(rowBytes));
+        std::memcpy(rowBlocks_.back().get(), b.get(), rowBytes);
+    }
+    poolBlocks_.clear();
+    for (size_t i = 0; i < o.poolBlocks_.size(); ++i) {
+        const uint32_t units = o.poolBlockUnits_[i];
+        poolBlocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        std::memcpy(poolBlocks_.back().get(), o.poolBlocks_[i].get(), size_t(units) * 2);
+    }
+    poolBlockUnits_ = o.poolBlockUnits_;
+    poolBlock_ = o.poolBlock_;
+    poolUsed_ = o.poolUsed_;
+    poolUnits_ = o.poolUnits_;
+    Rebind();
+}
+
+TRowStore::TRowStore(const TRowStore& o) { CopyFrom(o); }
+
+TRowStore::TRowStore(TRowStore&& o) noexcept
+    : cols_(std::move(o.cols_)), textCols_(std::move(o.textCols_)), stride_(o.stride_), nullBytes_(o.nullBytes_),
+      rows_(o.rows_), rowBlocks_(std::move(o.rowBlocks_)), poolBlocks_(std::move(o.poolBlocks_)),
+      poolBlockUnits_(std::move(o.poolBlockUnits_)), poolBlock_(o.poolBlock_), poolUsed_(o.poolUsed_),
+      poolUnits_(o.poolUnits_)
+{
+    Rebind();
+    o.rows_ = 0;
+    o.poolBlock_ = -1;
+    o.poolUsed_ = 0;
+    o.poolUnits_ = 0;
+}
+
+TRowStore& TRowStore::operator=(const TRowStore& o)
+{
+    if (this != &o) CopyFrom(o);
+    return *this;
+}
+
+TRowStore& TRowStore::operator=(TRowStore&& o) noexcept
+{
+    if (this != &o) {
+        cols_ = std::move(o.cols_);
+        textCols_ = std::move(o.textCols_);
+        stride_ = o.stride_;
+        nullBytes_ = o.nullBytes_;
+        rows_ = o.rows_;
+        rowBlocks_ = std::move(o.rowBlocks_);
+        poolBlocks_ = std::move(o.poolBlocks_);
+        poolBlockUnits_ = std::move(o.poolBlockUnits_);
+        poolBlock_ = o.poolBlock_;
+        poolUsed_ = o.poolUsed_;
+        poolUnits_ = o.poolUnits_;
+        o.rows_ = 0;
+        o.poolBlock_ = -1;
+        o.poolUsed_ = 0;
+        o.poolUnits_ = 0;
+        Rebind();
+    }
+    return *this;
+}
+
+void TRowStore::Rebind()
+{
+    for (auto& c : cols_) c.store_ = this;
+}
+
+uint32_t TRowStore::AllocText(uint32_t units)
+{
+    if (units > kPoolBlockUnits / 4) {
+        // A long text (memo, blob) gets a block of its own.
+        poolBlocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        poolBlockUnits_.push_back(units);
+        poolUnits_ += units;
+        return uint32_t(poolBlocks_.size() - 1) << kPoolShift;
+    }
+    if (poolBlock_ < 0 || poolUsed_ + units > kPoolBlockUnits) {
+        poolBlocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kPoolBlockUnits));
+        poolBlockUnits_.push_back(kPoolBlockUnits);
+        poolUnits_ += kPoolBlockUnits;
+        poolBlock_ = int32_t(poolBlocks_.size() - 1);
+        poolUsed_ = 0;
+    }
+    const uint32_t place = (uint32_t(poolBlock_) << kPoolShift) | poolUsed_;
+    poolUsed_ += units;
+    return place;
 }
 
 uint32_t TRowStore::AppendRow()
 {
-    const uint32_t slot = rows_++;
-    for (auto& c : cols_) c.Resize(rows_);
+    const uint32_t slot = rows_;
+    if ((slot & (kRowsPerBlock - 1)) == 0 && (slot >> kRowShift) >= rowBlocks_.size())
+        rowBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size_t(kRowsPerBlock) * stride_));
+    ++rows_;
+    ClearRow(slot);
     return slot;
+}
+
+void TRowStore::CopyTexts(uint32_t dst, const TRowStore& src, uint32_t srcSlot, const uint32_t* oldRefs)
+{
+    char* row = Row(dst);
+    const char* srcRow = src.Row(srcSlot);
+    for (size_t k = 0; k < textCols_.size(); ++k) {
+        TColumn& c = cols_[textCols_[k]];
+        if (c.IsNull(dst)) continue;
+        uint32_t ref[2];
+        std::memcpy(ref, srcRow + c.offset_, 8);
+        const uint32_t units = UnitsOf(c.kind_, ref[1]);
+        if (units == 0) {
+            ref[0] = 0;
+        } else {
+            const char16_t* text = src.Text(ref[0]);
+            uint32_t at;
+            if (oldRefs && oldRefs[2 * k + 1] != UINT32_MAX && oldRefs[2 * k + 1] != 0 &&
+                units <= UnitsOf(c.kind_, oldRefs[2 * k + 1])) {
+                at = oldRefs[2 * k];  // the old text's place is long enough
+            } else {
+                at = AllocText(units);  // blocks never move, so `text` stays valid
+            }
+            std::memmove(Text(at), text, size_t(units) * 2);
+            ref[0] = at;
+        }
+        std::memcpy(row + c.offset_, ref, 8);
+    }
 }
 
 uint32_t TRowStore::AppendCopy(const TRowStore& src, uint32_t srcSlot)
 {
-    const uint32_t slot = AppendRow();
-    CopyRow(slot, src, srcSlot);
+    const uint32_t slot = rows_;
+    if ((slot & (kRowsPerBlock - 1)) == 0 && (slot >> kRowShift) >= rowBlocks_.size())
+        rowBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size_t(kRowsPerBlock) * stride_));
+    ++rows_;
+    std::memcpy(Row(slot), src.Row(srcSlot), stride_);
+    if (!textCols_.empty()) CopyTexts(slot, src, srcSlot, nullptr);
     return slot;
 }
 
 void TRowStore::CopyRow(uint32_t dst, const TRowStore& src, uint32_t srcSlot)
 {
-    for (size_t i = 0; i < cols_.size(); ++i) cols_[i].CopyValue(dst, src.cols_[i], srcSlot);
-}
-
-void TRowStore::Reserve(uint32_t rows)
-{
-    (void)rows;  // vectors grow geometrically; nothing to do up front
+    if (&src == this && dst == srcSlot) return;
+    // Texts of the row being overwritten: their places can take the new texts.
+    uint32_t oldRefs[2 * 64];
+    const bool reuse = textCols_.size() <= 64;
+    if (reuse) {
+        for (size_t k = 0; k < textCols_.size(); ++k) {
+            const TColumn& c = cols_[textCols_[k]];
+            if (c.IsNull(dst)) {
+                oldRefs[2 * k] = 0;
+                oldRefs[2 * k + 1] = UINT32_MAX;
+            } else {
+                std::memcpy(&oldRefs[2 * k], Row(dst) + c.offset_, 8);
+            }
+        }
+    }
+    std::memmove(Row(dst), src.Row(srcSlot), stride_);
+    if (!textCols_.empty()) CopyTexts(dst, src, srcSlot, reuse ? oldRefs : nullptr);
 }
 
 void TRowStore::Clear()
 {
-    for (auto& c : cols_) {
-        c.Resize(0);
-        c.ClearPool();
-    }
     rows_ = 0;
+    // Keep one block of each kind for the next rows (the edit buffer is cleared on every append).
+    if (rowBlocks_.size() > 1) rowBlocks_.resize(1);
+    if (poolBlocks_.size() > 1 || (!poolBlockUnits_.empty() && poolBlockUnits_[0] != kPoolBlockUnits)) {
+        poolBlocks_.clear();
+        poolBlockUnits_.clear();
+        poolBlock_ = -1;
+        poolUnits_ = 0;
+    }
+    poolUsed_ = 0;
 }
 
 void TRowStore::ClearRow(uint32_t slot)
 {
-    for (auto& c : cols_) c.SetNull(slot, true);
+    char* row = Row(slot);
+    std::memset(row, 0, stride_);
+    std::memset(row, 0xff, nullBytes_);
 }
 
 size_t TRowStore::MemoryBytes() const
 {
-    size_t n = sizeof(*this) + cols_.capacity() * sizeof(TColumn);
-    for (const auto& c : cols_) n += c.MemoryBytes();
-    return n;
+    return sizeof(*this) + cols_.capacity() * sizeof(TColumn) + rowBlocks_.size() * size_t(kRowsPerBlock) * stride_ +
+           rowBlocks_.capacity() * sizeof(void*) + poolUnits_ * 2 + poolBlocks_.capacity() * (sizeof(void*) + 4);
 }
 
 int CompareValues(const TColumn& a, uint32_t sa, const TColumn& b, uint32_t sb, bool caseInsensitive)
@@ -169,8 +311,7 @@ int CompareValues(const TColumn& a, uint32_t sa, const TColumn& b, uint32_t sb, 
     if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
     switch (a.Kind()) {
     case TStorageKind::String: {
-        const int c = a.GetString(sa).compare(b.GetString(sb),
-                                           caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int c = a.GetString(sa).compare(b.GetString(sb), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case TStorageKind::Bytes: {

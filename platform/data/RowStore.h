@@ -1,7 +1,11 @@
 #pragma once
-// Column storage of dataset rows. Each column keeps its values packed by type
-// (integers at their own width, doubles, UTF-16 text in a pool) with one null
-// bit per row, so a row costs little more than its raw values.
+// Packed storage of dataset rows. A row is a fixed-size record: a null bit per
+// column, then each value at its own width (integers of 1, 2, 4 or 8 bytes,
+// doubles, and a {place, length} reference into the store's UTF-16 text pool).
+// Rows and texts live in fixed-size blocks, so the store grows without moving
+// what it holds and wastes at most one block. Appending a row is one copy of its
+// bytes plus its texts. Columns are accessors over the rows.
+#include <memory>
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -12,45 +16,18 @@
 
 enum class TStorageKind : uint8_t { Int8, Int16, Int32, Int64, Double, String, Bytes };
 
+class TRowStore;
+
 class TColumn {
 public:
-    explicit TColumn(TStorageKind kind = TStorageKind::Int32);
-
     TStorageKind Kind() const { return kind_; }
     bool IsText() const { return kind_ == TStorageKind::String || kind_ == TStorageKind::Bytes; }
 
-    bool IsNull(uint32_t slot) const { return (nulls_[slot >> 6] >> (slot & 63)) & 1u; }
-    void SetNull(uint32_t slot, bool null)
-    {
-        const uint64_t bit = uint64_t(1) << (slot & 63);
-        if (null) nulls_[slot >> 6] |= bit; else nulls_[slot >> 6] &= ~bit;
-    }
-
-    int64_t GetInt(uint32_t slot) const
-    {
-        const char* p = data_.data() + size_t(slot) * width_;
-        switch (kind_) {
-        case TStorageKind::Int8: return int8_t(*p);
-        case TStorageKind::Int16: { int16_t v; std::memcpy(&v, p, 2); return v; }
-        case TStorageKind::Int32: { int32_t v; std::memcpy(&v, p, 4); return v; }
-        case TStorageKind::Int64: { int64_t v; std::memcpy(&v, p, 8); return v; }
-        case TStorageKind::Double: { double v; std::memcpy(&v, p, 8); return int64_t(v); }
-        default: return 0;
-        }
-    }
-    double GetDouble(uint32_t slot) const
-    {
-        if (kind_ != TStorageKind::Double) return double(GetInt(slot));
-        double v;
-        std::memcpy(&v, data_.data() + size_t(slot) * 8, 8);
-        return v;
-    }
-    QStringView GetString(uint32_t slot) const
-    {
-        uint32_t ref[2];
-        std::memcpy(ref, data_.data() + size_t(slot) * 8, 8);
-        return QStringView(pool_.data() + ref[0], qsizetype(ref[1]));
-    }
+    inline bool IsNull(uint32_t slot) const;
+    inline void SetNull(uint32_t slot, bool null);
+    inline int64_t GetInt(uint32_t slot) const;
+    inline double GetDouble(uint32_t slot) const;
+    inline QStringView GetString(uint32_t slot) const;
     QByteArray GetBytes(uint32_t slot) const;
 
     // Setters clear the null bit.
@@ -58,27 +35,31 @@ public:
     void SetDouble(uint32_t slot, double v);
     void SetString(uint32_t slot, QStringView v);
     void SetBytes(uint32_t slot, const QByteArray& v);
-
-    void Resize(uint32_t rows);  // new rows are null
     void CopyValue(uint32_t dst, const TColumn& src, uint32_t srcSlot);
-    void ClearPool();  // only for a column whose rows are all rewritten
-    size_t MemoryBytes() const;
 
 private:
-    void SetText(uint32_t slot, const char16_t* p, uint32_t len);
+    friend class TRowStore;
+    inline const char* At(uint32_t slot) const;
+    inline char* At(uint32_t slot);
+    void SetText(uint32_t slot, const char16_t* p, uint32_t len, uint32_t byteLen);
 
-    TStorageKind kind_;
-    uint8_t width_;
-    std::vector<char> data_;
-    std::vector<uint64_t> nulls_;
-    std::vector<char16_t> pool_;
+    TRowStore* store_ = nullptr;
+    uint32_t offset_ = 0;
+    uint16_t index_ = 0;
+    TStorageKind kind_ = TStorageKind::Int32;
 };
 
-// A table of rows with one column per stored field.
 class TRowStore {
 public:
+    static constexpr uint32_t kRowShift = 11;  // rows per block: 2048
+    static constexpr uint32_t kPoolShift = 15;  // text units per pool block: 32768
+
     TRowStore() = default;
     explicit TRowStore(const std::vector<TStorageKind>& kinds);
+    TRowStore(const TRowStore& o);
+    TRowStore(TRowStore&& o) noexcept;
+    TRowStore& operator=(const TRowStore& o);
+    TRowStore& operator=(TRowStore&& o) noexcept;
 
     uint32_t RowCount() const { return rows_; }
     int ColumnCount() const { return int(cols_.size()); }
@@ -88,15 +69,81 @@ public:
     uint32_t AppendRow();  // all null
     uint32_t AppendCopy(const TRowStore& src, uint32_t srcSlot);
     void CopyRow(uint32_t dst, const TRowStore& src, uint32_t srcSlot);
-    void Reserve(uint32_t rows);
-    void Clear();
+    void Clear();  // no rows, empty text pool
     void ClearRow(uint32_t slot);
     size_t MemoryBytes() const;
 
+    char* Row(uint32_t slot) { return rowBlocks_[slot >> kRowShift].get() + size_t(slot & ((1u << kRowShift) - 1)) * stride_; }
+    const char* Row(uint32_t slot) const
+    {
+        return rowBlocks_[slot >> kRowShift].get() + size_t(slot & ((1u << kRowShift) - 1)) * stride_;
+    }
+    const char16_t* Text(uint32_t place) const
+    {
+        return poolBlocks_[place >> kPoolShift].get() + (place & ((1u << kPoolShift) - 1));
+    }
+    char16_t* Text(uint32_t place) { return poolBlocks_[place >> kPoolShift].get() + (place & ((1u << kPoolShift) - 1)); }
+
 private:
+    friend class TColumn;
+    void Rebind();
+    void CopyFrom(const TRowStore& o);
+    uint32_t AllocText(uint32_t units);  // place of `units` contiguous pool units
+    void CopyTexts(uint32_t dst, const TRowStore& src, uint32_t srcSlot, const uint32_t* oldRefs);
+
     std::vector<TColumn> cols_;
+    std::vector<uint16_t> textCols_;
+    uint32_t stride_ = 0;
+    uint32_t nullBytes_ = 0;
     uint32_t rows_ = 0;
+    std::vector<std::unique_ptr<char[]>> rowBlocks_;
+    std::vector<std::unique_ptr<char16_t[]>> poolBlocks_;
+    std::vector<uint32_t> poolBlockUnits_;  // size of each pool block (a long text gets a block of its own)
+    int32_t poolBlock_ = -1;  // block that takes short texts
+    uint32_t poolUsed_ = 0;   // units used in it
+    size_t poolUnits_ = 0;    // units allocated in all blocks
 };
+
+inline const char* TColumn::At(uint32_t slot) const { return static_cast<const TRowStore*>(store_)->Row(slot); }
+inline char* TColumn::At(uint32_t slot) { return store_->Row(slot); }
+
+inline bool TColumn::IsNull(uint32_t slot) const { return (uint8_t(At(slot)[index_ >> 3]) >> (index_ & 7)) & 1u; }
+
+inline void TColumn::SetNull(uint32_t slot, bool null)
+{
+    char& b = At(slot)[index_ >> 3];
+    const uint8_t bit = uint8_t(1u << (index_ & 7));
+    b = char(null ? (uint8_t(b) | bit) : (uint8_t(b) & ~bit));
+}
+
+inline int64_t TColumn::GetInt(uint32_t slot) const
+{
+    const char* p = At(slot) + offset_;
+    switch (kind_) {
+    case TStorageKind::Int8: return int8_t(*p);
+    case TStorageKind::Int16: { int16_t v; std::memcpy(&v, p, 2); return v; }
+    case TStorageKind::Int32: { int32_t v; std::memcpy(&v, p, 4); return v; }
+    case TStorageKind::Int64: { int64_t v; std::memcpy(&v, p, 8); return v; }
+    case TStorageKind::Double: { double v; std::memcpy(&v, p, 8); return int64_t(v); }
+    default: return 0;
+    }
+}
+
+inline double TColumn::GetDouble(uint32_t slot) const
+{
+    if (kind_ != TStorageKind::Double) return double(GetInt(slot));
+    double v;
+    std::memcpy(&v, At(slot) + offset_, 8);
+    return v;
+}
+
+inline QStringView TColumn::GetString(uint32_t slot) const
+{
+    uint32_t ref[2];
+    std::memcpy(ref, At(slot) + offset_, 8);
+    if (ref[1] == 0) return QStringView(u"", 0);
+    return QStringView(static_cast<const TRowStore*>(store_)->Text(ref[0]), qsizetype(ref[1]));
+}
 
 // Orders two stored values of columns of the same kind: null first, then by value.
 int CompareValues(const TColumn& a, uint32_t sa, const TColumn& b, uint32_t sb, bool caseInsensitive);

@@ -195,7 +195,7 @@ bool descends(const QObject* o)
 
 // A node's children in the order they were added. The pages of a tab widget
 // are taken in page order: the page stack raises the current page, which
-// moves it to the end of its parent's children.
+// moves it to the end of its parent's children (a splitter does the same).
 QObjectList orderedChildren(const QObject* node)
 {
     QObjectList list = node->children();
@@ -204,6 +204,16 @@ QObjectList orderedChildren(const QObject* node)
         std::stable_sort(list.begin(), list.end(), [tabs](QObject* a, QObject* b) {
             auto index = [tabs](QObject* o) {
                 const int i = o->isWidgetType() ? tabs->indexOf(static_cast<QWidget*>(o)) : -1;
+                return i < 0 ? INT_MAX : i;
+            };
+            return index(a) < index(b);
+        });
+    } else if (const auto* split = qobject_cast<const QSplitter*>(node)) {
+        // A splitter raises its widgets as it lays them out; their place in it
+        // is their order.
+        std::stable_sort(list.begin(), list.end(), [split](QObject* a, QObject* b) {
+            auto index = [split](QObject* o) {
+                const int i = o->isWidgetType() ? split->indexOf(static_cast<QWidget*>(o)) : -1;
                 return i < 0 ? INT_MAX : i;
             };
             return index(a) < index(b);
@@ -276,9 +286,12 @@ public:
     {
         if (e->type() == QEvent::KeyPress && keyDown) {
             auto* ke = static_cast<QKeyEvent*>(e);
-            int key = ke->key();
+            const int original = ke->key();
+            int key = original;
             keyDown(widget_, key, ke->modifiers());
-            if (key == 0)
+            // Swallowed when the handler zeroed it (a key that came without a
+            // code, as composed characters may, goes on as it is).
+            if (original != 0 && key == 0)
                 return true;
         } else if (e->type() == QEvent::FocusOut && exit) {
             exit(widget_);
@@ -369,7 +382,10 @@ QWidget* ParentOf(const QObject* o)
     if (!w || w->isWindow())
         return nullptr;
     QWidget* p = w->parentWidget();
-    if (isTabStack(p) || isScrollViewport(p))
+    // Looked through: a tab widget's page stack, a scroll area's viewport and
+    // a splitter (which on the system's screens sits beside the panels it
+    // sizes, not around them).
+    while (p && (isTabStack(p) || isScrollViewport(p) || qobject_cast<const QSplitter*>(p)))
         p = p->parentWidget();
     return p;
 }

@@ -7,10 +7,13 @@
 //
 // Creation order is the order of the object tree: a form's children in the
 // order they were added, depth first (the order in which a form built from the
-// top down creates them). The inner widgets Qt builds inside its controls
+// top down creates them). Qt keeps siblings in stacking order, so a widget
+// raised by code (QWidget::raise) moves after its siblings; tab pages and
+// splitter panes are taken in their own order. The inner widgets Qt builds inside its controls
 // ("qt_..." names) are not components; the page stack of a tab widget and the
 // viewport of a scroll area are looked through, so a tab page's parent is its
-// tab widget.
+// tab widget; so is a splitter, so the panels it sizes have the splitter's
+// parent as theirs.
 #include <QList>
 #include <QObject>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/ScriptedDialogs.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -322,6 +324,31 @@ QString SaveFileDialog(FileDialogRequest request)
     if (!Dialogs().fileDialog(request, name))
         return QString();
     return WithDefaultExt(name, request.defaultExt);
+}
+
+void ShowException(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        MensagemDlg(ex->Message, mtError, {mbOK});
+    else
+        MensagemDlg(QString::fromLocal8Bit(e.what()), mtError, {mbOK});
+}
+
+bool Guarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const EUnexpectedDialog&) {
+        throw;  // a test's script failure is not the program's error to show
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
 }
 
 HourglassCursor::HourglassCursor()

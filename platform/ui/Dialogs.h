@@ -154,6 +154,14 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 QString OpenFileDialog(const FileDialogRequest& request);
 QString SaveFileDialog(FileDialogRequest request);
 
+// The exception display: the message of an Exception (or of any standard
+// exception) in an error dialog; the silent EAbort shows nothing.
+void ShowException(const std::exception& e);
+// Runs fn; an exception is shown as above and false returned. Used where an
+// action starts from an event (a click, a key, a focus change), which must not
+// let an exception reach the event loop.
+bool Guarded(const std::function<void()>& fn);
+
 // Shows the hourglass for as long as it lives (nests).
 class HourglassCursor {
 public:

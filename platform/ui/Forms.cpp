@@ -33,7 +33,8 @@ void Form::showEvent(QShowEvent* e)
 void Form::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    // Screens inside a document area are activated by the area instead.
+    if (e->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
         FormActivate();
 }
 
@@ -116,6 +117,11 @@ MdiMainWindow::MdiMainWindow(QWidget* parent) : QMainWindow(parent), area_(new Q
     area_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(area_);
     SetKind(this, ControlKind::Form);
+    // A screen of the area is activated when its sub-window becomes the active one.
+    connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sw) {
+        if (auto* form = sw ? qobject_cast<Form*>(sw->widget()) : nullptr)
+            form->FormActivate();
+    });
 }
 
 QList<QWidget*> MdiMainWindow::childForms() const

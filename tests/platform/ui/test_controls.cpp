@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -149,6 +150,23 @@ TEST(Controls, WalkGoesIntoContainersOfTheGivenOneOnly)
     EXPECT_EQ(names(ui::ControlsUnder(s.form.get(), s.form.get())),
               joined(QStringList{"pgePrincipal", "tabFiltro", "edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE",
                            "speF", "tabOutra", "edtOutra", "pnlFora", "edtFora", "fraX"}));
+}
+
+TEST(Controls, PanelsInASplitterBelongToTheSplittersParent)
+{
+    ui::Form form;
+    auto* split = new QSplitter(&form);
+    split->setObjectName(QStringLiteral("splCentral"));
+    auto* left = new QWidget;
+    left->setObjectName(QStringLiteral("pnlEsquerdo"));
+    split->addWidget(left);
+    auto* right = new QWidget;
+    right->setObjectName(QStringLiteral("pnlCentral"));
+    split->addWidget(right);
+    auto* edt = new QLineEdit(right);
+    edt->setObjectName(QStringLiteral("edtChave"));
+    EXPECT_EQ(ui::ParentOf(right), &form);
+    EXPECT_EQ(names(ui::ControlsUnder(&form, &form)), "splCentral pnlEsquerdo pnlCentral edtChave");
 }
 
 TEST(Controls, HoldsValueAndClearPerKind)

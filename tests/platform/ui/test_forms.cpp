@@ -1,10 +1,12 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Timers.h"
 #include "tests/support/DialogScript.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +22,8 @@ public:
     }
     void FormCloseQuery(bool& canClose) override { canClose = allowClose; }
     void FormShow() override { ++shows; }
+    void FormActivate() override { ++activations; }
+    int activations = 0;
     bool chaveFound = false;
     bool allowClose = true;
     int inits = 0;
@@ -122,4 +126,26 @@ TEST(Forms, CloseActionDecidesWhatHappens)
     s->subWindow()->close();
     flushDeletes();
     EXPECT_FALSE(s);
+}
+
+TEST(Forms, ScreensOfTheAreaAreActivatedAndTheirTimersSuspended)
+{
+    ui::MdiMainWindow main;
+    main.setObjectName(QStringLiteral("frmMenu"));
+    main.setAttribute(Qt::WA_DontShowOnScreen);
+    main.show();
+    ScreenA* a = main.OpenOnce<ScreenA>();
+    auto* timer = new QTimer(a);
+    timer->setObjectName(QStringLiteral("tmrAtualiza"));
+    timer->start(60000);
+    main.OpenOnce<ScreenB>();
+    const int before = a->activations;
+    main.OpenOnce<ScreenA>();
+    EXPECT_EQ(a->activations, before + 1);
+
+    ui::SuspendTimers();
+    EXPECT_TRUE(ui::SuspendedTimers().contains(QStringLiteral("frmA#$#tmrAtualiza")));
+    EXPECT_FALSE(timer->isActive());
+    ui::ResumeTimers();
+    EXPECT_TRUE(timer->isActive());
 }

@@ -1,0 +1,258 @@
+#include "platform/ui/DataSetModel.h"
+
+TDataSetTableModel::TDataSetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TDataSetTableModel::~TDataSetTableModel()
+{
+    if (dataSet_)
+        dataSet_->RemoveObserver(this);
+}
+
+void TDataSetTableModel::SetDataSet(TClientDataSet* ds)
+{
+    if (dataSet_)
+        dataSet_->RemoveObserver(this);
+    dataSet_ = ds;
+    if (dataSet_)
+        dataSet_->AddObserver(this);
+    rebuild();
+}
+
+void TDataSetTableModel::SetColumns(const QStringList& fieldNames)
+{
+    requested_ = fieldNames;
+    rebuild();
+}
+
+void TDataSetTableModel::SetCheckColumn(const QString& fieldName, const QString& checkedValue, const QString& uncheckedValue)
+{
+    checks_.insert(fieldName.toUpper(), CheckValues{checkedValue, uncheckedValue});
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+void TDataSetTableModel::rebuild()
+{
+    beginResetModel();
+    clone_.reset();
+    columns_.clear();
+    rows_ = 0;
+    if (dataSet_ && dataSet_->Active()) {
+        if (requested_.isEmpty()) {
+            for (int i = 0; i < dataSet_->FieldCount(); ++i)
+                if (dataSet_->Fields(i).Visible)
+                    columns_ << dataSet_->Fields(i).FieldName;
+        } else {
+            for (const QString& name : requested_)
+                if (dataSet_->FindField(name))
+                    columns_ << dataSet_->FindField(name)->FieldName;
+        }
+        // A clone follows the dataset's order and filter; it cannot be made
+        // while the dataset edits a row, which then shows once posted.
+        if (dataSet_->State() == dsBrowse) {
+            clone_ = std::make_unique<TClientDataSet>();
+            clone_->CloneCursor(*dataSet_, false, false);
+            rows_ = clone_->RecordCount();
+        } else {
+            rows_ = dataSet_->RecordCount();
+        }
+    }
+    endResetModel();
+    // Views select the current row again after a reset.
+    emit currentRowChanged(CurrentRow());
+}
+
+int TDataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TDataSetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+bool TDataSetTableModel::positionClone(int row) const
+{
+    if (!clone_ || row < 0 || row >= rows_)
+        return false;
+    if (clone_->RecNo() != row + 1)
+        clone_->SetRecNo(row + 1);
+    return true;
+}
+
+TField* TDataSetTableModel::cloneField(int column) const
+{
+    if (!clone_)
+        return nullptr;
+    TField* f = clone_->FindField(columns_.value(column));
+    // The clone reads the rows; how they show is the dataset's own fields'.
+    if (const TField* own = f ? dataSet_->FindField(f->FieldName) : nullptr) {
+        f->DisplayFormat = own->DisplayFormat;
+        f->DisplayValues = own->DisplayValues;
+        f->Alignment = own->Alignment;
+    }
+    return f;
+}
+
+QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !positionClone(index.row()))
+        return QVariant();
+    TField* f = cloneField(index.column());
+    if (!f)
+        return QVariant();
+    const auto check = checks_.constFind(f->FieldName.toUpper());
+    const bool isCheck = f->DataType() == ftBoolean || check != checks_.constEnd();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (isCheck)
+            return QVariant();
+        if (OnGetText)
+            return OnGetText(*f, index.row());
+        return f->DisplayText();
+    case Qt::EditRole:
+        return f->IsNull() ? QVariant() : QVariant(f->AsString());
+    case Qt::CheckStateRole:
+        if (!isCheck)
+            return QVariant();
+        if (f->IsNull())
+            return Qt::PartiallyChecked;
+        if (f->DataType() == ftBoolean && check == checks_.constEnd())
+            return f->AsBoolean() ? Qt::Checked : Qt::Unchecked;
+        if (f->AsString() == check->checked)
+            return Qt::Checked;
+        if (f->AsString() == check->unchecked)
+            return Qt::Unchecked;
+        return Qt::PartiallyChecked;
+    case Qt::TextAlignmentRole:
+        switch (f->Alignment) {
+        case taRightJustify: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case taCenter: return int(Qt::AlignCenter);
+        case taLeftJustify: break;
+        }
+        return IsNumericType(f->DataType()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical || role != Qt::DisplayRole || !dataSet_)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const TField* f = dataSet_->FindField(columns_.value(section));
+    return f ? f->DisplayLabel() : QVariant();
+}
+
+Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+    if (!index.isValid() || !dataSet_)
+        return fl;
+    const TField* f = dataSet_->FindField(columns_.value(index.column()));
+    const bool editable = !readOnly_ && f && !f->ReadOnly && f->FieldKind == fkData;
+    const bool isCheck = f && (f->DataType() == ftBoolean || checks_.contains(f->FieldName.toUpper()));
+    if (editable)
+        fl |= isCheck ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return fl;
+}
+
+bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    lastError_.clear();
+    if (!index.isValid() || !dataSet_ || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    TField* f = dataSet_->FindField(columns_.value(index.column()));
+    if (!f)
+        return false;
+    try {
+        writing_ = true;
+        SetCurrentRow(index.row());
+        dataSet_->Edit();
+        if (role == Qt::CheckStateRole) {
+            const bool on = value.toInt() == Qt::Checked;
+            const auto check = checks_.constFind(f->FieldName.toUpper());
+            if (check != checks_.constEnd())
+                f->SetAsString(on ? check->checked : check->unchecked);
+            else
+                f->SetAsBoolean(on);
+        } else if (role == Qt::EditRole) {
+            const QString text = value.toString();
+            if (text.isEmpty())
+                f->Clear();
+            else
+                f->SetAsString(text);
+        } else {
+            writing_ = false;
+            return false;
+        }
+        dataSet_->Post();
+        writing_ = false;
+    } catch (const Exception& e) {
+        writing_ = false;
+        lastError_ = e.Message;
+        if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
+            dataSet_->Cancel();
+        return false;
+    }
+    rebuild();
+    return true;
+}
+
+void TDataSetTableModel::sort(int column, Qt::SortOrder order)
+{
+    const QString field = columns_.value(column);
+    if (field.isEmpty() || !dataSet_ || !dataSet_->Active())
+        return;
+    if (OnSort) {
+        OnSort(field, order);
+        return;
+    }
+    dataSet_->CheckBrowseMode();
+    if (order == Qt::AscendingOrder) {
+        dataSet_->SetIndexFieldNames(field);
+    } else {
+        const QString name = QStringLiteral("__ordem_desc");
+        if (dataSet_->IndexDefs.Find(name))
+            dataSet_->DeleteIndex(name);
+        dataSet_->AddIndex(name, field, ixDescending);
+        dataSet_->SetIndexName(name);
+    }
+    rebuild();
+}
+
+int TDataSetTableModel::CurrentRow() const
+{
+    if (!dataSet_ || !dataSet_->Active() || dataSet_->IsEmpty())
+        return -1;
+    const int recNo = dataSet_->RecNo();
+    return recNo > 0 ? recNo - 1 : -1;
+}
+
+void TDataSetTableModel::SetCurrentRow(int row)
+{
+    if (!dataSet_ || !dataSet_->Active() || row < 0 || row >= rows_)
+        return;
+    if (dataSet_->RecNo() != row + 1)
+        dataSet_->SetRecNo(row + 1);
+}
+
+void TDataSetTableModel::StateChanged(TClientDataSet& ds)
+{
+    // Opening, closing, and the end of an edit change what the clone sees.
+    if (writing_)
+        return;
+    if (!ds.Active() || ds.State() == dsBrowse || !clone_)
+        rebuild();
+}
+
+void TDataSetTableModel::DataChanged(TClientDataSet&)
+{
+    if (!writing_)
+        rebuild();
+}
+
+void TDataSetTableModel::RecordChanged(TClientDataSet&, TField*) {}
+
+void TDataSetTableModel::RowChanged(TClientDataSet&) { emit currentRowChanged(CurrentRow()); }
+
+void TDataSetTableModel::LayoutChanged(TClientDataSet&)
+{
+    if (!writing_)
+        rebuild();
+}
