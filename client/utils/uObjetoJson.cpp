@@ -1,0 +1,41 @@
+#include "client/utils/uObjetoJson.h"
+
+#include "platform/data/Exceptions.h"
+
+namespace json_objeto {
+
+void Texto(TJson& j, const char* nome, const QString& valor)
+{
+    if (valor == QLatin1String("NaoGerarJson"))
+        return;
+    j[nome] = valor.toStdString();
+}
+
+void Caracter(TJson& j, const char* nome, QChar valor)
+{
+    Texto(j, nome, valor.isNull() ? QString() : QString(valor));
+}
+
+void Objeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson* ctx)
+{
+    if (valor)
+        j[nome] = valor->ToJson(ctx, false);
+    else
+        j[nome] = nullptr;
+}
+
+QString Texto(const TJson& j)
+{
+    return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+TJson Le(const QString& texto)
+{
+    try {
+        return TJson::parse(texto.toStdString());
+    } catch (const nlohmann::json::exception&) {
+        throw Exception(QStringLiteral("Texto JSON inválido."));
+    }
+}
+
+}  // namespace json_objeto

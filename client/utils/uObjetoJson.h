@@ -1,0 +1,40 @@
+#pragma once
+// The object-to-JSON form of the transfer objects: one JSON object whose members
+// are the object's fields, named and ordered as declared; texts as strings (a
+// character as a one-character string), integers, enumerations (by ordinal) and
+// doubles as numbers, booleans as true/false, an absent object as null, a
+// referred object as a nested object built the same way, arrays as arrays. A
+// field whose value reads "NaoGerarJson" is left out.
+#include <QString>
+#include <nlohmann/json.hpp>
+
+using TJson = nlohmann::ordered_json;
+
+// The mapper's context of a conversion. It carries nothing of its own yet; the
+// conversions take it (or none) so that callers keep one signature.
+class TContextoJson {
+};
+
+// An object that can be written as JSON (the non-owned references of the
+// transfer objects point to one of these).
+class TObjetoJson {
+public:
+    virtual ~TObjetoJson() = default;
+    virtual TJson ToJson(TContextoJson* ctx = nullptr, bool SomenteLinhaDataSet = false) const = 0;
+};
+
+namespace json_objeto {
+
+// Adds a text member unless its value is the "leave me out" mark.
+void Texto(TJson& j, const char* nome, const QString& valor);
+// A character as a one-character string (the null character as an empty one).
+void Caracter(TJson& j, const char* nome, QChar valor);
+// A referred object: nested, or null when absent. The fields of a referred
+// object are always converted with SomenteLinhaDataSet off.
+void Objeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson* ctx);
+
+// UTF-8 text of a JSON value and back.
+QString Texto(const TJson& j);
+TJson Le(const QString& texto);  // raises Exception with a Portuguese message on bad JSON
+
+}  // namespace json_objeto

@@ -1,0 +1,84 @@
+#pragma once
+// The web API stand-in: an HTTP service on Qt HttpServer that hands out tokens
+// for the client-credentials grant at "/token" and answers every other route
+// only to a request that carries one of its tokens. It keeps what it received
+// (tests and the demo check it) and answers each route with what was set for it.
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponse;
+
+class ServidorWeb : public QObject {
+public:
+    // One part of a multipart form.
+    struct CampoFormulario {
+        QString nome;
+        QByteArray valor;
+        QList<QPair<QByteArray, QByteArray>> cabecalhos;
+        QByteArray cabecalho(const QByteArray& nome) const;  // case-insensitive
+    };
+
+    // A request as it arrived. The password field of a token request is kept
+    // as "***": the stand-in stores no secret in clear.
+    struct Requisicao {
+        QByteArray metodo;
+        QString rota;  // path with the query, as sent
+        QList<QPair<QByteArray, QByteArray>> cabecalhos;
+        QByteArray corpo;                      // empty for a token request
+        QList<CampoFormulario> formulario;     // the parts of a token request
+        QByteArray cabecalho(const QByteArray& nome) const;  // case-insensitive
+        bool temCabecalho(const QByteArray& nome) const;
+    };
+
+    struct Resposta {
+        int status = 200;
+        QByteArray tipoConteudo = "application/json; charset=utf-8";
+        QByteArray corpo;
+    };
+
+    explicit ServidorWeb(QObject* parent = nullptr);
+    ~ServidorWeb() override;
+
+    // The web user the token route accepts (a setting; the defaults are for tests).
+    void defineCredenciais(const QString& usuario, const QString& senha);
+
+    // Listens on the address; port 0 takes a free one. The port, or 0 on failure.
+    quint16 escuta(const QHostAddress& endereco = QHostAddress::LocalHost, quint16 porta = 0);
+    quint16 porta() const { return porta_; }
+    QString enderecoBase() const;  // "http://127.0.0.1:<port>"
+
+    // The answer of an authenticated route, by its path ("/api/x"). A route with no
+    // answer set answers 200 with the request's body (or "{}" when it has none).
+    void defineResposta(const QString& caminho, const Resposta& resposta);
+    // The answer the token route gives instead of a token (to test bad answers);
+    // an empty body restores the normal token answer.
+    void defineRespostaToken(const Resposta& resposta);
+
+    const QList<Requisicao>& requisicoes() const { return requisicoes_; }
+    void limpaRequisicoes() { requisicoes_.clear(); }
+
+private:
+    QHttpServerResponse token(const QHttpServerRequest& request);
+    QHttpServerResponse rotaAutenticada(const QHttpServerRequest& request);
+    Requisicao registra(const QHttpServerRequest& request);
+
+    std::unique_ptr<QHttpServer> servidor_;
+    quint16 porta_ = 0;
+    QString usuario_ = QStringLiteral("zelt");
+    QString senha_ = QStringLiteral("zelt");
+    QSet<QByteArray> tokens_;
+    QHash<QString, Resposta> respostas_;
+    Resposta respostaToken_;
+    QList<Requisicao> requisicoes_;
+};
+
+// The parts of a multipart/form-data body (the boundary from the content type).
+QList<ServidorWeb::CampoFormulario> LeFormularioMultipart(const QByteArray& tipoConteudo, const QByteArray& corpo);
