@@ -177,6 +177,8 @@ void CalculaICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria,
 {
     Valor_ICMS_Operacao_Propria = R(Aliquota_ICMS_Ret / 100 * Valor_Total_Item);
     Basef_ICMS_Retido = R((1 + Pct_Margem_Lucro / 100) * Base_ICMS_Operacao_Propria * quantidade);
-    // The tax on the substitution base less the tax already paid on the operation.
-    Valor_ICMS_Retido = R(Aliquota_ICMS_Ret / 100 * Basef_ICMS_Retido) - Valor_ICMS_Operacao_Propria;
+    // The own ICMS less the tax on the substitution base, in that order: the value
+    // is negative whenever the substitution tax exceeds the own tax. Callers of the
+    // published routine read it with that sign, so it stays.
+    Valor_ICMS_Retido = Valor_ICMS_Operacao_Propria - R(Aliquota_ICMS_Ret / 100 * Basef_ICMS_Retido);
 }

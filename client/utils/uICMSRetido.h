@@ -30,8 +30,8 @@ void CalculaICMSRetido(const QString& PPara_ICMS_Retido, double Quantidade, doub
                        const QString& PConsumidorFinal, const QString& PUFRevenda);
 
 // The own-operation variant: own ICMS on the item total, substitution base from
-// the own base with the margin, and the retained value as the substitution tax
-// on that base less the own ICMS.
+// the own base with the margin, and the retained value as the own ICMS less the
+// substitution tax on that base (negative when the substitution tax is larger).
 void CalculaICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria,
                          double Valor_Total_Item, double Pct_Margem_Lucro,
                          double Aliquota_ICMS_Ret, double& Valor_ICMS_Operacao_Propria,

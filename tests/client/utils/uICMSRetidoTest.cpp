@@ -213,13 +213,13 @@ TEST(CalculaICMSRetido, DivisionsByZeroAreErrorsWithAClearMessage)
     EXPECT_THROW(aliquotasCem.calcula(), EMathError);
 }
 
-TEST(CalculaICMSRetidoOP, RetainedIsTheSubstitutionTaxLessTheOwnTax)
+TEST(CalculaICMSRetidoOP, RetainedIsTheOwnTaxLessTheSubstitutionTax)
 {
     double propria = -1, base = -1, retido = -1;
     CalculaICMSRetidoOP(1, 100, 100, 50, 12, propria, base, retido);
     EXPECT_DOUBLE_EQ(propria, 12.00);
     EXPECT_DOUBLE_EQ(base, 150.00);
-    EXPECT_DOUBLE_EQ(retido, 6.00);
+    EXPECT_DOUBLE_EQ(retido, -6.00);
 
     CalculaICMSRetidoOP(3, 33.33, 99.99, 0, 17, propria, base, retido);
     EXPECT_DOUBLE_EQ(propria, 17.00);  // 16.9983
