@@ -3,6 +3,8 @@
 // filter builders and the string list need. Internal to this library; they give way
 // to the library's own routines of the same names.
 #include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/Formats.h"
 #include <QDate>
 #include <QString>
 
@@ -29,6 +31,15 @@ inline QString DataPSql(const QString& banco, TDateTime data)
     if (kind == u"SQLSERVER") return QStringLiteral("convert(datetime,'%1',120)").arg(iso);
     if (kind == u"INTERBASE") return u'\'' + iso + u'\'';
     return QStringLiteral("to_date('%1','dd/mm/yyyy')").arg(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// A date typed in the session's date format; EConvertError when it is not one.
+inline TDateTime LeData(const QString& texto)
+{
+    TDateTime d = 0;
+    if (!TryStrToDate(texto, d))
+        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(texto));
+    return d;
 }
 
 // "YYYYMM" to "MM/YYYY".

@@ -277,7 +277,7 @@ QString MontaValorSQL(const QString& PValor, const QString& PTipo, const QString
         v.remove(u'\'');
         return u'\'' + v + QStringLiteral("',");
     }
-    if (tipo == u'D') return DataPSql(PBancoDados, StrToDate(PValor)) + u',';
+    if (tipo == u'D') return DataPSql(PBancoDados, apoio::LeData(PValor)) + u',';
     if (tipo == u'F') {
         QString v = PValor;
         v.remove(u'.');

@@ -90,9 +90,9 @@ void TStringLista::CarregaDatasGrupo(const QString& PData1, const QString& PData
 {
     clear();
     if (PPeriodo == u"Diario") {
-        const TDateTime inicio = StrToDate(PData1);
-        const TDateTime fim = StrToDate(PData2);
-        const TDateTime outro = StrToDate(PData3);
+        const TDateTime inicio = apoio::LeData(PData1);
+        const TDateTime fim = apoio::LeData(PData2);
+        const TDateTime outro = apoio::LeData(PData3);
         for (int d = 0; inicio + d <= fim; ++d)
             append(DateToStr(inicio + d) + QStringLiteral("- ") + DateToStr(outro + d));
         return;

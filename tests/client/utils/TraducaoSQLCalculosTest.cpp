@@ -2,6 +2,8 @@
 // (vehicles, vehicle returns, parts, workshop) as SQL Server receives them.
 #include "client/utils/TraducaoSQL.h"
 
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,6 +2,8 @@
 // over sub-selects, concatenation, names) and the record picker's variant.
 #include "client/utils/TraducaoSQL.h"
 
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
