@@ -36,9 +36,56 @@ qsizetype PulaBrancos(const QString& s, qsizetype i)
     return i;
 }
 
-bool Contem(const QString& s, const QString& sub, Qt::CaseSensitivity cs = CI)
+inline char16_t Maiuscula(char16_t c)
 {
-    return s.indexOf(sub, 0, cs) >= 0;
+    if (c < 128) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    return QChar(c).toUpper().unicode();
+}
+
+// First occurrence of `sub` in `s` from `de`, letter case ignored (as a search on the
+// upper-cased text). Qt's own case-insensitive search folds every character of the
+// haystack for every candidate; this one compares the upper-cased first letter first.
+qsizetype Pos(const QString& s, QStringView sub, qsizetype de = 0, Qt::CaseSensitivity cs = CI)
+{
+    if (cs == CS) return s.indexOf(sub, de, CS);
+    const qsizetype n = s.size(), m = sub.size();
+    if (de < 0) de = 0;
+    if (m == 0) return de <= n ? de : -1;
+    char16_t agulha[64];
+    QString longa;
+    const char16_t* u = agulha;
+    if (m <= 64) {
+        for (qsizetype j = 0; j < m; ++j) agulha[j] = Maiuscula(sub[j].unicode());
+    } else {
+        longa.resize(m);
+        for (qsizetype j = 0; j < m; ++j) longa[j] = QChar(Maiuscula(sub[j].unicode()));
+        u = reinterpret_cast<const char16_t*>(longa.constData());
+    }
+    const char16_t* t = reinterpret_cast<const char16_t*>(s.constData());
+    const char16_t u0 = u[0];
+    for (qsizetype i = de; i + m <= n; ++i) {
+        if (Maiuscula(t[i]) != u0) continue;
+        qsizetype j = 1;
+        while (j < m && Maiuscula(t[i + j]) == u[j]) ++j;
+        if (j == m) return i;
+    }
+    return -1;
+}
+
+qsizetype UltimaPos(const QString& s, QStringView sub)
+{
+    const qsizetype m = sub.size();
+    for (qsizetype i = s.size() - m; i >= 0; --i) {
+        qsizetype j = 0;
+        while (j < m && Maiuscula(s[i + j].unicode()) == Maiuscula(sub[j].unicode())) ++j;
+        if (j == m) return i;
+    }
+    return -1;
+}
+
+bool Contem(const QString& s, QStringView sub, Qt::CaseSensitivity cs = CI)
+{
+    return Pos(s, sub, 0, cs) >= 0;
 }
 
 // Replaces the first occurrence; true when there was one.
@@ -46,7 +93,7 @@ bool TrocaPrimeiro(QString& s, const QString& velho, const QString& novo,
                    Qt::CaseSensitivity cs = CI)
 {
     if (velho.isEmpty()) return false;
-    const qsizetype p = s.indexOf(velho, 0, cs);
+    const qsizetype p = Pos(s, velho, 0, cs);
     if (p < 0) return false;
     s.replace(p, velho.size(), novo);
     return true;
@@ -54,7 +101,20 @@ bool TrocaPrimeiro(QString& s, const QString& velho, const QString& novo,
 
 void TrocaTodos(QString& s, const QString& velho, const QString& novo, Qt::CaseSensitivity cs = CI)
 {
-    if (!velho.isEmpty()) s.replace(velho, novo, cs);
+    if (velho.isEmpty()) return;
+    qsizetype p = Pos(s, velho, 0, cs);
+    if (p < 0) return;
+    QString r;
+    r.reserve(s.size());
+    qsizetype de = 0;
+    while (p >= 0) {
+        r += QStringView(s).mid(de, p - de);
+        r += novo;
+        de = p + velho.size();
+        p = Pos(s, velho, de, cs);
+    }
+    r += QStringView(s).mid(de);
+    s = r;
 }
 
 // Position just after the ")" that balances the first "(" at or after `de`;
@@ -105,6 +165,32 @@ const std::array<QString, 5> kAgregados = {QStringLiteral("MAX"), QStringLiteral
 QString Mascara(const QString& k) { return QStringLiteral("SUBSTITUI") + k.left(2); }
 
 const QString kMarcador = QStringLiteral(" PONTO_DE_SUBSTITUICAO ");
+
+// Private-use characters that stand for a masked aggregate keyword while the
+// sub-selects are moved (one code per keyword, as many characters as the keyword).
+constexpr char16_t kMascaraInterna = 0xE000;
+
+QString MascaraInterna(size_t j)
+{
+    return QString(kAgregados[j].size(), QChar(char16_t(kMascaraInterna + j)));
+}
+
+// The text with every character upper-cased, same length.
+QString Maiusculas(const QString& s)
+{
+    QString u(s.size(), Qt::Uninitialized);
+    const char16_t* de = reinterpret_cast<const char16_t*>(s.constData());
+    char16_t* para = reinterpret_cast<char16_t*>(u.data());
+    for (qsizetype i = 0; i < s.size(); ++i) para[i] = Maiuscula(de[i]);
+    return u;
+}
+
+// A text for a message: masked keywords written out.
+QString Legivel(QString s)
+{
+    for (size_t j = 0; j < kAgregados.size(); ++j) s.replace(MascaraInterna(j), kAgregados[j]);
+    return s;
+}
 
 // A runaway guard: no real statement needs anywhere near this many rounds.
 constexpr int kMaxRodadas = 100000;
@@ -162,11 +248,11 @@ private:
             QStringLiteral("FULL "), QStringLiteral("WHERE ")};
         std::array<qsizetype, 5> ultima{};
         for (size_t i = 0; i < palavrasFim.size(); ++i)
-            ultima[i] = t.lastIndexOf(palavrasFim[i], -1, CI);
+            ultima[i] = UltimaPos(t, palavrasFim[i]);
 
         bool anteriorSemParenteses = false;
         for (int rodada = 0; rodada < kMaxRodadas; ++rodada) {
-            const qsizetype on = t.indexOf(QStringLiteral(" ON "), b, CI);
+            const qsizetype on = Pos(t, QStringLiteral(" ON "), b, CI);
             if (on < 0) break;
             const QString ate = t.mid(b, on + 3 - b);
             out += anteriorSemParenteses ? TrimRight(ate) : Trim(ate);
@@ -224,8 +310,48 @@ private:
     }
 
     // Step 5: aggregates over sub-selects become left outer joins.
-    QString AgregadosSubSelect(QString s)
+    //
+    // The statement is kept with an upper-cased copy of the same length, so searches
+    // "in upper case" are plain searches. A masked keyword is written as characters of
+    // a private-use code of the same length instead of "SUBSTITUI" and two letters:
+    // masking is then an overwrite in place, and both texts keep their positions. No
+    // keyword can be formed with such characters, so what the searches find is the
+    // same. For every keyword a cursor remembers where its first occurrence may begin:
+    // masking only removes occurrences, so only a move sends the cursors back.
+    struct Texto {
+        QString s, U;
+        std::array<qsizetype, 5> cursor{};
+
+        void Renova()
+        {
+            U = Maiusculas(s);
+            cursor.fill(0);
+        }
+        qsizetype Primeira(size_t j)
+        {
+            const QString& k = kAgregados[j];
+            const qsizetype p = U.indexOf(k, cursor[j], CS);
+            cursor[j] = p >= 0 ? p : qMax<qsizetype>(0, U.size() - k.size() + 1);
+            return p;
+        }
+        void Mascara(size_t j, qsizetype p)
+        {
+            const QChar m(char16_t(kMascaraInterna + j));
+            for (qsizetype i = 0; i < kAgregados[j].size(); ++i) s[p + i] = U[p + i] = m;
+            cursor[j] = p + kAgregados[j].size();
+        }
+    };
+
+    QString AgregadosSubSelect(const QString& entrada)
     {
+        Texto t;
+        t.s = entrada;
+        // Marker texts already in the statement are restored like the translator's own.
+        if (Contem(t.s, u"SUBSTITUI"))
+            for (size_t j = 0; j < kAgregados.size(); ++j)
+                TrocaTodos(t.s, Mascara(kAgregados[j]), MascaraInterna(j));
+        t.Renova();
+
         int rodadas = 0;
         bool moveu = true;
         while (moveu) {
@@ -237,31 +363,34 @@ private:
                         "as funções de agregação não se resolvem."));
                 // 5.2 detection
                 bool algumaChamada = false;
-                for (const QString& k : kAgregados) {
-                    const qsizetype p = s.indexOf(k, 0, CI);
-                    if (p >= 0 && EhChamada(s, p + k.size())) algumaChamada = true;
+                for (size_t j = 0; j < kAgregados.size() && !algumaChamada; ++j) {
+                    const qsizetype p = t.Primeira(j);
+                    algumaChamada = p >= 0 && EhChamada(t.s, p + kAgregados[j].size());
                 }
                 if (!algumaChamada) break;
                 // 5.3 choice
-                const QString* escolhida = nullptr;
-                for (const QString& k : kAgregados) {
-                    const qsizetype p = s.indexOf(k, 0, CI);
-                    if (p < 0 || !EhChamada(s, p + k.size())) continue;
-                    if (TemSubSelect(s, PulaBrancos(s, p + k.size()))) escolhida = &k;
-                    else s.replace(p, k.size(), Mascara(k));
+                int escolhida = -1;
+                for (size_t j = 0; j < kAgregados.size(); ++j) {
+                    const qsizetype p = t.Primeira(j);
+                    if (p < 0 || !EhChamada(t.s, p + kAgregados[j].size())) continue;
+                    if (TemSubSelect(t, PulaBrancos(t.s, p + kAgregados[j].size()))) escolhida = int(j);
+                    else t.Mascara(j, p);
                 }
-                if (!escolhida) continue;
-                MoveSubSelect(s, *escolhida);
+                if (escolhida < 0) continue;
+                MoveSubSelect(t, size_t(escolhida));
                 moveu = true;
             }
-            // 5.5
-            TrocaTodos(s, QStringLiteral("SUBSTITUIMA"), QStringLiteral("MAX"));
-            TrocaTodos(s, QStringLiteral("SUBSTITUIMI"), QStringLiteral("MIN"));
-            TrocaTodos(s, QStringLiteral("SUBSTITUISU"), QStringLiteral("SUM"));
-            TrocaTodos(s, QStringLiteral("SUBSTITUIAV"), QStringLiteral("AVG"));
-            TrocaTodos(s, QStringLiteral("SUBSTITUICO"), QStringLiteral("COUNT"));
+            // 5.5 the masked keywords come back in upper case
+            for (qsizetype i = 0; i < t.s.size(); ++i) {
+                const char16_t c = t.s[i].unicode();
+                if (c < kMascaraInterna || c >= kMascaraInterna + kAgregados.size()) continue;
+                const QString& k = kAgregados[c - kMascaraInterna];
+                for (qsizetype x = 0; x < k.size() && i + x < t.s.size(); ++x) t.s[i + x] = t.U[i + x] = k[x];
+                i += k.size() - 1;
+            }
+            t.cursor.fill(0);
         }
-        return s;
+        return t.s;
     }
 
     static bool EhChamada(const QString& s, qsizetype depois)
@@ -271,29 +400,31 @@ private:
     }
 
     // 5.3: does the call whose argument text A starts at `a` hold a sub-select?
-    static bool TemSubSelect(const QString& s, qsizetype a)
+    static bool TemSubSelect(const Texto& t, qsizetype a)
     {
-        const qsizetype sel = s.indexOf(QStringLiteral("SELECT"), a, CI);
+        const qsizetype sel = t.U.indexOf(u"SELECT", a, CS);
         if (sel < 0) return false;
-        const qsizetype fecha = s.indexOf(u')', a);
+        const qsizetype fecha = t.s.indexOf(u')', a);
         if (fecha >= 0 && sel < fecha) return true;
-        const qsizetype abre = Conta(s, u'(', a, sel + 1);
-        const qsizetype fechados = Conta(s, u')', a, sel + 1);
+        const qsizetype abre = Conta(t.s, u'(', a, sel + 1);
+        const qsizetype fechados = Conta(t.s, u')', a, sel + 1);
         if (abre - fechados < 2) return false;
-        const qsizetype from = s.indexOf(QStringLiteral("FROM"), a, CI);
+        const qsizetype from = t.U.indexOf(u"FROM", a, CS);
         return from < 0 || from + 4 > sel + 1;
     }
 
     // 5.4: moves the sub-select of the first call of K into a left outer join.
-    void MoveSubSelect(QString& s, const QString& K)
+    void MoveSubSelect(Texto& t, size_t jK)
     {
-        const qsizetype p = s.indexOf(K, 0, CI);
+        QString& s = t.s;
+        const QString& K = kAgregados[jK];
+        const qsizetype p = t.Primeira(jK);
         const qsizetype a = PulaBrancos(s, p + K.size());
         ++n_;
         const QString tn = QStringLiteral("T") + QString::number(n_);
 
-        // 5.4.2 the sub-select q
-        const qsizetype sel = s.indexOf(QStringLiteral("SELECT"), a, CI);
+        // 5.4.2 the sub-select q, replaced first by the marker
+        const qsizetype sel = t.U.indexOf(u"SELECT", a, CS);
         qsizetype fim = sel;
         for (int nivel = 0; fim < s.size(); ++fim) {
             if (s[fim] == u'(') ++nivel;
@@ -301,12 +432,13 @@ private:
         }
         QString q = s.mid(sel, fim - sel);
         const QString qOriginal = q;
-        TrocaPrimeiro(s, qOriginal, kMarcador);
+        const qsizetype m = t.U.indexOf(t.U.mid(sel, fim - sel), 0, CS);
+        s.replace(m, q.size(), kMarcador);
 
         // 5.4.3 the value column v
         const QString aposSelect = Trim(q.mid(6));
         QString v;
-        const qsizetype from = aposSelect.indexOf(QStringLiteral(" FROM"), 0, CI);
+        const qsizetype from = Pos(aposSelect, u" FROM");
         if (from >= 0) v = aposSelect.left(from + 1);
         if (v.contains(u'(')) v = AteFechaParenteses(aposSelect);
         TrocaPrimeiro(q, v, v + QStringLiteral(" VALOR "));
@@ -320,7 +452,7 @@ private:
             throw ETraducaoSQL(QStringLiteral(
                 "Não foi possível traduzir a instrução SQL para SQL Server: a sub-consulta "
                 "de %1 não se relaciona com a consulta externa.\n%2")
-                                   .arg(K, qOriginal));
+                                   .arg(K, Legivel(qOriginal)));
 
         // 5.4.6 correlation
         const QString j = Correlacao(q, v, w, tn);
@@ -328,7 +460,7 @@ private:
             throw ETraducaoSQL(QStringLiteral(
                 "Não foi possível traduzir a instrução SQL para SQL Server: nenhuma condição "
                 "da sub-consulta de %1 cita a tabela %2 da consulta externa.\n%3")
-                                   .arg(K, w, qOriginal));
+                                   .arg(K, w, Legivel(qOriginal)));
 
         // 5.4.7 tidy q
         q = Arruma(q);
@@ -336,26 +468,24 @@ private:
         // 5.4.8 to 5.4.10
         const QString juncao = QStringLiteral(" left outer join (") + q + QStringLiteral(") ") +
                                tn + QStringLiteral(" on (") + j + QStringLiteral(")");
-        const qsizetype m = s.indexOf(kMarcador, 0, CI);
         s.replace(m, kMarcador.size(), tn + QStringLiteral(".VALOR"));
-        QString r = s.mid(m);
-        if (!InsereJuncao(r, w, juncao))
+        t.U = Maiusculas(s);
+        if (!InsereJuncao(t, m, w, juncao))
             throw ETraducaoSQL(QStringLiteral(
                 "Não foi possível traduzir a instrução SQL para SQL Server: a tabela %1 da "
                 "consulta externa não foi encontrada depois de %2 para receber a junção.")
                                    .arg(w, K));
-        s.truncate(m);
-        s += r;
+        t.Renova();
 
         // 5.4.11
-        TrocaPrimeiro(s, K, Mascara(K));
+        t.Mascara(jK, t.Primeira(jK));
     }
 
     QStringList TabelaAliases(const QString& q) const
     {
         QStringList aliases;
-        const qsizetype from = q.indexOf(QStringLiteral(" FROM "), 0, CI);
-        const qsizetype where = q.indexOf(QStringLiteral(" WHERE "), 0, CI);
+        const qsizetype from = Pos(q, QStringLiteral(" FROM "), 0, CI);
+        const qsizetype where = Pos(q, QStringLiteral(" WHERE "), 0, CI);
         QString lista;
         if (from >= 0 && where > from + 6) lista = q.mid(from + 6, where - from - 6);
         lista = Trim(lista) + u' ';
@@ -369,7 +499,7 @@ private:
             const QString primeira = PrimeiraPalavra(lista).toUpper();
             if (primeira == u"LEFT" || primeira == u"RIGHT" || primeira == u"INNER" ||
                 primeira == u"FULL") {
-                const qsizetype join = lista.indexOf(QStringLiteral("JOIN "), 0, CI);
+                const qsizetype join = Pos(lista, QStringLiteral("JOIN "), 0, CI);
                 if (join >= 0) lista = Trim(lista.mid(join + 5));
                 TrocaPrimeiro(lista, QStringLiteral(" ON "), QStringLiteral(" "));
                 TrocaPrimeiro(lista, QStringLiteral(" ON("), QStringLiteral("("));
@@ -400,7 +530,7 @@ private:
 
     static QString AposWhere(const QString& q)
     {
-        const qsizetype where = q.indexOf(QStringLiteral(" WHERE "), 0, CI);
+        const qsizetype where = Pos(q, QStringLiteral(" WHERE "), 0, CI);
         if (where < 0) return QString();
         return Trim(q.mid(where + 7)) + u' ';
     }
@@ -438,14 +568,14 @@ private:
         QString j;
         qsizetype pos = 0;
         while (pos < c0.size() && !Trim(c0.mid(pos)).isEmpty()) {
-            const qsizetype e = c0.indexOf(QStringLiteral("AND "), pos, CI);
+            const qsizetype e = Pos(c0, QStringLiteral("AND "), pos, CI);
             const bool ultima = e < 0;
             const qsizetype fimCond = ultima ? c0.size() : e;
             const QString cond = c0.mid(pos, fimCond - pos);
             if (Contem(cond, QStringLiteral("SELECT"))) {
                 const qsizetype f = FechaParenteses(c0, pos);
                 if (f < 0) break;
-                const qsizetype e2 = c0.indexOf(QStringLiteral("AND "), f, CI);
+                const qsizetype e2 = Pos(c0, QStringLiteral("AND "), f, CI);
                 if (e2 < 0) break;
                 pos = e2 + 4;
                 continue;
@@ -463,7 +593,7 @@ private:
             if (ultima) {
                 TrocaPrimeiro(q, u' ' + ct, QStringLiteral(" "));
             } else {
-                const qsizetype k = q.indexOf(ct, 0, CI);
+                const qsizetype k = Pos(q, ct, 0, CI);
                 if (k >= 0) {
                     qsizetype f = PulaBrancos(q, k + ct.size());
                     if (QStringView(q).mid(f, 3).compare(u"AND", CI) == 0) f += 3;
@@ -486,7 +616,7 @@ private:
             // 6.4
             j = j.isEmpty() ? c : j + QStringLiteral(" and ") + c;
             // 6.5 i heads the select list
-            const qsizetype distinct = q.indexOf(QStringLiteral("DISTINCT"), 0, CI);
+            const qsizetype distinct = Pos(q, QStringLiteral("DISTINCT"), 0, CI);
             if (distinct >= 0 && distinct <= 10)
                 q = QStringLiteral("select distinct ") + i + u',' + q.mid(distinct + 8);
             else
@@ -505,6 +635,11 @@ private:
 
     static bool EhAgregado(const QString& v)
     {
+        const QString t0 = u' ' + v;
+        for (size_t j = 0; j < kAgregados.size(); ++j) {
+            const QString m = MascaraInterna(j);
+            if (Contem(t0, u' ' + m) || Contem(t0, u'(' + m)) return true;
+        }
         static const std::array<const char*, 20> marcas = {
             " MAX", " MIN", " SUM", " AVG", " COUNT", "(MAX", "(MIN", "(SUM", "(AVG", "(COUNT",
             " SUBSTITUIMA", " SUBSTITUIMI", " SUBSTITUISU", " SUBSTITUIAV", " SUBSTITUICO",
@@ -524,8 +659,8 @@ private:
         else if (ultima.compare(u"AND", CI) == 0) q.chop(3);
         q = Trim(q);
         if (!Contem(q, QStringLiteral("GROUP"))) return q;
-        for (qsizetype g = q.indexOf(QStringLiteral("GROUP"), 0, CI); g >= 0;
-             g = q.indexOf(QStringLiteral("GROUP"), g + 5, CI)) {
+        for (qsizetype g = Pos(q, QStringLiteral("GROUP"), 0, CI); g >= 0;
+             g = Pos(q, QStringLiteral("GROUP"), g + 5, CI)) {
             const bool palavra = (g == 0 || q[g - 1] == u' ') &&
                                  (g + 5 == q.size() || q[g + 5] == u' ');
             if (!palavra) continue;
@@ -543,29 +678,43 @@ private:
         return q;
     }
 
-    // 5.4.10: the join goes after the outer table w (or after w's ON condition), in r.
-    static bool InsereJuncao(QString& r, const QString& w, const QString& juncao)
+    // 5.4.10: the join goes after the outer table w (or after w's ON condition), in the
+    // text from the marker's place `m` on. Only the first place found gets the join:
+    // the outer table followed by a blank, else by a carriage return, else by a comma,
+    // else as the last word of the statement.
+    static bool InsereJuncao(Texto& t, qsizetype m, const QString& w, const QString& juncao)
     {
-        const QString wb = u' ' + w + u' ';
-        const qsizetype p = r.indexOf(wb, 0, CI);
+        QString& s = t.s;
+        const QString W = Maiusculas(w);
+        const QString wb = u' ' + W + u' ';
+        const qsizetype p = t.U.indexOf(wb, m, CS);
         if (p >= 0) {
-            const qsizetype depois = PulaBrancos(r, p + wb.size());
-            if (QStringView(r).mid(depois, 2).compare(u"ON", CI) == 0) {
-                const qsizetype f = FechaParenteses(r, p + wb.size());
+            const qsizetype depois = PulaBrancos(s, p + wb.size());
+            if (QStringView(t.U).mid(depois, 2) == u"ON") {
+                const qsizetype f = FechaParenteses(s, p + wb.size());
                 if (f < 0) return false;
-                const QString condicao = r.mid(p + wb.size(), f - p - wb.size());
-                return TrocaPrimeiro(r, condicao, condicao + juncao);
+                const qsizetype c = t.U.indexOf(t.U.mid(p + wb.size(), f - p - wb.size()), m, CS);
+                s.insert(c + (f - p - wb.size()), juncao);
+                return true;
             }
+            s.insert(p + wb.size(), juncao);
+            return true;
         }
-        bool inseriu = TrocaPrimeiro(r, wb, wb + juncao);
-        inseriu = TrocaPrimeiro(r, u' ' + w + u'\r', u' ' + w + u'\r' + juncao) || inseriu;
-        inseriu = TrocaPrimeiro(r, u' ' + w + u',', u' ' + w + juncao + u',') || inseriu;
-        // The outer table as the very last word of the statement.
-        if (!inseriu && r.endsWith(u' ' + w, CI)) {
-            r += juncao;
-            inseriu = true;
+        const qsizetype pr = t.U.indexOf(u' ' + W + u'\r', m, CS);
+        if (pr >= 0) {
+            s.insert(pr + W.size() + 2, juncao);
+            return true;
         }
-        return inseriu;
+        const qsizetype pv = t.U.indexOf(u' ' + W + u',', m, CS);
+        if (pv >= 0) {
+            s.insert(pv + W.size() + 1, juncao);
+            return true;
+        }
+        if (t.U.size() - m >= wb.size() - 1 && t.U.endsWith(u' ' + W)) {
+            s += juncao;
+            return true;
+        }
+        return false;
     }
 
     // Step 7: "||" concatenation with casts to varchar.
@@ -652,7 +801,7 @@ private:
         }
         const bool terminaParenteses = n > 0 && L[n - 1] == u')';
         const qsizetype ultimaVirgula = L.lastIndexOf(u',');
-        const qsizetype ultimoUnion = L.lastIndexOf(QStringLiteral("UNION"), -1, CI);
+        const qsizetype ultimoUnion = UltimaPos(L, u"UNION");
         // Reading backwards from the end: the first blank met at which the counts balance.
         qsizetype brancoEquilibrado = -1;
         for (qsizetype i = n - 1; i >= 0; --i) {
@@ -787,7 +936,7 @@ QString TrocaColunaPreco(const QString& PSQL, int PRevenda, bool PForca)
     QString s = PSQL;
     // 1. the grouping is set aside
     QString agrupamento;
-    const qsizetype grupo = s.lastIndexOf(QStringLiteral(" GROUP BY"), -1, CI);
+    const qsizetype grupo = UltimaPos(s, u" GROUP BY");
     if (grupo >= 0) {
         agrupamento = s.mid(grupo + 1);
         s.truncate(grupo + 1);
@@ -835,7 +984,7 @@ QString TrocaColunaPreco(const QString& PSQL, int PRevenda, bool PForca)
             // 6.2 unqualified column
             const int alcance = X == u"PRECO_PUBLICO_ATUAL" ? 100 : 30;
             QString F;
-            const qsizetype marcado = s.indexOf(u' ' + XXX, 0, CI);
+            const qsizetype marcado = Pos(s, u' ' + XXX, 0, CI);
             if (marcado >= 0) F = Trim(s.mid(marcado + 1 + XXX.size(), alcance));
             if ((s.contains(u' ' + X + u' ', CS) || s.contains(u' ' + X + u',', CS)) &&
                 !F.startsWith(X, CI)) {
@@ -845,7 +994,7 @@ QString TrocaColunaPreco(const QString& PSQL, int PRevenda, bool PForca)
             }
             // 6.3 aliases
             for (int rodada = 0; rodada < kMaxRodadas; ++rodada) {
-                const qsizetype m = s.indexOf(u' ' + XXX, 0, CI);
+                const qsizetype m = Pos(s, u' ' + XXX, 0, CI);
                 if (m < 0) break;
                 const QString G = Trim(s.mid(m + 1 + XXX.size(), 30));
                 if (G.startsWith(u',') || G.startsWith(QStringLiteral("FROM"), CI))
