@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -97,6 +98,11 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays in the process between iterations. Otherwise every string of
+    // 128 KB or more (a 64 KB statement) is a fresh mapping from the kernel, and the
+    // large sizes measure page faults instead of the translator.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     benchmark::Initialize(&argc, argv);
     Relator relator;
     benchmark::RunSpecifiedBenchmarks(&relator);

@@ -36,10 +36,51 @@ qsizetype PulaBrancos(const QString& s, qsizetype i)
     return i;
 }
 
+qsizetype PosExata(QStringView s, QStringView sub, qsizetype de = 0);
+
 inline char16_t Maiuscula(char16_t c)
 {
     if (c < 128) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
     return QChar(c).toUpper().unicode();
+}
+
+// First occurrence of `sub` (exact case) from `de`. The search looks for the first
+// non-blank character of `sub` with Qt's vectorised character search and compares the
+// rest, which is much faster than a general substring search on long statements.
+// How common a character is in SQL text, roughly: the search anchors on the
+// rarest character of what it looks for.
+int Frequencia(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'=' || u == u'<' || u == u'>' || u == u'\'' || u == u'|') return 0;
+    if (u >= u'0' && u <= u'9') return 1;
+    if (u == u'(' || u == u')') return 2;
+    if (u == u'Q' || u == u'Z' || u == u'X' || u == u'Y' || u == u'K' || u == u'J' || u == u'W' ||
+        u == u'V' || u == u'B' || u == u'G' || u == u'H')
+        return 3;
+    if (u == u'F') return 4;
+    if (u == u'.' || u == u'_' || u == u',') return 7;
+    if (u == u' ') return 9;
+    return 6;
+}
+
+qsizetype PosExata(QStringView s, QStringView sub, qsizetype de)
+{
+    const qsizetype n = s.size(), m = sub.size();
+    if (de < 0) de = 0;
+    if (m == 0) return de <= n ? de : -1;
+    qsizetype k = 0;
+    for (qsizetype j = 1; j < m && Frequencia(sub[k]) > 0; ++j)
+        if (Frequencia(sub[j]) < Frequencia(sub[k])) k = j;
+    const QChar ancora = sub[k];
+    const QStringView t(s);
+    for (qsizetype i = de + k; i + (m - k) <= n;) {
+        i = t.indexOf(ancora, i);
+        if (i < 0 || i - k + m > n) return -1;
+        if (t.mid(i - k, m) == sub) return i - k;
+        ++i;
+    }
+    return -1;
 }
 
 // First occurrence of `sub` in `s` from `de`, letter case ignored (as a search on the
@@ -47,7 +88,7 @@ inline char16_t Maiuscula(char16_t c)
 // haystack for every candidate; this one compares the upper-cased first letter first.
 qsizetype Pos(const QString& s, QStringView sub, qsizetype de = 0, Qt::CaseSensitivity cs = CI)
 {
-    if (cs == CS) return s.indexOf(sub, de, CS);
+    if (cs == CS) return PosExata(s, sub, de);
     const qsizetype n = s.size(), m = sub.size();
     if (de < 0) de = 0;
     if (m == 0) return de <= n ? de : -1;
@@ -74,13 +115,11 @@ qsizetype Pos(const QString& s, QStringView sub, qsizetype de = 0, Qt::CaseSensi
 
 qsizetype UltimaPos(const QString& s, QStringView sub)
 {
-    const qsizetype m = sub.size();
-    for (qsizetype i = s.size() - m; i >= 0; --i) {
-        qsizetype j = 0;
-        while (j < m && Maiuscula(s[i + j].unicode()) == Maiuscula(sub[j].unicode())) ++j;
-        if (j == m) return i;
-    }
-    return -1;
+    QString u(sub.size(), Qt::Uninitialized);
+    for (qsizetype j = 0; j < sub.size(); ++j) u[j] = QChar(Maiuscula(sub[j].unicode()));
+    QString t(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) t[i] = QChar(Maiuscula(s[i].unicode()));
+    return t.lastIndexOf(u, -1, CS);
 }
 
 bool Contem(const QString& s, QStringView sub, Qt::CaseSensitivity cs = CI)
@@ -213,6 +252,7 @@ private:
     // Step 3: "SUM (" becomes "SUM(" (the picker: " SUM " becomes " SUM").
     QString EspacoAgregados(QString s) const
     {
+        if (!selecao_) return EspacoAntesParenteses(s);
         static const std::array<const char*, 5> palavras = {"SUM", "COUNT", "MIN", "MAX", "AVG"};
         QStringList velhos, novos;
         for (const char* p : palavras) {
@@ -231,12 +271,44 @@ private:
         return s;
     }
 
+    // " SUM (" to " SUM(" (and ",SUM (", for the five keywords) in one pass. Removing
+    // the blank before "(" can never form a new occurrence, so one pass does what
+    // repeating the replacements until none is left does.
+    static QString EspacoAntesParenteses(const QString& s)
+    {
+        static const std::array<QString, 5> palavras = {QStringLiteral("SUM"), QStringLiteral("COUNT"),
+                                                        QStringLiteral("MIN"), QStringLiteral("MAX"),
+                                                        QStringLiteral("AVG")};
+        QString out;
+        qsizetype copiado = 0;
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (s[i] != u' ' && s[i] != u',') continue;
+            for (const QString& k : palavras) {
+                const qsizetype fim = i + 1 + k.size();
+                if (fim + 1 >= n || s[fim] != u' ' || s[fim + 1] != u'(') continue;
+                if (QStringView(s).mid(i + 1, k.size()).compare(k, CI) != 0) continue;
+                if (out.isEmpty()) out.reserve(n);
+                out += QStringView(s).mid(copiado, i + 1 - copiado);
+                out += k;
+                out += u'(';
+                copiado = fim + 2;
+                i = fim + 1;
+                break;
+            }
+        }
+        if (copiado == 0) return s;
+        out += QStringView(s).mid(copiado);
+        return out;
+    }
+
     // Step 4: join conditions in parentheses. The rest of the statement is kept as
     // a start index into `t`; the consumed text before it serves to write the " ("
     // that opens a condition, so no round copies the rest.
     QString Juncoes(const QString& entrada) const
     {
         QString t = entrada;
+        QString Ut = Maiusculas(t);  // same length and positions as t
         QString out;
         out.reserve(t.size() + 64);
         qsizetype b = 0;
@@ -248,11 +320,11 @@ private:
             QStringLiteral("FULL "), QStringLiteral("WHERE ")};
         std::array<qsizetype, 5> ultima{};
         for (size_t i = 0; i < palavrasFim.size(); ++i)
-            ultima[i] = UltimaPos(t, palavrasFim[i]);
+            ultima[i] = Ut.lastIndexOf(palavrasFim[i], -1, CS);
 
         bool anteriorSemParenteses = false;
         for (int rodada = 0; rodada < kMaxRodadas; ++rodada) {
-            const qsizetype on = Pos(t, QStringLiteral(" ON "), b, CI);
+            const qsizetype on = PosExata(Ut, u" ON ", b);
             if (on < 0) break;
             const QString ate = t.mid(b, on + 3 - b);
             out += anteriorSemParenteses ? TrimRight(ate) : Trim(ate);
@@ -272,15 +344,19 @@ private:
             }
 
             // s := " (" + trim(s)
-            while (!t.isEmpty() && EhBranco(t.back())) t.chop(1);
+            while (!t.isEmpty() && EhBranco(t.back())) {
+                t.chop(1);
+                Ut.chop(1);
+            }
             b = inicio;
-            t[b - 2] = u' ';
-            t[b - 1] = u'(';
+            t[b - 2] = Ut[b - 2] = u' ';
+            t[b - 1] = Ut[b - 1] = u'(';
             b -= 2;
 
             const qsizetype fim = FimCondicao(t, b);
             if (fim < 0) {
                 t += QStringLiteral(") ");
+                Ut += QStringLiteral(") ");
             } else {
                 out += u' ';
                 out += Trim(t.mid(b, fim - b));
@@ -330,9 +406,15 @@ private:
         qsizetype Primeira(size_t j)
         {
             const QString& k = kAgregados[j];
-            const qsizetype p = U.indexOf(k, cursor[j], CS);
+            const qsizetype p = PosExata(U, k, cursor[j]);
             cursor[j] = p >= 0 ? p : qMax<qsizetype>(0, U.size() - k.size() + 1);
             return p;
+        }
+        // The same edit in both texts.
+        void Troca(qsizetype p, qsizetype n, const QString& novo)
+        {
+            s.replace(p, n, novo);
+            U.replace(p, n, Maiusculas(novo));
         }
         void Mascara(size_t j, qsizetype p)
         {
@@ -402,14 +484,14 @@ private:
     // 5.3: does the call whose argument text A starts at `a` hold a sub-select?
     static bool TemSubSelect(const Texto& t, qsizetype a)
     {
-        const qsizetype sel = t.U.indexOf(u"SELECT", a, CS);
+        const qsizetype sel = PosExata(t.U, u"SELECT", a);
         if (sel < 0) return false;
         const qsizetype fecha = t.s.indexOf(u')', a);
         if (fecha >= 0 && sel < fecha) return true;
         const qsizetype abre = Conta(t.s, u'(', a, sel + 1);
         const qsizetype fechados = Conta(t.s, u')', a, sel + 1);
         if (abre - fechados < 2) return false;
-        const qsizetype from = t.U.indexOf(u"FROM", a, CS);
+        const qsizetype from = PosExata(t.U, u"FROM", a);
         return from < 0 || from + 4 > sel + 1;
     }
 
@@ -424,7 +506,7 @@ private:
         const QString tn = QStringLiteral("T") + QString::number(n_);
 
         // 5.4.2 the sub-select q, replaced first by the marker
-        const qsizetype sel = t.U.indexOf(u"SELECT", a, CS);
+        const qsizetype sel = PosExata(t.U, u"SELECT", a);
         qsizetype fim = sel;
         for (int nivel = 0; fim < s.size(); ++fim) {
             if (s[fim] == u'(') ++nivel;
@@ -432,8 +514,7 @@ private:
         }
         QString q = s.mid(sel, fim - sel);
         const QString qOriginal = q;
-        const qsizetype m = t.U.indexOf(t.U.mid(sel, fim - sel), 0, CS);
-        s.replace(m, q.size(), kMarcador);
+        const qsizetype m = PosExata(t.U, QStringView(t.U).mid(sel, fim - sel), 0);
 
         // 5.4.3 the value column v
         const QString aposSelect = Trim(q.mid(6));
@@ -468,17 +549,45 @@ private:
         // 5.4.8 to 5.4.10
         const QString juncao = QStringLiteral(" left outer join (") + q + QStringLiteral(") ") +
                                tn + QStringLiteral(" on (") + j + QStringLiteral(")");
-        s.replace(m, kMarcador.size(), tn + QStringLiteral(".VALOR"));
-        t.U = Maiusculas(s);
-        if (!InsereJuncao(t, m, w, juncao))
+        // The marker goes where q stood and at once becomes the join's value column.
+        const QString valor = tn + QStringLiteral(".VALOR");
+        t.Troca(m, qOriginal.size(), valor);
+        const qsizetype P = InsereJuncao(t, m, w, juncao);
+        if (P < 0)
             throw ETraducaoSQL(QStringLiteral(
                 "Não foi possível traduzir a instrução SQL para SQL Server: a tabela %1 da "
                 "consulta externa não foi encontrada depois de %2 para receber a junção.")
                                    .arg(w, K));
-        t.Renova();
+        AjustaCursores(t, m, qOriginal.size(), valor.size(), P, juncao.size());
 
         // 5.4.11
         t.Mascara(jK, t.Primeira(jK));
+    }
+
+    // After a move the text changed in two places: q (length lq at m) became the value
+    // column (length lv), and the join (length lj) went in at P (new positions). A
+    // cursor stays a lower bound of its keyword's first occurrence when it follows the
+    // unchanged text it pointed into, and is lowered to any occurrence that touches the
+    // changed places.
+    static void AjustaCursores(Texto& t, qsizetype m, qsizetype lq, qsizetype lv, qsizetype P, qsizetype lj)
+    {
+        const qsizetype Pvelho = P - lv + lq;  // P in the text before the move
+        for (size_t j = 0; j < kAgregados.size(); ++j) {
+            qsizetype c = t.cursor[j];
+            if (c >= Pvelho) c = c - lq + lv + lj;
+            else if (c >= m + lq) c = c - lq + lv;
+            else if (c >= m) c = m + lv;
+            const QString& k = kAgregados[j];
+            auto local = [&](qsizetype de, qsizetype ate) {
+                de = qMax<qsizetype>(0, de - k.size() + 1);
+                ate = qMin(t.U.size(), ate + k.size() - 1);
+                const qsizetype p = PosExata(QStringView(t.U).left(ate), k, de);
+                if (p >= 0) c = qMin(c, p);
+            };
+            local(m, m + lv);
+            local(P, P + lj);
+            t.cursor[j] = qMax<qsizetype>(0, qMin(c, t.U.size()));
+        }
     }
 
     QStringList TabelaAliases(const QString& q) const
@@ -682,39 +791,40 @@ private:
     // text from the marker's place `m` on. Only the first place found gets the join:
     // the outer table followed by a blank, else by a carriage return, else by a comma,
     // else as the last word of the statement.
-    static bool InsereJuncao(Texto& t, qsizetype m, const QString& w, const QString& juncao)
+    static qsizetype Insere(Texto& t, qsizetype p, const QString& juncao)
+    {
+        t.Troca(p, 0, juncao);
+        return p;
+    }
+
+    static qsizetype InsereJuncao(Texto& t, qsizetype m, const QString& w, const QString& juncao)
     {
         QString& s = t.s;
         const QString W = Maiusculas(w);
         const QString wb = u' ' + W + u' ';
-        const qsizetype p = t.U.indexOf(wb, m, CS);
+        const qsizetype p = PosExata(t.U, wb, m);
         if (p >= 0) {
             const qsizetype depois = PulaBrancos(s, p + wb.size());
             if (QStringView(t.U).mid(depois, 2) == u"ON") {
                 const qsizetype f = FechaParenteses(s, p + wb.size());
-                if (f < 0) return false;
-                const qsizetype c = t.U.indexOf(t.U.mid(p + wb.size(), f - p - wb.size()), m, CS);
-                s.insert(c + (f - p - wb.size()), juncao);
-                return true;
+                if (f < 0) return -1;
+                const qsizetype c = PosExata(t.U, QStringView(t.U).mid(p + wb.size(), f - p - wb.size()), m);
+                return Insere(t, c + (f - p - wb.size()), juncao);
             }
-            s.insert(p + wb.size(), juncao);
-            return true;
+            return Insere(t, p + wb.size(), juncao);
         }
-        const qsizetype pr = t.U.indexOf(u' ' + W + u'\r', m, CS);
+        const qsizetype pr = PosExata(t.U, u' ' + W + u'\r', m);
         if (pr >= 0) {
-            s.insert(pr + W.size() + 2, juncao);
-            return true;
+            return Insere(t, pr + W.size() + 2, juncao);
         }
-        const qsizetype pv = t.U.indexOf(u' ' + W + u',', m, CS);
+        const qsizetype pv = PosExata(t.U, u' ' + W + u',', m);
         if (pv >= 0) {
-            s.insert(pv + W.size() + 1, juncao);
-            return true;
+            return Insere(t, pv + W.size() + 1, juncao);
         }
         if (t.U.size() - m >= wb.size() - 1 && t.U.endsWith(u' ' + W)) {
-            s += juncao;
-            return true;
+            return Insere(t, t.s.size(), juncao);
         }
-        return false;
+        return -1;
     }
 
     // Step 7: "||" concatenation with casts to varchar.
@@ -885,8 +995,13 @@ private:
             {"+SUBSTR(", "+SUBSTRING("},
             {"||", "+"},
         }};
-        for (const auto& [velho, novo] : trocas)
-            TrocaTodos(s, QString::fromLatin1(velho), QString::fromLatin1(novo));
+        QString U = Maiusculas(s);
+        for (const auto& [velho, novo] : trocas) {
+            const QString v = QString::fromLatin1(velho);
+            if (PosExata(U, v) < 0) continue;
+            TrocaTodos(s, v, QString::fromLatin1(novo));
+            U = Maiusculas(s);
+        }
         return Trim(s);
     }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QSet>
+
 namespace {
 
 struct Caso {
@@ -87,4 +90,68 @@ TEST(TraduzSQL, CalculatorStatementsOnSqlServer)
         // On Oracle the same statements pass unchanged (no price column is read).
         EXPECT_EQ(TraduzSQL(oracle, QStringLiteral("ORACLE"), 1), oracle);
     }
+}
+
+namespace {
+
+QString Ramo(int i)
+{
+    return QStringLiteral(
+               " select USU.USUARIO VENDEDOR, coalesce(VEN.EXTERNO,'N') EXTERNO, %1 RAMO, "
+               "(FMC.NUMERO_NOTA_FISCAL || '-' || FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO, "
+               "max(FMI.VAL_UNITARIO) MAIOR, sum((select FMS.VAL_PIS from FAT_MOVIMENTO_SERVICO FMS "
+               "where FMS.EMPRESA = FMC.EMPRESA and FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL)) VAL_PIS, "
+               "count((select B.X from FAT_B B where B.N = FMI.N)) QTDE, "
+               "cast('' as date) as DTA_PAGAMENTO from FAT_MOVIMENTO_CAPA FMC inner join FAT_MOVIMENTO_ITEM FMI "
+               "on FMI.EMPRESA = FMC.EMPRESA left join FAT_VENDEDOR VEN on VEN.EMPRESA = FMC.EMPRESA, "
+               "GER_USUARIO USU where USU.USUARIO = VEN.USUARIO group by USU.USUARIO, VEN.EXTERNO ")
+        .arg(i);
+}
+
+QString SemBrancos(QString s)
+{
+    s.remove(u' ');
+    return s;
+}
+
+}  // namespace
+
+// Branches joined by "Union all" translate as each branch does alone: the joins of
+// branch i are numbered after those of the branches before it (COUNT before SUM in a
+// branch, then the next branch), and nothing of one branch reaches another.
+TEST(TraduzSQL, UnionBranchesTranslateLikeSeparateStatements)
+{
+    constexpr int kRamos = 12;
+    QStringList ramos, esperados;
+    for (int i = 1; i <= kRamos; ++i) {
+        ramos << Ramo(i);
+        QString so = TraduzSQL(Ramo(i), QStringLiteral("SQLSERVER"), 1);
+        ASSERT_TRUE(so.contains(QStringLiteral("T1.VALOR")) && so.contains(QStringLiteral("T2.VALOR")));
+        // Alone, COUNT's join is T1 and SUM's T2; in the union COUNT is numbered first
+        // in every branch only for the first one: passes walk branch by branch per keyword.
+        so.replace(QStringLiteral("T1"), QStringLiteral("#C")).replace(QStringLiteral("T2"), QStringLiteral("#S"));
+        esperados << so;
+    }
+    QString uniao = TraduzSQL(ramos.join(QStringLiteral(" Union all ")), QStringLiteral("SQLSERVER"), 1);
+    // Map the union's join names back to the per-branch placeholders, branch by branch.
+    const QStringList partes = uniao.split(QStringLiteral(" Union all "));
+    ASSERT_EQ(partes.size(), kRamos);
+    QSet<QString> nomes;
+    for (int i = 0; i < kRamos; ++i) {
+        QString p = partes[i];
+        static const QRegularExpression junta(QStringLiteral("\\) (T\\d+) on \\("));
+        auto it = junta.globalMatch(p);
+        QStringList nomesRamo;
+        while (it.hasNext()) nomesRamo << it.next().captured(1);
+        ASSERT_EQ(nomesRamo.size(), 2) << p.toStdString();
+        for (const QString& n : nomesRamo) EXPECT_FALSE(nomes.contains(n)) << n.toStdString();
+        nomes.unite(QSet<QString>(nomesRamo.begin(), nomesRamo.end()));
+        // In a branch the SUM join is inserted after FMC, the COUNT join after FMI's condition.
+        const QString nomeSum = p.mid(p.indexOf(QStringLiteral("SUM((")) + 5).section(u'.', 0, 0);
+        const QString nomeCount = p.mid(p.indexOf(QStringLiteral("COUNT((")) + 7).section(u'.', 0, 0);
+        p.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(nomeSum)), QStringLiteral("#S"));
+        p.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(nomeCount)), QStringLiteral("#C"));
+        EXPECT_EQ(SemBrancos(p), SemBrancos(esperados[i])) << "branch " << i + 1;
+    }
+    EXPECT_EQ(nomes.size(), 2 * kRamos);
 }
