@@ -1,0 +1,8 @@
+#pragma once
+// Process-wide value of the component library's utility unit.
+#include <QtGlobal>
+
+// The menu entry whose screen is open, for the screen-type checks of the record
+// picker's result form and of the key edit. Nothing in this program writes it, so
+// it stays 0.
+inline qint32 MenuGlobal = 0;

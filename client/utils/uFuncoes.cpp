@@ -1,0 +1,280 @@
+#include "client/utils/uFuncoes.h"
+
+#include "client/utils/uQVUtils.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/Formats.h"
+
+#include <cmath>
+
+QString ExtraiCampo(const QString& texto, int campo, QChar separador)
+{
+    if (campo < 1)
+        return {};
+    qsizetype inicio = 0;
+    for (int i = 1; i < campo; ++i) {
+        const qsizetype sep = texto.indexOf(separador, inicio);
+        if (sep < 0)
+            return {};
+        inicio = sep + 1;
+    }
+    const qsizetype fim = texto.indexOf(separador, inicio);
+    return texto.mid(inicio, fim < 0 ? -1 : fim - inicio);
+}
+
+QString LimpaVirgulas(const QString& texto)
+{
+    QString s = texto.trimmed();
+    if (s.startsWith(u','))
+        s.remove(0, 1);
+    if (s.endsWith(u','))
+        s.chop(1);
+    return s.trimmed();
+}
+
+int ContaOcorrencias(const QString& texto, const QString& parte)
+{
+    if (parte.isEmpty())
+        return 0;
+    int n = 0;
+    for (qsizetype p = texto.indexOf(parte); p >= 0; p = texto.indexOf(parte, p + 1))
+        ++n;
+    return n;
+}
+
+void SubstituiTexto(const QString& antigo, const QString& novo, QString& texto)
+{
+    if (antigo.isEmpty() || !texto.contains(antigo))
+        return;
+    texto.replace(antigo, novo, Qt::CaseSensitive);
+}
+
+QString AjustaTamanho(const QString& texto, const QString& modo, int tamanho)
+{
+    const int largura = std::max(tamanho, 0);
+    if (texto.size() >= largura)
+        return texto.left(largura);
+    if (modo == u"A")
+        return texto.leftJustified(largura, u' ');
+    if (modo == u"N")
+        return texto.rightJustified(largura, u'0');
+    return {};
+}
+
+QString PreencheTexto(const QString& texto, int tamanho, bool esquerda, QChar caracter)
+{
+    const int largura = std::max(tamanho, 0);
+    const QChar preenche = caracter.isNull() ? QChar(u' ') : caracter;
+    const QString s = texto.left(largura);
+    return esquerda ? s.rightJustified(largura, preenche) : s.leftJustified(largura, preenche);
+}
+
+QString AplicaMascara(const QString& valor, const QString& mascara)
+{
+    QString resultado = mascara;
+    QString v = valor.trimmed().left(mascara.size());
+
+    if (mascara.contains(u'#')) {
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < resultado.size() && j < v.size(); ++i)
+            if (resultado[i] == u'#')
+                resultado[i] = v[j++];
+        resultado.replace(u'#', u' ');
+        return resultado;
+    }
+
+    if (mascara.contains(u'9')) {
+        resultado.replace(u'9', u' ');
+        qsizetype j = v.size() - 1;
+        for (qsizetype i = resultado.size() - 1; i >= 0 && j >= 0; --i)
+            if (resultado[i] == u' ')
+                resultado[i] = v[j--];
+        return resultado;
+    }
+
+    if (mascara.contains(u'0')) {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        const bool negativo = ok && n < 0;
+        if (negativo)
+            v = v.mid(1);  // the digits without the sign: the absolute value as written
+        qsizetype j = v.size() - 1;
+        for (qsizetype i = resultado.size() - 1; i >= 0 && j >= 0; --i)
+            if (resultado[i] == u'0')
+                resultado[i] = v[j--];
+        if (negativo && !resultado.isEmpty())
+            resultado[0] = u'-';
+        return resultado;
+    }
+
+    return resultado;
+}
+
+QString AplicaMascaraDireita(const QString& valor, const QString& mascara)
+{
+    QString resultado = mascara;
+    const QString v = valor.trimmed();
+    if (!mascara.contains(u'#'))
+        return resultado;
+    qsizetype j = v.size() - 1;
+    for (qsizetype i = resultado.size() - 1; i >= 0 && j >= 0; --i)
+        if (resultado[i] == u'#')
+            resultado[i] = v[j--];
+    resultado.replace(u'#', u' ');
+    return resultado;
+}
+
+QString FormataCPF(const QString& cpf)
+{
+    QString s = cpf;
+    if (s.size() < 11)
+        s = s.rightJustified(11, u'0');
+    return AplicaMascaraDireita(s, QStringLiteral("###.###.###-##"));
+}
+
+static int DigitoCNPJ(const QString& digitos)
+{
+    // Weights 2..9 and again from 2, starting at the rightmost digit.
+    int soma = 0, peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        soma += digitos[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+bool ValidaCNPJ(const QString& cnpj)
+{
+    if (cnpj.size() > 14)
+        return false;
+    const QString s = cnpj.rightJustified(14, u'0');
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    const int d1 = DigitoCNPJ(s.left(12));
+    const int d2 = DigitoCNPJ(s.left(12) + QString::number(d1));
+    return QString::number(d1) == s.mid(12, 1) && QString::number(d2) == s.mid(13, 1);
+}
+
+double StrParaFloat(const QString& texto)
+{
+    if (texto.isEmpty())
+        return 0;
+    const QString s = FormatSettings().DecimalSeparator == u'.' ? RetiraStrings(QStringLiteral(","), texto)
+                                                                 : RetiraStrings(QStringLiteral("."), texto);
+    return StrToFloat(s);
+}
+
+bool StrParaBoolean(const QString& texto)
+{
+    return texto == u"True";
+}
+
+double Arredonda(int expoente, double valor)
+{
+    const double p = std::pow(10.0, expoente);
+    const long double q = static_cast<long double>(valor) / p + static_cast<long double>(p) * 0.0001L;
+    // The 64-bit whole number the platform's Round goes through.
+    constexpr long double limite = 9223372036854775807.0L;
+    if (!std::isfinite(static_cast<double>(q)) || std::fabs(q) >= limite)
+        throw EMathError(QStringLiteral("Valor fora do intervalo para arredondamento: %1").arg(valor));
+    const long double inteiro = std::nearbyintl(q);  // the default mode: halves to even
+    // Dividing the whole number by an exact power of ten gives the double nearest the
+    // decimal (1001 / 1000 is 1.001 as typed); multiplying by an inexact 0.001 could be
+    // one unit off in the last place.
+    if (expoente < 0 && expoente >= -22)
+        return static_cast<double>(inteiro) / std::pow(10.0, -expoente);
+    return static_cast<double>(inteiro * static_cast<long double>(p));
+}
+
+double TruncaDecimais(int decimais, double valor)
+{
+    const int n = std::max(decimais, 0);
+    const double absoluto = std::fabs(valor);
+    if (!std::isfinite(valor) || absoluto >= 1e15)
+        return valor;  // no fraction a double can hold at this size
+    const int digitosInteiros = absoluto < 1 ? 1 : int(std::floor(std::log10(absoluto))) + 1;
+    QString s = QString::number(valor, 'f', std::max(15 - digitosInteiros, 0));
+    const qsizetype ponto = s.indexOf(u'.');
+    if (ponto >= 0 && s.size() > ponto + 1 + n)
+        s.truncate(n == 0 ? ponto : ponto + 1 + n);
+    const double r = s.toDouble();
+    return r == 0 ? 0.0 : r;  // no negative zero from cutting -0.001
+}
+
+QString RetiraAcentos(const QString& texto)
+{
+    static const QString comAcento = QStringLiteral("àáâãÀÁÂÃéêÉÊíÍóôõÓÔÕúÚçÇ");
+    static const QString semAcento = QStringLiteral("aaaaAAAAeeEEiIoooOOOuUcC");
+    static const QString mantidos = QStringLiteral(".:;-\\/[]()*,_@");
+    QString r = texto;
+    for (QChar& c : r) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || mantidos.contains(c))
+            continue;
+        const qsizetype i = comAcento.indexOf(c);
+        c = i >= 0 ? semAcento[i] : QChar(u' ');
+    }
+    return r;
+}
+
+QString MaiusculaComAcento(const QString& texto)
+{
+    QString r = texto;
+    for (QChar& c : r) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xFC && u != 0xF7))
+            c = QChar(char16_t(u - 32));
+    }
+    return r;
+}
+
+static bool Contem(const QString& texto, bool (*teste)(char16_t))
+{
+    for (QChar c : texto)
+        if (teste(c.unicode()))
+            return true;
+    return false;
+}
+
+bool TemCaracterEspecial(const QString& texto)
+{
+    static const QString especiais = QStringLiteral("!-,.@#$%\u00A8&*()_;:?/\\[]{}=+");
+    for (QChar c : texto)
+        if (especiais.contains(c))
+            return true;
+    return false;
+}
+
+bool TemNumero(const QString& texto)
+{
+    return Contem(texto, [](char16_t u) { return u >= u'0' && u <= u'9'; });
+}
+
+bool TemMaiuscula(const QString& texto)
+{
+    return Contem(texto, [](char16_t u) { return u >= u'A' && u <= u'Z'; });
+}
+
+bool TemMinuscula(const QString& texto)
+{
+    return Contem(texto, [](char16_t u) { return u >= u'a' && u <= u'z'; });
+}
+
+int AvaliaForcaSenha(const QString& senha)
+{
+    if (senha.size() <= 6)
+        return 0;
+    int pontos = senha.size() == 7 ? 10 : 20;
+    for (bool tem : {TemCaracterEspecial(senha), TemNumero(senha), TemMaiuscula(senha), TemMinuscula(senha)})
+        if (tem)
+            pontos += 20;
+    if (pontos == 100)
+        return 2;
+    return pontos > 69 ? 1 : 0;
+}
+
+bool VerificaMarcaLeap(const QString& marca, bool incluiFiat)
+{
+    return marca == u"LEAP" || (incluiFiat && marca == u"FIAT");
+}
