@@ -1,11 +1,20 @@
 #include "client/utils/Listas.h"
 
-#include "client/utils/ApoioProvisorio.h"
+#include "client/utils/uQVUtils.h"
 #include "platform/data/Formats.h"
 
 #include <algorithm>
 
 namespace {
+
+// A date typed in the session's date format; EConvertError when it is not one.
+TDateTime LeData(const QString& texto)
+{
+    TDateTime d = 0;
+    if (!TryStrToDate(texto, d))
+        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(texto));
+    return d;
+}
 
 [[noreturn]] void ErroIndice(int i)
 {
@@ -90,9 +99,9 @@ void TStringLista::CarregaDatasGrupo(const QString& PData1, const QString& PData
 {
     clear();
     if (PPeriodo == u"Diario") {
-        const TDateTime inicio = apoio::LeData(PData1);
-        const TDateTime fim = apoio::LeData(PData2);
-        const TDateTime outro = apoio::LeData(PData3);
+        const TDateTime inicio = LeData(PData1);
+        const TDateTime fim = LeData(PData2);
+        const TDateTime outro = LeData(PData3);
         for (int d = 0; inicio + d <= fim; ++d)
             append(DateToStr(inicio + d) + QStringLiteral("- ") + DateToStr(outro + d));
         return;
@@ -100,11 +109,11 @@ void TStringLista::CarregaDatasGrupo(const QString& PData1, const QString& PData
     QString primeiro = PData1, segundo = PData3;
     while (primeiro <= PData2) {
         append(primeiro + QStringLiteral("- ") + segundo);
-        const QString proximo = apoio::SomaMesAnoMes(primeiro, 1);
+        const QString proximo = SomaMesAnoMes(primeiro, 1);
         if (proximo <= primeiro)
             throw EConvertError(QStringLiteral("'%1' não é um ano/mês válido.").arg(primeiro));
         primeiro = proximo;
-        segundo = apoio::SomaMesAnoMes(segundo, 1);
+        segundo = SomaMesAnoMes(segundo, 1);
     }
 }
 
@@ -112,8 +121,8 @@ void TStringLista::ConvAmPMa()
 {
     for (QString& e : *this) {
         const qsizetype traco = e.indexOf(u'-');
-        if (traco < 0) e = apoio::AmPMesAno(e);
-        else e = apoio::AmPMesAno(e.left(traco)) + u'-' + apoio::AmPMesAno(e.mid(traco + 1));
+        if (traco < 0) e = AmPMesAno(e);
+        else e = AmPMesAno(e.left(traco)) + u'-' + AmPMesAno(e.mid(traco + 1));
     }
 }
 
