@@ -1,6 +1,7 @@
 #include "client/utils/Listas.h"
 
 #include "client/utils/uQVUtils.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Formats.h"
 
 #include <algorithm>
@@ -92,6 +93,50 @@ bool TStringLista::EncontraGrupo(const QString& PString, int& PIndex) const
     }
     PIndex = -1;
     return false;
+}
+
+void TStringLista::CarregaQuery(TClientDataSet& PQuery, int PCampo)
+{
+    clear();
+    if (PCampo < 0 || PCampo >= PQuery.FieldCount()) return;
+    PQuery.First();
+    append(PQuery.Fields(PCampo).AsString());
+    if (!PQuery.Eof()) PQuery.Next();
+    int i = 0;
+    while (!PQuery.Eof()) {
+        const QString texto = PQuery.Fields(PCampo).AsString();
+        if (!Encontra(texto, i)) append(texto);
+        PQuery.Next();
+    }
+}
+
+void TStringLista::CarregaDataSet(TClientDataSet& PDataSet, int PCampo)
+{
+    CarregaQuery(PDataSet, PCampo);
+}
+
+void TStringLista::CarregaQueryGrupo(TClientDataSet& PQuery, int PCampo1, int PCampo2,
+                                     const QString& Separador)
+{
+    clear();
+    if (PCampo1 < 0 || PCampo1 >= PQuery.FieldCount() || PCampo2 < 0 || PCampo2 >= PQuery.FieldCount())
+        return;
+    TStringLista grupos;
+    grupos.CarregaQuery(PQuery, PCampo2);
+    for (qsizetype g = 0; g < grupos.size(); ++g) {
+        qsizetype linha = 0;
+        for (PQuery.First(); !PQuery.Eof(); PQuery.Next()) {
+            if (PQuery.Fields(PCampo2).AsString() != grupos[g]) continue;
+            const QString texto = PQuery.Fields(PCampo1).AsString();
+            if (g == 0) {
+                if (!texto.isEmpty()) append(texto);
+                continue;
+            }
+            if (linha < size()) (*this)[linha] += Separador + texto;
+            else append(Separador + texto);
+            ++linha;
+        }
+    }
 }
 
 void TStringLista::CarregaDatasGrupo(const QString& PData1, const QString& PData2,

@@ -3,6 +3,8 @@
 // 64-bit integers with search and sort, that several parts of the program pass around.
 #include "platform/data/Exceptions.h"
 #include <QString>
+
+class TClientDataSet;
 #include <QStringList>
 #include <vector>
 
@@ -23,6 +25,20 @@ public:
     // Each entry is a range "first-second" (blanks left out, a further "-" ends the
     // second part): the first index where either part is `PString`; false and -1 otherwise.
     bool EncontraGrupo(const QString& PString, int& PIndex) const;
+
+    // The distinct texts of field number `PCampo` (from 0), in record order: the
+    // first record's text as it is (an empty dataset gives one empty entry), every
+    // later text when it is not yet in the list. A field number outside the dataset's
+    // fields leaves the list empty. The dataset's cursor ends after its last record.
+    void CarregaQuery(TClientDataSet& PQuery, int PCampo);
+    void CarregaDataSet(TClientDataSet& PDataSet, int PCampo);
+
+    // The texts of field `PCampo1` laid out in rows by the groups of field `PCampo2`
+    // (its distinct texts, as by CarregaQuery): the first group's records give one
+    // entry each (empty texts skipped); every further group's records append
+    // `Separador` and their text to entries 0, 1, 2 ... in record order, adding an
+    // entry when the group has more records than there are entries.
+    void CarregaQueryGrupo(TClientDataSet& PQuery, int PCampo1, int PCampo2, const QString& Separador);
 
     // Pairs of periods. "Diario": one entry per day from `PData1` to `PData2` (dates in
     // the session's format), the day, "- " and the matching day counted from `PData3`.

@@ -1,6 +1,8 @@
 // TStringLista and TIntList.
 #include "client/utils/Listas.h"
 
+#include "platform/data/ClientDataSet.h"
+
 #include "platform/data/Formats.h"
 
 #include "ImprimeQString.h"
@@ -132,4 +134,55 @@ TEST(TIntList, SixtyFourBitValuesAreFoundAndReturnedWhole)
     EXPECT_EQ(pos, 0);
     EXPECT_EQ(l.Delete(0), grande);
     EXPECT_FALSE(l.Find(grande, pos));
+}
+
+namespace {
+
+// VENDEDOR integer, MES string: the rows given in order.
+void Vendas(TClientDataSet& ds, const std::vector<std::pair<int, QString>>& linhas)
+{
+    ds.FieldDefs.Clear();
+    ds.FieldDefs.Add(QStringLiteral("VENDEDOR"), ftInteger);
+    ds.FieldDefs.Add(QStringLiteral("MES"), ftString, 6);
+    ds.CreateDataSet();
+    for (const auto& [v, mes] : linhas) {
+        ds.Append();
+        ds.Fields(0).SetAsInteger(v);
+        ds.Fields(1).SetAsString(mes);
+        ds.Post();
+    }
+}
+
+}  // namespace
+
+TEST(TStringLista, LoadsDistinctTextsOfAField)
+{
+    TClientDataSet ds;
+    Vendas(ds, {{7, QStringLiteral("202601")}, {3, QStringLiteral("202601")}, {7, QStringLiteral("202602")}});
+    TStringLista l;
+    l << QStringLiteral("antes");
+    l.CarregaQuery(ds, 0);
+    EXPECT_EQ(QStringList(l), (QStringList{QStringLiteral("7"), QStringLiteral("3")}));
+    l.CarregaDataSet(ds, 1);
+    EXPECT_EQ(QStringList(l), (QStringList{QStringLiteral("202601"), QStringLiteral("202602")}));
+    l.CarregaQuery(ds, 2);  // no such field
+    EXPECT_TRUE(l.isEmpty());
+
+    TClientDataSet vazio;
+    Vendas(vazio, {});
+    l.CarregaQuery(vazio, 1);
+    EXPECT_EQ(QStringList(l), QStringList{QString()});
+}
+
+TEST(TStringLista, CarregaQueryGrupoLaysValuesOutInRows)
+{
+    TClientDataSet ds;
+    // sellers by month: January 7 and 3, February 7, 5 and 9
+    Vendas(ds, {{7, QStringLiteral("202601")}, {7, QStringLiteral("202602")}, {3, QStringLiteral("202601")},
+                {5, QStringLiteral("202602")}, {9, QStringLiteral("202602")}});
+    TStringLista l;
+    l.CarregaQueryGrupo(ds, 0, 1, QStringLiteral(";"));
+    EXPECT_EQ(QStringList(l), (QStringList{QStringLiteral("7;7"), QStringLiteral("3;5"), QStringLiteral(";9")}));
+    l.CarregaQueryGrupo(ds, 0, 5, QStringLiteral(";"));
+    EXPECT_TRUE(l.isEmpty());
 }
