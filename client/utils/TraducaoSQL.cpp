@@ -1084,8 +1084,8 @@ QString TrocaColunaPreco(const QString& PSQL, int PRevenda, bool PForca)
             const QString XXX = X + QStringLiteral("XXX");
             // 6.1 qualified column
             const QString teste = garantia ? QStringLiteral(".PRECO_GARANTIA,") : u'.' + X;
-            const qsizetype ponto = s.indexOf(teste, 0, CS);
-            if (ponto >= 0) {
+            if (s.indexOf(teste, 0, CS) >= 0) {
+                const qsizetype ponto = s.indexOf(u'.' + X, 0, CS);
                 QString Q = Trim(s.mid(qMax<qsizetype>(0, ponto - 4), qMin<qsizetype>(4, ponto)));
                 while (!Q.isEmpty() && (Q.contains(u' ') || Q.contains(u'('))) Q.remove(0, 1);
                 const QString expr = MontaPrecoTabela(X, Q, PRevenda);

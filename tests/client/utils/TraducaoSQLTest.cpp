@@ -99,6 +99,17 @@ TEST(TrocaColunaPreco, AliasesUnqualifiedColumnsAndGrouping)
               QStringLiteral("select I.ITEM,  ") + a + QStringLiteral(" from PEC_ITEM_ESTOQUE I"));
 }
 
+TEST(TrocaColunaPreco, WarrantyPriceNeedsAComma)
+{
+    const QString g = MontaPrecoTabela(QStringLiteral("PRECO_GARANTIA"), QStringLiteral("A"), 2);
+    // Followed by a comma, the qualified warranty price is rewritten and keeps its name.
+    EXPECT_EQ(TrocaColunaPreco(QStringLiteral("select A.PRECO_GARANTIA, A.ITEM from PEC_ITEM_ESTOQUE A"), 2),
+              QStringLiteral("select ") + g + QStringLiteral(", A.ITEM from PEC_ITEM_ESTOQUE A"));
+    // Without a comma after it the warranty price is left alone.
+    const QString semVirgula = QStringLiteral("select A.PRECO_GARANTIA from PEC_ITEM_ESTOQUE A");
+    EXPECT_EQ(TrocaColunaPreco(semVirgula, 2), semVirgula);
+}
+
 TEST(TraduzSQL, DatabaseKinds)
 {
     const QString sql = QStringLiteral("select A.NOME || A.CIDADE from CLIENTE A");
