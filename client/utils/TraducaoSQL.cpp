@@ -1,5 +1,7 @@
 #include "client/utils/TraducaoSQL.h"
 
+#include <QStringList>
+
 #include <array>
 #include <vector>
 
@@ -348,10 +350,16 @@ private:
                 t.chop(1);
                 Ut.chop(1);
             }
-            b = inicio;
-            t[b - 2] = Ut[b - 2] = u' ';
-            t[b - 1] = Ut[b - 1] = u'(';
-            b -= 2;
+            if (inicio >= t.size()) {  // nothing after ON
+                t += QStringLiteral(" (");
+                Ut += QStringLiteral(" (");
+                b = t.size() - 2;
+            } else {
+                b = inicio;
+                t[b - 2] = Ut[b - 2] = u' ';
+                t[b - 1] = Ut[b - 1] = u'(';
+                b -= 2;
+            }
 
             const qsizetype fim = FimCondicao(t, b);
             if (fim < 0) {

@@ -238,3 +238,32 @@ TEST(TraduzSQLSelRegistro, DiffersInSpacingAndJoins)
     EXPECT_EQ(TraduzSQL(QStringLiteral("select * from A join B on A.X = B.X"), kSqlServer, 1),
               QStringLiteral("select * from A join B on A.X = B.X"));
 }
+
+TEST(TraduzSQL, UnfinishedStatementsDoNotBreakTheTranslator)
+{
+    // Texts cut short or made of pieces: each either translates or raises ETraducaoSQL.
+    const char* const textos[] = {
+        "", " ", "||", "select A.X from T A inner join B on", "select * from A join B on   ",
+        "select sum(", "select sum((select", "select max((select B.X from B where B.Y = A.Y",
+        "select A.X || ", "select coalesce(A.X || 'a'", "( ( (", ") ) )", "select count (",
+        "select * from A left join B on B.X = A.X left join", "SUBSTITUIMA(A.X) from T A",
+    };
+    for (const char* t : textos) {
+        SCOPED_TRACE(t);
+        for (bool selecao : {false, true}) {
+            try {
+                const QString r = selecao ? TraduzSQLSelRegistro(QString::fromUtf8(t), kSqlServer, 1)
+                                          : TraduzSQL(QString::fromUtf8(t), kSqlServer, 1);
+                EXPECT_FALSE(r.contains(QChar(0xE000)));
+            } catch (const ETraducaoSQL&) {
+            }
+        }
+    }
+    EXPECT_EQ(TraduzSQL(QStringLiteral("select * from A join B on"), kSqlServer, 1),
+              QStringLiteral("select * from A join B on"));
+    EXPECT_EQ(TraduzSQLSelRegistro(QStringLiteral("select * from A join B on  "), kSqlServer, 1),
+              QStringLiteral("select * from A join B on ()"));
+    // A marker text already in the statement comes back as its keyword.
+    EXPECT_EQ(TraduzSQL(QStringLiteral("select SUBSTITUIMA(A.X) from T A"), kSqlServer, 1),
+              QStringLiteral("select MAX(A.X) from T A"));
+}
