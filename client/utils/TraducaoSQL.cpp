@@ -117,11 +117,16 @@ qsizetype Pos(const QString& s, QStringView sub, qsizetype de = 0, Qt::CaseSensi
 
 qsizetype UltimaPos(const QString& s, QStringView sub)
 {
-    QString u(sub.size(), Qt::Uninitialized);
-    for (qsizetype j = 0; j < sub.size(); ++j) u[j] = QChar(Maiuscula(sub[j].unicode()));
-    QString t(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) t[i] = QChar(Maiuscula(s[i].unicode()));
-    return t.lastIndexOf(u, -1, CS);
+    const qsizetype m = sub.size();
+    if (m == 0) return s.size();
+    const char16_t u0 = Maiuscula(sub[0].unicode());
+    for (qsizetype i = s.size() - m; i >= 0; --i) {
+        if (Maiuscula(s[i].unicode()) != u0) continue;
+        qsizetype j = 1;
+        while (j < m && Maiuscula(s[i + j].unicode()) == Maiuscula(sub[j].unicode())) ++j;
+        if (j == m) return i;
+    }
+    return -1;
 }
 
 bool Contem(const QString& s, QStringView sub, Qt::CaseSensitivity cs = CI)
@@ -245,7 +250,7 @@ public:
         s = EspacoAgregados(s);
         s = Juncoes(s);
         s = AgregadosSubSelect(s);
-        s.replace(u'\n', u' ');
+        if (s.contains(u'\n')) s.replace(u'\n', u' ');
         s = Concatenacao(s);
         return TrocaNomes(s);
     }
@@ -853,7 +858,8 @@ private:
         }
         // 7.2 the last right operand
         QString resto = TrimRight(s.mid(b));
-        if (resto.trimmed().startsWith(QStringLiteral("COALESCE"), CI) || resto.startsWith(u'(')) {
+        if (QStringView(resto).mid(PulaBrancos(resto, 0)).startsWith(u"COALESCE", CI) ||
+            resto.startsWith(u'(')) {
             const QString parte = AteFechaParenteses(resto);
             out += QStringLiteral("cast (") + parte + QStringLiteral(" as varchar(1000)) ");
             TrocaPrimeiro(resto, parte, QString(), CS);
@@ -882,7 +888,8 @@ private:
                 resto = Trim(resto.mid(virgula));
             }
         }
-        return out + resto;
+        out += resto;
+        return out;
     }
 
     static QString Cast(const QString& x)
