@@ -93,7 +93,7 @@ QString Lista(const QString& PCampo, const QString& PLista, const QString& op, i
     return QStringLiteral("( ") + texto + QStringLiteral(" )");
 }
 
-// The piece of `s` before the next `sep` from `de`, and where the piece after it begins.
+// The text of `s` from `de` up to the next `sep`, and where the text after it begins.
 QString Corta(const QString& s, const QString& sep, qsizetype& de)
 {
     const qsizetype p = sep.isEmpty() ? -1 : s.indexOf(sep, de);

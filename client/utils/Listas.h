@@ -50,8 +50,8 @@ public:
     // Every entry to display form "MM/YYYY", each side of a "-" on its own.
     void ConvAmPMa();
 
-    // The pieces of a comma-separated text, double quotes removed and trimmed; the last
-    // piece counts too, so an empty text gives one empty entry.
+    // The items of a comma-separated text, double quotes removed and trimmed; the last
+    // item counts too, so an empty text gives one empty entry.
     void CarregaDeStringVirgula(const QString& PString);
 
     // Ascending by whole-number value. An entry that is not a whole number stops the

@@ -46,9 +46,6 @@ inline char16_t Maiuscula(char16_t c)
     return QChar(c).toUpper().unicode();
 }
 
-// First occurrence of `sub` (exact case) from `de`. The search looks for the first
-// non-blank character of `sub` with Qt's vectorised character search and compares the
-// rest, which is much faster than a general substring search on long statements.
 // How common a character is in SQL text, roughly: the search anchors on the
 // rarest character of what it looks for.
 int Frequencia(QChar c)
@@ -66,6 +63,9 @@ int Frequencia(QChar c)
     return 6;
 }
 
+// First occurrence of `sub` (exact case) from `de`. The search finds the rarest
+// character of `sub` with Qt's vectorised character search and compares the rest,
+// which is much faster than a general substring search on long statements.
 qsizetype PosExata(QStringView s, QStringView sub, qsizetype de)
 {
     const qsizetype n = s.size(), m = sub.size();
@@ -241,6 +241,13 @@ QString Legivel(QString s)
 // A runaway guard: no real statement needs anywhere near this many rounds.
 constexpr int kMaxRodadas = 100000;
 
+// The SQL Server rewrite, in the order of its steps (step 1, the price columns, and
+// step 2, the choice by database kind, are in Traduz below):
+//   3 aggregate spacing; 4 join conditions in parentheses; 5 aggregates over
+//   sub-selects into left outer joins, in passes of 5.1 (empty alias table),
+//   5.2 detection, 5.3 choice, 5.4 move (5.4.1 to 5.4.11) and 5.5 unmasking;
+//   6 line feeds to blanks; 7 "||" concatenation with casts; 8 type and function names.
+// Comments in the class carry these numbers.
 class Tradutor {
 public:
     explicit Tradutor(bool selecao) : selecao_(selecao), maxAliases_(selecao ? 15 : 20) {}

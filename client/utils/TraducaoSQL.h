@@ -1,13 +1,13 @@
 #pragma once
 // Translation of the client's Oracle-dialect SQL into the dialect of the session's
-// database. The translator is a text transformation: it searches and replaces pieces
+// database. The translator is a text transformation: it searches and replaces fragments
 // of the statement, counts parentheses and splits words at blanks. It knows no schema
 // beyond the stock item's price columns and the names it rewrites.
 //
-// While it works it writes marker texts into the statement and removes them again;
-// statements must not contain them: "SUBSTITUIMA", "SUBSTITUISU", "SUBSTITUIAV",
-// "SUBSTITUIMI", "SUBSTITUICO", " PONTO_DE_SUBSTITUICAO ", "$$$" before a price alias
-// and a price column name followed by "XXX".
+// Reserved texts, which statements must not contain: "SUBSTITUIMA", "SUBSTITUISU",
+// "SUBSTITUIAV", "SUBSTITUIMI", "SUBSTITUICO" (masked aggregate keywords: one found in
+// a statement comes back as its keyword), " PONTO_DE_SUBSTITUICAO ", "$$$" before a
+// price alias and a price column name followed by "XXX".
 #include "platform/data/Exceptions.h"
 #include <QString>
 

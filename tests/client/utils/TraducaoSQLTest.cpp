@@ -241,7 +241,7 @@ TEST(TraduzSQLSelRegistro, DiffersInSpacingAndJoins)
 
 TEST(TraduzSQL, UnfinishedStatementsDoNotBreakTheTranslator)
 {
-    // Texts cut short or made of pieces: each either translates or raises ETraducaoSQL.
+    // Texts cut short or made of fragments: each either translates or raises ETraducaoSQL.
     const char* const textos[] = {
         "", " ", "||", "select A.X from T A inner join B on", "select * from A join B on   ",
         "select sum(", "select sum((select", "select max((select B.X from B where B.Y = A.Y",
