@@ -1,17 +1,22 @@
-# Method tables (*.methods under client/) -> generated code, at build time.
+# Method tables (*.methods) -> generated code, at build time.
 #
-# zelt_method_tables(<var> SIDE client|server)
-#   Sets <var> to the generated sources of every table: for the client side
-#   <Class>Client.h/.cpp in ${ZELT_GENERATED_DIR}/proxy, for the server side
-#   <Class>Stub.h/.cpp in ${ZELT_GENERATED_DIR}/stubs. Must be called in the
-#   directory whose target compiles the sources (custom command rule).
+# zelt_method_tables(<var> SIDE client|server [FROM <folder>] [SUBDIR <name>])
+#   Sets <var> to the generated sources of every table found under <folder>
+#   (default: client/): for the client side <Class>Client.h/.cpp, for the server
+#   side <Class>Stub.h/.cpp, written to ${ZELT_GENERATED_DIR}/<name> (default:
+#   proxy for the client, stubs for the server) and included as
+#   "<name>/<Class>Client.h". Must be called in the directory whose target
+#   compiles the sources (the rule of a custom command lives there).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZELT_METHODGEN ${PROJECT_SOURCE_DIR}/tools/methodgen.py)
 set(ZELT_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 
 function(zelt_method_tables var)
-  cmake_parse_arguments(Z "" "SIDE" "" ${ARGN})
-  file(GLOB_RECURSE tables CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/client/*.methods)
+  cmake_parse_arguments(Z "" "SIDE;FROM;SUBDIR" "" ${ARGN})
+  if(NOT Z_FROM)
+    set(Z_FROM ${PROJECT_SOURCE_DIR}/client)
+  endif()
+  file(GLOB_RECURSE tables CONFIGURE_DEPENDS ${Z_FROM}/*.methods)
   list(SORT tables)
   if(Z_SIDE STREQUAL "client")
     set(sub proxy)
@@ -19,6 +24,9 @@ function(zelt_method_tables var)
   else()
     set(sub stubs)
     set(suffix Stub)
+  endif()
+  if(Z_SUBDIR)
+    set(sub ${Z_SUBDIR})
   endif()
   set(outs)
   foreach(table ${tables})

@@ -162,7 +162,7 @@ def gen_client(table, cls, members, out):
         h.append(f"    std::unique_ptr<TDBXCommand> F{m.name}Command;\n")
     h.append("};\n")
 
-    c = [HEADER.format(table=os.path.basename(table)), f'#include "proxy/{name}.h"\n\n']
+    c = [HEADER.format(table=os.path.basename(table)), f'#include "{os.path.basename(os.path.normpath(out))}/{name}.h"\n\n']
     c.append(f"{name}::~{name}()\n{{\n")
     for m in members:
         c.append(f"    F{m.name}Command.reset();\n")
@@ -216,7 +216,7 @@ def gen_server(table, cls, members, out):
         h.append(f"    virtual {result_type(m)} {m.name}({params});\n")
     h.append("};\n")
 
-    c = [HEADER.format(table=os.path.basename(table)), f'#include "stubs/{name}.h"\n\n#include <QHash>\n\n']
+    c = [HEADER.format(table=os.path.basename(table)), f'#include "{os.path.basename(os.path.normpath(out))}/{name}.h"\n\n#include <QHash>\n\n']
     for m in members:
         params = ", ".join(server_type(a) for a in m.args)
         c.append(f"{result_type(m)} {name}::{m.name}({params})\n{{\n")

@@ -55,9 +55,9 @@ constexpr quint64 Json = 40963;
 }  // namespace WireTag
 
 // A value of the wrong kind (or missing) at a call position.
-class EWireKindError : public ETransportError {
+class EWireKindError : public Exception {
 public:
-    using ETransportError::ETransportError;
+    using Exception::Exception;
 };
 
 // Rows handed over as a dataset reader (the platform sent a reader over a
