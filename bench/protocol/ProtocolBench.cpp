@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/net/Memory.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/WireMessage.h"
 #include "tests/platform/net/testserver/TesteServer.h"
@@ -180,9 +181,12 @@ void BM_PacketRaw(benchmark::State& state)
 {
     const QByteArray packet = MakePacket(kPacketRows);
     RawPeer peer(1, packet);
-    QByteArray in(packet.size(), 0);
-    for (auto _ : state)
+    for (auto _ : state) {
+        // The bytes arrive in a new buffer, as a caller receives them.
+        QByteArray in(packet.size(), Qt::Uninitialized);
         peer.RoundTrip(QByteArray(1, 'g'), in);
+        benchmark::DoNotOptimize(in.data());
+    }
     state.counters["bytes"] = double(packet.size());
 }
 BENCHMARK(BM_PacketRaw)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -240,14 +244,21 @@ public:
 
 int main(int argc, char** argv)
 {
+    net::KeepFreedMemory();  // as the server does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.Times;
     const auto ratio = [&](const char* a, const char* b, const char* goal) {
-        const auto ia = t.find(std::string(a) + "/real_time");
-        const auto ib = t.find(std::string(b) + "/real_time");
+        const auto find = [&](const char* name) {
+            for (auto it = t.begin(); it != t.end(); ++it)
+                if (it->first.rfind(std::string(name) + "/", 0) == 0)
+                    return it;
+            return t.end();
+        };
+        const auto ia = find(a);
+        const auto ib = find(b);
         if (ia == t.end() || ib == t.end())
             return;
         std::printf("ratio %-32s / %-16s = %6.2f   (%s)\n", a, b, ia->second / ib->second, goal);
