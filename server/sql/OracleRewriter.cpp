@@ -837,16 +837,16 @@ private:
                 continue;  // unary sign, "select *", "count(*)"
             if (op.isOp("*") && (t[i + 1].kind == SqlToken::RParen || t[i + 1].kind == SqlToken::Comma || IsKeyword(t[i + 1])))
                 continue;
-            checkOperand(i - 1, true);
+            i += checkOperand(i - 1, true);  // the operator moves right when its left operand is wrapped
             size_t r = i + 1;
             if (t[r].isOp("-") || t[r].isOp("+"))
                 ++r;
             if (r < t.size())
-                i += checkOperand(r, false);
+                checkOperand(r, false);
         }
     }
 
-    // Returns how many tokens were inserted after `at`.
+    // Returns how many tokens were inserted before the operator that follows a left operand.
     size_t checkOperand(size_t at, bool left) {
         const SqlToken& k = t[at];
         if (k.kind == SqlToken::String) {
@@ -875,7 +875,7 @@ private:
             return 0;
         t.insert(t.begin() + qsizetype(e), RP());
         t.insert(t.begin() + qsizetype(s), {W("ora_num"), LP()});
-        return left ? 0 : 3;
+        return left ? 3 : 0;
     }
 };
 
