@@ -9,6 +9,8 @@ namespace {
 
 using T = SqlTokens;
 constexpr size_t npos = size_t(-1);
+// How a date becomes text where the statement gives no mask.
+constexpr const char* kDateText = "DD/MM/YYYY";
 
 [[noreturn]] void Unsupported(const QString& construct) {
     throw EDatabaseError(QStringLiteral("Construção SQL não suportada pela base local: %1").arg(construct));
@@ -126,6 +128,163 @@ QString ColumnName(const T& t, size_t from, size_t to) {
     return QString();
 }
 
+// ---- result types ------------------------------------------------------------------
+
+class Typer {
+public:
+    Typer(const T& tokens, const SqlSchemaInfo& schema) : t(tokens), schema_(schema) {}
+
+    SqlTypeInfo type(size_t a, size_t b) const {
+        if (a >= b)
+            return {};
+        if (t[a].kind == SqlToken::LParen && CloseOf(t, a) == b - 1)
+            return type(a + 1, b - 1);
+        // Top-level operators.
+        std::vector<size_t> addOps;
+        bool mulDiv = false;
+        int depth = 0;
+        for (size_t i = a; i < b; ++i) {
+            if (t[i].kind == SqlToken::LParen)
+                ++depth;
+            else if (t[i].kind == SqlToken::RParen)
+                --depth;
+            else if (depth == 0 && t[i].is("CASE"))
+                break;
+            else if (depth == 0 && t[i].kind == SqlToken::Op && i > a && EndsOperand(t[i - 1])) {
+                if (t[i].isOp("+") || t[i].isOp("-"))
+                    addOps.push_back(i);
+                else if (t[i].isOp("*") || t[i].isOp("/") || t[i].isOp("%"))
+                    mulDiv = true;
+                else
+                    return {};
+            }
+        }
+        if (!addOps.empty()) {
+            const SqlTypeInfo first = type(a, addOps[0]);
+            int dates = first.type == SqlType::Date ? 1 : 0;
+            bool allInt = first.type == SqlType::Integer;
+            for (size_t k = 0; k < addOps.size(); ++k) {
+                const SqlTypeInfo o = type(addOps[k] + 1, k + 1 < addOps.size() ? addOps[k + 1] : b);
+                dates += o.type == SqlType::Date ? 1 : 0;
+                allInt = allInt && o.type == SqlType::Integer;
+            }
+            if (first.type == SqlType::Date && dates == 1)
+                return {SqlType::Date};
+            return {allInt ? SqlType::Integer : SqlType::Float};
+        }
+        if (mulDiv)
+            return {SqlType::Float};
+        if (b - a == 1) {
+            const SqlToken& k = t[a];
+            if (k.kind == SqlToken::Number)
+                return {k.text.contains(u'.') || k.text.contains(u'e', Qt::CaseInsensitive) ? SqlType::Float : SqlType::Integer};
+            if (k.kind == SqlToken::String)
+                return {SqlType::Text, int(k.stringValue().size())};
+        }
+        const QString col = ColumnName(t, a, b);
+        if (!col.isEmpty()) {
+            if (const SqlTypeInfo* info = schema_.anyColumn(col))
+                return *info;
+            return {};
+        }
+        if (t[a].is("CASE")) {
+            int d = 0;
+            for (size_t i = a; i < b; ++i) {
+                if (t[i].kind == SqlToken::LParen)
+                    ++d;
+                else if (t[i].kind == SqlToken::RParen)
+                    --d;
+                else if (d == 0 && t[i].is("THEN")) {
+                    size_t e = i + 1;
+                    int dd = 0, cases = 0;
+                    for (; e < b; ++e) {
+                        if (t[e].kind == SqlToken::LParen)
+                            ++dd;
+                        else if (t[e].kind == SqlToken::RParen)
+                            --dd;
+                        else if (dd == 0 && t[e].is("CASE"))
+                            ++cases;
+                        else if (dd == 0 && t[e].is("END") && cases > 0)
+                            --cases;
+                        else if (dd == 0 && cases == 0 && (t[e].is("WHEN") || t[e].is("ELSE") || t[e].is("END")))
+                            break;
+                    }
+                    return type(i + 1, e);
+                }
+            }
+            return {};
+        }
+        if (t[a].kind == SqlToken::Word && a + 1 < b && t[a + 1].kind == SqlToken::LParen && CloseOf(t, a + 1) == b - 1)
+            return function(t[a].upper(), a + 2, b - 1);
+        return {};
+    }
+
+private:
+    const T& t;
+    const SqlSchemaInfo& schema_;
+
+    SqlTypeInfo function(const QString& name, size_t a, size_t b) const {
+        const auto args = Split(t, a, b, IsComma);
+        auto argType = [&](size_t n) { return n < args.size() ? type(args[n].first, args[n].second) : SqlTypeInfo{}; };
+        auto firstKnown = [&](size_t from, size_t step) {
+            for (size_t n = from; n < args.size(); n += step) {
+                const SqlTypeInfo ti = argType(n);
+                if (ti.type != SqlType::Unknown)
+                    return ti;
+            }
+            return SqlTypeInfo{};
+        };
+        if (name == u"CAST") {
+            for (size_t i = b; i-- > a;)
+                if (t[i].is("AS"))
+                    return ParseDeclaredType(JoinSqlTokens(t, i + 1, b));
+            return {};
+        }
+        static const QSet<QString> dates = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"), QStringLiteral("LAST_DAY"),
+                                            QStringLiteral("SYSDATE")};
+        static const QSet<QString> texts = {
+            QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"), QStringLiteral("LPAD"),       QStringLiteral("RPAD"),
+            QStringLiteral("UPPER"),   QStringLiteral("LOWER"),  QStringLiteral("TRIM"),       QStringLiteral("LTRIM"),
+            QStringLiteral("RTRIM"),   QStringLiteral("REPLACE"), QStringLiteral("ORA_CONCAT"), QStringLiteral("ORA_LISTAGG"),
+            QStringLiteral("SYS_GUID"), QStringLiteral("GROUP_CONCAT")};
+        static const QSet<QString> integers = {QStringLiteral("COUNT"), QStringLiteral("INSTR"), QStringLiteral("LENGTH"),
+                                               QStringLiteral("SIGN"), QStringLiteral("EXTRACT")};
+        static const QSet<QString> floats = {QStringLiteral("TO_NUMBER"), QStringLiteral("MOD"),  QStringLiteral("MONTHS_BETWEEN"),
+                                             QStringLiteral("SUM"),       QStringLiteral("AVG"),  QStringLiteral("ABS"),
+                                             QStringLiteral("CEIL"),      QStringLiteral("FLOOR"), QStringLiteral("ORA_NUM"),
+                                             QStringLiteral("TOTAL")};
+        if (dates.contains(name))
+            return {SqlType::Date};
+        if (texts.contains(name))
+            return {SqlType::Text};
+        if (integers.contains(name))
+            return {SqlType::Integer};
+        if (floats.contains(name))
+            return {SqlType::Float};
+        if (name == u"TRUNC" || name == u"ROUND") {
+            const SqlTypeInfo first = argType(0);
+            if (args.size() > 1 && args[1].second == args[1].first + 1 && t[args[1].first].kind == SqlToken::String)
+                return {SqlType::Date};
+            if (first.type == SqlType::Date && args.size() == 1)
+                return first;
+            return {first.type == SqlType::Integer ? SqlType::Integer : SqlType::Float};
+        }
+        if (name == u"NVL" || name == u"COALESCE" || name == u"GREATEST" || name == u"LEAST" || name == u"MAX" ||
+            name == u"MIN" || name == u"IFNULL")
+            return firstKnown(0, 1);
+        if (name == u"NVL2")
+            return firstKnown(1, 1);
+        if (name == u"DECODE") {
+            SqlTypeInfo ti = firstKnown(2, 2);
+            if (ti.type == SqlType::Unknown && args.size() % 2 == 0)
+                ti = argType(args.size() - 1);
+            return ti;
+        }
+        return {};
+    }
+};
+
+
 class Rewriter {
 public:
     Rewriter(T tokens, const SqlSchemaInfo& schema) : t(std::move(tokens)), schema_(schema) {}
@@ -143,6 +302,8 @@ public:
         outerJoins();
         updateJoinView();
         writtenValues();
+        comparedLiterals();
+        dateToText();
         concat();
         arithmetic();
         return std::move(t);
@@ -665,17 +826,22 @@ private:
     // database converts it ("1,5" is 1.5); a text that is no number is refused.
     SqlToken convertLiteral(const SqlToken& lit, const QString& table, const QString& column) const {
         const SqlTypeInfo* info = schema_.column(table, column);
-        if (!info || lit.kind != SqlToken::String || lit.text.startsWith(u'x') || lit.text.startsWith(u'X'))
+        if (!info)
+            return lit;
+        return convertLiteral(lit, *info, table.toUpper() + u'.' + column.toUpper());
+    }
+
+    static SqlToken convertLiteral(const SqlToken& lit, const SqlTypeInfo& info, const QString& columnName) {
+        if (lit.kind != SqlToken::String || lit.text.startsWith(u'x') || lit.text.startsWith(u'X'))
             return lit;
         const QString value = lit.stringValue();
-        if (info->type == SqlType::Integer || info->type == SqlType::Float) {
+        if (info.type == SqlType::Integer || info.type == SqlType::Float) {
             const auto n = oracle::ParseNumber(value);
             if (!n)
-                throw EDatabaseError(
-                    QStringLiteral("Número inválido '%1' para a coluna %2.%3").arg(value, table.toUpper(), column.toUpper()));
+                throw EDatabaseError(QStringLiteral("Número inválido '%1' para a coluna %2").arg(value, columnName));
             return SqlToken{SqlToken::Number, QString::number(*n, 'g', 17)};
         }
-        if (info->type == SqlType::Date) {
+        if (info.type == SqlType::Date) {
             try {
                 const QString v = value.trimmed();
                 const TDateTime d = (v.size() >= 10 && v[4] == u'-')
@@ -683,8 +849,7 @@ private:
                                         : oracle::ParseDate(v);
                 return SqlToken{SqlToken::Number, QString::number(d, 'g', 17)};
             } catch (const EConvertError&) {
-                throw EDatabaseError(
-                    QStringLiteral("Data inválida '%1' para a coluna %2.%3").arg(value, table.toUpper(), column.toUpper()));
+                throw EDatabaseError(QStringLiteral("Data inválida '%1' para a coluna %2").arg(value, columnName));
             }
         }
         return lit;
@@ -743,6 +908,57 @@ private:
                     t[a + 2] = convertLiteral(t[a + 2], table, t[a].text.toUpper().remove(u'"'));
                 else if (e - a == 5 && t[a + 1].kind == SqlToken::Dot && t[a + 3].isOp("="))
                     t[a + 4] = convertLiteral(t[a + 4], table, t[a + 2].text.toUpper().remove(u'"'));
+        }
+    }
+
+    // A text literal compared with a date or numeric column is read as the database
+    // reads it (SQLite would compare a number with a text and never find it equal).
+    void comparedLiterals() {
+        static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
+        auto isCompare = [](const SqlToken& k) {
+            for (const char* op : ops)
+                if (k.isOp(op))
+                    return true;
+            return false;
+        };
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i].kind != SqlToken::String)
+                continue;
+            size_t colFrom = npos, colTo = npos;
+            if (i >= 2 && isCompare(t[i - 1]) && EndsOperand(t[i - 2])) {
+                colTo = i - 1;
+                colFrom = operandStart(i - 2);
+            } else if (i + 2 < t.size() && isCompare(t[i + 1])) {
+                colFrom = i + 2;
+                colTo = operandEnd(i + 2);
+            } else if (i >= 2 && (t[i - 1].is("BETWEEN") || (t[i - 1].is("AND") && i >= 4 && t[i - 3].is("BETWEEN")))) {
+                const size_t between = t[i - 1].is("BETWEEN") ? i - 1 : i - 3;
+                if (between >= 1 && EndsOperand(t[between - 1])) {
+                    colTo = between;
+                    colFrom = operandStart(between - 1);
+                }
+            }
+            if (colFrom == npos)
+                continue;
+            const QString name = ColumnName(t, colFrom, colTo);
+            if (name.isEmpty())
+                continue;
+            const SqlTypeInfo* info = schema_.anyColumn(name);
+            if (info && (info->type == SqlType::Date || info->type == SqlType::Integer || info->type == SqlType::Float))
+                t[i] = convertLiteral(t[i], *info, name);
+        }
+    }
+
+    // TO_CHAR(date) without a mask writes the date, not its day number.
+    void dateToText() {
+        const Typer typer(t, schema_);
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            if (!t[i].is("TO_CHAR") || t[i + 1].kind != SqlToken::LParen)
+                continue;
+            const size_t c = CloseOf(t, i + 1);
+            const auto args = Split(t, i + 2, c, IsComma);
+            if (args.size() == 1 && typer.type(args[0].first, args[0].second).type == SqlType::Date)
+                t.insert(t.begin() + qsizetype(c), {CM(), MakeString(QString::fromLatin1(kDateText))});
         }
     }
 
@@ -815,10 +1031,17 @@ private:
                 k = e;
             }
             T out{W("ora_concat"), LP()};
+            const Typer typer(t, schema_);
             for (size_t o = 0; o < ops.size(); ++o) {
                 if (o)
                     out.push_back(CM());
+                // A date joins the text in the date format of the sessions, not as its day number.
+                const bool date = typer.type(ops[o].first, ops[o].second).type == SqlType::Date;
+                if (date)
+                    Append(out, {W("to_char"), LP()});
                 Append(out, Slice(t, ops[o]));
+                if (date)
+                    Append(out, {CM(), MakeString(QString::fromLatin1(kDateText)), RP()});
             }
             out.push_back(RP());
             t.erase(t.begin() + qsizetype(s), t.begin() + qsizetype(k));
@@ -876,162 +1099,6 @@ private:
         t.insert(t.begin() + qsizetype(e), RP());
         t.insert(t.begin() + qsizetype(s), {W("ora_num"), LP()});
         return left ? 3 : 0;
-    }
-};
-
-// ---- result types ------------------------------------------------------------------
-
-class Typer {
-public:
-    Typer(const T& tokens, const SqlSchemaInfo& schema) : t(tokens), schema_(schema) {}
-
-    SqlTypeInfo type(size_t a, size_t b) const {
-        if (a >= b)
-            return {};
-        if (t[a].kind == SqlToken::LParen && CloseOf(t, a) == b - 1)
-            return type(a + 1, b - 1);
-        // Top-level operators.
-        std::vector<size_t> addOps;
-        bool mulDiv = false;
-        int depth = 0;
-        for (size_t i = a; i < b; ++i) {
-            if (t[i].kind == SqlToken::LParen)
-                ++depth;
-            else if (t[i].kind == SqlToken::RParen)
-                --depth;
-            else if (depth == 0 && t[i].is("CASE"))
-                break;
-            else if (depth == 0 && t[i].kind == SqlToken::Op && i > a && EndsOperand(t[i - 1])) {
-                if (t[i].isOp("+") || t[i].isOp("-"))
-                    addOps.push_back(i);
-                else if (t[i].isOp("*") || t[i].isOp("/") || t[i].isOp("%"))
-                    mulDiv = true;
-                else
-                    return {};
-            }
-        }
-        if (!addOps.empty()) {
-            const SqlTypeInfo first = type(a, addOps[0]);
-            int dates = first.type == SqlType::Date ? 1 : 0;
-            bool allInt = first.type == SqlType::Integer;
-            for (size_t k = 0; k < addOps.size(); ++k) {
-                const SqlTypeInfo o = type(addOps[k] + 1, k + 1 < addOps.size() ? addOps[k + 1] : b);
-                dates += o.type == SqlType::Date ? 1 : 0;
-                allInt = allInt && o.type == SqlType::Integer;
-            }
-            if (first.type == SqlType::Date && dates == 1)
-                return {SqlType::Date};
-            return {allInt ? SqlType::Integer : SqlType::Float};
-        }
-        if (mulDiv)
-            return {SqlType::Float};
-        if (b - a == 1) {
-            const SqlToken& k = t[a];
-            if (k.kind == SqlToken::Number)
-                return {k.text.contains(u'.') || k.text.contains(u'e', Qt::CaseInsensitive) ? SqlType::Float : SqlType::Integer};
-            if (k.kind == SqlToken::String)
-                return {SqlType::Text, int(k.stringValue().size())};
-        }
-        const QString col = ColumnName(t, a, b);
-        if (!col.isEmpty()) {
-            if (const SqlTypeInfo* info = schema_.anyColumn(col))
-                return *info;
-            return {};
-        }
-        if (t[a].is("CASE")) {
-            int d = 0;
-            for (size_t i = a; i < b; ++i) {
-                if (t[i].kind == SqlToken::LParen)
-                    ++d;
-                else if (t[i].kind == SqlToken::RParen)
-                    --d;
-                else if (d == 0 && t[i].is("THEN")) {
-                    size_t e = i + 1;
-                    int dd = 0, cases = 0;
-                    for (; e < b; ++e) {
-                        if (t[e].kind == SqlToken::LParen)
-                            ++dd;
-                        else if (t[e].kind == SqlToken::RParen)
-                            --dd;
-                        else if (dd == 0 && t[e].is("CASE"))
-                            ++cases;
-                        else if (dd == 0 && t[e].is("END") && cases > 0)
-                            --cases;
-                        else if (dd == 0 && cases == 0 && (t[e].is("WHEN") || t[e].is("ELSE") || t[e].is("END")))
-                            break;
-                    }
-                    return type(i + 1, e);
-                }
-            }
-            return {};
-        }
-        if (t[a].kind == SqlToken::Word && a + 1 < b && t[a + 1].kind == SqlToken::LParen && CloseOf(t, a + 1) == b - 1)
-            return function(t[a].upper(), a + 2, b - 1);
-        return {};
-    }
-
-private:
-    const T& t;
-    const SqlSchemaInfo& schema_;
-
-    SqlTypeInfo function(const QString& name, size_t a, size_t b) const {
-        const auto args = Split(t, a, b, IsComma);
-        auto argType = [&](size_t n) { return n < args.size() ? type(args[n].first, args[n].second) : SqlTypeInfo{}; };
-        auto firstKnown = [&](size_t from, size_t step) {
-            for (size_t n = from; n < args.size(); n += step) {
-                const SqlTypeInfo ti = argType(n);
-                if (ti.type != SqlType::Unknown)
-                    return ti;
-            }
-            return SqlTypeInfo{};
-        };
-        if (name == u"CAST") {
-            for (size_t i = b; i-- > a;)
-                if (t[i].is("AS"))
-                    return ParseDeclaredType(JoinSqlTokens(t, i + 1, b));
-            return {};
-        }
-        static const QSet<QString> dates = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"), QStringLiteral("LAST_DAY"),
-                                            QStringLiteral("SYSDATE")};
-        static const QSet<QString> texts = {
-            QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"), QStringLiteral("LPAD"),       QStringLiteral("RPAD"),
-            QStringLiteral("UPPER"),   QStringLiteral("LOWER"),  QStringLiteral("TRIM"),       QStringLiteral("LTRIM"),
-            QStringLiteral("RTRIM"),   QStringLiteral("REPLACE"), QStringLiteral("ORA_CONCAT"), QStringLiteral("ORA_LISTAGG"),
-            QStringLiteral("SYS_GUID"), QStringLiteral("GROUP_CONCAT")};
-        static const QSet<QString> integers = {QStringLiteral("COUNT"), QStringLiteral("INSTR"), QStringLiteral("LENGTH"),
-                                               QStringLiteral("SIGN"), QStringLiteral("EXTRACT")};
-        static const QSet<QString> floats = {QStringLiteral("TO_NUMBER"), QStringLiteral("MOD"),  QStringLiteral("MONTHS_BETWEEN"),
-                                             QStringLiteral("SUM"),       QStringLiteral("AVG"),  QStringLiteral("ABS"),
-                                             QStringLiteral("CEIL"),      QStringLiteral("FLOOR"), QStringLiteral("ORA_NUM"),
-                                             QStringLiteral("TOTAL")};
-        if (dates.contains(name))
-            return {SqlType::Date};
-        if (texts.contains(name))
-            return {SqlType::Text};
-        if (integers.contains(name))
-            return {SqlType::Integer};
-        if (floats.contains(name))
-            return {SqlType::Float};
-        if (name == u"TRUNC" || name == u"ROUND") {
-            const SqlTypeInfo first = argType(0);
-            if (args.size() > 1 && args[1].second == args[1].first + 1 && t[args[1].first].kind == SqlToken::String)
-                return {SqlType::Date};
-            if (first.type == SqlType::Date && args.size() == 1)
-                return first;
-            return {first.type == SqlType::Integer ? SqlType::Integer : SqlType::Float};
-        }
-        if (name == u"NVL" || name == u"COALESCE" || name == u"GREATEST" || name == u"LEAST" || name == u"MAX" ||
-            name == u"MIN" || name == u"IFNULL")
-            return firstKnown(0, 1);
-        if (name == u"NVL2")
-            return firstKnown(1, 1);
-        if (name == u"DECODE") {
-            SqlTypeInfo ti = firstKnown(2, 2);
-            if (ti.type == SqlType::Unknown && args.size() % 2 == 0)
-                ti = argType(args.size() - 1);
-            return ti;
-        }
-        return {};
     }
 };
 

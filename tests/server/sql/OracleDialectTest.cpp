@@ -136,6 +136,21 @@ TEST_F(OracleDialect, SpecificStatementsOfTheClient) {
     });
 }
 
+TEST_F(OracleDialect, TextsMeetDatesAndNumbersAsInTheDatabase) {
+    RunCases(this, db, {
+        // A date literal written as text is read as a date, not compared as a text with a number.
+        {"select COD_PERIODO from MCC_PERIODO where DTA_INICIO = '10/03/2026'", {"2"}},
+        {"select COD_PERIODO from MCC_PERIODO where '03/03/2026' >= DTA_FIM", {"1"}},
+        {"select COD_PERIODO from MCC_PERIODO where DTA_FIM between '01/03/2026' and '2026-03-05'", {"1"}},
+        // Numbers written as text, with the decimal comma.
+        {"select EMPRESA, REVENDA from GER_REVENDA where PCT_PIS = '1,65'", {"1|1"}},
+        {"select count(*) from GER_USUARIO where USUARIO > '15'", {"2"}},
+        // Dates become texts in the date format, not as day numbers.
+        {"select to_char(DTA_INICIO), 'Início: ' || DTA_INICIO from MCC_PERIODO where COD_PERIODO = 1",
+         {"01/03/2026|Início: 01/03/2026"}},
+    });
+}
+
 TEST_F(OracleDialect, WritesFollowTheDatabaseRules) {
     // DELETE without FROM.
     EXPECT_EQ(db.exec("DELETE MCC_FERIAS  where USUARIO = 16"), 1);
@@ -187,6 +202,8 @@ TEST_F(OracleDialect, WhatCannotRunFailsNamingIt) {
         {"select U.NOME from GER_USUARIO U, FAT_VENDEDOR V where U.USUARIO = V.USUARIO(+) or U.USUARIO = 1",
          "junção externa (+) dentro de OR"},
         {"select to_char(sysdate, 'DD/XX') from dual", "máscara"},
+        {"select 1 from MCC_PERIODO where DTA_INICIO = 'ontem'", "Data inválida 'ontem' para a coluna DTA_INICIO"},
+        {"select 1 from GER_USUARIO where USUARIO = 'x'", "Número inválido 'x' para a coluna USUARIO"},
         {"select rownum from dual", "rownum"},
         {"select 'abc from dual", "sem fim"},
     };
