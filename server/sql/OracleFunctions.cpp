@@ -458,6 +458,25 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
+// Divisor of "a / b": a decimal, never zero.
+void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    double d = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const QString t = Text(argv[0]);
+        const auto n = oracle::ParseNumber(t);
+        if (!n)
+            throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
+        d = *n;
+    } else {
+        d = sqlite3_value_double(argv[0]);
+    }
+    if (d == 0)
+        throw FunctionError{QStringLiteral("Divisão por zero")};
+    sqlite3_result_double(ctx, d);
+}
+
 // ---- LISTAGG(value, separator) WITHIN GROUP (ORDER BY keys) ------------------------
 // Called as ora_listagg(value, separator, directions, key1, key2, ...) where
 // directions holds "A" or "D" per key.
@@ -599,6 +618,7 @@ void RegisterOracleFunctions(sqlite3* db) {
         {"extract", 2, 2, Guarded<fnExtract>, true},
         {"ora_concat", -1, -1, Guarded<fnConcat>, true},
         {"ora_num", 1, 1, Guarded<fnArithmetic>, true},
+        {"ora_divisor", 1, 1, Guarded<fnDivisor>, true},
     };
     for (const Scalar& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);

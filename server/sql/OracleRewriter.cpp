@@ -251,7 +251,7 @@ private:
                                                QStringLiteral("SIGN"), QStringLiteral("EXTRACT")};
         static const QSet<QString> floats = {QStringLiteral("TO_NUMBER"), QStringLiteral("MOD"),  QStringLiteral("MONTHS_BETWEEN"),
                                              QStringLiteral("SUM"),       QStringLiteral("AVG"),  QStringLiteral("ABS"),
-                                             QStringLiteral("CEIL"),      QStringLiteral("FLOOR"), QStringLiteral("ORA_NUM"),
+                                             QStringLiteral("CEIL"),      QStringLiteral("FLOOR"), QStringLiteral("ORA_NUM"), QStringLiteral("ORA_DIVISOR"),
                                              QStringLiteral("TOTAL")};
         if (dates.contains(name))
             return {SqlType::Date};
@@ -306,6 +306,8 @@ public:
         dateToText();
         concat();
         arithmetic();
+        division();
+        nullsOrder();
         return std::move(t);
     }
 
@@ -1067,6 +1069,47 @@ private:
             if (r < t.size())
                 checkOperand(r, false);
         }
+    }
+
+    // "a / b" divides as decimals (SQLite would divide two whole numbers as integers)
+    // and a zero divisor is an error, as in the database, not a NULL.
+    void division() {
+        for (size_t i = 1; i + 1 < t.size(); ++i) {
+            if (!t[i].isOp("/") || !EndsOperand(t[i - 1]))
+                continue;
+            const size_t e = operandEnd(i + 1);
+            t.insert(t.begin() + qsizetype(e), RP());
+            t.insert(t.begin() + qsizetype(i) + 1, {W("ora_divisor"), LP()});
+            i += 2;
+        }
+    }
+
+    // The database sorts NULLs after the other values in ascending order and before
+    // them in descending order; SQLite does the opposite unless told.
+    void nullsOrder() {
+        const auto dep = Depths(t);
+        std::vector<std::pair<size_t, bool>> inserts;  // position, descending
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            if (!t[i].is("ORDER") || !t[i + 1].is("BY"))
+                continue;
+            const int d = dep[i];
+            size_t end = t.size();
+            for (size_t j = i + 2; j < t.size(); ++j) {
+                if (dep[j] < d || (dep[j] == d && (t[j].kind == SqlToken::Semicolon || t[j].is("LIMIT") || t[j].is("OFFSET") ||
+                                                   t[j].is("UNION") || t[j].is("INTERSECT") || t[j].is("EXCEPT") ||
+                                                   t[j].is("ROWS") || t[j].is("RANGE") || t[j].is("GROUPS")))) {
+                    end = j;
+                    break;
+                }
+            }
+            for (auto [a, b] : Split(t, i + 2, end, IsComma)) {
+                if (b <= a || (b - a >= 2 && t[b - 2].is("NULLS")))
+                    continue;
+                inserts.emplace_back(b, t[b - 1].is("DESC"));
+            }
+        }
+        for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+            t.insert(t.begin() + qsizetype(it->first), {W("NULLS"), it->second ? W("FIRST") : W("LAST")});
     }
 
     // Returns how many tokens were inserted before the operator that follows a left operand.

@@ -121,7 +121,8 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         if (path != u":memory:" && !path.isEmpty())
             runSimple(QStringLiteral("PRAGMA journal_mode=WAL"));
         // A committed row survives a power cut too, not only a crash of the process.
-        runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON"));
+        // LIKE tells upper from lower case, as in the database.
+        runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON"));
         RegisterOracleFunctions(db_);
         sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
                                    nullptr, nullptr, nullptr);
@@ -240,7 +241,7 @@ QString SqlConnection::rewrite(const QString& sql) {
     }
 }
 
-SqlConnection::Cached& SqlConnection::prepareCached(const QString& sql) {
+SqlConnection::Cached& SqlConnection::prepareCached(const QString& sql, const QString* rewritten) {
     const int version = schemaVersion();
     auto it = cache_.find(sql);
     if (it != cache_.end() && it->schemaVersion == version)
@@ -252,7 +253,7 @@ SqlConnection::Cached& SqlConnection::prepareCached(const QString& sql) {
     if (cache_.size() >= kCacheLimit)
         clearCache();
     Cached c;
-    c.rewritten = rewrite(sql);
+    c.rewritten = rewritten ? *rewritten : rewrite(sql);
     c.schemaVersion = version;
     const QByteArray text = c.rewritten.toUtf8();
     const char* tail = nullptr;
@@ -316,7 +317,10 @@ void SqlConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
 
 QueryResult SqlConnection::query(const QString& sql, const QVariantList& params) {
     ensureOpen();
-    Cached& c = prepareCached(sql);
+    return run(prepareCached(sql), params);
+}
+
+QueryResult SqlConnection::run(Cached& c, const QVariantList& params) {
     sqlite3_stmt* stmt = c.stmt;
     bindAll(stmt, params);
     QueryResult result;
@@ -377,9 +381,11 @@ QueryResult SqlConnection::query(const QString& sql, const QVariantList& params)
 
 qint64 SqlConnection::exec(const QString& sql, const QVariantList& params) {
     ensureOpen();
+    if (cache_.contains(sql))
+        return query(sql, params).rowsAffected;
     const QString text = rewrite(sql);
     if (!params.isEmpty() || !text.contains(u';'))
-        return query(sql, params).rowsAffected;
+        return run(prepareCached(sql, &text), params).rowsAffected;
     // A script of several statements: each one runs in turn.
     const QByteArray utf8 = text.toUtf8();
     const char* p = utf8.constData();

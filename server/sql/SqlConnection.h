@@ -71,7 +71,8 @@ private:
     [[noreturn]] void fail(const QString& message);
     [[noreturn]] void failSqlite(const QString& context = QString());
     int schemaVersion();
-    Cached& prepareCached(const QString& sql);
+    Cached& prepareCached(const QString& sql, const QString* rewritten = nullptr);
+    QueryResult run(Cached& c, const QVariantList& params);
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
     void createCatalogue();
     void clearCache();

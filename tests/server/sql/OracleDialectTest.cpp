@@ -87,6 +87,11 @@ TEST_F(OracleDialect, FunctionsGiveTheDatabaseResults) {
         {"select 'a' || NULL || 'b', NULL || NULL, 'n' || 5 || '-' || 1.5, (1 + 2) || 'x' from dual", {"ab|NULL|n5-1,5|3x"}},
         {"select cast('' as varchar(5)), coalesce('', 'vazio'), nvl('', 'x') from dual", {"NULL|vazio|x"}},
         {"select count(*) from dual where '' is null", {"1"}},
+        {"select 7 / 2, 1 / 4 * 2, sum(USUARIO) / count(*) from GER_USUARIO", {"3.5|0.5|16"}},
+        {"select count(*) from GER_USUARIO where NOME like 'a%'", {"1"}},
+        {"select NOME from GER_USUARIO order by MARCA", {"Ana", "abc", "Bruno"}},
+        {"select NOME from GER_USUARIO order by MARCA desc, 1", {"Bruno", "abc", "Ana"}},
+        {"select NOME from GER_USUARIO order by MARCA nulls first", {"Bruno", "Ana", "abc"}},
     });
 }
 
@@ -190,6 +195,7 @@ TEST_F(OracleDialect, WhatCannotRunFailsNamingIt) {
         {"select 'a' + 'b' from dual", "texto não numérico: 'a'"},
         {"select NOME + 1 from GER_USUARIO where USUARIO = 17", "texto não numérico: 'abc'"},
         {"select mod('x', 2) from dual", "MOD: número inválido 'x'"},
+        {"select USUARIO / (USUARIO - 15) from GER_USUARIO", "Divisão por zero"},
         {"select to_date('31/02/2026', 'dd/mm/yyyy') from dual", "Data inválida '31/02/2026'"},
         {"select extract(week from sysdate) from dual", "EXTRACT(WEEK"},
         {"select level from dual connect by level <= 3 start with 1 = 1", "START WITH"},
