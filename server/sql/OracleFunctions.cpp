@@ -110,19 +110,31 @@ void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
-// Compares two values the way DECODE, GREATEST and LEAST do: numbers as numbers,
-// texts as texts; a number against a text converts the text.
-int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
-    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
-    if (na || nb) {
+// Compares two values the way DECODE, GREATEST and LEAST do: the first value's kind
+// decides; a number against a text converts the text to a number, a text against a
+// number compares with the number's text.
+bool IsNumeric(sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+QByteArray TextOf(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return oracle::NumberToText(sqlite3_value_double(v)).toUtf8();
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// Compares as numbers or as texts, as the kind of the function's first argument says.
+int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool numeric) {
+    if (numeric) {
         const double x = Number(ctx, a), y = Number(ctx, b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const int la = sqlite3_value_bytes(a), lb = sqlite3_value_bytes(b);
-    const int c = memcmp(sqlite3_value_text(a), sqlite3_value_text(b), size_t(std::min(la, lb)));
-    return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
+    const QByteArray l = TextOf(a), r = TextOf(b);
+    return l < r ? -1 : (r < l ? 1 : 0);
 }
+
+int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) { return CompareAs(ctx, a, b, IsNumeric(a)); }
 
 // ---- the functions ---------------------------------------------------------------
 
@@ -349,9 +361,10 @@ void Extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, int wanted) {
         Fail(ctx, QStringLiteral("número de argumentos inválido"));
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
+    const bool numeric = IsNumeric(argv[0]);
     int best = 0;
     for (int i = 1; i < argc; ++i)
-        if (Compare(ctx, argv[i], argv[best]) * wanted > 0)
+        if (CompareAs(ctx, argv[i], argv[best], numeric) * wanted > 0)
             best = i;
     sqlite3_result_value(ctx, argv[best]);
 }
