@@ -110,9 +110,6 @@ void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
-// Compares two values the way DECODE, GREATEST and LEAST do: the first value's kind
-// decides; a number against a text converts the text to a number, a text against a
-// number compares with the number's text.
 bool IsNumeric(sqlite3_value* v) {
     const int type = sqlite3_value_type(v);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
@@ -134,6 +131,9 @@ int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool num
     return l < r ? -1 : (r < l ? 1 : 0);
 }
 
+// Compares two values the way DECODE, GREATEST and LEAST do: the first value's kind
+// decides; a number against a text converts the text to a number, a text against a
+// number compares with the number's text.
 int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) { return CompareAs(ctx, a, b, IsNumeric(a)); }
 
 // ---- the functions ---------------------------------------------------------------

@@ -416,12 +416,11 @@ private:
             T keys;
             if (c + 3 < t.size() && t[c + 1].is("WITHIN") && t[c + 2].is("GROUP") && t[c + 3].kind == SqlToken::LParen) {
                 const size_t c2 = CloseOf(t, c + 3);
-                if (!(t[c + 4].is("ORDER") && t[c + 5].is("BY")))
+                if (c2 < c + 6 || !(t[c + 4].is("ORDER") && t[c + 5].is("BY")))
                     Unsupported(QStringLiteral("LISTAGG ... WITHIN GROUP sem ORDER BY"));
                 for (auto [a, b] : Split(t, c + 6, c2, IsComma)) {
                     QChar dir = u'A';
-                    if (b > a + 1 && t[b - 1].is("NULLS") == false && (t[b - 1].is("FIRST") || t[b - 1].is("LAST")) &&
-                        t[b - 2].is("NULLS"))
+                    if (b > a + 1 && (t[b - 1].is("FIRST") || t[b - 1].is("LAST")) && t[b - 2].is("NULLS"))
                         b -= 2;
                     if (b > a && (t[b - 1].is("ASC") || t[b - 1].is("DESC"))) {
                         dir = t[b - 1].is("DESC") ? u'D' : u'A';

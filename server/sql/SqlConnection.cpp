@@ -369,6 +369,12 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params) {
                 break;
             }
         }
+        // SQLite keeps a whole REAL as an integer: dates and decimals come back as doubles.
+        if (info.type == SqlType::Float || info.type == SqlType::Date) {
+            for (QVariantList& row : result.rows)
+                if (row[i].typeId() == QMetaType::LongLong)
+                    row[i] = QVariant(row[i].toDouble());
+        }
         col.type = info.type;
         col.size = info.size;
         col.precision = info.precision;

@@ -228,6 +228,33 @@ TEST_F(OracleDialect, WhatCannotRunFailsNamingIt) {
     EXPECT_EQ(rows("select count(*) from MCC_REGRA_PECA"), QStringList{"0"});
 }
 
+TEST_F(OracleDialect, TruncatedStatementsAreRefusedWithoutHarm) {
+    // Every cut of the dialect's forms either rewrites or fails with a database error.
+    const char* statements[] = {
+        "select cod_periodo, dta_inicio + LEVEL - 1 as data from mcc_periodo connect by level <= dta_fim + 1 - dta_inicio "
+        "and PRIOR cod_periodo = cod_periodo and PRIOR SYS_GUID () IS NOT NULL order by 1 , 2",
+        "select listagg(NOME, ',') within group (order by NOME desc) from GER_USUARIO",
+        "update (select d.PCT_PIS PCT_PIS_d, o.PCT_PIS PCT_PIS_o from GER_REVENDA d, GER_REVENDA o where d.REVENDA = "
+        "o.REVENDA) set PCT_PIS_d = PCT_PIS_o where PCT_PIS_o > 1",
+        "select U.NOME || '-' || case when U.USUARIO / 2 > 1 then 'a' end from GER_USUARIO U, FAT_VENDEDOR V "
+        "where U.USUARIO = V.USUARIO(+) and NOME + 1 > '2' and DTA between '01/01/2026' and '02/01/2026' for update nowait",
+        "insert into MCC_REGRA_PECA (COD_REGRA, PER_COMISSAO) values (1, '1,5'), (2, '')",
+        "select extract(year from sysdate), to_char(sysdate) from dual",
+    };
+    int refused = 0;
+    for (const char* full : statements) {
+        const QString sql = QString::fromUtf8(full);
+        for (qsizetype n = 0; n <= sql.size(); ++n) {
+            try {
+                db.rewrite(sql.left(n));
+            } catch (const EDatabaseError&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(OracleDialect, ColumnsAreTyped) {
     struct Expect {
         const char* name;
@@ -271,6 +298,17 @@ TEST_F(OracleDialect, ColumnsAreTyped) {
                {"FIM", SqlType::Date, 0, 0, 0},
                {"QTD", SqlType::Integer, 0, 0, 0},
                {"NOME", SqlType::Text, 2, 0, 0}});
+    }
+    // Values follow their column's type (SQLite keeps whole REALs as integers); a quoted
+    // name keeps its case.
+    {
+        const QueryResult r = db.query("select DTA_INICIO, PCT_PIS, 1 \"Um\" from MCC_PERIODO, GER_REVENDA "
+                                       "where COD_PERIODO = 1 and EMPRESA = 2");
+        ASSERT_EQ(r.rows.size(), 1);
+        EXPECT_EQ(r.rows[0][0].typeId(), QMetaType::Double);
+        EXPECT_EQ(r.rows[0][1].typeId(), QMetaType::Double);
+        EXPECT_EQ(r.rows[0][2].typeId(), QMetaType::LongLong);
+        EXPECT_EQ(r.columns[2].name, QStringLiteral("Um"));
     }
     // Without a declaration or a telling text, the first value decides.
     check("select max(x) m from (select 1.5 x union all select null)", {{"M", SqlType::Float, 0, 0, 0}});
