@@ -139,6 +139,8 @@ public:
             return {};
         if (t[a].kind == SqlToken::LParen && CloseOf(t, a) == b - 1)
             return type(a + 1, b - 1);
+        if (t[a].is("SELECT"))
+            return scalarSelect(a, b);
         // Top-level operators.
         std::vector<size_t> addOps;
         bool mulDiv = false;
@@ -222,6 +224,32 @@ public:
 private:
     const T& t;
     const SqlSchemaInfo& schema_;
+
+    // A sub-select used as a value: the type of its one column.
+    SqlTypeInfo scalarSelect(size_t a, size_t b) const {
+        int depth = 0;
+        size_t end = b;
+        for (size_t i = a + 1; i < b; ++i) {
+            if (t[i].kind == SqlToken::LParen)
+                ++depth;
+            else if (t[i].kind == SqlToken::RParen)
+                --depth;
+            else if (depth == 0 && (t[i].is("FROM") || IsClauseEndWord(t[i]))) {
+                end = i;
+                break;
+            }
+        }
+        size_t from = a + 1;
+        if (from < end && (t[from].is("DISTINCT") || t[from].is("ALL")))
+            ++from;
+        if (from < end && end - from >= 2 && t[end - 2].is("AS"))
+            end -= 2;
+        else if (end - from >= 2 && (t[end - 1].kind == SqlToken::Word || t[end - 1].kind == SqlToken::QuotedIdent) &&
+                 !t[end - 1].is("END") && t[end - 2].kind != SqlToken::Dot && t[end - 2].kind != SqlToken::Op &&
+                 EndsOperand(t[end - 2]))
+            end -= 1;
+        return type(from, end);
+    }
 
     SqlTypeInfo function(const QString& name, size_t a, size_t b) const {
         const auto args = Split(t, a, b, IsComma);

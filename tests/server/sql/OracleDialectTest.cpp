@@ -168,6 +168,9 @@ TEST_F(OracleDialect, WritesFollowTheDatabaseRules) {
     EXPECT_EQ(rows("select COD_REGRA, PER_COMISSAO, TIPO_FAIXA, FAIXA1_INI, DTA_VALIDADE, typeof(PER_COMISSAO) "
                    "from MCC_REGRA_PECA order by 1"),
               (QStringList{"7|2.25|V|1000|31/12/2026|real", "8|-0.5|P|NULL|NULL|real"}));
+    // A statement that fails on one row changes no row.
+    EXPECT_THROW(db.exec("update GER_USUARIO set LOGIN = to_char(100 / (USUARIO - 16))"), EDatabaseError);
+    EXPECT_EQ(rows("select LOGIN from GER_USUARIO order by USUARIO"), (QStringList{"ana", "bruno", "c"}));
     db.exec("insert into GER_USUARIO (USUARIO, NOME, LOGIN) values (20, '', ?)", {QString()});
     EXPECT_EQ(rows("select count(*) from GER_USUARIO where USUARIO = 20 and NOME is null and LOGIN is null"),
               QStringList{"1"});
@@ -285,7 +288,8 @@ TEST_F(OracleDialect, ColumnsAreTyped) {
         check(QStringLiteral("select cast(0 as numeric(7,2)) VAL, cast('' as date) DTA, cast('' as varchar(3)) TXT, "
                              "dta_inicio + 1 as amanha, dta_fim - dta_inicio dias, to_char(dta_inicio, 'YYYY') ano, "
                              "trunc(sysdate) hoje, nvl(dta_fim, sysdate) fim, count(*) qtd, "
-                             "case when cod_periodo = 1 then 'um' else 'outro' end nome "
+                             "case when cod_periodo = 1 then 'um' else 'outro' end nome, "
+                             "(select max(NOME) from GER_USUARIO where USUARIO = cod_periodo) NOME_USUARIO "
                              "from mcc_periodo where %1 group by cod_periodo")
                   .arg(QLatin1String(where)),
               {{"VAL", SqlType::Float, 0, 7, 2},
@@ -297,7 +301,8 @@ TEST_F(OracleDialect, ColumnsAreTyped) {
                {"HOJE", SqlType::Date, 0, 0, 0},
                {"FIM", SqlType::Date, 0, 0, 0},
                {"QTD", SqlType::Integer, 0, 0, 0},
-               {"NOME", SqlType::Text, 2, 0, 0}});
+               {"NOME", SqlType::Text, 2, 0, 0},
+               {"NOME_USUARIO", SqlType::Text, 40, 0, 0}});
     }
     // Values follow their column's type (SQLite keeps whole REALs as integers); a quoted
     // name keeps its case.
