@@ -369,6 +369,9 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params) {
                 break;
             }
         }
+        // Nothing tells (a NULL or '' column, no rows): a text column, as the database gives it.
+        if (info.type == SqlType::Unknown)
+            info.type = SqlType::Text;
         // SQLite keeps a whole REAL as an integer: dates and decimals come back as doubles.
         if (info.type == SqlType::Float || info.type == SqlType::Date) {
             for (QVariantList& row : result.rows)

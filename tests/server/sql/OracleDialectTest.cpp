@@ -317,6 +317,9 @@ TEST_F(OracleDialect, ColumnsAreTyped) {
     }
     // Without a declaration or a telling text, the first value decides.
     check("select max(x) m from (select 1.5 x union all select null)", {{"M", SqlType::Float, 0, 0, 0}});
+    // A column of NULLs, as "'' IMPOSTOS_PECAS" gives, is a text column.
+    check("select COD_PERIODO, '' IMPOSTOS_PECAS from MCC_PERIODO",
+          {{"COD_PERIODO", SqlType::Integer, 0, 0, 0}, {"IMPOSTOS_PECAS", SqlType::Text, 0, 0, 0}});
 }
 
 TEST_F(OracleDialect, ParametersBindByPosition) {
