@@ -628,16 +628,19 @@ private:
 
     static SqlToken MakeToken(SqlToken::Kind k, const char* text) { return SqlToken{k, QString::fromLatin1(text)}; }
 
-    // a.x = b.y(+): b becomes "LEFT JOIN b ON a.x = b.y" at the end of the FROM list.
+    static bool IsOuterMark(const T& t, size_t j) {
+        return j + 2 < t.size() && t[j].kind == SqlToken::LParen && t[j + 1].isOp("+") && t[j + 2].kind == SqlToken::RParen;
+    }
+
+    // a.x = b.y(+): b becomes "LEFT JOIN b ON a.x = b.y" after the other tables of the
+    // FROM list, with every condition that marks b; one block at a time.
     void outerJoins() {
         for (;;) {
             const auto dep = Depths(t);
             size_t mark = npos;
-            for (size_t i = 0; i + 2 < t.size(); ++i)
-                if (t[i].kind == SqlToken::LParen && t[i + 1].isOp("+") && t[i + 2].kind == SqlToken::RParen) {
+            for (size_t i = 0; i < t.size() && mark == npos; ++i)
+                if (IsOuterMark(t, i))
                     mark = i;
-                    break;
-                }
             if (mark == npos)
                 return;
             const Block b = blockAt(dep, mark);
@@ -650,62 +653,63 @@ private:
                     whereEnd = j;
                     break;
                 }
-            // The qualifier that carries (+), and the conditions that name it so.
-            if (mark < 3 || t[mark - 2].kind != SqlToken::Dot)
-                Unsupported(QStringLiteral("junção externa (+) sem coluna qualificada"));
-            const QString q = t[mark - 3].upper();
-            T joinCond, whereRest;
+            // Conditions by the table their (+) marks.
+            QHash<QString, T> joinConds;
+            T whereRest;
             for (auto [a, e] : Split(t, b.where + 1, whereEnd, IsAnd)) {
-                bool marked = false;
-                for (size_t j = a; j + 2 < e; ++j) {
-                    if (t[j].kind == SqlToken::LParen && t[j + 1].isOp("+") && t[j + 2].kind == SqlToken::RParen) {
-                        if (j < 3 || t[j - 2].kind != SqlToken::Dot)
-                            Unsupported(QStringLiteral("junção externa (+) sem coluna qualificada"));
-                        if (t[j - 3].upper() == q)
-                            marked = true;
-                    }
+                QString q;
+                for (size_t j = a; j < e; ++j) {
+                    if (!IsOuterMark(t, j))
+                        continue;
+                    if (j < a + 3 || t[j - 2].kind != SqlToken::Dot)
+                        Unsupported(QStringLiteral("junção externa (+) sem coluna qualificada"));
+                    const QString mq = t[j - 3].upper();
+                    if (!q.isEmpty() && q != mq)
+                        Unsupported(QStringLiteral("junção externa (+) sobre duas tabelas na mesma condição"));
+                    q = mq;
                 }
-                for (size_t j = a; j < e; ++j)
-                    if (dep[j] == d && t[j].is("OR") && marked)
-                        Unsupported(QStringLiteral("junção externa (+) dentro de OR"));
+                if (!q.isEmpty()) {
+                    for (size_t j = a; j < e; ++j)
+                        if (dep[j] == d && t[j].is("OR"))
+                            Unsupported(QStringLiteral("junção externa (+) dentro de OR"));
+                }
                 T part;
                 for (size_t j = a; j < e; ++j) {
-                    if (marked && j + 2 < e && t[j].kind == SqlToken::LParen && t[j + 1].isOp("+") &&
-                        t[j + 2].kind == SqlToken::RParen && t[j - 3].upper() == q) {
+                    if (IsOuterMark(t, j)) {
                         j += 2;
                         continue;
                     }
                     part.push_back(t[j]);
                 }
-                T& dest = marked ? joinCond : whereRest;
+                T& dest = q.isEmpty() ? whereRest : joinConds[q];
                 if (!dest.empty())
                     dest.push_back(W("AND"));
                 Append(dest, part);
             }
-            // The FROM entry of that qualifier.
-            T fromKept, joined;
+            // The FROM entries of the marked tables leave the list and come back as LEFT JOINs.
+            T fromKept, joins;
+            int joined = 0;
             for (auto [a, e] : Split(t, b.from + 1, b.where, IsComma)) {
                 const bool simple = (e - a == 1) || (e - a == 2) || (e - a == 3 && t[a + 1].is("AS"));
                 const QString alias = t[e - 1].upper();
-                if (simple && alias == q && (t[a].kind == SqlToken::Word || t[a].kind == SqlToken::QuotedIdent)) {
-                    joined = Slice(t, a, e);
+                if (simple && joinConds.contains(alias) &&
+                    (t[a].kind == SqlToken::Word || t[a].kind == SqlToken::QuotedIdent)) {
+                    Append(joins, {W("LEFT"), W("JOIN")});
+                    Append(joins, Slice(t, a, e));
+                    joins.push_back(W("ON"));
+                    Append(joins, joinConds.value(alias));
+                    ++joined;
                     continue;
                 }
-                for (size_t j = a; j < e; ++j)
-                    if (t[j].is("JOIN"))
-                        Unsupported(QStringLiteral("junção externa (+) misturada com JOIN"));
                 if (!fromKept.empty())
                     fromKept.push_back(CM());
                 Append(fromKept, Slice(t, a, e));
             }
-            if (joined.empty() || fromKept.empty())
-                Unsupported(QStringLiteral("junção externa (+) sobre %1").arg(q));
+            if (joined != joinConds.size() || fromKept.empty())
+                Unsupported(QStringLiteral("junção externa (+) sobre %1").arg(QStringList(joinConds.keys()).join(u',')));
             T out{W("FROM")};
             Append(out, fromKept);
-            Append(out, {W("LEFT"), W("JOIN")});
-            Append(out, joined);
-            out.push_back(W("ON"));
-            Append(out, joinCond);
+            Append(out, joins);
             if (!whereRest.empty()) {
                 out.push_back(W("WHERE"));
                 Append(out, whereRest);

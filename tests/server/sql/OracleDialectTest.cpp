@@ -136,6 +136,9 @@ TEST_F(OracleDialect, SpecificStatementsOfTheClient) {
         {"select USU.NOME from GER_USUARIO USU, FAT_VENDEDOR VEN where VEN.USUARIO(+) = USU.USUARIO and VEN.EMPRESA(+) = 1 "
          "and VEN.VENDEDOR is null",
          {"abc"}},
+        {"select U.NOME, V.VENDEDOR, F.DTA_FERIAS_INI from GER_USUARIO U, FAT_VENDEDOR V, MCC_FERIAS F "
+         "where U.USUARIO = V.USUARIO(+) and U.USUARIO = F.USUARIO(+) and U.USUARIO > 15 order by 1",
+         {"Bruno|101|06/01/2026", "abc|NULL|NULL"}},
         {"select count(*) from GER_USUARIO where USUARIO in (select USUARIO from GER_USUARIO minus select USUARIO from "
          "FAT_VENDEDOR)",
          {"1"}},
@@ -326,6 +329,7 @@ TEST_F(OracleDialect, ParametersBindByPosition) {
     EXPECT_EQ(rows("select ?, :nome, :nome || '!' from dual", {42, QStringLiteral("Ana")}), QStringList{"42|Ana|Ana!"});
     EXPECT_EQ(rows("select count(*) from MCC_PERIODO where DTA_INICIO = ?", {QDate(2026, 3, 10)}), QStringList{"1"});
     EXPECT_EQ(rows("select nvl(?, 'vazio') from dual", {QString()}), QStringList{"vazio"});
+    EXPECT_EQ(rows("select :1 + :2 from dual", {1, 2.5}), QStringList{"3.5"});
     EXPECT_THROW(db.query("select ? from dual", {}), EDatabaseError);
 }
 
