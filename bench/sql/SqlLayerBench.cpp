@@ -1,8 +1,13 @@
 // Cost of the Oracle dialect layer: a calculator-like source statement written in
 // the dialect and run through SqlConnection (rewrite, prepare, registered
-// functions), against the same statement already written for SQLite and run on a
-// bare SQLite connection. Both read the same 10^5 invoice rows. Prints the ratio.
+// functions, typed result), against
+//  - the same statement written by hand for SQLite with its own functions, on a bare
+//    connection (the whole cost of the dialect), and
+//  - the layer's rewritten text run on a bare connection with the functions
+//    registered (the cost of rewriting and typing alone).
+// All read the same 10^5 invoice rows into the same row lists. Prints both ratios.
 #include "platform/data/DateTime.h"
+#include "server/sql/OracleFunctions.h"
 #include "server/sql/SqlConnection.h"
 
 #include <benchmark/benchmark.h>
@@ -112,13 +117,15 @@ void BM_DialectLayer(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-void BM_SqliteNative(benchmark::State& state) {
+void RunBare(benchmark::State& state, const QByteArray& sql, bool withFunctions) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(TheData().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (withFunctions)
+        RegisterOracleFunctions(db);
     qint64 rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kNative, -1, &st, nullptr);
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         // Read every value as the layer does, into the same kind of row lists.
         QList<QVariantList> out;
         const int n = sqlite3_column_count(st);
@@ -146,8 +153,17 @@ void BM_SqliteNative(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
+void BM_SqliteNative(benchmark::State& state) { RunBare(state, QByteArray(kNative), false); }
+
+void BM_RewrittenText(benchmark::State& state) {
+    SqlConnection c;
+    c.open(TheData().path);
+    RunBare(state, c.rewrite(QString::fromUtf8(kOracle)).toUtf8(), true);
+}
+
 BENCHMARK(BM_DialectLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteNative)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RewrittenText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -168,8 +184,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double layer = reporter.times["BM_DialectLayer/min_time:2.000"];
     const double native = reporter.times["BM_SqliteNative/min_time:2.000"];
+    const double rewritten = reporter.times["BM_RewrittenText/min_time:2.000"];
     if (layer > 0 && native > 0)
-        std::printf("dialect layer / native SQLite: %.2fx (goal: at most 1.20x)\n", layer / native);
+        std::printf("dialect layer / hand-written SQLite statement: %.2fx (goal: at most 1.20x)\n", layer / native);
+    if (layer > 0 && rewritten > 0)
+        std::printf("dialect layer / its rewritten text on a bare connection: %.2fx\n", layer / rewritten);
     benchmark::Shutdown();
     return 0;
 }
