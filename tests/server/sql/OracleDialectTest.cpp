@@ -58,6 +58,12 @@ TEST_F(OracleDialect, FunctionsGiveTheDatabaseResults) {
         {"select to_char(to_date('05/01/26','dd/mm/rr'), 'Mon DD YYYY') from dual", {"Jan 05 2026"}},
         {"select to_char(5,'0000000000'), to_char(1234.5, 'FM9G999D00'), to_char(-7, '999'), to_char(1.5) from dual",
          {" 0000000005|1.234,50|  -7|1,5"}},
+        {"select to_char(0.5, '9.99'), to_char(0.5, '0.99'), to_char(-1234.567, '9G999D99'), to_char(12345, '999'), "
+         "to_char(1.5, 'FM999.99'), to_char(0, '999') from dual",
+         {"  .50| 0.50|-1.234,57|####|1.5|   0"}},
+        {"select to_char(to_date('05/01/2026 14:07:09', 'dd/mm/yyyy hh24:mi:ss'), "
+         "'YYYYMM DDD D DY Day HH:MI:SS PM Q') from dual",
+         {"202601 005 2 SEG Segunda-feira 02:07:09 PM 1"}},
         {"select to_number('1.234,56'), to_number('12,5') * 2, to_number('7') from dual", {"1234.56|25|7"}},
         {"select trunc(to_date('15/03/2026 10:00','dd/mm/yyyy hh24:mi')), trunc(to_date('15/03/2026','dd/mm/yyyy'), 'MM') "
          "from dual",
