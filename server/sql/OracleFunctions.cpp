@@ -627,7 +627,7 @@ void RegisterOracleFunctions(sqlite3* db) {
         {"ceil", 1, 1, Guarded<fnCeil>, true},
         {"floor", 1, 1, Guarded<fnFloor>, true},
         {"sys_guid", 0, 0, Guarded<fnSysGuid>, false},
-        {"sysdate", 0, 0, Guarded<fnSysdate>, false},
+        {"sysdate", 0, 0, Guarded<fnSysdate>, true},  // one value per run of a statement
         {"extract", 2, 2, Guarded<fnExtract>, true},
         {"ora_concat", -1, -1, Guarded<fnConcat>, true},
         {"ora_num", 1, 1, Guarded<fnArithmetic>, true},

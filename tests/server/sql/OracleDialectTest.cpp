@@ -340,3 +340,23 @@ TEST_F(OracleDialect, ParametersBindByPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+double tickingClock = 46000.25;
+TDateTime TickingNow() { return tickingClock += 0.001; }
+
+TEST(OracleSysdate, OneValuePerRunOfAStatement) {
+    SetClockSource(&TickingNow);
+    SqlConnection db;
+    db.open(QStringLiteral(":memory:"));
+    const QString sql = QStringLiteral("select sysdate from (select 1 x union all select 2 union all select 3)");
+    const QStringList first = Rows(db.query(sql)), second = Rows(db.query(sql));
+    SetClockSource(nullptr);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first.count(first[0]), 3);    // every row of one run sees the same moment
+    EXPECT_EQ(second.count(second[0]), 3);
+    EXPECT_NE(first[0], second[0]);          // the next run reads the clock again
+}
+
+}  // namespace
