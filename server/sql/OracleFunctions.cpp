@@ -630,6 +630,7 @@ void RegisterOracleFunctions(sqlite3* db) {
         {"sysdate", 0, 0, Guarded<fnSysdate>, true},  // one value per run of a statement
         {"extract", 2, 2, Guarded<fnExtract>, true},
         {"ora_concat", -1, -1, Guarded<fnConcat>, true},
+        {"concat", -1, -1, Guarded<fnConcat>, true},
         {"ora_num", 1, 1, Guarded<fnArithmetic>, true},
         {"ora_divisor", 1, 1, Guarded<fnDivisor>, true},
     };

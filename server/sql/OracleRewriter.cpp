@@ -329,6 +329,7 @@ public:
         }
         outerJoins();
         updateJoinView();
+        dmlAliases();
         writtenValues();
         comparedLiterals();
         dateToText();
@@ -853,6 +854,41 @@ private:
             }
         }
         t = std::move(out);
+    }
+
+    // "UPDATE T A SET A.C = ..." and "DELETE FROM T A WHERE ...": SQLite wants "AS"
+    // before the alias and plain column names after SET.
+    void dmlAliases() {
+        size_t k = npos;
+        if (t.size() > 3 && t[0].is("UPDATE"))
+            k = 2;
+        else if (t.size() > 4 && t[0].is("DELETE") && t[1].is("FROM"))
+            k = 3;
+        if (k == npos || t[k - 1].kind == SqlToken::LParen || t[k].kind != SqlToken::Word || IsKeyword(t[k]) ||
+            t[k].is("AS") || t[k].kind == SqlToken::Dot)
+            return;
+        if (k + 1 < t.size() && t[k + 1].kind == SqlToken::Dot)
+            return;  // a schema-qualified name
+        const QString alias = t[k].upper();
+        t.insert(t.begin() + qsizetype(k), W("AS"));
+        if (!t[0].is("UPDATE"))
+            return;
+        const auto dep = Depths(t);
+        size_t set = k + 2;
+        if (set >= t.size() || !t[set].is("SET"))
+            return;
+        size_t end = t.size();
+        for (size_t j = set + 1; j < t.size(); ++j)
+            if (dep[j] == 0 && (t[j].is("WHERE") || t[j].is("FROM") || t[j].kind == SqlToken::Semicolon)) {
+                end = j;
+                break;
+            }
+        std::vector<size_t> drop;
+        for (auto [a, e] : Split(t, set + 1, end, IsComma))
+            if (e - a >= 4 && t[a].upper() == alias && t[a + 1].kind == SqlToken::Dot && t[a + 3].isOp("="))
+                drop.push_back(a);
+        for (auto it = drop.rbegin(); it != drop.rend(); ++it)
+            t.erase(t.begin() + qsizetype(*it), t.begin() + qsizetype(*it) + 2);
     }
 
     // A text literal written into a numeric or date column is converted as the

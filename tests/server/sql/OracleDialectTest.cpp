@@ -190,6 +190,11 @@ TEST_F(OracleDialect, WritesFollowTheDatabaseRules) {
             "and d.REVENDA = o.REVENDA) set PCT_PIS_d = PCT_PIS_o, MODELO_NFPECAS_d = MODELO_NFPECAS_o");
     EXPECT_EQ(rows("select EMPRESA, REVENDA, PCT_PIS, MODELO_NFPECAS from GER_REVENDA order by 1, 2"),
               (QStringList{"1|1|1.65|M1", "1|2|0.65|M2", "2|1|1.65|M1"}));
+    // Aliases of the changed table.
+    db.exec("update GER_REVENDA R set R.NOME_FANTASIA = concat(R.NOME_FANTASIA, NULL) || '*' where R.EMPRESA = 2");
+    db.exec("delete from MCC_FERIAS F where F.USUARIO = 15 and F.DTA_FERIAS_INI > '01/01/2026'");
+    EXPECT_EQ(rows("select NOME_FANTASIA from GER_REVENDA where EMPRESA = 2"), QStringList{"Outra*"});
+    EXPECT_EQ(rows("select count(*) from MCC_FERIAS"), QStringList{"0"});
     // The head-office statement: no WHERE, every row gets its flag.
     db.exec("UPDATE GER_REVENDA                         \rSET    EMPRESA_REVENDA_MATRIZ =  CASE      \r"
             "                                   WHEN EMPRESA = 1\r                                   AND  REVENDA = 2 THEN\r"
