@@ -324,6 +324,7 @@ public:
         deleteWithoutFrom();
         forUpdate();
         extract();
+        trimFrom();
         listagg();
         while (connectBy()) {
         }
@@ -421,6 +422,40 @@ private:
             t[i] = W("extract");
             t[i + 2] = MakeString(unit);
             t[i + 3] = CM();
+        }
+    }
+
+    // TRIM([LEADING | TRAILING | BOTH] [chars] FROM text) -> ltrim/rtrim/trim(text, chars).
+    void trimFrom() {
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            if (!t[i].is("TRIM") || t[i + 1].kind != SqlToken::LParen)
+                continue;
+            const size_t c = CloseOf(t, i + 1);
+            const auto dep = Depths(t);
+            size_t from = npos;
+            for (size_t j = i + 2; j < c; ++j)
+                if (dep[j] == dep[i + 1] + 1 && t[j].is("FROM")) {
+                    from = j;
+                    break;
+                }
+            if (from == npos)
+                continue;
+            size_t a = i + 2;
+            const char* fn = "trim";
+            if (t[a].is("LEADING") || t[a].is("TRAILING") || t[a].is("BOTH")) {
+                fn = t[a].is("LEADING") ? "ltrim" : (t[a].is("TRAILING") ? "rtrim" : "trim");
+                ++a;
+            }
+            T out{W(fn), LP()};
+            Append(out, Slice(t, from + 1, c));
+            out.push_back(CM());
+            if (a < from)
+                Append(out, Slice(t, a, from));
+            else
+                out.push_back(MakeString(QStringLiteral(" ")));
+            out.push_back(RP());
+            t.erase(t.begin() + qsizetype(i), t.begin() + qsizetype(c) + 1);
+            t.insert(t.begin() + qsizetype(i), out.begin(), out.end());
         }
     }
 

@@ -78,6 +78,9 @@ TEST_F(OracleDialect, FunctionsGiveTheDatabaseResults) {
          {"007|ab**|abc|x  |"}},
         {"select upper('ação'), lower('ÁB'), trim('  x  '), ltrim('xxay', 'x'), rtrim('ayxx', 'x'), trim('   ') from dual",
          {"AÇÃO|áb|x|ay|ay|NULL"}},
+        {"select trim(leading '0' from '0070'), trim(trailing 'x' from 'axx'), trim(both '*' from '*a*'), "
+         "trim(' ' from ' b '), trim(leading from '  c') from dual",
+         {"70|a|a|b|c"}},
         {"select replace('abcabc', 'b'), replace('abc', 'b', 'X'), replace('b', 'b') from dual", {"acac|aXc|NULL"}},
         {"select add_months(to_date('31/01/2026','dd/mm/yyyy'), 1), add_months(to_date('28/02/2026','dd/mm/yyyy'), 1), "
          "add_months(to_date('15/03/2026','dd/mm/yyyy'), -3), last_day(to_date('10/02/2024','dd/mm/yyyy')) from dual",
