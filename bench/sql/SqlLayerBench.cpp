@@ -108,6 +108,7 @@ void BM_DialectLayer(benchmark::State& state) {
     SqlConnection c;
     c.open(TheData().path);
     qint64 rows = 0, round = 0;
+    c.query(QString::fromUtf8(kOracle));  // warm the caches, untimed, as the other cases do
     for (auto _ : state) {
         // A new text every time, as the calculators build theirs: rewritten and prepared anew.
         const QueryResult r = c.query(QString::fromUtf8(kOracle) + QStringLiteral(" /* %1 */").arg(++round));
@@ -123,6 +124,7 @@ void RunBare(benchmark::State& state, const QByteArray& sql, bool withFunctions)
     if (withFunctions)
         RegisterOracleFunctions(db);
     qint64 rows = 0;
+    sqlite3_exec(db, "select count(*) from FAT_MOVIMENTO, VEI_VEICULO", nullptr, nullptr, nullptr);  // warm the caches
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
@@ -168,8 +170,14 @@ BENCHMARK(BM_RewrittenText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // One time per benchmark: its median when repeated, else its only run.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            if (r.run_type == Run::RT_Iteration && times.count(r.run_name.function_name) && r.repetitions > 1)
+                continue;
+            times[r.run_name.function_name] = r.GetAdjustedCPUTime();  // less disturbed by other processes
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -182,9 +190,9 @@ int main(int argc, char** argv) {
     TheData();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double layer = reporter.times["BM_DialectLayer/min_time:2.000"];
-    const double native = reporter.times["BM_SqliteNative/min_time:2.000"];
-    const double rewritten = reporter.times["BM_RewrittenText/min_time:2.000"];
+    const double layer = reporter.times["BM_DialectLayer"];
+    const double native = reporter.times["BM_SqliteNative"];
+    const double rewritten = reporter.times["BM_RewrittenText"];
     if (layer > 0 && native > 0)
         std::printf("dialect layer / hand-written SQLite statement: %.2fx (goal: at most 1.20x)\n", layer / native);
     if (layer > 0 && rewritten > 0)

@@ -127,6 +127,15 @@ int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool num
         const double x = Number(ctx, a), y = Number(ctx, b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
+    if (sqlite3_value_type(a) != SQLITE_FLOAT && sqlite3_value_type(b) != SQLITE_FLOAT) {
+        // Texts (and whole numbers, whose text SQLite writes alike) compare in place.
+        const auto* pa = sqlite3_value_text(a);
+        const int la = sqlite3_value_bytes(a);
+        const auto* pb = sqlite3_value_text(b);
+        const int lb = sqlite3_value_bytes(b);
+        const int c = memcmp(pa, pb, size_t(std::min(la, lb)));
+        return c != 0 ? (c < 0 ? -1 : 1) : (la < lb ? -1 : (la > lb ? 1 : 0));
+    }
     const QByteArray l = TextOf(a), r = TextOf(b);
     return l < r ? -1 : (r < l ? 1 : 0);
 }
@@ -441,18 +450,39 @@ void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // "a || b": a NULL operand counts as the empty text; the result is NULL only when
 // every operand is.
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    QByteArray out;
+    // Decimals are written with the decimal comma; everything else as SQLite writes it.
+    std::vector<QByteArray> decimals;
+    decimals.reserve(size_t(argc));  // the parts point into these texts
+    std::vector<std::pair<const char*, int>> parts;
+    parts.reserve(size_t(argc));
+    qint64 total = 0;
     for (int i = 0; i < argc; ++i) {
         sqlite3_value* v = argv[i];
         switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: break;
-        case SQLITE_FLOAT: out += oracle::NumberToText(sqlite3_value_double(v)).toUtf8(); break;
-        default: out.append(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)); break;
+        case SQLITE_NULL: continue;
+        case SQLITE_FLOAT:
+            decimals.push_back(oracle::NumberToText(sqlite3_value_double(v)).toUtf8());
+            parts.emplace_back(decimals.back().constData(), int(decimals.back().size()));
+            break;
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            parts.emplace_back(p, sqlite3_value_bytes(v));
+            break;
         }
+        }
+        total += parts.back().second;
     }
-    if (out.isEmpty())
+    if (total == 0)
         return sqlite3_result_null(ctx);
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    char* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(total)));
+    if (!out)
+        return sqlite3_result_error_nomem(ctx);
+    char* w = out;
+    for (const auto& [p, n] : parts) {
+        memcpy(w, p, size_t(n));
+        w += n;
+    }
+    sqlite3_result_text64(ctx, out, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
 }
 
 // Operand of arithmetic: numbers pass, numeric text is converted, other text is an error.
