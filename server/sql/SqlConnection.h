@@ -2,7 +2,9 @@
 // One connection to the stand-in's SQLite database, speaking the Oracle dialect the
 // client writes. Statements pass the compatibility rewriter and run with the Oracle
 // functions and catalogue views registered on the connection. Every failure throws
-// EDatabaseError with the database's message (also kept as lastError()).
+// EDatabaseError with the database's message (also kept as lastError()). A
+// connection is used by one thread at a time; closing it rolls back an open
+// transaction.
 #include "server/sql/SqlTypes.h"
 
 #include <QHash>
