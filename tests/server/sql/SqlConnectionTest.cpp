@@ -54,6 +54,10 @@ TEST_F(SqlConnectionFile, TransactionsKeepOrDropTheirRowsAsAWhole) {
     b.exec("insert into MCC_PERIODO values (8, 1, 2)");
     EXPECT_EQ(Rows(a.query("select COD_PERIODO from MCC_PERIODO order by 1")), (QStringList{"7", "8"}));
 
+    // A connection closed in the middle of a transaction leaves nothing of it.
+    b.begin();
+    b.exec("insert into MCC_PERIODO values (9, 1, 2)");
+    b.close();
     // Committed rows are there for a connection opened afterwards.
     a.close();
     SqlConnection c;
