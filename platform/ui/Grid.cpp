@@ -222,7 +222,10 @@ void GridDelegate::PaintWholeRow(QPainter* p, const QStyleOptionViewItem& option
         bg = st.Selection.isValid() ? st.Selection : pal.color(QPalette::Highlight).lighter(170);
     else if (m->Zebra && st.ContentOdd.isValid() && row % 2 == 1)
         bg = st.ContentOdd;
-    p->fillRect(QRect(x0, cell.top(), 100000, cell.height()), bg);
+    int levelWidth = 0;
+    for (int c : cols)
+        levelWidth += level->Columns[c].Width;
+    p->fillRect(QRect(x0, cell.top(), levelWidth, cell.height()), bg);
     if (r.Kind == GridRowKind::Data && !level->Details().empty())
         DrawExpandSign(p, QRect(x0 - ExpandWidth, cell.top(), ExpandWidth, cell.height()), m->IsExpanded(row), pal);
     QFont f = option.font;
@@ -296,6 +299,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if ((opt.state & QStyle::State_Selected) && m->Styles.Selection.isValid())
         opt.palette.setColor(QPalette::Highlight, m->Styles.Selection);
     QStyledItemDelegate::paint(painter, opt, index);
+    // Cell lines are drawn here rather than by the view, so that group rows and
+    // detail rows can run across the column boundaries.
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -399,6 +409,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setWordWrap(false);
+    view_->setShowGrid(false);
     view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

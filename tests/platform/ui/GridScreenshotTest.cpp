@@ -1,0 +1,148 @@
+// Renders the three-level banded result grid (summary -> rules -> documents, with
+// groups and footers) offscreen to a PNG, for a person to look at. The picture goes
+// to $ZELT_SCREENSHOT_DIR when set, else to a temporary folder.
+#include "platform/ui/Grid.h"
+#include "tests/platform/ui/GridTestUtil.h"
+#include "tests/support/TestSupport.h"
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DemoGrid {
+    std::unique_ptr<QStandardItemModel> resumo, regras, veiculos;
+    GridWidget grid;
+
+    DemoGrid()
+    {
+        const QStringList names = {"ANA LUCIA PRADO", "BRUNO FERRAZ", "CARLA MENDES", "DAVI ROCHA", "EDUARDO LIMA"};
+        QList<QVariantList> r, g, v;
+        int doc = 1000;
+        for (int s = 0; s < 2; ++s) {
+            const QString scheme = s == 0 ? QStringLiteral("COMISSÃO VENDEDORES VEÍCULOS") : QStringLiteral("COMISSÃO BALCÃO PEÇAS");
+            for (int i = 0; i < names.size(); ++i) {
+                const int vend = 100 + i + s * 10;
+                const double pecas = s == 1 ? 812.4 * (i + 1) : 0;
+                const double novos = s == 0 ? 1530.75 * (i + 1) : 0;
+                const double usados = s == 0 ? 420.1 * (5 - i) : 0;
+                const double total = pecas + novos + usados;
+                r << QVariantList{scheme, s + 1, vend, 1, 1, QStringLiteral("%1").arg(10000000000LL + vend * 37), 5000 + vend,
+                                  names[i], pecas, novos, usados, total, total * 0.1667};
+                if (s == 0) {
+                    g << QVariantList{s + 1, vend, 10, QStringLiteral("Venda de veículos novos"), novos};
+                    g << QVariantList{s + 1, vend, 11, QStringLiteral("Venda de veículos usados"), usados};
+                    for (int k = 0; k < 3; ++k)
+                        v << QVariantList{s + 1, vend, 10, QDate(2026, 3, 2 + k * 7 + i), QStringLiteral("CLIENTE %1").arg(doc),
+                                          doc++, 98000.0 + 1500 * k, novos / 3};
+                } else {
+                    g << QVariantList{s + 1, vend, 20, QStringLiteral("Peças balcão"), pecas};
+                }
+            }
+        }
+        resumo = MakeSource({"DES_COMISSAO", "COD_COMISSAO", "VENDEDOR", "EMPRESA_USUARIO", "REVENDA_USUARIO", "CPF",
+                             "COD_FUNCIONAL", "NOME", "TOTAL_PECAS", "TOTAL_VENDA_NORMAL", "TOTAL_USADOS",
+                             "TOTAL_SALARIO", "TOTAL_DSR"},
+                            r);
+        regras = MakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DES_REGRA", "TOTAL_SALARIO"}, g);
+        veiculos = MakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DTA_VENDA", "CLIENTE", "NOTA", "VAL_VENDA",
+                               "VAL_COMISSAO"},
+                              v);
+
+        auto top = std::make_unique<GridLevel>();
+        top->Name = QStringLiteral("vwResumo");
+        top->Source = resumo.get();
+        top->Banded = true;
+        top->Bands = {{QStringLiteral("Fórmula"), false}, {QStringLiteral("Vendedores"), true},
+                      {QStringLiteral("Comissão Peças"), true}, {QStringLiteral("Comissão Veículos"), true},
+                      {QStringLiteral("Totais"), true}};
+        GridColumn des = Col("DES_COMISSAO", "Fórmula", {}, 0);
+        des.Visible = false;
+        top->Columns = {des,
+                        Col("VENDEDOR", "Vendedor", {}, 1),
+                        Col("EMPRESA_USUARIO", "Emp.", {}, 1),
+                        Col("REVENDA_USUARIO", "Rev.", {}, 1),
+                        Col("NOME", "Nome", {}, 1),
+                        Col("TOTAL_PECAS", "Peças", ",0.00", 2),
+                        Col("TOTAL_VENDA_NORMAL", "Venda Normal", ",0.00", 3),
+                        Col("TOTAL_USADOS", "Usados", ",0.00", 3),
+                        Col("TOTAL_SALARIO", "Comissão Total", ",0.00", 4),
+                        Col("TOTAL_DSR", "Valor DSR", ",0.00", 4)};
+        top->Columns[1].Width = 70;
+        top->Columns[2].Width = 40;
+        top->Columns[3].Width = 40;
+        top->Columns[4].Width = 170;
+        for (int c = 5; c < top->Columns.size(); ++c) {
+            top->Columns[c].HeaderAlignment = Qt::AlignRight | Qt::AlignVCenter;
+            top->Columns[c].Width = 105;
+        }
+        for (const char* f : {"TOTAL_PECAS", "TOTAL_VENDA_NORMAL", "TOTAL_USADOS", "TOTAL_SALARIO", "TOTAL_DSR"}) {
+            top->FooterSummaries << GridSummaryItem{QString::fromLatin1(f), GridSummaryKind::Sum, ",0.00"};
+            top->GroupSummaries << GridSummaryItem{QString::fromLatin1(f), GridSummaryKind::Sum, ",0.00"};
+        }
+        top->GroupFooters = GridGroupFooterMode::Always;
+        top->GroupBy = {QStringLiteral("DES_COMISSAO")};
+
+        auto rules = std::make_unique<GridLevel>();
+        rules->Name = QStringLiteral("vwRegraComissao");
+        rules->Source = regras.get();
+        rules->KeyFields = rules->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
+        rules->Columns = {Col("COD_REGRA", "Regra"), Col("DES_REGRA", "Descrição"), Col("TOTAL_SALARIO", "Total Comissão", ",0.00")};
+        rules->Columns[1].Width = 200;
+        rules->Columns[2].Width = 110;
+        rules->FooterSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
+
+        auto docs = std::make_unique<GridLevel>();
+        docs->Name = QStringLiteral("vwAnaliticoVeiculo");
+        docs->Source = veiculos.get();
+        docs->KeyFields = docs->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR", "COD_REGRA"};
+        docs->Columns = {Col("DTA_VENDA", "Data Venda"), Col("CLIENTE", "Cliente"), Col("NOTA", "Nota"),
+                         Col("VAL_VENDA", "Valor Venda", ",0.00"), Col("VAL_COMISSAO", "Valor Comissão", ",0.00")};
+        docs->Columns[0].Width = 90;
+        docs->Columns[1].Width = 140;
+        docs->Columns[3].Width = 100;
+        docs->Columns[4].Width = 110;
+        docs->FooterSummaries = {{"CLIENTE", GridSummaryKind::Count, "TOTAL GERAL"},
+                                 {"VAL_COMISSAO", GridSummaryKind::Sum, ",0.00"}};
+        rules->AddDetail(std::move(docs));
+        top->AddDetail(std::move(rules));
+
+        grid.SetGroupByBoxVisible(true);
+        grid.SetFindPanelVisible(true);
+        grid.SetZebra(true);
+        grid.SetRoot(std::move(top));
+        grid.Model()->ExpandAll(true, false);
+        // Open the first salesperson and his first rule: three levels on screen.
+        grid.Model()->SetExpanded(8, true);
+        grid.Model()->SetExpanded(10, true);
+        grid.resize(1100, 720);
+    }
+};
+
+TEST(GridScreenshot, ThreeLevelBandedGridWithGroupsAndFooters)
+{
+    DemoGrid demo;
+    demo.grid.show();
+    QApplication::processEvents();
+    const QImage image = demo.grid.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 1100);
+
+    QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
+    testsupport::TempDir temp;
+    if (dir.isEmpty())
+        dir = temp.path();
+    QDir().mkpath(dir);
+    EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("grid-three-levels.png"))));
+
+    // Rows as shown: group, salesperson, its rules with their documents, footers.
+    const QStringList shown = Shown(*demo.grid.Model());
+    EXPECT_EQ(shown[0], QStringLiteral("[Fórmula : COMISSÃO BALCÃO PEÇAS]"));
+    ASSERT_GT(shown.size(), 8);
+    EXPECT_EQ(shown[9], QStringLiteral(">#Regra|Descrição|Total Comissão"));
+    EXPECT_EQ(shown[11], QStringLiteral(">>#Data Venda|Cliente|Nota|Valor Venda|Valor Comissão"));
+    EXPECT_EQ(shown[12], QStringLiteral(">>02/03/2026|CLIENTE 1000|1000|98.000,00|510,25"));
+}
+
+}  // namespace
