@@ -1,6 +1,7 @@
 #include "platform/ui/ExportCsv.h"
 #include "platform/data/Win1252.h"
 #include "platform/ui/ExportFile.h"
+#include "platform/ui/GridModel.h"
 
 QString CsvField(const QString& text, const ExportCsvOptions& options)
 {
@@ -20,44 +21,63 @@ QString CsvField(const QString& text, const ExportCsvOptions& options)
     return out;
 }
 
+namespace {
+
+void AppendCsvRow(QString& text, const GridSheetRow& row, const ExportCsvOptions& options)
+{
+    switch (row.Kind) {
+    case GridRowKind::BandHeader:
+        return;
+    case GridRowKind::ColumnHeader:
+        if (!options.ColumnHeaders)
+            return;
+        break;
+    case GridRowKind::GroupHeader:
+    case GridRowKind::GroupFooter:
+        if (!options.GroupRows)
+            return;
+        break;
+    case GridRowKind::Footer:
+        if (!options.Footer)
+            return;
+        break;
+    case GridRowKind::Data:
+        break;
+    }
+    for (int i = 0; i < row.Indent; ++i)
+        text += options.Separator;
+    bool first = true;
+    for (const GridSheetCell& cell : row.Cells) {
+        if (!first)
+            text += options.Separator;
+        first = false;
+        text += CsvField(cell.Text, options);
+        for (int s = 1; s < cell.Span; ++s)
+            text += options.Separator;
+    }
+    text += QLatin1String("\r\n");
+}
+
+}  // namespace
+
 QByteArray ExportCsvBytes(const GridSheet& sheet, const ExportCsvOptions& options)
 {
     QString text;
-    text.reserve(int(sheet.Rows.size()) * 64);
-    for (const GridSheetRow& row : sheet.Rows) {
-        switch (row.Kind) {
-        case GridRowKind::BandHeader:
-            continue;
-        case GridRowKind::ColumnHeader:
-            if (!options.ColumnHeaders)
-                continue;
-            break;
-        case GridRowKind::GroupHeader:
-        case GridRowKind::GroupFooter:
-            if (!options.GroupRows)
-                continue;
-            break;
-        case GridRowKind::Footer:
-            if (!options.Footer)
-                continue;
-            break;
-        case GridRowKind::Data:
-            break;
-        }
-        for (int i = 0; i < row.Indent; ++i)
-            text += options.Separator;
-        bool first = true;
-        for (const GridSheetCell& cell : row.Cells) {
-            if (!first)
-                text += options.Separator;
-            first = false;
-            text += CsvField(cell.Text, options);
-            for (int s = 1; s < cell.Span; ++s)
-                text += options.Separator;
-        }
-        text += QLatin1String("\r\n");
-    }
+    for (const GridSheetRow& row : sheet.Rows)
+        AppendCsvRow(text, row, options);
     return options.Windows1252 ? ToWin1252(text) : text.toUtf8();
+}
+
+QByteArray ExportGridCsvBytes(const GridModel& grid, bool expandAll, const ExportCsvOptions& options)
+{
+    QString text;
+    grid.VisitSheet(expandAll, [&](const GridSheetRow& row) { AppendCsvRow(text, row, options); });
+    return options.Windows1252 ? ToWin1252(text) : text.toUtf8();
+}
+
+void ExportGridCsv(const GridModel& grid, const QString& fileName, bool expandAll, const ExportCsvOptions& options)
+{
+    ExportWriteFile(fileName, ExportGridCsvBytes(grid, expandAll, options));
 }
 
 void ExportCsv(const GridSheet& sheet, const QString& fileName, const ExportCsvOptions& options)

@@ -21,3 +21,9 @@ void ExportCsv(const GridSheet& sheet, const QString& fileName, const ExportCsvO
 
 // One CSV field as the options write it.
 QString CsvField(const QString& text, const ExportCsvOptions& options);
+
+class GridModel;
+// The grid as shown, written row by row without building the whole sheet first.
+QByteArray ExportGridCsvBytes(const GridModel& grid, bool expandAll = false, const ExportCsvOptions& options = {});
+void ExportGridCsv(const GridModel& grid, const QString& fileName, bool expandAll = false,
+                   const ExportCsvOptions& options = {});

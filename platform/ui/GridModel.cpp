@@ -100,6 +100,8 @@ void GridLevel::MapFields() const
         QString name = Source->headerData(c, Qt::Horizontal, GridFieldNameRole).toString();
         if (name.isEmpty())
             name = Source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (!fieldColumn_.contains(name))
+            fieldColumn_.insert(name, c);
         if (!fieldColumn_.contains(name.toUpper()))
             fieldColumn_.insert(name.toUpper(), c);
     }
@@ -108,6 +110,9 @@ void GridLevel::MapFields() const
 int GridLevel::SourceColumn(const QString& field) const
 {
     MapFields();
+    const auto it = fieldColumn_.constFind(field);
+    if (it != fieldColumn_.cend())
+        return it.value();
     return fieldColumn_.value(field.toUpper(), -1);
 }
 
@@ -153,7 +158,11 @@ QVariant GridLevel::Value(int sourceRow, const GridColumn& column) const
 
 QString GridLevel::DisplayText(int sourceRow, const GridColumn& column) const
 {
-    const QVariant v = Value(sourceRow, column);
+    return FormatValue(Value(sourceRow, column), column);
+}
+
+QString GridLevel::FormatValue(const QVariant& v, const GridColumn& column) const
+{
     if (IsNull(v))
         return {};
     if (column.Editor == GridEditor::Lookup) {
@@ -272,6 +281,7 @@ void GridModel::EndUpdate()
 
 void GridModel::Build()
 {
+    footerCache_.clear();
     rows_.clear();
     groups_.clear();
     filteredTop_.clear();
@@ -771,6 +781,16 @@ QString GridModel::FooterText(const QString& field) const
 {
     if (!root_)
         return {};
+    const auto cached = footerCache_.constFind(field);
+    if (cached != footerCache_.cend())
+        return cached.value();
+    QString text = ComputeFooterText(field);
+    footerCache_.insert(field, text);
+    return text;
+}
+
+QString GridModel::ComputeFooterText(const QString& field) const
+{
     for (int i = 0; i < root_->FooterSummaries.size(); ++i) {
         const GridSummaryItem& item = root_->FooterSummaries[i];
         if (item.FieldName.compare(field, Qt::CaseInsensitive) == 0)
@@ -926,11 +946,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 namespace {
 
-GridSheetCell SheetCell(const GridLevel* level, int row, const GridColumn& col)
+void FillSheetCell(GridSheetCell& c, const GridLevel* level, int row, const GridColumn& col)
 {
-    GridSheetCell c;
+    c.Span = 1;
     c.Value = level->Value(row, col);
-    c.Text = level->DisplayText(row, col);
+    c.Text = level->FormatValue(c.Value, col);
     if (col.Editor == GridEditor::CheckBox) {
         c.Text = c.Value.toString();
     } else if (col.Editor == GridEditor::Lookup) {
@@ -938,13 +958,12 @@ GridSheetCell SheetCell(const GridLevel* level, int row, const GridColumn& col)
     }
     c.NumberFormat = col.DisplayFormat;
     c.Alignment = col.Alignment;
-    return c;
 }
 
 }  // namespace
 
-void GridModel::AppendSheetRows(GridSheet& sheet, const std::vector<GridDisplayRow>& rows,
-                                const std::vector<GridGroup>& groups) const
+void GridModel::EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups,
+                              const std::function<void(const GridSheetRow&)>& out) const
 {
     auto bandRow = [&](const GridLevel* level, int depth) {
         if (!level->Banded || level->Bands.isEmpty())
@@ -963,7 +982,7 @@ void GridModel::AppendSheetRows(GridSheet& sheet, const std::vector<GridDisplayR
             row.Cells << cell;
             lastBand = b;
         }
-        sheet.Rows << row;
+        out(row);
     };
     auto headerRow = [&](const GridLevel* level, int depth) {
         GridSheetRow row{GridRowKind::ColumnHeader, depth, depth, 0, {}};
@@ -973,7 +992,7 @@ void GridModel::AppendSheetRows(GridSheet& sheet, const std::vector<GridDisplayR
             cell.Alignment = level->Columns[c].HeaderAlignment;
             row.Cells << cell;
         }
-        sheet.Rows << row;
+        out(row);
     };
     auto summaryRow = [&](GridRowKind kind, const GridLevel* level, int depth, const QList<GridSummaryItem>& items,
                           const GridGroup* group, const std::vector<int>& rowsIn) {
@@ -991,16 +1010,27 @@ void GridModel::AppendSheetRows(GridSheet& sheet, const std::vector<GridDisplayR
                 }
             row.Cells << cell;
         }
-        sheet.Rows << row;
+        out(row);
     };
 
+    const GridLevel* visibleOf = nullptr;
+    QList<int> visible;
+    GridSheetRow scratch;
     for (const GridDisplayRow& r : rows) {
         switch (r.Kind) {
         case GridRowKind::Data: {
-            GridSheetRow row{GridRowKind::Data, r.Depth, r.Depth, r.GroupLevel, {}};
-            for (int c : r.Level->VisibleColumns())
-                row.Cells << SheetCell(r.Level, r.SourceRow, r.Level->Columns[c]);
-            sheet.Rows << row;
+            if (r.Level != visibleOf) {
+                visibleOf = r.Level;
+                visible = r.Level->VisibleColumns();
+            }
+            // One row object reused for every data row: no allocation per row.
+            scratch.Kind = GridRowKind::Data;
+            scratch.Depth = scratch.Indent = r.Depth;
+            scratch.GroupLevel = r.GroupLevel;
+            scratch.Cells.resize(visible.size());
+            for (qsizetype k = 0; k < visible.size(); ++k)
+                FillSheetCell(scratch.Cells[k], r.Level, r.SourceRow, r.Level->Columns[visible[k]]);
+            out(scratch);
             break;
         }
         case GridRowKind::GroupHeader: {
@@ -1010,7 +1040,7 @@ void GridModel::AppendSheetRows(GridSheet& sheet, const std::vector<GridDisplayR
             cell.Text = (ci >= 0 ? g.Level->Columns[ci].Caption : g.FieldName) + QStringLiteral(" : ") + g.DisplayText;
             cell.Value = cell.Text;
             cell.Span = qMax(1, int(g.Level->VisibleColumns().size()));
-            sheet.Rows << GridSheetRow{GridRowKind::GroupHeader, r.Depth, r.Depth, g.GroupLevel, {cell}};
+            out(GridSheetRow{GridRowKind::GroupHeader, r.Depth, r.Depth, g.GroupLevel, {cell}});
             break;
         }
         case GridRowKind::GroupFooter: {
@@ -1040,6 +1070,14 @@ GridSheet GridModel::Sheet(bool expandAll) const
         return sheet;
     for (int c : root_->VisibleColumns())
         sheet.ColumnWidths << root_->Columns[c].Width;
+    VisitSheet(expandAll, [&](const GridSheetRow& row) { sheet.Rows << row; });
+    return sheet;
+}
+
+void GridModel::VisitSheet(bool expandAll, const std::function<void(const GridSheetRow&)>& out) const
+{
+    if (!root_ || !root_->Source)
+        return;
     std::vector<GridDisplayRow> rows;
     std::vector<GridGroup> groups;
     const std::vector<GridDisplayRow>* use = &rows_;
@@ -1055,12 +1093,8 @@ GridSheet GridModel::Sheet(bool expandAll) const
     // Top-level headers.
     std::vector<GridDisplayRow> head{{GridRowKind::ColumnHeader, 0, 0, root_.get(), -1, -1}};
     std::vector<GridGroup> none;
-    {
-        GridSheet h;
-        AppendSheetRows(h, head, none);
-        sheet.Rows << h.Rows;
-    }
-    AppendSheetRows(sheet, *use, *useGroups);
+    EmitSheetRows(head, none, out);
+    EmitSheetRows(*use, *useGroups, out);
     if (root_->ShowFooter && !root_->FooterSummaries.isEmpty()) {
         GridSheetRow row{GridRowKind::Footer, 0, 0, 0, {}};
         for (int c : root_->VisibleColumns()) {
@@ -1077,7 +1111,6 @@ GridSheet GridModel::Sheet(bool expandAll) const
             }
             row.Cells << cell;
         }
-        sheet.Rows << row;
+        out(row);
     }
-    return sheet;
 }

@@ -60,6 +60,7 @@ public:
     QVariant Value(int sourceRow, const QString& field) const;
     QVariant Value(int sourceRow, const GridColumn& column) const;
     QString DisplayText(int sourceRow, const GridColumn& column) const;
+    QString FormatValue(const QVariant& value, const GridColumn& column) const;
 
 private:
     friend class GridModel;
@@ -166,6 +167,9 @@ public:
     // The grid as shown (headers, groups, data, group footers, footers; details
     // under expanded masters); with expandAll, every group and master as expanded.
     GridSheet Sheet(bool expandAll = false) const;
+    // The same rows one at a time, without holding the whole sheet (large exports).
+    // The row passed is valid during the call only.
+    void VisitSheet(bool expandAll, const std::function<void(const GridSheetRow&)>& out) const;
 
     // Columns of the table: the top level's visible columns.
     int VisibleColumnCount() const { return int(visible_.size()); }
@@ -206,9 +210,11 @@ private:
     bool Expanded(const QString& key, bool group) const;
     void ConnectSource(QAbstractItemModel* source);
     void SourceChanged();
-    void AppendSheetRows(GridSheet& sheet, const std::vector<GridDisplayRow>& rows,
-                         const std::vector<GridGroup>& groups) const;
+    void EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups,
+                       const std::function<void(const GridSheetRow&)>& out) const;
 
+    QString ComputeFooterText(const QString& field) const;
+    mutable QHash<QString, QString> footerCache_;
     std::unique_ptr<GridLevel> root_;
     std::vector<GridDisplayRow> rows_;
     std::vector<GridGroup> groups_;

@@ -320,6 +320,7 @@ TEST(GridExport, AsShownWithGroupsAndFooters)
     f.model.SetExpanded(0, false);  // "Peças" collapsed
 
     const QString asShown = FromWin1252(ExportCsvBytes(f.model.Sheet(false)));
+    EXPECT_EQ(FromWin1252(ExportGridCsvBytes(f.model)), asShown);
     EXPECT_EQ(asShown, QStringLiteral("Fórmula;Nome;Data;Total\r\n"
                                       "Fórmula : Peças;;;\r\n"
                                       "Fórmula : Veículos;;;\r\n"
