@@ -113,7 +113,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     const int bandH = BandHeight();
     const int captionH = fontMetrics().height() + 8;
     const GridStyles& st = m->Styles;
-    auto paintCell = [&](const QRect& r, const QString& text, Qt::Alignment align) {
+    auto paintCell = [&](const QRect& r, const QString& text, Qt::Alignment align,
+                         QStyleOptionHeader::SortIndicator indicator = QStyleOptionHeader::None) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
@@ -121,6 +122,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         opt.text = text;
         opt.textAlignment = align;
         opt.position = QStyleOptionHeader::Middle;
+        opt.sortIndicator = indicator;
         if (st.Header.isValid())
             opt.palette.setColor(QPalette::Button, st.Header);
         style()->drawControl(QStyle::CE_Header, &opt, painter, this);
@@ -144,32 +146,19 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         painter->restore();
     }
     QRect cap(rect.left(), rect.top() + bandH, rect.width(), captionH);
+    // Sort direction by the style's own indicator; the sort index after the
+    // caption when several columns sort.
+    const GridLevel* root = grid_->Root();
+    const int sortIndex = m->SortIndex(root, col.FieldName);
     QString text = col.Caption;
-    paintCell(cap, text, col.HeaderAlignment);
-    const int sortIndex = m->SortIndex(grid_->Root(), col.FieldName);
+    QStyleOptionHeader::SortIndicator indicator = QStyleOptionHeader::None;
     if (sortIndex >= 0) {
-        const bool desc = grid_->Root()->Sort[sortIndex].second == Qt::DescendingOrder;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().color(QPalette::ButtonText));
-        const int cx = cap.right() - 9, cy = cap.center().y();
-        QPolygon tri;
-        if (desc)
-            tri << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
-        else
-            tri << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
-        painter->drawPolygon(tri);
-        if (grid_->Root()->Sort.size() > 1) {
-            QFont f = painter->font();
-            f.setPointSizeF(f.pointSizeF() * 0.75);
-            painter->setFont(f);
-            painter->setPen(palette().color(QPalette::ButtonText));
-            painter->drawText(QRect(cap.right() - 24, cap.top(), 10, cap.height()), Qt::AlignCenter,
-                              QString::number(sortIndex + 1));
-        }
-        painter->restore();
+        indicator = root->Sort[sortIndex].second == Qt::DescendingOrder ? QStyleOptionHeader::SortDown
+                                                                        : QStyleOptionHeader::SortUp;
+        if (root->Sort.size() > 1)
+            text += QStringLiteral(" (%1)").arg(sortIndex + 1);
     }
+    paintCell(cap, text, col.HeaderAlignment, indicator);
     if (grid_->FilterRowVisible()) {
         painter->fillRect(QRect(rect.left(), rect.top() + bandH + captionH, rect.width(), FilterRowHeight),
                           palette().color(QPalette::Base));
@@ -584,6 +573,10 @@ void GridWidget::ToggleRow(int displayRow)
 
 bool GridWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == view_->viewport()) {
+        SyncFrozen();
+        PlaceBars();
+    }
     if (event->type() == QEvent::MouseButtonPress &&
         (watched == view_->viewport() || (frozenView_ && watched == frozenView_->viewport()))) {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -698,12 +691,16 @@ void GridWidget::SetFrozenColumns(int count)
         frozenView_->setItemDelegate(new GridDelegate(this, frozenView_));
         frozenView_->setFocusPolicy(Qt::NoFocus);
         frozenView_->verticalHeader()->hide();
-        frozenView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozenView_->setSelectionBehavior(QAbstractItemView::SelectRows);
         frozenView_->setFrameShape(QFrame::NoFrame);
-        frozenView_->setStyleSheet(QStringLiteral("QTableView { border-right: 1px solid palette(mid); }"));
+        frozenView_->setShowGrid(false);
+        frozenView_->setHorizontalHeader(new GridHeader(this, frozenView_));
+        frozenView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozenView_->horizontalHeader()->setSectionsMovable(false);
+        frozenView_->setVerticalScrollMode(view_->verticalScrollMode());
+        view_->viewport()->stackUnder(frozenView_);
         frozenView_->viewport()->installEventFilter(this);
         connect(frozenView_->verticalScrollBar(), &QAbstractSlider::valueChanged, view_->verticalScrollBar(),
                 &QAbstractSlider::setValue);
@@ -733,7 +730,9 @@ void GridWidget::SyncFrozen()
     frozenView_->horizontalHeader()->setFixedHeight(header_->height());
     frozenView_->setGeometry(view_->verticalHeader()->width() + view_->frameWidth(), view_->frameWidth(), width,
                              view_->viewport()->height() + header_->height());
+    frozenView_->show();
     frozenView_->raise();
+    frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
 }
 
 int GridWidget::CurrentSourceRow() const

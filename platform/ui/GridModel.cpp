@@ -733,6 +733,31 @@ QVariant GridModel::SummaryValue(const GridLevel* level, const GridSummaryItem& 
     double sum = 0;
     qint64 n = 0;
     QVariant best;
+    // Sums of plain numeric columns read the source directly (every record is read).
+    const int sc = level->SourceColumn(column.FieldName);
+    if (sc >= 0 && column.Kind == GridValueKind::Auto &&
+        (item.Kind == GridSummaryKind::Sum || item.Kind == GridSummaryKind::Average)) {
+        const QAbstractItemModel* src = level->Source;
+        bool plain = true;
+        for (int r : rows) {
+            const QVariant v = src->data(src->index(r, sc), Qt::EditRole);
+            if (IsNull(v))
+                continue;
+            if (!IsNumber(v)) {
+                plain = false;
+                break;
+            }
+            ++n;
+            sum += v.toDouble();
+        }
+        if (plain) {
+            if (item.Kind == GridSummaryKind::Sum)
+                return sum;
+            return n == 0 ? QVariant() : QVariant(sum / double(n));
+        }
+        sum = 0;
+        n = 0;
+    }
     for (int r : rows) {
         const QVariant v = level->Value(r, column);
         if (IsNull(v))

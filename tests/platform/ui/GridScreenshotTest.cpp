@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +145,52 @@ TEST(GridScreenshot, ThreeLevelBandedGridWithGroupsAndFooters)
     EXPECT_EQ(shown[9], QStringLiteral(">#Regra|Descrição|Total Comissão"));
     EXPECT_EQ(shown[11], QStringLiteral(">>#Data Venda|Cliente|Nota|Valor Venda|Valor Comissão"));
     EXPECT_EQ(shown[12], QStringLiteral(">>02/03/2026|CLIENTE 1000|1000|98.000,00|510,25"));
+}
+
+}  // namespace
+
+namespace {
+
+// The table view with the filter row, two sort keys, a frozen column and zebra rows.
+TEST(GridScreenshot, TableWithFilterRowSortMarksAndFrozenColumn)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << QVariantList{i % 3 == 0 ? "Peças" : "Veículos", 100 + i, QStringLiteral("VENDEDOR %1").arg(i),
+                             QDate(2026, 3, 1 + i % 28), 1234.5 * (i % 7) + i};
+    auto src = MakeSource({"FORMULA", "VENDEDOR", "NOME", "DTA", "TOTAL"}, rows);
+    GridWidget grid;
+    auto l = std::make_unique<GridLevel>();
+    l->Name = "vwResultado";
+    l->Source = src.get();
+    l->Columns = {Col("FORMULA", "Fórmula"), Col("VENDEDOR", "Vendedor"), Col("NOME", "Nome"), Col("DTA", "Data"),
+                  Col("TOTAL", "Total", ",0.00")};
+    l->Columns[2].Width = 300;
+    l->Columns[4].Width = 200;
+    l->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "0 registros"}};
+    grid.SetRoot(std::move(l));
+    grid.SetZebra(true);
+    grid.SetFilterRowVisible(true);
+    grid.SetFrozenColumns(1);
+    grid.Model()->ClickSort(grid.Root(), "FORMULA", false);
+    grid.Model()->ClickSort(grid.Root(), "TOTAL", true);
+    grid.Model()->ClickSort(grid.Root(), "TOTAL", true);
+    grid.FilterEdit("NOME")->setText(QStringLiteral("1"));
+    grid.resize(700, 420);
+    grid.show();
+    QApplication::processEvents();
+    grid.View()->horizontalScrollBar()->setValue(150);  // the frozen column stays
+    QApplication::processEvents();
+    const QImage image = grid.grab().toImage();
+    QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
+    testsupport::TempDir temp;
+    if (dir.isEmpty())
+        dir = temp.path();
+    EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("grid-table-filter.png"))));
+    EXPECT_EQ(grid.Model()->DisplayRowCount(), 13);  // names with a "1"
+    EXPECT_EQ(grid.Model()->FooterText("NOME"), QStringLiteral("13 registros"));
+    EXPECT_EQ(grid.Model()->data(grid.Model()->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
+              GridZebraColor());
 }
 
 }  // namespace
