@@ -125,7 +125,10 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         opt.sortIndicator = indicator;
         if (st.Header.isValid())
             opt.palette.setColor(QPalette::Button, st.Header);
+        // The style may leave a clip of its own behind: keep it to this call.
+        painter->save();
         style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
     };
     if (bandH > 0) {
         // The band's caption is drawn over the whole span of its columns, clipped to this section.
@@ -486,8 +489,14 @@ void GridWidget::PlaceBars()
         QLineEdit* e = filterEdits_[c].second;
         if (!e)
             continue;
+        // Editors of frozen columns stand on the frozen view's header.
+        QHeaderView* h = frozenView_ && c < frozen_ ? frozenView_->horizontalHeader() : header_;
+        if (e->parentWidget() != h->viewport()) {
+            e->setParent(h->viewport());
+            e->show();
+        }
         const int top = header_->BandHeight() + header_->fontMetrics().height() + 8;
-        e->setGeometry(header_->sectionViewportPosition(c) + 1, top + 1, header_->sectionSize(c) - 2, FilterRowHeight - 2);
+        e->setGeometry(h->sectionViewportPosition(c) + 1, top + 1, h->sectionSize(c) - 2, FilterRowHeight - 2);
     }
     footer_->update();
 }
@@ -732,6 +741,7 @@ void GridWidget::SyncFrozen()
                              view_->viewport()->height() + header_->height());
     frozenView_->show();
     frozenView_->raise();
+    PlaceBars();
     frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
 }
 
