@@ -410,6 +410,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     view_->viewport()->installEventFilter(this);
+    header_->viewport()->installEventFilter(this);
     lay->addWidget(view_, 1);
 
     footer_ = new GridFooterBar(this);
@@ -531,6 +532,8 @@ void GridWidget::HeaderMoved(int logical, int oldVisual, int newVisual)
     // The model holds the order: undo the header's own move and move the column.
     const QSignalBlocker block(header_);
     header_->moveSection(newVisual, oldVisual);
+    if (droppedOnGroupBox_)
+        return;  // the drag ended on the group-by box: grouping, not a move
     const QList<int> vis = Root()->VisibleColumns();
     if (oldVisual < vis.size() && newVisual < vis.size())
         model_->MoveColumn(Root(), vis[oldVisual], vis[newVisual]);
@@ -582,6 +585,24 @@ void GridWidget::ToggleRow(int displayRow)
 
 bool GridWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == header_->viewport()) {
+        // A column header dragged down onto the group-by box groups by that column.
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedSection_ = header_->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint inBox = groupBox_->mapFromGlobal(me->globalPosition().toPoint());
+            if (pressedSection_ >= 0 && groupBox_->isVisible() && groupBox_->rect().contains(inBox)) {
+                droppedOnGroupBox_ = true;
+                const int section = pressedSection_;
+                QTimer::singleShot(0, this, [this, section] {
+                    droppedOnGroupBox_ = false;
+                    GroupByColumn(section);
+                });
+            }
+            pressedSection_ = -1;
+        }
+    }
     if (event->type() == QEvent::Resize && watched == view_->viewport()) {
         SyncFrozen();
         PlaceBars();
@@ -604,6 +625,19 @@ bool GridWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GridWidget::GroupByColumn(int section)
+{
+    if (!Root() || section < 0 || section >= model_->VisibleColumnCount())
+        return;
+    model_->GroupBy(Root(), model_->VisibleColumn(section).FieldName);
+    emit LayoutChanged();
+}
+
+QString GridWidget::GroupByBoxText() const
+{
+    return groupBox_->text();
 }
 
 void GridWidget::SetGroupByBoxVisible(bool on)

@@ -108,6 +108,9 @@ public:
     std::function<bool(const GridCustomDraw&)> CustomDrawCell;
 
     void ToggleRow(int displayRow);
+    // A header dropped on the group-by box: groups by that column (visible index).
+    void GroupByColumn(int section);
+    QString GroupByBoxText() const;
 
 signals:
     void LayoutChanged();
@@ -140,6 +143,8 @@ private:
     QTableView* frozenView_ = nullptr;
     int frozen_ = 0;
     bool applyingWidths_ = false;
+    int pressedSection_ = -1;
+    bool droppedOnGroupBox_ = false;
     bool autoHeight_ = false;
     friend class GridDelegate;
     friend class GridHeader;

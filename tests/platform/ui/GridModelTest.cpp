@@ -8,7 +8,10 @@
 #include "tests/platform/ui/GridTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include <QJsonArray>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -378,6 +381,54 @@ TEST(GridWidget, CheckBoxColumnWritesItsValuesAndHeaderClickSorts)
     grid.SetCurrentSourceRow(0);
     EXPECT_EQ(grid.CurrentSourceRow(), 0);
     EXPECT_EQ(grid.View()->currentIndex().row(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridWidget, HeaderDroppedOnGroupByBoxGroupsAndFrozenColumns)
+{
+    Fixture f;
+    GridWidget grid;
+    auto l = std::make_unique<GridLevel>();
+    l->Name = "vw";
+    l->Source = f.source.get();
+    l->Columns = {Col("FORMULA", "Fórmula"), Col("NOME", "Nome"), Col("TOTAL", "Total", ",0.00")};
+    grid.SetRoot(std::move(l));
+    grid.SetGroupByBoxVisible(true);
+    grid.resize(500, 300);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GroupByBoxText(), QStringLiteral("Arraste um cabeçalho de coluna aqui para agrupar por essa coluna"));
+
+    // Press on "Fórmula", drag up, release over the box.
+    QWidget* hv = grid.Header()->viewport();
+    const QPoint press(grid.Header()->sectionViewportPosition(0) + 10, 5);
+    QWidget* box = grid.findChild<QLabel*>("GroupByBox");
+    ASSERT_NE(box, nullptr);
+    const QPoint release = hv->mapFromGlobal(box->mapToGlobal(QPoint(20, box->height() / 2)));
+    QMouseEvent down(QEvent::MouseButtonPress, press, hv->mapToGlobal(press), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(hv, &down);
+    QMouseEvent move(QEvent::MouseMove, release, hv->mapToGlobal(release), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(hv, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, release, hv->mapToGlobal(release), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(hv, &up);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.Root()->GroupBy, QStringList{"FORMULA"});
+    EXPECT_EQ(grid.Root()->Columns[0].FieldName, QStringLiteral("FORMULA"));  // not moved
+    EXPECT_EQ(grid.GroupByBoxText(), QStringLiteral("Agrupado por: Fórmula"));
+
+    // A frozen column: a second view showing that column only, over the same rows.
+    grid.SetFrozenColumns(1);
+    auto views = grid.View()->findChildren<QTableView*>();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_TRUE(views[0]->isVisible());
+    EXPECT_FALSE(views[0]->isColumnHidden(0));
+    EXPECT_TRUE(views[0]->isColumnHidden(1));
+    EXPECT_EQ(views[0]->model(), grid.Model());
+    grid.SetFrozenColumns(0);
+    EXPECT_FALSE(views[0]->isVisible());
 }
 
 }  // namespace
