@@ -423,6 +423,11 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     connect(header_, &QWidget::customContextMenuRequested, this, &GridWidget::HeaderMenu);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceBars(); });
     connect(model_, &GridModel::Rebuilt, this, &GridWidget::Rebuilt);
+    // A rebuild (an edit, a new sort, a filter) keeps the current record and the scroll position.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keptSourceRow_ = CurrentSourceRow();
+        keptScroll_ = view_->verticalScrollBar()->value();
+    });
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (model_->DisplayRow(i.row()).Kind == GridRowKind::GroupHeader || model_->DisplayRow(i.row()).Depth > 0)
             ToggleRow(i.row());
@@ -440,6 +445,16 @@ GridLevel* GridWidget::SetRoot(std::unique_ptr<GridLevel> level)
 void GridWidget::Rebuilt()
 {
     ApplyColumnWidths();
+    if (keptSourceRow_ >= 0) {
+        const int row = model_->DisplayRowOfSource(keptSourceRow_);
+        if (row >= 0)
+            view_->setCurrentIndex(model_->index(row, 0));
+        keptSourceRow_ = -1;
+    }
+    if (keptScroll_ >= 0) {
+        view_->verticalScrollBar()->setValue(keptScroll_);
+        keptScroll_ = -1;
+    }
     UpdateGroupBox();
     // Filter row editors follow the visible columns, keeping their text.
     if (FilterRowVisible()) {

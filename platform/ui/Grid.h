@@ -144,6 +144,8 @@ private:
     int frozen_ = 0;
     bool applyingWidths_ = false;
     int pressedSection_ = -1;
+    int keptSourceRow_ = -1;
+    int keptScroll_ = -1;
     bool droppedOnGroupBox_ = false;
     bool autoHeight_ = false;
     friend class GridDelegate;

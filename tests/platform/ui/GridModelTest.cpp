@@ -295,6 +295,10 @@ TEST(GridLayout, RoundTripToleratesAddedAndRemovedColumns)
     ASSERT_EQ(shownAfter.size(), shownBefore.size());
     EXPECT_EQ(shownAfter[0], shownBefore[0]);
 
+    // Text stored behind the layout (the saved configurations append their colours) is not read.
+    ASSERT_TRUE(GridRestoreLayout(other, bytes + QByteArray("<CONFIGURACAO>\r\n</CONFIGURACAO>\r\n")));
+    EXPECT_EQ(level->GroupBy, QStringList{"FORMULA"});
+
     // A banded view keeps columns the layout does not name.
     level->Banded = true;
     ASSERT_TRUE(GridRestoreLayout(other, bytes));
@@ -370,8 +374,11 @@ TEST(GridWidget, CheckBoxColumnWritesItsValuesAndHeaderClickSorts)
     EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);  // read-only column
+    grid.SetCurrentSourceRow(1);
     EXPECT_TRUE(m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(src->data(src->index(1, 0)).toString(), QStringLiteral("S"));
+    EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(grid.CurrentSourceRow(), 1);  // the edit kept the current record
 
     grid.resize(400, 200);
     grid.show();
