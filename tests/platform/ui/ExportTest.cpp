@@ -176,3 +176,31 @@ TEST(ExportXls, ReadBackManyRowsAndLongStrings)
 }
 
 }  // namespace
+
+namespace {
+
+// Over 7 MB of cells: the allocation table outgrows the 109 entries of the file
+// header and continues in DIFAT sectors.
+TEST(ExportXls, ReadBackFileNeedingDifatSectors)
+{
+    if (!XlrdAvailable())
+        GTEST_SKIP() << "python3 with xlrd not installed";
+    XlsWorkbook book;
+    const int s = book.AddSheet(QStringLiteral("Grande"));
+    const int rows = 40000, cols = 12;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            book.SetCell(s, r, c, r * 100.0 + c);
+    const QByteArray bytes = book.ToBytes();
+    ASSERT_GT(bytes.size(), 109 * 128 * 512);
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("difat.xls"));
+    book.Save(path);
+    const QJsonObject sheet = ReadXlsWithXlrd(path, {0, rows - 1})[QStringLiteral("sheets")].toArray()[0].toObject();
+    EXPECT_EQ(sheet[QStringLiteral("nrows")].toInt(), rows);
+    const QJsonArray last = sheet[QStringLiteral("picked")].toObject()[QString::number(rows - 1)].toArray();
+    ASSERT_EQ(last.size(), cols);
+    EXPECT_EQ(last[cols - 1].toArray()[1].toDouble(), (rows - 1) * 100.0 + cols - 1);
+}
+
+}  // namespace
