@@ -987,13 +987,27 @@ void FillSheetCell(GridSheetCell& c, const GridLevel* level, int row, const Grid
 
 }  // namespace
 
+namespace {
+
+QList<int> WidthsOf(const GridLevel* level, int depth)
+{
+    QList<int> w;
+    if (depth == 0)
+        return w;
+    for (int c : level->VisibleColumns())
+        w << level->Columns[c].Width;
+    return w;
+}
+
+}  // namespace
+
 void GridModel::EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups,
                               const std::function<void(const GridSheetRow&)>& out) const
 {
     auto bandRow = [&](const GridLevel* level, int depth) {
         if (!level->Banded || level->Bands.isEmpty())
             return;
-        GridSheetRow row{GridRowKind::BandHeader, depth, depth, 0, {}};
+        GridSheetRow row{GridRowKind::BandHeader, depth, depth, 0, {}, WidthsOf(level, depth)};
         int lastBand = -2;
         for (int c : level->VisibleColumns()) {
             const int b = level->Columns[c].Band;
@@ -1010,7 +1024,7 @@ void GridModel::EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std
         out(row);
     };
     auto headerRow = [&](const GridLevel* level, int depth) {
-        GridSheetRow row{GridRowKind::ColumnHeader, depth, depth, 0, {}};
+        GridSheetRow row{GridRowKind::ColumnHeader, depth, depth, 0, {}, WidthsOf(level, depth)};
         for (int c : level->VisibleColumns()) {
             GridSheetCell cell;
             cell.Text = level->Columns[c].Caption;
@@ -1021,7 +1035,7 @@ void GridModel::EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std
     };
     auto summaryRow = [&](GridRowKind kind, const GridLevel* level, int depth, const QList<GridSummaryItem>& items,
                           const GridGroup* group, const std::vector<int>& rowsIn) {
-        GridSheetRow row{kind, depth, depth, group ? group->GroupLevel : 0, {}};
+        GridSheetRow row{kind, depth, depth, group ? group->GroupLevel : 0, {}, WidthsOf(level, depth)};
         for (int c : level->VisibleColumns()) {
             GridSheetCell cell;
             cell.Alignment = level->Columns[c].Alignment;
@@ -1041,6 +1055,7 @@ void GridModel::EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std
     const GridLevel* visibleOf = nullptr;
     QList<int> visible;
     GridSheetRow scratch;
+    const GridLevel* widthsOf = nullptr;
     for (const GridDisplayRow& r : rows) {
         switch (r.Kind) {
         case GridRowKind::Data: {
@@ -1052,6 +1067,10 @@ void GridModel::EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std
             scratch.Kind = GridRowKind::Data;
             scratch.Depth = scratch.Indent = r.Depth;
             scratch.GroupLevel = r.GroupLevel;
+            if (r.Level != widthsOf) {
+                widthsOf = r.Level;
+                scratch.Widths = WidthsOf(r.Level, r.Depth);
+            }
             scratch.Cells.resize(visible.size());
             for (qsizetype k = 0; k < visible.size(); ++k)
                 FillSheetCell(scratch.Cells[k], r.Level, r.SourceRow, r.Level->Columns[visible[k]]);

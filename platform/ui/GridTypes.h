@@ -79,6 +79,9 @@ struct GridSheetRow {
     int Indent = 0;  // sheet columns left empty before the first cell
     int GroupLevel = 0;
     QList<GridSheetCell> Cells;
+    // Rows of a detail level: its own column widths (pixels), from the indent on;
+    // empty when the row uses the sheet's columns.
+    QList<int> Widths;
 };
 
 struct GridSheet {

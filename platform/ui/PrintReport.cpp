@@ -151,12 +151,29 @@ int PrintReport::Render(QPagedPaintDevice* device) const
         p.setFont(bold ? mt.Bold : mt.Font);
         int col = r.Indent;
         const double left = mt.Page.left();
+        // Rows of a detail level use its own widths from the indent on.
+        QList<double> own;
+        if (!r.Widths.isEmpty()) {
+            own << xs[qMin(r.Indent, int(xs.size()) - 1)];
+            for (int w : r.Widths)
+                own << own.last() + w * mt.Scale;
+        }
+        int k = 0;
         for (const GridSheetCell& cell : r.Cells) {
             const int span = qMax(1, cell.Span);
-            const int last = qMin(col + span, int(xs.size()) - 1);
-            if (col >= int(xs.size()) - 1)
-                break;
-            QRectF rc(left + xs[col], mt.Page.top() + top, xs[last] - xs[col], mt.RowHeight);
+            QRectF rc;
+            if (!own.isEmpty()) {
+                const int last = qMin(k + span, int(own.size()) - 1);
+                if (k >= int(own.size()) - 1)
+                    break;
+                rc = QRectF(left + own[k], mt.Page.top() + top, own[last] - own[k], mt.RowHeight);
+                k += span;
+            } else {
+                const int last = qMin(col + span, int(xs.size()) - 1);
+                if (col >= int(xs.size()) - 1)
+                    break;
+                rc = QRectF(left + xs[col], mt.Page.top() + top, xs[last] - xs[col], mt.RowHeight);
+            }
             if (r.Kind == GridRowKind::GroupHeader)
                 rc.setRight(left + xs.last());
             QColor bg = Qt::white;

@@ -2,6 +2,9 @@
 // groups and footers) offscreen to a PNG, for a person to look at. The picture goes
 // to $ZELT_SCREENSHOT_DIR when set, else to a temporary folder.
 #include "platform/ui/Grid.h"
+#include "platform/ui/PrintReport.h"
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include "tests/platform/ui/GridTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include <QApplication>
@@ -191,6 +194,42 @@ TEST(GridScreenshot, TableWithFilterRowSortMarksAndFrozenColumn)
     EXPECT_EQ(grid.Model()->FooterText("NOME"), QStringLiteral("13 registros"));
     EXPECT_EQ(grid.Model()->data(grid.Model()->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
               GridZebraColor());
+}
+
+}  // namespace
+
+namespace {
+
+// The first page of the printed three-level grid, as the preview shows it.
+TEST(GridScreenshot, PrintPreviewOfTheThreeLevelGrid)
+{
+    DemoGrid demo;
+    PrintReportOptions o;
+    o.HeaderLeft = {QStringLiteral("Empresa: ZELT VEÍCULOS"), QStringLiteral("Revenda: CENTRO")};
+    o.HeaderCenter = {QString(), QString(), QStringLiteral("Cálculo de Comissões - 01/03/2026 a 31/03/2026")};
+    o.HeaderRight = {QStringLiteral("Página: [Página #]"), QStringLiteral("  Data: 31/03/2026 18:00:00")};
+    o.FooterRight = {QStringLiteral("MARIA OPERADORA")};
+    o.FootNotes = QStringLiteral("Valores sujeitos a conferência pelo departamento pessoal.");
+    o.Orientation = PrintOrientation::Landscape;
+    o.FitToWidth = true;
+    o.BandHeaders = true;
+    PrintReport report(demo.grid.Model()->Sheet(false), o);
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintPreviewWidget preview(&printer);
+    int pages = 0;
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { pages = report.Render(p); });
+    preview.resize(1100, 800);
+    preview.setZoomMode(QPrintPreviewWidget::FitInView);
+    preview.show();
+    preview.updatePreview();
+    QApplication::processEvents();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(preview.pageCount(), 1);
+    QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
+    testsupport::TempDir temp;
+    if (dir.isEmpty())
+        dir = temp.path();
+    EXPECT_TRUE(preview.grab().toImage().save(QDir(dir).filePath(QStringLiteral("grid-print-preview.png"))));
 }
 
 }  // namespace
