@@ -56,6 +56,6 @@ QByteArray XlsCompoundFile(const QByteArray& stream, const QString& streamName =
 
 // A FormatFloat mask (",0.00") as a spreadsheet number format ("#,##0.00"); empty
 // when the mask writes no digits (a text such as "TOTAL GERAL").
-QString XlsNumberFormat(const QString& delphiMask);
+QString XlsNumberFormat(const QString& mask);
 // A FormatDateTime format ("dd/mm/yyyy hh:nn") as a spreadsheet date format ("dd/mm/yyyy hh:mm").
-QString XlsDateFormat(const QString& delphiFormat);
+QString XlsDateFormat(const QString& format);
