@@ -406,6 +406,8 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     view_->verticalHeader()->setFixedWidth(14);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { model_->SetIndicatorRow(current.isValid() ? current.row() : -1); });
     view_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);

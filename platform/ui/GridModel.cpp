@@ -2,6 +2,8 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include <QBrush>
+#include <QPainter>
+#include <QPixmap>
 #include <QFont>
 #include <cmath>
 
@@ -261,6 +263,7 @@ void GridModel::Refresh()
         return;
     }
     beginResetModel();
+    indicatorRow_ = -1;
     Build();
     endResetModel();
     emit Rebuilt();
@@ -950,8 +953,35 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return f;
 }
 
+void GridModel::SetIndicatorRow(int displayRow)
+{
+    const int old = indicatorRow_;
+    indicatorRow_ = displayRow;
+    if (old >= 0 && old < DisplayRowCount())
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (displayRow >= 0 && displayRow < DisplayRowCount())
+        emit headerDataChanged(Qt::Vertical, displayRow, displayRow);
+}
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical) {
+        // The row indicator: a small triangle on the current row, nothing elsewhere.
+        if (role == Qt::DecorationRole && section == indicatorRow_) {
+            static const QPixmap arrow = [] {
+                QPixmap pm(8, 9);
+                pm.fill(Qt::transparent);
+                QPainter p(&pm);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                p.drawPolygon(QPolygon({QPoint(1, 0), QPoint(7, 4), QPoint(1, 8)}));
+                return pm;
+            }();
+            return arrow;
+        }
+        return {};
+    }
     if (orientation != Qt::Horizontal || section < 0 || section >= visible_.size())
         return {};
     const GridColumn& col = VisibleColumn(section);

@@ -178,6 +178,9 @@ public:
 
     bool Zebra = false;
     GridStyles Styles;
+    // The row the row indicator points at (the view's current row).
+    void SetIndicatorRow(int displayRow);
+    int IndicatorRow() const { return indicatorRow_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -224,6 +227,7 @@ private:
     QString findText_;
     ExpandState expand_;
     int updateDepth_ = 0;
+    int indicatorRow_ = -1;
     bool pending_ = false;
     QList<QAbstractItemModel*> connected_;
 

@@ -10,13 +10,13 @@ namespace {
 
 TEST(GridChart, SeriesNamedAfterColumnsFollowTheRowsShown)
 {
-    auto src = MakeSource({"FORMULA", "NOME", "PECAS", "VEICULOS"},
+    auto src = GridMakeSource({"FORMULA", "NOME", "PECAS", "VEICULOS"},
                           {{"A", "Ana", 10.0, 1.0}, {"A", "Bia", 20.0, 2.0}, {"B", "Caio", 30.0, 3.0}});
     GridModel m;
     auto l = std::make_unique<GridLevel>();
     l->Name = "vw";
     l->Source = src.get();
-    l->Columns = {Col("FORMULA", "Fórmula"), Col("NOME", "Nome"), Col("PECAS", "Peças"), Col("VEICULOS", "Veículos")};
+    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("PECAS", "Peças"), GridCol("VEICULOS", "Veículos")};
     GridLevel* level = m.SetRoot(std::move(l));
 
     GridChartView view;

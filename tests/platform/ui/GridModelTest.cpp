@@ -19,7 +19,7 @@ namespace {
 const QStringList Fields = {"FORMULA", "VENDEDOR", "NOME", "DTA", "TOTAL"};
 
 struct Fixture {
-    std::unique_ptr<QStandardItemModel> source = MakeSource(
+    std::unique_ptr<QStandardItemModel> source = GridMakeSource(
         Fields, {
                     {"Peças", 10, "ana", QDate(2026, 3, 2), 100.0},
                     {"Veículos", 11, "Bruno", QDate(2026, 3, 1), 2500.5},
@@ -34,8 +34,8 @@ struct Fixture {
         auto l = std::make_unique<GridLevel>();
         l->Name = QStringLiteral("vwResumo");
         l->Source = source.get();
-        l->Columns = {Col("FORMULA", "Fórmula"), Col("VENDEDOR", "Vendedor"), Col("NOME", "Nome"),
-                      Col("DTA", "Data"), Col("TOTAL", "Total", ",0.00")};
+        l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("VENDEDOR", "Vendedor"), GridCol("NOME", "Nome"),
+                      GridCol("DTA", "Data"), GridCol("TOTAL", "Total", ",0.00")};
         level = model.SetRoot(std::move(l));
     }
 };
@@ -43,15 +43,15 @@ struct Fixture {
 TEST(GridModel, SortsByOneOrSeveralColumns)
 {
     Fixture f;
-    const QStringList unsorted = Shown(f.model);
+    const QStringList unsorted = GridShown(f.model);
     EXPECT_EQ(unsorted[0], QStringLiteral("Peças|10|ana|02/03/2026|100,00"));
 
     f.model.ClickSort(f.level, "NOME", false);  // texts without regard to case
-    EXPECT_EQ(Shown(f.model).join(u','),
+    EXPECT_EQ(GridShown(f.model).join(u','),
               QStringLiteral("Peças|10|ana|02/03/2026|100,00,Veículos|13|Ana Paula||0,00,Veículos|11|Bruno|01/03/2026|2.500,50,"
                              "Peças|12|carla|05/03/2026|50,25,Peças|14|Davi|03/03/2026|"));
     f.model.ClickSort(f.level, "NOME", false);  // second click: descending
-    EXPECT_EQ(Shown(f.model)[0], QStringLiteral("Peças|14|Davi|03/03/2026|"));
+    EXPECT_EQ(GridShown(f.model)[0], QStringLiteral("Peças|14|Davi|03/03/2026|"));
 
     f.model.ClickSort(f.level, "FORMULA", false);
     f.model.ClickSort(f.level, "TOTAL", true);  // added as second key
@@ -82,11 +82,11 @@ TEST(GridModel, GroupsWithSummariesExpandAndCollapse)
     f.level->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"VENDEDOR", GridSummaryKind::Count, "TOTAL GERAL"}};
     f.level->GroupFooters = GridGroupFooterMode::WhenExpanded;
     f.model.GroupBy(f.level, "FORMULA");
-    EXPECT_EQ(Shown(f.model), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));  // collapsed at first
+    EXPECT_EQ(GridShown(f.model), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));  // collapsed at first
 
     f.model.ExpandAll();
     f.model.ClickSort(f.level, "NOME", false);
-    EXPECT_EQ(Shown(f.model), QStringList({"[Fórmula : Peças]", "Peças|10|ana|02/03/2026|100,00",
+    EXPECT_EQ(GridShown(f.model), QStringList({"[Fórmula : Peças]", "Peças|10|ana|02/03/2026|100,00",
                                            "Peças|12|carla|05/03/2026|50,25", "Peças|14|Davi|03/03/2026|",
                                            "{||3 vendedores||150,25}", "[Fórmula : Veículos]",
                                            "Veículos|13|Ana Paula||0,00", "Veículos|11|Bruno|01/03/2026|2.500,50",
@@ -95,17 +95,17 @@ TEST(GridModel, GroupsWithSummariesExpandAndCollapse)
     EXPECT_EQ(f.model.FooterText("VENDEDOR"), QStringLiteral("TOTAL GERAL"));
 
     f.model.SetExpanded(0, false);  // collapse "Peças": its footer goes with it (when expanded)
-    EXPECT_EQ(Shown(f.model).mid(0, 2), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));
+    EXPECT_EQ(GridShown(f.model).mid(0, 2), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));
     f.level->GroupFooters = GridGroupFooterMode::Always;
     f.model.Refresh();
-    EXPECT_EQ(Shown(f.model).mid(0, 3), QStringList({"[Fórmula : Peças]", "{||3 vendedores||150,25}", "[Fórmula : Veículos]"}));
+    EXPECT_EQ(GridShown(f.model).mid(0, 3), QStringList({"[Fórmula : Peças]", "{||3 vendedores||150,25}", "[Fórmula : Veículos]"}));
 
     // A custom text per group, as the system's "TOTAL <group>" captions.
     f.model.CustomSummaryText = [](const GridSummaryContext& ctx, const QString& text) {
         return ctx.Group && ctx.ItemIndex == 1 ? QStringLiteral("TOTAL ") + ctx.Group->DisplayText : text;
     };
     f.model.Refresh();
-    EXPECT_EQ(Shown(f.model)[1], QStringLiteral("{||TOTAL Peças||150,25}"));
+    EXPECT_EQ(GridShown(f.model)[1], QStringLiteral("{||TOTAL Peças||150,25}"));
 
     // Min, max and average skip empty values.
     const GridGroup& g = f.model.Group(0);
@@ -117,7 +117,7 @@ TEST(GridModel, GroupsWithSummariesExpandAndCollapse)
     // Two grouping levels, and the mapping of records to shown rows.
     f.model.GroupBy(f.level, "DTA");
     f.model.ExpandAll();
-    const QStringList shown = Shown(f.model);
+    const QStringList shown = GridShown(f.model);
     EXPECT_EQ(shown[0], QStringLiteral("[Fórmula : Peças]"));
     EXPECT_EQ(shown[1], QStringLiteral("[Data : 02/03/2026]"));
     EXPECT_EQ(f.model.SourceRowOfDisplay(2), 0);
@@ -135,8 +135,8 @@ TEST(GridModel, FilterRowAndFindPanel)
     auto l = std::make_unique<GridLevel>();
     l->Name = QStringLiteral("vw");
     l->Source = f.source.get();
-    l->Columns = {Col("FORMULA", "Fórmula"), Col("NOME", "Nome"), Col("TOTAL", "Total", ",0.00")};
-    GridColumn hidden = Col("VENDEDOR", "Vendedor");
+    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("TOTAL", "Total", ",0.00")};
+    GridColumn hidden = GridCol("VENDEDOR", "Vendedor");
     hidden.Visible = false;
     l->Columns << hidden;
     l->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}};
@@ -146,7 +146,7 @@ TEST(GridModel, FilterRowAndFindPanel)
     grid.SetFilterRowVisible(true);
     ASSERT_NE(grid.FilterEdit("NOME"), nullptr);
     grid.FilterEdit("NOME")->setText(QStringLiteral("AN"));  // case-insensitive, anywhere in the text
-    EXPECT_EQ(Shown(*m), QStringList({"Peças|ana|100,00", "Veículos|Ana Paula|0,00"}));
+    EXPECT_EQ(GridShown(*m), QStringList({"Peças|ana|100,00", "Veículos|Ana Paula|0,00"}));
     EXPECT_EQ(m->FooterText("TOTAL"), QStringLiteral("100,00"));  // footers sum what passes the filter
     EXPECT_EQ(m->FilteredRowCount(), 2);
     grid.FilterEdit("NOME")->clear();
@@ -157,7 +157,7 @@ TEST(GridModel, FilterRowAndFindPanel)
     grid.FindEdit()->setText(QStringLiteral("VEÍC"));
     EXPECT_EQ(m->DisplayRowCount(), 5);
     grid.ApplyPendingFind();
-    EXPECT_EQ(Shown(*m), QStringList({"Veículos|Bruno|2.500,50", "Veículos|Ana Paula|0,00"}));
+    EXPECT_EQ(GridShown(*m), QStringList({"Veículos|Bruno|2.500,50", "Veículos|Ana Paula|0,00"}));
     grid.FindEdit()->setText(QStringLiteral("2.500,5"));  // displayed text, not the raw value
     grid.ApplyPendingFind();
     EXPECT_EQ(m->DisplayRowCount(), 1);
@@ -173,16 +173,16 @@ TEST(GridModel, FilterRowAndFindPanel)
 // Three levels as on the calculation screen: summary -> rules -> documents, the
 // documents' view chosen by the rule's kind.
 struct ThreeLevels {
-    std::unique_ptr<QStandardItemModel> resumo = MakeSource(
+    std::unique_ptr<QStandardItemModel> resumo = GridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "NOME", "TOTAL_SALARIO"},
         {{1, 10, "Ana", 150.0}, {1, 11, "Bruno", 30.0}});
-    std::unique_ptr<QStandardItemModel> regras = MakeSource(
+    std::unique_ptr<QStandardItemModel> regras = GridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "TIPO_REGRA", "TOTAL_SALARIO"},
         {{1, 10, 100, "V", 120.0}, {1, 10, 101, "P", 30.0}, {1, 11, 100, "V", 30.0}});
-    std::unique_ptr<QStandardItemModel> veiculos = MakeSource(
+    std::unique_ptr<QStandardItemModel> veiculos = GridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "CLIENTE", "VAL_COMISSAO"},
         {{1, 10, 100, "Cliente A", 70.0}, {1, 10, 100, "Cliente B", 50.0}, {1, 11, 100, "Cliente C", 30.0}});
-    std::unique_ptr<QStandardItemModel> pecas = MakeSource(
+    std::unique_ptr<QStandardItemModel> pecas = GridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "CLIENTE", "VAL_COMISSAO"}, {{1, 10, 101, "Cliente D", 30.0}});
     GridModel model;
     GridLevel* top = nullptr;
@@ -193,11 +193,11 @@ struct ThreeLevels {
         auto t = std::make_unique<GridLevel>();
         t->Name = QStringLiteral("vwResumo");
         t->Source = resumo.get();
-        t->Columns = {Col("VENDEDOR", "Vendedor"), Col("NOME", "Nome"), Col("TOTAL_SALARIO", "Comissão Total", ",0.00")};
+        t->Columns = {GridCol("VENDEDOR", "Vendedor"), GridCol("NOME", "Nome"), GridCol("TOTAL_SALARIO", "Comissão Total", ",0.00")};
         auto r = std::make_unique<GridLevel>();
         r->Name = QStringLiteral("vwRegraComissao");
         r->Source = regras.get();
-        r->Columns = {Col("COD_REGRA", "Regra"), Col("TOTAL_SALARIO", "Total Comissão", ",0.00")};
+        r->Columns = {GridCol("COD_REGRA", "Regra"), GridCol("TOTAL_SALARIO", "Total Comissão", ",0.00")};
         r->KeyFields = r->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
         r->FooterSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
         const QStringList docKey{"COD_COMISSAO", "VENDEDOR", "COD_REGRA"};
@@ -205,7 +205,7 @@ struct ThreeLevels {
             auto d = std::make_unique<GridLevel>();
             d->Name = QString::fromLatin1(name);
             d->Source = src;
-            d->Columns = {Col("CLIENTE", "Cliente"), Col("VAL_COMISSAO", "Valor Comissão", ",0.00")};
+            d->Columns = {GridCol("CLIENTE", "Cliente"), GridCol("VAL_COMISSAO", "Valor Comissão", ",0.00")};
             d->KeyFields = d->MasterKeyFields = docKey;
             const QString k = QString::fromLatin1(kind);
             d->Condition = [k](const QAbstractItemModel* m, int row) {
@@ -223,18 +223,18 @@ struct ThreeLevels {
 TEST(GridModel, MasterDetailLevels)
 {
     ThreeLevels g;
-    EXPECT_EQ(Shown(g.model), QStringList({"10|Ana|150,00", "11|Bruno|30,00"}));
+    EXPECT_EQ(GridShown(g.model), QStringList({"10|Ana|150,00", "11|Bruno|30,00"}));
     EXPECT_TRUE(g.model.CanExpand(0));
     g.model.SetExpanded(0, true);
-    EXPECT_EQ(Shown(g.model), QStringList({"10|Ana|150,00", ">#Regra|Total Comissão", ">100|120,00", ">101|30,00",
+    EXPECT_EQ(GridShown(g.model), QStringList({"10|Ana|150,00", ">#Regra|Total Comissão", ">100|120,00", ">101|30,00",
                                            ">=footer", "11|Bruno|30,00"}));
     g.model.SetExpanded(3, true);  // the parts rule shows the parts documents only
-    EXPECT_EQ(Shown(g.model).mid(3, 3), QStringList({">101|30,00", ">>#Cliente|Valor Comissão", ">>Cliente D|30,00"}));
+    EXPECT_EQ(GridShown(g.model).mid(3, 3), QStringList({">101|30,00", ">>#Cliente|Valor Comissão", ">>Cliente D|30,00"}));
     g.model.SetExpanded(2, true);  // the vehicle rule, its two documents
-    EXPECT_EQ(Shown(g.model).mid(2, 4),
+    EXPECT_EQ(GridShown(g.model).mid(2, 4),
               QStringList({">100|120,00", ">>#Cliente|Valor Comissão", ">>Cliente A|70,00", ">>Cliente B|50,00"}));
     EXPECT_EQ(g.model.SourceRowOfDisplay(1), -1);
-    EXPECT_EQ(g.model.DisplayRowOfSource(1), int(Shown(g.model).indexOf("11|Bruno|30,00")));
+    EXPECT_EQ(g.model.DisplayRowOfSource(1), int(GridShown(g.model).indexOf("11|Bruno|30,00")));
 
     // The grid as shown, all expanded: each level with its header and footer.
     g.model.CollapseAll();
@@ -250,7 +250,7 @@ TEST(GridModel, MasterDetailLevels)
     g.model.ExpandAll(false, true);
     EXPECT_GT(g.model.DisplayRowCount(), 10);
     g.model.SetExpanded(0, false);
-    EXPECT_EQ(Shown(g.model)[1], QStringLiteral("11|Bruno|30,00"));
+    EXPECT_EQ(GridShown(g.model)[1], QStringLiteral("11|Bruno|30,00"));
 }
 
 TEST(GridLayout, RoundTripToleratesAddedAndRemovedColumns)
@@ -266,7 +266,7 @@ TEST(GridLayout, RoundTripToleratesAddedAndRemovedColumns)
     f.level->FooterSummaries = {{"TOTAL", GridSummaryKind::Max, "0.0"}};
     f.model.ExpandAll();
     f.model.SetExpanded(0, false);
-    const QStringList shownBefore = Shown(f.model);
+    const QStringList shownBefore = GridShown(f.model);
     const QByteArray bytes = GridSaveLayout(f.model);
 
     // The same screen, a version later: VENDEDOR removed, EXTRA added.
@@ -274,8 +274,8 @@ TEST(GridLayout, RoundTripToleratesAddedAndRemovedColumns)
     auto l = std::make_unique<GridLevel>();
     l->Name = QStringLiteral("vwResumo");
     l->Source = f.source.get();
-    l->Columns = {Col("FORMULA", "Fórmula"), Col("NOME", "Nome"), Col("EXTRA", "Extra"), Col("DTA", "Data"),
-                  Col("TOTAL", "Total", ",0.00"), Col("VENDEDOR", "Vendedor")};
+    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("EXTRA", "Extra"), GridCol("DTA", "Data"),
+                  GridCol("TOTAL", "Total", ",0.00"), GridCol("VENDEDOR", "Vendedor")};
     l->Columns.removeAt(5);
     GridLevel* level = other.SetRoot(std::move(l));
     ASSERT_TRUE(GridRestoreLayout(other, bytes));
@@ -291,7 +291,7 @@ TEST(GridLayout, RoundTripToleratesAddedAndRemovedColumns)
     EXPECT_EQ(level->FooterSummaries.size(), 1);
     EXPECT_EQ(other.FooterText("TOTAL"), QStringLiteral("100,0"));
     // Same rows shown, same groups collapsed (VENDEDOR is gone from the data rows).
-    const QStringList shownAfter = Shown(other);
+    const QStringList shownAfter = GridShown(other);
     ASSERT_EQ(shownAfter.size(), shownBefore.size());
     EXPECT_EQ(shownAfter[0], shownBefore[0]);
 
@@ -359,16 +359,16 @@ TEST(GridExport, AsShownWithGroupsAndFooters)
 
 TEST(GridWidget, CheckBoxColumnWritesItsValuesAndHeaderClickSorts)
 {
-    auto src = MakeSource({"EXECUTA", "FORMULA"}, {{"S", "b"}, {"N", "a"}});
+    auto src = GridMakeSource({"EXECUTA", "FORMULA"}, {{"S", "b"}, {"N", "a"}});
     GridWidget grid;
     auto l = std::make_unique<GridLevel>();
     l->Name = "vwFormulas";
     l->Source = src.get();
     l->Editable = true;
-    GridColumn sel = Col("EXECUTA", "Sel.");
+    GridColumn sel = GridCol("EXECUTA", "Sel.");
     sel.Editor = GridEditor::CheckBox;
     sel.ReadOnly = false;
-    l->Columns = {sel, Col("FORMULA", "Fórmula")};
+    l->Columns = {sel, GridCol("FORMULA", "Fórmula")};
     grid.SetRoot(std::move(l));
     GridModel* m = grid.Model();
     EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -379,6 +379,8 @@ TEST(GridWidget, CheckBoxColumnWritesItsValuesAndHeaderClickSorts)
     EXPECT_EQ(src->data(src->index(1, 0)).toString(), QStringLiteral("S"));
     EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(grid.CurrentSourceRow(), 1);  // the edit kept the current record
+    EXPECT_FALSE(m->headerData(1, Qt::Vertical, Qt::DecorationRole).isNull());  // row indicator
+    EXPECT_TRUE(m->headerData(0, Qt::Vertical, Qt::DecorationRole).isNull());
 
     grid.resize(400, 200);
     grid.show();
@@ -401,7 +403,7 @@ TEST(GridWidget, HeaderDroppedOnGroupByBoxGroupsAndFrozenColumns)
     auto l = std::make_unique<GridLevel>();
     l->Name = "vw";
     l->Source = f.source.get();
-    l->Columns = {Col("FORMULA", "Fórmula"), Col("NOME", "Nome"), Col("TOTAL", "Total", ",0.00")};
+    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("TOTAL", "Total", ",0.00")};
     grid.SetRoot(std::move(l));
     grid.SetGroupByBoxVisible(true);
     grid.resize(500, 300);

@@ -46,12 +46,12 @@ struct DemoGrid {
                 }
             }
         }
-        resumo = MakeSource({"DES_COMISSAO", "COD_COMISSAO", "VENDEDOR", "EMPRESA_USUARIO", "REVENDA_USUARIO", "CPF",
+        resumo = GridMakeSource({"DES_COMISSAO", "COD_COMISSAO", "VENDEDOR", "EMPRESA_USUARIO", "REVENDA_USUARIO", "CPF",
                              "COD_FUNCIONAL", "NOME", "TOTAL_PECAS", "TOTAL_VENDA_NORMAL", "TOTAL_USADOS",
                              "TOTAL_SALARIO", "TOTAL_DSR"},
                             r);
-        regras = MakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DES_REGRA", "TOTAL_SALARIO"}, g);
-        veiculos = MakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DTA_VENDA", "CLIENTE", "NOTA", "VAL_VENDA",
+        regras = GridMakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DES_REGRA", "TOTAL_SALARIO"}, g);
+        veiculos = GridMakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DTA_VENDA", "CLIENTE", "NOTA", "VAL_VENDA",
                                "VAL_COMISSAO"},
                               v);
 
@@ -62,18 +62,18 @@ struct DemoGrid {
         top->Bands = {{QStringLiteral("Fórmula"), false}, {QStringLiteral("Vendedores"), true},
                       {QStringLiteral("Comissão Peças"), true}, {QStringLiteral("Comissão Veículos"), true},
                       {QStringLiteral("Totais"), true}};
-        GridColumn des = Col("DES_COMISSAO", "Fórmula", {}, 0);
+        GridColumn des = GridCol("DES_COMISSAO", "Fórmula", {}, 0);
         des.Visible = false;
         top->Columns = {des,
-                        Col("VENDEDOR", "Vendedor", {}, 1),
-                        Col("EMPRESA_USUARIO", "Emp.", {}, 1),
-                        Col("REVENDA_USUARIO", "Rev.", {}, 1),
-                        Col("NOME", "Nome", {}, 1),
-                        Col("TOTAL_PECAS", "Peças", ",0.00", 2),
-                        Col("TOTAL_VENDA_NORMAL", "Venda Normal", ",0.00", 3),
-                        Col("TOTAL_USADOS", "Usados", ",0.00", 3),
-                        Col("TOTAL_SALARIO", "Comissão Total", ",0.00", 4),
-                        Col("TOTAL_DSR", "Valor DSR", ",0.00", 4)};
+                        GridCol("VENDEDOR", "Vendedor", {}, 1),
+                        GridCol("EMPRESA_USUARIO", "Emp.", {}, 1),
+                        GridCol("REVENDA_USUARIO", "Rev.", {}, 1),
+                        GridCol("NOME", "Nome", {}, 1),
+                        GridCol("TOTAL_PECAS", "Peças", ",0.00", 2),
+                        GridCol("TOTAL_VENDA_NORMAL", "Venda Normal", ",0.00", 3),
+                        GridCol("TOTAL_USADOS", "Usados", ",0.00", 3),
+                        GridCol("TOTAL_SALARIO", "Comissão Total", ",0.00", 4),
+                        GridCol("TOTAL_DSR", "Valor DSR", ",0.00", 4)};
         top->Columns[1].Width = 70;
         top->Columns[2].Width = 40;
         top->Columns[3].Width = 40;
@@ -93,7 +93,7 @@ struct DemoGrid {
         rules->Name = QStringLiteral("vwRegraComissao");
         rules->Source = regras.get();
         rules->KeyFields = rules->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
-        rules->Columns = {Col("COD_REGRA", "Regra"), Col("DES_REGRA", "Descrição"), Col("TOTAL_SALARIO", "Total Comissão", ",0.00")};
+        rules->Columns = {GridCol("COD_REGRA", "Regra"), GridCol("DES_REGRA", "Descrição"), GridCol("TOTAL_SALARIO", "Total Comissão", ",0.00")};
         rules->Columns[1].Width = 200;
         rules->Columns[2].Width = 110;
         rules->FooterSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
@@ -102,8 +102,8 @@ struct DemoGrid {
         docs->Name = QStringLiteral("vwAnaliticoVeiculo");
         docs->Source = veiculos.get();
         docs->KeyFields = docs->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR", "COD_REGRA"};
-        docs->Columns = {Col("DTA_VENDA", "Data Venda"), Col("CLIENTE", "Cliente"), Col("NOTA", "Nota"),
-                         Col("VAL_VENDA", "Valor Venda", ",0.00"), Col("VAL_COMISSAO", "Valor Comissão", ",0.00")};
+        docs->Columns = {GridCol("DTA_VENDA", "Data Venda"), GridCol("CLIENTE", "Cliente"), GridCol("NOTA", "Nota"),
+                         GridCol("VAL_VENDA", "Valor Venda", ",0.00"), GridCol("VAL_COMISSAO", "Valor Comissão", ",0.00")};
         docs->Columns[0].Width = 90;
         docs->Columns[1].Width = 140;
         docs->Columns[3].Width = 100;
@@ -121,6 +121,7 @@ struct DemoGrid {
         // Open the first salesperson and his first rule: three levels on screen.
         grid.Model()->SetExpanded(8, true);
         grid.Model()->SetExpanded(10, true);
+        grid.View()->setCurrentIndex(grid.Model()->index(8, 1));
         grid.resize(1100, 720);
     }
 };
@@ -142,7 +143,7 @@ TEST(GridScreenshot, ThreeLevelBandedGridWithGroupsAndFooters)
     EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("grid-three-levels.png"))));
 
     // Rows as shown: group, salesperson, its rules with their documents, footers.
-    const QStringList shown = Shown(*demo.grid.Model());
+    const QStringList shown = GridShown(*demo.grid.Model());
     EXPECT_EQ(shown[0], QStringLiteral("[Fórmula : COMISSÃO BALCÃO PEÇAS]"));
     ASSERT_GT(shown.size(), 8);
     EXPECT_EQ(shown[9], QStringLiteral(">#Regra|Descrição|Total Comissão"));
@@ -161,13 +162,13 @@ TEST(GridScreenshot, TableWithFilterRowSortMarksAndFrozenColumn)
     for (int i = 0; i < 40; ++i)
         rows << QVariantList{i % 3 == 0 ? "Peças" : "Veículos", 100 + i, QStringLiteral("VENDEDOR %1").arg(i),
                              QDate(2026, 3, 1 + i % 28), 1234.5 * (i % 7) + i};
-    auto src = MakeSource({"FORMULA", "VENDEDOR", "NOME", "DTA", "TOTAL"}, rows);
+    auto src = GridMakeSource({"FORMULA", "VENDEDOR", "NOME", "DTA", "TOTAL"}, rows);
     GridWidget grid;
     auto l = std::make_unique<GridLevel>();
     l->Name = "vwResultado";
     l->Source = src.get();
-    l->Columns = {Col("FORMULA", "Fórmula"), Col("VENDEDOR", "Vendedor"), Col("NOME", "Nome"), Col("DTA", "Data"),
-                  Col("TOTAL", "Total", ",0.00")};
+    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("VENDEDOR", "Vendedor"), GridCol("NOME", "Nome"), GridCol("DTA", "Data"),
+                  GridCol("TOTAL", "Total", ",0.00")};
     l->Columns[2].Width = 300;
     l->Columns[4].Width = 200;
     l->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "0 registros"}};

@@ -65,7 +65,7 @@ QJsonObject ReadXlsWithXlrd(const QString& path, const QList<int>& pick)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-std::unique_ptr<QStandardItemModel> MakeSource(const QStringList& fields, const QList<QVariantList>& rows)
+std::unique_ptr<QStandardItemModel> GridMakeSource(const QStringList& fields, const QList<QVariantList>& rows)
 {
     auto m = std::make_unique<QStandardItemModel>(int(rows.size()), int(fields.size()));
     m->setHorizontalHeaderLabels(fields);
@@ -76,7 +76,7 @@ std::unique_ptr<QStandardItemModel> MakeSource(const QStringList& fields, const 
     return m;
 }
 
-GridColumn Col(const QString& field, const QString& caption, const QString& format, int band)
+GridColumn GridCol(const QString& field, const QString& caption, const QString& format, int band)
 {
     GridColumn c;
     c.FieldName = field;
@@ -88,7 +88,7 @@ GridColumn Col(const QString& field, const QString& caption, const QString& form
     return c;
 }
 
-QStringList Shown(const GridModel& m)
+QStringList GridShown(const GridModel& m)
 {
     QStringList out;
     for (int i = 0; i < m.DisplayRowCount(); ++i) {

@@ -15,8 +15,8 @@ QJsonObject ReadXlsWithXlrd(const QString& path, const QList<int>& pick = {});
 #include <QVariantList>
 
 // An in-memory source: columns named after fields, rows of typed values.
-std::unique_ptr<QStandardItemModel> MakeSource(const QStringList& fields, const QList<QVariantList>& rows);
-GridColumn Col(const QString& field, const QString& caption, const QString& format = {}, int band = -1);
+std::unique_ptr<QStandardItemModel> GridMakeSource(const QStringList& fields, const QList<QVariantList>& rows);
+GridColumn GridCol(const QString& field, const QString& caption, const QString& format = {}, int band = -1);
 // Texts of the display rows: data rows as "a|b|c" of visible columns, group rows
 // as "[caption : value]", group footers as "{...}", detail rows indented by ">".
-QStringList Shown(const GridModel& m);
+QStringList GridShown(const GridModel& m);
