@@ -299,10 +299,6 @@ void GridModel::Build()
         all[size_t(i)] = i;
     rows_.reserve(size_t(n));
     BuildLevel(root_.get(), std::move(all), 0, QString(), rows_, false, groups_);
-    displayOfSource_.assign(size_t(n), -1);
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].Depth == 0 && rows_[i].Kind == GridRowKind::Data)
-            displayOfSource_[size_t(rows_[i].SourceRow)] = int(i);
 }
 
 std::vector<int> GridModel::FilterRows(GridLevel* level, std::vector<int> rows, bool top) const
@@ -602,6 +598,15 @@ void GridModel::CollapseAll(bool groups, bool masters)
 
 int GridModel::DisplayRowOfSource(int sourceRow) const
 {
+    // Built on the first question after a rebuild: opening the grid does not pay for it.
+    if (!root_ || !root_->Source)
+        return -1;
+    if (displayOfSource_.empty() && root_->Source->rowCount() > 0) {
+        displayOfSource_.assign(size_t(root_->Source->rowCount()), -1);
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].Depth == 0 && rows_[i].Kind == GridRowKind::Data)
+                displayOfSource_[size_t(rows_[i].SourceRow)] = int(i);
+    }
     if (sourceRow < 0 || size_t(sourceRow) >= displayOfSource_.size())
         return -1;
     return displayOfSource_[size_t(sourceRow)];

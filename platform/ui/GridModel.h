@@ -222,7 +222,7 @@ private:
     std::vector<GridDisplayRow> rows_;
     std::vector<GridGroup> groups_;
     std::vector<int> filteredTop_;
-    std::vector<int> displayOfSource_;
+    mutable std::vector<int> displayOfSource_;
     QList<int> visible_;
     QString findText_;
     ExpandState expand_;
