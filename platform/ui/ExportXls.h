@@ -1,0 +1,16 @@
+#pragma once
+// Spreadsheet export of a grid as shown: one sheet, headers and group/footer rows
+// in bold, numbers as numbers with the column's format, dates as dates.
+#include "platform/ui/GridTypes.h"
+#include "platform/ui/XlsWriter.h"
+
+struct ExportXlsOptions {
+    QString SheetName;  // empty: "Planilha1"
+};
+
+// True when the sheet fits the format (at most 65,536 rows, header rows included,
+// and 256 columns).
+bool ExportXlsFits(const GridSheet& sheet);
+XlsWorkbook ExportXlsWorkbook(const GridSheet& sheet, const ExportXlsOptions& options = {});
+// Raises Exception when the sheet does not fit or the file cannot be written.
+void ExportXls(const GridSheet& sheet, const QString& fileName, const ExportXlsOptions& options = {});

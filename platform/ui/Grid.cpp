@@ -1,0 +1,819 @@
+#include "platform/ui/Grid.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/GridLayout.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int FilterRowHeight = 22;
+
+void DrawExpandSign(QPainter* p, const QRect& area, bool expanded, const QPalette& pal)
+{
+    const int s = 9;
+    QRect box(area.left() + (area.width() - s) / 2, area.top() + (area.height() - s) / 2, s, s);
+    p->save();
+    p->setPen(pal.color(QPalette::Mid));
+    p->setBrush(pal.color(QPalette::Base));
+    p->drawRect(box);
+    p->setPen(pal.color(QPalette::Text));
+    const int cy = box.center().y(), cx = box.center().x();
+    p->drawLine(box.left() + 2, cy, box.right() - 2, cy);
+    if (!expanded)
+        p->drawLine(cx, box.top() + 2, cx, box.bottom() - 2);
+    p->restore();
+}
+
+}  // namespace
+
+// ---- footer bar ----------------------------------------------------------------------
+
+class GridFooterBar : public QWidget {
+public:
+    explicit GridFooterBar(GridWidget* grid) : QWidget(grid), grid_(grid)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const GridStyles& st = grid_->Styles();
+        p.fillRect(rect(), st.Footer.isValid() ? st.Footer : palette().color(QPalette::Button));
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        GridModel* m = grid_->Model();
+        QHeaderView* h = grid_->View()->horizontalHeader();
+        const int x0 = grid_->View()->viewport()->mapTo(grid_, QPoint(0, 0)).x() - x();
+        for (int c = 0; c < m->VisibleColumnCount(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            if (!m->Root())
+            return;
+        const QString text = m->FooterText(m->VisibleColumn(c).FieldName);
+            if (text.isEmpty())
+                continue;
+            QRect r(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(r.adjusted(1, 2, -2, -3));
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(r.adjusted(4, 0, -4, 0), int(m->VisibleColumn(c).Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, text);
+        }
+    }
+
+private:
+    GridWidget* grid_;
+};
+
+// ---- header ----------------------------------------------------------------------------
+
+GridHeader::GridHeader(GridWidget* grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), grid_(grid)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+    setHighlightSections(false);
+    setSortIndicatorShown(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+int GridHeader::BandHeight() const
+{
+    const GridLevel* root = grid_->Root();
+    return root && root->Banded && !root->Bands.isEmpty() ? fontMetrics().height() + 8 : 0;
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    const int caption = fontMetrics().height() + 8;
+    s.setHeight(BandHeight() + caption + (grid_->FilterRowVisible() ? FilterRowHeight : 0));
+    return s;
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    GridModel* m = grid_->Model();
+    if (logicalIndex < 0 || logicalIndex >= m->VisibleColumnCount())
+        return;
+    const GridColumn& col = m->VisibleColumn(logicalIndex);
+    const int bandH = BandHeight();
+    const int captionH = fontMetrics().height() + 8;
+    const GridStyles& st = m->Styles;
+    auto paintCell = [&](const QRect& r, const QString& text, Qt::Alignment align,
+                         QStyleOptionHeader::SortIndicator indicator = QStyleOptionHeader::None) {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = r;
+        opt.section = logicalIndex;
+        opt.text = text;
+        opt.textAlignment = align;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.sortIndicator = indicator;
+        if (st.Header.isValid())
+            opt.palette.setColor(QPalette::Button, st.Header);
+        // The style may leave a clip of its own behind: keep it to this call.
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+    };
+    if (bandH > 0) {
+        // The band's caption is drawn over the whole span of its columns, clipped to this section.
+        const GridLevel* root = grid_->Root();
+        int first = logicalIndex, last = logicalIndex;
+        while (first > 0 && m->VisibleColumn(first - 1).Band == col.Band)
+            --first;
+        while (last + 1 < m->VisibleColumnCount() && m->VisibleColumn(last + 1).Band == col.Band)
+            ++last;
+        const int left = sectionViewportPosition(first);
+        const int right = sectionViewportPosition(last) + sectionSize(last);
+        const QString caption =
+            col.Band >= 0 && col.Band < root->Bands.size() && root->Bands[col.Band].Visible ? root->Bands[col.Band].Caption
+                                                                                         : QString();
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), bandH));
+        paintCell(QRect(left, rect.top(), right - left, bandH), caption, Qt::AlignCenter);
+        painter->restore();
+    }
+    QRect cap(rect.left(), rect.top() + bandH, rect.width(), captionH);
+    // Sort direction by the style's own indicator; the sort index after the
+    // caption when several columns sort.
+    const GridLevel* root = grid_->Root();
+    const int sortIndex = m->SortIndex(root, col.FieldName);
+    QString text = col.Caption;
+    QStyleOptionHeader::SortIndicator indicator = QStyleOptionHeader::None;
+    if (sortIndex >= 0) {
+        indicator = root->Sort[sortIndex].second == Qt::DescendingOrder ? QStyleOptionHeader::SortDown
+                                                                        : QStyleOptionHeader::SortUp;
+        if (root->Sort.size() > 1)
+            text += QStringLiteral(" (%1)").arg(sortIndex + 1);
+    }
+    paintCell(cap, text, col.HeaderAlignment, indicator);
+    if (grid_->FilterRowVisible()) {
+        painter->fillRect(QRect(rect.left(), rect.top() + bandH + captionH, rect.width(), FilterRowHeight),
+                          palette().color(QPalette::Base));
+    }
+}
+
+// ---- delegate ---------------------------------------------------------------------------
+
+GridDelegate::GridDelegate(GridWidget* grid, QTableView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
+
+void GridDelegate::PaintWholeRow(QPainter* p, const QStyleOptionViewItem& option, int row) const
+{
+    GridModel* m = grid_->Model();
+    const GridDisplayRow& r = m->DisplayRow(row);
+    const GridStyles& st = m->Styles;
+    const QPalette& pal = option.palette;
+    const int rowLeft = view_->columnViewportPosition(0) - (view_ == grid_->View() ? 0 : 0);
+    const QRect cell = option.rect;
+    p->save();
+    p->setClipRect(cell);
+    const int x0 = rowLeft + r.Depth * DetailIndent;
+
+    if (r.Kind == GridRowKind::GroupHeader) {
+        p->fillRect(cell, st.Group.isValid() ? st.Group : pal.color(QPalette::Button));
+        const int gx = x0 + r.GroupLevel * ExpandWidth;
+        DrawExpandSign(p, QRect(gx, cell.top(), ExpandWidth, cell.height()), m->IsExpanded(row), pal);
+        QFont f = option.font;
+        f.setBold(true);
+        p->setFont(f);
+        p->setPen(pal.color(QPalette::Text));
+        QString text = m->GroupRowText(row);
+        p->drawText(QRect(gx + ExpandWidth + 2, cell.top(), 4000, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p->setPen(pal.color(QPalette::Mid));
+        p->drawLine(cell.bottomLeft(), cell.bottomRight());
+        p->restore();
+        return;
+    }
+
+    // Rows of a detail level, laid out with the level's own columns.
+    const GridLevel* level = r.Level;
+    const QList<int> cols = level->VisibleColumns();
+    const bool header = r.Kind == GridRowKind::ColumnHeader;
+    const bool footer = r.Kind == GridRowKind::Footer || r.Kind == GridRowKind::GroupFooter;
+    QColor bg = pal.color(QPalette::Base);
+    if (header)
+        bg = st.Header.isValid() ? st.Header : pal.color(QPalette::Button);
+    else if (footer)
+        bg = st.Footer.isValid() ? st.Footer : pal.color(QPalette::Button);
+    else if ((option.state & QStyle::State_Selected))
+        bg = st.Selection.isValid() ? st.Selection : pal.color(QPalette::Highlight).lighter(170);
+    else if (m->Zebra && st.ContentOdd.isValid() && row % 2 == 1)
+        bg = st.ContentOdd;
+    int levelWidth = 0;
+    for (int c : cols)
+        levelWidth += level->Columns[c].Width;
+    p->fillRect(QRect(x0, cell.top(), levelWidth, cell.height()), bg);
+    if (r.Kind == GridRowKind::Data && !level->Details().empty())
+        DrawExpandSign(p, QRect(x0 - ExpandWidth, cell.top(), ExpandWidth, cell.height()), m->IsExpanded(row), pal);
+    QFont f = option.font;
+    f.setBold(header || footer);
+    p->setFont(f);
+    int x = x0;
+    for (int c : cols) {
+        const GridColumn& col = level->Columns[c];
+        QRect rc(x, cell.top(), col.Width, cell.height());
+        x += col.Width;
+        if (rc.right() < cell.left() || rc.left() > cell.right())
+            continue;
+        QString text;
+        Qt::Alignment align = col.Alignment;
+        if (header) {
+            text = col.Caption;
+            if (level->Banded && col.Band >= 0 && col.Band < level->Bands.size() && !level->Bands[col.Band].Caption.isEmpty())
+                text = col.Caption;
+            align = col.HeaderAlignment;
+        } else if (r.Kind == GridRowKind::Data) {
+            text = level->DisplayText(r.SourceRow, col);
+            if (col.Editor == GridEditor::CheckBox)
+                text = GridCompareValues(level->Value(r.SourceRow, col), col.CheckedValue) == 0 ? QStringLiteral("\u2611")
+                                                                                                : QStringLiteral("\u2610");
+        } else if (r.Kind == GridRowKind::Footer) {
+            const GridGroup& block = m->Group(r.Group);
+            for (int i = 0; i < level->FooterSummaries.size(); ++i)
+                if (level->FooterSummaries[i].FieldName.compare(col.FieldName, Qt::CaseInsensitive) == 0)
+                    text = m->SummaryText({level, nullptr, i}, level->FooterSummaries[i],
+                                          m->SummaryValue(level, level->FooterSummaries[i], block.Rows));
+        } else if (r.Kind == GridRowKind::GroupFooter) {
+            text = m->GroupSummaryText(r.Group, col.FieldName);
+        }
+        p->setPen(pal.color(QPalette::Midlight));
+        p->drawRect(rc.adjusted(0, 0, -1, -1));
+        p->setPen(pal.color(QPalette::Text));
+        p->drawText(rc.adjusted(3, 0, -3, 0), int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(text, Qt::ElideRight, rc.width() - 6));
+    }
+    p->restore();
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    GridModel* m = grid_->Model();
+    const int row = index.row();
+    const GridDisplayRow& r = m->DisplayRow(row);
+    if (r.Kind == GridRowKind::GroupHeader || r.Depth > 0) {
+        PaintWholeRow(painter, option, row);
+        return;
+    }
+    QStyleOptionViewItem opt(option);
+    const GridColumn& col = m->VisibleColumn(index.column());
+    if (r.Kind == GridRowKind::Data && index.column() == 0 && !r.Level->Details().empty()) {
+        DrawExpandSign(painter, QRect(opt.rect.left(), opt.rect.top(), ExpandWidth, opt.rect.height()),
+                       m->IsExpanded(row), opt.palette);
+        opt.rect.setLeft(opt.rect.left() + ExpandWidth);
+    }
+    if (r.Kind == GridRowKind::Data && grid_->CustomDrawCell) {
+        GridCustomDraw d;
+        d.Painter = painter;
+        d.Rect = opt.rect;
+        d.DisplayRow = row;
+        d.SourceRow = r.SourceRow;
+        d.Column = &col;
+        d.Text = index.data(Qt::DisplayRole).toString();
+        d.Selected = opt.state & QStyle::State_Selected;
+        if (grid_->CustomDrawCell(d))
+            return;
+    }
+    if ((opt.state & QStyle::State_Selected) && m->Styles.Selection.isValid())
+        opt.palette.setColor(QPalette::Highlight, m->Styles.Selection);
+    QStyledItemDelegate::paint(painter, opt, index);
+    // Cell lines are drawn here rather than by the view, so that group rows and
+    // detail rows can run across the column boundaries.
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const GridColumn& col = grid_->Model()->VisibleColumn(index.column());
+    switch (col.Editor) {
+    case GridEditor::Numeric:
+    case GridEditor::Currency: {
+        auto* e = new QDoubleSpinBox(parent);
+        e->setRange(-1e15, 1e15);
+        e->setDecimals(col.Editor == GridEditor::Currency ? 2 : 6);
+        if (col.Editor == GridEditor::Currency)
+            e->setPrefix(QStringLiteral("R$ "));
+        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return e;
+    }
+    case GridEditor::Date: {
+        auto* e = new QDateEdit(parent);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+        return e;
+    }
+    case GridEditor::Lookup: {
+        auto* e = new QComboBox(parent);
+        for (const auto& [value, text] : col.LookupItems)
+            e->addItem(text, value);
+        return e;
+    }
+    case GridEditor::Memo:
+        return new QPlainTextEdit(parent);
+    default:
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto* e = qobject_cast<QDoubleSpinBox*>(editor))
+        e->setValue(v.toDouble());
+    else if (auto* e = qobject_cast<QDateEdit*>(editor))
+        e->setDate(v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date());
+    else if (auto* e = qobject_cast<QComboBox*>(editor))
+        e->setCurrentIndex(qMax(0, e->findData(v)));
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
+        e->setPlainText(v.toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* e = qobject_cast<QDoubleSpinBox*>(editor))
+        model->setData(index, e->value(), Qt::EditRole);
+    else if (auto* e = qobject_cast<QDateEdit*>(editor))
+        model->setData(index, e->date(), Qt::EditRole);
+    else if (auto* e = qobject_cast<QComboBox*>(editor))
+        model->setData(index, e->currentData(), Qt::EditRole);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
+        model->setData(index, e->toPlainText(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+// ---- widget ----------------------------------------------------------------------------
+
+GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(this))
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    groupBox_ = new QLabel(this);
+    groupBox_->setObjectName(QStringLiteral("GroupByBox"));
+    groupBox_->setMargin(6);
+    groupBox_->setAutoFillBackground(true);
+    groupBox_->setVisible(false);
+    lay->addWidget(groupBox_);
+
+    findPanel_ = new QWidget(this);
+    auto* fl = new QHBoxLayout(findPanel_);
+    fl->setContentsMargins(4, 3, 4, 3);
+    fl->addWidget(new QLabel(QStringLiteral("Localizar:"), findPanel_));
+    findEdit_ = new QLineEdit(findPanel_);
+    findEdit_->setObjectName(QStringLiteral("FindEdit"));
+    findEdit_->setClearButtonEnabled(true);
+    fl->addWidget(findEdit_, 1);
+    findPanel_->setVisible(false);
+    lay->addWidget(findPanel_);
+    findTimer_.setSingleShot(true);
+    findTimer_.setInterval(300);
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { findTimer_.start(); });
+    connect(&findTimer_, &QTimer::timeout, this, &GridWidget::ApplyPendingFind);
+
+    view_ = new QTableView(this);
+    header_ = new GridHeader(this, view_);
+    view_->setHorizontalHeader(header_);
+    view_->setModel(model_);
+    delegate_ = new GridDelegate(this, view_);
+    view_->setItemDelegate(delegate_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setWordWrap(false);
+    view_->setShowGrid(false);
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    view_->verticalHeader()->setFixedWidth(14);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { model_->SetIndicatorRow(current.isValid() ? current.row() : -1); });
+    view_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    view_->viewport()->installEventFilter(this);
+    header_->viewport()->installEventFilter(this);
+    lay->addWidget(view_, 1);
+
+    footer_ = new GridFooterBar(this);
+    lay->addWidget(footer_);
+
+    header_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header_, &QHeaderView::sectionClicked, this, &GridWidget::HeaderClicked);
+    connect(header_, &QHeaderView::sectionMoved, this, &GridWidget::HeaderMoved);
+    connect(header_, &QHeaderView::sectionResized, this, &GridWidget::HeaderResized);
+    connect(header_, &QWidget::customContextMenuRequested, this, &GridWidget::HeaderMenu);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceBars(); });
+    connect(model_, &GridModel::Rebuilt, this, &GridWidget::Rebuilt);
+    // A rebuild (an edit, a new sort, a filter) keeps the current record and the scroll position.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keptSourceRow_ = CurrentSourceRow();
+        keptScroll_ = view_->verticalScrollBar()->value();
+    });
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (model_->DisplayRow(i.row()).Kind == GridRowKind::GroupHeader || model_->DisplayRow(i.row()).Depth > 0)
+            ToggleRow(i.row());
+    });
+    UpdateGroupBox();
+}
+
+GridWidget::~GridWidget() = default;
+
+GridLevel* GridWidget::SetRoot(std::unique_ptr<GridLevel> level)
+{
+    return model_->SetRoot(std::move(level));
+}
+
+void GridWidget::Rebuilt()
+{
+    ApplyColumnWidths();
+    if (keptSourceRow_ >= 0) {
+        const int row = model_->DisplayRowOfSource(keptSourceRow_);
+        if (row >= 0)
+            view_->setCurrentIndex(model_->index(row, 0));
+        keptSourceRow_ = -1;
+    }
+    if (keptScroll_ >= 0) {
+        view_->verticalScrollBar()->setValue(keptScroll_);
+        keptScroll_ = -1;
+    }
+    UpdateGroupBox();
+    // Filter row editors follow the visible columns, keeping their text.
+    if (FilterRowVisible()) {
+        QList<std::pair<QString, QLineEdit*>> kept;
+        for (int c = 0; c < model_->VisibleColumnCount(); ++c) {
+            const QString field = model_->VisibleColumn(c).FieldName;
+            QLineEdit* e = nullptr;
+            for (auto& [f, ed] : filterEdits_)
+                if (f == field && ed) {
+                    e = ed;
+                    ed = nullptr;
+                }
+            if (!e) {
+                e = new QLineEdit(header_->viewport());
+                e->setObjectName(QStringLiteral("Filtro_") + field);
+                e->setFrame(false);
+                e->setText(Root()->ColumnFilters.value(field));
+                connect(e, &QLineEdit::textChanged, this, [this, field](const QString& t) {
+                    model_->SetColumnFilter(Root(), field, t);
+                });
+                e->show();
+            }
+            kept.append({field, e});
+        }
+        for (auto& [f, ed] : filterEdits_)
+            delete ed;
+        filterEdits_ = kept;
+    }
+    if (autoHeight_ && model_->DisplayRowCount() <= 5000)
+        view_->resizeRowsToContents();
+    header_->updateGeometry();
+    SyncFrozen();
+    PlaceBars();
+    footer_->update();
+}
+
+void GridWidget::ApplyColumnWidths()
+{
+    applyingWidths_ = true;
+    for (int c = 0; c < model_->VisibleColumnCount(); ++c)
+        header_->resizeSection(c, model_->VisibleColumn(c).Width);
+    applyingWidths_ = false;
+}
+
+void GridWidget::PlaceBars()
+{
+    for (int c = 0; c < filterEdits_.size(); ++c) {
+        QLineEdit* e = filterEdits_[c].second;
+        if (!e)
+            continue;
+        // Editors of frozen columns stand on the frozen view's header.
+        QHeaderView* h = frozenView_ && c < frozen_ ? frozenView_->horizontalHeader() : header_;
+        if (e->parentWidget() != h->viewport()) {
+            e->setParent(h->viewport());
+            e->show();
+        }
+        const int top = header_->BandHeight() + header_->fontMetrics().height() + 8;
+        e->setGeometry(h->sectionViewportPosition(c) + 1, top + 1, h->sectionSize(c) - 2, FilterRowHeight - 2);
+    }
+    footer_->update();
+}
+
+void GridWidget::UpdateGroupBox()
+{
+    const GridLevel* root = Root();
+    if (!root || root->GroupBy.isEmpty()) {
+        groupBox_->setText(QStringLiteral("Arraste um cabeçalho de coluna aqui para agrupar por essa coluna"));
+        return;
+    }
+    QStringList captions;
+    for (const QString& g : root->GroupBy) {
+        const int c = root->ColumnIndex(g);
+        captions << (c >= 0 ? root->Columns[c].Caption : g);
+    }
+    groupBox_->setText(QStringLiteral("Agrupado por: ") + captions.join(QStringLiteral(" \u2192 ")));
+}
+
+void GridWidget::HeaderClicked(int section)
+{
+    if (!Root() || section < 0 || section >= model_->VisibleColumnCount())
+        return;
+    const bool add = QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    model_->ClickSort(Root(), model_->VisibleColumn(section).FieldName, add);
+    emit LayoutChanged();
+}
+
+void GridWidget::HeaderMoved(int logical, int oldVisual, int newVisual)
+{
+    Q_UNUSED(logical);
+    // The model holds the order: undo the header's own move and move the column.
+    const QSignalBlocker block(header_);
+    header_->moveSection(newVisual, oldVisual);
+    if (droppedOnGroupBox_)
+        return;  // the drag ended on the group-by box: grouping, not a move
+    const QList<int> vis = Root()->VisibleColumns();
+    if (oldVisual < vis.size() && newVisual < vis.size())
+        model_->MoveColumn(Root(), vis[oldVisual], vis[newVisual]);
+    emit LayoutChanged();
+}
+
+void GridWidget::HeaderResized(int logical, int, int newSize)
+{
+    if (!applyingWidths_ && logical < model_->VisibleColumnCount()) {
+        model_->SetColumnWidth(Root(), model_->VisibleColumn(logical).FieldName, newSize);
+        emit LayoutChanged();
+    }
+    PlaceBars();
+    SyncFrozen();
+}
+
+void GridWidget::HeaderMenu(const QPoint& pos)
+{
+    const int section = header_->logicalIndexAt(pos);
+    if (!Root() || section < 0)
+        return;
+    const QString field = model_->VisibleColumn(section).FieldName;
+    QMenu menu(this);
+    const bool grouped = Root()->GroupBy.contains(field, Qt::CaseInsensitive);
+    menu.addAction(grouped ? QStringLiteral("Desagrupar por esta coluna") : QStringLiteral("Agrupar por esta coluna"),
+                   this, [this, field, grouped] {
+                       if (grouped)
+                           model_->Ungroup(Root(), field);
+                       else
+                           model_->GroupBy(Root(), field);
+                       emit LayoutChanged();
+                   });
+    menu.addAction(QStringLiteral("Remover ordenação"), this, [this] { model_->ClearSort(Root()); });
+    menu.addAction(QStringLiteral("Ocultar coluna"), this, [this, field] {
+        model_->SetColumnVisible(Root(), field, false);
+        emit LayoutChanged();
+    });
+    menu.exec(header_->mapToGlobal(pos));
+}
+
+void GridWidget::ToggleRow(int displayRow)
+{
+    const int v = view_->verticalScrollBar()->value();
+    model_->ToggleExpanded(displayRow);
+    view_->verticalScrollBar()->setValue(v);
+    if (displayRow < model_->DisplayRowCount())
+        view_->setCurrentIndex(model_->index(displayRow, 0));
+}
+
+bool GridWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header_->viewport()) {
+        // A column header dragged down onto the group-by box groups by that column.
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedSection_ = header_->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint inBox = groupBox_->mapFromGlobal(me->globalPosition().toPoint());
+            if (pressedSection_ >= 0 && groupBox_->isVisible() && groupBox_->rect().contains(inBox)) {
+                droppedOnGroupBox_ = true;
+                const int section = pressedSection_;
+                QTimer::singleShot(0, this, [this, section] {
+                    droppedOnGroupBox_ = false;
+                    GroupByColumn(section);
+                });
+            }
+            pressedSection_ = -1;
+        }
+    }
+    if (event->type() == QEvent::Resize && watched == view_->viewport()) {
+        SyncFrozen();
+        PlaceBars();
+    }
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == view_->viewport() || (frozenView_ && watched == frozenView_->viewport()))) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        QTableView* v = watched == view_->viewport() ? view_ : frozenView_;
+        const QModelIndex i = v->indexAt(me->position().toPoint());
+        if (i.isValid() && model_->CanExpand(i.row())) {
+            const GridDisplayRow& r = model_->DisplayRow(i.row());
+            const int x = me->position().toPoint().x() - v->columnViewportPosition(0);
+            const int signLeft = r.Kind == GridRowKind::GroupHeader
+                                     ? r.Depth * GridDelegate::DetailIndent + r.GroupLevel * GridDelegate::ExpandWidth
+                                     : (r.Depth == 0 ? 0 : r.Depth * GridDelegate::DetailIndent - GridDelegate::ExpandWidth);
+            if (x >= signLeft && x < signLeft + GridDelegate::ExpandWidth) {
+                ToggleRow(i.row());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GridWidget::GroupByColumn(int section)
+{
+    if (!Root() || section < 0 || section >= model_->VisibleColumnCount())
+        return;
+    model_->GroupBy(Root(), model_->VisibleColumn(section).FieldName);
+    emit LayoutChanged();
+}
+
+QString GridWidget::GroupByBoxText() const
+{
+    return groupBox_->text();
+}
+
+void GridWidget::SetGroupByBoxVisible(bool on)
+{
+    groupBox_->setVisible(on);
+}
+
+void GridWidget::SetFilterRowVisible(bool on)
+{
+    filterRowOn_ = on;
+    if (!on) {
+        for (auto& [f, e] : filterEdits_)
+            delete e;
+        filterEdits_.clear();
+    }
+    Rebuilt();
+    view_->updateGeometry();
+    // The header's height changed: the view lays its header and viewport out again.
+    emit header_->geometriesChanged();
+    PlaceBars();
+}
+
+bool GridWidget::FilterRowVisible() const
+{
+    return filterRowOn_;
+}
+
+void GridWidget::SetFindPanelVisible(bool on)
+{
+    findPanel_->setVisible(on);
+}
+
+bool GridWidget::FindPanelVisible() const
+{
+    return !findPanel_->isHidden();
+}
+
+QLineEdit* GridWidget::FilterEdit(const QString& field) const
+{
+    for (const auto& [f, e] : filterEdits_)
+        if (f.compare(field, Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+void GridWidget::ApplyPendingFind()
+{
+    findTimer_.stop();
+    model_->SetFindText(findEdit_->text());
+}
+
+void GridWidget::SetFooterVisible(bool on)
+{
+    footer_->setVisible(on);
+}
+
+void GridWidget::SetRowIndicatorVisible(bool on)
+{
+    view_->verticalHeader()->setVisible(on);
+}
+
+void GridWidget::SetZebra(bool on)
+{
+    model_->Zebra = on;
+    if (on && !model_->Styles.ContentOdd.isValid())
+        model_->Styles.ContentOdd = GridZebraColor();
+    view_->viewport()->update();
+}
+
+void GridWidget::ApplyStyles()
+{
+    view_->viewport()->update();
+    header_->viewport()->update();
+    footer_->update();
+}
+
+void GridWidget::SetCellAutoHeight(bool on)
+{
+    autoHeight_ = on;
+    view_->setWordWrap(on);
+    if (on && model_->DisplayRowCount() <= 5000)
+        view_->resizeRowsToContents();
+    else if (!on)
+        view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void GridWidget::SetFrozenColumns(int count)
+{
+    frozen_ = qMax(0, count);
+    if (frozen_ > 0 && !frozenView_) {
+        frozenView_ = new QTableView(view_);
+        frozenView_->setModel(model_);
+        frozenView_->setSelectionModel(view_->selectionModel());
+        frozenView_->setItemDelegate(new GridDelegate(this, frozenView_));
+        frozenView_->setFocusPolicy(Qt::NoFocus);
+        frozenView_->verticalHeader()->hide();
+        frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        frozenView_->setFrameShape(QFrame::NoFrame);
+        frozenView_->setShowGrid(false);
+        frozenView_->setHorizontalHeader(new GridHeader(this, frozenView_));
+        frozenView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozenView_->horizontalHeader()->setSectionsMovable(false);
+        frozenView_->setVerticalScrollMode(view_->verticalScrollMode());
+        view_->viewport()->stackUnder(frozenView_);
+        frozenView_->viewport()->installEventFilter(this);
+        connect(frozenView_->verticalScrollBar(), &QAbstractSlider::valueChanged, view_->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, frozenView_->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+    }
+    SyncFrozen();
+}
+
+void GridWidget::SyncFrozen()
+{
+    if (!frozenView_)
+        return;
+    frozenView_->setVisible(frozen_ > 0);
+    if (frozen_ == 0)
+        return;
+    int width = 0;
+    frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+    for (int c = 0; c < model_->VisibleColumnCount(); ++c) {
+        const bool show = c < frozen_;
+        frozenView_->setColumnHidden(c, !show);
+        if (show) {
+            frozenView_->setColumnWidth(c, view_->columnWidth(c));
+            width += view_->columnWidth(c);
+        }
+    }
+    frozenView_->horizontalHeader()->setFixedHeight(header_->height());
+    frozenView_->setGeometry(view_->verticalHeader()->width() + view_->frameWidth(), view_->frameWidth(), width,
+                             view_->viewport()->height() + header_->height());
+    frozenView_->show();
+    frozenView_->raise();
+    PlaceBars();
+    frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+}
+
+int GridWidget::CurrentSourceRow() const
+{
+    return model_->SourceRowOfDisplay(view_->currentIndex().row());
+}
+
+void GridWidget::SetCurrentSourceRow(int sourceRow)
+{
+    const int r = model_->DisplayRowOfSource(sourceRow);
+    if (r >= 0)
+        view_->setCurrentIndex(model_->index(r, 0));
+}
+
+QByteArray GridWidget::SaveLayout() const
+{
+    return GridSaveLayout(*model_);
+}
+
+bool GridWidget::RestoreLayout(const QByteArray& bytes)
+{
+    return GridRestoreLayout(*model_, bytes);
+}

@@ -1,0 +1,543 @@
+#include "platform/ui/XlsWriter.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+#include "platform/ui/ExportFile.h"
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+class Bytes {
+public:
+    void u8(quint8 v) { b.append(char(v)); }
+    void u16(quint16 v)
+    {
+        char t[2];
+        qToLittleEndian(v, t);
+        b.append(t, 2);
+    }
+    void u32(quint32 v)
+    {
+        char t[4];
+        qToLittleEndian(v, t);
+        b.append(t, 4);
+    }
+    void u64(quint64 v)
+    {
+        char t[8];
+        qToLittleEndian(v, t);
+        b.append(t, 8);
+    }
+    void f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        u64(bits);
+    }
+    void utf16(const QString& s)
+    {
+        for (QChar c : s)
+            u16(c.unicode());
+    }
+    QByteArray b;
+};
+
+constexpr int MaxRecordData = 8224;
+
+void Record(QByteArray& out, quint16 type, const QByteArray& data)
+{
+    Bytes h;
+    h.u16(type);
+    h.u16(quint16(data.size()));
+    out += h.b;
+    out += data;
+}
+
+// Built-in number formats the writer reuses instead of declaring them.
+int BuiltinFormat(const QString& f)
+{
+    if (f.isEmpty() || f == QLatin1String("General"))
+        return 0;
+    if (f == QLatin1String("0"))
+        return 1;
+    if (f == QLatin1String("0.00"))
+        return 2;
+    if (f == QLatin1String("#,##0"))
+        return 3;
+    if (f == QLatin1String("#,##0.00"))
+        return 4;
+    return -1;
+}
+
+QString SheetName(const QString& wanted)
+{
+    QString n = wanted;
+    for (QChar& c : n)
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = u'_';
+    return n.left(31);
+}
+
+// The SST record with its CONTINUE records: strings are written uncompressed
+// (UTF-16); a string header never splits, characters split at a record boundary
+// with the option byte repeated at the start of the continuation.
+void WriteSst(QByteArray& out, const std::vector<QString>& strings, quint32 total)
+{
+    std::vector<QByteArray> records;
+    Bytes cur;
+    cur.u32(total);
+    cur.u32(quint32(strings.size()));
+    for (const QString& s : strings) {
+        if (cur.b.size() + 3 + 2 > MaxRecordData) {
+            records.push_back(cur.b);
+            cur.b.clear();
+        }
+        cur.u16(quint16(s.size()));
+        cur.u8(0x01);
+        int i = 0;
+        while (i < s.size()) {
+            int room = (MaxRecordData - int(cur.b.size())) / 2;
+            if (room <= 0) {
+                records.push_back(cur.b);
+                cur.b.clear();
+                cur.u8(0x01);
+                continue;
+            }
+            int n = qMin(room, int(s.size()) - i);
+            cur.utf16(s.mid(i, n));
+            i += n;
+        }
+    }
+    records.push_back(cur.b);
+    for (size_t r = 0; r < records.size(); ++r)
+        Record(out, r == 0 ? 0x00FC : 0x003C, records[r]);
+}
+
+QByteArray Bof(quint16 kind)
+{
+    Bytes d;
+    d.u16(0x0600);
+    d.u16(kind);
+    d.u16(0x0DBB);
+    d.u16(0x07CC);
+    d.u32(0);
+    d.u32(0x06);
+    return d.b;
+}
+
+QByteArray Font(bool bold)
+{
+    Bytes d;
+    d.u16(200);     // 10 pt
+    d.u16(0);       // attributes
+    d.u16(0x7FFF);  // automatic colour
+    d.u16(bold ? 700 : 400);
+    d.u16(0);
+    d.u8(0);
+    d.u8(0);
+    d.u8(0);
+    d.u8(0);
+    const QString name = QStringLiteral("Arial");
+    d.u8(quint8(name.size()));
+    d.u8(0);  // compressed
+    d.b += name.toLatin1();
+    return d.b;
+}
+
+QByteArray Xf(int font, int format, bool style)
+{
+    Bytes d;
+    d.u16(quint16(font));
+    d.u16(quint16(format));
+    d.u16(style ? 0xFFF5 : 0x0001);  // locked; style XFs have no parent
+    d.u8(0x20);                      // bottom aligned
+    d.u8(0);
+    d.u8(0);
+    d.u8(style ? 0x00 : 0x0C);  // cell XFs: own number format and font
+    d.u32(0);
+    d.u32(0);
+    d.u16(0x20C0);  // pattern colours: automatic
+    return d.b;
+}
+
+}  // namespace
+
+int XlsWorkbook::AddSheet(const QString& name)
+{
+    QString n = SheetName(name);
+    auto taken = [&](const QString& s) {
+        for (const Sheet& sh : sheets_)
+            if (sh.Name.compare(s, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (n.isEmpty() || taken(n)) {
+        int i = int(sheets_.size()) + 1;
+        do
+            n = QStringLiteral("Planilha%1").arg(i++);
+        while (taken(n));
+    }
+    sheets_.push_back(Sheet{n, {}, {}});
+    return int(sheets_.size()) - 1;
+}
+
+int XlsWorkbook::XfFor(const QString& format, bool bold)
+{
+    int fmt = BuiltinFormat(format);
+    if (fmt < 0) {
+        auto it = std::find(formats_.begin(), formats_.end(), format);
+        if (it == formats_.end()) {
+            formats_.push_back(format);
+            it = formats_.end() - 1;
+        }
+        fmt = 164 + int(it - formats_.begin());
+    }
+    if (fmt == 0 && !bold)
+        return 15;
+    for (size_t i = 0; i < xfs_.size(); ++i)
+        if (xfs_[i].Format == fmt && xfs_[i].Bold == bold)
+            return 16 + int(i);
+    xfs_.push_back({fmt, bold});
+    return 16 + int(xfs_.size()) - 1;
+}
+
+void XlsWorkbook::SetCell(int sheet, int row, int column, const QVariant& value, const QString& format,
+                          bool bold)
+{
+    if (row < 0 || row >= XlsMaxRows)
+        throw Exception(QStringLiteral("Linha %1 além do limite de %2 linhas da planilha.")
+                            .arg(row + 1)
+                            .arg(XlsMaxRows));
+    if (column < 0 || column >= XlsMaxColumns)
+        throw Exception(QStringLiteral("Coluna %1 além do limite de %2 colunas da planilha.")
+                            .arg(column + 1)
+                            .arg(XlsMaxColumns));
+    QVariant v = value;
+    QString f = format;
+    const int type = v.typeId();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+        const bool withTime = type == QMetaType::QDateTime && v.toDateTime().time() != QTime(0, 0);
+        v = type == QMetaType::QDate ? FromQDate(v.toDate()) : FromQDateTime(v.toDateTime());
+        if (f.isEmpty())
+            f = withTime ? QStringLiteral("dd/mm/yyyy hh:mm:ss") : QStringLiteral("dd/mm/yyyy");
+    } else if (type == QMetaType::Bool) {
+        v = v.toBool() ? 1.0 : 0.0;
+    } else if (type != QMetaType::Double && type != QMetaType::Float && type != QMetaType::Int &&
+               type != QMetaType::LongLong && type != QMetaType::UInt && type != QMetaType::ULongLong) {
+        f.clear();  // text carries no number format
+    }
+    sheets_.at(size_t(sheet)).Rows[row][column] = Cell{v, XfFor(f, bold)};
+}
+
+void XlsWorkbook::SetColumnWidth(int sheet, int column, int characters)
+{
+    sheets_.at(size_t(sheet)).Widths[column] = qBound(1, characters, 255);
+}
+
+QByteArray XlsWorkbook::WorkbookStream() const
+{
+    std::vector<Sheet> sheets = sheets_;
+    if (sheets.empty())
+        sheets.push_back(Sheet{QStringLiteral("Planilha1"), {}, {}});
+
+    // Shared strings, in order of first use.
+    std::vector<QString> strings;
+    QHash<QString, quint32> stringIndex;
+    quint32 stringUses = 0;
+    for (const Sheet& sh : sheets)
+        for (const auto& [r, cols] : sh.Rows)
+            for (const auto& [c, cell] : cols) {
+                const int t = cell.Value.typeId();
+                if (cell.Value.isNull() || t == QMetaType::Double || t == QMetaType::Int ||
+                    t == QMetaType::LongLong || t == QMetaType::Float || t == QMetaType::UInt ||
+                    t == QMetaType::ULongLong)
+                    continue;
+                const QString s = cell.Value.toString();
+                ++stringUses;
+                if (!stringIndex.contains(s)) {
+                    stringIndex.insert(s, quint32(strings.size()));
+                    strings.push_back(s);
+                }
+            }
+
+    QByteArray out;
+    Record(out, 0x0809, Bof(0x0005));
+    {
+        Bytes d;
+        d.u16(1200);  // UTF-16 code page
+        Record(out, 0x0042, d.b);
+    }
+    {
+        Bytes d;
+        d.u16(0);
+        d.u16(0);
+        d.u16(0x4000);
+        d.u16(0x2000);
+        d.u16(0x0038);
+        d.u16(0);
+        d.u16(0);
+        d.u16(1);
+        d.u16(0x0258);
+        Record(out, 0x003D, d.b);
+    }
+    {
+        Bytes d;
+        d.u16(0);  // dates from 1900
+        Record(out, 0x0022, d.b);
+    }
+    // Fonts 0-3 plain; index 4 does not exist in the format, so the bold font is 5.
+    for (int i = 0; i < 4; ++i)
+        Record(out, 0x0031, Font(false));
+    Record(out, 0x0031, Font(true));
+    for (size_t i = 0; i < formats_.size(); ++i) {
+        Bytes d;
+        d.u16(quint16(164 + i));
+        d.u16(quint16(formats_[i].size()));
+        d.u8(0x01);
+        d.utf16(formats_[i]);
+        Record(out, 0x041E, d.b);
+    }
+    for (int i = 0; i < 15; ++i)
+        Record(out, 0x00E0, Xf(0, 0, true));
+    Record(out, 0x00E0, Xf(0, 0, false));
+    for (const XfKey& k : xfs_)
+        Record(out, 0x00E0, Xf(k.Bold ? 5 : 0, k.Format, false));
+    {
+        Bytes d;
+        d.u16(0x8000);  // built-in style "Normal" on XF 0
+        d.u8(0);
+        d.u8(0xFF);
+        Record(out, 0x0293, d.b);
+    }
+    std::vector<int> sheetOffsetPos;
+    for (const Sheet& sh : sheets) {
+        Bytes d;
+        d.u32(0);  // patched below
+        d.u8(0);
+        d.u8(0);
+        d.u8(quint8(sh.Name.size()));
+        d.u8(0x01);
+        d.utf16(sh.Name);
+        sheetOffsetPos.push_back(int(out.size()) + 4);
+        Record(out, 0x0085, d.b);
+    }
+    WriteSst(out, strings, stringUses);
+    Record(out, 0x000A, {});
+
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        const Sheet& sh = sheets[s];
+        qToLittleEndian(quint32(out.size()), out.data() + sheetOffsetPos[s]);
+        Record(out, 0x0809, Bof(0x0010));
+        int lastRow = -1, lastCol = -1;
+        for (const auto& [r, cols] : sh.Rows) {
+            lastRow = qMax(lastRow, r);
+            if (!cols.empty())
+                lastCol = qMax(lastCol, cols.rbegin()->first);
+        }
+        for (const auto& [c, w] : sh.Widths) {
+            Bytes d;
+            d.u16(quint16(c));
+            d.u16(quint16(c));
+            d.u16(quint16(w * 256));
+            d.u16(15);
+            d.u16(0);
+            d.u16(0);
+            Record(out, 0x007D, d.b);
+        }
+        {
+            Bytes d;
+            d.u32(0);
+            d.u32(quint32(lastRow + 1));
+            d.u16(0);
+            d.u16(quint16(lastCol + 1));
+            d.u16(0);
+            Record(out, 0x0200, d.b);
+        }
+        for (const auto& [r, cols] : sh.Rows)
+            for (const auto& [c, cell] : cols) {
+                if (cell.Value.isNull())
+                    continue;
+                Bytes d;
+                d.u16(quint16(r));
+                d.u16(quint16(c));
+                d.u16(quint16(cell.Xf));
+                const int t = cell.Value.typeId();
+                if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong ||
+                    t == QMetaType::Float || t == QMetaType::UInt || t == QMetaType::ULongLong) {
+                    d.f64(cell.Value.toDouble());
+                    Record(out, 0x0203, d.b);
+                } else {
+                    d.u32(stringIndex.value(cell.Value.toString()));
+                    Record(out, 0x00FD, d.b);
+                }
+            }
+        {
+            Bytes d;
+            d.u16(s == 0 ? 0x06B6 : 0x04B6);  // grid, headers, zeros, outline; first sheet selected
+            d.u16(0);
+            d.u16(0);
+            d.u16(64);
+            d.u16(0);
+            d.u16(0);
+            d.u16(0);
+            d.u16(0);
+            d.u16(0);
+            Record(out, 0x023E, d.b);
+        }
+        Record(out, 0x000A, {});
+    }
+    return out;
+}
+
+QByteArray XlsWorkbook::ToBytes() const
+{
+    return XlsCompoundFile(WorkbookStream());
+}
+
+void XlsWorkbook::Save(const QString& fileName) const
+{
+    ExportWriteFile(fileName, ToBytes());
+}
+
+QByteArray XlsCompoundFile(const QByteArray& streamIn, const QString& streamName)
+{
+    constexpr int SectorSize = 512;
+    constexpr quint32 FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
+                      DifSect = 0xFFFFFFFC, NoStream = 0xFFFFFFFF;
+    QByteArray stream = streamIn;
+    // Streams below the cut-off would live in the mini stream; padding keeps them
+    // in ordinary sectors (the reader stops at the workbook's end records).
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
+    const quint32 streamSectors = quint32((stream.size() + SectorSize - 1) / SectorSize);
+    const quint32 entriesPerFat = SectorSize / 4;
+    // Allocation-table sectors beyond the 109 the header lists are listed in chained
+    // DIFAT sectors of 127 entries each.
+    quint32 fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        difatSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
+        if (streamSectors + 1 + fatSectors + difatSectors <= fatSectors * entriesPerFat)
+            break;
+        ++fatSectors;
+    }
+    const quint32 dirSector = streamSectors;
+    const quint32 firstFat = streamSectors + 1;
+    const quint32 firstDifat = firstFat + fatSectors;
+
+    Bytes h;
+    h.b += QByteArray::fromHex("D0CF11E0A1B11AE1");
+    h.b.append(16, '\0');
+    h.u16(0x003E);
+    h.u16(0x0003);
+    h.u16(0xFFFE);
+    h.u16(9);  // 512-byte sectors
+    h.u16(6);
+    h.b.append(6, '\0');
+    h.u32(0);  // directory sector count: not used in version 3
+    h.u32(fatSectors);
+    h.u32(dirSector);
+    h.u32(0);
+    h.u32(4096);
+    h.u32(EndOfChain);
+    h.u32(0);
+    h.u32(difatSectors ? firstDifat : EndOfChain);
+    h.u32(difatSectors);
+    for (quint32 i = 0; i < 109; ++i)
+        h.u32(i < fatSectors ? firstFat + i : FreeSect);
+    QByteArray out = h.b;
+    Q_ASSERT(out.size() == SectorSize);
+
+    out += stream;
+    out.append(int(streamSectors) * SectorSize - int(stream.size()), '\0');
+
+    auto entry = [](Bytes& d, const QString& name, quint8 type, quint32 child, quint32 start, quint64 size) {
+        d.utf16(name);
+        d.b.append(64 - int(name.size()) * 2, '\0');
+        d.u16(name.isEmpty() ? 0 : quint16((name.size() + 1) * 2));
+        d.u8(type);
+        d.u8(1);  // black
+        d.u32(0xFFFFFFFF);
+        d.u32(0xFFFFFFFF);
+        d.u32(child);
+        d.b.append(16 + 4 + 8 + 8, '\0');
+        d.u32(start);
+        d.u64(size);
+    };
+    Bytes dir;
+    entry(dir, QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
+    entry(dir, streamName, 2, NoStream, 0, quint64(stream.size()));
+    while (dir.b.size() < SectorSize)
+        entry(dir, QString(), 0, NoStream, 0, 0);
+    out += dir.b;
+
+    Bytes fat;
+    for (quint32 i = 0; i < streamSectors; ++i)
+        fat.u32(i + 1 < streamSectors ? i + 1 : EndOfChain);
+    fat.u32(EndOfChain);  // directory
+    for (quint32 i = 0; i < fatSectors; ++i)
+        fat.u32(FatSect);
+    for (quint32 i = 0; i < difatSectors; ++i)
+        fat.u32(DifSect);
+    while (fat.b.size() < int(fatSectors) * SectorSize)
+        fat.u32(FreeSect);
+    out += fat.b;
+
+    for (quint32 d = 0; d < difatSectors; ++d) {
+        Bytes s;
+        for (quint32 k = 0; k < 127; ++k) {
+            const quint32 idx = 109 + d * 127 + k;
+            s.u32(idx < fatSectors ? firstFat + idx : FreeSect);
+        }
+        s.u32(d + 1 < difatSectors ? firstDifat + d + 1 : EndOfChain);
+        out += s.b;
+    }
+    return out;
+}
+
+QString XlsNumberFormat(const QString& mask)
+{
+    const QString section = mask.section(u';', 0, 0);
+    bool inQuote = false;
+    QChar quote;
+    bool grouping = false, point = false, any = false;
+    int decimals = 0, intZeros = 0;
+    for (QChar c : section) {
+        if (inQuote) {
+            if (c == quote)
+                inQuote = false;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            inQuote = true;
+            quote = c;
+        } else if (c == u',') {
+            grouping = true;
+        } else if (c == u'.') {
+            point = true;
+        } else if (c == u'0' || c == u'#') {
+            any = true;
+            if (point)
+                ++decimals;
+            else if (c == u'0')
+                ++intZeros;
+        }
+    }
+    if (!any)
+        return {};
+    QString f = grouping ? QStringLiteral("#,##") : QString();
+    f += QString(qMax(1, intZeros), u'0');
+    if (grouping && f.size() > 5)
+        f = QStringLiteral("#,##0");
+    if (decimals > 0)
+        f += u'.' + QString(decimals, u'0');
+    return f;
+}
+
+QString XlsDateFormat(const QString& fmt)
+{
+    if (fmt.isEmpty())
+        return QStringLiteral("dd/mm/yyyy");
+    QString f = fmt;
+    f.replace(QLatin1String("nn"), QLatin1String("mm"), Qt::CaseInsensitive);
+    return f;
+}

@@ -1,0 +1,120 @@
+// The print report: pages, header fields, groups per page, PDF and preview.
+#include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+#include "platform/ui/PrintReport.h"
+#include "tests/support/TestSupport.h"
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+GridSheet Rows(int groups, int perGroup)
+{
+    GridSheet s;
+    s.ColumnWidths = {200, 120, 100};
+    GridSheetRow head{GridRowKind::ColumnHeader, 0, 0, 0, {}};
+    for (const char* c : {"Nome", "Data", "Valor"}) {
+        GridSheetCell cell;
+        cell.Text = QString::fromUtf8(c);
+        head.Cells << cell;
+    }
+    s.Rows << head;
+    for (int g = 0; g < groups; ++g) {
+        GridSheetCell gc;
+        gc.Text = QStringLiteral("Fórmula : %1").arg(g);
+        gc.Span = 3;
+        s.Rows << GridSheetRow{GridRowKind::GroupHeader, 0, 0, 0, {gc}};
+        for (int i = 0; i < perGroup; ++i) {
+            GridSheetRow r{GridRowKind::Data, 0, 0, 1, {}};
+            for (int c = 0; c < 3; ++c) {
+                GridSheetCell cell;
+                cell.Text = QStringLiteral("v%1.%2.%3").arg(g).arg(i).arg(c);
+                r.Cells << cell;
+            }
+            s.Rows << r;
+        }
+    }
+    return s;
+}
+
+int PdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(f.readAll());
+    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+PrintReportOptions Header()
+{
+    PrintReportOptions o;
+    o.HeaderLeft = {"Empresa: Zelt", "Revenda: Centro"};
+    o.HeaderCenter = {"", "", "Comissões - 01/03/2026 a 31/03/2026"};
+    o.HeaderRight = {"Página: [Página #] de [Páginas]", "  Data: [Data]"};
+    o.FooterRight = {"Maria"};
+    o.FootNotes = QStringLiteral("Valores sujeitos a conferência.");
+    return o;
+}
+
+TEST(PrintReport, PdfPagesGrowWithRowsAndGroupsPerPage)
+{
+    testsupport::TempDir dir;
+    const struct {
+        int groups, perGroup;
+        bool groupPerPage;
+        PrintOrientation orientation;
+        int minPages, maxPages;
+    } cases[] = {
+        {1, 5, false, PrintOrientation::Portrait, 1, 1},
+        {2, 5, true, PrintOrientation::Portrait, 2, 2},          // one group per page
+        {4, 100, false, PrintOrientation::Portrait, 5, 12},      // 404 rows at 8 pt on A4
+        {4, 100, false, PrintOrientation::Landscape, 7, 18},     // shorter pages, more of them
+    };
+    int portraitPages = 0;
+    for (const auto& c : cases) {
+        PrintReportOptions o = Header();
+        o.OneGroupPerPage = c.groupPerPage;
+        o.Orientation = c.orientation;
+        const QString path = dir.file(QStringLiteral("r%1.pdf").arg(c.groups * 1000 + c.perGroup));
+        const int pages = PrintReport(Rows(c.groups, c.perGroup), o).ExportPdf(path);
+        EXPECT_GE(pages, c.minPages) << c.groups << "x" << c.perGroup;
+        EXPECT_LE(pages, c.maxPages) << c.groups << "x" << c.perGroup;
+        EXPECT_EQ(PdfPages(path), pages);
+        if (c.groups == 4 && c.orientation == PrintOrientation::Portrait) {
+            portraitPages = pages;
+        } else if (c.groups == 4) {
+            EXPECT_GT(pages, portraitPages);
+        }
+    }
+}
+
+TEST(PrintReport, MarginsAndFitToWidth)
+{
+    testsupport::TempDir dir;
+    GridSheet wide = Rows(1, 3);
+    wide.ColumnWidths = {900, 900, 900};  // wider than the page
+    PrintReportOptions o = Header();
+    o.MarginLeft = o.MarginRight = 25000;  // 25 mm
+    o.ShrinkToWidth = true;
+    EXPECT_EQ(PrintReport(wide, o).ExportPdf(dir.file("fit.pdf")), 1);
+    EXPECT_THROW(PrintReport(wide, o).ExportPdf(QStringLiteral("/nonexistent-dir/r.pdf")), Exception);
+}
+
+TEST(PrintReport, PreviewRendersOnRequest)
+{
+    testsupport::TempDir dir;
+    PrintReport report(Rows(3, 2), Header());
+    QPrintPreviewDialog* dlg = report.CreatePreview(nullptr);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.file("preview.pdf"));
+    emit dlg->paintRequested(&printer);
+    EXPECT_EQ(PdfPages(dir.file("preview.pdf")), 1);
+    delete dlg;
+}
+
+}  // namespace
