@@ -336,10 +336,12 @@ TField& TClientDataSet::AddField(const QString& name, TFieldType type, int size,
     f->Size = size;
     f->FieldKind = kind;
     f->dataSet_ = this;
+    f->edit_ = &editTarget_;
     if (kind != fkData) {
         f->store_ = int(d->calc.size());
         d->calc.emplace_back();
         d->hasCalc = true;
+        UpdatePlain();
     }
     fields_.push_back(std::move(f));
     IndexNames(d->byName, fields_);
@@ -420,11 +422,13 @@ void TClientDataSet::Open()
     int calcSlot = 0;
     for (auto& f : fields_) {
         f->dataSet_ = this;
+        f->edit_ = &editTarget_;
         if (f->FieldKind == fkData) f->store_ = defs.IndexOf(f->FieldName);
         else f->store_ = calcSlot++;
     }
     d->calc.assign(size_t(calcSlot), QVariant());
     d->hasCalc = calcSlot > 0;
+    UpdatePlain();
     d->buf = TRowStore(KindsOf(defs));
     d->buf.AppendRow();
     FieldDefs = defs;
@@ -432,12 +436,12 @@ void TClientDataSet::Open()
     d->rangeOn = false;
     // Orders.
     try {
-        state_ = dsBrowse;
+        SetState(dsBrowse);
         if (!indexName_.isEmpty()) SetIndexName(indexName_);
         else SetIndexFieldNames(indexFieldNames_);
         if (filtered_ && !filterText_.trimmed().isEmpty()) SetFilter(filterText_);
     } catch (...) {
-        state_ = dsInactive;
+        SetState(dsInactive);
         throw;
     }
     d->seen = d->data->Version;
@@ -454,8 +458,8 @@ void TClientDataSet::Close()
 {
     if (!Active()) return;
     if (BeforeClose) BeforeClose(*this);
-    if (state_ == dsEdit || state_ == dsInsert) state_ = dsBrowse;
-    state_ = dsInactive;
+    if (state_ == dsEdit || state_ == dsInsert) SetState(dsBrowse);
+    SetState(dsInactive);
     d->data.reset();
     d->active.Rows.clear();
     d->uniques.clear();
@@ -928,7 +932,7 @@ void TClientDataSet::CheckBrowseMode()
 {
     if (!Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (state_ == dsEdit || state_ == dsInsert) {
-        if (modified_) Post();
+        if (Modified()) Post();
         else Cancel();
     }
 }
@@ -950,14 +954,15 @@ void TClientDataSet::Append()
     if (BeforeInsert) BeforeInsert(*this);
     StartInsert(*this, *d);
     d->insertAppend = true;
-    state_ = dsInsert;
+    SetState(dsInsert);
     modified_ = false;
+    editTarget_.Modified = false;
     eof_ = true;
     NOTIFY(StateChanged);
     try {
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
-        state_ = dsBrowse;
+        SetState(dsBrowse);
         NOTIFY(StateChanged);
         throw;
     }
@@ -984,8 +989,9 @@ void TClientDataSet::Edit()
     d->editRec = d->View()[size_t(d->pos)];
     d->buf.Clear();
     d->buf.AppendCopy(d->data->Cur, uint32_t(d->editRec));
-    state_ = dsEdit;
+    SetState(dsEdit);
     modified_ = false;
+    editTarget_.Modified = false;
     d->calcDirty = true;
     NOTIFY(StateChanged);
     if (AfterEdit) AfterEdit(*this);
@@ -995,8 +1001,9 @@ void TClientDataSet::Cancel()
 {
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforeCancel) BeforeCancel(*this);
-    state_ = dsBrowse;
+    SetState(dsBrowse);
     modified_ = false;
+    editTarget_.Modified = false;
     d->editRec = -1;
     d->calcDirty = true;
     eof_ = d->View().empty() || (d->pos >= int(d->View().size()));
@@ -1110,8 +1117,9 @@ void TClientDataSet::Post()
     }
     RowPlacement::Add(*this, *d, rec, filtered_, OnFilterRecord);
     d->seen = ++data.Version;
-    state_ = dsBrowse;
+    SetState(dsBrowse);
     modified_ = false;
+    editTarget_.Modified = false;
     d->editRec = -1;
     d->calcDirty = true;
     const int p = PositionOf(*d, rec);
@@ -1136,7 +1144,7 @@ void TClientDataSet::Delete()
     if (d->View().empty() || d->pos < 0) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (BeforeDelete) BeforeDelete(*this);
     if (state_ == dsEdit) {
-        state_ = dsBrowse;
+        SetState(dsBrowse);
         d->editRec = -1;
     }
     auto& data = *d->data;
@@ -1538,7 +1546,7 @@ void TClientDataSet::SetData(const TDataPacket& packet)
     const bool wasActive = Active();
     if (wasActive) {
         if (state_ == dsEdit || state_ == dsInsert) Cancel();
-        state_ = dsInactive;
+        SetState(dsInactive);
     }
     auto previous = d->data;
     d->data = std::move(data);
@@ -1547,7 +1555,7 @@ void TClientDataSet::SetData(const TDataPacket& packet)
     } catch (...) {
         d->data = previous;
         if (wasActive && d->data) {
-            state_ = dsBrowse;
+            SetState(dsBrowse);
         }
         throw;
     }
@@ -1753,12 +1761,29 @@ void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset, bool keepSe
     Open();
 }
 
-void TClientDataSet::DisableControls() { ++disableCount_; }
+void TClientDataSet::SetState(TDataSetState s)
+{
+    state_ = s;
+    editTarget_.Store = s == dsEdit || s == dsInsert ? &d->buf : nullptr;
+    UpdatePlain();
+}
+
+void TClientDataSet::UpdatePlain()
+{
+    editTarget_.Plain = !d->hasCalc && (d->observers.empty() || disableCount_ > 0);
+}
+
+void TClientDataSet::DisableControls()
+{
+    ++disableCount_;
+    UpdatePlain();
+}
 
 void TClientDataSet::EnableControls()
 {
     if (disableCount_ == 0) return;
     if (--disableCount_ == 0) {
+        UpdatePlain();
         NOTIFY(StateChanged);
         NOTIFY(DataChanged);
     }
@@ -1767,11 +1792,13 @@ void TClientDataSet::EnableControls()
 void TClientDataSet::AddObserver(TDataSetObserver* o)
 {
     if (std::find(d->observers.begin(), d->observers.end(), o) == d->observers.end()) d->observers.push_back(o);
+    UpdatePlain();
 }
 
 void TClientDataSet::RemoveObserver(TDataSetObserver* o)
 {
     d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), o), d->observers.end());
+    UpdatePlain();
 }
 
 size_t TClientDataSet::MemoryBytes() const
@@ -1853,15 +1880,15 @@ QVariant TField::CalcValue() const
                             f->LookupKeyFields, vals.size() == 1 ? vals[0] : QVariant(vals), f->LookupResultField);
                     }
                     if (ds.OnCalcFields) {
-                        ds.state_ = dsCalcFields;
+                        ds.SetState(dsCalcFields);
                         ds.OnCalcFields(ds);
                     }
                 } catch (...) {
-                    ds.state_ = saved;
+                    ds.SetState(saved);
                     d.inCalc = false;
                     throw;
                 }
-                ds.state_ = saved;
+                ds.SetState(saved);
                 d.inCalc = false;
             }
         }

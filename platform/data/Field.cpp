@@ -415,7 +415,7 @@ void TField::SetAsLargeInt(qint64 v)
     SetAsVariant(QVariant(v));
 }
 
-void TField::SetAsFloat(double v)
+void TField::SetAsFloatSlow(double v)
 {
     TColumn* c;
     uint32_t slot;
@@ -427,7 +427,7 @@ void TField::SetAsFloat(double v)
     SetAsVariant(QVariant(v));
 }
 
-void TField::SetAsBoolean(bool v)
+void TField::SetAsBooleanSlow(bool v)
 {
     TColumn* c;
     uint32_t slot;
@@ -441,7 +441,7 @@ void TField::SetAsBoolean(bool v)
 
 void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(QVariant(v)); }
 
-void TField::SetAsDateTime(TDateTime v)
+void TField::SetAsDateTimeSlow(TDateTime v)
 {
     if (IsStringType(dataType_)) {
         SetAsVariant(DateText(dataType_ == ftString ? ftDateTime : dataType_, v));

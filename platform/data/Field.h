@@ -6,11 +6,21 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TClientDataSet;
+
+// Where typed setters write while the dataset edits or inserts a row. The dataset
+// keeps it current; `Plain` says nothing but the Modified flag needs telling
+// (no calculated fields, no view listening).
+struct TEditTarget {
+    TRowStore* Store = nullptr;
+    bool Plain = false;
+    bool Modified = false;
+};
 
 enum TFieldType {
     ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
@@ -133,12 +143,31 @@ public:
     QString Text() const { return AsString(); }
 
     void SetAsString(const QString& v);
-    void SetAsInteger(int v) { SetAsLargeInt(v); }
+    void SetAsInteger(int v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->SetInt(0, v); edit_->Modified = true; return; }
+        SetAsLargeInt(v);
+    }
     void SetAsLargeInt(qint64 v);
-    void SetAsFloat(double v);
+    void SetAsFloat(double v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && std::isfinite(v) && dataType_ != ftBCD &&
+                                        dataType_ != ftFMTBcd)
+            { c->SetDouble(0, v); edit_->Modified = true; return; }
+        SetAsFloatSlow(v);
+    }
     void SetAsCurrency(double v) { SetAsFloat(v); }
-    void SetAsDateTime(TDateTime v);
-    void SetAsBoolean(bool v);
+    void SetAsDateTime(TDateTime v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && IsDateKind() && std::isfinite(v))
+            { c->SetDouble(0, v); edit_->Modified = true; return; }
+        SetAsDateTimeSlow(v);
+    }
+    void SetAsBoolean(bool v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int8) { c->SetInt(0, v ? 1 : 0); edit_->Modified = true; return; }
+        SetAsBooleanSlow(v);
+    }
     void SetAsVariant(const QVariant& v);
     void SetValue(const QVariant& v) { SetAsVariant(v); }
     void SetAsBytes(const QByteArray& v);
@@ -155,6 +184,17 @@ protected:
 
 private:
     friend class TClientDataSet;
+    // The edit buffer's column when a plain data field can be written without checks beyond these.
+    TColumn* PlainColumn() const
+    {
+        if (!edit_ || !edit_->Store || !edit_->Plain || FieldKind != fkData || ReadOnly || OnValidate || OnChange)
+            return nullptr;
+        return &edit_->Store->Col(store_);
+    }
+    bool IsDateKind() const { return dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime || dataType_ == ftTimeStamp; }
+    void SetAsFloatSlow(double v);
+    void SetAsDateTimeSlow(TDateTime v);
+    void SetAsBooleanSlow(bool v);
     void CheckWritable() const;
     bool FastColumn(TColumn*& c, uint32_t& slot);  // direct write to a data field's stored value
     const TColumn* ReadColumn(uint32_t& slot) const;  // nullptr: no row
@@ -164,6 +204,7 @@ private:
 
     TFieldType dataType_;
     TClientDataSet* dataSet_ = nullptr;
+    TEditTarget* edit_ = nullptr;
     int store_ = -1;
     QString displayLabel_;
     int displayWidth_ = 0;

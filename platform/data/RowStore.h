@@ -31,8 +31,8 @@ public:
     QByteArray GetBytes(uint32_t slot) const;
 
     // Setters clear the null bit.
-    void SetInt(uint32_t slot, int64_t v);
-    void SetDouble(uint32_t slot, double v);
+    inline void SetInt(uint32_t slot, int64_t v);
+    inline void SetDouble(uint32_t slot, double v);
     void SetString(uint32_t slot, QStringView v);
     void SetBytes(uint32_t slot, const QByteArray& v);
     void CopyValue(uint32_t dst, const TColumn& src, uint32_t srcSlot);
@@ -143,6 +143,30 @@ inline QStringView TColumn::GetString(uint32_t slot) const
     std::memcpy(ref, At(slot) + offset_, 8);
     if (ref[1] == 0) return QStringView(u"", 0);
     return QStringView(static_cast<const TRowStore*>(store_)->Text(ref[0]), qsizetype(ref[1]));
+}
+
+inline void TColumn::SetInt(uint32_t slot, int64_t v)
+{
+    char* p = At(slot) + offset_;
+    switch (kind_) {
+    case TStorageKind::Int8: { int8_t x = int8_t(v); std::memcpy(p, &x, 1); break; }
+    case TStorageKind::Int16: { int16_t x = int16_t(v); std::memcpy(p, &x, 2); break; }
+    case TStorageKind::Int32: { int32_t x = int32_t(v); std::memcpy(p, &x, 4); break; }
+    case TStorageKind::Int64: std::memcpy(p, &v, 8); break;
+    case TStorageKind::Double: { double d = double(v); std::memcpy(p, &d, 8); break; }
+    default: return;
+    }
+    SetNull(slot, false);
+}
+
+inline void TColumn::SetDouble(uint32_t slot, double v)
+{
+    if (kind_ != TStorageKind::Double) {
+        SetInt(slot, int64_t(v));
+        return;
+    }
+    std::memcpy(At(slot) + offset_, &v, 8);
+    SetNull(slot, false);
 }
 
 // Orders two stored values of columns of the same kind: null first, then by value.
