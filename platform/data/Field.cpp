@@ -355,7 +355,7 @@ void TField::SetAsVariant(const QVariant& v)
 
 void TField::Clear() { SetAsVariant(QVariant()); }
 
-void TField::SetAsString(const QString& v)
+void TField::SetAsStringSlow(const QString& v)
 {
     if (IsStringType(dataType_)) {
         TColumn* c;

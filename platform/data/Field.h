@@ -142,7 +142,16 @@ public:
     QString DisplayText() const;
     QString Text() const { return AsString(); }
 
-    void SetAsString(const QString& v);
+    void SetAsString(const QString& v)
+    {
+        if (TColumn* c = PlainColumn();
+            c && c->Kind() == TStorageKind::String && (v.size() <= Size || dataType_ == ftMemo || dataType_ == ftWideMemo)) {
+            c->SetString(0, v);
+            edit_->Modified = true;
+            return;
+        }
+        SetAsStringSlow(v);
+    }
     void SetAsInteger(int v)
     {
         if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->SetInt(0, v); edit_->Modified = true; return; }
@@ -193,6 +202,7 @@ private:
     }
     bool IsDateKind() const { return dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime || dataType_ == ftTimeStamp; }
     void SetAsFloatSlow(double v);
+    void SetAsStringSlow(const QString& v);
     void SetAsDateTimeSlow(TDateTime v);
     void SetAsBooleanSlow(bool v);
     void CheckWritable() const;
