@@ -86,6 +86,11 @@ struct TClientDataSet::Impl {
     uint64_t seen = 0;
     TRowStore buf;
     int64_t editRec = -1;
+    // The row being edited: the edit buffer, or for a new row a slot reserved at the end of the rows.
+    TRowStore* wStore = nullptr;
+    uint32_t wSlot = 0;
+    bool tentative = false;
+    TRowStore::TMark beforeInsert;
     TOrder active;
     std::vector<TOrder> uniques;  // unique indexes other than the active order
     std::vector<uint32_t> view;
@@ -937,13 +942,28 @@ void TClientDataSet::CheckBrowseMode()
     }
 }
 
-static void StartInsert(TClientDataSet& ds, TClientDataSet::Impl& d)
+static void StartInsert(TClientDataSet::Impl& d)
 {
-    d.buf.Clear();
-    d.buf.AppendRow();
+    auto& data = *d.data;
+    if (data.Cur.RowCount() == data.Recs.size()) {
+        // The new row is written in place at the end of the rows; Post only registers it.
+        d.wStore = &data.Cur;
+        d.beforeInsert = data.Cur.Mark();
+        d.wSlot = data.Cur.AppendRow();
+        d.tentative = true;
+    } else {
+        // A row is new in another cursor over the same rows: one new row at a time.
+        throw EDatabaseError(QStringLiteral("Another cursor over this data is inserting a row"));
+    }
     d.editRec = -1;
     d.calcDirty = true;
-    (void)ds;
+}
+
+// Gives back the slot reserved for a new row that was not posted.
+static void DropTentative(TClientDataSet::Impl& d)
+{
+    if (d.tentative && d.data && d.data->Cur.RowCount() == d.data->Recs.size() + 1) d.data->Cur.Rollback(d.beforeInsert);
+    d.tentative = false;
 }
 
 void TClientDataSet::Append()
@@ -952,7 +972,7 @@ void TClientDataSet::Append()
     SYNC();
     CheckBrowseMode();
     if (BeforeInsert) BeforeInsert(*this);
-    StartInsert(*this, *d);
+    StartInsert(*d);
     d->insertAppend = true;
     SetState(dsInsert);
     modified_ = false;
@@ -962,6 +982,7 @@ void TClientDataSet::Append()
     try {
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
+        DropTentative(*d);
         SetState(dsBrowse);
         NOTIFY(StateChanged);
         throw;
@@ -989,6 +1010,9 @@ void TClientDataSet::Edit()
     d->editRec = d->View()[size_t(d->pos)];
     d->buf.Clear();
     d->buf.AppendCopy(d->data->Cur, uint32_t(d->editRec));
+    d->wStore = &d->buf;
+    d->wSlot = 0;
+    d->tentative = false;
     SetState(dsEdit);
     modified_ = false;
     editTarget_.Modified = false;
@@ -1001,6 +1025,7 @@ void TClientDataSet::Cancel()
 {
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforeCancel) BeforeCancel(*this);
+    if (state_ == dsInsert) DropTentative(*d);
     SetState(dsBrowse);
     modified_ = false;
     editTarget_.Modified = false;
@@ -1051,13 +1076,13 @@ void TClientDataSet::Post()
         try {
             // Checks first: nothing changes when one fails.
             for (const auto& f : fields_) {
-                if (f->FieldKind == fkData && f->Required && d->buf.Col(f->StoreIndex()).IsNull(0))
+                if (f->FieldKind == fkData && f->Required && d->wStore->Col(f->StoreIndex()).IsNull(d->wSlot))
                     throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
             }
             const int64_t self = state_ == dsEdit ? d->editRec : -1;
-            if (d->active.Unique && d->HasDuplicate(d->active, d->buf, 0, self)) throw EKeyViolation(d->active.Name);
+            if (d->active.Unique && d->HasDuplicate(d->active, *d->wStore, d->wSlot, self)) throw EKeyViolation(d->active.Name);
             for (const auto& u : d->uniques)
-                if (d->HasDuplicate(u, d->buf, 0, self)) throw EKeyViolation(u.Name);
+                if (d->HasDuplicate(u, *d->wStore, d->wSlot, self)) throw EKeyViolation(u.Name);
             break;
         } catch (EDatabaseError& e) {
             if (!OnPostError) throw;
@@ -1086,7 +1111,7 @@ void TClientDataSet::Post()
             }
         }
         RowPlacement::Remove(*d, rec);
-        data.Cur.CopyRow(rec, d->buf, 0);
+        data.Cur.CopyRow(rec, *d->wStore, d->wSlot);
     } else {
         TRecInfo info;
         const auto& rows = d->active.Rows;
@@ -1105,7 +1130,8 @@ void TClientDataSet::Post()
             data.NextSeq += kSeqGap;
             info.Seq = data.NextSeq;
         }
-        rec = data.Cur.AppendCopy(d->buf, 0);
+        rec = d->wSlot;  // written in place (see StartInsert)
+        d->tentative = false;
         data.Recs.push_back(info);
         if (logChanges_) {
             data.SetStatus(rec, rsInserted);
@@ -1764,7 +1790,9 @@ void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset, bool keepSe
 void TClientDataSet::SetState(TDataSetState s)
 {
     state_ = s;
-    editTarget_.Store = s == dsEdit || s == dsInsert ? &d->buf : nullptr;
+    const bool editing = s == dsEdit || s == dsInsert;
+    editTarget_.Store = editing ? d->wStore : nullptr;
+    editTarget_.Slot = d->wSlot;
     UpdatePlain();
 }
 
@@ -1821,8 +1849,8 @@ const TColumn* TField::ReadColumn(uint32_t& slot) const
     if (!d.data) return nullptr;
     const TDataSetState st = dataSet_->state_;
     if (d.override < 0 && (st == dsEdit || st == dsInsert || (st == dsCalcFields && d.calcFor == -2))) {
-        slot = 0;
-        return &d.buf.Col(store_);
+        slot = d.wSlot;
+        return &d.wStore->Col(store_);
     }
     int64_t rec = d.override;
     if (rec < 0) {

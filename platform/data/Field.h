@@ -18,6 +18,7 @@ class TClientDataSet;
 // (no calculated fields, no view listening).
 struct TEditTarget {
     TRowStore* Store = nullptr;
+    uint32_t Slot = 0;
     bool Plain = false;
     bool Modified = false;
 };
@@ -146,7 +147,7 @@ public:
     {
         if (TColumn* c = PlainColumn();
             c && c->Kind() == TStorageKind::String && (v.size() <= Size || dataType_ == ftMemo || dataType_ == ftWideMemo)) {
-            c->SetString(0, v);
+            c->SetString(edit_->Slot, v);
             edit_->Modified = true;
             return;
         }
@@ -154,7 +155,7 @@ public:
     }
     void SetAsInteger(int v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->SetInt(0, v); edit_->Modified = true; return; }
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->SetInt(edit_->Slot, v); edit_->Modified = true; return; }
         SetAsLargeInt(v);
     }
     void SetAsLargeInt(qint64 v);
@@ -162,19 +163,19 @@ public:
     {
         if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && std::isfinite(v) && dataType_ != ftBCD &&
                                         dataType_ != ftFMTBcd)
-            { c->SetDouble(0, v); edit_->Modified = true; return; }
+            { c->SetDouble(edit_->Slot, v); edit_->Modified = true; return; }
         SetAsFloatSlow(v);
     }
     void SetAsCurrency(double v) { SetAsFloat(v); }
     void SetAsDateTime(TDateTime v)
     {
         if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && IsDateKind() && std::isfinite(v))
-            { c->SetDouble(0, v); edit_->Modified = true; return; }
+            { c->SetDouble(edit_->Slot, v); edit_->Modified = true; return; }
         SetAsDateTimeSlow(v);
     }
     void SetAsBoolean(bool v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int8) { c->SetInt(0, v ? 1 : 0); edit_->Modified = true; return; }
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int8) { c->SetInt(edit_->Slot, v ? 1 : 0); edit_->Modified = true; return; }
         SetAsBooleanSlow(v);
     }
     void SetAsVariant(const QVariant& v);

@@ -254,6 +254,17 @@ void TRowStore::CopyRow(uint32_t dst, const TRowStore& src, uint32_t srcSlot)
     if (!textCols_.empty()) CopyTexts(dst, src, srcSlot, reuse ? oldRefs : nullptr);
 }
 
+void TRowStore::Rollback(const TMark& m)
+{
+    if (m.Rows > rows_ || m.PoolBlocks > poolBlocks_.size()) return;
+    rows_ = m.Rows;
+    poolBlocks_.resize(m.PoolBlocks);
+    poolBlockUnits_.resize(m.PoolBlocks);
+    poolBlock_ = m.PoolBlock;
+    poolUsed_ = m.PoolUsed;
+    poolUnits_ = m.PoolUnits;
+}
+
 void TRowStore::Clear()
 {
     rows_ = 0;

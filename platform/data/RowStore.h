@@ -69,6 +69,16 @@ public:
     uint32_t AppendRow();  // all null
     uint32_t AppendCopy(const TRowStore& src, uint32_t srcSlot);
     void CopyRow(uint32_t dst, const TRowStore& src, uint32_t srcSlot);
+    // The store's size, to drop rows appended after it (with their texts).
+    struct TMark {
+        uint32_t Rows = 0;
+        size_t PoolBlocks = 0;
+        int32_t PoolBlock = -1;
+        uint32_t PoolUsed = 0;
+        size_t PoolUnits = 0;
+    };
+    TMark Mark() const { return {rows_, poolBlocks_.size(), poolBlock_, poolUsed_, poolUnits_}; }
+    void Rollback(const TMark& m);
     void Clear();  // no rows, empty text pool
     void ClearRow(uint32_t slot);
     size_t MemoryBytes() const;

@@ -488,3 +488,35 @@ TEST(ClientDataSetStructure, CreateDataSetChecksDefinitionsAndEmptyDataSetClears
     EXPECT_THROW(ds.Open(), EDatabaseError);  // no provider, no packet
     EXPECT_EQ(ds.FieldCount(), 0);
 }
+
+TEST(ClientDataSetEditing, CancelledNewRowsLeaveNothingBehind)
+{
+    TClientDataSet ds;
+    MakeSales(ds);
+    AddSale(ds, 1, 1, "primeira", 1);
+    const size_t before = ds.MemoryBytes();
+    for (int i = 0; i < 5000; ++i) {
+        ds.Append();
+        ds.FieldByName("NOME").SetAsString(QString("rascunho %1").arg(i));
+        ds.Cancel();
+    }
+    EXPECT_EQ(ds.MemoryBytes(), before);
+    EXPECT_EQ(ds.RecordCount(), 1);
+    // A failing OnNewRecord leaves no row either, and the next row posts normally.
+    ds.OnNewRecord = [](TClientDataSet&) { throw EDatabaseError("sem numerador"); };
+    EXPECT_THROW(ds.Append(), EDatabaseError);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    ds.OnNewRecord = nullptr;
+    AddSale(ds, 2, 2, "segunda", 2);
+    EXPECT_EQ(Column(ds, "NOME"), QStringList({"primeira", "segunda"}));
+    // Two cursors over the same rows cannot both hold a new row.
+    TClientDataSet clone;
+    clone.CloneCursor(ds);
+    ds.Append();
+    EXPECT_THROW(clone.Append(), EDatabaseError);
+    ds.Cancel();
+    clone.Append();
+    clone.FieldByName("NOME").SetAsString("pelo clone");
+    clone.Post();
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
