@@ -1793,6 +1793,7 @@ void TClientDataSet::SetState(TDataSetState s)
     const bool editing = s == dsEdit || s == dsInsert;
     editTarget_.Store = editing ? d->wStore : nullptr;
     editTarget_.Slot = d->wSlot;
+    editTarget_.Row = editing ? d->wStore->Row(d->wSlot) : nullptr;
     UpdatePlain();
 }
 

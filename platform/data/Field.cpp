@@ -394,7 +394,7 @@ bool TField::FastColumn(TColumn*& c, uint32_t& slot)
 
 // The typed setters write straight into the row when the type needs no conversion;
 // anything else goes through SetAsVariant.
-void TField::SetAsLargeInt(qint64 v)
+void TField::SetAsLargeIntSlow(qint64 v)
 {
     TColumn* c;
     uint32_t slot;

@@ -13,12 +13,19 @@
 
 class TClientDataSet;
 
+#if defined(__GNUC__)
+#define ZELT_HOT inline __attribute__((always_inline))
+#else
+#define ZELT_HOT inline
+#endif
+
 // Where typed setters write while the dataset edits or inserts a row. The dataset
 // keeps it current; `Plain` says nothing but the Modified flag needs telling
 // (no calculated fields, no view listening).
 struct TEditTarget {
     TRowStore* Store = nullptr;
     uint32_t Slot = 0;
+    char* Row = nullptr;  // the row's bytes (rows never move while they live)
     bool Plain = false;
     bool Modified = false;
 };
@@ -143,39 +150,43 @@ public:
     QString DisplayText() const;
     QString Text() const { return AsString(); }
 
-    void SetAsString(const QString& v)
+    ZELT_HOT void SetAsString(const QString& v)
     {
         if (TColumn* c = PlainColumn();
             c && c->Kind() == TStorageKind::String && (v.size() <= Size || dataType_ == ftMemo || dataType_ == ftWideMemo)) {
-            c->SetString(edit_->Slot, v);
+            c->PutString(edit_->Row, v);
             edit_->Modified = true;
             return;
         }
         SetAsStringSlow(v);
     }
-    void SetAsInteger(int v)
+    ZELT_HOT void SetAsInteger(int v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->SetInt(edit_->Slot, v); edit_->Modified = true; return; }
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->Put<int32_t>(edit_->Row, v); edit_->Modified = true; return; }
         SetAsLargeInt(v);
     }
-    void SetAsLargeInt(qint64 v);
-    void SetAsFloat(double v)
+    ZELT_HOT void SetAsLargeInt(qint64 v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int64) { c->Put<int64_t>(edit_->Row, v); edit_->Modified = true; return; }
+        SetAsLargeIntSlow(v);
+    }
+    ZELT_HOT void SetAsFloat(double v)
     {
         if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && std::isfinite(v) && dataType_ != ftBCD &&
                                         dataType_ != ftFMTBcd)
-            { c->SetDouble(edit_->Slot, v); edit_->Modified = true; return; }
+            { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
         SetAsFloatSlow(v);
     }
     void SetAsCurrency(double v) { SetAsFloat(v); }
-    void SetAsDateTime(TDateTime v)
+    ZELT_HOT void SetAsDateTime(TDateTime v)
     {
         if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && IsDateKind() && std::isfinite(v))
-            { c->SetDouble(edit_->Slot, v); edit_->Modified = true; return; }
+            { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
         SetAsDateTimeSlow(v);
     }
-    void SetAsBoolean(bool v)
+    ZELT_HOT void SetAsBoolean(bool v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int8) { c->SetInt(edit_->Slot, v ? 1 : 0); edit_->Modified = true; return; }
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int8) { c->Put<int8_t>(edit_->Row, v ? 1 : 0); edit_->Modified = true; return; }
         SetAsBooleanSlow(v);
     }
     void SetAsVariant(const QVariant& v);
@@ -203,6 +214,7 @@ private:
     }
     bool IsDateKind() const { return dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime || dataType_ == ftTimeStamp; }
     void SetAsFloatSlow(double v);
+    void SetAsLargeIntSlow(qint64 v);
     void SetAsStringSlow(const QString& v);
     void SetAsDateTimeSlow(TDateTime v);
     void SetAsBooleanSlow(bool v);

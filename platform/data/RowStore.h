@@ -28,6 +28,15 @@ public:
     inline int64_t GetInt(uint32_t slot) const;
     inline double GetDouble(uint32_t slot) const;
     inline QStringView GetString(uint32_t slot) const;
+    // Writes a text into a row of this column's store (in place when the old text is not shorter).
+    inline void PutString(char* row, QStringView v);
+    // Writes a value of the column's own width straight into a row and clears its null bit.
+    template <class T>
+    void Put(char* row, T v) const
+    {
+        std::memcpy(row + offset_, &v, sizeof(T));
+        row[index_ >> 3] = char(uint8_t(row[index_ >> 3]) & ~uint8_t(1u << (index_ & 7)));
+    }
     QByteArray GetBytes(uint32_t slot) const;
 
     // Setters clear the null bit.
@@ -177,6 +186,29 @@ inline void TColumn::SetDouble(uint32_t slot, double v)
     }
     std::memcpy(At(slot) + offset_, &v, 8);
     SetNull(slot, false);
+}
+
+inline void TColumn::PutString(char* row, QStringView v)
+{
+    TRowStore& s = *store_;
+    const uint32_t len = uint32_t(v.size());
+    uint32_t ref[2];
+    std::memcpy(ref, row + offset_, 8);
+    const bool wasNull = (uint8_t(row[index_ >> 3]) >> (index_ & 7)) & 1u;
+    if (wasNull || len > ref[1] || ref[1] == 0) {
+        if (len == 0) ref[0] = 0;
+        else if (s.poolBlock_ >= 0 && len <= (1u << TRowStore::kPoolShift) / 4 &&
+                 s.poolUsed_ + len <= (1u << TRowStore::kPoolShift)) {
+            ref[0] = (uint32_t(s.poolBlock_) << TRowStore::kPoolShift) | s.poolUsed_;
+            s.poolUsed_ += len;
+        } else {
+            ref[0] = s.AllocText(len);
+        }
+    }
+    if (len) std::memcpy(s.Text(ref[0]), v.utf16(), size_t(len) * 2);
+    ref[1] = len;
+    std::memcpy(row + offset_, ref, 8);
+    row[index_ >> 3] = char(uint8_t(row[index_ >> 3]) & ~uint8_t(1u << (index_ & 7)));
 }
 
 // Orders two stored values of columns of the same kind: null first, then by value.
