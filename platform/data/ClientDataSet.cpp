@@ -676,6 +676,10 @@ QStringList TClientDataSet::IndexFieldList() const
 
 void TClientDataSet::SetFilter(const QString& text)
 {
+    if (Active() && d->filter && text == filterText_ && d->filter->Text() == text) {
+        if (filtered_) SetFiltered(true);  // compiled already
+        return;
+    }
     if (Active()) {
         auto compiled = TFilterExpr::Compile(text, filterOptions_, [this](const QString& n) {
             TFilterField ff;

@@ -113,7 +113,16 @@ const TFieldDef* TFieldDefs::Find(const QString& name) const
     return i < 0 ? nullptr : &defs_[size_t(i)];
 }
 
+static std::unique_ptr<TField> MakeField(TFieldType type);
+
 std::unique_ptr<TField> CreateField(TFieldType type)
+{
+    auto f = MakeField(type);
+    if (IsNumericType(type)) f->Alignment = taRightJustify;  // numbers line up on the right
+    return f;
+}
+
+static std::unique_ptr<TField> MakeField(TFieldType type)
 {
     switch (type) {
     case ftString: case ftFixedChar: return std::make_unique<TStringField>(type);
