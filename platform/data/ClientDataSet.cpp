@@ -110,6 +110,7 @@ struct TClientDataSet::Impl {
     QHash<QString, int> byName;
     bool hasCalc = false;
     bool insertAppend = false;
+    bool openingFromProvider = false;
 
     const std::vector<uint32_t>& View() const { return hasView ? view : active.Rows; }
 
@@ -404,11 +405,18 @@ static void BindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>&
 void TClientDataSet::Open()
 {
     if (Active()) return;
-    if (BeforeOpen) BeforeOpen(*this);
+    if (BeforeOpen && !d->openingFromProvider) BeforeOpen(*this);
     if (!d->data) {
         if (!Provider) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
         const TDataPacket p = Provider->Open(CommandText, Params);
-        SetData(p);  // opens
+        d->openingFromProvider = true;  // SetData opens; BeforeOpen has run
+        try {
+            SetData(p);
+        } catch (...) {
+            d->openingFromProvider = false;
+            throw;
+        }
+        d->openingFromProvider = false;
         return;
     }
     // Fields: persistent ones are checked against the definitions before anything changes.
