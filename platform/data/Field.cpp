@@ -387,8 +387,10 @@ void TField::SetAsStringSlow(const QString& v)
     if (dataType_ == ftBoolean && FieldKind == fkData) {
         const QStringList parts = DisplayValues.split(u';');
         const QString t = v.trimmed();
-        if (t.compare(parts.value(0), Qt::CaseInsensitive) == 0) { SetAsBoolean(true); return; }
-        if (t.compare(parts.value(1), Qt::CaseInsensitive) == 0) { SetAsBoolean(false); return; }
+        auto is = [&](const QString& a, const char* b) { return t.compare(a, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+        if (is(parts.value(0), "True") || is(QStringLiteral("T"), "T")) { SetAsBoolean(true); return; }
+        if (is(parts.value(1), "False") || is(QStringLiteral("F"), "F")) { SetAsBoolean(false); return; }
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v, FieldName));
     }
     SetAsVariant(v);
 }

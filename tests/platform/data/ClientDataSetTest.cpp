@@ -63,6 +63,11 @@ TEST(ClientDataSetFields, EveryTypeStoresAndConvertsItsValues)
     EXPECT_DOUBLE_EQ(ds.FieldByName("TS").AsDateTime(), EncodeDate(2026, 1, 2));
     EXPECT_EQ(ds.FieldByName("BL").AsBytes(), QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(ds.FieldByName("F").AsInteger(), 2);  // 1.5 rounds to even
+    ds.Edit();
+    ds.FieldByName("BO").SetAsString("false");
+    EXPECT_FALSE(ds.FieldByName("BO").AsBoolean());
+    EXPECT_THROW(ds.FieldByName("BO").SetAsString("talvez"), EConvertError);
+    ds.Cancel();
 }
 
 TEST(ClientDataSetFields, NullIsDistinctFromEmptyAndReadsAsZero)
@@ -111,6 +116,7 @@ TEST(ClientDataSetFields, BadInputRaisesClearErrorsAndLeavesTheRow)
     EXPECT_THROW(ds.FieldByName("EMPRESA").SetAsString("abc"), EConvertError);
     EXPECT_THROW(ds.FieldByName("VALOR").SetAsString("1,2,3"), EConvertError);
     EXPECT_THROW(ds.FieldByName("DATA").SetAsString("32/13/2026"), EConvertError);
+    EXPECT_THROW(ds.FieldByName("EMPRESA").SetAsLargeInt(5000000000LL), EDatabaseError);  // out of range
     EXPECT_EQ(ds.FieldByName("EMPRESA").AsInteger(), 1);
     EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 10);
     ds.FieldByName("NOME").ReadOnly = true;
