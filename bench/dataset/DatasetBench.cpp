@@ -234,5 +234,18 @@ int main(int argc, char** argv)
                     "(speed-up %.0fx) (goal >= 100x); index built in %.3f s\n",
                     mid, scan * 1e6, loc * 1e6, scan / loc, fk * 1e6, scan / fk, Seconds(t1, t2));
     }
+    // For information: appending into a dataset whose active index keeps it sorted.
+    {
+        TClientDataSet indexed;
+        Define(indexed);
+        indexed.SetIndexFieldNames("VENDEDOR;ORDEM");
+        std::vector<Row> part(values.begin(), values.begin() + mid);
+        for (size_t i = 0; i < part.size(); ++i) part[i].ORDEM = int((i * 7919) % part.size());
+        auto t0 = Clock::now();
+        Load(indexed, part);
+        auto t1 = Clock::now();
+        std::printf("append+post %d rows under an active index on VENDEDOR;ORDEM: %.3f s (%.2f us per row)\n", mid,
+                    Seconds(t0, t1), Seconds(t0, t1) / mid * 1e6);
+    }
     return 0;
 }
