@@ -150,8 +150,12 @@ int main(int argc, char** argv)
     };
     const double plainCold = timeVector();
     const double dsCold = timeDataset();
-    const double plainAppend = timeVector();
-    const double dsAppend = timeDataset();
+    // The machine is shared: each side keeps its best of three warm runs.
+    double plainAppend = 1e9, dsAppend = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        plainAppend = std::min(plainAppend, timeVector());
+        dsAppend = std::min(dsAppend, timeDataset());
+    }
     std::printf("append+post %d rows x 20 fields: dataset %.3f s, std::vector %.3f s, ratio %.2f (goal <= 3); "
                 "first runs on fresh memory: %.3f s vs %.3f s, ratio %.2f\n",
                 big, dsAppend, plainAppend, dsAppend / plainAppend, dsCold, plainCold, dsCold / plainCold);
@@ -173,23 +177,31 @@ int main(int argc, char** argv)
 
     // 3. Filter against a hand-written loop over the same rows.
     {
-        auto t0 = Clock::now();
-        int plainCount = 0;
-        for (const Row& r : values)
-            if (r.EMPRESA == 1 && r.REVENDA == 2 && r.COD_COMISSAO == 3) ++plainCount;
-        auto t1 = Clock::now();
-        ds.SetFilter("EMPRESA = 1 and REVENDA = 2 and COD_COMISSAO = 3");
-        auto t2 = Clock::now();
-        ds.SetFiltered(true);
-        const int dsCount = ds.RecordCount();
-        auto t3 = Clock::now();
+        double loop = 1e9, filter = 1e9, compile = 1e9;
+        int plainCount = 0, dsCount = 0;
+        for (int run = 0; run < 3; ++run) {
+            auto t0 = Clock::now();
+            plainCount = 0;
+            for (const Row& r : values)
+                if (r.EMPRESA == 1 && r.REVENDA == 2 && r.COD_COMISSAO == 3) ++plainCount;
+            auto t1 = Clock::now();
+            ds.SetFilter("EMPRESA = 1 and REVENDA = 2 and COD_COMISSAO = 3");
+            auto t2 = Clock::now();
+            ds.SetFiltered(true);
+            dsCount = ds.RecordCount();
+            auto t3 = Clock::now();
+            ds.SetFiltered(false);
+            ds.SetFilter(QString());
+            loop = std::min(loop, Seconds(t0, t1));
+            compile = std::min(compile, Seconds(t1, t2));
+            filter = std::min(filter, Seconds(t1, t3));
+        }
         if (dsCount != plainCount) {
             std::printf("filter mismatch: %d vs %d\n", dsCount, plainCount);
             return 1;
         }
-        std::printf("filter %d rows (%d match): dataset %.4f s (compile %.6f s), loop %.4f s, ratio %.2f (goal <= 5)\n",
-                    big, dsCount, Seconds(t2, t3), Seconds(t1, t2), Seconds(t0, t1), Seconds(t1, t3) / Seconds(t0, t1));
-        ds.SetFiltered(false);
+        std::printf("filter %d rows (%d match): dataset %.4f s (compiling %.6f s), loop %.4f s, ratio %.2f (goal <= 5)\n",
+                    big, dsCount, filter, compile, loop, filter / loop);
     }
 
     // 2. Indexed Locate and FindKey against an unindexed Locate on 10^5 rows.
@@ -221,6 +233,19 @@ int main(int argc, char** argv)
         std::printf("locate in %d rows: unindexed %.2f us, indexed Locate %.3f us (speed-up %.0fx), FindKey %.3f us "
                     "(speed-up %.0fx) (goal >= 100x); index built in %.3f s\n",
                     mid, scan * 1e6, loc * 1e6, scan / loc, fk * 1e6, scan / fk, Seconds(t1, t2));
+    }
+    // For information: appending into a dataset whose active index keeps it sorted.
+    {
+        TClientDataSet indexed;
+        Define(indexed);
+        indexed.SetIndexFieldNames("VENDEDOR;ORDEM");
+        std::vector<Row> part(values.begin(), values.begin() + mid);
+        for (size_t i = 0; i < part.size(); ++i) part[i].ORDEM = int((i * 7919) % part.size());
+        auto t0 = Clock::now();
+        Load(indexed, part);
+        auto t1 = Clock::now();
+        std::printf("append+post %d rows under an active index on VENDEDOR;ORDEM: %.3f s (%.2f us per row)\n", mid,
+                    Seconds(t0, t1), Seconds(t0, t1) / mid * 1e6);
     }
     return 0;
 }

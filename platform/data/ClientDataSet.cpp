@@ -86,6 +86,11 @@ struct TClientDataSet::Impl {
     uint64_t seen = 0;
     TRowStore buf;
     int64_t editRec = -1;
+    // The row being edited: the edit buffer, or for a new row a slot reserved at the end of the rows.
+    TRowStore* wStore = nullptr;
+    uint32_t wSlot = 0;
+    bool tentative = false;
+    TRowStore::TMark beforeInsert;
     TOrder active;
     std::vector<TOrder> uniques;  // unique indexes other than the active order
     std::vector<uint32_t> view;
@@ -105,6 +110,7 @@ struct TClientDataSet::Impl {
     QHash<QString, int> byName;
     bool hasCalc = false;
     bool insertAppend = false;
+    bool openingFromProvider = false;
 
     const std::vector<uint32_t>& View() const { return hasView ? view : active.Rows; }
 
@@ -336,10 +342,12 @@ TField& TClientDataSet::AddField(const QString& name, TFieldType type, int size,
     f->Size = size;
     f->FieldKind = kind;
     f->dataSet_ = this;
+    f->edit_ = &editTarget_;
     if (kind != fkData) {
         f->store_ = int(d->calc.size());
         d->calc.emplace_back();
         d->hasCalc = true;
+        UpdatePlain();
     }
     fields_.push_back(std::move(f));
     IndexNames(d->byName, fields_);
@@ -397,11 +405,18 @@ static void BindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>&
 void TClientDataSet::Open()
 {
     if (Active()) return;
-    if (BeforeOpen) BeforeOpen(*this);
+    if (BeforeOpen && !d->openingFromProvider) BeforeOpen(*this);
     if (!d->data) {
         if (!Provider) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
         const TDataPacket p = Provider->Open(CommandText, Params);
-        SetData(p);  // opens
+        d->openingFromProvider = true;  // SetData opens; BeforeOpen has run
+        try {
+            SetData(p);
+        } catch (...) {
+            d->openingFromProvider = false;
+            throw;
+        }
+        d->openingFromProvider = false;
         return;
     }
     // Fields: persistent ones are checked against the definitions before anything changes.
@@ -420,11 +435,13 @@ void TClientDataSet::Open()
     int calcSlot = 0;
     for (auto& f : fields_) {
         f->dataSet_ = this;
+        f->edit_ = &editTarget_;
         if (f->FieldKind == fkData) f->store_ = defs.IndexOf(f->FieldName);
         else f->store_ = calcSlot++;
     }
     d->calc.assign(size_t(calcSlot), QVariant());
     d->hasCalc = calcSlot > 0;
+    UpdatePlain();
     d->buf = TRowStore(KindsOf(defs));
     d->buf.AppendRow();
     FieldDefs = defs;
@@ -432,12 +449,12 @@ void TClientDataSet::Open()
     d->rangeOn = false;
     // Orders.
     try {
-        state_ = dsBrowse;
+        SetState(dsBrowse);
         if (!indexName_.isEmpty()) SetIndexName(indexName_);
         else SetIndexFieldNames(indexFieldNames_);
         if (filtered_ && !filterText_.trimmed().isEmpty()) SetFilter(filterText_);
     } catch (...) {
-        state_ = dsInactive;
+        SetState(dsInactive);
         throw;
     }
     d->seen = d->data->Version;
@@ -454,8 +471,8 @@ void TClientDataSet::Close()
 {
     if (!Active()) return;
     if (BeforeClose) BeforeClose(*this);
-    if (state_ == dsEdit || state_ == dsInsert) state_ = dsBrowse;
-    state_ = dsInactive;
+    if (state_ == dsEdit || state_ == dsInsert) SetState(dsBrowse);
+    SetState(dsInactive);
     d->data.reset();
     d->active.Rows.clear();
     d->uniques.clear();
@@ -667,6 +684,10 @@ QStringList TClientDataSet::IndexFieldList() const
 
 void TClientDataSet::SetFilter(const QString& text)
 {
+    if (Active() && d->filter && text == filterText_ && d->filter->Text() == text) {
+        if (filtered_) SetFiltered(true);  // compiled already
+        return;
+    }
     if (Active()) {
         auto compiled = TFilterExpr::Compile(text, filterOptions_, [this](const QString& n) {
             TFilterField ff;
@@ -928,18 +949,33 @@ void TClientDataSet::CheckBrowseMode()
 {
     if (!Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (state_ == dsEdit || state_ == dsInsert) {
-        if (modified_) Post();
+        if (Modified()) Post();
         else Cancel();
     }
 }
 
-static void StartInsert(TClientDataSet& ds, TClientDataSet::Impl& d)
+static void StartInsert(TClientDataSet::Impl& d)
 {
-    d.buf.Clear();
-    d.buf.AppendRow();
+    auto& data = *d.data;
+    if (data.Cur.RowCount() == data.Recs.size()) {
+        // The new row is written in place at the end of the rows; Post only registers it.
+        d.wStore = &data.Cur;
+        d.beforeInsert = data.Cur.Mark();
+        d.wSlot = data.Cur.AppendRow();
+        d.tentative = true;
+    } else {
+        // A row is new in another cursor over the same rows: one new row at a time.
+        throw EDatabaseError(QStringLiteral("Another cursor over this data is inserting a row"));
+    }
     d.editRec = -1;
     d.calcDirty = true;
-    (void)ds;
+}
+
+// Gives back the slot reserved for a new row that was not posted.
+static void DropTentative(TClientDataSet::Impl& d)
+{
+    if (d.tentative && d.data && d.data->Cur.RowCount() == d.data->Recs.size() + 1) d.data->Cur.Rollback(d.beforeInsert);
+    d.tentative = false;
 }
 
 void TClientDataSet::Append()
@@ -948,16 +984,18 @@ void TClientDataSet::Append()
     SYNC();
     CheckBrowseMode();
     if (BeforeInsert) BeforeInsert(*this);
-    StartInsert(*this, *d);
+    StartInsert(*d);
     d->insertAppend = true;
-    state_ = dsInsert;
+    SetState(dsInsert);
     modified_ = false;
+    editTarget_.Modified = false;
     eof_ = true;
     NOTIFY(StateChanged);
     try {
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
-        state_ = dsBrowse;
+        DropTentative(*d);
+        SetState(dsBrowse);
         NOTIFY(StateChanged);
         throw;
     }
@@ -984,8 +1022,12 @@ void TClientDataSet::Edit()
     d->editRec = d->View()[size_t(d->pos)];
     d->buf.Clear();
     d->buf.AppendCopy(d->data->Cur, uint32_t(d->editRec));
-    state_ = dsEdit;
+    d->wStore = &d->buf;
+    d->wSlot = 0;
+    d->tentative = false;
+    SetState(dsEdit);
     modified_ = false;
+    editTarget_.Modified = false;
     d->calcDirty = true;
     NOTIFY(StateChanged);
     if (AfterEdit) AfterEdit(*this);
@@ -995,8 +1037,10 @@ void TClientDataSet::Cancel()
 {
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforeCancel) BeforeCancel(*this);
-    state_ = dsBrowse;
+    if (state_ == dsInsert) DropTentative(*d);
+    SetState(dsBrowse);
     modified_ = false;
+    editTarget_.Modified = false;
     d->editRec = -1;
     d->calcDirty = true;
     eof_ = d->View().empty() || (d->pos >= int(d->View().size()));
@@ -1044,13 +1088,13 @@ void TClientDataSet::Post()
         try {
             // Checks first: nothing changes when one fails.
             for (const auto& f : fields_) {
-                if (f->FieldKind == fkData && f->Required && d->buf.Col(f->StoreIndex()).IsNull(0))
+                if (f->FieldKind == fkData && f->Required && d->wStore->Col(f->StoreIndex()).IsNull(d->wSlot))
                     throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
             }
             const int64_t self = state_ == dsEdit ? d->editRec : -1;
-            if (d->active.Unique && d->HasDuplicate(d->active, d->buf, 0, self)) throw EKeyViolation(d->active.Name);
+            if (d->active.Unique && d->HasDuplicate(d->active, *d->wStore, d->wSlot, self)) throw EKeyViolation(d->active.Name);
             for (const auto& u : d->uniques)
-                if (d->HasDuplicate(u, d->buf, 0, self)) throw EKeyViolation(u.Name);
+                if (d->HasDuplicate(u, *d->wStore, d->wSlot, self)) throw EKeyViolation(u.Name);
             break;
         } catch (EDatabaseError& e) {
             if (!OnPostError) throw;
@@ -1079,7 +1123,7 @@ void TClientDataSet::Post()
             }
         }
         RowPlacement::Remove(*d, rec);
-        data.Cur.CopyRow(rec, d->buf, 0);
+        data.Cur.CopyRow(rec, *d->wStore, d->wSlot);
     } else {
         TRecInfo info;
         const auto& rows = d->active.Rows;
@@ -1098,7 +1142,8 @@ void TClientDataSet::Post()
             data.NextSeq += kSeqGap;
             info.Seq = data.NextSeq;
         }
-        rec = data.Cur.AppendCopy(d->buf, 0);
+        rec = d->wSlot;  // written in place (see StartInsert)
+        d->tentative = false;
         data.Recs.push_back(info);
         if (logChanges_) {
             data.SetStatus(rec, rsInserted);
@@ -1110,8 +1155,9 @@ void TClientDataSet::Post()
     }
     RowPlacement::Add(*this, *d, rec, filtered_, OnFilterRecord);
     d->seen = ++data.Version;
-    state_ = dsBrowse;
+    SetState(dsBrowse);
     modified_ = false;
+    editTarget_.Modified = false;
     d->editRec = -1;
     d->calcDirty = true;
     const int p = PositionOf(*d, rec);
@@ -1136,7 +1182,7 @@ void TClientDataSet::Delete()
     if (d->View().empty() || d->pos < 0) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (BeforeDelete) BeforeDelete(*this);
     if (state_ == dsEdit) {
-        state_ = dsBrowse;
+        SetState(dsBrowse);
         d->editRec = -1;
     }
     auto& data = *d->data;
@@ -1538,7 +1584,7 @@ void TClientDataSet::SetData(const TDataPacket& packet)
     const bool wasActive = Active();
     if (wasActive) {
         if (state_ == dsEdit || state_ == dsInsert) Cancel();
-        state_ = dsInactive;
+        SetState(dsInactive);
     }
     auto previous = d->data;
     d->data = std::move(data);
@@ -1547,7 +1593,7 @@ void TClientDataSet::SetData(const TDataPacket& packet)
     } catch (...) {
         d->data = previous;
         if (wasActive && d->data) {
-            state_ = dsBrowse;
+            SetState(dsBrowse);
         }
         throw;
     }
@@ -1753,12 +1799,32 @@ void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset, bool keepSe
     Open();
 }
 
-void TClientDataSet::DisableControls() { ++disableCount_; }
+void TClientDataSet::SetState(TDataSetState s)
+{
+    state_ = s;
+    const bool editing = s == dsEdit || s == dsInsert;
+    editTarget_.Store = editing ? d->wStore : nullptr;
+    editTarget_.Slot = d->wSlot;
+    editTarget_.Row = editing ? d->wStore->Row(d->wSlot) : nullptr;
+    UpdatePlain();
+}
+
+void TClientDataSet::UpdatePlain()
+{
+    editTarget_.Plain = !d->hasCalc && (d->observers.empty() || disableCount_ > 0);
+}
+
+void TClientDataSet::DisableControls()
+{
+    ++disableCount_;
+    UpdatePlain();
+}
 
 void TClientDataSet::EnableControls()
 {
     if (disableCount_ == 0) return;
     if (--disableCount_ == 0) {
+        UpdatePlain();
         NOTIFY(StateChanged);
         NOTIFY(DataChanged);
     }
@@ -1767,11 +1833,13 @@ void TClientDataSet::EnableControls()
 void TClientDataSet::AddObserver(TDataSetObserver* o)
 {
     if (std::find(d->observers.begin(), d->observers.end(), o) == d->observers.end()) d->observers.push_back(o);
+    UpdatePlain();
 }
 
 void TClientDataSet::RemoveObserver(TDataSetObserver* o)
 {
     d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), o), d->observers.end());
+    UpdatePlain();
 }
 
 size_t TClientDataSet::MemoryBytes() const
@@ -1794,8 +1862,8 @@ const TColumn* TField::ReadColumn(uint32_t& slot) const
     if (!d.data) return nullptr;
     const TDataSetState st = dataSet_->state_;
     if (d.override < 0 && (st == dsEdit || st == dsInsert || (st == dsCalcFields && d.calcFor == -2))) {
-        slot = 0;
-        return &d.buf.Col(store_);
+        slot = d.wSlot;
+        return &d.wStore->Col(store_);
     }
     int64_t rec = d.override;
     if (rec < 0) {
@@ -1853,15 +1921,15 @@ QVariant TField::CalcValue() const
                             f->LookupKeyFields, vals.size() == 1 ? vals[0] : QVariant(vals), f->LookupResultField);
                     }
                     if (ds.OnCalcFields) {
-                        ds.state_ = dsCalcFields;
+                        ds.SetState(dsCalcFields);
                         ds.OnCalcFields(ds);
                     }
                 } catch (...) {
-                    ds.state_ = saved;
+                    ds.SetState(saved);
                     d.inCalc = false;
                     throw;
                 }
-                ds.state_ = saved;
+                ds.SetState(saved);
                 d.inCalc = false;
             }
         }

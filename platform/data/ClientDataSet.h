@@ -174,7 +174,7 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode();
-    bool Modified() const { return modified_; }
+    bool Modified() const { return modified_ || editTarget_.Modified; }
     void AppendRecord(const QVariantList& values);
 
     // Indexes and searching.
@@ -250,7 +250,10 @@ private:
     friend class TIndexDefs;
     friend class TFilterExpr;
     std::unique_ptr<Impl> d;
+    void SetState(TDataSetState s);
+    void UpdatePlain();
     std::vector<std::unique_ptr<TField>> fields_;
+    TEditTarget editTarget_;
     TDataSetState state_ = dsInactive;
     bool eof_ = true, bof_ = true, modified_ = false;
     bool filtered_ = false, logChanges_ = true;

@@ -113,7 +113,16 @@ const TFieldDef* TFieldDefs::Find(const QString& name) const
     return i < 0 ? nullptr : &defs_[size_t(i)];
 }
 
+static std::unique_ptr<TField> MakeField(TFieldType type);
+
 std::unique_ptr<TField> CreateField(TFieldType type)
+{
+    auto f = MakeField(type);
+    if (IsNumericType(type)) f->Alignment = taRightJustify;  // numbers line up on the right
+    return f;
+}
+
+static std::unique_ptr<TField> MakeField(TFieldType type)
 {
     switch (type) {
     case ftString: case ftFixedChar: return std::make_unique<TStringField>(type);
@@ -355,7 +364,7 @@ void TField::SetAsVariant(const QVariant& v)
 
 void TField::Clear() { SetAsVariant(QVariant()); }
 
-void TField::SetAsString(const QString& v)
+void TField::SetAsStringSlow(const QString& v)
 {
     if (IsStringType(dataType_)) {
         TColumn* c;
@@ -378,8 +387,10 @@ void TField::SetAsString(const QString& v)
     if (dataType_ == ftBoolean && FieldKind == fkData) {
         const QStringList parts = DisplayValues.split(u';');
         const QString t = v.trimmed();
-        if (t.compare(parts.value(0), Qt::CaseInsensitive) == 0) { SetAsBoolean(true); return; }
-        if (t.compare(parts.value(1), Qt::CaseInsensitive) == 0) { SetAsBoolean(false); return; }
+        auto is = [&](const QString& a, const char* b) { return t.compare(a, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+        if (is(parts.value(0), "True") || is(QStringLiteral("T"), "T")) { SetAsBoolean(true); return; }
+        if (is(parts.value(1), "False") || is(QStringLiteral("F"), "F")) { SetAsBoolean(false); return; }
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v, FieldName));
     }
     SetAsVariant(v);
 }
@@ -394,7 +405,7 @@ bool TField::FastColumn(TColumn*& c, uint32_t& slot)
 
 // The typed setters write straight into the row when the type needs no conversion;
 // anything else goes through SetAsVariant.
-void TField::SetAsLargeInt(qint64 v)
+void TField::SetAsLargeIntSlow(qint64 v)
 {
     TColumn* c;
     uint32_t slot;
@@ -415,7 +426,7 @@ void TField::SetAsLargeInt(qint64 v)
     SetAsVariant(QVariant(v));
 }
 
-void TField::SetAsFloat(double v)
+void TField::SetAsFloatSlow(double v)
 {
     TColumn* c;
     uint32_t slot;
@@ -427,7 +438,7 @@ void TField::SetAsFloat(double v)
     SetAsVariant(QVariant(v));
 }
 
-void TField::SetAsBoolean(bool v)
+void TField::SetAsBooleanSlow(bool v)
 {
     TColumn* c;
     uint32_t slot;
@@ -441,7 +452,7 @@ void TField::SetAsBoolean(bool v)
 
 void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(QVariant(v)); }
 
-void TField::SetAsDateTime(TDateTime v)
+void TField::SetAsDateTimeSlow(TDateTime v)
 {
     if (IsStringType(dataType_)) {
         SetAsVariant(DateText(dataType_ == ftString ? ftDateTime : dataType_, v));

@@ -6,11 +6,29 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TClientDataSet;
+
+#if defined(__GNUC__)
+#define ZELT_HOT inline __attribute__((always_inline))
+#else
+#define ZELT_HOT inline
+#endif
+
+// Where typed setters write while the dataset edits or inserts a row. The dataset
+// keeps it current; `Plain` says nothing but the Modified flag needs telling
+// (no calculated fields, no view listening).
+struct TEditTarget {
+    TRowStore* Store = nullptr;
+    uint32_t Slot = 0;
+    char* Row = nullptr;  // the row's bytes (rows never move while they live)
+    bool Plain = false;
+    bool Modified = false;
+};
 
 enum TFieldType {
     ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
@@ -132,13 +150,45 @@ public:
     QString DisplayText() const;
     QString Text() const { return AsString(); }
 
-    void SetAsString(const QString& v);
-    void SetAsInteger(int v) { SetAsLargeInt(v); }
-    void SetAsLargeInt(qint64 v);
-    void SetAsFloat(double v);
+    ZELT_HOT void SetAsString(const QString& v)
+    {
+        if (TColumn* c = PlainColumn();
+            c && c->Kind() == TStorageKind::String && (v.size() <= Size || dataType_ == ftMemo || dataType_ == ftWideMemo)) {
+            c->PutString(edit_->Row, v);
+            edit_->Modified = true;
+            return;
+        }
+        SetAsStringSlow(v);
+    }
+    ZELT_HOT void SetAsInteger(int v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->Put<int32_t>(edit_->Row, v); edit_->Modified = true; return; }
+        SetAsLargeInt(v);
+    }
+    ZELT_HOT void SetAsLargeInt(qint64 v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int64) { c->Put<int64_t>(edit_->Row, v); edit_->Modified = true; return; }
+        SetAsLargeIntSlow(v);
+    }
+    ZELT_HOT void SetAsFloat(double v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && std::isfinite(v) && dataType_ != ftBCD &&
+                                        dataType_ != ftFMTBcd)
+            { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
+        SetAsFloatSlow(v);
+    }
     void SetAsCurrency(double v) { SetAsFloat(v); }
-    void SetAsDateTime(TDateTime v);
-    void SetAsBoolean(bool v);
+    ZELT_HOT void SetAsDateTime(TDateTime v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && IsDateKind() && std::isfinite(v))
+            { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
+        SetAsDateTimeSlow(v);
+    }
+    ZELT_HOT void SetAsBoolean(bool v)
+    {
+        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int8) { c->Put<int8_t>(edit_->Row, v ? 1 : 0); edit_->Modified = true; return; }
+        SetAsBooleanSlow(v);
+    }
     void SetAsVariant(const QVariant& v);
     void SetValue(const QVariant& v) { SetAsVariant(v); }
     void SetAsBytes(const QByteArray& v);
@@ -155,6 +205,19 @@ protected:
 
 private:
     friend class TClientDataSet;
+    // The edit buffer's column when a plain data field can be written without checks beyond these.
+    TColumn* PlainColumn() const
+    {
+        if (!edit_ || !edit_->Store || !edit_->Plain || FieldKind != fkData || ReadOnly || OnValidate || OnChange)
+            return nullptr;
+        return &edit_->Store->Col(store_);
+    }
+    bool IsDateKind() const { return dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime || dataType_ == ftTimeStamp; }
+    void SetAsFloatSlow(double v);
+    void SetAsLargeIntSlow(qint64 v);
+    void SetAsStringSlow(const QString& v);
+    void SetAsDateTimeSlow(TDateTime v);
+    void SetAsBooleanSlow(bool v);
     void CheckWritable() const;
     bool FastColumn(TColumn*& c, uint32_t& slot);  // direct write to a data field's stored value
     const TColumn* ReadColumn(uint32_t& slot) const;  // nullptr: no row
@@ -164,6 +227,7 @@ private:
 
     TFieldType dataType_;
     TClientDataSet* dataSet_ = nullptr;
+    TEditTarget* edit_ = nullptr;
     int store_ = -1;
     QString displayLabel_;
     int displayWidth_ = 0;

@@ -28,30 +28,6 @@ QByteArray TColumn::GetBytes(uint32_t slot) const
     return QByteArray(reinterpret_cast<const char*>(static_cast<const TRowStore*>(store_)->Text(ref[0])), qsizetype(ref[1]));
 }
 
-void TColumn::SetInt(uint32_t slot, int64_t v)
-{
-    char* p = At(slot) + offset_;
-    switch (kind_) {
-    case TStorageKind::Int8: { int8_t x = int8_t(v); std::memcpy(p, &x, 1); break; }
-    case TStorageKind::Int16: { int16_t x = int16_t(v); std::memcpy(p, &x, 2); break; }
-    case TStorageKind::Int32: { int32_t x = int32_t(v); std::memcpy(p, &x, 4); break; }
-    case TStorageKind::Int64: std::memcpy(p, &v, 8); break;
-    case TStorageKind::Double: { double d = double(v); std::memcpy(p, &d, 8); break; }
-    default: return;
-    }
-    SetNull(slot, false);
-}
-
-void TColumn::SetDouble(uint32_t slot, double v)
-{
-    if (kind_ != TStorageKind::Double) {
-        SetInt(slot, int64_t(v));
-        return;
-    }
-    std::memcpy(At(slot) + offset_, &v, 8);
-    SetNull(slot, false);
-}
-
 // `len` counts pool units; `byteLen` is the length recorded (bytes for blobs).
 void TColumn::SetText(uint32_t slot, const char16_t* p, uint32_t len, uint32_t byteLen)
 {
@@ -276,6 +252,17 @@ void TRowStore::CopyRow(uint32_t dst, const TRowStore& src, uint32_t srcSlot)
     }
     std::memmove(Row(dst), src.Row(srcSlot), stride_);
     if (!textCols_.empty()) CopyTexts(dst, src, srcSlot, reuse ? oldRefs : nullptr);
+}
+
+void TRowStore::Rollback(const TMark& m)
+{
+    if (m.Rows > rows_ || m.PoolBlocks > poolBlocks_.size()) return;
+    rows_ = m.Rows;
+    poolBlocks_.resize(m.PoolBlocks);
+    poolBlockUnits_.resize(m.PoolBlocks);
+    poolBlock_ = m.PoolBlock;
+    poolUsed_ = m.PoolUsed;
+    poolUnits_ = m.PoolUnits;
 }
 
 void TRowStore::Clear()

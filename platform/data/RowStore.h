@@ -28,11 +28,20 @@ public:
     inline int64_t GetInt(uint32_t slot) const;
     inline double GetDouble(uint32_t slot) const;
     inline QStringView GetString(uint32_t slot) const;
+    // Writes a text into a row of this column's store (in place when the old text is not shorter).
+    inline void PutString(char* row, QStringView v);
+    // Writes a value of the column's own width straight into a row and clears its null bit.
+    template <class T>
+    void Put(char* row, T v) const
+    {
+        std::memcpy(row + offset_, &v, sizeof(T));
+        row[index_ >> 3] = char(uint8_t(row[index_ >> 3]) & ~uint8_t(1u << (index_ & 7)));
+    }
     QByteArray GetBytes(uint32_t slot) const;
 
     // Setters clear the null bit.
-    void SetInt(uint32_t slot, int64_t v);
-    void SetDouble(uint32_t slot, double v);
+    inline void SetInt(uint32_t slot, int64_t v);
+    inline void SetDouble(uint32_t slot, double v);
     void SetString(uint32_t slot, QStringView v);
     void SetBytes(uint32_t slot, const QByteArray& v);
     void CopyValue(uint32_t dst, const TColumn& src, uint32_t srcSlot);
@@ -69,6 +78,16 @@ public:
     uint32_t AppendRow();  // all null
     uint32_t AppendCopy(const TRowStore& src, uint32_t srcSlot);
     void CopyRow(uint32_t dst, const TRowStore& src, uint32_t srcSlot);
+    // The store's size, to drop rows appended after it (with their texts).
+    struct TMark {
+        uint32_t Rows = 0;
+        size_t PoolBlocks = 0;
+        int32_t PoolBlock = -1;
+        uint32_t PoolUsed = 0;
+        size_t PoolUnits = 0;
+    };
+    TMark Mark() const { return {rows_, poolBlocks_.size(), poolBlock_, poolUsed_, poolUnits_}; }
+    void Rollback(const TMark& m);
     void Clear();  // no rows, empty text pool
     void ClearRow(uint32_t slot);
     size_t MemoryBytes() const;
@@ -143,6 +162,53 @@ inline QStringView TColumn::GetString(uint32_t slot) const
     std::memcpy(ref, At(slot) + offset_, 8);
     if (ref[1] == 0) return QStringView(u"", 0);
     return QStringView(static_cast<const TRowStore*>(store_)->Text(ref[0]), qsizetype(ref[1]));
+}
+
+inline void TColumn::SetInt(uint32_t slot, int64_t v)
+{
+    char* p = At(slot) + offset_;
+    switch (kind_) {
+    case TStorageKind::Int8: { int8_t x = int8_t(v); std::memcpy(p, &x, 1); break; }
+    case TStorageKind::Int16: { int16_t x = int16_t(v); std::memcpy(p, &x, 2); break; }
+    case TStorageKind::Int32: { int32_t x = int32_t(v); std::memcpy(p, &x, 4); break; }
+    case TStorageKind::Int64: std::memcpy(p, &v, 8); break;
+    case TStorageKind::Double: { double d = double(v); std::memcpy(p, &d, 8); break; }
+    default: return;
+    }
+    SetNull(slot, false);
+}
+
+inline void TColumn::SetDouble(uint32_t slot, double v)
+{
+    if (kind_ != TStorageKind::Double) {
+        SetInt(slot, int64_t(v));
+        return;
+    }
+    std::memcpy(At(slot) + offset_, &v, 8);
+    SetNull(slot, false);
+}
+
+inline void TColumn::PutString(char* row, QStringView v)
+{
+    TRowStore& s = *store_;
+    const uint32_t len = uint32_t(v.size());
+    uint32_t ref[2];
+    std::memcpy(ref, row + offset_, 8);
+    const bool wasNull = (uint8_t(row[index_ >> 3]) >> (index_ & 7)) & 1u;
+    if (wasNull || len > ref[1] || ref[1] == 0) {
+        if (len == 0) ref[0] = 0;
+        else if (s.poolBlock_ >= 0 && len <= (1u << TRowStore::kPoolShift) / 4 &&
+                 s.poolUsed_ + len <= (1u << TRowStore::kPoolShift)) {
+            ref[0] = (uint32_t(s.poolBlock_) << TRowStore::kPoolShift) | s.poolUsed_;
+            s.poolUsed_ += len;
+        } else {
+            ref[0] = s.AllocText(len);
+        }
+    }
+    if (len) std::memcpy(s.Text(ref[0]), v.utf16(), size_t(len) * 2);
+    ref[1] = len;
+    std::memcpy(row + offset_, ref, 8);
+    row[index_ >> 3] = char(uint8_t(row[index_ >> 3]) & ~uint8_t(1u << (index_ & 7)));
 }
 
 // Orders two stored values of columns of the same kind: null first, then by value.

@@ -142,7 +142,12 @@ TEST(ClientDataSetChangeLog, ApplyUpdatesThroughALocalProvider)
 
     TClientDataSet ds;
     ds.Provider = &provider;
+    int beforeOpen = 0, afterOpen = 0;
+    ds.BeforeOpen = [&](TClientDataSet&) { ++beforeOpen; };
+    ds.AfterOpen = [&](TClientDataSet&) { ++afterOpen; };
     ds.Open();
+    EXPECT_EQ(beforeOpen, 1);
+    EXPECT_EQ(afterOpen, 1);
     EXPECT_EQ(ds.RecordCount(), 3);
     EXPECT_EQ(ds.ChangeCount(), 0);
     ASSERT_TRUE(ds.Locate("REVENDA", 2));

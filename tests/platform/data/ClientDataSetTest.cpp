@@ -63,6 +63,11 @@ TEST(ClientDataSetFields, EveryTypeStoresAndConvertsItsValues)
     EXPECT_DOUBLE_EQ(ds.FieldByName("TS").AsDateTime(), EncodeDate(2026, 1, 2));
     EXPECT_EQ(ds.FieldByName("BL").AsBytes(), QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(ds.FieldByName("F").AsInteger(), 2);  // 1.5 rounds to even
+    ds.Edit();
+    ds.FieldByName("BO").SetAsString("false");
+    EXPECT_FALSE(ds.FieldByName("BO").AsBoolean());
+    EXPECT_THROW(ds.FieldByName("BO").SetAsString("talvez"), EConvertError);
+    ds.Cancel();
 }
 
 TEST(ClientDataSetFields, NullIsDistinctFromEmptyAndReadsAsZero)
@@ -111,6 +116,7 @@ TEST(ClientDataSetFields, BadInputRaisesClearErrorsAndLeavesTheRow)
     EXPECT_THROW(ds.FieldByName("EMPRESA").SetAsString("abc"), EConvertError);
     EXPECT_THROW(ds.FieldByName("VALOR").SetAsString("1,2,3"), EConvertError);
     EXPECT_THROW(ds.FieldByName("DATA").SetAsString("32/13/2026"), EConvertError);
+    EXPECT_THROW(ds.FieldByName("EMPRESA").SetAsLargeInt(5000000000LL), EDatabaseError);  // out of range
     EXPECT_EQ(ds.FieldByName("EMPRESA").AsInteger(), 1);
     EXPECT_DOUBLE_EQ(ds.FieldByName("VALOR").AsFloat(), 10);
     ds.FieldByName("NOME").ReadOnly = true;
@@ -487,4 +493,36 @@ TEST(ClientDataSetStructure, CreateDataSetChecksDefinitionsAndEmptyDataSetClears
     ds.Close();
     EXPECT_THROW(ds.Open(), EDatabaseError);  // no provider, no packet
     EXPECT_EQ(ds.FieldCount(), 0);
+}
+
+TEST(ClientDataSetEditing, CancelledNewRowsLeaveNothingBehind)
+{
+    TClientDataSet ds;
+    MakeSales(ds);
+    AddSale(ds, 1, 1, "primeira", 1);
+    const size_t before = ds.MemoryBytes();
+    for (int i = 0; i < 5000; ++i) {
+        ds.Append();
+        ds.FieldByName("NOME").SetAsString(QString("rascunho %1").arg(i));
+        ds.Cancel();
+    }
+    EXPECT_EQ(ds.MemoryBytes(), before);
+    EXPECT_EQ(ds.RecordCount(), 1);
+    // A failing OnNewRecord leaves no row either, and the next row posts normally.
+    ds.OnNewRecord = [](TClientDataSet&) { throw EDatabaseError("sem numerador"); };
+    EXPECT_THROW(ds.Append(), EDatabaseError);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    ds.OnNewRecord = nullptr;
+    AddSale(ds, 2, 2, "segunda", 2);
+    EXPECT_EQ(Column(ds, "NOME"), QStringList({"primeira", "segunda"}));
+    // Two cursors over the same rows cannot both hold a new row.
+    TClientDataSet clone;
+    clone.CloneCursor(ds);
+    ds.Append();
+    EXPECT_THROW(clone.Append(), EDatabaseError);
+    ds.Cancel();
+    clone.Append();
+    clone.FieldByName("NOME").SetAsString("pelo clone");
+    clone.Post();
+    EXPECT_EQ(ds.RecordCount(), 3);
 }
