@@ -299,7 +299,13 @@ TClientDataSet::TClientDataSet(const QString& name) : Name(name), d(std::make_un
     Aggregates.owner_ = this;
 }
 
-TClientDataSet::~TClientDataSet() = default;
+TClientDataSet::~TClientDataSet()
+{
+    // Views and data sources may outlive the dataset (a screen's dataset member dies
+    // before the Qt children that watch it): tell them, so none keeps a dangling pointer.
+    for (auto* o : std::vector<TDataSetObserver*>(d->observers))
+        o->DataSetDestroyed(*this);
+}
 
 TField* TClientDataSet::FindField(const QString& name) const
 {

@@ -104,6 +104,7 @@ public:
     virtual void RecordChanged(TClientDataSet&, TField*) {}  // a field of the current row changed
     virtual void RowChanged(TClientDataSet&) {}  // the cursor moved
     virtual void LayoutChanged(TClientDataSet&) {}  // fields or their properties changed
+    virtual void DataSetDestroyed(TClientDataSet&) {}  // the dataset is going away: let go of it
 };
 
 // A failed row of ApplyUpdates, as the reconcile handler sees it.

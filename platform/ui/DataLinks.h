@@ -53,6 +53,7 @@ private:
     void RecordChanged(TClientDataSet&, TField* field) override;
     void RowChanged(TClientDataSet&) override;
     void LayoutChanged(TClientDataSet&) override;
+    void DataSetDestroyed(TClientDataSet&) override { SetDataSet(nullptr); }
     void notifyState();
     void notifyData(TField* field);
 

@@ -63,6 +63,7 @@ private:
     void RecordChanged(TClientDataSet&, TField*) override;
     void RowChanged(TClientDataSet&) override;
     void LayoutChanged(TClientDataSet&) override;
+    void DataSetDestroyed(TClientDataSet&) override { SetDataSet(nullptr); }
     void rebuild();
     TField* cloneField(int column) const;
     bool positionClone(int row) const;

@@ -470,3 +470,26 @@ TEST(DataAware, APostFromAKeyHandlerKeepsWhatWasTyped)
     v.ds.Cancel();
     EXPECT_EQ(edt.text(), QStringLiteral("ANA MARIA"));
 }
+
+// A screen's dataset member dies before the Qt children that watch it: the data
+// source and the table model must let go of it instead of keeping a dangling pointer.
+TEST(DataSetLifetime, ViewsOutlivingTheirDataSetLetGoOfIt)
+{
+    TDataSource src;
+    TDataSetTableModel model;
+    {
+        TClientDataSet ds;
+        ds.FieldDefs.Add("CODIGO", ftInteger);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName("CODIGO").SetAsInteger(7);
+        ds.Post();
+        src.SetDataSet(&ds);
+        model.SetDataSet(&ds);
+        ASSERT_EQ(model.rowCount(), 1);
+        ASSERT_EQ(src.State(), dsBrowse);
+    }
+    EXPECT_EQ(src.DataSet(), nullptr);
+    EXPECT_EQ(src.State(), dsInactive);
+    EXPECT_EQ(model.rowCount(), 0);
+}
