@@ -170,7 +170,11 @@ TAzureFederatedAuth::TAzureFederatedAuth(const QString& ClientId, const QString&
     FAutenticado = false;
 }
 
-TAzureFederatedAuth::~TAzureFederatedAuth() = default;
+TAzureFederatedAuth::~TAzureFederatedAuth()
+{
+    // The listener and its connections go first: their handlers use the fields.
+    FHTTPServer.reset();
+}
 
 bool TAzureFederatedAuth::Escutando() const { return FHTTPServer && FHTTPServer->isListening(); }
 

@@ -182,6 +182,35 @@ TEST_F(AutenticacaoFederada, AnAnswerWithAnotherStateOrAnErrorEndsTheSignInWitho
     EXPECT_EQ(provedor.tokensIssued(), 0);
 }
 
+// The listener takes the code of a request that carries this sign-in's state,
+// and only that; a request without the state ends the sign-in without a code.
+TEST_F(AutenticacaoFederada, TheListenerTakesTheCodeOnlyWithThisSignInsState)
+{
+    const struct {
+        const char* consulta;  // %1 is this sign-in's state
+        const char* codigo;
+        TAzureFederatedAuth::TFimEspera fim;
+    } casos[] = {
+        {"?code=abc&state=%1", "abc", TAzureFederatedAuth::TFimEspera::CodigoRecebido},
+        {"?state=%1&code=a%2Bb%20c", "a+b c", TAzureFederatedAuth::TFimEspera::CodigoRecebido},
+        {"?code=abc", "", TAzureFederatedAuth::TFimEspera::EstadoInvalido},
+        {"?code=abc&state=%1x", "", TAzureFederatedAuth::TFimEspera::EstadoInvalido},
+    };
+    for (const auto& c : casos) {
+        os::ManualClock relogio;
+        os::ClockGuard guarda(relogio);
+        auto auth = cria();
+        const QString estado = QUrlQuery(QUrl(auth->GetAuthorizationUrl())).queryItemValue(QStringLiteral("state"));
+        os::SetDesktopOpener([&](const QUrl&) {
+            paginas << navega(QUrl(auth->RedirectUri() + QString::fromLatin1(c.consulta).arg(estado)));
+            return true;
+        });
+        auth->RequestUserLogin();
+        EXPECT_EQ(auth->WaitForAuthorizationCode(), QString::fromLatin1(c.codigo)) << c.consulta;
+        EXPECT_EQ(auth->Fim(), c.fim) << c.consulta;
+    }
+}
+
 TEST_F(AutenticacaoFederada, RequestsWithoutACodeDoNotEndTheWaitWhichGivesUpAtItsBound)
 {
     os::ManualClock relogio;
