@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
@@ -302,6 +303,22 @@ TEST_F(AutenticacaoFederada, TheTokenIsAskedOverVerifiedTlsOnly)
     EXPECT_THROW(auth->GetAccessToken(QStringLiteral("abc")), Exception);
     EXPECT_FALSE(auth->Autenticado());
     EXPECT_EQ(provedor.tokensIssued(), 0);
+}
+
+TEST_F(AutenticacaoFederada, TheListenerCannotBeReachedFromTheNetwork)
+{
+    QHostAddress daRede;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (!a.isLoopback() && a.protocol() == QAbstractSocket::IPv4Protocol)
+            daRede = a;
+    if (daRede.isNull())
+        GTEST_SKIP() << "this machine has no address besides the loopback one";
+    auto auth = cria();
+    QTcpSocket local, pelaRede;
+    local.connectToHost(QHostAddress::LocalHost, auth->PortaEscuta());
+    EXPECT_TRUE(local.waitForConnected(5000));
+    pelaRede.connectToHost(daRede, auth->PortaEscuta());
+    EXPECT_FALSE(pelaRede.waitForConnected(5000));
 }
 
 TEST_F(AutenticacaoFederada, ABrowserThatCannotStartIsAnError)
