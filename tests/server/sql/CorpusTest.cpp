@@ -716,3 +716,52 @@ TEST_F(Corpus, DayListsOfPeriodsAndVacations)
         "VEN.REVENDA = 1   and USU.USUARIO = 1"));
     EXPECT_EQ(nome.rows.size(), 0);  // ADMIN is no salesperson
 }
+
+TEST_F(Corpus, SchedulingContactsByAppointmentDate)
+{
+    // The scheme's people here: those who opened contacts at dealership 1.1.
+    QStringList abriram;
+    for (const QVariantList& r : Raw("select distinct USUARIO_ABRIU from CAC_CONTATO where EMPRESA = 1 and REVENDA = 1 order by 1"))
+        abriram << QStringLiteral("'%1'").arg(r[0].toLongLong());
+    ASSERT_FALSE(abriram.isEmpty());
+    const QueryResult ag = Run(
+        QStringLiteral(
+            " select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        ATE.REVENDA,        ATE.CONTATO,  "
+            "      ATE.STATUS,   ATE.DTA_AGENDAMENTO  DATA,         CC.DTA_CONTATO,         CTC.DES_TIPO_CONTATO DES_TIPO_CONTATO,  "
+            "      OS.NRO_OS,        CC.ATIVO_PASSIVO,        CC.CLIENTE,        (select max(NOME) from FAT_CLIENTE where CLIENTE = "
+            "CC.CLIENTE) NOME_CLIENTE,        (select max(NOME) from GER_DEPARTAMENTO where EMPRESA = ATE.EMPRESA and REVENDA = "
+            "ATE.REVENDA and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select max(DES_CATEGORIA) from "
+            "OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = OS.REVENDA and CATEGORIA_OS = OS.CATEGORIA_OS) "
+            "DES_CATEGORIA_OS,        coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA   from "
+            "CAC_CONTATO CC  inner join CAC_TIPO_CONTATO CTC on CTC.EMPRESA = CC.EMPRESA and CTC.TIPO_CONTATO = CC.TIPO_CONTATO  "
+            "inner join GER_USUARIO USU on USU.USUARIO = CC.USUARIO_ABRIU  inner join OFI_ATENDIMENTO ATE on ATE.EMPRESA = "
+            "CC.EMPRESA and ATE.REVENDA = CC.REVENDA and ATE.CONTATO = CC.CONTATO  left outer join OFI_ORDEM_SERVICO OS on "
+            "OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA, "
+            "REVENDA, NRO_OS, sum(VAL_UNITARIO * QUANTIDADE) VALOR_VENDA from OFI_PECA_OS group by EMPRESA, REVENDA, NRO_OS) PECA "
+            "on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = OS.NRO_OS  left outer join (select "
+            "EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA from OFI_SERVICO_OS group by EMPRESA, REVENDA, "
+            "NRO_OS) SER on SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS  where CC.ORIGEM in "
+            "('O','R')   and ( (CC.EMPRESA = 1 and CC.REVENDA = 1))   and ATE.DTA_AGENDAMENTO between "
+            "to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')                               and to_date('31/03/2025 "
+            "23:59:00','dd/mm/yyyy hh24:mi:ss') and (  (USU.USUARIO in (") +
+        abriram.join(QStringLiteral(", ")) +
+        QStringLiteral("))  )  group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, ATE.STATUS,   "
+                       "ATE.DTA_AGENDAMENTO ,         CC.DTA_CONTATO, CTC.DES_TIPO_CONTATO, OS.NRO_OS, CC.ATIVO_PASSIVO, CC.CLIENTE"));
+    const QList<QVariantList> plano = Raw(R"SQL(
+select count(*), coalesce(sum(v), 0) from (
+  select a.CONTATO, o.NRO_OS,
+         coalesce((select sum(p.VAL_UNITARIO * p.QUANTIDADE) from OFI_PECA_OS p where p.EMPRESA = o.EMPRESA and p.REVENDA = o.REVENDA and p.NRO_OS = o.NRO_OS), 0)
+       + coalesce((select sum(s.VAL_SERVICO * s.QUANTIDADE) from OFI_SERVICO_OS s where s.EMPRESA = o.EMPRESA and s.REVENDA = o.REVENDA and s.NRO_OS = o.NRO_OS), 0) v
+    from CAC_CONTATO c
+    join CAC_TIPO_CONTATO t on t.EMPRESA = c.EMPRESA and t.TIPO_CONTATO = c.TIPO_CONTATO
+    join OFI_ATENDIMENTO a on a.EMPRESA = c.EMPRESA and a.REVENDA = c.REVENDA and a.CONTATO = c.CONTATO
+    left join OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R')
+     and a.DTA_AGENDAMENTO >= 45717 + 1.0/1440 and a.DTA_AGENDAMENTO <= 45747 + 1439.0/1440)
+)SQL");
+    ASSERT_GT(ag.rows.size(), 0);
+    EXPECT_EQ(ag.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(ag, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+    EXPECT_EQ(TypeOf(ag, "DATA"), SqlType::Date);
+    EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), SqlType::Float);
+}
