@@ -62,4 +62,34 @@ void ApplySchema(sqlite3* db, const QString& schemaDir)
     }
 }
 
+bool CreateDatabaseIfMissing(const QString& path, const QString& schemaDir)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        throw EDatabaseError(QStringLiteral("Não foi possível criar a pasta [%1].").arg(dir));
+    const QString partial = path + QStringLiteral(".novo");
+    QFile::remove(partial);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(partial.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1]: %2").arg(path, msg));
+    }
+    try {
+        ApplySchema(db, schemaDir);
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(partial);
+        throw;
+    }
+    sqlite3_close(db);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1].").arg(path));
+    }
+    return true;
+}
+
 }  // namespace zeltdb

@@ -20,6 +20,11 @@ QStringList SchemaFiles(const QString& schemaDir);
 // naming the file and SQLite's message when a statement fails; nothing is left half-created.
 void ApplySchema(sqlite3* db, const QString& schemaDir = DefaultSchemaDir());
 
+// Makes sure a database file exists: when `path` is missing it is created with every schema
+// file (written under a temporary name and renamed, so a failed creation leaves no file).
+// Answers true when it created the file. Throws EDatabaseError naming the file.
+bool CreateDatabaseIfMissing(const QString& path, const QString& schemaDir = DefaultSchemaDir());
+
 // Runs one or more statements; throws EDatabaseError with SQLite's message and `context`.
 void Exec(sqlite3* db, const QString& sql, const QString& context = {});
 

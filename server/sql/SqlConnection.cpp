@@ -315,25 +315,37 @@ void SqlConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
     }
 }
 
-QueryResult SqlConnection::query(const QString& sql, const QVariantList& params) {
+QueryResult SqlConnection::query(const QString& sql, const QVariantList& params, qint64 maxRows) {
     ensureOpen();
-    return run(prepareCached(sql), params);
+    return run(prepareCached(sql), params, maxRows);
 }
 
-QueryResult SqlConnection::run(Cached& c, const QVariantList& params) {
+QStringList SqlConnection::parameterNames(const QString& sql) {
+    ensureOpen();
+    sqlite3_stmt* stmt = prepareCached(sql).stmt;
+    QStringList names;
+    const int n = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= n; ++i) {
+        const char* name = sqlite3_bind_parameter_name(stmt, i);
+        names << (name && *name != '?' ? QString::fromUtf8(name) : QString());
+    }
+    return names;
+}
+
+QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 maxRows) {
     sqlite3_stmt* stmt = c.stmt;
     bindAll(stmt, params);
     QueryResult result;
     const int n = sqlite3_column_count(stmt);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while ((maxRows < 0 || result.rows.size() < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row.append(ColumnValue(stmt, i));
         result.rows.append(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_reset(stmt);
         fail(msg);

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 struct sqlite3;
@@ -35,7 +36,12 @@ public:
     // Parameters bind by position ("?" or ":name" in order of first appearance);
     // QString (the empty one is NULL), integers, bool, double, QDate/QDateTime
     // (as day numbers), QByteArray, and null.
-    QueryResult query(const QString& sql, const QVariantList& params = {});
+    // At most `maxRows` rows when >= 0.
+    QueryResult query(const QString& sql, const QVariantList& params = {}, qint64 maxRows = -1);
+
+    // The parameters of a statement by position: ":name" as written in the statement
+    // (after rewriting), an empty text for "?".
+    QStringList parameterNames(const QString& sql);
 
     // Runs a statement (or several separated by ";", without parameters) of the
     // Oracle dialect; returns the rows changed by the last one.
@@ -74,7 +80,7 @@ private:
     [[noreturn]] void failSqlite(const QString& context = QString());
     int schemaVersion();
     Cached& prepareCached(const QString& sql, const QString* rewritten = nullptr);
-    QueryResult run(Cached& c, const QVariantList& params);
+    QueryResult run(Cached& c, const QVariantList& params, qint64 maxRows = -1);
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
     void createCatalogue();
     void clearCache();

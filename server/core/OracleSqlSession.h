@@ -1,0 +1,48 @@
+#pragma once
+// A server session's database access through the SQL layer: its own connection to
+// the database file (WAL journal), the Oracle dialect the client writes, result
+// columns typed for data packets (DATE columns and date expressions are
+// "datetime"), one transaction at a time, rolled back when the session ends.
+#include "server/core/SqlSession.h"
+#include "server/sql/SqlConnection.h"
+
+namespace server {
+
+class OracleSqlSession : public SqlSession {
+public:
+    // `path` empty or ":memory:" gives a private in-memory database.
+    explicit OracleSqlSession(const QString& path, int busyTimeoutMs = 10000);
+    ~OracleSqlSession() override;
+
+    qint64 Execute(const QString& sql, const SqlParams& params = {}) override;
+    SqlRows Query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+    void Savepoint(const QString& name) override;
+    void ReleaseSavepoint(const QString& name) override;
+    void RollbackToSavepoint(const QString& name) override;
+    QString LastError() const override { return lastError_; }
+
+    SqlConnection& Connection() { return conn_; }
+
+    // The data packet field type of a result column type.
+    static QString FieldType(SqlType type);
+
+private:
+    [[noreturn]] void Fail(const QString& text);
+    // The values in the statement's parameter order: a named value goes to the
+    // parameter of that name (any case, with or without ":"), an unnamed one to its
+    // position; a parameter given no value is NULL.
+    QVariantList Bindings(const QString& sql, const SqlParams& params);
+    void SavepointCommand(const char* command, const QString& name);
+
+    SqlConnection conn_;
+    QString lastError_;
+};
+
+// One OracleSqlSession per server session on the database at `path`.
+SqlSessionFactory OracleFactory(const QString& path);
+
+}  // namespace server

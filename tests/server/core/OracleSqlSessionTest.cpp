@@ -1,0 +1,199 @@
+// Server sessions on the SQL layer: their own connection to the database file,
+// the Oracle dialect, result columns typed for data packets, one transaction per
+// session, rolled back when the session ends.
+#include <gtest/gtest.h>
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/DateTime.h"
+#include "platform/net/NetSettings.h"
+#include "platform/net/RemoteProvider.h"
+#include "platform/net/SQLConnection.h"
+#include "proxy/TdmConexaoServerClient.h"
+#include "server/core/AppServer.h"
+#include "server/core/OracleSqlSession.h"
+#include "server/core/Providers.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const char* const kTable =
+    "create table MCC_DOC (COD integer primary key, NOME varchar(30), VALOR numeric(15,2), DTA_DOC date)";
+
+// 02/01/2025 and 15/03/2025 10:30 as day numbers: the first one is stored as an integer.
+const double kJan2 = EncodeDate(2025, 1, 2);
+const double kMar15 = EncodeDate(2025, 3, 15) + EncodeTime(10, 30, 0, 0);
+
+class OracleSession : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    QString path = dir.file(QStringLiteral("zelt.db"));
+    server::OracleSqlSession a{path};
+
+    void SetUp() override
+    {
+        a.Execute(QString::fromLatin1(kTable));
+        a.Execute(QStringLiteral("insert into MCC_DOC values (?, ?, ?, ?)"), {{{}, 1}, {{}, QStringLiteral("um")}, {{}, 10.5}, {{}, kJan2}});
+        a.Execute(QStringLiteral("insert into MCC_DOC values (2, 'dois', '2,25', ?)"), {{{}, kMar15}});
+        a.Execute(QStringLiteral("insert into MCC_DOC (COD, NOME) values (3, '')"));
+    }
+};
+
+}  // namespace
+
+TEST_F(OracleSession, ColumnsAreTypedForDataPacketsAlsoWithoutRows)
+{
+    struct Case {
+        const char* sql;
+        QStringList types;
+    } cases[] = {
+        {"select COD, NOME, VALOR, DTA_DOC from MCC_DOC order by COD", {"integer", "string", "float", "datetime"}},
+        {"select COD, NOME, VALOR, DTA_DOC from MCC_DOC where 1 = 0", {"integer", "string", "float", "datetime"}},
+        {"select DTA_DOC + 1 D1, trunc(DTA_DOC) D2, sysdate D3, to_date('31/01/2025', 'DD/MM/YYYY') D4 from MCC_DOC",
+         {"datetime", "datetime", "datetime", "datetime"}},
+        {"select count(*) N, sum(VALOR) S, nvl(NOME, 'x') T from MCC_DOC", {"integer", "float", "string"}},
+        {"select max(DTA_DOC) M, nvl(DTA_DOC, sysdate) N, cast('' as date) C from MCC_DOC where 1 = 0", {"datetime", "datetime", "datetime"}},
+    };
+    for (const Case& c : cases) {
+        const server::SqlRows r = a.Query(QString::fromLatin1(c.sql));
+        QStringList types;
+        for (const server::SqlColumn& col : r.Columns)
+            types << col.Type;
+        EXPECT_EQ(types, c.types) << c.sql;
+    }
+    const server::SqlRows r = a.Query(QStringLiteral("select NOME, DTA_DOC, VALOR from MCC_DOC order by COD"));
+    EXPECT_EQ(r.Columns[0].Size, 30);
+    // A midnight date comes back as a day number like any other; '' was written as NULL.
+    EXPECT_EQ(r.Rows[0][1], QVariant(kJan2));
+    EXPECT_EQ(r.Rows[1][1], QVariant(kMar15));
+    EXPECT_EQ(r.Rows[1][2], QVariant(2.25));
+    EXPECT_TRUE(r.Rows[2][0].isNull());
+}
+
+TEST_F(OracleSession, NamedParametersBindByNameInAnyCaseAndMaxRowsStops)
+{
+    // A name used twice is one parameter; a value the statement does not use is ignored.
+    const server::SqlRows r = a.Query(
+        QStringLiteral("select COD from MCC_DOC where COD >= :MINIMO and (DTA_DOC >= :dia or NOME is null) and :minimo < 3 order by COD"),
+        {{QStringLiteral("dia"), kMar15}, {QStringLiteral("minimo"), 1}, {QStringLiteral("sobra"), 9}});
+    ASSERT_EQ(r.Rows.size(), 2);
+    EXPECT_EQ(r.Rows[0][0].toInt(), 2);
+    EXPECT_EQ(r.Rows[1][0].toInt(), 3);
+    EXPECT_EQ(a.Query(QStringLiteral("select COD from MCC_DOC where COD > :x"), {{QStringLiteral(":X"), 0}}, 2).Rows.size(), 2);
+    // A parameter given no value is NULL, which no row matches.
+    EXPECT_TRUE(a.Query(QStringLiteral("select COD from MCC_DOC where COD = :nada"), {{QStringLiteral("outro"), 1}}).Rows.isEmpty());
+    EXPECT_THROW(a.Query(QStringLiteral("select COD from MCC_DOC where COD = ?"), {{{}, 1}, {{}, 2}}), EDatabaseError);
+    EXPECT_FALSE(a.LastError().isEmpty());
+}
+
+TEST_F(OracleSession, EachSessionHasItsOwnConnectionAndTransaction)
+{
+    server::OracleSqlSession b(path);
+    a.Begin();
+    EXPECT_THROW(a.Begin(), EDatabaseError);
+    a.Execute(QStringLiteral("update MCC_DOC set NOME = 'mudado' where COD = 1"));
+    a.Savepoint(QStringLiteral("sp1"));
+    a.Execute(QStringLiteral("delete MCC_DOC where COD = 2"));
+    a.RollbackToSavepoint(QStringLiteral("sp1"));
+    a.ReleaseSavepoint(QStringLiteral("sp1"));
+    EXPECT_THROW(a.Savepoint(QStringLiteral("x; drop table MCC_DOC")), EDatabaseError);
+    // Not committed: the other session still reads the old row.
+    EXPECT_EQ(b.Query(QStringLiteral("select NOME from MCC_DOC where COD = 1")).Rows[0][0].toString(), QStringLiteral("um"));
+    a.Commit();
+    EXPECT_FALSE(a.InTransaction());
+    EXPECT_THROW(a.Commit(), EDatabaseError);
+    const server::SqlRows r = b.Query(QStringLiteral("select NOME from MCC_DOC where COD in (1, 2) order by COD"));
+    ASSERT_EQ(r.Rows.size(), 2);
+    EXPECT_EQ(r.Rows[0][0].toString(), QStringLiteral("mudado"));
+
+    {
+        server::OracleSqlSession gone(path);
+        gone.Begin();
+        gone.Execute(QStringLiteral("delete from MCC_DOC"));
+    }  // dropped mid-transaction
+    EXPECT_EQ(b.Query(QStringLiteral("select count(*) from MCC_DOC")).Rows[0][0].toInt(), 3);
+    b.Execute(QStringLiteral("insert into MCC_DOC (COD) values (4)"));  // nothing stays locked
+}
+
+TEST(OracleSessionFactory, AnEmptyPathIsAPrivateInMemoryDatabase)
+{
+    const server::SqlSessionFactory f = server::OracleFactory(QString());
+    auto x = f();
+    auto y = f();
+    x->Execute(QStringLiteral("create table T (A integer)"));
+    EXPECT_THROW(y->Query(QStringLiteral("select A from T")), EDatabaseError);
+    EXPECT_EQ(y->Query(QStringLiteral("select 1 + 1 from dual")).Rows[0][0].toInt(), 2);
+}
+
+namespace {
+
+struct Client {
+    TSQLConnection Conn;
+    std::unique_ptr<TdmConexaoServerClient> SC;
+    explicit Client(quint16 port)
+    {
+        Conn.Params = QStringList{QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
+                                  QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("Filters=") + net::FiltersParam(),
+                                  QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
+                                  QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword};
+        Conn.Open();
+        SC = std::make_unique<TdmConexaoServerClient>(Conn.DBXConnection());
+        SC->CriadmServer();
+        QString banco, driver, base, espelhado;
+        if (!SC->ConectaBanco(true, banco, driver, base, espelhado))
+            throw Exception(SC->GetMensagemErro());
+    }
+};
+
+}  // namespace
+
+TEST(OracleSessionServer, ProvidersAnswerDateFieldsAndApplyChangesOnTheFile)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    {
+        server::OracleSqlSession setup(path);
+        setup.Execute(QString::fromLatin1(kTable));
+        setup.Execute(QStringLiteral("insert into MCC_DOC values (1, 'um', 1, ?)"), {{{}, kJan2}});
+    }
+    server::ServerConfig config;
+    config.Address = QHostAddress::LocalHost;
+    config.Port = 0;
+    config.Sql = server::OracleFactory(path);
+    server::ServerClassRegistry classes;
+    server::RegisterStandardClasses(classes);
+    server::AppServer srv(config, classes);
+    QString error;
+    ASSERT_TRUE(srv.Start(&error)) << error.toStdString();
+
+    Client c(srv.Port());
+    TRemoteProvider provider({c.Conn.DBXConnection(), QStringLiteral("TdmConexaoServer")}, QStringLiteral("dspConfigGrade"));
+    TClientDataSet cds;
+    cds.Provider = &provider;
+    cds.CommandText = QStringLiteral("select COD, NOME, DTA_DOC from MCC_DOC where DTA_DOC >= :desde order by COD");
+    cds.Params.CreateParam(ftDateTime, QStringLiteral("desde")).SetAsDateTime(kJan2);
+    cds.Open();
+    ASSERT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("DTA_DOC")).DataType(), ftDateTime);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("DTA_DOC")).AsDateTime(), kJan2);
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("DTA_DOC")).SetAsDateTime(kMar15);
+    cds.Post();
+    cds.Append();
+    cds.FieldByName(QStringLiteral("COD")).SetAsInteger(2);
+    cds.FieldByName(QStringLiteral("DTA_DOC")).SetAsDateTime(kJan2 + 1);
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(0), 0);
+
+    // A second client (its own session and connection) reads the committed rows in the dialect.
+    Client d(srv.Port());
+    EXPECT_EQ(d.SC->ExecutaSQLString(QStringLiteral("select to_char(DTA_DOC, 'DD/MM/YYYY HH24:MI') from MCC_DOC where COD = 1")),
+              QStringLiteral("15/03/2025 10:30"));
+    EXPECT_EQ(d.SC->ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_DOC where DTA_DOC = to_date('03/01/2025', 'DD/MM/YYYY')")), 1);
+    EXPECT_TRUE(d.SC->IniciaTransacao());
+    EXPECT_TRUE(d.SC->ExecutaDML(QStringLiteral("delete MCC_DOC"), false)) << d.SC->GetMensagemErro().toStdString();
+    d.Conn.Close();  // gone mid-transaction
+    srv.WaitForSessionCount(1);
+    EXPECT_EQ(c.SC->ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_DOC")), 2);
+    srv.Stop();
+}

@@ -1,0 +1,767 @@
+// The statements the commission calculators, the screens of periods and vacations and
+// the session start-up send, as their builders write them (Oracle dialect, date
+// literals of the Oracle kind, filter fragments of the list builders), run through the
+// SQL layer on a database filled by the demo generator. Each statement's rows are
+// checked against a plain SQLite query over the same data, written independently.
+#include "db/DemoData.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+#include "server/sql/SqlConnection.h"
+#include "tests/support/TestSupport.h"
+
+#include <QSet>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+// The calculation period: March 2025, dealership 1.1.
+const QString kIni = QStringLiteral("to_date('01/03/2025','dd/mm/yyyy')");
+const QString kFim = QStringLiteral("to_date('31/03/2025','dd/mm/yyyy')");
+const int kIniDia = 45717;  // 01/03/2025
+const int kFimDia = 45747;  // 31/03/2025
+
+class Corpus : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<testsupport::TempDir> dir;
+    static inline std::unique_ptr<SqlConnection> db;
+    static inline sqlite3* raw = nullptr;
+    static inline QString vendedores;  // the scheme's salespeople: "'10','11',..." as the list builder quotes them
+
+    static void SetUpTestSuite()
+    {
+        dir = std::make_unique<testsupport::TempDir>();
+        const QString path = dir->file(QStringLiteral("corpus.db"));
+        zeltdb::DemoOptions o;
+        o.seed = 3;
+        o.documents = 3000;
+        zeltdb::CreateDemoDatabase(path, o, testsupport::SourceDir() + QStringLiteral("/db/schema"));
+        db = std::make_unique<SqlConnection>();
+        db->open(path);
+        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        QStringList ids;
+        for (const QVariantList& r : Raw("select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1 order by VENDEDOR"))
+            ids << QStringLiteral("'%1'").arg(r[0].toLongLong());
+        vendedores = ids.join(QStringLiteral(", "));
+    }
+    static void TearDownTestSuite()
+    {
+        sqlite3_close(raw);
+        raw = nullptr;
+        db.reset();
+        dir.reset();
+    }
+
+    // A plain SQLite query, without the layer.
+    static QList<QVariantList> Raw(const char* sql)
+    {
+        QList<QVariantList> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(raw) << "\n" << sql;
+            return out;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QVariantList row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(st, i))); break;
+                case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(st, i)); break;
+                case SQLITE_NULL: row << QVariant(); break;
+                default: row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+                }
+            }
+            out << row;
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+    static qint64 RawCount(const char* sql) { return Raw(sql).value(0).value(0).toLongLong(); }
+    static double RawSum(const char* sql) { return Raw(sql).value(0).value(0).toDouble(); }
+
+    static QueryResult Run(const QString& sql)
+    {
+        try {
+            return db->query(sql);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << e.Message.toStdString() << "\n" << sql.toStdString();
+            return {};
+        }
+    }
+    static double Sum(const QueryResult& r, const char* column)
+    {
+        const int c = r.columnIndex(QString::fromLatin1(column));
+        EXPECT_GE(c, 0) << column;
+        double s = 0;
+        for (const QVariantList& row : r.rows)
+            s += row.value(c).toDouble();
+        return s;
+    }
+    static SqlType TypeOf(const QueryResult& r, const char* column)
+    {
+        const int c = r.columnIndex(QString::fromLatin1(column));
+        return c < 0 ? SqlType::Unknown : r.columns[c].type;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Session look-ups at start-up and login.
+
+TEST_F(Corpus, SessionLookUps)
+{
+    const QueryResult links = Run(QStringLiteral("select EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO  from GER_USUARIO_REVENDA  where USUARIO = 10"));
+    EXPECT_GT(links.rows.size(), 0);
+    EXPECT_EQ(links.rows.size(), RawCount("select count(*) from GER_USUARIO_REVENDA where USUARIO = 10"));
+
+    // The e-mail is upper-cased by the client and compared with upper(EMAIL).
+    const QueryResult fed = Run(QStringLiteral("select USUARIO, LOGIN, SENHA  from GER_USUARIO  where upper(EMAIL) = 'U10@ZELT.EXAMPLE'"));
+    ASSERT_EQ(fed.rows.size(), 1);
+    EXPECT_EQ(fed.rows[0][0].toLongLong(), 10);
+    EXPECT_EQ(fed.rows[0][1].toString(), Raw("select LOGIN from GER_USUARIO where USUARIO = 10")[0][0].toString());
+
+    EXPECT_EQ(Run(QStringLiteral("select * from GER_EMPRESA order by EMPRESA")).rows.size(), RawCount("select count(*) from GER_EMPRESA"));
+    const QueryResult revendas = Run(QStringLiteral(
+        "select REVENDA, RAZAO_SOCIAL, CNPJ, CLIENTE,        REVENDA_MONTADORA, NOME_FANTASIA,        USA_NOME_FANTASIA_RODAPE, "
+        "QDT_HORAS_DIF_SERVIDOR,        MARCA, TIPO_MARCA, DIR_ARQUIVOS, DIR_ARQUIVOS_WEB,        DIR_ARQUIVOS_EXPORTACAO, "
+        "EXTENSAO_RELATORIO,        UF, ESTPECAS_ST, IPI_VENDA, USA_PAF_ECF,        HOMOLOGACAO, ID_NO_ICARROS, USA_NFCE,        "
+        "NFCE_ENDERECO, SISTEMA_SAT, URL_ZELT_DMS,        DOWNLOAD_DOC_CNPJ_REVENDA  from GER_REVENDA  where EMPRESA = 1 order by REVENDA"));
+    ASSERT_EQ(revendas.rows.size(), 2);
+    EXPECT_EQ(revendas.rows[0][0].toInt(), 1);
+    EXPECT_EQ(revendas.rows[1][0].toInt(), 2);
+    EXPECT_EQ(TypeOf(revendas, "RAZAO_SOCIAL"), SqlType::Text);
+
+    // ADMIN may process on another date (function 247); an ordinary user may not.
+    EXPECT_EQ(Run(QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = 1 and    FUNCAO =  247")).rows.size(), 1);
+    EXPECT_EQ(Run(QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = 10 and    FUNCAO =  247")).rows.size(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Calculator frame: salesperson data, paid weekly rest days.
+
+TEST_F(Corpus, CalculatorFrameLookUps)
+{
+    const QueryResult usu = Run(QStringLiteral(" select NOME,CODIGO_FUNCIONAL, CPF  from GER_USUARIO  where USUARIO = 10"));
+    ASSERT_EQ(usu.rows.size(), 1);
+    EXPECT_EQ(usu.rows[0][0].toString(), Raw("select NOME from GER_USUARIO where USUARIO = 10")[0][0].toString());
+
+    const QueryResult meio = Run(QStringLiteral("SELECT VALOR_MEIO_TURNO FROM PEC_PARAMETRO   WHERE EMPRESA = 1    AND REVENDA = 1"));
+    ASSERT_EQ(meio.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(meio.rows[0][0].toDouble(), RawSum("select VALOR_MEIO_TURNO from PEC_PARAMETRO where EMPRESA = 1 and REVENDA = 1"));
+
+    const QueryResult cal = Run(QStringLiteral(" select dta_calendario,         tipo_da_data    from   ger_calendario  where  empresa = 1 and    revenda = 1 and    dta_calendario between ") +
+                                kIni + QStringLiteral(" and ") + kFim);
+    ASSERT_EQ(cal.rows.size(), 31);  // every day of March, both ends included
+    EXPECT_EQ(TypeOf(cal, "DTA_CALENDARIO"), SqlType::Date);
+    int uteis = 0, folgas = 0;
+    for (const QVariantList& r : cal.rows) {
+        uteis += r[1].toString() == QLatin1String("N");
+        folgas += r[1].toString() == QLatin1String("F");
+    }
+    EXPECT_EQ(uteis, RawCount("select count(*) from GER_CALENDARIO where EMPRESA = 1 and REVENDA = 1 and DTA_CALENDARIO between 45717 and 45747 and TIPO_DA_DATA = 'N'"));
+    EXPECT_EQ(folgas, 5);  // the Sundays of March 2025
+}
+
+// ---------------------------------------------------------------------------
+// Vehicle calculator.
+
+namespace {
+
+const QString kCabeca = QStringLiteral(" select USU.USUARIO VENDEDOR,           USU.NOME NOME_VENDEDOR,         coalesce(VEN.EXTERNO,'N') EXTERNO, ");
+
+const QString kFerias = QStringLiteral(
+    " and not exists (select 1   from MCC_FERIAS  where USU.USUARIO = MCC_FERIAS.USUARIO    and FMC.DTA_ENTRADA_SAIDA >= "
+    "MCC_FERIAS.DTA_FERIAS_INI    and FMC.DTA_ENTRADA_SAIDA <= MCC_FERIAS.DTA_FERIAS_FIM)");
+
+const QString kPagoVazio = QStringLiteral(
+    ", cast(0 as integer) as TITULO,   cast('' as varchar(3)) as DUPLICATA,   cast('' as date) as DTA_PAGAMENTO,   cast(0 as "
+    "numeric(7,2)) as VAL_PAGAMENTO ");
+
+QString PagoColunas()
+{
+    return QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
+}
+QString PagoTabelas() { return QStringLiteral(", FIN_TITULO ft , FIN_TITULO_PAGAMENTO ftp "); }
+QString PagoFiltro()
+{
+    return QStringLiteral(" and ft.EMPRESA = fmc.EMPRESA  and ft.REVENDA = fmc.REVENDA  and ft.OPERACAO = fmc.OPERACAO  and ftp.EMPRESA = "
+                          "ft.EMPRESA  and ftp.REVENDA = ft.REVENDA  and ftp.TITULO = ft.TITULO  and ftp.DUPLICATA = ft.DUPLICATA  and "
+                          "ftp.CLIENTE = ft.CLIENTE  and ftp.TIPO = ft.TIPO  and ftp.DTA_PAGAMENTO between ") +
+           kIni + QStringLiteral(" and ") + kFim;
+}
+
+const QString kPagamentoComissao = QStringLiteral(
+    "  and exists (select 1           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          where VP.EMPRESA = VPR.EMPRESA "
+    "           and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = VPR.PROPOSTA            and VP.EMPRESA = FCP.EMPRESA            "
+    "and VP.CONDICAO = FCP.CONDICAO            and FCP.CONSIDERAR_NA_COMISSAO = 'S')");
+
+// Normal sales (with the paid-value parts of the rule's APLICAR_SOBRE).
+QString VendaVeiculos(const QString& vendedores, bool pago)
+{
+    return kCabeca + QStringLiteral(
+        "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        FMC.CLIENTE,        "
+        "FMC.CONTATO,        VPR.PROPOSTA,        (FMC.NUMERO_NOTA_FISCAL || '-' || FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        "
+        "FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        (select sum(vp.val_pagamento)           from VEI_PAGAMENTO VP,                "
+        "FAT_CONDICAO_PAGAMENTO FCP          where VP.EMPRESA = VPR.EMPRESA            and VP.REVENDA = VPR.REVENDA            and "
+        "VP.PROPOSTA = VPR.PROPOSTA            and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            and "
+        "FCP.CONSIDERAR_NA_COMISSAO = 'S') VALOR_VENDA,        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO CUSTO_CONTABIL,        "
+        "VEI.PRECO_MINIMO_COMERCIALIZACAO VAL_TABELA,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        "
+        "VEI.VEICULO,        VEI.CATEGORIA_VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        "
+        "VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        VEI.PRECO_CONCESSIONARIA,        VEI.EMPRESA EMPRESA_VEICULO,        "
+        "VEI.REVENDA_ORIGEM REVENDA_VEICULO,        VEI.MODELO COD_MODELO,        (SELECT max(DES_MODELO)           FROM VEI_MODELO "
+        "         WHERE EMPRESA = VEI.EMPRESA            AND MODELO = VEI.MODELO) DES_MODELO,        "
+        "trunc(coalesce(VEI.DTA_VENDA, SYSDATE)) - trunc(decode(PAR.DTA_CALCULO_ESTOQUE, '1', VEI.DTA_INICIO_CORRECAO, '2', "
+        "VEI.DTA_FAT_FABRICA, VEI.DTA_ENTRADA)) DIAS_ESTOQUE,        VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        "
+        "FMC.NUMERO_NOTA_FISCAL,        FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        "
+        "FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        "
+        "FMC.TOT_NOTA_FISCAL,        VEI.VAL_COMISSAO_VENDEDOR ") +
+           (pago ? PagoColunas() : kPagoVazio) +
+           QStringLiteral(
+               "   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV,        VEI_VEICULO VEI,  "
+               "      FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA, "
+               "       VEI_PROPOSTA VPR,        VEI_NEGOCIACAO VNE,        VEI_PARAMETRO PAR,        FAT_TIPO_TRANSACAO TT,        "
+               "OFI_FICHA_SEGUIMENTO OFS ") +
+           (pago ? PagoTabelas() : QString()) +
+           QStringLiteral(
+               "  where FMC.EMPRESA = FMV.EMPRESA    and FMC.REVENDA = FMV.REVENDA    and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL    "
+               "and FMC.SERIE_NOTA_FISCAL = FMV.SERIE_NOTA_FISCAL    and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO    and FMC.CONTADOR = "
+               "FMV.CONTADOR    and FMC.EMPRESA = FNV.EMPRESA    and FMC.REVENDA = FNV.REVENDA    and FMC.NUMERO_NOTA_FISCAL = "
+               "FNV.NUMERO_NOTA_FISCAL    and FMC.SERIE_NOTA_FISCAL = FNV.SERIE_NOTA_FISCAL    and FMC.TIPO_TRANSACAO = "
+               "FNV.TIPO_TRANSACAO    and FMC.CONTADOR = FNV.CONTADOR    and FMC.EMPRESA = PAR.EMPRESA    and FMC.REVENDA = "
+               "PAR.REVENDA    and FMC.EMPRESA = DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = "
+               "DEP.DEPARTAMENTO    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = "
+               "VEN.VENDEDOR    and VEN.USUARIO = USU.USUARIO    and FMV.EMPRESA = VEI.EMPRESA    and FMV.VEICULO = VEI.VEICULO    "
+               "and VEI.EMPRESA = VMO.EMPRESA    and VEI.MODELO = VMO.MODELO    and VMO.EMPRESA = VFA.EMPRESA    and VMO.FAMILIA = "
+               "VFA.FAMILIA    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = VPR.CONTATO    "
+               "and VPR.EMPRESA = VNE.EMPRESA    and VPR.REVENDA = VNE.REVENDA    and VPR.PROPOSTA = VNE.PROPOSTA    and "
+               "VPR.NEGOCIACAO_FINAL = VNE.NEGOCIACAO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    "
+               "and OFS.CHASSI = VEI.CHASSI   and ( (FMC.EMPRESA = 1 and FMC.REVENDA = 1))   and FMC.DTA_ENTRADA_SAIDA between ") +
+           kIni + QStringLiteral(" and ") + kFim +
+           QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N','I')) "
+                          "   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1                     where "
+                          "FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = FMC1.REVENDA                       and "
+                          "FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL                       and FMC.STATUS = 'F'                    "
+                          "   and FMC1.DTA_ENTRADA_SAIDA between ") +
+           kIni + QStringLiteral(" and ") + kFim + QStringLiteral(")") + kFerias + kPagamentoComissao + (pago ? PagoFiltro() : QString()) +
+           QStringLiteral(" and (  (USU.USUARIO in (") + vendedores + QStringLiteral("))  )");
+}
+
+// Plain SQLite: the invoices of the sales above, one row per invoice salesperson.
+const char* const kVendasPlanas = R"SQL(
+select count(*), coalesce(sum(vv.v), 0), coalesce(sum(c.TOT_NOTA_FISCAL), 0) %PAGO%
+  from FAT_MOVIMENTO_CAPA c
+  join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO and t.TIPO = 'S' and t.SUBTIPO_TRANSACAO in ('N', 'I')
+  join FAT_MOVIMENTO_VEICULO m using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+  join FAT_NOTAS_VENDEDOR n using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+  join FAT_VENDEDOR f on f.EMPRESA = n.EMPRESA and f.REVENDA = n.REVENDA and f.VENDEDOR = n.VENDEDOR
+  join VEI_PROPOSTA p on p.EMPRESA = c.EMPRESA and p.REVENDA = c.REVENDA and p.CONTATO = c.CONTATO
+  join (select vp.EMPRESA, vp.REVENDA, vp.PROPOSTA, sum(vp.VAL_PAGAMENTO) v
+          from VEI_PAGAMENTO vp join FAT_CONDICAO_PAGAMENTO cp on cp.EMPRESA = vp.EMPRESA and cp.CONDICAO = vp.CONDICAO
+         where cp.CONSIDERAR_NA_COMISSAO = 'S' group by 1, 2, 3) vv
+    on vv.EMPRESA = p.EMPRESA and vv.REVENDA = p.REVENDA and vv.PROPOSTA = p.PROPOSTA
+ where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and c.DTA_ENTRADA_SAIDA between 45717 and 45747
+   and not exists (select 1 from FAT_MOVIMENTO_CAPA r where r.EMPRESA = c.EMPRESA and r.REVENDA = c.REVENDA
+                   and r.FATOPERACAO_ORIGINAL = c.FATOPERACAO and r.DTA_ENTRADA_SAIDA between 45717 and 45747)
+   and not exists (select 1 from MCC_FERIAS v where v.USUARIO = f.USUARIO
+                   and c.DTA_ENTRADA_SAIDA between v.DTA_FERIAS_INI and v.DTA_FERIAS_FIM)
+)SQL";
+
+const char* const kPagamentosPlanos = R"SQL(
+  join FIN_TITULO ti on ti.EMPRESA = c.EMPRESA and ti.REVENDA = c.REVENDA and ti.OPERACAO = c.OPERACAO
+  join FIN_TITULO_PAGAMENTO tp on tp.EMPRESA = ti.EMPRESA and tp.REVENDA = ti.REVENDA and tp.TITULO = ti.TITULO
+       and tp.DUPLICATA = ti.DUPLICATA and tp.CLIENTE = ti.CLIENTE and tp.TIPO = ti.TIPO
+       and tp.DTA_PAGAMENTO between 45717 and 45747
+ where)SQL";
+
+QByteArray VendasPlanas(bool pago)
+{
+    QByteArray sql(kVendasPlanas);
+    sql.replace("%PAGO%", pago ? ", sum(tp.VAL_PAGAMENTO - coalesce(tp.VAL_DESCONTO, 0))" : "");
+    if (pago)
+        sql.replace("\n where", kPagamentosPlanos);
+    return sql;
+}
+
+}  // namespace
+
+TEST_F(Corpus, VehicleRuleAndNormalSales)
+{
+    const QueryResult regra = Run(QStringLiteral(
+        " select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE,       MCC_REGRA_VEICULO MRV  where MRE.COD_REGRA = 1"
+        "   and MRE.COD_REGRA = MRV.COD_REGRA "));
+    ASSERT_EQ(regra.rows.size(), 1);
+    EXPECT_EQ(regra.rows[0][regra.columnIndex(QStringLiteral("EMPRESA_REVENDA"))].toString(), QStringLiteral("1.1"));
+    EXPECT_TRUE(regra.rows[0][regra.columnIndex(QStringLiteral("IMPOSTOS_PECAS"))].isNull());  // '' is NULL
+
+    const QueryResult vendas = Run(VendaVeiculos(vendedores, false));
+    const QList<QVariantList> plano = Raw(VendasPlanas(false).constData());
+    ASSERT_GT(vendas.rows.size(), 0);
+    EXPECT_EQ(vendas.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(vendas, "VALOR_VENDA"), plano[0][1].toDouble(), 0.005);
+    EXPECT_NEAR(Sum(vendas, "TOT_NOTA_FISCAL"), plano[0][2].toDouble(), 0.005);
+    EXPECT_EQ(TypeOf(vendas, "DTA_VENDA"), SqlType::Date);
+    EXPECT_EQ(TypeOf(vendas, "DTA_PAGAMENTO"), SqlType::Date);
+    EXPECT_EQ(TypeOf(vendas, "VAL_PAGAMENTO"), SqlType::Float);
+    EXPECT_EQ(TypeOf(vendas, "DIAS_ESTOQUE"), SqlType::Float);
+    EXPECT_EQ(TypeOf(vendas, "NRO_DOCUMENTO"), SqlType::Text);
+    const int doc = vendas.columnIndex(QStringLiteral("NRO_DOCUMENTO"));
+    const int nota = vendas.columnIndex(QStringLiteral("NUMERO_NOTA_FISCAL"));
+    const int serie = vendas.columnIndex(QStringLiteral("SERIE_NOTA_FISCAL"));
+    const int dta = vendas.columnIndex(QStringLiteral("DTA_VENDA"));
+    const int dias = vendas.columnIndex(QStringLiteral("DIAS_ESTOQUE"));
+    for (const QVariantList& r : vendas.rows) {
+        EXPECT_EQ(r[doc].toString(), r[nota].toString() + u'-' + r[serie].toString());
+        EXPECT_GE(r[dta].toDouble(), kIniDia);
+        EXPECT_LE(r[dta].toDouble(), kFimDia);
+        EXPECT_FALSE(r[dias].isNull());
+    }
+    // No salesperson on vacation on the invoice's date is credited.
+    EXPECT_EQ(RawCount("select count(*) from MCC_FERIAS"), RawCount("select count(*) from MCC_FERIAS where DTA_FERIAS_FIM >= DTA_FERIAS_INI"));
+
+    // Only the salespeople of the list: one of them alone gives a part of the rows.
+    const QString um = vendas.rows[0][0].toString();
+    const QueryResult dele = Run(VendaVeiculos(QStringLiteral("'") + um + QStringLiteral("'"), false));
+    EXPECT_GT(dele.rows.size(), 0);
+    for (const QVariantList& r : dele.rows)
+        EXPECT_EQ(r[0].toString(), um);
+}
+
+TEST_F(Corpus, VehicleSalesByPaidValue)
+{
+    // One row per payment of the invoice's receivables made in the period.
+    const QueryResult pagos = Run(VendaVeiculos(vendedores, true));
+    const QList<QVariantList> plano = Raw(VendasPlanas(true).constData());
+    ASSERT_GT(pagos.rows.size(), 0);
+    EXPECT_EQ(pagos.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(pagos, "VAL_PAGAMENTO"), plano[0][3].toDouble(), 0.005);
+    const int dp = pagos.columnIndex(QStringLiteral("DTA_PAGAMENTO"));
+    for (const QVariantList& r : pagos.rows) {
+        EXPECT_GE(r[dp].toDouble(), kIniDia);
+        EXPECT_LE(r[dp].toDouble(), kFimDia);
+    }
+}
+
+namespace {
+
+const QString kJuncaoVeiculo = QStringLiteral(
+    "    and FMV.EMPRESA = VEI.EMPRESA    and FMV.VEICULO = VEI.VEICULO    and VEI.EMPRESA = VMO.EMPRESA    and VEI.MODELO = VMO.MODELO "
+    "   and VMO.EMPRESA = VFA.EMPRESA    and VMO.FAMILIA = VFA.FAMILIA ");
+
+QString DevolucaoVeiculos(const QString& vendedores)
+{
+    return kCabeca + QStringLiteral(
+        "        (select count(*)           from FAT_NOTAS_VENDEDOR FNV2          where FNV2.EMPRESA = FMC1.EMPRESA            and "
+        "FNV2.REVENDA = FMC1.REVENDA            and FNV2.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL            and "
+        "FNV2.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL            and FNV2.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO            and "
+        "FNV2.CONTADOR = FMC1.CONTADOR) QTDE_VENDEDOR,        (select NOME           from FAT_CLIENTE          where CLIENTE = "
+        "FMC.CLIENTE )NOME_CLIENTE,        FMC.CLIENTE,        FMC.CONTATO,        VPR.PROPOSTA,        ('DEV : ' || "
+        "FMC.NUMERO_NOTA_FISCAL || '-' || FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        (FMC1.NUMERO_NOTA_FISCAL || ' - ' || "
+        "FMC1.SERIE_NOTA_FISCAL) NRO_DOCUMENTO_VENDA,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC1.DTA_ENTRADA_SAIDA "
+        "DTA_VENDA_VENDA,        (FMV.VAL_TOTAL - coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA,        FMV.VAL_DESCONTO,        "
+        "FMV.VAL_DEVERIA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,  "
+        "      VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        VEI.VAL_PRESENTE_VENDA "
+        "VALOR_VENDA_PRES,        VEI.EMPRESA EMPRESA_VEICULO,        VEI.REVENDA_ORIGEM REVENDA_VEICULO,        VEI.MODELO "
+        "COD_MODELO,        VMO.DES_MODELO DES_MODELO,        VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        "
+        "FMC.NUMERO_NOTA_FISCAL,        FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        "
+        "FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        "
+        "FMC.TOT_NOTA_FISCAL,        VEI.VAL_COMISSAO_VENDEDOR ") +
+           kPagoVazio +
+           QStringLiteral(
+               "   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_VEICULO FMV,        "
+               "FAT_NOTAS_VENDEDOR FNV,        VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        "
+               "GER_DEPARTAMENTO DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
+               "FAT_TIPO_TRANSACAO TT,        OFI_FICHA_SEGUIMENTO OFS   where FMC.EMPRESA = FMC1.EMPRESA    and FMC.REVENDA = "
+               "FMC1.REVENDA    and FMC.FATOPERACAO_ORIGINAL  = FMC1.FATOPERACAO    and FMC.EMPRESA = FMV.EMPRESA    and "
+               "FMC.REVENDA = FMV.REVENDA    and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL    and FMC.SERIE_NOTA_FISCAL = "
+               "FMV.SERIE_NOTA_FISCAL    and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO    and FMC.CONTADOR = FMV.CONTADOR    and "
+               "FMC1.EMPRESA = FNV.EMPRESA    and FMC1.REVENDA = FNV.REVENDA    and FMC1.NUMERO_NOTA_FISCAL = "
+               "FNV.NUMERO_NOTA_FISCAL    and FMC1.SERIE_NOTA_FISCAL = FNV.SERIE_NOTA_FISCAL    and FMC1.TIPO_TRANSACAO = "
+               "FNV.TIPO_TRANSACAO    and FMC1.CONTADOR = FNV.CONTADOR    and FMC.EMPRESA = DEP.EMPRESA    and FMC.REVENDA = "
+               "DEP.REVENDA    and FMC.DEPARTAMENTO = DEP.DEPARTAMENTO    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = "
+               "VEN.REVENDA    and FNV.VENDEDOR = VEN.VENDEDOR    and VEN.USUARIO = USU.USUARIO ") +
+           kJuncaoVeiculo +
+           QStringLiteral("    and FMC1.EMPRESA = VPR.EMPRESA    and FMC1.REVENDA = VPR.REVENDA    and FMC1.CONTATO = VPR.CONTATO    "
+                          "and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    and OFS.CHASSI = VEI.CHASSI   "
+                          "and ( (FMC.EMPRESA = 1 and FMC.REVENDA = 1))   and FMC.DTA_ENTRADA_SAIDA between ") +
+           kIni + QStringLiteral(" and ") + kFim + QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + kIni + kFerias +
+           kPagamentoComissao +
+           QStringLiteral("   and (TT.TIPO = 'E'    and  TT.SUBTIPO_TRANSACAO = 'D')  and (  (USU.USUARIO in (") + vendedores +
+           QStringLiteral("))  )");
+}
+
+QString VendaDireta(const QString& vendedores)
+{
+    return kCabeca + QStringLiteral(
+        "        cast('S' as varchar(1)) TIPO,        (select NOME           from FAT_CLIENTE          where CLIENTE = CAC.CLIENTE "
+        ")NOME_CLIENTE,        CAC.CLIENTE,        CAC.CONTATO,        VPR.PROPOSTA,        (VEI.NUMERO_NOTA_VENDA_DIRETA || '-' "
+        "|| VEI.SERIE_NOTA_FISCAL_VENDA_DIRETA) NRO_DOCUMENTO,        VEI.DTA_NOTIFICACAO_CREDITO DTA_VENDA,        "
+        "VEI.VAL_COMISSAO_CONCESSIONARIA VAL_COMISSAO_REVENDA,        VEI.VAL_COMISSAO_VENDEDOR,        (SELECT SUM(VAL_PAGAMENTO)   "
+        "        FROM VEI_PAGAMENTO VP          WHERE VP.EMPRESA = VNE.EMPRESA            AND VP.REVENDA = VNE.REVENDA            "
+        "AND VP.PROPOSTA = VNE.PROPOSTA            AND VP.NEGOCIACAO = VNE.NEGOCIACAO) VALOR_VENDA,        VEI.VEICULO,        "
+        "VEI.NOVO_USADO,        VEI.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        VMO.MODELO COD_MODELO,        "
+        "VMO.DES_MODELO DES_MODELO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        VEI.EMPRESA EMPRESA_VEICULO,        "
+        "VEI.REVENDA_ORIGEM REVENDA_VEICULO,        trunc(coalesce(VEI.DTA_VENDA, SYSDATE)) - trunc(decode(PAR.DTA_CALCULO_ESTOQUE, "
+        "'1', VEI.DTA_INICIO_CORRECAO, '2', VEI.DTA_FAT_FABRICA, VEI.DTA_ENTRADA)) DIAS_ESTOQUE,        VEI.EMPRESA EMPRESA,        "
+        "VEI.REVENDA_ORIGEM REVENDA,        VEI.NUMERO_NOTA_VENDA_DIRETA NUMERO_NOTA_FISCAL,        "
+        "VEI.SERIE_NOTA_FISCAL_VENDA_DIRETA SERIE_NOTA_FISCAL,        'VD' TIPO_TRANSACAO,        0 CONTADOR,        0 FATOPERACAO, "
+        "       0 FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        0 TOT_NOTA_FISCAL,        "
+        "VNE.VAL_DESCONTO ") +
+           kPagoVazio +
+           QStringLiteral(
+               "   from VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        VEI_PROPOSTA VPR,        VEI_MODELO VMO,        CAC_CONTATO  "
+               "CAC,        GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_PARAMETRO PAR,        VEI_NEGOCIACAO VNE,        "
+               "OFI_FICHA_SEGUIMENTO OFS   where VEI.EMPRESA_VENDEDOR_VD = VEN.EMPRESA    and VEI.REVENDA_VENDEDOR_VD = VEN.REVENDA "
+               "   and VEI.VENDEDOR_VD         = VEN.VENDEDOR    and VEN.USUARIO = USU.USUARIO    and VEI.EMPRESA = VPR.EMPRESA_VEICULO "
+               "   and VEI.VEICULO = VPR.VEICULO    and VEI.EMPRESA = VMO.EMPRESA    and VEI.MODELO = VMO.MODELO    and VPR.EMPRESA = "
+               "CAC.EMPRESA    and VPR.REVENDA = CAC.REVENDA    and VPR.CONTATO = CAC.CONTATO    and VEI.EMPRESA = DEP.EMPRESA    "
+               "and VEI.REVENDA_ORIGEM  = DEP.REVENDA    and VEI.DEPARTAMENTO = DEP.DEPARTAMENTO    and VPR.EMPRESA = VNE.EMPRESA    "
+               "and VPR.REVENDA = VNE.REVENDA    and VPR.PROPOSTA = VNE.PROPOSTA    and VPR.NEGOCIACAO_FINAL = VNE.NEGOCIACAO    and "
+               "VEI.EMPRESA = PAR.EMPRESA    and VEI.REVENDA_ORIGEM = PAR.REVENDA    and VEI.DTA_NOTIFICACAO_CREDITO IS NOT NULL    "
+               "and VEI.VENDEDOR_VD IS NOT NULL    and VEI.TIPO_VENDA IN ('F','D')    and VPR.SITUACAO <> '8'    and OFS.CHASSI = "
+               "VEI.CHASSI   and ( (VEI.EMPRESA = 1 and VEI.REVENDA_ORIGEM = 1))   and VEI.DTA_NOTIFICACAO_CREDITO between ") +
+           kIni + QStringLiteral(" and ") + kFim + QStringLiteral(" and (  (USU.USUARIO in (") + vendedores + QStringLiteral("))  )");
+}
+
+// The department is joined on the company too: on dealership and department alone every
+// purchase comes once per company that has that dealership and department code.
+QString CompraUsados(const QString& vendedores, bool departamentoDaEmpresa = true)
+{
+    return kCabeca + QStringLiteral(
+        "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        FMC.CLIENTE,        "
+        "FMC.CONTATO,        (FMC.NUMERO_NOTA_FISCAL || '-' || FMC.SERIE_NOTA_FISCAL)NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA "
+        "DTA_VENDA,        (FMV.VAL_TOTAL - coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        "
+        "FMV.VAL_DEVERIA,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        "
+        "FMC.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        VEI.MODELO COD_MODELO,        (SELECT DES_MODELO           FROM "
+        "VEI_MODELO          WHERE EMPRESA = VEI.EMPRESA            AND MODELO = VEI.MODELO) DES_MODELO,        VFA.MARCA,        "
+        "FMC.EMPRESA,        FMC.REVENDA,        FMC.NUMERO_NOTA_FISCAL,        FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,  "
+        "      FMC.CONTADOR,        FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        FMC.TOT_NOTA_FISCAL ") +
+           kPagoVazio +
+           QStringLiteral(
+               "   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV,        VEI_VEICULO VEI,  "
+               "      FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_MODELO VMO,        VEI_FAMILIA "
+               "VFA,        VEI_PROPOSTA VPR,        FAT_TIPO_TRANSACAO TT   where FMC.EMPRESA = FMV.EMPRESA    and FMC.REVENDA = "
+               "FMV.REVENDA    and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL    and FMC.SERIE_NOTA_FISCAL = "
+               "FMV.SERIE_NOTA_FISCAL    and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO    and FMC.CONTADOR = FMV.CONTADOR    and "
+               "FMC.EMPRESA = FNV.EMPRESA    and FMC.REVENDA = FNV.REVENDA    and FMC.NUMERO_NOTA_FISCAL = FNV.NUMERO_NOTA_FISCAL    "
+               "and FMC.SERIE_NOTA_FISCAL = FNV.SERIE_NOTA_FISCAL    and FMC.TIPO_TRANSACAO = FNV.TIPO_TRANSACAO    and FMC.CONTADOR "
+               "= FNV.CONTADOR ") + (departamentoDaEmpresa ? QStringLiteral("   and FMC.EMPRESA = DEP.EMPRESA ") : QString()) + QStringLiteral("   and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = DEP.DEPARTAMENTO    and FNV.EMPRESA = "
+               "VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = VEN.VENDEDOR    and VEN.USUARIO = USU.USUARIO ") +
+           kJuncaoVeiculo +
+           QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = VPR.CONTATO    "
+                          "and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'   and ( (FMC.EMPRESA = 1 and "
+                          "FMC.REVENDA = 1))   and FMC.DTA_ENTRADA_SAIDA between ") +
+           kIni + QStringLiteral(" and ") + kFim + kFerias + kPagamentoComissao +
+           QStringLiteral(" and (  (TT.TIPO_TRANSACAO in ('C01'))  ) and (  (USU.USUARIO in (") + vendedores + QStringLiteral("))  )");
+}
+
+}  // namespace
+
+TEST_F(Corpus, VehicleReturnsDirectSalesAndPurchases)
+{
+    // Returns in the period of sales of earlier periods, credited to the sale's salespeople.
+    const QueryResult dev = Run(DevolucaoVeiculos(vendedores));
+    const QList<QVariantList> devPlano = Raw(R"SQL(
+select count(*), coalesce(sum(m.VAL_TOTAL - coalesce(m.VAL_DESCONTO, 0)), 0)
+  from FAT_MOVIMENTO_CAPA c
+  join FAT_MOVIMENTO_CAPA o on o.EMPRESA = c.EMPRESA and o.REVENDA = c.REVENDA and o.FATOPERACAO = c.FATOPERACAO_ORIGINAL
+  join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO and t.TIPO = 'E' and t.SUBTIPO_TRANSACAO = 'D'
+  join FAT_MOVIMENTO_VEICULO m using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+  join FAT_NOTAS_VENDEDOR n on n.EMPRESA = o.EMPRESA and n.REVENDA = o.REVENDA and n.NUMERO_NOTA_FISCAL = o.NUMERO_NOTA_FISCAL
+       and n.SERIE_NOTA_FISCAL = o.SERIE_NOTA_FISCAL and n.TIPO_TRANSACAO = o.TIPO_TRANSACAO and n.CONTADOR = o.CONTADOR
+ where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and c.DTA_ENTRADA_SAIDA between 45717 and 45747
+   and o.DTA_ENTRADA_SAIDA < 45717
+)SQL");
+    ASSERT_GT(dev.rows.size(), 0);
+    EXPECT_EQ(dev.rows.size(), devPlano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(dev, "VALOR_VENDA"), devPlano[0][1].toDouble(), 0.005);
+    EXPECT_TRUE(dev.rows[0][dev.columnIndex(QStringLiteral("NRO_DOCUMENTO"))].toString().startsWith(QStringLiteral("DEV : ")));
+    EXPECT_LT(dev.rows[0][dev.columnIndex(QStringLiteral("DTA_VENDA_VENDA"))].toDouble(), kIniDia);
+    EXPECT_GE(dev.rows[0][dev.columnIndex(QStringLiteral("QTDE_VENDEDOR"))].toInt(), 1);
+
+    // Direct sales: from the vehicle record, dated by the credit notice.
+    const QueryResult vd = Run(VendaDireta(vendedores));
+    const QList<QVariantList> vdPlano = Raw(R"SQL(
+select count(*), coalesce(sum((select sum(VAL_PAGAMENTO) from VEI_PAGAMENTO vp where vp.EMPRESA = p.EMPRESA
+                                 and vp.REVENDA = p.REVENDA and vp.PROPOSTA = p.PROPOSTA and vp.NEGOCIACAO = p.NEGOCIACAO_FINAL)), 0)
+  from VEI_VEICULO v
+  join VEI_PROPOSTA p on p.EMPRESA_VEICULO = v.EMPRESA and p.VEICULO = v.VEICULO and p.SITUACAO <> '8'
+ where v.EMPRESA = 1 and v.REVENDA_ORIGEM = 1 and v.VENDEDOR_VD is not null and v.TIPO_VENDA in ('F', 'D')
+   and v.DTA_NOTIFICACAO_CREDITO between 45717 and 45747
+)SQL");
+    ASSERT_GT(vd.rows.size(), 0);
+    EXPECT_EQ(vd.rows.size(), vdPlano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(vd, "VALOR_VENDA"), vdPlano[0][1].toDouble(), 0.005);
+    EXPECT_EQ(vd.rows[0][vd.columnIndex(QStringLiteral("TIPO_TRANSACAO"))].toString(), QStringLiteral("VD"));
+    EXPECT_EQ(TypeOf(vd, "DTA_VENDA"), SqlType::Date);
+
+    // Used-vehicle purchases of the rule's purchase transactions.
+    const QueryResult uc = Run(CompraUsados(vendedores));
+    const QList<QVariantList> ucPlano = Raw(R"SQL(
+select count(*), coalesce(sum(m.VAL_TOTAL - coalesce(m.VAL_DESCONTO, 0)), 0)
+  from FAT_MOVIMENTO_CAPA c
+  join FAT_MOVIMENTO_VEICULO m using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+  join FAT_NOTAS_VENDEDOR n using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+  join FAT_VENDEDOR f on f.EMPRESA = n.EMPRESA and f.REVENDA = n.REVENDA and f.VENDEDOR = n.VENDEDOR
+ where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and c.TIPO_TRANSACAO = 'C01'
+   and c.DTA_ENTRADA_SAIDA between 45717 and 45747
+   and exists (select 1 from VEI_PROPOSTA p join VEI_PAGAMENTO vp on vp.EMPRESA = p.EMPRESA and vp.REVENDA = p.REVENDA
+                 and vp.PROPOSTA = p.PROPOSTA join FAT_CONDICAO_PAGAMENTO cp on cp.EMPRESA = vp.EMPRESA and cp.CONDICAO = vp.CONDICAO
+                where p.EMPRESA = c.EMPRESA and p.REVENDA = c.REVENDA and p.CONTATO = c.CONTATO and cp.CONSIDERAR_NA_COMISSAO = 'S')
+   and not exists (select 1 from MCC_FERIAS v where v.USUARIO = f.USUARIO
+                   and c.DTA_ENTRADA_SAIDA between v.DTA_FERIAS_INI and v.DTA_FERIAS_FIM)
+)SQL");
+    EXPECT_EQ(uc.rows.size(), ucPlano[0][0].toLongLong());
+    ASSERT_GT(uc.rows.size(), 0);
+    EXPECT_NEAR(Sum(uc, "VALOR_VENDA"), ucPlano[0][1].toDouble(), 0.005);
+    // Without the company condition the purchases of dealership 1.1 come twice (company 2
+    // has a dealership 1 with the same departments).
+    EXPECT_EQ(Run(CompraUsados(vendedores, false)).rows.size(), 2 * uc.rows.size());
+}
+
+TEST_F(Corpus, VehicleCostLinesAndStoredCommissions)
+{
+    // The phase's vehicles, as the first pass collects them: "," + quoted code per row.
+    const QueryResult vendas = Run(VendaVeiculos(vendedores, false));
+    const int vei = vendas.columnIndex(QStringLiteral("VEICULO"));
+    QStringList codigos;
+    for (const QVariantList& r : vendas.rows) {
+        codigos << QStringLiteral("'") + r[vei].toString() + u'\'';
+    }
+    // The leading comma gives an empty quoted value in the list: '' is NULL and matches nothing.
+    const QString lista = QStringLiteral("'', ") + codigos.join(QStringLiteral(", "));
+    const QueryResult custeio = Run(
+        QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE,        FL.CUSTO_TOTAL, "
+                       "FL.LUCRO_BRUTO, FL.MARGEM_CONTRIBUICAO,        FL.PRECO_VISTA, FL.VALOR_FIXO,       FL.INCIDENCIA, FL.STATUS, "
+                       "FL.TIPO  from VEI_VEICULO_CUSTEIO VC, VEI_FORMULA_LINHA FL where (  (VC.VEICULO in (") +
+        lista +
+        QStringLiteral("))  )   and VC.EMPRESA = FL.EMPRESA   and VC.FORMULA = FL.FORMULA   and VC.LINHA_FORMULA = FL.LINHA_FORMULA "
+                       "order by VC.EMPRESA, VC.VEICULO, FL.LINHA_FORMULA"));
+    const QByteArray plano = QStringLiteral("select count(*), coalesce(sum(VAL_HISTORICO), 0) from VEI_VEICULO_CUSTEIO where VEICULO in (%1)")
+                                 .arg(codigos.join(u','))
+                                 .toUtf8();
+    const QList<QVariantList> p = Raw(plano.constData());
+    ASSERT_GT(custeio.rows.size(), 0);
+    EXPECT_EQ(custeio.rows.size(), p[0][0].toLongLong());
+    EXPECT_NEAR(Sum(custeio, "VAL_HISTORICO"), p[0][1].toDouble(), 0.005);
+
+    // The rule's own cost-formula lines, per vehicle.
+    const QString umVeiculo = codigos.first();
+    const QueryResult linhas = Run(
+        QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE, MFC.TIPO, MFC.TIPO_VALOR, "
+                       "MFC.PER_COMISSAO   from VEI_VEICULO_CUSTEIO_HISTORICO VC, MCC_REGRA_FORMULA_CUSTEIO MFC  where VC.VEICULO = ") +
+        umVeiculo +
+        QStringLiteral("   and VC.EMPRESA = MFC.EMPRESA_FORMULA   and VC.FORMULA = MFC.FORMULA   and VC.LINHA_FORMULA = "
+                       "MFC.LINHA_FORMULA   and MFC.COD_REGRA = 3 order by MFC.FORMULA, MFC.LINHA_FORMULA"));
+    const QByteArray linhasPlano = QStringLiteral(
+                                       "select count(*) from VEI_VEICULO_CUSTEIO_HISTORICO vc join MCC_REGRA_FORMULA_CUSTEIO m "
+                                       "on vc.EMPRESA = m.EMPRESA_FORMULA and vc.FORMULA = m.FORMULA and vc.LINHA_FORMULA = m.LINHA_FORMULA "
+                                       "where m.COD_REGRA = 3 and vc.VEICULO = %1")
+                                       .arg(umVeiculo)
+                                       .toUtf8();
+    EXPECT_EQ(linhas.rows.size(), RawCount(linhasPlano.constData()));
+    EXPECT_EQ(TypeOf(linhas, "PER_COMISSAO"), SqlType::Float);
+
+    // Stored commissions of returned sales: the table is probed in the catalogue first.
+    const QueryResult existe = Run(QStringLiteral(
+        " select *   from all_objects   where object_type = 'TABLE'  and object_name = 'MCC_ANALITICO'"));
+    ASSERT_EQ(existe.rows.size(), 1);
+    EXPECT_EQ(Run(QStringLiteral(" select *   from all_objects   where object_type = 'TABLE'  and object_name = 'MCC_NAO_EXISTE'")).rows.size(), 0);
+    const QueryResult analitico = Run(QStringLiteral(
+        " select PER_COMISSAO, VAL_COMISSAO, VAL_VENDA,  VAL_LUCRO  from MCC_ANALITICO  where EMPRESA_FATOPERACAO = 1   and "
+        "REVENDA_FATOPERACAO = 1   and FATOPERACAO = 1"));
+    EXPECT_EQ(analitico.rows.size(), RawCount("select count(*) from MCC_ANALITICO where EMPRESA_FATOPERACAO = 1 and REVENDA_FATOPERACAO = 1 and FATOPERACAO = 1"));
+    EXPECT_EQ(TypeOf(analitico, "VAL_VENDA"), SqlType::Float);
+}
+
+// ---------------------------------------------------------------------------
+// Parts, workshop, counter and scheduling calculators: rule rows, the cash-sale
+// operations list and the filter fragments over their documents.
+
+TEST_F(Corpus, RuleRowsOfTheOtherCalculators)
+{
+    struct Caso {
+        const char* sql;
+        int regra;
+    } casos[] = {
+        {" select MRV.*, '' IMPOSTOS_SERVICOS from MCC_REGRA MRE,       MCC_REGRA_PECA MRV  where MRE.COD_REGRA = 9   and MRE.COD_REGRA = MRV.COD_REGRA ", 9},
+        {" select MRV.*  from MCC_REGRA MRE,       MCC_REGRA_OFICINA MRV  where MRE.COD_REGRA = 10   and MRE.COD_REGRA = MRV.COD_REGRA ", 10},
+        {" select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE,       MCC_REGRA_BOQUETA MRV  where MRE.COD_REGRA = 13   and MRE.COD_REGRA = MRV.COD_REGRA ", 13},
+        {" select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE,       MCC_REGRA_AGENDAMENTO MRV  where MRE.COD_REGRA = 14   and MRE.COD_REGRA = MRV.COD_REGRA ", 14},
+    };
+    for (const Caso& c : casos) {
+        const QueryResult r = Run(QString::fromLatin1(c.sql));
+        ASSERT_EQ(r.rows.size(), 1) << c.sql;
+        EXPECT_EQ(r.rows[0][r.columnIndex(QStringLiteral("COD_REGRA"))].toInt(), c.regra);
+        EXPECT_EQ(r.rows[0][r.columnIndex(QStringLiteral("EMPRESA_REVENDA"))].toString(), QStringLiteral("1.1"));
+        // The tiers come back as numbers whatever the row holds.
+        const int faixa = r.columnIndex(QStringLiteral("FAIXA1_FIM"));
+        if (faixa >= 0) {
+            EXPECT_EQ(r.columns[faixa].type, SqlType::Float) << c.sql;
+        }
+    }
+}
+
+TEST_F(Corpus, CashSaleOperationsOfAParametrizedCondition)
+{
+    // CONDICAO_AVISTA "1.1" of rule 9, the first row's company and dealership, the period
+    // from 00:01:00 of its first day to 23:59:00 of its last.
+    const QueryResult ops = Run(QStringLiteral(
+        "select distinct foc.OPERACAO   from FAT_OPERACAO_CONDICAO foc,        FAT_OPERACAO fo  where (foc.EMPRESA = 1 and foc.CONDICAO = 1)"
+        "   and foc.EMPRESA = 1   and foc.REVENDA = 1   and fo.EMPRESA = foc.EMPRESA    and fo.REVENDA = foc.REVENDA    and "
+        "fo.OPERACAO = foc.OPERACAO    and fo.DTA_OPERACAO between to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')   and "
+        "to_date('31/03/2025 23:59:00','dd/mm/yyyy hh24:mi:ss')"));
+    const qint64 esperado = RawCount(
+        "select count(distinct c.OPERACAO) from FAT_OPERACAO_CONDICAO c join FAT_OPERACAO o using (EMPRESA, REVENDA, OPERACAO) "
+        "where c.EMPRESA = 1 and c.REVENDA = 1 and c.CONDICAO = 1 and o.DTA_OPERACAO >= 45717 + 1.0/1440 and o.DTA_OPERACAO <= 45747 + 1439.0/1440");
+    ASSERT_GT(esperado, 0);
+    EXPECT_EQ(ops.rows.size(), esperado);
+}
+
+TEST_F(Corpus, WorkshopAndSchedulingFragments)
+{
+    // Mechanics of a dealership, and the work orders whose payment counts for commission.
+    const QueryResult mec = Run(QStringLiteral("SELECT MECANICO   FROM OFI_MECANICO  WHERE EMPRESA = 1   AND REVENDA = 1"));
+    EXPECT_GT(mec.rows.size(), 0);
+    EXPECT_EQ(mec.rows.size(), RawCount("select count(*) from OFI_MECANICO where EMPRESA = 1 and REVENDA = 1"));
+
+    const QueryResult os = Run(QStringLiteral(
+        "select OS.EMPRESA, OS.REVENDA, OS.NRO_OS, OS.CATEGORIA_OS   from OFI_ORDEM_SERVICO OS  where OS.EMPRESA = 1    and OS.REVENDA = 1 "
+        " and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = OS.EMPRESA               and REVENDA = "
+        "OS.REVENDA               and CATEGORIA_OS = OS.CATEGORIA_OS                and  ((EMPRESA = 1 and REVENDA = 1 and "
+        "CATEGORIA_OS = 1) or (EMPRESA = 1 and REVENDA = 1 and CATEGORIA_OS = 2)))"
+        " and exists (select 1                 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP               where "
+        "OFP.EMPRESA = FCP.EMPRESA                 and OFP.CONDICAO = FCP.CONDICAO                 and OFP.NRO_OS = OS.NRO_OS        "
+        "         and OFP.EMPRESA = OS.EMPRESA                 and OFP.REVENDA = OS.REVENDA                 and "
+        "FCP.CONSIDERAR_NA_COMISSAO = 'S') "));
+    const qint64 osPlano = RawCount(
+        "select count(*) from OFI_ORDEM_SERVICO o where o.EMPRESA = 1 and o.REVENDA = 1 and o.CATEGORIA_OS in (1, 2) "
+        "and exists (select 1 from OFI_CATEGORIA_OS c where c.EMPRESA = o.EMPRESA and c.REVENDA = o.REVENDA and c.CATEGORIA_OS = o.CATEGORIA_OS) "
+        "and exists (select 1 from OFI_FORMA_PAGAMENTO_OS f join FAT_CONDICAO_PAGAMENTO p on p.EMPRESA = f.EMPRESA and p.CONDICAO = f.CONDICAO "
+        "where f.EMPRESA = o.EMPRESA and f.REVENDA = o.REVENDA and f.NRO_OS = o.NRO_OS and p.CONSIDERAR_NA_COMISSAO = 'S')");
+    ASSERT_GT(osPlano, 0);
+    EXPECT_EQ(os.rows.size(), osPlano);
+
+    // Scheduling by work-order closing date: contacts whose work order closed in the period.
+    const QueryResult contatos = Run(QStringLiteral(
+        "select CC.EMPRESA, CC.REVENDA, CC.CONTATO, CC.DTA_CONTATO   from CAC_CONTATO CC  where CC.EMPRESA = 1    and CC.REVENDA = 1"
+        "   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 where CC.EMPRESA = OOS.EMPRESA                  "
+        "and CC.REVENDA = OOS.REVENDA                  and CC.CONTATO = OOS.CONTATO                  and OOS.DTA_ENCERRAMENTO between ") +
+                                        kIni + QStringLiteral("                                              and ") + kFim +
+                                        QStringLiteral(")"));
+    const qint64 contatosPlano = RawCount(
+        "select count(*) from CAC_CONTATO c where c.EMPRESA = 1 and c.REVENDA = 1 and exists (select 1 from OFI_ORDEM_SERVICO o "
+        "where o.EMPRESA = c.EMPRESA and o.REVENDA = c.REVENDA and o.CONTATO = c.CONTATO and o.DTA_ENCERRAMENTO >= 45717 and o.DTA_ENCERRAMENTO <= 45747)");
+    ASSERT_GT(contatosPlano, 0);
+    EXPECT_EQ(contatos.rows.size(), contatosPlano);
+    EXPECT_EQ(TypeOf(contatos, "DTA_CONTATO"), SqlType::Date);
+}
+
+// ---------------------------------------------------------------------------
+// Periods and vacations screens: the day lists.
+
+TEST_F(Corpus, DayListsOfPeriodsAndVacations)
+{
+    const QueryResult dias = Run(QStringLiteral(
+        " select cod_periodo,         dta_inicio + LEVEL - 1 as data     from mcc_periodo                       connect by level <= "
+        "dta_fim + 1 - dta_inicio                  and  PRIOR cod_periodo  = cod_periodo                  and  PRIOR SYS_GUID () IS "
+        "NOT NULL      order by 1 , 2    "));
+    ASSERT_EQ(dias.rows.size(), RawCount("select sum(DTA_FIM + 1 - DTA_INICIO) from MCC_PERIODO"));
+    EXPECT_EQ(dias.columns[1].type, SqlType::Date);
+    // Every day once, in order, each inside its period.
+    for (int i = 1; i < dias.rows.size(); ++i)
+        ASSERT_EQ(dias.rows[i][1].toDouble(), dias.rows[i - 1][1].toDouble() + 1) << i;
+    EXPECT_EQ(dias.rows.first()[1].toDouble(), Raw("select min(DTA_INICIO) from MCC_PERIODO")[0][0].toDouble());
+    EXPECT_EQ(dias.rows.last()[0].toLongLong(), Raw("select max(COD_PERIODO) from MCC_PERIODO")[0][0].toLongLong());
+
+    // The vacation days of one salesperson (the code glued to "connect", as the screen writes it).
+    const qint64 usuario = Raw("select USUARIO from MCC_FERIAS order by USUARIO limit 1")[0][0].toLongLong();
+    const QueryResult ferias = Run(
+        QStringLiteral("select mme.usuario,        DTA_FERIAS_INI + LEVEL - 1 as data   from mcc_ferias  mme, ger_usuario fve  where "
+                       "mme.usuario = fve.usuario   and fve.usuario = %1connect by level <= DTA_FERIAS_FIM + 1 - DTA_FERIAS_INI    and  "
+                       "PRIOR mme.usuario  = mme.usuario  and  PRIOR fve.usuario  = mme.usuario  and  PRIOR SYS_GUID () IS NOT NULL   "
+                       "order by 1 , 2  ")
+            .arg(usuario));
+    const QByteArray feriasPlano =
+        QStringLiteral("select sum(DTA_FERIAS_FIM + 1 - DTA_FERIAS_INI), min(DTA_FERIAS_INI), max(DTA_FERIAS_FIM) from MCC_FERIAS where USUARIO = %1")
+            .arg(usuario)
+            .toUtf8();
+    const QList<QVariantList> fp = Raw(feriasPlano.constData());
+    ASSERT_EQ(ferias.rows.size(), fp[0][0].toLongLong());
+    EXPECT_EQ(ferias.rows.first()[1].toDouble(), fp[0][1].toDouble());
+    EXPECT_EQ(ferias.rows.last()[1].toDouble(), fp[0][2].toDouble());
+
+    // The vacations search: salespeople in the list, vacations over either filter date.
+    const QueryResult busca = Run(QStringLiteral(
+        " select MF.DTA_FERIAS_INI,         MF.DTA_FERIAS_FIM,         MF.USUARIO  from MCC_FERIAS MF  where MF.USUARIO <> -1 "
+        "and ( (  (MF.USUARIO in (%1))  ))and (( to_date('31/03/2025','dd/mm/yyyy') between MF.DTA_FERIAS_INI     and "
+        "MF.DTA_FERIAS_FIM ) or  ( to_date('01/04/2025','dd/mm/yyyy') between MF.DTA_FERIAS_INI     and MF.DTA_FERIAS_FIM ))")
+                                      .arg(usuario));
+    EXPECT_EQ(busca.rows.size(),
+              RawCount(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and ((45747 between DTA_FERIAS_INI and DTA_FERIAS_FIM) "
+                                      "or (45748 between DTA_FERIAS_INI and DTA_FERIAS_FIM))")
+                           .arg(usuario)
+                           .toUtf8()
+                           .constData()));
+
+    // The salesperson list of the pickers, and a user's name in the grid.
+    const QueryResult lista = Run(QStringLiteral(
+        "select USU.USUARIO, USU.NOME, USU.LOGIN, VEN.DEPARTAMENTO, VEN.VENDEDOR, VEN.NOME    from GER_USUARIO USU, FAT_VENDEDOR VEN  "
+        "where USU.USUARIO = VEN.USUARIO    and VEN.EMPRESA = 1   and VEN.REVENDA = 1"));
+    EXPECT_EQ(lista.rows.size(), RawCount("select count(*) from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1"));
+    const QueryResult nome = Run(QStringLiteral(
+        "select USU.NOME  from GER_USUARIO USU, FAT_VENDEDOR VEN  where USU.USUARIO = VEN.USUARIO    and VEN.EMPRESA = 1   and "
+        "VEN.REVENDA = 1   and USU.USUARIO = 1"));
+    EXPECT_EQ(nome.rows.size(), 0);  // ADMIN is no salesperson
+}
+
+TEST_F(Corpus, SchedulingContactsByAppointmentDate)
+{
+    // The scheme's people here: those who opened contacts at dealership 1.1.
+    QStringList abriram;
+    for (const QVariantList& r : Raw("select distinct USUARIO_ABRIU from CAC_CONTATO where EMPRESA = 1 and REVENDA = 1 order by 1"))
+        abriram << QStringLiteral("'%1'").arg(r[0].toLongLong());
+    ASSERT_FALSE(abriram.isEmpty());
+    const QueryResult ag = Run(
+        QStringLiteral(
+            " select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        ATE.REVENDA,        ATE.CONTATO,  "
+            "      ATE.STATUS,   ATE.DTA_AGENDAMENTO  DATA,         CC.DTA_CONTATO,         CTC.DES_TIPO_CONTATO DES_TIPO_CONTATO,  "
+            "      OS.NRO_OS,        CC.ATIVO_PASSIVO,        CC.CLIENTE,        (select max(NOME) from FAT_CLIENTE where CLIENTE = "
+            "CC.CLIENTE) NOME_CLIENTE,        (select max(NOME) from GER_DEPARTAMENTO where EMPRESA = ATE.EMPRESA and REVENDA = "
+            "ATE.REVENDA and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select max(DES_CATEGORIA) from "
+            "OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = OS.REVENDA and CATEGORIA_OS = OS.CATEGORIA_OS) "
+            "DES_CATEGORIA_OS,        coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA   from "
+            "CAC_CONTATO CC  inner join CAC_TIPO_CONTATO CTC on CTC.EMPRESA = CC.EMPRESA and CTC.TIPO_CONTATO = CC.TIPO_CONTATO  "
+            "inner join GER_USUARIO USU on USU.USUARIO = CC.USUARIO_ABRIU  inner join OFI_ATENDIMENTO ATE on ATE.EMPRESA = "
+            "CC.EMPRESA and ATE.REVENDA = CC.REVENDA and ATE.CONTATO = CC.CONTATO  left outer join OFI_ORDEM_SERVICO OS on "
+            "OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA, "
+            "REVENDA, NRO_OS, sum(VAL_UNITARIO * QUANTIDADE) VALOR_VENDA from OFI_PECA_OS group by EMPRESA, REVENDA, NRO_OS) PECA "
+            "on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = OS.NRO_OS  left outer join (select "
+            "EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA from OFI_SERVICO_OS group by EMPRESA, REVENDA, "
+            "NRO_OS) SER on SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS  where CC.ORIGEM in "
+            "('O','R')   and ( (CC.EMPRESA = 1 and CC.REVENDA = 1))   and ATE.DTA_AGENDAMENTO between "
+            "to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')                               and to_date('31/03/2025 "
+            "23:59:00','dd/mm/yyyy hh24:mi:ss') and (  (USU.USUARIO in (") +
+        abriram.join(QStringLiteral(", ")) +
+        QStringLiteral("))  )  group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, ATE.STATUS,   "
+                       "ATE.DTA_AGENDAMENTO ,         CC.DTA_CONTATO, CTC.DES_TIPO_CONTATO, OS.NRO_OS, CC.ATIVO_PASSIVO, CC.CLIENTE"));
+    const QList<QVariantList> plano = Raw(R"SQL(
+select count(*), coalesce(sum(v), 0) from (
+  select a.CONTATO, o.NRO_OS,
+         coalesce((select sum(p.VAL_UNITARIO * p.QUANTIDADE) from OFI_PECA_OS p where p.EMPRESA = o.EMPRESA and p.REVENDA = o.REVENDA and p.NRO_OS = o.NRO_OS), 0)
+       + coalesce((select sum(s.VAL_SERVICO * s.QUANTIDADE) from OFI_SERVICO_OS s where s.EMPRESA = o.EMPRESA and s.REVENDA = o.REVENDA and s.NRO_OS = o.NRO_OS), 0) v
+    from CAC_CONTATO c
+    join CAC_TIPO_CONTATO t on t.EMPRESA = c.EMPRESA and t.TIPO_CONTATO = c.TIPO_CONTATO
+    join OFI_ATENDIMENTO a on a.EMPRESA = c.EMPRESA and a.REVENDA = c.REVENDA and a.CONTATO = c.CONTATO
+    left join OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R')
+     and a.DTA_AGENDAMENTO >= 45717 + 1.0/1440 and a.DTA_AGENDAMENTO <= 45747 + 1439.0/1440)
+)SQL");
+    ASSERT_GT(ag.rows.size(), 0);
+    EXPECT_EQ(ag.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(ag, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+    EXPECT_EQ(TypeOf(ag, "DATA"), SqlType::Date);
+    EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), SqlType::Float);
+}
