@@ -1,0 +1,162 @@
+#pragma once
+// The client end of the protocol: a connection to the application server, the
+// commands that run server methods on it, their positional parameters, and the
+// callbacks the server may run while a method is in progress.
+//
+// A call is synchronous: the calling thread writes the call and then reads its
+// own socket until the answer arrives. Callback requests that arrive meanwhile
+// are run on that same thread and answered; nothing else is dispatched (no
+// general event loop runs, so the user cannot start another action).
+#include <QCborArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/data/Exceptions.h"
+#include "platform/net/WireValue.h"
+
+class QTcpSocket;
+
+namespace net {
+class FrameChannel;
+}
+
+// An error the server raised in a method: the message is the server's text.
+class EServerMethodError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A transport failure: the connection is closed afterwards.
+class ECommunicationError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A client object the server may call while a method runs (a JSON value in, a
+// JSON value out). Runs on the thread that made the call.
+class TDBXCallback {
+public:
+    virtual ~TDBXCallback() = default;
+    virtual QJsonValue Execute(const QJsonValue& arg) = 0;
+};
+
+using ConnectionParams = QList<QPair<QString, QString>>;
+
+class TDBXConnection {
+public:
+    TDBXConnection();
+    ~TDBXConnection();
+    TDBXConnection(const TDBXConnection&) = delete;
+    TDBXConnection& operator=(const TDBXConnection&) = delete;
+
+    // Opens the TCP connection and sends the connection parameters. Recognised:
+    // HostName, Port, ConnectTimeout, CommunicationTimeout (ms), Filters,
+    // DSAuthenticationUser, DSAuthenticationPassword; every parameter goes to
+    // the server (the filter key stays here). Raises on failure.
+    void Open(const ConnectionParams& params);
+    void Close();
+    bool IsOpen() const;
+    qint64 SessionId() const { return sessionId_; }
+
+    std::unique_ptr<class TDBXCommand> CreateCommand();
+
+    // Runs one server method: `args` by position, `callbacks` by the number
+    // their callback values carry. Answers every position the server sent.
+    QCborArray Call(const QString& method, const QCborArray& args, const QHash<int, TDBXCallback*>& callbacks = {});
+
+    // Commands prepared on this connection so far (each member prepares once).
+    int PreparedCount() const { return prepared_; }
+    void NotePrepared() { ++prepared_; }
+
+private:
+    [[noreturn]] void Fail(const QString& text);
+
+    std::unique_ptr<QTcpSocket> socket_;
+    std::unique_ptr<net::FrameChannel> channel_;
+    qint64 sessionId_ = 0;
+    qint64 nextId_ = 1;
+    int communicationTimeout_ = -1;
+    int prepared_ = 0;
+    bool inCall_ = false;
+    bool pc1_ = false;
+};
+
+// One positional parameter of a command: written before the call, read after.
+class TDBXParameter {
+public:
+    void SetWideString(const QString& v) { Set(net::WireString(v)); }
+    void SetAnsiString(const QString& v) { Set(net::WireString(v)); }
+    void SetInt32(int v) { Set(net::WireInteger(v)); }
+    void SetBoolean(bool v) { Set(net::WireBoolean(v)); }
+    void SetDouble(double v) { Set(net::WireDouble(v)); }
+    void SetTimeStamp(TDateTime v) { Set(net::WireDateTime(v)); }
+    void SetVariant(const QVariant& v) { Set(net::WireVariant(v)); }
+    void SetDBXReader(const net::DataSetReader* v) { Set(net::WireReader(v)); }
+    void SetStreamValue(const std::optional<QByteArray>& v) { Set(net::WireStreamValue(v)); }
+    void SetStream(const QByteArray& v) { Set(net::WireStream(v)); }
+    void SetCallbackValue(TDBXCallback* cb);
+    void SetJSONValue(const QJsonValue& v) { Set(net::WireJson(v)); }
+    void SetNull() { Set(QCborValue(QCborValue::Null)); }
+
+    QString GetWideString() const { return net::ReadString(Value(), Where()); }
+    int GetInt32() const { return net::ReadInteger(Value(), Where()); }
+    bool GetBoolean() const { return net::ReadBoolean(Value(), Where()); }
+    double GetDouble() const { return net::ReadDouble(Value(), Where()); }
+    TDateTime GetTimeStamp() const { return net::ReadDateTime(Value(), Where()); }
+    QVariant GetVariant() const { return net::ReadVariant(Value(), Where()); }
+    std::optional<QByteArray> GetStreamValue() const { return net::ReadStreamValue(Value(), Where()); }
+    QByteArray GetStream() const { return net::ReadStream(Value(), Where()); }
+    QJsonValue GetJSONValue() const { return net::ReadJson(Value(), Where()); }
+
+    const QCborValue& Value() const;
+    TDBXCallback* Callback() const { return callback_; }
+
+private:
+    friend class TDBXCommand;
+    void Set(const QCborValue& v)
+    {
+        value_ = v;
+        callback_ = nullptr;
+        answered_ = false;
+    }
+    QString Where() const;
+
+    QCborValue value_{QCborValue::Null};
+    TDBXCallback* callback_ = nullptr;
+    int ordinal_ = 0;
+    bool answered_ = false;
+    const class TDBXCommand* command_ = nullptr;
+};
+
+// A server method made ready on a connection: type "DataSnap.ServerMethod",
+// text "Class.Method". Prepared once, executed as often as needed.
+class TDBXCommand {
+public:
+    explicit TDBXCommand(TDBXConnection* connection) : connection_(connection) {}
+
+    QString CommandType;
+    QString Text;
+
+    // Fixes the number of argument positions (the result, when there is one,
+    // follows them). Raises when the text is not "Class.Method".
+    void Prepare(int argumentCount);
+    bool IsPrepared() const { return prepared_; }
+
+    TDBXParameter& Parameter(int ordinal);
+    int ArgumentCount() const { return argumentCount_; }
+
+    // Sends the call and waits for its answer; afterwards the var and out
+    // positions and the result position hold what the server answered.
+    void ExecuteUpdate();
+
+private:
+    TDBXConnection* connection_;
+    std::vector<std::unique_ptr<TDBXParameter>> params_;
+    int argumentCount_ = 0;
+    bool prepared_ = false;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// Frames on a TCP stream: a 4-byte big-endian payload length, a flags byte
+// (which transport filters ran, see TransportFilters.h) and the payload. The
+// payload, once the filters are undone, is one CBOR map: a message.
+//
+// FrameChannel sends and receives messages on a socket that it reads
+// synchronously (waitForReadyRead): the client uses it on the thread that makes
+// a call, the server on each session's own thread. Neither needs an event loop.
+#include <QByteArray>
+#include <QCborMap>
+#include <QTcpSocket>
+#include <functional>
+
+#include "platform/net/TransportFilters.h"
+
+namespace net {
+
+// The peer closed the connection (or it broke) while a message was awaited.
+class EConnectionClosed : public ETransportError {
+public:
+    using ETransportError::ETransportError;
+};
+
+// No message arrived within the communication timeout.
+class ETimeout : public ETransportError {
+public:
+    using ETransportError::ETransportError;
+};
+
+constexpr int kFrameHeaderSize = 5;
+
+// Builds one frame around an already filtered payload.
+QByteArray MakeFrame(const QByteArray& payload, quint8 flags);
+
+// Collects bytes and cuts complete frames out of them. A header that announces
+// more than `maxBytes` is refused at once (the payload is never buffered).
+class FrameReader {
+public:
+    explicit FrameReader(qint64 maxBytes) : maxBytes_(maxBytes) {}
+    void Append(const QByteArray& bytes) { buffer_.append(bytes); }
+    // True and the frame's parts when a whole frame is buffered.
+    bool Next(QByteArray& payload, quint8& flags);
+    qsizetype Buffered() const { return buffer_.size() - offset_; }
+
+private:
+    QByteArray buffer_;
+    qsizetype offset_ = 0;
+    qint64 maxBytes_;
+};
+
+class FrameChannel {
+public:
+    FrameChannel(QTcpSocket* socket, qint64 maxBytes);
+
+    // Filters for messages sent from now on; received frames are decoded with
+    // the key of `decodeWith` whatever filters their flags name.
+    void SetSendFilters(const FilterChain& chain) { send_ = chain; }
+    void SetDecodeFilters(const FilterChain& chain) { decode_ = chain; }
+
+    void Send(const QCborMap& message);
+    // Without filters: an error that must reach a peer whose filters failed.
+    void SendPlain(const QCborMap& message);
+
+    struct Received {
+        QCborMap Message;
+        quint8 Flags = 0;
+    };
+    // Waits for the next message. `timeoutMs` < 0 waits for ever; `stop`, when
+    // given, is asked between short waits and ends the wait by raising
+    // EConnectionClosed. Raises ETransportError for a bad frame or payload.
+    Received Receive(int timeoutMs, const std::function<bool()>& stop = {});
+
+    QTcpSocket* Socket() const { return socket_; }
+
+private:
+    void Write(const QByteArray& frame);
+
+    QTcpSocket* socket_;
+    FrameReader reader_;
+    qint64 maxBytes_;
+    FilterChain send_;
+    FilterChain decode_;
+};
+
+}  // namespace net

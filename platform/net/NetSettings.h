@@ -1,0 +1,32 @@
+#pragma once
+// Transport settings shared by the client and the application server. The
+// defaults are the values the system ships with; an installation can replace
+// them (the server reads them from its configuration file, the client from its
+// own). The values are secrets: never write them to logs or error texts.
+#include <QString>
+
+class QSettings;
+
+namespace net {
+
+struct TransportSettings {
+    QString FilterKey = QStringLiteral("Ko@Vir#Tal%Mun?");             // PC1 filter key
+    QString AuthenticationUser = QStringLiteral("ZELT");                // connection user
+    QString AuthenticationPassword = QStringLiteral("QwtHarbPlumeVx9Ko");  // connection password
+    int CompressMoreThan = 1024;                                        // zlib filter threshold
+    qint64 MaxFrameBytes = qint64(256) * 1024 * 1024;                   // larger frames are refused
+
+    // Reads the group "Transport" (FilterKey, AuthenticationUser,
+    // AuthenticationPassword, CompressMoreThan, MaxFrameBytes); missing keys keep
+    // their current value.
+    void Load(QSettings& settings);
+};
+
+// The process-wide transport settings.
+TransportSettings& Transport();
+
+// The "Filters" connection parameter the client sends: PC1 with the key, then
+// zlib for messages over `compressMoreThan` bytes.
+QString FiltersParam(const TransportSettings& s = Transport());
+
+}  // namespace net

@@ -1,0 +1,48 @@
+#include "platform/net/SQLConnection.h"
+
+TSQLConnection::TSQLConnection() : connection_(std::make_unique<TDBXConnection>()) {}
+
+TSQLConnection::~TSQLConnection() = default;
+
+QString TSQLConnection::ParamValue(const QString& name) const
+{
+    for (const QString& line : Params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void TSQLConnection::Open()
+{
+    if (Connected())
+        return;
+    if (DriverName.compare(QStringLiteral("DataSnap"), Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(QStringLiteral("Driver de conexão não suportado: %1").arg(DriverName));
+    ConnectionParams params;
+    for (const QString& line : Params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            params.append({line.left(eq), line.mid(eq + 1)});
+    }
+    connection_->Open(params);
+}
+
+void TSQLConnection::Close()
+{
+    connection_->Close();
+}
+
+bool TSQLConnection::Connected() const
+{
+    return connection_->IsOpen();
+}
+
+void TSQLConnection::SetConnected(bool connected)
+{
+    if (connected)
+        Open();
+    else
+        Close();
+}

@@ -1,0 +1,194 @@
+#include "platform/net/TransportFilters.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+#include <zlib.h>
+
+#include "platform/net/Pc1Cipher.h"
+
+namespace net {
+
+namespace {
+
+const QString kPc1 = QStringLiteral("PC1");
+const QString kZLib = QStringLiteral("ZLibCompression");
+
+// PC1 has no integrity of its own: a CRC-32 of the plain text travels inside the
+// cipher text, so a wrong key or damaged bytes are detected, not decoded into
+// garbage.
+QByteArray Pc1Encode(const QByteArray& key, const QByteArray& plain)
+{
+    QByteArray out(4 + plain.size(), Qt::Uninitialized);
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(plain.constData()), uInt(plain.size()));
+    qToBigEndian<quint32>(quint32(crc), out.data());
+    memcpy(out.data() + 4, plain.constData(), size_t(plain.size()));
+    Pc1Cipher(key).Encrypt(out.data(), out.size());
+    return out;
+}
+
+QByteArray Pc1Decode(const QByteArray& key, QByteArray data)
+{
+    if (data.size() < 4)
+        throw ETransportError(QStringLiteral("Mensagem cifrada incompleta."));
+    Pc1Cipher(key).Decrypt(data.data(), data.size());
+    const quint32 crc = qFromBigEndian<quint32>(data.constData());
+    const uLong actual =
+        crc32(0L, reinterpret_cast<const Bytef*>(data.constData() + 4), uInt(data.size() - 4));
+    if (crc != quint32(actual))
+        throw ETransportError(
+            QStringLiteral("Não foi possível decifrar a mensagem: a chave do filtro PC1 não confere."));
+    return data.mid(4);
+}
+
+QByteArray ZLibEncode(const QByteArray& plain)
+{
+    uLongf bound = compressBound(uLong(plain.size()));
+    QByteArray out(4 + qsizetype(bound), Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(plain.size()), out.data());
+    if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &bound,
+                  reinterpret_cast<const Bytef*>(plain.constData()), uLong(plain.size()), Z_BEST_SPEED) != Z_OK)
+        throw ETransportError(QStringLiteral("Falha ao comprimir a mensagem."));
+    out.resize(4 + qsizetype(bound));
+    return out;
+}
+
+QByteArray ZLibDecode(const QByteArray& data, qint64 maxBytes)
+{
+    if (data.size() < 4)
+        throw ETransportError(QStringLiteral("Mensagem comprimida incompleta."));
+    const quint32 size = qFromBigEndian<quint32>(data.constData());
+    if (qint64(size) > maxBytes)
+        throw ETransportError(QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    uLongf outLen = size;
+    const int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
+                              reinterpret_cast<const Bytef*>(data.constData() + 4), uLong(data.size() - 4));
+    if (rc != Z_OK || outLen != size)
+        throw ETransportError(QStringLiteral("Mensagem comprimida danificada."));
+    return out;
+}
+
+}  // namespace
+
+FilterChain FilterChain::FromParam(const QString& filtersJson, const QString* keyOverride)
+{
+    FilterChain chain;
+    if (filtersJson.trimmed().isEmpty())
+        return chain;
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(filtersJson.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw ETransportError(QStringLiteral("Parâmetro Filters inválido."));
+    const QJsonObject obj = doc.object();
+    // QJsonObject sorts its keys: the order of the filters is the order in which
+    // their names appear in the text.
+    QList<QPair<qsizetype, QString>> order;
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        if (it.key() != kPc1 && it.key() != kZLib)
+            throw ETransportError(QStringLiteral("Filtro de transporte desconhecido: %1").arg(it.key()));
+        order.append({filtersJson.indexOf(QLatin1Char('"') + it.key() + QLatin1Char('"')), it.key()});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [pos, name] : order) {
+        Q_UNUSED(pos);
+        const QJsonObject props = obj.value(name).toObject();
+        if (name == kPc1) {
+            const QString key = keyOverride ? *keyOverride : props.value(QStringLiteral("Key")).toString();
+            chain.AddPc1(key.toUtf8());
+        } else {
+            const QJsonValue v = props.value(QStringLiteral("CompressMoreThan"));
+            bool ok = true;
+            const int threshold = v.isString() ? v.toString().toInt(&ok) : v.toInt(1024);
+            if (!ok || threshold < 0)
+                throw ETransportError(QStringLiteral("Parâmetro CompressMoreThan inválido."));
+            chain.AddZLib(threshold);
+        }
+    }
+    return chain;
+}
+
+FilterChain FilterChain::FromFlags(quint8 flags, const QByteArray& key, int compressMoreThan)
+{
+    FilterChain chain;
+    const bool pc1 = flags & FrameFlag::Pc1;
+    const bool zlib = flags & FrameFlag::ZLib;
+    if (zlib && (flags & FrameFlag::ZLibFirst))
+        chain.AddZLib(compressMoreThan);
+    if (pc1)
+        chain.AddPc1(key);
+    if (zlib && !(flags & FrameFlag::ZLibFirst))
+        chain.AddZLib(compressMoreThan);
+    return chain;
+}
+
+void FilterChain::AddPc1(const QByteArray& key)
+{
+    steps_.append(Kind::Pc1);
+    key_ = key;
+}
+
+void FilterChain::AddZLib(int compressMoreThan)
+{
+    steps_.append(Kind::ZLib);
+    compressMoreThan_ = compressMoreThan;
+}
+
+bool FilterChain::HasPc1() const
+{
+    return steps_.contains(Kind::Pc1);
+}
+
+QString FilterChain::ParamWithoutKey() const
+{
+    QStringList parts;
+    for (Kind k : steps_) {
+        if (k == Kind::Pc1)
+            parts << QStringLiteral("\"PC1\":{}");
+        else
+            parts << QStringLiteral("\"ZLibCompression\":{\"CompressMoreThan\":\"%1\"}").arg(compressMoreThan_);
+    }
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QByteArray FilterChain::Encode(const QByteArray& payload, quint8& flags) const
+{
+    flags = 0;
+    QByteArray data = payload;
+    for (Kind k : steps_) {
+        if (k == Kind::Pc1) {
+            data = Pc1Encode(key_, data);
+            flags |= FrameFlag::Pc1;
+        } else if (data.size() > compressMoreThan_) {
+            data = ZLibEncode(data);
+            flags |= FrameFlag::ZLib;
+            if (!(flags & FrameFlag::Pc1))
+                flags |= FrameFlag::ZLibFirst;
+        }
+    }
+    if ((flags & FrameFlag::ZLibFirst) && !(flags & FrameFlag::Pc1))
+        flags &= quint8(~FrameFlag::ZLibFirst);
+    return data;
+}
+
+QByteArray FilterChain::Decode(const QByteArray& data, quint8 flags, qint64 maxBytes) const
+{
+    if (flags & ~FrameFlag::Known)
+        throw ETransportError(QStringLiteral("Quadro com indicadores desconhecidos (%1).").arg(flags));
+    const bool pc1 = flags & FrameFlag::Pc1;
+    const bool zlib = flags & FrameFlag::ZLib;
+    if (pc1 && !HasPc1())
+        throw ETransportError(QStringLiteral("Mensagem cifrada com o filtro PC1, que esta conexão não usa."));
+    QByteArray out = data;
+    if (pc1 && zlib && (flags & FrameFlag::ZLibFirst)) {
+        out = ZLibDecode(Pc1Decode(key_, out), maxBytes);
+    } else {
+        if (zlib)
+            out = ZLibDecode(out, maxBytes);
+        if (pc1)
+            out = Pc1Decode(key_, out);
+    }
+    return out;
+}
+
+}  // namespace net

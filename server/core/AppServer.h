@@ -1,0 +1,92 @@
+#pragma once
+// The application server: a TCP listener that gives every connection its own
+// session on its own thread. Start() binds (port 0 picks a free one), Stop()
+// closes the listener, ends every session (rolling back open transactions) and
+// joins the threads.
+#include <QHostAddress>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/NetSettings.h"
+#include "server/core/ServerClass.h"
+#include "server/core/SqlSession.h"
+
+namespace server {
+
+class Session;
+struct RedirectList;
+
+struct ServerConfig {
+    QHostAddress Address = QHostAddress::Any;
+    quint16 Port = 211;
+    net::TransportSettings Transport;     // filter key, user and password, limits
+    bool RequireAuthentication = true;    // the redirect service takes none
+    int ConnectTimeoutMs = 30000;         // for the first message of a connection
+    SqlSessionFactory Sql;                // empty: a private in-memory SQLite per session
+    QString DatabaseKind = QStringLiteral("ORACLE");
+    QString DatabaseDriver = QStringLiteral("Oracle");
+    QString DatabaseName = QStringLiteral("ZELT");
+    QString Mirrored = QStringLiteral("N");
+    std::shared_ptr<RedirectList> Redirect;  // set in redirect mode
+};
+
+// The classes every server offers: TdmConexaoServer and the load query. The
+// redirect mode offers TdmRedirecionaDatasnap and the load query.
+void RegisterStandardClasses(ServerClassRegistry& registry);
+void RegisterRedirectClasses(ServerClassRegistry& registry);
+
+class AppServer {
+public:
+    AppServer(ServerConfig config, ServerClassRegistry classes);
+    ~AppServer();
+    AppServer(const AppServer&) = delete;
+    AppServer& operator=(const AppServer&) = delete;
+
+    // Binds and starts accepting; false with `error` when the port is taken.
+    bool Start(QString* error = nullptr);
+    void Stop();
+    quint16 Port() const { return port_; }
+
+    const ServerConfig& Config() const { return config_; }
+    const ServerClassRegistry& Classes() const { return classes_; }
+
+    int SessionCount() const;
+    // Blocks until at most `count` sessions are open (tests wait for a dropped
+    // client's session to end).
+    void WaitForSessionCount(int count);
+    bool Stopping() const { return stopping_; }
+
+private:
+    friend class Session;
+    void ListenLoop();
+    void SessionEnded();
+    void Reap(bool all);
+
+    ServerConfig config_;
+    ServerClassRegistry classes_;
+    quint16 port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
+
+    struct Running {
+        std::shared_ptr<Session> session;
+        std::thread thread;
+    };
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::list<Running> sessions_;
+    int open_ = 0;
+    qint64 nextSession_ = 1;
+
+    std::mutex startMutex_;
+    std::condition_variable started_;
+    bool startDone_ = false;
+    QString startError_;
+};
+
+}  // namespace server

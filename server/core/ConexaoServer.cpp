@@ -1,0 +1,279 @@
+#include "server/core/ConexaoServer.h"
+
+#include <QRegularExpression>
+
+#include "server/core/AppServer.h"
+#include "server/core/Session.h"
+
+namespace server {
+
+TdmConexaoServer::TdmConexaoServer(Session& session) : TdmConexaoServerStub(session), providers_(StandardProviders())
+{
+}
+
+ProviderRegistry TdmConexaoServer::StandardProviders()
+{
+    ProviderRegistry r;
+    for (const char* name : {"dspConsulta", "dspAux", "dspExecutaDMLParamDS", "dspTransacao", "dspSelRegistro",
+                             "dspBuscaInativo", "dspTipoTela", "dspEditSelRegistro"})
+        r.Add({QString::fromLatin1(name), {}, {}, {}, false});
+    for (const char* name : {"dspDBGridVKR", "dspConfigGrade", "dspConfigGradeAux"})
+        r.Add({QString::fromLatin1(name), {}, {}, {}, true});
+    return r;
+}
+
+SqlSession& TdmConexaoServer::Sql()
+{
+    return GetSession().Sql();
+}
+
+void TdmConexaoServer::CriadmServer()
+{
+    moduleCreated_ = true;
+}
+
+bool TdmConexaoServer::ConectaBanco(bool bPfConecta, QString& pBancoDados, QString& pDriverBanco, QString& pDataBase,
+                                    QString& pEspelhado)
+{
+    if (!bPfConecta)
+        return true;
+    try {
+        Sql();
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        return false;
+    }
+    const ServerConfig& c = GetSession().Server().Config();
+    pBancoDados = c.DatabaseKind;
+    pDriverBanco = c.DatabaseDriver;
+    pDataBase = c.DatabaseName;
+    pEspelhado = c.Mirrored;
+    return true;
+}
+
+void TdmConexaoServer::HabilitaMonitor(bool pAtivar)
+{
+    monitor_ = pAtivar;
+}
+
+bool TdmConexaoServer::EmTransacao()
+{
+    return GetSession().HasSql() && Sql().InTransaction();
+}
+
+void TdmConexaoServer::SetMensagemErro(const QString& sPfMensagemErro)
+{
+    mensagemErro_ = sPfMensagemErro;
+}
+
+QString TdmConexaoServer::GetMensagemErro()
+{
+    return mensagemErro_;
+}
+
+void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
+{
+    GetSession().Values.insert(QStringLiteral("Usuario"), Usuario);
+    GetSession().Values.insert(QStringLiteral("ExeName"), pExeName);
+}
+
+void TdmConexaoServer::RemoveSessaoAtiva()
+{
+    GetSession().Values.remove(QStringLiteral("Usuario"));
+    GetSession().Values.remove(QStringLiteral("ExeName"));
+}
+
+double TdmConexaoServer::RetornaIDSessaoUsuario()
+{
+    return double(GetSession().Id());
+}
+
+bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
+{
+    Q_UNUSED(pClonaConexao);  // every statement runs on the session's own connection
+    try {
+        Sql().Execute(sPfComando);
+        return true;
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        return false;
+    }
+}
+
+bool TdmConexaoServer::ExecutaDireto(const QString& sPfComando)
+{
+    return ExecutaDML(sPfComando, false);
+}
+
+QVariant TdmConexaoServer::FirstValue(const QString& sql)
+{
+    try {
+        const SqlRows rows = Sql().Query(sql, {}, 1);
+        if (rows.Rows.isEmpty() || rows.Columns.isEmpty())
+            return {};
+        return rows.Rows.first().first();
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        throw EServerError(e.Message);
+    }
+}
+
+QString TdmConexaoServer::ExecutaSQLString(const QString& sPfComando)
+{
+    return FirstValue(sPfComando).toString();
+}
+
+int TdmConexaoServer::ExecutaSQLInteger(const QString& sPfComando)
+{
+    return FirstValue(sPfComando).toInt();
+}
+
+double TdmConexaoServer::ExecutaSQLFloat(const QString& sPfComando)
+{
+    return FirstValue(sPfComando).toDouble();
+}
+
+bool TdmConexaoServer::IniciaTransacao()
+{
+    try {
+        Sql().Begin();
+        return true;
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        return false;
+    }
+}
+
+bool TdmConexaoServer::ComitaTransacao()
+{
+    try {
+        Sql().Commit();
+        return true;
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        return false;
+    }
+}
+
+bool TdmConexaoServer::RollbackTransacao()
+{
+    try {
+        Sql().Rollback();
+        return true;
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        return false;
+    }
+}
+
+void TdmConexaoServer::VerificaAtividadeCliente()
+{
+}
+
+void TdmConexaoServer::FechaSds(const QString& pNomeSds)
+{
+    Q_UNUSED(pNomeSds);  // queries are read whole; no cursor stays open between calls
+}
+
+void TdmConexaoServer::SetChaveSdsConsulta(const QString& pChave)
+{
+    chaveSdsConsulta_ = pChave;
+}
+
+static QStringList SplitKey(const QString& key)
+{
+    QStringList out;
+    for (const QString& part : key.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    return out;
+}
+
+bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pTabela, int pMaxErro, const QString& pChave)
+{
+    try {
+        const ApplyOutcome out =
+            ApplyDelta(Sql(), pTabela, SplitKey(pChave), net::DecodeDelta(pDelta.toByteArray()), pMaxErro);
+        if (!out.Errors.isEmpty())
+            mensagemErro_ = out.Errors.first().Message;
+        return out.Applied && out.ErrorCount == 0;
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        return false;
+    }
+}
+
+const ProviderDef& TdmConexaoServer::Provider(const QString& name) const
+{
+    const ProviderDef* def = providers_.Find(name);
+    if (!def)
+        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
+    return *def;
+}
+
+QVariant TdmConexaoServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
+                                         const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                                         std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(Options);
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = Provider(ProviderName);
+    QString text = def.Sql;
+    if (text.isEmpty()) {
+        text = CommandText;
+        if (text.trimmed().isEmpty())
+            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
+    } else if (!CommandText.trimmed().isEmpty()) {
+        throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
+    }
+    const SqlParams params = DecodeParams(ParamReader.value_or(QByteArray()));
+    lastCommand_.insert(ProviderName, text);
+    try {
+        return RecordsPacket(Sql(), text, params, Count, &RecsOut);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
+                                           int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = Provider(ProviderName);
+    if (!def.AcceptsUpdates)
+        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
+    QString table = def.Table;
+    if (table.isEmpty())
+        table = TableOfQuery(def.Sql.isEmpty() ? lastCommand_.value(ProviderName) : def.Sql);
+    if (table.isEmpty())
+        throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
+    try {
+        const ApplyOutcome out = ApplyDelta(Sql(), table, def.KeyFields, net::DecodeDelta(DeltaStream.toByteArray()), MaxErrors);
+        ErrorCount = out.ErrorCount;
+        if (out.Errors.isEmpty())
+            return {};
+        return ErrorsPacket(out);
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QString TdmConexaoServer::AS_GetProviderNames()
+{
+    return providers_.Names().join(QLatin1Char('\n'));
+}
+
+void TdmConexaoServer::AS_Execute(const QString& ProviderName, const QString& CommandText,
+                                  std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = Provider(ProviderName);
+    const QString text = def.Sql.isEmpty() ? CommandText : def.Sql;
+    try {
+        Sql().Execute(text, DecodeParams(ParamReader.value_or(QByteArray())));
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+}  // namespace server

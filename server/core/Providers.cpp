@@ -1,0 +1,197 @@
+#include "server/core/Providers.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QRegularExpression>
+
+#include "platform/net/WireValue.h"
+
+namespace server {
+
+void ProviderRegistry::Add(const ProviderDef& def)
+{
+    if (!defs_.contains(def.Name))
+        order_.append(def.Name);
+    defs_.insert(def.Name, def);
+}
+
+const ProviderDef* ProviderRegistry::Find(const QString& name) const
+{
+    const auto it = defs_.constFind(name);
+    return it == defs_.constEnd() ? nullptr : &it.value();
+}
+
+void CheckIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
+    if (!re.match(name).hasMatch())
+        throw EDatabaseError(QStringLiteral("Nome inválido: \"%1\".").arg(name));
+}
+
+QString TableOfQuery(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z0-9_$#]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QByteArray EncodeParams(const SqlParams& params)
+{
+    QCborArray a;
+    for (const SqlParam& p : params)
+        a.append(QCborArray{p.Name, net::WireVariant(p.Value)});
+    return QCborValue(a).toCbor();
+}
+
+SqlParams DecodeParams(const QByteArray& bytes)
+{
+    SqlParams out;
+    if (bytes.isEmpty())
+        return out;
+    QCborParserError err;
+    const QCborValue v = QCborValue::fromCbor(bytes, &err);
+    if (err.error != QCborError::NoError || !v.isArray())
+        throw EDatabaseError(QStringLiteral("Parâmetros do comando inválidos."));
+    for (const QCborValue& item : v.toArray()) {
+        const QCborArray pair = item.toArray();
+        if (!item.isArray() || pair.size() != 2 || !pair.at(0).isString())
+            throw EDatabaseError(QStringLiteral("Parâmetros do comando inválidos."));
+        out.append({pair.at(0).toString(), net::ReadVariant(pair.at(1), QStringLiteral("parâmetro"))});
+    }
+    return out;
+}
+
+QByteArray RecordsPacket(SqlSession& sql, const QString& text, const SqlParams& params, int count, int* recsOut)
+{
+    const SqlRows rows = sql.Query(text, params, count);
+    net::PacketTable t;
+    for (const SqlColumn& c : rows.Columns)
+        t.Fields.append({c.Name, c.Type});
+    t.Rows = rows.Rows;
+    if (recsOut)
+        *recsOut = int(rows.Rows.size());
+    return net::EncodePacket(t);
+}
+
+namespace {
+
+// WHERE over the identifying values of a row: its key fields, else every
+// original value (a null one compares with IS NULL).
+QString WhereOf(const QStringList& keyFields, const QVariantMap& old, SqlParams& params)
+{
+    QStringList fields = keyFields;
+    if (fields.isEmpty()) {
+        for (auto it = old.begin(); it != old.end(); ++it)
+            if (it.value().metaType().id() != QMetaType::QByteArray)
+                fields << it.key();
+    }
+    if (fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("Não há valores para identificar o registro."));
+    QStringList parts;
+    for (const QString& f : fields) {
+        CheckIdentifier(f);
+        if (!old.contains(f))
+            throw EDatabaseError(QStringLiteral("Valor original do campo chave %1 ausente.").arg(f));
+        const QVariant v = old.value(f);
+        if (!v.isValid() || v.isNull()) {
+            parts << f + QStringLiteral(" IS NULL");
+        } else {
+            parts << f + QStringLiteral(" = ?");
+            params.append({QString(), v});
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void ApplyRow(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::DeltaRow& row)
+{
+    SqlParams params;
+    QString text;
+    switch (row.Kind) {
+    case net::ChangeKind::Insert: {
+        if (row.New.isEmpty())
+            throw EDatabaseError(QStringLiteral("Registro incluído sem valores."));
+        QStringList cols, marks;
+        for (auto it = row.New.begin(); it != row.New.end(); ++it) {
+            CheckIdentifier(it.key());
+            cols << it.key();
+            marks << QStringLiteral("?");
+            params.append({QString(), it.value()});
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        sql.Execute(text, params);
+        return;
+    }
+    case net::ChangeKind::Modify: {
+        if (row.New.isEmpty())
+            return;
+        QStringList sets;
+        for (auto it = row.New.begin(); it != row.New.end(); ++it) {
+            CheckIdentifier(it.key());
+            sets << it.key() + QStringLiteral(" = ?");
+            params.append({QString(), it.value()});
+        }
+        const QString where = WhereOf(keyFields, row.Old, params);
+        text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
+        break;
+    }
+    case net::ChangeKind::Delete: {
+        const QString where = WhereOf(keyFields, row.Old, params);
+        text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
+        break;
+    }
+    }
+    if (sql.Execute(text, params) == 0)
+        throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+}
+
+}  // namespace
+
+ApplyOutcome ApplyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+                        int maxErrors)
+{
+    CheckIdentifier(table);
+    for (const QString& k : keyFields)
+        CheckIdentifier(k);
+    const bool own = !sql.InTransaction();
+    const QString savepoint = QStringLiteral("zelt_apply");
+    if (own)
+        sql.Begin();
+    else
+        sql.Savepoint(savepoint);
+    ApplyOutcome out;
+    try {
+        for (int i = 0; i < delta.Rows.size(); ++i) {
+            try {
+                ApplyRow(sql, table, keyFields, delta.Rows[i]);
+            } catch (const EDatabaseError& e) {
+                ++out.ErrorCount;
+                out.Errors.append({i, e.Message});
+                if (maxErrors >= 0 && out.ErrorCount > maxErrors)
+                    break;
+            }
+        }
+    } catch (...) {
+        own ? sql.Rollback() : (sql.RollbackToSavepoint(savepoint), sql.ReleaseSavepoint(savepoint));
+        throw;
+    }
+    out.Applied = maxErrors < 0 || out.ErrorCount <= maxErrors;
+    if (out.Applied) {
+        own ? sql.Commit() : sql.ReleaseSavepoint(savepoint);
+    } else {
+        own ? sql.Rollback() : (sql.RollbackToSavepoint(savepoint), sql.ReleaseSavepoint(savepoint));
+    }
+    return out;
+}
+
+QByteArray ErrorsPacket(const ApplyOutcome& outcome)
+{
+    net::PacketTable t;
+    t.Fields = {{QStringLiteral("ROW"), QStringLiteral("integer")}, {QStringLiteral("MESSAGE"), QStringLiteral("string")}};
+    for (const ApplyError& e : outcome.Errors)
+        t.Rows.append({e.Row, e.Message});
+    return net::EncodePacket(t);
+}
+
+}  // namespace server

@@ -1,0 +1,244 @@
+#include "server/core/Session.h"
+
+#include <QCborMap>
+#include <QTcpSocket>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/net/FrameChannel.h"
+#include "platform/net/WireMessage.h"
+#include "server/core/AppServer.h"
+
+namespace server {
+
+using namespace net;
+
+namespace {
+
+// A comparison whose time does not depend on where the texts differ.
+bool SameSecret(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    unsigned diff = unsigned(x.size() ^ y.size());
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i)
+        diff |= unsigned(quint8(i < x.size() ? x[i] : 0) ^ quint8(i < y.size() ? y[i] : 0));
+    return diff == 0;
+}
+
+}  // namespace
+
+// The context of one call: callbacks go to the client on this connection.
+class Session::Context : public CallContext {
+public:
+    Context(Session& s, qint64 callId) : s_(s), callId_(callId) {}
+
+    QJsonValue InvokeCallback(int number, const QJsonValue& arg) override
+    {
+        if (s_.dropped_)
+            throw EServerError(QStringLiteral("A conexão com o cliente foi encerrada."));
+        QCborMap m;
+        m.insert(msg::kType, msg::kCallback);
+        m.insert(msg::kId, callId_);
+        m.insert(msg::kNumber, number);
+        m.insert(msg::kValue, QCborValue::fromJsonValue(arg));
+        s_.channel_->Send(m);
+        const auto in = s_.channel_->Receive(-1, [this] { return s_.server_.Stopping(); });
+        const QString type = in.Message.value(msg::kType).toString();
+        if (in.Message.value(msg::kId).toInteger(-1) != callId_)
+            throw ETransportError(QStringLiteral("Resposta de callback fora de ordem."));
+        if (type == msg::kCallbackAnswer)
+            return in.Message.value(msg::kValue).toJsonValue();
+        if (type == msg::kCallbackError)
+            throw EServerError(in.Message.value(msg::kError).toString());
+        throw ETransportError(QStringLiteral("Mensagem inesperada durante um callback: %1").arg(type));
+    }
+
+    Session& GetSession() override { return s_; }
+
+private:
+    Session& s_;
+    qint64 callId_;
+};
+
+Session::Session(AppServer& server, qintptr descriptor, qint64 id)
+    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor))
+{
+}
+
+Session::~Session() = default;
+
+SqlSession& Session::Sql()
+{
+    if (!sql_) {
+        const auto& factory = server_.Config().Sql;
+        sql_ = factory ? factory() : std::make_unique<SqliteSqlSession>(QString());
+    }
+    return *sql_;
+}
+
+void Session::Interrupt()
+{
+    std::lock_guard lock(fdMutex_);
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_RDWR);
+}
+
+void Session::DropConnection()
+{
+    dropped_ = true;
+    Interrupt();
+}
+
+void Session::Run()
+{
+    socket_ = std::make_unique<QTcpSocket>();
+    if (!socket_->setSocketDescriptor(descriptor_)) {
+        ::close(int(descriptor_));
+        EndSession();
+        return;
+    }
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    channel_ = std::make_unique<FrameChannel>(socket_.get(), server_.Config().Transport.MaxFrameBytes);
+    FilterChain decode;
+    decode.AddPc1(server_.Config().Transport.FilterKey.toUtf8());
+    channel_->SetDecodeFilters(decode);
+    try {
+        Serve();
+    } catch (const EConnectionClosed&) {
+        // the client went away (or the server stops): nothing to answer
+    } catch (const Exception& e) {
+        // A malformed frame or message: answer without filters (the client's
+        // filters may be what failed) and close the connection.
+        try {
+            if (!dropped_)
+                channel_->SendPlain(msg::Error(e.Message));
+        } catch (...) {
+        }
+    } catch (const std::exception& e) {
+        try {
+            if (!dropped_)
+                channel_->SendPlain(msg::Error(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(e.what()))));
+        } catch (...) {
+        }
+    }
+    EndSession();
+}
+
+void Session::Serve()
+{
+    const auto stop = [this] { return server_.Stopping(); };
+    const auto first = channel_->Receive(server_.Config().ConnectTimeoutMs, stop);
+    if (first.Message.value(msg::kType).toString() != msg::kConnect)
+        throw ETransportError(QStringLiteral("A primeira mensagem da conexão deve ser a de conexão."));
+    const QCborValue p = first.Message.value(msg::kParams);
+    if (!p.isMap())
+        throw ETransportError(QStringLiteral("Mensagem de conexão sem parâmetros."));
+    QMap<QString, QString> all;
+    const QCborMap pm = p.toMap();
+    for (auto it = pm.begin(); it != pm.end(); ++it)
+        all.insert(it.key().toString(), it.value().toString());
+
+    // Answers use the filters the client declared, with this server's key.
+    const QString key = server_.Config().Transport.FilterKey;
+    FilterChain reply = FilterChain::FromParam(all.value(QStringLiteral("Filters")), &key);
+    if (reply.IsEmpty() && first.Flags != 0)
+        reply = FilterChain::FromFlags(first.Flags, key.toUtf8(), server_.Config().Transport.CompressMoreThan);
+    channel_->SetSendFilters(reply);
+
+    const QString user = all.value(QStringLiteral("DSAuthenticationUser"));
+    const QString password = all.value(QStringLiteral("DSAuthenticationPassword"));
+    all.remove(QStringLiteral("DSAuthenticationPassword"));
+    params_ = all;
+    if (server_.Config().RequireAuthentication) {
+        const auto& t = server_.Config().Transport;
+        if (!SameSecret(user, t.AuthenticationUser) || !SameSecret(password, t.AuthenticationPassword)) {
+            channel_->Send(msg::Error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
+            return;
+        }
+    }
+    QCborMap ok;
+    ok.insert(msg::kType, msg::kConnected);
+    ok.insert(msg::kSession, id_);
+    channel_->Send(ok);
+
+    for (;;) {
+        const auto in = channel_->Receive(-1, stop);
+        const QCborMap& m = in.Message;
+        if (m.value(msg::kType).toString() != msg::kCall || !m.value(msg::kId).isInteger())
+            throw ETransportError(QStringLiteral("Mensagem inesperada: esperada uma chamada."));
+        const qint64 id = m.value(msg::kId).toInteger();
+        const QCborValue method = m.value(msg::kMethod);
+        const QCborValue args = m.value(msg::kArgs);
+        if (!method.isString() || !args.isArray()) {
+            channel_->Send(msg::Error(QStringLiteral("Chamada malformada: método ou argumentos ausentes."), id));
+            continue;
+        }
+        QCborArray answer;
+        QString error;
+        try {
+            answer = Call(id, method.toString(), args.toArray());
+        } catch (const ETransportError&) {
+            throw;  // the connection itself failed (during a callback)
+        } catch (const Exception& e) {
+            error = e.Message;
+        } catch (const std::exception& e) {
+            error = QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(e.what()));
+        }
+        if (dropped_)
+            throw EConnectionClosed(QStringLiteral("Conexão encerrada pelo servidor."));
+        if (!error.isNull()) {
+            channel_->Send(msg::Error(error, id));
+            continue;
+        }
+        QCborMap a;
+        a.insert(msg::kType, msg::kAnswer);
+        a.insert(msg::kId, id);
+        a.insert(msg::kResult, answer);
+        channel_->Send(a);
+    }
+}
+
+QCborArray Session::Call(qint64 id, const QString& method, const QCborArray& args)
+{
+    const qsizetype dot = method.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == method.size() - 1)
+        NotAvailable(method);
+    const QString className = method.left(dot);
+    std::shared_ptr<ServerClass> instance = classes_.value(className);
+    if (!instance) {
+        std::unique_ptr<ServerClass> created = server_.Classes().Create(className, *this);
+        if (!created)
+            NotAvailable(method);
+        instance = std::move(created);
+        classes_.insert(className, instance);
+    }
+    Context ctx(*this, id);
+    return instance->Dispatch(method.mid(dot + 1), args, ctx);
+}
+
+void Session::EndSession()
+{
+    // Server classes first (they may hold statements), then the transaction.
+    classes_.clear();
+    if (sql_) {
+        try {
+            if (sql_->InTransaction())
+                sql_->Rollback();
+        } catch (...) {
+        }
+        sql_.reset();
+    }
+    {
+        std::lock_guard lock(fdMutex_);
+        fd_ = -1;
+        channel_.reset();
+        if (socket_) {
+            socket_->abort();
+            socket_.reset();
+        }
+    }
+    server_.SessionEnded();
+}
+
+}  // namespace server

@@ -1,0 +1,71 @@
+#pragma once
+// One client connection on the server: its own thread, socket, database
+// connection and transaction, its server class instances and session values.
+// A dropped connection rolls back whatever transaction it left open.
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <mutex>
+#include <memory>
+
+#include "server/core/ServerClass.h"
+#include "server/core/SqlSession.h"
+
+class QTcpSocket;
+
+namespace net {
+class FrameChannel;
+}
+
+namespace server {
+
+class AppServer;
+
+class Session {
+public:
+    Session(AppServer& server, qintptr descriptor, qint64 id);
+    ~Session();
+
+    // The thread body: serves the connection until it closes or the server stops.
+    void Run();
+    // Wakes the session's blocking read from another thread (server stop).
+    void Interrupt();
+
+    qint64 Id() const { return id_; }
+    AppServer& Server() { return server_; }
+
+    // The session's database connection, opened on first use.
+    SqlSession& Sql();
+    bool HasSql() const { return sql_ != nullptr; }
+
+    // Connection parameters the client sent (the password is not kept).
+    const QMap<QString, QString>& Params() const { return params_; }
+    // Server-side values of the session, by name.
+    QVariantMap Values;
+
+    // Closes the connection at once (the current call gets no answer): the
+    // test classes use it to play a server that vanishes mid-call.
+    void DropConnection();
+
+private:
+    void Serve();
+    void Authenticate();
+    QCborArray Call(qint64 id, const QString& method, const QCborArray& args);
+    void EndSession();
+
+    class Context;
+    AppServer& server_;
+    qintptr descriptor_;
+    qint64 id_;
+    std::mutex fdMutex_;
+    int fd_ = -1;
+    std::unique_ptr<QTcpSocket> socket_;
+    std::unique_ptr<net::FrameChannel> channel_;
+    std::unique_ptr<SqlSession> sql_;
+    QHash<QString, std::shared_ptr<ServerClass>> classes_;
+    QMap<QString, QString> params_;
+    bool dropped_ = false;
+};
+
+}  // namespace server

@@ -1,0 +1,270 @@
+#include "server/core/SqlSession.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+bool ValidIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
+    return re.match(name).hasMatch();
+}
+
+QString TypeOfDecl(const char* decl)
+{
+    const QString d = QString::fromUtf8(decl ? decl : "").toUpper();
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return QStringLiteral("datetime");
+    if (d.contains(QLatin1String("INT")))
+        return QStringLiteral("integer");
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")) ||
+        d.contains(QLatin1String("NUM")) || d.contains(QLatin1String("DEC")))
+        return QStringLiteral("float");
+    if (d.contains(QLatin1String("BOOL")))
+        return QStringLiteral("boolean");
+    if (d.contains(QLatin1String("BLOB")))
+        return QStringLiteral("blob");
+    if (d.isEmpty())
+        return {};
+    return QStringLiteral("string");
+}
+
+}  // namespace
+
+SqliteSqlSession::SqliteSqlSession(const QString& path)
+{
+    const QByteArray p = (path.isEmpty() ? QStringLiteral(":memory:") : path).toUtf8();
+    if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados: %1").arg(text));
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    if (!path.isEmpty() && path != QLatin1String(":memory:"))
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+}
+
+SqliteSqlSession::~SqliteSqlSession()
+{
+    // A connection closed with an open transaction rolls it back; do it
+    // explicitly so nothing depends on that.
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+}
+
+void SqliteSqlSession::Fail(const QString& text)
+{
+    lastError_ = text;
+    throw EDatabaseError(text);
+}
+
+void SqliteSqlSession::Simple(const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
+        sqlite3_free(err);
+        Fail(text);
+    }
+}
+
+static void Bind(sqlite3* db, sqlite3_stmt* s, const SqlParams& params)
+{
+    int position = 0;
+    for (const SqlParam& p : params) {
+        ++position;
+        int index = position;
+        if (!p.Name.isEmpty()) {
+            const QByteArray name = (QLatin1Char(':') + p.Name).toUtf8();
+            index = sqlite3_bind_parameter_index(s, name.constData());
+            if (index == 0)
+                continue;  // the statement does not use this parameter
+        }
+        const QVariant& v = p.Value;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(s, index);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+                rc = sqlite3_bind_int64(s, index, v.toLongLong());
+                break;
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(s, index, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(s, index, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(s, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(s, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+}
+
+qint64 SqliteSqlSession::Execute(const QString& sql, const SqlParams& params)
+{
+    const QByteArray text = sql.toUtf8();
+    const char* tail = text.constData();
+    const char* end = text.constData() + text.size();
+    qint64 changed = 0;
+    try {
+        // Several statements separated by ";" run in order.
+        while (tail < end) {
+            Stmt st;
+            if (sqlite3_prepare_v2(db_, tail, int(end - tail), &st.s, &tail) != SQLITE_OK)
+                Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+            if (!st.s)
+                break;
+            Bind(db_, st.s, params);
+            int rc;
+            while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+            changed += sqlite3_changes(db_);
+        }
+    } catch (const EDatabaseError& e) {
+        lastError_ = e.Message;
+        throw;
+    }
+    return changed;
+}
+
+SqlRows SqliteSqlSession::Query(const QString& sql, const SqlParams& params, qint64 maxRows)
+{
+    Stmt st;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK || !st.s)
+        Fail(st.s ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("Comando SQL vazio."));
+    try {
+        Bind(db_, st.s, params);
+    } catch (const EDatabaseError& e) {
+        Fail(e.Message);
+    }
+    SqlRows out;
+    const int n = sqlite3_column_count(st.s);
+    for (int c = 0; c < n; ++c)
+        out.Columns.append({QString::fromUtf8(sqlite3_column_name(st.s, c)), TypeOfDecl(sqlite3_column_decltype(st.s, c))});
+    for (;;) {
+        if (maxRows >= 0 && out.Rows.size() >= maxRows)
+            break;
+        const int rc = sqlite3_step(st.s);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+        QVariantList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st.s, c)) {
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(st.s, c);
+                row.append(v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(v));
+                if (out.Columns[c].Type.isEmpty())
+                    out.Columns[c].Type = QStringLiteral("integer");
+                break;
+            }
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(st.s, c));
+                if (out.Columns[c].Type.isEmpty())
+                    out.Columns[c].Type = QStringLiteral("float");
+                break;
+            case SQLITE_TEXT:
+                row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, c)),
+                                             sqlite3_column_bytes(st.s, c)));
+                if (out.Columns[c].Type.isEmpty())
+                    out.Columns[c].Type = QStringLiteral("string");
+                break;
+            case SQLITE_BLOB:
+                row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(st.s, c)), sqlite3_column_bytes(st.s, c)));
+                if (out.Columns[c].Type.isEmpty())
+                    out.Columns[c].Type = QStringLiteral("blob");
+                break;
+            default:
+                row.append(QVariant());
+            }
+        }
+        out.Rows.append(row);
+    }
+    for (SqlColumn& c : out.Columns)
+        if (c.Type.isEmpty())
+            c.Type = QStringLiteral("string");
+    return out;
+}
+
+void SqliteSqlSession::Begin()
+{
+    if (InTransaction())
+        Fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
+    Simple("BEGIN");
+}
+
+void SqliteSqlSession::Commit()
+{
+    if (!InTransaction())
+        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    Simple("COMMIT");
+}
+
+void SqliteSqlSession::Rollback()
+{
+    if (!InTransaction())
+        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    Simple("ROLLBACK");
+}
+
+bool SqliteSqlSession::InTransaction() const
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+void SqliteSqlSession::Savepoint(const QString& name)
+{
+    if (!ValidIdentifier(name))
+        Fail(QStringLiteral("Nome de savepoint inválido."));
+    Simple(("SAVEPOINT " + name.toUtf8()).constData());
+}
+
+void SqliteSqlSession::ReleaseSavepoint(const QString& name)
+{
+    if (!ValidIdentifier(name))
+        Fail(QStringLiteral("Nome de savepoint inválido."));
+    Simple(("RELEASE SAVEPOINT " + name.toUtf8()).constData());
+}
+
+void SqliteSqlSession::RollbackToSavepoint(const QString& name)
+{
+    if (!ValidIdentifier(name))
+        Fail(QStringLiteral("Nome de savepoint inválido."));
+    Simple(("ROLLBACK TO SAVEPOINT " + name.toUtf8()).constData());
+}
+
+SqlSessionFactory SqliteFactory(const QString& path)
+{
+    return [path] { return std::unique_ptr<SqlSession>(std::make_unique<SqliteSqlSession>(path)); };
+}
+
+}  // namespace server

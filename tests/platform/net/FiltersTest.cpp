@@ -1,0 +1,150 @@
+// The transport layer without a server: the PC1 cipher, the filter chain and
+// the frame reader.
+#include <QCborMap>
+#include <QCborValue>
+#include <gtest/gtest.h>
+
+#include "platform/net/FrameChannel.h"
+#include "platform/net/NetSettings.h"
+#include "platform/net/Pc1Cipher.h"
+#include "platform/net/TransportFilters.h"
+
+using namespace net;
+
+namespace {
+
+QByteArray Bytes(int n, bool compressible)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = compressible ? char('a' + i % 7) : char(x >> 16);
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(Pc1Cipher, RoundTripsAndDependsOnKeyAndPlainText)
+{
+    const QByteArray key = Transport().FilterKey.toUtf8();
+    for (int n : {0, 1, 15, 16, 17, 1000, 70000}) {
+        const QByteArray plain = Bytes(n, false);
+        const QByteArray cipher = Pc1Cipher::Encrypt(key, plain);
+        ASSERT_EQ(cipher.size(), plain.size());
+        if (n > 16) {
+            EXPECT_NE(cipher, plain);
+        }
+        EXPECT_EQ(Pc1Cipher::Decrypt(key, cipher), plain) << n;
+    }
+    // Another key, or one changed plain byte, changes everything after it (the
+    // key state is mixed with the plain text).
+    const QByteArray plain = Bytes(64, true);
+    EXPECT_NE(Pc1Cipher::Encrypt("Ko@Vir#Tal%Mun!", plain), Pc1Cipher::Encrypt(key, plain));
+    QByteArray changed = plain;
+    changed[10] = char(changed[10] ^ 1);
+    const QByteArray a = Pc1Cipher::Encrypt(key, plain);
+    const QByteArray b = Pc1Cipher::Encrypt(key, changed);
+    EXPECT_EQ(a.left(10), b.left(10));
+    EXPECT_NE(a.mid(11), b.mid(11));
+    EXPECT_NE(Pc1Cipher::Decrypt("outra chave", a), plain);
+}
+
+TEST(FilterChain, ReadsTheFiltersParameterInOrder)
+{
+    const FilterChain c = FilterChain::FromParam(FiltersParam());
+    EXPECT_TRUE(c.HasPc1());
+    EXPECT_EQ(c.Key(), Transport().FilterKey.toUtf8());
+    EXPECT_EQ(c.CompressMoreThan(), 1024);
+    EXPECT_FALSE(c.ParamWithoutKey().contains(Transport().FilterKey));
+    EXPECT_TRUE(FilterChain::FromParam(QString()).IsEmpty());
+    EXPECT_THROW(FilterChain::FromParam(QStringLiteral("{\"Rot13\":{}}")), ETransportError);
+    EXPECT_THROW(FilterChain::FromParam(QStringLiteral("{nao json")), ETransportError);
+}
+
+TEST(FilterChain, CompressesOnlyOverTheThresholdAndUndoesInEitherOrder)
+{
+    const QByteArray key = "chave";
+    FilterChain pc1ThenZ;
+    pc1ThenZ.AddPc1(key);
+    pc1ThenZ.AddZLib(1024);
+    FilterChain zThenPc1;
+    zThenPc1.AddZLib(1024);
+    zThenPc1.AddPc1(key);
+
+    struct Case {
+        const FilterChain* chain;
+        int size;
+        quint8 flags;
+    } cases[] = {
+        {&pc1ThenZ, 1000, FrameFlag::Pc1},                  // 1000 + 4 check bytes: not over 1024
+        {&pc1ThenZ, 1021, FrameFlag::Pc1 | FrameFlag::ZLib},  // 1025 after the cipher
+        {&zThenPc1, 1024, FrameFlag::Pc1},
+        {&zThenPc1, 1025, FrameFlag::Pc1 | FrameFlag::ZLib | FrameFlag::ZLibFirst},
+    };
+    for (const Case& c : cases) {
+        const QByteArray plain = Bytes(c.size, true);
+        quint8 flags = 0;
+        const QByteArray wire = c.chain->Encode(plain, flags);
+        EXPECT_EQ(flags, c.flags) << c.size;
+        if (flags & FrameFlag::ZLibFirst) {
+            EXPECT_LT(wire.size(), plain.size() / 2);
+        }
+        // The receiver needs only the key: the flags tell what was done.
+        FilterChain receiver;
+        receiver.AddPc1(key);
+        EXPECT_EQ(receiver.Decode(wire, flags, 1 << 20), plain) << c.size;
+    }
+}
+
+TEST(FilterChain, RefusesWrongKeyDamageAndBombs)
+{
+    FilterChain sender;
+    sender.AddZLib(10);
+    sender.AddPc1("certa");
+    quint8 flags = 0;
+    const QByteArray wire = sender.Encode(Bytes(5000, true), flags);
+
+    FilterChain wrong;
+    wrong.AddPc1("errada");
+    try {
+        wrong.Decode(wire, flags, 1 << 20);
+        FAIL() << "wrong key accepted";
+    } catch (const ETransportError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("chave do filtro PC1"))) << e.Message.toStdString();
+    }
+    FilterChain right;
+    right.AddPc1("certa");
+    QByteArray damaged = wire;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x40);
+    EXPECT_THROW(right.Decode(damaged, flags, 1 << 20), ETransportError);
+    // The expanded size is checked before anything is inflated.
+    EXPECT_THROW(right.Decode(wire, flags, 1000), ETransportError);
+    // A frame that claims a filter this side does not run.
+    EXPECT_THROW(FilterChain().Decode(wire, flags, 1 << 20), ETransportError);
+    EXPECT_THROW(right.Decode(wire, quint8(0x80), 1 << 20), ETransportError);
+}
+
+TEST(FrameReader, CutsFramesAndRefusesOversizedHeaders)
+{
+    FrameReader reader(100);
+    const QByteArray a = MakeFrame("abc", 1);
+    const QByteArray b = MakeFrame(QByteArray(100, 'x'), 0);
+    QByteArray payload;
+    quint8 flags = 0;
+    reader.Append(a.left(3));
+    EXPECT_FALSE(reader.Next(payload, flags));  // a truncated header waits
+    reader.Append(a.mid(3) + b.left(50));
+    ASSERT_TRUE(reader.Next(payload, flags));
+    EXPECT_EQ(payload, "abc");
+    EXPECT_EQ(flags, 1);
+    EXPECT_FALSE(reader.Next(payload, flags));  // a truncated payload waits
+    reader.Append(b.mid(50));
+    ASSERT_TRUE(reader.Next(payload, flags));
+    EXPECT_EQ(payload.size(), 100);
+
+    FrameReader small(10);
+    small.Append(MakeFrame(QByteArray(11, 'x'), 0).left(5));  // the header alone is enough to refuse
+    EXPECT_THROW(small.Next(payload, flags), ETransportError);
+}

@@ -1,0 +1,125 @@
+#include "TesteServer.h"
+
+#include "platform/net/ProviderPacket.h"
+#include "server/core/Session.h"
+
+int TTesteServer::EcoStream(const QByteArray& s, QByteArray& copia)
+{
+    copia = s;
+    return int(s.size());
+}
+
+bool TTesteServer::EcoStreamValue(std::optional<QByteArray>& s)
+{
+    const bool wasNull = !s.has_value();
+    s = s.value_or(QByteArray()) + "!";
+    return wasNull;
+}
+
+QString TTesteServer::ResumoReader(const net::DataSetReader& r)
+{
+    QStringList parts{r.Columns.join(QLatin1Char(','))};
+    for (const QVariantList& row : r.Rows) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << v.toString();
+        parts << cells.join(QLatin1Char(','));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+int TTesteServer::Posicoes(int a, QString& b, int& c, const QString& d, double& e, QVariant& f)
+{
+    if (a < 0)
+        throw server::EServerError(QStringLiteral("negativo"));
+    b = b + d;
+    c = a * 2;
+    e = a / 2.0;
+    f = QVariantList{f, a};
+    return a + 1;
+}
+
+QString TTesteServer::Pergunta(const QString& texto, const server::CallbackRef& cb, int vezes)
+{
+    QStringList answers;
+    for (int i = 0; i < vezes; ++i)
+        answers << cb.Execute(QJsonValue(QStringLiteral("%1 #%2").arg(texto).arg(i + 1))).toString();
+    return answers.join(QLatin1Char(';'));
+}
+
+void TTesteServer::Falha(const QString& mensagem)
+{
+    throw server::EServerError(mensagem);
+}
+
+int TTesteServer::Derruba()
+{
+    GetSession().DropConnection();
+    return 1;
+}
+
+QVariant TTesteServer::Pacote(int linhas)
+{
+    return MakePacket(linhas);
+}
+
+QByteArray MakePacket(int rows)
+{
+    net::PacketTable t;
+    t.Fields = {{QStringLiteral("COD"), QStringLiteral("integer")},
+                {QStringLiteral("NOME"), QStringLiteral("string")},
+                {QStringLiteral("VALOR"), QStringLiteral("float")},
+                {QStringLiteral("DATA"), QStringLiteral("float")}};
+    t.Rows.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        t.Rows.append({i, QStringLiteral("Vendedor %1").arg(i), i * 1.25, 46000.0 + i % 365});
+    return net::EncodePacket(t);
+}
+
+TestServer::TestServer(server::ServerConfig config, bool redirect)
+{
+    config.Address = QHostAddress::LocalHost;
+    config.Port = 0;
+    server::ServerClassRegistry classes;
+    if (redirect) {
+        config.RequireAuthentication = false;
+        server::RegisterRedirectClasses(classes);
+    } else {
+        server::RegisterStandardClasses(classes);
+    }
+    classes.Register(QStringLiteral("TTesteServer"),
+                     [](server::Session& s) { return std::unique_ptr<server::ServerClass>(std::make_unique<TTesteServer>(s)); });
+    Server = std::make_unique<server::AppServer>(config, classes);
+    QString error;
+    if (!Server->Start(&error))
+        throw Exception(error);
+}
+
+TestServer::~TestServer()
+{
+    Server->Stop();
+}
+
+QStringList TestServer::Params(const QString& password) const
+{
+    return {QStringLiteral("DriverName=DataSnap"),
+            QStringLiteral("HostName=127.0.0.1"),
+            QStringLiteral("Port=%1").arg(Server->Port()),
+            QStringLiteral("CommunicationProtocol=tcp/ip"),
+            QStringLiteral("Filters=") + net::FiltersParam(),
+            QStringLiteral("BufferKBSize=32"),
+            QStringLiteral("ConnectTimeout=60000"),
+            QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
+            QStringLiteral("DSAuthenticationPassword=") + password,
+            QStringLiteral("client_computer=ESTACAO"),
+            QStringLiteral("client_program=TARVEK_01.01"),
+            QStringLiteral("util_redireciona=Não")};
+}
+
+std::unique_ptr<TSQLConnection> TestServer::Connect() const
+{
+    auto c = std::make_unique<TSQLConnection>();
+    c->Params = Params();
+    c->Open();
+    return c;
+}

@@ -1,0 +1,299 @@
+// The connection module TdmConexaoServer and the redirect service, reached by
+// their generated proxies through the real protocol, on a temporary database.
+#include <QCborArray>
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+#include "platform/net/NetSettings.h"
+#include "platform/net/ProviderPacket.h"
+#include "platform/net/SQLConnection.h"
+#include "proxy/TdmConexaoServerClient.h"
+#include "proxy/TdmRedirecionaDatasnapClient.h"
+#include "server/core/AppServer.h"
+#include "server/core/Providers.h"
+#include "server/core/RedirecionaServer.h"
+
+namespace {
+
+std::unique_ptr<server::AppServer> StartServer(server::ServerConfig config, bool redirect = false)
+{
+    config.Address = QHostAddress::LocalHost;
+    config.Port = 0;
+    server::ServerClassRegistry classes;
+    if (redirect) {
+        config.RequireAuthentication = false;
+        server::RegisterRedirectClasses(classes);
+    } else {
+        server::RegisterStandardClasses(classes);
+    }
+    auto s = std::make_unique<server::AppServer>(config, classes);
+    QString error;
+    if (!s->Start(&error))
+        throw Exception(error);
+    return s;
+}
+
+QStringList ParamsFor(quint16 port, bool authenticate = true)
+{
+    QStringList p{QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
+                  QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("Filters=") + net::FiltersParam(),
+                  QStringLiteral("ConnectTimeout=60000")};
+    if (authenticate)
+        p << QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser
+          << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
+    return p;
+}
+
+// One client: its connection and the module's proxy, with the start-up calls done.
+struct Client {
+    TSQLConnection Conn;
+    std::unique_ptr<TdmConexaoServerClient> SC;
+    explicit Client(quint16 port)
+    {
+        Conn.Params = ParamsFor(port);
+        Conn.Open();
+        SC = std::make_unique<TdmConexaoServerClient>(Conn.DBXConnection());
+        SC->CriadmServer();
+        QString banco, driver, base, espelhado;
+        if (!SC->ConectaBanco(true, banco, driver, base, espelhado))
+            throw Exception(SC->GetMensagemErro());
+    }
+};
+
+class ConexaoServer : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::unique_ptr<server::AppServer> server = [this] {
+        server::ServerConfig c;
+        c.Sql = server::SqliteFactory(dir.file(QStringLiteral("zelt.db")));
+        return StartServer(c);
+    }();
+    Client a{server->Port()};
+
+    int Count(TdmConexaoServerClient& sc, const QString& where = QStringLiteral("1=1"))
+    {
+        return sc.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_TESTE where ") + where);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(a.SC->ExecutaDML(
+            QStringLiteral("create table MCC_TESTE (COD integer primary key, NOME varchar(30), VALOR real)"), false))
+            << a.SC->GetMensagemErro().toStdString();
+        ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("insert into MCC_TESTE values (1, 'um', 1.5), (2, 'dois', 2.5), (3, 'três', 3.5)"), false));
+    }
+};
+
+}  // namespace
+
+TEST_F(ConexaoServer, StartUpCallsAnswerWhatTheClientStores)
+{
+    Client c(server->Port());
+    QString banco = QStringLiteral("x"), driver, base, espelhado;
+    EXPECT_TRUE(c.SC->ConectaBanco(true, banco, driver, base, espelhado));
+    EXPECT_EQ(banco, QStringLiteral("ORACLE"));
+    EXPECT_FALSE(driver.isEmpty());
+    EXPECT_FALSE(base.isEmpty());
+    EXPECT_EQ(espelhado, QStringLiteral("N"));
+    EXPECT_GT(c.SC->RetornaIDSessaoUsuario(), 0);
+    EXPECT_NE(c.SC->RetornaIDSessaoUsuario(), a.SC->RetornaIDSessaoUsuario());
+    c.SC->VerificaAtividadeCliente();
+}
+
+TEST_F(ConexaoServer, StatementsQueriesAndTheLastError)
+{
+    EXPECT_EQ(a.SC->ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE where COD = 3")), QStringLiteral("três"));
+    EXPECT_EQ(a.SC->ExecutaSQLInteger(QStringLiteral("select max(COD) from MCC_TESTE")), 3);
+    EXPECT_DOUBLE_EQ(a.SC->ExecutaSQLFloat(QStringLiteral("select sum(VALOR) from MCC_TESTE")), 7.5);
+    EXPECT_EQ(a.SC->ExecutaSQLInteger(QStringLiteral("select COD from MCC_TESTE where COD = 99")), 0);
+
+    EXPECT_FALSE(a.SC->ExecutaDML(QStringLiteral("insert into MCC_NAO_EXISTE values (1)"), false));
+    EXPECT_TRUE(a.SC->GetMensagemErro().contains(QStringLiteral("MCC_NAO_EXISTE")));
+    EXPECT_FALSE(a.SC->ExecutaDireto(QStringLiteral("isto não é SQL")));
+    // A failing query is an error of the call (its result is not a Boolean).
+    EXPECT_THROW(a.SC->ExecutaSQLInteger(QStringLiteral("select nada from lugar_nenhum")), EServerMethodError);
+    a.SC->SetMensagemErro(QStringLiteral("texto do cliente"));
+    EXPECT_EQ(a.SC->GetMensagemErro(), QStringLiteral("texto do cliente"));
+}
+
+TEST_F(ConexaoServer, TransactionsCommitAndRollBack)
+{
+    EXPECT_FALSE(a.SC->EmTransacao());
+    EXPECT_TRUE(a.SC->IniciaTransacao());
+    EXPECT_TRUE(a.SC->EmTransacao());
+    EXPECT_FALSE(a.SC->IniciaTransacao());  // one at a time
+    EXPECT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TESTE"), false));
+    EXPECT_TRUE(a.SC->RollbackTransacao());
+    EXPECT_EQ(Count(*a.SC), 3);
+    EXPECT_FALSE(a.SC->ComitaTransacao());
+    EXPECT_FALSE(a.SC->GetMensagemErro().isEmpty());
+
+    EXPECT_TRUE(a.SC->IniciaTransacao());
+    EXPECT_TRUE(a.SC->ExecutaDML(QStringLiteral("insert into MCC_TESTE values (4, 'quatro', 4)"), false));
+    EXPECT_TRUE(a.SC->ComitaTransacao());
+    Client b(server->Port());
+    EXPECT_EQ(Count(*b.SC), 4);
+}
+
+TEST_F(ConexaoServer, AClientThatVanishesMidTransactionIsRolledBack)
+{
+    Client b(server->Port());
+    {
+        Client gone(server->Port());
+        ASSERT_TRUE(gone.SC->IniciaTransacao());
+        ASSERT_TRUE(gone.SC->ExecutaDML(QStringLiteral("insert into MCC_TESTE values (10, 'perdido', 0)"), false));
+        ASSERT_TRUE(gone.SC->ExecutaDML(QStringLiteral("update MCC_TESTE set NOME = 'mudado' where COD = 1"), false));
+        gone.Conn.Close();  // the socket goes away without a word
+    }
+    server->WaitForSessionCount(2);
+    EXPECT_EQ(Count(*b.SC, QStringLiteral("COD = 10")), 0);
+    EXPECT_EQ(b.SC->ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE where COD = 1")), QStringLiteral("um"));
+    // and nothing stays locked
+    EXPECT_TRUE(b.SC->ExecutaDML(QStringLiteral("insert into MCC_TESTE values (11, 'onze', 0)"), false))
+        << b.SC->GetMensagemErro().toStdString();
+}
+
+TEST_F(ConexaoServer, ProvidersAnswerRowsForCommandTextAndParams)
+{
+    const QByteArray params = server::EncodeParams({{QStringLiteral("minimo"), 2}});
+    QByteArray paramReader = params;
+    int recs = -1;
+    const QVariant packet = a.SC->AS_GetRecords(QStringLiteral("dspConsulta"), -1, recs, 0,
+                                                QStringLiteral("select COD, NOME, VALOR from MCC_TESTE where COD >= :minimo order by COD"),
+                                                &paramReader, nullptr);
+    EXPECT_EQ(recs, 2);
+    const net::PacketTable t = net::DecodePacket(packet.toByteArray());
+    ASSERT_EQ(t.Fields.size(), 3);
+    EXPECT_EQ(t.Fields[0], (net::PacketField{QStringLiteral("COD"), QStringLiteral("integer")}));
+    EXPECT_EQ(t.Fields[1].Type, QStringLiteral("string"));
+    EXPECT_EQ(t.Fields[2].Type, QStringLiteral("float"));
+    ASSERT_EQ(t.Rows.size(), 2);
+    EXPECT_EQ(t.Rows[1], (QVariantList{3, QStringLiteral("três"), 3.5}));
+
+    // Count limits the rows.
+    a.SC->AS_GetRecords(QStringLiteral("dspAux"), 1, recs, 0, QStringLiteral("select * from MCC_TESTE"), nullptr, nullptr);
+    EXPECT_EQ(recs, 1);
+
+    EXPECT_TRUE(a.SC->AS_GetProviderNames().split(QLatin1Char('\n')).contains(QStringLiteral("dspConfigGrade")));
+    EXPECT_THROW(a.SC->AS_GetRecords(QStringLiteral("dspNaoExiste"), -1, recs, 0, QStringLiteral("select 1"), nullptr, nullptr),
+                 EServerMethodError);
+    EXPECT_THROW(a.SC->AS_GetRecords(QStringLiteral("dspConsulta"), -1, recs, 0, QStringLiteral("select * from nada"), nullptr, nullptr),
+                 EServerMethodError);
+    QByteArray insert = server::EncodeParams({{QStringLiteral("c"), 20}, {QStringLiteral("n"), QStringLiteral("vinte")}});
+    a.SC->AS_Execute(QStringLiteral("dspExecutaDMLParamDS"), QStringLiteral("insert into MCC_TESTE (COD, NOME) values (:c, :n)"),
+                     &insert, nullptr);
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("NOME = 'vinte'")), 1);
+}
+
+namespace {
+
+net::Delta ThreeChanges()
+{
+    net::Delta d;
+    d.Rows.append({net::ChangeKind::Insert, {}, {{QStringLiteral("COD"), 5}, {QStringLiteral("NOME"), QStringLiteral("cinco")}}});
+    d.Rows.append({net::ChangeKind::Modify,
+                   {{QStringLiteral("COD"), 2}, {QStringLiteral("NOME"), QStringLiteral("dois")}, {QStringLiteral("VALOR"), 2.5}},
+                   {{QStringLiteral("NOME"), QStringLiteral("DOIS")}}});
+    // changed meanwhile by someone else: its original values no longer match
+    d.Rows.append({net::ChangeKind::Modify,
+                   {{QStringLiteral("COD"), 3}, {QStringLiteral("NOME"), QStringLiteral("outro")}, {QStringLiteral("VALOR"), 3.5}},
+                   {{QStringLiteral("NOME"), QStringLiteral("TRÊS")}}});
+    return d;
+}
+
+}  // namespace
+
+TEST_F(ConexaoServer, DeltasApplyRowByRowAndReportTheRowsThatFail)
+{
+    int recs = 0;
+    a.SC->AS_GetRecords(QStringLiteral("dspConfigGrade"), -1, recs, 0, QStringLiteral("select * from MCC_TESTE"), nullptr, nullptr);
+    const QByteArray delta = net::EncodeDelta(ThreeChanges());
+
+    // No error allowed: one failed row undoes all.
+    int errors = -1;
+    QVariant result = a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), delta, 0, errors, nullptr);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 5 or NOME = 'DOIS'")), 0);
+
+    // Any number allowed: the good rows stay, the bad one is reported.
+    result = a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), delta, -1, errors, nullptr);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 5 or NOME = 'DOIS'")), 2);
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("NOME = 'TRÊS'")), 0);
+    const net::PacketTable report = net::DecodePacket(result.toByteArray());
+    ASSERT_EQ(report.Rows.size(), 1);
+    EXPECT_EQ(report.Rows[0][0], QVariant(2));
+    EXPECT_EQ(report.Rows[0][1].toString(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+
+    // Inside the session's transaction the changes wait for its end.
+    ASSERT_TRUE(a.SC->IniciaTransacao());
+    net::Delta del;
+    del.Rows.append({net::ChangeKind::Delete, {{QStringLiteral("COD"), 1}, {QStringLiteral("NOME"), QStringLiteral("um")}, {QStringLiteral("VALOR"), 1.5}}, {}});
+    a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), net::EncodeDelta(del), 0, errors, nullptr);
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(a.SC->EmTransacao());
+    ASSERT_TRUE(a.SC->RollbackTransacao());
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 1")), 1);
+
+    // A read-only provider takes no changes; a bad name in a delta is refused.
+    EXPECT_THROW(a.SC->AS_ApplyUpdates(QStringLiteral("dspConsulta"), delta, -1, errors, nullptr), EServerMethodError);
+    net::Delta evil;
+    evil.Rows.append({net::ChangeKind::Insert, {}, {{QStringLiteral("COD) values (9); drop table MCC_TESTE; --"), 1}}});
+    a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), net::EncodeDelta(evil), -1, errors, nullptr);
+    EXPECT_EQ(errors, 1);
+    EXPECT_GT(Count(*a.SC), 0);
+}
+
+TEST_F(ConexaoServer, ApplyUpdatesMemUsesTheGivenTableAndKey)
+{
+    net::Delta d;
+    d.Rows.append({net::ChangeKind::Modify, {{QStringLiteral("COD"), 3}}, {{QStringLiteral("VALOR"), 30.0}}});
+    EXPECT_TRUE(a.SC->ApplyUpdatesMem(net::EncodeDelta(d), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+    EXPECT_DOUBLE_EQ(a.SC->ExecutaSQLFloat(QStringLiteral("select VALOR from MCC_TESTE where COD = 3")), 30.0);
+
+    d.Rows[0].Old[QStringLiteral("COD")] = 77;
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(net::EncodeDelta(d), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+    EXPECT_EQ(a.SC->GetMensagemErro(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(net::EncodeDelta(d), QStringLiteral("MCC_TESTE; drop table X"), 0, QStringLiteral("COD")));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(QByteArray("lixo"), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+}
+
+TEST(RedirectService, ListsItsServersWithStateAndLoad)
+{
+    auto live = StartServer({});
+    quint16 deadPort = 0;
+    {
+        auto dead = StartServer({});
+        deadPort = dead->Port();
+        dead->Stop();
+    }
+    server::ServerConfig rc;
+    rc.Redirect = server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(live->Port()),
+                                                     QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(deadPort),
+                                                     QStringLiteral("WEB:127.0.0.1:%1").arg(live->Port())});
+    auto redirect = StartServer(rc, true);
+
+    TSQLConnection conn;
+    conn.Params = ParamsFor(redirect->Port(), false);  // the redirect service takes no authentication
+    conn.Open();
+    TdmRedirecionaDatasnapClient sc(conn.DBXConnection());
+    sc.AtualizaServidores();
+    const net::PacketTable t = net::DecodePacket(sc.RetornaListaServidoresAtivos().toByteArray());
+    QStringList names;
+    for (const auto& f : t.Fields)
+        names << f.Name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("PROGRAM"), QStringLiteral("HOSTNAME"), QStringLiteral("PORT"), QStringLiteral("STATUS"),
+                                  QStringLiteral("MEM_USAGE"), QStringLiteral("MEM_PROGRAM"), QStringLiteral("LAST_UPDATE")}));
+    ASSERT_EQ(t.Rows.size(), 3);
+    EXPECT_EQ(t.Rows[0][0], QStringLiteral("AUXILIAR"));
+    EXPECT_EQ(t.Rows[0][2], QString::number(live->Port()));
+    EXPECT_EQ(t.Rows[0][3], QStringLiteral("A"));
+    EXPECT_GT(t.Rows[0][5].toInt(), 0);
+    EXPECT_EQ(t.Rows[1][3], QStringLiteral("I"));
+    EXPECT_EQ(t.Rows[2][0], QStringLiteral("WEB"));
+
+    // The redirect service serves nothing else; bad entries are refused at start.
+    TdmConexaoServerClient other(conn.DBXConnection());
+    EXPECT_THROW(other.CriadmServer(), EServerMethodError);
+    EXPECT_THROW(server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:semporta")}), Exception);
+}
