@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/net/Memory.h"
 #include "server/core/AppServer.h"
 #include "server/core/RedirecionaServer.h"
 
@@ -23,6 +24,7 @@ void OnSignal(int)
 
 int main(int argc, char** argv)
 {
+    net::KeepFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("appserver"));
     QCommandLineParser parser;

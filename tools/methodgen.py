@@ -254,14 +254,16 @@ def gen_server(table, cls, members, out):
             c.append(f"        const {KINDS[m.result][4]} result = {call};\n")
         else:
             c.append(f"        {call};\n")
-        size = len(m.args) + (1 if m.result else 0)
+        # Every position in order: null for inputs, the value for var and out
+        # arguments, then the result (appended once, never copied again).
         c.append("        QCborArray answer;\n")
-        c.append(f"        for (int i = 0; i < {size}; ++i)\n            answer.append(QCborValue(QCborValue::Null));\n")
         for a in m.args:
             if a.direction != "in":
-                c.append(f"        answer[{a.position}] = net::{KINDS[a.kind][8]}(a{a.position});\n")
+                c.append(f"        answer.append(net::{KINDS[a.kind][8]}(a{a.position}));\n")
+            else:
+                c.append("        answer.append(QCborValue(QCborValue::Null));\n")
         if m.result:
-            c.append(f"        answer[{len(m.args)}] = net::{KINDS[m.result][8]}(result);\n")
+            c.append(f"        answer.append(net::{KINDS[m.result][8]}(result));\n")
         c.append("        return answer;\n    }\n")
     c.append("    default:\n")
     c.append("        server::NotAvailable(ClassName() + QLatin1Char('.') + method);\n")

@@ -37,7 +37,7 @@ TDBXConnection::~TDBXConnection()
 
 bool TDBXConnection::IsOpen() const
 {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState && channel_;
+    return socket_ && channel_ && channel_->IsOpen();
 }
 
 void TDBXConnection::Close()
@@ -79,7 +79,7 @@ void TDBXConnection::Open(const ConnectionParams& params)
             QStringLiteral("Não foi possível conectar ao servidor de aplicação %1:%2 (%3).").arg(host).arg(port).arg(reason));
     }
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    channel_ = std::make_unique<FrameChannel>(socket_.get(), Transport().MaxFrameBytes);
+    channel_ = std::make_unique<FrameChannel>(socket_->socketDescriptor(), Transport().MaxFrameBytes);
     channel_->SetSendFilters(filters);
     channel_->SetDecodeFilters(filters);
     pc1_ = filters.HasPc1();

@@ -3,6 +3,11 @@
 #include <QCborValue>
 #include <QDeadlineTimer>
 #include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace net {
 
@@ -38,19 +43,54 @@ bool FrameReader::Next(QByteArray& payload, quint8& flags)
     return true;
 }
 
-FrameChannel::FrameChannel(QTcpSocket* socket, qint64 maxBytes)
-    : socket_(socket), reader_(maxBytes), maxBytes_(maxBytes)
+FrameChannel::FrameChannel(qintptr descriptor, qint64 maxBytes)
+    : fd_(int(descriptor)), staging_(64 * 1024, Qt::Uninitialized), maxBytes_(maxBytes)
 {
+    const int fl = ::fcntl(fd_, F_GETFL, 0);
+    if (fl >= 0)
+        ::fcntl(fd_, F_SETFL, fl | O_NONBLOCK);
 }
 
-void FrameChannel::Write(const QByteArray& frame)
+void FrameChannel::Closed(const QString& text)
 {
-    if (socket_->state() != QAbstractSocket::ConnectedState)
-        throw EConnectionClosed(QStringLiteral("A conexão com o servidor de aplicação foi encerrada."));
-    socket_->write(frame);
-    while (socket_->bytesToWrite() > 0) {
-        if (!socket_->waitForBytesWritten(30000))
-            throw EConnectionClosed(QStringLiteral("A conexão foi encerrada durante o envio da mensagem."));
+    open_ = false;
+    throw EConnectionClosed(text);
+}
+
+void FrameChannel::Write(const QByteArray& payload, quint8 flags)
+{
+    if (!open_)
+        throw EConnectionClosed(QStringLiteral("A conexão foi encerrada."));
+    char header[kFrameHeaderSize];
+    qToBigEndian<quint32>(quint32(payload.size()), header);
+    header[4] = char(flags);
+    iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(payload.constData()), size_t(payload.size())}};
+    int first = 0;
+    while (first < 2) {
+        msghdr m{};
+        m.msg_iov = parts + first;
+        m.msg_iovlen = size_t(2 - first);
+        const ssize_t w = ::sendmsg(fd_, &m, MSG_NOSIGNAL);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd p{fd_, POLLOUT, 0};
+                if (::poll(&p, 1, 30000) <= 0)
+                    Closed(QStringLiteral("A conexão foi encerrada durante o envio da mensagem."));
+                continue;
+            }
+            Closed(QStringLiteral("A conexão foi encerrada durante o envio da mensagem."));
+        }
+        size_t left = size_t(w);
+        while (first < 2 && left >= parts[first].iov_len) {
+            left -= parts[first].iov_len;
+            ++first;
+        }
+        if (first < 2) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+            parts[first].iov_len -= left;
+        }
     }
 }
 
@@ -62,44 +102,86 @@ void FrameChannel::Send(const QCborMap& message)
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes_));
     quint8 flags = 0;
     const QByteArray filtered = send_.Encode(payload, flags);
-    Write(MakeFrame(filtered, flags));
+    Write(filtered, flags);
 }
 
 void FrameChannel::SendPlain(const QCborMap& message)
 {
-    Write(MakeFrame(message.toCborValue().toCbor(), 0));
+    Write(message.toCborValue().toCbor(), 0);
+}
+
+void FrameChannel::ReadExact(char* dst, qint64 n, const QDeadlineTimer& deadline, const std::function<bool()>& stop,
+                             bool frameStarted)
+{
+    while (n > 0) {
+        if (stagedPos_ < stagedEnd_) {
+            const qint64 take = std::min<qint64>(n, stagedEnd_ - stagedPos_);
+            memcpy(dst, staging_.constData() + stagedPos_, size_t(take));
+            stagedPos_ += take;
+            dst += take;
+            n -= take;
+            continue;
+        }
+        // Large remainders go straight to their place; small reads go through
+        // the staging buffer so one recv can bring several frames.
+        const bool direct = n >= staging_.size();
+        const ssize_t r = direct ? ::recv(fd_, dst, size_t(n), 0) : ::recv(fd_, staging_.data(), size_t(staging_.size()), 0);
+        if (r > 0) {
+            if (direct) {
+                dst += r;
+                n -= r;
+            } else {
+                stagedPos_ = 0;
+                stagedEnd_ = r;
+            }
+            frameStarted = true;
+            continue;
+        }
+        if (r == 0)
+            Closed(frameStarted ? QStringLiteral("A conexão foi encerrada no meio de uma mensagem.")
+                                : QStringLiteral("A conexão foi encerrada pelo outro lado."));
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            Closed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
+        for (;;) {
+            if (stop && stop())
+                Closed(QStringLiteral("A conexão foi encerrada."));
+            if (deadline.hasExpired())
+                throw ETimeout(QStringLiteral("Tempo de comunicação esgotado aguardando resposta."));
+            int slice = stop ? 200 : -1;
+            if (!deadline.isForever()) {
+                const qint64 left = deadline.remainingTime();
+                slice = slice < 0 ? int(left) : int(std::min<qint64>(slice, left));
+            }
+            pollfd p{fd_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, slice);
+            if (ready > 0)
+                break;
+            if (ready < 0 && errno != EINTR)
+                Closed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
+        }
+    }
 }
 
 FrameChannel::Received FrameChannel::Receive(int timeoutMs, const std::function<bool()>& stop)
 {
-    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
-    QByteArray payload;
-    quint8 flags = 0;
-    for (;;) {
-        if (reader_.Next(payload, flags))
-            break;
-        if (socket_->bytesAvailable() > 0) {
-            reader_.Append(socket_->readAll());
-            continue;
-        }
-        if (socket_->state() != QAbstractSocket::ConnectedState)
-            throw EConnectionClosed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
-        if (stop && stop())
-            throw EConnectionClosed(QStringLiteral("A conexão foi encerrada."));
-        if (deadline.hasExpired())
-            throw ETimeout(QStringLiteral("Tempo de comunicação esgotado aguardando resposta."));
-        int slice = stop ? 200 : -1;
-        if (!deadline.isForever()) {
-            const qint64 left = deadline.remainingTime();
-            slice = slice < 0 ? int(left) : int(std::min<qint64>(slice, left));
-        }
-        if (!socket_->waitForReadyRead(slice)) {
-            if (socket_->error() == QAbstractSocket::SocketTimeoutError && socket_->state() == QAbstractSocket::ConnectedState)
-                continue;
-            if (socket_->bytesAvailable() == 0 && socket_->state() != QAbstractSocket::ConnectedState)
-                throw EConnectionClosed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
-        }
+    if (!open_)
+        throw EConnectionClosed(QStringLiteral("A conexão foi encerrada."));
+    const QDeadlineTimer deadline =
+        timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    char header[kFrameHeaderSize];
+    ReadExact(header, kFrameHeaderSize, deadline, stop, false);
+    const quint32 size = qFromBigEndian<quint32>(header);
+    const quint8 flags = quint8(header[4]);
+    if (qint64(size) > maxBytes_) {
+        // The stream cannot be followed after this: the receiver closes it.
+        throw ETransportError(
+            QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes_));
     }
+    QByteArray payload(qsizetype(size), Qt::Uninitialized);
+    ReadExact(payload.data(), size, deadline, stop, true);
+
     const QByteArray plain = decode_.Decode(payload, flags, maxBytes_);
     QCborParserError err;
     const QCborValue value = QCborValue::fromCbor(plain, &err);

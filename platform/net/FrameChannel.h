@@ -3,12 +3,15 @@
 // (which transport filters ran, see TransportFilters.h) and the payload. The
 // payload, once the filters are undone, is one CBOR map: a message.
 //
-// FrameChannel sends and receives messages on a socket that it reads
-// synchronously (waitForReadyRead): the client uses it on the thread that makes
-// a call, the server on each session's own thread. Neither needs an event loop.
+// FrameChannel sends and receives messages on a connected socket descriptor
+// that it reads and writes synchronously (poll, recv, send): the client uses it
+// on the thread that makes a call, the server on each session's own thread.
+// Neither needs an event loop. A payload is received straight into a buffer of
+// its announced size (no growing, no second copy), and a frame goes out as its
+// header and payload in one gathered write.
 #include <QByteArray>
 #include <QCborMap>
-#include <QTcpSocket>
+#include <QDeadlineTimer>
 #include <functional>
 
 #include "platform/net/TransportFilters.h"
@@ -50,7 +53,8 @@ private:
 
 class FrameChannel {
 public:
-    FrameChannel(QTcpSocket* socket, qint64 maxBytes);
+    // `descriptor` stays owned by the caller; it is switched to non-blocking.
+    FrameChannel(qintptr descriptor, qint64 maxBytes);
 
     // Filters for messages sent from now on; received frames are decoded with
     // the key of `decodeWith` whatever filters their flags name.
@@ -70,13 +74,20 @@ public:
     // EConnectionClosed. Raises ETransportError for a bad frame or payload.
     Received Receive(int timeoutMs, const std::function<bool()>& stop = {});
 
-    QTcpSocket* Socket() const { return socket_; }
+    // False once the peer closed or the connection broke.
+    bool IsOpen() const { return open_; }
 
 private:
-    void Write(const QByteArray& frame);
+    void Write(const QByteArray& payload, quint8 flags);
+    void ReadExact(char* dst, qint64 n, const QDeadlineTimer& deadline, const std::function<bool()>& stop,
+                   bool frameStarted);
+    [[noreturn]] void Closed(const QString& text);
 
-    QTcpSocket* socket_;
-    FrameReader reader_;
+    int fd_;
+    bool open_ = true;
+    QByteArray staging_;
+    qsizetype stagedPos_ = 0;
+    qsizetype stagedEnd_ = 0;
     qint64 maxBytes_;
     FilterChain send_;
     FilterChain decode_;

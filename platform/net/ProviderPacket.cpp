@@ -1,74 +1,60 @@
 #include "platform/net/ProviderPacket.h"
 
 #include <QCborArray>
-#include <QCborMap>
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
-#include <QDateTime>
+#include <QCborValue>
+#include <limits>
 
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
 #include "platform/net/WireValue.h"
 
 namespace net {
 
 namespace {
 
-[[noreturn]] void Bad(const char* what)
+TFieldType FieldTypeOf(const QString& type)
 {
-    throw ETransportError(QStringLiteral("Pacote de dados inválido (%1).").arg(QLatin1String(what)));
+    if (type == QLatin1String("integer"))
+        return ftInteger;
+    if (type == QLatin1String("largeint"))
+        return ftLargeint;
+    if (type == QLatin1String("float"))
+        return ftFloat;
+    if (type == QLatin1String("datetime"))
+        return ftDateTime;
+    if (type == QLatin1String("boolean"))
+        return ftBoolean;
+    if (type == QLatin1String("blob"))
+        return ftBlob;
+    return ftWideString;
 }
 
-QCborMap ToMap(const QVariantMap& values)
+QString TypeNameOf(TFieldType type)
 {
-    QCborMap m;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        m.insert(it.key(), WireVariant(it.value()));
-    return m;
-}
-
-QVariantMap FromMap(const QCborValue& v)
-{
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (!v.isMap())
-        Bad("valores");
-    QVariantMap out;
-    const QCborMap m = v.toMap();
-    for (auto it = m.begin(); it != m.end(); ++it) {
-        if (!it.key().isString())
-            Bad("nome de campo");
-        out.insert(it.key().toString(), ReadVariant(it.value(), QStringLiteral("pacote")));
-    }
-    return out;
-}
-
-void WriteCell(QCborStreamWriter& w, const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-        w.append(nullptr);
-        return;
-    case QMetaType::QString:
-        w.append(v.toString());
-        return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        w.append(v.toLongLong());
-        return;
-    case QMetaType::Double:
-        w.append(v.toDouble());
-        return;
-    case QMetaType::Bool:
-        w.append(v.toBool());
-        return;
-    case QMetaType::QByteArray:
-        w.append(v.toByteArray());
-        return;
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+        return QStringLiteral("integer");
+    case ftLargeint:
+        return QStringLiteral("largeint");
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+        return QStringLiteral("float");
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+        return QStringLiteral("datetime");
+    case ftBoolean:
+        return QStringLiteral("boolean");
+    case ftBytes: case ftBlob:
+        return QStringLiteral("blob");
     default:
-        if (v.isNull()) {
-            w.append(nullptr);
-            return;
-        }
-        WireVariant(v).toCbor(w);
+        return QStringLiteral("string");
+    }
+}
+
+TDataPacket Read(const QByteArray& bytes)
+{
+    try {
+        return TDataPacket::FromBytes(bytes);
+    } catch (const Exception& e) {
+        throw ETransportError(QStringLiteral("Pacote de dados inválido: %1").arg(e.Message));
     }
 }
 
@@ -84,107 +70,137 @@ int PacketTable::FieldIndex(const QString& name) const
 
 QByteArray EncodePacket(const PacketTable& table)
 {
-    // Written as a stream: a packet of many rows never exists twice in memory
-    // as a tree of values.
-    QByteArray out;
-    QCborStreamWriter w(&out);
-    w.startMap(2);
-    w.append(QLatin1String("f"));
-    w.startArray(quint64(table.Fields.size()));
-    for (const PacketField& f : table.Fields) {
-        w.startArray(2);
-        w.append(f.Name);
-        w.append(f.Type);
-        w.endArray();
+    TClientDataSet ds;
+    for (int f = 0; f < table.Fields.size(); ++f) {
+        TFieldType type = FieldTypeOf(table.Fields[f].Type);
+        int size = 0;
+        if (type == ftWideString) {
+            // The declared size when known; otherwise room for edits, and never
+            // less than the longest value (nothing read is cut).
+            size = table.Fields[f].Size > 0 ? table.Fields[f].Size : 255;
+            for (const QVariantList& row : table.Rows)
+                size = std::max<int>(size, int(row.value(f).toString().size()));
+        } else if (type == ftInteger) {
+            for (const QVariantList& row : table.Rows) {
+                const qint64 v = row.value(f).toLongLong();
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                    type = ftLargeint;
+                    break;
+                }
+            }
+        }
+        ds.FieldDefs.Add(table.Fields[f].Name, type, size);
     }
-    w.endArray();
-    w.append(QLatin1String("r"));
-    w.startArray(quint64(table.Rows.size()));
-    for (const QVariantList& row : table.Rows) {
-        w.startArray(quint64(row.size()));
-        for (const QVariant& cell : row)
-            WriteCell(w, cell);
-        w.endArray();
-    }
-    w.endArray();
-    w.endMap();
-    return out;
+    ds.CreateDataSet();
+    ds.SetLogChanges(false);
+    for (const QVariantList& row : table.Rows)
+        ds.AppendRecord(row);
+    return ds.Data().ToBytes();
 }
 
 PacketTable DecodePacket(const QByteArray& bytes)
 {
-    QCborParserError err;
-    const QCborValue v = QCborValue::fromCbor(bytes, &err);
-    if (err.error != QCborError::NoError || !v.isMap())
-        Bad("formato");
-    const QCborMap m = v.toMap();
+    const TDataPacket p = Read(bytes);
     PacketTable t;
-    const QCborValue fields = m.value(QStringLiteral("f"));
-    const QCborValue rows = m.value(QStringLiteral("r"));
-    if (!fields.isArray() || !rows.isArray())
-        Bad("estrutura");
-    for (const QCborValue& f : fields.toArray()) {
-        const QCborArray a = f.toArray();
-        if (a.size() != 2 || !a.at(0).isString() || !a.at(1).isString())
-            Bad("campo");
-        t.Fields.append({a.at(0).toString(), a.at(1).toString()});
-    }
-    for (const QCborValue& r : rows.toArray()) {
-        const QCborArray a = r.toArray();
-        if (!r.isArray() || a.size() != t.Fields.size())
-            Bad("linha");
+    for (int f = 0; f < p.Fields.Count(); ++f)
+        t.Fields.append({p.Fields[f].Name, TypeNameOf(p.Fields[f].DataType), p.Fields[f].Size});
+    for (int r = 0; r < p.RowCount(); ++r) {
+        if (p.Rows[size_t(r)].Status == usDeleted)
+            continue;
         QVariantList row;
-        row.reserve(a.size());
-        for (const QCborValue& c : a)
-            row.append(ReadVariant(c, QStringLiteral("pacote")));
+        row.reserve(p.Fields.Count());
+        for (int f = 0; f < p.Fields.Count(); ++f)
+            row.append(p.Value(r, f));
         t.Rows.append(row);
     }
     return t;
 }
 
-QByteArray EncodeDelta(const Delta& delta)
-{
-    QCborArray rows;
-    for (const DeltaRow& r : delta.Rows) {
-        QCborMap m;
-        m.insert(QStringLiteral("k"), r.Kind == ChangeKind::Insert   ? QStringLiteral("i")
-                                      : r.Kind == ChangeKind::Modify ? QStringLiteral("m")
-                                                                     : QStringLiteral("d"));
-        m.insert(QStringLiteral("o"), ToMap(r.Old));
-        m.insert(QStringLiteral("n"), ToMap(r.New));
-        rows.append(m);
-    }
-    QCborMap root;
-    root.insert(QStringLiteral("d"), rows);
-    return root.toCborValue().toCbor();
-}
-
 Delta DecodeDelta(const QByteArray& bytes)
 {
-    QCborParserError err;
-    const QCborValue v = QCborValue::fromCbor(bytes, &err);
-    if (err.error != QCborError::NoError || !v.isMap() || !v.toMap().value(QStringLiteral("d")).isArray())
-        Bad("alterações");
+    const TDataPacket p = Read(bytes);
     Delta d;
-    for (const QCborValue& item : v.toMap().value(QStringLiteral("d")).toArray()) {
-        if (!item.isMap())
-            Bad("alteração");
-        const QCborMap m = item.toMap();
-        const QString k = m.value(QStringLiteral("k")).toString();
-        DeltaRow r;
-        if (k == QLatin1String("i"))
-            r.Kind = ChangeKind::Insert;
-        else if (k == QLatin1String("m"))
-            r.Kind = ChangeKind::Modify;
-        else if (k == QLatin1String("d"))
-            r.Kind = ChangeKind::Delete;
-        else
-            Bad("tipo de alteração");
-        r.Old = FromMap(m.value(QStringLiteral("o")));
-        r.New = FromMap(m.value(QStringLiteral("n")));
-        d.Rows.append(r);
+    for (int r = 0; r < p.RowCount(); ++r) {
+        DeltaRow row;
+        row.Index = r;
+        switch (p.Rows[size_t(r)].Status) {
+        case usUnmodified:
+            continue;
+        case usInserted:
+            row.Kind = ChangeKind::Insert;
+            for (int f = 0; f < p.Fields.Count(); ++f) {
+                const QVariant v = p.Value(r, f);
+                if (!v.isNull())
+                    row.New.insert(p.Fields[f].Name, v);
+            }
+            break;
+        case usModified:
+            row.Kind = ChangeKind::Modify;
+            for (int f = 0; f < p.Fields.Count(); ++f) {
+                row.Old.insert(p.Fields[f].Name, p.OldValue(r, f));
+                if (p.FieldChanged(r, f))
+                    row.New.insert(p.Fields[f].Name, p.Value(r, f));
+            }
+            break;
+        case usDeleted:
+            row.Kind = ChangeKind::Delete;
+            for (int f = 0; f < p.Fields.Count(); ++f)
+                row.Old.insert(p.Fields[f].Name, p.OldValue(r, f));
+            break;
+        }
+        d.Rows.append(row);
     }
     return d;
+}
+
+QByteArray EncodeParams(const NamedValues& params)
+{
+    QCborArray a;
+    for (const auto& [name, value] : params)
+        a.append(QCborArray{name, WireVariant(value)});
+    return QCborValue(a).toCbor();
+}
+
+NamedValues DecodeParams(const QByteArray& bytes)
+{
+    NamedValues out;
+    if (bytes.isEmpty())
+        return out;
+    QCborParserError err;
+    const QCborValue v = QCborValue::fromCbor(bytes, &err);
+    if (err.error != QCborError::NoError || !v.isArray())
+        throw ETransportError(QStringLiteral("Parâmetros do comando inválidos."));
+    for (const QCborValue& item : v.toArray()) {
+        const QCborArray pair = item.toArray();
+        if (!item.isArray() || pair.size() != 2 || !pair.at(0).isString())
+            throw ETransportError(QStringLiteral("Parâmetros do comando inválidos."));
+        out.append({pair.at(0).toString(), ReadVariant(pair.at(1), QStringLiteral("parâmetro"))});
+    }
+    return out;
+}
+
+QByteArray EncodeApplyErrors(const QList<QPair<int, QString>>& errors)
+{
+    PacketTable t;
+    t.Fields = {{QStringLiteral("ROW"), QStringLiteral("integer")}, {QStringLiteral("MESSAGE"), QStringLiteral("string")}};
+    for (const auto& [row, message] : errors)
+        t.Rows.append({row, message});
+    return EncodePacket(t);
+}
+
+QList<QPair<int, QString>> DecodeApplyErrors(const QByteArray& bytes)
+{
+    QList<QPair<int, QString>> out;
+    if (bytes.isEmpty())
+        return out;
+    const PacketTable t = DecodePacket(bytes);
+    const int row = t.FieldIndex(QStringLiteral("ROW"));
+    const int message = t.FieldIndex(QStringLiteral("MESSAGE"));
+    if (row < 0 || message < 0)
+        throw ETransportError(QStringLiteral("Resposta de aplicação de alterações inválida."));
+    for (const QVariantList& r : t.Rows)
+        out.append({r[row].toInt(), r[message].toString()});
+    return out;
 }
 
 }  // namespace net

@@ -1,14 +1,11 @@
 #pragma once
-// The rows a provider answers and the changes a client sends back, as bytes.
-// Calls carry both as opaque variant bytes; this is the layout the server's
-// providers write and read until the client dataset's own data packet takes its
-// place (the provider code reaches it only through these functions).
+// The rows a provider answers and the changes a client sends back, as the bytes
+// calls carry (variant values): the client dataset's data packets
+// (TDataPacket::ToBytes). The server side sees them through these plain forms:
+// a table of typed columns and rows, and a delta as a list of row changes.
 //
-//   packet: CBOR {"f": [[name, type], ...], "r": [[value, ...], ...]}
-//   delta:  CBOR {"d": [{"k": "i"|"m"|"d", "o": {field: old value}, "n": {field: new value}}, ...]}
-//
-// Types: "string", "integer", "float", "datetime", "boolean", "blob". Values
-// travel as the call values do (a date-time as the tagged day count).
+// Column types: "string", "integer", "largeint", "float", "datetime",
+// "boolean", "blob".
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,6 +16,7 @@ namespace net {
 struct PacketField {
     QString Name;
     QString Type;
+    int Size = 0;  // characters of a text column; 0: unknown (then at least 255)
     bool operator==(const PacketField&) const = default;
 };
 
@@ -35,6 +33,7 @@ enum class ChangeKind { Insert, Modify, Delete };
 
 struct DeltaRow {
     ChangeKind Kind = ChangeKind::Insert;
+    int Index = 0;    // the row's place in the delta packet
     QVariantMap Old;  // key (and original) values of a modified or deleted row
     QVariantMap New;  // the inserted row, or the changed fields of a modified one
 };
@@ -43,7 +42,19 @@ struct Delta {
     QList<DeltaRow> Rows;
 };
 
-QByteArray EncodeDelta(const Delta& delta);
+// The changes of a delta packet (a client dataset's Delta) in row order;
+// unchanged rows are left out but keep their place in `Index`.
 Delta DecodeDelta(const QByteArray& bytes);  // raises ETransportError
+
+// A provider's command parameters, as the ParamReader stream value carries
+// them: CBOR [[name, value], ...].
+using NamedValues = QList<QPair<QString, QVariant>>;
+QByteArray EncodeParams(const NamedValues& params);
+NamedValues DecodeParams(const QByteArray& bytes);  // raises ETransportError
+
+// The refused rows of an apply (their index in the delta and the message), as
+// the result of AS_ApplyUpdates carries them: a packet of ROW and MESSAGE.
+QByteArray EncodeApplyErrors(const QList<QPair<int, QString>>& errors);
+QList<QPair<int, QString>> DecodeApplyErrors(const QByteArray& bytes);
 
 }  // namespace net

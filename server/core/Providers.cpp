@@ -1,7 +1,5 @@
 #include "server/core/Providers.h"
 
-#include <QCborArray>
-#include <QCborValue>
 #include <QRegularExpression>
 
 #include "platform/net/WireValue.h"
@@ -38,26 +36,20 @@ QString TableOfQuery(const QString& sql)
 
 QByteArray EncodeParams(const SqlParams& params)
 {
-    QCborArray a;
+    net::NamedValues values;
     for (const SqlParam& p : params)
-        a.append(QCborArray{p.Name, net::WireVariant(p.Value)});
-    return QCborValue(a).toCbor();
+        values.append({p.Name, p.Value});
+    return net::EncodeParams(values);
 }
 
 SqlParams DecodeParams(const QByteArray& bytes)
 {
     SqlParams out;
-    if (bytes.isEmpty())
-        return out;
-    QCborParserError err;
-    const QCborValue v = QCborValue::fromCbor(bytes, &err);
-    if (err.error != QCborError::NoError || !v.isArray())
-        throw EDatabaseError(QStringLiteral("Parâmetros do comando inválidos."));
-    for (const QCborValue& item : v.toArray()) {
-        const QCborArray pair = item.toArray();
-        if (!item.isArray() || pair.size() != 2 || !pair.at(0).isString())
-            throw EDatabaseError(QStringLiteral("Parâmetros do comando inválidos."));
-        out.append({pair.at(0).toString(), net::ReadVariant(pair.at(1), QStringLiteral("parâmetro"))});
+    try {
+        for (const auto& [name, value] : net::DecodeParams(bytes))
+            out.append({name, value});
+    } catch (const Exception& e) {
+        throw EDatabaseError(e.Message);
     }
     return out;
 }
@@ -67,7 +59,7 @@ QByteArray RecordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
     const SqlRows rows = sql.Query(text, params, count);
     net::PacketTable t;
     for (const SqlColumn& c : rows.Columns)
-        t.Fields.append({c.Name, c.Type});
+        t.Fields.append({c.Name, c.Type, c.Size});
     t.Rows = rows.Rows;
     if (recsOut)
         *recsOut = int(rows.Rows.size());
@@ -167,7 +159,7 @@ ApplyOutcome ApplyDelta(SqlSession& sql, const QString& table, const QStringList
                 ApplyRow(sql, table, keyFields, delta.Rows[i]);
             } catch (const EDatabaseError& e) {
                 ++out.ErrorCount;
-                out.Errors.append({i, e.Message});
+                out.Errors.append({delta.Rows[i].Index, e.Message});
                 if (maxErrors >= 0 && out.ErrorCount > maxErrors)
                     break;
             }
@@ -187,11 +179,10 @@ ApplyOutcome ApplyDelta(SqlSession& sql, const QString& table, const QStringList
 
 QByteArray ErrorsPacket(const ApplyOutcome& outcome)
 {
-    net::PacketTable t;
-    t.Fields = {{QStringLiteral("ROW"), QStringLiteral("integer")}, {QStringLiteral("MESSAGE"), QStringLiteral("string")}};
+    QList<QPair<int, QString>> errors;
     for (const ApplyError& e : outcome.Errors)
-        t.Rows.append({e.Row, e.Message});
-    return net::EncodePacket(t);
+        errors.append({e.Row, e.Message});
+    return net::EncodeApplyErrors(errors);
 }
 
 }  // namespace server

@@ -34,7 +34,7 @@ private:
 };
 
 struct ApplyError {
-    int Row = 0;  // index of the change in the delta
+    int Row = 0;  // the row's place in the delta packet
     QString Message;
 };
 
@@ -44,7 +44,7 @@ struct ApplyOutcome {
     QList<ApplyError> Errors;
 };
 
-// Parameters travel as CBOR [[name, value], ...] in the ParamReader stream.
+// Parameters as the ParamReader stream value carries them (net::EncodeParams).
 QByteArray EncodeParams(const SqlParams& params);
 SqlParams DecodeParams(const QByteArray& bytes);
 
@@ -57,7 +57,7 @@ QByteArray RecordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
 ApplyOutcome ApplyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
                         int maxErrors);
 
-// The errors of an apply as a data packet (fields ROW and MESSAGE).
+// The errors of an apply as AS_ApplyUpdates answers them (net::EncodeApplyErrors).
 QByteArray ErrorsPacket(const ApplyOutcome& outcome);
 
 // The first table named after FROM in a query (empty when none).

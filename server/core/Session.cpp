@@ -1,7 +1,8 @@
 #include "server/core/Session.h"
 
 #include <QCborMap>
-#include <QTcpSocket>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -92,14 +93,9 @@ void Session::DropConnection()
 
 void Session::Run()
 {
-    socket_ = std::make_unique<QTcpSocket>();
-    if (!socket_->setSocketDescriptor(descriptor_)) {
-        ::close(int(descriptor_));
-        EndSession();
-        return;
-    }
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    channel_ = std::make_unique<FrameChannel>(socket_.get(), server_.Config().Transport.MaxFrameBytes);
+    const int one = 1;
+    ::setsockopt(int(descriptor_), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    channel_ = std::make_unique<FrameChannel>(descriptor_, server_.Config().Transport.MaxFrameBytes);
     FilterChain decode;
     decode.AddPc1(server_.Config().Transport.FilterKey.toUtf8());
     channel_->SetDecodeFilters(decode);
@@ -231,12 +227,10 @@ void Session::EndSession()
     }
     {
         std::lock_guard lock(fdMutex_);
-        fd_ = -1;
         channel_.reset();
-        if (socket_) {
-            socket_->abort();
-            socket_.reset();
-        }
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
     }
     server_.SessionEnded();
 }

@@ -12,8 +12,6 @@
 #include "server/core/ServerClass.h"
 #include "server/core/SqlSession.h"
 
-class QTcpSocket;
-
 namespace net {
 class FrameChannel;
 }
@@ -60,7 +58,6 @@ private:
     qint64 id_;
     std::mutex fdMutex_;
     int fd_ = -1;
-    std::unique_ptr<QTcpSocket> socket_;
     std::unique_ptr<net::FrameChannel> channel_;
     std::unique_ptr<SqlSession> sql_;
     QHash<QString, std::shared_ptr<ServerClass>> classes_;

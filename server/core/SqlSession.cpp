@@ -37,6 +37,13 @@ QString TypeOfDecl(const char* decl)
     return QStringLiteral("string");
 }
 
+int SizeOfDecl(const char* decl)
+{
+    static const QRegularExpression re(QStringLiteral("(CHAR|TEXT|STRING)[^(]*\\(\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(QString::fromUtf8(decl ? decl : ""));
+    return m.hasMatch() ? m.captured(2).toInt() : 0;
+}
+
 }  // namespace
 
 SqliteSqlSession::SqliteSqlSession(const QString& path)
@@ -167,7 +174,8 @@ SqlRows SqliteSqlSession::Query(const QString& sql, const SqlParams& params, qin
     SqlRows out;
     const int n = sqlite3_column_count(st.s);
     for (int c = 0; c < n; ++c)
-        out.Columns.append({QString::fromUtf8(sqlite3_column_name(st.s, c)), TypeOfDecl(sqlite3_column_decltype(st.s, c))});
+        out.Columns.append({QString::fromUtf8(sqlite3_column_name(st.s, c)), TypeOfDecl(sqlite3_column_decltype(st.s, c)),
+                            SizeOfDecl(sqlite3_column_decltype(st.s, c))});
     for (;;) {
         if (maxRows >= 0 && out.Rows.size() >= maxRows)
             break;

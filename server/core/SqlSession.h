@@ -25,6 +25,7 @@ using SqlParams = QList<SqlParam>;
 struct SqlColumn {
     QString Name;
     QString Type;  // "string", "integer", "float", "datetime", "boolean", "blob" (as declared, else by value)
+    int Size = 0;  // characters of a declared text column ("VARCHAR2(30)"), else 0
 };
 
 struct SqlRows {

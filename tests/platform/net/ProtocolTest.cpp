@@ -10,7 +10,7 @@
 #include <limits>
 #include <thread>
 
-#include "TesteServer.h"
+#include "tests/platform/net/testserver/TesteServer.h"
 #include "platform/net/FrameChannel.h"
 #include "platform/net/ProviderPacket.h"
 #include "platform/net/WireMessage.h"

@@ -5,7 +5,10 @@
 
 #include "tests/support/TestSupport.h"
 #include "platform/net/NetSettings.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
 #include "platform/net/ProviderPacket.h"
+#include "platform/net/RemoteProvider.h"
 #include "platform/net/SQLConnection.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "proxy/TdmRedirecionaDatasnapClient.h"
@@ -153,108 +156,176 @@ TEST_F(ConexaoServer, AClientThatVanishesMidTransactionIsRolledBack)
         << b.SC->GetMensagemErro().toStdString();
 }
 
-TEST_F(ConexaoServer, ProvidersAnswerRowsForCommandTextAndParams)
+TEST_F(ConexaoServer, ProvidersAnswerRowsAsDataPackets)
 {
-    const QByteArray params = server::EncodeParams({{QStringLiteral("minimo"), 2}});
-    QByteArray paramReader = params;
+    QByteArray paramReader = server::EncodeParams({{QStringLiteral("minimo"), 2}});
     int recs = -1;
     const QVariant packet = a.SC->AS_GetRecords(QStringLiteral("dspConsulta"), -1, recs, 0,
                                                 QStringLiteral("select COD, NOME, VALOR from MCC_TESTE where COD >= :minimo order by COD"),
                                                 &paramReader, nullptr);
     EXPECT_EQ(recs, 2);
-    const net::PacketTable t = net::DecodePacket(packet.toByteArray());
-    ASSERT_EQ(t.Fields.size(), 3);
-    EXPECT_EQ(t.Fields[0], (net::PacketField{QStringLiteral("COD"), QStringLiteral("integer")}));
-    EXPECT_EQ(t.Fields[1].Type, QStringLiteral("string"));
-    EXPECT_EQ(t.Fields[2].Type, QStringLiteral("float"));
-    ASSERT_EQ(t.Rows.size(), 2);
-    EXPECT_EQ(t.Rows[1], (QVariantList{3, QStringLiteral("três"), 3.5}));
+    const TDataPacket p = TDataPacket::FromBytes(packet.toByteArray());
+    ASSERT_EQ(p.Fields.Count(), 3);
+    EXPECT_EQ(p.Fields[0].DataType, ftInteger);
+    EXPECT_EQ(p.Fields[1].DataType, ftWideString);
+    EXPECT_EQ(p.Fields[1].Size, 30);  // as declared
+    EXPECT_EQ(p.Fields[2].DataType, ftFloat);
+    ASSERT_EQ(p.RowCount(), 2);
+    EXPECT_EQ(p.Value(1, 0), QVariant(3));
+    EXPECT_EQ(p.Value(1, 1), QVariant(QStringLiteral("três")));
+    EXPECT_EQ(p.Value(1, 2), QVariant(3.5));
+}
 
-    // Count limits the rows.
-    a.SC->AS_GetRecords(QStringLiteral("dspAux"), 1, recs, 0, QStringLiteral("select * from MCC_TESTE"), nullptr, nullptr);
-    EXPECT_EQ(recs, 1);
+namespace {
 
+// A client dataset bound to a provider of the connection module.
+struct RemoteTable {
+    TRemoteProvider Provider;
+    TClientDataSet Cds;
+    RemoteTable(Client& c, const QString& provider, const QString& sql)
+        : Provider(TDSProviderConnection{c.Conn.DBXConnection(), QStringLiteral("TdmConexaoServer")}, provider)
+    {
+        Cds.Provider = &Provider;
+        Cds.CommandText = sql;
+        Cds.Open();
+    }
+    void Set(int cod, const QString& nome)
+    {
+        ASSERT_TRUE(Cds.Locate(QStringLiteral("COD"), cod));
+        Cds.Edit();
+        Cds.FieldByName(QStringLiteral("NOME")).SetAsString(nome);
+        Cds.Post();
+    }
+    void Add(int cod, const QString& nome)
+    {
+        Cds.Append();
+        Cds.FieldByName(QStringLiteral("COD")).SetAsInteger(cod);
+        Cds.FieldByName(QStringLiteral("NOME")).SetAsString(nome);
+        Cds.Post();
+    }
+};
+
+const QString kAll = QStringLiteral("select COD, NOME, VALOR from MCC_TESTE order by COD");
+
+}  // namespace
+
+TEST_F(ConexaoServer, ARemoteDatasetOpensWithParamsAppliesItsDeltaAndRefreshes)
+{
+    {
+        RemoteTable t(a, QStringLiteral("dspConsulta"), QStringLiteral("select COD, NOME from MCC_TESTE where COD >= :minimo"));
+        EXPECT_EQ(t.Cds.RecordCount(), 0);  // no parameter given: null, which no row matches
+    }
+    TRemoteProvider consulta({a.Conn.DBXConnection(), QStringLiteral("TdmConexaoServer")}, QStringLiteral("dspConsulta"));
+    TClientDataSet filtered;
+    filtered.Provider = &consulta;
+    filtered.CommandText = QStringLiteral("select COD, NOME from MCC_TESTE where COD >= :minimo order by COD");
+    filtered.Params.CreateParam(ftInteger, QStringLiteral("minimo")).SetAsInteger(2);
+    filtered.Open();
+    EXPECT_EQ(filtered.RecordCount(), 2);
+    EXPECT_EQ(filtered.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("dois"));
+
+    RemoteTable t(a, QStringLiteral("dspConfigGrade"), kAll);
+    ASSERT_TRUE(t.Cds.Locate(QStringLiteral("COD"), 1));
+    t.Cds.Delete();
+    t.Set(2, QStringLiteral("DOIS"));
+    t.Add(5, QStringLiteral("cinco"));
+    EXPECT_EQ(t.Cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(t.Cds.ChangeCount(), 0);
+
+    RemoteTable again(a, QStringLiteral("dspConfigGrade"), kAll);
+    QStringList rows;
+    for (again.Cds.First(); !again.Cds.Eof(); again.Cds.Next())
+        rows << again.Cds.FieldByName(QStringLiteral("COD")).AsString() + QLatin1Char('=') +
+                    again.Cds.FieldByName(QStringLiteral("NOME")).AsString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("2=DOIS"), QStringLiteral("3=três"), QStringLiteral("5=cinco")}));
+}
+
+TEST_F(ConexaoServer, RowsThatFailAreReportedAndMaxErrorsDecidesWhatStays)
+{
+    RemoteTable t(a, QStringLiteral("dspConfigGrade"), kAll);
+    Client b(server->Port());
+    ASSERT_TRUE(b.SC->ExecutaDML(QStringLiteral("update MCC_TESTE set NOME = 'outro' where COD = 3"), false));
+    t.Set(2, QStringLiteral("DOIS"));
+    t.Set(3, QStringLiteral("TRÊS"));  // changed meanwhile by b: its original values no longer match
+    t.Add(5, QStringLiteral("cinco"));
+
+    // No error allowed: the one failed row undoes all.
+    EXPECT_EQ(t.Cds.ApplyUpdates(0), 1);
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 5 or NOME = 'DOIS'")), 0);
+    EXPECT_EQ(t.Cds.ChangeCount(), 3);
+
+    // Any number allowed: the good rows stay, the bad one stays in the change log.
+    std::vector<QString> messages;
+    t.Cds.OnReconcileError = [&](TClientDataSet&, EReconcileError& e, TUpdateKind, TReconcileAction& action) {
+        messages.push_back(e.Message);
+        action = raSkip;
+    };
+    EXPECT_EQ(t.Cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 5 or NOME = 'DOIS'")), 2);
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("NOME = 'TRÊS'")), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+    EXPECT_EQ(t.Cds.ChangeCount(), 1);
+
+    // Inside the session's transaction the changes wait for its end.
+    RemoteTable u(a, QStringLiteral("dspConfigGrade"), kAll);
+    ASSERT_TRUE(a.SC->IniciaTransacao());
+    ASSERT_TRUE(u.Cds.Locate(QStringLiteral("COD"), 1));
+    u.Cds.Delete();
+    EXPECT_EQ(u.Cds.ApplyUpdates(0), 0);
+    EXPECT_TRUE(a.SC->EmTransacao());
+    ASSERT_TRUE(a.SC->RollbackTransacao());
+    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 1")), 1);
+}
+
+TEST_F(ConexaoServer, ProvidersRefuseWhatTheyDoNotServe)
+{
+    int recs = 0;
     EXPECT_TRUE(a.SC->AS_GetProviderNames().split(QLatin1Char('\n')).contains(QStringLiteral("dspConfigGrade")));
     EXPECT_THROW(a.SC->AS_GetRecords(QStringLiteral("dspNaoExiste"), -1, recs, 0, QStringLiteral("select 1"), nullptr, nullptr),
                  EServerMethodError);
     EXPECT_THROW(a.SC->AS_GetRecords(QStringLiteral("dspConsulta"), -1, recs, 0, QStringLiteral("select * from nada"), nullptr, nullptr),
                  EServerMethodError);
+    a.SC->AS_GetRecords(QStringLiteral("dspAux"), 1, recs, 0, kAll, nullptr, nullptr);
+    EXPECT_EQ(recs, 1);  // Count limits the rows
+
+    // A read-only provider takes no changes.
+    RemoteTable t(a, QStringLiteral("dspConsulta"), kAll);
+    t.Set(1, QStringLiteral("UM"));
+    EXPECT_THROW(t.Cds.ApplyUpdates(-1), EServerMethodError);
+
+    // A field name that is not a plain name never reaches the SQL text.
+    TClientDataSet evil;
+    evil.FieldDefs.Add(QStringLiteral("COD) values (9); drop table MCC_TESTE; --"), ftInteger);
+    evil.CreateDataSet();
+    evil.Append();
+    evil.Fields(0).SetAsInteger(1);
+    evil.Post();
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(evil.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), -1, QStringLiteral("COD")));
+    EXPECT_GT(Count(*a.SC), 0);
+
     QByteArray insert = server::EncodeParams({{QStringLiteral("c"), 20}, {QStringLiteral("n"), QStringLiteral("vinte")}});
     a.SC->AS_Execute(QStringLiteral("dspExecutaDMLParamDS"), QStringLiteral("insert into MCC_TESTE (COD, NOME) values (:c, :n)"),
                      &insert, nullptr);
     EXPECT_EQ(Count(*a.SC, QStringLiteral("NOME = 'vinte'")), 1);
 }
 
-namespace {
-
-net::Delta ThreeChanges()
-{
-    net::Delta d;
-    d.Rows.append({net::ChangeKind::Insert, {}, {{QStringLiteral("COD"), 5}, {QStringLiteral("NOME"), QStringLiteral("cinco")}}});
-    d.Rows.append({net::ChangeKind::Modify,
-                   {{QStringLiteral("COD"), 2}, {QStringLiteral("NOME"), QStringLiteral("dois")}, {QStringLiteral("VALOR"), 2.5}},
-                   {{QStringLiteral("NOME"), QStringLiteral("DOIS")}}});
-    // changed meanwhile by someone else: its original values no longer match
-    d.Rows.append({net::ChangeKind::Modify,
-                   {{QStringLiteral("COD"), 3}, {QStringLiteral("NOME"), QStringLiteral("outro")}, {QStringLiteral("VALOR"), 3.5}},
-                   {{QStringLiteral("NOME"), QStringLiteral("TRÊS")}}});
-    return d;
-}
-
-}  // namespace
-
-TEST_F(ConexaoServer, DeltasApplyRowByRowAndReportTheRowsThatFail)
-{
-    int recs = 0;
-    a.SC->AS_GetRecords(QStringLiteral("dspConfigGrade"), -1, recs, 0, QStringLiteral("select * from MCC_TESTE"), nullptr, nullptr);
-    const QByteArray delta = net::EncodeDelta(ThreeChanges());
-
-    // No error allowed: one failed row undoes all.
-    int errors = -1;
-    QVariant result = a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), delta, 0, errors, nullptr);
-    EXPECT_EQ(errors, 1);
-    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 5 or NOME = 'DOIS'")), 0);
-
-    // Any number allowed: the good rows stay, the bad one is reported.
-    result = a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), delta, -1, errors, nullptr);
-    EXPECT_EQ(errors, 1);
-    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 5 or NOME = 'DOIS'")), 2);
-    EXPECT_EQ(Count(*a.SC, QStringLiteral("NOME = 'TRÊS'")), 0);
-    const net::PacketTable report = net::DecodePacket(result.toByteArray());
-    ASSERT_EQ(report.Rows.size(), 1);
-    EXPECT_EQ(report.Rows[0][0], QVariant(2));
-    EXPECT_EQ(report.Rows[0][1].toString(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
-
-    // Inside the session's transaction the changes wait for its end.
-    ASSERT_TRUE(a.SC->IniciaTransacao());
-    net::Delta del;
-    del.Rows.append({net::ChangeKind::Delete, {{QStringLiteral("COD"), 1}, {QStringLiteral("NOME"), QStringLiteral("um")}, {QStringLiteral("VALOR"), 1.5}}, {}});
-    a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), net::EncodeDelta(del), 0, errors, nullptr);
-    EXPECT_EQ(errors, 0);
-    EXPECT_TRUE(a.SC->EmTransacao());
-    ASSERT_TRUE(a.SC->RollbackTransacao());
-    EXPECT_EQ(Count(*a.SC, QStringLiteral("COD = 1")), 1);
-
-    // A read-only provider takes no changes; a bad name in a delta is refused.
-    EXPECT_THROW(a.SC->AS_ApplyUpdates(QStringLiteral("dspConsulta"), delta, -1, errors, nullptr), EServerMethodError);
-    net::Delta evil;
-    evil.Rows.append({net::ChangeKind::Insert, {}, {{QStringLiteral("COD) values (9); drop table MCC_TESTE; --"), 1}}});
-    a.SC->AS_ApplyUpdates(QStringLiteral("dspConfigGrade"), net::EncodeDelta(evil), -1, errors, nullptr);
-    EXPECT_EQ(errors, 1);
-    EXPECT_GT(Count(*a.SC), 0);
-}
-
 TEST_F(ConexaoServer, ApplyUpdatesMemUsesTheGivenTableAndKey)
 {
-    net::Delta d;
-    d.Rows.append({net::ChangeKind::Modify, {{QStringLiteral("COD"), 3}}, {{QStringLiteral("VALOR"), 30.0}}});
-    EXPECT_TRUE(a.SC->ApplyUpdatesMem(net::EncodeDelta(d), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+    RemoteTable t(a, QStringLiteral("dspConsulta"), kAll);
+    ASSERT_TRUE(t.Cds.Locate(QStringLiteral("COD"), 3));
+    t.Cds.Edit();
+    t.Cds.FieldByName(QStringLiteral("VALOR")).SetAsFloat(30.0);
+    t.Cds.Post();
+    ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("update MCC_TESTE set NOME = 'mudou' where COD = 3"), false));
+    // keyed by COD only: the other change does not matter
+    EXPECT_TRUE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
     EXPECT_DOUBLE_EQ(a.SC->ExecutaSQLFloat(QStringLiteral("select VALOR from MCC_TESTE where COD = 3")), 30.0);
 
-    d.Rows[0].Old[QStringLiteral("COD")] = 77;
-    EXPECT_FALSE(a.SC->ApplyUpdatesMem(net::EncodeDelta(d), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+    ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TESTE where COD = 3"), false));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
     EXPECT_EQ(a.SC->GetMensagemErro(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
-    EXPECT_FALSE(a.SC->ApplyUpdatesMem(net::EncodeDelta(d), QStringLiteral("MCC_TESTE; drop table X"), 0, QStringLiteral("COD")));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE; drop table X"), 0, QStringLiteral("COD")));
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(QByteArray("lixo"), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
 }
 

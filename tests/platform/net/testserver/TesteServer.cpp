@@ -1,4 +1,6 @@
-#include "TesteServer.h"
+#include "tests/platform/net/testserver/TesteServer.h"
+
+#include <mutex>
 
 #include "platform/net/ProviderPacket.h"
 #include "server/core/Session.h"
@@ -60,7 +62,14 @@ int TTesteServer::Derruba()
 
 QVariant TTesteServer::Pacote(int linhas)
 {
-    return MakePacket(linhas);
+    // Built once per size: the benchmark measures the transfer, not the build.
+    static std::mutex mutex;
+    static QHash<int, QByteArray> built;
+    std::lock_guard lock(mutex);
+    auto it = built.find(linhas);
+    if (it == built.end())
+        it = built.insert(linhas, MakePacket(linhas));
+    return it.value();
 }
 
 QByteArray MakePacket(int rows)

@@ -1,0 +1,451 @@
+#include "platform/data/Field.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/Formats.h"
+#include <cmath>
+
+QString FieldTypeName(TFieldType t)
+{
+    switch (t) {
+    case ftString: return QStringLiteral("String");
+    case ftSmallint: return QStringLiteral("Smallint");
+    case ftInteger: return QStringLiteral("Integer");
+    case ftWord: return QStringLiteral("Word");
+    case ftBoolean: return QStringLiteral("Boolean");
+    case ftFloat: return QStringLiteral("Float");
+    case ftCurrency: return QStringLiteral("Currency");
+    case ftBCD: return QStringLiteral("BCD");
+    case ftDate: return QStringLiteral("Date");
+    case ftTime: return QStringLiteral("Time");
+    case ftDateTime: return QStringLiteral("DateTime");
+    case ftBytes: return QStringLiteral("Bytes");
+    case ftAutoInc: return QStringLiteral("AutoInc");
+    case ftBlob: return QStringLiteral("Blob");
+    case ftMemo: return QStringLiteral("Memo");
+    case ftFixedChar: return QStringLiteral("FixedChar");
+    case ftWideString: return QStringLiteral("WideString");
+    case ftLargeint: return QStringLiteral("Largeint");
+    case ftTimeStamp: return QStringLiteral("TimeStamp");
+    case ftFMTBcd: return QStringLiteral("FMTBcd");
+    case ftWideMemo: return QStringLiteral("WideMemo");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+TStorageKind StorageOf(TFieldType t)
+{
+    switch (t) {
+    case ftBoolean: return TStorageKind::Int8;
+    case ftSmallint: return TStorageKind::Int16;
+    case ftInteger: case ftWord: case ftAutoInc: return TStorageKind::Int32;
+    case ftLargeint: return TStorageKind::Int64;
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return TStorageKind::Double;
+    case ftBlob: case ftBytes: return TStorageKind::Bytes;
+    default: return TStorageKind::String;
+    }
+}
+
+bool IsStringType(TFieldType t)
+{
+    return t == ftString || t == ftWideString || t == ftFixedChar || t == ftMemo || t == ftWideMemo;
+}
+
+bool IsNumericType(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: return true;
+    default: return false;
+    }
+}
+
+bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
+
+static TDateTime TextToDateTime(const QString& s)
+{
+    TDateTime t = 0;
+    if (!TryStrToDateTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+    return t;
+}
+
+ERequiredFieldError::ERequiredFieldError(const QString& fieldName, const QString& displayLabel)
+    : EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(displayLabel.isEmpty() ? fieldName : displayLabel)),
+      FieldName(fieldName), DisplayLabel(displayLabel)
+{
+}
+
+EKeyViolation::EKeyViolation(const QString& indexName)
+    : EDatabaseError(QStringLiteral("Key violation: duplicate key in index '%1'").arg(indexName)), IndexName(indexName)
+{
+}
+
+// ---- field definitions ----
+
+void TFieldDefs::Add(const QString& name, TFieldType type, int size, bool required)
+{
+    TFieldDef d;
+    d.Name = name;
+    d.DataType = type;
+    d.Size = size;
+    d.Required = required;
+    if ((type == ftBCD || type == ftFMTBcd) && d.Precision == 0) d.Precision = 18;
+    defs_.push_back(d);
+}
+
+TFieldDef& TFieldDefs::AddFieldDef()
+{
+    defs_.emplace_back();
+    return defs_.back();
+}
+
+int TFieldDefs::IndexOf(const QString& name) const
+{
+    for (size_t i = 0; i < defs_.size(); ++i)
+        if (defs_[i].Name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+const TFieldDef* TFieldDefs::Find(const QString& name) const
+{
+    const int i = IndexOf(name);
+    return i < 0 ? nullptr : &defs_[size_t(i)];
+}
+
+std::unique_ptr<TField> CreateField(TFieldType type)
+{
+    switch (type) {
+    case ftString: case ftFixedChar: return std::make_unique<TStringField>(type);
+    case ftWideString: return std::make_unique<TWideStringField>(type);
+    case ftMemo: case ftWideMemo: return std::make_unique<TMemoField>(type);
+    case ftBlob: case ftBytes: return std::make_unique<TBlobField>(type);
+    case ftInteger: case ftWord: case ftAutoInc: return std::make_unique<TIntegerField>(type);
+    case ftSmallint: return std::make_unique<TSmallintField>(type);
+    case ftLargeint: return std::make_unique<TLargeintField>(type);
+    case ftFloat: return std::make_unique<TFloatField>(type);
+    case ftCurrency: return std::make_unique<TCurrencyField>(type);
+    case ftBCD: return std::make_unique<TBCDField>(type);
+    case ftFMTBcd: return std::make_unique<TFMTBCDField>(type);
+    case ftBoolean: return std::make_unique<TBooleanField>(type);
+    case ftDate: return std::make_unique<TDateField>(type);
+    case ftTime: return std::make_unique<TTimeField>(type);
+    case ftDateTime: return std::make_unique<TDateTimeField>(type);
+    case ftTimeStamp: return std::make_unique<TSQLTimeStampField>(type);
+    default: throw EDatabaseError(QStringLiteral("Field type %1 is not supported").arg(int(type)));
+    }
+}
+
+// ---- conversions ----
+
+static QString BoolText(bool v, const QString& displayValues)
+{
+    const QStringList parts = displayValues.split(u';');
+    if (v) return parts.value(0, QStringLiteral("True"));
+    return parts.value(1, QStringLiteral("False"));
+}
+
+static QString DateText(TFieldType t, double v)
+{
+    switch (t) {
+    case ftDate: return DateToStr(v);
+    case ftTime: return TimeToStr(v);
+    default: return DateTimeToStr(v);
+    }
+}
+
+QString VariantToText(const QVariant& v, TFieldType hint)
+{
+    if (v.isNull()) return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (IsDateType(hint)) return DateText(hint, v.toDouble());
+        return FloatToStr(v.toDouble());
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return DateToStr(FromQDate(v.toDate()));
+    case QMetaType::QDateTime: return DateTimeToStr(FromQDateTime(v.toDateTime()));
+    default: return v.toString();
+    }
+}
+
+bool TField::IsNull() const
+{
+    if (FieldKind != fkData) return CalcValue().isNull();
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    return !c || c->IsNull(slot);
+}
+
+QVariant TField::AsVariant() const
+{
+    if (FieldKind != fkData) return CalcValue();
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    if (!c) return {};
+    return StoredValue(*c, slot, dataType_);
+}
+
+QString TField::AsString() const
+{
+    if (FieldKind != fkData) {
+        const QVariant v = CalcValue();
+        if (dataType_ == ftBoolean && !v.isNull()) return BoolText(v.toBool(), DisplayValues);
+        return VariantToText(v, dataType_);
+    }
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    if (!c || c->IsNull(slot)) return {};
+    switch (c->Kind()) {
+    case TStorageKind::String: return c->GetString(slot).toString();
+    case TStorageKind::Bytes: return QString::fromLatin1(c->GetBytes(slot));
+    case TStorageKind::Int8: return BoolText(c->GetInt(slot) != 0, DisplayValues);
+    case TStorageKind::Double:
+        if (IsDateType(dataType_)) return DateText(dataType_, c->GetDouble(slot));
+        return FloatToStr(c->GetDouble(slot));
+    default: return IntToStr(c->GetInt(slot));
+    }
+}
+
+qint64 TField::AsLargeInt() const
+{
+    if (FieldKind != fkData) {
+        const QVariant v = CalcValue();
+        if (v.isNull()) return 0;
+        if (v.metaType().id() == QMetaType::QString) return StrToInt64(v.toString());
+        return qint64(std::llrint(v.toDouble()));
+    }
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    if (!c || c->IsNull(slot)) return 0;
+    switch (c->Kind()) {
+    case TStorageKind::String: return StrToInt64(c->GetString(slot).toString());
+    case TStorageKind::Bytes: throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    case TStorageKind::Double: return qint64(std::llrint(c->GetDouble(slot)));  // rounds halves to even
+    default: return c->GetInt(slot);
+    }
+}
+
+int TField::AsInteger() const { return int(AsLargeInt()); }
+
+double TField::AsFloat() const
+{
+    if (FieldKind != fkData) {
+        const QVariant v = CalcValue();
+        if (v.isNull()) return 0;
+        if (v.metaType().id() == QMetaType::QString) return StrToFloat(v.toString());
+        return v.toDouble();
+    }
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    if (!c || c->IsNull(slot)) return 0;
+    switch (c->Kind()) {
+    case TStorageKind::String: {
+        const QString s = c->GetString(slot).toString();
+        return s.trimmed().isEmpty() ? 0.0 : StrToFloat(s);
+    }
+    case TStorageKind::Bytes: throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    default: return c->GetDouble(slot);
+    }
+}
+
+TDateTime TField::AsDateTime() const
+{
+    if (FieldKind != fkData) {
+        const QVariant v = CalcValue();
+        if (v.isNull()) return 0;
+        if (v.metaType().id() == QMetaType::QString) return TextToDateTime(v.toString());
+        return v.toDouble();
+    }
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    if (!c || c->IsNull(slot)) return 0;
+    if (c->Kind() == TStorageKind::String) return TextToDateTime(c->GetString(slot).toString());
+    if (c->Kind() == TStorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    return c->GetDouble(slot);
+}
+
+bool TField::AsBoolean() const
+{
+    if (FieldKind != fkData) {
+        const QVariant v = CalcValue();
+        if (v.isNull()) return false;
+        if (v.metaType().id() == QMetaType::QString) {
+            const QString s = v.toString();
+            return !s.isEmpty() && QStringLiteral("TtYy").contains(s[0]);
+        }
+        return v.toDouble() != 0;
+    }
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    if (!c || c->IsNull(slot)) return false;
+    if (c->Kind() == TStorageKind::String) {
+        const QStringView s = c->GetString(slot);
+        return !s.isEmpty() && QStringLiteral("TtYy").contains(s[0]);
+    }
+    if (c->Kind() == TStorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    return c->GetDouble(slot) != 0;
+}
+
+QByteArray TField::AsBytes() const
+{
+    if (FieldKind != fkData) return CalcValue().toByteArray();
+    uint32_t slot;
+    const TColumn* c = ReadColumn(slot);
+    if (!c || c->IsNull(slot)) return {};
+    if (c->Kind() == TStorageKind::Bytes) return c->GetBytes(slot);
+    return AsString().toUtf8();
+}
+
+QString TField::DisplayText() const
+{
+    if (IsNull()) return {};
+    if (!DisplayFormat.isEmpty()) {
+        if (IsNumericType(dataType_)) return FormatFloat(DisplayFormat, AsFloat());
+        if (IsDateType(dataType_)) return FormatDateTime(DisplayFormat, AsDateTime());
+    }
+    if (dataType_ == ftBoolean) return BoolText(AsBoolean(), DisplayValues);
+    return AsString();
+}
+
+int TField::DisplayWidth() const
+{
+    if (displayWidth_ > 0) return displayWidth_;
+    if (IsStringType(dataType_) && dataType_ != ftMemo && dataType_ != ftWideMemo) return Size > 0 ? Size : 20;
+    if (dataType_ == ftBoolean) return 5;
+    if (IsDateType(dataType_)) return 18;
+    return 10;
+}
+
+// ---- writing ----
+
+// Values go through one path: convert to the field's type, store, validate, tell the views.
+void TField::SetAsVariant(const QVariant& v)
+{
+    CheckWritable();
+    if (FieldKind != fkData) {
+        QVariant stored = v;
+        if (!v.isNull() && IsStringType(dataType_) && Size > 0) {
+            QString s = VariantToText(v, dataType_);
+            if (s.size() > Size) s.truncate(Size);
+            stored = s;
+        }
+        WriteCalc(stored);
+        Changed();
+        return;
+    }
+    uint32_t slot;
+    TColumn* c = const_cast<TColumn*>(ReadColumn(slot));
+    if (!c) throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (OnValidate) {
+        // Keep the old value to restore when validation refuses the new one.
+        const QVariant previous = StoredValue(*c, slot, dataType_);
+        StoreValue(*c, slot, dataType_, v, Size);
+        try {
+            OnValidate(*this);
+        } catch (...) {
+            StoreValue(*c, slot, dataType_, previous, Size);
+            throw;
+        }
+    } else {
+        StoreValue(*c, slot, dataType_, v, Size);
+    }
+    Changed();
+}
+
+void TField::Clear() { SetAsVariant(QVariant()); }
+
+void TField::SetAsString(const QString& v)
+{
+    // An empty text clears a non-text field.
+    if (!IsStringType(dataType_) && v.isEmpty()) {
+        SetAsVariant(QVariant());
+        return;
+    }
+    if (dataType_ == ftBoolean && FieldKind == fkData) {
+        const QStringList parts = DisplayValues.split(u';');
+        const QString t = v.trimmed();
+        if (t.compare(parts.value(0), Qt::CaseInsensitive) == 0) { SetAsBoolean(true); return; }
+        if (t.compare(parts.value(1), Qt::CaseInsensitive) == 0) { SetAsBoolean(false); return; }
+    }
+    SetAsVariant(v);
+}
+
+void TField::SetAsLargeInt(qint64 v) { SetAsVariant(QVariant(v)); }
+void TField::SetAsFloat(double v) { SetAsVariant(QVariant(v)); }
+void TField::SetAsBoolean(bool v) { SetAsVariant(QVariant(v)); }
+void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(QVariant(v)); }
+
+void TField::SetAsDateTime(TDateTime v)
+{
+    if (IsStringType(dataType_)) {
+        SetAsVariant(DateText(dataType_ == ftString ? ftDateTime : dataType_, v));
+        return;
+    }
+    SetAsVariant(QVariant(v));
+}
+
+// ---- parameters ----
+
+QString TParam::AsString() const { return VariantToText(Value, DataType); }
+
+int TParam::AsInteger() const
+{
+    if (Value.isNull()) return 0;
+    if (Value.metaType().id() == QMetaType::QString) return StrToInt(Value.toString());
+    return int(std::llrint(Value.toDouble()));
+}
+
+double TParam::AsFloat() const
+{
+    if (Value.isNull()) return 0;
+    if (Value.metaType().id() == QMetaType::QString) return StrToFloat(Value.toString());
+    return Value.toDouble();
+}
+
+TDateTime TParam::AsDateTime() const
+{
+    if (Value.isNull()) return 0;
+    if (Value.metaType().id() == QMetaType::QString) return TextToDateTime(Value.toString());
+    if (Value.metaType().id() == QMetaType::QDateTime) return FromQDateTime(Value.toDateTime());
+    if (Value.metaType().id() == QMetaType::QDate) return FromQDate(Value.toDate());
+    return Value.toDouble();
+}
+
+bool TParam::AsBoolean() const
+{
+    if (Value.isNull()) return false;
+    return Value.toBool();
+}
+
+TParam& TParams::CreateParam(TFieldType type, const QString& name, TParamType paramType)
+{
+    TParam p;
+    p.Name = name;
+    p.DataType = type;
+    p.ParamType = paramType;
+    items_.push_back(p);
+    return items_.back();
+}
+
+TParam* TParams::FindParam(const QString& name)
+{
+    for (auto& p : items_)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+const TParam* TParams::FindParam(const QString& name) const
+{
+    return const_cast<TParams*>(this)->FindParam(name);
+}
+
+TParam& TParams::ParamByName(const QString& name)
+{
+    if (TParam* p = FindParam(name)) return *p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+const TParam& TParams::ParamByName(const QString& name) const
+{
+    return const_cast<TParams*>(this)->ParamByName(name);
+}

@@ -1,0 +1,245 @@
+#pragma once
+// Field types, field definitions, fields and parameters of the client dataset.
+#include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/RowStore.h"
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TClientDataSet;
+
+enum TFieldType {
+    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
+    ftDate, ftTime, ftDateTime, ftBytes, ftAutoInc, ftBlob, ftMemo, ftFixedChar, ftWideString,
+    ftLargeint, ftTimeStamp, ftFMTBcd, ftWideMemo
+};
+
+enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// Provider flags: which updates and which WHERE clauses a field takes part in.
+enum TProviderFlag : unsigned { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
+using TProviderFlags = unsigned;
+
+QString FieldTypeName(TFieldType t);
+TStorageKind StorageOf(TFieldType t);
+bool IsStringType(TFieldType t);   // string, wide string, fixed char, memo
+bool IsNumericType(TFieldType t);  // integer kinds, float, currency, BCD
+bool IsDateType(TFieldType t);     // date, time, date-time, SQL timestamp
+
+// A required field was posted without a value.
+class ERequiredFieldError : public EDatabaseError {
+public:
+    ERequiredFieldError(const QString& fieldName, const QString& displayLabel);
+    QString FieldName;
+    QString DisplayLabel;
+};
+
+// A post would give two rows the same key in a unique index.
+class EKeyViolation : public EDatabaseError {
+public:
+    explicit EKeyViolation(const QString& indexName);
+    QString IndexName;
+};
+
+struct TFieldDef {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;       // characters of a string, decimals of a BCD
+    int Precision = 0;  // digits of a BCD
+    bool Required = false;
+    bool ReadOnly = false;
+};
+
+class TFieldDefs {
+public:
+    void Add(const QString& name, TFieldType type, int size = 0, bool required = false);
+    TFieldDef& AddFieldDef();
+    void Clear() { defs_.clear(); }
+    int Count() const { return int(defs_.size()); }
+    bool IsEmpty() const { return defs_.empty(); }
+    TFieldDef& operator[](int i) { return defs_[size_t(i)]; }
+    const TFieldDef& operator[](int i) const { return defs_[size_t(i)]; }
+    int IndexOf(const QString& name) const;  // case-insensitive; -1 when absent
+    const TFieldDef* Find(const QString& name) const;
+    const std::vector<TFieldDef>& Items() const { return defs_; }
+    std::vector<TFieldDef>& Items() { return defs_; }
+
+private:
+    std::vector<TFieldDef> defs_;
+};
+
+class TField {
+public:
+    virtual ~TField() = default;
+    virtual QString ClassName() const = 0;
+
+    // Identity and layout.
+    QString FieldName;
+    QString Name;  // component name
+    TFieldKind FieldKind = fkData;
+    TFieldType DataType() const { return dataType_; }
+    int Size = 0;
+    int Precision = 0;
+    int Index() const;
+    TClientDataSet* DataSet() const { return dataSet_; }
+
+    // Presentation and editing.
+    QString DisplayLabel() const { return displayLabel_.isEmpty() ? FieldName : displayLabel_; }
+    void SetDisplayLabel(const QString& s) { displayLabel_ = s; }
+    int DisplayWidth() const;
+    void SetDisplayWidth(int w) { displayWidth_ = w; }
+    QString DisplayFormat;
+    QString EditFormat;
+    QString EditMask;
+    TAlignment Alignment = taLeftJustify;
+    bool Visible = true;
+    bool Required = false;
+    bool ReadOnly = false;
+    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
+    QString DisplayValues = QStringLiteral("True;False");  // boolean texts
+
+    // Lookup fields: the value of LookupResultField of the row of LookupDataSet
+    // whose LookupKeyFields equal this dataset's KeyFields.
+    TClientDataSet* LookupDataSet = nullptr;
+    QString KeyFields;
+    QString LookupKeyFields;
+    QString LookupResultField;
+    bool Lookup() const { return FieldKind == fkLookup; }
+    bool Calculated() const { return FieldKind == fkCalculated || FieldKind == fkInternalCalc; }
+
+    std::function<void(TField&)> OnChange;
+    std::function<void(TField&)> OnValidate;
+
+    // Values of the current row (the edit buffer while editing).
+    bool IsNull() const;
+    void Clear();
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    double AsCurrency() const { return AsFloat(); }
+    TDateTime AsDateTime() const;
+    bool AsBoolean() const;
+    QVariant AsVariant() const;
+    QVariant Value() const { return AsVariant(); }
+    QByteArray AsBytes() const;
+    QString DisplayText() const;
+    QString Text() const { return AsString(); }
+
+    void SetAsString(const QString& v);
+    void SetAsInteger(int v) { SetAsLargeInt(v); }
+    void SetAsLargeInt(qint64 v);
+    void SetAsFloat(double v);
+    void SetAsCurrency(double v) { SetAsFloat(v); }
+    void SetAsDateTime(TDateTime v);
+    void SetAsBoolean(bool v);
+    void SetAsVariant(const QVariant& v);
+    void SetValue(const QVariant& v) { SetAsVariant(v); }
+    void SetAsBytes(const QByteArray& v);
+
+    // The value before the pending change of this row, and the value being posted.
+    QVariant OldValue() const;
+    QVariant NewValue() const;
+
+    // Column of the row store (data fields) or slot of the calculated buffer.
+    int StoreIndex() const { return store_; }
+
+protected:
+    explicit TField(TFieldType t) : dataType_(t) {}
+
+private:
+    friend class TClientDataSet;
+    void CheckWritable() const;
+    const TColumn* ReadColumn(uint32_t& slot) const;  // nullptr: no row
+    QVariant CalcValue() const;
+    void WriteCalc(const QVariant& v);
+    void Changed();
+
+    TFieldType dataType_;
+    TClientDataSet* dataSet_ = nullptr;
+    int store_ = -1;
+    QString displayLabel_;
+    int displayWidth_ = 0;
+};
+
+#define ZELT_FIELD_CLASS(Cls, Type)                                     \
+    class Cls : public TField {                                         \
+    public:                                                             \
+        Cls() : TField(Type) {}                                         \
+        explicit Cls(TFieldType t) : TField(t) {}                       \
+        QString ClassName() const override { return QStringLiteral(#Cls); } \
+    };
+
+ZELT_FIELD_CLASS(TStringField, ftString)
+ZELT_FIELD_CLASS(TWideStringField, ftWideString)
+ZELT_FIELD_CLASS(TMemoField, ftMemo)
+ZELT_FIELD_CLASS(TBlobField, ftBlob)
+ZELT_FIELD_CLASS(TIntegerField, ftInteger)
+ZELT_FIELD_CLASS(TSmallintField, ftSmallint)
+ZELT_FIELD_CLASS(TLargeintField, ftLargeint)
+ZELT_FIELD_CLASS(TFloatField, ftFloat)
+ZELT_FIELD_CLASS(TCurrencyField, ftCurrency)
+ZELT_FIELD_CLASS(TBCDField, ftBCD)
+ZELT_FIELD_CLASS(TFMTBCDField, ftFMTBcd)
+ZELT_FIELD_CLASS(TBooleanField, ftBoolean)
+ZELT_FIELD_CLASS(TDateField, ftDate)
+ZELT_FIELD_CLASS(TTimeField, ftTime)
+ZELT_FIELD_CLASS(TDateTimeField, ftDateTime)
+ZELT_FIELD_CLASS(TSQLTimeStampField, ftTimeStamp)
+#undef ZELT_FIELD_CLASS
+
+// Makes the field class of a type (TIntegerField for ftInteger, ...).
+std::unique_ptr<TField> CreateField(TFieldType type);
+
+// Parameters of a provider's command.
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+
+class TParam {
+public:
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    TParamType ParamType = ptInput;
+    QVariant Value;
+
+    bool IsNull() const { return Value.isNull(); }
+    void Clear() { Value = QVariant(); }
+    QString AsString() const;
+    int AsInteger() const;
+    double AsFloat() const;
+    TDateTime AsDateTime() const;
+    bool AsBoolean() const;
+    void SetAsString(const QString& v) { DataType = ftString; Value = v; }
+    void SetAsInteger(int v) { DataType = ftInteger; Value = v; }
+    void SetAsLargeInt(qint64 v) { DataType = ftLargeint; Value = v; }
+    void SetAsFloat(double v) { DataType = ftFloat; Value = v; }
+    void SetAsCurrency(double v) { DataType = ftCurrency; Value = v; }
+    void SetAsDateTime(TDateTime v) { DataType = ftDateTime; Value = v; }
+    void SetAsDate(TDateTime v) { DataType = ftDate; Value = v; }
+    void SetAsBCD(double v) { DataType = ftBCD; Value = v; }
+    void SetAsBoolean(bool v) { DataType = ftBoolean; Value = v; }
+};
+
+class TParams {
+public:
+    TParam& CreateParam(TFieldType type, const QString& name, TParamType paramType = ptInput);
+    TParam& ParamByName(const QString& name);  // EDatabaseError "Parameter 'X' not found"
+    const TParam& ParamByName(const QString& name) const;
+    TParam* FindParam(const QString& name);
+    const TParam* FindParam(const QString& name) const;
+    int Count() const { return int(items_.size()); }
+    TParam& operator[](int i) { return items_[size_t(i)]; }
+    const TParam& operator[](int i) const { return items_[size_t(i)]; }
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<TParam> items_;
+};
+
+// Text of a variant the way fields and parameters convert it.
+QString VariantToText(const QVariant& v, TFieldType hint = ftUnknown);

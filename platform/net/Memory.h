@@ -1,0 +1,10 @@
+#pragma once
+// Keeps freed memory in the process for reuse instead of returning large
+// blocks to the system at once. Data packets of megabytes are built, sent and
+// dropped on every call; handing each block back and faulting fresh pages in
+// again costs far more than the copies themselves (on virtual machines most
+// of all). The server calls this at start; a client that moves large packets
+// may do the same.
+namespace net {
+void KeepFreedMemory();
+}

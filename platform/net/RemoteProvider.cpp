@@ -1,0 +1,64 @@
+#include "platform/net/RemoteProvider.h"
+
+#include "platform/data/DataPacket.h"
+#include "platform/net/ProviderPacket.h"
+
+TRemoteProvider::TRemoteProvider(const TDSProviderConnection& connection, const QString& providerName)
+    : connection_(connection), providerName_(providerName)
+{
+    if (!connection_.SQLConnection)
+        throw Exception(QStringLiteral("Connection cannot be nil.  Make sure the connection has been opened."));
+}
+
+TRemoteProvider::~TRemoteProvider() = default;
+
+TDBXCommand& TRemoteProvider::Command(std::unique_ptr<TDBXCommand>& field, const char* method, int argumentCount)
+{
+    if (!field) {
+        field = connection_.SQLConnection->CreateCommand();
+        field->CommandType = QStringLiteral("DataSnap.ServerMethod");
+        field->Text = connection_.ServerClassName + QLatin1Char('.') + QLatin1String(method);
+        field->Prepare(argumentCount);
+    }
+    return *field;
+}
+
+TDataPacket TRemoteProvider::Open(const QString& commandText, const TParams& params)
+{
+    net::NamedValues values;
+    for (int i = 0; i < params.Count(); ++i)
+        values.append({params[i].Name, params[i].Value});
+    // AS_GetRecords(ProviderName, Count, out RecsOut, Options, CommandText,
+    //               ParamReader, OwnerDataStream): result at 7.
+    TDBXCommand& cmd = Command(getRecords_, "AS_GetRecords", 7);
+    cmd.Parameter(0).SetWideString(providerName_);
+    cmd.Parameter(1).SetInt32(-1);
+    cmd.Parameter(2).SetNull();
+    cmd.Parameter(3).SetInt32(0);
+    cmd.Parameter(4).SetWideString(commandText);
+    cmd.Parameter(5).SetStreamValue(net::EncodeParams(values));
+    cmd.Parameter(6).SetStreamValue(std::nullopt);
+    cmd.ExecuteUpdate();
+    try {
+        return TDataPacket::FromBytes(cmd.Parameter(7).GetVariant().toByteArray());
+    } catch (const EMalformedPacket& e) {
+        throw EDatabaseError(QStringLiteral("Pacote de dados inválido do provedor %1: %2").arg(providerName_, e.Message));
+    }
+}
+
+std::vector<TUpdateError> TRemoteProvider::ApplyUpdates(const TDataPacket& delta, int maxErrors)
+{
+    // AS_ApplyUpdates(ProviderName, DeltaStream, MaxErrors, out ErrorCount,
+    //                 OwnerDataStream): result at 5.
+    TDBXCommand& cmd = Command(applyUpdates_, "AS_ApplyUpdates", 5);
+    cmd.Parameter(0).SetWideString(providerName_);
+    cmd.Parameter(1).SetVariant(delta.ToBytes());
+    cmd.Parameter(2).SetInt32(maxErrors);
+    cmd.Parameter(3).SetNull();
+    cmd.Parameter(4).SetStreamValue(std::nullopt);
+    cmd.ExecuteUpdate();
+    std::vector<TUpdateError> errors;
+    for (const auto& [row, message] : net::DecodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray()))
+        errors.push_back(TUpdateError{row, message, 0});
+    return errors;
+}

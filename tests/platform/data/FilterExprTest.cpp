@@ -1,0 +1,169 @@
+#include "DatasetTestFixtures.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DateTime.h"
+
+#include <gtest/gtest.h>
+
+using namespace datasettest;
+
+namespace {
+void Fill(TClientDataSet& ds)
+{
+    ds.FieldDefs.Clear();
+    ds.FieldDefs.Add("EMPRESA", ftInteger);
+    ds.FieldDefs.Add("REVENDA", ftInteger);
+    ds.FieldDefs.Add("NOME", ftString, 30);
+    ds.FieldDefs.Add("VALOR", ftFloat);
+    ds.FieldDefs.Add("DTA VENDA", ftDateTime);
+    ds.FieldDefs.Add("ATIVO", ftBoolean);
+    ds.FieldDefs.Add("COD", ftLargeint);
+    ds.CreateDataSet();
+    ds.AppendRecord({1, 1, "Ana", 10.5, EncodeDate(2026, 1, 10), true, 1});
+    ds.AppendRecord({1, 2, "O'Brien", 20.0, EncodeDate(2026, 2, 1), false, 2});
+    ds.AppendRecord({2, 1, "anabela", -3.0, EncodeDate(2026, 2, 28), true, 3});
+    ds.AppendRecord({2, 2, "Bruno", 0.0, QVariant(), QVariant(), 4});
+    ds.AppendRecord({QVariant(), 3, QVariant(), 7.25, EncodeDate(2025, 12, 31), false, 5});
+}
+
+QString Codes(TClientDataSet& ds) { return Column(ds, "COD").join(","); }
+}  // namespace
+
+TEST(FilterExpr, ExpressionsSelectTheRightRows)
+{
+    TClientDataSet ds;
+    Fill(ds);
+    struct Case { const char* filter; TFilterOptions options; const char* codes; };
+    const Case cases[] = {
+        {"EMPRESA = 1", 0, "1,2"},
+        {"EMPRESA = 1 AND REVENDA = 2", 0, "2"},
+        {"empresa = 2 or revenda = 3", 0, "3,4,5"},
+        {"NOT (EMPRESA = 1)", 0, "3,4,5"},  // a null EMPRESA compares false, and NOT turns it true
+        {"EMPRESA <> 1", 0, "3,4"},
+        {"VALOR > 7.25", 0, "1,2"},
+        {"VALOR >= 7.25", 0, "1,2,5"},
+        {"VALOR < 0", 0, "3"},
+        {"VALOR <= -3", 0, "3"},
+        {"VALOR = -3", 0, "3"},
+        {"(EMPRESA = 1 OR EMPRESA = 2) AND (VALOR < 1)", 0, "3,4"},
+        {"NOME = 'O''Brien'", 0, "2"},
+        {"NOME = 'ana'", 0, ""},
+        {"NOME = 'ana'", foCaseInsensitive, "1"},
+        {"NOME = 'Ana*'", 0, "1"},
+        {"NOME = 'ana*'", foCaseInsensitive, "1,3"},
+        {"NOME = 'Ana*'", foNoPartialCompare, ""},
+        {"NOME <> 'Ana*'", 0, "2,3,4"},
+        {"NOME > 'B'", 0, "2,3,4"},
+        {"NOME is null", 0, "5"},
+        {"NOME IS NOT NULL and EMPRESA is null", 0, ""},
+        {"EMPRESA is null", 0, "5"},
+        {"[DTA VENDA] >= '01/02/2026'", 0, "2,3"},
+        {"\"DTA VENDA\" < '2026-01-01'", 0, "5"},
+        {"ATIVO = TRUE", 0, "1,3"},
+        {"ATIVO = 'False'", 0, "2,5"},
+        {"1 = EMPRESA", 0, "1,2"},
+        {"REVENDA = EMPRESA", 0, "1,4"},
+        {"REVENDA > EMPRESA", 0, "2"},
+        {"COD >= 3", 0, "3,4,5"},
+        {"  ", 0, "1,2,3,4,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ds.SetFiltered(false);
+        ds.SetFilterOptions(c.options);
+        ds.SetFilter(c.filter);
+        ds.SetFiltered(true);
+        EXPECT_EQ(Codes(ds), c.codes);
+        EXPECT_EQ(ds.RecordCount(), c.codes[0] ? int(QString(c.codes).split(',').size()) : 0);
+    }
+}
+
+TEST(FilterExpr, MalformedExpressionsNameThePositionAndLeaveTheFilter)
+{
+    TClientDataSet ds;
+    Fill(ds);
+    ds.SetFilter("EMPRESA = 1");
+    ds.SetFiltered(true);
+    struct Case { const char* filter; const char* message; };
+    const Case cases[] = {
+        {"EMPRESA = ", "position 11: expression incomplete"},
+        {"EMPRESA = 1 AND", "position 16: expression incomplete"},
+        {"(EMPRESA = 1", "position 1: missing ')'"},
+        {"NOME = 'abc", "position 8: unterminated string"},
+        {"XPTO = 1", "position 1: Field 'XPTO' not found"},
+        {"EMPRESA 1", "position 9: comparison operator expected at '1'"},
+        {"EMPRESA = 'abc'", "position 11: 'abc' is not a valid number"},
+        {"[DTA VENDA] = '31/02/2026'", "position 15: '31/02/2026' is not a valid date"},
+        {"EMPRESA = 1 )", "position 13: unexpected ')'"},
+        {"EMPRESA ? 1", "position 9: unexpected character '?'"},
+        {"NOME is 3", "position 9: NULL expected after IS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        try {
+            ds.SetFilter(c.filter);
+            FAIL();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.startsWith("Filter expression error at ")) << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.endsWith(c.message)) << e.Message.toStdString();
+        }
+        EXPECT_EQ(ds.Filter(), "EMPRESA = 1");
+        EXPECT_EQ(Codes(ds), "1,2");
+    }
+}
+
+TEST(FilterExpr, EditingWhileFilteredAndRowsLeavingTheView)
+{
+    TClientDataSet ds;
+    Fill(ds);
+    ds.SetFilter("EMPRESA = 1");
+    ds.SetFiltered(true);
+    // The calculators' rule phase: walk the filtered rows editing each one.
+    ds.First();
+    while (!ds.Eof()) {
+        ds.Edit();
+        ds.FieldByName("VALOR").SetAsFloat(ds.FieldByName("VALOR").AsFloat() * 2);
+        ds.Post();
+        ds.Next();
+    }
+    EXPECT_EQ(Column(ds, "VALOR"), QStringList({"21", "40"}));
+    // A posted row that no longer passes leaves the view; the next row takes its place.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("EMPRESA").SetAsInteger(9);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2);
+    // A new row that passes joins the view.
+    ds.AppendRecord({1, 5, "novo", 1.0, QVariant(), QVariant(), 6});
+    EXPECT_EQ(Codes(ds), "2,6");
+    ds.SetFiltered(false);
+    EXPECT_EQ(ds.RecordCount(), 6);
+    EXPECT_TRUE(ds.Locate("COD", 1));
+    EXPECT_EQ(ds.FieldByName("EMPRESA").AsInteger(), 9);
+}
+
+TEST(FilterExpr, FilterRecordEventCombinesWithTheExpression)
+{
+    TClientDataSet ds;
+    Fill(ds);
+    ds.OnFilterRecord = [](TClientDataSet& d, bool& accept) { accept = d.FieldByName("VALOR").AsFloat() > 5; };
+    ds.SetFiltered(true);
+    EXPECT_EQ(Codes(ds), "1,2,5");
+    ds.SetFilter("REVENDA = 1");
+    EXPECT_EQ(Codes(ds), "1");
+    ds.SetFiltered(false);
+    EXPECT_EQ(ds.RecordCount(), 5);
+}
+
+TEST(FilterExpr, FilterWithIndexKeepsIndexOrderAndFindKeySeesOnlyVisibleRows)
+{
+    TClientDataSet ds;
+    Fill(ds);
+    ds.SetIndexFieldNames("VALOR");
+    ds.SetFilter("EMPRESA = 2 or EMPRESA is null");
+    ds.SetFiltered(true);
+    EXPECT_EQ(Codes(ds), "3,4,5");
+    EXPECT_FALSE(ds.FindKey({10.5}));
+    EXPECT_TRUE(ds.FindKey({7.25}));
+    EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 5);
+}
