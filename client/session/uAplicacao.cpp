@@ -11,7 +11,6 @@
 #include "client/utils/uFuncoes.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
-#include "platform/net/ProviderPacket.h"
 #include "proxy/TAplicacaoServerClient.h"
 
 TAplicacao* Aplicacao = nullptr;
@@ -34,31 +33,6 @@ TAplicacaoPadroes& TAplicacaoPadroes::Atual()
 }
 
 // ---------------------------------------------------------------------------
-// The update buffer
-
-void TcdsAtualiza::Truncate(int count)
-{
-    if (count >= 0 && count < linhas_.size())
-        linhas_.resize(count);
-}
-
-QByteArray TcdsAtualiza::Data() const
-{
-    net::PacketTable t;
-    t.Fields = {{QStringLiteral("VARIAVEL"), QStringLiteral("string")},
-                {QStringLiteral("VALORS"), QStringLiteral("string")},
-                {QStringLiteral("VALORF"), QStringLiteral("float")},
-                {QStringLiteral("VALORB"), QStringLiteral("boolean")},
-                {QStringLiteral("VALORD"), QStringLiteral("datetime")}};
-    t.Rows.reserve(linhas_.size());
-    for (const Linha& l : linhas_) {
-        const QVariant d = l.VALORD.isNull() ? QVariant() : QVariant(ToQDateTime(l.VALORD.toDouble()));
-        t.Rows.append({l.VARIAVEL, l.VALORS, l.VALORF, l.VALORB, d});
-    }
-    return net::EncodePacket(t);
-}
-
-// ---------------------------------------------------------------------------
 // Construction
 
 TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
@@ -71,6 +45,17 @@ TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
     fPadraoSenhadoBanco = fSenhadoBanco;
     fPadraoUsuarioOracle = fUsuarioOracle;
     JaCriouDM = true;
+
+    // VALORS has no size limit: a longer text cut to the 1,000 characters of
+    // the column would reach the server's copy of the session changed.
+    cdsPbAtualiza.FieldDefs.Clear();
+    cdsPbAtualiza.FieldDefs.Add(QStringLiteral("VARIAVEL"), ftString, 50);
+    cdsPbAtualiza.FieldDefs.Add(QStringLiteral("VALORS"), ftString, 0);
+    cdsPbAtualiza.FieldDefs.Add(QStringLiteral("VALORF"), ftFloat);
+    cdsPbAtualiza.FieldDefs.Add(QStringLiteral("VALORB"), ftBoolean);
+    cdsPbAtualiza.FieldDefs.Add(QStringLiteral("VALORD"), ftDateTime);
+    cdsPbAtualiza.CreateDataSet();
+    cdsPbAtualiza.SetLogChanges(false);
 }
 
 TAplicacao::~TAplicacao()
@@ -238,40 +223,28 @@ bool TAplicacao::Get_TipoMarca(TTipoMarca ATipoMarca) const
 // ---------------------------------------------------------------------------
 // Session upload
 
-namespace {
-
-// The dataset's conversion of a value into a floating-point field: text is read
-// as a number under the format settings (EConvertError when it is none).
-QVariant ParaReal(const QVariant& v)
-{
-    if (v.isNull())
-        return QVariant();
-    if (v.metaType().id() == QMetaType::QString)
-        return StrToFloat(v.toString());
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return FromQDateTime(v.toDateTime());
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("Valor não pode ser convertido para número de ponto flutuante."));
-    return d;
-}
-
-}  // namespace
-
 void TAplicacao::LancaAtualizacao(const QString& pVariavel, const QString& pTipo, const QVariant& pValor)
 {
-    TcdsAtualiza::Linha l;
-    l.VARIAVEL = pVariavel;
-    if (pTipo == u"S")
-        l.VALORS = pValor.isNull() ? QVariant() : QVariant(pValor.toString());
-    else if (pTipo == u"F")
-        l.VALORF = ParaReal(pValor);
-    else if (pTipo == u"B")
-        l.VALORB = pValor.isNull() ? QVariant() : QVariant(pValor.toBool());
-    else if (pTipo == u"D")
-        l.VALORD = ParaReal(pValor);
-    cdsPbAtualiza.Append(std::move(l));
+    TClientDataSet& cds = cdsPbAtualiza;
+    cds.Append();
+    try {
+        cds.FieldByName(QStringLiteral("VARIAVEL")).SetAsString(pVariavel);
+        // The value goes through the field's own conversion (a text that is no
+        // number raises EConvertError in a float field).
+        if (pTipo == u"S")
+            cds.FieldByName(QStringLiteral("VALORS")).SetAsVariant(pValor);
+        else if (pTipo == u"F")
+            cds.FieldByName(QStringLiteral("VALORF")).SetAsVariant(pValor);
+        else if (pTipo == u"B")
+            cds.FieldByName(QStringLiteral("VALORB")).SetAsVariant(pValor);
+        else if (pTipo == u"D")
+            cds.FieldByName(QStringLiteral("VALORD")).SetAsVariant(pValor);
+        cds.Post();
+    } catch (...) {
+        // A row that cannot take its value is not left half-made in the buffer.
+        cds.Cancel();
+        throw;
+    }
 }
 
 void TAplicacao::AtualizaAplicacaoServer()
@@ -287,9 +260,12 @@ void TAplicacao::AtualizaAplicacaoServer()
         LancaAtualizacao(QStringLiteral(#N), QStringLiteral(#L), QVariant(N()));
         ZELT_APLICACAO_ENVIO(ZELT_APL_ENVIO)
 #undef ZELT_APL_ENVIO
-        Proxy().AtualizaVariaveis(cdsPbAtualiza.Data());
+        Proxy().AtualizaVariaveis(cdsPbAtualiza.Data().ToBytes());
     } catch (...) {
-        cdsPbAtualiza.Truncate(antes);
+        while (cdsPbAtualiza.RecordCount() > antes) {
+            cdsPbAtualiza.Last();
+            cdsPbAtualiza.Delete();
+        }
         throw;
     }
     cdsPbAtualiza.EmptyDataSet();

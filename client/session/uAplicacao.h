@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include "client/session/uAplicacaoPropriedades.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 
 class TAplicacaoServerClient;
@@ -81,33 +82,6 @@ struct TPropriedadeAplicacao {
     bool Espelha() const { return Acesso == Escrita::ESPELHA || Acesso == Escrita::ESPELHA_DATA || Acesso == Escrita::ESPECIAL; }
 };
 
-// The update buffer of the session upload: in-memory rows VARIAVEL, VALORS,
-// VALORF, VALORB, VALORD, in the order appended, without a change log. In each
-// row at most one value column is set, the others are null. `Data()` is the
-// data packet the server receives.
-class TcdsAtualiza {
-public:
-    struct Linha {
-        QString VARIAVEL;
-        QVariant VALORS;  // QString or null
-        QVariant VALORF;  // double or null
-        QVariant VALORB;  // bool or null
-        QVariant VALORD;  // TDateTime (double) or null
-    };
-
-    void Append(Linha linha) { linhas_.append(std::move(linha)); }
-    int RecordCount() const { return int(linhas_.size()); }
-    bool IsEmpty() const { return linhas_.isEmpty(); }
-    const Linha& Registro(int i) const { return linhas_.at(i); }
-    void EmptyDataSet() { linhas_.clear(); }
-    // Drops the rows after the first `count` (a failed upload takes its rows back).
-    void Truncate(int count);
-    QByteArray Data() const;
-
-private:
-    QList<Linha> linhas_;
-};
-
 class TAplicacao : public QObject {
 public:
     explicit TAplicacao(QObject* AOwner = nullptr);
@@ -116,7 +90,10 @@ public:
     // Public fields.
     bool JaLogou = false;
     TAplicacaoServerClient* xPbAplicacaoSC = nullptr;  // not owned
-    TcdsAtualiza cdsPbAtualiza;
+    // The update buffer of the session upload: an in-memory dataset without a
+    // change log, open from construction, with the columns VARIAVEL (text of
+    // 50), VALORS (text), VALORF (float), VALORB (flag) and VALORD (date-time).
+    TClientDataSet cdsPbAtualiza{QStringLiteral("cdsPbAtualiza")};
     bool JaCriouDM = false;
     QList<int> LstMenuSempreVisivel;  // sorted ascending
     QStringList lstServers;

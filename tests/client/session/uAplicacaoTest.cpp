@@ -545,7 +545,9 @@ QList<Linha> Linhas(const QByteArray& packet)
             if (!r[i].isNull()) {
                 ++set;
                 l.tipo = tipos[i - 1];
-                l.valor = i == 4 ? QVariant(FromQDateTime(r[i].toDateTime())) : r[i];
+                l.valor = i < 4 ? r[i]
+                          : r[i].metaType().id() == QMetaType::QDateTime ? QVariant(FromQDateTime(r[i].toDateTime()))
+                                                                         : QVariant(r[i].toDouble());
             }
         EXPECT_LE(set, 1) << l.nome.toStdString();
         out.append(l);
@@ -709,7 +711,9 @@ TEST_F(Sessao, AFailedUploadRaisesAndTakesItsRowsBack)
     EXPECT_THROW(a->AtualizaAplicacaoServer(), EConvertError);
     EXPECT_TRUE(gravacao->Tira().isEmpty());
     ASSERT_EQ(a->cdsPbAtualiza.RecordCount(), 1);
-    EXPECT_EQ(a->cdsPbAtualiza.Registro(0).VARIAVEL, QStringLiteral("Empresa"));
+    a->cdsPbAtualiza.First();
+    EXPECT_EQ(a->cdsPbAtualiza.FieldByName(QStringLiteral("VARIAVEL")).AsString(), QStringLiteral("Empresa"));
+    EXPECT_EQ(a->cdsPbAtualiza.State(), dsBrowse);
 
     // A second upload sends only its own rows (and the row left before it).
     a->SetVersaoBD(QString());
@@ -731,7 +735,7 @@ TEST_F(Sessao, UploadRowsByType)
     app.LancaAtualizacao(QStringLiteral("E"), QStringLiteral("s"), QStringLiteral("minúscula"));
     app.LancaAtualizacao(QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("1,5"));
     EXPECT_THROW(app.LancaAtualizacao(QStringLiteral("G"), QStringLiteral("F"), QStringLiteral("x")), EConvertError);
-    const QList<Linha> l = Linhas(app.cdsPbAtualiza.Data());
+    const QList<Linha> l = Linhas(app.cdsPbAtualiza.Data().ToBytes());
     ASSERT_EQ(l.size(), 6);
     EXPECT_EQ(l[0].tipo, 'S');
     EXPECT_EQ(l[1].tipo, 'B');
@@ -743,7 +747,7 @@ TEST_F(Sessao, UploadRowsByType)
     // A text longer than the column's 1,000 characters goes up whole.
     app.cdsPbAtualiza.EmptyDataSet();
     app.LancaAtualizacao(QStringLiteral("spbChavePublica"), QStringLiteral("S"), QString(1500, u'k'));
-    EXPECT_EQ(Linhas(app.cdsPbAtualiza.Data())[0].valor.toString().size(), 1500);
+    EXPECT_EQ(Linhas(app.cdsPbAtualiza.Data().ToBytes())[0].valor.toString().size(), 1500);
 }
 
 // ---------------------------------------------------------------------------
@@ -795,15 +799,15 @@ TEST_F(Sessao, ServerKeepsEachSessionsValues)
     app.LancaAtualizacao(QStringLiteral("ValorSemSetter"), QStringLiteral("S"), QStringLiteral("v"));
     app.LancaAtualizacao(QStringLiteral("NfeAmbiente"), QStringLiteral("F"), 1);
     app.LancaAtualizacao(QStringLiteral("WsNfeRecepcao"), QStringLiteral("S"), QStringLiteral("https://outra"));
-    EXPECT_TRUE(proxy->AtualizaVariaveis(app.cdsPbAtualiza.Data()));
+    EXPECT_TRUE(proxy->AtualizaVariaveis(app.cdsPbAtualiza.Data().ToBytes()));
     EXPECT_EQ(proxy->GetNfeAmbiente(), 1);
     EXPECT_EQ(proxy->GetWsNfeRecepcao(), QStringLiteral("https://outra"));
     EXPECT_EQ(proxy2.GetNfeAmbiente(), 2);
     app.cdsPbAtualiza.EmptyDataSet();
     app.LancaAtualizacao(QString(), QStringLiteral("S"), QStringLiteral("v"));
-    EXPECT_FALSE(proxy->AtualizaVariaveis(app.cdsPbAtualiza.Data()));
+    EXPECT_FALSE(proxy->AtualizaVariaveis(app.cdsPbAtualiza.Data().ToBytes()));
     app.cdsPbAtualiza.EmptyDataSet();
-    EXPECT_TRUE(proxy->AtualizaVariaveis(app.cdsPbAtualiza.Data()));
+    EXPECT_TRUE(proxy->AtualizaVariaveis(app.cdsPbAtualiza.Data().ToBytes()));
 
     // A malformed packet is an error of the call; the connection stays.
     const QString erro = ErroDe([&] { proxy->AtualizaVariaveis(QByteArray("lixo")); });
@@ -844,7 +848,7 @@ TEST_F(Sessao, ServerServesEveryMemberOfTheMethodTable)
                            : kind == u"boolean" ? QCborValue(true)
                            : kind == u"double"  ? QCborValue(1.5)
                            : kind == u"datetime" ? net::WireDateTime(1)
-                                                 : QCborValue(app.cdsPbAtualiza.Data()));
+                                                 : QCborValue(app.cdsPbAtualiza.Data().ToBytes()));
         }
         const QString erro = ErroDe([&] { conn.DBXConnection()->Call(QStringLiteral("TAplicacaoServer.") + nome, valores); });
         if (nome == u"EncerraPID" || nome == u"ExecutaComandoWinAdm")
