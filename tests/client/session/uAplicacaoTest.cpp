@@ -37,6 +37,12 @@ struct Chamada {
 struct Gravacao {
     std::mutex m;
     QList<Chamada> chamadas;
+    QVariantMap valores;  // the session's values after the last call
+    QVariant Valor(const QString& nome)
+    {
+        std::lock_guard lock(m);
+        return valores.value(nome);
+    }
     QList<Chamada> Tira()
     {
         std::lock_guard lock(m);
@@ -59,7 +65,10 @@ public:
             std::lock_guard lock(g_->m);
             g_->chamadas.append({method, args});
         }
-        return TAplicacaoServer::Dispatch(method, args, ctx);
+        const QCborArray answer = TAplicacaoServer::Dispatch(method, args, ctx);
+        std::lock_guard lock(g_->m);
+        g_->valores = GetSession().Values;
+        return answer;
     }
 
 private:
@@ -800,6 +809,8 @@ TEST_F(Sessao, ServerKeepsEachSessionsValues)
     app.LancaAtualizacao(QStringLiteral("NfeAmbiente"), QStringLiteral("F"), 1);
     app.LancaAtualizacao(QStringLiteral("WsNfeRecepcao"), QStringLiteral("S"), QStringLiteral("https://outra"));
     EXPECT_TRUE(proxy->AtualizaVariaveis(app.cdsPbAtualiza.Data().ToBytes()));
+    EXPECT_EQ(gravacao->Valor(QStringLiteral("ValorSemSetter")), QVariant(QStringLiteral("v")));
+    EXPECT_EQ(gravacao->Valor(QStringLiteral("ImpressoraUsuarioRomaneio")).toDouble(), 4.0);
     EXPECT_EQ(proxy->GetNfeAmbiente(), 1);
     EXPECT_EQ(proxy->GetWsNfeRecepcao(), QStringLiteral("https://outra"));
     EXPECT_EQ(proxy2.GetNfeAmbiente(), 2);
