@@ -869,3 +869,20 @@ TEST_F(Sessao, ServerServesEveryMemberOfTheMethodTable)
     }
     EXPECT_EQ(membros, 343);
 }
+
+TEST(AplicacaoServerSettings, LoadsTheOracleUserAndTheNFeValues)
+{
+    testsupport::TempDir dir;
+    QSettings ini(dir.file(QStringLiteral("appserver.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Aplicacao/UsuarioOracle"), QStringLiteral("ZELTPROD"));
+    ini.setValue(QStringLiteral("NFe/NfeAmbiente"), 1);
+    ini.setValue(QStringLiteral("NFe/WsNfeEvento"), QStringLiteral("https://nfe/evento"));
+    ini.sync();
+    server::AplicacaoServerSettings s;
+    s.Load(ini);
+    EXPECT_EQ(s.UsuarioOracle, QStringLiteral("ZELTPROD"));
+    EXPECT_EQ(s.DtaCompilacao, QString());
+    EXPECT_EQ(s.Valores.value(QStringLiteral("NfeAmbiente")).toInt(), 1);
+    EXPECT_EQ(s.Valores.value(QStringLiteral("WsNfeEvento")).toString(), QStringLiteral("https://nfe/evento"));
+    EXPECT_EQ(s.Valores.size(), 2);
+}
