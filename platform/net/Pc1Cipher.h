@@ -19,14 +19,12 @@ public:
     static QByteArray Decrypt(const QByteArray& key, QByteArray data);
 
 private:
-    uint16_t Code();
     uint16_t Assemble();
 
     uint8_t key_[16] = {};
     uint16_t x1a0_[8] = {};
     uint16_t x1a2_ = 0;
     uint16_t si_ = 0;
-    uint16_t i_ = 0;
 };
 
 }  // namespace net

@@ -160,10 +160,14 @@ QByteArray FilterChain::Encode(const QByteArray& payload, quint8& flags) const
             data = Pc1Encode(key_, data);
             flags |= FrameFlag::Pc1;
         } else if (data.size() > compressMoreThan_) {
-            data = ZLibEncode(data);
-            flags |= FrameFlag::ZLib;
-            if (!(flags & FrameFlag::Pc1))
-                flags |= FrameFlag::ZLibFirst;
+            // Data that does not shrink (cipher text, packed bytes) goes as it is.
+            QByteArray packed = ZLibEncode(data);
+            if (packed.size() < data.size()) {
+                data = std::move(packed);
+                flags |= FrameFlag::ZLib;
+                if (!(flags & FrameFlag::Pc1))
+                    flags |= FrameFlag::ZLibFirst;
+            }
         }
     }
     if ((flags & FrameFlag::ZLibFirst) && !(flags & FrameFlag::Pc1))

@@ -51,6 +51,15 @@ TEST(Pc1Cipher, RoundTripsAndDependsOnKeyAndPlainText)
     EXPECT_NE(Pc1Cipher::Decrypt("outra chave", a), plain);
 }
 
+TEST(Pc1Cipher, KnownAnswer)
+{
+    // Fixed so that both ends of a connection built at different times agree.
+    const QByteArray plain = QStringLiteral("Comissões 2026: calcular e pagar.").toUtf8();
+    const QByteArray cipher = QByteArray::fromHex("25cb90817ba8e509217545283e862882e9a0422db49a0f7d46af184652c9b51e8af3");
+    EXPECT_EQ(Pc1Cipher::Encrypt("Ko@Vir#Tal%Mun?", plain), cipher);
+    EXPECT_EQ(Pc1Cipher::Decrypt("Ko@Vir#Tal%Mun?", cipher), plain);
+}
+
 TEST(FilterChain, ReadsTheFiltersParameterInOrder)
 {
     const FilterChain c = FilterChain::FromParam(FiltersParam());
@@ -72,6 +81,8 @@ TEST(FilterChain, CompressesOnlyOverTheThresholdAndUndoesInEitherOrder)
     FilterChain zThenPc1;
     zThenPc1.AddZLib(1024);
     zThenPc1.AddPc1(key);
+    FilterChain zOnly;
+    zOnly.AddZLib(1024);
 
     struct Case {
         const FilterChain* chain;
@@ -79,10 +90,17 @@ TEST(FilterChain, CompressesOnlyOverTheThresholdAndUndoesInEitherOrder)
         quint8 flags;
     } cases[] = {
         {&pc1ThenZ, 1000, FrameFlag::Pc1},                  // 1000 + 4 check bytes: not over 1024
-        {&pc1ThenZ, 1021, FrameFlag::Pc1 | FrameFlag::ZLib},  // 1025 after the cipher
+        {&pc1ThenZ, 1021, FrameFlag::Pc1},                  // 1025 after the cipher, which does not shrink
         {&zThenPc1, 1024, FrameFlag::Pc1},
         {&zThenPc1, 1025, FrameFlag::Pc1 | FrameFlag::ZLib | FrameFlag::ZLibFirst},
+        {&zOnly, 5000, FrameFlag::ZLib},
+        {&zOnly, 1025, FrameFlag::ZLib},
     };
+    // Bytes that do not compress go as they are.
+    quint8 randomFlags = 0;
+    const QByteArray random = Bytes(5000, false);
+    EXPECT_EQ(zOnly.Encode(random, randomFlags), random);
+    EXPECT_EQ(randomFlags, 0);
     for (const Case& c : cases) {
         const QByteArray plain = Bytes(c.size, true);
         quint8 flags = 0;

@@ -262,6 +262,19 @@ struct RawClient {
         while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {
         }
     }
+    // The next frame's message (frames without filters).
+    QCborMap ReadMessage()
+    {
+        QByteArray payload;
+        quint8 flags = 0;
+        while (!reader.Next(payload, flags)) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(10000))
+                return {};
+            reader.Append(socket.readAll());
+        }
+        return QCborValue::fromCbor(payload).toMap();
+    }
+    net::FrameReader reader{1 << 20};
     // The server's error text, read until the server closes the connection.
     QString ErrorAndClose()
     {
@@ -333,6 +346,31 @@ TEST(ProtocolFaults, MalformedInputIsAnsweredAndClosedWhileOtherSessionsGoOn)
     }
     server.Server->WaitForSessionCount(1);
     EXPECT_EQ(otherProxy.EcoString(QStringLiteral("vivo")), QStringLiteral("vivo"));
+}
+
+TEST(ProtocolFaults, AClientThatVanishesDuringACallbackEndsOnlyItsSession)
+{
+    TestServer server;
+    auto other = server.Connect();
+    TTesteServerClient otherProxy(other->DBXConnection());
+
+    RawClient raw(server.Server->Port());
+    QCborMap params;
+    for (const QString& line : server.Params())
+        if (!line.startsWith(QLatin1String("Filters=")))
+            params.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    raw.Send(net::MakeFrame(QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, params}}.toCborValue().toCbor(), 0));
+    ASSERT_EQ(raw.ReadMessage().value(net::msg::kType).toString(), net::msg::kConnected);
+    const QCborMap call{{net::msg::kType, net::msg::kCall},
+                        {net::msg::kId, 1},
+                        {net::msg::kMethod, QStringLiteral("TTesteServer.Pergunta")},
+                        {net::msg::kArgs, QCborArray{QStringLiteral("Confirma?"), net::WireCallback(1), 1}}};
+    raw.Send(net::MakeFrame(call.toCborValue().toCbor(), 0));
+    ASSERT_EQ(raw.ReadMessage().value(net::msg::kType).toString(), net::msg::kCallback);
+    raw.socket.abort();  // gone while the server waits for the callback's answer
+
+    server.Server->WaitForSessionCount(1);
+    EXPECT_EQ(otherProxy.EcoInteger(6), 6);
 }
 
 TEST(ProtocolFaults, AServerThatVanishesMidCallGivesAnErrorNotAHang)
