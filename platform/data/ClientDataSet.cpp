@@ -39,6 +39,8 @@ struct TOrder {
     std::vector<KeyPart> Key;  // empty: natural order
     bool Unique = false;
     std::vector<uint32_t> Rows;
+    // Rows posted under the key but not yet merged into Rows (see TClientDataSet::Impl::Flush).
+    std::vector<uint32_t> Pending;
 };
 
 QStringList SplitFieldList(const QString& s)
@@ -82,6 +84,33 @@ struct TSharedData {
 };
 
 struct TClientDataSet::Impl {
+    // The cursor's place in the view. After a post under an index the place of the
+    // posted row is only found when something asks for it (see Flush).
+    class TCursorPos {
+    public:
+        explicit TCursorPos(Impl* owner) : owner_(owner) {}
+        operator int() const
+        {
+            owner_->Flush();
+            return value_;
+        }
+        TCursorPos& operator=(int v)
+        {
+            value_ = v;
+            deferredRec_ = -1;
+            return *this;
+        }
+        void Defer(uint32_t rec) { deferredRec_ = rec; }
+        bool Deferred() const { return deferredRec_ >= 0; }
+        int Raw() const { return value_; }
+
+    private:
+        friend struct Impl;
+        Impl* owner_;
+        int value_ = -1;
+        int64_t deferredRec_ = -1;
+    };
+
     std::shared_ptr<TSharedData> data;
     uint64_t seen = 0;
     TRowStore buf;
@@ -95,7 +124,7 @@ struct TClientDataSet::Impl {
     std::vector<TOrder> uniques;  // unique indexes other than the active order
     std::vector<uint32_t> view;
     bool hasView = false;
-    int pos = -1;
+    TCursorPos pos{this};
     std::unique_ptr<TFilterExpr> filter;
     bool rangeOn = false;
     TRowStore rangeLo, rangeHi;
@@ -112,7 +141,51 @@ struct TClientDataSet::Impl {
     bool insertAppend = false;
     bool openingFromProvider = false;
 
-    const std::vector<uint32_t>& View() const { return hasView ? view : active.Rows; }
+    const std::vector<uint32_t>& View() const
+    {
+        const_cast<Impl*>(this)->Flush();
+        return hasView ? view : active.Rows;
+    }
+
+    // Rows the view will hold once the pending rows are merged, without merging them.
+    size_t ViewSize() const { return hasView ? view.size() : active.Rows.size() + active.Pending.size(); }
+
+    // Merges the rows posted under the active key since the last read into its sorted
+    // vector: the pending rows are sorted, each finds its place by binary search, and
+    // the rows between two places move once, as one block. A run of appends costs
+    // O(k log k + k log n + n) for k rows instead of moving the tail of the vector on
+    // every post; reads stay O(log n).
+    void Flush()
+    {
+        TOrder& o = active;
+        if (!o.Pending.empty()) {
+            auto less = [&](uint32_t a, uint32_t b) { return Less(o, a, b); };
+            std::vector<uint32_t>& rows = o.Rows;
+            std::vector<uint32_t>& add = o.Pending;
+            if (!std::is_sorted(add.begin(), add.end(), less)) std::sort(add.begin(), add.end(), less);
+            const size_t oldN = rows.size(), k = add.size();
+            if (oldN == 0 || less(rows.back(), add.front())) {
+                rows.insert(rows.end(), add.begin(), add.end());
+            } else {
+                rows.resize(oldN + k);
+                size_t end = oldN;  // rows[0, end) have not moved yet
+                for (size_t i = k; i-- > 0;) {
+                    const size_t at = size_t(std::lower_bound(rows.begin(), rows.begin() + ptrdiff_t(end), add[i], less) - rows.begin());
+                    if (end > at) std::memmove(&rows[at + i + 1], &rows[at], (end - at) * sizeof(uint32_t));
+                    rows[at + i] = add[i];
+                    end = at;
+                }
+            }
+            add.clear();
+        }
+        if (pos.deferredRec_ >= 0) {
+            const uint32_t rec = uint32_t(pos.deferredRec_);
+            pos.deferredRec_ = -1;
+            const auto& v = hasView ? view : active.Rows;
+            const size_t p = PositionIn(active, v, rec);
+            pos.value_ = p < v.size() && v[p] == rec ? int(p) : (v.empty() ? -1 : 0);
+        }
+    }
 
     int CompareKey(const std::vector<KeyPart>& key, int n, const TRowStore& a, uint32_t sa,
                    const TRowStore& b, uint32_t sb) const
@@ -139,6 +212,23 @@ struct TClientDataSet::Impl {
         return size_t(it - rows.begin());
     }
 
+    // Puts a row of the active order into it: at the end, or among the pending rows
+    // when it belongs before the last one (no view and no unique key to check).
+    void PlaceInActive(uint32_t rec)
+    {
+        TOrder& o = active;
+        if (o.Pending.empty() && (o.Rows.empty() || Less(o, o.Rows.back(), rec))) {
+            o.Rows.push_back(rec);
+            return;
+        }
+        if (o.Key.empty() || o.Unique || hasView) {
+            Flush();
+            InsertInto(o, o.Rows, rec);
+            return;
+        }
+        o.Pending.push_back(rec);
+    }
+
     void InsertInto(const TOrder& o, std::vector<uint32_t>& rows, uint32_t rec) const
     {
         if (rows.empty() || Less(o, rows.back(), rec)) {
@@ -161,6 +251,7 @@ struct TClientDataSet::Impl {
     void SortOrder(TOrder& o) const
     {
         o.Rows.clear();
+        o.Pending.clear();
         for (uint32_t r = 0; r < data->Recs.size(); ++r)
             if (data->Recs[r].Alive) o.Rows.push_back(r);
         if (o.Key.empty()) {
@@ -481,6 +572,7 @@ void TClientDataSet::Close()
     SetState(dsInactive);
     d->data.reset();
     d->active.Rows.clear();
+    d->active.Pending.clear();
     d->uniques.clear();
     d->view.clear();
     d->hasView = false;
@@ -543,6 +635,7 @@ void TClientDataSet::EmptyDataSet()
     data.Changes = 0;
     data.NextSeq = 0;
     d->active.Rows.clear();
+    d->active.Pending.clear();
     for (auto& u : d->uniques) u.Rows.clear();
     d->view.clear();
     d->pos = -1;
@@ -765,6 +858,7 @@ void TClientDataSet::SetFiltered(bool on)
     const bool needView = d->rangeOn || (filtered_ && ((d->filter && !filterText_.trimmed().isEmpty()) || OnFilterRecord));
     d->view.clear();
     d->hasView = needView;
+    d->Flush();
     if (needView) {
         const auto& rows = d->active.Rows;
         size_t lo = 0, hi = rows.size();
@@ -1062,6 +1156,7 @@ namespace {
 struct RowPlacement {
     static void Remove(TClientDataSet::Impl& d, uint32_t rec)
     {
+        d.Flush();
         d.RemoveFrom(d.active, d.active.Rows, rec);
         for (auto& u : d.uniques) d.RemoveFrom(u, u.Rows, rec);
         if (d.hasView) d.RemoveFrom(d.active, d.view, rec);
@@ -1069,7 +1164,7 @@ struct RowPlacement {
     static void Add(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, bool filtered,
                     const std::function<void(TClientDataSet&, bool&)>& onFilter)
     {
-        d.InsertInto(d.active, d.active.Rows, rec);
+        d.PlaceInActive(rec);
         for (auto& u : d.uniques) d.InsertInto(u, u.Rows, rec);
         if (d.hasView && Accepts(ds, d, rec, filtered, onFilter)) d.InsertInto(d.active, d.view, rec);
     }
@@ -1112,7 +1207,9 @@ void TClientDataSet::Post()
     }
     auto& data = *d->data;
     uint32_t rec;
-    const int oldPos = d->pos;
+    // (a place still to be found belongs to the last posted row; an order with pending rows
+    // has no view and is not the natural order, which are the only users of the old place)
+    const int oldPos = d->pos.Deferred() ? -1 : d->pos.Raw();
     if (state_ == dsEdit) {
         rec = uint32_t(d->editRec);
         if (logChanges_) {
@@ -1166,12 +1263,18 @@ void TClientDataSet::Post()
     editTarget_.Modified = false;
     d->editRec = -1;
     d->calcDirty = true;
-    const int p = PositionOf(*d, rec);
-    const int n = int(d->View().size());
-    // A row that no longer passes the filter leaves the view; the cursor stays at its place.
-    d->pos = p >= 0 ? p : std::min(std::max(oldPos, 0), n - 1);
-    eof_ = n == 0;
-    bof_ = n == 0;
+    if (!d->active.Pending.empty()) {
+        // Posted under an index among rows not merged yet: its place is found when asked for.
+        d->pos.Defer(rec);
+        eof_ = bof_ = false;
+    } else {
+        const int p = PositionOf(*d, rec);
+        const int n = int(d->View().size());
+        // A row that no longer passes the filter leaves the view; the cursor stays at its place.
+        d->pos = p >= 0 ? p : std::min(std::max(oldPos, 0), n - 1);
+        eof_ = n == 0;
+        bof_ = n == 0;
+    }
     NOTIFY(StateChanged);
     NOTIFY(DataChanged);
     if (AfterPost) AfterPost(*this);
@@ -1854,7 +1957,7 @@ size_t TClientDataSet::MemoryBytes() const
     const auto& data = *d->data;
     size_t n = data.Cur.MemoryBytes() + data.Old.MemoryBytes();
     n += data.Recs.capacity() * sizeof(TRecInfo) + data.Undo.capacity() * sizeof(TUndo);
-    n += d->active.Rows.capacity() * 4 + d->view.capacity() * 4;
+    n += d->active.Rows.capacity() * 4 + d->active.Pending.capacity() * 4 + d->view.capacity() * 4;
     for (const auto& u : d->uniques) n += u.Rows.capacity() * 4;
     return n;
 }
