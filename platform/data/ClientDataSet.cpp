@@ -147,14 +147,12 @@ struct TClientDataSet::Impl {
         return hasView ? view : active.Rows;
     }
 
-    // Rows the view will hold once the pending rows are merged, without merging them.
-    size_t ViewSize() const { return hasView ? view.size() : active.Rows.size() + active.Pending.size(); }
-
     // Merges the rows posted under the active key since the last read into its sorted
-    // vector: the pending rows are sorted, each finds its place by binary search, and
-    // the rows between two places move once, as one block. A run of appends costs
-    // O(k log k + k log n + n) for k rows instead of moving the tail of the vector on
-    // every post; reads stay O(log n).
+    // vector. Many new rows against few old ones (a run of appends): all are sorted at
+    // once by encoded keys. Otherwise the new rows are sorted, each finds its place by
+    // binary search, and the old rows between two places move once, as one block. A run
+    // of k appends costs O(k log k + k log n + n) instead of moving the tail of the
+    // vector on every post; searches stay O(log n).
     void Flush()
     {
         TOrder& o = active;
@@ -162,15 +160,18 @@ struct TClientDataSet::Impl {
             auto less = [&](uint32_t a, uint32_t b) { return Less(o, a, b); };
             std::vector<uint32_t>& rows = o.Rows;
             std::vector<uint32_t>& add = o.Pending;
-            if (!std::is_sorted(add.begin(), add.end(), less)) std::sort(add.begin(), add.end(), less);
             const size_t oldN = rows.size(), k = add.size();
-            if (oldN == 0 || less(rows.back(), add.front())) {
+            if (oldN <= 4 * k && EncodableKey(o)) {
                 rows.insert(rows.end(), add.begin(), add.end());
+                SortByEncodedKeys(o, rows);
             } else {
+                if (!std::is_sorted(add.begin(), add.end(), less) && !SortByEncodedKeys(o, add))
+                    std::sort(add.begin(), add.end(), less);
                 rows.resize(oldN + k);
                 size_t end = oldN;  // rows[0, end) have not moved yet
                 for (size_t i = k; i-- > 0;) {
-                    const size_t at = size_t(std::lower_bound(rows.begin(), rows.begin() + ptrdiff_t(end), add[i], less) - rows.begin());
+                    const size_t at =
+                        size_t(std::lower_bound(rows.begin(), rows.begin() + ptrdiff_t(end), add[i], less) - rows.begin());
                     if (end > at) std::memmove(&rows[at + i + 1], &rows[at], (end - at) * sizeof(uint32_t));
                     rows[at + i] = add[i];
                     end = at;
@@ -210,6 +211,81 @@ struct TClientDataSet::Impl {
     {
         auto it = std::lower_bound(rows.begin(), rows.end(), rec, [&](uint32_t a, uint32_t b) { return Less(o, a, b); });
         return size_t(it - rows.begin());
+    }
+
+    // Sorts rows of an order whose key fields are all numbers (or dates) by words that
+    // compare as the values do, taken from the rows once: sorting row ids would read the
+    // rows' scattered records on every comparison. False when the key does not fit.
+    size_t EncodedWords(const TOrder& o) const
+    {
+        size_t words = 1;  // the insertion sequence breaks ties
+        for (const KeyPart& k : o.Key) {
+            const TStorageKind kind = data->Cur.Col(k.Col).Kind();
+            if (kind == TStorageKind::String || kind == TStorageKind::Bytes) return 0;
+            words += kind == TStorageKind::Int64 || kind == TStorageKind::Double ? 2 : 1;
+        }
+        return words <= 5 ? words : 0;
+    }
+    bool EncodableKey(const TOrder& o) const { return EncodedWords(o) != 0; }
+
+    bool SortByEncodedKeys(const TOrder& o, std::vector<uint32_t>& rows) const
+    {
+        switch (EncodedWords(o)) {
+        case 2: SortByWords<2>(o, rows); return true;
+        case 3: SortByWords<3>(o, rows); return true;
+        case 4: SortByWords<4>(o, rows); return true;
+        case 5: SortByWords<5>(o, rows); return true;
+        default: return false;
+        }
+    }
+
+    template <size_t W>
+    void SortByWords(const TOrder& o, std::vector<uint32_t>& rows) const
+    {
+        struct Item {
+            uint64_t w[W];
+            uint32_t rec;
+        };
+        std::vector<Item> items(rows.size());
+        const TRowStore& s = data->Cur;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Item& it = items[i];
+            const uint32_t r = rows[i];
+            it.rec = r;
+            size_t n = 0;
+            for (const KeyPart& k : o.Key) {
+                const TColumn& c = s.Col(k.Col);
+                const bool null = c.IsNull(r);
+                const size_t first = n;
+                switch (c.Kind()) {
+                case TStorageKind::Int64:
+                    it.w[n++] = null ? 0 : 1;
+                    it.w[n++] = null ? 0 : uint64_t(c.GetInt(r)) ^ (uint64_t(1) << 63);
+                    break;
+                case TStorageKind::Double: {
+                    it.w[n++] = null ? 0 : 1;
+                    double v = null ? 0.0 : c.GetDouble(r);
+                    if (v == 0) v = 0;  // -0 and 0 are equal
+                    uint64_t b;
+                    std::memcpy(&b, &v, 8);
+                    it.w[n++] = null ? 0 : ((b >> 63) ? ~b : b | (uint64_t(1) << 63));
+                    break;
+                }
+                default:  // integers of up to 32 bits: null below every value
+                    it.w[n++] = null ? 0 : uint64_t(c.GetInt(r) + (int64_t(1) << 32));
+                    break;
+                }
+                if (k.Desc)
+                    for (size_t j = first; j < n; ++j) it.w[j] = ~it.w[j];
+            }
+            it.w[n] = uint64_t(data->Recs[r].Seq) ^ (uint64_t(1) << 63);
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            for (size_t j = 0; j < W; ++j)
+                if (a.w[j] != b.w[j]) return a.w[j] < b.w[j];
+            return false;
+        });
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = items[i].rec;
     }
 
     // Puts a row of the active order into it: at the end, or among the pending rows
@@ -843,6 +919,35 @@ static bool Accepts(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, b
     return true;
 }
 
+// Builds the view (the rows of the active order that pass the range and the filter) when
+// a range or filter is on; the cursor's place is left to the caller.
+static void BuildView(TClientDataSet& ds, TClientDataSet::Impl& d)
+{
+    const bool filtered = ds.Filtered();
+    const bool needView = d.rangeOn || (filtered && ((d.filter && !ds.Filter().trimmed().isEmpty()) || ds.OnFilterRecord));
+    d.Flush();
+    d.view.clear();
+    d.hasView = needView;
+    if (!needView) return;
+    const auto& rows = d.active.Rows;
+    size_t lo = 0, hi = rows.size();
+    if (d.rangeOn) {
+        lo = d.Bound(rows, d.rangeLo, d.rangeLoN, false);
+        hi = std::max(lo, d.Bound(rows, d.rangeHi, d.rangeHiN, true));
+    }
+    const bool plainFilter = filtered && d.filter && !ds.OnFilterRecord;
+    d.view.reserve(hi - lo);
+    if (plainFilter) {
+        const TFilterExpr& f = *d.filter;
+        const TRowStore& s = d.data->Cur;
+        for (size_t i = lo; i < hi; ++i)
+            if (f.Matches(s, rows[i])) d.view.push_back(rows[i]);
+    } else {
+        for (size_t i = lo; i < hi; ++i)
+            if (Accepts(ds, d, rows[i], filtered, ds.OnFilterRecord)) d.view.push_back(rows[i]);
+    }
+}
+
 void TClientDataSet::SetFiltered(bool on)
 {
     if (!Active()) {
@@ -855,29 +960,7 @@ void TClientDataSet::SetFiltered(bool on)
         SetFilter(filterText_);  // compiles; raises before anything changes
     }
     filtered_ = on;
-    const bool needView = d->rangeOn || (filtered_ && ((d->filter && !filterText_.trimmed().isEmpty()) || OnFilterRecord));
-    d->view.clear();
-    d->hasView = needView;
-    d->Flush();
-    if (needView) {
-        const auto& rows = d->active.Rows;
-        size_t lo = 0, hi = rows.size();
-        if (d->rangeOn) {
-            lo = d->Bound(rows, d->rangeLo, d->rangeLoN, false);
-            hi = std::max(lo, d->Bound(rows, d->rangeHi, d->rangeHiN, true));
-        }
-        const bool plainFilter = filtered_ && d->filter && !OnFilterRecord;
-        d->view.reserve(hi - lo);
-        if (plainFilter) {
-            const TFilterExpr& f = *d->filter;
-            const TRowStore& s = d->data->Cur;
-            for (size_t i = lo; i < hi; ++i)
-                if (f.Matches(s, rows[i])) d->view.push_back(rows[i]);
-        } else {
-            for (size_t i = lo; i < hi; ++i)
-                if (Accepts(*this, *d, rows[i], filtered_, OnFilterRecord)) d->view.push_back(rows[i]);
-        }
-    }
+    BuildView(*this, *d);
     d->pos = d->View().empty() ? -1 : 0;
     bof_ = true;
     eof_ = d->View().empty();
@@ -888,32 +971,30 @@ void TClientDataSet::SetFiltered(bool on)
 // ---------------------------------------------------------------------------
 // Navigation
 
-static void SyncShared(TClientDataSet::Impl& d)
+// Another cursor on the same rows changed them: rebuild this cursor's orders and view,
+// keeping the cursor on its row (or at its place when the row is gone or hidden). Does
+// not touch the edit state, so Post can call it for a row being edited.
+static void SyncDs(TClientDataSet& ds, TClientDataSet::Impl& d)
 {
     if (!d.data || d.seen == d.data->Version) return;
-    const int64_t cur = d.pos >= 0 && d.pos < int(d.View().size()) ? d.View()[size_t(d.pos)] : -1;
+    const auto& before = d.View();
+    const int oldPos = d.pos;
+    const int64_t cur = oldPos >= 0 && oldPos < int(before.size()) ? before[size_t(oldPos)] : -1;
     Rebuilder::Orders(d);
     d.seen = d.data->Version;
-    d.hasView = false;  // rebuilt by the caller through SetFiltered when needed
-    d.pos = -1;
+    BuildView(ds, d);
+    const auto& v = d.View();
+    int p = -1;
     if (cur >= 0) {
-        const auto& v = d.View();
         auto it = std::find(v.begin(), v.end(), uint32_t(cur));
-        if (it != v.end()) d.pos = int(it - v.begin());
+        if (it != v.end()) p = int(it - v.begin());
     }
-    if (d.pos < 0 && !d.View().empty()) d.pos = 0;
+    if (p < 0 && !v.empty()) p = std::clamp(oldPos, 0, int(v.size()) - 1);
+    d.pos = p;
+    d.calcDirty = true;
 }
 
-// Another cursor on the same rows changed them: rebuild this cursor's orders.
-static void SyncDs(TClientDataSet& ds, TClientDataSet::Impl& d, bool filtered)
-{
-    if (!d.data || d.seen == d.data->Version) return;
-    const bool hv = d.rangeOn || filtered;
-    SyncShared(d);
-    if (hv) ds.SetFiltered(filtered);
-}
-
-#define SYNC() SyncDs(*this, *d, filtered_)
+#define SYNC() SyncDs(*this, *d)
 
 static void CheckActiveDs(const TClientDataSet& ds)
 {
@@ -923,7 +1004,7 @@ static void CheckActiveDs(const TClientDataSet& ds)
 int TClientDataSet::RecordCount() const
 {
     if (!Active()) return 0;
-    SyncDs(const_cast<TClientDataSet&>(*this), *d, filtered_);
+    SyncDs(const_cast<TClientDataSet&>(*this), *d);
     return int(d->View().size());
 }
 
@@ -1185,6 +1266,8 @@ void TClientDataSet::Post()
     CheckActiveDs(*this);
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforePost) BeforePost(*this);
+    // Rows another cursor posted meanwhile: the checks and the placement need current orders.
+    SYNC();
     for (;;) {
         try {
             // Checks first: nothing changes when one fails.
@@ -1849,6 +1932,11 @@ static bool ReconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         }
         info.OrigSlot = -1;
     }
+    // Rows inserted and deleted again had nothing to send; once the rest is applied their
+    // steps leave the log too (undoing them would bring back a row the server never saw).
+    if (othersApplied)
+        for (uint32_t r = 0; r < data.Recs.size(); ++r)
+            if (data.Recs[r].Status == rsGone) settled[r] = any = true;
     if (!any) return errors.empty();
     data.Undo.erase(std::remove_if(data.Undo.begin(), data.Undo.end(), [&](const TUndo& u) { return settled[u.Rec]; }),
                     data.Undo.end());
