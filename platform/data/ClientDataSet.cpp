@@ -1270,10 +1270,12 @@ void TClientDataSet::Post()
     SYNC();
     for (;;) {
         try {
-            // Checks first: nothing changes when one fails.
-            for (const auto& f : fields_) {
-                if (f->FieldKind == fkData && f->Required && d->wStore->Col(f->StoreIndex()).IsNull(d->wSlot))
-                    throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
+            // Checks first: nothing changes when one fails. A row without nulls has all required values.
+            if (d->wStore->HasNull(d->wSlot)) {
+                for (const auto& f : fields_) {
+                    if (f->Required && f->FieldKind == fkData && d->wStore->Col(f->StoreIndex()).IsNull(d->wSlot))
+                        throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
+                }
             }
             const int64_t self = state_ == dsEdit ? d->editRec : -1;
             if (d->active.Unique && d->HasDuplicate(d->active, *d->wStore, d->wSlot, self)) throw EKeyViolation(d->active.Name);
