@@ -2011,6 +2011,7 @@ void TClientDataSet::SetState(TDataSetState s)
 void TClientDataSet::UpdatePlain()
 {
     editTarget_.Plain = !d->hasCalc && (d->observers.empty() || disableCount_ > 0);
+    editTarget_.PlainStore = editTarget_.Plain ? editTarget_.Store : nullptr;
 }
 
 void TClientDataSet::DisableControls()
