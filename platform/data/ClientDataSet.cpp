@@ -3,6 +3,7 @@
 #include "platform/data/Provider.h"
 #include <QHash>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -161,11 +162,17 @@ struct TClientDataSet::Impl {
             std::vector<uint32_t>& rows = o.Rows;
             std::vector<uint32_t>& add = o.Pending;
             const size_t oldN = rows.size(), k = add.size();
+            // Whether the new rows came in insertion sequence (appends do), after every old row.
+            bool inSequence = true;
+            for (size_t i = 1; i < k && inSequence; ++i) inSequence = data->Recs[add[i - 1]].Seq < data->Recs[add[i]].Seq;
             if (oldN <= 4 * k && EncodableKey(o)) {
+                int64_t oldMax = INT64_MIN;
+                for (uint32_t r : rows) oldMax = std::max(oldMax, data->Recs[r].Seq);
+                inSequence = inSequence && oldMax < data->Recs[add.front()].Seq;
                 rows.insert(rows.end(), add.begin(), add.end());
-                SortByEncodedKeys(o, rows);
+                SortByEncodedKeys(o, rows, inSequence);
             } else {
-                if (!std::is_sorted(add.begin(), add.end(), less) && !SortByEncodedKeys(o, add))
+                if (!std::is_sorted(add.begin(), add.end(), less) && !SortByEncodedKeys(o, add, inSequence))
                     std::sort(add.begin(), add.end(), less);
                 rows.resize(oldN + k);
                 size_t end = oldN;  // rows[0, end) have not moved yet
@@ -218,30 +225,38 @@ struct TClientDataSet::Impl {
     // rows' scattered records on every comparison. False when the key does not fit.
     size_t EncodedWords(const TOrder& o) const
     {
-        size_t words = 1;  // the insertion sequence breaks ties
+        size_t words = 0;
         for (const KeyPart& k : o.Key) {
             const TStorageKind kind = data->Cur.Col(k.Col).Kind();
             if (kind == TStorageKind::String || kind == TStorageKind::Bytes) return 0;
             words += kind == TStorageKind::Int64 || kind == TStorageKind::Double ? 2 : 1;
         }
-        return words <= 5 ? words : 0;
+        return words <= 4 ? words : 0;  // words of the key, without the insertion sequence
     }
     bool EncodableKey(const TOrder& o) const { return EncodedWords(o) != 0; }
 
-    bool SortByEncodedKeys(const TOrder& o, std::vector<uint32_t>& rows) const
+    // `inSequence`: rows with equal keys already stand in insertion sequence, so a stable
+    // sort on the key words alone keeps them so (one word less to move and compare).
+    bool SortByEncodedKeys(const TOrder& o, std::vector<uint32_t>& rows, bool inSequence) const
     {
-        switch (EncodedWords(o)) {
-        case 2: SortByWords<2>(o, rows); return true;
-        case 3: SortByWords<3>(o, rows); return true;
-        case 4: SortByWords<4>(o, rows); return true;
-        case 5: SortByWords<5>(o, rows); return true;
+        switch (EncodedWords(o) * 2 + (inSequence ? 1 : 0)) {
+        case 2: SortByWords<1, true>(o, rows); return true;
+        case 3: SortByWords<1, false>(o, rows); return true;
+        case 4: SortByWords<2, true>(o, rows); return true;
+        case 5: SortByWords<2, false>(o, rows); return true;
+        case 6: SortByWords<3, true>(o, rows); return true;
+        case 7: SortByWords<3, false>(o, rows); return true;
+        case 8: SortByWords<4, true>(o, rows); return true;
+        case 9: SortByWords<4, false>(o, rows); return true;
         default: return false;
         }
     }
 
-    template <size_t W>
+    // K words of key, then (WithSeq) the insertion sequence.
+    template <size_t K, bool WithSeq>
     void SortByWords(const TOrder& o, std::vector<uint32_t>& rows) const
     {
+        constexpr size_t W = K + (WithSeq ? 1 : 0);
         struct Item {
             uint64_t w[W];
             uint32_t rec;
@@ -278,13 +293,15 @@ struct TClientDataSet::Impl {
                 if (k.Desc)
                     for (size_t j = first; j < n; ++j) it.w[j] = ~it.w[j];
             }
-            it.w[n] = uint64_t(data->Recs[r].Seq) ^ (uint64_t(1) << 63);
+            if constexpr (WithSeq) it.w[K] = uint64_t(data->Recs[r].Seq) ^ (uint64_t(1) << 63);
         }
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        auto less = [](const Item& a, const Item& b) {
             for (size_t j = 0; j < W; ++j)
                 if (a.w[j] != b.w[j]) return a.w[j] < b.w[j];
             return false;
-        });
+        };
+        if constexpr (WithSeq) std::sort(items.begin(), items.end(), less);
+        else std::stable_sort(items.begin(), items.end(), less);
         for (size_t i = 0; i < rows.size(); ++i) rows[i] = items[i].rec;
     }
 

@@ -228,6 +228,18 @@ TEST(ClientDataSetIndexedAppend, AppendedRowsTakeTheOrderTheIndexGivesAllRows)
                 ds.FieldByName("NOME").SetAsString(QString("N%1").arg(k % 30));
                 ds.Post();
             }
+            // An early row changes its key to one many rows share, then more rows come:
+            // equal keys must still keep insertion order.
+            ds.GotoBookmark(TBookmark{3});
+            ds.Edit();
+            for (const char* f : {"I", "S", "L", "F", "D", "B", "NOME"}) ds.FieldByName(f).Clear();
+            ds.Post();
+            for (int i = 0; i < 40; ++i) {
+                ds.Append();
+                if (i % 3) ds.FieldByName("I").SetAsInteger(i % 4);
+                ds.FieldByName("S").SetAsInteger(i % 2);
+                ds.Post();
+            }
         };
         TClientDataSet before, after;
         make(before);
@@ -248,6 +260,6 @@ TEST(ClientDataSetIndexedAppend, AppendedRowsTakeTheOrderTheIndexGivesAllRows)
             }
         }
         EXPECT_EQ(a, b);
-        EXPECT_EQ(a.size(), 120);
+        EXPECT_EQ(a.size(), 160);
     }
 }
