@@ -721,6 +721,9 @@ void TClientDataSet::EmptyDataSet()
     if (!Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
     auto& data = *d->data;
+    // A new row another cursor holds lives at the end of the rows.
+    if (data.Cur.RowCount() != data.Recs.size())
+        throw EDatabaseError(QStringLiteral("Another cursor over this data is inserting a row"));
     data.Cur.Clear();
     data.Old.Clear();
     data.Recs.clear();
@@ -1285,6 +1288,8 @@ void TClientDataSet::Post()
     if (BeforePost) BeforePost(*this);
     // Rows another cursor posted meanwhile: the checks and the placement need current orders.
     SYNC();
+    if (state_ == dsEdit && (size_t(d->editRec) >= d->data->Recs.size() || !d->data->Recs[size_t(d->editRec)].Alive))
+        throw EDatabaseError(QStringLiteral("Record not found: it was deleted through another cursor"));
     for (;;) {
         try {
             // Checks first: nothing changes when one fails. A row without nulls has all required values.

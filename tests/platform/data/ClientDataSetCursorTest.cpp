@@ -43,6 +43,41 @@ TEST(ClientDataSetCursors, ACursorPostingAnEditKeepsTheRowsAnotherCursorPosted)
     EXPECT_EQ(ds.RecordCount(), 3);
 }
 
+TEST(ClientDataSetCursors, ARowDeletedThroughAnotherCursorCannotBePostedOrEmptiedAway)
+{
+    TClientDataSet ds;
+    MakeSales(ds);
+    AddSale(ds, 1, 1, "A", 10);
+    AddSale(ds, 1, 2, "B", 20);
+    TClientDataSet clone;
+    clone.CloneCursor(ds);
+    ASSERT_TRUE(clone.Locate("NOME", "B"));
+    clone.Edit();
+    clone.FieldByName("VALOR").SetAsFloat(99);
+    ASSERT_TRUE(ds.Locate("NOME", "B"));
+    ds.Delete();
+    // The edited row is gone: posting it would bring a deleted row back into this cursor.
+    EXPECT_THROW(clone.Post(), EDatabaseError);
+    EXPECT_EQ(clone.State(), dsEdit);
+    clone.Cancel();
+    EXPECT_EQ(Column(clone, "NOME"), QStringList({"A"}));
+    EXPECT_EQ(Column(ds, "NOME"), QStringList({"A"}));
+    // Emptying the rows while the other cursor holds a new row would leave that row nowhere.
+    ds.Append();
+    ds.FieldByName("NOME").SetAsString("C");
+    ASSERT_THROW(clone.EmptyDataSet(), EDatabaseError);
+    ds.Post();
+    EXPECT_EQ(Column(clone, "NOME"), QStringList({"A", "C"}));
+    // A row being edited when the rows are emptied through the other cursor is gone too.
+    ASSERT_TRUE(ds.Locate("NOME", "C"));
+    ds.Edit();
+    clone.EmptyDataSet();
+    EXPECT_EQ(clone.RecordCount(), 0);
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    ds.Cancel();
+    EXPECT_EQ(ds.RecordCount(), 0);
+}
+
 TEST(ClientDataSetCursors, AFilteredOrRangedCursorKeepsItsRowWhenAnotherCursorPosts)
 {
     struct Case {
