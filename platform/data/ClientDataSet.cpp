@@ -184,7 +184,8 @@ struct TClientDataSet::Impl {
                     end = at;
                 }
             }
-            add.clear();
+            if (add.capacity() > 4096) std::vector<uint32_t>().swap(add);  // a long run of appends: give it back
+            else add.clear();
         }
         if (pos.deferredRec_ >= 0) {
             const uint32_t rec = uint32_t(pos.deferredRec_);
