@@ -151,9 +151,9 @@ int main(int argc, char** argv)
     };
     const double plainCold = timeVector();
     const double dsCold = timeDataset();
-    // The machine is shared: each side keeps its best of three warm runs.
+    // The machine is shared: each side keeps its best of five warm runs, taken in turns.
     double plainAppend = 1e9, dsAppend = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         plainAppend = std::min(plainAppend, timeVector());
         dsAppend = std::min(dsAppend, timeDataset());
     }
