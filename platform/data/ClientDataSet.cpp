@@ -92,7 +92,7 @@ struct TClientDataSet::Impl {
         explicit TCursorPos(Impl* owner) : owner_(owner) {}
         operator int() const
         {
-            owner_->Flush();
+            if (deferredRec_ >= 0 || !owner_->active.Pending.empty()) owner_->Flush();
             return value_;
         }
         TCursorPos& operator=(int v)
@@ -144,7 +144,7 @@ struct TClientDataSet::Impl {
 
     const std::vector<uint32_t>& View() const
     {
-        const_cast<Impl*>(this)->Flush();
+        if (!active.Pending.empty() || pos.Deferred()) const_cast<Impl*>(this)->Flush();
         return hasView ? view : active.Rows;
     }
 
@@ -311,7 +311,9 @@ struct TClientDataSet::Impl {
     void PlaceInActive(uint32_t rec)
     {
         TOrder& o = active;
-        if (o.Pending.empty() && (o.Rows.empty() || Less(o, o.Rows.back(), rec))) {
+        if (o.Pending.empty() &&
+            (o.Rows.empty() || (o.Key.empty() ? data->Recs[o.Rows.back()].Seq < data->Recs[rec].Seq
+                                              : Less(o, o.Rows.back(), rec)))) {
             o.Rows.push_back(rec);
             return;
         }
@@ -569,7 +571,10 @@ void NotifyAll(TClientDataSet& ds, std::vector<TDataSetObserver*>& obs, bool dis
 
 }  // namespace
 
-#define NOTIFY(fn) NotifyAll(*this, d->observers, disableCount_ > 0, &TDataSetObserver::fn)
+#define NOTIFY(fn) \
+    do { \
+        if (disableCount_ == 0 && !d->observers.empty()) NotifyAll(*this, d->observers, false, &TDataSetObserver::fn); \
+    } while (false)
 
 // Binds fields to the store's columns: persistent fields by name, or new fields from the definitions.
 static void BindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>& fields, const TFieldDefs& defs,
