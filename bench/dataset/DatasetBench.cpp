@@ -4,6 +4,7 @@
 //   2. Locate / FindKey on an indexed field of 10^5 rows vs an unindexed Locate
 //   3. filtering 10^6 rows with "EMPRESA = 1 and REVENDA = 2 and COD_COMISSAO = 3" vs a loop
 //   4. bytes per row of 20 fields vs the raw size of the values
+//   5. append + post of 10^6 rows under an active index vs the same appends without one
 // Sizes can be scaled down with an argument: bench_dataset 0.1
 #include "platform/data/ClientDataSet.h"
 
@@ -150,9 +151,9 @@ int main(int argc, char** argv)
     };
     const double plainCold = timeVector();
     const double dsCold = timeDataset();
-    // The machine is shared: each side keeps its best of three warm runs.
+    // The machine is shared: each side keeps its best of five warm runs, taken in turns.
     double plainAppend = 1e9, dsAppend = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         plainAppend = std::min(plainAppend, timeVector());
         dsAppend = std::min(dsAppend, timeDataset());
     }
@@ -234,18 +235,38 @@ int main(int argc, char** argv)
                     "(speed-up %.0fx) (goal >= 100x); index built in %.3f s\n",
                     mid, scan * 1e6, loc * 1e6, scan / loc, fk * 1e6, scan / fk, Seconds(t1, t2));
     }
-    // For information: appending into a dataset whose active index keeps it sorted.
+    // 5. Append + post under an active index (keys in scrambled order) against the same
+    // appends without an index; the time counts until the rows are read in key order.
     {
-        TClientDataSet indexed;
-        Define(indexed);
-        indexed.SetIndexFieldNames("VENDEDOR;ORDEM");
-        std::vector<Row> part(values.begin(), values.begin() + mid);
+        auto timeIndexed = [&](const std::vector<Row>& part) {
+            TClientDataSet indexed;
+            Define(indexed);
+            indexed.SetIndexFieldNames("VENDEDOR;ORDEM");
+            auto t0 = Clock::now();
+            Load(indexed, part);
+            indexed.First();
+            auto t1 = Clock::now();
+            const int first = indexed.FieldByName("VENDEDOR").AsInteger() * 10000000 + indexed.FieldByName("ORDEM").AsInteger();
+            indexed.Last();
+            const int last = indexed.FieldByName("VENDEDOR").AsInteger() * 10000000 + indexed.FieldByName("ORDEM").AsInteger();
+            return first <= last && indexed.RecordCount() == int(part.size()) ? Seconds(t0, t1) : -1.0;
+        };
+        std::vector<Row> part(values);
         for (size_t i = 0; i < part.size(); ++i) part[i].ORDEM = int((i * 7919) % part.size());
-        auto t0 = Clock::now();
-        Load(indexed, part);
-        auto t1 = Clock::now();
-        std::printf("append+post %d rows under an active index on VENDEDOR;ORDEM: %.3f s (%.2f us per row)\n", mid,
-                    Seconds(t0, t1), Seconds(t0, t1) / mid * 1e6);
+        const std::vector<Row> midPart(part.begin(), part.begin() + mid);
+        double indexedMid = 1e9, indexedBig = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            indexedMid = std::min(indexedMid, timeIndexed(midPart));
+            indexedBig = std::min(indexedBig, timeIndexed(part));
+        }
+        if (indexedMid < 0 || indexedBig < 0) {
+            std::printf("indexed append mismatch\n");
+            return 1;
+        }
+        std::printf("append+post under an active index on VENDEDOR;ORDEM: %d rows %.3f s (%.2f us per row), "
+                    "%d rows %.3f s (%.2f us per row); against unindexed append of %d rows: ratio %.2f (goal <= 2)\n",
+                    mid, indexedMid, indexedMid / mid * 1e6, big, indexedBig, indexedBig / big * 1e6, big,
+                    indexedBig / dsAppend);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/data/Provider.h"
 #include <QHash>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -39,6 +40,8 @@ struct TOrder {
     std::vector<KeyPart> Key;  // empty: natural order
     bool Unique = false;
     std::vector<uint32_t> Rows;
+    // Rows posted under the key but not yet merged into Rows (see TClientDataSet::Impl::Flush).
+    std::vector<uint32_t> Pending;
 };
 
 QStringList SplitFieldList(const QString& s)
@@ -82,6 +85,33 @@ struct TSharedData {
 };
 
 struct TClientDataSet::Impl {
+    // The cursor's place in the view. After a post under an index the place of the
+    // posted row is only found when something asks for it (see Flush).
+    class TCursorPos {
+    public:
+        explicit TCursorPos(Impl* owner) : owner_(owner) {}
+        operator int() const
+        {
+            if (deferredRec_ >= 0 || !owner_->active.Pending.empty()) owner_->Flush();
+            return value_;
+        }
+        TCursorPos& operator=(int v)
+        {
+            value_ = v;
+            deferredRec_ = -1;
+            return *this;
+        }
+        void Defer(uint32_t rec) { deferredRec_ = rec; }
+        bool Deferred() const { return deferredRec_ >= 0; }
+        int Raw() const { return value_; }
+
+    private:
+        friend struct Impl;
+        Impl* owner_;
+        int value_ = -1;
+        int64_t deferredRec_ = -1;
+    };
+
     std::shared_ptr<TSharedData> data;
     uint64_t seen = 0;
     TRowStore buf;
@@ -95,7 +125,7 @@ struct TClientDataSet::Impl {
     std::vector<TOrder> uniques;  // unique indexes other than the active order
     std::vector<uint32_t> view;
     bool hasView = false;
-    int pos = -1;
+    TCursorPos pos{this};
     std::unique_ptr<TFilterExpr> filter;
     bool rangeOn = false;
     TRowStore rangeLo, rangeHi;
@@ -112,7 +142,59 @@ struct TClientDataSet::Impl {
     bool insertAppend = false;
     bool openingFromProvider = false;
 
-    const std::vector<uint32_t>& View() const { return hasView ? view : active.Rows; }
+    const std::vector<uint32_t>& View() const
+    {
+        if (!active.Pending.empty() || pos.Deferred()) const_cast<Impl*>(this)->Flush();
+        return hasView ? view : active.Rows;
+    }
+
+    // Merges the rows posted under the active key since the last read into its sorted
+    // vector. Many new rows against few old ones (a run of appends): all are sorted at
+    // once by encoded keys. Otherwise the new rows are sorted, each finds its place by
+    // binary search, and the old rows between two places move once, as one block. A run
+    // of k appends costs O(k log k + k log n + n) instead of moving the tail of the
+    // vector on every post; searches stay O(log n).
+    void Flush()
+    {
+        TOrder& o = active;
+        if (!o.Pending.empty()) {
+            auto less = [&](uint32_t a, uint32_t b) { return Less(o, a, b); };
+            std::vector<uint32_t>& rows = o.Rows;
+            std::vector<uint32_t>& add = o.Pending;
+            const size_t oldN = rows.size(), k = add.size();
+            // Whether the new rows came in insertion sequence (appends do), after every old row.
+            bool inSequence = true;
+            for (size_t i = 1; i < k && inSequence; ++i) inSequence = data->Recs[add[i - 1]].Seq < data->Recs[add[i]].Seq;
+            if (oldN <= 4 * k && EncodableKey(o)) {
+                int64_t oldMax = INT64_MIN;
+                for (uint32_t r : rows) oldMax = std::max(oldMax, data->Recs[r].Seq);
+                inSequence = inSequence && oldMax < data->Recs[add.front()].Seq;
+                rows.insert(rows.end(), add.begin(), add.end());
+                SortByEncodedKeys(o, rows, inSequence);
+            } else {
+                if (!std::is_sorted(add.begin(), add.end(), less) && !SortByEncodedKeys(o, add, inSequence))
+                    std::sort(add.begin(), add.end(), less);
+                rows.resize(oldN + k);
+                size_t end = oldN;  // rows[0, end) have not moved yet
+                for (size_t i = k; i-- > 0;) {
+                    const size_t at =
+                        size_t(std::lower_bound(rows.begin(), rows.begin() + ptrdiff_t(end), add[i], less) - rows.begin());
+                    if (end > at) std::memmove(&rows[at + i + 1], &rows[at], (end - at) * sizeof(uint32_t));
+                    rows[at + i] = add[i];
+                    end = at;
+                }
+            }
+            if (add.capacity() > 4096) std::vector<uint32_t>().swap(add);  // a long run of appends: give it back
+            else add.clear();
+        }
+        if (pos.deferredRec_ >= 0) {
+            const uint32_t rec = uint32_t(pos.deferredRec_);
+            pos.deferredRec_ = -1;
+            const auto& v = hasView ? view : active.Rows;
+            const size_t p = PositionIn(active, v, rec);
+            pos.value_ = p < v.size() && v[p] == rec ? int(p) : (v.empty() ? -1 : 0);
+        }
+    }
 
     int CompareKey(const std::vector<KeyPart>& key, int n, const TRowStore& a, uint32_t sa,
                    const TRowStore& b, uint32_t sb) const
@@ -139,6 +221,110 @@ struct TClientDataSet::Impl {
         return size_t(it - rows.begin());
     }
 
+    // Sorts rows of an order whose key fields are all numbers (or dates) by words that
+    // compare as the values do, taken from the rows once: sorting row ids would read the
+    // rows' scattered records on every comparison. False when the key does not fit.
+    size_t EncodedWords(const TOrder& o) const
+    {
+        size_t words = 0;
+        for (const KeyPart& k : o.Key) {
+            const TStorageKind kind = data->Cur.Col(k.Col).Kind();
+            if (kind == TStorageKind::String || kind == TStorageKind::Bytes) return 0;
+            words += kind == TStorageKind::Int64 || kind == TStorageKind::Double ? 2 : 1;
+        }
+        return words <= 4 ? words : 0;  // words of the key, without the insertion sequence
+    }
+    bool EncodableKey(const TOrder& o) const { return EncodedWords(o) != 0; }
+
+    // `inSequence`: rows with equal keys already stand in insertion sequence, so a stable
+    // sort on the key words alone keeps them so (one word less to move and compare).
+    bool SortByEncodedKeys(const TOrder& o, std::vector<uint32_t>& rows, bool inSequence) const
+    {
+        switch (EncodedWords(o) * 2 + (inSequence ? 1 : 0)) {
+        case 2: SortByWords<1, true>(o, rows); return true;
+        case 3: SortByWords<1, false>(o, rows); return true;
+        case 4: SortByWords<2, true>(o, rows); return true;
+        case 5: SortByWords<2, false>(o, rows); return true;
+        case 6: SortByWords<3, true>(o, rows); return true;
+        case 7: SortByWords<3, false>(o, rows); return true;
+        case 8: SortByWords<4, true>(o, rows); return true;
+        case 9: SortByWords<4, false>(o, rows); return true;
+        default: return false;
+        }
+    }
+
+    // K words of key, then (WithSeq) the insertion sequence.
+    template <size_t K, bool WithSeq>
+    void SortByWords(const TOrder& o, std::vector<uint32_t>& rows) const
+    {
+        constexpr size_t W = K + (WithSeq ? 1 : 0);
+        struct Item {
+            uint64_t w[W];
+            uint32_t rec;
+        };
+        std::vector<Item> items(rows.size());
+        const TRowStore& s = data->Cur;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Item& it = items[i];
+            const uint32_t r = rows[i];
+            it.rec = r;
+            size_t n = 0;
+            for (const KeyPart& k : o.Key) {
+                const TColumn& c = s.Col(k.Col);
+                const bool null = c.IsNull(r);
+                const size_t first = n;
+                switch (c.Kind()) {
+                case TStorageKind::Int64:
+                    it.w[n++] = null ? 0 : 1;
+                    it.w[n++] = null ? 0 : uint64_t(c.GetInt(r)) ^ (uint64_t(1) << 63);
+                    break;
+                case TStorageKind::Double: {
+                    it.w[n++] = null ? 0 : 1;
+                    double v = null ? 0.0 : c.GetDouble(r);
+                    if (v == 0) v = 0;  // -0 and 0 are equal
+                    uint64_t b;
+                    std::memcpy(&b, &v, 8);
+                    it.w[n++] = null ? 0 : ((b >> 63) ? ~b : b | (uint64_t(1) << 63));
+                    break;
+                }
+                default:  // integers of up to 32 bits: null below every value
+                    it.w[n++] = null ? 0 : uint64_t(c.GetInt(r) + (int64_t(1) << 32));
+                    break;
+                }
+                if (k.Desc)
+                    for (size_t j = first; j < n; ++j) it.w[j] = ~it.w[j];
+            }
+            if constexpr (WithSeq) it.w[K] = uint64_t(data->Recs[r].Seq) ^ (uint64_t(1) << 63);
+        }
+        auto less = [](const Item& a, const Item& b) {
+            for (size_t j = 0; j < W; ++j)
+                if (a.w[j] != b.w[j]) return a.w[j] < b.w[j];
+            return false;
+        };
+        if constexpr (WithSeq) std::sort(items.begin(), items.end(), less);
+        else std::stable_sort(items.begin(), items.end(), less);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = items[i].rec;
+    }
+
+    // Puts a row of the active order into it: at the end, or among the pending rows
+    // when it belongs before the last one (no view and no unique key to check).
+    void PlaceInActive(uint32_t rec)
+    {
+        TOrder& o = active;
+        if (o.Pending.empty() &&
+            (o.Rows.empty() || (o.Key.empty() ? data->Recs[o.Rows.back()].Seq < data->Recs[rec].Seq
+                                              : Less(o, o.Rows.back(), rec)))) {
+            o.Rows.push_back(rec);
+            return;
+        }
+        if (o.Key.empty() || o.Unique || hasView) {
+            Flush();
+            InsertInto(o, o.Rows, rec);
+            return;
+        }
+        o.Pending.push_back(rec);
+    }
+
     void InsertInto(const TOrder& o, std::vector<uint32_t>& rows, uint32_t rec) const
     {
         if (rows.empty() || Less(o, rows.back(), rec)) {
@@ -161,6 +347,7 @@ struct TClientDataSet::Impl {
     void SortOrder(TOrder& o) const
     {
         o.Rows.clear();
+        o.Pending.clear();
         for (uint32_t r = 0; r < data->Recs.size(); ++r)
             if (data->Recs[r].Alive) o.Rows.push_back(r);
         if (o.Key.empty()) {
@@ -384,7 +571,10 @@ void NotifyAll(TClientDataSet& ds, std::vector<TDataSetObserver*>& obs, bool dis
 
 }  // namespace
 
-#define NOTIFY(fn) NotifyAll(*this, d->observers, disableCount_ > 0, &TDataSetObserver::fn)
+#define NOTIFY(fn) \
+    do { \
+        if (disableCount_ == 0 && !d->observers.empty()) NotifyAll(*this, d->observers, false, &TDataSetObserver::fn); \
+    } while (false)
 
 // Binds fields to the store's columns: persistent fields by name, or new fields from the definitions.
 static void BindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>& fields, const TFieldDefs& defs,
@@ -481,6 +671,7 @@ void TClientDataSet::Close()
     SetState(dsInactive);
     d->data.reset();
     d->active.Rows.clear();
+    d->active.Pending.clear();
     d->uniques.clear();
     d->view.clear();
     d->hasView = false;
@@ -536,6 +727,9 @@ void TClientDataSet::EmptyDataSet()
     if (!Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
     auto& data = *d->data;
+    // A new row another cursor holds lives at the end of the rows.
+    if (data.Cur.RowCount() != data.Recs.size())
+        throw EDatabaseError(QStringLiteral("Another cursor over this data is inserting a row"));
     data.Cur.Clear();
     data.Old.Clear();
     data.Recs.clear();
@@ -543,6 +737,7 @@ void TClientDataSet::EmptyDataSet()
     data.Changes = 0;
     data.NextSeq = 0;
     d->active.Rows.clear();
+    d->active.Pending.clear();
     for (auto& u : d->uniques) u.Rows.clear();
     d->view.clear();
     d->pos = -1;
@@ -750,6 +945,35 @@ static bool Accepts(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, b
     return true;
 }
 
+// Builds the view (the rows of the active order that pass the range and the filter) when
+// a range or filter is on; the cursor's place is left to the caller.
+static void BuildView(TClientDataSet& ds, TClientDataSet::Impl& d)
+{
+    const bool filtered = ds.Filtered();
+    const bool needView = d.rangeOn || (filtered && ((d.filter && !ds.Filter().trimmed().isEmpty()) || ds.OnFilterRecord));
+    d.Flush();
+    d.view.clear();
+    d.hasView = needView;
+    if (!needView) return;
+    const auto& rows = d.active.Rows;
+    size_t lo = 0, hi = rows.size();
+    if (d.rangeOn) {
+        lo = d.Bound(rows, d.rangeLo, d.rangeLoN, false);
+        hi = std::max(lo, d.Bound(rows, d.rangeHi, d.rangeHiN, true));
+    }
+    const bool plainFilter = filtered && d.filter && !ds.OnFilterRecord;
+    d.view.reserve(hi - lo);
+    if (plainFilter) {
+        const TFilterExpr& f = *d.filter;
+        const TRowStore& s = d.data->Cur;
+        for (size_t i = lo; i < hi; ++i)
+            if (f.Matches(s, rows[i])) d.view.push_back(rows[i]);
+    } else {
+        for (size_t i = lo; i < hi; ++i)
+            if (Accepts(ds, d, rows[i], filtered, ds.OnFilterRecord)) d.view.push_back(rows[i]);
+    }
+}
+
 void TClientDataSet::SetFiltered(bool on)
 {
     if (!Active()) {
@@ -762,28 +986,7 @@ void TClientDataSet::SetFiltered(bool on)
         SetFilter(filterText_);  // compiles; raises before anything changes
     }
     filtered_ = on;
-    const bool needView = d->rangeOn || (filtered_ && ((d->filter && !filterText_.trimmed().isEmpty()) || OnFilterRecord));
-    d->view.clear();
-    d->hasView = needView;
-    if (needView) {
-        const auto& rows = d->active.Rows;
-        size_t lo = 0, hi = rows.size();
-        if (d->rangeOn) {
-            lo = d->Bound(rows, d->rangeLo, d->rangeLoN, false);
-            hi = std::max(lo, d->Bound(rows, d->rangeHi, d->rangeHiN, true));
-        }
-        const bool plainFilter = filtered_ && d->filter && !OnFilterRecord;
-        d->view.reserve(hi - lo);
-        if (plainFilter) {
-            const TFilterExpr& f = *d->filter;
-            const TRowStore& s = d->data->Cur;
-            for (size_t i = lo; i < hi; ++i)
-                if (f.Matches(s, rows[i])) d->view.push_back(rows[i]);
-        } else {
-            for (size_t i = lo; i < hi; ++i)
-                if (Accepts(*this, *d, rows[i], filtered_, OnFilterRecord)) d->view.push_back(rows[i]);
-        }
-    }
+    BuildView(*this, *d);
     d->pos = d->View().empty() ? -1 : 0;
     bof_ = true;
     eof_ = d->View().empty();
@@ -794,32 +997,30 @@ void TClientDataSet::SetFiltered(bool on)
 // ---------------------------------------------------------------------------
 // Navigation
 
-static void SyncShared(TClientDataSet::Impl& d)
+// Another cursor on the same rows changed them: rebuild this cursor's orders and view,
+// keeping the cursor on its row (or at its place when the row is gone or hidden). Does
+// not touch the edit state, so Post can call it for a row being edited.
+static void SyncDs(TClientDataSet& ds, TClientDataSet::Impl& d)
 {
     if (!d.data || d.seen == d.data->Version) return;
-    const int64_t cur = d.pos >= 0 && d.pos < int(d.View().size()) ? d.View()[size_t(d.pos)] : -1;
+    const auto& before = d.View();
+    const int oldPos = d.pos;
+    const int64_t cur = oldPos >= 0 && oldPos < int(before.size()) ? before[size_t(oldPos)] : -1;
     Rebuilder::Orders(d);
     d.seen = d.data->Version;
-    d.hasView = false;  // rebuilt by the caller through SetFiltered when needed
-    d.pos = -1;
+    BuildView(ds, d);
+    const auto& v = d.View();
+    int p = -1;
     if (cur >= 0) {
-        const auto& v = d.View();
         auto it = std::find(v.begin(), v.end(), uint32_t(cur));
-        if (it != v.end()) d.pos = int(it - v.begin());
+        if (it != v.end()) p = int(it - v.begin());
     }
-    if (d.pos < 0 && !d.View().empty()) d.pos = 0;
+    if (p < 0 && !v.empty()) p = std::clamp(oldPos, 0, int(v.size()) - 1);
+    d.pos = p;
+    d.calcDirty = true;
 }
 
-// Another cursor on the same rows changed them: rebuild this cursor's orders.
-static void SyncDs(TClientDataSet& ds, TClientDataSet::Impl& d, bool filtered)
-{
-    if (!d.data || d.seen == d.data->Version) return;
-    const bool hv = d.rangeOn || filtered;
-    SyncShared(d);
-    if (hv) ds.SetFiltered(filtered);
-}
-
-#define SYNC() SyncDs(*this, *d, filtered_)
+#define SYNC() SyncDs(*this, *d)
 
 static void CheckActiveDs(const TClientDataSet& ds)
 {
@@ -829,7 +1030,7 @@ static void CheckActiveDs(const TClientDataSet& ds)
 int TClientDataSet::RecordCount() const
 {
     if (!Active()) return 0;
-    SyncDs(const_cast<TClientDataSet&>(*this), *d, filtered_);
+    SyncDs(const_cast<TClientDataSet&>(*this), *d);
     return int(d->View().size());
 }
 
@@ -1062,6 +1263,7 @@ namespace {
 struct RowPlacement {
     static void Remove(TClientDataSet::Impl& d, uint32_t rec)
     {
+        d.Flush();
         d.RemoveFrom(d.active, d.active.Rows, rec);
         for (auto& u : d.uniques) d.RemoveFrom(u, u.Rows, rec);
         if (d.hasView) d.RemoveFrom(d.active, d.view, rec);
@@ -1069,7 +1271,7 @@ struct RowPlacement {
     static void Add(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, bool filtered,
                     const std::function<void(TClientDataSet&, bool&)>& onFilter)
     {
-        d.InsertInto(d.active, d.active.Rows, rec);
+        d.PlaceInActive(rec);
         for (auto& u : d.uniques) d.InsertInto(u, u.Rows, rec);
         if (d.hasView && Accepts(ds, d, rec, filtered, onFilter)) d.InsertInto(d.active, d.view, rec);
     }
@@ -1090,12 +1292,18 @@ void TClientDataSet::Post()
     CheckActiveDs(*this);
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforePost) BeforePost(*this);
+    // Rows another cursor posted meanwhile: the checks and the placement need current orders.
+    SYNC();
+    if (state_ == dsEdit && (size_t(d->editRec) >= d->data->Recs.size() || !d->data->Recs[size_t(d->editRec)].Alive))
+        throw EDatabaseError(QStringLiteral("Record not found: it was deleted through another cursor"));
     for (;;) {
         try {
-            // Checks first: nothing changes when one fails.
-            for (const auto& f : fields_) {
-                if (f->FieldKind == fkData && f->Required && d->wStore->Col(f->StoreIndex()).IsNull(d->wSlot))
-                    throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
+            // Checks first: nothing changes when one fails. A row without nulls has all required values.
+            if (d->wStore->HasNull(d->wSlot)) {
+                for (const auto& f : fields_) {
+                    if (f->Required && f->FieldKind == fkData && d->wStore->Col(f->StoreIndex()).IsNull(d->wSlot))
+                        throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
+                }
             }
             const int64_t self = state_ == dsEdit ? d->editRec : -1;
             if (d->active.Unique && d->HasDuplicate(d->active, *d->wStore, d->wSlot, self)) throw EKeyViolation(d->active.Name);
@@ -1112,7 +1320,9 @@ void TClientDataSet::Post()
     }
     auto& data = *d->data;
     uint32_t rec;
-    const int oldPos = d->pos;
+    // (a place still to be found belongs to the last posted row; an order with pending rows
+    // has no view and is not the natural order, which are the only users of the old place)
+    const int oldPos = d->pos.Deferred() ? -1 : d->pos.Raw();
     if (state_ == dsEdit) {
         rec = uint32_t(d->editRec);
         if (logChanges_) {
@@ -1166,12 +1376,18 @@ void TClientDataSet::Post()
     editTarget_.Modified = false;
     d->editRec = -1;
     d->calcDirty = true;
-    const int p = PositionOf(*d, rec);
-    const int n = int(d->View().size());
-    // A row that no longer passes the filter leaves the view; the cursor stays at its place.
-    d->pos = p >= 0 ? p : std::min(std::max(oldPos, 0), n - 1);
-    eof_ = n == 0;
-    bof_ = n == 0;
+    if (!d->active.Pending.empty()) {
+        // Posted under an index among rows not merged yet: its place is found when asked for.
+        d->pos.Defer(rec);
+        eof_ = bof_ = false;
+    } else {
+        const int p = PositionOf(*d, rec);
+        const int n = int(d->View().size());
+        // A row that no longer passes the filter leaves the view; the cursor stays at its place.
+        d->pos = p >= 0 ? p : std::min(std::max(oldPos, 0), n - 1);
+        eof_ = n == 0;
+        bof_ = n == 0;
+    }
     NOTIFY(StateChanged);
     NOTIFY(DataChanged);
     if (AfterPost) AfterPost(*this);
@@ -1746,6 +1962,11 @@ static bool ReconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         }
         info.OrigSlot = -1;
     }
+    // Rows inserted and deleted again had nothing to send; once the rest is applied their
+    // steps leave the log too (undoing them would bring back a row the server never saw).
+    if (othersApplied)
+        for (uint32_t r = 0; r < data.Recs.size(); ++r)
+            if (data.Recs[r].Status == rsGone) settled[r] = any = true;
     if (!any) return errors.empty();
     data.Undo.erase(std::remove_if(data.Undo.begin(), data.Undo.end(), [&](const TUndo& u) { return settled[u.Rec]; }),
                     data.Undo.end());
@@ -1818,6 +2039,7 @@ void TClientDataSet::SetState(TDataSetState s)
 void TClientDataSet::UpdatePlain()
 {
     editTarget_.Plain = !d->hasCalc && (d->observers.empty() || disableCount_ > 0);
+    editTarget_.PlainStore = editTarget_.Plain ? editTarget_.Store : nullptr;
 }
 
 void TClientDataSet::DisableControls()
@@ -1854,7 +2076,7 @@ size_t TClientDataSet::MemoryBytes() const
     const auto& data = *d->data;
     size_t n = data.Cur.MemoryBytes() + data.Old.MemoryBytes();
     n += data.Recs.capacity() * sizeof(TRecInfo) + data.Undo.capacity() * sizeof(TUndo);
-    n += d->active.Rows.capacity() * 4 + d->view.capacity() * 4;
+    n += d->active.Rows.capacity() * 4 + d->active.Pending.capacity() * 4 + d->view.capacity() * 4;
     for (const auto& u : d->uniques) n += u.Rows.capacity() * 4;
     return n;
 }

@@ -28,7 +28,11 @@ struct TEditTarget {
     char* Row = nullptr;  // the row's bytes (rows never move while they live)
     bool Plain = false;
     bool Modified = false;
+    TRowStore* PlainStore = nullptr;  // Store while editing with Plain set, else null
 };
+
+// Target of fields that belong to no dataset: never plain, so setters take the checked path.
+inline TEditTarget gDetachedEditTarget;
 
 enum TFieldType {
     ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
@@ -152,8 +156,7 @@ public:
 
     ZELT_HOT void SetAsString(const QString& v)
     {
-        if (TColumn* c = PlainColumn();
-            c && c->Kind() == TStorageKind::String && (v.size() <= Size || dataType_ == ftMemo || dataType_ == ftWideMemo)) {
+        if (TColumn* c = PlainColumn(); c && (fast_ & fastString) && (v.size() <= Size || (fast_ & fastUnbounded))) {
             c->PutString(edit_->Row, v);
             edit_->Modified = true;
             return;
@@ -162,31 +165,30 @@ public:
     }
     ZELT_HOT void SetAsInteger(int v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int32) { c->Put<int32_t>(edit_->Row, v); edit_->Modified = true; return; }
+        if (TColumn* c = PlainColumn(); c && (fast_ & fastInt32)) { c->Put<int32_t>(edit_->Row, v); edit_->Modified = true; return; }
         SetAsLargeInt(v);
     }
     ZELT_HOT void SetAsLargeInt(qint64 v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int64) { c->Put<int64_t>(edit_->Row, v); edit_->Modified = true; return; }
+        if (TColumn* c = PlainColumn(); c && (fast_ & fastInt64)) { c->Put<int64_t>(edit_->Row, v); edit_->Modified = true; return; }
         SetAsLargeIntSlow(v);
     }
     ZELT_HOT void SetAsFloat(double v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && std::isfinite(v) && dataType_ != ftBCD &&
-                                        dataType_ != ftFMTBcd)
+        if (TColumn* c = PlainColumn(); c && (fast_ & fastFloat) && std::isfinite(v))
             { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
         SetAsFloatSlow(v);
     }
     void SetAsCurrency(double v) { SetAsFloat(v); }
     ZELT_HOT void SetAsDateTime(TDateTime v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Double && IsDateKind() && std::isfinite(v))
+        if (TColumn* c = PlainColumn(); c && (fast_ & fastDate) && std::isfinite(v))
             { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
         SetAsDateTimeSlow(v);
     }
     ZELT_HOT void SetAsBoolean(bool v)
     {
-        if (TColumn* c = PlainColumn(); c && c->Kind() == TStorageKind::Int8) { c->Put<int8_t>(edit_->Row, v ? 1 : 0); edit_->Modified = true; return; }
+        if (TColumn* c = PlainColumn(); c && (fast_ & fastInt8)) { c->Put<int8_t>(edit_->Row, v ? 1 : 0); edit_->Modified = true; return; }
         SetAsBooleanSlow(v);
     }
     void SetAsVariant(const QVariant& v);
@@ -201,16 +203,32 @@ public:
     int StoreIndex() const { return store_; }
 
 protected:
-    explicit TField(TFieldType t) : dataType_(t) {}
+    explicit TField(TFieldType t) : dataType_(t), fast_(FastWritesOf(t)) {}
 
 private:
     friend class TClientDataSet;
     // The edit buffer's column when a plain data field can be written without checks beyond these.
+    // (A plain target means the dataset has no calculated or lookup fields, so this is a data field.)
     TColumn* PlainColumn() const
     {
-        if (!edit_ || !edit_->Store || !edit_->Plain || FieldKind != fkData || ReadOnly || OnValidate || OnChange)
-            return nullptr;
-        return &edit_->Store->Col(store_);
+        TRowStore* s = edit_->PlainStore;
+        if (!s || ReadOnly || OnValidate || OnChange) return nullptr;
+        return &s->Col(store_);
+    }
+    // Which typed setters may write a value of the field's type straight into its column.
+    enum : uint8_t { fastInt32 = 1, fastInt64 = 2, fastFloat = 4, fastDate = 8, fastInt8 = 16, fastString = 32, fastUnbounded = 64 };
+    static uint8_t FastWritesOf(TFieldType t)
+    {
+        switch (StorageOf(t)) {
+        case TStorageKind::Int32: return fastInt32;
+        case TStorageKind::Int64: return fastInt64;
+        case TStorageKind::Int8: return fastInt8;
+        case TStorageKind::Double:
+            if (t == ftBCD || t == ftFMTBcd) return 0;
+            return uint8_t(fastFloat | (IsDateType(t) ? fastDate : 0));
+        case TStorageKind::String: return uint8_t(fastString | (t == ftMemo || t == ftWideMemo ? fastUnbounded : 0));
+        default: return 0;
+        }
     }
     bool IsDateKind() const { return dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime || dataType_ == ftTimeStamp; }
     void SetAsFloatSlow(double v);
@@ -226,8 +244,9 @@ private:
     void Changed();
 
     TFieldType dataType_;
+    uint8_t fast_;
     TClientDataSet* dataSet_ = nullptr;
-    TEditTarget* edit_ = nullptr;
+    TEditTarget* edit_ = &gDetachedEditTarget;
     int store_ = -1;
     QString displayLabel_;
     int displayWidth_ = 0;

@@ -74,12 +74,15 @@ void TColumn::CopyValue(uint32_t dst, const TColumn& src, uint32_t srcSlot)
 TRowStore::TRowStore(const std::vector<TStorageKind>& kinds)
 {
     nullBytes_ = uint32_t((kinds.size() + 7) / 8);
+    lastNullMask_ = kinds.size() % 8 ? uint8_t((1u << (kinds.size() % 8)) - 1) : uint8_t(0xff);
     uint32_t offset = nullBytes_;
     cols_.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) {
         TColumn& c = cols_[i];
         c.kind_ = kinds[i];
         c.index_ = uint16_t(i);
+        c.nullByte_ = uint16_t(i >> 3);
+        c.nullBit_ = uint8_t(1u << (i & 7));
         c.offset_ = offset;
         offset += WidthOf(kinds[i]);
         if (c.IsText()) textCols_.push_back(uint16_t(i));
@@ -94,6 +97,7 @@ void TRowStore::CopyFrom(const TRowStore& o)
     textCols_ = o.textCols_;
     stride_ = o.stride_;
     nullBytes_ = o.nullBytes_;
+    lastNullMask_ = o.lastNullMask_;
     rows_ = o.rows_;
     rowBlocks_.clear();
     const size_t rowBytes = size_t(kRowsPerBlock) * stride_;
@@ -117,7 +121,7 @@ void TRowStore::CopyFrom(const TRowStore& o)
 TRowStore::TRowStore(const TRowStore& o) { CopyFrom(o); }
 
 TRowStore::TRowStore(TRowStore&& o) noexcept
-    : cols_(std::move(o.cols_)), textCols_(std::move(o.textCols_)), stride_(o.stride_), nullBytes_(o.nullBytes_),
+    : cols_(std::move(o.cols_)), textCols_(std::move(o.textCols_)), stride_(o.stride_), nullBytes_(o.nullBytes_), lastNullMask_(o.lastNullMask_),
       rows_(o.rows_), rowBlocks_(std::move(o.rowBlocks_)), poolBlocks_(std::move(o.poolBlocks_)),
       poolBlockUnits_(std::move(o.poolBlockUnits_)), poolBlock_(o.poolBlock_), poolUsed_(o.poolUsed_),
       poolUnits_(o.poolUnits_)
@@ -142,6 +146,7 @@ TRowStore& TRowStore::operator=(TRowStore&& o) noexcept
         textCols_ = std::move(o.textCols_);
         stride_ = o.stride_;
         nullBytes_ = o.nullBytes_;
+    lastNullMask_ = o.lastNullMask_;
         rows_ = o.rows_;
         rowBlocks_ = std::move(o.rowBlocks_);
         poolBlocks_ = std::move(o.poolBlocks_);

@@ -35,7 +35,7 @@ public:
     void Put(char* row, T v) const
     {
         std::memcpy(row + offset_, &v, sizeof(T));
-        row[index_ >> 3] = char(uint8_t(row[index_ >> 3]) & ~uint8_t(1u << (index_ & 7)));
+        row[nullByte_] = char(uint8_t(row[nullByte_]) & ~nullBit_);
     }
     QByteArray GetBytes(uint32_t slot) const;
 
@@ -56,6 +56,8 @@ private:
     uint32_t offset_ = 0;
     uint16_t index_ = 0;
     TStorageKind kind_ = TStorageKind::Int32;
+    uint8_t nullBit_ = 1;    // 1 << (index_ & 7)
+    uint16_t nullByte_ = 0;  // index_ >> 3
 };
 
 class TRowStore {
@@ -71,6 +73,15 @@ public:
     TRowStore& operator=(TRowStore&& o) noexcept;
 
     uint32_t RowCount() const { return rows_; }
+    // Whether any value of the row is null (one bit per column, tested a byte at a time).
+    bool HasNull(uint32_t slot) const
+    {
+        if (nullBytes_ == 0) return false;
+        const char* row = Row(slot);
+        for (uint32_t i = 0; i + 1 < nullBytes_; ++i)
+            if (row[i]) return true;
+        return uint8_t(row[nullBytes_ - 1]) & lastNullMask_;
+    }
     int ColumnCount() const { return int(cols_.size()); }
     TColumn& Col(int i) { return cols_[size_t(i)]; }
     const TColumn& Col(int i) const { return cols_[size_t(i)]; }
@@ -114,6 +125,7 @@ private:
     std::vector<uint16_t> textCols_;
     uint32_t stride_ = 0;
     uint32_t nullBytes_ = 0;
+    uint8_t lastNullMask_ = 0;  // bits of the last null byte that belong to columns
     uint32_t rows_ = 0;
     std::vector<std::unique_ptr<char[]>> rowBlocks_;
     std::vector<std::unique_ptr<char16_t[]>> poolBlocks_;
@@ -126,13 +138,12 @@ private:
 inline const char* TColumn::At(uint32_t slot) const { return static_cast<const TRowStore*>(store_)->Row(slot); }
 inline char* TColumn::At(uint32_t slot) { return store_->Row(slot); }
 
-inline bool TColumn::IsNull(uint32_t slot) const { return (uint8_t(At(slot)[index_ >> 3]) >> (index_ & 7)) & 1u; }
+inline bool TColumn::IsNull(uint32_t slot) const { return uint8_t(At(slot)[nullByte_]) & nullBit_; }
 
 inline void TColumn::SetNull(uint32_t slot, bool null)
 {
-    char& b = At(slot)[index_ >> 3];
-    const uint8_t bit = uint8_t(1u << (index_ & 7));
-    b = char(null ? (uint8_t(b) | bit) : (uint8_t(b) & ~bit));
+    char& b = At(slot)[nullByte_];
+    b = char(null ? (uint8_t(b) | nullBit_) : (uint8_t(b) & ~nullBit_));
 }
 
 inline int64_t TColumn::GetInt(uint32_t slot) const
@@ -194,7 +205,7 @@ inline void TColumn::PutString(char* row, QStringView v)
     const uint32_t len = uint32_t(v.size());
     uint32_t ref[2];
     std::memcpy(ref, row + offset_, 8);
-    const bool wasNull = (uint8_t(row[index_ >> 3]) >> (index_ & 7)) & 1u;
+    const bool wasNull = uint8_t(row[nullByte_]) & nullBit_;
     if (wasNull || len > ref[1] || ref[1] == 0) {
         if (len == 0) ref[0] = 0;
         else if (s.poolBlock_ >= 0 && len <= (1u << TRowStore::kPoolShift) / 4 &&
@@ -208,7 +219,7 @@ inline void TColumn::PutString(char* row, QStringView v)
     if (len) std::memcpy(s.Text(ref[0]), v.utf16(), size_t(len) * 2);
     ref[1] = len;
     std::memcpy(row + offset_, ref, 8);
-    row[index_ >> 3] = char(uint8_t(row[index_ >> 3]) & ~uint8_t(1u << (index_ & 7)));
+    row[nullByte_] = char(uint8_t(row[nullByte_]) & ~nullBit_);
 }
 
 // Orders two stored values of columns of the same kind: null first, then by value.
