@@ -1,0 +1,149 @@
+#pragma once
+// The session of the client process: who works, in which company and
+// dealership, against which server and database, and the settings the other
+// programs of the product family keep in the same session. One instance, the
+// global `Aplicacao`, created by the main window at start-up.
+//
+// Every property is read as `Nome()` and written as `SetNome(valor)`. The
+// property list is the table of uAplicacaoPropriedades.h. A mirroring write
+// stores the value and, once the user has logged in (`JaLogou`), calls the
+// proxy member of the same name on `xPbAplicacaoSC`; store-only and field
+// writes never send. At login the whole session goes up in one call
+// (`AtualizaAplicacaoServer`).
+//
+// Main thread only.
+#include <QList>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "client/session/uAplicacaoPropriedades.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DateTime.h"
+
+class TAplicacaoServerClient;
+class TMensagemWebPergunta;     // the question in progress of the web front end
+class TMensagemWebConfirmacao;  // the answer received from it
+
+// The user found for a federated sign-in.
+struct TUsuarioAutenticacaoFederada {
+    int Usuario = -1;
+    QString Login;
+    QString Passwd;
+    bool operator==(const TUsuarioAutenticacaoFederada&) const = default;
+};
+
+enum class TMarca {
+    tmNone, tmFiat, tmMercedes, tmGM, tmHyundai, tmNissan, tmToyota, tmAudi, tmJeep,
+    tmChrysler, tmVolkswagen, tmBYD, tmCHER, tmCH, tmCAOA, tmCHE,
+};
+
+enum class TTipoMarca { ttmNone, ttmMaquinas, ttmAutomoveis, ttmCaminhoes, ttmMotos, ttmTratores, ttmPostos };
+
+// Defaults of the session that are secrets of an installation: the database
+// password and the database user. Settings with the shipped values; an
+// installation replaces them in its settings file. Never written to logs or
+// error texts.
+struct TAplicacaoPadroes {
+    QString SenhadoBanco = QStringLiteral("plovertaxim");
+    QString UsuarioOracle = QStringLiteral("VKR");
+
+    // Reads the group "Sessao" (SenhadoBanco, UsuarioOracle); missing keys keep
+    // their current value.
+    void Load(QSettings& settings);
+    // The process-wide defaults a new session takes.
+    static TAplicacaoPadroes& Atual();
+};
+
+// The kinds of property values.
+namespace aplicacao_tipo {
+using Texto = QString;
+using Inteiro = int;
+using Logico = bool;
+using Real = double;
+using DataHora = TDateTime;
+using ListaTexto = QStringList;
+using UsuarioFederado = TUsuarioAutenticacaoFederada;
+using PerguntaWeb = TMensagemWebPergunta*;
+using ConfirmacaoWeb = TMensagemWebConfirmacao*;
+}  // namespace aplicacao_tipo
+
+// A property as the table describes it, for code that walks the properties by
+// name (the server's mirror, tests).
+struct TPropriedadeAplicacao {
+    enum class Tipo { Texto, Inteiro, Logico, Real, DataHora, ListaTexto, UsuarioFederado, PerguntaWeb, ConfirmacaoWeb };
+    enum class Escrita { ESPELHA, ESPELHA_DATA, ESPECIAL, GRAVA, CAMPO, LEITURA };
+    const char* Nome;
+    Tipo TipoValor;
+    Escrita Acesso;
+    const char* Membro;  // the proxy member a mirroring write calls; empty otherwise
+    bool Espelha() const { return Acesso == Escrita::ESPELHA || Acesso == Escrita::ESPELHA_DATA || Acesso == Escrita::ESPECIAL; }
+};
+
+class TAplicacao : public QObject {
+public:
+    explicit TAplicacao(QObject* AOwner = nullptr);
+    ~TAplicacao() override;
+
+    // Public fields.
+    bool JaLogou = false;
+    TAplicacaoServerClient* xPbAplicacaoSC = nullptr;  // not owned
+    // The update buffer of the session upload: an in-memory dataset without a
+    // change log, open from construction, with the columns VARIAVEL (text of
+    // 50), VALORS (text), VALORF (float), VALORB (flag) and VALORD (date-time).
+    TClientDataSet cdsPbAtualiza{QStringLiteral("cdsPbAtualiza")};
+    bool JaCriouDM = false;
+    QList<int> LstMenuSempreVisivel;  // sorted ascending
+    QStringList lstServers;
+
+    // The properties: `Nome()` reads, `SetNome(v)` writes.
+#define ZELT_APL_DECL_READ_CAMPO(T, N) \
+    aplicacao_tipo::T N() const { return f##N; }
+#define ZELT_APL_DECL_READ_CALCULA(T, N) aplicacao_tipo::T N() const;
+#define ZELT_APL_DECL_WRITE_ESPELHA(T, N) void Set##N(const aplicacao_tipo::T& valor);
+#define ZELT_APL_DECL_WRITE_ESPELHA_DATA(T, N) void Set##N(const aplicacao_tipo::T& valor);
+#define ZELT_APL_DECL_WRITE_ESPECIAL(T, N) void Set##N(const aplicacao_tipo::T& valor);
+#define ZELT_APL_DECL_WRITE_GRAVA(T, N) \
+    void Set##N(const aplicacao_tipo::T& valor) { f##N = valor; }
+#define ZELT_APL_DECL_WRITE_CAMPO(T, N) \
+    void Set##N(const aplicacao_tipo::T& valor) { f##N = valor; }
+#define ZELT_APL_DECL_WRITE_LEITURA(T, N)
+#define ZELT_APL_DECL(T, N, D, R, W, M) ZELT_APL_DECL_READ_##R(T, N) ZELT_APL_DECL_WRITE_##W(T, N)
+    ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_DECL)
+#undef ZELT_APL_DECL
+
+    // The dealership's brand and brand type as enumeration values, and the
+    // questions on them (tmNone and ttmNone answer for any).
+    TMarca Get_Marca() const;
+    bool Get_Marca(TMarca AMarca, TTipoMarca ATipoMarca) const;
+    TTipoMarca Get_TipoMarca() const;
+    bool Get_TipoMarca(TTipoMarca ATipoMarca) const;
+
+    // The session upload: one row into the buffer; the whole session at login.
+    void LancaAtualizacao(const QString& pVariavel, const QString& pTipo, const QVariant& pValor);
+    void AtualizaAplicacaoServer();
+
+    // The properties by name, in declaration order.
+    static const QList<TPropriedadeAplicacao>& Propriedades();
+    static const TPropriedadeAplicacao* Propriedade(const QString& nome);
+    // The value of a property read by name (its read accessor); an invalid
+    // QVariant for an unknown name and for the properties of other types.
+    QVariant Valor(const QString& nome) const;
+
+private:
+    TAplicacaoServerClient& Proxy() const;
+    void TrocaIcone() const;
+
+#define ZELT_APL_FIELD(T, N, D, R, W, M) aplicacao_tipo::T f##N = D;
+    ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_FIELD)
+#undef ZELT_APL_FIELD
+
+    // The creation defaults the upload compares with.
+    QString fPadraoSenhadoBanco;
+    QString fPadraoUsuarioOracle;
+};
+
+// The session of the process.
+extern TAplicacao* Aplicacao;

@@ -1,0 +1,228 @@
+#include "server/modules/TAplicacaoServer.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
+#include "platform/data/Formats.h"
+#include "platform/net/ProviderPacket.h"
+#include "server/core/AppServer.h"
+#include "server/core/Session.h"
+
+namespace server {
+
+void AplicacaoServerSettings::Load(QSettings& settings)
+{
+    settings.beginGroup(QStringLiteral("Aplicacao"));
+    UsuarioOracle = settings.value(QStringLiteral("UsuarioOracle"), UsuarioOracle).toString();
+    DtaCompilacao = settings.value(QStringLiteral("DtaCompilacao"), DtaCompilacao).toString();
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("NFe"));
+    for (const QString& key : settings.childKeys())
+        Valores.insert(key, settings.value(key));
+    settings.endGroup();
+}
+
+TAplicacaoServer::TAplicacaoServer(Session& session, std::shared_ptr<const AplicacaoServerSettings> settings)
+    : TAplicacaoServerStub(session)
+{
+    // What this server knows before the client stores anything. A value the
+    // session already holds (the class is created once per session) stays.
+    const ServerConfig& c = session.Server().Config();
+    const AplicacaoServerSettings padrao;
+    const AplicacaoServerSettings& s = settings ? *settings : padrao;
+    QVariantMap inicial = s.Valores;
+    inicial.insert(QStringLiteral("BancoDados"), c.DatabaseKind);
+    inicial.insert(QStringLiteral("DriverBanco"), c.DatabaseDriver);
+    inicial.insert(QStringLiteral("DataBase"), c.DatabaseName);
+    inicial.insert(QStringLiteral("Espelhado"), c.Mirrored);
+    inicial.insert(QStringLiteral("Porta"), QString::number(session.Server().Port()));
+    inicial.insert(QStringLiteral("UsuarioOracle"), s.UsuarioOracle);
+    inicial.insert(QStringLiteral("DtaCompilacao"), s.DtaCompilacao);
+    QVariantMap& valores = session.Values;
+    for (auto it = inicial.cbegin(); it != inicial.cend(); ++it)
+        if (!valores.contains(it.key()))
+            valores.insert(it.key(), it.value());
+}
+
+QVariant TAplicacaoServer::Le(const char* propriedade) const
+{
+    return GetSession().Values.value(QLatin1String(propriedade));
+}
+
+void TAplicacaoServer::Grava(const char* propriedade, QVariant valor)
+{
+    GetSession().Values.insert(QLatin1String(propriedade), std::move(valor));
+}
+
+namespace {
+
+// The session value in the kind a getter answers. Values from the session
+// upload arrive in the column of their row's kind (a text property may come up
+// as a number), values from the configuration as text. The error names the
+// member, never the value (it may be a password).
+[[noreturn]] void Inconvertivel(const char* membro, const char* tipo)
+{
+    throw EServerError(QStringLiteral("TAplicacaoServer.%1: o valor da sessão não é %2.")
+                           .arg(QLatin1String(membro), QLatin1String(tipo)));
+}
+
+bool EhTexto(const QVariant& v)
+{
+    return v.metaType().id() == QMetaType::QString;
+}
+
+QString ComoTexto(const QVariant& v, const char*)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return FloatToStr(v.toDouble());
+    case QMetaType::QDateTime:
+        return DateTimeToStr(FromQDateTime(v.toDateTime()));
+    default:
+        return v.toString();
+    }
+}
+
+double ComoReal(const QVariant& v, const char* membro)
+{
+    if (v.isNull())
+        return 0;
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return FromQDateTime(v.toDateTime());
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    if (!ok && EhTexto(v))
+        ok = TryStrToFloat(v.toString(), d);
+    if (!ok || !std::isfinite(d))
+        Inconvertivel(membro, "um número");
+    return d;
+}
+
+int ComoInteiro(const QVariant& v, const char* membro)
+{
+    const double d = ComoReal(v, membro);
+    const double r = std::round(d);
+    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+        Inconvertivel(membro, "um número inteiro");
+    return int(r);
+}
+
+bool ComoLogico(const QVariant& v, const char* membro)
+{
+    if (v.isNull())
+        return false;
+    if (EhTexto(v)) {
+        const QString t = v.toString().trimmed().toUpper();
+        if (t == u"TRUE" || t == u"S" || t == u"1")
+            return true;
+        if (t == u"FALSE" || t == u"N" || t == u"0" || t.isEmpty())
+            return false;
+        Inconvertivel(membro, "um valor lógico");
+    }
+    return v.toBool();
+}
+
+TDateTime ComoDataHora(const QVariant& v, const char* membro)
+{
+    if (EhTexto(v)) {
+        TDateTime t = 0;
+        if (v.toString().trimmed().isEmpty())
+            return 0;
+        if (!TryStrToDateTime(v.toString(), t))
+            Inconvertivel(membro, "uma data");
+        return t;
+    }
+    return ComoReal(v, membro);
+}
+
+}  // namespace
+
+#define ZELT_APL_SRV_DEF_SET(M, P, T) \
+    void TAplicacaoServer::M(T fValor) { Grava(#P, QVariant(fValor)); }
+#define ZELT_APL_SRV_DEF_SET_TEXTO(M, P) ZELT_APL_SRV_DEF_SET(M, P, const QString&)
+#define ZELT_APL_SRV_DEF_SET_LOGICO(M, P) ZELT_APL_SRV_DEF_SET(M, P, bool)
+#define ZELT_APL_SRV_DEF_SET_INTEIRO(M, P) ZELT_APL_SRV_DEF_SET(M, P, int)
+#define ZELT_APL_SRV_DEF_SET_REAL(M, P) ZELT_APL_SRV_DEF_SET(M, P, double)
+#define ZELT_APL_SRV_DEF_SET_DATAHORA(M, P) ZELT_APL_SRV_DEF_SET(M, P, TDateTime)
+#define ZELT_APL_SRV_DEF_GET(M, P, T, C) \
+    T TAplicacaoServer::M() { return C(Le(#P), #M); }
+#define ZELT_APL_SRV_DEF_GET_TEXTO(M, P) ZELT_APL_SRV_DEF_GET(M, P, QString, ComoTexto)
+#define ZELT_APL_SRV_DEF_GET_LOGICO(M, P) ZELT_APL_SRV_DEF_GET(M, P, bool, ComoLogico)
+#define ZELT_APL_SRV_DEF_GET_INTEIRO(M, P) ZELT_APL_SRV_DEF_GET(M, P, int, ComoInteiro)
+#define ZELT_APL_SRV_DEF_GET_REAL(M, P) ZELT_APL_SRV_DEF_GET(M, P, double, ComoReal)
+#define ZELT_APL_SRV_DEF_GET_DATAHORA(M, P) ZELT_APL_SRV_DEF_GET(M, P, TDateTime, ComoDataHora)
+ZELT_APLICACAO_SERVER_SET_TEXTO(ZELT_APL_SRV_DEF_SET_TEXTO)
+ZELT_APLICACAO_SERVER_SET_LOGICO(ZELT_APL_SRV_DEF_SET_LOGICO)
+ZELT_APLICACAO_SERVER_SET_INTEIRO(ZELT_APL_SRV_DEF_SET_INTEIRO)
+ZELT_APLICACAO_SERVER_SET_REAL(ZELT_APL_SRV_DEF_SET_REAL)
+ZELT_APLICACAO_SERVER_SET_DATAHORA(ZELT_APL_SRV_DEF_SET_DATAHORA)
+ZELT_APLICACAO_SERVER_GET_TEXTO(ZELT_APL_SRV_DEF_GET_TEXTO)
+ZELT_APLICACAO_SERVER_GET_LOGICO(ZELT_APL_SRV_DEF_GET_LOGICO)
+ZELT_APLICACAO_SERVER_GET_INTEIRO(ZELT_APL_SRV_DEF_GET_INTEIRO)
+ZELT_APLICACAO_SERVER_GET_REAL(ZELT_APL_SRV_DEF_GET_REAL)
+ZELT_APLICACAO_SERVER_GET_DATAHORA(ZELT_APL_SRV_DEF_GET_DATAHORA)
+
+bool TAplicacaoServer::AtualizaVariaveis(const QVariant& pcdsAtualiza)
+{
+    if (pcdsAtualiza.metaType().id() != QMetaType::QByteArray)
+        throw EServerError(QStringLiteral("TAplicacaoServer.AtualizaVariaveis: esperado o pacote de dados das variáveis."));
+    net::PacketTable t;
+    try {
+        t = net::DecodePacket(pcdsAtualiza.toByteArray());
+    } catch (const Exception& e) {
+        // A bad packet is an error of this call, not of the connection.
+        throw EServerError(QStringLiteral("TAplicacaoServer.AtualizaVariaveis: %1").arg(e.Message));
+    }
+    const int nome = t.FieldIndex(QStringLiteral("VARIAVEL"));
+    if (nome < 0)
+        throw EServerError(QStringLiteral("TAplicacaoServer.AtualizaVariaveis: o pacote não tem a coluna VARIAVEL."));
+    const int colunas[] = {t.FieldIndex(QStringLiteral("VALORS")), t.FieldIndex(QStringLiteral("VALORF")),
+                           t.FieldIndex(QStringLiteral("VALORB")), t.FieldIndex(QStringLiteral("VALORD"))};
+
+    // Read every row first, then store: a packet that cannot be read changes
+    // nothing.
+    QList<QPair<QString, QVariant>> linhas;
+    bool todas = true;
+    for (const QVariantList& row : t.Rows) {
+        const QString variavel = nome < row.size() ? row[nome].toString().trimmed() : QString();
+        if (variavel.isEmpty() || variavel.size() > 50) {
+            todas = false;
+            continue;
+        }
+        QVariant valor;
+        for (const int c : colunas)
+            if (c >= 0 && c < row.size() && !row[c].isNull()) {
+                valor = row[c];
+                break;
+            }
+        if (valor.metaType().id() == QMetaType::QDateTime)
+            valor = FromQDateTime(valor.toDateTime());
+        linhas.append({variavel, valor});
+    }
+    QVariantMap& valores = GetSession().Values;
+    for (const auto& [variavel, valor] : linhas)
+        valores.insert(variavel, valor);
+    return todas;
+}
+
+void TAplicacaoServer::EncerraPID(const QString&)
+{
+    throw EServerError(QStringLiteral("EncerraPID não é permitido neste servidor: nenhum processo foi encerrado."));
+}
+
+void TAplicacaoServer::ExecutaComandoWinAdm(const QString&, const QString&)
+{
+    throw EServerError(QStringLiteral("ExecutaComandoWinAdm não é permitido neste servidor: nenhum comando foi executado."));
+}
+
+void RegisterTAplicacaoServer(ServerClassRegistry& registry, std::shared_ptr<const AplicacaoServerSettings> settings)
+{
+    registry.Register(TAplicacaoServerStub::ClassName(), [settings](Session& s) {
+        return std::unique_ptr<ServerClass>(std::make_unique<TAplicacaoServer>(s, settings));
+    });
+}
+
+}  // namespace server

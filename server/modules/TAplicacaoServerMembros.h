@@ -1,0 +1,372 @@
+#pragma once
+// The setters and getters of TAplicacaoServer with the session value each one
+// serves, by kind, in the order of the method table:
+//
+//   X(membro, valor da sessão)
+//
+// The names are those of the session properties, save where the member is
+// named otherwise (txtContingenciaNFe serves DiretorioTxtContigencia,
+// BiTributacao serves Bitributacao; DtaCompilacao is the server's own value).
+
+// clang-format off
+#define ZELT_APLICACAO_SERVER_SET_TEXTO(X) \
+    X(SetLocalServidor, LocalServidor) \
+    X(SetConexao, Conexao) \
+    X(SetVersaoBD, VersaoBD) \
+    X(SetReleaseBD, ReleaseBD) \
+    X(SetBancoDados, BancoDados) \
+    X(SetDataBase, DataBase) \
+    X(SetEspelhado, Espelhado) \
+    X(SetPorta, Porta) \
+    X(SetIP, IP) \
+    X(SetDirAtualizacao, DirAtualizacao) \
+    X(SetSenhadoBanco, SenhadoBanco) \
+    X(SetDriverBanco, DriverBanco) \
+    X(SetsPbMsgTarvekWeb, sPbMsgTarvekWeb) \
+    X(SetRedirecionador, Redirecionador) \
+    X(SetUsuarioOracle, UsuarioOracle) \
+    X(SetDataProcessamento, DataProcessamento) \
+    X(SetRamalUsuario, RamalUsuario) \
+    X(SetNomeUsuario, NomeUsuario) \
+    X(SetLoginUsuario, LoginUsuario) \
+    X(SetStatusUsuario, StatusUsuario) \
+    X(SetLoginPadrao, LoginPadrao) \
+    X(SetSenhaPadrao, SenhaPadrao) \
+    X(SetModalidade, Modalidade) \
+    X(SetDataLembrar, DataLembrar) \
+    X(SetDataPreAgendado, DataPreAgendado) \
+    X(SetDataToleranciaPre, DataToleranciaPre) \
+    X(SetDataToleranciaLem, DataToleranciaLem) \
+    X(SetNomeEmpresa, NomeEmpresa) \
+    X(SetRazaoSocial, RazaoSocial) \
+    X(SetNomeFantasia, NomeFantasia) \
+    X(SetCNPJ, CNPJ) \
+    X(SetMarca, Marca) \
+    X(SetTipoMarca, TipoMarca) \
+    X(SetRevendaMontadora, RevendaMontadora) \
+    X(SetDirArquivos, DirArquivos) \
+    X(SetStrMensagem, StrMensagem) \
+    X(SetNomeArquivoLog, NomeArquivoLog) \
+    X(SetDirArquivosExportacao, DirArquivosExportacao) \
+    X(SetDirAtualizacaoScript, DirAtualizacaoScript) \
+    X(SetUFRevenda, UFRevenda) \
+    X(SetExtensao_agendaProc, Extensao_agendaProc) \
+    X(SetArquivoEIS, ArquivoEIS) \
+    X(SetSenhaEIS, SenhaEIS) \
+    X(SetAnoMesEIS, AnoMesEIS) \
+    X(SetEmpresaUsuEIS, EmpresaUsuEIS) \
+    X(SetRevendaUsuEIS, RevendaUsuEIS) \
+    X(SetModuloEIS, ModuloEIS) \
+    X(SetModulosEIS, ModulosEIS) \
+    X(SetVersaoEIS, VersaoEIS) \
+    X(SetEmpRevAutoEIS, EmpRevAutoEIS) \
+    X(SetDes_Politica_1, Des_Politica_1) \
+    X(SetDes_Politica_2, Des_Politica_2) \
+    X(SetDes_Politica_3, Des_Politica_3) \
+    X(SetDes_Politica_4, Des_Politica_4) \
+    X(SetPolitica_Unica, Politica_Unica) \
+    X(SetUsuarioGWM, UsuarioGWM) \
+    X(SetSenhaGWM, SenhaGWM) \
+    X(SetEditorPadrao, EditorPadrao) \
+    X(SetUF_do_Cliente, UF_do_Cliente) \
+    X(SetCalcula_ICMRet_Venda_DE, Calcula_ICMRet_Venda_DE) \
+    X(SetSistema, Sistema) \
+    X(SetAgendDest, AgendDest) \
+    X(SetAgendCamin, AgendCamin) \
+    X(SetMenuLoginAutomatico, MenuLoginAutomatico) \
+    X(SetProcessoLoginAutomatico, ProcessoLoginAutomatico) \
+    X(SetDtaUltTrocaSenha, DtaUltTrocaSenha) \
+    X(SetCaixa, Caixa) \
+    X(SetControlaECF_SC, ControlaECF_SC) \
+    X(SetBancoPadrao, BancoPadrao) \
+    X(SetMensagem_Cupom, Mensagem_Cupom) \
+    X(SetTextoNFiscal, TextoNFiscal) \
+    X(SetDiretorioCupomRemoto, DiretorioCupomRemoto) \
+    X(SetDiretorioRetornoTxt, DiretorioRetornoTxt) \
+    X(SetSepararNotasPecasST, SepararNotasPecasST) \
+    X(SetDiretorioReqHiperCard, DiretorioReqHiperCard) \
+    X(SetDiretorioRespHiperCard, DiretorioRespHiperCard) \
+    X(SetDiretorioReqGP, DiretorioReqGP) \
+    X(SetDiretorioRespGP, DiretorioRespGP) \
+    X(SetDiretorioReqTB, DiretorioReqTB) \
+    X(SetDiretorioRespTB, DiretorioRespTB) \
+    X(SetDiretorioReqSW, DiretorioReqSW) \
+    X(SetDiretorioRespSW, DiretorioRespSW) \
+    X(SetDiretorioBKP, DiretorioBKP) \
+    X(SetsPbDirCupons, sPbDirCupons) \
+    X(SetsPbNroLaudoPAFECF, sPbNroLaudoPAFECF) \
+    X(SetsPbCodigoMD5, sPbCodigoMD5) \
+    X(SetDiretorioXMLCupom, DiretorioXMLCupom) \
+    X(SetsPbContatoUltimoCupom, sPbContatoUltimoCupom) \
+    X(SetsPbNroUltimoCupom, sPbNroUltimoCupom) \
+    X(SetsPbTipoTranUltimoCupom, sPbTipoTranUltimoCupom) \
+    X(SetsPbTipoOSUltimoCupom, sPbTipoOSUltimoCupom) \
+    X(SetsPbOrigemUltimoCupom, sPbOrigemUltimoCupom) \
+    X(SetsPbFatOperacaoUltimoCupom, sPbFatOperacaoUltimoCupom) \
+    X(SetsPbTipoNFOSUltimoCupom, sPbTipoNFOSUltimoCupom) \
+    X(SetsPbOperacaoUltimoCupom, sPbOperacaoUltimoCupom) \
+    X(SetsPbSenhaUsuario, sPbSenhaUsuario) \
+    X(SetsPbGerarCupomFiscal, sPbGerarCupomFiscal) \
+    X(SetsPbCupomEmitidoOK, sPbCupomEmitidoOK) \
+    X(SetsPbNroImpressoraFiscal, sPbNroImpressoraFiscal) \
+    X(SetsPbNroSerieImpressoraFiscal, sPbNroSerieImpressoraFiscal) \
+    X(SetsPbModeloImpressoraFiscal, sPbModeloImpressoraFiscal) \
+    X(SetspbNomeArqReq9Anexo10, spbNomeArqReq9Anexo10) \
+    X(SetsPbNomeArqCriptografado, sPbNomeArqCriptografado) \
+    X(SetsPbContatoPV, sPbContatoPV) \
+    X(SetsPbNumeroOrcamentoPV, sPbNumeroOrcamentoPV) \
+    X(SetsPbNomeArquivoCupom, sPbNomeArquivoCupom) \
+    X(SetsPbMensagemRegEsp, sPbMensagemRegEsp) \
+    X(SetspbChavePublica, spbChavePublica) \
+    X(SetsPbChavePrivada, sPbChavePrivada) \
+    X(SetPastaArquivosBlocoX, PastaArquivosBlocoX) \
+    X(SetPastaArquivosBlocoXEstoq, PastaArquivosBlocoXEstoq) \
+    X(SetPastaArquivosBlocoXLog, PastaArquivosBlocoXLog) \
+    X(SetURL_API_ZELT, URL_API_ZELT) \
+    X(SetURLAzure, URLAzure) \
+    X(SetNomeLogXMLPPSo, NomeLogXMLPPSo) \
+    X(SetsPbUsaPISCOFINSVeicUsados, sPbUsaPISCOFINSVeicUsados) \
+    X(SetZeltTefPasta, ZeltTefPasta) \
+    X(SetZeltTefPastaReq, ZeltTefPastaReq) \
+    X(SetNfeCertificado, NfeCertificado) \
+    X(SetNfeTipoUtilizacao, NfeTipoUtilizacao) \
+    X(SetPathSchemaNfe, PathSchemaNfe) \
+    X(SetWsIntegracaoNfe, WsIntegracaoNfe) \
+    X(SetWsNfeCancelamento, WsNfeCancelamento) \
+    X(SetWsNfeConsultaProtocolo, WsNfeConsultaProtocolo) \
+    X(SetWsNfeEvento, WsNfeEvento) \
+    X(SetWsNfeInutilizacao, WsNfeInutilizacao) \
+    X(SetWsNfeRecepcao, WsNfeRecepcao) \
+    X(SetWsNfeRetRecepcao, WsNfeRetRecepcao) \
+    X(SetWsNfeStatusServico, WsNfeStatusServico) \
+    X(SetWsRecepcaoDpec, WsRecepcaoDpec) \
+    X(SetPathNfeEmitida, PathNfeEmitida) \
+    X(SetWsNfeCartaCorrecao, WsNfeCartaCorrecao) \
+    X(SetPasswordCertificado, PasswordCertificado) \
+    X(SetPathCertificado, PathCertificado) \
+    X(SetUrlPlenkoClient, UrlPlenkoClient) \
+    X(SetWsNfeCancelamentoSVC, WsNfeCancelamentoSVC) \
+    X(SetWsNfeCartaCorrecaoSVC, WsNfeCartaCorrecaoSVC) \
+    X(SetWsNfeConsultaProtocoloSVC, WsNfeConsultaProtocoloSVC) \
+    X(SetWsNfeEventoSVC, WsNfeEventoSVC) \
+    X(SetWsNfeInutilizacaoSVC, WsNfeInutilizacaoSVC) \
+    X(SetWsNfeRecepcaoSVC, WsNfeRecepcaoSVC) \
+    X(SetWsNfeRetRecepcaoSVC, WsNfeRetRecepcaoSVC) \
+    X(SetWsNfeStatusServicoSVC, WsNfeStatusServicoSVC) \
+    X(SetTipoContingenciaNFe, TipoContingenciaNFe) \
+    X(SettxtContingenciaNFe, DiretorioTxtContigencia) \
+    X(SetTipoContingenciaSVC, TipoContingenciaSVC) \
+    X(SetVersaoNfeOrigem, VersaoNfeOrigem) \
+    X(SetVersaoNfeSVC, VersaoNfeSVC) \
+    X(SetSincroniaNfeSVC, SincroniaNfeSVC) \
+    X(SetSincroniaNfeOrigem, SincroniaNfeOrigem) \
+    X(SetWsNfeDistribuicaoDFe, WsNfeDistribuicaoDFe) \
+    X(SetWsNfeDistribuicaoCTe, WsNfeDistribuicaoCTe) \
+    X(SetWsNfeManifestoDest, WsNfeManifestoDest) \
+    X(SetRevendaRodape, RevendaRodape) \
+    X(SetURLZeltDMS, URLZeltDMS) \
+    X(SetAPIZeltDMS, APIZeltDMS) \
+    X(SetNavegadorPadrao, NavegadorPadrao)
+
+#define ZELT_APLICACAO_SERVER_SET_LOGICO(X) \
+    X(SetMonitorSQLNaAbertura, MonitorSQLNaAbertura) \
+    X(SetUsuarioPadraoFirebird, UsuarioPadraoFirebird) \
+    X(SetIntegraICarros, IntegraICarros) \
+    X(SetInteresse_Obrigatorio, Interesse_Obrigatorio) \
+    X(SetInteresse_Gravado, Interesse_Gravado) \
+    X(SetRegime_Pecas_ST, Regime_Pecas_ST) \
+    X(SetTributa_IPI_Pecas, Tributa_IPI_Pecas) \
+    X(SetHomologacao, Homologacao) \
+    X(SetUsa_FordSEIS, Usa_FordSEIS) \
+    X(SetUsaPPSoJSON, UsaPPSoJSON) \
+    X(setImprimirDireto, ImprimirDireto) \
+    X(SetOcultoEIS, OcultoEIS) \
+    X(SetLogadoEIS, LogadoEIS) \
+    X(SetModificadoEIS, ModificadoEIS) \
+    X(SetAtualizacaoDiretaEIS, AtualizacaoDiretaEIS) \
+    X(SetConsideraMovCCustoEIS, ConsideraMovCCustoEIS) \
+    X(SetUsa_Politica_Preco, Usa_Politica_Preco) \
+    X(SetUsa_Preco_Pacote, Usa_Preco_Pacote) \
+    X(SetUsa_Preco_Edicao, Usa_Preco_Edicao) \
+    X(SetMostrarParametrosVW, MostrarParametrosVW) \
+    X(SetELoginAutomatico, ELoginAutomatico) \
+    X(SetEhPreVenda, EhPreVenda) \
+    X(SetEhNFJaEmitida, EhNFJaEmitida) \
+    X(SetUsuarioTrocaSenha, UsuarioTrocaSenha) \
+    X(SetUsuarioSenhaExpirada, UsuarioSenhaExpirada) \
+    X(SetUsaPAFECF, UsaPAFECF) \
+    X(SetbPbEhPafECF, bPbEhPafECF) \
+    X(SetbPbUsaTEF, bPbUsaTEF) \
+    X(SetAutenticaZeltDMS, AutenticaZeltDMS) \
+    X(SetbPbUsouUsaComprovanteNaoFiscalVinculado, bPbUsouUsaComprovanteNaoFiscalVinculado) \
+    X(SetHomologTEF, HomologTEF) \
+    X(SetEntraFrenteCaixa, EntraFrenteCaixa) \
+    X(SetEmiteCupomConcomitante, EmiteCupomConcomitante) \
+    X(SetEhEmissaoPreVendaRedZ, EhEmissaoPreVendaRedZ) \
+    X(SetehCupomConcomitante, ehCupomConcomitante) \
+    X(SetCondFinanc, CondFinanc) \
+    X(SetCondFatur, CondFatur) \
+    X(SetCondChequePre, CondChequePre) \
+    X(SetCondCartao, CondCartao) \
+    X(SetCod_Item, Cod_Item) \
+    X(SetChama_Bloqueto, Chama_Bloqueto) \
+    X(SetHiper_Card, Hiper_Card) \
+    X(SetTarvekVW, TarvekVW) \
+    X(SetRede_Padrao, Rede_Padrao) \
+    X(SetTec_Ban, Tec_Ban) \
+    X(SetUsa_ECF, Usa_ECF) \
+    X(SetEmitir_2Via_Cupom, Emitir_2Via_Cupom) \
+    X(SetbPbInformaMotivoRenegociacao, bPbInformaMotivoRenegociacao) \
+    X(SetbPbInformalOTE, bPbInformalOTE) \
+    X(SetbPbDedicado, bPbDedicado) \
+    X(SetbPbDiscado, bPbDiscado) \
+    X(SetbPbConsultaCheque, bPbConsultaCheque) \
+    X(SetServico_ICMS, Servico_ICMS) \
+    X(SetbPbEmiteNFCeContingencia, bPbEmiteNFCeContingencia) \
+    X(SetUsaZeltTef, UsaZeltTef) \
+    X(SetUsaNFCe, UsaNFCe) \
+    X(SetVisualizarOrdemCompra, VisualizarOrdemCompra) \
+    X(SetBiTributacao, Bitributacao)
+
+#define ZELT_APLICACAO_SERVER_SET_INTEIRO(X) \
+    X(SetUltimoMenuChamado, UltimoMenuChamado) \
+    X(SetUsuario, Usuario) \
+    X(SetGerente, Gerente) \
+    X(SetGrupoUsu, GrupoUsu) \
+    X(SetLogMinutos, LogMinutos) \
+    X(SetTempoMaximo, TempoMaximo) \
+    X(SetMecanicoUsuario, MecanicoUsuario) \
+    X(SetVendedorUsuario, VendedorUsuario) \
+    X(SetDepartamentoUsuario, DepartamentoUsuario) \
+    X(SetCaixaUsuarioRevenda, CaixaUsuarioRevenda) \
+    X(SetEmpresa, Empresa) \
+    X(SetRevenda, Revenda) \
+    X(SetClienteRevenda, ClienteRevenda) \
+    X(SetClienteOSGarantiaFabrica, ClienteOSGarantiaFabrica) \
+    X(SetQtdHorasDifServidor, QtdHorasDifServidor) \
+    X(SetVersaoSQLServer, VersaoSQLServer) \
+    X(SetEmpresaEIS, EmpresaEIS) \
+    X(SetRevendaEIS, RevendaEIS) \
+    X(SetMesEIS, MesEIS) \
+    X(SetAnoEIS, AnoEIS) \
+    X(SetPolitica_Atual, Politica_Atual) \
+    X(SetPosicaoForm, PosicaoForm) \
+    X(SetIdioma, Idioma) \
+    X(SetNr_Contato, Nr_Contato) \
+    X(SetSinalizadorGM, SinalizadorGM) \
+    X(SetPctMemoriaUsada, PctMemoriaUsada) \
+    X(SetPctMaxMemoriaUsada, PctMaxMemoriaUsada) \
+    X(SetCodigo_do_Cliente, Codigo_do_Cliente) \
+    X(SetProcessoAgenda, ProcessoAgenda) \
+    X(SetNroPreVenda, NroPreVenda) \
+    X(SetMemoriaPrograma, MemoriaPrograma) \
+    X(SetProcessID, ProcessID) \
+    X(SetImpressora, Impressora) \
+    X(SetImpressoraUsuarioRomaneio, ImpressoraUsuarioRomaneio) \
+    X(SetPortaECF, PortaECF) \
+    X(SetQtd_cupons_TEF, Qtd_cupons_TEF) \
+    X(SetTempo_Atualizacao, Tempo_Atualizacao) \
+    X(SetTempo_Nota, Tempo_Nota) \
+    X(SetTempo_Espera_NFe, Tempo_Espera_NFe) \
+    X(SetiPbCodPdv, iPbCodPdv) \
+    X(SetiPbUltTEFVinc, iPbUltTEFVinc) \
+    X(SetNfeAmbiente, NfeAmbiente) \
+    X(SetNfeCodigoUf, NfeCodigoUf) \
+    X(SetSistemaSAT, SistemaSAT) \
+    X(SetCodigoPDVQRZelt, CodigoPDVQRZelt)
+
+#define ZELT_APLICACAO_SERVER_SET_REAL(X) \
+    X(SetPct_Usuario_MO, Pct_Usuario_MO) \
+    X(SetPct_Usuario, Pct_Usuario) \
+    X(SetLimite_Credito_Usu, Limite_Credito_Usu) \
+    X(SetVersaoOracle, VersaoOracle) \
+    X(SetPolitica_1, Politica_1) \
+    X(SetPolitica_2, Politica_2) \
+    X(SetPolitica_3, Politica_3) \
+    X(SetPolitica_4, Politica_4) \
+    X(SetMemoriaUtilizada, MemoriaUtilizada) \
+    X(SetdPbUltimoVlrNaoFiscal, dPbUltimoVlrNaoFiscal)
+
+#define ZELT_APLICACAO_SERVER_SET_DATAHORA(X) \
+    X(setDataEncerramento, DataEncerramento)
+
+#define ZELT_APLICACAO_SERVER_GET_TEXTO(X) \
+    X(GetVersaoBD, VersaoBD) \
+    X(GetReleaseBD, ReleaseBD) \
+    X(GetBancoDados, BancoDados) \
+    X(GetDataBase, DataBase) \
+    X(GetEspelhado, Espelhado) \
+    X(GetPorta, Porta) \
+    X(GetDriverBanco, DriverBanco) \
+    X(GetUsuarioOracle, UsuarioOracle) \
+    X(getZeltTefPasta, ZeltTefPasta) \
+    X(getZeltTefPastaReq, ZeltTefPastaReq) \
+    X(GetNfeCertificado, NfeCertificado) \
+    X(GetNfeTipoUtilizacao, NfeTipoUtilizacao) \
+    X(GetPathSchemaNfe, PathSchemaNfe) \
+    X(GetWsIntegracaoNfe, WsIntegracaoNfe) \
+    X(GetWsNfeCancelamento, WsNfeCancelamento) \
+    X(GetWsNfeConsultaProtocolo, WsNfeConsultaProtocolo) \
+    X(GetWsNfeEvento, WsNfeEvento) \
+    X(GetWsNfeInutilizacao, WsNfeInutilizacao) \
+    X(GetWsNfeRecepcao, WsNfeRecepcao) \
+    X(GetWsNfeRetRecepcao, WsNfeRetRecepcao) \
+    X(GetWsNfeStatusServico, WsNfeStatusServico) \
+    X(GetWsRecepcaoDpec, WsRecepcaoDpec) \
+    X(GetWsNfeCartaCorrecao, WsNfeCartaCorrecao) \
+    X(GetPathNfeEmitida, PathNfeEmitida) \
+    X(GetPasswordCertificado, PasswordCertificado) \
+    X(GetPathCertificado, PathCertificado) \
+    X(GetUrlPlenkoClient, UrlPlenkoClient) \
+    X(GetDtaCompilacao, DtaCompilacao) \
+    X(GetWsNfeCancelamentoSVC, WsNfeCancelamentoSVC) \
+    X(GetWsNfeCartaCorrecaoSVC, WsNfeCartaCorrecaoSVC) \
+    X(GetWsNfeConsultaProtocoloSVC, WsNfeConsultaProtocoloSVC) \
+    X(GetWsNfeEventoSVC, WsNfeEventoSVC) \
+    X(GetWsNfeInutilizacaoSVC, WsNfeInutilizacaoSVC) \
+    X(GetWsNfeRecepcaoSVC, WsNfeRecepcaoSVC) \
+    X(GetWsNfeRetRecepcaoSVC, WsNfeRetRecepcaoSVC) \
+    X(GetWsNfeStatusServicoSVC, WsNfeStatusServicoSVC) \
+    X(GetTipoContingenciaNFe, TipoContingenciaNFe) \
+    X(GettxtContingenciaNFe, DiretorioTxtContigencia) \
+    X(GetTipoContingenciaSVC, TipoContingenciaSVC) \
+    X(GetVersaoNfeOrigem, VersaoNfeOrigem) \
+    X(GetVersaoNfeSVC, VersaoNfeSVC) \
+    X(GetSincroniaNfeSVC, SincroniaNfeSVC) \
+    X(GetSincroniaNfeOrigem, SincroniaNfeOrigem) \
+    X(GetWsNfeDistribuicaoCTe, WsNfeDistribuicaoCTe) \
+    X(GetWsNfeDistribuicaoDFe, WsNfeDistribuicaoDFe) \
+    X(GetWsNfeManifestoDest, WsNfeManifestoDest) \
+    X(GetRevendaRodape, RevendaRodape) \
+    X(GetURLZeltDMS, URLZeltDMS) \
+    X(GetAPIZeltDMS, APIZeltDMS) \
+    X(GetNomeLogXMLPPSo, NomeLogXMLPPSo)
+
+#define ZELT_APLICACAO_SERVER_GET_LOGICO(X) \
+    X(GetMonitorSQLNaAbertura, MonitorSQLNaAbertura) \
+    X(GetUsaPPSoJSON, UsaPPSoJSON) \
+    X(GetbPbUsouUsaComprovanteNaoFiscalVinculado, bPbUsouUsaComprovanteNaoFiscalVinculado) \
+    X(GetServico_ICMS, Servico_ICMS) \
+    X(getUsaZeltTef, UsaZeltTef) \
+    X(GetVisualizarOrdemCompra, VisualizarOrdemCompra) \
+    X(GetUsaNFCe, UsaNFCe) \
+    X(GetBitributacao, Bitributacao)
+
+#define ZELT_APLICACAO_SERVER_GET_INTEIRO(X) \
+    X(GetEmpresa, Empresa) \
+    X(GetRevenda, Revenda) \
+    X(GetMemoriaPrograma, MemoriaPrograma) \
+    X(GetProcessID, ProcessID) \
+    X(GetNfeAmbiente, NfeAmbiente) \
+    X(GetNfeCodigoUf, NfeCodigoUf) \
+    X(GetSistemaSAT, SistemaSAT) \
+    X(getCodigoPDVQRZelt, CodigoPDVQRZelt)
+
+#define ZELT_APLICACAO_SERVER_GET_REAL(X) \
+    X(GetMemoriaUtilizada, MemoriaUtilizada) \
+    X(GetdPbUltimoVlrNaoFiscal, dPbUltimoVlrNaoFiscal)
+
+#define ZELT_APLICACAO_SERVER_GET_DATAHORA(X) \
+    X(getDataEncerramento, DataEncerramento)
+
+// clang-format on
