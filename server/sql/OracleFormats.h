@@ -1,0 +1,44 @@
+#pragma once
+// Oracle's format masks for dates and numbers, as the compatibility functions
+// (TO_CHAR, TO_DATE, TO_NUMBER) use them. Month and day names are Brazilian
+// Portuguese; the decimal character is "," and the group character ".".
+#include "platform/data/DateTime.h"
+#include <QString>
+#include <optional>
+
+namespace oracle {
+
+// True when the mask formats a number (it holds 0 or 9), false for a date mask.
+bool IsNumberMask(const QString& mask);
+
+// TO_CHAR(date, mask). Throws EConvertError on an element it does not know.
+QString FormatDate(TDateTime value, const QString& mask);
+
+// TO_DATE(text, mask); the default mask is "DD/MM/RRRR HH24:MI:SS" with the time
+// optional. Throws EConvertError when the text does not match or is no date.
+TDateTime ParseDate(const QString& text, const QString& mask = QString());
+
+// TO_CHAR(number, mask), with a blank or "-" in front for the sign unless FM is given.
+QString FormatNumber(double value, const QString& mask);
+
+// TO_CHAR(number) without a mask: integers plainly, decimals with "," and at most
+// 15 significant digits.
+QString NumberToText(double value);
+
+// Text to number the way implicit conversion and TO_NUMBER read it: "1234,56",
+// "1.234,56", "-12" and "12.5" (a single "." with no "," is a decimal point).
+std::optional<double> ParseNumber(const QString& text);
+
+// Rounding of a decimal the way the database does it: halves away from zero.
+double RoundHalfAway(double value, int decimals);
+double TruncDecimals(double value, int decimals);
+
+// TRUNC(date, fmt) and ROUND(date, fmt). Throws EConvertError on an unknown format.
+TDateTime TruncDate(TDateTime value, const QString& fmt);
+TDateTime RoundDate(TDateTime value, const QString& fmt);
+
+TDateTime AddMonths(TDateTime value, int months);
+TDateTime LastDay(TDateTime value);
+double MonthsBetween(TDateTime a, TDateTime b);
+
+}  // namespace oracle

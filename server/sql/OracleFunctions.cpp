@@ -1,0 +1,679 @@
+#include "server/sql/OracleFunctions.h"
+
+#include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+#include "server/sql/OracleFormats.h"
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QString>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// ---- argument and result helpers ------------------------------------------------
+
+struct FunctionError {
+    QString message;
+};
+
+const char* FunctionName(sqlite3_context* ctx) { return static_cast<const char*>(sqlite3_user_data(ctx)); }
+
+[[noreturn]] void Fail(sqlite3_context* ctx, const QString& what) {
+    throw FunctionError{QStringLiteral("%1: %2").arg(QString::fromLatin1(FunctionName(ctx)).toUpper(), what)};
+}
+
+bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (IsNull(argv[i]))
+            return true;
+    return false;
+}
+
+QString Text(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+// A number, or a text the database would convert to one; anything else is an error.
+double Number(sqlite3_context* ctx, sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT: {
+        const QString t = Text(v);
+        if (const auto n = oracle::ParseNumber(t))
+            return *n;
+        Fail(ctx, QStringLiteral("número inválido '%1'").arg(t));
+    }
+    default: Fail(ctx, QStringLiteral("valor binário onde se espera um número"));
+    }
+}
+
+int Int(sqlite3_context* ctx, sqlite3_value* v) {
+    const double d = Number(ctx, v);
+    if (std::fabs(d) > 2e9)
+        Fail(ctx, QStringLiteral("número fora do intervalo: %1").arg(d));
+    return int(std::trunc(d));
+}
+
+// A date: a day number, or a text in "dd/mm/yyyy [hh24:mi:ss]" or ISO form.
+TDateTime DateArg(sqlite3_context* ctx, sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        const QString t = Text(v).trimmed();
+        try {
+            if (t.size() >= 10 && t[4] == u'-')
+                return oracle::ParseDate(t, QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
+            return oracle::ParseDate(t);
+        } catch (const EConvertError&) {
+            Fail(ctx, QStringLiteral("data inválida '%1'").arg(t));
+        }
+    }
+    return Number(ctx, v);
+}
+
+void ResultText(sqlite3_context* ctx, const QString& s) {
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx);  // the empty text is NULL in this dialect
+        return;
+    }
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void ResultNumber(sqlite3_context* ctx, double d) {
+    if (!std::isfinite(d))
+        Fail(ctx, QStringLiteral("resultado numérico inválido"));
+    if (d == std::trunc(d) && std::fabs(d) < 9e15)
+        sqlite3_result_int64(ctx, sqlite3_int64(d));
+    else
+        sqlite3_result_double(ctx, d);
+}
+
+using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+template <Body F>
+void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        F(ctx, argc, argv);
+    } catch (const FunctionError& e) {
+        const QByteArray u = e.message.toUtf8();
+        sqlite3_result_error(ctx, u.constData(), int(u.size()));
+    } catch (const Exception& e) {
+        const QByteArray u = QStringLiteral("%1: %2").arg(QString::fromLatin1(FunctionName(ctx)).toUpper(), e.Message).toUtf8();
+        sqlite3_result_error(ctx, u.constData(), int(u.size()));
+    }
+}
+
+bool IsNumeric(sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+QByteArray TextOf(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return oracle::NumberToText(sqlite3_value_double(v)).toUtf8();
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// Compares as numbers or as texts, as the kind of the function's first argument says.
+int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool numeric) {
+    if (numeric) {
+        const double x = Number(ctx, a), y = Number(ctx, b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (sqlite3_value_type(a) != SQLITE_FLOAT && sqlite3_value_type(b) != SQLITE_FLOAT) {
+        // Texts (and whole numbers, whose text SQLite writes alike) compare in place.
+        const auto* pa = sqlite3_value_text(a);
+        const int la = sqlite3_value_bytes(a);
+        const auto* pb = sqlite3_value_text(b);
+        const int lb = sqlite3_value_bytes(b);
+        const int c = memcmp(pa, pb, size_t(std::min(la, lb)));
+        return c != 0 ? (c < 0 ? -1 : 1) : (la < lb ? -1 : (la > lb ? 1 : 0));
+    }
+    const QByteArray l = TextOf(a), r = TextOf(b);
+    return l < r ? -1 : (r < l ? 1 : 0);
+}
+
+// Compares two values the way DECODE, GREATEST and LEAST do: the first value's kind
+// decides; a number against a text converts the text to a number, a text against a
+// number compares with the number's text.
+int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) { return CompareAs(ctx, a, b, IsNumeric(a)); }
+
+// ---- the functions ---------------------------------------------------------------
+
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, IsNull(argv[0]) ? argv[1] : argv[0]); }
+
+void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, IsNull(argv[0]) ? argv[2] : argv[1]); }
+
+void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 3)
+        Fail(ctx, QStringLiteral("número de argumentos inválido"));
+    sqlite3_value* e = argv[0];
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        sqlite3_value* s = argv[i];
+        const bool match = IsNull(e) ? IsNull(s) : (!IsNull(s) && Compare(ctx, e, s) == 0);
+        if (match) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (i < argc)
+        sqlite3_result_value(ctx, argv[i]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_double(ctx, Number(ctx, argv[0]));
+        return;
+    }
+    const QString mask = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : QString();
+    try {
+        sqlite3_result_double(ctx, oracle::ParseDate(Text(argv[0]), mask));
+    } catch (const EConvertError& e) {
+        Fail(ctx, e.Message);
+    }
+}
+
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const QString mask = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : QString();
+    if (mask.isEmpty()) {
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return ResultText(ctx, oracle::NumberToText(sqlite3_value_double(argv[0])));
+        default: return sqlite3_result_value(ctx, argv[0]);
+        }
+    }
+    if (oracle::IsNumberMask(mask))
+        return ResultText(ctx, oracle::FormatNumber(Number(ctx, argv[0]), mask));
+    return ResultText(ctx, oracle::FormatDate(DateArg(ctx, argv[0]), mask));
+}
+
+void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    ResultNumber(ctx, Number(ctx, argv[0]));
+}
+
+void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
+        return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::ParseNumber(Text(argv[1])))
+        return sqlite3_result_double(ctx, oracle::TruncDate(DateArg(ctx, argv[0]), Text(argv[1])));
+    const int decimals = argc > 1 ? Int(ctx, argv[1]) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && decimals >= 0)
+        return sqlite3_result_value(ctx, argv[0]);
+    ResultNumber(ctx, oracle::TruncDecimals(Number(ctx, argv[0]), decimals));
+}
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
+        return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::ParseNumber(Text(argv[1])))
+        return sqlite3_result_double(ctx, oracle::RoundDate(DateArg(ctx, argv[0]), Text(argv[1])));
+    const int decimals = argc > 1 ? Int(ctx, argv[1]) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && decimals >= 0)
+        return sqlite3_result_value(ctx, argv[0]);
+    ResultNumber(ctx, oracle::RoundHalfAway(Number(ctx, argv[0]), decimals));
+}
+
+void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = Text(argv[0]);
+    int pos = Int(ctx, argv[1]);
+    if (pos == 0)
+        pos = 1;
+    if (pos < 0)
+        pos = int(s.size()) + pos + 1;
+    if (pos < 1 || pos > s.size())
+        return sqlite3_result_null(ctx);
+    if (argc > 2) {
+        const int len = Int(ctx, argv[2]);
+        if (len < 1)
+            return sqlite3_result_null(ctx);
+        return ResultText(ctx, s.mid(pos - 1, len));
+    }
+    ResultText(ctx, s.mid(pos - 1));
+}
+
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = Text(argv[0]), sub = Text(argv[1]);
+    const int pos = argc > 2 ? Int(ctx, argv[2]) : 1;
+    const int occurrence = argc > 3 ? Int(ctx, argv[3]) : 1;
+    if (pos == 0 || occurrence < 1) {
+        if (occurrence < 1)
+            Fail(ctx, QStringLiteral("ocorrência fora do intervalo: %1").arg(occurrence));
+        return sqlite3_result_int(ctx, 0);
+    }
+    qsizetype found = -1;
+    if (pos > 0) {
+        qsizetype from = pos - 1;
+        for (int k = 0; k < occurrence; ++k) {
+            found = s.indexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found + 1;
+        }
+    } else {
+        qsizetype from = s.size() + pos;  // searching backwards from that character
+        for (int k = 0; k < occurrence; ++k) {
+            if (from < 0) {
+                found = -1;
+                break;
+            }
+            found = s.lastIndexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found - 1;
+        }
+    }
+    sqlite3_result_int64(ctx, found < 0 ? 0 : found + 1);
+}
+
+void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = Text(argv[0]);
+    const int n = Int(ctx, argv[1]);
+    const QString pad = argc > 2 ? Text(argv[2]) : QStringLiteral(" ");
+    if (n <= 0)
+        return sqlite3_result_null(ctx);
+    if (s.size() >= n)
+        return ResultText(ctx, s.left(n));
+    QString fill;
+    while (fill.size() < n - s.size())
+        fill += pad;
+    fill.truncate(n - s.size());
+    ResultText(ctx, left ? fill + s : s + fill);
+}
+void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, true); }
+void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, false); }
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, Text(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    ResultText(ctx, Text(argv[0]).toLower());
+}
+
+QString TrimSet(const QString& s, const QString& set, bool left, bool right) {
+    qsizetype b = 0, e = s.size();
+    if (left)
+        while (b < e && set.contains(s[b]))
+            ++b;
+    if (right)
+        while (e > b && set.contains(s[e - 1]))
+            --e;
+    return s.mid(b, e - b);
+}
+
+void TrimCommon(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString set = argc > 1 ? Text(argv[1]) : QStringLiteral(" ");
+    ResultText(ctx, TrimSet(Text(argv[0]), set, left, right));
+}
+void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, true, true); }
+void fnLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, true, false); }
+void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, false, true); }
+
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (IsNull(argv[1]))
+        return sqlite3_result_value(ctx, argv[0]);
+    QString s = Text(argv[0]);
+    const QString to = argc > 2 && !IsNull(argv[2]) ? Text(argv[2]) : QString();
+    ResultText(ctx, s.replace(Text(argv[1]), to));
+}
+
+void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, oracle::AddMonths(DateArg(ctx, argv[0]), Int(ctx, argv[1])));
+}
+
+void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, oracle::LastDay(DateArg(ctx, argv[0])));
+}
+
+void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    ResultNumber(ctx, oracle::MonthsBetween(DateArg(ctx, argv[0]), DateArg(ctx, argv[1])));
+}
+
+void Extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, int wanted) {
+    if (argc < 1)
+        Fail(ctx, QStringLiteral("número de argumentos inválido"));
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const bool numeric = IsNumeric(argv[0]);
+    int best = 0;
+    for (int i = 1; i < argc; ++i)
+        if (CompareAs(ctx, argv[i], argv[best], numeric) * wanted > 0)
+            best = i;
+    sqlite3_result_value(ctx, argv[best]);
+}
+void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Extreme(ctx, argc, argv, 1); }
+void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Extreme(ctx, argc, argv, -1); }
+
+void fnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        return sqlite3_result_int64(ctx, b == 0 ? a : a % b);
+    }
+    const double a = Number(ctx, argv[0]), b = Number(ctx, argv[1]);
+    ResultNumber(ctx, b == 0 ? a : a - b * std::trunc(a / b));
+}
+
+void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const double d = Number(ctx, argv[0]);
+    sqlite3_result_int(ctx, d > 0 ? 1 : (d < 0 ? -1 : 0));
+}
+
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        return sqlite3_result_int64(ctx, v < 0 ? -v : v);
+    }
+    ResultNumber(ctx, std::fabs(Number(ctx, argv[0])));
+}
+
+void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    ResultNumber(ctx, std::ceil(Number(ctx, argv[0])));
+}
+
+void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    ResultNumber(ctx, std::floor(Number(ctx, argv[0])));
+}
+
+void fnSysGuid(sqlite3_context* ctx, int, sqlite3_value**) {
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    const QByteArray hex = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex().toUpper();
+    sqlite3_result_text(ctx, hex.constData(), int(hex.size()), SQLITE_TRANSIENT);
+}
+
+void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_double(ctx, Now());
+}
+
+void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    const QString unit = Text(argv[0]).toUpper();
+    const TDateTime d = DateArg(ctx, argv[1]);
+    int y, mo, dd, h, mi, s, ms;
+    DecodeDateTime(d, y, mo, dd, h, mi, s, ms);
+    if (unit == u"YEAR") return sqlite3_result_int(ctx, y);
+    if (unit == u"MONTH") return sqlite3_result_int(ctx, mo);
+    if (unit == u"DAY") return sqlite3_result_int(ctx, dd);
+    if (unit == u"HOUR") return sqlite3_result_int(ctx, h);
+    if (unit == u"MINUTE") return sqlite3_result_int(ctx, mi);
+    if (unit == u"SECOND") return sqlite3_result_double(ctx, s + ms / 1000.0);
+    Fail(ctx, QStringLiteral("unidade não suportada '%1'").arg(unit));
+}
+
+// "a || b": a NULL operand counts as the empty text; the result is NULL only when
+// every operand is.
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // Decimals are written with the decimal comma; everything else as SQLite writes it.
+    std::vector<QByteArray> decimals;
+    decimals.reserve(size_t(argc));  // the parts point into these texts
+    std::vector<std::pair<const char*, int>> parts;
+    parts.reserve(size_t(argc));
+    qint64 total = 0;
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: continue;
+        case SQLITE_FLOAT:
+            decimals.push_back(oracle::NumberToText(sqlite3_value_double(v)).toUtf8());
+            parts.emplace_back(decimals.back().constData(), int(decimals.back().size()));
+            break;
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            parts.emplace_back(p, sqlite3_value_bytes(v));
+            break;
+        }
+        }
+        total += parts.back().second;
+    }
+    if (total == 0)
+        return sqlite3_result_null(ctx);
+    char* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(total)));
+    if (!out)
+        return sqlite3_result_error_nomem(ctx);
+    char* w = out;
+    for (const auto& [p, n] : parts) {
+        memcpy(w, p, size_t(n));
+        w += n;
+    }
+    sqlite3_result_text64(ctx, out, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
+}
+
+// Operand of arithmetic: numbers pass, numeric text is converted, other text is an error.
+void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_result_value(ctx, argv[0]);
+    case SQLITE_TEXT: {
+        const QString t = Text(argv[0]);
+        if (const auto n = oracle::ParseNumber(t))
+            return ResultNumber(ctx, *n);
+        throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
+    }
+    default: throw FunctionError{QStringLiteral("Operação aritmética com valor binário")};
+    }
+}
+
+// Divisor of "a / b": a decimal, never zero.
+void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    double d = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const QString t = Text(argv[0]);
+        const auto n = oracle::ParseNumber(t);
+        if (!n)
+            throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
+        d = *n;
+    } else {
+        d = sqlite3_value_double(argv[0]);
+    }
+    if (d == 0)
+        throw FunctionError{QStringLiteral("Divisão por zero")};
+    sqlite3_result_double(ctx, d);
+}
+
+// ---- LISTAGG(value, separator) WITHIN GROUP (ORDER BY keys) ------------------------
+// Called as ora_listagg(value, separator, directions, key1, key2, ...) where
+// directions holds "A" or "D" per key.
+
+struct ListaggKey {
+    int type = SQLITE_NULL;
+    double number = 0;
+    QByteArray text;
+};
+struct ListaggRow {
+    std::vector<ListaggKey> keys;
+    QByteArray value;
+};
+struct ListaggState {
+    std::vector<ListaggRow> rows;
+    QByteArray separator;
+    QByteArray directions;
+};
+
+ListaggState* State(sqlite3_context* ctx, bool create) {
+    auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ListaggState*)) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new ListaggState;
+    return *slot;
+}
+
+void ListaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    ListaggState* st = State(ctx, true);
+    if (!st)
+        return sqlite3_result_error_nomem(ctx);
+    if (IsNull(argv[0]))
+        return;
+    ListaggRow row;
+    row.value = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    if (st->rows.empty()) {
+        if (argc > 1 && !IsNull(argv[1]))
+            st->separator = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+        if (argc > 2 && !IsNull(argv[2]))
+            st->directions = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+    }
+    for (int i = 3; i < argc; ++i) {
+        ListaggKey k;
+        k.type = sqlite3_value_type(argv[i]);
+        if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT)
+            k.number = sqlite3_value_double(argv[i]);
+        else if (k.type != SQLITE_NULL)
+            k.text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+        row.keys.push_back(std::move(k));
+    }
+    st->rows.push_back(std::move(row));
+}
+
+int CompareKeys(const ListaggKey& a, const ListaggKey& b) {
+    // NULLs last, numbers before texts.
+    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL)
+        return (a.type == SQLITE_NULL) - (b.type == SQLITE_NULL);
+    const bool na = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+    const bool nb = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
+    if (na && nb)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (na != nb)
+        return na ? -1 : 1;
+    return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
+}
+
+void ListaggFinal(sqlite3_context* ctx) {
+    ListaggState* st = State(ctx, false);
+    if (!st || st->rows.empty()) {
+        delete st;
+        return sqlite3_result_null(ctx);
+    }
+    std::stable_sort(st->rows.begin(), st->rows.end(), [&](const ListaggRow& x, const ListaggRow& y) {
+        for (size_t i = 0; i < x.keys.size() && i < y.keys.size(); ++i) {
+            int c = CompareKeys(x.keys[i], y.keys[i]);
+            if (c != 0) {
+                const bool desc = qsizetype(i) < st->directions.size() && st->directions[qsizetype(i)] == 'D';
+                // Descending order keeps NULLs first, as the database does.
+                return desc ? c > 0 : c < 0;
+            }
+        }
+        return false;
+    });
+    QByteArray out;
+    for (size_t i = 0; i < st->rows.size(); ++i) {
+        if (i)
+            out += st->separator;
+        out += st->rows[i].value;
+    }
+    delete st;
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// ---- registration ----------------------------------------------------------------
+
+struct Scalar {
+    const char* name;
+    int minArgs;
+    int maxArgs;  // -1: any number
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+}  // namespace
+
+void RegisterOracleFunctions(sqlite3* db) {
+    static const Scalar scalars[] = {
+        {"nvl", 2, 2, Guarded<fnNvl>, true},
+        {"nvl2", 3, 3, Guarded<fnNvl2>, true},
+        {"decode", -1, -1, Guarded<fnDecode>, true},
+        {"to_date", 1, 2, Guarded<fnToDate>, true},
+        {"to_char", 1, 2, Guarded<fnToChar>, true},
+        {"to_number", 1, 2, Guarded<fnToNumber>, true},
+        {"trunc", 1, 2, Guarded<fnTrunc>, true},
+        {"round", 1, 2, Guarded<fnRound>, true},
+        {"substr", 2, 3, Guarded<fnSubstr>, true},
+        {"instr", 2, 4, Guarded<fnInstr>, true},
+        {"lpad", 2, 3, Guarded<fnLpad>, true},
+        {"rpad", 2, 3, Guarded<fnRpad>, true},
+        {"upper", 1, 1, Guarded<fnUpper>, true},
+        {"lower", 1, 1, Guarded<fnLower>, true},
+        {"trim", 1, 2, Guarded<fnTrim>, true},
+        {"ltrim", 1, 2, Guarded<fnLtrim>, true},
+        {"rtrim", 1, 2, Guarded<fnRtrim>, true},
+        {"replace", 2, 3, Guarded<fnReplace>, true},
+        {"add_months", 2, 2, Guarded<fnAddMonths>, true},
+        {"last_day", 1, 1, Guarded<fnLastDay>, true},
+        {"months_between", 2, 2, Guarded<fnMonthsBetween>, true},
+        {"greatest", -1, -1, Guarded<fnGreatest>, true},
+        {"least", -1, -1, Guarded<fnLeast>, true},
+        {"mod", 2, 2, Guarded<fnMod>, true},
+        {"sign", 1, 1, Guarded<fnSign>, true},
+        {"abs", 1, 1, Guarded<fnAbs>, true},
+        {"ceil", 1, 1, Guarded<fnCeil>, true},
+        {"floor", 1, 1, Guarded<fnFloor>, true},
+        {"sys_guid", 0, 0, Guarded<fnSysGuid>, false},
+        {"sysdate", 0, 0, Guarded<fnSysdate>, true},  // one value per run of a statement
+        {"extract", 2, 2, Guarded<fnExtract>, true},
+        {"ora_concat", -1, -1, Guarded<fnConcat>, true},
+        {"concat", -1, -1, Guarded<fnConcat>, true},
+        {"ora_num", 1, 1, Guarded<fnArithmetic>, true},
+        {"ora_divisor", 1, 1, Guarded<fnDivisor>, true},
+    };
+    for (const Scalar& s : scalars) {
+        const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
+        void* name = const_cast<char*>(s.name);
+        if (s.minArgs < 0) {
+            sqlite3_create_function_v2(db, s.name, -1, flags, name, s.fn, nullptr, nullptr, nullptr);
+            continue;
+        }
+        for (int n = s.minArgs; n <= s.maxArgs; ++n)
+            sqlite3_create_function_v2(db, s.name, n, flags, name, s.fn, nullptr, nullptr, nullptr);
+    }
+    sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8, const_cast<char*>("listagg"), nullptr, ListaggStep,
+                               ListaggFinal, nullptr);
+}

@@ -1,0 +1,446 @@
+#include "server/sql/SqlConnection.h"
+
+#include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+#include "server/sql/OracleFunctions.h"
+#include "server/sql/OracleRewriter.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kCacheLimit = 128;
+
+// The catalogue views of the dialect, built from SQLite's own catalogue. Names are
+// upper case, as the client compares them with upper-case literals.
+const char* const kCatalogue = R"SQL(
+CREATE TEMP VIEW IF NOT EXISTS dual AS SELECT 'X' AS DUMMY;
+CREATE TEMP VIEW IF NOT EXISTS all_objects AS
+  SELECT 'ZELT' AS OWNER, upper(name) AS OBJECT_NAME, upper(type) AS OBJECT_TYPE, 'VALID' AS STATUS
+    FROM main.sqlite_master WHERE name NOT LIKE 'sqlite\_%' ESCAPE '\';
+CREATE TEMP VIEW IF NOT EXISTS user_objects AS
+  SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM all_objects;
+CREATE TEMP VIEW IF NOT EXISTS user_tables AS
+  SELECT OBJECT_NAME AS TABLE_NAME FROM all_objects WHERE OBJECT_TYPE = 'TABLE';
+CREATE TEMP VIEW IF NOT EXISTS user_tab_columns AS
+  SELECT upper(m.name) AS TABLE_NAME, upper(p.name) AS COLUMN_NAME,
+         ora_type_info(p.type, 0) AS DATA_TYPE, ora_type_info(p.type, 1) AS DATA_LENGTH,
+         ora_type_info(p.type, 2) AS DATA_PRECISION, ora_type_info(p.type, 3) AS DATA_SCALE,
+         CASE WHEN p."notnull" OR p.pk > 0 THEN 'N' ELSE 'Y' END AS NULLABLE, p.cid + 1 AS COLUMN_ID
+    FROM main.sqlite_master m JOIN pragma_table_info(m.name) p
+   WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite\_%' ESCAPE '\';
+CREATE TEMP VIEW IF NOT EXISTS user_constraints AS
+  SELECT 'PK_' || upper(m.name) AS CONSTRAINT_NAME, 'P' AS CONSTRAINT_TYPE, upper(m.name) AS TABLE_NAME,
+         NULL AS R_CONSTRAINT_NAME, 'ENABLED' AS STATUS
+    FROM main.sqlite_master m
+   WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\_%' ESCAPE '\'
+     AND EXISTS (SELECT 1 FROM pragma_table_info(m.name) p WHERE p.pk > 0)
+  UNION ALL
+  SELECT upper(il.name), 'U', upper(m.name), NULL, 'ENABLED'
+    FROM main.sqlite_master m JOIN pragma_index_list(m.name) il
+   WHERE m.type = 'table' AND il."unique" = 1 AND il.origin = 'u'
+  UNION ALL
+  SELECT 'FK_' || upper(m.name) || '_' || fk.id, 'R', upper(m.name), 'PK_' || upper(fk."table"), 'ENABLED'
+    FROM main.sqlite_master m JOIN pragma_foreign_key_list(m.name) fk
+   WHERE m.type = 'table' AND fk.seq = 0;
+CREATE TEMP VIEW IF NOT EXISTS user_cons_columns AS
+  SELECT 'PK_' || upper(m.name) AS CONSTRAINT_NAME, upper(m.name) AS TABLE_NAME, upper(p.name) AS COLUMN_NAME,
+         p.pk AS POSITION
+    FROM main.sqlite_master m JOIN pragma_table_info(m.name) p
+   WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\_%' ESCAPE '\' AND p.pk > 0
+  UNION ALL
+  SELECT upper(il.name), upper(m.name), upper(ii.name), ii.seqno + 1
+    FROM main.sqlite_master m JOIN pragma_index_list(m.name) il JOIN pragma_index_info(il.name) ii
+   WHERE m.type = 'table' AND il."unique" = 1 AND il.origin = 'u'
+  UNION ALL
+  SELECT 'FK_' || upper(m.name) || '_' || fk.id, upper(m.name), upper(fk."from"), fk.seq + 1
+    FROM main.sqlite_master m JOIN pragma_foreign_key_list(m.name) fk
+   WHERE m.type = 'table';
+CREATE TEMP VIEW IF NOT EXISTS "V$INSTANCE" AS
+  SELECT 1 AS INSTANCE_NUMBER, 'ZELT' AS INSTANCE_NAME, 'localhost' AS HOST_NAME, '19.0.0.0.0' AS VERSION,
+         'OPEN' AS STATUS, 'ACTIVE' AS DATABASE_STATUS;
+)SQL";
+
+// ora_type_info(declared type, part): 0 the type name, 1 length, 2 precision, 3 scale.
+void TypeInfoFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const SqlTypeInfo info = ParseDeclaredType(declared);
+    switch (sqlite3_value_int(argv[1])) {
+    case 0: {
+        const QByteArray name = declared.section(u'(', 0, 0).trimmed().toUpper().toUtf8();
+        if (name.isEmpty())
+            return sqlite3_result_null(ctx);
+        return sqlite3_result_text(ctx, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    }
+    case 1:
+        if (info.type == SqlType::Date)
+            return sqlite3_result_int(ctx, 7);
+        return info.size > 0 ? sqlite3_result_int(ctx, info.size) : sqlite3_result_int(ctx, 22);
+    case 2: return info.precision > 0 ? sqlite3_result_int(ctx, info.precision) : sqlite3_result_null(ctx);
+    case 3:
+        return (info.type == SqlType::Integer || info.type == SqlType::Float) && info.precision > 0
+                   ? sqlite3_result_int(ctx, info.scale)
+                   : sqlite3_result_null(ctx);
+    default: sqlite3_result_null(ctx);
+    }
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    default: return QVariant();
+    }
+}
+
+}  // namespace
+
+SqlConnection::~SqlConnection() { close(); }
+
+void SqlConnection::open(const QString& path, int busyTimeoutMs) {
+    close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
+        sqlite3_close(db);
+        fail(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, msg));
+    }
+    db_ = db;
+    path_ = path;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    try {
+        if (path != u":memory:" && !path.isEmpty())
+            runSimple(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // A committed row survives a power cut too, not only a crash of the process.
+        // LIKE tells upper from lower case, as in the database.
+        runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON"));
+        RegisterOracleFunctions(db_);
+        sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
+                                   nullptr, nullptr, nullptr);
+        createCatalogue();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SqlConnection::close() {
+    clearCache();
+    if (versionStmt_) {
+        sqlite3_finalize(versionStmt_);
+        versionStmt_ = nullptr;
+    }
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    schema_ = SqlSchemaInfo();
+    schemaInfoVersion_ = -1;
+}
+
+void SqlConnection::clearCache() {
+    for (auto& c : cache_)
+        sqlite3_finalize(c.stmt);
+    cache_.clear();
+}
+
+void SqlConnection::ensureOpen() const {
+    if (!db_)
+        throw EDatabaseError(QStringLiteral("Banco de dados não está aberto"));
+}
+
+void SqlConnection::fail(const QString& message) {
+    lastError_ = message;
+    throw EDatabaseError(message);
+}
+
+void SqlConnection::failSqlite(const QString& context) {
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (!context.isEmpty())
+        msg += QStringLiteral("\n") + context;
+    fail(msg);
+}
+
+qint64 SqlConnection::runSimple(const QString& sqliteText) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sqliteText.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
+        sqlite3_free(err);
+        fail(msg);
+    }
+    return sqlite3_changes64(db_);
+}
+
+void SqlConnection::createCatalogue() { runSimple(QString::fromUtf8(kCatalogue)); }
+
+void SqlConnection::executeScript(const QString& script) {
+    ensureOpen();
+    runSimple(script);
+}
+
+int SqlConnection::schemaVersion() {
+    if (!versionStmt_ && sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &versionStmt_, nullptr) != SQLITE_OK)
+        failSqlite();
+    int v = -1;
+    if (sqlite3_step(versionStmt_) == SQLITE_ROW)
+        v = sqlite3_column_int(versionStmt_, 0);
+    sqlite3_reset(versionStmt_);
+    return v;
+}
+
+const SqlSchemaInfo& SqlConnection::schema() {
+    ensureOpen();
+    const int v = schemaVersion();
+    if (v == schemaInfoVersion_)
+        return schema_;
+    SqlSchemaInfo info;
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT m.name, p.name, p.type FROM main.sqlite_master m JOIN pragma_table_info(m.name) p "
+        "WHERE m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid";
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+        failSqlite();
+    QSet<QString> conflicting;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
+        const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
+        const SqlTypeInfo ti = ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        info.tables[table].insert(column, ti);
+        info.columnOrder[table].append(column);
+        if (conflicting.contains(column))
+            continue;
+        const auto it = info.columnsByName.constFind(column);
+        if (it == info.columnsByName.cend())
+            info.columnsByName.insert(column, ti);
+        else if (it->type != ti.type) {
+            info.columnsByName.remove(column);
+            conflicting.insert(column);
+        }
+    }
+    sqlite3_finalize(st);
+    schema_ = std::move(info);
+    schemaInfoVersion_ = v;
+    return schema_;
+}
+
+QString SqlConnection::rewrite(const QString& sql) {
+    ensureOpen();
+    try {
+        return RewriteOracleSql(sql, schema());
+    } catch (const EDatabaseError& e) {
+        fail(e.Message);
+    }
+}
+
+SqlConnection::Cached& SqlConnection::prepareCached(const QString& sql, const QString* rewritten) {
+    const int version = schemaVersion();
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && it->schemaVersion == version)
+        return *it;
+    if (it != cache_.end()) {
+        sqlite3_finalize(it->stmt);
+        cache_.erase(it);
+    }
+    if (cache_.size() >= kCacheLimit)
+        clearCache();
+    Cached c;
+    c.rewritten = rewritten ? *rewritten : rewrite(sql);
+    c.schemaVersion = version;
+    const QByteArray text = c.rewritten.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &c.stmt, &tail) != SQLITE_OK)
+        failSqlite();
+    if (!c.stmt)
+        fail(QStringLiteral("Comando SQL vazio"));
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+        sqlite3_finalize(c.stmt);
+        fail(QStringLiteral("Mais de um comando SQL onde se espera um só"));
+    }
+    return *cache_.insert(sql, c);
+}
+
+void SqlConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (params.size() != expected)
+        fail(QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2").arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const int idx = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(stmt, idx);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort: rc = sqlite3_bind_int64(stmt, idx, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(stmt, idx, v.toDouble()); break;
+            case QMetaType::QDate: rc = sqlite3_bind_double(stmt, idx, FromQDate(v.toDate())); break;
+            case QMetaType::QDateTime: rc = sqlite3_bind_double(stmt, idx, FromQDateTime(v.toDateTime())); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString s = v.toString();
+                if (s.isEmpty()) {
+                    rc = sqlite3_bind_null(stmt, idx);  // the empty text is NULL in this dialect
+                } else {
+                    const QByteArray u = s.toUtf8();
+                    rc = sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                }
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            failSqlite();
+    }
+}
+
+QueryResult SqlConnection::query(const QString& sql, const QVariantList& params) {
+    ensureOpen();
+    return run(prepareCached(sql), params);
+}
+
+QueryResult SqlConnection::run(Cached& c, const QVariantList& params) {
+    sqlite3_stmt* stmt = c.stmt;
+    bindAll(stmt, params);
+    QueryResult result;
+    const int n = sqlite3_column_count(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(ColumnValue(stmt, i));
+        result.rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_reset(stmt);
+        fail(msg);
+    }
+    result.rowsAffected = n == 0 ? sqlite3_changes64(db_) : 0;
+    if (!c.inferredDone) {
+        c.inferred = InferSelectTypes(c.rewritten, schema(), n);
+        c.inferredDone = true;
+    }
+    for (int i = 0; i < n; ++i) {
+        SqlColumn col;
+        QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        if (!c.rewritten.contains(u'"' + name + u'"'))
+            name = name.toUpper();  // unquoted names are upper case in this dialect
+        col.name = name;
+        SqlTypeInfo info;
+        if (const char* decl = sqlite3_column_decltype(stmt, i)) {
+            col.declaredType = QString::fromUtf8(decl);
+            info = ParseDeclaredType(col.declaredType);
+        }
+        if (info.type == SqlType::Unknown && i < c.inferred.size())
+            info = c.inferred[i];
+        if (info.type == SqlType::Unknown) {
+            for (const QVariantList& row : result.rows) {
+                if (row[i].isNull())
+                    continue;
+                switch (row[i].typeId()) {
+                case QMetaType::LongLong: info.type = SqlType::Integer; break;
+                case QMetaType::Double: info.type = SqlType::Float; break;
+                case QMetaType::QByteArray: info.type = SqlType::Blob; break;
+                default: info.type = SqlType::Text; break;
+                }
+                break;
+            }
+        }
+        // Nothing tells (a NULL or '' column, no rows): a text column, as the database gives it.
+        if (info.type == SqlType::Unknown)
+            info.type = SqlType::Text;
+        // SQLite keeps a whole REAL as an integer: dates and decimals come back as doubles.
+        if (info.type == SqlType::Float || info.type == SqlType::Date) {
+            for (QVariantList& row : result.rows)
+                if (row[i].typeId() == QMetaType::LongLong)
+                    row[i] = QVariant(row[i].toDouble());
+        }
+        col.type = info.type;
+        col.size = info.size;
+        col.precision = info.precision;
+        col.scale = info.scale;
+        result.columns.append(col);
+    }
+    sqlite3_reset(stmt);
+    return result;
+}
+
+qint64 SqlConnection::exec(const QString& sql, const QVariantList& params) {
+    ensureOpen();
+    if (cache_.contains(sql))
+        return query(sql, params).rowsAffected;
+    const QString text = rewrite(sql);
+    if (!params.isEmpty() || !text.contains(u';'))
+        return run(prepareCached(sql, &text), params).rowsAffected;
+    // A script of several statements: each one runs in turn.
+    const QByteArray utf8 = text.toUtf8();
+    const char* p = utf8.constData();
+    qint64 changed = 0;
+    while (p && *p) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, p, -1, &stmt, &tail) != SQLITE_OK)
+            failSqlite();
+        if (!stmt)
+            break;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+            sqlite3_finalize(stmt);
+            fail(msg);
+        }
+        changed = sqlite3_column_count(stmt) == 0 ? sqlite3_changes64(db_) : 0;
+        sqlite3_finalize(stmt);
+        p = tail;
+    }
+    return changed;
+}
+
+void SqlConnection::begin(bool immediate) {
+    ensureOpen();
+    if (inTransaction())
+        fail(QStringLiteral("Já existe uma transação aberta nesta conexão"));
+    runSimple(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+void SqlConnection::commit() {
+    ensureOpen();
+    if (!inTransaction())
+        fail(QStringLiteral("Não há transação aberta para confirmar"));
+    runSimple(QStringLiteral("COMMIT"));
+}
+
+void SqlConnection::rollback() {
+    ensureOpen();
+    if (inTransaction())
+        runSimple(QStringLiteral("ROLLBACK"));
+}
+
+bool SqlConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+qint64 SqlConnection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

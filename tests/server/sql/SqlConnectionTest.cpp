@@ -1,0 +1,99 @@
+// The connection itself: files in WAL mode, transactions, several connections on one
+// file, foreign keys, and the errors it reports.
+#include "SqlTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+#include "platform/data/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace sqltest;
+
+namespace {
+
+class SqlConnectionFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file(QStringLiteral("zelt.db"));
+        a.open(path, 0);  // no waiting for locks: a conflict shows at once
+        a.executeScript(QString::fromUtf8(kFixture));
+        b.open(path, 0);
+    }
+
+    testsupport::TempDir dir;
+    QString path;
+    SqlConnection a, b;
+};
+
+TEST_F(SqlConnectionFile, OpensInWalModeWithForeignKeys) {
+    EXPECT_EQ(Rows(a.query("PRAGMA journal_mode")), QStringList{"wal"});
+    EXPECT_EQ(Rows(b.query("PRAGMA foreign_keys")), QStringList{"1"});
+    EXPECT_EQ(SqlConnection::databaseKind(), QStringLiteral("ORACLE"));
+    // A vacation of a user who does not exist breaks the declared key.
+    EXPECT_THROW(a.exec("insert into MCC_FERIAS values (99, 1, 2)"), EDatabaseError);
+    EXPECT_TRUE(a.lastError().contains(QStringLiteral("FOREIGN KEY")));
+}
+
+TEST_F(SqlConnectionFile, TransactionsKeepOrDropTheirRowsAsAWhole) {
+    a.begin();
+    EXPECT_TRUE(a.inTransaction());
+    a.exec("insert into MCC_PERIODO values (5, 1, 2)");
+    a.exec("insert into MCC_PERIODO values (6, 3, 4)");
+    // Another connection does not see rows that are not committed.
+    EXPECT_EQ(Rows(b.query("select count(*) from MCC_PERIODO")), QStringList{"0"});
+    a.rollback();
+    EXPECT_FALSE(a.inTransaction());
+    EXPECT_EQ(Rows(b.query("select count(*) from MCC_PERIODO")), QStringList{"0"});
+
+    a.begin(true);
+    a.exec("insert into MCC_PERIODO values (7, 1, 2)");
+    // The second writer is refused while the first holds the write lock; nothing is lost.
+    EXPECT_THROW(b.exec("insert into MCC_PERIODO values (8, 1, 2)"), EDatabaseError);
+    EXPECT_TRUE(b.lastError().contains(QStringLiteral("locked")));
+    a.commit();
+    b.exec("insert into MCC_PERIODO values (8, 1, 2)");
+    EXPECT_EQ(Rows(a.query("select COD_PERIODO from MCC_PERIODO order by 1")), (QStringList{"7", "8"}));
+
+    // A connection closed in the middle of a transaction leaves nothing of it.
+    b.begin();
+    b.exec("insert into MCC_PERIODO values (9, 1, 2)");
+    b.close();
+    // Committed rows are there for a connection opened afterwards.
+    a.close();
+    SqlConnection c;
+    c.open(path);
+    EXPECT_EQ(Rows(c.query("select count(*) from MCC_PERIODO")), QStringList{"2"});
+}
+
+TEST_F(SqlConnectionFile, TransactionMisuseIsReported) {
+    EXPECT_THROW(a.commit(), EDatabaseError);
+    a.begin();
+    EXPECT_THROW(a.begin(), EDatabaseError);
+    a.rollback();
+    a.rollback();  // nothing open: nothing to do
+    EXPECT_FALSE(a.inTransaction());
+}
+
+TEST_F(SqlConnectionFile, ScriptsAndSchemaChanges) {
+    // A statement prepared before a schema change sees the new column afterwards.
+    EXPECT_EQ(a.query("select * from MCC_PERIODO").columns.size(), 3);
+    b.executeScript("ALTER TABLE MCC_PERIODO ADD COLUMN OBS VARCHAR2(30)");
+    const QueryResult r = a.query("select * from MCC_PERIODO");
+    ASSERT_EQ(r.columns.size(), 4);
+    EXPECT_EQ(r.columns[3].name, QStringLiteral("OBS"));
+    EXPECT_EQ(r.columns[3].size, 30);
+    // A script of several statements in the dialect runs in order.
+    a.exec("insert into MCC_PERIODO (COD_PERIODO, OBS) values (1, 'a'); update MCC_PERIODO set OBS = OBS || 'b'; "
+           "DELETE MCC_PERIODO where OBS = 'x'");
+    EXPECT_EQ(Rows(a.query("select OBS from MCC_PERIODO")), QStringList{"ab"});
+    EXPECT_THROW(a.query("select 1 from dual; select 2 from dual"), EDatabaseError);
+}
+
+TEST(SqlConnectionErrors, ClosedOrUnopenable) {
+    SqlConnection c;
+    EXPECT_THROW(c.query("select 1 from dual"), EDatabaseError);
+    EXPECT_THROW(c.open(QStringLiteral("/nonexistent-dir/x/y.db")), EDatabaseError);
+    EXPECT_FALSE(c.isOpen());
+}
+
+}  // namespace
