@@ -43,7 +43,8 @@ TDSProviderConnection Provedor(TSQLConnection& c, const QString& classe)
 
 }  // namespace
 
-TdmConexao::TdmConexao(TAplicacao* apl) : apl_(apl)
+TdmConexao::TdmConexao(TAplicacao* apl)
+    : MemoriaUsada(&RetornaMemoriaUsada), LiberaMemoria(&::LiberaMemoria), apl_(apl)
 {
     DSProviderdmConexao = Provedor(SQLConnection, kServidorConexao);
     DSProviderdmGeral = ProviderConnection(QStringLiteral("DSProviderdmGeral"));
@@ -65,6 +66,10 @@ TdmConexao::TdmConexao(TAplicacao* apl) : apl_(apl)
     cdsConsulta.ProviderName = QStringLiteral("dspConsulta");
     cdsTransacao.Provider = dspTransacao_.get();
     cdsTransacao.ProviderName = QStringLiteral("dspTransacao");
+    sdsTransacao.Provider = dspTransacao_.get();
+    sdsTransacao.ProviderName = QStringLiteral("dspTransacao");
+    sdsTransacao.SetSQLConnection(&SQLConnection);
+    sdsTransacao.SetTecnologia(tDataSnap);
 
     // The redirect service's list.
     cdsServidores.Close();
@@ -819,7 +824,7 @@ void TdmConexao::sdsPadraoBeforeOpen(TClientDataSet& DataSet)
 
 void TdmConexao::SQLConnectionAfterConnect()
 {
-    LiberaMemoria();
+    LiberaMemoria();  // also lets pending window messages through
     if (Apl().BancoDados() == QStringLiteral("SQLSERVER") && xPbConexaoSC)
         ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"), false);
 }
@@ -835,7 +840,7 @@ void TdmConexao::tmrDatasnapTimer()
 void TdmConexao::tmrMemoriaTimer()
 {
     tmrMemoria.stop();
-    if (RetornaMemoriaUsada() > 120000)
+    if (MemoriaUsada() > 120000)
         LiberaMemoria();
     tmrMemoria.start();
 }

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
+#include "client/session/SQLDataSetZelt.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/net/SQLConnection.h"
@@ -64,6 +66,7 @@ public:
     TClientDataSet cdsAux{QStringLiteral("cdsAux")};            // "dspAux": the session look-ups
     TClientDataSet cdsConsulta{QStringLiteral("cdsConsulta")};  // "dspConsulta": carrier of RetornaDataset
     TClientDataSet cdsTransacao{QStringLiteral("cdsTransacao")};  // "dspTransacao"
+    TSQLDataSetZelt sdsTransacao{QStringLiteral("sdsTransacao")};  // "dspTransacao", tDataSnap
 
     // --- SQL services -------------------------------------------------------
     // Reads a query into a new dataset; the caller owns it and deletes it
@@ -123,6 +126,9 @@ public:
     QTimer tmrMemoria;   // 150 s, enabled from creation
     void tmrDatasnapTimer();
     void tmrMemoriaTimer();
+    // The working set in KB and the trim the memory timer uses (tests replace them).
+    std::function<qint64()> MemoriaUsada;
+    std::function<void()> LiberaMemoria;
 
 private:
     TAplicacao& Apl() const;
