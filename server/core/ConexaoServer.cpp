@@ -193,7 +193,17 @@ void TdmConexaoServer::GravaBanco(const QString& pJson)
         for (const QString& c : o.value(QStringLiteral("where")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
             chave << c.trimmed().toUpper();
         if (chave.isEmpty()) {
-            const SqlRows pk = Sql().Query(QStringLiteral("select name from pragma_table_info('%1') where pk > 0 order by pk").arg(tabela));
+            // The primary key: from the catalogue views of the dialect layer, or
+            // from SQLite's own table information on a plain connection.
+            SqlRows pk;
+            try {
+                pk = Sql().Query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC inner join USER_CONSTRAINTS ACO "
+                                                "on (ACC.TABLE_NAME = ACO.TABLE_NAME and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME) "
+                                                "where ACO.TABLE_NAME = '%1' and ACO.CONSTRAINT_TYPE = 'P' order by POSITION")
+                                     .arg(tabela.toUpper()));
+            } catch (const EDatabaseError&) {
+                pk = Sql().Query(QStringLiteral("select name from pragma_table_info('%1') where pk > 0 order by pk").arg(tabela));
+            }
             for (const QVariantList& r : pk.Rows)
                 chave << r.value(0).toString().toUpper();
         }

@@ -12,6 +12,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/os/Clock.h"
 #include "proxy/TdmConexaoServerClient.h"
+#include "server/sql/SqlConnection.h"
 #include "tests/client/session/ServidorTeste.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
@@ -38,9 +39,20 @@ const QString& BancoDemo()
 class ServicosSql : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
+    // The demo data plus a small table of the tests (and a trigger that refuses
+    // deletes where a test asks for it), written straight into the file.
     QString banco = [this] {
         const QString f = dir.file(QStringLiteral("zelt.db"));
         QFile::copy(BancoDemo(), f);
+        SqlConnection c;
+        c.open(f);
+        c.executeScript(QStringLiteral(
+            "create table MCC_TESTE_CX (ID integer primary key, NOME varchar(30) not null, VALOR numeric(15,2), "
+            "GRUPO varchar(200));"
+            "insert into MCC_TESTE_CX values (1, 'um', 1.5, null), (2, 'dois', 2.5, null), (3, 'tres', 3.5, null);"
+            "create table MCC_TESTE_BLOQUEIO (LIGADO integer);"
+            "create trigger TRG_TESTE_CX before delete on MCC_TESTE_CX when (select count(*) from MCC_TESTE_BLOQUEIO) > 0 "
+            "begin select raise(abort, 'exclusão bloqueada'); end;"));
         return f;
     }();
     std::shared_ptr<Registro> registro = std::make_shared<Registro>();
@@ -55,10 +67,6 @@ protected:
         apl.SetDataBase(QStringLiteral("127.0.0.1"));
         apl.SetPorta(QString::number(servidor->Port()));
         dm.AtribuiConexao();
-        ASSERT_TRUE(dm.ExecutaDML(QStringLiteral("create table MCC_TESTE_CX (ID integer primary key, NOME varchar(30) not null, "
-                                                 "VALOR numeric(15,2), GRUPO varchar(200))")));
-        ASSERT_TRUE(dm.ExecutaDML(QStringLiteral("insert into MCC_TESTE_CX values (1, 'um', 1.5, null), (2, 'dois', 2.5, null), "
-                                                 "(3, 'tres', 3.5, null)")));
     }
     int Conta(const QString& onde = QStringLiteral("1 = 1"))
     {
@@ -106,8 +114,7 @@ TEST_F(ServicosSql, QueryResultsAreReadAndTheirEditsAppliedAtOnce)
 
 TEST_F(ServicosSql, RefusedApplyTellsTheUserAndKeepsTheData)
 {
-    ASSERT_TRUE(dm.ExecutaDML(QStringLiteral("create trigger TRG_TESTE_CX before delete on MCC_TESTE_CX "
-                                             "begin select raise(abort, 'exclusão bloqueada'); end")));
+    ASSERT_TRUE(dm.ExecutaDML(QStringLiteral("insert into MCC_TESTE_BLOQUEIO values (1)")));
     TClientDataSet* ds = nullptr;
     ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select ID, NOME from MCC_TESTE_CX order by ID"),
                                   QStringLiteral("MCC_TESTE_CX"), QStringLiteral("ID")));
