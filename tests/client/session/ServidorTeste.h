@@ -13,6 +13,8 @@
 #include "server/core/RedirecionaServer.h"
 #include "server/core/Session.h"
 #include "server/modules/TAplicacaoServer.h"
+#include "db/DemoData.h"
+#include "tests/support/TestSupport.h"
 
 namespace teste {
 
@@ -126,6 +128,21 @@ inline std::unique_ptr<server::AppServer> IniciaRedirecionador(std::shared_ptr<R
     if (!s->Start(&erro))
         throw Exception(erro);
     return s;
+}
+
+// The demo database, made once for the program; tests work on copies.
+inline const QString& BancoDemo()
+{
+    static testsupport::TempDir dir;
+    static const QString arquivo = [] {
+        const QString f = dir.file(QStringLiteral("demo.db"));
+        zeltdb::DemoOptions o;
+        o.seed = 7;
+        o.documents = 300;
+        zeltdb::CreateDemoDatabase(f, o);
+        return f;
+    }();
+    return arquivo;
 }
 
 // A loopback port nobody listens on.

@@ -8,7 +8,6 @@
 
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
-#include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/os/Clock.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -21,20 +20,7 @@ namespace {
 
 using teste::Registro;
 
-// The demo database, made once for the program; each test works on a copy.
-const QString& BancoDemo()
-{
-    static testsupport::TempDir dir;
-    static const QString arquivo = [] {
-        const QString f = dir.file(QStringLiteral("demo.db"));
-        zeltdb::DemoOptions o;
-        o.seed = 7;
-        o.documents = 300;
-        zeltdb::CreateDemoDatabase(f, o);
-        return f;
-    }();
-    return arquivo;
-}
+using teste::BancoDemo;
 
 class ServicosSql : public ::testing::Test {
 protected:
