@@ -87,7 +87,14 @@ TdmConexao::TdmConexao(TAplicacao* apl)
 
     tmrDatasnap.setInterval(60000);
     tmrMemoria.setInterval(150000);
-    QObject::connect(&tmrDatasnap, &QTimer::timeout, [this] { tmrDatasnapTimer(); });
+    // A timer's failure must not leave through the event loop: a keep-alive to a
+    // connection that is gone is answered by the next real call, which raises.
+    QObject::connect(&tmrDatasnap, &QTimer::timeout, [this] {
+        try {
+            tmrDatasnapTimer();
+        } catch (const Exception&) {
+        }
+    });
     QObject::connect(&tmrMemoria, &QTimer::timeout, [this] { tmrMemoriaTimer(); });
     tmrMemoria.start();
 }
@@ -191,20 +198,26 @@ void TdmConexao::AtribuiConexao()
         } else {
             ConectaRedirecionador();
         }
-        SQLConnectionAfterConnect();
-        CriaProxy();
-        aplicacaoSC_ = std::make_unique<TAplicacaoServerClient>(SQLConnection.DBXConnection());
-        apl.xPbAplicacaoSC = aplicacaoSC_.get();
-        apl.xPbAplicacaoSC->GetBancoDados();
-        xPbConexaoSC->CriadmServer();
-        QString banco, driver, base, espelhado;
-        if (!ConectaBanco(true, banco, driver, base, espelhado))
-            throw Exception(xPbConexaoSC->GetMensagemErro());
-        apl.SetBancoDados(banco);
-        apl.SetDriverBanco(driver);
-        apl.SetDataBase(base);
-        apl.SetEspelhado(espelhado);
-        apl.SetUsuarioOracle(apl.xPbAplicacaoSC->GetUsuarioOracle());
+        try {
+            SQLConnectionAfterConnect();
+            CriaProxy();
+            aplicacaoSC_ = std::make_unique<TAplicacaoServerClient>(SQLConnection.DBXConnection());
+            apl.xPbAplicacaoSC = aplicacaoSC_.get();
+            apl.xPbAplicacaoSC->GetBancoDados();
+            xPbConexaoSC->CriadmServer();
+            QString banco, driver, base, espelhado;
+            if (!ConectaBanco(true, banco, driver, base, espelhado))
+                throw Exception(xPbConexaoSC->GetMensagemErro());
+            apl.SetBancoDados(banco);
+            apl.SetDriverBanco(driver);
+            apl.SetDataBase(base);
+            apl.SetEspelhado(espelhado);
+            apl.SetUsuarioOracle(apl.xPbAplicacaoSC->GetUsuarioOracle());
+        } catch (...) {
+            // A half-made connection is not kept: the next call starts over.
+            SQLConnection.Close();
+            throw;
+        }
     }
     CriaServidor();
 }
@@ -327,10 +340,10 @@ bool TdmConexao::RetornaDatasetUmaVez(TClientDataSet*& PfcdsTemp, const QString&
 {
     cdsConsulta.Close();
     cdsConsulta.CommandText = sPfComando;
+    Trace(sPfComando);
     cdsConsulta.Open();
-    PfcdsTemp = nullptr;
-    auto* ds = new TClientDataSet;
-    PfcdsTemp = ds;
+    // Handed to the caller only when complete, so a failed try leaves nothing behind.
+    auto ds = std::make_unique<TClientDataSet>();
     ds->OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
         cdsPadraoReconcileError(d, e, k, a);
     };
@@ -349,6 +362,7 @@ bool TdmConexao::RetornaDatasetUmaVez(TClientDataSet*& PfcdsTemp, const QString&
     if (!ds->Active())
         ds->Open();
     cdsConsulta.Close();
+    PfcdsTemp = ds.release();
     return true;
 }
 
@@ -385,26 +399,31 @@ bool TdmConexao::RetornaDataset(TClientDataSet*& PfcdsTemp, const QString& sPfCo
 
 bool TdmConexao::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
 {
+    Trace(sPfComando);
     return xPbConexaoSC->ExecutaDML(sPfComando, pClonaConexao);
 }
 
 bool TdmConexao::ExecutaDireto(const QString& sPfComando)
 {
+    Trace(sPfComando);
     return xPbConexaoSC->ExecutaDireto(sPfComando);
 }
 
 QString TdmConexao::ExecutaSQLString(const QString& sPfComando)
 {
+    Trace(sPfComando);
     return xPbConexaoSC->ExecutaSQLString(sPfComando);
 }
 
 int TdmConexao::ExecutaSQLInteger(const QString& sPfComando)
 {
+    Trace(sPfComando);
     return xPbConexaoSC->ExecutaSQLInteger(sPfComando);
 }
 
 double TdmConexao::ExecutaSQLFloat(const QString& sPfComando)
 {
+    Trace(sPfComando);
     return xPbConexaoSC->ExecutaSQLFloat(sPfComando);
 }
 
@@ -725,6 +744,14 @@ void TdmConexao::cdsRetornoAfterDelete(TClientDataSet& DataSet)
 // ---------------------------------------------------------------------------
 // Trace, dialect hook and timers
 
+void TdmConexao::Trace(const QString& sql)
+{
+    if (!SQLMonitor1.Active)
+        return;
+    SQLMonitor1.TraceList << sql;
+    SQLMonitor1LogTrace();
+}
+
 void TdmConexao::SQLMonitor1LogTrace()
 {
     if (!SQLMonitor1.Active || SQLMonitor1.TraceList.isEmpty())
@@ -831,9 +858,7 @@ void TdmConexao::SQLConnectionAfterConnect()
 
 void TdmConexao::tmrDatasnapTimer()
 {
-    if (dmConexao && dmConexao->xPbConexaoSC)
-        dmConexao->xPbConexaoSC->VerificaAtividadeCliente();
-    else if (xPbConexaoSC)
+    if (xPbConexaoSC)
         xPbConexaoSC->VerificaAtividadeCliente();
 }
 

@@ -119,6 +119,8 @@ public:
         QStringList TraceList;
     } SQLMonitor1;
     void SQLMonitor1LogTrace();
+    // The statements this module sends pass the monitor while it is active.
+    void Trace(const QString& sql);
     // Before-open preparation of a dataset's command text for the database kind.
     void sdsPadraoBeforeOpen(TClientDataSet& DataSet);
     void SQLConnectionAfterConnect();

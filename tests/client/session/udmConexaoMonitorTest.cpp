@@ -68,12 +68,19 @@ TEST_F(Monitor, TraceLinesAreCompactedDatedAndSaved)
     EXPECT_EQ(dm.SQLMonitor1.TraceList.last(), linha);
     EXPECT_EQ(Arquivo(), linha + QStringLiteral("\r\n"));
 
+    // The module's own statements pass the monitor.
+    EXPECT_EQ(dm.ExecutaSQLInteger(QStringLiteral("select   1")), 1);
+    EXPECT_EQ(dm.SQLMonitor1.TraceList.last(), QStringLiteral("20/05/2026 10:00:07 -  select 1"));
+    dm.SQLMonitor1.TraceList.removeLast();
+    const QString salvo = Arquivo();
+    EXPECT_TRUE(salvo.endsWith(QStringLiteral("select 1\r\n")));
+
     for (const char* cliente : {"OCIStmtExecute", "INTERBASE - isc_dsql", "OLEDB - x", "DB2 - y"}) {
         SCOPED_TRACE(cliente);
         dm.SQLMonitor1.TraceList << QString::fromLatin1(cliente);
         dm.SQLMonitor1LogTrace();
         EXPECT_EQ(dm.SQLMonitor1.TraceList, QStringList{linha});
-        EXPECT_EQ(Arquivo(), linha + QStringLiteral("\r\n"));  // not rewritten
+        EXPECT_EQ(Arquivo(), salvo);  // not rewritten
     }
 }
 

@@ -84,6 +84,7 @@ TEST_F(Conexao, FailedDatabaseOpenRaisesTheServerText)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message, QStringLiteral("banco indisponível"));
     }
+    EXPECT_FALSE(dm.SQLConnection.Connected());  // the next call starts over
 }
 
 TEST_F(Conexao, RedirectorSkipsTheUnreachableServerWithoutWaiting)
