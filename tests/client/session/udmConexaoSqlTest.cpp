@@ -292,3 +292,37 @@ TEST_F(ServicosSql, JsonRowsAreWrittenByKey)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServicosSql, StandardHandlersLeaveReconciliationToTheUser)
+{
+    TRemoteProvider provedor(dm.DSProviderdmConexao, QStringLiteral("dspConfigGrade"));
+    TClientDataSet ds;
+    ds.Provider = &provedor;
+    ds.CommandText = QStringLiteral("select ID, NOME from MCC_TESTE_CX");
+    ds.AfterPost = [this](TClientDataSet& d) { dm.cdsPadraoAfterPost(d); };
+    ds.AfterCancel = [this](TClientDataSet& d) { dm.cdsPadraoAfterCancel(d); };
+    ds.OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
+        dm.cdsPadraoReconcileError(d, e, k, a);
+    };
+    ds.Open();
+
+    // A row the server refuses: the reconcile dialog is asked; the dataset goes
+    // back into editing with the change still pending.
+    dialogos.expectReconcile(raSkip);
+    ds.Append();
+    ds.FieldByName(QStringLiteral("ID")).SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("repetido"));
+    ds.Post();
+    ASSERT_EQ(dialogos.asked().size(), 1);
+    EXPECT_EQ(dialogos.asked().last().kind, ui::DialogRecord::Kind::Reconcile);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_GT(ds.ChangeCount(), 0);
+    // Cancelling drops the pending changes.
+    ds.Cancel();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+}  // namespace
