@@ -242,3 +242,20 @@ TEST_F(ArquivosInicio, CancelledDialogReportsTheIniFileAndWritesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArquivosInicio, HiddenSessionLogsTheErrorInsteadOfShowingIt)
+{
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(exe.path());
+    apl.SetOcultoEIS(true);
+    apl.SetLocalServidor(QStringLiteral("C:\\sem\\arquivo"));
+    EXPECT_FALSE(AbriArqDat(apl));
+    QDir::setCurrent(antes);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+    EXPECT_TRUE(Le(exe.file(QStringLiteral("logeis.txt")))
+                    .contains(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [C:\\sem\\arquivo\\ConexaoCliente.dat].")));
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "proxy/TdmConexaoServerClient.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/SessaoOracle.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,7 +43,7 @@ protected:
         return f;
     }();
     std::shared_ptr<Registro> registro = std::make_shared<Registro>();
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidor(registro, server::SqliteFactory(banco));
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidor(registro, teste::FabricaOracle(banco));
     testsupport::DialogScript dialogos;
     TAplicacao apl;
     TdmConexao dm{&apl};
@@ -270,6 +271,13 @@ TEST_F(ServicosSql, JsonRowsAreWrittenByKey)
     dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"ID","acao":"E","dataset":[{"ID":1},{"ID":99}]})"), destino);
     EXPECT_EQ(Conta(), 3);
     EXPECT_EQ(Conta(QStringLiteral("ID = 1")), 0);
+
+    // Without "where" the table's primary key (from the catalogue) is the key.
+    dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"","acao":"A","dataset":[)"
+                                 R"({"ID":3,"NOME":"TRES","VALOR":3,"GRUPO":"g"}]})"),
+                  destino);
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 3")), QStringLiteral("TRES"));
+    EXPECT_EQ(Conta(), 3);
 
     // No key column among the row's fields: every row is appended.
     dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"CODIGO","acao":"A","dataset":[)"
