@@ -193,12 +193,11 @@ void TdmConexao::AtribuiConexao()
         sPvUserName = os::UserName().left(128);
         if (sPvUserName.isEmpty())
             sPvUserName = QStringLiteral("Usuário desconhecido");
-        if (apl.Redirecionador() != QStringLiteral("S")) {
-            Abre(Parametros('D', apl.DataBase(), apl.Porta()) << QStringLiteral("util_redireciona=Não"));
-        } else {
-            ConectaRedirecionador();
-        }
         try {
+            if (apl.Redirecionador() != QStringLiteral("S"))
+                Abre(Parametros('D', apl.DataBase(), apl.Porta()) << QStringLiteral("util_redireciona=Não"));
+            else
+                ConectaRedirecionador();
             SQLConnectionAfterConnect();
             CriaProxy();
             aplicacaoSC_ = std::make_unique<TAplicacaoServerClient>(SQLConnection.DBXConnection());
@@ -214,7 +213,9 @@ void TdmConexao::AtribuiConexao()
             apl.SetEspelhado(espelhado);
             apl.SetUsuarioOracle(apl.xPbAplicacaoSC->GetUsuarioOracle());
         } catch (...) {
-            // A half-made connection is not kept: the next call starts over.
+            // A half-made connection (or one left on the redirect service) is
+            // not kept: the next call starts over.
+            xPbRedirecionaDatasnapSC.reset();
             SQLConnection.Close();
             throw;
         }
@@ -295,10 +296,8 @@ void TdmConexao::ConectaRedirecionador()
     while (!cdsServidores.Eof()) {
         if (cdsServidores.FieldByName(QStringLiteral("STATUS")).AsString() == QStringLiteral("I")) {
             // The best server left is inactive: wait and ask the service again.
-            if (buscas > 2) {
-                xPbRedirecionaDatasnapSC.reset();
+            if (buscas > 2)
                 Abort();
-            }
             ++buscas;
             os::Sleep(10000);
             RebuscaServidores('2');
@@ -317,18 +316,15 @@ void TdmConexao::ConectaRedirecionador()
             if (cdsServidores.Eof()) {
                 os::Sleep(10000);
                 RebuscaServidores('3');
-                if (buscas > 2) {
-                    xPbRedirecionaDatasnapSC.reset();
+                if (buscas > 2)
                     Abort();
-                }
                 ++buscas;
             }
         }
     }
-    // No active server listed: the connection stays on the redirect service,
-    // where the connection module's calls cannot be served; that is a failure.
-    xPbRedirecionaDatasnapSC.reset();
-    SQLConnection.Close();
+    // No active server listed: the connection would stay on the redirect
+    // service, where the connection module's calls cannot be served; that is a
+    // failed connection (the caller closes it).
     throw Exception(QStringLiteral("O serviço de redirecionamento não informou nenhum servidor de aplicação."));
 }
 

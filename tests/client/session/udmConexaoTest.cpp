@@ -135,6 +135,7 @@ TEST_F(Conexao, InactiveBestRowWaitsThreeTimesThenAbortsSilently)
     EXPECT_FALSE(regRedir->conexoes[1].contains(QStringLiteral("client_program")));
     EXPECT_EQ(regRedir->conexoes[1].value(QStringLiteral("ConnectTimeout")), QStringLiteral("60000"));
     EXPECT_EQ(dm.xPbRedirecionaDatasnapSC, nullptr);
+    EXPECT_FALSE(dm.SQLConnection.Connected());
 }
 
 TEST_F(Conexao, RedirectorFailuresAreFailedConnections)
