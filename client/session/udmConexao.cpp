@@ -231,7 +231,7 @@ void TdmConexao::CriaProxy()
 bool TdmConexao::ConectaBanco(bool bPfConecta, QString& pBancoDados, QString& pDriverBanco, QString& pDataBase,
                               QString& pEspelhado)
 {
-    return xPbConexaoSC->ConectaBanco(bPfConecta, pBancoDados, pDriverBanco, pDataBase, pEspelhado);
+    return SC().ConectaBanco(bPfConecta, pBancoDados, pDriverBanco, pDataBase, pEspelhado);
 }
 
 void TdmConexao::CarregaServidores()
@@ -331,6 +331,13 @@ void TdmConexao::ConectaRedirecionador()
 // ---------------------------------------------------------------------------
 // SQL services
 
+TdmConexaoServerClient& TdmConexao::SC()
+{
+    if (!xPbConexaoSC)
+        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
+    return *xPbConexaoSC;
+}
+
 bool TdmConexao::RetornaDatasetUmaVez(TClientDataSet*& PfcdsTemp, const QString& sPfComando, const QString& pTabela,
                                       const QString& pChave)
 {
@@ -368,7 +375,7 @@ bool TdmConexao::RetornaDataset(TClientDataSet*& PfcdsTemp, const QString& sPfCo
     QString erro;
     try {
         if (!pChave.isEmpty())
-            xPbConexaoSC->SetChaveSdsConsulta(pChave);
+            SC().SetChaveSdsConsulta(pChave);
         return RetornaDatasetUmaVez(PfcdsTemp, sPfComando, pTabela, pChave);
     } catch (const Exception& e) {
         erro = e.Message;
@@ -377,8 +384,8 @@ bool TdmConexao::RetornaDataset(TClientDataSet*& PfcdsTemp, const QString& sPfCo
         // The server's query dataset was left open: close it and try once more.
         try {
             if (!pChave.isEmpty())
-                xPbConexaoSC->SetChaveSdsConsulta(pChave);
-            xPbConexaoSC->FechaSds(QStringLiteral("sdsConsulta"));
+                SC().SetChaveSdsConsulta(pChave);
+            SC().FechaSds(QStringLiteral("sdsConsulta"));
             return RetornaDatasetUmaVez(PfcdsTemp, sPfComando, pTabela, pChave);
         } catch (const Exception& e) {
             erro = e.Message;
@@ -396,53 +403,53 @@ bool TdmConexao::RetornaDataset(TClientDataSet*& PfcdsTemp, const QString& sPfCo
 bool TdmConexao::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
 {
     Trace(sPfComando);
-    return xPbConexaoSC->ExecutaDML(sPfComando, pClonaConexao);
+    return SC().ExecutaDML(sPfComando, pClonaConexao);
 }
 
 bool TdmConexao::ExecutaDireto(const QString& sPfComando)
 {
     Trace(sPfComando);
-    return xPbConexaoSC->ExecutaDireto(sPfComando);
+    return SC().ExecutaDireto(sPfComando);
 }
 
 QString TdmConexao::ExecutaSQLString(const QString& sPfComando)
 {
     Trace(sPfComando);
-    return xPbConexaoSC->ExecutaSQLString(sPfComando);
+    return SC().ExecutaSQLString(sPfComando);
 }
 
 int TdmConexao::ExecutaSQLInteger(const QString& sPfComando)
 {
     Trace(sPfComando);
-    return xPbConexaoSC->ExecutaSQLInteger(sPfComando);
+    return SC().ExecutaSQLInteger(sPfComando);
 }
 
 double TdmConexao::ExecutaSQLFloat(const QString& sPfComando)
 {
     Trace(sPfComando);
-    return xPbConexaoSC->ExecutaSQLFloat(sPfComando);
+    return SC().ExecutaSQLFloat(sPfComando);
 }
 
 QString TdmConexao::GetMensagemErro()
 {
-    return xPbConexaoSC->GetMensagemErro();
+    return SC().GetMensagemErro();
 }
 
 void TdmConexao::SetMensagemErro(const QString& sPfMensagemErro)
 {
-    xPbConexaoSC->SetMensagemErro(sPfMensagemErro);
+    SC().SetMensagemErro(sPfMensagemErro);
 }
 
 void TdmConexao::FechaSds(const QString& pNomeSds)
 {
-    xPbConexaoSC->FechaSds(pNomeSds);
+    SC().FechaSds(pNomeSds);
 }
 
 bool TdmConexao::ApplyUpdatesMem(TClientDataSet& pCds, const QString& pTabela, int pMaxErro, const QString& pChave)
 {
     if (pCds.ChangeCount() == 0)
         return true;
-    const bool ok = xPbConexaoSC->ApplyUpdatesMem(pCds.Delta().ToBytes(), pTabela, pMaxErro, pChave);
+    const bool ok = SC().ApplyUpdatesMem(pCds.Delta().ToBytes(), pTabela, pMaxErro, pChave);
     if (ok)
         pCds.MergeChangeLog();
     return ok;
@@ -450,22 +457,22 @@ bool TdmConexao::ApplyUpdatesMem(TClientDataSet& pCds, const QString& pTabela, i
 
 bool TdmConexao::IniciaTransacao()
 {
-    return xPbConexaoSC->IniciaTransacao();
+    return SC().IniciaTransacao();
 }
 
 bool TdmConexao::ComitaTransacao()
 {
-    return xPbConexaoSC->ComitaTransacao();
+    return SC().ComitaTransacao();
 }
 
 bool TdmConexao::RollbackTransacao()
 {
-    return xPbConexaoSC->RollbackTransacao();
+    return SC().RollbackTransacao();
 }
 
 bool TdmConexao::EmTransacao()
 {
-    return xPbConexaoSC->EmTransacao();
+    return SC().EmTransacao();
 }
 
 void TdmConexao::TratarTransacao(const QString& PTipo, bool PEmTransacao)
@@ -515,7 +522,7 @@ bool TdmConexao::ExecutaDMLParam(TClientDataSet& sdsPfDataset)
         for (int i = 0; i < sdsPfDataset.Params.Count(); ++i)
             valores.append({sdsPfDataset.Params[i].Name, sdsPfDataset.Params[i].Value});
         QByteArray leitor = net::EncodeParams(valores);
-        xPbConexaoSC->AS_Execute(QStringLiteral("dspExecutaDMLParamDS"), sdsPfDataset.CommandText, &leitor, nullptr);
+        SC().AS_Execute(QStringLiteral("dspExecutaDMLParamDS"), sdsPfDataset.CommandText, &leitor, nullptr);
         return true;
     } catch (const Exception& e) {
         try {
@@ -562,7 +569,7 @@ bool TdmConexao::PovoaColunaDataset(TClientDataSet& pCds, const QString& pColuna
 
 void TdmConexao::GravaBanco(const QString& pJson)
 {
-    xPbConexaoSC->GravaBanco(pJson);
+    SC().GravaBanco(pJson);
 }
 
 QString TdmConexao::RetornaChavePrimaria(const QString& tabela)
@@ -654,22 +661,22 @@ void TdmConexao::GravaBanco(const QString& pJson, TClientDataSet& pDataset)
 
 void TdmConexao::IncluiSessaoUsuario(int Usuario)
 {
-    xPbConexaoSC->IncluiSessaoUsuario(Usuario, os::ExeFileName());
+    SC().IncluiSessaoUsuario(Usuario, os::ExeFileName());
 }
 
 double TdmConexao::RetornaIDSessaoUsuario()
 {
-    return xPbConexaoSC->RetornaIDSessaoUsuario();
+    return SC().RetornaIDSessaoUsuario();
 }
 
 void TdmConexao::RemoveSessaoAtiva()
 {
-    xPbConexaoSC->RemoveSessaoAtiva();
+    SC().RemoveSessaoAtiva();
 }
 
 void TdmConexao::HabilitaMonitor(bool pAtivar)
 {
-    xPbConexaoSC->HabilitaMonitor(pAtivar);
+    SC().HabilitaMonitor(pAtivar);
 }
 
 // ---------------------------------------------------------------------------

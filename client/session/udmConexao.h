@@ -134,6 +134,8 @@ public:
 
 private:
     TAplicacao& Apl() const;
+    // The module's proxy; raises when the connection was never made.
+    TdmConexaoServerClient& SC();
     QStringList Parametros(char conjunto, const QString& host, const QString& porta) const;
     void Abre(const QStringList& parametros);
     void ConectaRedirecionador();

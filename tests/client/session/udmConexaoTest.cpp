@@ -179,9 +179,14 @@ TEST_F(Conexao, RedirectorFailuresAreFailedConnections)
     EXPECT_EQ(relogio.sleeps(), 0);
 }
 
-TEST_F(Conexao, ProviderConnectionsNameTheirServerClasses)
+TEST_F(Conexao, ProviderConnectionsAndServicesBeforeConnecting)
 {
     TdmConexao dm(&apl);
+    // Before the connection the services fail clearly, not by a null proxy.
+    TClientDataSet* ds = nullptr;
+    EXPECT_FALSE(dm.RetornaDataset(ds, QStringLiteral("select 1 from dual")));
+    EXPECT_THROW(dm.ExecutaDML(QStringLiteral("delete from X")), EDatabaseError);
+
     EXPECT_EQ(dm.DSProviderdmConexao.ServerClassName, QStringLiteral("TdmConexaoServer"));
     EXPECT_EQ(dm.DSProviderdmGeral.ServerClassName, QStringLiteral("TdmGeralServer"));
     EXPECT_EQ(dm.ProviderConnection(QStringLiteral("DSProviderdmPotencialVendasPecas")).ServerClassName,
