@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "client/session/TfrmLocalServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uArquivosInicio.h"
+#include "client/session/udmConexao.h"
+#include "tests/client/session/ServidorTeste.h"
 #include "client/utils/uDecifraTexto.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
@@ -256,6 +259,41 @@ TEST_F(ArquivosInicio, HiddenSessionLogsTheErrorInsteadOfShowingIt)
     EXPECT_TRUE(dialogos.asked().isEmpty());
     EXPECT_TRUE(Le(exe.file(QStringLiteral("logeis.txt")))
                     .contains(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo [C:\\sem\\arquivo\\ConexaoCliente.dat].")));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's start-up files, as scripts/startup-files writes them, are read
+// back and connect: straight to the server, and through the redirect service.
+TEST_F(ArquivosInicio, DemoFilesReachTheServer)
+{
+    auto registro = std::make_shared<teste::Registro>();
+    auto servidor = teste::IniciaServidor(registro);
+    auto lista = server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(servidor->Port())});
+    auto redir = teste::IniciaRedirecionador(registro, lista);
+    struct Caso {
+        const char* modo;
+        quint16 porta;
+    };
+    for (const Caso c : {Caso{"direct", servidor->Port()}, Caso{"redirect", redir->Port()}}) {
+        SCOPED_TRACE(c.modo);
+        QProcess p;
+        p.start(QStringLiteral("bash"), {testsupport::SourceDir() + QStringLiteral("/scripts/startup-files"), exe.path(),
+                                          this->servidor.file(QStringLiteral("conf")),
+                                          QStringLiteral("127.0.0.1"), QString::number(c.porta), QString::fromLatin1(c.modo)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        TAplicacao a;
+        ASSERT_TRUE(AbriArqIni(a));
+        ASSERT_TRUE(AbriArqDat(a));
+        TdmConexao dm(&a);
+        dm.AtribuiConexao();
+        EXPECT_EQ(a.BancoDados(), QStringLiteral("ORACLE"));
+        EXPECT_EQ(a.LoginPadrao(), QStringLiteral("ADMIN"));
+    }
+    EXPECT_EQ(registro->Conta(QStringLiteral("ConectaBanco")), 2);
 }
 
 }  // namespace
