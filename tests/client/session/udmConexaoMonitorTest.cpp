@@ -1,4 +1,4 @@
-// The connection module's background pieces (SQL trace to "monitor.txt", the
+// The connection module's background work (SQL trace to "monitor.txt", the
 // before-open preparation of statements for the database kind, the after-connect
 // step, the keep-alive and memory timers) and the statement dataset in both
 // technologies.
