@@ -40,6 +40,7 @@ protected:
             "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, PADRAO, CAIXA, IMPRESSORA) values "
             "(11, 1, 1, 'N', 5, 6), (11, 1, 2, 's', 7, 8), (12, 1, 1, 'N', 3, 4), (12, 2, 1, 'N', 9, 9);"
             "delete from GER_FUNCAO_USUARIO where USUARIO = 12;"
+            "insert into GER_EMPRESA (EMPRESA, NOME) values (3, 'SEM LOJAS');"
             "update GER_USUARIO set EMAIL = 'Joao.Silva@Zelt.example', SENHA = '") +
             Cript(QStringLiteral("segredo-9")) +
             QStringLiteral("' where USUARIO = 12;"
@@ -180,10 +181,19 @@ TEST_F(Buscas, ProcessingMonthWindowAndPermission)
     QString mensagem;
     EXPECT_FALSE(BuscaDadosRevendaWeb(apl, dm, true, true, mensagem));
     EXPECT_EQ(mensagem, QStringLiteral("[Erro 2006] Empresa não encontrada. Código [9]"));
+    apl.SetEmpresa(3);
+    EXPECT_FALSE(BuscaDadosRevendaWeb(apl, dm, true, true, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("[Erro 2007] Nenhuma revenda cadastrada."));
     apl.SetEmpresa(1);
     apl.SetRevenda(8);
     EXPECT_FALSE(BuscaDadosRevendaWeb(apl, dm, true, true, mensagem));
     EXPECT_EQ(mensagem, QStringLiteral("[Erro 2008] Revenda não encontrada. Código [8]"));
+    EXPECT_EQ(apl.sPbMsgTarvekWeb(), mensagem);
+    // Without showing, the message is only kept.
+    mensagem.clear();
+    EXPECT_FALSE(BuscaDadosRevendaWeb(apl, dm, false, true, mensagem));
+    EXPECT_TRUE(mensagem.isEmpty());
+    EXPECT_TRUE(apl.sPbMsgTarvekWeb().startsWith(QStringLiteral("[Erro 2008]")));
 }
 
 // A clock whose sleeps answer the pending web question after `depois` rounds.
