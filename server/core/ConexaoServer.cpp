@@ -1,5 +1,8 @@
 #include "server/core/ConexaoServer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "server/core/AppServer.h"
@@ -173,6 +176,87 @@ void TdmConexaoServer::VerificaAtividadeCliente()
 void TdmConexaoServer::FechaSds(const QString& pNomeSds)
 {
     Q_UNUSED(pNomeSds);  // queries are read whole; no cursor stays open between calls
+}
+
+void TdmConexaoServer::GravaBanco(const QString& pJson)
+{
+    QJsonParseError erro{};
+    const QJsonDocument doc = QJsonDocument::fromJson(pJson.toUtf8(), &erro);
+    if (!doc.isObject())
+        throw EServerError(QStringLiteral("GravaBanco: JSON inválido (%1).").arg(erro.errorString()));
+    const QJsonObject o = doc.object();
+    const QString tabela = o.value(QStringLiteral("tabela")).toString();
+    const QString acao = o.value(QStringLiteral("acao")).toString();
+    try {
+        CheckIdentifier(tabela);
+        QStringList chave;
+        for (const QString& c : o.value(QStringLiteral("where")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            chave << c.trimmed().toUpper();
+        if (chave.isEmpty()) {
+            // The primary key: from the catalogue views of the dialect layer, or
+            // from SQLite's own table information on a plain connection.
+            SqlRows pk;
+            try {
+                pk = Sql().Query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC inner join USER_CONSTRAINTS ACO "
+                                                "on (ACC.TABLE_NAME = ACO.TABLE_NAME and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME) "
+                                                "where ACO.TABLE_NAME = '%1' and ACO.CONSTRAINT_TYPE = 'P' order by POSITION")
+                                     .arg(tabela.toUpper()));
+            } catch (const EDatabaseError&) {
+                pk = Sql().Query(QStringLiteral("select name from pragma_table_info('%1') where pk > 0 order by pk").arg(tabela));
+            }
+            for (const QVariantList& r : pk.Rows)
+                chave << r.value(0).toString().toUpper();
+        }
+        const bool propria = !Sql().InTransaction();
+        if (propria)
+            Sql().Begin();
+        try {
+            for (const QJsonValue& v : o.value(QStringLiteral("dataset")).toArray()) {
+                const QJsonObject linha = v.toObject();
+                QStringList condicao, colunas;
+                SqlParams valoresChave, valores;
+                for (auto it = linha.begin(); it != linha.end(); ++it) {
+                    CheckIdentifier(it.key());
+                    colunas << it.key();
+                    valores.append({QString(), it.value().toVariant()});
+                    if (chave.contains(it.key().toUpper())) {
+                        condicao << it.key() + QStringLiteral(" = ?");
+                        valoresChave.append({QString(), it.value().toVariant()});
+                    }
+                }
+                const QString onde = condicao.isEmpty() ? QStringLiteral("1 = 0") : condicao.join(QStringLiteral(" and "));
+                if (acao == QStringLiteral("E")) {
+                    Sql().Execute(QStringLiteral("delete from %1 where %2").arg(tabela, onde), valoresChave);
+                    continue;
+                }
+                qint64 mudou = 0;
+                if (!condicao.isEmpty()) {
+                    QStringList sets;
+                    for (const QString& c : colunas)
+                        sets << c + QStringLiteral(" = ?");
+                    mudou = Sql().Execute(QStringLiteral("update %1 set %2 where %3").arg(tabela, sets.join(QStringLiteral(", ")), onde),
+                                          valores + valoresChave);
+                }
+                if (mudou == 0) {
+                    QStringList marcas;
+                    for (qsizetype i = 0; i < colunas.size(); ++i)
+                        marcas << QStringLiteral("?");
+                    Sql().Execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(tabela, colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                                  valores);
+                }
+            }
+            if (propria)
+                Sql().Commit();
+        } catch (...) {
+            if (propria)
+                Sql().Rollback();
+            throw;
+        }
+    } catch (const Exception& e) {
+        mensagemErro_ = e.Message;
+        throw EServerError(e.Message);
+    }
 }
 
 void TdmConexaoServer::SetChaveSdsConsulta(const QString& pChave)

@@ -36,6 +36,10 @@ public:
     void FechaSds(const QString& pNomeSds) override;
     void SetChaveSdsConsulta(const QString& pChave) override;
     bool ApplyUpdatesMem(const QVariant& pDelta, const QString& pTabela, int pMaxErro, const QString& pChave) override;
+    // Writes the rows of {"tabela", "where", "acao", "dataset": [rows]}: action
+    // "E" deletes the rows the key finds, any other updates them by the key or
+    // appends them. "where" empty: the table's primary key. All rows or none.
+    void GravaBanco(const QString& pJson) override;
 
     QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
                              std::optional<QByteArray>& OwnerDataStream) override;

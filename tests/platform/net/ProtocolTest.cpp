@@ -165,8 +165,8 @@ TEST_F(Protocol, ServerErrorsAndUnknownMembersAreClearAndTheSessionGoesOn)
 {
     EXPECT_EQ(ErrorOf([&] { proxy.Falha(QStringLiteral("Falha ao gravar")); }), QStringLiteral("Falha ao gravar"));
     TdmConexaoServerClient conexao(conn->DBXConnection());
-    EXPECT_EQ(ErrorOf([&] { conexao.GravaBanco(QStringLiteral("{}")); }),
-              QStringLiteral("TdmConexaoServer.GravaBanco: not available on this server"));
+    EXPECT_EQ(ErrorOf([&] { conexao.RetornaIDBD(); }),
+              QStringLiteral("TdmConexaoServer.RetornaIDBD: not available on this server"));
     TDBXConnection* dbx = conn->DBXConnection();
     EXPECT_EQ(ErrorOf([&] { dbx->Call(QStringLiteral("TNenhuma.Metodo"), {}); }),
               QStringLiteral("TNenhuma.Metodo: not available on this server"));

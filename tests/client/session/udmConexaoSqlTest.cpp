@@ -1,0 +1,336 @@
+// The connection module's SQL services against the stand-in on the demo
+// database: queries into datasets (with their immediate apply, and the one
+// repetition on a server query left open), statements the server refuses,
+// single values, transactions, change packets, parameterised statements, column
+// fills and the JSON writer.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "platform/data/DateTime.h"
+#include "platform/os/Clock.h"
+#include "proxy/TdmConexaoServerClient.h"
+#include "server/sql/SqlConnection.h"
+#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/SessaoOracle.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using teste::Registro;
+
+using teste::BancoDemo;
+
+class ServicosSql : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    // The demo data plus a small table of the tests (and a trigger that refuses
+    // deletes where a test asks for it), written straight into the file.
+    QString banco = [this] {
+        const QString f = dir.file(QStringLiteral("zelt.db"));
+        QFile::copy(BancoDemo(), f);
+        SqlConnection c;
+        c.open(f);
+        c.executeScript(QStringLiteral(
+            "create table MCC_TESTE_CX (ID integer primary key, NOME varchar(30) not null, VALOR numeric(15,2), "
+            "GRUPO varchar(200));"
+            "insert into MCC_TESTE_CX values (1, 'um', 1.5, null), (2, 'dois', 2.5, null), (3, 'tres', 3.5, null);"
+            "create table MCC_TESTE_BLOQUEIO (LIGADO integer);"
+            "create trigger TRG_TESTE_CX before delete on MCC_TESTE_CX when (select count(*) from MCC_TESTE_BLOQUEIO) > 0 "
+            "begin select raise(abort, 'exclusão bloqueada'); end;"));
+        return f;
+    }();
+    std::shared_ptr<Registro> registro = std::make_shared<Registro>();
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidor(registro, teste::FabricaOracle(banco));
+    testsupport::DialogScript dialogos;
+    TAplicacao apl;
+    TdmConexao dm{&apl};
+
+    void SetUp() override
+    {
+        apl.SetBancoDados(QStringLiteral("DATASNAP"));
+        apl.SetDataBase(QStringLiteral("127.0.0.1"));
+        apl.SetPorta(QString::number(servidor->Port()));
+        dm.AtribuiConexao();
+    }
+    int Conta(const QString& onde = QStringLiteral("1 = 1"))
+    {
+        return dm.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_TESTE_CX where ") + onde);
+    }
+};
+
+TEST_F(ServicosSql, QueryResultsAreReadAndTheirEditsAppliedAtOnce)
+{
+    TClientDataSet* ds = nullptr;
+    ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select EMPRESA, NOME from GER_EMPRESA order by EMPRESA"))) << dm.GetMensagemErro().toStdString();
+    std::unique_ptr<TClientDataSet> empresas(ds);
+    EXPECT_EQ(empresas->RecordCount(), 2);
+    EXPECT_EQ(empresas->Aggregates.Count(), 0);
+
+    ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select ID, NOME from MCC_TESTE_CX order by ID"),
+                                  QStringLiteral("MCC_TESTE_CX"), QStringLiteral("ID")));
+    std::unique_ptr<TClientDataSet> t(ds);
+    ASSERT_EQ(t->Aggregates.Count(), 2);
+    EXPECT_FALSE(t->Aggregates[0].Visible);
+    EXPECT_EQ(registro->Conta(QStringLiteral("SetChaveSdsConsulta")), 1);
+
+    t->Edit();
+    t->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("um'alterado"));
+    t->Post();
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 1")), QStringLiteral("um'alterado"));
+    EXPECT_EQ(t->ChangeCount(), 0);
+    t->Last();
+    t->Delete();
+    EXPECT_EQ(Conta(), 2);
+    t->Append();
+    t->FieldByName(QStringLiteral("ID")).SetAsInteger(9);
+    t->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("nove"));
+    t->Post();
+    EXPECT_EQ(Conta(QStringLiteral("ID = 9")), 1);
+
+    // Without a table the changes stay in memory.
+    ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select ID, NOME from MCC_TESTE_CX")));
+    std::unique_ptr<TClientDataSet> s(ds);
+    s->First();
+    s->Delete();
+    EXPECT_EQ(Conta(), 3);
+    EXPECT_EQ(s->ChangeCount(), 1);
+}
+
+TEST_F(ServicosSql, RefusedApplyTellsTheUserAndKeepsTheData)
+{
+    ASSERT_TRUE(dm.ExecutaDML(QStringLiteral("insert into MCC_TESTE_BLOQUEIO values (1)")));
+    TClientDataSet* ds = nullptr;
+    ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select ID, NOME from MCC_TESTE_CX order by ID"),
+                                  QStringLiteral("MCC_TESTE_CX"), QStringLiteral("ID")));
+    std::unique_ptr<TClientDataSet> t(ds);
+
+    // An insert with a key that exists: the edit stays open with the user's values.
+    dialogos.expectMessage(QStringLiteral("Não foi possível gravar o registro."), mrOk);
+    t->Append();
+    t->FieldByName(QStringLiteral("ID")).SetAsInteger(2);
+    t->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("repetido"));
+    t->Post();
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("repetido"));
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 2")), QStringLiteral("dois"));
+    t->Cancel();
+
+    // A delete the server refuses: the row comes back.
+    dialogos.expectMessage(QStringLiteral("exclusão bloqueada"), mrOk);
+    const int antes = t->RecordCount();
+    t->First();
+    t->Delete();
+    EXPECT_EQ(t->RecordCount(), antes);
+    EXPECT_EQ(t->ChangeCount(), 0);
+    EXPECT_EQ(Conta(), 3);
+    EXPECT_TRUE(dialogos.asked().last().text.contains(QStringLiteral("Não foi possível excluir o registro.")));
+}
+
+TEST_F(ServicosSql, OpenDatasetErrorIsRepeatedExactlyOnce)
+{
+    struct Caso {
+        int falhas;
+        bool resultado;
+    };
+    for (const Caso c : {Caso{1, true}, Caso{2, false}}) {
+        SCOPED_TRACE(c.falhas);
+        registro->falhasOpenDataset = c.falhas;
+        const int chaves = registro->Conta(QStringLiteral("SetChaveSdsConsulta"));
+        const int fechas = registro->Conta(QStringLiteral("FechaSds"));
+        TClientDataSet* ds = nullptr;
+        EXPECT_EQ(dm.RetornaDataset(ds, QStringLiteral("select ID from MCC_TESTE_CX"), QStringLiteral("MCC_TESTE_CX"),
+                                    QStringLiteral("ID")),
+                  c.resultado);
+        std::unique_ptr<TClientDataSet> dono(ds);
+        EXPECT_EQ(registro->Conta(QStringLiteral("SetChaveSdsConsulta")) - chaves, 2);
+        EXPECT_EQ(registro->Conta(QStringLiteral("FechaSds")) - fechas, 1);
+        if (c.resultado)
+            EXPECT_EQ(ds->RecordCount(), 3);
+        else
+            EXPECT_TRUE(dm.GetMensagemErro().contains(QStringLiteral("open dataset")));
+    }
+    // Any other error is not repeated; its text is the session's last error.
+    TClientDataSet* ds = nullptr;
+    const int fechas = registro->Conta(QStringLiteral("FechaSds"));
+    dm.SetMensagemErro(QString());
+    EXPECT_FALSE(dm.RetornaDataset(ds, QStringLiteral("select NADA from MCC_TESTE_CX")));
+    EXPECT_EQ(ds, nullptr);
+    EXPECT_EQ(registro->Conta(QStringLiteral("FechaSds")), fechas);
+    EXPECT_FALSE(dm.GetMensagemErro().isEmpty());
+}
+
+TEST_F(ServicosSql, StatementsValuesAndTransactions)
+{
+    EXPECT_FALSE(dm.ExecutaDML(QStringLiteral("insert into MCC_TESTE_CX (ID) values (5)")));  // NOME is required
+    EXPECT_TRUE(dm.GetMensagemErro().contains(QStringLiteral("NOME"))) << dm.GetMensagemErro().toStdString();
+    EXPECT_FALSE(dm.ExecutaDireto(QStringLiteral("update TABELA_QUE_NAO_EXISTE set X = 1")));
+    EXPECT_TRUE(dm.GetMensagemErro().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"), Qt::CaseInsensitive));
+
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 2")), QStringLiteral("dois"));
+    EXPECT_EQ(dm.ExecutaSQLInteger(QStringLiteral("select max(ID) from MCC_TESTE_CX")), 3);
+    EXPECT_DOUBLE_EQ(dm.ExecutaSQLFloat(QStringLiteral("select sum(VALOR) from MCC_TESTE_CX")), 7.5);
+    EXPECT_THROW(dm.ExecutaSQLInteger(QStringLiteral("select X from NENHUMA")), Exception);
+
+    // TratarTransacao acts only outside an outer transaction.
+    struct Passo {
+        const char* tipo;
+        bool externa;
+        bool emTransacao;
+    };
+    for (const Passo p : {Passo{"I", true, false}, Passo{"I", false, true}, Passo{"C", true, true}, Passo{"R", false, false},
+                          Passo{"I", false, true}, Passo{"C", false, false}}) {
+        SCOPED_TRACE(std::string(p.tipo) + (p.externa ? " externa" : ""));
+        dm.TratarTransacao(QString::fromLatin1(p.tipo), p.externa);
+        EXPECT_EQ(dm.EmTransacao(), p.emTransacao);
+    }
+    ASSERT_TRUE(dm.IniciaTransacao());
+    ASSERT_TRUE(dm.ExecutaDML(QStringLiteral("delete from MCC_TESTE_CX")));
+    ASSERT_TRUE(dm.RollbackTransacao());
+    EXPECT_EQ(Conta(), 3);
+
+    dm.IncluiSessaoUsuario(12);
+    EXPECT_GT(dm.RetornaIDSessaoUsuario(), 0);
+    dm.RemoveSessaoAtiva();
+    EXPECT_EQ(dm.RetornaScriptsPendentes(), QString());
+}
+
+TEST_F(ServicosSql, ChangePacketsGoThroughTheServer)
+{
+    TClientDataSet* ds = nullptr;
+    ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select ID, NOME, VALOR from MCC_TESTE_CX order by ID")));
+    std::unique_ptr<TClientDataSet> t(ds);
+
+    const int antes = registro->Conta(QStringLiteral("ApplyUpdatesMem"));
+    EXPECT_TRUE(dm.ApplyUpdatesMem(*t, QStringLiteral("MCC_TESTE_CX"), 0, QStringLiteral("ID")));
+    EXPECT_EQ(registro->Conta(QStringLiteral("ApplyUpdatesMem")), antes);  // nothing to send
+
+    t->First();
+    t->Edit();
+    t->FieldByName(QStringLiteral("VALOR")).SetAsFloat(10);
+    t->Post();
+    EXPECT_TRUE(dm.ApplyUpdatesMem(*t, QStringLiteral("MCC_TESTE_CX"), 0, QStringLiteral("ID")));
+    EXPECT_EQ(t->ChangeCount(), 0);
+    EXPECT_DOUBLE_EQ(dm.ExecutaSQLFloat(QStringLiteral("select VALOR from MCC_TESTE_CX where ID = 1")), 10);
+
+    // A table name that is not an identifier is refused by the server.
+    t->Edit();
+    t->FieldByName(QStringLiteral("VALOR")).SetAsFloat(11);
+    t->Post();
+    EXPECT_FALSE(dm.ApplyUpdatesMem(*t, QStringLiteral("MCC_TESTE_CX; drop table GER_EMPRESA"), 0, QStringLiteral("ID")));
+    EXPECT_EQ(t->ChangeCount(), 1);
+    EXPECT_EQ(dm.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_EMPRESA")), 2);
+}
+
+TEST_F(ServicosSql, ParameterisedStatementsAndColumnFills)
+{
+    TClientDataSet sds;
+    sds.CommandText = QStringLiteral("update MCC_TESTE_CX set NOME = :NOME where ID = :ID");
+    sds.Params.CreateParam(ftString, QStringLiteral("NOME")).SetAsString(QStringLiteral("O'Neil"));
+    sds.Params.CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(3);
+    EXPECT_TRUE(dm.ExecutaDMLParam(sds));
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 3")), QStringLiteral("O'Neil"));
+    sds.CommandText = QStringLiteral("update MCC_TESTE_CX set NOME = null where ID = :ID");
+    sds.Params.Clear();
+    sds.Params.CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(3);
+    EXPECT_FALSE(dm.ExecutaDMLParam(sds));
+    EXPECT_TRUE(dm.GetMensagemErro().contains(QStringLiteral("NOME")));
+
+    TClientDataSet* ds = nullptr;
+    ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select ID, GRUPO from MCC_TESTE_CX order by ID")));
+    std::unique_ptr<TClientDataSet> t(ds);
+    EXPECT_TRUE(dm.PovoaColunaDataset(*t, QStringLiteral("GRUPO"),
+                                      QStringLiteral("select NOME from MCC_TESTE_CX where ID <= :ID order by ID"),
+                                      QStringLiteral(", ")));
+    t->Last();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("GRUPO")).AsString(), QStringLiteral("um, dois, O'Neil"));
+    dm.SetMensagemErro(QString());
+    EXPECT_FALSE(dm.PovoaColunaDataset(*t, QStringLiteral("GRUPO"), QStringLiteral("select X from NENHUMA where ID = :ID"),
+                                       QStringLiteral(",")));
+    EXPECT_FALSE(dm.GetMensagemErro().isEmpty());
+}
+
+TEST_F(ServicosSql, JsonRowsAreWrittenByKey)
+{
+    // Through a dataset whose own after-post applies its changes.
+    TRemoteProvider provedor(dm.DSProviderdmConexao, QStringLiteral("dspConfigGrade"));
+    TClientDataSet destino;
+    destino.Provider = &provedor;
+    destino.AfterPost = [this](TClientDataSet& d) { dm.cdsPadraoAfterPost(d); };
+    destino.AfterDelete = [this](TClientDataSet& d) { dm.cdsPadraoAfterPost(d); };
+
+    dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"ID","acao":"A","dataset":[)"
+                                 R"({"ID":2,"NOME":"DOIS","VALOR":20,"GRUPO":"g"},{"ID":7,"NOME":"sete","VALOR":7,"GRUPO":"g"}]})"),
+                  destino);
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 2")), QStringLiteral("DOIS"));
+    EXPECT_EQ(Conta(), 4);
+
+    dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"ID","acao":"E","dataset":[{"ID":1},{"ID":99}]})"), destino);
+    EXPECT_EQ(Conta(), 3);
+    EXPECT_EQ(Conta(QStringLiteral("ID = 1")), 0);
+
+    // Without "where" the table's primary key (from the catalogue) is the key.
+    dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"","acao":"A","dataset":[)"
+                                 R"({"ID":3,"NOME":"TRES","VALOR":3,"GRUPO":"g"}]})"),
+                  destino);
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 3")), QStringLiteral("TRES"));
+    EXPECT_EQ(Conta(), 3);
+
+    // No key column among the row's fields: every row is appended.
+    dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"CODIGO","acao":"A","dataset":[)"
+                                 R"({"ID":20,"NOME":"vinte","VALOR":1,"GRUPO":"x"}]})"),
+                  destino);
+    EXPECT_EQ(Conta(), 4);
+
+    EXPECT_THROW(dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX where 1=1 --","where":"ID","acao":"E","dataset":[{"ID":2}]})"),
+                               destino),
+                 EDatabaseError);
+    EXPECT_EQ(Conta(), 4);
+
+    // The server's writer: the same rules, all rows or none.
+    dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","where":"","acao":"A","dataset":[{"ID":2,"NOME":"dois de novo"},{"ID":30,"NOME":"trinta"}]})"));
+    EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 2")), QStringLiteral("dois de novo"));
+    EXPECT_EQ(Conta(), 5);
+    EXPECT_THROW(dm.GravaBanco(QStringLiteral(R"({"tabela":"MCC_TESTE_CX","acao":"A","dataset":[{"ID":31,"NOME":"x"},{"ID":32}]})")),
+                 Exception);
+    EXPECT_EQ(Conta(QStringLiteral("ID = 31")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicosSql, StandardHandlersLeaveReconciliationToTheUser)
+{
+    TRemoteProvider provedor(dm.DSProviderdmConexao, QStringLiteral("dspConfigGrade"));
+    TClientDataSet ds;
+    ds.Provider = &provedor;
+    ds.CommandText = QStringLiteral("select ID, NOME from MCC_TESTE_CX");
+    ds.AfterPost = [this](TClientDataSet& d) { dm.cdsPadraoAfterPost(d); };
+    ds.AfterCancel = [this](TClientDataSet& d) { dm.cdsPadraoAfterCancel(d); };
+    ds.OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
+        dm.cdsPadraoReconcileError(d, e, k, a);
+    };
+    ds.Open();
+
+    // A row the server refuses: the reconcile dialog is asked; the dataset goes
+    // back into editing with the change still pending.
+    dialogos.expectReconcile(raSkip);
+    ds.Append();
+    ds.FieldByName(QStringLiteral("ID")).SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("repetido"));
+    ds.Post();
+    ASSERT_EQ(dialogos.asked().size(), 1);
+    EXPECT_EQ(dialogos.asked().last().kind, ui::DialogRecord::Kind::Reconcile);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_GT(ds.ChangeCount(), 0);
+    // Cancelling drops the pending changes.
+    ds.Cancel();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+}  // namespace
