@@ -22,6 +22,7 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/core/AppServer.h"
 #include "server/core/RedirecionaServer.h"
+#include "server/modules/TAplicacaoServer.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -86,9 +87,11 @@ int main(int argc, char** argv)
     QString database;
     QStringList servers;
     bool redirect = parser.isSet(redirectOpt);
+    auto aplicacao = std::make_shared<server::AplicacaoServerSettings>();
     if (parser.isSet(configOpt)) {
         QSettings ini(parser.value(configOpt), QSettings::IniFormat);
         config.Transport.Load(ini);
+        aplicacao->Load(ini);
         config.Port = quint16(ini.value(QStringLiteral("Server/Port"), config.Port).toUInt());
         database = ini.value(QStringLiteral("Server/Database")).toString();
         redirect = redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
@@ -150,6 +153,7 @@ int main(int argc, char** argv)
             server::RegisterRedirectClasses(classes);
         } else {
             server::RegisterStandardClasses(classes);
+            server::RegisterTAplicacaoServer(classes, aplicacao);
         }
     } catch (const Exception& e) {
         err << "appserver: " << e.Message << "\n";

@@ -1,0 +1,101 @@
+// The appserver executable as operators start it: a demo database created on
+// first start, the application server on a loopback port, and a client that
+// reaches both the connection module and the session mirror through it.
+#include "platform/net/NetSettings.h"
+#include "platform/net/SQLConnection.h"
+#include "proxy/TAplicacaoServerClient.h"
+#include "proxy/TdmConexaoServerClient.h"
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString AppServerPath()
+{
+    return QString::fromLocal8Bit(qgetenv("ZELT_APPSERVER"));
+}
+
+// Starts appserver with the arguments and waits (bounded) for the line that says
+// where it listens; answers the port, or 0 when it did not come up.
+quint16 Start(QProcess& p, const QStringList& args, QString& output)
+{
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(AppServerPath(), args);
+    if (!p.waitForStarted(10000))
+        return 0;
+    static const QRegularExpression listening(QStringLiteral("servidor de aplicação em .*, porta (\\d+)"));
+    while (p.waitForReadyRead(60000)) {
+        output += QString::fromUtf8(p.readAll());
+        const auto m = listening.match(output);
+        if (m.hasMatch())
+            return quint16(m.captured(1).toUInt());
+    }
+    output += QString::fromUtf8(p.readAll());
+    return 0;
+}
+
+QStringList Params(quint16 port)
+{
+    return {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
+            QStringLiteral("Filters=") + net::FiltersParam(), QStringLiteral("ConnectTimeout=60000"),
+            QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
+            QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword};
+}
+
+TEST(AppServerProcess, ServesTheDemoDatabaseToAClient)
+{
+    ASSERT_FALSE(AppServerPath().isEmpty()) << "ZELT_APPSERVER not set";
+    testsupport::TempDir dir;
+    const QString db = dir.file(QStringLiteral("demo.db"));
+    QProcess server;
+    QString output;
+    const quint16 port = Start(server, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                        QStringLiteral("0"), QStringLiteral("--database"), db, QStringLiteral("--demo"),
+                                        QStringLiteral("--documents"), QStringLiteral("300")},
+                               output);
+    ASSERT_NE(port, 0) << output.toStdString();
+
+    {
+        TSQLConnection conn;
+        conn.Params = Params(port);
+        conn.Open();
+        TAplicacaoServerClient aplicacao(conn.DBXConnection());
+        EXPECT_EQ(aplicacao.GetBancoDados(), QStringLiteral("ORACLE"));
+        TdmConexaoServerClient conexao(conn.DBXConnection());
+        EXPECT_GT(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_EMPRESA")), 0);
+        EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select to_char(to_date('31/12/2026','dd/mm/yyyy'),'yyyymm') from dual")),
+                  QStringLiteral("202612"));
+    }
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0);
+}
+
+TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
+{
+    struct Case {
+        QStringList args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--port"), QStringLiteral("70000")}, "porta inválida"},
+        {{QStringLiteral("--listen"), QStringLiteral("not-an-address")}, "endereço inválido"},
+        {{QStringLiteral("--redirect"), QStringLiteral("--server"), QStringLiteral("sem-porta")}, "Servidor mal informado"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(AppServerPath(), c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(p.readAll()).contains(QString::fromUtf8(c.expected)));
+    }
+}
+
+}  // namespace
