@@ -1,7 +1,7 @@
 // The appserver executable as operators start it: a demo database created on
 // first start, the application server on a loopback port, and a client that
 // reaches both the connection module and the session mirror through it.
-#include "platform/net/NetSettings.h"
+#include "tests/support/StandInConnection.h"
 #include "platform/net/SQLConnection.h"
 #include "proxy/TAplicacaoServerClient.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -37,14 +37,6 @@ quint16 Start(QProcess& p, const QStringList& args, QString& output)
     return 0;
 }
 
-QStringList Params(quint16 port)
-{
-    return {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
-            QStringLiteral("Filters=") + net::FiltersParam(), QStringLiteral("ConnectTimeout=60000"),
-            QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
-            QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword};
-}
-
 TEST(AppServerProcess, ServesTheDemoDatabaseToAClient)
 {
     ASSERT_FALSE(AppServerPath().isEmpty()) << "ZELT_APPSERVER not set";
@@ -60,7 +52,7 @@ TEST(AppServerProcess, ServesTheDemoDatabaseToAClient)
 
     {
         TSQLConnection conn;
-        conn.Params = Params(port);
+        conn.Params = testsupport::StandInParams(port);
         conn.Open();
         TAplicacaoServerClient aplicacao(conn.DBXConnection());
         EXPECT_EQ(aplicacao.GetBancoDados(), QStringLiteral("ORACLE"));

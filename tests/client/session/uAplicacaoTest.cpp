@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "tests/support/StandInConnection.h"
 #include "client/session/uAplicacao.h"
 #include "client/utils/UVariaveis.h"
 #include "platform/data/Formats.h"
@@ -120,10 +121,7 @@ std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Gravacao> g)
 
 QStringList Parametros(quint16 port)
 {
-    return {QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
-            QStringLiteral("Filters=") + net::FiltersParam(), QStringLiteral("ConnectTimeout=60000"),
-            QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
-            QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword};
+    return testsupport::StandInParams(port);
 }
 
 class Sessao : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The message dialog, the timer suspension and the server's message callback,
 // the last one also end to end: a server method calls the client back while it
 // runs, the client answers through the dialog service, the server gets it.
+#include "tests/support/StandInConnection.h"
 #include "client/utils/uMensagem.h"
 
 #include "platform/net/NetSettings.h"
@@ -239,13 +240,7 @@ protected:
         QString error;
         ASSERT_TRUE(appServer->Start(&error)) << error.toStdString();
         conn = std::make_unique<TSQLConnection>();
-        conn->Params = {QStringLiteral("DriverName=DataSnap"),
-                        QStringLiteral("HostName=127.0.0.1"),
-                        QStringLiteral("Port=%1").arg(appServer->Port()),
-                        QStringLiteral("CommunicationProtocol=tcp/ip"),
-                        QStringLiteral("Filters=") + net::FiltersParam(),
-                        QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
-                        QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword};
+        conn->Params = testsupport::StandInParams(appServer->Port());
         conn->Open();
     }
     void TearDown() override

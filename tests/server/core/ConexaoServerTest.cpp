@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <gtest/gtest.h>
 
+#include "tests/support/StandInConnection.h"
 #include "tests/support/TestSupport.h"
 #include "platform/net/NetSettings.h"
 #include "platform/data/ClientDataSet.h"
@@ -38,13 +39,7 @@ std::unique_ptr<server::AppServer> StartServer(server::ServerConfig config, bool
 
 QStringList ParamsFor(quint16 port, bool authenticate = true)
 {
-    QStringList p{QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
-                  QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("Filters=") + net::FiltersParam(),
-                  QStringLiteral("ConnectTimeout=60000")};
-    if (authenticate)
-        p << QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser
-          << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
-    return p;
+    return testsupport::StandInParams(port, authenticate);
 }
 
 // One client: its connection and the module's proxy, with the start-up calls done.

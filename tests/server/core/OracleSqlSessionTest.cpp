@@ -3,6 +3,7 @@
 // session, rolled back when the session ends.
 #include <gtest/gtest.h>
 
+#include "tests/support/StandInConnection.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DateTime.h"
@@ -132,10 +133,7 @@ struct Client {
     std::unique_ptr<TdmConexaoServerClient> SC;
     explicit Client(quint16 port)
     {
-        Conn.Params = QStringList{QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
-                                  QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("Filters=") + net::FiltersParam(),
-                                  QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
-                                  QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword};
+        Conn.Params = testsupport::StandInParams(port);
         Conn.Open();
         SC = std::make_unique<TdmConexaoServerClient>(Conn.DBXConnection());
         SC->CriadmServer();
