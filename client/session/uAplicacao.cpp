@@ -45,6 +45,7 @@ TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
     fPadraoSenhadoBanco = fSenhadoBanco;
     fPadraoUsuarioOracle = fUsuarioOracle;
     JaCriouDM = true;
+    RelerParametros_GERProjeto();
 
     // VALORS has no size limit: a longer text cut to the 1,000 characters of
     // the column would reach the server's copy of the session changed.
@@ -60,6 +61,7 @@ TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
 
 TAplicacao::~TAplicacao()
 {
+    RemoveVerificacoes();
     if (Aplicacao == this)
         Aplicacao = nullptr;
 }

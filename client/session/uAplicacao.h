@@ -128,6 +128,37 @@ public:
     // The properties by name, in declaration order.
     static const QList<TPropriedadeAplicacao>& Propriedades();
     static const TPropriedadeAplicacao* Propriedade(const QString& nome);
+
+    // Parameter questions. The project checks and the "PGER" parameters answer
+    // from the process-wide parameter cache while the answer is younger than
+    // 900 seconds (process clock), else they ask the database again.
+    bool ProjetoAtivo_GerProjeto(const QString& AProjeto, const QString& AProcName, bool AConsideraTodasMarcas,
+                                 bool ALiberado, const QString& ATipo, bool ForcaValidacao);
+    bool ProjetoAtivo_GerProjetos(const QString& AProjeto);
+    bool ProjetoAtivo_StatusGerProjetos(const QString& AProjeto);
+    static void RelerParametros_GERProjeto();
+    bool UtilizaGrupoEconomico();
+    bool UtilizaLeadsNok();
+    bool UtilizaServiceBoxPSA();
+    bool UtilizaReagendamentoRenault();
+    bool UtilizaGarantiaRemessaPertencenteTerceiro();
+    bool ParOfi_UtilizaGarRecall();
+    bool UtilizaAgendaOnline();
+    // Read once per session object.
+    bool NaoUsaContabilidade();
+    // Loaders: each call overwrites the properties it fills.
+    void VerificaPolitica();
+    void VerificaParametrosVeiculos();
+    void VerificaUsaPPSoJSON();
+    bool VerificaFordSEIS();
+    // Installs the loaders above as the session look-ups' checks (the creator
+    // of the process's session calls it); the destructor takes them out again.
+    void RegistraVerificacoes();
+
+    // The database server's time moved by `QtdHorasDifServidor` (FusoHorario)
+    // and put on the processing date (not DataBanco); the server's date alone.
+    TDateTime DataHora(bool DataBanco, bool FusoHorario);
+    TDateTime DataServidor();
     // The value of a property read by name (its read accessor); an invalid
     // QVariant for an unknown name and for the properties of other types.
     QVariant Valor(const QString& nome) const;
@@ -139,6 +170,11 @@ private:
 #define ZELT_APL_FIELD(T, N, D, R, W, M) aplicacao_tipo::T f##N = D;
     ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_FIELD)
 #undef ZELT_APL_FIELD
+
+    bool bPvPovoouNaoUsaContabilidade = false;
+    bool bPvNaoUsaContabilidade = false;
+    bool fRegistrouVerificacoes = false;
+    void RemoveVerificacoes();
 
     // The creation defaults the upload compares with.
     QString fPadraoSenhadoBanco;
