@@ -151,6 +151,11 @@ public:
     void VerificaParametrosVeiculos();
     void VerificaUsaPPSoJSON();
     bool VerificaFordSEIS();
+    // Password age: true when a dialog was shown (then `UsuarioTrocaSenha` and
+    // `UsuarioSenhaExpirada` tell the login what to do).
+    bool VerificaTrocaSenha();
+    // The parts module's closing date and double-taxation switch.
+    void VerificaDataEncerramento();
     // Installs the loaders above as the session look-ups' checks (the creator
     // of the process's session calls it); the destructor takes them out again.
     void RegistraVerificacoes();

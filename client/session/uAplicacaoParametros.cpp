@@ -11,6 +11,7 @@
 #include "client/utils/TraducaoSQL.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -359,6 +360,7 @@ void TAplicacao::RegistraVerificacoes()
     v.VerificaParametrosVeiculos = [this] { VerificaParametrosVeiculos(); };
     v.VerificaUsaPPSoJSON = [this] { VerificaUsaPPSoJSON(); };
     v.VerificaFordSEIS = [this] { return VerificaFordSEIS(); };
+    v.VerificaDataEncerramento = [this] { VerificaDataEncerramento(); };
     fRegistrouVerificacoes = true;
 }
 
@@ -371,6 +373,7 @@ void TAplicacao::RemoveVerificacoes()
     v.VerificaParametrosVeiculos = nullptr;
     v.VerificaUsaPPSoJSON = nullptr;
     v.VerificaFordSEIS = nullptr;
+    v.VerificaDataEncerramento = nullptr;
     fRegistrouVerificacoes = false;
 }
 
@@ -415,4 +418,55 @@ TDateTime TAplicacao::DataServidor()
     }
     Aberto aberto(ds, QStringLiteral("SELECT cast(CURRENT_TIMESTAMP as date) Campo1 from GER_DBVERSAO where VERSAO is not null"));
     return std::floor(double(aberto.Campo().AsDateTime()));
+}
+
+// ---------------------------------------------------------------------------
+// Password age and closing date
+
+bool TAplicacao::VerificaTrocaSenha()
+{
+    QString troca;
+    int diasTroca = 0, diasAviso = 0;
+    {
+        Aberto aux(ModuloConexao().cdsAux,
+                   QStringLiteral("select TROCA_SENHA_PERIODICA, QTDE_DIAS_TROCA_SENHA, QTDE_DIAS_AVISA_TROCA  from GER_REVENDA  "
+                                  "where EMPRESA = 1  and   REVENDA = 1 "));
+        if (aux.TemLinha()) {
+            auto inteiro = [&](const char* nome) {
+                const TField& f = aux.ds.FieldByName(QString::fromLatin1(nome));
+                return f.IsNull() ? 0 : int(f.AsFloat());
+            };
+            troca = aux.ds.FieldByName(QStringLiteral("TROCA_SENHA_PERIODICA")).AsString();
+            diasTroca = inteiro("QTDE_DIAS_TROCA_SENHA");
+            diasAviso = inteiro("QTDE_DIAS_AVISA_TROCA");
+        }
+    }
+    SetUsuarioSenhaExpirada(false);
+    if (troca != QStringLiteral("S") || DtaUltTrocaSenha() == 0)
+        return false;
+    const double limite = DtaUltTrocaSenha() + diasTroca;
+    const double hoje = DataServidor();
+    if (hoje >= limite) {
+        SetUsuarioSenhaExpirada(true);
+        SetUsuarioTrocaSenha(ui::MensagemDlg(QStringLiteral("Sua Senha expirou.\r\nDeseja alterá-la agora?"), mtWarning,
+                                             {mbYes, mbNo}, mbNo) == mrYes);
+        return true;
+    }
+    const int n = int(std::floor(limite - hoje));
+    if (n > diasAviso)
+        return false;
+    SetUsuarioTrocaSenha(ui::MensagemDlg(QStringLiteral("Sua Senha expira em [%1] dias.\r\nDeseja alterá-la agora?").arg(n),
+                                         mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes);
+    return true;
+}
+
+void TAplicacao::VerificaDataEncerramento()
+{
+    Aberto aux(ModuloConexao().cdsAux,
+               QStringLiteral("select DATA_ENCERRAMENTO, PECA_MAIS_DE_UMA_TRIBUTACAO   from PEC_PARAMETRO where EMPRESA = ") +
+                   QString::number(Empresa()) + QStringLiteral("   and REVENDA = ") + QString::number(Revenda()));
+    if (!aux.TemLinha())
+        return;
+    SetDataEncerramento(aux.ds.FieldByName(QStringLiteral("DATA_ENCERRAMENTO")).AsDateTime());
+    SetBitributacao(aux.ds.FieldByName(QStringLiteral("PECA_MAIS_DE_UMA_TRIBUTACAO")).AsString() == QStringLiteral("S"));
 }

@@ -11,6 +11,7 @@
 #include "platform/data/Formats.h"
 #include "tests/client/session/SessaoOracle.h"
 #include "tests/client/session/ServidorTeste.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
     }();
     std::shared_ptr<teste::Registro> registro = std::make_shared<teste::Registro>();
     std::unique_ptr<server::AppServer> servidor = teste::IniciaServidor(registro, teste::FabricaOracle(banco));
+    testsupport::DialogScript dialogos;
     TAplicacao apl;
     TdmConexao dm{&apl};
 
@@ -337,6 +339,65 @@ TEST_F(Parametros, ServerTimeOnTheProcessingDate)
     apl.SetBancoDados(QStringLiteral("DATASNAP"));
     EXPECT_THROW(apl.DataHora(false, true), EDatabaseError);
     EXPECT_THROW(apl.DataServidor(), EDatabaseError);
+}
+
+TEST_F(Parametros, PasswordAge)
+{
+    struct Caso {
+        const char* nome;
+        QString troca;
+        TDateTime ultima, hoje;
+        QString dialogo;  // empty: none
+        bool expirada;
+    };
+    const TDateTime marco1 = EncodeDate(2026, 3, 1);
+    const QList<Caso> casos = {
+        {"not periodic", QStringLiteral("N"), marco1, EncodeDate(2026, 4, 15), {}, false},
+        {"last change unknown", QStringLiteral("S"), 0, EncodeDate(2026, 4, 15), {}, false},
+        {"6 days left: quiet", QStringLiteral("S"), marco1, EncodeDate(2026, 3, 25), {}, false},
+        {"5 days left: warned", QStringLiteral("S"), marco1, EncodeDate(2026, 3, 26), QStringLiteral("Sua Senha expira em [5] dias."), false},
+        {"the limit itself: expired", QStringLiteral("S"), marco1, EncodeDate(2026, 3, 31), QStringLiteral("Sua Senha expirou."), true},
+        {"change with a time of day: 0 days on the limit's date", QStringLiteral("S"), marco1 + 0.5,
+         EncodeDateTime(2026, 3, 31, 9, 0, 0, 0), QStringLiteral("Sua Senha expira em [0] dias."), false},
+    };
+    Sql(QStringLiteral("update GER_REVENDA set QTDE_DIAS_TROCA_SENHA = 30, QTDE_DIAS_AVISA_TROCA = 5 where EMPRESA = 1 and REVENDA = 1;"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql(QStringLiteral("update GER_REVENDA set TROCA_SENHA_PERIODICA = %1 where EMPRESA = 1 and REVENDA = 1;").arg(QuotedStr(c.troca)));
+        apl.SetDtaUltTrocaSenha(c.ultima);
+        apl.SetUsuarioSenhaExpirada(true);
+        apl.SetUsuarioTrocaSenha(false);
+        gAgora = c.hoje;
+        if (!c.dialogo.isEmpty())
+            dialogos.expectMessage(c.dialogo, mrYes);
+        EXPECT_EQ(apl.VerificaTrocaSenha(), !c.dialogo.isEmpty());
+        EXPECT_EQ(apl.UsuarioSenhaExpirada(), c.expirada);
+        EXPECT_EQ(apl.UsuarioTrocaSenha(), !c.dialogo.isEmpty());
+    }
+    // No days allowed: expired from the day of the change; No keeps the password.
+    Sql(QStringLiteral("update GER_REVENDA set QTDE_DIAS_TROCA_SENHA = NULL where EMPRESA = 1 and REVENDA = 1;"));
+    apl.SetDtaUltTrocaSenha(marco1);
+    gAgora = marco1;
+    dialogos.expectMessage(QStringLiteral("Sua Senha expirou."), mrNo);
+    EXPECT_TRUE(apl.VerificaTrocaSenha());
+    EXPECT_TRUE(apl.UsuarioSenhaExpirada());
+    EXPECT_FALSE(apl.UsuarioTrocaSenha());
+}
+
+TEST_F(Parametros, ClosingDateOfTheParts)
+{
+    // Dates are stored as day counts.
+    Sql(QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = %1, PECA_MAIS_DE_UMA_TRIBUTACAO = 'S' "
+                       "where EMPRESA = 1 and REVENDA = 2;")
+            .arg(double(EncodeDate(2026, 3, 31))));
+    apl.VerificaDataEncerramento();
+    EXPECT_EQ(apl.DataEncerramento(), EncodeDate(2026, 3, 31));
+    EXPECT_TRUE(apl.Bitributacao());
+    apl.SetRevenda(9);  // no parameter row: both kept
+    apl.VerificaDataEncerramento();
+    EXPECT_EQ(apl.DataEncerramento(), EncodeDate(2026, 3, 31));
+    EXPECT_TRUE(apl.Bitributacao());
+    EXPECT_FALSE(dm.cdsAux.Active());
 }
 
 }  // namespace
