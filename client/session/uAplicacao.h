@@ -156,6 +156,12 @@ public:
     bool VerificaTrocaSenha();
     // The parts module's closing date and double-taxation switch.
     void VerificaDataEncerramento();
+    // Series revisions of the workshop (project "P417"): windows of 15, 30 and
+    // 45 months from the vehicle's first sale.
+    bool VeiculoValidaRevisaoSerieVW(const QString& pChassi);
+    bool PeriodoValidoRevisaoSerieVW(const QString& pChassi, int pPeriodo, TDateTime pdtSolicitacao);
+    QString RetornaMsgPeriodoInvalidoRevisaoSerieVW(const QString& pChassi, int pPeriodo);
+    int RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao);
     // Installs the loaders above as the session look-ups' checks (the creator
     // of the process's session calls it); the destructor takes them out again.
     void RegistraVerificacoes();
@@ -179,6 +185,7 @@ private:
     bool bPvPovoouNaoUsaContabilidade = false;
     bool bPvNaoUsaContabilidade = false;
     bool fRegistrouVerificacoes = false;
+    TDateTime DataBaseRevisaoSerie(const QString& pChassi);
     void RemoveVerificacoes();
 
     // The creation defaults the upload compares with.

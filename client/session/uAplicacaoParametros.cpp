@@ -470,3 +470,100 @@ void TAplicacao::VerificaDataEncerramento()
     SetDataEncerramento(aux.ds.FieldByName(QStringLiteral("DATA_ENCERRAMENTO")).AsDateTime());
     SetBitributacao(aux.ds.FieldByName(QStringLiteral("PECA_MAIS_DE_UMA_TRIBUTACAO")).AsString() == QStringLiteral("S"));
 }
+
+// ---------------------------------------------------------------------------
+// Series revisions
+
+namespace {
+
+// Whole average months (30.4375 days) between two moments.
+qint64 MesesEntre(TDateTime a, TDateTime b)
+{
+    const qint64 ms = std::llround(std::fabs(double(a) - double(b)) * 86400000.0);
+    return ms / std::llround(30.4375 * 86400000.0);
+}
+
+// The first and last month of a revision's window; false for no revision.
+bool Janela(int pPeriodo, int& de, int& ate)
+{
+    if (pPeriodo < 1 || pPeriodo > 3)
+        return false;
+    de = (pPeriodo - 1) * 15;
+    ate = pPeriodo * 15;
+    return true;
+}
+
+}  // namespace
+
+TDateTime TAplicacao::DataBaseRevisaoSerie(const QString& pChassi)
+{
+    Aberto aux(ModuloConexao().cdsAux,
+               QStringLiteral("  SELECT DTA_PRIMEIRA_VENDA,          DTA_VENDA   FROM OFI_FICHA_SEGUIMENTO OFS   WHERE OFS.CHASSI    = ") +
+                   QuotedStr(pChassi) + QStringLiteral("    AND OFS.EMPRESA = ") + QString::number(Empresa()));
+    if (!aux.TemLinha())
+        return 0;
+    const TField& primeira = aux.ds.FieldByName(QStringLiteral("DTA_PRIMEIRA_VENDA"));
+    if (!primeira.IsNull() && primeira.AsDateTime() != 0)
+        return primeira.AsDateTime();
+    return aux.ds.FieldByName(QStringLiteral("DTA_VENDA")).AsDateTime();
+}
+
+bool TAplicacao::VeiculoValidaRevisaoSerieVW(const QString& pChassi)
+{
+    if (!ProjetoAtivo_GerProjetos(QStringLiteral("P417")))
+        return false;
+    Aberto aux(ModuloConexao().cdsAux,
+               QStringLiteral("  SELECT OFS.MODELO   FROM OFI_FICHA_SEGUIMENTO OFS   LEFT JOIN VEI_MODELO_EDICAO VME  ON (VME.EMPRESA = "
+                              "OFS.EMPRESA AND VME.MODELO = OFS.MODELO AND VME.ANO_MODELO = OFS.ANO_MODELO  AND VME.EDICAO = "
+                              "OFS.EDICAO)   WHERE OFS.CHASSI    = ") +
+                   QuotedStr(pChassi) +
+                   QStringLiteral("  AND (  (OFS.PROG_REVISAO_SERIE = 'S') ") +
+                   QStringLiteral("     OR  (VME.PROG_REVISAO_SERIE = 'S') ) "));
+    return aux.TemLinha();
+}
+
+bool TAplicacao::PeriodoValidoRevisaoSerieVW(const QString& pChassi, int pPeriodo, TDateTime pdtSolicitacao)
+{
+    const TDateTime base = DataBaseRevisaoSerie(pChassi);
+    const TDateTime referencia = pdtSolicitacao == 0 ? DataProcessamento() : pdtSolicitacao;
+    int de = 0, ate = 0;
+    if (!Janela(pPeriodo, de, ate))
+        return false;
+    const qint64 m = MesesEntre(base, referencia);
+    return (pPeriodo == 1 || m > de) && m <= ate;
+}
+
+QString TAplicacao::RetornaMsgPeriodoInvalidoRevisaoSerieVW(const QString& pChassi, int pPeriodo)
+{
+    const TDateTime base = DataBaseRevisaoSerie(pChassi);
+    int de = 0, ate = 0;
+    if (!Janela(pPeriodo, de, ate))
+        return QString();
+    return QStringLiteral("Data da %1º revisão não está dentro do período valido de ").arg(pPeriodo) +
+           DateTimeToStr(IncMonth(base, de)) + QStringLiteral(" a ") + DateTimeToStr(IncMonth(base, ate));
+}
+
+int TAplicacao::RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao)
+{
+    auto faixa = [](const QString& d) {
+        if (d == QStringLiteral("PRIMEIRA REVISAO"))
+            return 1;
+        if (d == QStringLiteral("SEGUNDA REVISAO"))
+            return 2;
+        if (d == QStringLiteral("TERCEIRA REVISAO"))
+            return 3;
+        return 0;
+    };
+    const QString sql = QStringLiteral("SELECT DES_SOLICITACAO   FROM OFI_SOLICITACAO  WHERE EMPRESA = ") +
+                        QString::number(Empresa()) + QStringLiteral("   AND REVENDA = ") + QString::number(Revenda()) +
+                        QStringLiteral("   AND CONTATO = ") + QString::number(pContato) +
+                        QStringLiteral("   AND NRO_SOLICITACAO = ") + QString::number(pSolicitacao);
+    TdmConexao& dm = ModuloConexao();
+    const QString d = dm.ExecutaSQLString(sql);
+    if (const int f = faixa(d))
+        return f;
+    if (d != QStringLiteral("COMPONENTES DA REVISAO"))
+        return 0;
+    // The components line: the revision is the line before it.
+    return faixa(dm.ExecutaSQLString(sql + QStringLiteral("-1")));
+}

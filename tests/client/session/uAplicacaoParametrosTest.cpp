@@ -400,4 +400,63 @@ TEST_F(Parametros, ClosingDateOfTheParts)
     EXPECT_FALSE(dm.cdsAux.Active());
 }
 
+TEST_F(Parametros, SeriesRevisions)
+{
+    const TDateTime venda = EncodeDate(2024, 1, 10);
+    Sql(QStringLiteral("delete from OFI_FICHA_SEGUIMENTO; delete from VEI_MODELO_EDICAO; delete from GER_PROJETOS;"
+                       "insert into OFI_FICHA_SEGUIMENTO (CHASSI, EMPRESA, MODELO, ANO_MODELO, EDICAO, DTA_PRIMEIRA_VENDA, DTA_VENDA, PROG_REVISAO_SERIE) values "
+                       "('9BW1', 1, 'GOL', 2024, 'E1', %1, 1, 'N'), ('9BW''2', 1, 'GOL', 2024, 'E2', NULL, %1, NULL);"
+                       "insert into VEI_MODELO_EDICAO (EMPRESA, MODELO, ANO_MODELO, EDICAO, PROG_REVISAO_SERIE) values (1, 'GOL', 2024, 'E2', 'S');")
+            .arg(double(venda)));
+    // Project P417 inactive: no vehicle takes part.
+    EXPECT_FALSE(apl.VeiculoValidaRevisaoSerieVW(QStringLiteral("9BW'2")));
+    Sql(QStringLiteral("insert into GER_PROJETOS (PROJETO, ATIVO) values ('P417', 'S');"));
+    TAplicacao::RelerParametros_GERProjeto();
+    EXPECT_FALSE(apl.VeiculoValidaRevisaoSerieVW(QStringLiteral("9BW1")));   // neither marked
+    EXPECT_TRUE(apl.VeiculoValidaRevisaoSerieVW(QStringLiteral("9BW'2")));   // its model edition is
+
+    struct Caso {
+        const char* nome;
+        QString chassi;
+        int meses;  // reference date: months after the sale (-1: processing date of 20 months)
+        bool r1, r2, r3;
+    };
+    const QList<Caso> casos = {
+        {"10 months", QStringLiteral("9BW1"), 10, true, false, false},
+        {"20 months, sale date as base", QStringLiteral("9BW'2"), 20, false, true, false},
+        {"40 months", QStringLiteral("9BW1"), 40, false, false, true},
+        {"50 months", QStringLiteral("9BW1"), 50, false, false, false},
+        {"processing date as reference", QStringLiteral("9BW1"), -1, false, true, false},
+        {"no follow-up record", QStringLiteral("XXXX"), 10, false, false, false},
+    };
+    apl.SetDataProcessamento(IncMonth(venda, 20));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TDateTime ref = c.meses < 0 ? 0 : IncMonth(venda, c.meses);
+        EXPECT_EQ(apl.PeriodoValidoRevisaoSerieVW(c.chassi, 1, ref), c.r1);
+        EXPECT_EQ(apl.PeriodoValidoRevisaoSerieVW(c.chassi, 2, ref), c.r2);
+        EXPECT_EQ(apl.PeriodoValidoRevisaoSerieVW(c.chassi, 3, ref), c.r3);
+        EXPECT_FALSE(apl.PeriodoValidoRevisaoSerieVW(c.chassi, 4, ref));
+    }
+    EXPECT_EQ(apl.RetornaMsgPeriodoInvalidoRevisaoSerieVW(QStringLiteral("9BW1"), 2),
+              QStringLiteral("Data da 2º revisão não está dentro do período valido de 10/04/2025 a 10/07/2026"));
+    EXPECT_EQ(apl.RetornaMsgPeriodoInvalidoRevisaoSerieVW(QStringLiteral("9BW1"), 4), QString());
+}
+
+TEST_F(Parametros, RevisionOfARequestLine)
+{
+    Sql(QStringLiteral("delete from OFI_SOLICITACAO;"
+                       "insert into OFI_SOLICITACAO (EMPRESA, REVENDA, CONTATO, NRO_SOLICITACAO, DES_SOLICITACAO) values "
+                       "(1, 2, 7, 1, 'PRIMEIRA REVISAO'), (1, 2, 7, 2, 'TERCEIRA REVISAO'), (1, 2, 7, 4, 'SEGUNDA REVISAO'), "
+                       "(1, 2, 7, 5, 'COMPONENTES DA REVISAO'), (1, 2, 7, 6, 'componentes da revisao'), "
+                       "(1, 2, 7, 7, 'COMPONENTES DA REVISAO'), (1, 2, 7, 9, 'TROCA DE OLEO');"));
+    struct Caso {
+        int linha, faixa;
+    };
+    for (const Caso& c : QList<Caso>{{1, 1}, {2, 3}, {4, 2}, {5, 2}, {6, 0}, {7, 0}, {9, 0}, {99, 0}}) {
+        SCOPED_TRACE(c.linha);
+        EXPECT_EQ(apl.RetornaFaixaSolicitacaoRevisaoVW(7, c.linha), c.faixa);
+    }
+}
+
 }  // namespace
