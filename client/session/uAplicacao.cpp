@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "client/session/uMensagemWeb.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uFuncoes.h"
 #include "platform/data/Exceptions.h"
@@ -62,6 +63,7 @@ TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
 TAplicacao::~TAplicacao()
 {
     RemoveVerificacoes();
+    delete fMensagemPergunta;  // the last web question is the session's
     if (Aplicacao == this)
         Aplicacao = nullptr;
 }
