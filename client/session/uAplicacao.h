@@ -162,6 +162,15 @@ public:
     bool PeriodoValidoRevisaoSerieVW(const QString& pChassi, int pPeriodo, TDateTime pdtSolicitacao);
     QString RetornaMsgPeriodoInvalidoRevisaoSerieVW(const QString& pChassi, int pPeriodo);
     int RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao);
+    // Brand helpers: a Hyundai dealership; the AGCO family's table names.
+    bool IsHyundai() const;
+    enum TTipoTabela { tttTabelaDIn, tttTabelaParametro, tttTabelaXML };
+    QString TabelaAGCO(TTipoTabela ATipoTabela) const;
+    // Makes sure the dealership's web documents folder exists (below
+    // `DirArquivosWeb`, path rules of the OS shims) and answers its relative path.
+    QString VerificaDiretorioWeb();
+    // The machine's memory report into `StrMensagem` and `PctMemoriaUsada`.
+    void AtualizaMemoriaUsada(bool compheap = false);
     // Installs the loaders above as the session look-ups' checks (the creator
     // of the process's session calls it); the destructor takes them out again.
     void RegistraVerificacoes();
@@ -192,6 +201,19 @@ private:
     QString fPadraoSenhadoBanco;
     QString fPadraoUsuarioOracle;
 };
+
+// True when an entry of the list equals the text, ignoring letter case.
+bool ExisteNaLista(const QStringList& lista, const QString& texto);
+
+// The machine's memory status, in bytes (load in percent).
+struct TStatusMemoria {
+    int Carga = 0;
+    qint64 FisicaTotal = 0, FisicaLivre = 0, PaginacaoTotal = 0, PaginacaoLivre = 0, VirtualTotal = 0, VirtualLivre = 0;
+};
+// The report's seven lines, separated by line feeds.
+QString RelatorioMemoria(const TStatusMemoria& s);
+// Reads the status of this machine (Linux: /proc/meminfo and the process's own size).
+TStatusMemoria LeStatusMemoria();
 
 // The session of the process.
 extern TAplicacao* Aplicacao;

@@ -1,5 +1,7 @@
 // The session's parameter questions (project checks, dealership parameters,
 // loaders of the price-policy and vehicle options) and the server's clock.
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <cmath>
@@ -11,6 +13,8 @@
 #include "client/utils/TraducaoSQL.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include "platform/os/Paths.h"
+#include "platform/os/SystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -566,4 +570,93 @@ int TAplicacao::RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao)
         return 0;
     // The components line: the revision is the line before it.
     return faixa(dm.ExecutaSQLString(sql + QStringLiteral("-1")));
+}
+
+// ---------------------------------------------------------------------------
+// Brand helpers, web documents folder, memory report
+
+bool ExisteNaLista(const QStringList& lista, const QString& texto)
+{
+    return lista.contains(texto, Qt::CaseInsensitive);
+}
+
+bool TAplicacao::IsHyundai() const
+{
+    return ExisteNaLista(MarcaHyundai(), Marca());
+}
+
+QString TAplicacao::TabelaAGCO(TTipoTabela ATipoTabela) const
+{
+    const bool fendt = Marca() == QStringLiteral("FEND");
+    switch (ATipoTabela) {
+    case tttTabelaDIn: return fendt ? QStringLiteral("FEN_D_IN") : QStringLiteral("MAS_D_IN");
+    case tttTabelaParametro: return QStringLiteral("AGC_PARAMETRO");
+    case tttTabelaXML: return fendt ? QStringLiteral("FEN_XML") : QStringLiteral("MAS_XML");
+    }
+    return QString();
+}
+
+QString TAplicacao::VerificaDiretorioWeb()
+{
+    const QString sub = DirArquivosWebPadrao() + QString::number(Empresa()) + QLatin1Char('.') +
+                        QString::number(Revenda()) + QLatin1Char('\\');
+    for (const QString& pasta : {DirArquivosWeb(), DirArquivosWeb() + DirArquivosWebPadrao(), DirArquivosWeb() + sub}) {
+        const QString local = os::MapPath(pasta);
+        if (!QDir().mkpath(local))
+            throw Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
+    }
+    return sub;
+}
+
+QString RelatorioMemoria(const TStatusMemoria& s)
+{
+    auto bytes = [](qint64 v) { return FormatFloat(QStringLiteral("#,##0"), double(v)) + QStringLiteral(" bytes"); };
+    return QStringLiteral("Current memory load: ") + QString::number(s.Carga) + QStringLiteral("%\n") +
+           QStringLiteral("Total physical memory: ") + bytes(s.FisicaTotal) + QLatin1Char('\n') +
+           QStringLiteral("Total available physical memory: ") + bytes(s.FisicaLivre) + QLatin1Char('\n') +
+           QStringLiteral("Total paging file size: ") + bytes(s.PaginacaoTotal) + QLatin1Char('\n') +
+           QStringLiteral("Total available paging file memory: ") + bytes(s.PaginacaoLivre) + QLatin1Char('\n') +
+           QStringLiteral("Total virtual memory: ") + bytes(s.VirtualTotal) + QLatin1Char('\n') +
+           QStringLiteral("Total available virtual memory: ") + bytes(s.VirtualLivre);
+}
+
+TStatusMemoria LeStatusMemoria()
+{
+    TStatusMemoria s;
+    QFile f(QStringLiteral("/proc/meminfo"));
+    qint64 total = 0, livre = 0, swap = 0, swapLivre = 0;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& linha : f.readAll().split('\n')) {
+            const QList<QByteArray> partes = linha.simplified().split(' ');
+            if (partes.size() < 2)
+                continue;
+            const qint64 kb = partes[1].toLongLong() * 1024;
+            if (partes[0] == "MemTotal:") total = kb;
+            else if (partes[0] == "MemAvailable:") livre = kb;
+            else if (partes[0] == "SwapTotal:") swap = kb;
+            else if (partes[0] == "SwapFree:") swapLivre = kb;
+        }
+    }
+    s.FisicaTotal = total;
+    s.FisicaLivre = livre;
+    s.PaginacaoTotal = total + swap;
+    s.PaginacaoLivre = livre + swapLivre;
+    s.Carga = total > 0 ? int((total - livre) * 100 / total) : 0;
+    // The address space a 64-bit process may use (128 TiB) and what this one has left.
+    s.VirtualTotal = qint64(128) << 40;
+    s.VirtualLivre = s.VirtualTotal - os::UsedMemoryKb() * 1024;
+    return s;
+}
+
+void TAplicacao::AtualizaMemoriaUsada(bool)
+{
+    const TStatusMemoria s = LeStatusMemoria();
+    SetStrMensagem(RelatorioMemoria(s));
+    if (NomeArquivoLog().isEmpty()) {
+        const QString pasta = os::exeDir();
+        SetNomeArquivoLog(pasta + (pasta.endsWith(QLatin1Char('\\')) || pasta.endsWith(QLatin1Char('/'))
+                                       ? QStringLiteral("logmemo.txt")
+                                       : QStringLiteral("/logmemo.txt")));
+    }
+    SetPctMemoriaUsada(s.Carga);
 }

@@ -1,5 +1,6 @@
 // The session's parameter questions and the server's clock against the stand-in
 // on the demo database (Oracle dialect; SYSDATE reads the test's clock).
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -457,6 +458,58 @@ TEST_F(Parametros, RevisionOfARequestLine)
         SCOPED_TRACE(c.linha);
         EXPECT_EQ(apl.RetornaFaixaSolicitacaoRevisaoVW(7, c.linha), c.faixa);
     }
+}
+
+TEST(Marcas, BrandHelpers)
+{
+    TAplicacao apl;
+    struct Caso {
+        const char* marca;
+        bool hyundai;
+        const char* xml;
+    };
+    for (const Caso& c : {Caso{"HYUN", true, "MAS_XML"}, Caso{"hmb", true, "MAS_XML"}, Caso{"HYUNDAI", false, "MAS_XML"},
+                          Caso{"HYU ", false, "MAS_XML"}, Caso{"FEND", false, "FEN_XML"}, Caso{"fend", false, "MAS_XML"}}) {
+        SCOPED_TRACE(c.marca);
+        apl.SetMarca(QString::fromLatin1(c.marca));
+        EXPECT_EQ(apl.IsHyundai(), c.hyundai);
+        EXPECT_EQ(apl.TabelaAGCO(TAplicacao::tttTabelaXML), QString::fromLatin1(c.xml));
+        EXPECT_EQ(apl.TabelaAGCO(TAplicacao::tttTabelaParametro), QStringLiteral("AGC_PARAMETRO"));
+    }
+    apl.SetMarca(QStringLiteral("FEND"));
+    EXPECT_EQ(apl.TabelaAGCO(TAplicacao::tttTabelaDIn), QStringLiteral("FEN_D_IN"));
+}
+
+TEST(Marcas, WebDocumentsFolder)
+{
+    testsupport::TempDir dir;
+    TAplicacao apl;
+    apl.SetEmpresa(1);
+    apl.SetRevenda(2);
+    apl.SetDirArquivosWeb(dir.path() + QStringLiteral("/web/"));
+    EXPECT_EQ(apl.VerificaDiretorioWeb(), QStringLiteral("DocumentosWeb\\1.2\\"));
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/web/DocumentosWeb/1.2")).exists());
+    EXPECT_EQ(apl.VerificaDiretorioWeb(), QStringLiteral("DocumentosWeb\\1.2\\"));  // existing: fine
+}
+
+TEST(Marcas, MemoryReport)
+{
+    TStatusMemoria s;
+    s.Carga = 37;
+    s.FisicaTotal = 8000000000;
+    const QStringList linhas = RelatorioMemoria(s).split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 7);
+    EXPECT_EQ(linhas[0], QStringLiteral("Current memory load: 37%"));
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Total physical memory: 8"))) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" bytes")));
+
+    TAplicacao apl;
+    apl.AtualizaMemoriaUsada(false);
+    EXPECT_TRUE(apl.NomeArquivoLog().endsWith(QStringLiteral("/logmemo.txt")));
+    EXPECT_EQ(apl.StrMensagem().count(QLatin1Char('\n')), 6);
+    apl.SetNomeArquivoLog(QStringLiteral("x.txt"));
+    apl.AtualizaMemoriaUsada(true);
+    EXPECT_EQ(apl.NomeArquivoLog(), QStringLiteral("x.txt"));
 }
 
 }  // namespace
