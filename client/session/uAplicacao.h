@@ -169,6 +169,12 @@ public:
     // Makes sure the dealership's web documents folder exists (below
     // `DirArquivosWeb`, path rules of the OS shims) and answers its relative path.
     QString VerificaDiretorioWeb();
+    // The brand icon's resource name for the session's brand and switches;
+    // `vendeOutraMarca`: a SUZU / MITS dealership that sells another brand.
+    QString IconeMarca(bool vendeOutraMarca) const;
+    // One tick of the brand icon: chooses the icon and makes it the
+    // application's when the resource exists (a missing one keeps the icon).
+    void AtualizaIconeMarca();
     // The machine's memory report into `StrMensagem` and `PctMemoriaUsada`.
     void AtualizaMemoriaUsada(bool compheap = false);
     // Installs the loaders above as the session look-ups' checks (the creator
@@ -194,6 +200,8 @@ private:
     bool bPvPovoouNaoUsaContabilidade = false;
     bool bPvNaoUsaContabilidade = false;
     bool fRegistrouVerificacoes = false;
+    int fIconeSemMudanca = 0;  // ticks that found the icon already in place
+    QString fIconeAtual;       // the resource the last tick put in place
     TDateTime DataBaseRevisaoSerie(const QString& pChassi);
     void RemoveVerificacoes();
 

@@ -2,7 +2,9 @@
 // loaders of the price-policy and vehicle options) and the server's clock.
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
 #include <QMap>
 #include <cmath>
 #include <memory>
@@ -659,4 +661,43 @@ void TAplicacao::AtualizaMemoriaUsada(bool)
                                        : QStringLiteral("/logmemo.txt")));
     }
     SetPctMemoriaUsada(s.Carga);
+}
+
+QString TAplicacao::IconeMarca(bool vendeOutraMarca) const
+{
+    const QString marca = Marca();
+    if (marca == QStringLiteral("AUDI") && MostrarParametrosVW())
+        return QStringLiteral("IconWAudi");
+    if (marca == QStringLiteral("TOYO") && MostrarParametrosToyota())
+        return QStringLiteral("IconToyota");
+    if (TarvekVW() && MostrarParametrosVW())
+        return QStringLiteral("IconVW");
+    if (marca == QStringLiteral("SUZU") && MostrarParametrosHPE())
+        return vendeOutraMarca ? QStringLiteral("IconHPE") : QStringLiteral("IconSUZ");
+    if (marca == QStringLiteral("MITS") && MostrarParametrosHPE())
+        return vendeOutraMarca ? QStringLiteral("IconHPE") : QStringLiteral("IconMIT");
+    if (MostrarParametrosVelmarin())
+        return QStringLiteral("IconVELMARIN");
+    return QStringLiteral("IconWTarvek");
+}
+
+void TAplicacao::AtualizaIconeMarca()
+{
+    if (!PodeAtualizarIcone() || !(MostrarParametrosVW() || MostrarParametrosHPE()))
+        return;
+    bool outra = false;
+    if (Marca() == QStringLiteral("SUZU") || Marca() == QStringLiteral("MITS"))
+        outra = ModuloConexao().ExecutaSQLString(
+                    QStringLiteral("select REVENDA_VENDE_OUTRA_MARCA  from GER_REVENDA  where EMPRESA = ") +
+                    QString::number(Empresa()) + QStringLiteral(" and REVENDA = ") + QString::number(Revenda())) ==
+                QStringLiteral("S");
+    const QString recurso = QStringLiteral(":/") + IconeMarca(outra);
+    if (!QFile::exists(recurso) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (fIconeAtual == recurso) {
+        ++fIconeSemMudanca;
+        return;
+    }
+    QGuiApplication::setWindowIcon(QIcon(recurso));
+    fIconeAtual = recurso;
 }

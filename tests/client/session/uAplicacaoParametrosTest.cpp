@@ -480,6 +480,37 @@ TEST(Marcas, BrandHelpers)
     EXPECT_EQ(apl.TabelaAGCO(TAplicacao::tttTabelaDIn), QStringLiteral("FEN_D_IN"));
 }
 
+TEST(Marcas, BrandIcon)
+{
+    struct Caso {
+        const char* nome;
+        QString marca;
+        bool vw, hpe, toyota, velmarin, tarvek, outra;
+        QString icone;
+    };
+    const QList<Caso> casos = {
+        {"Audi with VW parameters", QStringLiteral("AUDI"), true, false, false, false, true, false, QStringLiteral("IconWAudi")},
+        {"Toyota", QStringLiteral("TOYO"), false, false, true, false, false, false, QStringLiteral("IconToyota")},
+        {"Tarvek VW", QStringLiteral("VW"), true, false, false, false, true, false, QStringLiteral("IconVW")},
+        {"Suzuki alone", QStringLiteral("SUZU"), false, true, false, false, false, false, QStringLiteral("IconSUZ")},
+        {"Suzuki selling another brand", QStringLiteral("SUZU"), false, true, false, false, false, true, QStringLiteral("IconHPE")},
+        {"Mitsubishi alone", QStringLiteral("MITS"), false, true, false, false, false, false, QStringLiteral("IconMIT")},
+        {"Velmarin", QStringLiteral("XX"), false, false, false, true, false, false, QStringLiteral("IconVELMARIN")},
+        {"otherwise", QStringLiteral("AUDI"), false, false, false, false, false, false, QStringLiteral("IconWTarvek")},
+    };
+    TAplicacao apl;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        apl.SetMarca(c.marca);
+        apl.SetMostrarParametrosVW(c.vw);
+        apl.SetMostrarParametrosHPE(c.hpe);
+        apl.SetMostrarParametrosToyota(c.toyota);
+        apl.SetMostrarParametrosVelmarin(c.velmarin);
+        apl.SetTarvekVW(c.tarvek);
+        EXPECT_EQ(apl.IconeMarca(c.outra), c.icone);
+    }
+}
+
 TEST(Marcas, WebDocumentsFolder)
 {
     testsupport::TempDir dir;
