@@ -162,7 +162,7 @@ public:
     bool PeriodoValidoRevisaoSerieVW(const QString& pChassi, int pPeriodo, TDateTime pdtSolicitacao);
     QString RetornaMsgPeriodoInvalidoRevisaoSerieVW(const QString& pChassi, int pPeriodo);
     int RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao);
-    // Brand helpers: a Hyundai dealership; the AGCO family's table names.
+    // Brand helpers: the brand is one of `MarcaHyundai`; the AGCO family's table names.
     bool IsHyundai() const;
     enum TTipoTabela { tttTabelaDIn, tttTabelaParametro, tttTabelaXML };
     QString TabelaAGCO(TTipoTabela ATipoTabela) const;

@@ -489,12 +489,12 @@ TEST(Marcas, BrandIcon)
         QString icone;
     };
     const QList<Caso> casos = {
-        {"Audi with VW parameters", QStringLiteral("AUDI"), true, false, false, false, true, false, QStringLiteral("IconWAudi")},
-        {"Toyota", QStringLiteral("TOYO"), false, false, true, false, false, false, QStringLiteral("IconToyota")},
+        {"AUDI with the VW parameters", QStringLiteral("AUDI"), true, false, false, false, true, false, QStringLiteral("IconWAudi")},
+        {"TOYO", QStringLiteral("TOYO"), false, false, true, false, false, false, QStringLiteral("IconToyota")},
         {"Tarvek VW", QStringLiteral("VW"), true, false, false, false, true, false, QStringLiteral("IconVW")},
-        {"Suzuki alone", QStringLiteral("SUZU"), false, true, false, false, false, false, QStringLiteral("IconSUZ")},
-        {"Suzuki selling another brand", QStringLiteral("SUZU"), false, true, false, false, false, true, QStringLiteral("IconHPE")},
-        {"Mitsubishi alone", QStringLiteral("MITS"), false, true, false, false, false, false, QStringLiteral("IconMIT")},
+        {"SUZU alone", QStringLiteral("SUZU"), false, true, false, false, false, false, QStringLiteral("IconSUZ")},
+        {"SUZU selling another brand", QStringLiteral("SUZU"), false, true, false, false, false, true, QStringLiteral("IconHPE")},
+        {"MITS alone", QStringLiteral("MITS"), false, true, false, false, false, false, QStringLiteral("IconMIT")},
         {"Velmarin", QStringLiteral("XX"), false, false, false, true, false, false, QStringLiteral("IconVELMARIN")},
         {"otherwise", QStringLiteral("AUDI"), false, false, false, false, false, false, QStringLiteral("IconWTarvek")},
     };
