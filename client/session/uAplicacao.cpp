@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "client/session/uMensagemWeb.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uFuncoes.h"
 #include "platform/data/Exceptions.h"
@@ -45,6 +46,7 @@ TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
     fPadraoSenhadoBanco = fSenhadoBanco;
     fPadraoUsuarioOracle = fUsuarioOracle;
     JaCriouDM = true;
+    RelerParametros_GERProjeto();
 
     // VALORS has no size limit: a longer text cut to the 1,000 characters of
     // the column would reach the server's copy of the session changed.
@@ -60,6 +62,8 @@ TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
 
 TAplicacao::~TAplicacao()
 {
+    RemoveVerificacoes();
+    delete fMensagemPergunta;  // the last web question is the session's
     if (Aplicacao == this)
         Aplicacao = nullptr;
 }

@@ -128,6 +128,63 @@ public:
     // The properties by name, in declaration order.
     static const QList<TPropriedadeAplicacao>& Propriedades();
     static const TPropriedadeAplicacao* Propriedade(const QString& nome);
+
+    // Parameter questions. The project checks and the "PGER" parameters answer
+    // from the process-wide parameter cache while the answer is younger than
+    // 900 seconds (process clock), else they ask the database again.
+    bool ProjetoAtivo_GerProjeto(const QString& AProjeto, const QString& AProcName, bool AConsideraTodasMarcas,
+                                 bool ALiberado, const QString& ATipo, bool ForcaValidacao);
+    bool ProjetoAtivo_GerProjetos(const QString& AProjeto);
+    bool ProjetoAtivo_StatusGerProjetos(const QString& AProjeto);
+    static void RelerParametros_GERProjeto();
+    bool UtilizaGrupoEconomico();
+    bool UtilizaLeadsNok();
+    bool UtilizaServiceBoxPSA();
+    bool UtilizaReagendamentoRenault();
+    bool UtilizaGarantiaRemessaPertencenteTerceiro();
+    bool ParOfi_UtilizaGarRecall();
+    bool UtilizaAgendaOnline();
+    // Read once per session object.
+    bool NaoUsaContabilidade();
+    // Loaders: each call overwrites the properties it fills.
+    void VerificaPolitica();
+    void VerificaParametrosVeiculos();
+    void VerificaUsaPPSoJSON();
+    bool VerificaFordSEIS();
+    // Password age: true when a dialog was shown (then `UsuarioTrocaSenha` and
+    // `UsuarioSenhaExpirada` tell the login what to do).
+    bool VerificaTrocaSenha();
+    // The parts module's closing date and double-taxation switch.
+    void VerificaDataEncerramento();
+    // Series revisions of the workshop (project "P417"): windows of 15, 30 and
+    // 45 months from the vehicle's first sale.
+    bool VeiculoValidaRevisaoSerieVW(const QString& pChassi);
+    bool PeriodoValidoRevisaoSerieVW(const QString& pChassi, int pPeriodo, TDateTime pdtSolicitacao);
+    QString RetornaMsgPeriodoInvalidoRevisaoSerieVW(const QString& pChassi, int pPeriodo);
+    int RetornaFaixaSolicitacaoRevisaoVW(int pContato, int pSolicitacao);
+    // Brand helpers: the brand is one of `MarcaHyundai`; the AGCO family's table names.
+    bool IsHyundai() const;
+    enum TTipoTabela { tttTabelaDIn, tttTabelaParametro, tttTabelaXML };
+    QString TabelaAGCO(TTipoTabela ATipoTabela) const;
+    // Makes sure the dealership's web documents folder exists (below
+    // `DirArquivosWeb`, path rules of the OS shims) and answers its relative path.
+    QString VerificaDiretorioWeb();
+    // The brand icon's resource name for the session's brand and switches;
+    // `vendeOutraMarca`: a SUZU / MITS dealership that sells another brand.
+    QString IconeMarca(bool vendeOutraMarca) const;
+    // One tick of the brand icon: chooses the icon and makes it the
+    // application's when the resource exists (a missing one keeps the icon).
+    void AtualizaIconeMarca();
+    // The machine's memory report into `StrMensagem` and `PctMemoriaUsada`.
+    void AtualizaMemoriaUsada(bool compheap = false);
+    // Installs the loaders above as the session look-ups' checks (the creator
+    // of the process's session calls it); the destructor takes them out again.
+    void RegistraVerificacoes();
+
+    // The database server's time moved by `QtdHorasDifServidor` (FusoHorario)
+    // and put on the processing date (not DataBanco); the server's date alone.
+    TDateTime DataHora(bool DataBanco, bool FusoHorario);
+    TDateTime DataServidor();
     // The value of a property read by name (its read accessor); an invalid
     // QVariant for an unknown name and for the properties of other types.
     QVariant Valor(const QString& nome) const;
@@ -140,10 +197,31 @@ private:
     ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_FIELD)
 #undef ZELT_APL_FIELD
 
+    bool bPvPovoouNaoUsaContabilidade = false;
+    bool bPvNaoUsaContabilidade = false;
+    bool fRegistrouVerificacoes = false;
+    int fIconeSemMudanca = 0;  // ticks that found the icon already in place
+    QString fIconeAtual;       // the resource the last tick put in place
+    TDateTime DataBaseRevisaoSerie(const QString& pChassi);
+    void RemoveVerificacoes();
+
     // The creation defaults the upload compares with.
     QString fPadraoSenhadoBanco;
     QString fPadraoUsuarioOracle;
 };
+
+// True when an entry of the list equals the text, ignoring letter case.
+bool ExisteNaLista(const QStringList& lista, const QString& texto);
+
+// The machine's memory status, in bytes (load in percent).
+struct TStatusMemoria {
+    int Carga = 0;
+    qint64 FisicaTotal = 0, FisicaLivre = 0, PaginacaoTotal = 0, PaginacaoLivre = 0, VirtualTotal = 0, VirtualLivre = 0;
+};
+// The report's seven lines, separated by line feeds.
+QString RelatorioMemoria(const TStatusMemoria& s);
+// Reads the status of this machine (Linux: /proc/meminfo and the process's own size).
+TStatusMemoria LeStatusMemoria();
 
 // The session of the process.
 extern TAplicacao* Aplicacao;
