@@ -135,12 +135,8 @@ TEST(GridScreenshot, ThreeLevelBandedGridWithGroupsAndFooters)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 1100);
 
-    QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
     testsupport::TempDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir);
-    EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("grid-three-levels.png"))));
+    EXPECT_TRUE(image.save(testsupport::ScreenshotPath(temp, QStringLiteral("grid-three-levels.png"))));
 
     // Rows as shown: group, salesperson, its rules with their documents, footers.
     const QStringList shown = GridShown(*demo.grid.Model());
@@ -186,11 +182,8 @@ TEST(GridScreenshot, TableWithFilterRowSortMarksAndFrozenColumn)
     grid.View()->horizontalScrollBar()->setValue(150);  // the frozen column stays
     QApplication::processEvents();
     const QImage image = grid.grab().toImage();
-    QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
     testsupport::TempDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("grid-table-filter.png"))));
+    EXPECT_TRUE(image.save(testsupport::ScreenshotPath(temp, QStringLiteral("grid-table-filter.png"))));
     EXPECT_EQ(grid.Model()->DisplayRowCount(), 13);  // names with a "1"
     EXPECT_EQ(grid.Model()->FooterText("NOME"), QStringLiteral("13 registros"));
     EXPECT_EQ(grid.Model()->data(grid.Model()->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
@@ -226,11 +219,8 @@ TEST(GridScreenshot, PrintPreviewOfTheThreeLevelGrid)
     QApplication::processEvents();
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(preview.pageCount(), 1);
-    QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
     testsupport::TempDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    EXPECT_TRUE(preview.grab().toImage().save(QDir(dir).filePath(QStringLiteral("grid-print-preview.png"))));
+    EXPECT_TRUE(preview.grab().toImage().save(testsupport::ScreenshotPath(temp, QStringLiteral("grid-print-preview.png"))));
 }
 
 }  // namespace

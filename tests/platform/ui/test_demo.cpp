@@ -194,11 +194,6 @@ public:
     QStatusBar* barMsg;
 };
 
-QString screenshotPath(const testsupport::TempDir& tmp, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
-    return (dir.isEmpty() ? tmp.path() : dir) + u'/' + name;
-}
 
 }  // namespace
 
@@ -211,7 +206,7 @@ TEST(Demo, MaintenanceScreenRendersToPng)
     auto* screen = main.OpenOnce<frmMntVendedor>();
     screen->subWindow()->resize(560, 530);
     screen->cds.Edit();  // the state bar and the navigator show editing
-    const QString path = screenshotPath(tmp, QStringLiteral("demo-manutencao.png"));
+    const QString path = testsupport::ScreenshotPath(tmp, QStringLiteral("demo-manutencao.png"));
     ASSERT_TRUE(ui::SaveScreenshot(&main, path));
     const QImage image(path);
     EXPECT_EQ(image.size(), main.size());
@@ -220,5 +215,5 @@ TEST(Demo, MaintenanceScreenRendersToPng)
 
     auto* pge = screen->findChild<QTabWidget*>(QStringLiteral("pgePrincipal"));
     pge->setCurrentIndex(0);
-    ASSERT_TRUE(ui::SaveScreenshot(&main, screenshotPath(tmp, QStringLiteral("demo-consulta.png"))));
+    ASSERT_TRUE(ui::SaveScreenshot(&main, testsupport::ScreenshotPath(tmp, QStringLiteral("demo-consulta.png"))));
 }
