@@ -269,7 +269,7 @@ int TRegistry::ReadInteger(const QString& name) const
 
 bool TRegistry::ReadBool(const QString& name) const { return ReadInteger(name) != 0; }
 
-void TRegistry::WriteString(const QString& name, const QString& value)
+void TRegistry::writeValue(const QString& name, const QString& type, const QJsonValue& data)
 {
     if (!open_)
         throw Exception(QStringLiteral("Não foi possível gravar o valor '%1': nenhuma chave aberta").arg(name));
@@ -278,8 +278,8 @@ void TRegistry::WriteString(const QString& name, const QString& value)
     modifyKey(root, splitKey(current_), 0, true, [&](QJsonObject& node) {
         QJsonObject values = node.value(QStringLiteral("values")).toObject();
         values[name.toUpper()] = QJsonObject{{QStringLiteral("name"), name},
-                                             {QStringLiteral("type"), QStringLiteral("string")},
-                                             {QStringLiteral("data"), value}};
+                                             {QStringLiteral("type"), type},
+                                             {QStringLiteral("data"), data}};
         node[QStringLiteral("values")] = values;
         return true;
     });
@@ -287,22 +287,14 @@ void TRegistry::WriteString(const QString& name, const QString& value)
     save(all);
 }
 
+void TRegistry::WriteString(const QString& name, const QString& value)
+{
+    writeValue(name, QStringLiteral("string"), value);
+}
+
 void TRegistry::WriteInteger(const QString& name, int value)
 {
-    if (!open_)
-        throw Exception(QStringLiteral("Não foi possível gravar o valor '%1': nenhuma chave aberta").arg(name));
-    QJsonObject all = load();
-    QJsonObject root = all.value(RootKeyName(root_)).toObject();
-    modifyKey(root, splitKey(current_), 0, true, [&](QJsonObject& node) {
-        QJsonObject values = node.value(QStringLiteral("values")).toObject();
-        values[name.toUpper()] = QJsonObject{{QStringLiteral("name"), name},
-                                             {QStringLiteral("type"), QStringLiteral("integer")},
-                                             {QStringLiteral("data"), value}};
-        node[QStringLiteral("values")] = values;
-        return true;
-    });
-    all[RootKeyName(root_)] = root;
-    save(all);
+    writeValue(name, QStringLiteral("integer"), value);
 }
 
 void TRegistry::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }

@@ -56,6 +56,8 @@ private:
     QString absolute(const QString& key) const;
     QJsonObject load() const;
     void save(const QJsonObject& all) const;
+    // Stores a value of the given kind ("string", "integer") under the open key.
+    void writeValue(const QString& name, const QString& type, const QJsonValue& data);
 
     QString file_;
     RootKey root_ = RootKey::HKEY_CURRENT_USER;
