@@ -2,9 +2,10 @@
 #
 # zelt_method_tables(<var> SIDE client|server [FROM <folder>] [SUBDIR <name>])
 #   Sets <var> to the generated sources of every table found under <folder>
-#   (default: client/): for the client side <Class>Client.h/.cpp, for the server
-#   side <Class>Stub.h/.cpp, written to ${ZELT_GENERATED_DIR}/<name> (default:
-#   proxy for the client, stubs for the server) and included as
+#   (default: contract/, the tables both sides read): for the client side
+#   <Class>Client.h/.cpp, for the server side <Class>Stub.h/.cpp, written to
+#   ${ZELT_GENERATED_DIR}/<name> (default: proxy for the client, stubs for the
+#   server) and included as
 #   "<name>/<Class>Client.h". Must be called in the directory whose target
 #   compiles the sources (the rule of a custom command lives there).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -14,7 +15,7 @@ set(ZELT_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 function(zelt_method_tables var)
   cmake_parse_arguments(Z "" "SIDE;FROM;SUBDIR" "" ${ARGN})
   if(NOT Z_FROM)
-    set(Z_FROM ${PROJECT_SOURCE_DIR}/client)
+    set(Z_FROM ${PROJECT_SOURCE_DIR}/contract)
   endif()
   file(GLOB_RECURSE tables CONFIGURE_DEPENDS ${Z_FROM}/*.methods)
   list(SORT tables)

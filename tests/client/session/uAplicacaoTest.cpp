@@ -838,7 +838,7 @@ TEST_F(Sessao, ServerRefusesAdministrativeCommands)
 
 TEST_F(Sessao, ServerServesEveryMemberOfTheMethodTable)
 {
-    QFile f(testsupport::SourceDir() + QStringLiteral("/client/session/proxy/TAplicacaoServer.methods"));
+    QFile f(testsupport::SourceDir() + QStringLiteral("/contract/TAplicacaoServer.methods"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
     int membros = 0;
     QTextStream in(&f);
