@@ -69,6 +69,7 @@ void Generator::commission()
         vacations(st);
         extraMovements(d, st);
     }
+    permissionsAndOddities();
     rules_.reset();
 }
 
@@ -81,9 +82,6 @@ void Generator::commissionTables()
     auto tipo = insert("MCC_TIPO", {"TIPO_FORMULA", "DESCRICAO"});
     tipo(1, "VENDAS");
     tipo(2, "POS-VENDA");
-    auto perm = insert("MCC_PERMISSAO", {"USUARIO", "TIPO_FORMULA", "TIPO_PERMISSAO"});
-    perm(1, 1, "111");
-    perm(1, 2, "111");
 
     auto lay = insert("MCC_LAYOUT_ARQUIVO", {"COD_CAMPO", "NOME_CAMPO", "DES_CAMPO", "SELECIONADO", "ORDEM", "TAMANHO", "TIPO", "DECIMAIS"});
     lay(1, "COD_FUNCIONAL", "MATRICULA", "S", 1, 10, "S", 0);
@@ -297,6 +295,44 @@ void Generator::extraMovements(const Dealer& d, const Staff& st)
         for (size_t i = 0; i < st.vehicles.size(); i += 2)
             rules_->extra(++operacaoExtra_, d.empresa, d.revenda, st.vehicles[i].usuario, 202500 + m, tipos[rnd_.below(5)],
                           "LANCAMENTO EXTRA", rnd_.money(50, 500));
+}
+
+// Permission rows of several users and the rows the maintenance screens must
+// cope with: a rule header without its kind row, descriptions with an
+// apostrophe, an inactive user who still has permission rows. Nothing here
+// draws random numbers, so the documents written afterwards stay the same.
+void Generator::permissionsAndOddities()
+{
+    const Staff& first = staff_.front();
+    auto perm = insert("MCC_PERMISSAO", {"USUARIO", "TIPO_FORMULA", "TIPO_PERMISSAO"});
+    perm(1, 1, "111");
+    perm(1, 2, "111");
+    perm(managers_.front(), 1, "110");
+    perm(first.parts.front().usuario, 1, "010");  // calculates, maintains nothing
+    perm(first.consultants.front().usuario, 2, "100");
+
+    // A former salesperson: inactive, still holding a permission row.
+    const int inactive = nextUser_++;
+    const Dealer& d = dealers_.front();
+    const std::string login = "U" + str(inactive);
+    const std::string senha = demoPassword(QString::fromStdString(login) + QStringLiteral("123"));
+    const double pwdDate = EncodeDate(2024, 12, 1);
+    insert("GER_USUARIO", {"USUARIO", "NOME", "LOGIN", "SENHA", "EMAIL", "CPF", "CODIGO_FUNCIONAL", "ATIVO", "EMPRESA", "REVENDA",
+                           "INTERVALO_MSG", "BLOQUEADO", "DTA_ULT_TROCA_SENHA", "STATUS"})(
+        inactive, "EX-VENDEDOR D'AVILA", login, senha, login + "@zelt.example", "00000000000", padded(d.revenda, 4) + padded(inactive, 6),
+        "N", d.empresa, d.revenda, 60, "N", pwdDate, "N");
+    insert("GER_USUARIO_HISTORICO", {"USUARIO", "DTA_SENHA", "SENHA"})(inactive, pwdDate, senha);
+    insert("GER_USUARIO_REVENDA", {"USUARIO", "EMPRESA", "REVENDA", "ATIVO", "VISUALIZAR_VENDEDORES", "PADRAO"})(
+        inactive, d.empresa, d.revenda, "N", "N", "S");
+    perm(inactive, 1, "111");
+
+    // A rule header whose kind row was never written, and a parts rule whose
+    // description holds an apostrophe; neither is attached to a scheme.
+    newRule("REGRA SEM PARAMETROS", "V", "198");
+    const int apostrophe = newRule("PECAS D'OFICINA", "P", "203");
+    const std::string er = str(d.empresa) + "." + str(d.revenda);
+    rules_->peca(apostrophe, er, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "N", nullptr, "00000", "00000", 0.0, "T", nullptr,
+                 nullptr, "V", "N", 1.0, "I", "V", "T", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
 }
 
 }  // namespace zeltdb

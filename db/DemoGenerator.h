@@ -104,6 +104,7 @@ private:
     void schemes(const Dealer& d, const Staff& st, const DealerRules& r);
     void vacations(const Staff& st);
     void extraMovements(const Dealer& d, const Staff& st);
+    void permissionsAndOddities();
 
     // Source documents (DemoDocuments.cpp).
     struct Statements;
@@ -134,6 +135,8 @@ private:
     std::int64_t rows_ = 0, docs_ = 0;
     std::vector<Dealer> dealers_;
     std::vector<Staff> staff_;
+    std::vector<int> managers_;  // one per dealership, in dealership order
+    int nextUser_ = 0;           // the first user code not taken
     std::vector<double> itemPrice_;
     int clients_ = 0;
     int ruleCode_ = 0;

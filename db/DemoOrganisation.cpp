@@ -93,7 +93,7 @@ void Generator::companies()
 void Generator::users()
 {
     auto usu = insert("GER_USUARIO", {"USUARIO", "NOME", "LOGIN", "SENHA", "EMAIL", "CPF", "CODIGO_FUNCIONAL", "ATIVO",
-                                   "EMPRESA", "REVENDA", "INTERVALO_MSG", "BLOQUEADO", "DTA_ULT_TROCA_SENHA"});
+                                   "EMPRESA", "REVENDA", "INTERVALO_MSG", "BLOQUEADO", "DTA_ULT_TROCA_SENHA", "STATUS"});
     auto hist = insert("GER_USUARIO_HISTORICO", {"USUARIO", "DTA_SENHA", "SENHA"});
     auto link = insert("GER_USUARIO_REVENDA", {"USUARIO", "EMPRESA", "REVENDA", "ATIVO", "VISUALIZAR_VENDEDORES", "PADRAO"});
     auto ven = insert("FAT_VENDEDOR", {"EMPRESA", "REVENDA", "VENDEDOR", "USUARIO", "NOME", "EXTERNO", "DEPARTAMENTO"});
@@ -101,10 +101,11 @@ void Generator::users()
     auto fun = insert("GER_FUNCAO_USUARIO", {"USUARIO", "FUNCAO"});
     const double pwdDate = EncodeDate(2024, 12, 1);
 
-    auto addUser = [&](int id, const std::string& nome, const std::string& login, const Dealer& d) {
+    // Managers carry the status "G" (they may calculate every scheme of their dealership).
+    auto addUser = [&](int id, const std::string& nome, const std::string& login, const Dealer& d, const char* status = "N") {
         const std::string senha = demoPassword(QString::fromStdString(login.size() > 12 ? login.substr(0, 12) : login) + QStringLiteral("123"));
         usu(id, nome, login, senha, login + "@zelt.example", digits(11), padded(d.revenda, 4) + padded(id, 6), "S",
-            d.empresa, d.revenda, 60, "N", pwdDate);
+            d.empresa, d.revenda, 60, "N", pwdDate, status);
         hist(id, pwdDate, senha);
     };
     // Administrator: every dealership, permission functions of the module.
@@ -146,11 +147,13 @@ void Generator::users()
         add(st.schedulers, 3, 5, true, false);
         // A manager sees every seller of the dealership.
         const int mgr = next++;
-        addUser(mgr, "GERENTE " + personName(), "G" + str(mgr), d);
+        addUser(mgr, "GERENTE " + personName(), "G" + str(mgr), d, "G");
+        managers_.push_back(mgr);
         link(mgr, d.empresa, d.revenda, "S", "S", "S");
         fun(mgr, 197);
         staff_.push_back(st);
     }
+    nextUser_ = next;
 }
 
 void Generator::catalogues()

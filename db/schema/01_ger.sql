@@ -268,8 +268,15 @@ CREATE TABLE GER_NFE_WEBSERVICE (
   WEB VARCHAR(60)
 );
 
+-- Counters the application server hands numbers out of, one per company, dealership, table and
+-- column: PROXIMO_NUMERO is the next number to hand out.
 CREATE TABLE GER_NUMERADOR (
-  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
+  EMPRESA        INTEGER NOT NULL,
+  REVENDA        INTEGER NOT NULL,
+  TABELA         VARCHAR(30) NOT NULL,
+  CAMPO          VARCHAR(30) NOT NULL,
+  PROXIMO_NUMERO INTEGER NOT NULL,
+  PRIMARY KEY (EMPRESA, REVENDA, TABELA, CAMPO)
 );
 
 CREATE TABLE GER_OBJETIVO_DEPARTAMENTO (

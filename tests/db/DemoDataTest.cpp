@@ -208,6 +208,10 @@ TEST(DemoData, CalculatorJoinsFindRows)
          "select count(*) from MCC_REGRA MRE, MCC_COMISSAO_REGRA MCR, MCC_COMISSAO MCO where MCR.COD_REGRA = MRE.COD_REGRA "
          "and MCO.EMPRESA = MCR.EMPRESA and MCO.REVENDA = MCR.REVENDA and MCO.COD_COMISSAO = MCR.COD_COMISSAO and MCO.VENDEDOR <> ''"},
         {"payroll layout", "select count(*) from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S'"},
+        {"description with an apostrophe", "select count(*) from MCC_REGRA where DES_REGRA like '%''%'"},
+        {"permission rows of several users", "select count(distinct USUARIO) - 3 from MCC_PERMISSAO"},
+        {"an inactive user with permissions", "select count(*) from MCC_PERMISSAO MP, GER_USUARIO GU where GU.USUARIO = MP.USUARIO and GU.ATIVO = 'N'"},
+        {"managers", "select count(*) from GER_USUARIO where STATUS = 'G'"},
     };
     const DemoDb& d = Small();
     for (const Case& c : cases) {
@@ -232,7 +236,8 @@ TEST(DemoData, EveryRuleKindHasItsParameterRow)
         EXPECT_GT(d.Count(sql.c_str()), 0);
         const std::string orphans = std::string("select count(*) from MCC_REGRA MRE where MRE.TIPO_REGRA = '") + k.tipo + "' and not exists " +
                                     "(select 1 from " + k.table + " MRV where MRV.COD_REGRA = MRE.COD_REGRA)";
-        EXPECT_EQ(d.Count(orphans.c_str()), 0);
+        // One vehicle rule header is left without its kind row on purpose.
+        EXPECT_EQ(d.Count(orphans.c_str()), std::string(k.tipo) == "V" ? 1 : 0);
     }
     // Rules that use every band.
     for (const char* sql : {"select count(*) from MCC_REGRA_VEICULO where FAIXA6_FIM > FAIXA5_FIM and VAL_FAIXA6 > 0",
