@@ -119,7 +119,7 @@ protected:
     void SetUp() override
     {
         // Scheme 1 paid in March and scheme 2 paid in March (which stays).
-        SqlConnection c;
+        server::SqlConnection c;
         c.open(banco);
         for (int comissao : {1, 2}) {
             const QString k = QStringLiteral("202503, 1, 1, %1").arg(comissao);
@@ -153,7 +153,7 @@ TEST_F(Reabertura, AnEmptySuffixEmptiesThePlainTablesOfTheSchemeAndPeriod)
 TEST_F(Reabertura, AFailingDeleteLeavesEveryRow)
 {
     // The fifth delete is refused: the four before it are undone with it.
-    SqlConnection c;
+    server::SqlConnection c;
     c.open(banco);
     c.executeScript(QStringLiteral("create trigger TRG_BLOQUEIA before delete on MCC_REGRA_COMISSAO_PERIODO "
                                    "begin select raise(abort, 'exclusão bloqueada'); end;"));
