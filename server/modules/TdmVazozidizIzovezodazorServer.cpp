@@ -1,7 +1,6 @@
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 
 #include "platform/data/DataPacket.h"

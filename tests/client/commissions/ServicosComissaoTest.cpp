@@ -162,6 +162,13 @@ TEST_F(Reabertura, AFailingDeleteLeavesEveryRow)
     EXPECT_TRUE(r.contains(QStringLiteral("exclusão bloqueada"))) << r.toStdString();
     EXPECT_EQ(Linhas(1), QList<int>(7, 1));
     EXPECT_FALSE(conexao.EmTransacao());
+
+    // The same deletes one by one outside a transaction stop at the same place and leave
+    // the scheme marked paid with its document rows gone: what the single transaction prevents.
+    for (int t = 0; t < 5; ++t)
+        conexao.ExecutaDML(QStringLiteral(" delete  from %1 where COD_PERIODO = 202503   and EMPRESA = 1   and REVENDA = 1   and COD_COMISSAO = 1")
+                               .arg(QLatin1String(kTabelas[t])));
+    EXPECT_EQ(Linhas(1), (QList<int>{0, 0, 0, 0, 1, 1, 1}));
 }
 
 TEST_F(Reabertura, KeysAndSuffixFromOutsideAreChecked)
