@@ -338,8 +338,13 @@ QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderNa
         net::PacketTable packet;
         QStringList fields;
         for (const SqlColumn& c : rows.Columns) {
-            packet.Fields.append({c.Name, c.Type, c.Size});
-            fields << c.Name;
+            // A name the select answers twice (MCR.*, MRE.*) gets "_1", "_2"... as the
+            // database drivers name them; a dataset's fields must be distinct.
+            QString name = c.Name;
+            for (int n = 1; fields.contains(name, Qt::CaseInsensitive); ++n)
+                name = c.Name + QLatin1Char('_') + QString::number(n);
+            packet.Fields.append({name, c.Type, c.Size});
+            fields << name;
         }
         packet.Rows = rows.Rows;
         RecsOut = int(rows.Rows.size());

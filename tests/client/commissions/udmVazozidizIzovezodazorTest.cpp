@@ -299,3 +299,50 @@ TEST_F(Comissao, RulesAndVacationsOpenTogetherEachPostIntoTheirOwnTable)
     EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
     EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = 1")), QStringLiteral("VEICULOS D'AGORA"));
 }
+
+TEST_F(Comissao, QueryDatasetsOpenThroughTheirProviders)
+{
+    struct Caso {
+        const char* nome;
+        TClientDataSet* ds;
+        const char* texto;  // empty: the provider's own statement
+        int linhas;         // rows expected; -1: some
+    };
+    TdmVazozidizIzovezodazor& m = dm;
+    m.cdsFormula.Params.ParamByName(QStringLiteral("EMPRESA")).Value = 1;
+    m.cdsFormula.Params.ParamByName(QStringLiteral("REVENDA")).Value = 1;
+    const Caso casos[] = {
+        {"regras da formula", &m.cdsComissaoRegra,
+         "select MCR.*, MRE.* from MCC_COMISSAO_REGRA MCR, MCC_REGRA MRE where MCR.EMPRESA = 1 and MCR.REVENDA = 1 and MCR.COD_COMISSAO = 1 "
+         " and MCR.COD_REGRA = MRE.COD_REGRA   order by MCR.COD_REGRA   ",
+         8},
+        {"formulas da revenda", &m.cdsFormula, "", 5},
+        {"aplicacao", &m.cdsAplicacao, "select * from MCC_MOVIMENTO_EXTRA where EMPRESA = 1 and REVENDA = 1", -1},
+        {"auxiliar", &m.cdsAuxiliar, "select COD_REGRA, DES_REGRA from MCC_REGRA where ATIVA = 'S'", -1},
+        {"aux", &m.cdsAux, "select * from MCC_TIPO", 2},
+        {"aux1", &m.cdsAux1, "select * from MCC_PERIODO", 12},
+        {"aux5", &m.cdsAux5, "select * from MCC_LAYOUT_ARQUIVO", 7},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.ds->CommandText = QString::fromUtf8(c.texto);
+        ASSERT_NO_THROW(c.ds->Open());
+        if (c.linhas >= 0)
+            EXPECT_EQ(c.ds->RecordCount(), c.linhas);
+        else
+            EXPECT_GT(c.ds->RecordCount(), 0);
+    }
+
+    // The rule code both tables answer: the second one is renamed.
+    EXPECT_EQ(m.cdsComissaoRegra.FieldByName(QStringLiteral("COD_REGRA_1")).AsInteger(),
+              m.cdsComissaoRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger());
+
+    // A provider with a statement of its own takes no other text.
+    dm.cdsRegraVeiculo.CommandText = QStringLiteral("select * from GER_USUARIO");
+    EXPECT_THROW(dm.cdsRegraVeiculo.Open(), Exception);
+
+    // The statement dataset runs its text on the server.
+    dm.sdsAplicacao.CommandText = QStringLiteral("update MCC_REGRA set VERBA = '777' where COD_REGRA = 1");
+    EXPECT_TRUE(dm.sdsAplicacao.ExecSQL());
+    EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select VERBA from MCC_REGRA where COD_REGRA = 1")), QStringLiteral("777"));
+}
