@@ -11,7 +11,7 @@ namespace soap {
 
 XmlOut::XmlOut(QByteArray* buffer) : writer_(buffer) {}
 
-void XmlOut::declare(const QString& uri, const QString& prefix) { pending_[uri] = prefix; }
+void XmlOut::declare(const QString& uri, const QString& prefix) { pending_.append({uri, prefix}); }
 
 void XmlOut::start(const QString& ns, const QString& name, const QStringList& alsoNeeded)
 {
@@ -19,17 +19,22 @@ void XmlOut::start(const QString& ns, const QString& name, const QStringList& al
     if (!ns.isEmpty())
         needed.prepend(ns);
     for (const QString& uri : std::as_const(needed)) {
-        if (uri.isEmpty() || pending_.contains(uri) || !qualifiedName(uri, {}).isEmpty())
+        const bool isPending = std::any_of(pending_.cbegin(), pending_.cend(),
+                                           [&uri](const auto& p) { return p.first == uri; });
+        if (uri.isEmpty() || isPending || !qualifiedName(uri, {}).isEmpty())
             continue;
-        pending_[uri] = QStringLiteral("NS%1").arg(next_++);
+        pending_.append({uri, QStringLiteral("NS%1").arg(next_++)});
     }
-    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
-        writer_.writeNamespace(it.key(), it.value());
+    QHash<QString, QString> scope;
+    for (const auto& [uri, prefix] : std::as_const(pending_)) {
+        writer_.writeNamespace(uri, prefix);
+        scope.insert(uri, prefix);
+    }
     if (ns.isEmpty())
         writer_.writeStartElement(name);
     else
         writer_.writeStartElement(ns, name);
-    scopes_.push_back(pending_);
+    scopes_.push_back(scope);
     pending_.clear();
 }
 

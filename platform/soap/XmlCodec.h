@@ -55,7 +55,7 @@ public:
 private:
     QXmlStreamWriter writer_;
     std::vector<QHash<QString, QString>> scopes_;  // uri -> prefix, one map per open element
-    QHash<QString, QString> pending_;
+    QList<QPair<QString, QString>> pending_;  // uri, prefix: declared on the next element, in order
     int next_ = 1;
 };
 
