@@ -394,6 +394,31 @@ TEST_F(LoopbackTest, TransportRefusals)
     }
 }
 
+// Answers that do not fit the operation are refused and leave nothing behind;
+// a nil result is no result.
+TEST_F(LoopbackTest, AnswersThatDoNotFitTheOperation)
+{
+    auto caller = callerFor(kSms);
+    SmsServiceCaller sms(*caller);
+    sendSmsReq req;
+    const long before = TRemotable::liveCount();
+    answer(kSms, QStringLiteral("sms-cancelSms-response.xml"));
+    EXPECT_THROW(std::unique_ptr<sendSmsResp>(sms.sendSms(&req)), EConvertError);
+    standIn_.setAnswer(kSms, {200, QByteArray("<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                              "<env:Body><sendSmsResp><status>00</env:Body>")});
+    EXPECT_THROW(std::unique_ptr<sendSmsResp>(sms.sendSms(&req)), EConvertError);
+    EXPECT_EQ(TRemotable::liveCount(), before);
+
+    auto statusCaller = callerFor(kStatus);
+    StatusPortTypeCaller service(*statusCaller);
+    standIn_.setAnswer(kStatus, {200, QByteArray("<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                                 "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><e:Body>"
+                                                 "<return i:nil=\"true\"/></e:Body></e:Envelope>")});
+    EXPECT_EQ(std::unique_ptr<FiStatus::FIResult>(service.status(nullptr)), nullptr);
+    // A null header travels as nil.
+    EXPECT_TRUE(standIn_.requests().constLast().body.contains("nil=\"true\""));
+}
+
 // The stand-in takes only SOAP posts.
 TEST_F(LoopbackTest, StandInRefusesWhatIsNotASoapPost)
 {

@@ -135,6 +135,9 @@ TEST(RecordsTest, OptionalMembersAreWrittenOnceAssignedAndRequiredOnesAlways)
     EXPECT_EQ(childNames(recordXml(result, true)), QStringList({"message"}));
     result.SetstatusCode(0);
     EXPECT_EQ(childNames(recordXml(result, true)), QStringList({"message", "statusCode"}));
+    InvalidRequestException2 invalid;
+    invalid.Setmessage_(QStringLiteral("x"));
+    EXPECT_EQ(childNames(recordXml(invalid, false)), QStringList({"message"}));
 
     FiVenda::StatusVendaResult status;
     status.SetstatusVenda(0);
