@@ -1,8 +1,10 @@
 #include "platform/soap/XSDateTime.h"
 
-#include "tests/client/utils/ImprimeQString.h"
-
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -2,9 +2,11 @@
 #include "platform/soap/SoapRecord.h"
 #include "platform/soap/XmlCodec.h"
 
-#include "tests/client/utils/ImprimeQString.h"
-
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 #include <memory>
 
 namespace codectest {
