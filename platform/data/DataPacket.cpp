@@ -23,6 +23,26 @@ QVariant StoredValue(const TColumn& col, uint32_t slot, TFieldType type)
     return {};
 }
 
+namespace {
+constexpr int kDefaultBcdScale = 4;  // decimals of a BCD field whose size is not given
+}
+
+double StoredNumber(TFieldType type, int size, double v)
+{
+    switch (type) {
+    case ftDate: return DateOf(v);
+    case ftTime: return TimeOf(v);
+    case ftDateTime:
+    case ftTimeStamp: {
+        const double day = DateOf(v), time = TimeOf(v);
+        return day < 0 ? day - time : day + time;
+    }
+    case ftBCD:
+    case ftFMTBcd: return data::roundDecimal(v, size > 0 ? size : kDefaultBcdScale);
+    default: return v;
+    }
+}
+
 static bool IsTextVariant(const QVariant& v)
 {
     const int id = v.metaType().id();
@@ -77,7 +97,7 @@ void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v,
             if (!ok) throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Double)").arg(QString::fromLatin1(v.typeName())));
         }
         if (!std::isfinite(d)) throw EConvertError(QStringLiteral("Invalid floating point value"));
-        col.SetDouble(slot, d);
+        col.SetDouble(slot, StoredNumber(type, size, d));
         return;
     }
     default: {

@@ -296,9 +296,36 @@ TEST(ClientDataSetEvents, FireInThePlatformOrder)
     ds.Cancel();
     ds.First();
     ds.Delete();
-    EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost",
-                                "AfterPost", "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
-                                "BeforeScroll", "AfterScroll", "BeforeDelete", "AfterDelete"}));
+    ds.Insert();
+    ds.Cancel();
+    // Every move off or onto a row is wrapped in the scroll events: Append, Insert,
+    // Delete and the Cancel of a new row as well as the navigation methods.
+    EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen",
+                                "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                                "BeforePost", "AfterPost",
+                                "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
+                                "BeforeScroll", "AfterScroll",
+                                "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
+                                "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                                "BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}));
+}
+
+TEST(ClientDataSetEvents, ScrollHandlersSeeTheRowAfterAppendAndDelete)
+{
+    // A handler that refreshes a total on AfterScroll (as the screens' detail grids do)
+    // is current after every change of row, not only after navigation.
+    TClientDataSet ds;
+    MakeSales(ds);
+    AddSale(ds, 1, 1, "A", 10);
+    AddSale(ds, 1, 2, "B", 20);
+    QStringList seen;
+    ds.AfterScroll = [&](TClientDataSet& d) { seen << (d.State() == dsInsert ? "new" : d.FieldByName("NOME").AsString()); };
+    ds.First();
+    ds.Append();
+    ds.Cancel();
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(seen, QStringList({"A", "new", "B", "A", "B"}));
 }
 
 TEST(ClientDataSetEvents, PostErrorActionsFailAbortAndRetry)
@@ -386,7 +413,7 @@ TEST(ClientDataSetFields, CalculatedAndLookupFields)
     ds.AddField("VALOR", ftFloat);
     TField& dobro = ds.AddField("DOBRO", ftFloat, 0, fkCalculated);
     TField& nome = ds.AddField("NOME_REVENDA", ftString, 30, fkLookup);
-    nome.LookupDataSet = &revendas;
+    nome.SetLookupDataSet(&revendas);
     nome.KeyFields = "EMPRESA;REVENDA";
     nome.LookupKeyFields = "EMPRESA;REVENDA";
     nome.LookupResultField = "NOME";
