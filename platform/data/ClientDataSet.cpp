@@ -492,6 +492,7 @@ QVariant TAggregate::Value() const
     const bool summing = fn == u"SUM" || fn == u"AVG";
     if (TField* f = dataSet_->FindField(arg)) {
         if (f->FieldKind != fkData) throw invalid();
+        if (summing && !IsNumericType(f->DataType())) throw invalid(QStringLiteral("a number is expected"));
         const TColumn& c = d.data->Cur.Col(f->StoreIndex());
         int count = 0;
         double sum = 0;
