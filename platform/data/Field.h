@@ -99,6 +99,8 @@ private:
 class TField {
 public:
     virtual ~TField();
+    TField(const TField&) = delete;  // a dataset knows its fields (and lookup datasets their readers) by address
+    TField& operator=(const TField&) = delete;
     virtual QString ClassName() const = 0;
 
     // Identity and layout.
