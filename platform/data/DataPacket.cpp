@@ -25,6 +25,7 @@ QVariant StoredValue(const TColumn& col, uint32_t slot, TFieldType type)
 
 namespace {
 constexpr int kDefaultBcdScale = 4;  // decimals of a BCD field whose size is not given
+constexpr double kMaxDateTime = 2958466.0;  // 31/12/9999, the last day a date-time holds
 }
 
 double StoredNumber(TFieldType type, int size, double v)
@@ -34,8 +35,14 @@ double StoredNumber(TFieldType type, int size, double v)
     case ftTime: return TimeOf(v);
     case ftDateTime:
     case ftTimeStamp: {
-        const double day = DateOf(v), time = TimeOf(v);
-        return day < 0 ? day - time : day + time;
+        // One split into whole days and milliseconds, as DateOf and TimeOf split (this runs
+        // on every write of a date-time).
+        constexpr qint64 kMsPerDay = 86400000;
+        if (!(std::fabs(v) <= kMaxDateTime)) return DateOf(v);  // raises the usual EConvertError
+        const auto total = static_cast<qint64>(std::nearbyint(v * double(kMsPerDay)));
+        const qint64 days = total / kMsPerDay;
+        const double time = double((total < 0 ? -total : total) % kMsPerDay) / double(kMsPerDay);
+        return days < 0 ? double(days) - time : double(days) + time;
     }
     case ftBCD:
     case ftFMTBcd: return data::roundDecimal(v, size > 0 ? size : kDefaultBcdScale);
