@@ -84,7 +84,7 @@ TDateTime MidJanuary2026() { return EncodeDate(2026, 1, 15); }
 TEST(FilterExpr, FunctionsArithmeticLikeAndIn)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     SetClockSource(&MidJanuary2026);
     struct Case { const char* filter; TFilterOptions options; const char* codes; };
     const Case cases[] = {
