@@ -4,6 +4,7 @@
 #include "client/utils/uMensagem.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 using components::withoutDots;
@@ -35,6 +36,19 @@ bool startsNumber(const QKeyEvent* e)
     return (k == Qt::Key_Period || k == Qt::Key_Comma) && (e->modifiers() & Qt::KeypadModifier);
 }
 
+// The characters a numeric field takes as typed text (the platform's data-aware
+// edit refuses the others with a beep).
+bool fieldTakes(const TField* f, QChar c)
+{
+    if (!f || !IsNumericType(f->DataType()))
+        return true;
+    if (c.isDigit() || c == u'+' || c == u'-')
+        return true;
+    const TFieldType t = f->DataType();
+    const bool whole = t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
+    return !whole && (c == FormatSettings().DecimalSeparator || c == u'e' || c == u'E');
+}
+
 }  // namespace
 
 TDBEditNumero::TDBEditNumero(QWidget* parent) : TDBEdit(parent), replay_(this)
@@ -61,8 +75,8 @@ void TDBEditNumero::focusInEvent(QFocusEvent* e)
         FlagScope quiet(sem_eventos);
         TDBEdit::focusInEvent(e);
     }
-    if (maxLength > 0)
-        setMaxLength(maxLength);
+    // The limit holds for typing only: a text set by code may be longer.
+    limiteDigitacao_ = maxLength;
     ui::Guarded([this] { DoEnter(); });
 }
 
@@ -89,6 +103,7 @@ void TDBEditNumero::focusOutEvent(QFocusEvent* e)
 
 void TDBEditNumero::DoExit()
 {
+    limiteDigitacao_ = 0;
     if (editing()) {
         FlagScope quiet(sem_eventos);
         setText(withoutDots(text()));
@@ -125,6 +140,10 @@ void TDBEditNumero::Change()
     const QString t = text();
     if (OnChange)
         OnChange(this);
+    if (semVerificacao_) {
+        ult_texto = t;
+        return;
+    }
     sem_eventos = true;
     QString allowed = QStringLiteral("0123456789");
     if (StMascara.contains(u'.'))
@@ -188,10 +207,23 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    const QString typed = e->text();
+    const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
+    const bool full = limiteDigitacao_ > 0 && text().size() - selectedText().size() >= limiteDigitacao_;
+    if (printable && (!fieldTakes(Field(), typed.at(0)) || (full && !digitaSobreTudo()))) {
+        QApplication::beep();
+        e->accept();
+        return;
+    }
     bool handled = false;
     ui::Guarded([&] { handled = digitaSobreSelecao(e); });
     if (!handled)
         TDBEdit::keyPressEvent(e);
+}
+
+bool TDBEditNumero::digitaSobreTudo() const
+{
+    return !editing() && !text().isEmpty() && selectedText() == text();
 }
 
 // Typing over the whole value of a record that is not being edited. True
@@ -237,7 +269,9 @@ void TDBEditNumero::abreCalculadora()
         StMascara = components::normalizedMask(StMascara);
         switch (components::calculatorFit(StMascara, result)) {
         case components::CalculatorFit::Taken:
+            semVerificacao_ = true;
             setText(FloatToStr(result));
+            semVerificacao_ = false;
             gravaTexto();
             break;
         case components::CalculatorFit::TooLarge:

@@ -42,6 +42,7 @@ private:
     void DoExit();
     void Change();
     bool digitaSobreSelecao(QKeyEvent* e);
+    bool digitaSobreTudo() const;
     void abreCalculadora();
     void gravaTexto();
     bool editing() const { return DataSource() && DataSource()->Editing(); }
@@ -51,6 +52,8 @@ private:
     QString ult_texto;
     bool sem_eventos = false;
     bool limpar = false;
+    bool semVerificacao_ = false;
+    int limiteDigitacao_ = 0;  // the mask's length while the control has the focus  // a calculator result the mask took is not checked again
     components::CtrlCounter iPvQtdVezesTeclaCtrl;
     components::CalculatorDialog* calculadora_ = nullptr;
     components::KeyReplay replay_;

@@ -17,6 +17,7 @@ TDropDown::TDropDown(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::Frameles
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     calendario_->setObjectName(QStringLiteral("Calendario"));
+    calendario_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendario_->setAutoFillBackground(true);
     calendario_->setPalette(QPalette());

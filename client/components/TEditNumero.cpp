@@ -26,7 +26,11 @@ void TEditNumero::SetText(const QString& value)
     if (!v.isEmpty() && components::isNumericText(v)) {
         v = withoutDots(v);
         const double number = StrToFloat(v);
+        // A number the edit writes itself is not undone by the typing checks.
+        const bool saved = semVerificacao_;
+        semVerificacao_ = true;
         setText(FormatFloat(StMascara, number));
+        semVerificacao_ = saved;
         FValue = number;
         return;
     }

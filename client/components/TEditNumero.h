@@ -81,7 +81,7 @@ private:
     bool saindo = false;
     bool editando = false;
     bool naopassou = false;
-    bool semVerificacao_ = false;  // the entry's own rewrite is not checked
+    bool semVerificacao_ = false;  // texts the edit writes itself are not checked
     double FValue = 0;
     components::CtrlCounter iPvQtdVezesTeclaCtrl;
     components::CalculatorDialog* calculadora_ = nullptr;
