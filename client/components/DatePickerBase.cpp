@@ -139,7 +139,8 @@ bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
         keyReachedPicker_ = false;
         QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
         QCoreApplication::sendEvent(this, &copy);
-        return !keyReachedPicker_;
+        // Enter ends here: the picker's handlers have had it.
+        return !keyReachedPicker_ || enter;
     }
     case QEvent::KeyRelease: ui::Guarded([this] { editKeyUp(); }); break;
     case QEvent::MouseButtonDblClick: ui::Guarded([this] { editDoubleClick(); }); break;
