@@ -40,8 +40,10 @@ public:
     void clearValue() override { Clear(); }
     bool holdsValue() const override { return !Text().isEmpty(); }
 
-protected:
+    // The drop-down press: the month picker instead of a list.
     void showPopup() override;
+
+protected:
     void focusOutEvent(QFocusEvent* e) override;
     virtual void Change();
 
