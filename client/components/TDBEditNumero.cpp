@@ -7,6 +7,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+namespace {
+// Focus that comes and goes with the window (another window activated, a
+// context menu) is not entering or leaving the control.
+bool movesBetweenControls(const QFocusEvent* e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+}  // namespace
+
 using components::withoutDots;
 
 namespace {
@@ -66,6 +75,11 @@ components::CalculatorDialog* TDBEditNumero::Calculadora()
 
 void TDBEditNumero::focusInEvent(QFocusEvent* e)
 {
+    if (!movesBetweenControls(e)) {
+        FlagScope quiet(sem_eventos);
+        TDBEdit::focusInEvent(e);
+        return;
+    }
     const int maxLength = StMascara.size();
     val_entrada = text();
     limpar = false;
@@ -96,7 +110,7 @@ void TDBEditNumero::focusOutEvent(QFocusEvent* e)
     // The kit's edit writes the text to the field first (and keeps the focus
     // when the field refuses it).
     TDBEdit::focusOutEvent(e);
-    if (hasFocus())
+    if (hasFocus() || !movesBetweenControls(e))
         return;
     ui::Guarded([this] { DoExit(); });
 }

@@ -6,6 +6,15 @@
 
 #include <QKeyEvent>
 
+namespace {
+// Focus that comes and goes with the window (another window activated, a
+// context menu) is not entering or leaving the control.
+bool movesBetweenControls(const QFocusEvent* e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+}  // namespace
+
 using components::withoutDots;
 
 namespace {
@@ -68,13 +77,15 @@ components::CalculatorDialog* TEditNumero::Calculadora()
 void TEditNumero::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    ui::Guarded([this] { DoEnter(); });
+    if (movesBetweenControls(e))
+        ui::Guarded([this] { DoEnter(); });
 }
 
 void TEditNumero::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    ui::Guarded([this] { DoExit(); });
+    if (movesBetweenControls(e))
+        ui::Guarded([this] { DoExit(); });
 }
 
 void TEditNumero::keyPressEvent(QKeyEvent* e)
