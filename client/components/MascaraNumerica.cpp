@@ -68,6 +68,7 @@ bool isNumericText(const QString& text)
 
 #include "platform/data/Formats.h"
 
+#include <QFocusEvent>
 #include <Qt>
 
 namespace components {
@@ -90,6 +91,15 @@ bool CtrlCounter::press(int key)
         return false;
     count_ = 0;
     return true;
+}
+
+}  // namespace components
+
+namespace components {
+
+bool movesBetweenControls(const QFocusEvent* e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
 }
 
 }  // namespace components

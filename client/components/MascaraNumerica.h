@@ -4,6 +4,8 @@
 // significant, '.' the decimal point, ',' anywhere turns on grouping).
 #include <QString>
 
+class QFocusEvent;
+
 namespace components {
 
 // ",0.##" and "0" stand for "############0"; other masks are used as they are.
@@ -26,6 +28,13 @@ QString capacityText(const QString& mask);
 // A text that, blanks around it and every ',' and '.' taken out, is not empty
 // and holds only '-' and digits.
 bool isNumericText(const QString& text);
+
+// How many characters after the decimal separator the typing checks count.
+constexpr int kMaxFractionCounted = 20;
+
+// Focus that comes and goes with the window (another window activated, a
+// context menu) is not entering or leaving a control.
+bool movesBetweenControls(const QFocusEvent* e);
 
 // The text without any '.'.
 inline QString withoutDots(QString s) { return s.remove(QLatin1Char('.')); }

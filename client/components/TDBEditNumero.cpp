@@ -7,20 +7,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-namespace {
-// Focus that comes and goes with the window (another window activated, a
-// context menu) is not entering or leaving the control.
-bool movesBetweenControls(const QFocusEvent* e)
-{
-    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
-}
-}  // namespace
 
 using components::withoutDots;
 
 namespace {
 
-constexpr int kMaxFractionCounted = 20;
 
 // Sets a flag for a scope and puts back what it held.
 class FlagScope {
@@ -75,7 +66,7 @@ components::CalculatorDialog* TDBEditNumero::Calculadora()
 
 void TDBEditNumero::focusInEvent(QFocusEvent* e)
 {
-    if (!movesBetweenControls(e)) {
+    if (!components::movesBetweenControls(e)) {
         FlagScope quiet(sem_eventos);
         TDBEdit::focusInEvent(e);
         return;
@@ -110,7 +101,7 @@ void TDBEditNumero::focusOutEvent(QFocusEvent* e)
     // The kit's edit writes the text to the field first (and keeps the focus
     // when the field refuses it).
     TDBEdit::focusOutEvent(e);
-    if (hasFocus() || !movesBetweenControls(e))
+    if (hasFocus() || !components::movesBetweenControls(e))
         return;
     ui::Guarded([this] { DoExit(); });
 }
@@ -182,7 +173,7 @@ void TDBEditNumero::Change()
                 setText(ult_texto);
             else if (cur.size() > cap.integerDigits)
                 replay_.enqueueBackspace();
-        } else if (cur.mid(comma + 1, kMaxFractionCounted).size() > cap.fractionDigits ||
+        } else if (cur.mid(comma + 1, components::kMaxFractionCounted).size() > cap.fractionDigits ||
                    comma + 1 > cap.integerDigits + 1) {
             replay_.enqueueBackspace();
         }

@@ -6,20 +6,9 @@
 
 #include <QKeyEvent>
 
-namespace {
-// Focus that comes and goes with the window (another window activated, a
-// context menu) is not entering or leaving the control.
-bool movesBetweenControls(const QFocusEvent* e)
-{
-    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
-}
-}  // namespace
 
 using components::withoutDots;
 
-namespace {
-constexpr int kMaxFractionCounted = 20;
-}
 
 TEditNumero::TEditNumero(QWidget* parent) : QLineEdit(parent), replay_(this)
 {
@@ -77,14 +66,14 @@ components::CalculatorDialog* TEditNumero::Calculadora()
 void TEditNumero::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    if (movesBetweenControls(e))
+    if (components::movesBetweenControls(e))
         ui::Guarded([this] { DoEnter(); });
 }
 
 void TEditNumero::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (movesBetweenControls(e))
+    if (components::movesBetweenControls(e))
         ui::Guarded([this] { DoExit(); });
 }
 
@@ -157,7 +146,7 @@ void TEditNumero::Change()
     if (comma < 0) {
         if (t.size() > cap.integerDigits)
             replay_.enqueueBackspace();
-    } else if (t.mid(comma + 1, kMaxFractionCounted).size() > cap.fractionDigits || comma + 1 > cap.integerDigits + 1) {
+    } else if (t.mid(comma + 1, components::kMaxFractionCounted).size() > cap.fractionDigits || comma + 1 > cap.integerDigits + 1) {
         replay_.enqueueBackspace();
     }
 }

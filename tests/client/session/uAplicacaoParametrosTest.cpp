@@ -63,7 +63,7 @@ protected:
     // Changes the database behind the server's back.
     void Sql(const QString& script)
     {
-        SqlConnection c;
+        server::SqlConnection c;
         c.open(banco);
         c.executeScript(script);
     }

@@ -32,7 +32,7 @@ protected:
     QString banco = [this] {
         const QString f = dir.file(QStringLiteral("zelt.db"));
         QFile::copy(teste::BancoDemo(), f);
-        SqlConnection c;
+        server::SqlConnection c;
         c.open(f);
         c.executeScript(QStringLiteral(
             // user 11: (1,1) and (1,2 PADRAO S); user 12: no PADRAO S; user 13: none

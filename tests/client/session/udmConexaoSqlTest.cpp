@@ -31,7 +31,7 @@ protected:
     QString banco = [this] {
         const QString f = dir.file(QStringLiteral("zelt.db"));
         QFile::copy(BancoDemo(), f);
-        SqlConnection c;
+        server::SqlConnection c;
         c.open(f);
         c.executeScript(QStringLiteral(
             "create table MCC_TESTE_CX (ID integer primary key, NOME varchar(30) not null, VALOR numeric(15,2), "
