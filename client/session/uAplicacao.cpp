@@ -79,7 +79,7 @@ TAplicacaoServerClient& TAplicacao::Proxy() const
 // Write accessors that mirror
 
 #define ZELT_APL_DEF_WRITE_ESPELHA(T, N, M)                      \
-    void TAplicacao::Set##N(const aplicacao_tipo::T& valor)      \
+    void TAplicacao::Set##N(const session::tipo::T& valor)      \
     {                                                            \
         f##N = valor;                                            \
         if (JaLogou)                                             \
@@ -87,7 +87,7 @@ TAplicacaoServerClient& TAplicacao::Proxy() const
     }
 // The date goes up as its text: the date, and the time unless it is midnight.
 #define ZELT_APL_DEF_WRITE_ESPELHA_DATA(T, N, M)                 \
-    void TAplicacao::Set##N(const aplicacao_tipo::T& valor)      \
+    void TAplicacao::Set##N(const session::tipo::T& valor)      \
     {                                                            \
         f##N = valor;                                            \
         if (JaLogou)                                             \

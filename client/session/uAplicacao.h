@@ -58,7 +58,7 @@ struct TAplicacaoPadroes {
 };
 
 // The kinds of property values.
-namespace aplicacao_tipo {
+namespace session::tipo {
 using Texto = QString;
 using Inteiro = int;
 using Logico = bool;
@@ -68,7 +68,7 @@ using ListaTexto = QStringList;
 using UsuarioFederado = TUsuarioAutenticacaoFederada;
 using PerguntaWeb = TMensagemWebPergunta*;
 using ConfirmacaoWeb = TMensagemWebConfirmacao*;
-}  // namespace aplicacao_tipo
+}  // namespace session::tipo
 
 // A property as the table describes it, for code that walks the properties by
 // name (the server's mirror, tests).
@@ -100,15 +100,15 @@ public:
 
     // The properties: `Nome()` reads, `SetNome(v)` writes.
 #define ZELT_APL_DECL_READ_CAMPO(T, N) \
-    aplicacao_tipo::T N() const { return f##N; }
-#define ZELT_APL_DECL_READ_CALCULA(T, N) aplicacao_tipo::T N() const;
-#define ZELT_APL_DECL_WRITE_ESPELHA(T, N) void Set##N(const aplicacao_tipo::T& valor);
-#define ZELT_APL_DECL_WRITE_ESPELHA_DATA(T, N) void Set##N(const aplicacao_tipo::T& valor);
-#define ZELT_APL_DECL_WRITE_ESPECIAL(T, N) void Set##N(const aplicacao_tipo::T& valor);
+    session::tipo::T N() const { return f##N; }
+#define ZELT_APL_DECL_READ_CALCULA(T, N) session::tipo::T N() const;
+#define ZELT_APL_DECL_WRITE_ESPELHA(T, N) void Set##N(const session::tipo::T& valor);
+#define ZELT_APL_DECL_WRITE_ESPELHA_DATA(T, N) void Set##N(const session::tipo::T& valor);
+#define ZELT_APL_DECL_WRITE_ESPECIAL(T, N) void Set##N(const session::tipo::T& valor);
 #define ZELT_APL_DECL_WRITE_GRAVA(T, N) \
-    void Set##N(const aplicacao_tipo::T& valor) { f##N = valor; }
+    void Set##N(const session::tipo::T& valor) { f##N = valor; }
 #define ZELT_APL_DECL_WRITE_CAMPO(T, N) \
-    void Set##N(const aplicacao_tipo::T& valor) { f##N = valor; }
+    void Set##N(const session::tipo::T& valor) { f##N = valor; }
 #define ZELT_APL_DECL_WRITE_LEITURA(T, N)
 #define ZELT_APL_DECL(T, N, D, R, W, M) ZELT_APL_DECL_READ_##R(T, N) ZELT_APL_DECL_WRITE_##W(T, N)
     ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_DECL)
@@ -193,7 +193,7 @@ private:
     TAplicacaoServerClient& Proxy() const;
     void TrocaIcone() const;
 
-#define ZELT_APL_FIELD(T, N, D, R, W, M) aplicacao_tipo::T f##N = D;
+#define ZELT_APL_FIELD(T, N, D, R, W, M) session::tipo::T f##N = D;
     ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_FIELD)
 #undef ZELT_APL_FIELD
 

@@ -142,9 +142,9 @@ void escreve(QIODevice* stream, const QByteArray& dados)
 TJson TRetornoAutenticacaoZeltDMS::ToJson(TContextoJson*, bool) const
 {
     TJson j = TJson::object();
-    json_objeto::Texto(j, "access_token", access_token);
+    utils::json::membroTexto(j, "access_token", access_token);
     j["expires_in"] = expires_in;
-    json_objeto::Texto(j, "token_type", token_type);
+    utils::json::membroTexto(j, "token_type", token_type);
     return j;
 }
 

@@ -221,9 +221,9 @@ TEST(TRetornoAutenticacaoZeltDMS, JsonKeepsTheDeclarationOrder)
     r.access_token = QStringLiteral("abc");
     r.expires_in = 3600;
     r.token_type = QStringLiteral("Bearer");
-    EXPECT_EQ(json_objeto::Texto(r.ToJson()),
+    EXPECT_EQ(utils::json::texto(r.ToJson()),
               QStringLiteral(R"({"access_token":"abc","expires_in":3600,"token_type":"Bearer"})"));
-    const TRetornoAutenticacaoZeltDMS lido = TRetornoAutenticacaoZeltDMS::FromJson(json_objeto::Texto(r.ToJson()));
+    const TRetornoAutenticacaoZeltDMS lido = TRetornoAutenticacaoZeltDMS::FromJson(utils::json::texto(r.ToJson()));
     EXPECT_EQ(lido.access_token, r.access_token);
     EXPECT_EQ(lido.expires_in, 3600);
     EXPECT_EQ(lido.token_type, r.token_type);
