@@ -14,7 +14,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/uArquivosInicio.h"
 #include "client/session/udmConexao.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/ServidorFixture.h"
 #include "client/utils/uDecifraTexto.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"

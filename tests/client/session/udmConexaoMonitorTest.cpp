@@ -12,7 +12,7 @@
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
 #include "server/sql/SqlConnection.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/ServidorFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
