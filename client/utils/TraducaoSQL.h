@@ -31,7 +31,7 @@ QString TraduzSQL(const QString& PSQL, const QString& PBancoDados, int PRevenda,
 QString TraduzSQLSelRegistro(const QString& PSQL, const QString& PBancoDados, int PRevenda,
                              bool PForca = false);
 
-// Step one of the translation: the four price columns of PEC_ITEM_ESTOQUE become a
+// The part of the translation every database kind gets: the four price columns of PEC_ITEM_ESTOQUE become a
 // look-up in the dealership's price table, falling back to the item's own column.
 QString TrocaColunaPreco(const QString& PSQL, int PRevenda, bool PForca = false);
 
