@@ -11,6 +11,8 @@
 #include "platform/data/Exceptions.h"
 #include <QString>
 
+namespace utils {
+
 // A statement the SQL Server rewrite cannot turn into a valid statement (an aggregate
 // over a sub-select that names no column of the outer query, a sub-select with more
 // tables than the alias table holds, a join that finds no place to go). Raised instead
@@ -19,6 +21,8 @@ class ETraducaoSQL : public Exception {
 public:
     using Exception::Exception;
 };
+
+}  // namespace utils
 
 // The statement for the database kind: the price columns of the stock item are
 // replaced on every kind; "SQLSERVER" (any letter case) also gets the SQL Server

@@ -25,7 +25,7 @@ QString condicoesJuncao(const QString& sql, bool seletor);
 // Aggregates whose argument is a correlated sub-select: SQL Server refuses them,
 // so each such sub-select becomes a derived table joined to its outer table
 // ("left outer join (select ...) Tn on (...)") and the aggregate reads Tn.VALOR.
-// Raises ETraducaoSQL where that cannot give a valid statement.
+// Raises utils::ETraducaoSQL where that cannot give a valid statement.
 QString agregadosSobreSubSelects(const QString& sql, int maxTabelasSubSelect);
 
 // "a || b" becomes "cast(a as varchar(1000))||cast(b as varchar(1000))", leaving

@@ -142,7 +142,7 @@ TEST_F(ArquivosInicio, OptionalFilesOfTheUpdateFolderAnyLetterCase)
     for (const QString& dir : {QStringLiteral("C:\\upd"), QStringLiteral("C:\\upd2\\")}) {
         SCOPED_TRACE(dir.toStdString());
         const QString local = os::MapPath(dir);
-        Grava(local + QStringLiteral("/SenhaBD.DAT"), CifraTexto(QStringLiteral("Segredo42")) + QStringLiteral("\r\n"));
+        Grava(local + QStringLiteral("/SenhaBD.DAT"), utils::cifraTexto(QStringLiteral("Segredo42")) + QStringLiteral("\r\n"));
         Grava(local + QStringLiteral("/memoria.TXT"), QStringLiteral("[MEMORIA]=70\r\n"));
         TAplicacao a;
         Grava(servidor.file(QStringLiteral("ConexaoCliente.dat")),
