@@ -19,7 +19,7 @@ TAplicacao* Aplicacao = nullptr;
 // ---------------------------------------------------------------------------
 // Defaults held as settings
 
-void TAplicacaoPadroes::Load(QSettings& settings)
+void session::TAplicacaoPadroes::Load(QSettings& settings)
 {
     settings.beginGroup(QStringLiteral("Sessao"));
     SenhadoBanco = settings.value(QStringLiteral("SenhadoBanco"), SenhadoBanco).toString();
@@ -27,9 +27,9 @@ void TAplicacaoPadroes::Load(QSettings& settings)
     settings.endGroup();
 }
 
-TAplicacaoPadroes& TAplicacaoPadroes::Atual()
+session::TAplicacaoPadroes& session::TAplicacaoPadroes::Atual()
 {
-    static TAplicacaoPadroes padroes;
+    static session::TAplicacaoPadroes padroes;
     return padroes;
 }
 
@@ -278,9 +278,9 @@ void TAplicacao::AtualizaAplicacaoServer()
 // ---------------------------------------------------------------------------
 // Properties by name
 
-const QList<TPropriedadeAplicacao>& TAplicacao::Propriedades()
+const QList<session::TPropriedadeAplicacao>& TAplicacao::Propriedades()
 {
-    using P = TPropriedadeAplicacao;
+    using P = session::TPropriedadeAplicacao;
     static const QList<P> lista = {
 #define ZELT_APL_INFO(T, N, D, R, W, M) P{#N, P::Tipo::T, P::Escrita::W, #M},
         ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_INFO)
@@ -289,7 +289,7 @@ const QList<TPropriedadeAplicacao>& TAplicacao::Propriedades()
     return lista;
 }
 
-const TPropriedadeAplicacao* TAplicacao::Propriedade(const QString& nome)
+const session::TPropriedadeAplicacao* TAplicacao::Propriedade(const QString& nome)
 {
     static const QHash<QString, int> indice = [] {
         QHash<QString, int> h;

@@ -46,6 +46,8 @@ enum class TTipoMarca { ttmNone, ttmMaquinas, ttmAutomoveis, ttmCaminhoes, ttmMo
 // password and the database user. Settings with the shipped values; an
 // installation replaces them in its settings file. Never written to logs or
 // error texts.
+namespace session {
+
 struct TAplicacaoPadroes {
     QString SenhadoBanco = QStringLiteral("plovertaxim");
     QString UsuarioOracle = QStringLiteral("VKR");
@@ -56,6 +58,8 @@ struct TAplicacaoPadroes {
     // The process-wide defaults a new session takes.
     static TAplicacaoPadroes& Atual();
 };
+
+}  // namespace session
 
 // The kinds of property values.
 namespace session::tipo {
@@ -72,6 +76,8 @@ using ConfirmacaoWeb = TMensagemWebConfirmacao*;
 
 // A property as the table describes it, for code that walks the properties by
 // name (the server's mirror, tests).
+namespace session {
+
 struct TPropriedadeAplicacao {
     enum class Tipo { Texto, Inteiro, Logico, Real, DataHora, ListaTexto, UsuarioFederado, PerguntaWeb, ConfirmacaoWeb };
     enum class Escrita { ESPELHA, ESPELHA_DATA, ESPECIAL, GRAVA, CAMPO, LEITURA };
@@ -81,6 +87,8 @@ struct TPropriedadeAplicacao {
     const char* Membro;  // the proxy member a mirroring write calls; empty otherwise
     bool Espelha() const { return Acesso == Escrita::ESPELHA || Acesso == Escrita::ESPELHA_DATA || Acesso == Escrita::ESPECIAL; }
 };
+
+}  // namespace session
 
 class TAplicacao : public QObject {
 public:
@@ -126,8 +134,8 @@ public:
     void AtualizaAplicacaoServer();
 
     // The properties by name, in declaration order.
-    static const QList<TPropriedadeAplicacao>& Propriedades();
-    static const TPropriedadeAplicacao* Propriedade(const QString& nome);
+    static const QList<session::TPropriedadeAplicacao>& Propriedades();
+    static const session::TPropriedadeAplicacao* Propriedade(const QString& nome);
 
     // Parameter questions. The project checks and the "PGER" parameters answer
     // from the process-wide parameter cache while the answer is younger than
@@ -214,14 +222,18 @@ private:
 bool ExisteNaLista(const QStringList& lista, const QString& texto);
 
 // The machine's memory status, in bytes (load in percent).
+namespace session {
+
 struct TStatusMemoria {
     int Carga = 0;
     qint64 FisicaTotal = 0, FisicaLivre = 0, PaginacaoTotal = 0, PaginacaoLivre = 0, VirtualTotal = 0, VirtualLivre = 0;
 };
 // The report's seven lines, separated by line feeds.
-QString RelatorioMemoria(const TStatusMemoria& s);
+QString relatorioMemoria(const TStatusMemoria& s);
 // Reads the status of this machine (Linux: /proc/meminfo and the process's own size).
-TStatusMemoria LeStatusMemoria();
+TStatusMemoria leStatusMemoria();
+
+}  // namespace session
 
 // The session of the process.
 extern TAplicacao* Aplicacao;

@@ -376,7 +376,7 @@ bool TAplicacao::VerificaFordSEIS()
 
 void TAplicacao::RegistraVerificacoes()
 {
-    TVerificacoesSessao& v = VerificacoesSessao();
+    session::TVerificacoesSessao& v = session::verificacoesSessao();
     v.VerificaPolitica = [this] { VerificaPolitica(); };
     v.VerificaParametrosVeiculos = [this] { VerificaParametrosVeiculos(); };
     v.VerificaUsaPPSoJSON = [this] { VerificaUsaPPSoJSON(); };
@@ -389,7 +389,7 @@ void TAplicacao::RemoveVerificacoes()
 {
     if (!fRegistrouVerificacoes)
         return;
-    TVerificacoesSessao& v = VerificacoesSessao();
+    session::TVerificacoesSessao& v = session::verificacoesSessao();
     v.VerificaPolitica = nullptr;
     v.VerificaParametrosVeiculos = nullptr;
     v.VerificaUsaPPSoJSON = nullptr;
@@ -632,7 +632,7 @@ QString TAplicacao::VerificaDiretorioWeb()
     return sub;
 }
 
-QString RelatorioMemoria(const TStatusMemoria& s)
+QString session::relatorioMemoria(const session::TStatusMemoria& s)
 {
     auto bytes = [](qint64 v) { return FormatFloat(QStringLiteral("#,##0"), double(v)) + QStringLiteral(" bytes"); };
     return QStringLiteral("Current memory load: ") + QString::number(s.Carga) + QStringLiteral("%\n") +
@@ -653,9 +653,9 @@ constexpr qint64 kEspacoEnderecamentoBytes = qint64(128) << 40;
 
 }  // namespace
 
-TStatusMemoria LeStatusMemoria()
+session::TStatusMemoria session::leStatusMemoria()
 {
-    TStatusMemoria s;
+    session::TStatusMemoria s;
     QFile f(QStringLiteral("/proc/meminfo"));
     qint64 total = 0, livre = 0, swap = 0, swapLivre = 0;
     if (f.open(QIODevice::ReadOnly)) {
@@ -682,8 +682,8 @@ TStatusMemoria LeStatusMemoria()
 
 void TAplicacao::AtualizaMemoriaUsada(bool)
 {
-    const TStatusMemoria s = LeStatusMemoria();
-    SetStrMensagem(RelatorioMemoria(s));
+    const session::TStatusMemoria s = session::leStatusMemoria();
+    SetStrMensagem(session::relatorioMemoria(s));
     if (NomeArquivoLog().isEmpty()) {
         const QString pasta = os::exeDir();
         SetNomeArquivoLog(pasta + (pasta.endsWith(QLatin1Char('\\')) || pasta.endsWith(QLatin1Char('/'))

@@ -249,10 +249,10 @@ TEST_F(Parametros, Loaders)
         sessao.SetEmpresa(1);
         sessao.SetRevenda(2);
         sessao.RegistraVerificacoes();
-        ASSERT_TRUE(VerificacoesSessao().VerificaFordSEIS);
-        EXPECT_TRUE(VerificacoesSessao().VerificaFordSEIS());
+        ASSERT_TRUE(session::verificacoesSessao().VerificaFordSEIS);
+        EXPECT_TRUE(session::verificacoesSessao().VerificaFordSEIS());
     }
-    EXPECT_FALSE(VerificacoesSessao().VerificaFordSEIS);
+    EXPECT_FALSE(session::verificacoesSessao().VerificaFordSEIS);
 }
 
 TEST_F(Parametros, AccountingAnswerIsReadOncePerSession)
@@ -493,10 +493,10 @@ TEST(Marcas, WebDocumentsFolder)
 
 TEST(Marcas, MemoryReport)
 {
-    TStatusMemoria s;
+    session::TStatusMemoria s;
     s.Carga = 37;
     s.FisicaTotal = 8000000000;
-    const QStringList linhas = RelatorioMemoria(s).split(QLatin1Char('\n'));
+    const QStringList linhas = session::relatorioMemoria(s).split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 7);
     EXPECT_EQ(linhas[0], QStringLiteral("Current memory load: 37%"));
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Total physical memory: 8"))) << linhas[1].toStdString();

@@ -25,7 +25,7 @@
 
 namespace {
 
-using P = TPropriedadeAplicacao;
+using P = session::TPropriedadeAplicacao;
 
 // ---------------------------------------------------------------------------
 // Fixture: a server on a free loopback port whose TAplicacaoServer records.
@@ -236,17 +236,17 @@ TEST_F(Sessao, ANewSessionTakesTodayAndCallsNothing)
 
 TEST_F(Sessao, TheDatabaseDefaultsAreSettings)
 {
-    TAplicacaoPadroes antes = TAplicacaoPadroes::Atual();
+    session::TAplicacaoPadroes antes = session::TAplicacaoPadroes::Atual();
     testsupport::TempDir dir;
     {
         QSettings ini(dir.file(QStringLiteral("sessao.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Sessao/SenhadoBanco"), QStringLiteral("outrasenha"));
         ini.setValue(QStringLiteral("Sessao/UsuarioOracle"), QStringLiteral("ZELT"));
         ini.sync();
-        TAplicacaoPadroes::Atual().Load(ini);
+        session::TAplicacaoPadroes::Atual().Load(ini);
     }
     TAplicacao a;
-    TAplicacaoPadroes::Atual() = antes;
+    session::TAplicacaoPadroes::Atual() = antes;
     EXPECT_EQ(a.SenhadoBanco(), QStringLiteral("outrasenha"));
     EXPECT_EQ(a.UsuarioOracle(), QStringLiteral("ZELT"));
     // The upload compares with the defaults this session was built with.

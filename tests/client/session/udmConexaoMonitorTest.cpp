@@ -170,7 +170,7 @@ TEST_F(Monitor, TimersKeepTheSessionAliveAndTrimAboveTheThreshold)
 }
 
 // A direct SQLite connection for the client-server technology.
-class ConexaoSqlite : public TConexaoDireta {
+class ConexaoSqlite : public session::TConexaoDireta {
 public:
     explicit ConexaoSqlite(const QString& arquivo) { c.open(arquivo); }
     void ExecSQL(const QString& sql, bool) override { c.exec(sql); }
