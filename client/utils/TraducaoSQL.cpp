@@ -5,7 +5,7 @@
 
 #include <array>
 
-using namespace utils::traducao;
+namespace utils::traducao {
 
 namespace {
 
@@ -113,14 +113,16 @@ QString traduz(const QString& sql, const QString& banco, int revenda, bool forca
 
 }  // namespace
 
+}  // namespace utils::traducao
+
 QString TraduzSQL(const QString& PSQL, const QString& PBancoDados, int PRevenda, bool PForca)
 {
-    return traduz(PSQL, PBancoDados, PRevenda, PForca, false);
+    return utils::traducao::traduz(PSQL, PBancoDados, PRevenda, PForca, false);
 }
 
 QString TraduzSQLSelRegistro(const QString& PSQL, const QString& PBancoDados, int PRevenda, bool PForca)
 {
-    return traduz(PSQL, PBancoDados, PRevenda, PForca, true);
+    return utils::traducao::traduz(PSQL, PBancoDados, PRevenda, PForca, true);
 }
 
 QString MontaPrecoTabela(const QString& PColuna, const QString& PQualificador, int PRevenda)
@@ -141,6 +143,7 @@ QString MontaPrecoTabela(const QString& PColuna, const QString& PQualificador, i
 // ":" parameters is left alone unless forced.
 QString TrocaColunaPreco(const QString& PSQL, int PRevenda, bool PForca)
 {
+    using namespace utils::traducao;
     QString s = PSQL;
     QString agrupamento;
     const qsizetype grupo = ultimaPos(s, u" GROUP BY");

@@ -108,7 +108,7 @@ SqlRows OracleSqlSession::Query(const QString& sql, const SqlParams& params, qin
     }
     SqlRows out;
     out.Columns.reserve(r.columns.size());
-    for (const ::SqlColumn& c : r.columns)
+    for (const QueryColumn& c : r.columns)
         out.Columns.append({c.name, FieldType(c.type), c.type == SqlType::Text ? c.size : 0});
     out.Rows = std::move(r.rows);
     return out;

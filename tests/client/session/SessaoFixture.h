@@ -29,9 +29,9 @@ public:
     server::SqlRows Query(const QString& sql, const server::SqlParams& params = {}, qint64 maxRows = -1) override
     {
         return Guarda([&] {
-            const QueryResult r = c_.query(sql, Valores(sql, params));
+            const server::QueryResult r = c_.query(sql, Valores(sql, params));
             server::SqlRows out;
-            for (const SqlColumn& col : r.columns)
+            for (const server::QueryColumn& col : r.columns)
                 out.Columns.append({col.name, Tipo(col.type), col.size});
             for (const QVariantList& row : r.rows) {
                 if (maxRows >= 0 && out.Rows.size() >= maxRows)
@@ -67,13 +67,13 @@ private:
             throw EDatabaseError(e.Message);
         }
     }
-    static QString Tipo(SqlType t)
+    static QString Tipo(server::SqlType t)
     {
         switch (t) {
-        case SqlType::Integer: return QStringLiteral("integer");
-        case SqlType::Float: return QStringLiteral("float");
-        case SqlType::Date: return QStringLiteral("datetime");
-        case SqlType::Blob: return QStringLiteral("blob");
+        case server::SqlType::Integer: return QStringLiteral("integer");
+        case server::SqlType::Float: return QStringLiteral("float");
+        case server::SqlType::Date: return QStringLiteral("datetime");
+        case server::SqlType::Blob: return QStringLiteral("blob");
         default: return QStringLiteral("string");
         }
     }
@@ -113,7 +113,7 @@ private:
         return out;
     }
 
-    SqlConnection c_;
+    server::SqlConnection c_;
     QString erro_;
 };
 
@@ -145,7 +145,7 @@ protected:
     // Changes the database behind the server's back.
     void Sql(const QString& script)
     {
-        SqlConnection c;
+        server::SqlConnection c;
         c.open(banco);
         c.executeScript(script);
     }
@@ -168,7 +168,7 @@ private:
         QFile::copy(BancoDemo(), f);
         QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         if (!preparo.isEmpty()) {
-            SqlConnection c;
+            server::SqlConnection c;
             c.open(f);
             c.executeScript(preparo);
         }

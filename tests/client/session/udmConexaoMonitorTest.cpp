@@ -174,7 +174,7 @@ class ConexaoSqlite : public session::TConexaoDireta {
 public:
     explicit ConexaoSqlite(const QString& arquivo) { c.open(arquivo); }
     void ExecSQL(const QString& sql, bool) override { c.exec(sql); }
-    SqlConnection c;
+    server::SqlConnection c;
 };
 
 TEST_F(Monitor, StatementDatasetRunsOnTheServerOrDirectly)

@@ -7,7 +7,7 @@
 using namespace datasettest;
 
 namespace {
-void Fill(TClientDataSet& ds)
+void FillFilterRows(TClientDataSet& ds)
 {
     ds.FieldDefs.Clear();
     ds.FieldDefs.Add("EMPRESA", ftInteger);
@@ -31,7 +31,7 @@ QString Codes(TClientDataSet& ds) { return Column(ds, "COD").join(","); }
 TEST(FilterExpr, ExpressionsSelectTheRightRows)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     struct Case { const char* filter; TFilterOptions options; const char* codes; };
     const Case cases[] = {
         {"EMPRESA = 1", 0, "1,2"},
@@ -80,7 +80,7 @@ TEST(FilterExpr, ExpressionsSelectTheRightRows)
 TEST(FilterExpr, MalformedExpressionsNameThePositionAndLeaveTheFilter)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.SetFilter("EMPRESA = 1");
     ds.SetFiltered(true);
     struct Case { const char* filter; const char* message; };
@@ -114,7 +114,7 @@ TEST(FilterExpr, MalformedExpressionsNameThePositionAndLeaveTheFilter)
 TEST(FilterExpr, EditingWhileFilteredAndRowsLeavingTheView)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.SetFilter("EMPRESA = 1");
     ds.SetFiltered(true);
     // The calculators' rule phase: walk the filtered rows editing each one.
@@ -145,7 +145,7 @@ TEST(FilterExpr, EditingWhileFilteredAndRowsLeavingTheView)
 TEST(FilterExpr, FilterRecordEventCombinesWithTheExpression)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.OnFilterRecord = [](TClientDataSet& d, bool& accept) { accept = d.FieldByName("VALOR").AsFloat() > 5; };
     ds.SetFiltered(true);
     EXPECT_EQ(Codes(ds), "1,2,5");
@@ -158,7 +158,7 @@ TEST(FilterExpr, FilterRecordEventCombinesWithTheExpression)
 TEST(FilterExpr, FilterWithIndexKeepsIndexOrderAndFindKeySeesOnlyVisibleRows)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.SetIndexFieldNames("VALOR");
     ds.SetFilter("EMPRESA = 2 or EMPRESA is null");
     ds.SetFiltered(true);
