@@ -14,7 +14,7 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/ServidorFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
