@@ -1,5 +1,7 @@
 #include "client/session/udmConexao.h"
 
+#include "platform/data/SqlIdentifier.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -62,8 +64,7 @@ constexpr TDateTime kMenorDataChave = 10;
 // Table and column names taken from data go into SQL only as plain identifiers.
 void CheckIdentifier(const QString& nome)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!re.match(nome).hasMatch())
+    if (!data::isSqlIdentifier(nome))
         throw EDatabaseError(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\".").arg(nome));
 }
 
