@@ -90,9 +90,9 @@ int main(int argc, char** argv)
     auto aplicacao = std::make_shared<server::AplicacaoServerSettings>();
     if (parser.isSet(configOpt)) {
         QSettings ini(parser.value(configOpt), QSettings::IniFormat);
-        config.Transport.Load(ini);
+        config.transport.Load(ini);
         aplicacao->Load(ini);
-        config.Port = quint16(ini.value(QStringLiteral("Server/Port"), config.Port).toUInt());
+        config.port = quint16(ini.value(QStringLiteral("Server/Port"), config.port).toUInt());
         database = ini.value(QStringLiteral("Server/Database")).toString();
         redirect = redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
         servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
@@ -104,11 +104,11 @@ int main(int argc, char** argv)
             err << "appserver: porta inválida: " << parser.value(portOpt) << "\n";
             return 2;
         }
-        config.Port = quint16(port);
+        config.port = quint16(port);
     }
     if (parser.isSet(listenOpt)) {
-        config.Address = QHostAddress(parser.value(listenOpt));
-        if (config.Address.isNull()) {
+        config.address = QHostAddress(parser.value(listenOpt));
+        if (config.address.isNull()) {
             err << "appserver: endereço inválido: " << parser.value(listenOpt) << "\n";
             return 2;
         }
@@ -141,18 +141,18 @@ int main(int argc, char** argv)
             return 1;
         }
         // Every session opens its own connection to the file (an empty in-memory database without one).
-        config.Sql = server::OracleFactory(database);
+        config.sql = server::oracleFactory(database);
     }
 
     server::ServerClassRegistry classes;
     try {
         if (redirect) {
-            config.RequireAuthentication = false;
-            config.Redirect = server::RedirectList::FromEntries(servers);
-            config.Redirect->Transport = config.Transport;
-            server::RegisterRedirectClasses(classes);
+            config.requireAuthentication = false;
+            config.redirect = server::RedirectList::fromEntries(servers);
+            config.redirect->transport = config.transport;
+            server::registerRedirectClasses(classes);
         } else {
-            server::RegisterStandardClasses(classes);
+            server::registerStandardClasses(classes);
             server::RegisterTAplicacaoServer(classes, aplicacao);
         }
     } catch (const Exception& e) {
@@ -162,15 +162,15 @@ int main(int argc, char** argv)
 
     server::AppServer appServer(config, classes);
     QString error;
-    if (!appServer.Start(&error)) {
+    if (!appServer.start(&error)) {
         err << "appserver: " << error << "\n";
         return 1;
     }
-    const QString where = config.Address == QHostAddress::Any || config.Address == QHostAddress::AnyIPv4 || config.Address.isNull()
+    const QString where = config.address == QHostAddress::Any || config.address == QHostAddress::AnyIPv4 || config.address.isNull()
                               ? QStringLiteral("todos os endereços")
-                              : config.Address.toString();
+                              : config.address.toString();
     QTextStream(stdout) << "appserver: " << (redirect ? "serviço de redirecionamento" : "servidor de aplicação") << " em " << where
-                        << ", porta " << appServer.Port()
+                        << ", porta " << appServer.port()
                         << (database.isEmpty() || redirect ? QString() : QStringLiteral(", banco ") + QFileInfo(database).absoluteFilePath())
                         << "\n"
                         << Qt::flush;
@@ -184,6 +184,6 @@ int main(int argc, char** argv)
     });
     poll.start(200);
     const int rc = app.exec();
-    appServer.Stop();
+    appServer.stop();
     return rc;
 }

@@ -62,7 +62,7 @@ protected:
         SetClockSource(&Agora);
         apl.SetBancoDados(QStringLiteral("DATASNAP"));
         apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->Port()));
+        apl.SetPorta(QString::number(servidor->port()));
         dm.AtribuiConexao();
     }
     void TearDown() override { SetClockSource(nullptr); }

@@ -52,7 +52,7 @@ protected:
     {
         apl.SetBancoDados(QStringLiteral("DATASNAP"));
         apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->Port()));
+        apl.SetPorta(QString::number(servidor->port()));
         dm.AtribuiConexao();
     }
     int Conta(const QString& onde = QStringLiteral("1 = 1"))
