@@ -41,7 +41,7 @@ TestServer& Server()
 std::unique_ptr<TSQLConnection> Connect(const QString& filters)
 {
     auto c = std::make_unique<TSQLConnection>();
-    for (const QString& p : Server().Params())
+    for (const QString& p : Server().params())
         c->Params << (p.startsWith(QLatin1String("Filters=")) ? QStringLiteral("Filters=") + filters : p);
     c->Open();
     return c;

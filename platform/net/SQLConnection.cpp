@@ -20,7 +20,7 @@ void TSQLConnection::Open()
         return;
     if (DriverName.compare(QStringLiteral("DataSnap"), Qt::CaseInsensitive) != 0)
         throw EDatabaseError(QStringLiteral("Driver de conexão não suportado: %1").arg(DriverName));
-    ConnectionParams params;
+    net::ConnectionParams params;
     for (const QString& line : Params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0)

@@ -27,14 +27,14 @@ AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
 
 AppServer::~AppServer()
 {
-    Stop();
+    stop();
 }
 
-bool AppServer::Start(QString* error)
+bool AppServer::start(QString* error)
 {
     stopping_ = false;
     startDone_ = false;
-    listener_ = std::thread([this] { ListenLoop(); });
+    listener_ = std::thread([this] { listenLoop(); });
     std::unique_lock lock(startMutex_);
     started_.wait(lock, [this] { return startDone_; });
     if (!startError_.isEmpty()) {
@@ -47,22 +47,22 @@ bool AppServer::Start(QString* error)
     return true;
 }
 
-void AppServer::ListenLoop()
+void AppServer::listenLoop()
 {
     Listener listener;
     listener.OnConnection = [this](qintptr handle) {
         std::lock_guard lock(mutex_);
         auto session = std::make_shared<Session>(*this, handle, nextSession_++);
         ++open_;
-        sessions_.push_back({session, std::thread([session] { session->Run(); })});
+        sessions_.push_back({session, std::thread([session] { session->run(); })});
     };
-    const bool ok = listener.listen(config_.Address, config_.Port);
+    const bool ok = listener.listen(config_.address, config_.port);
     {
         std::lock_guard lock(startMutex_);
         if (ok)
             port_ = listener.serverPort();
         else
-            startError_ = QStringLiteral("Não foi possível escutar na porta %1: %2").arg(config_.Port).arg(listener.errorString());
+            startError_ = QStringLiteral("Não foi possível escutar na porta %1: %2").arg(config_.port).arg(listener.errorString());
         startDone_ = true;
     }
     started_.notify_all();
@@ -70,12 +70,12 @@ void AppServer::ListenLoop()
         return;
     while (!stopping_) {
         listener.waitForNewConnection(200);
-        Reap(false);
+        reap(false);
     }
     listener.close();
 }
 
-void AppServer::Reap(bool all)
+void AppServer::reap(bool all)
 {
     std::list<Running> done;
     {
@@ -93,7 +93,7 @@ void AppServer::Reap(bool all)
             r.thread.join();
 }
 
-void AppServer::SessionEnded()
+void AppServer::sessionEnded()
 {
     {
         std::lock_guard lock(mutex_);
@@ -102,7 +102,7 @@ void AppServer::SessionEnded()
     changed_.notify_all();
 }
 
-void AppServer::Stop()
+void AppServer::stop()
 {
     if (!listener_.joinable())
         return;
@@ -111,18 +111,18 @@ void AppServer::Stop()
     {
         std::lock_guard lock(mutex_);
         for (Running& r : sessions_)
-            r.session->Interrupt();
+            r.session->interrupt();
     }
-    Reap(true);
+    reap(true);
 }
 
-int AppServer::SessionCount() const
+int AppServer::sessionCount() const
 {
     std::lock_guard lock(mutex_);
     return open_;
 }
 
-void AppServer::WaitForSessionCount(int count)
+void AppServer::waitForSessionCount(int count)
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return open_ <= count; });

@@ -1,6 +1,6 @@
 #pragma once
 // The application server: a TCP listener that gives every connection its own
-// session on its own thread. Start() binds (port 0 picks a free one), Stop()
+// session on its own thread. start() binds (port 0 picks a free one), stop()
 // closes the listener, ends every session (rolling back open transactions) and
 // joins the threads.
 #include <QHostAddress>
@@ -22,23 +22,23 @@ class Session;
 struct RedirectList;
 
 struct ServerConfig {
-    QHostAddress Address = QHostAddress::Any;
-    quint16 Port = 211;
-    net::TransportSettings Transport;     // filter key, user and password, limits
-    bool RequireAuthentication = true;    // the redirect service takes none
-    int ConnectTimeoutMs = 30000;         // for the first message of a connection
-    SqlSessionFactory Sql;                // empty: a private in-memory SQLite per session
-    QString DatabaseKind = QStringLiteral("ORACLE");
-    QString DatabaseDriver = QStringLiteral("Oracle");
-    QString DatabaseName = QStringLiteral("ZELT");
-    QString Mirrored = QStringLiteral("N");
-    std::shared_ptr<RedirectList> Redirect;  // set in redirect mode
+    QHostAddress address = QHostAddress::Any;
+    quint16 port = 211;
+    net::TransportSettings transport;     // filter key, user and password, limits
+    bool requireAuthentication = true;    // the redirect service takes none
+    int connectTimeoutMs = 30000;         // for the first message of a connection
+    SqlSessionFactory sql;                // empty: a private in-memory SQLite per session
+    QString databaseKind = QStringLiteral("ORACLE");
+    QString databaseDriver = QStringLiteral("Oracle");
+    QString databaseName = QStringLiteral("ZELT");
+    QString mirrored = QStringLiteral("N");
+    std::shared_ptr<RedirectList> redirect;  // set in redirect mode
 };
 
 // The classes every server offers: TdmConexaoServer and the load query. The
 // redirect mode offers TdmRedirecionaDatasnap and the load query.
-void RegisterStandardClasses(ServerClassRegistry& registry);
-void RegisterRedirectClasses(ServerClassRegistry& registry);
+void registerStandardClasses(ServerClassRegistry& registry);
+void registerRedirectClasses(ServerClassRegistry& registry);
 
 class AppServer {
 public:
@@ -48,24 +48,24 @@ public:
     AppServer& operator=(const AppServer&) = delete;
 
     // Binds and starts accepting; false with `error` when the port is taken.
-    bool Start(QString* error = nullptr);
-    void Stop();
-    quint16 Port() const { return port_; }
+    bool start(QString* error = nullptr);
+    void stop();
+    quint16 port() const { return port_; }
 
-    const ServerConfig& Config() const { return config_; }
-    const ServerClassRegistry& Classes() const { return classes_; }
+    const ServerConfig& config() const { return config_; }
+    const ServerClassRegistry& classes() const { return classes_; }
 
-    int SessionCount() const;
+    int sessionCount() const;
     // Blocks until at most `count` sessions are open (tests wait for a dropped
     // client's session to end).
-    void WaitForSessionCount(int count);
-    bool Stopping() const { return stopping_; }
+    void waitForSessionCount(int count);
+    bool stopping() const { return stopping_; }
 
 private:
     friend class Session;
-    void ListenLoop();
-    void SessionEnded();
-    void Reap(bool all);
+    void listenLoop();
+    void sessionEnded();
+    void reap(bool all);
 
     ServerConfig config_;
     ServerClassRegistry classes_;

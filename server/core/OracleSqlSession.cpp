@@ -6,13 +6,13 @@ namespace server {
 
 namespace {
 
-bool ValidSavepointName(const QString& name)
+bool validSavepointName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();
 }
 
-QString BareName(QString name)
+QString bareName(QString name)
 {
     if (!name.isEmpty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$'))
         name.remove(0, 1);
@@ -26,7 +26,7 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
@@ -40,13 +40,13 @@ OracleSqlSession::~OracleSqlSession()
     conn_.close();
 }
 
-void OracleSqlSession::Fail(const QString& text)
+void OracleSqlSession::fail(const QString& text)
 {
     lastError_ = text;
     throw EDatabaseError(text);
 }
 
-QString OracleSqlSession::FieldType(SqlType type)
+QString OracleSqlSession::fieldType(SqlType type)
 {
     switch (type) {
     case SqlType::Integer: return QStringLiteral("integer");
@@ -59,14 +59,14 @@ QString OracleSqlSession::FieldType(SqlType type)
     return QStringLiteral("string");
 }
 
-QVariantList OracleSqlSession::Bindings(const QString& sql, const SqlParams& params)
+QVariantList OracleSqlSession::bindings(const QString& sql, const SqlParams& params)
 {
     bool named = false;
     QVariantList values;
     values.reserve(params.size());
     for (const SqlParam& p : params) {
-        named = named || !p.Name.isEmpty();
-        values.append(p.Value);
+        named = named || !p.name.isEmpty();
+        values.append(p.value);
     }
     if (!named)
         return values;
@@ -75,110 +75,110 @@ QVariantList OracleSqlSession::Bindings(const QString& sql, const SqlParams& par
     out.resize(names.size());
     for (int i = 0; i < params.size(); ++i) {
         const SqlParam& p = params[i];
-        if (p.Name.isEmpty()) {
+        if (p.name.isEmpty()) {
             if (i >= out.size())
-                Fail(QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2").arg(names.size()).arg(params.size()));
-            out[i] = p.Value;
+                fail(QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2").arg(names.size()).arg(params.size()));
+            out[i] = p.value;
             continue;
         }
-        const QString want = BareName(p.Name);
+        const QString want = bareName(p.name);
         for (int j = 0; j < names.size(); ++j)
-            if (BareName(names[j]).compare(want, Qt::CaseInsensitive) == 0)
-                out[j] = p.Value;  // a value the statement does not use is left out
+            if (bareName(names[j]).compare(want, Qt::CaseInsensitive) == 0)
+                out[j] = p.value;  // a value the statement does not use is left out
     }
     return out;
 }
 
-qint64 OracleSqlSession::Execute(const QString& sql, const SqlParams& params)
+qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
 {
     try {
-        return conn_.exec(sql, Bindings(sql, params));
+        return conn_.exec(sql, bindings(sql, params));
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-SqlRows OracleSqlSession::Query(const QString& sql, const SqlParams& params, qint64 maxRows)
+SqlRows OracleSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
     QueryResult r;
     try {
-        r = conn_.query(sql, Bindings(sql, params), maxRows);
+        r = conn_.query(sql, bindings(sql, params), maxRows);
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
     SqlRows out;
-    out.Columns.reserve(r.columns.size());
-    for (const QueryColumn& c : r.columns)
-        out.Columns.append({c.name, FieldType(c.type), c.type == SqlType::Text ? c.size : 0});
-    out.Rows = std::move(r.rows);
+    out.columns.reserve(r.columns.size());
+    for (const auto& c : r.columns)
+        out.columns.append({c.name, fieldType(c.type), c.type == SqlType::Text ? c.size : 0});
+    out.rows = std::move(r.rows);
     return out;
 }
 
-void OracleSqlSession::Begin()
+void OracleSqlSession::begin()
 {
-    if (InTransaction())
-        Fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
+    if (inTransaction())
+        fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
     try {
         conn_.begin();
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-void OracleSqlSession::Commit()
+void OracleSqlSession::commit()
 {
-    if (!InTransaction())
-        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (!inTransaction())
+        fail(QStringLiteral("Não há transação aberta nesta sessão."));
     try {
         conn_.commit();
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-void OracleSqlSession::Rollback()
+void OracleSqlSession::rollback()
 {
-    if (!InTransaction())
-        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (!inTransaction())
+        fail(QStringLiteral("Não há transação aberta nesta sessão."));
     try {
         conn_.rollback();
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-bool OracleSqlSession::InTransaction() const
+bool OracleSqlSession::inTransaction() const
 {
     return conn_.inTransaction();
 }
 
-void OracleSqlSession::SavepointCommand(const char* command, const QString& name)
+void OracleSqlSession::savepointCommand(const char* command, const QString& name)
 {
-    if (!ValidSavepointName(name))
-        Fail(QStringLiteral("Nome de savepoint inválido."));
+    if (!validSavepointName(name))
+        fail(QStringLiteral("Nome de savepoint inválido."));
     try {
         conn_.executeScript(QString::fromLatin1(command) + name);
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-void OracleSqlSession::Savepoint(const QString& name)
+void OracleSqlSession::savepoint(const QString& name)
 {
-    SavepointCommand("SAVEPOINT ", name);
+    savepointCommand("SAVEPOINT ", name);
 }
 
-void OracleSqlSession::ReleaseSavepoint(const QString& name)
+void OracleSqlSession::releaseSavepoint(const QString& name)
 {
-    SavepointCommand("RELEASE SAVEPOINT ", name);
+    savepointCommand("RELEASE SAVEPOINT ", name);
 }
 
-void OracleSqlSession::RollbackToSavepoint(const QString& name)
+void OracleSqlSession::rollbackToSavepoint(const QString& name)
 {
-    SavepointCommand("ROLLBACK TO SAVEPOINT ", name);
+    savepointCommand("ROLLBACK TO SAVEPOINT ", name);
 }
 
-SqlSessionFactory OracleFactory(const QString& path)
+SqlSessionFactory oracleFactory(const QString& path)
 {
     return [path] { return std::unique_ptr<SqlSession>(std::make_unique<OracleSqlSession>(path)); };
 }

@@ -17,7 +17,7 @@ using namespace net;
 namespace {
 
 // A comparison whose time does not depend on where the texts differ.
-bool SameSecret(const QString& a, const QString& b)
+bool sameSecret(const QString& a, const QString& b)
 {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
@@ -34,7 +34,7 @@ class Session::Context : public CallContext {
 public:
     Context(Session& s, qint64 callId) : s_(s), callId_(callId) {}
 
-    QJsonValue InvokeCallback(int number, const QJsonValue& arg) override
+    QJsonValue invokeCallback(int number, const QJsonValue& arg) override
     {
         if (s_.dropped_)
             throw EServerError(QStringLiteral("A conexão com o cliente foi encerrada."));
@@ -44,7 +44,7 @@ public:
         m.insert(msg::kNumber, number);
         m.insert(msg::kValue, QCborValue::fromJsonValue(arg));
         s_.channel_->Send(m);
-        const auto in = s_.channel_->Receive(-1, [this] { return s_.server_.Stopping(); });
+        const auto in = s_.channel_->Receive(-1, [this] { return s_.server_.stopping(); });
         const QString type = in.Message.value(msg::kType).toString();
         if (in.Message.value(msg::kId).toInteger(-1) != callId_)
             throw ETransportError(QStringLiteral("Resposta de callback fora de ordem."));
@@ -55,7 +55,7 @@ public:
         throw ETransportError(QStringLiteral("Mensagem inesperada durante um callback: %1").arg(type));
     }
 
-    Session& GetSession() override { return s_; }
+    Session& session() override { return s_; }
 
 private:
     Session& s_;
@@ -69,38 +69,38 @@ Session::Session(AppServer& server, qintptr descriptor, qint64 id)
 
 Session::~Session() = default;
 
-SqlSession& Session::Sql()
+SqlSession& Session::sql()
 {
     if (!sql_) {
-        const auto& factory = server_.Config().Sql;
+        const auto& factory = server_.config().sql;
         sql_ = factory ? factory() : std::make_unique<SqliteSqlSession>(QString());
     }
     return *sql_;
 }
 
-void Session::Interrupt()
+void Session::interrupt()
 {
     std::lock_guard lock(fdMutex_);
     if (fd_ >= 0)
         ::shutdown(fd_, SHUT_RDWR);
 }
 
-void Session::DropConnection()
+void Session::dropConnection()
 {
     dropped_ = true;
-    Interrupt();
+    interrupt();
 }
 
-void Session::Run()
+void Session::run()
 {
     const int one = 1;
     ::setsockopt(int(descriptor_), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    channel_ = std::make_unique<FrameChannel>(descriptor_, server_.Config().Transport.MaxFrameBytes);
+    channel_ = std::make_unique<FrameChannel>(descriptor_, server_.config().transport.MaxFrameBytes);
     FilterChain decode;
-    decode.AddPc1(server_.Config().Transport.FilterKey.toUtf8());
+    decode.AddPc1(server_.config().transport.FilterKey.toUtf8());
     channel_->SetDecodeFilters(decode);
     try {
-        Serve();
+        serve();
     } catch (const EConnectionClosed&) {
         // the client went away (or the server stops): nothing to answer
     } catch (const Exception& e) {
@@ -118,13 +118,13 @@ void Session::Run()
         } catch (...) {
         }
     }
-    EndSession();
+    endSession();
 }
 
-void Session::Serve()
+void Session::serve()
 {
-    const auto stop = [this] { return server_.Stopping(); };
-    const auto first = channel_->Receive(server_.Config().ConnectTimeoutMs, stop);
+    const auto stop = [this] { return server_.stopping(); };
+    const auto first = channel_->Receive(server_.config().connectTimeoutMs, stop);
     if (first.Message.value(msg::kType).toString() != msg::kConnect)
         throw ETransportError(QStringLiteral("A primeira mensagem da conexão deve ser a de conexão."));
     const QCborValue p = first.Message.value(msg::kParams);
@@ -136,19 +136,19 @@ void Session::Serve()
         all.insert(it.key().toString(), it.value().toString());
 
     // Answers use the filters the client declared, with this server's key.
-    const QString key = server_.Config().Transport.FilterKey;
+    const QString key = server_.config().transport.FilterKey;
     FilterChain reply = FilterChain::FromParam(all.value(QStringLiteral("Filters")), &key);
     if (reply.IsEmpty() && first.Flags != 0)
-        reply = FilterChain::FromFlags(first.Flags, key.toUtf8(), server_.Config().Transport.CompressMoreThan);
+        reply = FilterChain::FromFlags(first.Flags, key.toUtf8(), server_.config().transport.CompressMoreThan);
     channel_->SetSendFilters(reply);
 
     const QString user = all.value(QStringLiteral("DSAuthenticationUser"));
     const QString password = all.value(QStringLiteral("DSAuthenticationPassword"));
     all.remove(QStringLiteral("DSAuthenticationPassword"));
     params_ = all;
-    if (server_.Config().RequireAuthentication) {
-        const auto& t = server_.Config().Transport;
-        if (!SameSecret(user, t.AuthenticationUser) || !SameSecret(password, t.AuthenticationPassword)) {
+    if (server_.config().requireAuthentication) {
+        const auto& t = server_.config().transport;
+        if (!sameSecret(user, t.AuthenticationUser) || !sameSecret(password, t.AuthenticationPassword)) {
             channel_->Send(msg::Error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
             return;
         }
@@ -173,7 +173,7 @@ void Session::Serve()
         QCborArray answer;
         QString error;
         try {
-            answer = Call(id, method.toString(), args.toArray());
+            answer = call(id, method.toString(), args.toArray());
         } catch (const ETransportError&) {
             throw;  // the connection itself failed (during a callback)
         } catch (const Exception& e) {
@@ -195,32 +195,32 @@ void Session::Serve()
     }
 }
 
-QCborArray Session::Call(qint64 id, const QString& method, const QCborArray& args)
+QCborArray Session::call(qint64 id, const QString& method, const QCborArray& args)
 {
     const qsizetype dot = method.indexOf(QLatin1Char('.'));
     if (dot <= 0 || dot == method.size() - 1)
-        NotAvailable(method);
+        notAvailable(method);
     const QString className = method.left(dot);
     std::shared_ptr<ServerClass> instance = classes_.value(className);
     if (!instance) {
-        std::unique_ptr<ServerClass> created = server_.Classes().Create(className, *this);
+        std::unique_ptr<ServerClass> created = server_.classes().create(className, *this);
         if (!created)
-            NotAvailable(method);
+            notAvailable(method);
         instance = std::move(created);
         classes_.insert(className, instance);
     }
     Context ctx(*this, id);
-    return instance->Dispatch(method.mid(dot + 1), args, ctx);
+    return instance->dispatch(method.mid(dot + 1), args, ctx);
 }
 
-void Session::EndSession()
+void Session::endSession()
 {
     // Server classes first (they may hold statements), then the transaction.
     classes_.clear();
     if (sql_) {
         try {
-            if (sql_->InTransaction())
-                sql_->Rollback();
+            if (sql_->inTransaction())
+                sql_->rollback();
         } catch (...) {
         }
         sql_.reset();
@@ -232,7 +232,7 @@ void Session::EndSession()
             ::close(fd_);
         fd_ = -1;
     }
-    server_.SessionEnded();
+    server_.sessionEnded();
 }
 
 }  // namespace server

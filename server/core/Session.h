@@ -26,31 +26,31 @@ public:
     ~Session();
 
     // The thread body: serves the connection until it closes or the server stops.
-    void Run();
+    void run();
     // Wakes the session's blocking read from another thread (server stop).
-    void Interrupt();
+    void interrupt();
 
-    qint64 Id() const { return id_; }
-    AppServer& Server() { return server_; }
+    qint64 id() const { return id_; }
+    AppServer& server() { return server_; }
 
     // The session's database connection, opened on first use.
-    SqlSession& Sql();
-    bool HasSql() const { return sql_ != nullptr; }
+    SqlSession& sql();
+    bool hasSql() const { return sql_ != nullptr; }
 
     // Connection parameters the client sent (the password is not kept).
-    const QMap<QString, QString>& Params() const { return params_; }
+    const QMap<QString, QString>& params() const { return params_; }
     // Server-side values of the session, by name.
-    QVariantMap Values;
+    QVariantMap values;
 
     // Closes the connection at once (the current call gets no answer): the
     // test classes use it to play a server that vanishes mid-call.
-    void DropConnection();
+    void dropConnection();
 
 private:
-    void Serve();
-    void Authenticate();
-    QCborArray Call(qint64 id, const QString& method, const QCborArray& args);
-    void EndSession();
+    void serve();
+    void authenticate();
+    QCborArray call(qint64 id, const QString& method, const QCborArray& args);
+    void endSession();
 
     class Context;
     AppServer& server_;

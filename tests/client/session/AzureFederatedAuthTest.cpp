@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using server::FakeIdentityProvider;
+
 namespace {
 
 const QString Tenant = QStringLiteral("revenda-teste");

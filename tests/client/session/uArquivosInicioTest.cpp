@@ -273,13 +273,13 @@ TEST_F(ArquivosInicio, DemoFilesReachTheServer)
 {
     auto registro = std::make_shared<teste::Registro>();
     auto servidor = teste::IniciaServidor(registro);
-    auto lista = server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(servidor->Port())});
+    auto lista = server::RedirectList::fromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(servidor->port())});
     auto redir = teste::IniciaRedirecionador(registro, lista);
     struct Caso {
         const char* modo;
         quint16 porta;
     };
-    for (const Caso c : {Caso{"direct", servidor->Port()}, Caso{"redirect", redir->Port()}}) {
+    for (const Caso c : {Caso{"direct", servidor->port()}, Caso{"redirect", redir->port()}}) {
         SCOPED_TRACE(c.modo);
         QProcess p;
         p.start(QStringLiteral("bash"), {testsupport::SourceDir() + QStringLiteral("/scripts/startup-files"), exe.path(),
