@@ -603,7 +603,7 @@ QString TAplicacao::VerificaDiretorioWeb()
     const QString sub = DirArquivosWebPadrao() + QString::number(Empresa()) + QLatin1Char('.') +
                         QString::number(Revenda()) + QLatin1Char('\\');
     for (const QString& pasta : {DirArquivosWeb(), DirArquivosWeb() + DirArquivosWebPadrao(), DirArquivosWeb() + sub}) {
-        const QString local = os::MapPath(pasta);
+        const QString local = os::mapPath(pasta);
         if (!QDir().mkpath(local))
             throw Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
     }
@@ -646,7 +646,7 @@ TStatusMemoria LeStatusMemoria()
     s.Carga = total > 0 ? int((total - livre) * 100 / total) : 0;
     // The address space a 64-bit process may use (128 TiB) and what this one has left.
     s.VirtualTotal = qint64(128) << 40;
-    s.VirtualLivre = s.VirtualTotal - os::UsedMemoryKb() * 1024;
+    s.VirtualLivre = s.VirtualTotal - os::usedMemoryKb() * 1024;
     return s;
 }
 

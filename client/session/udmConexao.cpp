@@ -163,7 +163,7 @@ QStringList TdmConexao::Parametros(char conjunto, const QString& host, const QSt
           << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
     if (direto || conjunto == '1' || conjunto == 'S')
         p << QStringLiteral("client_computer=") + sPvComputerName << QStringLiteral("client_currentuser=") + sPvUserName
-          << QStringLiteral("client_ip=") + os::LocalIP() << QStringLiteral("client_horaconexao=") + DateTimeToStr(Now())
+          << QStringLiteral("client_ip=") + os::localIP() << QStringLiteral("client_horaconexao=") + DateTimeToStr(Now())
           << QStringLiteral("client_datacompila=") + kClientDataCompila
           << QStringLiteral("client_program=") + kClientProgram;
     if (conjunto == 'S')
@@ -189,8 +189,8 @@ void TdmConexao::AtribuiConexao()
     SQLConnection.LoadParamsOnConnect = false;
     apl.SetBancoDados(apl.BancoDados().trimmed());
     if (apl.BancoDados() == QStringLiteral("DATASNAP")) {
-        sPvComputerName = os::ComputerName().left(128);
-        sPvUserName = os::UserName().left(128);
+        sPvComputerName = os::computerName().left(128);
+        sPvUserName = os::userName().left(128);
         if (sPvUserName.isEmpty())
             sPvUserName = QStringLiteral("Usuário desconhecido");
         try {
@@ -299,7 +299,7 @@ void TdmConexao::ConectaRedirecionador()
             if (buscas > 2)
                 Abort();
             ++buscas;
-            os::Sleep(10000);
+            os::sleep(10000);
             RebuscaServidores('2');
             continue;
         }
@@ -314,7 +314,7 @@ void TdmConexao::ConectaRedirecionador()
         } catch (const Exception&) {
             cdsServidores.Next();
             if (cdsServidores.Eof()) {
-                os::Sleep(10000);
+                os::sleep(10000);
                 RebuscaServidores('3');
                 if (buscas > 2)
                     Abort();
@@ -661,7 +661,7 @@ void TdmConexao::GravaBanco(const QString& pJson, TClientDataSet& pDataset)
 
 void TdmConexao::IncluiSessaoUsuario(int Usuario)
 {
-    SC().IncluiSessaoUsuario(Usuario, os::ExeFileName());
+    SC().IncluiSessaoUsuario(Usuario, os::exeFileName());
 }
 
 double TdmConexao::RetornaIDSessaoUsuario()

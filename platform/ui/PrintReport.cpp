@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QTextOption>
 
+namespace ui {
+
 namespace {
 
 QString Fields(QString line, int page, int pages)
@@ -22,14 +24,14 @@ QString Fields(QString line, int page, int pages)
 }
 
 struct Metrics {
-    double Scale = 1;     // sheet pixels -> device units
-    double RowHeight = 0;
-    double LineHeight = 0;
-    QRectF Page;          // printable area (device units, painter origin at the margins)
-    double HeaderHeight = 0;
-    double FooterHeight = 0;
-    QFont Font;
-    QFont Bold;
+    double scale = 1;     // sheet pixels -> device units
+    double rowHeight = 0;
+    double lineHeight = 0;
+    QRectF page;          // printable area (device units, painter origin at the margins)
+    double headerHeight = 0;
+    double footerHeight = 0;
+    QFont font;
+    QFont bold;
 };
 
 }  // namespace
@@ -39,13 +41,13 @@ PrintReport::PrintReport(GridSheet sheet, PrintReportOptions options)
 {
 }
 
-int PrintReport::Render(QPagedPaintDevice* device) const
+int PrintReport::render(QPagedPaintDevice* device) const
 {
     const PrintReportOptions& o = options_;
-    QPageLayout layout(o.PageSize,
-                       o.Orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(o.MarginLeft / 1000.0, o.MarginTop / 1000.0, o.MarginRight / 1000.0,
-                                 o.MarginBottom / 1000.0),
+    QPageLayout layout(o.pageSize,
+                       o.orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(o.marginLeft / 1000.0, o.marginTop / 1000.0, o.marginRight / 1000.0,
+                                 o.marginBottom / 1000.0),
                        QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
     device->setPageLayout(layout);
@@ -57,71 +59,71 @@ int PrintReport::Render(QPagedPaintDevice* device) const
     const QRectF full = layout.fullRectPixels(int(dpi));
     const QMarginsF m = layout.marginsPixels(int(dpi));
     Metrics mt;
-    mt.Page = QRectF(m.left(), m.top(), full.width() - m.left() - m.right(), full.height() - m.top() - m.bottom());
+    mt.page = QRectF(m.left(), m.top(), full.width() - m.left() - m.right(), full.height() - m.top() - m.bottom());
 
     // Sheet columns in device units.
-    const int nCols = sheet_.ColumnCount();
+    const int nCols = sheet_.columnCount();
     QList<double> widths;
     double total = 0;
     for (int c = 0; c < nCols; ++c) {
-        const double w = c < sheet_.ColumnWidths.size() ? sheet_.ColumnWidths[c] : 80;
+        const double w = c < sheet_.columnWidths.size() ? sheet_.columnWidths[c] : 80;
         widths << w;
         total += w;
     }
-    mt.Scale = dpi / 96.0;
-    if (total > 0 && (o.FitToWidth || (o.ShrinkToWidth && total * mt.Scale > mt.Page.width())))
-        mt.Scale = mt.Page.width() / total;
+    mt.scale = dpi / 96.0;
+    if (total > 0 && (o.fitToWidth || (o.shrinkToWidth && total * mt.scale > mt.page.width())))
+        mt.scale = mt.page.width() / total;
     QList<double> xs{0};
     for (double w : widths)
-        xs << xs.last() + w * mt.Scale;
+        xs << xs.last() + w * mt.scale;
 
-    mt.Font = QFont(QStringLiteral("Sans Serif"));
-    mt.Font.setPointSizeF(o.FontPointSize * qMin(1.0, mt.Scale / (dpi / 96.0)) );
-    mt.Bold = mt.Font;
-    mt.Bold.setBold(true);
-    p.setFont(mt.Font);
-    const QFontMetricsF fm(mt.Font, device);
-    mt.LineHeight = fm.height() * 1.15;
-    mt.RowHeight = fm.height() * 1.5;
-    const int headerLines = int(qMax(qMax(o.HeaderLeft.size(), o.HeaderCenter.size()), o.HeaderRight.size()));
-    const int footerLines = int(qMax(qMax(o.FooterLeft.size(), o.FooterCenter.size()), o.FooterRight.size()));
-    const double headerDistance = o.HeaderDistance / 1000.0 / 25.4 * dpi;
-    mt.HeaderHeight = headerLines > 0 ? headerLines * mt.LineHeight + headerDistance : 0;
-    mt.FooterHeight = footerLines > 0 ? footerLines * mt.LineHeight + mt.LineHeight * 0.5 : 0;
+    mt.font = QFont(QStringLiteral("Sans Serif"));
+    mt.font.setPointSizeF(o.fontPointSize * qMin(1.0, mt.scale / (dpi / 96.0)) );
+    mt.bold = mt.font;
+    mt.bold.setBold(true);
+    p.setFont(mt.font);
+    const QFontMetricsF fm(mt.font, device);
+    mt.lineHeight = fm.height() * 1.15;
+    mt.rowHeight = fm.height() * 1.5;
+    const int headerLines = int(qMax(qMax(o.headerLeft.size(), o.headerCenter.size()), o.headerRight.size()));
+    const int footerLines = int(qMax(qMax(o.footerLeft.size(), o.footerCenter.size()), o.footerRight.size()));
+    const double headerDistance = o.headerDistance / 1000.0 / 25.4 * dpi;
+    mt.headerHeight = headerLines > 0 ? headerLines * mt.lineHeight + headerDistance : 0;
+    mt.footerHeight = footerLines > 0 ? footerLines * mt.lineHeight + mt.lineHeight * 0.5 : 0;
 
     // Which rows print, and which repeat at the top of each page.
     auto prints = [&](const GridSheetRow& r) {
-        switch (r.Kind) {
-        case GridRowKind::BandHeader: return o.BandHeaders;
-        case GridRowKind::ColumnHeader: return o.ColumnHeaders;
-        case GridRowKind::GroupFooter: return o.GroupFooters;
-        case GridRowKind::Footer: return o.Footers;
+        switch (r.kind) {
+        case GridRowKind::BandHeader: return o.bandHeaders;
+        case GridRowKind::ColumnHeader: return o.columnHeaders;
+        case GridRowKind::GroupFooter: return o.groupFooters;
+        case GridRowKind::Footer: return o.footers;
         default: return true;
         }
     };
     QList<int> heading;  // top-level header rows at the start of the sheet
     int first = 0;
-    while (first < sheet_.Rows.size() && sheet_.Rows[first].Depth == 0 &&
-           (sheet_.Rows[first].Kind == GridRowKind::BandHeader || sheet_.Rows[first].Kind == GridRowKind::ColumnHeader)) {
-        if (prints(sheet_.Rows[first]))
+    while (first < sheet_.rows.size() && sheet_.rows[first].depth == 0 &&
+           (sheet_.rows[first].kind == GridRowKind::BandHeader || sheet_.rows[first].kind == GridRowKind::ColumnHeader)) {
+        if (prints(sheet_.rows[first]))
             heading << first;
         ++first;
     }
 
     // Paginate: pages of row indexes.
     QList<QList<int>> pages;
-    const double bodyTop = mt.HeaderHeight;
-    const double bodyBottom = mt.Page.height() - (o.FooterOnEveryPage ? mt.FooterHeight : 0);
-    const double headingHeight = heading.size() * mt.RowHeight;
+    const double bodyTop = mt.headerHeight;
+    const double bodyBottom = mt.page.height() - (o.footerOnEveryPage ? mt.footerHeight : 0);
+    const double headingHeight = heading.size() * mt.rowHeight;
     QList<int> cur;
     double y = bodyTop + headingHeight;
     bool anyGroupYet = false;
-    for (int i = first; i < sheet_.Rows.size(); ++i) {
-        const GridSheetRow& r = sheet_.Rows[i];
+    for (int i = first; i < sheet_.rows.size(); ++i) {
+        const GridSheetRow& r = sheet_.rows[i];
         if (!prints(r))
             continue;
-        const bool newGroup = o.OneGroupPerPage && r.Kind == GridRowKind::GroupHeader && r.Depth == 0 && r.GroupLevel == 0;
-        if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + mt.RowHeight > bodyBottom && !cur.isEmpty())) {
+        const bool newGroup = o.oneGroupPerPage && r.kind == GridRowKind::GroupHeader && r.depth == 0 && r.groupLevel == 0;
+        if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + mt.rowHeight > bodyBottom && !cur.isEmpty())) {
             pages << cur;
             cur.clear();
             y = bodyTop + headingHeight;
@@ -129,16 +131,16 @@ int PrintReport::Render(QPagedPaintDevice* device) const
         if (newGroup)
             anyGroupYet = true;
         cur << i;
-        y += mt.RowHeight;
+        y += mt.rowHeight;
     }
     // Footnotes and the last page's footer need room on the last page.
-    double tail = o.FooterOnEveryPage ? 0 : mt.FooterHeight;
+    double tail = o.footerOnEveryPage ? 0 : mt.footerHeight;
     QRectF notesRect;
-    if (!o.FootNotes.isEmpty()) {
-        notesRect = fm.boundingRect(QRectF(0, 0, mt.Page.width(), 1e6), Qt::AlignLeft | Qt::TextWordWrap, o.FootNotes);
-        tail += notesRect.height() + mt.LineHeight;
+    if (!o.footNotes.isEmpty()) {
+        notesRect = fm.boundingRect(QRectF(0, 0, mt.page.width(), 1e6), Qt::AlignLeft | Qt::TextWordWrap, o.footNotes);
+        tail += notesRect.height() + mt.lineHeight;
     }
-    if (y + tail > mt.Page.height() && !cur.isEmpty()) {
+    if (y + tail > mt.page.height() && !cur.isEmpty()) {
         pages << cur;
         cur.clear();
     }
@@ -146,72 +148,72 @@ int PrintReport::Render(QPagedPaintDevice* device) const
     const int pageCount = int(pages.size());
 
     auto drawRow = [&](const GridSheetRow& r, double top) {
-        const bool header = r.Kind == GridRowKind::BandHeader || r.Kind == GridRowKind::ColumnHeader;
-        const bool bold = r.Kind != GridRowKind::Data;
-        p.setFont(bold ? mt.Bold : mt.Font);
-        int col = r.Indent;
-        const double left = mt.Page.left();
+        const bool header = r.kind == GridRowKind::BandHeader || r.kind == GridRowKind::ColumnHeader;
+        const bool bold = r.kind != GridRowKind::Data;
+        p.setFont(bold ? mt.bold : mt.font);
+        int col = r.indent;
+        const double left = mt.page.left();
         // Rows of a detail level use its own widths from the indent on.
         QList<double> own;
-        if (!r.Widths.isEmpty()) {
-            own << xs[qMin(r.Indent, int(xs.size()) - 1)];
-            for (int w : r.Widths)
-                own << own.last() + w * mt.Scale;
+        if (!r.widths.isEmpty()) {
+            own << xs[qMin(r.indent, int(xs.size()) - 1)];
+            for (int w : r.widths)
+                own << own.last() + w * mt.scale;
         }
         int k = 0;
-        for (const GridSheetCell& cell : r.Cells) {
-            const int span = qMax(1, cell.Span);
+        for (const GridSheetCell& cell : r.cells) {
+            const int span = qMax(1, cell.span);
             QRectF rc;
             if (!own.isEmpty()) {
                 const int last = qMin(k + span, int(own.size()) - 1);
                 if (k >= int(own.size()) - 1)
                     break;
-                rc = QRectF(left + own[k], mt.Page.top() + top, own[last] - own[k], mt.RowHeight);
+                rc = QRectF(left + own[k], mt.page.top() + top, own[last] - own[k], mt.rowHeight);
                 k += span;
             } else {
                 const int last = qMin(col + span, int(xs.size()) - 1);
                 if (col >= int(xs.size()) - 1)
                     break;
-                rc = QRectF(left + xs[col], mt.Page.top() + top, xs[last] - xs[col], mt.RowHeight);
+                rc = QRectF(left + xs[col], mt.page.top() + top, xs[last] - xs[col], mt.rowHeight);
             }
-            if (r.Kind == GridRowKind::GroupHeader)
+            if (r.kind == GridRowKind::GroupHeader)
                 rc.setRight(left + xs.last());
             QColor bg = Qt::white;
             if (header)
                 bg = QColor(0xE4, 0xE4, 0xE4);
-            else if (r.Kind == GridRowKind::GroupHeader)
+            else if (r.kind == GridRowKind::GroupHeader)
                 bg = QColor(0xEE, 0xEE, 0xEE);
-            else if (r.Kind != GridRowKind::Data)
+            else if (r.kind != GridRowKind::Data)
                 bg = QColor(0xF4, 0xF4, 0xF4);
             p.fillRect(rc, bg);
             p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0));
             p.drawRect(rc);
             p.setPen(Qt::black);
-            const double pad = mt.RowHeight * 0.2;
-            const QRectF tr = rc.adjusted(pad + (r.Kind == GridRowKind::GroupHeader ? r.GroupLevel * pad * 3 : 0), 0, -pad, 0);
+            const double pad = mt.rowHeight * 0.2;
+            const QRectF tr = rc.adjusted(pad + (r.kind == GridRowKind::GroupHeader ? r.groupLevel * pad * 3 : 0), 0, -pad, 0);
             const QFontMetricsF cfm(p.font(), device);
-            p.drawText(tr, int(cell.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                       cfm.elidedText(cell.Text, Qt::ElideRight, tr.width()));
+            p.drawText(tr, int(cell.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                       cfm.elidedText(cell.text, Qt::ElideRight, tr.width()));
             col += span;
         }
     };
     auto drawParts = [&](const QStringList& l, const QStringList& c, const QStringList& r, double top, int page) {
-        p.setFont(mt.Font);
+        p.setFont(mt.font);
         p.setPen(Qt::black);
         auto part = [&](const QStringList& lines, Qt::Alignment align) {
-            double yy = mt.Page.top() + top;
+            double yy = mt.page.top() + top;
             for (const QString& line : lines) {
-                QRectF rc(mt.Page.left(), yy, mt.Page.width(), mt.LineHeight);
+                QRectF rc(mt.page.left(), yy, mt.page.width(), mt.lineHeight);
                 if (line == QLatin1String("[Image=0]")) {
-                    if (!o.Logo.isNull()) {
-                        const double h = mt.LineHeight * 3;
-                        const double w = o.Logo.width() * h / qMax(1, o.Logo.height());
-                        p.drawImage(QRectF(mt.Page.left(), mt.Page.top() + top, w, h), o.Logo);
+                    if (!o.logo.isNull()) {
+                        const double h = mt.lineHeight * 3;
+                        const double w = o.logo.width() * h / qMax(1, o.logo.height());
+                        p.drawImage(QRectF(mt.page.left(), mt.page.top() + top, w, h), o.logo);
                     }
                     continue;  // the logo stands beside the lines, taking none
                 }
                 p.drawText(rc, int(align) | Qt::AlignVCenter, Fields(line, page, pageCount));
-                yy += mt.LineHeight;
+                yy += mt.lineHeight;
             }
         };
         part(l, Qt::AlignLeft);
@@ -222,30 +224,30 @@ int PrintReport::Render(QPagedPaintDevice* device) const
     for (int pg = 0; pg < pageCount; ++pg) {
         if (pg > 0)
             device->newPage();
-        drawParts(o.HeaderLeft, o.HeaderCenter, o.HeaderRight, 0, pg + 1);
+        drawParts(o.headerLeft, o.headerCenter, o.headerRight, 0, pg + 1);
         double yy = bodyTop;
         for (int h : heading) {
-            drawRow(sheet_.Rows[h], yy);
-            yy += mt.RowHeight;
+            drawRow(sheet_.rows[h], yy);
+            yy += mt.rowHeight;
         }
         for (int i : pages[pg]) {
-            drawRow(sheet_.Rows[i], yy);
-            yy += mt.RowHeight;
+            drawRow(sheet_.rows[i], yy);
+            yy += mt.rowHeight;
         }
         const bool last = pg == pageCount - 1;
-        if (last && !o.FootNotes.isEmpty()) {
-            p.setFont(mt.Font);
-            p.drawText(QRectF(mt.Page.left(), mt.Page.top() + yy + mt.LineHeight * 0.5, mt.Page.width(), notesRect.height() + 2),
-                       Qt::AlignLeft | Qt::TextWordWrap, o.FootNotes);
+        if (last && !o.footNotes.isEmpty()) {
+            p.setFont(mt.font);
+            p.drawText(QRectF(mt.page.left(), mt.page.top() + yy + mt.lineHeight * 0.5, mt.page.width(), notesRect.height() + 2),
+                       Qt::AlignLeft | Qt::TextWordWrap, o.footNotes);
         }
-        if (footerLines > 0 && (o.FooterOnEveryPage || last))
-            drawParts(o.FooterLeft, o.FooterCenter, o.FooterRight, mt.Page.height() - footerLines * mt.LineHeight, pg + 1);
+        if (footerLines > 0 && (o.footerOnEveryPage || last))
+            drawParts(o.footerLeft, o.footerCenter, o.footerRight, mt.page.height() - footerLines * mt.lineHeight, pg + 1);
     }
     p.end();
     return pageCount;
 }
 
-int PrintReport::ExportPdf(const QString& fileName) const
+int PrintReport::exportPdf(const QString& fileName) const
 {
     {
         QFile probe(fileName);
@@ -255,16 +257,18 @@ int PrintReport::ExportPdf(const QString& fileName) const
     QPdfWriter pdf(fileName);
     pdf.setResolution(300);
     pdf.setCreator(QStringLiteral("Comissões"));
-    pdf.setTitle(options_.HeaderCenter.isEmpty() ? QString() : options_.HeaderCenter.last());
-    return Render(&pdf);
+    pdf.setTitle(options_.headerCenter.isEmpty() ? QString() : options_.headerCenter.last());
+    return render(&pdf);
 }
 
-QPrintPreviewDialog* PrintReport::CreatePreview(QWidget* parent) const
+QPrintPreviewDialog* PrintReport::createPreview(QWidget* parent) const
 {
     auto* dlg = new QPrintPreviewDialog(parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog may outlive this object: it renders from its own copy.
     auto copy = std::make_shared<PrintReport>(*this);
-    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [copy](QPrinter* printer) { copy->Render(printer); });
+    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [copy](QPrinter* printer) { copy->render(printer); });
     return dlg;
 }
+
+}  // namespace ui

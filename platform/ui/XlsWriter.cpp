@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <cstring>
 
+namespace ui {
+
 namespace {
 
 class Bytes {
@@ -162,12 +164,12 @@ QByteArray Xf(int font, int format, bool style)
 
 }  // namespace
 
-int XlsWorkbook::AddSheet(const QString& name)
+int XlsWorkbook::addSheet(const QString& name)
 {
     QString n = SheetName(name);
     auto taken = [&](const QString& s) {
         for (const Sheet& sh : sheets_)
-            if (sh.Name.compare(s, Qt::CaseInsensitive) == 0)
+            if (sh.name.compare(s, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
     };
@@ -181,7 +183,7 @@ int XlsWorkbook::AddSheet(const QString& name)
     return int(sheets_.size()) - 1;
 }
 
-int XlsWorkbook::XfFor(const QString& format, bool bold)
+int XlsWorkbook::xfFor(const QString& format, bool bold)
 {
     int fmt = BuiltinFormat(format);
     if (fmt < 0) {
@@ -195,23 +197,23 @@ int XlsWorkbook::XfFor(const QString& format, bool bold)
     if (fmt == 0 && !bold)
         return 15;
     for (size_t i = 0; i < xfs_.size(); ++i)
-        if (xfs_[i].Format == fmt && xfs_[i].Bold == bold)
+        if (xfs_[i].format == fmt && xfs_[i].bold == bold)
             return 16 + int(i);
     xfs_.push_back({fmt, bold});
     return 16 + int(xfs_.size()) - 1;
 }
 
-void XlsWorkbook::SetCell(int sheet, int row, int column, const QVariant& value, const QString& format,
+void XlsWorkbook::setCell(int sheet, int row, int column, const QVariant& value, const QString& format,
                           bool bold)
 {
-    if (row < 0 || row >= XlsMaxRows)
+    if (row < 0 || row >= kXlsMaxRows)
         throw Exception(QStringLiteral("Linha %1 além do limite de %2 linhas da planilha.")
                             .arg(row + 1)
-                            .arg(XlsMaxRows));
-    if (column < 0 || column >= XlsMaxColumns)
+                            .arg(kXlsMaxRows));
+    if (column < 0 || column >= kXlsMaxColumns)
         throw Exception(QStringLiteral("Coluna %1 além do limite de %2 colunas da planilha.")
                             .arg(column + 1)
-                            .arg(XlsMaxColumns));
+                            .arg(kXlsMaxColumns));
     QVariant v = value;
     QString f = format;
     const int type = v.typeId();
@@ -226,15 +228,15 @@ void XlsWorkbook::SetCell(int sheet, int row, int column, const QVariant& value,
                type != QMetaType::LongLong && type != QMetaType::UInt && type != QMetaType::ULongLong) {
         f.clear();  // text carries no number format
     }
-    sheets_.at(size_t(sheet)).Rows[row][column] = Cell{v, XfFor(f, bold)};
+    sheets_.at(size_t(sheet)).rows[row][column] = Cell{v, xfFor(f, bold)};
 }
 
-void XlsWorkbook::SetColumnWidth(int sheet, int column, int characters)
+void XlsWorkbook::setColumnWidth(int sheet, int column, int characters)
 {
-    sheets_.at(size_t(sheet)).Widths[column] = qBound(1, characters, 255);
+    sheets_.at(size_t(sheet)).widths[column] = qBound(1, characters, 255);
 }
 
-QByteArray XlsWorkbook::WorkbookStream() const
+QByteArray XlsWorkbook::workbookStream() const
 {
     std::vector<Sheet> sheets = sheets_;
     if (sheets.empty())
@@ -245,14 +247,14 @@ QByteArray XlsWorkbook::WorkbookStream() const
     QHash<QString, quint32> stringIndex;
     quint32 stringUses = 0;
     for (const Sheet& sh : sheets)
-        for (const auto& [r, cols] : sh.Rows)
+        for (const auto& [r, cols] : sh.rows)
             for (const auto& [c, cell] : cols) {
-                const int t = cell.Value.typeId();
-                if (cell.Value.isNull() || t == QMetaType::Double || t == QMetaType::Int ||
+                const int t = cell.value.typeId();
+                if (cell.value.isNull() || t == QMetaType::Double || t == QMetaType::Int ||
                     t == QMetaType::LongLong || t == QMetaType::Float || t == QMetaType::UInt ||
                     t == QMetaType::ULongLong)
                     continue;
-                const QString s = cell.Value.toString();
+                const QString s = cell.value.toString();
                 ++stringUses;
                 if (!stringIndex.contains(s)) {
                     stringIndex.insert(s, quint32(strings.size()));
@@ -301,7 +303,7 @@ QByteArray XlsWorkbook::WorkbookStream() const
         Record(out, 0x00E0, Xf(0, 0, true));
     Record(out, 0x00E0, Xf(0, 0, false));
     for (const XfKey& k : xfs_)
-        Record(out, 0x00E0, Xf(k.Bold ? 5 : 0, k.Format, false));
+        Record(out, 0x00E0, Xf(k.bold ? 5 : 0, k.format, false));
     {
         Bytes d;
         d.u16(0x8000);  // built-in style "Normal" on XF 0
@@ -315,9 +317,9 @@ QByteArray XlsWorkbook::WorkbookStream() const
         d.u32(0);  // patched below
         d.u8(0);
         d.u8(0);
-        d.u8(quint8(sh.Name.size()));
+        d.u8(quint8(sh.name.size()));
         d.u8(0x01);
-        d.utf16(sh.Name);
+        d.utf16(sh.name);
         sheetOffsetPos.push_back(int(out.size()) + 4);
         Record(out, 0x0085, d.b);
     }
@@ -329,12 +331,12 @@ QByteArray XlsWorkbook::WorkbookStream() const
         qToLittleEndian(quint32(out.size()), out.data() + sheetOffsetPos[s]);
         Record(out, 0x0809, Bof(0x0010));
         int lastRow = -1, lastCol = -1;
-        for (const auto& [r, cols] : sh.Rows) {
+        for (const auto& [r, cols] : sh.rows) {
             lastRow = qMax(lastRow, r);
             if (!cols.empty())
                 lastCol = qMax(lastCol, cols.rbegin()->first);
         }
-        for (const auto& [c, w] : sh.Widths) {
+        for (const auto& [c, w] : sh.widths) {
             Bytes d;
             d.u16(quint16(c));
             d.u16(quint16(c));
@@ -353,21 +355,21 @@ QByteArray XlsWorkbook::WorkbookStream() const
             d.u16(0);
             Record(out, 0x0200, d.b);
         }
-        for (const auto& [r, cols] : sh.Rows)
+        for (const auto& [r, cols] : sh.rows)
             for (const auto& [c, cell] : cols) {
-                if (cell.Value.isNull())
+                if (cell.value.isNull())
                     continue;
                 Bytes d;
                 d.u16(quint16(r));
                 d.u16(quint16(c));
-                d.u16(quint16(cell.Xf));
-                const int t = cell.Value.typeId();
+                d.u16(quint16(cell.xf));
+                const int t = cell.value.typeId();
                 if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong ||
                     t == QMetaType::Float || t == QMetaType::UInt || t == QMetaType::ULongLong) {
-                    d.f64(cell.Value.toDouble());
+                    d.f64(cell.value.toDouble());
                     Record(out, 0x0203, d.b);
                 } else {
-                    d.u32(stringIndex.value(cell.Value.toString()));
+                    d.u32(stringIndex.value(cell.value.toString()));
                     Record(out, 0x00FD, d.b);
                 }
             }
@@ -389,17 +391,17 @@ QByteArray XlsWorkbook::WorkbookStream() const
     return out;
 }
 
-QByteArray XlsWorkbook::ToBytes() const
+QByteArray XlsWorkbook::toBytes() const
 {
-    return XlsCompoundFile(WorkbookStream());
+    return xlsCompoundFile(workbookStream());
 }
 
-void XlsWorkbook::Save(const QString& fileName) const
+void XlsWorkbook::save(const QString& fileName) const
 {
-    ExportWriteFile(fileName, ToBytes());
+    exportWriteFile(fileName, toBytes());
 }
 
-QByteArray XlsCompoundFile(const QByteArray& streamIn, const QString& streamName)
+QByteArray xlsCompoundFile(const QByteArray& streamIn, const QString& streamName)
 {
     constexpr int SectorSize = 512;
     constexpr quint32 FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
@@ -494,7 +496,7 @@ QByteArray XlsCompoundFile(const QByteArray& streamIn, const QString& streamName
     return out;
 }
 
-QString XlsNumberFormat(const QString& mask)
+QString xlsNumberFormat(const QString& mask)
 {
     const QString section = mask.section(u';', 0, 0);
     bool inQuote = false;
@@ -533,7 +535,7 @@ QString XlsNumberFormat(const QString& mask)
     return f;
 }
 
-QString XlsDateFormat(const QString& fmt)
+QString xlsDateFormat(const QString& fmt)
 {
     if (fmt.isEmpty())
         return QStringLiteral("dd/mm/yyyy");
@@ -541,3 +543,5 @@ QString XlsDateFormat(const QString& fmt)
     f.replace(QLatin1String("nn"), QLatin1String("mm"), Qt::CaseInsensitive);
     return f;
 }
+
+}  // namespace ui

@@ -141,7 +141,7 @@ TEST_F(ArquivosInicio, OptionalFilesOfTheUpdateFolderAnyLetterCase)
     // "C:\upd" puts "/" before the file name; "C:\upd2\" does not need it.
     for (const QString& dir : {QStringLiteral("C:\\upd"), QStringLiteral("C:\\upd2\\")}) {
         SCOPED_TRACE(dir.toStdString());
-        const QString local = os::MapPath(dir);
+        const QString local = os::mapPath(dir);
         Grava(local + QStringLiteral("/SenhaBD.DAT"), CifraTexto(QStringLiteral("Segredo42")) + QStringLiteral("\r\n"));
         Grava(local + QStringLiteral("/memoria.TXT"), QStringLiteral("[MEMORIA]=70\r\n"));
         TAplicacao a;

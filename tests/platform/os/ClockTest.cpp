@@ -14,7 +14,7 @@ TEST(Clock, ManualClockMakesWaitsFree)
     int tries = 0;
     while (!deadline.expired()) {
         ++tries;
-        os::Sleep(1000);
+        os::sleep(1000);
     }
     EXPECT_EQ(tries, 10);
     EXPECT_EQ(manual.totalSlept(), 10000);

@@ -30,11 +30,11 @@ TEST(Paths, MapsWindowsPaths)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(os::MapPath(QString::fromUtf8(c.in)), c.out) << c.in;
+        EXPECT_EQ(os::mapPath(QString::fromUtf8(c.in)), c.out) << c.in;
 
     // Climbing above the mapped folder is refused.
-    EXPECT_THROW(os::MapPath(QStringLiteral(R"(C:\Temp\..\..\etc\passwd)")), Exception);
-    EXPECT_THROW(os::MapPath(QStringLiteral(R"(..\segredo.txt)")), Exception);
+    EXPECT_THROW(os::mapPath(QStringLiteral(R"(C:\Temp\..\..\etc\passwd)")), Exception);
+    EXPECT_THROW(os::mapPath(QStringLiteral(R"(..\segredo.txt)")), Exception);
 
     os::setTempRoot({});
     os::setDriveRoot({});
@@ -49,9 +49,9 @@ TEST(Paths, FindsFilesBesideTheExecutableInAnyCase)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     os::setExeDir(tmp.path());
-    EXPECT_EQ(os::FileBesideExe(QStringLiteral(R"(customizacaodll\customizacao_0.dll)")),
+    EXPECT_EQ(os::fileBesideExe(QStringLiteral(R"(customizacaodll\customizacao_0.dll)")),
               tmp.file("CustomizacaoDLL/Customizacao_0.DLL"));
-    EXPECT_EQ(os::FileBesideExe(QStringLiteral("CustomizacaoDLL/outro.dll")), QString());
-    EXPECT_EQ(os::FileBesideExe(QStringLiteral("../x")), QString());
+    EXPECT_EQ(os::fileBesideExe(QStringLiteral("CustomizacaoDLL/outro.dll")), QString());
+    EXPECT_EQ(os::fileBesideExe(QStringLiteral("../x")), QString());
     os::setExeDir({});
 }

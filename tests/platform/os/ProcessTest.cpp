@@ -10,19 +10,19 @@ using os::ProcessResult;
 
 TEST(Process, ReportsExitCodeStartFailureAndStillRunning)
 {
-    const ProcessResult ok = os::RunAndWait(QStringLiteral("/bin/true"), {}, 10000);
+    const ProcessResult ok = os::runAndWait(QStringLiteral("/bin/true"), {}, 10000);
     EXPECT_TRUE(ok.finished());
     EXPECT_EQ(ok.exitCode, 0);
 
-    const ProcessResult failed = os::RunAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, 10000);
+    const ProcessResult failed = os::runAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, 10000);
     EXPECT_TRUE(failed.finished());
     EXPECT_EQ(failed.exitCode, 3);
 
-    const ProcessResult missing = os::RunAndWait(QStringLiteral("/no/such/program"), {}, 10000);
+    const ProcessResult missing = os::runAndWait(QStringLiteral("/no/such/program"), {}, 10000);
     EXPECT_EQ(missing.status, ProcessResult::Status::FailedToStart);
     EXPECT_EQ(missing.errorCode, os::kErrorFileNotFound);
 
-    const ProcessResult notRunnable = os::RunAndWait(QDir::tempPath(), {}, 10000);
+    const ProcessResult notRunnable = os::runAndWait(QDir::tempPath(), {}, 10000);
     EXPECT_EQ(notRunnable.status, ProcessResult::Status::FailedToStart);
     EXPECT_EQ(notRunnable.errorCode, os::kErrorAccessDenied);
 
@@ -60,5 +60,5 @@ TEST(Process, SplitsWindowsCommandLines)
         {"  ", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(os::SplitCommandLine(QString::fromUtf8(c.line)), c.parts) << c.line;
+        EXPECT_EQ(os::splitCommandLine(QString::fromUtf8(c.line)), c.parts) << c.line;
 }

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 namespace {
 
 struct DemoGrid {
@@ -46,82 +48,82 @@ struct DemoGrid {
                 }
             }
         }
-        resumo = GridMakeSource({"DES_COMISSAO", "COD_COMISSAO", "VENDEDOR", "EMPRESA_USUARIO", "REVENDA_USUARIO", "CPF",
+        resumo = gridMakeSource({"DES_COMISSAO", "COD_COMISSAO", "VENDEDOR", "EMPRESA_USUARIO", "REVENDA_USUARIO", "CPF",
                              "COD_FUNCIONAL", "NOME", "TOTAL_PECAS", "TOTAL_VENDA_NORMAL", "TOTAL_USADOS",
                              "TOTAL_SALARIO", "TOTAL_DSR"},
                             r);
-        regras = GridMakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DES_REGRA", "TOTAL_SALARIO"}, g);
-        veiculos = GridMakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DTA_VENDA", "CLIENTE", "NOTA", "VAL_VENDA",
+        regras = gridMakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DES_REGRA", "TOTAL_SALARIO"}, g);
+        veiculos = gridMakeSource({"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "DTA_VENDA", "CLIENTE", "NOTA", "VAL_VENDA",
                                "VAL_COMISSAO"},
                               v);
 
         auto top = std::make_unique<GridLevel>();
-        top->Name = QStringLiteral("vwResumo");
-        top->Source = resumo.get();
-        top->Banded = true;
-        top->Bands = {{QStringLiteral("Fórmula"), false}, {QStringLiteral("Vendedores"), true},
+        top->name = QStringLiteral("vwResumo");
+        top->source = resumo.get();
+        top->banded = true;
+        top->bands = {{QStringLiteral("Fórmula"), false}, {QStringLiteral("Vendedores"), true},
                       {QStringLiteral("Comissão Peças"), true}, {QStringLiteral("Comissão Veículos"), true},
                       {QStringLiteral("Totais"), true}};
-        GridColumn des = GridCol("DES_COMISSAO", "Fórmula", {}, 0);
-        des.Visible = false;
-        top->Columns = {des,
-                        GridCol("VENDEDOR", "Vendedor", {}, 1),
-                        GridCol("EMPRESA_USUARIO", "Emp.", {}, 1),
-                        GridCol("REVENDA_USUARIO", "Rev.", {}, 1),
-                        GridCol("NOME", "Nome", {}, 1),
-                        GridCol("TOTAL_PECAS", "Peças", ",0.00", 2),
-                        GridCol("TOTAL_VENDA_NORMAL", "Venda Normal", ",0.00", 3),
-                        GridCol("TOTAL_USADOS", "Usados", ",0.00", 3),
-                        GridCol("TOTAL_SALARIO", "Comissão Total", ",0.00", 4),
-                        GridCol("TOTAL_DSR", "Valor DSR", ",0.00", 4)};
-        top->Columns[1].Width = 70;
-        top->Columns[2].Width = 40;
-        top->Columns[3].Width = 40;
-        top->Columns[4].Width = 170;
-        for (int c = 5; c < top->Columns.size(); ++c) {
-            top->Columns[c].HeaderAlignment = Qt::AlignRight | Qt::AlignVCenter;
-            top->Columns[c].Width = 105;
+        GridColumn des = gridCol("DES_COMISSAO", "Fórmula", {}, 0);
+        des.visible = false;
+        top->columns = {des,
+                        gridCol("VENDEDOR", "Vendedor", {}, 1),
+                        gridCol("EMPRESA_USUARIO", "Emp.", {}, 1),
+                        gridCol("REVENDA_USUARIO", "Rev.", {}, 1),
+                        gridCol("NOME", "Nome", {}, 1),
+                        gridCol("TOTAL_PECAS", "Peças", ",0.00", 2),
+                        gridCol("TOTAL_VENDA_NORMAL", "Venda Normal", ",0.00", 3),
+                        gridCol("TOTAL_USADOS", "Usados", ",0.00", 3),
+                        gridCol("TOTAL_SALARIO", "Comissão Total", ",0.00", 4),
+                        gridCol("TOTAL_DSR", "Valor DSR", ",0.00", 4)};
+        top->columns[1].width = 70;
+        top->columns[2].width = 40;
+        top->columns[3].width = 40;
+        top->columns[4].width = 170;
+        for (int c = 5; c < top->columns.size(); ++c) {
+            top->columns[c].headerAlignment = Qt::AlignRight | Qt::AlignVCenter;
+            top->columns[c].width = 105;
         }
         for (const char* f : {"TOTAL_PECAS", "TOTAL_VENDA_NORMAL", "TOTAL_USADOS", "TOTAL_SALARIO", "TOTAL_DSR"}) {
-            top->FooterSummaries << GridSummaryItem{QString::fromLatin1(f), GridSummaryKind::Sum, ",0.00"};
-            top->GroupSummaries << GridSummaryItem{QString::fromLatin1(f), GridSummaryKind::Sum, ",0.00"};
+            top->footerSummaries << GridSummaryItem{QString::fromLatin1(f), GridSummaryKind::Sum, ",0.00"};
+            top->groupSummaries << GridSummaryItem{QString::fromLatin1(f), GridSummaryKind::Sum, ",0.00"};
         }
-        top->GroupFooters = GridGroupFooterMode::Always;
-        top->GroupBy = {QStringLiteral("DES_COMISSAO")};
+        top->groupFooters = GridGroupFooterMode::Always;
+        top->groupBy = {QStringLiteral("DES_COMISSAO")};
 
         auto rules = std::make_unique<GridLevel>();
-        rules->Name = QStringLiteral("vwRegraComissao");
-        rules->Source = regras.get();
-        rules->KeyFields = rules->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
-        rules->Columns = {GridCol("COD_REGRA", "Regra"), GridCol("DES_REGRA", "Descrição"), GridCol("TOTAL_SALARIO", "Total Comissão", ",0.00")};
-        rules->Columns[1].Width = 200;
-        rules->Columns[2].Width = 110;
-        rules->FooterSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
+        rules->name = QStringLiteral("vwRegraComissao");
+        rules->source = regras.get();
+        rules->keyFields = rules->masterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
+        rules->columns = {gridCol("COD_REGRA", "Regra"), gridCol("DES_REGRA", "Descrição"), gridCol("TOTAL_SALARIO", "Total Comissão", ",0.00")};
+        rules->columns[1].width = 200;
+        rules->columns[2].width = 110;
+        rules->footerSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
 
         auto docs = std::make_unique<GridLevel>();
-        docs->Name = QStringLiteral("vwAnaliticoVeiculo");
-        docs->Source = veiculos.get();
-        docs->KeyFields = docs->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR", "COD_REGRA"};
-        docs->Columns = {GridCol("DTA_VENDA", "Data Venda"), GridCol("CLIENTE", "Cliente"), GridCol("NOTA", "Nota"),
-                         GridCol("VAL_VENDA", "Valor Venda", ",0.00"), GridCol("VAL_COMISSAO", "Valor Comissão", ",0.00")};
-        docs->Columns[0].Width = 90;
-        docs->Columns[1].Width = 140;
-        docs->Columns[3].Width = 100;
-        docs->Columns[4].Width = 110;
-        docs->FooterSummaries = {{"CLIENTE", GridSummaryKind::Count, "TOTAL GERAL"},
+        docs->name = QStringLiteral("vwAnaliticoVeiculo");
+        docs->source = veiculos.get();
+        docs->keyFields = docs->masterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR", "COD_REGRA"};
+        docs->columns = {gridCol("DTA_VENDA", "Data Venda"), gridCol("CLIENTE", "Cliente"), gridCol("NOTA", "Nota"),
+                         gridCol("VAL_VENDA", "Valor Venda", ",0.00"), gridCol("VAL_COMISSAO", "Valor Comissão", ",0.00")};
+        docs->columns[0].width = 90;
+        docs->columns[1].width = 140;
+        docs->columns[3].width = 100;
+        docs->columns[4].width = 110;
+        docs->footerSummaries = {{"CLIENTE", GridSummaryKind::Count, "TOTAL GERAL"},
                                  {"VAL_COMISSAO", GridSummaryKind::Sum, ",0.00"}};
-        rules->AddDetail(std::move(docs));
-        top->AddDetail(std::move(rules));
+        rules->addDetail(std::move(docs));
+        top->addDetail(std::move(rules));
 
-        grid.SetGroupByBoxVisible(true);
-        grid.SetFindPanelVisible(true);
-        grid.SetZebra(true);
-        grid.SetRoot(std::move(top));
-        grid.Model()->ExpandAll(true, false);
+        grid.setGroupByBoxVisible(true);
+        grid.setFindPanelVisible(true);
+        grid.setZebra(true);
+        grid.setRoot(std::move(top));
+        grid.model()->expandAll(true, false);
         // Open the first salesperson and his first rule: three levels on screen.
-        grid.Model()->SetExpanded(8, true);
-        grid.Model()->SetExpanded(10, true);
-        grid.View()->setCurrentIndex(grid.Model()->index(8, 1));
+        grid.model()->setExpanded(8, true);
+        grid.model()->setExpanded(10, true);
+        grid.view()->setCurrentIndex(grid.model()->index(8, 1));
         grid.resize(1100, 720);
     }
 };
@@ -139,7 +141,7 @@ TEST(GridScreenshot, ThreeLevelBandedGridWithGroupsAndFooters)
     EXPECT_TRUE(image.save(testsupport::ScreenshotPath(temp, QStringLiteral("grid-three-levels.png"))));
 
     // Rows as shown: group, salesperson, its rules with their documents, footers.
-    const QStringList shown = GridShown(*demo.grid.Model());
+    const QStringList shown = gridShown(*demo.grid.model());
     EXPECT_EQ(shown[0], QStringLiteral("[Fórmula : COMISSÃO BALCÃO PEÇAS]"));
     ASSERT_GT(shown.size(), 8);
     EXPECT_EQ(shown[9], QStringLiteral(">#Regra|Descrição|Total Comissão"));
@@ -158,36 +160,36 @@ TEST(GridScreenshot, TableWithFilterRowSortMarksAndFrozenColumn)
     for (int i = 0; i < 40; ++i)
         rows << QVariantList{i % 3 == 0 ? "Peças" : "Veículos", 100 + i, QStringLiteral("VENDEDOR %1").arg(i),
                              QDate(2026, 3, 1 + i % 28), 1234.5 * (i % 7) + i};
-    auto src = GridMakeSource({"FORMULA", "VENDEDOR", "NOME", "DTA", "TOTAL"}, rows);
+    auto src = gridMakeSource({"FORMULA", "VENDEDOR", "NOME", "DTA", "TOTAL"}, rows);
     GridWidget grid;
     auto l = std::make_unique<GridLevel>();
-    l->Name = "vwResultado";
-    l->Source = src.get();
-    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("VENDEDOR", "Vendedor"), GridCol("NOME", "Nome"), GridCol("DTA", "Data"),
-                  GridCol("TOTAL", "Total", ",0.00")};
-    l->Columns[2].Width = 300;
-    l->Columns[4].Width = 200;
-    l->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "0 registros"}};
-    grid.SetRoot(std::move(l));
-    grid.SetZebra(true);
-    grid.SetFilterRowVisible(true);
-    grid.SetFrozenColumns(1);
-    grid.Model()->ClickSort(grid.Root(), "FORMULA", false);
-    grid.Model()->ClickSort(grid.Root(), "TOTAL", true);
-    grid.Model()->ClickSort(grid.Root(), "TOTAL", true);
-    grid.FilterEdit("NOME")->setText(QStringLiteral("1"));
+    l->name = "vwResultado";
+    l->source = src.get();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("VENDEDOR", "Vendedor"), gridCol("NOME", "Nome"), gridCol("DTA", "Data"),
+                  gridCol("TOTAL", "Total", ",0.00")};
+    l->columns[2].width = 300;
+    l->columns[4].width = 200;
+    l->footerSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "0 registros"}};
+    grid.setRoot(std::move(l));
+    grid.setZebra(true);
+    grid.setFilterRowVisible(true);
+    grid.setFrozenColumns(1);
+    grid.model()->clickSort(grid.root(), "FORMULA", false);
+    grid.model()->clickSort(grid.root(), "TOTAL", true);
+    grid.model()->clickSort(grid.root(), "TOTAL", true);
+    grid.filterEdit("NOME")->setText(QStringLiteral("1"));
     grid.resize(700, 420);
     grid.show();
     QApplication::processEvents();
-    grid.View()->horizontalScrollBar()->setValue(150);  // the frozen column stays
+    grid.view()->horizontalScrollBar()->setValue(150);  // the frozen column stays
     QApplication::processEvents();
     const QImage image = grid.grab().toImage();
     testsupport::TempDir temp;
     EXPECT_TRUE(image.save(testsupport::ScreenshotPath(temp, QStringLiteral("grid-table-filter.png"))));
-    EXPECT_EQ(grid.Model()->DisplayRowCount(), 13);  // names with a "1"
-    EXPECT_EQ(grid.Model()->FooterText("NOME"), QStringLiteral("13 registros"));
-    EXPECT_EQ(grid.Model()->data(grid.Model()->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
-              GridZebraColor());
+    EXPECT_EQ(grid.model()->displayRowCount(), 13);  // names with a "1"
+    EXPECT_EQ(grid.model()->footerText("NOME"), QStringLiteral("13 registros"));
+    EXPECT_EQ(grid.model()->data(grid.model()->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
+              gridZebraColor());
 }
 
 }  // namespace
@@ -199,19 +201,19 @@ TEST(GridScreenshot, PrintPreviewOfTheThreeLevelGrid)
 {
     DemoGrid demo;
     PrintReportOptions o;
-    o.HeaderLeft = {QStringLiteral("Empresa: ZELT VEÍCULOS"), QStringLiteral("Revenda: CENTRO")};
-    o.HeaderCenter = {QString(), QString(), QStringLiteral("Cálculo de Comissões - 01/03/2026 a 31/03/2026")};
-    o.HeaderRight = {QStringLiteral("Página: [Página #]"), QStringLiteral("  Data: 31/03/2026 18:00:00")};
-    o.FooterRight = {QStringLiteral("MARIA OPERADORA")};
-    o.FootNotes = QStringLiteral("Valores sujeitos a conferência pelo departamento pessoal.");
-    o.Orientation = PrintOrientation::Landscape;
-    o.FitToWidth = true;
-    o.BandHeaders = true;
-    PrintReport report(demo.grid.Model()->Sheet(false), o);
+    o.headerLeft = {QStringLiteral("Empresa: ZELT VEÍCULOS"), QStringLiteral("Revenda: CENTRO")};
+    o.headerCenter = {QString(), QString(), QStringLiteral("Cálculo de Comissões - 01/03/2026 a 31/03/2026")};
+    o.headerRight = {QStringLiteral("Página: [Página #]"), QStringLiteral("  Data: 31/03/2026 18:00:00")};
+    o.footerRight = {QStringLiteral("MARIA OPERADORA")};
+    o.footNotes = QStringLiteral("Valores sujeitos a conferência pelo departamento pessoal.");
+    o.orientation = PrintOrientation::Landscape;
+    o.fitToWidth = true;
+    o.bandHeaders = true;
+    PrintReport report(demo.grid.model()->sheet(false), o);
     QPrinter printer(QPrinter::ScreenResolution);
     QPrintPreviewWidget preview(&printer);
     int pages = 0;
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { pages = report.Render(p); });
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { pages = report.render(p); });
     preview.resize(1100, 800);
     preview.setZoomMode(QPrintPreviewWidget::FitInView);
     preview.show();
