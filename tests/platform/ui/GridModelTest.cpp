@@ -255,6 +255,55 @@ TEST(GridModel, MasterDetailLevels)
     EXPECT_EQ(gridShown(g.model)[1], QStringLiteral("11|Bruno|30,00"));
 }
 
+// A grouped master level: the details open under a data row inside its group, and
+// the group footer still closes the group after them.
+TEST(GridModel, DetailLevelsOpenInsideGroups)
+{
+    ThreeLevels g;
+    GridColumn scheme = gridCol("COD_COMISSAO", "Fórmula");
+    scheme.visible = false;
+    g.top->columns << scheme;
+    g.top->groupSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
+    g.top->groupFooters = GridGroupFooterMode::Always;
+    g.model.groupBy(g.top, "COD_COMISSAO");
+    g.model.expandAll(true, false);
+    g.model.setExpanded(1, true);  // Ana
+    g.model.setExpanded(3, true);  // her vehicle rule
+    EXPECT_EQ(gridShown(g.model),
+              QStringList({"[Fórmula : 1]", "10|Ana|150,00", ">#Regra|Total Comissão", ">100|120,00",
+                           ">>#Cliente|Valor Comissão", ">>Cliente A|70,00", ">>Cliente B|50,00", ">101|30,00", ">=footer",
+                           "11|Bruno|30,00", "{||180,00}"}));
+    EXPECT_EQ(g.model.sourceRowOfDisplay(1), 0);
+    EXPECT_EQ(g.model.displayRowOfSource(1), 9);
+}
+
+// Zebra rows tint the odd shown rows, counted after sorting and filtering, and a
+// count footer with a text mask counts what passes the filter.
+TEST(GridWidget, ZebraRowsAndCountFooterFollowTheFilter)
+{
+    Fixture f;
+    GridWidget grid;
+    auto l = std::make_unique<GridLevel>();
+    l->name = QStringLiteral("vw");
+    l->source = f.source.get();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("NOME", "Nome"), gridCol("TOTAL", "Total", ",0.00")};
+    l->footerSummaries = {{"NOME", GridSummaryKind::Count, "0 registros"}};
+    grid.setRoot(std::move(l));
+    GridModel* m = grid.model();
+    auto background = [&](int row) { return m->data(m->index(row, 0), Qt::BackgroundRole); };
+    EXPECT_FALSE(background(1).isValid());  // zebra off: the palette's colour
+
+    grid.setZebra(true);
+    grid.setFilterRowVisible(true);
+    grid.filterEdit("FORMULA")->setText(QStringLiteral("peç"));
+    m->clickSort(grid.root(), "TOTAL", false);
+    EXPECT_EQ(gridShown(*m), QStringList({"Peças|Davi|", "Peças|carla|50,25", "Peças|ana|100,00"}));
+    EXPECT_FALSE(background(0).isValid());
+    EXPECT_EQ(background(1).value<QBrush>().color(), gridZebraColor());
+    EXPECT_FALSE(background(2).isValid());
+    EXPECT_EQ(m->footerText("NOME"), QStringLiteral("3 registros"));
+}
+
 TEST(GridLayout, RoundTripToleratesAddedAndRemovedColumns)
 {
     Fixture f;
