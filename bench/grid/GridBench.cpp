@@ -105,7 +105,9 @@ void BM_FirstPaint_GridWithFooterSum(benchmark::State& state)
     }
 }
 
-// Scrolling to the end and painting there, once the first page was painted.
+// Scrolling to the end and painting there, once the first page was painted. The
+// work per scroll does not depend on the row count: the view lays out uniform rows
+// by arithmetic and paints only the rows on screen.
 void BM_ScrollToEnd_Grid(benchmark::State& state)
 {
     QStandardItemModel* m = Model(int(state.range(0)));
@@ -210,13 +212,17 @@ BENCHMARK(BM_Csv_Grid)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print_PlainPainter)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print_Grid)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration to print the ratios at the end.
+// Keeps each run's processor time per iteration to print the ratios at the end.
+// Processor time, not wall time: everything here runs on the one GUI thread, and
+// on a shared machine the wall time also counts the time spent waiting for a
+// processor, which swung the scroll ratio between 0.8x and 1.9x from run to run
+// while the instructions executed per scroll stayed the same at 10^4 and 10^5 rows.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            times[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
