@@ -1,6 +1,7 @@
 #include "platform/ui/GridModel.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/GridValues.h"
 #include <QBrush>
 #include <QPainter>
 #include <QPixmap>
@@ -11,188 +12,9 @@ namespace ui {
 
 namespace {
 
-bool IsNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsDate(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
-}
-
-double DateNumber(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QDate ? FromQDate(v.toDate()) : FromQDateTime(v.toDateTime());
-}
-
-bool IsNull(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-const QChar KeySep(0x1F);
+const QChar kKeySeparator(0x1F);
 
 }  // namespace
-
-int gridCompareValues(const QVariant& a, const QVariant& b)
-{
-    const bool an = IsNull(a), bn = IsNull(b);
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    if (IsNumber(a) && IsNumber(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (IsDate(a) && IsDate(b)) {
-        const double x = DateNumber(a), y = DateNumber(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::Bool && b.typeId() == QMetaType::Bool)
-        return int(a.toBool()) - int(b.toBool());
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-}
-
-// ---- GridLevel ----------------------------------------------------------------------
-
-GridLevel* GridLevel::addDetail(std::unique_ptr<GridLevel> detail)
-{
-    detail->master_ = this;
-    details_.push_back(std::move(detail));
-    return details_.back().get();
-}
-
-int GridLevel::columnIndex(const QString& field) const
-{
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QList<int> GridLevel::visibleColumns() const
-{
-    QList<int> out;
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].visible)
-            out << i;
-    return out;
-}
-
-void GridLevel::mapFields() const
-{
-    if (mappedSource_ == source && source && mappedColumns_ == source->columnCount())
-        return;
-    fieldColumn_.clear();
-    mappedSource_ = source;
-    mappedColumns_ = source ? source->columnCount() : -1;
-    if (!source)
-        return;
-    for (int c = 0; c < source->columnCount(); ++c) {
-        QString name = source->headerData(c, Qt::Horizontal, kGridFieldNameRole).toString();
-        if (name.isEmpty())
-            name = source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (!fieldColumn_.contains(name))
-            fieldColumn_.insert(name, c);
-        if (!fieldColumn_.contains(name.toUpper()))
-            fieldColumn_.insert(name.toUpper(), c);
-    }
-}
-
-int GridLevel::sourceColumn(const QString& field) const
-{
-    mapFields();
-    const auto it = fieldColumn_.constFind(field);
-    if (it != fieldColumn_.cend())
-        return it.value();
-    return fieldColumn_.value(field.toUpper(), -1);
-}
-
-QVariant GridLevel::value(int sourceRow, const QString& field) const
-{
-    const int c = sourceColumn(field);
-    if (c < 0 || !source)
-        return {};
-    return source->data(source->index(sourceRow, c), Qt::EditRole);
-}
-
-QVariant GridLevel::value(int sourceRow, const GridColumn& column) const
-{
-    QVariant v = value(sourceRow, column.fieldName);
-    if (IsNull(v))
-        return {};
-    switch (column.kind) {
-    case GridValueKind::Date:
-        if (IsNumber(v))
-            return v.toDouble() == 0 ? QVariant() : QVariant(ToQDate(v.toDouble()));
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().date();
-        break;
-    case GridValueKind::DateTime:
-        if (IsNumber(v))
-            return v.toDouble() == 0 ? QVariant() : QVariant(ToQDateTime(v.toDouble()));
-        break;
-    case GridValueKind::Float:
-        if (!IsNumber(v))
-            return v.toDouble();
-        break;
-    case GridValueKind::Integer:
-        if (!IsNumber(v))
-            return v.toLongLong();
-        break;
-    case GridValueKind::Text:
-        return v.toString();
-    default:
-        break;
-    }
-    return v;
-}
-
-QString GridLevel::displayText(int sourceRow, const GridColumn& column) const
-{
-    return formatValue(value(sourceRow, column), column);
-}
-
-QString GridLevel::formatValue(const QVariant& v, const GridColumn& column) const
-{
-    if (IsNull(v))
-        return {};
-    if (column.editor == GridEditor::Lookup) {
-        for (const auto& [value, text] : column.lookupItems)
-            if (gridCompareValues(value, v) == 0)
-                return text;
-    }
-    if (column.editor == GridEditor::CheckBox)
-        return {};
-    if (IsDate(v)) {
-        const double t = DateNumber(v);
-        if (!column.displayFormat.isEmpty())
-            return FormatDateTime(column.displayFormat, t);
-        return v.typeId() == QMetaType::QDate ? DateToStr(t) : DateTimeToStr(t);
-    }
-    if (IsNumber(v)) {
-        if (!column.displayFormat.isEmpty())
-            return FormatFloat(column.displayFormat, v.toDouble());
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            return FloatToStr(v.toDouble());
-        return v.toString();
-    }
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return v.toString();
-}
 
 // ---- GridModel ------------------------------------------------------------------------
 
@@ -429,7 +251,7 @@ void GridModel::emitGroups(GridLevel* level, const std::vector<int>& sorted, siz
         g.fieldName = field;
         g.value = v;
         g.displayText = level->displayText(sorted[i], column);
-        g.key = path + KeySep + QString::number(groupLevel) + KeySep + v.toString();
+        g.key = path + kKeySeparator + QString::number(groupLevel) + kKeySeparator + v.toString();
         g.rows.assign(sorted.begin() + long(i), sorted.begin() + long(j));
         g.expanded = expandAll || isKeyExpanded(g.key, true);
         const int gi = int(groups.size());
@@ -456,7 +278,7 @@ void GridModel::emitGroups(GridLevel* level, const std::vector<int>& sorted, siz
 
 QString GridModel::masterKey(const GridLevel* level, int sourceRow, const QString& path) const
 {
-    return path + KeySep + level->name + KeySep + QString::number(sourceRow);
+    return path + kKeySeparator + level->name + kKeySeparator + QString::number(sourceRow);
 }
 
 void GridModel::emitData(GridLevel* level, int sourceRow, int depth, const QString& path,
@@ -495,7 +317,7 @@ std::vector<int> GridModel::detailRows(const GridLevel* detail, int masterRow) c
         QString k;
         for (const QString& f : fields) {
             k += l->value(row, f).toString();
-            k += KeySep;
+            k += kKeySeparator;
         }
         return k;
     };
@@ -536,7 +358,7 @@ QString GridModel::groupRowText(int displayRow) const
     return caption + QStringLiteral(" : ") + g.displayText;
 }
 
-static QString DataRowPath(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups, int i)
+static QString dataRowPath(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups, int i)
 {
     // The expansion key of a master row is its chain of masters; find the block it sits in.
     const int depth = rows[size_t(i)].depth;
@@ -555,7 +377,7 @@ bool GridModel::isExpanded(int displayRow) const
     const GridDisplayRow& r = rows_[size_t(displayRow)];
     if (r.kind == GridRowKind::GroupHeader)
         return groups_[size_t(r.group)].expanded;
-    return isKeyExpanded(masterKey(r.level, r.sourceRow, DataRowPath(rows_, groups_, displayRow)), false);
+    return isKeyExpanded(masterKey(r.level, r.sourceRow, dataRowPath(rows_, groups_, displayRow)), false);
 }
 
 void GridModel::setExpanded(int displayRow, bool expanded)
@@ -565,7 +387,7 @@ void GridModel::setExpanded(int displayRow, bool expanded)
     const GridDisplayRow& r = rows_[size_t(displayRow)];
     const QString key = r.kind == GridRowKind::GroupHeader
                             ? groups_[size_t(r.group)].key
-                            : masterKey(r.level, r.sourceRow, DataRowPath(rows_, groups_, displayRow));
+                            : masterKey(r.level, r.sourceRow, dataRowPath(rows_, groups_, displayRow));
     if (expand_.toggled.contains(key))
         expand_.toggled.remove(key);
     else
@@ -724,127 +546,6 @@ void GridModel::setColumnWidth(GridLevel* level, const QString& field, int width
         level->columns[c].width = width;
 }
 
-// ---- summaries -------------------------------------------------------------------------
-
-QVariant GridModel::summaryValue(const GridLevel* level, const GridSummaryItem& item,
-                                 const std::vector<int>& rows) const
-{
-    const int ci = level->columnIndex(item.fieldName);
-    GridColumn plain;
-    plain.fieldName = item.fieldName;
-    const GridColumn& column = ci >= 0 ? level->columns[ci] : plain;
-    if (item.kind == GridSummaryKind::Count) {
-        qint64 n = 0;
-        for (int r : rows)
-            if (!IsNull(level->value(r, column)))
-                ++n;
-        return n;
-    }
-    double sum = 0;
-    qint64 n = 0;
-    QVariant best;
-    // Sums of plain numeric columns read the source directly (every record is read).
-    const int sc = level->sourceColumn(column.fieldName);
-    if (sc >= 0 && column.kind == GridValueKind::Auto &&
-        (item.kind == GridSummaryKind::Sum || item.kind == GridSummaryKind::Average)) {
-        const QAbstractItemModel* src = level->source;
-        bool plain = true;
-        for (int r : rows) {
-            const QVariant v = src->data(src->index(r, sc), Qt::EditRole);
-            if (IsNull(v))
-                continue;
-            if (!IsNumber(v)) {
-                plain = false;
-                break;
-            }
-            ++n;
-            sum += v.toDouble();
-        }
-        if (plain) {
-            if (item.kind == GridSummaryKind::Sum)
-                return sum;
-            return n == 0 ? QVariant() : QVariant(sum / double(n));
-        }
-        sum = 0;
-        n = 0;
-    }
-    for (int r : rows) {
-        const QVariant v = level->value(r, column);
-        if (IsNull(v))
-            continue;
-        ++n;
-        if (item.kind == GridSummaryKind::Min || item.kind == GridSummaryKind::Max) {
-            if (!best.isValid())
-                best = v;
-            else {
-                const int c = gridCompareValues(v, best);
-                if ((item.kind == GridSummaryKind::Min && c < 0) || (item.kind == GridSummaryKind::Max && c > 0))
-                    best = v;
-            }
-        } else {
-            sum += IsDate(v) ? DateNumber(v) : v.toDouble();
-        }
-    }
-    switch (item.kind) {
-    case GridSummaryKind::Sum:
-        return sum;
-    case GridSummaryKind::Average:
-        return n == 0 ? QVariant() : QVariant(sum / double(n));
-    default:
-        return best;
-    }
-}
-
-QString GridModel::summaryText(const GridSummaryContext& ctx, const GridSummaryItem& item,
-                               const QVariant& value) const
-{
-    QString text;
-    if (IsNull(value))
-        text = QString();
-    else if (IsDate(value))
-        text = item.format.isEmpty() ? DateToStr(DateNumber(value)) : FormatDateTime(item.format, DateNumber(value));
-    else if (IsNumber(value))
-        text = item.format.isEmpty() ? FloatToStr(value.toDouble()) : FormatFloat(item.format, value.toDouble());
-    else
-        text = value.toString();
-    if (customSummaryText)
-        text = customSummaryText(ctx, text);
-    return text;
-}
-
-QString GridModel::footerText(const QString& field) const
-{
-    if (!root_)
-        return {};
-    const auto cached = footerCache_.constFind(field);
-    if (cached != footerCache_.cend())
-        return cached.value();
-    QString text = computeFooterText(field);
-    footerCache_.insert(field, text);
-    return text;
-}
-
-QString GridModel::computeFooterText(const QString& field) const
-{
-    for (int i = 0; i < root_->footerSummaries.size(); ++i) {
-        const GridSummaryItem& item = root_->footerSummaries[i];
-        if (item.fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            return summaryText({root_.get(), nullptr, i}, item, summaryValue(root_.get(), item, filteredTop_));
-    }
-    return {};
-}
-
-QString GridModel::groupSummaryText(int group, const QString& field) const
-{
-    const GridGroup& g = groups_[size_t(group)];
-    for (int i = 0; i < g.level->groupSummaries.size(); ++i) {
-        const GridSummaryItem& item = g.level->groupSummaries[i];
-        if (item.fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            return summaryText({g.level, &g, i}, item, summaryValue(g.level, item, g.rows));
-    }
-    return {};
-}
-
 // ---- table model -----------------------------------------------------------------------
 
 const GridColumn& GridModel::visibleColumn(int column) const
@@ -1001,198 +702,6 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return col.fieldName;
     default:
         return {};
-    }
-}
-
-// ---- the grid as shown ------------------------------------------------------------------
-
-namespace {
-
-void FillSheetCell(GridSheetCell& c, const GridLevel* level, int row, const GridColumn& col)
-{
-    c.span = 1;
-    c.value = level->value(row, col);
-    c.text = level->formatValue(c.value, col);
-    if (col.editor == GridEditor::CheckBox) {
-        c.text = c.value.toString();
-    } else if (col.editor == GridEditor::Lookup) {
-        c.value = c.text;
-    }
-    c.numberFormat = col.displayFormat;
-    c.alignment = col.alignment;
-}
-
-}  // namespace
-
-namespace {
-
-QList<int> WidthsOf(const GridLevel* level, int depth)
-{
-    QList<int> w;
-    if (depth == 0)
-        return w;
-    for (int c : level->visibleColumns())
-        w << level->columns[c].width;
-    return w;
-}
-
-}  // namespace
-
-void GridModel::emitSheetRows(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups,
-                              const std::function<void(const GridSheetRow&)>& out) const
-{
-    auto bandRow = [&](const GridLevel* level, int depth) {
-        if (!level->banded || level->bands.isEmpty())
-            return;
-        GridSheetRow row{GridRowKind::BandHeader, depth, depth, 0, {}, WidthsOf(level, depth)};
-        int lastBand = -2;
-        for (int c : level->visibleColumns()) {
-            const int b = level->columns[c].band;
-            if (b == lastBand && !row.cells.isEmpty()) {
-                ++row.cells.last().span;
-                continue;
-            }
-            GridSheetCell cell;
-            cell.text = b >= 0 && b < level->bands.size() ? level->bands[b].caption : QString();
-            cell.alignment = Qt::AlignCenter;
-            row.cells << cell;
-            lastBand = b;
-        }
-        out(row);
-    };
-    auto headerRow = [&](const GridLevel* level, int depth) {
-        GridSheetRow row{GridRowKind::ColumnHeader, depth, depth, 0, {}, WidthsOf(level, depth)};
-        for (int c : level->visibleColumns()) {
-            GridSheetCell cell;
-            cell.text = level->columns[c].caption;
-            cell.alignment = level->columns[c].headerAlignment;
-            row.cells << cell;
-        }
-        out(row);
-    };
-    auto summaryRow = [&](GridRowKind kind, const GridLevel* level, int depth, const QList<GridSummaryItem>& items,
-                          const GridGroup* group, const std::vector<int>& rowsIn) {
-        GridSheetRow row{kind, depth, depth, group ? group->groupLevel : 0, {}, WidthsOf(level, depth)};
-        for (int c : level->visibleColumns()) {
-            GridSheetCell cell;
-            cell.alignment = level->columns[c].alignment;
-            for (int i = 0; i < items.size(); ++i)
-                if (items[i].fieldName.compare(level->columns[c].fieldName, Qt::CaseInsensitive) == 0) {
-                    cell.value = summaryValue(level, items[i], rowsIn);
-                    cell.text = summaryText({level, group, i}, items[i], cell.value);
-                    cell.numberFormat = items[i].format;
-                    if (cell.text != FormatFloat(items[i].format, cell.value.toDouble()) && !items[i].format.isEmpty())
-                        cell.value = cell.text;  // a custom text replaced the number
-                }
-            row.cells << cell;
-        }
-        out(row);
-    };
-
-    const GridLevel* visibleOf = nullptr;
-    QList<int> visible;
-    GridSheetRow scratch;
-    const GridLevel* widthsOf = nullptr;
-    for (const GridDisplayRow& r : rows) {
-        switch (r.kind) {
-        case GridRowKind::Data: {
-            if (r.level != visibleOf) {
-                visibleOf = r.level;
-                visible = r.level->visibleColumns();
-            }
-            // One row object reused for every data row: no allocation per row.
-            scratch.kind = GridRowKind::Data;
-            scratch.depth = scratch.indent = r.depth;
-            scratch.groupLevel = r.groupLevel;
-            if (r.level != widthsOf) {
-                widthsOf = r.level;
-                scratch.widths = WidthsOf(r.level, r.depth);
-            }
-            scratch.cells.resize(visible.size());
-            for (qsizetype k = 0; k < visible.size(); ++k)
-                FillSheetCell(scratch.cells[k], r.level, r.sourceRow, r.level->columns[visible[k]]);
-            out(scratch);
-            break;
-        }
-        case GridRowKind::GroupHeader: {
-            const GridGroup& g = groups[size_t(r.group)];
-            const int ci = g.level->columnIndex(g.fieldName);
-            GridSheetCell cell;
-            cell.text = (ci >= 0 ? g.level->columns[ci].caption : g.fieldName) + QStringLiteral(" : ") + g.displayText;
-            cell.value = cell.text;
-            cell.span = qMax(1, int(g.level->visibleColumns().size()));
-            out(GridSheetRow{GridRowKind::GroupHeader, r.depth, r.depth, g.groupLevel, {cell}});
-            break;
-        }
-        case GridRowKind::GroupFooter: {
-            const GridGroup& g = groups[size_t(r.group)];
-            summaryRow(GridRowKind::GroupFooter, g.level, r.depth, g.level->groupSummaries, &g, g.rows);
-            break;
-        }
-        case GridRowKind::ColumnHeader:
-            bandRow(r.level, r.depth);
-            headerRow(r.level, r.depth);
-            break;
-        case GridRowKind::Footer: {
-            const GridGroup& b = groups[size_t(r.group)];
-            summaryRow(GridRowKind::Footer, r.level, r.depth, r.level->footerSummaries, nullptr, b.rows);
-            break;
-        }
-        case GridRowKind::BandHeader:
-            break;
-        }
-    }
-}
-
-GridSheet GridModel::sheet(bool expandAll) const
-{
-    GridSheet sheet;
-    if (!root_ || !root_->source)
-        return sheet;
-    for (int c : root_->visibleColumns())
-        sheet.columnWidths << root_->columns[c].width;
-    visitSheet(expandAll, [&](const GridSheetRow& row) { sheet.rows << row; });
-    return sheet;
-}
-
-void GridModel::visitSheet(bool expandAll, const std::function<void(const GridSheetRow&)>& out) const
-{
-    if (!root_ || !root_->source)
-        return;
-    std::vector<GridDisplayRow> rows;
-    std::vector<GridGroup> groups;
-    const std::vector<GridDisplayRow>* use = &rows_;
-    const std::vector<GridGroup>* useGroups = &groups_;
-    if (expandAll) {
-        std::vector<int> all(size_t(root_->source->rowCount()));
-        for (size_t i = 0; i < all.size(); ++i)
-            all[i] = int(i);
-        buildLevel(root_.get(), std::move(all), 0, QString(), rows, true, groups);
-        use = &rows;
-        useGroups = &groups;
-    }
-    // Top-level headers.
-    std::vector<GridDisplayRow> head{{GridRowKind::ColumnHeader, 0, 0, root_.get(), -1, -1}};
-    std::vector<GridGroup> none;
-    emitSheetRows(head, none, out);
-    emitSheetRows(*use, *useGroups, out);
-    if (root_->showFooter && !root_->footerSummaries.isEmpty()) {
-        GridSheetRow row{GridRowKind::Footer, 0, 0, 0, {}};
-        for (int c : root_->visibleColumns()) {
-            GridSheetCell cell;
-            const GridColumn& col = root_->columns[c];
-            cell.alignment = col.alignment;
-            for (int i = 0; i < root_->footerSummaries.size(); ++i) {
-                const GridSummaryItem& item = root_->footerSummaries[i];
-                if (item.fieldName.compare(col.fieldName, Qt::CaseInsensitive) == 0) {
-                    cell.value = summaryValue(root_.get(), item, filteredTop_);
-                    cell.text = summaryText({root_.get(), nullptr, i}, item, cell.value);
-                    cell.numberFormat = item.format;
-                }
-            }
-            row.cells << cell;
-        }
-        out(row);
     }
 }
 
