@@ -94,33 +94,8 @@ public:
         if (nLevels < 0 || nLevels > 1000)
             return false;
         QList<LevelLayout> levels;
-        for (qint32 i = 0; i < nLevels && s.status() == QDataStream::Ok; ++i) {
-            LevelLayout L;
-            qint32 n = 0;
-            s >> L.name >> n;
-            for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-                LevelLayout::Col c;
-                s >> c.field >> c.width >> c.visible;
-                L.columns << c;
-            }
-            s >> n;
-            for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-                QString f;
-                qint32 o = 0;
-                s >> f >> o;
-                L.sort.append({f, o});
-            }
-            s >> L.groupBy >> n;
-            for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-                QString f, t;
-                s >> f >> t;
-                L.filters.append({f, t});
-            }
-            L.footer = ReadSummaries(s);
-            L.group = ReadSummaries(s);
-            s >> L.groupFooters;
-            levels << L;
-        }
+        for (qint32 i = 0; i < nLevels && s.status() == QDataStream::Ok; ++i)
+            levels << readLevel(s);
         QString find;
         bool defGroups = false, defMasters = false;
         QStringList toggled;
@@ -128,53 +103,11 @@ public:
         if (s.status() != QDataStream::Ok)
             return false;
 
+        // Everything was read: only now does the grid change.
         m.beginUpdate();
-        for (const LevelLayout& L : levels) {
-            GridLevel* l = m.findLevel(L.name);
-            if (!l)
-                continue;
-            QList<GridColumn> ordered;
-            QList<GridColumn> rest = l->columns;
-            for (const LevelLayout::Col& c : L.columns) {
-                for (int k = 0; k < rest.size(); ++k)
-                    if (rest[k].fieldName.compare(c.field, Qt::CaseInsensitive) == 0) {
-                        GridColumn col = rest.takeAt(k);
-                        col.width = qBound(4, int(c.width), 4000);
-                        col.visible = c.visible;
-                        ordered << col;
-                        break;
-                    }
-            }
-            for (GridColumn col : rest) {
-                if (!l->banded)
-                    col.visible = false;
-                ordered << col;
-            }
-            l->columns = ordered;
-            auto known = [&](const QString& f) { return l->columnIndex(f) >= 0; };
-            l->sort.clear();
-            for (const auto& [f, o] : L.sort)
-                if (known(f))
-                    l->sort.append({f, o == qint32(Qt::DescendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder});
-            l->groupBy.clear();
-            for (const QString& g : L.groupBy)
-                if (known(g))
-                    l->groupBy << g;
-            l->columnFilters.clear();
-            for (const auto& [f, t] : L.filters)
-                if (known(f))
-                    l->columnFilters.insert(f, t);
-            auto keep = [&](const QList<GridSummaryItem>& items) {
-                QList<GridSummaryItem> out;
-                for (const GridSummaryItem& i : items)
-                    if (known(i.fieldName))
-                        out << i;
-                return out;
-            };
-            l->footerSummaries = keep(L.footer);
-            l->groupSummaries = keep(L.group);
-            l->groupFooters = GridGroupFooterMode(qBound(0, int(L.groupFooters), 2));
-        }
+        for (const LevelLayout& layout : levels)
+            if (GridLevel* l = m.findLevel(layout.name))
+                applyLevel(*l, layout);
         m.findText_ = find;
         m.expand_.defaultGroups = defGroups;
         m.expand_.defaultMasters = defMasters;
@@ -182,6 +115,84 @@ public:
         m.refresh();
         m.endUpdate();
         return true;
+    }
+
+private:
+    static LevelLayout readLevel(QDataStream& s)
+    {
+        LevelLayout L;
+        qint32 n = 0;
+        s >> L.name >> n;
+        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+            LevelLayout::Col c;
+            s >> c.field >> c.width >> c.visible;
+            L.columns << c;
+        }
+        s >> n;
+        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+            QString f;
+            qint32 o = 0;
+            s >> f >> o;
+            L.sort.append({f, o});
+        }
+        s >> L.groupBy >> n;
+        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+            QString f, t;
+            s >> f >> t;
+            L.filters.append({f, t});
+        }
+        L.footer = ReadSummaries(s);
+        L.group = ReadSummaries(s);
+        s >> L.groupFooters;
+        return L;
+    }
+
+    // Columns by field name in the saved order (those the layout does not name
+    // follow, hidden in a table view); sort, grouping, filters and summaries
+    // keep only the fields the level still has.
+    static void applyLevel(GridLevel& l, const LevelLayout& L)
+    {
+        QList<GridColumn> ordered;
+        QList<GridColumn> rest = l.columns;
+        for (const LevelLayout::Col& c : L.columns) {
+            for (int k = 0; k < rest.size(); ++k)
+                if (rest[k].fieldName.compare(c.field, Qt::CaseInsensitive) == 0) {
+                    GridColumn col = rest.takeAt(k);
+                    col.width = qBound(4, int(c.width), 4000);
+                    col.visible = c.visible;
+                    ordered << col;
+                    break;
+                }
+        }
+        for (GridColumn col : rest) {
+            if (!l.banded)
+                col.visible = false;
+            ordered << col;
+        }
+        l.columns = ordered;
+        auto known = [&](const QString& f) { return l.columnIndex(f) >= 0; };
+        l.sort.clear();
+        for (const auto& [f, o] : L.sort)
+            if (known(f))
+                l.sort.append({f, o == qint32(Qt::DescendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder});
+        l.groupBy.clear();
+        for (const QString& g : L.groupBy)
+            if (known(g))
+                l.groupBy << g;
+        l.columnFilters.clear();
+        for (const auto& [f, t] : L.filters)
+            if (known(f))
+                l.columnFilters.insert(f, t);
+        auto keep = [&](const QList<GridSummaryItem>& items) {
+            QList<GridSummaryItem> out;
+            for (const GridSummaryItem& i : items)
+                if (known(i.fieldName))
+                    out << i;
+            return out;
+        };
+        l.footerSummaries = keep(L.footer);
+        l.groupSummaries = keep(L.group);
+        l.groupFooters = GridGroupFooterMode(qBound(0, int(L.groupFooters), 2));
     }
 };
 
