@@ -3,6 +3,7 @@
 // records inside an OLE2 compound file), written by us: one or more sheets of
 // numbers, dates and texts with number formats, bold cells and column widths.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <map>
@@ -43,7 +44,17 @@ private:
         std::map<int, std::map<int, Cell>> rows;
         std::map<int, int> widths;
     };
+    // Texts of the cells in order of first use (the shared string table), and
+    // how many cells use them.
+    struct SharedStrings {
+        std::vector<QString> strings;
+        QHash<QString, quint32> index;
+        quint32 uses = 0;
+    };
     int xfFor(const QString& format, bool bold);
+    static SharedStrings collectStrings(const std::vector<Sheet>& sheets);
+    void writeGlobals(QByteArray& out) const;  // code page, window, fonts, formats, cell formats, style
+    static void writeSheet(QByteArray& out, const Sheet& sheet, bool selected, const QHash<QString, quint32>& strings);
     std::vector<Sheet> sheets_;
     std::vector<QString> formats_;  // custom number formats, from index 164
     struct XfKey {

@@ -53,7 +53,7 @@ GridSheet SampleSheet()
     return s;
 }
 
-TEST(exportCsv, SeparatorQuotingAndCodePage)
+TEST(ExportCsv, SeparatorQuotingAndCodePage)
 {
     const GridSheet s = SampleSheet();
     const QString plain = FromWin1252(exportCsvBytes(s));
@@ -76,12 +76,12 @@ TEST(exportCsv, SeparatorQuotingAndCodePage)
     EXPECT_TRUE(QString::fromUtf8(exportCsvBytes(s, comma)).contains(QStringLiteral("José,31/03/2026,\"1.234,50\"")));
 }
 
-TEST(exportCsv, UnwritableFileRaises)
+TEST(ExportCsv, UnwritableFileRaises)
 {
     EXPECT_THROW(exportCsv(SampleSheet(), QStringLiteral("/nonexistent-dir/x.csv")), Exception);
 }
 
-TEST(exportHtml, TableWithEscapedTextsAndSpans)
+TEST(ExportHtml, TableWithEscapedTextsAndSpans)
 {
     const QString h = QString::fromUtf8(exportHtmlBytes(SampleSheet()));
     EXPECT_TRUE(h.contains(QStringLiteral("<th colspan=\"2\">Vendedores</th>")));
@@ -116,7 +116,7 @@ TEST(XlsWriter, RowLimit)
     EXPECT_THROW(exportXlsWorkbook(big), Exception);
 }
 
-TEST(exportXls, ReadBackSheetNumbersDatesTexts)
+TEST(ExportXls, ReadBackSheetNumbersDatesTexts)
 {
     if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
@@ -147,7 +147,7 @@ TEST(exportXls, ReadBackSheetNumbersDatesTexts)
     EXPECT_EQ(cell(5, 2)[1].toDouble(), 1232.5);
 }
 
-TEST(exportXls, ReadBackManyRowsAndLongStrings)
+TEST(ExportXls, ReadBackManyRowsAndLongStrings)
 {
     if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
@@ -183,7 +183,7 @@ namespace {
 
 // Over 7 MB of cells: the allocation table outgrows the 109 entries of the file
 // header and continues in DIFAT sectors.
-TEST(exportXls, ReadBackFileNeedingDifatSectors)
+TEST(ExportXls, ReadBackFileNeedingDifatSectors)
 {
     if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
