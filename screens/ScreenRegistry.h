@@ -2,7 +2,7 @@
 // The screens program's catalogue: every screen it can draw, by name.
 //
 // A screen is a function that builds its window offscreen with demonstration
-// data and returns the picture (ui::GrabWidget does the grabbing). A source file
+// data and returns the picture (ui::grabWidget does the grabbing). A source file
 // under screens/ registers its screens with a table at namespace scope:
 //
 //     const screens::Registration registered[] = {

@@ -13,7 +13,7 @@ QImage localServidor()
 {
     std::unique_ptr<TfrmLocalServidor> frm(ui::CreateForm<TfrmLocalServidor>());
     frm->edtLocalServidor->setText(QStringLiteral("\\\\servidor\\zelt\\conexao"));
-    return ui::GrabWidget(frm.get());
+    return ui::grabWidget(frm.get());
 }
 
 const screens::Registration registered[] = {

@@ -159,7 +159,7 @@ struct ThreeLevelGrid {
 QImage gridThreeLevels()
 {
     ThreeLevelGrid demo;
-    return GrabWidget(&demo.grid);
+    return grabWidget(&demo.grid);
 }
 
 QImage gridTableFilter()
@@ -189,7 +189,7 @@ QImage gridTableFilter()
     grid.show();
     QApplication::processEvents();
     grid.view()->horizontalScrollBar()->setValue(150);  // the frozen column stays
-    return GrabWidget(&grid);
+    return grabWidget(&grid);
 }
 
 QImage gridPrintPreview()
@@ -213,7 +213,7 @@ QImage gridPrintPreview()
     preview.setAttribute(Qt::WA_DontShowOnScreen, true);
     preview.show();
     preview.updatePreview();
-    return GrabWidget(&preview);
+    return grabWidget(&preview);
 }
 
 const screens::Registration registered[] = {

@@ -222,7 +222,7 @@ QImage maintenanceScreen(bool editing)
         screen->cds.Edit();
     else
         screen->pgePrincipal->setCurrentIndex(0);
-    return ui::GrabWidget(&main);
+    return ui::grabWidget(&main);
 }
 
 QImage demoManutencao() { return maintenanceScreen(true); }
