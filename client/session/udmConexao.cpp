@@ -195,7 +195,7 @@ QStringList TdmConexao::Parametros(char conjunto, const QString& host, const QSt
           << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
     if (direto || conjunto == '1' || conjunto == 'S')
         p << QStringLiteral("client_computer=") + sPvComputerName << QStringLiteral("client_currentuser=") + sPvUserName
-          << QStringLiteral("client_ip=") + os::LocalIP() << QStringLiteral("client_horaconexao=") + DateTimeToStr(Now())
+          << QStringLiteral("client_ip=") + os::localIP() << QStringLiteral("client_horaconexao=") + DateTimeToStr(Now())
           << QStringLiteral("client_datacompila=") + kClientDataCompila
           << QStringLiteral("client_program=") + kClientProgram;
     if (conjunto == 'S')
@@ -221,8 +221,8 @@ void TdmConexao::AtribuiConexao()
     SQLConnection.LoadParamsOnConnect = false;
     apl.SetBancoDados(apl.BancoDados().trimmed());
     if (apl.BancoDados() == QStringLiteral("DATASNAP")) {
-        sPvComputerName = os::ComputerName().left(kTamanhoMaxNome);
-        sPvUserName = os::UserName().left(kTamanhoMaxNome);
+        sPvComputerName = os::computerName().left(kTamanhoMaxNome);
+        sPvUserName = os::userName().left(kTamanhoMaxNome);
         if (sPvUserName.isEmpty())
             sPvUserName = QStringLiteral("Usuário desconhecido");
         try {
@@ -331,7 +331,7 @@ void TdmConexao::ConectaRedirecionador()
             if (buscas >= kMaxNovasBuscas)
                 Abort();
             ++buscas;
-            os::Sleep(kEsperaNovaBuscaMs);
+            os::sleep(kEsperaNovaBuscaMs);
             RebuscaServidores('2');
             continue;
         }
@@ -346,7 +346,7 @@ void TdmConexao::ConectaRedirecionador()
         } catch (const Exception&) {
             cdsServidores.Next();
             if (cdsServidores.Eof()) {
-                os::Sleep(kEsperaNovaBuscaMs);
+                os::sleep(kEsperaNovaBuscaMs);
                 RebuscaServidores('3');
                 if (buscas >= kMaxNovasBuscas)
                     Abort();
@@ -693,7 +693,7 @@ void TdmConexao::GravaBanco(const QString& pJson, TClientDataSet& pDataset)
 
 void TdmConexao::IncluiSessaoUsuario(int Usuario)
 {
-    SC().IncluiSessaoUsuario(Usuario, os::ExeFileName());
+    SC().IncluiSessaoUsuario(Usuario, os::exeFileName());
 }
 
 double TdmConexao::RetornaIDSessaoUsuario()
