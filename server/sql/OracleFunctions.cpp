@@ -450,29 +450,36 @@ void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // "a || b": a NULL operand counts as the empty text; the result is NULL only when
-// every operand is.
+// every operand is. Decimals are written with the decimal comma; everything else as
+// SQLite writes it. Runs for every row of a select list, so the parts stay on the
+// stack unless the chain is long.
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    // Decimals are written with the decimal comma; everything else as SQLite writes it.
-    std::vector<QByteArray> decimals;
-    decimals.reserve(size_t(argc));  // the parts point into these texts
-    std::vector<std::pair<const char*, int>> parts;
-    parts.reserve(size_t(argc));
+    constexpr int kInlineParts = 16;
+    std::pair<const char*, int> inlineParts[kInlineParts];
+    std::vector<std::pair<const char*, int>> heapParts;
+    std::pair<const char*, int>* parts = inlineParts;
+    if (argc > kInlineParts) {
+        heapParts.resize(size_t(argc));
+        parts = heapParts.data();
+    }
+    std::vector<QByteArray> decimals;  // the parts point into these texts
+    int count = 0;
     qint64 total = 0;
     for (int i = 0; i < argc; ++i) {
         sqlite3_value* v = argv[i];
         switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: continue;
         case SQLITE_FLOAT:
+            if (decimals.empty())
+                decimals.reserve(size_t(argc));
             decimals.push_back(oracle::numberToText(sqlite3_value_double(v)).toUtf8());
-            parts.emplace_back(decimals.back().constData(), int(decimals.back().size()));
+            parts[count] = {decimals.back().constData(), int(decimals.back().size())};
             break;
-        default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            parts.emplace_back(p, sqlite3_value_bytes(v));
+        default:
+            parts[count] = {reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)};
             break;
         }
-        }
-        total += parts.back().second;
+        total += parts[count++].second;
     }
     if (total == 0)
         return sqlite3_result_null(ctx);
@@ -480,9 +487,9 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!out)
         return sqlite3_result_error_nomem(ctx);
     char* w = out;
-    for (const auto& [p, n] : parts) {
-        memcpy(w, p, size_t(n));
-        w += n;
+    for (int i = 0; i < count; ++i) {
+        memcpy(w, parts[i].first, size_t(parts[i].second));
+        w += parts[i].second;
     }
     sqlite3_result_text64(ctx, out, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
 }
