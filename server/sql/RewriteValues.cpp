@@ -1,0 +1,302 @@
+// Rewriter steps on values: text literals written into or compared with typed
+// columns, dates as text, "||", arithmetic on texts and division.
+#include "server/sql/RewriteSteps.h"
+
+#include "server/sql/OracleFormats.h"
+#include "server/sql/ResultTyper.h"
+
+namespace server::rewrite {
+
+// A text literal written into a numeric or date column is converted as the
+// database converts it ("1,5" is 1.5); a text that is no number is refused.
+SqlToken Rewriter::convertLiteral(const SqlToken& lit, const QString& table, const QString& column) const {
+    const SqlTypeInfo* info = schema_.column(table, column);
+    if (!info)
+        return lit;
+    return convertLiteral(lit, *info, table.toUpper() + u'.' + column.toUpper());
+}
+
+SqlToken Rewriter::convertLiteral(const SqlToken& lit, const SqlTypeInfo& info, const QString& columnName) {
+    if (lit.kind != SqlToken::String || lit.text.startsWith(u'x') || lit.text.startsWith(u'X'))
+        return lit;
+    const QString value = lit.stringValue();
+    if (info.type == SqlType::Integer || info.type == SqlType::Float) {
+        const auto n = oracle::parseNumber(value);
+        if (!n)
+            throw EDatabaseError(QStringLiteral("Número inválido '%1' para a coluna %2").arg(value, columnName));
+        return SqlToken{SqlToken::Number, QString::number(*n, 'g', 17)};
+    }
+    if (info.type == SqlType::Date) {
+        try {
+            const QString v = value.trimmed();
+            const TDateTime d = (v.size() >= 10 && v[4] == u'-')
+                                    ? oracle::parseDate(v, QStringLiteral("YYYY-MM-DD HH24:MI:SS"))
+                                    : oracle::parseDate(v);
+            return SqlToken{SqlToken::Number, QString::number(d, 'g', 17)};
+        } catch (const EConvertError&) {
+            throw EDatabaseError(QStringLiteral("Data inválida '%1' para a coluna %2").arg(value, columnName));
+        }
+    }
+    return lit;
+}
+
+void Rewriter::writtenValues() {
+    if (t.size() < 4)
+        return;
+    if (t[0].is("INSERT") && t[1].is("INTO")) {
+        const QString table = t[2].text.toUpper().remove(u'"');
+        size_t k = 3;
+        QStringList columns;
+        if (k < t.size() && t[k].kind == SqlToken::Word && !t[k].is("VALUES") && !t[k].is("SELECT"))
+            ++k;  // alias
+        if (k < t.size() && t[k].kind == SqlToken::LParen) {
+            const size_t c = closeOf(t, k);
+            for (auto [a, e] : splitTopLevel(t, k + 1, c, isComma))
+                columns << (e > a ? t[e - 1].text.toUpper().remove(u'"') : QString());
+            k = c + 1;
+        } else {
+            columns = schema_.columnOrder.value(table);
+        }
+        if (k >= t.size() || !t[k].is("VALUES"))
+            return;
+        ++k;
+        while (k < t.size() && t[k].kind == SqlToken::LParen) {
+            const size_t c = closeOf(t, k);
+            int col = 0;
+            for (auto [a, e] : splitTopLevel(t, k + 1, c, isComma)) {
+                if (e == a + 1 && col < columns.size())
+                    t[a] = convertLiteral(t[a], table, columns[col]);
+                ++col;
+            }
+            k = c + 1;
+            if (k < t.size() && t[k].kind == SqlToken::Comma)
+                ++k;
+        }
+        return;
+    }
+    if (t[0].is("UPDATE") && (t[1].kind == SqlToken::Word || t[1].kind == SqlToken::QuotedIdent)) {
+        const QString table = t[1].text.toUpper().remove(u'"');
+        size_t k = 2;
+        while (k < t.size() && !t[k].is("SET") && k < 5)
+            ++k;
+        if (k >= t.size() || !t[k].is("SET"))
+            return;
+        const auto dep = tokenDepths(t);
+        size_t end = t.size();
+        for (size_t j = k + 1; j < t.size(); ++j)
+            if (dep[j] == 0 && (t[j].is("WHERE") || t[j].is("FROM") || t[j].kind == SqlToken::Semicolon)) {
+                end = j;
+                break;
+            }
+        for (auto [a, e] : splitTopLevel(t, k + 1, end, isComma))
+            if (e - a == 3 && t[a + 1].isOp("="))
+                t[a + 2] = convertLiteral(t[a + 2], table, t[a].text.toUpper().remove(u'"'));
+            else if (e - a == 5 && t[a + 1].kind == SqlToken::Dot && t[a + 3].isOp("="))
+                t[a + 4] = convertLiteral(t[a + 4], table, t[a + 2].text.toUpper().remove(u'"'));
+    }
+}
+
+// A text literal compared with a date or numeric column is read as the database
+// reads it (SQLite would compare a number with a text and never find it equal).
+void Rewriter::comparedLiterals() {
+    static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
+    auto isCompare = [](const SqlToken& k) {
+        for (const char* op : ops)
+            if (k.isOp(op))
+                return true;
+        return false;
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind != SqlToken::String)
+            continue;
+        size_t colFrom = npos, colTo = npos;
+        if (i >= 2 && isCompare(t[i - 1]) && endsOperand(t[i - 2])) {
+            colTo = i - 1;
+            colFrom = operandStart(i - 2);
+        } else if (i + 2 < t.size() && isCompare(t[i + 1])) {
+            colFrom = i + 2;
+            colTo = operandEnd(i + 2);
+        } else if (i >= 2 && (t[i - 1].is("BETWEEN") || (t[i - 1].is("AND") && i >= 4 && t[i - 3].is("BETWEEN")))) {
+            const size_t between = t[i - 1].is("BETWEEN") ? i - 1 : i - 3;
+            if (between >= 1 && endsOperand(t[between - 1])) {
+                colTo = between;
+                colFrom = operandStart(between - 1);
+            }
+        }
+        if (colFrom == npos)
+            continue;
+        const QString name = columnNameOf(t, colFrom, colTo);
+        if (name.isEmpty())
+            continue;
+        const SqlTypeInfo* info = schema_.anyColumn(name);
+        if (info && (info->type == SqlType::Date || info->type == SqlType::Integer || info->type == SqlType::Float))
+            t[i] = convertLiteral(t[i], *info, name);
+    }
+}
+
+// TO_CHAR(date) without a mask writes the date, not its day number.
+void Rewriter::dateToText() {
+    const Typer typer(t, schema_);
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (!t[i].is("TO_CHAR") || t[i + 1].kind != SqlToken::LParen)
+            continue;
+        const size_t c = closeOf(t, i + 1);
+        const auto args = splitTopLevel(t, i + 2, c, isComma);
+        if (args.size() == 1 && typer.type(args[0].first, args[0].second).type == SqlType::Date)
+            t.insert(t.begin() + qsizetype(c), {CM(), makeString(QString::fromLatin1(kDateText))});
+    }
+}
+
+// Start of the operand that ends at `last`.
+size_t Rewriter::operandStart(size_t last) const {
+    const SqlToken& k = t[last];
+    if (k.kind == SqlToken::RParen) {
+        size_t open = openOf(t, last);
+        if (open > 0 && (t[open - 1].kind == SqlToken::Word || t[open - 1].kind == SqlToken::QuotedIdent) &&
+            !isKeyword(t[open - 1]))
+            return open - 1;
+        return open;
+    }
+    if (k.is("END")) {
+        int depth = 0;
+        for (size_t i = last + 1; i-- > 0;) {
+            if (t[i].is("END"))
+                ++depth;
+            else if (t[i].is("CASE") && --depth == 0)
+                return i;
+        }
+        throw EDatabaseError(QStringLiteral("Texto SQL com END sem CASE"));
+    }
+    size_t s = last;
+    while (s >= 2 && t[s - 1].kind == SqlToken::Dot)
+        s -= 2;
+    return s;
+}
+
+// Index just past the operand that starts at `first`.
+size_t Rewriter::operandEnd(size_t first) const {
+    if (first >= t.size())
+        throw EDatabaseError(QStringLiteral("Texto SQL incompleto depois de um operador"));
+    const SqlToken& k = t[first];
+    if (k.isOp("-") || k.isOp("+"))
+        return operandEnd(first + 1);
+    if (k.kind == SqlToken::LParen)
+        return closeOf(t, first) + 1;
+    if (k.is("CASE")) {
+        int depth = 0;
+        for (size_t i = first; i < t.size(); ++i) {
+            if (t[i].is("CASE"))
+                ++depth;
+            else if (t[i].is("END") && --depth == 0)
+                return i + 1;
+        }
+        throw EDatabaseError(QStringLiteral("Texto SQL com CASE sem END"));
+    }
+    size_t e = first + 1;
+    while (e + 1 < t.size() && t[e].kind == SqlToken::Dot)
+        e += 2;
+    if (e < t.size() && t[e].kind == SqlToken::LParen && (k.kind == SqlToken::Word || k.kind == SqlToken::QuotedIdent))
+        return closeOf(t, e) + 1;
+    return e;
+}
+
+// a || b || c -> ora_concat(a, b, c): a NULL operand gives the others, as in Oracle.
+void Rewriter::concat() {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].isOp("||"))
+            continue;
+        if (i == 0 || !endsOperand(t[i - 1]))
+            throw EDatabaseError(QStringLiteral("Operador || sem operando à esquerda"));
+        const size_t s = operandStart(i - 1);
+        std::vector<std::pair<size_t, size_t>> ops{{s, i}};
+        size_t k = i;
+        while (k < t.size() && t[k].isOp("||")) {
+            const size_t e = operandEnd(k + 1);
+            ops.emplace_back(k + 1, e);
+            k = e;
+        }
+        T out{W("ora_concat"), LP()};
+        const Typer typer(t, schema_);
+        for (size_t o = 0; o < ops.size(); ++o) {
+            if (o)
+                out.push_back(CM());
+            // A date joins the text in the date format of the sessions, not as its day number.
+            const bool date = typer.type(ops[o].first, ops[o].second).type == SqlType::Date;
+            if (date)
+                appendTokens(out, {W("to_char"), LP()});
+            appendTokens(out, slice(t, ops[o]));
+            if (date)
+                appendTokens(out, {CM(), makeString(QString::fromLatin1(kDateText)), RP()});
+        }
+        out.push_back(RP());
+        t.erase(t.begin() + qsizetype(s), t.begin() + qsizetype(k));
+        t.insert(t.begin() + qsizetype(s), out.begin(), out.end());
+        i = s + 1;
+    }
+}
+
+// Arithmetic on a text: a literal must be a number; a text column is checked row by row.
+void Rewriter::arithmetic() {
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        const SqlToken& op = t[i];
+        if (!(op.isOp("+") || op.isOp("-") || op.isOp("*") || op.isOp("/")))
+            continue;
+        if (!endsOperand(t[i - 1]))
+            continue;  // unary sign, "select *", "count(*)"
+        if (op.isOp("*") && (t[i + 1].kind == SqlToken::RParen || t[i + 1].kind == SqlToken::Comma || isKeyword(t[i + 1])))
+            continue;
+        i += checkOperand(i - 1, true);  // the operator moves right when its left operand is wrapped
+        size_t r = i + 1;
+        if (t[r].isOp("-") || t[r].isOp("+"))
+            ++r;
+        if (r < t.size())
+            checkOperand(r, false);
+    }
+}
+
+// "a / b" divides as decimals (SQLite would divide two whole numbers as integers)
+// and a zero divisor is an error, as in the database, not a NULL.
+void Rewriter::division() {
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        if (!t[i].isOp("/") || !endsOperand(t[i - 1]))
+            continue;
+        const size_t e = operandEnd(i + 1);
+        t.insert(t.begin() + qsizetype(e), RP());
+        t.insert(t.begin() + qsizetype(i) + 1, {W("ora_divisor"), LP()});
+        i += 2;
+    }
+}
+
+// Returns how many tokens were inserted before the operator that follows a left operand.
+size_t Rewriter::checkOperand(size_t at, bool left) {
+    const SqlToken& k = t[at];
+    if (k.kind == SqlToken::String) {
+        if (!oracle::parseNumber(k.stringValue()))
+            throw EDatabaseError(QStringLiteral("Operação aritmética com texto não numérico: %1").arg(k.text));
+        t[at] = SqlToken{SqlToken::Number, QString::number(*oracle::parseNumber(k.stringValue()), 'g', 17)};
+        return 0;
+    }
+    size_t s = at, e = at + 1;
+    if (left) {
+        if (k.kind != SqlToken::Word && k.kind != SqlToken::QuotedIdent)
+            return 0;
+        s = operandStart(at);
+    } else {
+        if (k.kind != SqlToken::Word && k.kind != SqlToken::QuotedIdent)
+            return 0;
+        e = operandEnd(at);
+        if (e < t.size() && t[e].kind == SqlToken::LParen)
+            return 0;
+    }
+    const QString name = columnNameOf(t, s, e);
+    if (name.isEmpty())
+        return 0;
+    const SqlTypeInfo* info = schema_.anyColumn(name);
+    if (!info || info->type != SqlType::Text)
+        return 0;
+    t.insert(t.begin() + qsizetype(e), RP());
+    t.insert(t.begin() + qsizetype(s), {W("ora_num"), LP()});
+    return left ? 3 : 0;
+}
+
+}  // namespace server::rewrite
