@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace server {
@@ -17,6 +19,10 @@ namespace server {
 namespace {
 
 // ---- argument and result helpers ------------------------------------------------
+
+// The longest text a function gives in SQL: LPAD and RPAD stop there, as in the
+// database, so that a length taken from data cannot ask for gigabytes.
+constexpr int kMaxTextLength = 4000;
 
 struct FunctionError {
     QString message;
@@ -109,6 +115,8 @@ void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     } catch (const Exception& e) {
         const QByteArray u = QStringLiteral("%1: %2").arg(QString::fromLatin1(FunctionName(ctx)).toUpper(), e.Message).toUtf8();
         sqlite3_result_error(ctx, u.constData(), int(u.size()));
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);  // the statement fails with "out of memory"; the server stays up
     }
 }
 
@@ -291,10 +299,11 @@ void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const QString s = Text(argv[0]);
-    const int n = Int(ctx, argv[1]);
+    int n = Int(ctx, argv[1]);
     const QString pad = argc > 2 ? Text(argv[2]) : QStringLiteral(" ");
     if (n <= 0)
         return sqlite3_result_null(ctx);
+    n = std::min(n, kMaxTextLength);
     if (s.size() >= n)
         return ResultText(ctx, s.left(n));
     QString fill;
@@ -510,9 +519,10 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
-// Divisor of "a / b": a decimal, never zero.
-void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+// Divisor of "a / b", called as ora_divisor(b, a): a decimal, never zero, except
+// that NULL / anything is NULL (also NULL / 0).
+void fnDivisor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
         return sqlite3_result_null(ctx);
     double d = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
@@ -527,6 +537,107 @@ void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (d == 0)
         throw FunctionError{QStringLiteral("Divisão por zero")};
     sqlite3_result_double(ctx, d);
+}
+
+// ora_scale(value, scale): a value written into, or cast to, NUMBER(p, s) (INTEGER
+// is scale 0) rounds at its scale, halves away from zero: 10.005 is 10.01.
+void fnScale(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    const int scale = Int(ctx, argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0)
+        return sqlite3_result_value(ctx, argv[0]);
+    ResultNumber(ctx, oracle::roundHalfAway(Number(ctx, argv[0]), scale));
+}
+
+// ---- SUM and AVG on decimals -------------------------------------------------------
+// Whole numbers add exactly as integers; decimals add in extended precision and the
+// result is the sum's 15-digit decimal, so money adds up to the cent as in the
+// database (0.1 + 0.2 is 0.3). A text must be a number.
+
+struct DecimalSum {
+    qint64 count = 0;
+    qint64 whole = 0;
+    long double decimal = 0;
+    bool anyDecimal = false;
+    bool overflow = false;  // whole numbers beyond 64 bits continue as decimals
+};
+
+DecimalSum* SumState(sqlite3_context* ctx, bool create) {
+    return static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, create ? int(sizeof(DecimalSum)) : 0));
+}
+
+void AddToSum(sqlite3_context* ctx, sqlite3_value* v, int sign) {
+    if (IsNull(v))
+        return;
+    DecimalSum* st = SumState(ctx, true);
+    if (!st)
+        throw std::bad_alloc();
+    st->count += sign;
+    if (sqlite3_value_type(v) == SQLITE_INTEGER && !st->overflow) {
+        const qint64 x = sqlite3_value_int64(v);
+        qint64 r;
+        if (!(sign > 0 ? __builtin_add_overflow(st->whole, x, &r) : __builtin_sub_overflow(st->whole, x, &r))) {
+            st->whole = r;
+            return;
+        }
+        st->overflow = true;
+    }
+    st->anyDecimal = true;
+    st->decimal += sign * static_cast<long double>(Number(ctx, v));
+}
+
+void SumResult(sqlite3_context* ctx, bool average) {
+    DecimalSum* st = SumState(ctx, false);
+    if (!st || st->count == 0)
+        return sqlite3_result_null(ctx);
+    if (!st->anyDecimal && !average)
+        return sqlite3_result_int64(ctx, st->whole);
+    long double total = st->decimal + static_cast<long double>(st->whole);
+    if (average)
+        total /= static_cast<long double>(st->count);
+    sqlite3_result_double(ctx, oracle::toDecimal(static_cast<double>(total)));
+}
+
+void SumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { AddToSum(ctx, argv[0], 1); }
+void SumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { AddToSum(ctx, argv[0], -1); }
+void SumValue(sqlite3_context* ctx, int, sqlite3_value**) { SumResult(ctx, false); }
+void AvgValue(sqlite3_context* ctx, int, sqlite3_value**) { SumResult(ctx, true); }
+
+// Adapts the aggregate callbacks to Guarded's shape.
+template <Body F>
+void GuardedStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Guarded<F>(ctx, argc, argv); }
+template <Body F>
+void GuardedFinal(sqlite3_context* ctx) { Guarded<F>(ctx, 0, nullptr); }
+
+// ---- scalar sub-selects --------------------------------------------------------------
+// ora_single(value) is the one column of a sub-select used as a value: its one row's
+// value, NULL without rows, and the database's error with more than one.
+
+struct SingleRow {
+    qint64 rows = 0;
+    sqlite3_value* value = nullptr;
+};
+
+void SingleStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* st = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, int(sizeof(SingleRow))));
+    if (!st)
+        throw std::bad_alloc();
+    if (++st->rows > 1)
+        throw FunctionError{QStringLiteral("ORA-01427: subconsulta de uma única linha retorna mais de uma linha "
+                                           "(single-row subquery returns more than one row)")};
+    st->value = sqlite3_value_dup(argv[0]);
+    if (!st->value)
+        throw std::bad_alloc();
+}
+
+void SingleFinal(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* st = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, 0));
+    if (!st || !st->value)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, st->value);
+    sqlite3_value_free(st->value);
+    st->value = nullptr;
 }
 
 // ---- LISTAGG(value, separator) WITHIN GROUP (ORDER BY keys) ------------------------
@@ -596,12 +707,10 @@ int CompareKeys(const ListaggKey& a, const ListaggKey& b) {
     return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
 }
 
-void ListaggFinal(sqlite3_context* ctx) {
-    ListaggState* st = State(ctx, false);
-    if (!st || st->rows.empty()) {
-        delete st;
+void ListaggFinal(sqlite3_context* ctx, int, sqlite3_value**) {
+    const std::unique_ptr<ListaggState> st(State(ctx, false));
+    if (!st || st->rows.empty())
         return sqlite3_result_null(ctx);
-    }
     std::stable_sort(st->rows.begin(), st->rows.end(), [&](const ListaggRow& x, const ListaggRow& y) {
         for (size_t i = 0; i < x.keys.size() && i < y.keys.size(); ++i) {
             int c = CompareKeys(x.keys[i], y.keys[i]);
@@ -619,7 +728,6 @@ void ListaggFinal(sqlite3_context* ctx) {
             out += st->separator;
         out += st->rows[i].value;
     }
-    delete st;
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -671,7 +779,8 @@ void registerOracleFunctions(sqlite3* db) {
         {"ora_concat", -1, -1, Guarded<fnConcat>, true},
         {"concat", -1, -1, Guarded<fnConcat>, true},
         {"ora_num", 1, 1, Guarded<fnArithmetic>, true},
-        {"ora_divisor", 1, 1, Guarded<fnDivisor>, true},
+        {"ora_divisor", 1, 2, Guarded<fnDivisor>, true},
+        {"ora_scale", 2, 2, Guarded<fnScale>, true},
     };
     for (const Scalar& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -683,8 +792,15 @@ void registerOracleFunctions(sqlite3* db) {
         for (int n = s.minArgs; n <= s.maxArgs; ++n)
             sqlite3_create_function_v2(db, s.name, n, flags, name, s.fn, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8, const_cast<char*>("listagg"), nullptr, ListaggStep,
-                               ListaggFinal, nullptr);
+    sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8, const_cast<char*>("listagg"), nullptr,
+                               GuardedStep<ListaggStep>, GuardedFinal<ListaggFinal>, nullptr);
+    sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8, const_cast<char*>("ora_single"), nullptr,
+                               GuardedStep<SingleStep>, GuardedFinal<SingleFinal>, nullptr);
+    // SUM and AVG replace SQLite's own, also as window functions (SUM(x) OVER (...)).
+    sqlite3_create_window_function(db, "sum", 1, SQLITE_UTF8, const_cast<char*>("sum"), GuardedStep<SumStep>,
+                                   GuardedFinal<SumValue>, GuardedFinal<SumValue>, GuardedStep<SumInverse>, nullptr);
+    sqlite3_create_window_function(db, "avg", 1, SQLITE_UTF8, const_cast<char*>("avg"), GuardedStep<SumStep>,
+                                   GuardedFinal<AvgValue>, GuardedFinal<AvgValue>, GuardedStep<SumInverse>, nullptr);
 }
 
 }  // namespace server

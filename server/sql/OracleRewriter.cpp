@@ -15,12 +15,14 @@ T Rewriter::run() {
     extract();
     trimFrom();
     listagg();
+    scalarSubselects();
     while (connectBy()) {
     }
     outerJoins();
     updateJoinView();
     dmlAliases();
     writtenValues();
+    castScale();
     comparedLiterals();
     dateToText();
     concat();

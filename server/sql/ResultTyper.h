@@ -176,7 +176,7 @@ private:
             return {first.type == SqlType::Integer ? SqlType::Integer : SqlType::Float};
         }
         if (name == u"NVL" || name == u"COALESCE" || name == u"GREATEST" || name == u"LEAST" || name == u"MAX" ||
-            name == u"MIN" || name == u"IFNULL")
+            name == u"MIN" || name == u"IFNULL" || name == u"ORA_SINGLE")
             return firstKnown(0, 1);
         if (name == u"NVL2")
             return firstKnown(1, 1);

@@ -86,12 +86,19 @@ private:
     // before the alias and plain column names after SET.
     void dmlAliases();
 
+    // ---- Sub-selects used as values (RewriteSubselects.cpp)
+    bool isValueSubselect(const std::vector<int>& dep, size_t open) const;
+    // A sub-select used as a value gives at most one row, or the database's error.
+    void scalarSubselects();
+
     // ---- Values: literals, text and arithmetic (RewriteValues.cpp)
     // A text literal written into a numeric or date column is converted as the
     // database converts it ("1,5" is 1.5); a text that is no number is refused.
     SqlToken convertLiteral(const SqlToken& lit, const QString& table, const QString& column) const;
     static SqlToken convertLiteral(const SqlToken& lit, const SqlTypeInfo& info, const QString& columnName);
     void writtenValues();
+    void scaleWrittenValue(size_t a, size_t e, const QString& table, const QString& column);
+    void castScale();
     // A text literal compared with a date or numeric column is read as the database
     // reads it (SQLite would compare a number with a text and never find it equal).
     void comparedLiterals();
@@ -103,6 +110,8 @@ private:
     size_t operandEnd(size_t first) const;
     // a || b || c -> ora_concat(a, b, c): a NULL operand gives the others, as in Oracle.
     void concat();
+    size_t concatOperandStart(size_t last) const;
+    size_t concatOperandEnd(size_t first) const;
     // Arithmetic on a text: a literal must be a number; a text column is checked row by row.
     void arithmetic();
     // "a / b" divides as decimals (SQLite would divide two whole numbers as integers)

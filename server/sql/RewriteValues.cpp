@@ -4,6 +4,7 @@
 
 #include "server/sql/OracleFormats.h"
 #include "server/sql/ResultTyper.h"
+#include "server/sql/SqlTypes.h"
 
 namespace server::rewrite {
 
@@ -40,6 +41,50 @@ SqlToken Rewriter::convertLiteral(const SqlToken& lit, const SqlTypeInfo& info, 
     return lit;
 }
 
+// A value written into a column declared with a scale (NUMBER(12,2); INTEGER and
+// NUMBER(p) are scale 0) is rounded at that scale, as the database stores it.
+void Rewriter::scaleWrittenValue(size_t a, size_t e, const QString& table, const QString& column) {
+    const SqlTypeInfo* info = schema_.column(table, column);
+    if (!info || e <= a || t[a].is("NULL") || t[a].is("DEFAULT"))
+        return;
+    int scale = -1;
+    if (info->type == SqlType::Integer)
+        scale = 0;
+    else if (info->type == SqlType::Float && info->precision > 0)
+        scale = info->scale;
+    if (scale < 0 || (e == a + 1 && t[a].kind == SqlToken::Number && !t[a].text.contains(u'.') && !t[a].text.contains(u'e')))
+        return;
+    t.insert(t.begin() + qsizetype(e), {CM(), SqlToken{SqlToken::Number, QString::number(scale)}, RP()});
+    t.insert(t.begin() + qsizetype(a), {W("ora_scale"), LP()});
+}
+
+// CAST(x AS NUMBER(p, s)), NUMERIC, DECIMAL and INTEGER round at the scale (halves
+// away from zero: CAST(2.5 AS INTEGER) is 3); SQLite would keep every decimal.
+void Rewriter::castScale() {
+    for (size_t i = 0; i + 2 < t.size(); ++i) {
+        if (!t[i].is("CAST") || t[i + 1].kind != SqlToken::LParen)
+            continue;
+        const size_t close = closeOf(t, i + 1);
+        size_t as = npos;
+        const auto dep = tokenDepths(t);
+        for (size_t j = i + 2; j < close; ++j)
+            if (dep[j] == dep[i + 2] && t[j].is("AS"))
+                as = j;
+        if (as == npos || as + 1 >= close)
+            continue;
+        const SqlTypeInfo info = parseDeclaredType(joinSqlTokens(t, as + 1, close));
+        int scale = -1;
+        if (info.type == SqlType::Integer)
+            scale = 0;
+        else if (info.type == SqlType::Float && info.precision > 0)
+            scale = info.scale;
+        if (scale < 0 || (as == i + 3 && t[i + 2].is("NULL")))
+            continue;
+        t.insert(t.begin() + qsizetype(as), {CM(), SqlToken{SqlToken::Number, QString::number(scale)}, RP()});
+        t.insert(t.begin() + qsizetype(i) + 2, {W("ora_scale"), LP()});
+    }
+}
+
 void Rewriter::writtenValues() {
     if (t.size() < 4)
         return;
@@ -62,13 +107,17 @@ void Rewriter::writtenValues() {
         ++k;
         while (k < t.size() && t[k].kind == SqlToken::LParen) {
             const size_t c = closeOf(t, k);
-            int col = 0;
-            for (auto [a, e] : splitTopLevel(t, k + 1, c, isComma)) {
-                if (e == a + 1 && col < columns.size())
+            const auto items = splitTopLevel(t, k + 1, c, isComma);
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {  // from the right: wrapping moves what follows
+                const auto [a, e] = *it;
+                const int col = int(it.base() - items.begin()) - 1;
+                if (col >= columns.size())
+                    continue;
+                if (e == a + 1)
                     t[a] = convertLiteral(t[a], table, columns[col]);
-                ++col;
+                scaleWrittenValue(a, e, table, columns[col]);
             }
-            k = c + 1;
+            k = closeOf(t, k) + 1;
             if (k < t.size() && t[k].kind == SqlToken::Comma)
                 ++k;
         }
@@ -88,11 +137,19 @@ void Rewriter::writtenValues() {
                 end = j;
                 break;
             }
-        for (auto [a, e] : splitTopLevel(t, k + 1, end, isComma))
-            if (e - a == 3 && t[a + 1].isOp("="))
-                t[a + 2] = convertLiteral(t[a + 2], table, t[a].text.toUpper().remove(u'"'));
-            else if (e - a == 5 && t[a + 1].kind == SqlToken::Dot && t[a + 3].isOp("="))
-                t[a + 4] = convertLiteral(t[a + 4], table, t[a + 2].text.toUpper().remove(u'"'));
+        const auto items = splitTopLevel(t, k + 1, end, isComma);
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {  // from the right: wrapping moves what follows
+            const auto [a, e] = *it;
+            const size_t eq = e - a >= 3 && t[a + 1].isOp("=") ? a + 1
+                              : e - a >= 5 && t[a + 1].kind == SqlToken::Dot && t[a + 3].isOp("=") ? a + 3
+                                                                                                   : npos;
+            if (eq == npos)
+                continue;
+            const QString column = t[eq - 1].text.toUpper().remove(u'"');
+            if (e == eq + 2)
+                t[eq + 1] = convertLiteral(t[eq + 1], table, column);
+            scaleWrittenValue(eq + 1, e, table, column);
+        }
     }
 }
 
@@ -201,24 +258,57 @@ size_t Rewriter::operandEnd(size_t first) const {
 }
 
 // a || b || c -> ora_concat(a, b, c): a NULL operand gives the others, as in Oracle.
+// "||" binds like binary + and -, left to right, below * and /: the operand on its
+// left takes in the arithmetic before it (1 + 2 || 'x' is '3x'), the one on its
+// right only products and quotients ('x' || 2 * 3 is 'x6'; 'x' || 1 + 2 adds 2 to 'x1').
+size_t Rewriter::concatOperandStart(size_t last) const {
+    size_t s = operandStart(last);
+    for (;;) {
+        if (s >= 1 && (t[s - 1].isOp("-") || t[s - 1].isOp("+")) && (s < 2 || !endsOperand(t[s - 2]))) {
+            s -= 1;  // a sign
+            continue;
+        }
+        if (s >= 2 && (t[s - 1].isOp("+") || t[s - 1].isOp("-") || t[s - 1].isOp("*") || t[s - 1].isOp("/")) &&
+            endsOperand(t[s - 2])) {
+            s = operandStart(s - 2);
+            continue;
+        }
+        return s;
+    }
+}
+
+size_t Rewriter::concatOperandEnd(size_t first) const {
+    size_t e = operandEnd(first);
+    while (e + 1 < t.size() && (t[e].isOp("*") || t[e].isOp("/")))
+        e = operandEnd(e + 1);
+    return e;
+}
+
 void Rewriter::concat() {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].isOp("||"))
             continue;
         if (i == 0 || !endsOperand(t[i - 1]))
             throw EDatabaseError(QStringLiteral("Operador || sem operando à esquerda"));
-        const size_t s = operandStart(i - 1);
+        const size_t s = concatOperandStart(i - 1);
         std::vector<std::pair<size_t, size_t>> ops{{s, i}};
         size_t k = i;
         while (k < t.size() && t[k].isOp("||")) {
-            const size_t e = operandEnd(k + 1);
+            const size_t e = concatOperandEnd(k + 1);
             ops.emplace_back(k + 1, e);
             k = e;
         }
+        // SQLite takes at most 127 arguments a call: a longer chain is cut into groups.
+        constexpr size_t kGroup = 100;
+        const bool grouped = ops.size() > kGroup;
         T out{W("ora_concat"), LP()};
+        if (grouped)
+            appendTokens(out, {W("ora_concat"), LP()});
         const Typer typer(t, schema_);
         for (size_t o = 0; o < ops.size(); ++o) {
-            if (o)
+            if (grouped && o && o % kGroup == 0)
+                appendTokens(out, {RP(), CM(), W("ora_concat"), LP()});
+            else if (o)
                 out.push_back(CM());
             // A date joins the text in the date format of the sessions, not as its day number.
             const bool date = typer.type(ops[o].first, ops[o].second).type == SqlType::Date;
@@ -228,6 +318,8 @@ void Rewriter::concat() {
             if (date)
                 appendTokens(out, {CM(), makeString(QString::fromLatin1(kDateText)), RP()});
         }
+        if (grouped)
+            out.push_back(RP());
         out.push_back(RP());
         t.erase(t.begin() + qsizetype(s), t.begin() + qsizetype(k));
         t.insert(t.begin() + qsizetype(s), out.begin(), out.end());
@@ -260,8 +352,12 @@ void Rewriter::division() {
     for (size_t i = 1; i + 1 < t.size(); ++i) {
         if (!t[i].isOp("/") || !endsOperand(t[i - 1]))
             continue;
+        // The left operand goes along: NULL / 0 is NULL, not a division by zero.
+        const T left = slice(t, operandStart(i - 1), i);
         const size_t e = operandEnd(i + 1);
         t.insert(t.begin() + qsizetype(e), RP());
+        t.insert(t.begin() + qsizetype(e), left.begin(), left.end());
+        t.insert(t.begin() + qsizetype(e), CM());
         t.insert(t.begin() + qsizetype(i) + 1, {W("ora_divisor"), LP()});
         i += 2;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "server/sql/OracleFormats.h"
 #include "server/sql/OracleFunctions.h"
 #include "server/sql/OracleRewriter.h"
 
@@ -349,10 +350,16 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
     while ((maxRows < 0 || result.rows.size() < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(asDouble[size_t(i)] && sqlite3_column_type(stmt, i) == SQLITE_INTEGER
-                           ? QVariant(double(sqlite3_column_int64(stmt, i)))
-                           : ColumnValue(stmt, i));
+        for (int i = 0; i < n; ++i) {
+            if (!asDouble[size_t(i)])
+                row.append(ColumnValue(stmt, i));
+            else if (sqlite3_column_type(stmt, i) == SQLITE_INTEGER)
+                row.append(QVariant(double(sqlite3_column_int64(stmt, i))));
+            else if (sqlite3_column_type(stmt, i) == SQLITE_FLOAT && result.columns[i].type == SqlType::Float)
+                row.append(QVariant(oracle::toDecimal(sqlite3_column_double(stmt, i))));  // 69.67, not 69.66999999999999
+            else
+                row.append(ColumnValue(stmt, i));
+        }
         result.rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
