@@ -155,7 +155,8 @@ QString formatDate(TDateTime value, const QString& mask) {
 TDateTime parseDate(const QString& text, const QString& maskIn) {
     const QString mask = maskIn.isEmpty() ? QStringLiteral("DD/MM/RRRR HH24:MI:SS") : maskIn;
     const QList<MaskPart> parts = SplitDateMask(mask);
-    int y = YearOf(Date()), mo = 1, d = 1, h = 0, mi = 0, s = 0, ms = 0;
+    // What the text leaves out: the current year and month, the first day, midnight.
+    int y = YearOf(Date()), mo = MonthOf(Date()), d = 1, h = 0, mi = 0, s = 0, ms = 0;
     bool pm = false, ampm = false;
     qsizetype i = 0;
     const qsizetype n = text.size();

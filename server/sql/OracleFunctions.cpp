@@ -43,7 +43,11 @@ bool AnyNull(int argc, sqlite3_value** argv) {
     return false;
 }
 
+// A value as text: decimals with the decimal comma, as the database writes a number
+// it turns into text (2.5 is "2,5", 0.75 is ",75").
 QString Text(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return oracle::numberToText(sqlite3_value_double(v));
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return QString::fromUtf8(p, sqlite3_value_bytes(v));
 }
@@ -131,7 +135,8 @@ QByteArray TextOf(sqlite3_value* v) {
     return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-// Compares as numbers or as texts, as the kind of the function's first argument says.
+// Compares as numbers (a text converted, or an error) or as texts (a number written
+// as the database writes it), as the function's rule for its arguments says.
 int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool numeric) {
     if (numeric) {
         const double x = Number(ctx, a), y = Number(ctx, b);
@@ -150,10 +155,6 @@ int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool num
     return l < r ? -1 : (r < l ? 1 : 0);
 }
 
-// Compares two values the way DECODE, GREATEST and LEAST do: the first value's kind
-// decides; a number against a text converts the text to a number, a text against a
-// number compares with the number's text.
-int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) { return CompareAs(ctx, a, b, IsNumeric(a)); }
 
 // ---- the functions ---------------------------------------------------------------
 
@@ -165,10 +166,13 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 3)
         Fail(ctx, QStringLiteral("número de argumentos inválido"));
     sqlite3_value* e = argv[0];
+    // The expression and every search value take the kind of the first search value:
+    // DECODE('01', 1, ...) compares numbers, and a text that is no number is an error.
+    const bool numeric = IsNull(argv[1]) ? IsNumeric(e) : IsNumeric(argv[1]);
     int i = 1;
     for (; i + 1 < argc; i += 2) {
         sqlite3_value* s = argv[i];
-        const bool match = IsNull(e) ? IsNull(s) : (!IsNull(s) && Compare(ctx, e, s) == 0);
+        const bool match = IsNull(e) ? IsNull(s) : (!IsNull(s) && CompareAs(ctx, e, s, numeric) == 0);
         if (match) {
             sqlite3_result_value(ctx, argv[i + 1]);
             return;

@@ -15,6 +15,7 @@ T Rewriter::run() {
     extract();
     trimFrom();
     listagg();
+    groupByCheck();
     scalarSubselects();
     while (connectBy()) {
     }

@@ -19,6 +19,12 @@ public:
             return type(a + 1, b - 1);
         if (t[a].is("SELECT"))
             return scalarSelect(a, b);
+        // A window function has the type of its function: MAX(date) OVER (...) is a date.
+        if (b - a >= 4 && t[b - 1].kind == SqlToken::RParen) {
+            const size_t open = openOf(t, b - 1);
+            if (open > a + 1 && t[open - 1].is("OVER"))
+                return type(a, open - 1);
+        }
         // Top-level operators.
         std::vector<size_t> addOps;
         bool mulDiv = false;

@@ -91,6 +91,12 @@ private:
     // A sub-select used as a value gives at most one row, or the database's error.
     void scalarSubselects();
 
+    // ---- Grouping (RewriteGrouping.cpp)
+    // A grouped select list names only grouped columns, or the database's error.
+    void groupByCheck();
+    void checkGroupedBlock(size_t select, const std::vector<int>& dep);
+    std::vector<QString> columnsOutsideAggregates(size_t a, size_t e, bool& star) const;
+
     // ---- Values: literals, text and arithmetic (RewriteValues.cpp)
     // A text literal written into a numeric or date column is converted as the
     // database converts it ("1,5" is 1.5); a text that is no number is refused.
@@ -99,9 +105,11 @@ private:
     void writtenValues();
     void scaleWrittenValue(size_t a, size_t e, const QString& table, const QString& column);
     void castScale();
-    // A text literal compared with a date or numeric column is read as the database
-    // reads it (SQLite would compare a number with a text and never find it equal).
+    // Literals compared with typed columns are read as the database reads them
+    // (SQLite would compare a number with a text and never find it equal).
     void comparedLiterals();
+    std::pair<size_t, size_t> comparedOperand(size_t i, bool& like) const;
+    static QString trimmedRight(QString s);
     // TO_CHAR(date) without a mask writes the date, not its day number.
     void dateToText();
     // Start of the operand that ends at `last`.

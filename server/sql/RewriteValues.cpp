@@ -153,41 +153,95 @@ void Rewriter::writtenValues() {
     }
 }
 
-// A text literal compared with a date or numeric column is read as the database
-// reads it (SQLite would compare a number with a text and never find it equal).
-void Rewriter::comparedLiterals() {
+namespace {
+
+bool isComparison(const SqlToken& k) {
     static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
-    auto isCompare = [](const SqlToken& k) {
-        for (const char* op : ops)
-            if (k.isOp(op))
-                return true;
-        return false;
-    };
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i].kind != SqlToken::String)
-            continue;
-        size_t colFrom = npos, colTo = npos;
-        if (i >= 2 && isCompare(t[i - 1]) && endsOperand(t[i - 2])) {
-            colTo = i - 1;
-            colFrom = operandStart(i - 2);
-        } else if (i + 2 < t.size() && isCompare(t[i + 1])) {
-            colFrom = i + 2;
-            colTo = operandEnd(i + 2);
-        } else if (i >= 2 && (t[i - 1].is("BETWEEN") || (t[i - 1].is("AND") && i >= 4 && t[i - 3].is("BETWEEN")))) {
-            const size_t between = t[i - 1].is("BETWEEN") ? i - 1 : i - 3;
-            if (between >= 1 && endsOperand(t[between - 1])) {
-                colTo = between;
-                colFrom = operandStart(between - 1);
-            }
+    for (const char* op : ops)
+        if (k.isOp(op))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The operand a literal at `i` is compared with: "x = lit", "lit = x", "x BETWEEN lit
+// AND lit", "x IN (lit, ...)" and "x LIKE lit". npos when there is none.
+std::pair<size_t, size_t> Rewriter::comparedOperand(size_t i, bool& like) const {
+    like = false;
+    if (i >= 2 && (isComparison(t[i - 1]) || t[i - 1].is("LIKE")) && endsOperand(t[i - 2])) {
+        like = t[i - 1].is("LIKE");
+        return {operandStart(i - 2), i - 1};
+    }
+    if (i + 2 < t.size() && isComparison(t[i + 1]) && (i == 0 || !endsOperand(t[i - 1]) || t[i - 1].kind == SqlToken::LParen))
+        return {i + 2, operandEnd(i + 2)};
+    if (i >= 2 && (t[i - 1].is("BETWEEN") || (t[i - 1].is("AND") && i >= 4 && t[i - 3].is("BETWEEN")))) {
+        const size_t between = t[i - 1].is("BETWEEN") ? i - 1 : i - 3;
+        if (between >= 1 && endsOperand(t[between - 1]))
+            return {operandStart(between - 1), between};
+    }
+    // A member of an IN list: the list's "(" follows IN (or NOT IN).
+    size_t j = i;
+    while (j >= 1 && (t[j - 1].kind == SqlToken::Comma || t[j - 1].kind == SqlToken::LParen) &&
+           (t[j - 1].kind == SqlToken::LParen || (j >= 2 && (t[j - 2].kind == SqlToken::String || t[j - 2].kind == SqlToken::Number)))) {
+        if (t[j - 1].kind == SqlToken::LParen) {
+            if (j >= 3 && t[j - 2].is("IN") && endsOperand(t[j - 3]))
+                return {operandStart(j - 3), j - 2};
+            if (j >= 4 && t[j - 2].is("IN") && t[j - 3].is("NOT") && endsOperand(t[j - 4]))
+                return {operandStart(j - 4), j - 3};
+            break;
         }
+        j -= 2;
+    }
+    return {npos, npos};
+}
+
+QString Rewriter::trimmedRight(QString s) {
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+// A literal compared with a typed column is read as the database reads it: a text
+// against a date or number column is converted ("1,5", "31/12/2026"), a number
+// against a text column converts the column (ora_num: "1,3" is 1.3, "x" is an
+// invalid number), a date or number column under LIKE is written as text
+// (DD/MM/YYYY, decimal comma), and CHAR columns and literals compare blank-padded.
+void Rewriter::comparedLiterals() {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind != SqlToken::String && t[i].kind != SqlToken::Number)
+            continue;
+        bool like = false;
+        const auto [colFrom, colTo] = comparedOperand(i, like);
         if (colFrom == npos)
             continue;
-        const QString name = columnNameOf(t, colFrom, colTo);
-        if (name.isEmpty())
+        if (t[i].kind == SqlToken::String && colTo == colFrom + 1 && t[colFrom].kind == SqlToken::String && !like) {
+            // Two literals, both CHAR to the database: trailing blanks do not count.
+            t[i] = makeString(trimmedRight(t[i].stringValue()));
+            t[colFrom] = makeString(trimmedRight(t[colFrom].stringValue()));
             continue;
-        const SqlTypeInfo* info = schema_.anyColumn(name);
-        if (info && (info->type == SqlType::Date || info->type == SqlType::Integer || info->type == SqlType::Float))
+        }
+        const QString name = columnNameOf(t, colFrom, colTo);
+        const SqlTypeInfo* info = name.isEmpty() ? nullptr : schema_.anyColumn(name);
+        if (!info)
+            continue;
+        if (like && (info->type == SqlType::Date || info->type == SqlType::Float || info->type == SqlType::Integer)) {
+            const bool date = info->type == SqlType::Date;
+            const T close = date ? T{CM(), makeString(QString::fromLatin1(kDateText)), RP()} : T{RP()};
+            t.insert(t.begin() + qsizetype(colTo), close.begin(), close.end());
+            t.insert(t.begin() + qsizetype(colFrom), {W("to_char"), LP()});
+            i += date ? 5 : 3;
+        } else if (t[i].kind == SqlToken::String && !like &&
+                   (info->type == SqlType::Date || info->type == SqlType::Integer || info->type == SqlType::Float)) {
             t[i] = convertLiteral(t[i], *info, name);
+        } else if (t[i].kind == SqlToken::String && !like && info->blankPadded) {
+            t[i] = makeString(trimmedRight(t[i].stringValue()));
+        } else if (t[i].kind == SqlToken::Number && !like && info->type == SqlType::Text) {
+            t.insert(t.begin() + qsizetype(colTo), RP());
+            t.insert(t.begin() + qsizetype(colFrom), {W("ora_num"), LP()});
+            if (colFrom < i)
+                i += 3;
+        }
     }
 }
 

@@ -188,6 +188,51 @@ TEST_F(OracleAnswers, TextsStopAtTheLimitOfTheDatabase) {
     });
 }
 
+TEST_F(OracleAnswers, GroupedSelectListsNameOnlyGroupedColumns) {
+    expectRows({
+        {"select USUARIO, count(*) from FAT_VENDEDOR group by USUARIO order by 1", {"15|1", "16|1"}},
+        {"select count(*), max(NOME) from GER_USUARIO", {"3|abc"}},
+        {"select V.EMPRESA, sum(V.VENDEDOR) from FAT_VENDEDOR V group by EMPRESA", {"1|201"}},
+        {"select EMPRESA + 1, count(*) total from FAT_VENDEDOR group by EMPRESA + 1", {"2|2"}},
+        {"select NOME, count(*) over () from GER_USUARIO where USUARIO = 15", {"Ana|1"}},
+    });
+    expectErrors({
+        {"select NOME, count(*) from GER_USUARIO", "not a GROUP BY expression"},
+        {"select EMPRESA, VENDEDOR, count(*) from FAT_VENDEDOR group by EMPRESA", "not a GROUP BY expression"},
+        {"select sum(VENDEDOR) + USUARIO from FAT_VENDEDOR group by EMPRESA", "not a GROUP BY expression"},
+    });
+}
+
+TEST_F(OracleAnswers, ImplicitConversionsFollowTheSessionFormats) {
+    expectRows({
+        // A text column against a number converts the text, with the decimal comma.
+        {"select NOME from GER_USUARIO where MARCA = 1.3", {"Ana"}},
+        {"select count(*) from GER_USUARIO where MARCA > 1.5", {"1"}},
+        // A date against text in the session's format: =, IN, LIKE.
+        {"select COD_PERIODO from MCC_PERIODO where DTA_INICIO = '10/03/2026'", {"2"}},
+        {"select COD_PERIODO from MCC_PERIODO where DTA_INICIO in ('01/03/2026', '10/03/2026') order by 1", {"1", "2"}},
+        {"select COD_PERIODO from MCC_PERIODO where DTA_FIM like '%/03/2026' order by 1", {"1", "2"}},
+        {"select COD_PERIODO from MCC_PERIODO where DTA_FIM like '03/%'", {"1"}},
+        // Numbers written as text: decimal comma, no leading zero.
+        {"select lpad(2.5, 5, '0'), to_char(0.75), 'v' || 0.75, substr(1.25, 1, 3) from dual", {"002,5|,75|v,75|1,2"}},
+        // DECODE takes the kind of its first search value.
+        {"select decode('01', 1, 'um', 'outro'), decode(1, '01', 'texto', 'outro') from dual", {"um|outro"}},
+        // CHAR literals and columns compare blank-padded; VARCHAR2 does not.
+        {"select count(*) from dual where 'a ' = 'a'", {"1"}},
+        {"select count(*) from GER_REVENDA where EMPRESA_REVENDA_MATRIZ = 'S  '", {"1"}},
+        {"select count(*) from GER_USUARIO where LOGIN = 'ana '", {"0"}},
+        // Parts of a date the mask leaves out: the current month, the first day.
+        {"select to_date('2026', 'YYYY'), to_date('20', 'DD') from dual", {"01/03/2026|20/03/2026"}},
+        // Date expressions stay dates.
+        {"select DTA_INICIO + 1, max(DTA_INICIO) over () from MCC_PERIODO where COD_PERIODO = 1",
+         {"02/03/2026|01/03/2026"}},
+    });
+    expectErrors({
+        {"select NOME from GER_USUARIO where LOGIN = 1", "texto não numérico: 'ana'"},
+        {"select decode('a', 1, 'um', 'outro') from dual", "número inválido"},
+    });
+}
+
 // The process's current address space, from /proc.
 rlim_t AddressSpaceInUse() {
     std::ifstream statm("/proc/self/statm");
