@@ -2,6 +2,7 @@
 
 #include "platform/data/Exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -273,9 +274,29 @@ double fromDigits(bool negative, qint64 digits, int power10) {
 
 // Keeps `decimals` decimals of the value's 15-digit decimal; `roundUp` says whether
 // a dropped first digit of 5 or more carries (ROUND) or not (TRUNC).
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double keepDecimals(double value, int decimals, bool roundUp) {
     if (!std::isfinite(value))
         return value;
+    // Fast path for every value not within a hair of the cut, where the double and its
+    // 15-digit decimal (at most 5e-15 apart, relatively) fall on the same side: TRUNC
+    // of every date and of most numbers runs once per row.
+    if (decimals >= 0 && decimals <= 22) {
+        const double power = kPowersOfTen[decimals];
+        const double magnitude = std::fabs(value * power);
+        if (magnitude >= 4503599627370496.0)  // 2^52: nothing after the cut
+            return value;
+        const double whole = std::floor(magnitude);
+        const double fraction = magnitude - whole;
+        const double margin = 1e-13 * std::max(1.0, magnitude);
+        if (fraction == 0)
+            return value;
+        const bool clear = roundUp ? std::fabs(fraction - 0.5) > margin : 1.0 - fraction > margin;
+        if (clear)
+            return std::copysign(whole + (roundUp && fraction > 0.5 ? 1.0 : 0.0), value) / power;
+    }
     const Decimal15 d = toDecimal15(value);
     if (d.digits == 0)
         return 0;
@@ -308,12 +329,10 @@ double toDecimal(double value) {
     if (magnitude >= 1e15 || magnitude < 1e-7)
         return value;  // whole numbers a double holds exactly, or too small to matter
     // The power of ten that makes 15 significant digits whole; both factors exact.
-    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const int k = 14 - int(std::floor(std::log10(magnitude)));
     if (k < 0 || k > 22)
         return value;
-    return std::nearbyint(value * kPowers[k]) / kPowers[k];
+    return std::nearbyint(value * kPowersOfTen[k]) / kPowersOfTen[k];
 }
 
 QString numberToText(double value) {
