@@ -73,33 +73,8 @@ public:
                 return *info;
             return {};
         }
-        if (t[a].is("CASE")) {
-            int d = 0;
-            for (size_t i = a; i < b; ++i) {
-                if (t[i].kind == SqlToken::LParen)
-                    ++d;
-                else if (t[i].kind == SqlToken::RParen)
-                    --d;
-                else if (d == 0 && t[i].is("THEN")) {
-                    size_t e = i + 1;
-                    int dd = 0, cases = 0;
-                    for (; e < b; ++e) {
-                        if (t[e].kind == SqlToken::LParen)
-                            ++dd;
-                        else if (t[e].kind == SqlToken::RParen)
-                            --dd;
-                        else if (dd == 0 && t[e].is("CASE"))
-                            ++cases;
-                        else if (dd == 0 && t[e].is("END") && cases > 0)
-                            --cases;
-                        else if (dd == 0 && cases == 0 && (t[e].is("WHEN") || t[e].is("ELSE") || t[e].is("END")))
-                            break;
-                    }
-                    return type(i + 1, e);
-                }
-            }
-            return {};
-        }
+        if (t[a].is("CASE"))
+            return caseType(a, b);
         if (t[a].kind == SqlToken::Word && a + 1 < b && t[a + 1].kind == SqlToken::LParen && closeOf(t, a + 1) == b - 1)
             return function(t[a].upper(), a + 2, b - 1);
         return {};
@@ -108,6 +83,35 @@ public:
 private:
     const T& t;
     const SqlSchemaInfo& schema_;
+
+    // CASE ... THEN x ...: the type of its first result.
+    SqlTypeInfo caseType(size_t a, size_t b) const {
+        int d = 0;
+        for (size_t i = a; i < b; ++i) {
+            if (t[i].kind == SqlToken::LParen)
+                ++d;
+            else if (t[i].kind == SqlToken::RParen)
+                --d;
+            else if (d == 0 && t[i].is("THEN")) {
+                size_t e = i + 1;
+                int dd = 0, cases = 0;
+                for (; e < b; ++e) {
+                    if (t[e].kind == SqlToken::LParen)
+                        ++dd;
+                    else if (t[e].kind == SqlToken::RParen)
+                        --dd;
+                    else if (dd == 0 && t[e].is("CASE"))
+                        ++cases;
+                    else if (dd == 0 && t[e].is("END") && cases > 0)
+                        --cases;
+                    else if (dd == 0 && cases == 0 && (t[e].is("WHEN") || t[e].is("ELSE") || t[e].is("END")))
+                        break;
+                }
+                return type(i + 1, e);
+            }
+        }
+        return {};
+    }
 
     // A sub-select used as a value: the type of its one column.
     SqlTypeInfo scalarSelect(size_t a, size_t b) const {
