@@ -110,7 +110,8 @@ private:
     void comparedLiterals();
     std::pair<size_t, size_t> comparedOperand(size_t i, bool& like) const;
     static QString trimmedRight(QString s);
-    // TO_CHAR(date) without a mask writes the date, not its day number.
+    // TO_CHAR(date) without a mask writes the date, not its day number; so do text
+    // functions given a date.
     void dateToText();
     // Start of the operand that ends at `last`.
     size_t operandStart(size_t last) const;

@@ -245,7 +245,8 @@ void Rewriter::comparedLiterals() {
     }
 }
 
-// TO_CHAR(date) without a mask writes the date, not its day number.
+// TO_CHAR(date) without a mask writes the date, not its day number; so do text
+// functions given a date.
 void Rewriter::dateToText() {
     const Typer typer(t, schema_);
     for (size_t i = 0; i + 1 < t.size(); ++i) {
@@ -255,6 +256,20 @@ void Rewriter::dateToText() {
         const auto args = splitTopLevel(t, i + 2, c, isComma);
         if (args.size() == 1 && typer.type(args[0].first, args[0].second).type == SqlType::Date)
             t.insert(t.begin() + qsizetype(c), {CM(), makeString(QString::fromLatin1(kDateText))});
+    }
+    // A date given to a text function is its text in the session's format.
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        const SqlToken& k = t[i];
+        if (t[i + 1].kind != SqlToken::LParen ||
+            !(k.is("SUBSTR") || k.is("INSTR") || k.is("LENGTH") || k.is("UPPER") || k.is("LOWER") || k.is("LPAD") ||
+              k.is("RPAD") || k.is("TRIM") || k.is("LTRIM") || k.is("RTRIM") || k.is("REPLACE") || k.is("ORA_LISTAGG")))
+            continue;
+        const size_t c = closeOf(t, i + 1);
+        const auto [a, e] = splitTopLevel(t, i + 2, c, isComma).front();
+        if (e > a && typer.type(a, e).type == SqlType::Date) {
+            t.insert(t.begin() + qsizetype(e), {CM(), makeString(QString::fromLatin1(kDateText)), RP()});
+            t.insert(t.begin() + qsizetype(a), {W("to_char"), LP()});
+        }
     }
 }
 

@@ -213,6 +213,10 @@ TEST_F(OracleAnswers, ImplicitConversionsFollowTheSessionFormats) {
         {"select COD_PERIODO from MCC_PERIODO where DTA_INICIO in ('01/03/2026', '10/03/2026') order by 1", {"1", "2"}},
         {"select COD_PERIODO from MCC_PERIODO where DTA_FIM like '%/03/2026' order by 1", {"1", "2"}},
         {"select COD_PERIODO from MCC_PERIODO where DTA_FIM like '03/%'", {"1"}},
+        // A date used as text is written in the session's format.
+        {"select substr(DTA_INICIO, 1, 5), length(DTA_INICIO), DTA_INICIO || '!' from MCC_PERIODO where COD_PERIODO = 1",
+         {"01/03|10|01/03/2026!"}},
+        {"select listagg(DTA_INICIO, ';') within group (order by DTA_INICIO) from MCC_PERIODO", {"01/03/2026;10/03/2026"}},
         // Numbers written as text: decimal comma, no leading zero.
         {"select lpad(2.5, 5, '0'), to_char(0.75), 'v' || 0.75, substr(1.25, 1, 3) from dual", {"002,5|,75|v,75|1,2"}},
         // DECODE takes the kind of its first search value.
