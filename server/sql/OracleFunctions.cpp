@@ -554,6 +554,13 @@ void fnScale(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultNumber(ctx, oracle::roundHalfAway(Number(ctx, argv[0]), scale));
 }
 
+// ora_decimal(x): a number as its 15-digit decimal (see decimalComparisons).
+void fnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT)
+        return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_double(ctx, oracle::toDecimal(sqlite3_value_double(argv[0])));
+}
+
 // ---- SUM and AVG on decimals -------------------------------------------------------
 // Whole numbers add exactly as integers; decimals add in extended precision and the
 // result is the sum's 15-digit decimal, so money adds up to the cent as in the
@@ -785,6 +792,7 @@ void registerOracleFunctions(sqlite3* db) {
         {"ora_num", 1, 1, Guarded<fnArithmetic>, true},
         {"ora_divisor", 1, 2, Guarded<fnDivisor>, true},
         {"ora_scale", 2, 2, Guarded<fnScale>, true},
+        {"ora_decimal", 1, 1, Guarded<fnDecimal>, true},
     };
     for (const Scalar& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -29,6 +29,7 @@ T Rewriter::run() {
     concat();
     arithmetic();
     division();
+    decimalComparisons();
     nullsOrder();
     return std::move(t);
 }

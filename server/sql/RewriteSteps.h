@@ -119,6 +119,9 @@ private:
     size_t operandEnd(size_t first) const;
     // a || b || c -> ora_concat(a, b, c): a NULL operand gives the others, as in Oracle.
     void concat();
+    // Comparisons of decimal arithmetic compare the 15-digit decimals.
+    void decimalComparisons();
+    std::pair<size_t, size_t> comparisonSide(size_t op, bool left) const;
     size_t concatOperandStart(size_t last) const;
     size_t concatOperandEnd(size_t first) const;
     // Arithmetic on a text: a literal must be a number; a text column is checked row by row.

@@ -464,4 +464,68 @@ size_t Rewriter::checkOperand(size_t at, bool left) {
     return left ? 3 : 0;
 }
 
+// Bounds of the operand of a comparison operator at `op`: back and forth over
+// operands, operators and brackets at its depth, up to a keyword, comma or bracket.
+std::pair<size_t, size_t> Rewriter::comparisonSide(size_t op, bool left) const {
+    auto partOfOperand = [&](const SqlToken& k) {
+        return (k.kind != SqlToken::Word || !isKeyword(k) || k.is("NULL")) && k.kind != SqlToken::Comma &&
+               k.kind != SqlToken::Semicolon && !isComparison(k) && !k.isOp("||") && !k.isOp("=");
+    };
+    if (left) {
+        size_t s = op;
+        while (s > 0) {
+            const SqlToken& k = t[s - 1];
+            if (k.kind == SqlToken::RParen)
+                s = openOf(t, s - 1);
+            else if (k.kind == SqlToken::LParen || !partOfOperand(k))
+                break;
+            else
+                --s;
+        }
+        return {s, op};
+    }
+    size_t e = op + 1;
+    while (e < t.size()) {
+        const SqlToken& k = t[e];
+        if (k.kind == SqlToken::LParen)
+            e = closeOf(t, e) + 1;
+        else if (k.kind == SqlToken::RParen || !partOfOperand(k))
+            break;
+        else
+            ++e;
+    }
+    return {op + 1, e};
+}
+
+// A comparison of sums, differences and products of decimals compares their 15-digit
+// decimals, as the database compares its exact results: 0.1 + 0.2 = 0.3 holds. Date
+// arithmetic is left alone (a time of day needs every digit).
+void Rewriter::decimalComparisons() {
+    const Typer typer(t, schema_);
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        if (!isComparison(t[i]))
+            continue;
+        for (const bool left : {false, true}) {
+            const auto [a, e] = comparisonSide(i, left);
+            bool arithmetic = false;
+            int depth = 0;
+            for (size_t j = a; j < e; ++j) {
+                if (t[j].kind == SqlToken::LParen)
+                    ++depth;
+                else if (t[j].kind == SqlToken::RParen)
+                    --depth;
+                else if (depth == 0 && j > a && endsOperand(t[j - 1]) &&
+                         (t[j].isOp("+") || t[j].isOp("-") || t[j].isOp("*") || t[j].isOp("/")))
+                    arithmetic = true;
+            }
+            if (!arithmetic || typer.type(a, e).type == SqlType::Date)
+                continue;
+            t.insert(t.begin() + qsizetype(e), RP());
+            t.insert(t.begin() + qsizetype(a), {W("ora_decimal"), LP()});
+            if (left)
+                i += 2;
+        }
+    }
+}
+
 }  // namespace server::rewrite

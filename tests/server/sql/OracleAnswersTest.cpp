@@ -97,6 +97,10 @@ TEST_F(OracleAnswers, SumsAndArithmeticOfMoneyAreExactToTheCent) {
     EXPECT_EQ(number("select sum(0.01) from dual connect by level <= 1000"), 10.0);
     EXPECT_EQ(number("select avg(v) from (select 0.1 v from dual union all select 0.2 from dual)"), 0.15);
     expectRows({
+        // Arithmetic compared inside the statement is the decimal result too.
+        {"select count(*) from dual where 0.1 + 0.2 = 0.3 and 1.07 + 68.60 = 69.67 and 3 * 1.1 = 3.3", {"1"}},
+        {"select case when 0.3 = 0.1 + 0.2 then 'S' else 'N' end, case when 0.1 * 3 > 0.3 then 'S' else 'N' end from dual",
+         {"S|N"}},
         // A sum compared inside the statement is the decimal sum too.
         {"select case when sum(v) = 0.3 then 'S' else 'N' end from (select 0.1 v from dual union all select 0.2 from dual)",
          {"S"}},
