@@ -23,6 +23,7 @@
 #include "server/core/AppServer.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
+#include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
         } else {
             server::RegisterStandardClasses(classes);
             server::RegisterTAplicacaoServer(classes, aplicacao);
+            server::RegisterTdmVazozidizIzovezodazorServer(classes);
         }
     } catch (const Exception& e) {
         err << "appserver: " << e.Message << "\n";

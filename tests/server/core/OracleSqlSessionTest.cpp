@@ -3,6 +3,7 @@
 // session, rolled back when the session ends.
 #include <gtest/gtest.h>
 
+#include "tests/server/core/ConexaoClientFixture.h"
 #include "tests/support/StandInConnection.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -126,24 +127,7 @@ TEST(OracleSessionFactory, AnEmptyPathIsAPrivateInMemoryDatabase)
     EXPECT_EQ(y->Query(QStringLiteral("select 1 + 1 from dual")).Rows[0][0].toInt(), 2);
 }
 
-namespace {
-
-struct Client {
-    TSQLConnection Conn;
-    std::unique_ptr<TdmConexaoServerClient> SC;
-    explicit Client(quint16 port)
-    {
-        Conn.Params = testsupport::StandInParams(port);
-        Conn.Open();
-        SC = std::make_unique<TdmConexaoServerClient>(Conn.DBXConnection());
-        SC->CriadmServer();
-        QString banco, driver, base, espelhado;
-        if (!SC->ConectaBanco(true, banco, driver, base, espelhado))
-            throw Exception(SC->GetMensagemErro());
-    }
-};
-
-}  // namespace
+using servertest::Client;
 
 TEST(OracleSessionServer, ProvidersAnswerDateFieldsAndApplyChangesOnTheFile)
 {
