@@ -53,8 +53,8 @@ TEST_F(OracleSession, ColumnsAreTypedForDataPacketsAlsoWithoutRows)
         {"select COD, NOME, VALOR, DTA_DOC from MCC_DOC where 1 = 0", {"integer", "string", "float", "datetime"}},
         {"select DTA_DOC + 1 D1, trunc(DTA_DOC) D2, sysdate D3, to_date('31/01/2025', 'DD/MM/YYYY') D4 from MCC_DOC",
          {"datetime", "datetime", "datetime", "datetime"}},
-        {"select count(*) N, sum(VALOR) S, nvl(NOME, 'x') T from MCC_DOC", {"integer", "float", "string"}},
-        {"select max(DTA_DOC) M, nvl(DTA_DOC, sysdate) N, cast('' as date) C from MCC_DOC where 1 = 0", {"datetime", "datetime", "datetime"}},
+        {"select count(*) N, sum(VALOR) S, nvl(NOME, 'x') T from MCC_DOC group by NOME", {"integer", "float", "string"}},
+        {"select max(DTA_DOC) M, nvl(DTA_DOC, sysdate) N, cast('' as date) C from MCC_DOC where 1 = 0 group by DTA_DOC", {"datetime", "datetime", "datetime"}},
     };
     for (const Case& c : cases) {
         const server::SqlRows r = a.query(QString::fromLatin1(c.sql));

@@ -3,6 +3,10 @@
 // literals of the Oracle kind, filter fragments of the list builders), run through the
 // SQL layer on a database filled by the demo generator. Each statement's rows are
 // checked against a plain SQLite query over the same data, written independently.
+//
+// This is also what keeps the stand-in's schema complete: every dealership table and
+// column the client's own SQL names must exist in db/schema for these statements to
+// run, so a statement the client comes to send goes here as its builder writes it.
 #include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
