@@ -25,6 +25,7 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
 {
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
+        guard_.install(conn_.handle());
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
@@ -42,8 +43,9 @@ OracleSqlSession::~OracleSqlSession()
 
 void OracleSqlSession::fail(const QString& text)
 {
-    lastError_ = text;
-    throw EDatabaseError(text);
+    const QString refused = guard_.takeRefusal();
+    lastError_ = refused.isEmpty() ? text : refused;
+    throw EDatabaseError(lastError_);
 }
 
 QString OracleSqlSession::fieldType(SqlType type)
@@ -119,7 +121,7 @@ void OracleSqlSession::begin()
     if (inTransaction())
         fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
     try {
-        conn_.begin();
+        conn_.begin(true);  // a second writer waits for the first, within the busy timeout
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }

@@ -59,6 +59,7 @@ SqliteSqlSession::SqliteSqlSession(const QString& path)
     sqlite3_busy_timeout(db_, 10000);
     if (!path.isEmpty() && path != QLatin1String(":memory:"))
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    guard_.install(db_);
 }
 
 SqliteSqlSession::~SqliteSqlSession()
@@ -72,8 +73,9 @@ SqliteSqlSession::~SqliteSqlSession()
 
 void SqliteSqlSession::fail(const QString& text)
 {
-    lastError_ = text;
-    throw EDatabaseError(text);
+    const QString refused = guard_.takeRefusal();
+    lastError_ = refused.isEmpty() ? text : refused;
+    throw EDatabaseError(lastError_);
 }
 
 void SqliteSqlSession::simple(const char* sql)
@@ -227,7 +229,7 @@ void SqliteSqlSession::begin()
 {
     if (inTransaction())
         fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
-    simple("BEGIN");
+    simple("BEGIN IMMEDIATE");
 }
 
 void SqliteSqlSession::commit()

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/data/Exceptions.h"
+#include "server/core/ClientSqlGuard.h"
 
 struct sqlite3;
 
@@ -80,6 +81,7 @@ private:
     [[noreturn]] void fail(const QString& text);
     void simple(const char* sql);
 
+    ClientSqlGuard guard_;  // outlives the connection
     sqlite3* db_ = nullptr;
     QString lastError_;
 };
