@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/net/FrameChannel.h"
+#include "platform/net/Memory.h"
 #include "platform/net/SQLConnection.h"
 #include "platform/net/WireMessage.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -179,6 +180,9 @@ QString ErrorOf(Raw& raw)
 
 TEST(HostileClient, RefusedFramesLeaveTheServersMemoryWhereItWas)
 {
+    // As appserver runs: freed blocks stay in the process, so whatever a
+    // refused frame made the server allocate would stay resident.
+    net::KeepFreedMemory();
     Harness h;
     // Built before the first measure: the test's own data is resident on both sides.
     const QByteArray bombBeforeLogin = Frame(Deflated(NullsMessage("connect", 1u << 24)), net::FrameFlag::ZLib);
@@ -220,7 +224,7 @@ TEST(HostileClient, RefusedFramesLeaveTheServersMemoryWhereItWas)
         EXPECT_TRUE(raw.closedByServer());
     }
     h.server->waitForSessionCount(0);
-    EXPECT_LT(ResidentKb() - before, 32 * 1024) << "KB before: " << before;
+    EXPECT_LT(ResidentKb() - before, 16 * 1024) << "KB before: " << before;
 
     TSQLConnection c;
     c.Params = testsupport::StandInParams(h.server->port());
