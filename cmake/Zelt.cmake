@@ -20,6 +20,23 @@ function(_zelt_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+# Unity builds: a library compiles its sources in batches
+# of up to ZELT_UNITY_BATCH files, each batch one translation unit, so the
+# Qt and standard headers are parsed once a batch instead of once a file.
+# This is what keeps a cold build on two cores within CI's budget; turn it
+# off (-DZELT_UNITY=OFF) to chase a compiler message to its own file. Test
+# programs stay one unit a file: their table structs and fixtures share names
+# from file to file by design.
+option(ZELT_UNITY "Build libraries as unity batches" ON)
+set(ZELT_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+
+function(_zelt_unity target)
+  if(ZELT_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${ZELT_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(_zelt_pch target)
   target_precompile_headers(${target} PRIVATE
     <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
@@ -38,6 +55,7 @@ function(zelt_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${Z_DEPS})
     _zelt_pch(${target})
+    _zelt_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -1,9 +1,13 @@
 #pragma once
 // Demo data for the stand-in database: companies, dealerships with calendars, users, salespeople,
 // vehicles, parts, workshop and scheduling documents, and the commission module's rules, schemes
-// and periods. The same seed and size give the same rows, on every platform.
+// and periods. The same seed and size give the same rows, on every platform. Demo logins are
+// ADMIN/ADMIN123, U<code>/U<code>123 and G<code>/G<code>123.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+
+#include "platform/data/PasswordCipher.h"
 
 struct sqlite3;
 
@@ -14,17 +18,15 @@ struct DemoOptions {
     // Source documents to write (vehicle, parts and workshop invoices, work orders and scheduling
     // contacts together): from a few hundred to 10^6.
     int documents = 1000;
+    // The installation's password key: demo passwords are stored under the
+    // system's password transform with it, so the client can read them back.
+    QByteArray passwordKey = data::defaultPasswordKey();
 };
 
 struct DemoSummary {
     std::int64_t rows = 0;       // rows written, all tables
     std::int64_t documents = 0;  // source documents written
 };
-
-// Placeholder for the system's password transform: the stored form of a demo password.
-// TO BE REPLACED by the session layer's password transform once it exists, so that the demo users
-// can log in; until then passwords are stored under this reversible marker form.
-QString EncodeDemoPassword(const QString& plain);
 
 // Fills an empty database that already holds the schema (ApplySchema). Runs in one transaction
 // with the journal off for the bulk load; throws EDatabaseError when a row is refused.

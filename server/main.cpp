@@ -23,6 +23,7 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
+#include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
 namespace server {
 namespace {
@@ -180,6 +181,7 @@ ServerClassRegistry serverClasses(Options& o)
     } else {
         registerStandardClasses(classes);
         RegisterTAplicacaoServer(classes, o.aplicacao);
+        RegisterTdmVazozidizIzovezodazorServer(classes);
     }
     return classes;
 }

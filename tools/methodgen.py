@@ -21,6 +21,12 @@ argument.
 
     methodgen.py --side client --out DIR TABLE...   -> DIR/<Class>Client.h/.cpp
     methodgen.py --side server --out DIR TABLE...   -> DIR/<Class>Stub.h/.cpp
+
+The stub header also lists the table's accessors for a server class that keeps
+values by name: members named Set<Name> with one input argument and no result,
+and Get<Name> with no argument and a result (the prefix in either letter case),
+as X-macros ZELT_SETTERS_<Class>(X) and ZELT_GETTERS_<Class>(X), each entry
+X(member, Name, kind, server type).
 """
 import argparse
 import os
@@ -216,6 +222,7 @@ def gen_server(table, cls, members, out):
         params = ", ".join(f"{server_type(a)} {a.name}" for a in m.args)
         h.append(f"    virtual {result_type(m)} {m.name}({params});\n")
     h.append("};\n\n}  // namespace server\n")
+    h.append(accessor_macros(cls, members))
 
     c = [HEADER.format(table=os.path.basename(table)), f'#include "{os.path.basename(os.path.normpath(out))}/{name}.h"\n\n#include <QHash>\n\nnamespace server {{\n\n']
     for m in members:
@@ -271,6 +278,29 @@ def gen_server(table, cls, members, out):
     c.append("    }\n}\n\n}  // namespace server\n")
     write(os.path.join(out, name + ".h"), "".join(h))
     write(os.path.join(out, name + ".cpp"), "".join(c))
+
+
+def accessors(members, prefix):
+    """(member, name, kind) of the setters ("set") or getters ("get")."""
+    out = []
+    for m in members:
+        if len(m.name) <= 3 or m.name[:3].lower() != prefix:
+            continue
+        if prefix == "set" and len(m.args) == 1 and m.args[0].direction == "in" and m.result is None:
+            out.append((m.name, m.name[3:], m.args[0].kind))
+        elif prefix == "get" and not m.args and m.result is not None:
+            out.append((m.name, m.name[3:], m.result))
+    return out
+
+
+def accessor_macros(cls, members):
+    text = ["\n// The accessors of the table: X(member, name after the prefix, kind, server type).\n"]
+    for prefix, macro, type_of in (("set", "SETTERS", lambda k: KINDS[k][2]), ("get", "GETTERS", lambda k: KINDS[k][4])):
+        text.append(f"#define ZELT_{macro}_{cls}(X)")
+        for name, short, kind in accessors(members, prefix):
+            text.append(f" \\\n    X({name}, {short}, {kind}, {type_of(kind)})")
+        text.append("\n")
+    return "".join(text)
 
 
 def write(path, text):

@@ -76,7 +76,7 @@ struct Data {
 
     Data() {
         path = dir.filePath(QStringLiteral("bench.db"));
-        SqlConnection c;
+        server::SqlConnection c;
         c.open(path);
         c.executeScript(QString::fromUtf8(kSchema));
         c.begin();
@@ -105,13 +105,13 @@ Data& TheData() {
 }
 
 void BM_DialectLayer(benchmark::State& state) {
-    SqlConnection c;
+    server::SqlConnection c;
     c.open(TheData().path);
     qint64 rows = 0, round = 0;
     c.query(QString::fromUtf8(kOracle));  // warm the caches, untimed, as the other cases do
     for (auto _ : state) {
         // A new text every time, as the calculators build theirs: rewritten and prepared anew.
-        const QueryResult r = c.query(QString::fromUtf8(kOracle) + QStringLiteral(" /* %1 */").arg(++round));
+        const server::QueryResult r = c.query(QString::fromUtf8(kOracle) + QStringLiteral(" /* %1 */").arg(++round));
         rows = r.rows.size();
         benchmark::DoNotOptimize(r.rows.data());
     }
@@ -122,7 +122,7 @@ void RunBare(benchmark::State& state, const QByteArray& sql, bool withFunctions)
     sqlite3* db = nullptr;
     sqlite3_open_v2(TheData().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (withFunctions)
-        RegisterOracleFunctions(db);
+        server::registerOracleFunctions(db);
     qint64 rows = 0;
     sqlite3_exec(db, "select count(*) from FAT_MOVIMENTO, VEI_VEICULO", nullptr, nullptr, nullptr);  // warm the caches
     for (auto _ : state) {
@@ -158,7 +158,7 @@ void RunBare(benchmark::State& state, const QByteArray& sql, bool withFunctions)
 void BM_SqliteNative(benchmark::State& state) { RunBare(state, QByteArray(kNative), false); }
 
 void BM_RewrittenText(benchmark::State& state) {
-    SqlConnection c;
+    server::SqlConnection c;
     c.open(TheData().path);
     RunBare(state, c.rewrite(QString::fromUtf8(kOracle)).toUtf8(), true);
 }

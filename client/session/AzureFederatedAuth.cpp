@@ -325,7 +325,7 @@ QString TAzureFederatedAuth::GetAccessToken(const QString& AuthCode)
     try {
         ExecutaRequisicao(FTokenEndpoint, QStringLiteral("POST"), formulario, true,
                           QStringLiteral("application/x-www-form-urlencoded"), nullptr, resposta);
-    } catch (const EHTTPProtocolo& e) {
+    } catch (const utils::EHTTPProtocolo& e) {
         // The platform's error answer: {"error": ..., "error_description": ...}.
         const QJsonObject erro = QJsonDocument::fromJson(e.ErrorMessage.toUtf8()).object();
         QString motivo = erro.value(QStringLiteral("error")).toString();
@@ -335,7 +335,7 @@ QString TAzureFederatedAuth::GetAccessToken(const QString& AuthCode)
         throw Exception(QStringLiteral("O provedor de identidade recusou o pedido de token (HTTP %1)%2")
                             .arg(e.ErrorCode)
                             .arg(motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + textoSeguro(motivo)));
-    } catch (const EHTTPConexao& e) {
+    } catch (const utils::EHTTPConexao& e) {
         throw Exception(QStringLiteral("Não foi possível obter o token da autenticação federada. ") + e.Message);
     }
     const QJsonObject objeto = QJsonDocument::fromJson(resposta.toUtf8()).object();

@@ -14,12 +14,16 @@ class TdmConexaoServerClient;
 enum TTecnologia { tDataSnap = 0, tClientServer = 1 };
 
 // A database connection the client-server technology runs statements on.
+namespace session {
+
 class TConexaoDireta {
 public:
     virtual ~TConexaoDireta() = default;
     // Runs one statement; raises on failure.
     virtual void ExecSQL(const QString& sql, bool execDirect) = 0;
 };
+
+}  // namespace session
 
 class TSQLDataSetZelt : public TClientDataSet {
 public:
@@ -30,7 +34,7 @@ public:
     TSQLConnection* SQLConnection() const { return FSQLConnection; }
     void SetSQLConnection(TSQLConnection* c) { FSQLConnection = c; }
     // The direct connection of the client-server technology (not owned).
-    TConexaoDireta* ConexaoDireta = nullptr;
+    session::TConexaoDireta* ConexaoDireta = nullptr;
 
     // Runs CommandText once, unchanged (no translation, no parameters). Answers
     // true or raises: in tDataSnap with the server's error text when the server

@@ -19,7 +19,7 @@ TAplicacao* Aplicacao = nullptr;
 // ---------------------------------------------------------------------------
 // Defaults held as settings
 
-void TAplicacaoPadroes::Load(QSettings& settings)
+void session::TAplicacaoPadroes::Load(QSettings& settings)
 {
     settings.beginGroup(QStringLiteral("Sessao"));
     SenhadoBanco = settings.value(QStringLiteral("SenhadoBanco"), SenhadoBanco).toString();
@@ -27,9 +27,9 @@ void TAplicacaoPadroes::Load(QSettings& settings)
     settings.endGroup();
 }
 
-TAplicacaoPadroes& TAplicacaoPadroes::Atual()
+session::TAplicacaoPadroes& session::TAplicacaoPadroes::Atual()
 {
-    static TAplicacaoPadroes padroes;
+    static session::TAplicacaoPadroes padroes;
     return padroes;
 }
 
@@ -79,7 +79,7 @@ TAplicacaoServerClient& TAplicacao::Proxy() const
 // Write accessors that mirror
 
 #define ZELT_APL_DEF_WRITE_ESPELHA(T, N, M)                      \
-    void TAplicacao::Set##N(const aplicacao_tipo::T& valor)      \
+    void TAplicacao::Set##N(const session::tipo::T& valor)      \
     {                                                            \
         f##N = valor;                                            \
         if (JaLogou)                                             \
@@ -87,7 +87,7 @@ TAplicacaoServerClient& TAplicacao::Proxy() const
     }
 // The date goes up as its text: the date, and the time unless it is midnight.
 #define ZELT_APL_DEF_WRITE_ESPELHA_DATA(T, N, M)                 \
-    void TAplicacao::Set##N(const aplicacao_tipo::T& valor)      \
+    void TAplicacao::Set##N(const session::tipo::T& valor)      \
     {                                                            \
         f##N = valor;                                            \
         if (JaLogou)                                             \
@@ -278,9 +278,9 @@ void TAplicacao::AtualizaAplicacaoServer()
 // ---------------------------------------------------------------------------
 // Properties by name
 
-const QList<TPropriedadeAplicacao>& TAplicacao::Propriedades()
+const QList<session::TPropriedadeAplicacao>& TAplicacao::Propriedades()
 {
-    using P = TPropriedadeAplicacao;
+    using P = session::TPropriedadeAplicacao;
     static const QList<P> lista = {
 #define ZELT_APL_INFO(T, N, D, R, W, M) P{#N, P::Tipo::T, P::Escrita::W, #M},
         ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_INFO)
@@ -289,7 +289,7 @@ const QList<TPropriedadeAplicacao>& TAplicacao::Propriedades()
     return lista;
 }
 
-const TPropriedadeAplicacao* TAplicacao::Propriedade(const QString& nome)
+const session::TPropriedadeAplicacao* TAplicacao::Propriedade(const QString& nome)
 {
     static const QHash<QString, int> indice = [] {
         QHash<QString, int> h;

@@ -46,6 +46,8 @@ enum class TTipoMarca { ttmNone, ttmMaquinas, ttmAutomoveis, ttmCaminhoes, ttmMo
 // password and the database user. Settings with the shipped values; an
 // installation replaces them in its settings file. Never written to logs or
 // error texts.
+namespace session {
+
 struct TAplicacaoPadroes {
     QString SenhadoBanco = QStringLiteral("plovertaxim");
     QString UsuarioOracle = QStringLiteral("VKR");
@@ -57,8 +59,10 @@ struct TAplicacaoPadroes {
     static TAplicacaoPadroes& Atual();
 };
 
+}  // namespace session
+
 // The kinds of property values.
-namespace aplicacao_tipo {
+namespace session::tipo {
 using Texto = QString;
 using Inteiro = int;
 using Logico = bool;
@@ -68,10 +72,12 @@ using ListaTexto = QStringList;
 using UsuarioFederado = TUsuarioAutenticacaoFederada;
 using PerguntaWeb = TMensagemWebPergunta*;
 using ConfirmacaoWeb = TMensagemWebConfirmacao*;
-}  // namespace aplicacao_tipo
+}  // namespace session::tipo
 
 // A property as the table describes it, for code that walks the properties by
 // name (the server's mirror, tests).
+namespace session {
+
 struct TPropriedadeAplicacao {
     enum class Tipo { Texto, Inteiro, Logico, Real, DataHora, ListaTexto, UsuarioFederado, PerguntaWeb, ConfirmacaoWeb };
     enum class Escrita { ESPELHA, ESPELHA_DATA, ESPECIAL, GRAVA, CAMPO, LEITURA };
@@ -81,6 +87,8 @@ struct TPropriedadeAplicacao {
     const char* Membro;  // the proxy member a mirroring write calls; empty otherwise
     bool Espelha() const { return Acesso == Escrita::ESPELHA || Acesso == Escrita::ESPELHA_DATA || Acesso == Escrita::ESPECIAL; }
 };
+
+}  // namespace session
 
 class TAplicacao : public QObject {
 public:
@@ -100,15 +108,15 @@ public:
 
     // The properties: `Nome()` reads, `SetNome(v)` writes.
 #define ZELT_APL_DECL_READ_CAMPO(T, N) \
-    aplicacao_tipo::T N() const { return f##N; }
-#define ZELT_APL_DECL_READ_CALCULA(T, N) aplicacao_tipo::T N() const;
-#define ZELT_APL_DECL_WRITE_ESPELHA(T, N) void Set##N(const aplicacao_tipo::T& valor);
-#define ZELT_APL_DECL_WRITE_ESPELHA_DATA(T, N) void Set##N(const aplicacao_tipo::T& valor);
-#define ZELT_APL_DECL_WRITE_ESPECIAL(T, N) void Set##N(const aplicacao_tipo::T& valor);
+    session::tipo::T N() const { return f##N; }
+#define ZELT_APL_DECL_READ_CALCULA(T, N) session::tipo::T N() const;
+#define ZELT_APL_DECL_WRITE_ESPELHA(T, N) void Set##N(const session::tipo::T& valor);
+#define ZELT_APL_DECL_WRITE_ESPELHA_DATA(T, N) void Set##N(const session::tipo::T& valor);
+#define ZELT_APL_DECL_WRITE_ESPECIAL(T, N) void Set##N(const session::tipo::T& valor);
 #define ZELT_APL_DECL_WRITE_GRAVA(T, N) \
-    void Set##N(const aplicacao_tipo::T& valor) { f##N = valor; }
+    void Set##N(const session::tipo::T& valor) { f##N = valor; }
 #define ZELT_APL_DECL_WRITE_CAMPO(T, N) \
-    void Set##N(const aplicacao_tipo::T& valor) { f##N = valor; }
+    void Set##N(const session::tipo::T& valor) { f##N = valor; }
 #define ZELT_APL_DECL_WRITE_LEITURA(T, N)
 #define ZELT_APL_DECL(T, N, D, R, W, M) ZELT_APL_DECL_READ_##R(T, N) ZELT_APL_DECL_WRITE_##W(T, N)
     ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_DECL)
@@ -126,8 +134,8 @@ public:
     void AtualizaAplicacaoServer();
 
     // The properties by name, in declaration order.
-    static const QList<TPropriedadeAplicacao>& Propriedades();
-    static const TPropriedadeAplicacao* Propriedade(const QString& nome);
+    static const QList<session::TPropriedadeAplicacao>& Propriedades();
+    static const session::TPropriedadeAplicacao* Propriedade(const QString& nome);
 
     // Parameter questions. The project checks and the "PGER" parameters answer
     // from the process-wide parameter cache while the answer is younger than
@@ -193,7 +201,7 @@ private:
     TAplicacaoServerClient& Proxy() const;
     void TrocaIcone() const;
 
-#define ZELT_APL_FIELD(T, N, D, R, W, M) aplicacao_tipo::T f##N = D;
+#define ZELT_APL_FIELD(T, N, D, R, W, M) session::tipo::T f##N = D;
     ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_FIELD)
 #undef ZELT_APL_FIELD
 
@@ -214,14 +222,18 @@ private:
 bool ExisteNaLista(const QStringList& lista, const QString& texto);
 
 // The machine's memory status, in bytes (load in percent).
+namespace session {
+
 struct TStatusMemoria {
     int Carga = 0;
     qint64 FisicaTotal = 0, FisicaLivre = 0, PaginacaoTotal = 0, PaginacaoLivre = 0, VirtualTotal = 0, VirtualLivre = 0;
 };
 // The report's seven lines, separated by line feeds.
-QString RelatorioMemoria(const TStatusMemoria& s);
+QString relatorioMemoria(const TStatusMemoria& s);
 // Reads the status of this machine (Linux: /proc/meminfo and the process's own size).
-TStatusMemoria LeStatusMemoria();
+TStatusMemoria leStatusMemoria();
+
+}  // namespace session
 
 // The session of the process.
 extern TAplicacao* Aplicacao;

@@ -21,6 +21,20 @@
 
 namespace {
 
+constexpr double kMsPorDia = 86400000.0;
+constexpr qint64 kMinutosPorHora = 60;
+constexpr double kMinutosPorDia = 1440.0;
+
+// A cached answer is used for 15 minutes after it was stored; a parameter changed
+// meanwhile on another station is seen after that.
+constexpr qint64 kValidadeCacheMs = 900000;
+// A new entry is dated this far back (20 days), so its first use always asks.
+constexpr TDateTime kIdadeEntradaNova = 480.0 / 24.0;
+
+// Percentages of the price policies are stored with decimals; anything within this
+// of zero counts as no percentage.
+constexpr double kToleranciaPercentual = 0.00001;
+
 // One cached answer: "T" / "F" or a text, with the time it was stored.
 class TDataStore {
 public:
@@ -34,12 +48,12 @@ public:
     bool GetDataAsBoolean() const { return FData == QStringLiteral("T"); }
     QString GetDataAsString() const { return FData; }
     TDateTime LastChange() const { return FLastChange; }
-    // Used while the clock is not past the last change plus 900 seconds.
-    bool Fresco() const { return std::llround((Now() - FLastChange) * 86400000.0) <= 900000; }
+    // Used while the clock is not past the last change plus the validity.
+    bool Fresco() const { return std::llround((Now() - FLastChange) * kMsPorDia) <= kValidadeCacheMs; }
 
 private:
     QString FData;
-    TDateTime FLastChange = Now() - 480.0 / 24.0;  // a new entry is always out of date
+    TDateTime FLastChange = Now() - kIdadeEntradaNova;  // a new entry is always out of date
 };
 
 // Group ("PGER" or a project code) -> key -> answer. Keys compare exactly.
@@ -114,7 +128,7 @@ bool ItemDaLista(const QString& coluna, const QString& valor, const QString& sep
 
 bool Fora(double v)
 {
-    return v > 0.00001 || v < -0.00001;
+    return v > kToleranciaPercentual || v < -kToleranciaPercentual;
 }
 
 }  // namespace
@@ -319,7 +333,8 @@ void TAplicacao::VerificaPolitica()
             SetPolitica_Atual(0);
     }
     if (!Politica_Unica().trimmed().isEmpty() &&
-        (Politica_1() > 0.00001 || Politica_2() > 0.00001 || Politica_3() > 0.00001 || Politica_4() > 0.00001)) {
+        (Politica_1() > kToleranciaPercentual || Politica_2() > kToleranciaPercentual ||
+         Politica_3() > kToleranciaPercentual || Politica_4() > kToleranciaPercentual)) {
         SetPolitica_Atual(StrToInt(Politica_Unica()));
         SetUsa_Politica_Preco(true);
     }
@@ -361,7 +376,7 @@ bool TAplicacao::VerificaFordSEIS()
 
 void TAplicacao::RegistraVerificacoes()
 {
-    TVerificacoesSessao& v = VerificacoesSessao();
+    session::TVerificacoesSessao& v = session::verificacoesSessao();
     v.VerificaPolitica = [this] { VerificaPolitica(); };
     v.VerificaParametrosVeiculos = [this] { VerificaParametrosVeiculos(); };
     v.VerificaUsaPPSoJSON = [this] { VerificaUsaPPSoJSON(); };
@@ -374,7 +389,7 @@ void TAplicacao::RemoveVerificacoes()
 {
     if (!fRegistrouVerificacoes)
         return;
-    TVerificacoesSessao& v = VerificacoesSessao();
+    session::TVerificacoesSessao& v = session::verificacoesSessao();
     v.VerificaPolitica = nullptr;
     v.VerificaParametrosVeiculos = nullptr;
     v.VerificaUsaPPSoJSON = nullptr;
@@ -404,8 +419,8 @@ TDateTime TAplicacao::DataHora(bool DataBanco, bool FusoHorario)
                                    : aberto.Campo().AsDateTime();
     TDateTime valor = servidor;
     if (FusoHorario) {
-        const qint64 minutos = qint64(QtdHorasDifServidor()) * 60;
-        valor += double(minutos) / 1440.0;
+        const qint64 minutos = qint64(QtdHorasDifServidor()) * kMinutosPorHora;
+        valor += double(minutos) / kMinutosPorDia;
     }
     if (!DataBanco) {
         // The time of day, and the days the shift crossed, on the processing date.
@@ -482,20 +497,27 @@ void TAplicacao::VerificaDataEncerramento()
 
 namespace {
 
-// Whole average months (30.4375 days) between two moments.
+// The average month of the Gregorian calendar's leap cycle.
+constexpr double kDiasMesMedio = 30.4375;
+// A series vehicle has three revisions, each with a window of 15 months after
+// the one before.
+constexpr int kRevisoesSerie = 3;
+constexpr int kMesesJanelaRevisao = 15;
+
+// Whole average months between two moments.
 qint64 MesesEntre(TDateTime a, TDateTime b)
 {
-    const qint64 ms = std::llround(std::fabs(double(a) - double(b)) * 86400000.0);
-    return ms / std::llround(30.4375 * 86400000.0);
+    const qint64 ms = std::llround(std::fabs(double(a) - double(b)) * kMsPorDia);
+    return ms / std::llround(kDiasMesMedio * kMsPorDia);
 }
 
 // The first and last month of a revision's window; false for no revision.
 bool Janela(int pPeriodo, int& de, int& ate)
 {
-    if (pPeriodo < 1 || pPeriodo > 3)
+    if (pPeriodo < 1 || pPeriodo > kRevisoesSerie)
         return false;
-    de = (pPeriodo - 1) * 15;
-    ate = pPeriodo * 15;
+    de = (pPeriodo - 1) * kMesesJanelaRevisao;
+    ate = pPeriodo * kMesesJanelaRevisao;
     return true;
 }
 
@@ -610,7 +632,7 @@ QString TAplicacao::VerificaDiretorioWeb()
     return sub;
 }
 
-QString RelatorioMemoria(const TStatusMemoria& s)
+QString session::relatorioMemoria(const session::TStatusMemoria& s)
 {
     auto bytes = [](qint64 v) { return FormatFloat(QStringLiteral("#,##0"), double(v)) + QStringLiteral(" bytes"); };
     return QStringLiteral("Current memory load: ") + QString::number(s.Carga) + QStringLiteral("%\n") +
@@ -622,9 +644,18 @@ QString RelatorioMemoria(const TStatusMemoria& s)
            QStringLiteral("Total available virtual memory: ") + bytes(s.VirtualLivre);
 }
 
-TStatusMemoria LeStatusMemoria()
+namespace {
+
+constexpr qint64 kBytesPorKb = 1024;
+// The memory report's "total virtual memory": the user address space of a 64-bit
+// process (128 TiB).
+constexpr qint64 kEspacoEnderecamentoBytes = qint64(128) << 40;
+
+}  // namespace
+
+session::TStatusMemoria session::leStatusMemoria()
 {
-    TStatusMemoria s;
+    session::TStatusMemoria s;
     QFile f(QStringLiteral("/proc/meminfo"));
     qint64 total = 0, livre = 0, swap = 0, swapLivre = 0;
     if (f.open(QIODevice::ReadOnly)) {
@@ -632,7 +663,7 @@ TStatusMemoria LeStatusMemoria()
             const QList<QByteArray> partes = linha.simplified().split(' ');
             if (partes.size() < 2)
                 continue;
-            const qint64 kb = partes[1].toLongLong() * 1024;
+            const qint64 kb = partes[1].toLongLong() * kBytesPorKb;
             if (partes[0] == "MemTotal:") total = kb;
             else if (partes[0] == "MemAvailable:") livre = kb;
             else if (partes[0] == "SwapTotal:") swap = kb;
@@ -644,16 +675,15 @@ TStatusMemoria LeStatusMemoria()
     s.PaginacaoTotal = total + swap;
     s.PaginacaoLivre = livre + swapLivre;
     s.Carga = total > 0 ? int((total - livre) * 100 / total) : 0;
-    // The address space a 64-bit process may use (128 TiB) and what this one has left.
-    s.VirtualTotal = qint64(128) << 40;
-    s.VirtualLivre = s.VirtualTotal - os::UsedMemoryKb() * 1024;
+    s.VirtualTotal = kEspacoEnderecamentoBytes;
+    s.VirtualLivre = s.VirtualTotal - os::UsedMemoryKb() * kBytesPorKb;
     return s;
 }
 
 void TAplicacao::AtualizaMemoriaUsada(bool)
 {
-    const TStatusMemoria s = LeStatusMemoria();
-    SetStrMensagem(RelatorioMemoria(s));
+    const session::TStatusMemoria s = session::leStatusMemoria();
+    SetStrMensagem(session::relatorioMemoria(s));
     if (NomeArquivoLog().isEmpty()) {
         const QString pasta = os::exeDir();
         SetNomeArquivoLog(pasta + (pasta.endsWith(QLatin1Char('\\')) || pasta.endsWith(QLatin1Char('/'))

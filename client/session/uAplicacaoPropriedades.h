@@ -35,10 +35,10 @@
     X(Texto,           Porta,                                   QString(),                                                    CAMPO,   ESPELHA,      SetPorta) \
     X(Texto,           IP,                                      QString(),                                                    CAMPO,   ESPELHA,      SetIP) \
     X(Texto,           DirAtualizacao,                          QString(),                                                    CAMPO,   ESPELHA,      SetDirAtualizacao) \
-    X(Texto,           SenhadoBanco,                            TAplicacaoPadroes::Atual().SenhadoBanco,                      CAMPO,   ESPELHA,      SetSenhadoBanco) \
+    X(Texto,           SenhadoBanco,                            session::TAplicacaoPadroes::Atual().SenhadoBanco,                      CAMPO,   ESPELHA,      SetSenhadoBanco) \
     X(Texto,           DriverBanco,                             QString(),                                                    CAMPO,   ESPELHA,      SetDriverBanco) \
     X(Texto,           Redirecionador,                          QStringLiteral("N"),                                          CAMPO,   ESPELHA,      SetRedirecionador) \
-    X(Texto,           UsuarioOracle,                           TAplicacaoPadroes::Atual().UsuarioOracle,                     CAMPO,   ESPELHA,      SetUsuarioOracle) \
+    X(Texto,           UsuarioOracle,                           session::TAplicacaoPadroes::Atual().UsuarioOracle,                     CAMPO,   ESPELHA,      SetUsuarioOracle) \
     X(Inteiro,         TempoLock,                               -1,                                                           CAMPO,   GRAVA, ) \
     X(Logico,          MonitorSQLNaAbertura,                    false,                                                        CAMPO,   ESPELHA,      SetMonitorSQLNaAbertura) \
     X(Logico,          UsuarioPadraoFirebird,                   false,                                                        CAMPO,   ESPELHA,      SetUsuarioPadraoFirebird) \

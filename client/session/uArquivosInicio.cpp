@@ -77,7 +77,7 @@ QString PrimeiraLinha(const QString& caminho)
 
 }  // namespace
 
-void ReportaErroInicio(TAplicacao& apl, const QString& texto)
+void session::reportaErroInicio(TAplicacao& apl, const QString& texto)
 {
     if (apl.OcultoEIS()) {
         GravaLog(QStringLiteral("logeis.txt"), DateTimeToStr(Now()) + QStringLiteral(" - ") + texto);
@@ -94,21 +94,21 @@ bool AbriArqIni(TAplicacao& apl)
             apl.SetLocalServidor(PrimeiraLinha(existente));
             return true;
         } catch (const Exception& e) {
-            ReportaErroInicio(apl, e.Message);
+            session::reportaErroInicio(apl, e.Message);
             return false;
         }
     }
     const QString caminho = os::exeDir() + QStringLiteral("/tarvek.ini");
     std::unique_ptr<TfrmLocalServidor> frm(ui::CreateForm<TfrmLocalServidor>());
     if (frm->ShowModal() != mrOk) {
-        ReportaErroInicio(apl, kErro2001.arg(caminho));
+        session::reportaErroInicio(apl, kErro2001.arg(caminho));
         return false;
     }
     const QString pasta = frm->edtLocalServidor->text();
     apl.SetLocalServidor(pasta);
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(ToWin1252(pasta + QStringLiteral("\r\n"))) < 0 || !f.commit()) {
-        ReportaErroInicio(apl, kErro2001.arg(caminho));
+        session::reportaErroInicio(apl, kErro2001.arg(caminho));
         return false;
     }
     return true;
@@ -203,14 +203,14 @@ bool AbriArqDat(TAplicacao& apl)
             }
             resultado = true;
         } catch (const EConvertError& e) {
-            ReportaErroInicio(apl, QStringLiteral("Arquivo [%1], linha %2: %3").arg(texto).arg(numero).arg(e.Message));
+            session::reportaErroInicio(apl, QStringLiteral("Arquivo [%1], linha %2: %3").arg(texto).arg(numero).arg(e.Message));
         } catch (const Exception&) {
-            ReportaErroInicio(apl, kErro2001.arg(texto));
+            session::reportaErroInicio(apl, kErro2001.arg(texto));
         }
         if (apl.Porta().isEmpty())
             apl.SetPorta(QStringLiteral("211"));
     } else {
-        ReportaErroInicio(apl, kErro2001.arg(texto));
+        session::reportaErroInicio(apl, kErro2001.arg(texto));
     }
 
     if (!apl.DirAtualizacao().isEmpty()) {
@@ -220,7 +220,7 @@ bool AbriArqDat(TAplicacao& apl)
                 apl.SetSenhadoBanco(DecifraTexto(PrimeiraLinha(senha)));
             } catch (const Exception&) {
                 // The password itself must not reach the message.
-                ReportaErroInicio(apl, QStringLiteral("Arquivo [senhabd.dat] inválido; a senha do banco não foi lida."));
+                session::reportaErroInicio(apl, QStringLiteral("Arquivo [senhabd.dat] inválido; a senha do banco não foi lida."));
                 resultado = false;
             }
         }

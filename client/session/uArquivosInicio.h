@@ -31,4 +31,6 @@ void LeLinhaConexao(TAplicacao& apl, const QString& linha);
 
 // Reports a numbered error: an error box, or, for the hidden session
 // (`OcultoEIS`), a dated line appended to "logeis.txt".
-void ReportaErroInicio(TAplicacao& apl, const QString& texto);
+namespace session {
+void reportaErroInicio(TAplicacao& apl, const QString& texto);
+}  // namespace session

@@ -81,9 +81,9 @@ bool PeriodoProcessamentoInvalido(TAplicacao& apl, TdmConexao& dm, int horas, TD
 
 }  // namespace
 
-TVerificacoesSessao& VerificacoesSessao()
+session::TVerificacoesSessao& session::verificacoesSessao()
 {
-    static TVerificacoesSessao v;
+    static session::TVerificacoesSessao v;
     return v;
 }
 
@@ -99,8 +99,8 @@ bool VersaoOk()
 
 bool VersaoBDValida()
 {
-    if (VerificacoesSessao().BuscaParametrosAutenticacaoFederada)
-        VerificacoesSessao().BuscaParametrosAutenticacaoFederada();
+    if (session::verificacoesSessao().BuscaParametrosAutenticacaoFederada)
+        session::verificacoesSessao().BuscaParametrosAutenticacaoFederada();
     return true;
 }
 
@@ -207,8 +207,8 @@ bool BuscaDadosRevendaWeb(TAplicacao& apl, TdmConexao& dm, bool bLcExibeMsg, boo
     };
 
     const auto empresas = Consulta(dm, QStringLiteral("select EMPRESA from GER_EMPRESA order by EMPRESA"));
-    if (VerificacoesSessao().VerificaDataEncerramento)
-        VerificacoesSessao().VerificaDataEncerramento();
+    if (session::verificacoesSessao().VerificaDataEncerramento)
+        session::verificacoesSessao().VerificaDataEncerramento();
     if (empresas->IsEmpty())
         return Mensagem(QStringLiteral("[Erro 2005] Nenhuma empresa cadastrada."));
     if (!empresas->Locate(QStringLiteral("EMPRESA"), apl.Empresa()))
@@ -273,7 +273,7 @@ bool BuscaDadosRevendaWeb(TAplicacao& apl, TdmConexao& dm, bool bLcExibeMsg, boo
     apl.SetURLZeltDMS(!apl.URLAzure().trimmed().isEmpty() ? apl.URLAzure() : T("URL_ZELT_DMS"));
     apl.SetAPIZeltDMS(QString(apl.URLZeltDMS()).replace(QStringLiteral("ZeltDMSPrincipal"), QStringLiteral("ZeltDMS")));
     apl.SetDownloadDocCnpjRevenda(T("DOWNLOAD_DOC_CNPJ_REVENDA") == QStringLiteral("S"));
-    const TVerificacoesSessao& v = VerificacoesSessao();
+    const session::TVerificacoesSessao& v = session::verificacoesSessao();
     if (v.VerificaPolitica)
         v.VerificaPolitica();
     if (v.VerificaParametrosVeiculos)

@@ -17,6 +17,8 @@ class TdmConexao;
 // Checks of other parts of the session that the dealership look-up runs after
 // filling the session (closing date, policies, vehicle parameters, PPS as JSON,
 // Ford SEIS). Empty ones are skipped; the units that own them fill them.
+namespace session {
+
 struct TVerificacoesSessao {
     std::function<void()> VerificaDataEncerramento;
     std::function<void()> VerificaPolitica;
@@ -25,7 +27,9 @@ struct TVerificacoesSessao {
     std::function<bool()> VerificaFordSEIS;
     std::function<void()> BuscaParametrosAutenticacaoFederada;
 };
-TVerificacoesSessao& VerificacoesSessao();
+TVerificacoesSessao& verificacoesSessao();
+
+}  // namespace session
 
 bool VersaoOk();
 bool VersaoBDValida();

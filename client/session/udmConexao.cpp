@@ -1,5 +1,7 @@
 #include "client/session/udmConexao.h"
 
+#include "platform/data/SqlIdentifier.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -28,11 +30,41 @@ namespace {
 
 const QString kServidorConexao = QStringLiteral("TdmConexaoServer");
 
+// The keep-alive to the application server: once a minute the session tells the
+// server it is still there, so the server does not drop an idle client.
+constexpr int kIntervaloAtividadeMs = 60000;
+// The memory check runs every two and a half minutes and trims the heap when the
+// process uses more than this (kB).
+constexpr int kIntervaloMemoriaMs = 150000;
+constexpr qint64 kLimiteMemoriaKb = 120000;
+
+// Connection parameters of the DataSnap driver, by parameter set. A redirect
+// service tried first (R1) must answer fast, so the next one can be tried; the
+// chosen server (S) gets longer; the direct connection and the walk back to the
+// redirect service after an inactive server (D, R2) get a minute.
+constexpr int kBufferKb = 32;
+constexpr int kTempoComunicacaoRedirecionadorMs = 5000;
+constexpr int kTempoConexaoLongoMs = 60000;
+constexpr int kTempoConexaoRedirecionadorMs = 5000;
+constexpr int kTempoConexaoServidorMs = 20000;
+
+// What the redirect walk waits before asking the service again (an inactive
+// server listed first, or every listed server refused), and how many times it asks.
+constexpr int kEsperaNovaBuscaMs = 10000;
+constexpr int kMaxNovasBuscas = 3;
+
+// The computer and user names go to the server as connection parameters, cut to
+// the length the platform's name buffers hold.
+constexpr int kTamanhoMaxNome = 128;
+
+// A key value that reads as a date-time is passed as one only past the first
+// days of the calendar: small whole numbers (a sequence, a code) also read as dates.
+constexpr TDateTime kMenorDataChave = 10;
+
 // Table and column names taken from data go into SQL only as plain identifiers.
 void CheckIdentifier(const QString& nome)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!re.match(nome).hasMatch())
+    if (!data::isSqlIdentifier(nome))
         throw EDatabaseError(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\".").arg(nome));
 }
 
@@ -85,8 +117,8 @@ TdmConexao::TdmConexao(TAplicacao* apl)
     cdsServidores.AddIndex(QStringLiteral("IDX_MEMORIA"), QStringLiteral("STATUS;MEM_USAGE;MEM_PROGRAM"));
     cdsServidores.SetIndexName(QStringLiteral("IDX_MEMORIA"));
 
-    tmrDatasnap.setInterval(60000);
-    tmrMemoria.setInterval(150000);
+    tmrDatasnap.setInterval(kIntervaloAtividadeMs);
+    tmrMemoria.setInterval(kIntervaloMemoriaMs);
     // A timer's failure must not leave through the event loop: a keep-alive to a
     // connection that is gone is answered by the next real call, which raises.
     QObject::connect(&tmrDatasnap, &QTimer::timeout, [this] {
@@ -149,15 +181,15 @@ QStringList TdmConexao::Parametros(char conjunto, const QString& host, const QSt
     p << QStringLiteral("DriverName=DataSnap") << QStringLiteral("HostName=") + host << QStringLiteral("Port=") + porta
       << QStringLiteral("CommunicationProtocol=tcp/ip") << QStringLiteral("Filters=") + net::FiltersParam();
     if (conjunto != '3')
-        p << QStringLiteral("BufferKBSize=32");
+        p << QStringLiteral("BufferKBSize=%1").arg(kBufferKb);
     if (conjunto == '1')
-        p << QStringLiteral("CommunicationTimeout=5000");
+        p << QStringLiteral("CommunicationTimeout=%1").arg(kTempoComunicacaoRedirecionadorMs);
     if (direto || conjunto == '2')
-        p << QStringLiteral("ConnectTimeout=60000");
+        p << QStringLiteral("ConnectTimeout=%1").arg(kTempoConexaoLongoMs);
     else if (conjunto == '1')
-        p << QStringLiteral("ConnectTimeout=5000");
+        p << QStringLiteral("ConnectTimeout=%1").arg(kTempoConexaoRedirecionadorMs);
     else if (conjunto == 'S')
-        p << QStringLiteral("ConnectTimeout=20000");
+        p << QStringLiteral("ConnectTimeout=%1").arg(kTempoConexaoServidorMs);
     if ((direto && !redirecionador) || conjunto == 'S')
         p << QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser
           << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
@@ -189,8 +221,8 @@ void TdmConexao::AtribuiConexao()
     SQLConnection.LoadParamsOnConnect = false;
     apl.SetBancoDados(apl.BancoDados().trimmed());
     if (apl.BancoDados() == QStringLiteral("DATASNAP")) {
-        sPvComputerName = os::ComputerName().left(128);
-        sPvUserName = os::UserName().left(128);
+        sPvComputerName = os::ComputerName().left(kTamanhoMaxNome);
+        sPvUserName = os::UserName().left(kTamanhoMaxNome);
         if (sPvUserName.isEmpty())
             sPvUserName = QStringLiteral("Usuário desconhecido");
         try {
@@ -296,10 +328,10 @@ void TdmConexao::ConectaRedirecionador()
     while (!cdsServidores.Eof()) {
         if (cdsServidores.FieldByName(QStringLiteral("STATUS")).AsString() == QStringLiteral("I")) {
             // The best server left is inactive: wait and ask the service again.
-            if (buscas > 2)
+            if (buscas >= kMaxNovasBuscas)
                 Abort();
             ++buscas;
-            os::Sleep(10000);
+            os::Sleep(kEsperaNovaBuscaMs);
             RebuscaServidores('2');
             continue;
         }
@@ -314,9 +346,9 @@ void TdmConexao::ConectaRedirecionador()
         } catch (const Exception&) {
             cdsServidores.Next();
             if (cdsServidores.Eof()) {
-                os::Sleep(10000);
+                os::Sleep(kEsperaNovaBuscaMs);
                 RebuscaServidores('3');
-                if (buscas > 2)
+                if (buscas >= kMaxNovasBuscas)
                     Abort();
                 ++buscas;
             }
@@ -639,7 +671,7 @@ void TdmConexao::GravaBanco(const QString& pJson, TClientDataSet& pDataset)
             const TField& f = linhas->Fields(camposChave[n]);
             TParam& p = pDataset.Params.ParamByName(f.FieldName);
             TDateTime data = 0;
-            if (TryStrToDateTime(f.AsString(), data) && data > 10)
+            if (TryStrToDateTime(f.AsString(), data) && data > kMenorDataChave)
                 p.SetAsDateTime(data);
             else
                 p.Value = f.AsVariant();
@@ -868,7 +900,7 @@ void TdmConexao::tmrDatasnapTimer()
 void TdmConexao::tmrMemoriaTimer()
 {
     tmrMemoria.stop();
-    if (MemoriaUsada() > 120000)
+    if (MemoriaUsada() > kLimiteMemoriaKb)
         LiberaMemoria();
     tmrMemoria.start();
 }

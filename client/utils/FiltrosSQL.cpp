@@ -1,6 +1,7 @@
 #include "client/utils/FiltrosSQL.h"
 
 #include "client/utils/uFuncoes.h"
+#include "client/utils/uDatas.h"
 #include "client/utils/uQVUtils.h"
 #include "platform/data/Formats.h"
 
@@ -8,15 +9,6 @@
 #include <QStringList>
 
 namespace {
-
-// A date typed in the session's date format; EConvertError when it is not one.
-TDateTime LeData(const QString& texto)
-{
-    TDateTime d = 0;
-    if (!TryStrToDate(texto, d))
-        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(texto));
-    return d;
-}
 
 // A number as SQL writes it: optional sign, digits, optional decimal point and digits.
 bool EhNumeroSQL(const QString& valor)
@@ -283,7 +275,7 @@ QString MontaValorSQL(const QString& PValor, const QString& PTipo, const QString
         v.remove(u'\'');
         return u'\'' + v + QStringLiteral("',");
     }
-    if (tipo == u'D') return DataPSql(PBancoDados, LeData(PValor)) + u',';
+    if (tipo == u'D') return DataPSql(PBancoDados, utils::LeData(PValor)) + u',';
     if (tipo == u'F') {
         QString v = PValor;
         v.remove(u'.');

@@ -1,5 +1,6 @@
 #include "client/utils/Listas.h"
 
+#include "client/utils/uDatas.h"
 #include "client/utils/uQVUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Formats.h"
@@ -7,15 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-// A date typed in the session's date format; EConvertError when it is not one.
-TDateTime LeData(const QString& texto)
-{
-    TDateTime d = 0;
-    if (!TryStrToDate(texto, d))
-        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(texto));
-    return d;
-}
 
 [[noreturn]] void ErroIndice(int i)
 {
@@ -144,9 +136,9 @@ void TStringLista::CarregaDatasGrupo(const QString& PData1, const QString& PData
 {
     clear();
     if (PPeriodo == u"Diario") {
-        const TDateTime inicio = LeData(PData1);
-        const TDateTime fim = LeData(PData2);
-        const TDateTime outro = LeData(PData3);
+        const TDateTime inicio = utils::LeData(PData1);
+        const TDateTime fim = utils::LeData(PData2);
+        const TDateTime outro = utils::LeData(PData3);
         for (int d = 0; inicio + d <= fim; ++d)
             append(DateToStr(inicio + d) + QStringLiteral("- ") + DateToStr(outro + d));
         return;

@@ -11,6 +11,8 @@
 #include "platform/data/Exceptions.h"
 #include <QString>
 
+namespace utils {
+
 // A statement the SQL Server rewrite cannot turn into a valid statement (an aggregate
 // over a sub-select that names no column of the outer query, a sub-select with more
 // tables than the alias table holds, a join that finds no place to go). Raised instead
@@ -19,6 +21,8 @@ class ETraducaoSQL : public Exception {
 public:
     using Exception::Exception;
 };
+
+}  // namespace utils
 
 // The statement for the database kind: the price columns of the stock item are
 // replaced on every kind; "SQLSERVER" (any letter case) also gets the SQL Server
@@ -31,7 +35,7 @@ QString TraduzSQL(const QString& PSQL, const QString& PBancoDados, int PRevenda,
 QString TraduzSQLSelRegistro(const QString& PSQL, const QString& PBancoDados, int PRevenda,
                              bool PForca = false);
 
-// Step one of the translation: the four price columns of PEC_ITEM_ESTOQUE become a
+// The part of the translation every database kind gets: the four price columns of PEC_ITEM_ESTOQUE become a
 // look-up in the dealership's price table, falling back to the item's own column.
 QString TrocaColunaPreco(const QString& PSQL, int PRevenda, bool PForca = false);
 

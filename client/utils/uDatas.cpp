@@ -85,3 +85,13 @@ qint64 MediaMensal(double quantidade, TDateTime data1, TDateTime data2)
         throw EMathError(QStringLiteral("Quantidade fora do intervalo para a média mensal: %1").arg(quantidade));
     return std::llrint(media);  // the default rounding mode: halves to even
 }
+
+namespace utils {
+TDateTime LeData(const QString& texto)
+{
+    TDateTime d = 0;
+    if (!TryStrToDate(texto, d))
+        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(texto));
+    return d;
+}
+}  // namespace utils

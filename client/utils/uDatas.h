@@ -29,3 +29,9 @@ QString DiaSemanaExtenso(int idioma, TDateTime data);
 // date of 0 or less counts no days), rounded to the nearest whole number with
 // halves to even. A quantity of 0 or less gives 0.
 qint64 MediaMensal(double quantidade, TDateTime data1, TDateTime data2);
+
+namespace utils {
+// A date typed in the session's date format; EConvertError naming the text when
+// it is not one (the list and filter builders take dates as text).
+TDateTime LeData(const QString& texto);
+}  // namespace utils

@@ -99,7 +99,7 @@ QString DecifraTexto(const QString& texto)
     return valor;
 }
 
-QString CifraTexto(const QString& valor)
+QString utils::cifraTexto(const QString& valor)
 {
     if (valor.size() > kTamanhoChave)
         throw EConvertError(QStringLiteral("A senha do banco de dados tem mais de %1 caracteres.").arg(kTamanhoChave));

@@ -23,4 +23,6 @@ QString DecifraTexto(const QString& texto);
 // The scrambled line of a value, as DecifraTexto reads it back: for tests and for
 // writing "senhabd.dat". The value holds at most 40 printable ASCII characters
 // without blanks; anything else raises EConvertError.
-QString CifraTexto(const QString& valor);
+namespace utils {
+QString cifraTexto(const QString& valor);
+}  // namespace utils

@@ -2,7 +2,9 @@
 
 #include "platform/data/Exceptions.h"
 
-using namespace json_objeto;
+using utils::json::membroCaracter;
+using utils::json::membroObjeto;
+using utils::json::membroTexto;
 
 namespace {
 
@@ -20,10 +22,10 @@ std::unique_ptr<TDlgBotao> botao(const QString& texto, QChar icone, QChar posica
 TJson TDlgBotao::ToJson(TContextoJson* ctx, bool) const
 {
     TJson j = TJson::object();
-    Caracter(j, "IdentificadorIcone", IdentificadorIcone);
-    Caracter(j, "PosicaoDoIcone", PosicaoDoIcone);
-    Texto(j, "TextoDoBotao", TextoDoBotao);
-    Objeto(j, "Valor", Valor, ctx);
+    membroCaracter(j, "IdentificadorIcone", IdentificadorIcone);
+    membroCaracter(j, "PosicaoDoIcone", PosicaoDoIcone);
+    membroTexto(j, "TextoDoBotao", TextoDoBotao);
+    membroObjeto(j, "Valor", Valor, ctx);
     return j;
 }
 
@@ -47,27 +49,27 @@ void TDlgMensagem::LimparBotoes() { ListaDeBotoes.clear(); }
 TJson TDlgMensagem::ToJson(TContextoJson* ctx, bool) const
 {
     TJson j = TJson::object();
-    Texto(j, "TextoDeConfirmacao", TextoDeConfirmacao);
+    membroTexto(j, "TextoDeConfirmacao", TextoDeConfirmacao);
     j["FFuncao"] = FFuncao;
-    Caracter(j, "IdentificadorIcone", IdentificadorIcone);
+    membroCaracter(j, "IdentificadorIcone", IdentificadorIcone);
     j["UsuarioAprovador"] = UsuarioAprovador;
     TJson botoes = TJson::array();
     for (const auto& b : ListaDeBotoes)
         botoes.push_back(b ? b->ToJson(ctx, false) : TJson(nullptr));
     j["ListaDeBotoes"] = std::move(botoes);
-    Objeto(j, "InformacoesComplementares", InformacoesComplementares, ctx);
+    membroObjeto(j, "InformacoesComplementares", InformacoesComplementares, ctx);
     j["StatusCode"] = StatusCode;
-    Texto(j, "VarResposta", VarResposta);
+    membroTexto(j, "VarResposta", VarResposta);
     return j;
 }
 
-QString TDlgMensagem::ToJsonString() const { return json_objeto::Texto(ToJson()); }
+QString TDlgMensagem::ToJsonString() const { return utils::json::texto(ToJson()); }
 
 TJson TRespostaFront::ToJson(TContextoJson*, bool) const
 {
     TJson j = TJson::object();
-    Texto(j, "Variavel", Variavel);
-    Caracter(j, "Resposta", Resposta);
+    membroTexto(j, "Variavel", Variavel);
+    membroCaracter(j, "Resposta", Resposta);
     return j;
 }
 
@@ -173,6 +175,6 @@ TJson TDlgFrontend::ToJson(TContextoJson* ctx, bool) const
     for (const auto& r : ListaRespFront)
         respostas.push_back(r ? r->ToJson(ctx, false) : TJson(nullptr));
     j["ListaRespFront"] = std::move(respostas);
-    Objeto(j, "InformacoesComplementares", InformacoesComplementares, ctx);
+    membroObjeto(j, "InformacoesComplementares", InformacoesComplementares, ctx);
     return j;
 }

@@ -50,13 +50,13 @@ bool DesenhaLinhaZebrada(QPainter* painter, const QRect& celula, int numeroRegis
 {
     if (!painter || selecionada || numeroRegistro % 2 != 0)
         return false;
-    painter->fillRect(celula, CorZebrada());
+    painter->fillRect(celula, utils::corZebrada());
     return true;
 }
 
-TDelegateZebrado::TDelegateZebrado(QObject* parent) : QStyledItemDelegate(parent) {}
+utils::TDelegateZebrado::TDelegateZebrado(QObject* parent) : QStyledItemDelegate(parent) {}
 
-void TDelegateZebrado::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void utils::TDelegateZebrado::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int numero = NumeroRegistro ? NumeroRegistro(index) : index.row() + 1;
     DesenhaLinhaZebrada(painter, option.rect, numero, option.state & QStyle::State_Selected);

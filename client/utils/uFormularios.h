@@ -32,16 +32,18 @@ public:
     explicit TDBNavigator(QWidget* parent = nullptr);
 };
 
-}  // namespace utils
-
 // The tint of the even rows: blue 255, green 239, red 223 (a pale blue).
-inline QColor CorZebrada() { return QColor(223, 239, 255); }
+inline QColor corZebrada() { return QColor(223, 239, 255); }
+
+}  // namespace utils
 
 // Paints the background of one data cell of a grid. The record number counts
 // from 1 in the dataset's current order. Rows 2, 4, 6... not selected get the
 // tint (true is returned); odd rows and selected cells are left to the grid's
 // own colours (false). Either way the grid then draws the cell's contents.
 bool DesenhaLinhaZebrada(QPainter* painter, const QRect& celula, int numeroRegistro, bool selecionada);
+
+namespace utils {
 
 // The same painter for any QTableView: a delegate that tints the background of
 // the even rows and then draws the cell as the default delegate does. The
@@ -55,3 +57,5 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+}  // namespace utils

@@ -4,7 +4,16 @@
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The fixed-point writer keeps at most 18 decimals; TruncaDecimais writes one
+// more than it keeps.
+constexpr int kMaxDecimaisTrunca = 17;
+
+}  // namespace
 
 QString ExtraiCampo(const QString& texto, int campo, QChar separador)
 {
@@ -189,17 +198,26 @@ double Arredonda(int expoente, double valor)
 
 double TruncaDecimais(int decimais, double valor)
 {
-    const int n = std::max(decimais, 0);
-    const double absoluto = std::fabs(valor);
-    if (!std::isfinite(valor) || absoluto >= 1e15)
+    const int n = std::clamp(decimais, 0, kMaxDecimaisTrunca);
+    if (!std::isfinite(valor) || std::fabs(valor) >= 1e15)
         return valor;  // no fraction a double can hold at this size
-    const int digitosInteiros = absoluto < 1 ? 1 : int(std::floor(std::log10(absoluto))) + 1;
-    QString s = QString::number(valor, 'f', std::max(15 - digitosInteiros, 0));
-    const qsizetype ponto = s.indexOf(u'.');
-    if (ponto >= 0 && s.size() > ponto + 1 + n)
-        s.truncate(n == 0 ? ponto : ponto + 1 + n);
-    const double r = s.toDouble();
-    return r == 0 ? 0.0 : r;  // no negative zero from cutting -0.001
+    if (std::signbit(valor)) {
+        const double r = -TruncaDecimais(n, -valor);
+        return r == 0 ? 0.0 : r;  // no negative zero from -0.001
+    }
+    // The fraction is written with one decimal more than kept, rounded there
+    // ("0,350" for 2.3499 to two decimals, "1,000" for 0.9996), and that text is
+    // cut after the kept decimals. The fiscal amounts rely on the carry: a value
+    // computed a hair below a cent boundary lands on it.
+    const double inteiro = std::trunc(valor);
+    const QString fracao = FloatToStrF2(valor - inteiro, n + 1);
+    const qsizetype separador = fracao.indexOf(FormatSettings().DecimalSeparator);
+    const qint64 parteInteira = qint64(inteiro) + (fracao.startsWith(u'1') ? 1 : 0);
+    const QString decimaisMantidos = fracao.mid(separador + 1, n);
+    // Read back as one decimal text, so the result is the double nearest it.
+    const QString texto = n == 0 ? QString::number(parteInteira)
+                                 : QString::number(parteInteira) + u'.' + decimaisMantidos;
+    return texto.toDouble();
 }
 
 QString RetiraAcentos(const QString& texto)

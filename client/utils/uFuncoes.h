@@ -57,9 +57,11 @@ bool StrParaBoolean(const QString& texto);
 // does not fit the 64-bit whole number the rounding goes through.
 double Arredonda(int expoente, double valor);
 
-// The value cut (towards zero) to the given number of decimals. The value is
-// first written with 15 significant digits, so that a decimal like 2.34 that a
-// double holds a hair below itself is not cut to 2.33.
+// The value cut to the given number of decimals after rounding at the decimal
+// that follows the last one kept: 2.3456 gives 2.34, 2.3499 gives 2.35 (the
+// rounding at the third decimal carries), 0.49995 gives 0.50, 0.4994 gives 0.49.
+// A negative value gives the negative of its magnitude's result (-2.3499 gives
+// -2.35). The result is the double nearest the decimal.
 double TruncaDecimais(int decimais, double valor);
 
 // Accents of Portuguese letters removed; letters, digits and . : ; - \ / [ ] ( ) * , _ @

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-double ArredondaICMS(double valor)
+double utils::arredondaICMS(double valor)
 {
     if (!std::isfinite(valor))
         throw EMathError(QStringLiteral("Valor inválido no cálculo do ICMS retido."));
@@ -40,7 +40,7 @@ double ArredondaICMS(double valor)
 
 namespace {
 
-double R(double v) { return ArredondaICMS(v); }
+double R(double v) { return utils::arredondaICMS(v); }
 
 double Divide(double dividendo, double divisor, const QString& motivo)
 {

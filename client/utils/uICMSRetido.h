@@ -2,14 +2,16 @@
 // ICMS retained by tax substitution (ICMS-ST) on an invoice item: the
 // substitution base, the retained value, the own-operation ICMS and the
 // poverty-fund share. Rates are in percent. Every step rounds to cents with
-// halves away from zero (ArredondaICMS), except the gross-up of the customer's
+// halves away from zero (utils::arredondaICMS), except the gross-up of the customer's
 // state, which goes through Arredonda(-2, ...).
 #include <QString>
 
 // The value rounded to two decimals, halves away from zero. The value is first
 // read with 15 significant digits, so 2.675 (held as 2.67499999...) is a half
 // and gives 2.68. Raises EMathError when the value is not finite.
-double ArredondaICMS(double valor);
+namespace utils {
+double arredondaICMS(double valor);
+}  // namespace utils
 
 // Arguments in the order of the general functions' publishing method, with the
 // dealership's state last. `PValFCP` is written only by the margin case with a

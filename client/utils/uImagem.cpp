@@ -77,7 +77,7 @@ int canal(double v) { return std::clamp(int(std::lround(v)), 0, 255); }
 
 }  // namespace
 
-QImage ReamostraLanczos(const QImage& origem, int largura, int altura)
+QImage utils::reamostraLanczos(const QImage& origem, int largura, int altura)
 {
     if (origem.isNull() || largura <= 0 || altura <= 0)
         return {};
@@ -124,7 +124,7 @@ QImage ReamostraLanczos(const QImage& origem, int largura, int altura)
     return destino;
 }
 
-QImage EncaixaImagem(const QImage& origem, int largura, int altura, const QColor& corFundo)
+QImage utils::encaixaImagem(const QImage& origem, int largura, int altura, const QColor& corFundo)
 {
     if (largura <= 0 || altura <= 0)
         return {};
@@ -141,7 +141,7 @@ QImage EncaixaImagem(const QImage& origem, int largura, int altura, const QColor
     }
     const int esquerda = (largura - w) / 2;  // both differences are 0 or more
     const int topo = (altura - h) / 2;
-    const QImage desenho = ReamostraLanczos(origem, w, h);
+    const QImage desenho = utils::reamostraLanczos(origem, w, h);
     QPainter p(&caixa);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(esquerda, topo, desenho);
@@ -166,7 +166,7 @@ bool RedimensionaImagem(QIODevice& origem, QIODevice& destino, int largura, int 
     const QImage imagem = QImage::fromData(origem.readAll(), formato);
     if (imagem.isNull())
         return false;  // not a picture of that kind, or one this system cannot decode
-    const QImage caixa = EncaixaImagem(imagem, largura, altura, corFundo);
+    const QImage caixa = utils::encaixaImagem(imagem, largura, altura, corFundo);
 
     // Encode into memory first, so a failed encoding leaves the destination untouched.
     QByteArray jpeg;

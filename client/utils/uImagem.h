@@ -19,12 +19,16 @@ int IdentificaImagem(QIODevice& stream);
 // The picture resampled to the size with a Lanczos (a = 3) filter; every
 // channel but alpha is drawn (the result is opaque). At the picture's own size
 // it is copied exactly.
-QImage ReamostraLanczos(const QImage& origem, int largura, int altura);
+namespace utils {
+
+QImage reamostraLanczos(const QImage& origem, int largura, int altura);
 
 // The picture drawn into a largura x altura box filled with the colour: at its
 // own size and centred, or stretched to the whole box when it is wider or
 // taller than the box (its proportions are not kept).
-QImage EncaixaImagem(const QImage& origem, int largura, int altura, const QColor& corFundo);
+QImage encaixaImagem(const QImage& origem, int largura, int altura, const QColor& corFundo);
+
+}  // namespace utils
 
 // Fits the picture read from the source stream (from its position) into the box
 // and writes it as JPEG of quality 80 to the destination. `tipo` 0 takes the

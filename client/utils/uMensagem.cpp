@@ -45,9 +45,9 @@ TModalResult Mostra(const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoe
 
 }  // namespace
 
-QJsonValue RespondeMensagemCallback(const QJsonValue& mensagem)
+QJsonValue utils::respondeMensagemCallback(const QJsonValue& mensagem)
 {
-    TTimersSuspensos suspensos;
+    utils::TTimersSuspensos suspensos;
     QCoreApplication::processEvents();
 
     const QString texto = TextoDe(mensagem);
@@ -91,7 +91,7 @@ TMessageCallback::TMessageCallback(TDSCallbackMethod metodo)
 
 void TMessageCallback::CreateCallback()
 {
-    CallbackMensagem = std::make_unique<TMessageCallback>(&RespondeMensagemCallback);
+    CallbackMensagem = std::make_unique<TMessageCallback>(&utils::respondeMensagemCallback);
 }
 
 QJsonValue TMessageCallback::Execute(const QJsonValue& arg)

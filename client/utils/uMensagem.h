@@ -36,6 +36,8 @@ QStringList ListaTimersSuspensos();
 
 // Every timer stopped for as long as it lives; started again when it goes,
 // also when the code in between raises.
+namespace utils {
+
 class TTimersSuspensos {
 public:
     TTimersSuspensos() { SuspendeTimers(); }
@@ -44,18 +46,22 @@ public:
     TTimersSuspensos& operator=(const TTimersSuspensos&) = delete;
 };
 
+}  // namespace utils
+
 // The method a callback runs: a JSON value in, a JSON value out.
 using TDSCallbackMethod = std::function<QJsonValue(const QJsonValue&)>;
 
 // The server's message shown to the user and the answer to send back (the
 // body of the message callback). Timers are stopped while it runs.
-QJsonValue RespondeMensagemCallback(const QJsonValue& mensagem);
+namespace utils {
+QJsonValue respondeMensagemCallback(const QJsonValue& mensagem);
+}  // namespace utils
 
 // The client end of the message callback, passed to the server's long methods.
 class TMessageCallback : public TDBXCallback {
 public:
     explicit TMessageCallback(TDSCallbackMethod metodo);
-    // Makes CallbackMensagem a new callback running RespondeMensagemCallback;
+    // Makes CallbackMensagem a new callback running utils::respondeMensagemCallback;
     // a second call replaces the earlier instance.
     static void CreateCallback();
     QJsonValue Execute(const QJsonValue& arg) override;

@@ -2,21 +2,21 @@
 
 #include "platform/data/Exceptions.h"
 
-namespace json_objeto {
+namespace utils::json {
 
-void Texto(TJson& j, const char* nome, const QString& valor)
+void membroTexto(TJson& j, const char* nome, const QString& valor)
 {
     if (valor == QLatin1String("NaoGerarJson"))
         return;
     j[nome] = valor.toStdString();
 }
 
-void Caracter(TJson& j, const char* nome, QChar valor)
+void membroCaracter(TJson& j, const char* nome, QChar valor)
 {
-    Texto(j, nome, valor.isNull() ? QString() : QString(valor));
+    membroTexto(j, nome, valor.isNull() ? QString() : QString(valor));
 }
 
-void Objeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson* ctx)
+void membroObjeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson* ctx)
 {
     if (valor)
         j[nome] = valor->ToJson(ctx, false);
@@ -24,12 +24,12 @@ void Objeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson*
         j[nome] = nullptr;
 }
 
-QString Texto(const TJson& j)
+QString texto(const TJson& j)
 {
     return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-TJson Le(const QString& texto)
+TJson le(const QString& texto)
 {
     try {
         return TJson::parse(texto.toStdString());
@@ -38,4 +38,4 @@ TJson Le(const QString& texto)
     }
 }
 
-}  // namespace json_objeto
+}  // namespace utils::json

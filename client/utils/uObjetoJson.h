@@ -23,18 +23,18 @@ public:
     virtual TJson ToJson(TContextoJson* ctx = nullptr, bool SomenteLinhaDataSet = false) const = 0;
 };
 
-namespace json_objeto {
+namespace utils::json {
 
 // Adds a text member unless its value is the "leave me out" mark.
-void Texto(TJson& j, const char* nome, const QString& valor);
+void membroTexto(TJson& j, const char* nome, const QString& valor);
 // A character as a one-character string (the null character as an empty one).
-void Caracter(TJson& j, const char* nome, QChar valor);
+void membroCaracter(TJson& j, const char* nome, QChar valor);
 // A referred object: nested, or null when absent. The fields of a referred
 // object are always converted with SomenteLinhaDataSet off.
-void Objeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson* ctx);
+void membroObjeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson* ctx);
 
 // UTF-8 text of a JSON value and back.
-QString Texto(const TJson& j);
-TJson Le(const QString& texto);  // raises Exception with a Portuguese message on bad JSON
+QString texto(const TJson& j);
+TJson le(const QString& texto);  // raises Exception with a Portuguese message on bad JSON
 
-}  // namespace json_objeto
+}  // namespace utils::json

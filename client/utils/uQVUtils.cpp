@@ -2,8 +2,8 @@
 
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include "platform/data/PasswordCipher.h"
 
-#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -159,47 +159,18 @@ QString SomaMesAnoMes(const QString& anoMes, int meses)
 
 namespace {
 
-constexpr int kTamanhoTag = 16;
-
 QByteArray& ChaveAtual()
 {
     static QByteArray chave;
     return chave;
 }
 
-QByteArray Hmac(const QByteArray& chave, const QByteArray& dados)
-{
-    return QMessageAuthenticationCode::hash(dados, chave, QCryptographicHash::Sha256);
-}
-
-QByteArray Fluxo(const QByteArray& chaveEnc, const QByteArray& tag, qsizetype tamanho)
-{
-    QByteArray fluxo;
-    for (quint32 bloco = 0; fluxo.size() < tamanho; ++bloco) {
-        QByteArray entrada = tag;
-        for (int i = 3; i >= 0; --i)
-            entrada.append(char((bloco >> (8 * i)) & 0xFF));
-        fluxo += Hmac(chaveEnc, entrada);
-    }
-    fluxo.truncate(tamanho);
-    return fluxo;
-}
-
-void Chaves(QByteArray& mac, QByteArray& enc)
-{
-    const QByteArray chave = ChaveCript();
-    mac = Hmac(chave, QByteArrayLiteral("mac"));
-    enc = Hmac(chave, QByteArrayLiteral("enc"));
-}
-
-constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-
 }  // namespace
 
 QByteArray ChaveCript()
 {
     const QByteArray& chave = ChaveAtual();
-    return chave.isEmpty() ? QByteArrayLiteral("QV-Utils-01/Senhas-Usuarios") : chave;
+    return chave.isEmpty() ? data::defaultPasswordKey() : chave;
 }
 
 void DefineChaveCript(const QByteArray& chave)
@@ -209,39 +180,10 @@ void DefineChaveCript(const QByteArray& chave)
 
 QString Cript(const QString& texto)
 {
-    QByteArray mac, enc;
-    Chaves(mac, enc);
-    const QByteArray claro = texto.toUtf8();
-    const QByteArray tag = Hmac(mac, claro).left(kTamanhoTag);
-    QByteArray cifrado = claro;
-    const QByteArray fluxo = Fluxo(enc, tag, claro.size());
-    for (qsizetype i = 0; i < cifrado.size(); ++i)
-        cifrado[i] = char(cifrado[i] ^ fluxo[i]);
-    return QString::fromLatin1((tag + cifrado).toBase64(kBase64));
+    return data::encryptPassword(texto, ChaveCript());
 }
 
 QString DeCript(const QString& texto)
 {
-    const auto invalida = [] { return EConvertError(QStringLiteral("Senha criptografada inválida.")); };
-    const QByteArray ascii = texto.toLatin1();
-    if (QString::fromLatin1(ascii) != texto)
-        throw invalida();
-    const auto decodificado = QByteArray::fromBase64Encoding(ascii, kBase64 | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decodificado || decodificado.decoded.size() < kTamanhoTag)
-        throw invalida();
-    QByteArray mac, enc;
-    Chaves(mac, enc);
-    const QByteArray tag = decodificado.decoded.left(kTamanhoTag);
-    QByteArray claro = decodificado.decoded.mid(kTamanhoTag);
-    const QByteArray fluxo = Fluxo(enc, tag, claro.size());
-    for (qsizetype i = 0; i < claro.size(); ++i)
-        claro[i] = char(claro[i] ^ fluxo[i]);
-    // Compare the tags in constant time.
-    const QByteArray esperado = Hmac(mac, claro).left(kTamanhoTag);
-    unsigned char diferenca = 0;
-    for (int i = 0; i < kTamanhoTag; ++i)
-        diferenca |= static_cast<unsigned char>(esperado[i] ^ tag[i]);
-    if (diferenca != 0)
-        throw invalida();
-    return QString::fromUtf8(claro);
+    return data::decryptPassword(texto, ChaveCript());
 }

@@ -51,14 +51,10 @@ QString AmPMesAno(const QString& anoMes);
 // The year-month that many months later (or earlier); EConvertError as above.
 QString SomaMesAnoMes(const QString& anoMes, int meses);
 
-// Password transform kept in the user table. Deterministic (equal passwords give
-// equal texts, so the login can compare them) and reversible with the key:
-//   t   = HMAC-SHA256(Kmac, plain)[0..16)                       (synthetic IV and tag)
-//   c   = plain XOR HMAC-SHA256(Kenc, t || counter) blocks
-//   out = base64url(t || c), no padding
-// plain is the UTF-8 of the text; Kmac and Kenc are HMAC-SHA256 of the key with
-// the labels "mac" and "enc". DeCript recomputes the tag and raises EConvertError
-// ("Senha criptografada inválida.") for any text not made by Cript with this key.
+// Password transform kept in the user table: the keyed, deterministic,
+// authenticated cipher of platform/data/PasswordCipher.h under ChaveCript().
+// DeCript raises EConvertError ("Senha criptografada inválida.") for any text
+// not made by Cript with this key.
 QString Cript(const QString& texto);
 QString DeCript(const QString& texto);
 

@@ -94,8 +94,8 @@ RespostaHttp aguarda(QNetworkReply* reply)
     if (!status.isValid()) {
         StatusRequisicao = -1;
         if (tempoEsgotado)
-            throw EHTTPConexao(QStringLiteral("Tempo esgotado ao conectar a %1.").arg(endereco));
-        throw EHTTPConexao(
+            throw utils::EHTTPConexao(QStringLiteral("Tempo esgotado ao conectar a %1.").arg(endereco));
+        throw utils::EHTTPConexao(
             QStringLiteral("Não foi possível comunicar com %1: %2").arg(endereco, reply->errorString()));
     }
     r.status = status.toInt();
@@ -124,7 +124,7 @@ void verificaStatus(const RespostaHttp& r, const QUrl& url)
 {
     if (r.status >= 200 && r.status <= 299)
         return;
-    throw EHTTPProtocolo(r.status,
+    throw utils::EHTTPProtocolo(r.status,
                          QStringLiteral("A requisição a %1 falhou com o status HTTP %2.")
                              .arg(enderecoVisivel(url))
                              .arg(r.status),
@@ -142,9 +142,9 @@ void escreve(QIODevice* stream, const QByteArray& dados)
 TJson TRetornoAutenticacaoZeltDMS::ToJson(TContextoJson*, bool) const
 {
     TJson j = TJson::object();
-    json_objeto::Texto(j, "access_token", access_token);
+    utils::json::membroTexto(j, "access_token", access_token);
     j["expires_in"] = expires_in;
-    json_objeto::Texto(j, "token_type", token_type);
+    utils::json::membroTexto(j, "token_type", token_type);
     return j;
 }
 

@@ -27,6 +27,8 @@ extern QList<QPair<QByteArray, QByteArray>> CabecalhosRequisicao;
 // when no status could be read (transport failure).
 extern int StatusRequisicao;
 
+namespace utils {
+
 // The server answered with a status outside 2xx. ErrorMessage holds the
 // answer's body as text.
 class EHTTPProtocolo : public Exception {
@@ -42,6 +44,8 @@ class EHTTPConexao : public Exception {
 public:
     using Exception::Exception;
 };
+
+}  // namespace utils
 
 // The token answer of the web API.
 class TRetornoAutenticacaoZeltDMS : public TObjetoJson {
@@ -74,8 +78,8 @@ constexpr int TempoLimiteConexaoMs = 10000;
 // answer into `streamResposta` when one is given (the response text then stays
 // empty); a GET answer text is read in the body's encoding, POST and PUT
 // answers by their declared charset (UTF-8 when none is declared); DELETE
-// returns no answer. Raises EHTTPProtocolo for a status outside 2xx and
-// EHTTPConexao when no answer came; StatusRequisicao is set in every case.
+// returns no answer. Raises utils::EHTTPProtocolo for a status outside 2xx and
+// utils::EHTTPConexao when no answer came; StatusRequisicao is set in every case.
 void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString& corpo, bool utf8,
                        const QString& tipoConteudo, QIODevice* streamResposta, QString& resposta);
 

@@ -35,11 +35,11 @@ CREATE TABLE GER_CALENDARIO (
 );
 
 CREATE TABLE GER_CIDADE (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_CLIENTE (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_CODIGO_TRIBUTACAO (
@@ -52,7 +52,7 @@ CREATE TABLE GER_CODIGO_TRIBUTACAO (
 );
 
 CREATE TABLE GER_CONTROLE_MENU (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_CST (
@@ -66,11 +66,11 @@ CREATE TABLE GER_CST (
 );
 
 CREATE TABLE GER_CUSTO_RENTABILIDADE (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_CUSTO_RENTABILIDADE_LOTE (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_DADOS_PAF_ECF (
@@ -156,7 +156,7 @@ CREATE TABLE GER_GRUPO_MENU (
 );
 
 CREATE TABLE GER_IMPRESSORA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_INSCR_ESTADUAL_ST (
@@ -193,7 +193,7 @@ CREATE TABLE GER_LOG_CADASTROS_ITENS (
 );
 
 CREATE TABLE GER_LOG_CHAVE_DATE (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_LOG_CHAVE_NUMBER (
@@ -201,7 +201,7 @@ CREATE TABLE GER_LOG_CHAVE_NUMBER (
 );
 
 CREATE TABLE GER_LOG_CHAVE_VARCHAR (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_LOG_ERRO (
@@ -268,16 +268,23 @@ CREATE TABLE GER_NFE_WEBSERVICE (
   WEB VARCHAR(60)
 );
 
+-- Counters the application server hands numbers out of, one per company, dealership, table and
+-- column: PROXIMO_NUMERO is the next number to hand out.
 CREATE TABLE GER_NUMERADOR (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  EMPRESA        INTEGER NOT NULL,
+  REVENDA        INTEGER NOT NULL,
+  TABELA         VARCHAR(30) NOT NULL,
+  CAMPO          VARCHAR(30) NOT NULL,
+  PROXIMO_NUMERO INTEGER NOT NULL,
+  PRIMARY KEY (EMPRESA, REVENDA, TABELA, CAMPO)
 );
 
 CREATE TABLE GER_OBJETIVO_DEPARTAMENTO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_OBSERVACAO_PADRAO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_PARAMETRO_PPS (
@@ -328,7 +335,7 @@ CREATE TABLE GER_PERIODO_MOV_CONFTELA (
 );
 
 CREATE TABLE GER_PERIODO_MOV_LOG (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GER_PORTARIA (

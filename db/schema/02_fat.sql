@@ -43,7 +43,7 @@ CREATE TABLE FAT_CLIENTE (
 );
 
 CREATE TABLE FAT_CLIENTE_ENDERECO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_CODFISCAL_OPERACAO (
@@ -217,7 +217,7 @@ CREATE TABLE FAT_GRUPO_CLIENTE (
 );
 
 CREATE TABLE FAT_ICMS_SIMPLES_NACIONAL (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_IMPOSTO_NCM_NBS (
@@ -284,11 +284,11 @@ CREATE TABLE FAT_LINHA_FORMULA_COMIS (
 );
 
 CREATE TABLE FAT_MAPA_TIPO_TRANSACAO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_MEIOSPAGAMENTO_TITULO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_MODELO_NF_USOFISCAL (
@@ -475,7 +475,7 @@ CREATE TABLE FAT_MOVIMENTO_VEICULO (
 CREATE INDEX FAT_MOVIMENTO_VEICULO_I1 ON FAT_MOVIMENTO_VEICULO (EMPRESA, VEICULO);
 
 CREATE TABLE FAT_NOTA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_NOTAS_VENDEDOR (
@@ -491,7 +491,7 @@ CREATE TABLE FAT_NOTAS_VENDEDOR (
 );
 
 CREATE TABLE FAT_NUMERACAO_LIVROS (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_OBJETIVO_VENDEDOR (
@@ -554,7 +554,7 @@ CREATE TABLE FAT_PESSOA_JURIDICA (
 );
 
 CREATE TABLE FAT_PROCESSO_DESPESA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_PROFISSAO (
@@ -562,11 +562,11 @@ CREATE TABLE FAT_PROFISSAO (
 );
 
 CREATE TABLE FAT_RATEIO_DESPESA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_RATEIO_DESPESA_GER (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_REFCRUZADA_PAGTO (
@@ -577,7 +577,7 @@ CREATE TABLE FAT_REFCRUZADA_PAGTO (
 );
 
 CREATE TABLE FAT_REFERENCIA_CRUZADA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FAT_REFERENCIA_INTERNA (

@@ -13,7 +13,7 @@ CREATE TABLE VEI_DESPESA (
 );
 
 CREATE TABLE VEI_DESPESA_VEICULO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE VEI_FAMILIA (
@@ -72,7 +72,7 @@ CREATE TABLE VEI_NOTA_FRETE (
 );
 
 CREATE TABLE VEI_NOVO_USADO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE VEI_PAGAMENTO (

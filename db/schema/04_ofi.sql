@@ -32,7 +32,7 @@ CREATE TABLE OFI_CATEGORIA_SERVICO (
 );
 
 CREATE TABLE OFI_CDT (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE OFI_FICHA_MOVIMENTO (
@@ -64,7 +64,7 @@ CREATE TABLE OFI_FICHA_SEGUIMENTO (
 );
 
 CREATE TABLE OFI_FORMA_PAGAMENTO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE OFI_FORMA_PAGAMENTO_OS (
@@ -77,7 +77,7 @@ CREATE TABLE OFI_FORMA_PAGAMENTO_OS (
 );
 
 CREATE TABLE OFI_MAODEOBRA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE OFI_MECANICO (
@@ -149,7 +149,7 @@ CREATE TABLE OFI_PARAMETRO (
 );
 
 CREATE TABLE OFI_PARAMETRO_CDT (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE OFI_PECA_OS (

@@ -2,7 +2,7 @@
 -- Dates are TDateTime day numbers (days since 30/12/1899, fraction = time of day).
 
 CREATE TABLE PEC_ARMAZENAGEM (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE PEC_CATEGORIA (
@@ -38,11 +38,11 @@ CREATE TABLE PEC_GRUPOS_INTEGRADOS (
 );
 
 CREATE TABLE PEC_GRUPO_DESCONTO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE PEC_ITEM_ALTERNATIVO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE PEC_ITEM_ARMAZEM (
@@ -91,7 +91,7 @@ CREATE TABLE PEC_ITEM_REVENDA (
 );
 
 CREATE TABLE PEC_ITENS_INTEGRADOS (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE PEC_KIT (
@@ -101,7 +101,7 @@ CREATE TABLE PEC_KIT (
 );
 
 CREATE TABLE PEC_KITS_INTEGRADOS (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE PEC_KIT_CHECKLIST (

@@ -19,7 +19,7 @@ CREATE TABLE CAC_CONTATO (
 CREATE INDEX CAC_CONTATO_I1 ON CAC_CONTATO (EMPRESA, REVENDA, DTA_CONTATO);
 
 CREATE TABLE CAC_FORMA_CONTATO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE CAC_TIPO_CONTATO (

@@ -6,7 +6,7 @@ CREATE TABLE FIN_ORIGEM (
 );
 
 CREATE TABLE FIN_REF_PAGTO_CARTAO (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FIN_TITULO (

@@ -9,23 +9,23 @@ CREATE TABLE COT_PARAMETRO (
 );
 
 CREATE TABLE CTB_CONTA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE CUM_CUMPAS_PEDIDO_ITENS (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE CUM_TRELIND (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE EIS_EMPRESA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE EIS_REVENDA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE FCA_PARAMETRO (
@@ -55,7 +55,7 @@ CREATE TABLE GMA_ORCAMENTO (
 );
 
 CREATE TABLE GMA_ORCAMENTO_LCTOS (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GMA_ORCAMENTO_VALORES (
@@ -69,7 +69,7 @@ CREATE TABLE GMA_ORCAMENTO_VALORES (
 );
 
 CREATE TABLE GMA_RATEIO_DESPESA (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE GMA_SOLICITACAO (
@@ -83,11 +83,11 @@ CREATE TABLE GMA_SOLICITACAO_MATERIAL (
 );
 
 CREATE TABLE GMA_SOLICITACAO_MATERIAL_APROV (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE NIS_ITEM_ESTOQUE (
-  ID INTEGER PRIMARY KEY  -- layout not described; only the name is used
+  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
 CREATE TABLE NIS_PARAMETRO (

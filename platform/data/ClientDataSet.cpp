@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -141,6 +142,8 @@ struct TClientDataSet::Impl {
     bool hasCalc = false;
     bool insertAppend = false;
     bool openingFromProvider = false;
+    // Lookup fields of any dataset that read from this one; they let go of it when it goes.
+    std::vector<TField*> lookupUsers;
 
     const std::vector<uint32_t>& View() const
     {
@@ -438,43 +441,123 @@ TAggregate* TAggregates::Find(const QString& name) const
     return nullptr;
 }
 
+namespace {
+
+// Sum of the values of a BCD column, exact at the column's scale: the values are kept
+// at that scale, so their scaled sum is a whole number and no residue builds up.
+bool ExactScaledSum(const TColumn& c, const std::vector<uint32_t>& rows, int scale, double& sum, int& count)
+{
+    constexpr double kExactLimit = 9e15;  // whole numbers a double holds exactly
+    const double factor = std::pow(10.0, scale);
+    int64_t total = 0;
+    count = 0;
+    for (uint32_t r : rows) {
+        if (c.IsNull(r)) continue;
+        const double scaled = std::nearbyint(c.GetDouble(r) * factor);
+        if (std::fabs(scaled) > kExactLimit) return false;
+        total += int64_t(scaled);
+        if (total > int64_t(kExactLimit) || total < -int64_t(kExactLimit)) return false;
+        ++count;
+    }
+    sum = double(total) / factor;
+    return true;
+}
+
+int CompareAggregateValues(const QVariant& a, const QVariant& b)
+{
+    if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString)
+        return QString::compare(a.toString(), b.toString());
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+}  // namespace
+
 QVariant TAggregate::Value() const
 {
     if (!Active || !dataSet_ || !dataSet_->AggregatesActive || !dataSet_->Active()) return {};
     const QString e = Expression.trimmed();
     const int open = int(e.indexOf(u'('));
-    if (open <= 0 || !e.endsWith(u')'))
-        throw EDatabaseError(QStringLiteral("Invalid aggregate expression '%1'").arg(Expression));
+    auto invalid = [&](const QString& why = {}) {
+        return EDatabaseError(why.isEmpty() ? QStringLiteral("Invalid aggregate expression '%1'").arg(Expression)
+                                            : QStringLiteral("Invalid aggregate expression '%1': %2").arg(Expression, why));
+    };
+    if (open <= 0 || !e.endsWith(u')')) throw invalid();
     const QString fn = e.left(open).trimmed().toUpper();
+    if (fn != u"SUM" && fn != u"AVG" && fn != u"MIN" && fn != u"MAX" && fn != u"COUNT") throw invalid();
     const QString arg = e.mid(open + 1, e.size() - open - 2).trimmed();
     const auto& d = *dataSet_->d;
     const auto& rows = d.View();
     if (fn == u"COUNT" && arg == u"*") return int(rows.size());
-    TField& f = dataSet_->FieldByName(arg);
-    if (f.FieldKind != fkData) throw EDatabaseError(QStringLiteral("Invalid aggregate expression '%1'").arg(Expression));
-    const TColumn& c = d.data->Cur.Col(f.StoreIndex());
+    const bool summing = fn == u"SUM" || fn == u"AVG";
+    if (TField* f = dataSet_->FindField(arg)) {
+        if (f->FieldKind != fkData) throw invalid();
+        if (summing && !IsNumericType(f->DataType())) throw invalid(QStringLiteral("a number is expected"));
+        const TColumn& c = d.data->Cur.Col(f->StoreIndex());
+        int count = 0;
+        double sum = 0;
+        const bool bcd = f->DataType() == ftBCD || f->DataType() == ftFMTBcd;
+        if (summing && bcd && ExactScaledSum(c, rows, f->Size > 0 ? f->Size : 4, sum, count)) {
+            if (count == 0) return {};
+            return fn == u"SUM" ? sum : sum / count;
+        }
+        int best = -1;
+        for (uint32_t r : rows) {
+            if (c.IsNull(r)) continue;
+            ++count;
+            if (summing) sum += c.GetDouble(r);
+            else if (fn != u"COUNT") {
+                const int cmp = best < 0 ? 0 : CompareValues(c, r, c, uint32_t(best), false);
+                if (best < 0 || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = int(r);
+            }
+        }
+        if (fn == u"COUNT") return count;
+        if (count == 0) return {};
+        if (fn == u"SUM") return sum;
+        if (fn == u"AVG") return sum / count;
+        return StoredValue(c, uint32_t(best), f->DataType());
+    }
+    // An expression over each row: SUM(QTD * PRECO).
+    std::unique_ptr<TRowExpr> expr;
+    try {
+        expr = TRowExpr::Compile(arg, 0, [this](const QString& n) {
+            TFilterField ff;
+            if (TField* f = dataSet_->FindField(n)) {
+                if (f->FieldKind != fkData)
+                    throw EDatabaseError(QStringLiteral("Field '%1' cannot be used in an aggregate").arg(n));
+                ff.Column = f->StoreIndex();
+                ff.DataType = f->DataType();
+            }
+            return ff;
+        });
+    } catch (const EDatabaseError& err) {
+        throw invalid(err.Message);
+    }
+    if (summing && !expr->IsNumeric()) throw invalid(QStringLiteral("a number is expected"));
+    const TRowStore& store = d.data->Cur;
     int count = 0;
     double sum = 0;
-    int best = -1;
+    QVariant best;
     for (uint32_t r : rows) {
-        if (c.IsNull(r)) continue;
-        ++count;
-        if (fn == u"SUM" || fn == u"AVG") sum += c.GetDouble(r);
-        else if (fn == u"MIN" || fn == u"MAX") {
-            if (best < 0) best = int(r);
-            else {
-                const int cmp = CompareValues(c, r, c, uint32_t(best), false);
-                if ((fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = int(r);
-            }
-        } else if (fn != u"COUNT") {
-            throw EDatabaseError(QStringLiteral("Invalid aggregate expression '%1'").arg(Expression));
+        if (summing) {
+            double v;
+            if (!expr->Number(store, r, v)) continue;
+            sum += v;
+            ++count;
+            continue;
         }
+        const QVariant v = expr->Value(store, r);
+        if (v.isNull()) continue;
+        ++count;
+        if (fn == u"COUNT") continue;
+        const int cmp = best.isNull() ? 0 : CompareAggregateValues(v, best);
+        if (best.isNull() || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = v;
     }
     if (fn == u"COUNT") return count;
     if (count == 0) return {};
     if (fn == u"SUM") return sum;
     if (fn == u"AVG") return sum / count;
-    return StoredValue(c, uint32_t(best), f.DataType());
+    return best;
 }
 
 // ---------------------------------------------------------------------------
@@ -492,6 +575,27 @@ TClientDataSet::~TClientDataSet()
     // before the Qt children that watch it): tell them, so none keeps a dangling pointer.
     for (auto* o : std::vector<TDataSetObserver*>(d->observers))
         o->DataSetDestroyed(*this);
+    for (TField* f : d->lookupUsers) {
+        f->lookupDataSet_ = nullptr;
+        if (f->dataSet_ && f->dataSet_ != this) f->dataSet_->d->calcDirty = true;
+    }
+}
+
+TField::~TField()
+{
+    if (lookupDataSet_) SetLookupDataSet(nullptr);
+}
+
+void TField::SetLookupDataSet(TClientDataSet* ds)
+{
+    if (ds == lookupDataSet_) return;
+    if (lookupDataSet_) {
+        auto& users = lookupDataSet_->d->lookupUsers;
+        users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    }
+    lookupDataSet_ = ds;
+    if (ds) ds->d->lookupUsers.push_back(this);
+    if (dataSet_) dataSet_->d->calcDirty = true;
 }
 
 TField* TClientDataSet::FindField(const QString& name) const
@@ -1185,18 +1289,21 @@ static void DropTentative(TClientDataSet::Impl& d)
     d.tentative = false;
 }
 
-void TClientDataSet::Append()
+// A new row moves the cursor off its row: the scroll events wrap the insert events,
+// BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert, AfterScroll.
+void TClientDataSet::BeginInsert(bool append)
 {
     CheckActiveDs(*this);
     SYNC();
     CheckBrowseMode();
     if (BeforeInsert) BeforeInsert(*this);
+    if (BeforeScroll) BeforeScroll(*this);
     StartInsert(*d);
-    d->insertAppend = true;
+    d->insertAppend = append;
     SetState(dsInsert);
     modified_ = false;
     editTarget_.Modified = false;
-    eof_ = true;
+    eof_ = append;
     NOTIFY(StateChanged);
     try {
         if (OnNewRecord) OnNewRecord(*this);
@@ -1207,14 +1314,12 @@ void TClientDataSet::Append()
         throw;
     }
     if (AfterInsert) AfterInsert(*this);
+    if (AfterScroll) AfterScroll(*this);
 }
 
-void TClientDataSet::Insert()
-{
-    Append();
-    d->insertAppend = false;
-    eof_ = false;
-}
+void TClientDataSet::Append() { BeginInsert(true); }
+
+void TClientDataSet::Insert() { BeginInsert(false); }
 
 void TClientDataSet::Edit()
 {
@@ -1240,21 +1345,32 @@ void TClientDataSet::Edit()
     if (AfterEdit) AfterEdit(*this);
 }
 
+// Cancelling a new row moves the cursor back onto a row (the last one after Append,
+// the one the row was inserted before after Insert), inside the scroll events.
 void TClientDataSet::Cancel()
 {
     if (state_ != dsEdit && state_ != dsInsert) return;
+    const bool leavesNewRow = state_ == dsInsert;
     if (BeforeCancel) BeforeCancel(*this);
-    if (state_ == dsInsert) DropTentative(*d);
+    if (leavesNewRow && BeforeScroll) BeforeScroll(*this);
+    if (leavesNewRow) DropTentative(*d);
     SetState(dsBrowse);
     modified_ = false;
     editTarget_.Modified = false;
     d->editRec = -1;
     d->calcDirty = true;
-    eof_ = d->View().empty() || (d->pos >= int(d->View().size()));
-    if (d->pos >= int(d->View().size())) d->pos = int(d->View().size()) - 1;
+    const int n = int(d->View().size());
+    if (leavesNewRow) {
+        if (d->insertAppend || d->pos >= n) d->pos = n - 1;
+        eof_ = bof_ = n == 0;
+    } else {
+        eof_ = n == 0 || d->pos >= n;
+        if (d->pos >= n) d->pos = n - 1;
+    }
     NOTIFY(StateChanged);
     NOTIFY(DataChanged);
     if (AfterCancel) AfterCancel(*this);
+    if (leavesNewRow && AfterScroll) AfterScroll(*this);
 }
 
 namespace {
@@ -1403,6 +1519,7 @@ void TClientDataSet::Delete()
     }
     if (d->View().empty() || d->pos < 0) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (BeforeDelete) BeforeDelete(*this);
+    if (BeforeScroll) BeforeScroll(*this);
     if (state_ == dsEdit) {
         SetState(dsBrowse);
         d->editRec = -1;
@@ -1431,6 +1548,7 @@ void TClientDataSet::Delete()
     NOTIFY(StateChanged);
     NOTIFY(DataChanged);
     if (AfterDelete) AfterDelete(*this);
+    if (AfterScroll) AfterScroll(*this);
 }
 
 void TClientDataSet::AppendRecord(const QVariantList& values)
@@ -1608,7 +1726,7 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
     key.AppendRow();
     for (size_t i = 0; i < fields.size(); ++i) {
         const int col = fields[i]->StoreIndex();
-        StoreValue(key.Col(col), 0, fields[i]->DataType(), values[int(i)], 0);
+        StoreValue(key.Col(col), 0, fields[i]->DataType(), values[int(i)], fields[i]->Size);
     }
     // Index path: the first k parts of the active order are exactly the searched fields.
     const size_t k = fields.size();
@@ -2140,12 +2258,12 @@ QVariant TField::CalcValue() const
                 const TDataSetState saved = ds.state_;
                 try {
                     for (const auto& f : ds.fields_) {
-                        if (f->FieldKind != fkLookup || !f->LookupDataSet) continue;
+                        if (f->FieldKind != fkLookup || !f->lookupDataSet_) continue;
                         const QStringList keys = SplitFieldList(f->KeyFields);
                         QVariantList vals;
                         for (const auto& k : keys) vals << ds.FieldByName(k).AsVariant();
                         if (std::any_of(vals.begin(), vals.end(), [](const QVariant& v) { return v.isNull(); })) continue;
-                        d.calc[size_t(f->store_)] = f->LookupDataSet->Lookup(
+                        d.calc[size_t(f->store_)] = f->lookupDataSet_->Lookup(
                             f->LookupKeyFields, vals.size() == 1 ? vals[0] : QVariant(vals), f->LookupResultField);
                     }
                     if (ds.OnCalcFields) {

@@ -253,6 +253,7 @@ private:
     std::unique_ptr<Impl> d;
     void SetState(TDataSetState s);
     void UpdatePlain();
+    void BeginInsert(bool append);
     std::vector<std::unique_ptr<TField>> fields_;
     TEditTarget editTarget_;
     TDataSetState state_ = dsInactive;

@@ -23,6 +23,33 @@ QVariant StoredValue(const TColumn& col, uint32_t slot, TFieldType type)
     return {};
 }
 
+namespace {
+constexpr int kDefaultBcdScale = 4;  // decimals of a BCD field whose size is not given
+constexpr double kMaxDateTime = 2958466.0;  // 31/12/9999, the last day a date-time holds
+}
+
+double StoredNumber(TFieldType type, int size, double v)
+{
+    switch (type) {
+    case ftDate: return DateOf(v);
+    case ftTime: return TimeOf(v);
+    case ftDateTime:
+    case ftTimeStamp: {
+        // One split into whole days and milliseconds, as DateOf and TimeOf split (this runs
+        // on every write of a date-time).
+        constexpr qint64 kMsPerDay = 86400000;
+        if (!(std::fabs(v) <= kMaxDateTime)) return DateOf(v);  // raises the usual EConvertError
+        const auto total = static_cast<qint64>(std::nearbyint(v * double(kMsPerDay)));
+        const qint64 days = total / kMsPerDay;
+        const double time = double((total < 0 ? -total : total) % kMsPerDay) / double(kMsPerDay);
+        return days < 0 ? double(days) - time : double(days) + time;
+    }
+    case ftBCD:
+    case ftFMTBcd: return data::roundDecimal(v, size > 0 ? size : kDefaultBcdScale);
+    default: return v;
+    }
+}
+
 static bool IsTextVariant(const QVariant& v)
 {
     const int id = v.metaType().id();
@@ -77,7 +104,7 @@ void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v,
             if (!ok) throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Double)").arg(QString::fromLatin1(v.typeName())));
         }
         if (!std::isfinite(d)) throw EConvertError(QStringLiteral("Invalid floating point value"));
-        col.SetDouble(slot, d);
+        col.SetDouble(slot, StoredNumber(type, size, d));
         return;
     }
     default: {

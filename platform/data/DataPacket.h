@@ -48,5 +48,9 @@ TDataPacket DataPacketFromBytes(const QByteArray& bytes);
 
 // Reads a stored value as a variant of the field type's natural Qt type.
 QVariant StoredValue(const TColumn& col, uint32_t slot, TFieldType type);
+// What a field of the type keeps of a number: a date its day, a time its time of day,
+// a date-time the moment to the millisecond, a BCD the value at its scale (`size`
+// decimals; 0 means the default of 4). Other types keep the value as it is.
+double StoredNumber(TFieldType type, int size, double v);
 // Writes a variant into a stored value, converting to the field type (EConvertError when it cannot).
 void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v, int size = 0);

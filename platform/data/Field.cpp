@@ -314,6 +314,8 @@ QString TField::DisplayText() const
         if (IsDateType(dataType_)) return FormatDateTime(DisplayFormat, AsDateTime());
     }
     if (dataType_ == ftBoolean) return BoolText(AsBoolean(), DisplayValues);
+    if (Currency && (dataType_ == ftFloat || dataType_ == ftCurrency || dataType_ == ftBCD || dataType_ == ftFMTBcd))
+        return data::currencyText(AsFloat(), FormatSettings().CurrencyDecimals);
     return AsString();
 }
 
@@ -431,12 +433,14 @@ void TField::SetAsFloatSlow(double v)
     TColumn* c;
     uint32_t slot;
     if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
-        c->SetDouble(slot, v);
+        c->SetDouble(slot, Normalized(v));
         Changed();
         return;
     }
     SetAsVariant(QVariant(v));
 }
+
+double TField::Normalized(double v) const { return StoredNumber(dataType_, Size, v); }
 
 void TField::SetAsBooleanSlow(bool v)
 {
@@ -461,7 +465,7 @@ void TField::SetAsDateTimeSlow(TDateTime v)
     TColumn* c;
     uint32_t slot;
     if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
-        c->SetDouble(slot, v);
+        c->SetDouble(slot, Normalized(v));
         Changed();
         return;
     }

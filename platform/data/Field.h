@@ -98,7 +98,9 @@ private:
 
 class TField {
 public:
-    virtual ~TField() = default;
+    virtual ~TField();
+    TField(const TField&) = delete;  // a dataset knows its fields (and lookup datasets their readers) by address
+    TField& operator=(const TField&) = delete;
     virtual QString ClassName() const = 0;
 
     // Identity and layout.
@@ -125,10 +127,15 @@ public:
     bool ReadOnly = false;
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
     QString DisplayValues = QStringLiteral("True;False");  // boolean texts
+    // Money: without a DisplayFormat the display text is the settings' currency form
+    // ("R$ 1.234,50"). Set for currency fields; float and BCD fields may be flagged.
+    bool Currency = false;
 
     // Lookup fields: the value of LookupResultField of the row of LookupDataSet
-    // whose LookupKeyFields equal this dataset's KeyFields.
-    TClientDataSet* LookupDataSet = nullptr;
+    // whose LookupKeyFields equal this dataset's KeyFields. When the lookup dataset
+    // is destroyed the field lets go of it and reads as null.
+    TClientDataSet* LookupDataSet() const { return lookupDataSet_; }
+    void SetLookupDataSet(TClientDataSet* ds);
     QString KeyFields;
     QString LookupKeyFields;
     QString LookupResultField;
@@ -176,14 +183,14 @@ public:
     ZELT_HOT void SetAsFloat(double v)
     {
         if (TColumn* c = PlainColumn(); c && (fast_ & fastFloat) && std::isfinite(v))
-            { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
+            { c->Put<double>(edit_->Row, (fast_ & fastNormalize) ? Normalized(v) : v); edit_->Modified = true; return; }
         SetAsFloatSlow(v);
     }
     void SetAsCurrency(double v) { SetAsFloat(v); }
     ZELT_HOT void SetAsDateTime(TDateTime v)
     {
         if (TColumn* c = PlainColumn(); c && (fast_ & fastDate) && std::isfinite(v))
-            { c->Put<double>(edit_->Row, v); edit_->Modified = true; return; }
+            { c->Put<double>(edit_->Row, (fast_ & fastNormalize) ? Normalized(v) : v); edit_->Modified = true; return; }
         SetAsDateTimeSlow(v);
     }
     ZELT_HOT void SetAsBoolean(bool v)
@@ -203,7 +210,7 @@ public:
     int StoreIndex() const { return store_; }
 
 protected:
-    explicit TField(TFieldType t) : dataType_(t), fast_(FastWritesOf(t)) {}
+    explicit TField(TFieldType t) : Currency(t == ftCurrency), dataType_(t), fast_(FastWritesOf(t)) {}
 
 private:
     friend class TClientDataSet;
@@ -216,7 +223,10 @@ private:
         return &s->Col(store_);
     }
     // Which typed setters may write a value of the field's type straight into its column.
-    enum : uint8_t { fastInt32 = 1, fastInt64 = 2, fastFloat = 4, fastDate = 8, fastInt8 = 16, fastString = 32, fastUnbounded = 64 };
+    // fastNormalize: the value is brought to what the type holds first (the day of a date,
+    // the time of day of a time, a date-time to the millisecond).
+    enum : uint8_t { fastInt32 = 1, fastInt64 = 2, fastFloat = 4, fastDate = 8, fastInt8 = 16, fastString = 32, fastUnbounded = 64,
+                     fastNormalize = 128 };
     static uint8_t FastWritesOf(TFieldType t)
     {
         switch (StorageOf(t)) {
@@ -225,12 +235,13 @@ private:
         case TStorageKind::Int8: return fastInt8;
         case TStorageKind::Double:
             if (t == ftBCD || t == ftFMTBcd) return 0;
-            return uint8_t(fastFloat | (IsDateType(t) ? fastDate : 0));
+            return uint8_t(fastFloat | (IsDateType(t) ? fastDate | fastNormalize : 0));
         case TStorageKind::String: return uint8_t(fastString | (t == ftMemo || t == ftWideMemo ? fastUnbounded : 0));
         default: return 0;
         }
     }
     bool IsDateKind() const { return dataType_ == ftDate || dataType_ == ftTime || dataType_ == ftDateTime || dataType_ == ftTimeStamp; }
+    double Normalized(double v) const;  // what a value of the field's type keeps of v
     void SetAsFloatSlow(double v);
     void SetAsLargeIntSlow(qint64 v);
     void SetAsStringSlow(const QString& v);
@@ -248,6 +259,7 @@ private:
     TClientDataSet* dataSet_ = nullptr;
     TEditTarget* edit_ = &gDetachedEditTarget;
     int store_ = -1;
+    TClientDataSet* lookupDataSet_ = nullptr;
     QString displayLabel_;
     int displayWidth_ = 0;
 };

@@ -1,179 +1,19 @@
+// Parsing and compiling filter expressions: the text becomes a tree of Ast nodes,
+// which is compiled into the condition and value nodes of FilterNodes.h.
 #include "platform/data/FilterExpr.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/FilterNodes.h"
 #include "platform/data/Formats.h"
 #include <cmath>
 #include <functional>
 
+using namespace data::filter;
+
 namespace {
-
-enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
-
-template <class T>
-bool Apply(Op op, const T& a, const T& b)
-{
-    switch (op) {
-    case Op::Eq: return a == b;
-    case Op::Ne: return a != b;
-    case Op::Lt: return a < b;
-    case Op::Gt: return b < a;
-    case Op::Le: return !(b < a);
-    case Op::Ge: return !(a < b);
-    }
-    return false;
-}
-
-bool ApplyCmp(Op op, int c)
-{
-    switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Gt: return c > 0;
-    case Op::Le: return c <= 0;
-    case Op::Ge: return c >= 0;
-    }
-    return false;
-}
-
-Op Swap(Op op)
-{
-    switch (op) {
-    case Op::Lt: return Op::Gt;
-    case Op::Gt: return Op::Lt;
-    case Op::Le: return Op::Ge;
-    case Op::Ge: return Op::Le;
-    default: return op;
-    }
-}
-
-// A comparison with a null field is false, as in SQL.
-template <Op O>
-class IntConstNode : public TFilterNode {
-public:
-    IntConstNode(int col, int64_t v) : col_(col), v_(v) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
-    {
-        const TColumn& c = s.Col(col_);
-        if (c.IsNull(slot)) return false;
-        return Apply(O, c.GetInt(slot), v_);
-    }
-
-private:
-    int col_;
-    int64_t v_;
-};
-
-class DoubleConstNode : public TFilterNode {
-public:
-    DoubleConstNode(int col, Op op, double v) : col_(col), op_(op), v_(v) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
-    {
-        const TColumn& c = s.Col(col_);
-        if (c.IsNull(slot)) return false;
-        return Apply(op_, c.GetDouble(slot), v_);
-    }
-
-private:
-    int col_;
-    Op op_;
-    double v_;
-};
-
-class StringConstNode : public TFilterNode {
-public:
-    StringConstNode(int col, Op op, QString v, bool ci, bool prefix)
-        : col_(col), op_(op), v_(std::move(v)), cs_(ci ? Qt::CaseInsensitive : Qt::CaseSensitive), prefix_(prefix) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
-    {
-        const TColumn& c = s.Col(col_);
-        if (c.IsNull(slot)) return false;
-        const QStringView x = c.GetString(slot);
-        if (prefix_) {
-            const bool m = x.startsWith(v_, cs_);
-            return op_ == Op::Eq ? m : !m;
-        }
-        return ApplyCmp(op_, x.compare(QStringView(v_), cs_));
-    }
-
-private:
-    int col_;
-    Op op_;
-    QString v_;
-    Qt::CaseSensitivity cs_;
-    bool prefix_;
-};
-
-class FieldFieldNode : public TFilterNode {
-public:
-    FieldFieldNode(int a, int b, Op op, bool ci) : a_(a), b_(b), op_(op), ci_(ci) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
-    {
-        const TColumn& x = s.Col(a_);
-        const TColumn& y = s.Col(b_);
-        if (x.IsNull(slot) || y.IsNull(slot)) return false;
-        if (x.Kind() == TStorageKind::String || y.Kind() == TStorageKind::String) {
-            const QString xs = x.Kind() == TStorageKind::String ? x.GetString(slot).toString() : QString::number(x.GetDouble(slot));
-            const QString ys = y.Kind() == TStorageKind::String ? y.GetString(slot).toString() : QString::number(y.GetDouble(slot));
-            return ApplyCmp(op_, QString::compare(xs, ys, ci_ ? Qt::CaseInsensitive : Qt::CaseSensitive));
-        }
-        return Apply(op_, x.GetDouble(slot), y.GetDouble(slot));
-    }
-
-private:
-    int a_, b_;
-    Op op_;
-    bool ci_;
-};
-
-class ConstNode : public TFilterNode {
-public:
-    explicit ConstNode(bool v) : v_(v) {}
-    bool Eval(const TRowStore&, uint32_t) const override { return v_; }
-
-private:
-    bool v_;
-};
-
-class IsNullNode : public TFilterNode {
-public:
-    IsNullNode(int col, bool negate) : col_(col), negate_(negate) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return s.Col(col_).IsNull(slot) != negate_; }
-
-private:
-    int col_;
-    bool negate_;
-};
-
-class AndNode : public TFilterNode {
-public:
-    AndNode(std::unique_ptr<TFilterNode> a, std::unique_ptr<TFilterNode> b) : a_(std::move(a)), b_(std::move(b)) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return a_->Eval(s, slot) && b_->Eval(s, slot); }
-
-private:
-    std::unique_ptr<TFilterNode> a_, b_;
-};
-
-class OrNode : public TFilterNode {
-public:
-    OrNode(std::unique_ptr<TFilterNode> a, std::unique_ptr<TFilterNode> b) : a_(std::move(a)), b_(std::move(b)) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return a_->Eval(s, slot) || b_->Eval(s, slot); }
-
-private:
-    std::unique_ptr<TFilterNode> a_, b_;
-};
-
-class NotNode : public TFilterNode {
-public:
-    explicit NotNode(std::unique_ptr<TFilterNode> a) : a_(std::move(a)) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return !a_->Eval(s, slot); }
-
-private:
-    std::unique_ptr<TFilterNode> a_;
-};
 
 // ---- tokens ----
 
-enum class Tok { End, Name, String, Number, Op, LParen, RParen, And, Or, Not, Is, Null };
+enum class Tok { End, Name, String, Number, Op, Arith, Comma, LParen, RParen, And, Or, Not, Is, Null, Like, In };
 
 struct Token {
     Tok kind = Tok::End;
@@ -181,6 +21,29 @@ struct Token {
     Op op = Op::Eq;
     int pos = 0;  // 1-based
 };
+
+// The parsed expression, before it is compiled into nodes.
+struct Ast {
+    enum Kind { Field, Str, Num, Null, Neg, Arith, Func, Cmp, And, Or, Not, IsNull, Like, In } kind = Null;
+    int pos = 0;
+    QString text;  // a constant, a field or function name, an arithmetic operator
+    TFilterField field;
+    Op op = Op::Eq;
+    bool negate = false;
+    const FnInfo* fn = nullptr;
+    std::vector<std::unique_ptr<Ast>> args;
+};
+using AstPtr = std::unique_ptr<Ast>;
+
+AstPtr MakeAst(Ast::Kind kind, int pos)
+{
+    auto a = std::make_unique<Ast>();
+    a->kind = kind;
+    a->pos = pos;
+    return a;
+}
+
+bool IsOperand(const Ast& a) { return a.kind == Ast::Field || a.kind == Ast::Str || a.kind == Ast::Num || a.kind == Ast::Null; }
 
 class Parser {
 public:
@@ -190,17 +53,31 @@ public:
         Advance();
     }
 
-    std::unique_ptr<TFilterNode> Parse()
+    // A condition: the whole text of a filter.
+    std::unique_ptr<TFilterNode> ParseCondition()
     {
-        auto n = ParseOr();
-        if (tok_.kind != Tok::End) Fail(tok_.pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
-        return n;
+        AstPtr a = ParseOr();
+        ExpectEnd();
+        return Condition(*a);
+    }
+
+    // A value: the argument of an aggregate.
+    ValuePtr ParseValue()
+    {
+        AstPtr a = ParseSum();
+        ExpectEnd();
+        return Value(*a);
     }
 
 private:
     [[noreturn]] void Fail(int pos, const QString& what) const
     {
         throw EDatabaseError(QStringLiteral("Filter expression error at position %1: %2").arg(pos).arg(what));
+    }
+
+    void ExpectEnd()
+    {
+        if (tok_.kind != Tok::End) Fail(tok_.pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
     }
 
     void Advance()
@@ -233,11 +110,12 @@ private:
             if (end < 0) Fail(tok_.pos, QStringLiteral("unterminated field name"));
             tok_.kind = Tok::Name;
             tok_.text = s_.mid(i_ + 1, end - i_ - 1).trimmed();
+            quotedName_ = true;
             i_ = end + 1;
             return;
         }
-        if (c.isDigit() || (c == u'.' && i_ + 1 < n && s_[i_ + 1].isDigit()) ||
-            (c == u'-' && i_ + 1 < n && (s_[i_ + 1].isDigit() || s_[i_ + 1] == u'.') && lastWasOperator_)) {
+        quotedName_ = false;
+        if (c.isDigit() || (c == u'.' && i_ + 1 < n && s_[i_ + 1].isDigit())) {
             int j = i_ + 1;
             while (j < n && (s_[j].isDigit() || s_[j] == u'.')) ++j;
             if (j < n && (s_[j] == u'e' || s_[j] == u'E')) {
@@ -251,7 +129,6 @@ private:
             tok_.kind = Tok::Number;
             tok_.text = s_.mid(i_, j - i_);
             i_ = j;
-            lastWasOperator_ = false;
             return;
         }
         if (c.isLetter() || c == u'_') {
@@ -261,179 +138,439 @@ private:
             i_ = j;
             const QString up = tok_.text.toUpper();
             tok_.kind = up == u"AND" ? Tok::And : up == u"OR" ? Tok::Or : up == u"NOT" ? Tok::Not
-                      : up == u"IS" ? Tok::Is : up == u"NULL" ? Tok::Null : Tok::Name;
-            lastWasOperator_ = tok_.kind != Tok::Name && tok_.kind != Tok::Null;
+                      : up == u"IS" ? Tok::Is : up == u"NULL" ? Tok::Null : up == u"LIKE" ? Tok::Like
+                      : up == u"IN" ? Tok::In : Tok::Name;
             return;
         }
-        lastWasOperator_ = true;
-        if (c == u'(') { tok_.kind = Tok::LParen; tok_.text = c; ++i_; return; }
-        if (c == u')') { tok_.kind = Tok::RParen; tok_.text = c; ++i_; lastWasOperator_ = false; return; }
+        tok_.text = c;
+        if (c == u'(') { tok_.kind = Tok::LParen; ++i_; return; }
+        if (c == u')') { tok_.kind = Tok::RParen; ++i_; return; }
+        if (c == u',') { tok_.kind = Tok::Comma; ++i_; return; }
+        if (c == u'+' || c == u'-' || c == u'*' || c == u'/') { tok_.kind = Tok::Arith; ++i_; return; }
         auto two = [&](const char* t) { return i_ + 1 < n && s_[i_] == QLatin1Char(t[0]) && s_[i_ + 1] == QLatin1Char(t[1]); };
         tok_.kind = Tok::Op;
         if (two("<>")) { tok_.op = Op::Ne; tok_.text = QStringLiteral("<>"); i_ += 2; return; }
         if (two("<=")) { tok_.op = Op::Le; tok_.text = QStringLiteral("<="); i_ += 2; return; }
         if (two(">=")) { tok_.op = Op::Ge; tok_.text = QStringLiteral(">="); i_ += 2; return; }
         if (two("!=")) { tok_.op = Op::Ne; tok_.text = QStringLiteral("!="); i_ += 2; return; }
-        if (c == u'=') { tok_.op = Op::Eq; tok_.text = c; ++i_; return; }
-        if (c == u'<') { tok_.op = Op::Lt; tok_.text = c; ++i_; return; }
-        if (c == u'>') { tok_.op = Op::Gt; tok_.text = c; ++i_; return; }
+        if (c == u'=') { tok_.op = Op::Eq; ++i_; return; }
+        if (c == u'<') { tok_.op = Op::Lt; ++i_; return; }
+        if (c == u'>') { tok_.op = Op::Gt; ++i_; return; }
         Fail(tok_.pos, QStringLiteral("unexpected character '%1'").arg(c));
     }
 
-    std::unique_ptr<TFilterNode> ParseOr()
+    // ---- grammar: or, and, not, predicate, sum, term, unary, primary ----
+
+    AstPtr Binary(Ast::Kind kind, int pos, AstPtr a, AstPtr b)
     {
-        auto left = ParseAnd();
+        AstPtr n = MakeAst(kind, pos);
+        n->args.push_back(std::move(a));
+        n->args.push_back(std::move(b));
+        return n;
+    }
+
+    AstPtr ParseOr()
+    {
+        AstPtr left = ParseAnd();
         while (tok_.kind == Tok::Or) {
-            Advance();
-            left = std::make_unique<OrNode>(std::move(left), ParseAnd());
-        }
-        return left;
-    }
-
-    std::unique_ptr<TFilterNode> ParseAnd()
-    {
-        auto left = ParseNot();
-        while (tok_.kind == Tok::And) {
-            Advance();
-            left = std::make_unique<AndNode>(std::move(left), ParseNot());
-        }
-        return left;
-    }
-
-    std::unique_ptr<TFilterNode> ParseNot()
-    {
-        if (tok_.kind == Tok::Not) {
-            Advance();
-            return std::make_unique<NotNode>(ParseNot());
-        }
-        return ParseComparison();
-    }
-
-    struct Operand {
-        Tok kind = Tok::End;  // Name, String, Number, Null
-        QString text;
-        TFilterField field;
-        int pos = 0;
-    };
-
-    Operand ParseOperand()
-    {
-        Operand o;
-        o.kind = tok_.kind;
-        o.text = tok_.text;
-        o.pos = tok_.pos;
-        switch (tok_.kind) {
-        case Tok::Name:
-            o.field = resolve_(tok_.text);
-            if (o.field.Column < 0) {
-                const QString up = tok_.text.toUpper();
-                if (up == u"TRUE" || up == u"FALSE") {  // boolean constants
-                    o.kind = Tok::Number;
-                    o.text = up == u"TRUE" ? QStringLiteral("1") : QStringLiteral("0");
-                    break;
-                }
-                Fail(tok_.pos, QStringLiteral("Field '%1' not found").arg(tok_.text));
-            }
-            break;
-        case Tok::String:
-        case Tok::Number:
-        case Tok::Null:
-            break;
-        case Tok::End: Fail(tok_.pos, QStringLiteral("expression incomplete"));
-        default: Fail(tok_.pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
-        }
-        Advance();
-        return o;
-    }
-
-    std::unique_ptr<TFilterNode> ParseComparison()
-    {
-        if (tok_.kind == Tok::LParen) {
             const int pos = tok_.pos;
             Advance();
-            auto inner = ParseOr();
+            left = Binary(Ast::Or, pos, std::move(left), ParseAnd());
+        }
+        return left;
+    }
+
+    AstPtr ParseAnd()
+    {
+        AstPtr left = ParseNot();
+        while (tok_.kind == Tok::And) {
+            const int pos = tok_.pos;
+            Advance();
+            left = Binary(Ast::And, pos, std::move(left), ParseNot());
+        }
+        return left;
+    }
+
+    AstPtr ParseNot()
+    {
+        if (tok_.kind == Tok::Not) {
+            AstPtr n = MakeAst(Ast::Not, tok_.pos);
+            Advance();
+            n->args.push_back(ParseNot());
+            return n;
+        }
+        return ParsePredicate();
+    }
+
+    AstPtr ParsePredicate()
+    {
+        AstPtr left = ParseSum();
+        const int pos = tok_.pos;
+        switch (tok_.kind) {
+        case Tok::Op: {
+            const Op op = tok_.op;
+            Advance();
+            AstPtr n = Binary(Ast::Cmp, pos, std::move(left), ParseSum());
+            n->op = op;
+            return n;
+        }
+        case Tok::Is: {
+            Advance();
+            AstPtr n = MakeAst(Ast::IsNull, pos);
+            if (tok_.kind == Tok::Not) { n->negate = true; Advance(); }
+            if (tok_.kind != Tok::Null) Fail(tok_.pos, QStringLiteral("NULL expected after IS"));
+            Advance();
+            n->args.push_back(std::move(left));
+            return n;
+        }
+        case Tok::Not:
+        case Tok::Like:
+        case Tok::In: {
+            const bool negate = tok_.kind == Tok::Not;
+            if (negate) {
+                Advance();
+                if (tok_.kind != Tok::Like && tok_.kind != Tok::In) Fail(tok_.pos, QStringLiteral("LIKE or IN expected after NOT"));
+            }
+            if (tok_.kind == Tok::Like) {
+                Advance();
+                AstPtr n = Binary(Ast::Like, pos, std::move(left), ParseSum());
+                n->negate = negate;
+                return n;
+            }
+            Advance();
+            AstPtr n = MakeAst(Ast::In, pos);
+            n->negate = negate;
+            n->args.push_back(std::move(left));
+            if (tok_.kind != Tok::LParen) Fail(tok_.pos, QStringLiteral("'(' expected after IN"));
+            const int open = tok_.pos;
+            Advance();
+            for (;;) {
+                n->args.push_back(ParseSum());
+                if (tok_.kind == Tok::Comma) { Advance(); continue; }
+                if (tok_.kind != Tok::RParen) Fail(tok_.kind == Tok::End ? open : tok_.pos, QStringLiteral("missing ')'"));
+                Advance();
+                break;
+            }
+            return n;
+        }
+        case Tok::And:
+        case Tok::Or:
+        case Tok::RParen:
+        case Tok::Comma:
+        case Tok::End:
+            return left;
+        default:
+            Fail(tok_.pos, QStringLiteral("comparison operator expected at '%1'").arg(tok_.text));
+        }
+    }
+
+    AstPtr ParseSum()
+    {
+        AstPtr left = ParseTerm();
+        while (tok_.kind == Tok::Arith && (tok_.text == u"+" || tok_.text == u"-")) {
+            const int pos = tok_.pos;
+            const QString op = tok_.text;
+            Advance();
+            left = Binary(Ast::Arith, pos, std::move(left), ParseTerm());
+            left->text = op;
+        }
+        return left;
+    }
+
+    AstPtr ParseTerm()
+    {
+        AstPtr left = ParseUnary();
+        while (tok_.kind == Tok::Arith && (tok_.text == u"*" || tok_.text == u"/")) {
+            const int pos = tok_.pos;
+            const QString op = tok_.text;
+            Advance();
+            left = Binary(Ast::Arith, pos, std::move(left), ParseUnary());
+            left->text = op;
+        }
+        return left;
+    }
+
+    AstPtr ParseUnary()
+    {
+        if (tok_.kind == Tok::Arith && (tok_.text == u"-" || tok_.text == u"+")) {
+            const int pos = tok_.pos;
+            const bool minus = tok_.text == u"-";
+            Advance();
+            AstPtr a = ParseUnary();
+            if (!minus) return a;
+            if (a->kind == Ast::Num) {  // a negative constant stays a constant
+                a->text = a->text.startsWith(u'-') ? a->text.mid(1) : u'-' + a->text;
+                a->pos = pos;
+                return a;
+            }
+            AstPtr n = MakeAst(Ast::Neg, pos);
+            n->args.push_back(std::move(a));
+            return n;
+        }
+        return ParsePrimary();
+    }
+
+    AstPtr ParsePrimary()
+    {
+        const int pos = tok_.pos;
+        switch (tok_.kind) {
+        case Tok::LParen: {
+            Advance();
+            AstPtr inner = ParseOr();
             if (tok_.kind != Tok::RParen) Fail(tok_.kind == Tok::End ? pos : tok_.pos, QStringLiteral("missing ')'"));
             Advance();
             return inner;
         }
-        Operand left = ParseOperand();
-        if (tok_.kind == Tok::Is) {
+        case Tok::String:
+        case Tok::Number: {
+            AstPtr a = MakeAst(tok_.kind == Tok::String ? Ast::Str : Ast::Num, pos);
+            a->text = tok_.text;
             Advance();
-            bool negate = false;
-            if (tok_.kind == Tok::Not) { negate = true; Advance(); }
-            if (tok_.kind != Tok::Null) Fail(tok_.pos, QStringLiteral("NULL expected after IS"));
+            return a;
+        }
+        case Tok::Null:
             Advance();
-            if (left.kind != Tok::Name) Fail(left.pos, QStringLiteral("field name expected before IS"));
-            return std::make_unique<IsNullNode>(left.field.Column, negate);
+            return MakeAst(Ast::Null, pos);
+        case Tok::Name: {
+            const QString name = tok_.text;
+            const bool quoted = quotedName_;
+            Advance();
+            if (!quoted && tok_.kind == Tok::LParen) return ParseCall(name, pos);
+            return NameAst(name, pos, quoted);
         }
-        if (tok_.kind != Tok::Op) {
-            Fail(tok_.pos, tok_.kind == Tok::End ? QStringLiteral("comparison operator expected")
-                                                 : QStringLiteral("comparison operator expected at '%1'").arg(tok_.text));
+        case Tok::End: Fail(pos, QStringLiteral("expression incomplete"));
+        default: Fail(pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
         }
-        const Op op = tok_.op;
-        Advance();
-        Operand right = ParseOperand();
-        return MakeComparison(left, op, right);
     }
 
-    std::unique_ptr<TFilterNode> MakeComparison(Operand a, Op op, Operand b)
+    // A field; else TRUE, FALSE or GetDate written without parentheses.
+    AstPtr NameAst(const QString& name, int pos, bool quoted)
     {
+        AstPtr a = MakeAst(Ast::Field, pos);
+        a->text = name;
+        a->field = resolve_(name);
+        if (a->field.Column >= 0 || quoted) {
+            if (a->field.Column < 0) Fail(pos, QStringLiteral("Field '%1' not found").arg(name));
+            return a;
+        }
+        const QString up = name.toUpper();
+        if (up == u"TRUE" || up == u"FALSE") {
+            a->kind = Ast::Num;
+            a->text = up == u"TRUE" ? QStringLiteral("1") : QStringLiteral("0");
+            return a;
+        }
+        if (up == u"GETDATE") {
+            a->kind = Ast::Func;
+            a->fn = FindFunction(name);
+            return a;
+        }
+        Fail(pos, QStringLiteral("Field '%1' not found").arg(name));
+    }
+
+    AstPtr ParseCall(const QString& name, int pos)
+    {
+        const FnInfo* fn = FindFunction(name);
+        if (!fn) Fail(pos, QStringLiteral("unknown function '%1'").arg(name));
+        AstPtr a = MakeAst(Ast::Func, pos);
+        a->fn = fn;
+        a->text = name;
+        const int open = tok_.pos;
+        Advance();  // (
+        if (tok_.kind != Tok::RParen) {
+            for (;;) {
+                a->args.push_back(ParseSum());
+                if (tok_.kind == Tok::Comma) { Advance(); continue; }
+                break;
+            }
+        }
+        if (tok_.kind != Tok::RParen) Fail(tok_.kind == Tok::End ? open : tok_.pos, QStringLiteral("missing ')'"));
+        Advance();
+        const int n = int(a->args.size());
+        if (n < fn->minArgs || n > fn->maxArgs)
+            Fail(pos, QStringLiteral("wrong number of arguments for %1").arg(QLatin1String(fn->name)));
+        return a;
+    }
+
+    // ---- compiling: conditions ----
+
+    std::unique_ptr<TFilterNode> Condition(const Ast& a)
+    {
+        switch (a.kind) {
+        case Ast::And: return std::make_unique<AndNode>(Condition(*a.args[0]), Condition(*a.args[1]));
+        case Ast::Or: return std::make_unique<OrNode>(Condition(*a.args[0]), Condition(*a.args[1]));
+        case Ast::Not: return std::make_unique<NotNode>(Condition(*a.args[0]));
+        case Ast::Cmp: return Comparison(*a.args[0], a.op, *a.args[1]);
+        case Ast::IsNull: {
+            const Ast& x = *a.args[0];
+            if (x.kind == Ast::Field) return std::make_unique<IsNullNode>(x.field.Column, a.negate);
+            if (x.kind == Ast::Str || x.kind == Ast::Num || x.kind == Ast::Null)
+                Fail(x.pos, QStringLiteral("field name expected before IS"));
+            return std::make_unique<ValueIsNullNode>(Value(x), a.negate);
+        }
+        case Ast::Like:
+            return std::make_unique<LikeNode>(Value(*a.args[0]), Value(*a.args[1]), options_ & foCaseInsensitive, a.negate);
+        case Ast::In: {
+            ValuePtr x = Value(*a.args[0]);
+            std::vector<ValuePtr> list;
+            for (size_t i = 1; i < a.args.size(); ++i) list.push_back(ValueFor(*a.args[i], x->Type()));
+            return std::make_unique<InNode>(std::move(x), std::move(list), options_ & foCaseInsensitive, a.negate);
+        }
+        default: {
+            // A value standing alone must be a boolean.
+            ValuePtr v = Value(a);
+            if (v->Type() != VType::Bool) Fail(a.pos, QStringLiteral("comparison operator expected"));
+            return std::make_unique<BoolValueNode>(std::move(v));
+        }
+        }
+    }
+
+    std::unique_ptr<TFilterNode> Comparison(const Ast& x, Op op, const Ast& y)
+    {
+        if (IsOperand(x) && IsOperand(y)) return SimpleComparison(x, op, y);
         const bool ci = options_ & foCaseInsensitive;
-        if (a.kind != Tok::Name && b.kind == Tok::Name) {
+        if (x.kind == Ast::Null || y.kind == Ast::Null) {
+            const Ast& other = x.kind == Ast::Null ? y : x;
+            if (op == Op::Eq || op == Op::Ne) return std::make_unique<ValueIsNullNode>(Value(other), op == Op::Ne);
+            Fail(x.kind == Ast::Null ? x.pos : y.pos, QStringLiteral("NULL can only be compared with = or <>"));
+        }
+        ValuePtr a = Value(x);
+        ValuePtr b = ValueFor(y, a->Type());
+        if (x.kind == Ast::Str) a = ValueFor(x, b->Type());
+        // 'Jo*' against a text: the text begins with "Jo".
+        bool prefix = false;
+        if (y.kind == Ast::Str && a->Type() == VType::Str && !(options_ & foNoPartialCompare) &&
+            y.text.endsWith(u'*') && (op == Op::Eq || op == Op::Ne)) {
+            Val v;
+            v.setStr(y.text.chopped(1));
+            b = std::make_unique<ConstValue>(v, VType::Str);
+            prefix = true;
+        }
+        return std::make_unique<CompareNode>(std::move(a), op, std::move(b), ci, prefix);
+    }
+
+    // ---- compiling: values ----
+
+    ValuePtr Value(const Ast& a) { return ValueFor(a, VType::Any); }
+
+    // The value of a node; a quoted constant is read as what it is compared with
+    // (a date, a number or a boolean) so that a bad one fails here, naming its place.
+    ValuePtr ValueFor(const Ast& a, VType other)
+    {
+        switch (a.kind) {
+        case Ast::Field: return std::make_unique<FieldValue>(a.field.Column, TFieldType(a.field.DataType));
+        case Ast::Null: return std::make_unique<ConstValue>(Val{}, VType::Any);
+        case Ast::Num: {
+            Val v;
+            bool ok = false;
+            v.setNum(a.text.toDouble(&ok));  // numbers in expressions always take "."
+            if (!ok) Fail(a.pos, QStringLiteral("'%1' is not a valid number").arg(a.text));
+            return std::make_unique<ConstValue>(v, VType::Num);
+        }
+        case Ast::Str: {
+            Val v;
+            if (other == VType::Date) {
+                v.setNum(DateConstant(a));
+                return std::make_unique<ConstValue>(v, VType::Date);
+            }
+            if (other == VType::Num) {
+                double d;
+                if (!TextToNumber(a.text, d)) Fail(a.pos, QStringLiteral("'%1' is not a valid number").arg(a.text));
+                v.setNum(d);
+                return std::make_unique<ConstValue>(v, VType::Num);
+            }
+            v.setStr(a.text);
+            return std::make_unique<ConstValue>(v, VType::Str);
+        }
+        case Ast::Neg: return std::make_unique<NegValue>(ValueFor(*a.args[0], VType::Num));
+        case Ast::Arith: {
+            ValuePtr x = Value(*a.args[0]);
+            ValuePtr y = Value(*a.args[1]);
+            const QChar op = a.text[0];
+            VType type = VType::Num;
+            if (op == u'+' && x->Type() == VType::Str && y->Type() == VType::Str) type = VType::Str;
+            else if ((op == u'+' || op == u'-') && x->Type() == VType::Date && y->Type() != VType::Date) type = VType::Date;
+            else if (op == u'+' && y->Type() == VType::Date && x->Type() != VType::Date) type = VType::Date;
+            return std::make_unique<ArithValue>(op, std::move(x), std::move(y), type);
+        }
+        case Ast::Func: {
+            std::vector<ValuePtr> args;
+            for (size_t i = 0; i < a.args.size(); ++i) {
+                // Date parts read a quoted date; positions and lengths are numbers.
+                const bool datePart = a.fn->result != VType::Str;
+                args.push_back(ValueFor(*a.args[i], i == 0 ? (datePart ? VType::Date : VType::Any) : (a.fn->fn == Fn::Substring ? VType::Num : VType::Any)));
+            }
+            return std::make_unique<FuncValue>(*a.fn, std::move(args));
+        }
+        default:
+            Fail(a.pos, QStringLiteral("a value is expected here, not a condition"));
+        }
+    }
+
+    // A date in quotes: the settings' form, or ISO.
+    double DateConstant(const Ast& a) const
+    {
+        TDateTime t;
+        if (TryStrToDateTime(a.text, t)) return t;
+        const QDateTime iso = QDateTime::fromString(a.text, Qt::ISODate);
+        if (iso.isValid()) return FromQDateTime(iso);
+        const QDate isoDate = QDate::fromString(a.text, Qt::ISODate);
+        if (isoDate.isValid()) return FromQDate(isoDate);
+        Fail(a.pos, QStringLiteral("'%1' is not a valid date").arg(a.text));
+    }
+
+    // A field against a constant or another field: nodes that read the row store directly.
+    std::unique_ptr<TFilterNode> SimpleComparison(const Ast& x, Op op, const Ast& y)
+    {
+        const Ast* a = &x;
+        const Ast* b = &y;
+        const bool ci = options_ & foCaseInsensitive;
+        if (a->kind != Ast::Field && b->kind == Ast::Field) {
             std::swap(a, b);
             op = Swap(op);
         }
-        if (a.kind == Tok::Null || b.kind == Tok::Null) {
+        if (a->kind == Ast::Null || b->kind == Ast::Null) {
             // "F = NULL" reads as "F is null", "F <> NULL" as "F is not null".
-            if (a.kind == Tok::Name && (op == Op::Eq || op == Op::Ne))
-                return std::make_unique<IsNullNode>(a.field.Column, op == Op::Ne);
-            Fail(b.pos, QStringLiteral("NULL can only be compared with = or <>"));
+            if (a->kind == Ast::Field && (op == Op::Eq || op == Op::Ne))
+                return std::make_unique<IsNullNode>(a->field.Column, op == Op::Ne);
+            Fail(b->pos, QStringLiteral("NULL can only be compared with = or <>"));
         }
-        if (a.kind == Tok::Name && b.kind == Tok::Name)
-            return std::make_unique<FieldFieldNode>(a.field.Column, b.field.Column, op, ci);
-        if (a.kind != Tok::Name) {
+        if (a->kind == Ast::Field && b->kind == Ast::Field)
+            return std::make_unique<FieldFieldNode>(a->field.Column, b->field.Column, op, ci);
+        if (a->kind != Ast::Field) {
             // Two constants: fold.
             bool ok1 = false, ok2 = false;
-            const double x = a.text.toDouble(&ok1), y = b.text.toDouble(&ok2);
-            if (ok1 && ok2) return std::make_unique<ConstNode>(Apply(op, x, y));
-            return std::make_unique<ConstNode>(ApplyCmp(op, QString::compare(a.text, b.text, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)));
+            const double p = a->text.toDouble(&ok1), q = b->text.toDouble(&ok2);
+            if (ok1 && ok2) return std::make_unique<ConstNode>(Apply(op, p, q));
+            return std::make_unique<ConstNode>(ApplyCmp(op, QString::compare(a->text, b->text, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)));
         }
-        const auto type = TFieldType(a.field.DataType);
-        const int col = a.field.Column;
+        const auto type = TFieldType(a->field.DataType);
+        const int col = a->field.Column;
         if (IsStringType(type)) {
-            QString v = b.text;
+            QString v = b->text;
             bool prefix = false;
-            if (b.kind == Tok::String && !(options_ & foNoPartialCompare) && v.endsWith(u'*') && (op == Op::Eq || op == Op::Ne)) {
+            if (b->kind == Ast::Str && !(options_ & foNoPartialCompare) && v.endsWith(u'*') && (op == Op::Eq || op == Op::Ne)) {
                 v.chop(1);
                 prefix = true;
             }
             return std::make_unique<StringConstNode>(col, op, v, ci, prefix);
         }
         if (type == ftBoolean) {
-            const QString up = b.text.trimmed().toUpper();
+            const QString up = b->text.trimmed().toUpper();
             int64_t v;
             if (up == u"TRUE" || up == u"T" || up == u"1") v = 1;
             else if (up == u"FALSE" || up == u"F" || up == u"0") v = 0;
-            else Fail(b.pos, QStringLiteral("'%1' is not a valid boolean value").arg(b.text));
+            else Fail(b->pos, QStringLiteral("'%1' is not a valid boolean value").arg(b->text));
             return MakeInt(col, op, v);
         }
         double value = 0;
-        if (b.kind == Tok::Number) {
+        if (b->kind == Ast::Num) {
             bool ok = false;
-            value = b.text.toDouble(&ok);  // numbers in expressions always take "."
-            if (!ok) Fail(b.pos, QStringLiteral("'%1' is not a valid number").arg(b.text));
+            value = b->text.toDouble(&ok);  // numbers in expressions always take "."
+            if (!ok) Fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
         } else if (IsDateType(type)) {
-            TDateTime t;
-            if (!TryStrToDateTime(b.text, t)) {
-                const QDateTime iso = QDateTime::fromString(b.text, Qt::ISODate);
-                if (!iso.isValid()) Fail(b.pos, QStringLiteral("'%1' is not a valid date").arg(b.text));
-                t = FromQDateTime(iso);
-            }
-            value = t;
-        } else {
-            bool ok = false;
-            value = b.text.toDouble(&ok);
-            if (!ok && !TryStrToFloat(b.text, value)) Fail(b.pos, QStringLiteral("'%1' is not a valid number").arg(b.text));
+            value = DateConstant(*b);
+        } else if (!TextToNumber(b->text, value)) {
+            Fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
         }
         const TStorageKind kind = StorageOf(type);
         if (kind != TStorageKind::Double && value == std::floor(value) && std::fabs(value) < 9.2e18)
@@ -458,7 +595,7 @@ private:
     unsigned options_;
     const std::function<TFilterField(const QString&)>& resolve_;
     int i_ = 0;
-    bool lastWasOperator_ = true;
+    bool quotedName_ = false;
     Token tok_;
 };
 
@@ -474,6 +611,50 @@ std::unique_ptr<TFilterExpr> TFilterExpr::CompileImpl(const QString& text, unsig
         return e;
     }
     Parser p(text, filterOptions, resolve);
-    e->root_ = p.Parse();
+    e->root_ = p.ParseCondition();
     return e;
+}
+
+// ---- row expressions ----
+
+struct TRowExpr::Impl {
+    ValuePtr root;
+};
+
+TRowExpr::TRowExpr() = default;
+TRowExpr::~TRowExpr() = default;
+
+std::unique_ptr<TRowExpr> TRowExpr::CompileImpl(const QString& text, unsigned options,
+                                                const std::function<TFilterField(const QString&)>& resolve)
+{
+    auto e = std::unique_ptr<TRowExpr>(new TRowExpr);
+    e->d_ = std::make_unique<Impl>();
+    Parser p(text, options, resolve);
+    e->d_->root = p.ParseValue();
+    return e;
+}
+
+QVariant TRowExpr::Value(const TRowStore& s, uint32_t slot) const
+{
+    Val v;
+    d_->root->Eval(s, slot, v);
+    switch (v.kind) {
+    case Val::Num: return v.num;
+    case Val::Str: return v.str;
+    case Val::Bool: return v.num != 0;
+    default: return {};
+    }
+}
+
+bool TRowExpr::Number(const TRowStore& s, uint32_t slot, double& out) const
+{
+    Val v;
+    d_->root->Eval(s, slot, v);
+    return v.kind != Val::Null && AsNumber(v, out);
+}
+
+bool TRowExpr::IsNumeric() const
+{
+    const VType t = d_->root->Type();
+    return t == VType::Num || t == VType::Date;
 }

@@ -2,8 +2,15 @@
 // Filter expressions of the client dataset, compiled once per text into a tree
 // whose leaves read the row store directly:
 //   EMPRESA = 1 and (NOME = 'Jo*' or [DATA VENDA] >= '01/02/2026') and not X is null
+//   Upper(NOME) like '%SILVA' and CODIGO in (1, 3) and VALOR * 2 > 10 and Year(DATA) = 2024
+// Values: fields, numbers (with "."), quoted texts (a quoted date or number where it is
+// compared with one), NULL, TRUE/FALSE; + - * / (+ also joins texts); the functions
+// Upper, Lower, Substring(text, start[, length]), Trim/TrimLeft/TrimRight(text[, char]),
+// Year, Month, Day, Hour, Minute, Second, Date, Time and GetDate. Conditions: comparisons,
+// [NOT] LIKE with % and _, [NOT] IN (list), IS [NOT] NULL, AND, OR, NOT, parentheses.
 #include "platform/data/RowStore.h"
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,4 +46,28 @@ private:
                                                     const std::function<TFilterField(const QString&)>& resolve);
     QString text_;
     std::unique_ptr<TFilterNode> root_;
+};
+
+// A value computed from a row with the same grammar (the argument of an aggregate:
+// "QTD * PRECO"). EDatabaseError with the position when malformed.
+class TRowExpr {
+public:
+    ~TRowExpr();
+    template <class Resolve>
+    static std::unique_ptr<TRowExpr> Compile(const QString& text, unsigned options, Resolve resolve)
+    {
+        return CompileImpl(text, options, [&](const QString& n) { return resolve(n); });
+    }
+    // Null, a double (numbers and dates), a text or a boolean.
+    QVariant Value(const TRowStore& s, uint32_t slot) const;
+    // The value as a number; false when null or not a number.
+    bool Number(const TRowStore& s, uint32_t slot, double& out) const;
+    bool IsNumeric() const;  // the expression gives numbers or dates
+
+private:
+    TRowExpr();
+    static std::unique_ptr<TRowExpr> CompileImpl(const QString& text, unsigned options,
+                                                 const std::function<TFilterField(const QString&)>& resolve);
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };

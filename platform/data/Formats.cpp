@@ -374,6 +374,67 @@ QString FloatToStrF2(double v, int decimals)
     return out;
 }
 
+namespace data {
+
+double roundDecimal(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return v;
+    const FloatRec r = ToDecimal(v, kMaxDigits, std::clamp(decimals, 0, kMaxDigits));
+    if (r.digits.empty())
+        return 0.0;
+    const std::string text = (r.negative ? "-0." : "0.") + r.digits + "e" + std::to_string(r.exponent);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+QString currencyText(double v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, kMaxDigits);
+    if (!std::isfinite(v))
+        return SpecialText(v);
+    const TFormatSettings& fs = FormatSettings();
+    const FloatRec r = ToDecimal(v, kGeneralDigits, decimals);
+    const auto digits = QString::fromLatin1(r.digits);
+    QString whole = r.exponent <= 0 ? QStringLiteral("0") : digits.left(r.exponent).leftJustified(r.exponent, u'0');
+    if (!fs.ThousandSeparator.isNull())
+        for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+            whole.insert(at, fs.ThousandSeparator);
+    QString amount = whole;
+    if (decimals > 0) {
+        const QString frac = r.exponent < 0 ? QString(-r.exponent, u'0') + digits : digits.mid(std::max(0, r.exponent));
+        amount += fs.DecimalSeparator + frac.leftJustified(decimals, u'0');
+    }
+    const QString& cur = fs.CurrencyString;
+    if (!r.negative || r.digits.empty()) {
+        switch (fs.CurrencyFormat) {
+        case 0: return cur + amount;
+        case 1: return amount + cur;
+        case 3: return amount + u' ' + cur;
+        default: return cur + u' ' + amount;
+        }
+    }
+    switch (fs.NegCurrFormat) {
+    case 0: return u'(' + cur + amount + u')';
+    case 1: return u'-' + cur + amount;
+    case 2: return cur + u'-' + amount;
+    case 3: return cur + amount + u'-';
+    case 4: return u'(' + amount + cur + u')';
+    case 5: return u'-' + amount + cur;
+    case 6: return amount + u'-' + cur;
+    case 7: return amount + cur + u'-';
+    case 8: return u'-' + amount + u' ' + cur;
+    case 10: return amount + u' ' + cur + u'-';
+    case 11: return cur + u' ' + amount + u'-';
+    case 12: return cur + u' ' + u'-' + amount;
+    case 13: return amount + u'-' + u' ' + cur;
+    case 14: return QStringLiteral("(") + cur + u' ' + amount + u')';
+    case 15: return u'(' + amount + u' ' + cur + u')';
+    default: return u'-' + cur + u' ' + amount;
+    }
+}
+
+}  // namespace data
+
 QString CurrToStr(double v)
 {
     // A currency value holds four decimals.
@@ -637,6 +698,42 @@ QString Number(int n, int minDigits)
     return QStringLiteral("%1").arg(n, minDigits, 10, QLatin1Char('0'));
 }
 
+// Length of the half-day specifier at `at` ("am/pm" 5, "a/p" 3, "ampm" 4, any
+// letter case), or 0.
+int HalfDaySpecifierAt(const QString& f, int at)
+{
+    const QStringView rest = QStringView(f).mid(at);
+    if (rest.startsWith(u"am/pm", Qt::CaseInsensitive))
+        return 5;
+    if (rest.startsWith(u"a/p", Qt::CaseInsensitive))
+        return 3;
+    if (rest.startsWith(u"ampm", Qt::CaseInsensitive))
+        return 4;
+    return 0;
+}
+
+// Whether the hour token ending before `from` counts on a 12-hour clock: the
+// first 'a' after it (outside quotes, before another hour token) starts a
+// half-day specifier.
+bool TwelveHourClockAhead(const QString& f, int from)
+{
+    QChar quote;
+    for (int j = from; j < int(f.size()); ++j) {
+        const QChar c = f[j];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'h' || c == u'H') {
+            return false;
+        } else if (c == u'a' || c == u'A') {
+            return HalfDaySpecifierAt(f, j) != 0;
+        }
+    }
+    return false;
+}
+
 // The platform's rules: letters are read case-insensitively in runs of the same
 // character; "m" right after an hour token means minutes; "ddddd" and
 // "dddddd" are the short and long date formats, "t"/"tt" the short and long
@@ -704,7 +801,31 @@ void AppendFormat(QString& out, const QString& f, DateParts& p, int level)
         case u'H': {
             const int c = count();
             p.needTime();
-            out += Number(p.hour, std::min(c, 2));
+            int hour = p.hour;
+            if (TwelveHourClockAhead(f, i)) {
+                hour %= 12;
+                if (hour == 0)
+                    hour = 12;
+            }
+            out += Number(hour, std::min(c, 2));
+            break;
+        }
+        case u'A': {
+            const int start = i - 1;
+            const int length = HalfDaySpecifierAt(f, start);
+            if (length == 0) {
+                out += starter;
+                break;
+            }
+            p.needTime();
+            const bool afternoon = p.hour >= 12;
+            if (length == 5)  // am/pm, in the letters' own case
+                out += f.mid(afternoon ? start + 3 : start, 2);
+            else if (length == 3)  // a/p
+                out += f[afternoon ? start + 2 : start];
+            else
+                out += afternoon ? fs.TimePMString : fs.TimeAMString;
+            i = start + length;
             break;
         }
         case u'N': {

@@ -15,7 +15,16 @@ struct TFormatSettings {
     QChar DecimalSeparator = u',';
     QChar ThousandSeparator = u'.';
     QString CurrencyString = QStringLiteral("R$");
+    // Where the currency string goes: 0 "R$1", 1 "1R$", 2 "R$ 1", 3 "1 R$".
+    int CurrencyFormat = 2;
+    // Negative amounts: 0 "(R$1)", 1 "-R$1", 2 "R$-1", 3 "R$1-", 4 "(1R$)", 5 "-1R$",
+    // 6 "1-R$", 7 "1R$-", 8 "-1 R$", 9 "-R$ 1", 10 "1 R$-", 11 "R$ 1-", 12 "R$ -1",
+    // 13 "1- R$", 14 "(R$ 1)", 15 "(1 R$)".
+    int NegCurrFormat = 9;
     int CurrencyDecimals = 2;
+    // What "ampm" writes before and after noon.
+    QString TimeAMString = QStringLiteral("AM");
+    QString TimePMString = QStringLiteral("PM");
     int TwoDigitYearCenturyWindow = 50;
     // Names that "mmm", "mmmm", "ddd" and "dddd" write (days from Sunday).
     std::array<QString, 12> ShortMonthNames = {
@@ -76,6 +85,10 @@ TDateTime StrToDateDef(const QString& s, TDateTime def);
 // z/zzz; t/tt short/long time; c short date plus long time unless midnight;
 // '/' and ':' the settings' separators; '...' and "..." literal text; any other
 // character as it stands. An empty format is "c".
+// 12-hour clock: "am/pm" and "a/p" write the letters as they are written in the
+// format (the first half before noon, the second from noon on), "ampm" the
+// settings' TimeAMString/TimePMString; an hour token followed by one of them (before
+// the next hour token, outside quotes) counts 12, 1 ... 11.
 QString FormatDateTime(const QString& format, TDateTime t);
 
 // Numbers are first taken to 18 significant digits (correctly rounded decimal
@@ -118,3 +131,17 @@ int StrToIntDef(const QString& s, int def);
 
 // The text in single quotes with inner quotes doubled.
 QString QuotedStr(const QString& s);
+
+namespace data {
+
+// The value rounded to `decimals` places on its 18-digit decimal form, halves away
+// from zero (the rounding FormatFloat shows), so 1.23456 at 4 places is exactly the
+// double nearest 1.2346.
+double roundDecimal(double v, int decimals);
+
+// Money as the settings write it: the amount with thousands grouped and `decimals`
+// places (15 significant digits, rounded as FormatFloat rounds), the currency string
+// placed by CurrencyFormat or NegCurrFormat. An amount that rounds to zero is positive.
+QString currencyText(double v, int decimals);
+
+}  // namespace data

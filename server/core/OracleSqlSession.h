@@ -38,10 +38,13 @@ private:
     // position; a parameter given no value is NULL.
     QVariantList bindings(const QString& sql, const SqlParams& params);
     void savepointCommand(const char* command, const QString& name);
+    // Opens the transaction begin() announced, just before its first statement.
+    void startPending();
 
     ClientSqlGuard guard_;  // outlives the connection
     SqlConnection conn_;
     QString lastError_;
+    bool pendingBegin_ = false;
 };
 
 // One OracleSqlSession per server session on the database at `path`.

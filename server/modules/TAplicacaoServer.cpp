@@ -1,6 +1,7 @@
 #include "server/modules/TAplicacaoServer.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <cmath>
 #include <limits>
 
@@ -45,14 +46,31 @@ TAplicacaoServer::TAplicacaoServer(Session& session, std::shared_ptr<const Aplic
             valores.insert(it.key(), it.value());
 }
 
-QVariant TAplicacaoServer::Le(const char* propriedade) const
+namespace {
+
+// The session property an accessor serves: the name after its Set/Get prefix,
+// save where the client's property is named otherwise (the session upload
+// stores by the client's names). DtaCompilacao is the server's own value.
+QString Propriedade(const char* nome)
 {
-    return session().values.value(QLatin1String(propriedade));
+    static const QHash<QString, QString> outrosNomes = {
+        {QStringLiteral("txtContingenciaNFe"), QStringLiteral("DiretorioTxtContigencia")},
+        {QStringLiteral("BiTributacao"), QStringLiteral("Bitributacao")},
+    };
+    const QString n = QLatin1String(nome);
+    return outrosNomes.value(n, n);
 }
 
-void TAplicacaoServer::Grava(const char* propriedade, QVariant valor)
+}  // namespace
+
+QVariant TAplicacaoServer::Le(const char* nome) const
 {
-    session().values.insert(QLatin1String(propriedade), std::move(valor));
+    return session().values.value(Propriedade(nome));
+}
+
+void TAplicacaoServer::Grava(const char* nome, QVariant valor)
+{
+    session().values.insert(Propriedade(nome), std::move(valor));
 }
 
 namespace {
@@ -140,30 +158,18 @@ TDateTime ComoDataHora(const QVariant& v, const char* membro)
 
 }  // namespace
 
-#define ZELT_APL_SRV_DEF_SET(M, P, T) \
+// The getter's conversion by the kind the method table gives.
+#define ZELT_APL_SRV_COMO_string ComoTexto
+#define ZELT_APL_SRV_COMO_boolean ComoLogico
+#define ZELT_APL_SRV_COMO_integer ComoInteiro
+#define ZELT_APL_SRV_COMO_double ComoReal
+#define ZELT_APL_SRV_COMO_datetime ComoDataHora
+#define ZELT_APL_SRV_DEF_SET(M, P, K, T) \
     void TAplicacaoServer::M(T fValor) { Grava(#P, QVariant(fValor)); }
-#define ZELT_APL_SRV_DEF_SET_TEXTO(M, P) ZELT_APL_SRV_DEF_SET(M, P, const QString&)
-#define ZELT_APL_SRV_DEF_SET_LOGICO(M, P) ZELT_APL_SRV_DEF_SET(M, P, bool)
-#define ZELT_APL_SRV_DEF_SET_INTEIRO(M, P) ZELT_APL_SRV_DEF_SET(M, P, int)
-#define ZELT_APL_SRV_DEF_SET_REAL(M, P) ZELT_APL_SRV_DEF_SET(M, P, double)
-#define ZELT_APL_SRV_DEF_SET_DATAHORA(M, P) ZELT_APL_SRV_DEF_SET(M, P, TDateTime)
-#define ZELT_APL_SRV_DEF_GET(M, P, T, C) \
-    T TAplicacaoServer::M() { return C(Le(#P), #M); }
-#define ZELT_APL_SRV_DEF_GET_TEXTO(M, P) ZELT_APL_SRV_DEF_GET(M, P, QString, ComoTexto)
-#define ZELT_APL_SRV_DEF_GET_LOGICO(M, P) ZELT_APL_SRV_DEF_GET(M, P, bool, ComoLogico)
-#define ZELT_APL_SRV_DEF_GET_INTEIRO(M, P) ZELT_APL_SRV_DEF_GET(M, P, int, ComoInteiro)
-#define ZELT_APL_SRV_DEF_GET_REAL(M, P) ZELT_APL_SRV_DEF_GET(M, P, double, ComoReal)
-#define ZELT_APL_SRV_DEF_GET_DATAHORA(M, P) ZELT_APL_SRV_DEF_GET(M, P, TDateTime, ComoDataHora)
-ZELT_APLICACAO_SERVER_SET_TEXTO(ZELT_APL_SRV_DEF_SET_TEXTO)
-ZELT_APLICACAO_SERVER_SET_LOGICO(ZELT_APL_SRV_DEF_SET_LOGICO)
-ZELT_APLICACAO_SERVER_SET_INTEIRO(ZELT_APL_SRV_DEF_SET_INTEIRO)
-ZELT_APLICACAO_SERVER_SET_REAL(ZELT_APL_SRV_DEF_SET_REAL)
-ZELT_APLICACAO_SERVER_SET_DATAHORA(ZELT_APL_SRV_DEF_SET_DATAHORA)
-ZELT_APLICACAO_SERVER_GET_TEXTO(ZELT_APL_SRV_DEF_GET_TEXTO)
-ZELT_APLICACAO_SERVER_GET_LOGICO(ZELT_APL_SRV_DEF_GET_LOGICO)
-ZELT_APLICACAO_SERVER_GET_INTEIRO(ZELT_APL_SRV_DEF_GET_INTEIRO)
-ZELT_APLICACAO_SERVER_GET_REAL(ZELT_APL_SRV_DEF_GET_REAL)
-ZELT_APLICACAO_SERVER_GET_DATAHORA(ZELT_APL_SRV_DEF_GET_DATAHORA)
+#define ZELT_APL_SRV_DEF_GET(M, P, K, T) \
+    T TAplicacaoServer::M() { return ZELT_APL_SRV_COMO_##K(Le(#P), #M); }
+ZELT_SETTERS_TAplicacaoServer(ZELT_APL_SRV_DEF_SET)
+ZELT_GETTERS_TAplicacaoServer(ZELT_APL_SRV_DEF_GET)
 
 bool TAplicacaoServer::AtualizaVariaveis(const QVariant& pcdsAtualiza)
 {

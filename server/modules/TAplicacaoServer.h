@@ -13,7 +13,6 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "server/modules/TAplicacaoServerMembros.h"
 #include "stubs/TAplicacaoServerStub.h"
 
 namespace server {
@@ -35,26 +34,13 @@ class TAplicacaoServer : public TAplicacaoServerStub {
 public:
     TAplicacaoServer(Session& session, std::shared_ptr<const AplicacaoServerSettings> settings);
 
-#define ZELT_APL_SRV_SET_TEXTO(M, P) void M(const QString& fValor) override;
-#define ZELT_APL_SRV_SET_LOGICO(M, P) void M(bool fValor) override;
-#define ZELT_APL_SRV_SET_INTEIRO(M, P) void M(int fValor) override;
-#define ZELT_APL_SRV_SET_REAL(M, P) void M(double fValor) override;
-#define ZELT_APL_SRV_SET_DATAHORA(M, P) void M(TDateTime fValor) override;
-#define ZELT_APL_SRV_GET_TEXTO(M, P) QString M() override;
-#define ZELT_APL_SRV_GET_LOGICO(M, P) bool M() override;
-#define ZELT_APL_SRV_GET_INTEIRO(M, P) int M() override;
-#define ZELT_APL_SRV_GET_REAL(M, P) double M() override;
-#define ZELT_APL_SRV_GET_DATAHORA(M, P) TDateTime M() override;
-    ZELT_APLICACAO_SERVER_SET_TEXTO(ZELT_APL_SRV_SET_TEXTO)
-    ZELT_APLICACAO_SERVER_SET_LOGICO(ZELT_APL_SRV_SET_LOGICO)
-    ZELT_APLICACAO_SERVER_SET_INTEIRO(ZELT_APL_SRV_SET_INTEIRO)
-    ZELT_APLICACAO_SERVER_SET_REAL(ZELT_APL_SRV_SET_REAL)
-    ZELT_APLICACAO_SERVER_SET_DATAHORA(ZELT_APL_SRV_SET_DATAHORA)
-    ZELT_APLICACAO_SERVER_GET_TEXTO(ZELT_APL_SRV_GET_TEXTO)
-    ZELT_APLICACAO_SERVER_GET_LOGICO(ZELT_APL_SRV_GET_LOGICO)
-    ZELT_APLICACAO_SERVER_GET_INTEIRO(ZELT_APL_SRV_GET_INTEIRO)
-    ZELT_APLICACAO_SERVER_GET_REAL(ZELT_APL_SRV_GET_REAL)
-    ZELT_APLICACAO_SERVER_GET_DATAHORA(ZELT_APL_SRV_GET_DATAHORA)
+    // One setter and one getter per session value, as the method table lists them.
+#define ZELT_APL_SRV_DECL_SET(M, P, K, T) void M(T fValor) override;
+#define ZELT_APL_SRV_DECL_GET(M, P, K, T) T M() override;
+    ZELT_SETTERS_TAplicacaoServer(ZELT_APL_SRV_DECL_SET)
+    ZELT_GETTERS_TAplicacaoServer(ZELT_APL_SRV_DECL_GET)
+#undef ZELT_APL_SRV_DECL_SET
+#undef ZELT_APL_SRV_DECL_GET
 
     // Stores every row of the packet (columns VARIAVEL, VALORS, VALORF, VALORB,
     // VALORD) as the value of the property VARIAVEL names, from the value
@@ -65,8 +51,10 @@ public:
     void ExecutaComandoWinAdm(const QString& pComando, const QString& pParametros) override;
 
 private:
-    QVariant Le(const char* propriedade) const;
-    void Grava(const char* propriedade, QVariant valor);
+    // The value of the session property an accessor serves (its name after
+    // Set/Get, save the few the client names otherwise).
+    QVariant Le(const char* nome) const;
+    void Grava(const char* nome, QVariant valor);
 };
 
 // Adds TAplicacaoServer to the classes a server offers.

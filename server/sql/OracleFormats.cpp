@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace oracle {
+namespace server::oracle {
 namespace {
 
 const char* const kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO",   "ABRIL",   "MAIO",     "JUNHO",
@@ -83,14 +83,14 @@ int RrYear(int twoDigits) {
 
 }  // namespace
 
-bool IsNumberMask(const QString& mask) {
+bool isNumberMask(const QString& mask) {
     for (QChar c : mask)
         if (c == u'0' || c == u'9')
             return true;
     return false;
 }
 
-QString FormatDate(TDateTime value, const QString& mask) {
+QString formatDate(TDateTime value, const QString& mask) {
     int y, mo, d, h, mi, s, ms;
     DecodeDateTime(value, y, mo, d, h, mi, s, ms);
     bool fm = false;
@@ -149,7 +149,7 @@ QString FormatDate(TDateTime value, const QString& mask) {
     return out;
 }
 
-TDateTime ParseDate(const QString& text, const QString& maskIn) {
+TDateTime parseDate(const QString& text, const QString& maskIn) {
     const QString mask = maskIn.isEmpty() ? QStringLiteral("DD/MM/RRRR HH24:MI:SS") : maskIn;
     const QList<MaskPart> parts = SplitDateMask(mask);
     int y = YearOf(Date()), mo = 1, d = 1, h = 0, mi = 0, s = 0, ms = 0;
@@ -235,7 +235,7 @@ TDateTime ParseDate(const QString& text, const QString& maskIn) {
     return date >= 0 ? date + time : date - time;
 }
 
-double RoundHalfAway(double value, int decimals) {
+double roundHalfAway(double value, int decimals) {
     const double p = std::pow(10.0, decimals);
     const double scaled = value * p;
     double r = std::round(scaled);
@@ -246,7 +246,7 @@ double RoundHalfAway(double value, int decimals) {
     return r / p;
 }
 
-double TruncDecimals(double value, int decimals) {
+double truncDecimals(double value, int decimals) {
     const double p = std::pow(10.0, decimals);
     const double scaled = value * p;
     // 0.29 * 100 is 28.999999999999996: snap to the whole number it stands for.
@@ -255,7 +255,7 @@ double TruncDecimals(double value, int decimals) {
     return t / p;
 }
 
-QString NumberToText(double value) {
+QString numberToText(double value) {
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     QString s = QString::number(value, 'g', 15);
@@ -272,7 +272,7 @@ QString NumberToText(double value) {
     return s;
 }
 
-QString FormatNumber(double value, const QString& maskIn) {
+QString formatNumber(double value, const QString& maskIn) {
     QString mask = maskIn.trimmed().toUpper();
     bool fm = false;
     if (mask.startsWith(QLatin1String("FM"))) {
@@ -298,7 +298,7 @@ QString FormatNumber(double value, const QString& maskIn) {
             throw EConvertError(QStringLiteral("Máscara numérica não suportada: '%1'").arg(maskIn));
     const int fracDigits = int(fracMask.count(u'0') + fracMask.count(u'9'));
     const bool negative = value < 0;
-    const double rounded = RoundHalfAway(std::fabs(value), fracDigits);
+    const double rounded = roundHalfAway(std::fabs(value), fracDigits);
     QString digits = QString::number(rounded, 'f', fracDigits);
     QString intDigits = digits.section(u'.', 0, 0);
     QString fracText = fracDigits > 0 ? digits.section(u'.', 1, 1) : QString();
@@ -361,7 +361,7 @@ QString FormatNumber(double value, const QString& maskIn) {
     return out;
 }
 
-std::optional<double> ParseNumber(const QString& textIn) {
+std::optional<double> parseNumber(const QString& textIn) {
     QString text = textIn.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -381,7 +381,7 @@ std::optional<double> ParseNumber(const QString& textIn) {
     return v;
 }
 
-TDateTime TruncDate(TDateTime value, const QString& fmtIn) {
+TDateTime truncDate(TDateTime value, const QString& fmtIn) {
     const QString fmt = fmtIn.trimmed().toUpper();
     int y, mo, d, h, mi, s, ms;
     DecodeDateTime(value, y, mo, d, h, mi, s, ms);
@@ -404,39 +404,39 @@ TDateTime TruncDate(TDateTime value, const QString& fmtIn) {
     throw EConvertError(QStringLiteral("Formato de TRUNC de data não suportado: '%1'").arg(fmtIn));
 }
 
-TDateTime RoundDate(TDateTime value, const QString& fmtIn) {
+TDateTime roundDate(TDateTime value, const QString& fmtIn) {
     const QString fmt = fmtIn.trimmed().toUpper();
     if (fmt.isEmpty() || fmt == u"DD" || fmt == u"DDD" || fmt == u"J")
         return DateOf(value + 0.5);
     if (fmt == u"MM" || fmt == u"MON" || fmt == u"MONTH") {
-        const TDateTime first = TruncDate(value, fmt);
+        const TDateTime first = truncDate(value, fmt);
         return DayOf(value) >= 16 ? IncMonth(first, 1) : first;
     }
     if (fmt == u"YYYY" || fmt == u"YEAR" || fmt == u"YY" || fmt == u"RRRR") {
-        const TDateTime first = TruncDate(value, fmt);
+        const TDateTime first = truncDate(value, fmt);
         return MonthOf(value) >= 7 ? IncYear(first, 1) : first;
     }
     throw EConvertError(QStringLiteral("Formato de ROUND de data não suportado: '%1'").arg(fmtIn));
 }
 
-TDateTime AddMonths(TDateTime value, int months) {
+TDateTime addMonths(TDateTime value, int months) {
     int y, mo, d;
     DecodeDate(value, y, mo, d);
-    const bool lastDay = d == DaysInAMonth(y, mo);
+    const bool wasLastDay = d == DaysInAMonth(y, mo);
     int total = y * 12 + (mo - 1) + months;
     const int ny = total / 12, nm = total % 12 + 1;
     const int days = DaysInAMonth(ny, nm);
-    const int nd = (lastDay || d > days) ? days : d;
+    const int nd = (wasLastDay || d > days) ? days : d;
     return EncodeDate(ny, nm, nd) + (value - DateOf(value));
 }
 
-TDateTime LastDay(TDateTime value) {
+TDateTime lastDay(TDateTime value) {
     int y, mo, d;
     DecodeDate(value, y, mo, d);
     return EncodeDate(y, mo, DaysInAMonth(y, mo)) + (value - DateOf(value));
 }
 
-double MonthsBetween(TDateTime a, TDateTime b) {
+double monthsBetween(TDateTime a, TDateTime b) {
     int ya, ma, da, yb, mb, db;
     DecodeDate(a, ya, ma, da);
     DecodeDate(b, yb, mb, db);
@@ -447,4 +447,4 @@ double MonthsBetween(TDateTime a, TDateTime b) {
     return whole + ((da - db) + (ta - tb)) / 31.0;
 }
 
-}  // namespace oracle
+}  // namespace server::oracle

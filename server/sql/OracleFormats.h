@@ -6,39 +6,39 @@
 #include <QString>
 #include <optional>
 
-namespace oracle {
+namespace server::oracle {
 
 // True when the mask formats a number (it holds 0 or 9), false for a date mask.
-bool IsNumberMask(const QString& mask);
+bool isNumberMask(const QString& mask);
 
 // TO_CHAR(date, mask). Throws EConvertError on an element it does not know.
-QString FormatDate(TDateTime value, const QString& mask);
+QString formatDate(TDateTime value, const QString& mask);
 
 // TO_DATE(text, mask); the default mask is "DD/MM/RRRR HH24:MI:SS" with the time
 // optional. Throws EConvertError when the text does not match or is no date.
-TDateTime ParseDate(const QString& text, const QString& mask = QString());
+TDateTime parseDate(const QString& text, const QString& mask = QString());
 
 // TO_CHAR(number, mask), with a blank or "-" in front for the sign unless FM is given.
-QString FormatNumber(double value, const QString& mask);
+QString formatNumber(double value, const QString& mask);
 
 // TO_CHAR(number) without a mask: integers plainly, decimals with "," and at most
 // 15 significant digits.
-QString NumberToText(double value);
+QString numberToText(double value);
 
 // Text to number the way implicit conversion and TO_NUMBER read it: "1234,56",
 // "1.234,56", "-12" and "12.5" (a single "." with no "," is a decimal point).
-std::optional<double> ParseNumber(const QString& text);
+std::optional<double> parseNumber(const QString& text);
 
 // Rounding of a decimal the way the database does it: halves away from zero.
-double RoundHalfAway(double value, int decimals);
-double TruncDecimals(double value, int decimals);
+double roundHalfAway(double value, int decimals);
+double truncDecimals(double value, int decimals);
 
 // TRUNC(date, fmt) and ROUND(date, fmt). Throws EConvertError on an unknown format.
-TDateTime TruncDate(TDateTime value, const QString& fmt);
-TDateTime RoundDate(TDateTime value, const QString& fmt);
+TDateTime truncDate(TDateTime value, const QString& fmt);
+TDateTime roundDate(TDateTime value, const QString& fmt);
 
-TDateTime AddMonths(TDateTime value, int months);
-TDateTime LastDay(TDateTime value);
-double MonthsBetween(TDateTime a, TDateTime b);
+TDateTime addMonths(TDateTime value, int months);
+TDateTime lastDay(TDateTime value);
+double monthsBetween(TDateTime a, TDateTime b);
 
-}  // namespace oracle
+}  // namespace server::oracle

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+namespace server {
+
 namespace {
 
 // ---- argument and result helpers ------------------------------------------------
@@ -47,7 +49,7 @@ double Number(sqlite3_context* ctx, sqlite3_value* v) {
     case SQLITE_FLOAT: return sqlite3_value_double(v);
     case SQLITE_TEXT: {
         const QString t = Text(v);
-        if (const auto n = oracle::ParseNumber(t))
+        if (const auto n = oracle::parseNumber(t))
             return *n;
         Fail(ctx, QStringLiteral("número inválido '%1'").arg(t));
     }
@@ -68,8 +70,8 @@ TDateTime DateArg(sqlite3_context* ctx, sqlite3_value* v) {
         const QString t = Text(v).trimmed();
         try {
             if (t.size() >= 10 && t[4] == u'-')
-                return oracle::ParseDate(t, QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
-            return oracle::ParseDate(t);
+                return oracle::parseDate(t, QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
+            return oracle::parseDate(t);
         } catch (const EConvertError&) {
             Fail(ctx, QStringLiteral("data inválida '%1'").arg(t));
         }
@@ -117,7 +119,7 @@ bool IsNumeric(sqlite3_value* v) {
 
 QByteArray TextOf(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_FLOAT)
-        return oracle::NumberToText(sqlite3_value_double(v)).toUtf8();
+        return oracle::numberToText(sqlite3_value_double(v)).toUtf8();
     return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
@@ -179,7 +181,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const QString mask = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : QString();
     try {
-        sqlite3_result_double(ctx, oracle::ParseDate(Text(argv[0]), mask));
+        sqlite3_result_double(ctx, oracle::parseDate(Text(argv[0]), mask));
     } catch (const EConvertError& e) {
         Fail(ctx, e.Message);
     }
@@ -192,13 +194,13 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (mask.isEmpty()) {
         switch (sqlite3_value_type(argv[0])) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return ResultText(ctx, oracle::NumberToText(sqlite3_value_double(argv[0])));
+        case SQLITE_FLOAT: return ResultText(ctx, oracle::numberToText(sqlite3_value_double(argv[0])));
         default: return sqlite3_result_value(ctx, argv[0]);
         }
     }
-    if (oracle::IsNumberMask(mask))
-        return ResultText(ctx, oracle::FormatNumber(Number(ctx, argv[0]), mask));
-    return ResultText(ctx, oracle::FormatDate(DateArg(ctx, argv[0]), mask));
+    if (oracle::isNumberMask(mask))
+        return ResultText(ctx, oracle::formatNumber(Number(ctx, argv[0]), mask));
+    return ResultText(ctx, oracle::formatDate(DateArg(ctx, argv[0]), mask));
 }
 
 void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -210,23 +212,23 @@ void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
         return sqlite3_result_null(ctx);
-    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::ParseNumber(Text(argv[1])))
-        return sqlite3_result_double(ctx, oracle::TruncDate(DateArg(ctx, argv[0]), Text(argv[1])));
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::parseNumber(Text(argv[1])))
+        return sqlite3_result_double(ctx, oracle::truncDate(DateArg(ctx, argv[0]), Text(argv[1])));
     const int decimals = argc > 1 ? Int(ctx, argv[1]) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && decimals >= 0)
         return sqlite3_result_value(ctx, argv[0]);
-    ResultNumber(ctx, oracle::TruncDecimals(Number(ctx, argv[0]), decimals));
+    ResultNumber(ctx, oracle::truncDecimals(Number(ctx, argv[0]), decimals));
 }
 
 void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
         return sqlite3_result_null(ctx);
-    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::ParseNumber(Text(argv[1])))
-        return sqlite3_result_double(ctx, oracle::RoundDate(DateArg(ctx, argv[0]), Text(argv[1])));
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::parseNumber(Text(argv[1])))
+        return sqlite3_result_double(ctx, oracle::roundDate(DateArg(ctx, argv[0]), Text(argv[1])));
     const int decimals = argc > 1 ? Int(ctx, argv[1]) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && decimals >= 0)
         return sqlite3_result_value(ctx, argv[0]);
-    ResultNumber(ctx, oracle::RoundHalfAway(Number(ctx, argv[0]), decimals));
+    ResultNumber(ctx, oracle::roundHalfAway(Number(ctx, argv[0]), decimals));
 }
 
 void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -350,19 +352,19 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    sqlite3_result_double(ctx, oracle::AddMonths(DateArg(ctx, argv[0]), Int(ctx, argv[1])));
+    sqlite3_result_double(ctx, oracle::addMonths(DateArg(ctx, argv[0]), Int(ctx, argv[1])));
 }
 
 void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNull(argv[0]))
         return sqlite3_result_null(ctx);
-    sqlite3_result_double(ctx, oracle::LastDay(DateArg(ctx, argv[0])));
+    sqlite3_result_double(ctx, oracle::lastDay(DateArg(ctx, argv[0])));
 }
 
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    ResultNumber(ctx, oracle::MonthsBetween(DateArg(ctx, argv[0]), DateArg(ctx, argv[1])));
+    ResultNumber(ctx, oracle::monthsBetween(DateArg(ctx, argv[0]), DateArg(ctx, argv[1])));
 }
 
 void Extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, int wanted) {
@@ -461,7 +463,7 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: continue;
         case SQLITE_FLOAT:
-            decimals.push_back(oracle::NumberToText(sqlite3_value_double(v)).toUtf8());
+            decimals.push_back(oracle::numberToText(sqlite3_value_double(v)).toUtf8());
             parts.emplace_back(decimals.back().constData(), int(decimals.back().size()));
             break;
         default: {
@@ -493,7 +495,7 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case SQLITE_FLOAT: return sqlite3_result_value(ctx, argv[0]);
     case SQLITE_TEXT: {
         const QString t = Text(argv[0]);
-        if (const auto n = oracle::ParseNumber(t))
+        if (const auto n = oracle::parseNumber(t))
             return ResultNumber(ctx, *n);
         throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
     }
@@ -508,7 +510,7 @@ void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     double d = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         const QString t = Text(argv[0]);
-        const auto n = oracle::ParseNumber(t);
+        const auto n = oracle::parseNumber(t);
         if (!n)
             throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
         d = *n;
@@ -626,7 +628,7 @@ struct Scalar {
 
 }  // namespace
 
-void RegisterOracleFunctions(sqlite3* db) {
+void registerOracleFunctions(sqlite3* db) {
     static const Scalar scalars[] = {
         {"nvl", 2, 2, Guarded<fnNvl>, true},
         {"nvl2", 3, 3, Guarded<fnNvl2>, true},
@@ -677,3 +679,5 @@ void RegisterOracleFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8, const_cast<char*>("listagg"), nullptr, ListaggStep,
                                ListaggFinal, nullptr);
 }
+
+}  // namespace server

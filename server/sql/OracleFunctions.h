@@ -5,4 +5,8 @@
 // the function (never a silent 0).
 struct sqlite3;
 
-void RegisterOracleFunctions(sqlite3* db);
+namespace server {
+
+void registerOracleFunctions(sqlite3* db);
+
+}  // namespace server

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+namespace server {
+
 namespace {
 
 using T = SqlTokens;
@@ -113,11 +115,11 @@ T Slice(const T& t, size_t from, size_t to) { return T(t.begin() + qsizetype(fro
 T Slice(const T& t, std::pair<size_t, size_t> r) { return Slice(t, r.first, r.second); }
 void Append(T& out, const T& more) { out.insert(out.end(), more.begin(), more.end()); }
 void Append(T& out, std::initializer_list<SqlToken> more) { out.insert(out.end(), more.begin(), more.end()); }
-SqlToken W(const char* s) { return MakeWord(QString::fromLatin1(s)); }
-SqlToken LP() { return MakePunct(SqlToken::LParen); }
-SqlToken RP() { return MakePunct(SqlToken::RParen); }
-SqlToken CM() { return MakePunct(SqlToken::Comma); }
-SqlToken DOT() { return MakePunct(SqlToken::Dot); }
+SqlToken W(const char* s) { return makeWord(QString::fromLatin1(s)); }
+SqlToken LP() { return makePunct(SqlToken::LParen); }
+SqlToken RP() { return makePunct(SqlToken::RParen); }
+SqlToken CM() { return makePunct(SqlToken::Comma); }
+SqlToken DOT() { return makePunct(SqlToken::Dot); }
 
 // A column reference [qualifier .] name: returns its last word, or empty.
 QString ColumnName(const T& t, size_t from, size_t to) {
@@ -265,7 +267,7 @@ private:
         if (name == u"CAST") {
             for (size_t i = b; i-- > a;)
                 if (t[i].is("AS"))
-                    return ParseDeclaredType(JoinSqlTokens(t, i + 1, b));
+                    return parseDeclaredType(joinSqlTokens(t, i + 1, b));
             return {};
         }
         static const QSet<QString> dates = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"), QStringLiteral("LAST_DAY"),
@@ -420,7 +422,7 @@ private:
             if (!units.contains(unit))
                 Unsupported(QStringLiteral("EXTRACT(%1 FROM ...)").arg(unit));
             t[i] = W("extract");
-            t[i + 2] = MakeString(unit);
+            t[i + 2] = makeString(unit);
             t[i + 3] = CM();
         }
     }
@@ -452,7 +454,7 @@ private:
             if (a < from)
                 Append(out, Slice(t, a, from));
             else
-                out.push_back(MakeString(QStringLiteral(" ")));
+                out.push_back(makeString(QStringLiteral(" ")));
             out.push_back(RP());
             t.erase(t.begin() + qsizetype(i), t.begin() + qsizetype(c) + 1);
             t.insert(t.begin() + qsizetype(i), out.begin(), out.end());
@@ -497,7 +499,7 @@ private:
                 end = c2 + 1;
             }
             out.push_back(CM());
-            out.push_back(MakeString(dirs.isEmpty() ? QStringLiteral("A") : dirs));
+            out.push_back(makeString(dirs.isEmpty() ? QStringLiteral("A") : dirs));
             Append(out, keys);
             out.push_back(RP());
             t.erase(t.begin() + qsizetype(i), t.begin() + qsizetype(end));
@@ -582,7 +584,7 @@ private:
             T bound;
             bool strict = false, keyed = false;
             for (auto [a, e] : Split(t, i + 2, condEnd, IsAnd)) {
-                const QString text = JoinSqlTokens(t, a, e);
+                const QString text = joinSqlTokens(t, a, e);
                 if (e - a >= 3 && t[a].is("LEVEL") && (t[a + 1].isOp("<=") || t[a + 1].isOp("<")) && bound.empty()) {
                     strict = t[a + 1].isOp("<");
                     bound = Slice(t, a + 2, e);
@@ -629,9 +631,9 @@ private:
             replaceLevel(rest);
 
             T out{W("WITH"), W("RECURSIVE"), W("connect_by_level"), LP(), W("lvl"), RP(), W("AS"), LP(), W("SELECT"),
-                  MakeToken(SqlToken::Number, "1"), W("UNION"), W("ALL"), W("SELECT"), W("lvl"), MakeOp(QStringLiteral("+")),
+                  MakeToken(SqlToken::Number, "1"), W("UNION"), W("ALL"), W("SELECT"), W("lvl"), makeOp(QStringLiteral("+")),
                   MakeToken(SqlToken::Number, "1"), W("FROM"), W("connect_by_level"), W("WHERE"), W("lvl"),
-                  MakeOp(QStringLiteral("<")), LP(), W("SELECT"), W("max"), LP()};
+                  makeOp(QStringLiteral("<")), LP(), W("SELECT"), W("max"), LP()};
             Append(out, bound);
             Append(out, {RP(), W("FROM")});
             Append(out, fromList);
@@ -649,7 +651,7 @@ private:
                 Append(out, where);
                 Append(out, {RP(), W("AND")});
             }
-            Append(out, {W("connect_by_level"), DOT(), W("lvl"), MakeOp(strict ? QStringLiteral("<") : QStringLiteral("<=")), LP()});
+            Append(out, {W("connect_by_level"), DOT(), W("lvl"), makeOp(strict ? QStringLiteral("<") : QStringLiteral("<=")), LP()});
             Append(out, bound);
             out.push_back(RP());
             Append(out, rest);
@@ -781,7 +783,7 @@ private:
         QHash<QString, Item> items;
         for (auto [a, e] : Split(t, 3, from, IsComma)) {
             if (e - a < 3 || t[a + 1].kind != SqlToken::Dot)
-                Unsupported(QStringLiteral("UPDATE de visão com coluna calculada: %1").arg(JoinSqlTokens(t, a, e)));
+                Unsupported(QStringLiteral("UPDATE de visão com coluna calculada: %1").arg(joinSqlTokens(t, a, e)));
             Item it{t[a].upper(), t[a + 2].text};
             QString alias = t[a + 2].upper();
             if (e - a == 4)
@@ -789,7 +791,7 @@ private:
             else if (e - a == 5 && t[a + 3].is("AS"))
                 alias = t[a + 4].upper();
             else if (e - a != 3)
-                Unsupported(QStringLiteral("UPDATE de visão com coluna calculada: %1").arg(JoinSqlTokens(t, a, e)));
+                Unsupported(QStringLiteral("UPDATE de visão com coluna calculada: %1").arg(joinSqlTokens(t, a, e)));
             items.insert(alias, it);
         }
         struct Entry {
@@ -805,7 +807,7 @@ private:
             else if (e - a == 1)
                 entries.push_back({Slice(t, a, a + 1), t[a].upper()});
             else
-                Unsupported(QStringLiteral("UPDATE de visão com junção %1").arg(JoinSqlTokens(t, a, e)));
+                Unsupported(QStringLiteral("UPDATE de visão com junção %1").arg(joinSqlTokens(t, a, e)));
         }
         size_t k = c + 1;
         if (k < t.size() && !t[k].is("SET"))
@@ -827,7 +829,7 @@ private:
                 const auto it = items.constFind(t[j].upper());
                 if (t[j].kind == SqlToken::Word && it != items.cend() && !(j > a && t[j - 1].kind == SqlToken::Dot) &&
                     !(j + 1 < e && t[j + 1].kind == SqlToken::LParen)) {
-                    Append(out, {MakeWord(it->qualifier), DOT(), MakeWord(it->column)});
+                    Append(out, {makeWord(it->qualifier), DOT(), makeWord(it->column)});
                 } else {
                     out.push_back(t[j]);
                 }
@@ -838,7 +840,7 @@ private:
         T sets;
         for (auto [a, e] : Split(t, k + 1, setEnd, IsComma)) {
             if (e - a < 3 || !t[a + 1].isOp("="))
-                Unsupported(QStringLiteral("UPDATE de visão: SET %1").arg(JoinSqlTokens(t, a, e)));
+                Unsupported(QStringLiteral("UPDATE de visão: SET %1").arg(joinSqlTokens(t, a, e)));
             const auto it = items.constFind(t[a].upper());
             if (it == items.cend())
                 Unsupported(QStringLiteral("UPDATE de visão: coluna %1 não está na visão").arg(t[a].text));
@@ -847,7 +849,7 @@ private:
             target = it->qualifier;
             if (!sets.empty())
                 sets.push_back(CM());
-            Append(sets, {MakeWord(it->column), MakeOp(QStringLiteral("="))});
+            Append(sets, {makeWord(it->column), makeOp(QStringLiteral("="))});
             Append(sets, mapAliases(a + 2, e));
         }
         T out{W("UPDATE")};
@@ -856,14 +858,14 @@ private:
         for (const Entry& en : entries) {
             if (en.alias == target && !found) {
                 Append(out, en.table);
-                Append(out, {W("AS"), MakeWord(en.alias)});
+                Append(out, {W("AS"), makeWord(en.alias)});
                 found = true;
                 continue;
             }
             if (!others.empty())
                 others.push_back(CM());
             Append(others, en.table);
-            Append(others, {W("AS"), MakeWord(en.alias)});
+            Append(others, {W("AS"), makeWord(en.alias)});
         }
         if (!found)
             Unsupported(QStringLiteral("UPDATE de visão: tabela %1 não encontrada").arg(target));
@@ -940,7 +942,7 @@ private:
             return lit;
         const QString value = lit.stringValue();
         if (info.type == SqlType::Integer || info.type == SqlType::Float) {
-            const auto n = oracle::ParseNumber(value);
+            const auto n = oracle::parseNumber(value);
             if (!n)
                 throw EDatabaseError(QStringLiteral("Número inválido '%1' para a coluna %2").arg(value, columnName));
             return SqlToken{SqlToken::Number, QString::number(*n, 'g', 17)};
@@ -949,8 +951,8 @@ private:
             try {
                 const QString v = value.trimmed();
                 const TDateTime d = (v.size() >= 10 && v[4] == u'-')
-                                        ? oracle::ParseDate(v, QStringLiteral("YYYY-MM-DD HH24:MI:SS"))
-                                        : oracle::ParseDate(v);
+                                        ? oracle::parseDate(v, QStringLiteral("YYYY-MM-DD HH24:MI:SS"))
+                                        : oracle::parseDate(v);
                 return SqlToken{SqlToken::Number, QString::number(d, 'g', 17)};
             } catch (const EConvertError&) {
                 throw EDatabaseError(QStringLiteral("Data inválida '%1' para a coluna %2").arg(value, columnName));
@@ -1062,7 +1064,7 @@ private:
             const size_t c = CloseOf(t, i + 1);
             const auto args = Split(t, i + 2, c, IsComma);
             if (args.size() == 1 && typer.type(args[0].first, args[0].second).type == SqlType::Date)
-                t.insert(t.begin() + qsizetype(c), {CM(), MakeString(QString::fromLatin1(kDateText))});
+                t.insert(t.begin() + qsizetype(c), {CM(), makeString(QString::fromLatin1(kDateText))});
         }
     }
 
@@ -1145,7 +1147,7 @@ private:
                     Append(out, {W("to_char"), LP()});
                 Append(out, Slice(t, ops[o]));
                 if (date)
-                    Append(out, {CM(), MakeString(QString::fromLatin1(kDateText)), RP()});
+                    Append(out, {CM(), makeString(QString::fromLatin1(kDateText)), RP()});
             }
             out.push_back(RP());
             t.erase(t.begin() + qsizetype(s), t.begin() + qsizetype(k));
@@ -1218,9 +1220,9 @@ private:
     size_t checkOperand(size_t at, bool left) {
         const SqlToken& k = t[at];
         if (k.kind == SqlToken::String) {
-            if (!oracle::ParseNumber(k.stringValue()))
+            if (!oracle::parseNumber(k.stringValue()))
                 throw EDatabaseError(QStringLiteral("Operação aritmética com texto não numérico: %1").arg(k.text));
-            t[at] = SqlToken{SqlToken::Number, QString::number(*oracle::ParseNumber(k.stringValue()), 'g', 17)};
+            t[at] = SqlToken{SqlToken::Number, QString::number(*oracle::parseNumber(k.stringValue()), 'g', 17)};
             return 0;
         }
         size_t s = at, e = at + 1;
@@ -1249,8 +1251,8 @@ private:
 
 }  // namespace
 
-QString RewriteOracleSql(const QString& sql, const SqlSchemaInfo& schema) {
-    const T all = TokenizeSql(sql);
+QString rewriteOracleSql(const QString& sql, const SqlSchemaInfo& schema) {
+    const T all = tokenizeSql(sql);
     QString out;
     size_t start = 0;
     for (size_t i = 0; i <= all.size(); ++i) {
@@ -1259,17 +1261,17 @@ QString RewriteOracleSql(const QString& sql, const SqlSchemaInfo& schema) {
         if (i > start) {
             if (!out.isEmpty())
                 out += QLatin1String(";\n");
-            out += JoinSqlTokens(Rewriter(Slice(all, start, i), schema).run());
+            out += joinSqlTokens(Rewriter(Slice(all, start, i), schema).run());
         }
         start = i + 1;
     }
     return out;
 }
 
-QList<SqlTypeInfo> InferSelectTypes(const QString& rewrittenSql, const SqlSchemaInfo& schema, int columnCount) {
+QList<SqlTypeInfo> inferSelectTypes(const QString& rewrittenSql, const SqlSchemaInfo& schema, int columnCount) {
     T t;
     try {
-        t = TokenizeSql(rewrittenSql);
+        t = tokenizeSql(rewrittenSql);
     } catch (const Exception&) {
         return {};
     }
@@ -1313,3 +1315,5 @@ QList<SqlTypeInfo> InferSelectTypes(const QString& rewrittenSql, const SqlSchema
     }
     return types;
 }
+
+}  // namespace server

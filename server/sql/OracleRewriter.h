@@ -8,11 +8,15 @@
 #include <QList>
 #include <QString>
 
+namespace server {
+
 // Rewrites one statement (or a script of statements separated by ";").
-QString RewriteOracleSql(const QString& sql, const SqlSchemaInfo& schema);
+QString rewriteOracleSql(const QString& sql, const SqlSchemaInfo& schema);
 
 // Types of the result columns of a (rewritten) SELECT as far as its text tells
 // them: casts, date functions, date arithmetic and other known functions, and
 // columns known from the schema. Unknown where the text does not tell; an empty
 // list when the select list cannot be matched to the columns (a "*").
-QList<SqlTypeInfo> InferSelectTypes(const QString& rewrittenSql, const SqlSchemaInfo& schema, int columnCount);
+QList<SqlTypeInfo> inferSelectTypes(const QString& rewrittenSql, const SqlSchemaInfo& schema, int columnCount);
+
+}  // namespace server

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <sqlite3.h>
 
+namespace server {
+
 namespace {
 
 constexpr int kCacheLimit = 128;
@@ -66,7 +68,7 @@ CREATE TEMP VIEW IF NOT EXISTS "V$INSTANCE" AS
 // ora_type_info(declared type, part): 0 the type name, 1 length, 2 precision, 3 scale.
 void TypeInfoFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    const SqlTypeInfo info = ParseDeclaredType(declared);
+    const SqlTypeInfo info = parseDeclaredType(declared);
     switch (sqlite3_value_int(argv[1])) {
     case 0: {
         const QByteArray name = declared.section(u'(', 0, 0).trimmed().toUpper().toUtf8();
@@ -123,7 +125,7 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         // A committed row survives a power cut too, not only a crash of the process.
         // LIKE tells upper from lower case, as in the database.
         runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON"));
-        RegisterOracleFunctions(db_);
+        registerOracleFunctions(db_);
         sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
                                    nullptr, nullptr, nullptr);
         createCatalogue();
@@ -213,7 +215,7 @@ const SqlSchemaInfo& SqlConnection::schema() {
     while (sqlite3_step(st) == SQLITE_ROW) {
         const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
         const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper();
-        const SqlTypeInfo ti = ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        const SqlTypeInfo ti = parseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
         info.tables[table].insert(column, ti);
         info.columnOrder[table].append(column);
         if (conflicting.contains(column))
@@ -235,7 +237,7 @@ const SqlSchemaInfo& SqlConnection::schema() {
 QString SqlConnection::rewrite(const QString& sql) {
     ensureOpen();
     try {
-        return RewriteOracleSql(sql, schema());
+        return rewriteOracleSql(sql, schema());
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
@@ -352,11 +354,11 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
     }
     result.rowsAffected = n == 0 ? sqlite3_changes64(db_) : 0;
     if (!c.inferredDone) {
-        c.inferred = InferSelectTypes(c.rewritten, schema(), n);
+        c.inferred = inferSelectTypes(c.rewritten, schema(), n);
         c.inferredDone = true;
     }
     for (int i = 0; i < n; ++i) {
-        SqlColumn col;
+        QueryColumn col;
         QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
         if (!c.rewritten.contains(u'"' + name + u'"'))
             name = name.toUpper();  // unquoted names are upper case in this dialect
@@ -364,7 +366,7 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
         SqlTypeInfo info;
         if (const char* decl = sqlite3_column_decltype(stmt, i)) {
             col.declaredType = QString::fromUtf8(decl);
-            info = ParseDeclaredType(col.declaredType);
+            info = parseDeclaredType(col.declaredType);
         }
         if (info.type == SqlType::Unknown && i < c.inferred.size())
             info = c.inferred[i];
@@ -456,3 +458,5 @@ void SqlConnection::rollback() {
 bool SqlConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 qint64 SqlConnection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+}  // namespace server

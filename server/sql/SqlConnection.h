@@ -15,6 +15,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace server {
+
 class SqlConnection {
 public:
     SqlConnection() = default;
@@ -94,3 +96,5 @@ private:
     SqlSchemaInfo schema_;
     int schemaInfoVersion_ = -1;
 };
+
+}  // namespace server

@@ -2,6 +2,8 @@
 
 #include "platform/data/Exceptions.h"
 
+namespace server {
+
 bool SqlToken::is(const char* upperKeyword) const {
     return kind == Word && text.compare(QLatin1String(upperKeyword), Qt::CaseInsensitive) == 0;
 }
@@ -25,7 +27,7 @@ bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 
 }  // namespace
 
-SqlTokens TokenizeSql(const QString& sql) {
+SqlTokens tokenizeSql(const QString& sql) {
     SqlTokens out;
     const qsizetype n = sql.size();
     qsizetype i = 0;
@@ -162,7 +164,7 @@ SqlTokens TokenizeSql(const QString& sql) {
     return out;
 }
 
-QString JoinSqlTokens(const SqlTokens& tokens, size_t from, size_t to) {
+QString joinSqlTokens(const SqlTokens& tokens, size_t from, size_t to) {
     QString out;
     if (to > tokens.size())
         to = tokens.size();
@@ -183,14 +185,14 @@ QString JoinSqlTokens(const SqlTokens& tokens, size_t from, size_t to) {
     return out;
 }
 
-SqlToken MakeWord(const QString& text) { return SqlToken{SqlToken::Word, text}; }
-SqlToken MakeOp(const QString& text) { return SqlToken{SqlToken::Op, text}; }
-SqlToken MakeString(const QString& value) {
+SqlToken makeWord(const QString& text) { return SqlToken{SqlToken::Word, text}; }
+SqlToken makeOp(const QString& text) { return SqlToken{SqlToken::Op, text}; }
+SqlToken makeString(const QString& value) {
     QString v = value;
     v.replace(QLatin1String("'"), QLatin1String("''"));
     return SqlToken{SqlToken::String, u'\'' + v + u'\''};
 }
-SqlToken MakePunct(SqlToken::Kind kind) {
+SqlToken makePunct(SqlToken::Kind kind) {
     switch (kind) {
     case SqlToken::LParen: return SqlToken{kind, QStringLiteral("(")};
     case SqlToken::RParen: return SqlToken{kind, QStringLiteral(")")};
@@ -200,3 +202,5 @@ SqlToken MakePunct(SqlToken::Kind kind) {
     default: return SqlToken{kind, QString()};
     }
 }
+
+}  // namespace server

@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+namespace server {
+
 struct SqlToken {
     enum Kind { Word, QuotedIdent, String, Number, Param, Op, LParen, RParen, Comma, Semicolon, Dot };
     Kind kind = Word;
@@ -21,12 +23,14 @@ struct SqlToken {
 using SqlTokens = std::vector<SqlToken>;
 
 // Throws EDatabaseError on an unterminated string, identifier or comment.
-SqlTokens TokenizeSql(const QString& sql);
+SqlTokens tokenizeSql(const QString& sql);
 
 // Writes tokens back as SQL text, one blank between tokens where one is needed.
-QString JoinSqlTokens(const SqlTokens& tokens, size_t from = 0, size_t to = size_t(-1));
+QString joinSqlTokens(const SqlTokens& tokens, size_t from = 0, size_t to = size_t(-1));
 
-SqlToken MakeWord(const QString& text);
-SqlToken MakeOp(const QString& text);
-SqlToken MakeString(const QString& value);
-SqlToken MakePunct(SqlToken::Kind kind);
+SqlToken makeWord(const QString& text);
+SqlToken makeOp(const QString& text);
+SqlToken makeString(const QString& value);
+SqlToken makePunct(SqlToken::Kind kind);
+
+}  // namespace server

@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
-QString SqlTypeName(SqlType type) {
+namespace server {
+
+QString sqlTypeName(SqlType type) {
     switch (type) {
     case SqlType::Unknown: return QStringLiteral("UNKNOWN");
     case SqlType::Integer: return QStringLiteral("INTEGER");
@@ -14,7 +16,7 @@ QString SqlTypeName(SqlType type) {
     return QString();
 }
 
-SqlTypeInfo ParseDeclaredType(const QString& declared) {
+SqlTypeInfo parseDeclaredType(const QString& declared) {
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:(?:,\s*(-?\d+))|\s+(?:BYTE|CHAR))?\s*\))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -71,3 +73,5 @@ const SqlTypeInfo* SqlSchemaInfo::anyColumn(const QString& col) const {
     const auto c = columnsByName.constFind(col.toUpper());
     return c == columnsByName.cend() ? nullptr : &*c;
 }
+
+}  // namespace server

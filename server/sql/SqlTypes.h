@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace server {
+
 enum class SqlType {
     Unknown,  // no declaration, no cast and no value to tell
     Integer,
@@ -15,7 +17,7 @@ enum class SqlType {
     Blob,
 };
 
-QString SqlTypeName(SqlType type);
+QString sqlTypeName(SqlType type);
 
 // A declared type ("VARCHAR2(40)", "NUMBER(7,2)", "DATE") read into kind and sizes.
 struct SqlTypeInfo {
@@ -24,9 +26,9 @@ struct SqlTypeInfo {
     int precision = 0;  // digits of a numeric type
     int scale = 0;      // decimals of a numeric type
 };
-SqlTypeInfo ParseDeclaredType(const QString& declared);
+SqlTypeInfo parseDeclaredType(const QString& declared);
 
-struct SqlColumn {
+struct QueryColumn {
     QString name;
     SqlType type = SqlType::Unknown;
     int size = 0;
@@ -37,7 +39,7 @@ struct SqlColumn {
 
 // Rows as value lists: qint64, double (dates too), QString, QByteArray, or a null QVariant.
 struct QueryResult {
-    QList<SqlColumn> columns;
+    QList<QueryColumn> columns;
     QList<QVariantList> rows;
     qint64 rowsAffected = 0;  // for statements that change rows
 
@@ -54,3 +56,5 @@ struct SqlSchemaInfo {
     const SqlTypeInfo* column(const QString& table, const QString& column) const;
     const SqlTypeInfo* anyColumn(const QString& column) const;
 };
+
+}  // namespace server

@@ -17,14 +17,14 @@ TEST(DatabaseFile, CreatedWithTheSchemaOnlyWhenMissing)
     const QString schema = testsupport::SourceDir() + QStringLiteral("/db/schema");
     ASSERT_TRUE(zeltdb::CreateDatabaseIfMissing(path, schema));
     {
-        SqlConnection c;
+        server::SqlConnection c;
         c.open(path);
-        const QueryResult r = c.query(QStringLiteral("select count(*) from user_tables where TABLE_NAME in ('MCC_REGRA', 'FAT_MOVIMENTO_CAPA')"));
+        const server::QueryResult r = c.query(QStringLiteral("select count(*) from user_tables where TABLE_NAME in ('MCC_REGRA', 'FAT_MOVIMENTO_CAPA')"));
         EXPECT_EQ(r.rows[0][0].toInt(), 2);
         c.exec(QStringLiteral("create table MARCA_LOCAL (A integer)"));
     }
     EXPECT_FALSE(zeltdb::CreateDatabaseIfMissing(path, schema));  // kept as it is
-    SqlConnection c;
+    server::SqlConnection c;
     c.open(path);
     EXPECT_EQ(c.query(QStringLiteral("select count(*) from MARCA_LOCAL")).rows[0][0].toInt(), 0);
 }

@@ -1,5 +1,7 @@
 #include "db/DemoData.h"
 #include "db/Schema.h"
+#include "client/utils/uQVUtils.h"
+#include "platform/data/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +12,11 @@ namespace {
 struct DemoDb {
     sqlite3* db = nullptr;
     zeltdb::DemoSummary summary;
-    DemoDb(std::uint64_t seed, int documents)
+    DemoDb(std::uint64_t seed, int documents, const QByteArray& passwordKey = data::defaultPasswordKey())
     {
         sqlite3_open(":memory:", &db);
         zeltdb::ApplySchema(db, testsupport::SourceDir() + QStringLiteral("/db/schema"));
-        summary = zeltdb::GenerateDemoData(db, {seed, documents});
+        summary = zeltdb::GenerateDemoData(db, {seed, documents, passwordKey});
     }
     ~DemoDb() { sqlite3_close(db); }
 
@@ -28,6 +30,14 @@ struct DemoDb {
         long long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
         sqlite3_finalize(st);
         return n;
+    }
+    std::string Text(const char* sql) const
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        std::string t = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+        sqlite3_finalize(st);
+        return t;
     }
 };
 
@@ -198,6 +208,10 @@ TEST(DemoData, CalculatorJoinsFindRows)
          "select count(*) from MCC_REGRA MRE, MCC_COMISSAO_REGRA MCR, MCC_COMISSAO MCO where MCR.COD_REGRA = MRE.COD_REGRA "
          "and MCO.EMPRESA = MCR.EMPRESA and MCO.REVENDA = MCR.REVENDA and MCO.COD_COMISSAO = MCR.COD_COMISSAO and MCO.VENDEDOR <> ''"},
         {"payroll layout", "select count(*) from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S'"},
+        {"description with an apostrophe", "select count(*) from MCC_REGRA where DES_REGRA like '%''%'"},
+        {"permission rows of several users", "select count(distinct USUARIO) - 3 from MCC_PERMISSAO"},
+        {"an inactive user with permissions", "select count(*) from MCC_PERMISSAO MP, GER_USUARIO GU where GU.USUARIO = MP.USUARIO and GU.ATIVO = 'N'"},
+        {"managers", "select count(*) from GER_USUARIO where STATUS = 'G'"},
     };
     const DemoDb& d = Small();
     for (const Case& c : cases) {
@@ -222,7 +236,8 @@ TEST(DemoData, EveryRuleKindHasItsParameterRow)
         EXPECT_GT(d.Count(sql.c_str()), 0);
         const std::string orphans = std::string("select count(*) from MCC_REGRA MRE where MRE.TIPO_REGRA = '") + k.tipo + "' and not exists " +
                                     "(select 1 from " + k.table + " MRV where MRV.COD_REGRA = MRE.COD_REGRA)";
-        EXPECT_EQ(d.Count(orphans.c_str()), 0);
+        // One vehicle rule header is left without its kind row on purpose.
+        EXPECT_EQ(d.Count(orphans.c_str()), std::string(k.tipo) == "V" ? 1 : 0);
     }
     // Rules that use every band.
     for (const char* sql : {"select count(*) from MCC_REGRA_VEICULO where FAIXA6_FIM > FAIXA5_FIM and VAL_FAIXA6 > 0",
@@ -234,13 +249,39 @@ TEST(DemoData, EveryRuleKindHasItsParameterRow)
         EXPECT_GT(d.Count(sql), 0) << sql;
 }
 
-TEST(DemoData, PasswordsAreStoredTransformed)
+TEST(DemoData, StoredPasswordsReadBackThroughTheClientsDecipher)
 {
-    const DemoDb& d = Small();
-    const std::string expected = zeltdb::EncodeDemoPassword(QStringLiteral("admin123")).toStdString();
-    EXPECT_NE(expected, "ADMIN123");
-    EXPECT_EQ(zeltdb::EncodeDemoPassword(QStringLiteral("ADMIN123")).toStdString(), expected);
-    const std::string sql = "select count(*) from GER_USUARIO where LOGIN = 'ADMIN' and SENHA = '" + expected + "'";
-    EXPECT_EQ(d.Count(sql.c_str()), 1);
-    EXPECT_EQ(d.Count("select count(*) from GER_USUARIO where SENHA = LOGIN || '123'"), 0);
+    // Every user and every password history row: the client's DeCript gives the login's
+    // demo password (the federated look-up and the login read them this way).
+    const auto checkAll = [](const DemoDb& d) {
+        for (const char* sql : {"select U.LOGIN, U.SENHA from GER_USUARIO U",
+                                "select U.LOGIN, H.SENHA from GER_USUARIO U, GER_USUARIO_HISTORICO H where H.USUARIO = U.USUARIO"}) {
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(d.db, sql, -1, &st, nullptr), SQLITE_OK);
+            int rows = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                ++rows;
+                const QString login = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                const QString senha = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                EXPECT_NE(senha, login + QStringLiteral("123"));
+                try {
+                    EXPECT_EQ(DeCript(senha), login + QStringLiteral("123")) << sql;
+                } catch (const EConvertError& e) {
+                    ADD_FAILURE() << login.toStdString() << ": " << e.Message.toStdString();
+                }
+            }
+            sqlite3_finalize(st);
+            EXPECT_GT(rows, 50) << sql;
+        }
+    };
+    checkAll(Small());
+
+    // An installation with its own key: the demo follows it, and the default key no longer reads it.
+    const QByteArray chave = QByteArrayLiteral("chave-da-instalacao");
+    const DemoDb own(7, 300, chave);
+    DefineChaveCript(chave);
+    checkAll(own);
+    DefineChaveCript({});
+    EXPECT_THROW(DeCript(QString::fromStdString(own.Text("select SENHA from GER_USUARIO where LOGIN = 'ADMIN'"))),
+                 EConvertError);
 }

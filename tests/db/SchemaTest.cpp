@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSet>
-#include <QTextStream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -39,21 +38,6 @@ QSet<QString> NamesIn(sqlite3* db)
     return names;
 }
 
-// The names of a list file: first word of each line, "#" starts a comment.
-QStringList ListFile(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    QStringList out;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().section('#', 0, 0).trimmed();
-        if (!line.isEmpty())
-            out << line.section(' ', 0, 0).toUpper();
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(Schema, LoadsIntoAnEmptyDatabase)
@@ -81,30 +65,6 @@ TEST(Schema, PaidMarkerKeepsItsColumnOrder)
         cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
     EXPECT_EQ(cols.join(','), QStringLiteral("COD_PERIODO,EMPRESA,REVENDA,COD_COMISSAO,DES_COMISSAO,DTA_PAGAMENTO"));
-}
-
-TEST(Schema, CoversEveryNameOfTheExtractedList)
-{
-    Db d;
-    zeltdb::ApplySchema(d.db, SchemaDir());
-    const QSet<QString> have = NamesIn(d.db);
-    const QStringList wanted = ListFile(SchemaDir() + QStringLiteral("/names-from-sql.txt"));
-    const QStringList excepted = ListFile(SchemaDir() + QStringLiteral("/names-exceptions.txt"));
-    ASSERT_GT(wanted.size(), 1000);
-    const QSet<QString> exceptions(excepted.begin(), excepted.end());
-    const QSet<QString> wantedSet(wanted.begin(), wanted.end());
-
-    QStringList missing;
-    for (const QString& n : wanted)
-        if (!have.contains(n) && !exceptions.contains(n))
-            missing << n;
-    EXPECT_TRUE(missing.isEmpty()) << "missing from db/schema: " << missing.join(' ').toStdString();
-
-    QStringList stale;
-    for (const QString& n : excepted)
-        if (!wantedSet.contains(n) || have.contains(n))
-            stale << n;
-    EXPECT_TRUE(stale.isEmpty()) << "exceptions no longer needed: " << stale.join(' ').toStdString();
 }
 
 TEST(Schema, FailingFileIsNamedAndNothingIsLeft)

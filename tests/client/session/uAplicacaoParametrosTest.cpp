@@ -10,42 +10,17 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
-#include "tests/client/session/SessaoOracle.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-TDateTime gAgora = 0;
-TDateTime Agora()
-{
-    return gAgora;
-}
-
-class Parametros : public ::testing::Test {
+class Parametros : public teste::SessaoDemo {
 protected:
-    testsupport::TempDir dir;
-    QString banco = [this] {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(teste::BancoDemo(), f);
-        QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        return f;
-    }();
-    std::shared_ptr<teste::Registro> registro = std::make_shared<teste::Registro>();
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidor(registro, teste::FabricaOracle(banco));
-    testsupport::DialogScript dialogos;
-    TAplicacao apl;
-    TdmConexao dm{&apl};
-
     void SetUp() override
     {
-        gAgora = EncodeDateTime(2026, 4, 15, 10, 0, 0, 0);
-        SetClockSource(&Agora);
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        dm.AtribuiConexao();
+        SessaoDemo::SetUp();
         apl.SetBancoDados(QStringLiteral("ORACLE"));  // the statements' dialect
         dmConexao = &dm;
         apl.SetUsuario(10);
@@ -58,16 +33,9 @@ protected:
     {
         dmConexao = nullptr;
         TAplicacao::RelerParametros_GERProjeto();
-        SetClockSource(nullptr);
+        SessaoDemo::TearDown();
     }
-    // Changes the database behind the server's back.
-    void Sql(const QString& script)
-    {
-        SqlConnection c;
-        c.open(banco);
-        c.executeScript(script);
-    }
-    void Segundos(int s) { gAgora += s / 86400.0; }
+    void Segundos(int s) { agora += s / 86400.0; }
 };
 
 TEST_F(Parametros, CachedAnswerLivesNineHundredSeconds)
@@ -281,10 +249,10 @@ TEST_F(Parametros, Loaders)
         sessao.SetEmpresa(1);
         sessao.SetRevenda(2);
         sessao.RegistraVerificacoes();
-        ASSERT_TRUE(VerificacoesSessao().VerificaFordSEIS);
-        EXPECT_TRUE(VerificacoesSessao().VerificaFordSEIS());
+        ASSERT_TRUE(session::verificacoesSessao().VerificaFordSEIS);
+        EXPECT_TRUE(session::verificacoesSessao().VerificaFordSEIS());
     }
-    EXPECT_FALSE(VerificacoesSessao().VerificaFordSEIS);
+    EXPECT_FALSE(session::verificacoesSessao().VerificaFordSEIS);
 }
 
 TEST_F(Parametros, AccountingAnswerIsReadOncePerSession)
@@ -329,7 +297,7 @@ TEST_F(Parametros, ServerTimeOnTheProcessingDate)
         apl.SetBancoDados(QString::fromLatin1(c.banco));
         apl.SetQtdHorasDifServidor(c.horas);
         apl.SetDataProcessamento(c.processamento);
-        gAgora = c.servidor;
+        agora = c.servidor;
         EXPECT_EQ(DateTimeToStr(apl.DataHora(c.dataBanco, c.fuso)), DateTimeToStr(c.esperado));
         EXPECT_FALSE(dm.cdsConsulta.Active());
         // The calendar date ignores the shift and the processing date.
@@ -368,7 +336,7 @@ TEST_F(Parametros, PasswordAge)
         apl.SetDtaUltTrocaSenha(c.ultima);
         apl.SetUsuarioSenhaExpirada(true);
         apl.SetUsuarioTrocaSenha(false);
-        gAgora = c.hoje;
+        agora = c.hoje;
         if (!c.dialogo.isEmpty())
             dialogos.expectMessage(c.dialogo, mrYes);
         EXPECT_EQ(apl.VerificaTrocaSenha(), !c.dialogo.isEmpty());
@@ -378,7 +346,7 @@ TEST_F(Parametros, PasswordAge)
     // No days allowed: expired from the day of the change; No keeps the password.
     Sql(QStringLiteral("update GER_REVENDA set QTDE_DIAS_TROCA_SENHA = NULL where EMPRESA = 1 and REVENDA = 1;"));
     apl.SetDtaUltTrocaSenha(marco1);
-    gAgora = marco1;
+    agora = marco1;
     dialogos.expectMessage(QStringLiteral("Sua Senha expirou."), mrNo);
     EXPECT_TRUE(apl.VerificaTrocaSenha());
     EXPECT_TRUE(apl.UsuarioSenhaExpirada());
@@ -525,10 +493,10 @@ TEST(Marcas, WebDocumentsFolder)
 
 TEST(Marcas, MemoryReport)
 {
-    TStatusMemoria s;
+    session::TStatusMemoria s;
     s.Carga = 37;
     s.FisicaTotal = 8000000000;
-    const QStringList linhas = RelatorioMemoria(s).split(QLatin1Char('\n'));
+    const QStringList linhas = session::relatorioMemoria(s).split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 7);
     EXPECT_EQ(linhas[0], QStringLiteral("Current memory load: 37%"));
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Total physical memory: 8"))) << linhas[1].toStdString();

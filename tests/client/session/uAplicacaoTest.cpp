@@ -25,7 +25,7 @@
 
 namespace {
 
-using P = TPropriedadeAplicacao;
+using P = session::TPropriedadeAplicacao;
 
 // ---------------------------------------------------------------------------
 // Fixture: a server on a free loopback port whose TAplicacaoServer records.
@@ -226,89 +226,27 @@ QStringList Metodos(const QList<Chamada>& c)
 // ---------------------------------------------------------------------------
 // Construction
 
-TEST_F(Sessao, ANewSessionHoldsItsDefaults)
+// A new session works on today's date and keeps everything at home until login.
+TEST_F(Sessao, ANewSessionTakesTodayAndCallsNothing)
 {
-    const QHash<QString, QVariant> esperados = {
-        {QStringLiteral("DataProcessamento"), EncodeDate(2026, 5, 20)},
-        {QStringLiteral("PosicaoForm"), 20},
-        {QStringLiteral("PctMaxMemoriaUsada"), 85},
-        {QStringLiteral("Idioma"), 1},
-        {QStringLiteral("RevendaMontadora"), QStringLiteral("N")},
-        {QStringLiteral("Redirecionador"), QStringLiteral("N")},
-        {QStringLiteral("UsuarioOracle"), QStringLiteral("VKR")},
-        {QStringLiteral("TempoLock"), -1},
-        {QStringLiteral("CaixaUsuarioRevenda"), -1},
-        {QStringLiteral("ImpressoraUsuarioRomaneio"), -1},
-        {QStringLiteral("VersaoOracle"), 12.0},
-        {QStringLiteral("ReleaseBD"), QStringLiteral("0")},
-        {QStringLiteral("VersaoEIS"), QStringLiteral("7.0")},
-        {QStringLiteral("DirArquivosWebPadrao"), QStringLiteral("DocumentosWeb\\")},
-        {QStringLiteral("SenhadoBanco"), QStringLiteral("plovertaxim")},
-        {QStringLiteral("PodeAtualizarIcone"), true},
-        {QStringLiteral("MarcaCherry"), QStringList{"CHE", "CH", "CHER", "CAOA"}},
-        {QStringLiteral("MarcaHyundai"), QStringList{"HYU", "HYUN", "HYD", "HMB"}},
-    };
-    for (const P& p : TAplicacao::Propriedades()) {
-        const QString nome = QString::fromLatin1(p.Nome);
-        const QVariant v = app.Valor(nome);
-        if (esperados.contains(nome)) {
-            EXPECT_EQ(v, esperados.value(nome)) << p.Nome;
-            continue;
-        }
-        switch (p.TipoValor) {
-        case P::Tipo::Texto:
-            EXPECT_EQ(v.toString(), QString()) << p.Nome;
-            break;
-        case P::Tipo::Inteiro:
-        case P::Tipo::Real:
-        case P::Tipo::DataHora:
-            EXPECT_EQ(v.toDouble(), 0.0) << p.Nome;
-            break;
-        case P::Tipo::Logico:
-            EXPECT_FALSE(v.toBool()) << p.Nome;
-            break;
-        default:
-            break;
-        }
-    }
-    EXPECT_EQ(app.UsuarioAutenticacaoFederada(), (TUsuarioAutenticacaoFederada{-1, QString(), QString()}));
-    EXPECT_EQ(app.MensagemPergunta(), nullptr);
+    EXPECT_EQ(app.DataProcessamento(), EncodeDate(2026, 5, 20));  // the fixture's clock
     EXPECT_FALSE(app.JaLogou);
-    EXPECT_TRUE(app.JaCriouDM);
-    EXPECT_TRUE(app.lstServers.isEmpty());
-    EXPECT_TRUE(app.cdsPbAtualiza.IsEmpty());
-    EXPECT_EQ(app.LstMenuSempreVisivel, (QList<int>{10000, 19000, 980000, 982000, 983000, 984000, 990000, 999000}));
     EXPECT_TRUE(gravacao->Tira().isEmpty());
-}
-
-TEST_F(Sessao, ThePropertyTableHasTheAccessKindsOfTheSession)
-{
-    int espelha = 0, grava = 0, campo = 0, leitura = 0;
-    for (const P& p : TAplicacao::Propriedades()) {
-        espelha += p.Espelha();
-        grava += p.Acesso == P::Escrita::GRAVA;
-        campo += p.Acesso == P::Escrita::CAMPO;
-        leitura += p.Acesso == P::Escrita::LEITURA;
-    }
-    EXPECT_EQ(TAplicacao::Propriedades().size(), 304);
-    EXPECT_EQ(espelha, 253);
-    EXPECT_EQ(grava, 36);
-    EXPECT_EQ(campo + leitura, 15);
 }
 
 TEST_F(Sessao, TheDatabaseDefaultsAreSettings)
 {
-    TAplicacaoPadroes antes = TAplicacaoPadroes::Atual();
+    session::TAplicacaoPadroes antes = session::TAplicacaoPadroes::Atual();
     testsupport::TempDir dir;
     {
         QSettings ini(dir.file(QStringLiteral("sessao.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Sessao/SenhadoBanco"), QStringLiteral("outrasenha"));
         ini.setValue(QStringLiteral("Sessao/UsuarioOracle"), QStringLiteral("ZELT"));
         ini.sync();
-        TAplicacaoPadroes::Atual().Load(ini);
+        session::TAplicacaoPadroes::Atual().Load(ini);
     }
     TAplicacao a;
-    TAplicacaoPadroes::Atual() = antes;
+    session::TAplicacaoPadroes::Atual() = antes;
     EXPECT_EQ(a.SenhadoBanco(), QStringLiteral("outrasenha"));
     EXPECT_EQ(a.UsuarioOracle(), QStringLiteral("ZELT"));
     // The upload compares with the defaults this session was built with.

@@ -14,7 +14,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/uArquivosInicio.h"
 #include "client/session/udmConexao.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/ServidorFixture.h"
 #include "client/utils/uDecifraTexto.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
@@ -142,7 +142,7 @@ TEST_F(ArquivosInicio, OptionalFilesOfTheUpdateFolderAnyLetterCase)
     for (const QString& dir : {QStringLiteral("C:\\upd"), QStringLiteral("C:\\upd2\\")}) {
         SCOPED_TRACE(dir.toStdString());
         const QString local = os::MapPath(dir);
-        Grava(local + QStringLiteral("/SenhaBD.DAT"), CifraTexto(QStringLiteral("Segredo42")) + QStringLiteral("\r\n"));
+        Grava(local + QStringLiteral("/SenhaBD.DAT"), utils::cifraTexto(QStringLiteral("Segredo42")) + QStringLiteral("\r\n"));
         Grava(local + QStringLiteral("/memoria.TXT"), QStringLiteral("[MEMORIA]=70\r\n"));
         TAplicacao a;
         Grava(servidor.file(QStringLiteral("ConexaoCliente.dat")),

@@ -11,61 +11,35 @@
 #include "proxy/TAplicacaoServerClient.h"
 #include "platform/data/DateTime.h"
 #include "platform/os/Clock.h"
-#include "tests/client/session/SessaoOracle.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
-using teste::Registro;
-
-TDateTime gAgora = 0;
-TDateTime Agora()
+// The users' dealerships (user 11: (1,1) and (1,2 PADRAO S); user 12: no PADRAO S;
+// user 13: none), a company without dealerships, user 12's e-mail and password,
+// and the parameters of dealership 1/2.
+QString PreparoBuscas()
 {
-    return gAgora;
+    return QStringLiteral(
+        "delete from GER_USUARIO_REVENDA where USUARIO in (11, 12, 13);"
+        "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, PADRAO, CAIXA, IMPRESSORA) values "
+        "(11, 1, 1, 'N', 5, 6), (11, 1, 2, 's', 7, 8), (12, 1, 1, 'N', 3, 4), (12, 2, 1, 'N', 9, 9);"
+        "delete from GER_FUNCAO_USUARIO where USUARIO = 12;"
+        "insert into GER_EMPRESA (EMPRESA, NOME) values (3, 'SEM LOJAS');"
+        "update GER_USUARIO set EMAIL = 'Joao.Silva@Zelt.example', SENHA = '") +
+        Cript(QStringLiteral("segredo-9")) +
+        QStringLiteral("' where USUARIO = 12;"
+                       "update GER_REVENDA set MARCA = 'LX', TIPO_MARCA = 'A', USA_NOME_FANTASIA_RODAPE = 'S', "
+                       "QDT_HORAS_DIF_SERVIDOR = 0, URL_ZELT_DMS = 'https://dms/ZeltDMSPrincipal/api', EXTENSAO_RELATORIO = 1, "
+                       "ESTPECAS_ST = 'S', IPI_VENDA = 'N', ID_NO_ICARROS = 77, SISTEMA_SAT = 2, CNPJ = '12345678000199', "
+                       "USA_NFCE = 'S', NFCE_ENDERECO = 'https://nfce' where EMPRESA = 1 and REVENDA = 2;");
 }
 
-class Buscas : public ::testing::Test {
+class Buscas : public teste::SessaoDemo {
 protected:
-    testsupport::TempDir dir;
-    QString banco = [this] {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(teste::BancoDemo(), f);
-        SqlConnection c;
-        c.open(f);
-        c.executeScript(QStringLiteral(
-            // user 11: (1,1) and (1,2 PADRAO S); user 12: no PADRAO S; user 13: none
-            "delete from GER_USUARIO_REVENDA where USUARIO in (11, 12, 13);"
-            "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, PADRAO, CAIXA, IMPRESSORA) values "
-            "(11, 1, 1, 'N', 5, 6), (11, 1, 2, 's', 7, 8), (12, 1, 1, 'N', 3, 4), (12, 2, 1, 'N', 9, 9);"
-            "delete from GER_FUNCAO_USUARIO where USUARIO = 12;"
-            "insert into GER_EMPRESA (EMPRESA, NOME) values (3, 'SEM LOJAS');"
-            "update GER_USUARIO set EMAIL = 'Joao.Silva@Zelt.example', SENHA = '") +
-            Cript(QStringLiteral("segredo-9")) +
-            QStringLiteral("' where USUARIO = 12;"
-                           "update GER_REVENDA set MARCA = 'LX', TIPO_MARCA = 'A', USA_NOME_FANTASIA_RODAPE = 'S', "
-                           "QDT_HORAS_DIF_SERVIDOR = 0, URL_ZELT_DMS = 'https://dms/ZeltDMSPrincipal/api', EXTENSAO_RELATORIO = 1, "
-                           "ESTPECAS_ST = 'S', IPI_VENDA = 'N', ID_NO_ICARROS = 77, SISTEMA_SAT = 2, CNPJ = '12345678000199', "
-                           "USA_NFCE = 'S', NFCE_ENDERECO = 'https://nfce' where EMPRESA = 1 and REVENDA = 2;"));
-        return f;
-    }();
-    std::shared_ptr<Registro> registro = std::make_shared<Registro>();
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidor(registro, teste::FabricaOracle(banco));
-    testsupport::DialogScript dialogos;
-    TAplicacao apl;
-    TdmConexao dm{&apl};
+    Buscas() : SessaoDemo(PreparoBuscas()) {}
 
-    void SetUp() override
-    {
-        gAgora = EncodeDateTime(2026, 4, 15, 10, 0, 0, 0);
-        SetClockSource(&Agora);
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        dm.AtribuiConexao();
-    }
-    void TearDown() override { SetClockSource(nullptr); }
     // A session of user `usuario` in company 1, dealership 2.
     void Sessao(int usuario, TDateTime processamento, TDateTime encerramento)
     {
@@ -143,7 +117,7 @@ TEST_F(Buscas, DealershipDataFillsTheSession)
     EXPECT_EQ(apl.CNPJ(), QStringLiteral("12345678000199"));
     EXPECT_EQ(BuscaCnpjBase(QStringLiteral("  ") + apl.CNPJ() + QStringLiteral(" ")), QStringLiteral("12345678"));
     EXPECT_EQ(BuscaCnpjBase(QStringLiteral("123456")), QString());
-    EXPECT_EQ(FDataDB(), gAgora);
+    EXPECT_EQ(FDataDB(), agora);
 }
 
 TEST_F(Buscas, ProcessingMonthWindowAndPermission)
@@ -165,7 +139,7 @@ TEST_F(Buscas, ProcessingMonthWindowAndPermission)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        gAgora = c.servidor + 0.5;
+        agora = c.servidor + 0.5;
         Sessao(c.usuario, c.processamento, c.encerramento);
         if (!c.erro.isEmpty())
             dialogos.expectMessage(c.erro, mrOk);
@@ -176,7 +150,7 @@ TEST_F(Buscas, ProcessingMonthWindowAndPermission)
     }
     // Company and dealership that do not exist.
     Sessao(1, EncodeDate(2026, 4, 10), marco);
-    gAgora = EncodeDate(2026, 4, 10);
+    agora = EncodeDate(2026, 4, 10);
     apl.SetEmpresa(9);
     QString mensagem;
     EXPECT_FALSE(BuscaDadosRevendaWeb(apl, dm, true, true, mensagem));

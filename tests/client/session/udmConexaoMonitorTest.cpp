@@ -12,7 +12,7 @@
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
 #include "server/sql/SqlConnection.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/ServidorFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -170,11 +170,11 @@ TEST_F(Monitor, TimersKeepTheSessionAliveAndTrimAboveTheThreshold)
 }
 
 // A direct SQLite connection for the client-server technology.
-class ConexaoSqlite : public TConexaoDireta {
+class ConexaoSqlite : public session::TConexaoDireta {
 public:
     explicit ConexaoSqlite(const QString& arquivo) { c.open(arquivo); }
     void ExecSQL(const QString& sql, bool) override { c.exec(sql); }
-    SqlConnection c;
+    server::SqlConnection c;
 };
 
 TEST_F(Monitor, StatementDatasetRunsOnTheServerOrDirectly)

@@ -12,49 +12,24 @@
 #include "platform/os/Clock.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "server/sql/SqlConnection.h"
-#include "tests/client/session/ServidorTeste.h"
-#include "tests/client/session/SessaoOracle.h"
-#include "tests/support/DialogScript.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using teste::Registro;
+// The demo data plus a small table of the tests (and a trigger that refuses
+// deletes where a test asks for it).
+const QString kTabelaTeste = QStringLiteral(
+    "create table MCC_TESTE_CX (ID integer primary key, NOME varchar(30) not null, VALOR numeric(15,2), "
+    "GRUPO varchar(200));"
+    "insert into MCC_TESTE_CX values (1, 'um', 1.5, null), (2, 'dois', 2.5, null), (3, 'tres', 3.5, null);"
+    "create table MCC_TESTE_BLOQUEIO (LIGADO integer);"
+    "create trigger TRG_TESTE_CX before delete on MCC_TESTE_CX when (select count(*) from MCC_TESTE_BLOQUEIO) > 0 "
+    "begin select raise(abort, 'exclusão bloqueada'); end;");
 
-using teste::BancoDemo;
-
-class ServicosSql : public ::testing::Test {
+class ServicosSql : public teste::SessaoDemo {
 protected:
-    testsupport::TempDir dir;
-    // The demo data plus a small table of the tests (and a trigger that refuses
-    // deletes where a test asks for it), written straight into the file.
-    QString banco = [this] {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(BancoDemo(), f);
-        SqlConnection c;
-        c.open(f);
-        c.executeScript(QStringLiteral(
-            "create table MCC_TESTE_CX (ID integer primary key, NOME varchar(30) not null, VALOR numeric(15,2), "
-            "GRUPO varchar(200));"
-            "insert into MCC_TESTE_CX values (1, 'um', 1.5, null), (2, 'dois', 2.5, null), (3, 'tres', 3.5, null);"
-            "create table MCC_TESTE_BLOQUEIO (LIGADO integer);"
-            "create trigger TRG_TESTE_CX before delete on MCC_TESTE_CX when (select count(*) from MCC_TESTE_BLOQUEIO) > 0 "
-            "begin select raise(abort, 'exclusão bloqueada'); end;"));
-        return f;
-    }();
-    std::shared_ptr<Registro> registro = std::make_shared<Registro>();
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidor(registro, teste::FabricaOracle(banco));
-    testsupport::DialogScript dialogos;
-    TAplicacao apl;
-    TdmConexao dm{&apl};
-
-    void SetUp() override
-    {
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        dm.AtribuiConexao();
-    }
+    ServicosSql() : SessaoDemo(kTabelaTeste) {}
     int Conta(const QString& onde = QStringLiteral("1 = 1"))
     {
         return dm.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_TESTE_CX where ") + onde);

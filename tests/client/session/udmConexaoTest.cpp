@@ -8,7 +8,7 @@
 #include "client/session/udmConexao.h"
 #include "platform/os/Clock.h"
 #include "proxy/TdmConexaoServerClient.h"
-#include "tests/client/session/ServidorTeste.h"
+#include "tests/client/session/ServidorFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ const QString kOracle = QStringLiteral("ORACLE");
 
 class LiteraisDeData : public ::testing::Test {
 protected:
-    SqlConnection db;
+    server::SqlConnection db;
     void SetUp() override
     {
         db.open(QStringLiteral(":memory:"));
@@ -44,11 +44,11 @@ protected:
 TEST_F(LiteraisDeData, TheLiteralIsTheSameDayNumberAndTypedAsADate)
 {
     const TDateTime t = EncodeDate(2025, 3, 31) + EncodeTime(23, 59, 0, 0);
-    const QueryResult r = db.query(QStringLiteral("select ") + DataPSql(kOracle, t) + QStringLiteral(" D, ") + DataHoraPSql(kOracle, t) +
+    const server::QueryResult r = db.query(QStringLiteral("select ") + DataPSql(kOracle, t) + QStringLiteral(" D, ") + DataHoraPSql(kOracle, t) +
                                    QStringLiteral(" DH from dual"));
     ASSERT_EQ(r.rows.size(), 1);
-    EXPECT_EQ(r.columns[0].type, SqlType::Date);
-    EXPECT_EQ(r.columns[1].type, SqlType::Date);
+    EXPECT_EQ(r.columns[0].type, server::SqlType::Date);
+    EXPECT_EQ(r.columns[1].type, server::SqlType::Date);
     EXPECT_DOUBLE_EQ(r.rows[0][0].toDouble(), EncodeDate(2025, 3, 31));  // the time of day is dropped
     EXPECT_NEAR(r.rows[0][1].toDouble(), t, 1e-9);
 }

@@ -199,9 +199,9 @@ TEST(TraduzSQL, StatementsItCannotTranslateAreRefused)
     // No condition ties the sub-select to the outer query: the join would have an
     // empty condition.
     EXPECT_THROW(TraduzSQL(QStringLiteral("select sum((select B.V from FAT_ITEM B)) from FAT_NOTA A group by A.X"), kSqlServer, 1),
-                 ETraducaoSQL);
+                 utils::ETraducaoSQL);
     EXPECT_THROW(TraduzSQL(QStringLiteral("select sum((select B.V from FAT_ITEM B where B.N = 1)) from FAT_NOTA A group by A.X"), kSqlServer, 1),
-                 ETraducaoSQL);
+                 utils::ETraducaoSQL);
     // More FROM items than the alias table holds: 20 pass, 21 do not; the picker's
     // variant holds 15.
     auto comTabelas = [](int n) {
@@ -214,11 +214,11 @@ TEST(TraduzSQL, StatementsItCannotTranslateAreRefused)
     try {
         TraduzSQL(comTabelas(21), kSqlServer, 1);
         ADD_FAILURE() << "21 tables were accepted";
-    } catch (const ETraducaoSQL& e) {
+    } catch (const utils::ETraducaoSQL& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("mais de 20 tabelas"))) << e.what();
     }
     EXPECT_NO_THROW(TraduzSQLSelRegistro(comTabelas(15), kSqlServer, 1));
-    EXPECT_THROW(TraduzSQLSelRegistro(comTabelas(16), kSqlServer, 1), ETraducaoSQL);
+    EXPECT_THROW(TraduzSQLSelRegistro(comTabelas(16), kSqlServer, 1), utils::ETraducaoSQL);
     // Oracle never reaches the rewrite.
     EXPECT_NO_THROW(TraduzSQL(comTabelas(30), QStringLiteral("ORACLE"), 1));
 }
@@ -244,7 +244,7 @@ TEST(TraduzSQLSelRegistro, DiffersInSpacingAndJoins)
 
 TEST(TraduzSQL, UnfinishedStatementsDoNotBreakTheTranslator)
 {
-    // Texts cut short or made of fragments: each either translates or raises ETraducaoSQL.
+    // Texts cut short or made of fragments: each either translates or raises utils::ETraducaoSQL.
     const char* const textos[] = {
         "", " ", "||", "select A.X from T A inner join B on", "select * from A join B on   ",
         "select sum(", "select sum((select", "select max((select B.X from B where B.Y = A.Y",
@@ -258,7 +258,7 @@ TEST(TraduzSQL, UnfinishedStatementsDoNotBreakTheTranslator)
                 const QString r = selecao ? TraduzSQLSelRegistro(QString::fromUtf8(t), kSqlServer, 1)
                                           : TraduzSQL(QString::fromUtf8(t), kSqlServer, 1);
                 EXPECT_FALSE(r.contains(QChar(0xE000)));
-            } catch (const ETraducaoSQL&) {
+            } catch (const utils::ETraducaoSQL&) {
             }
         }
     }

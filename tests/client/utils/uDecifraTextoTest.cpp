@@ -13,10 +13,10 @@ TEST(DecifraTexto, ReadsBackWhatCifraTextoWrites)
         todos += QChar(c);
     for (const QString& valor : {QString(), QStringLiteral("a"), QStringLiteral("masterkey"), QStringLiteral("Zz09!~\"\\'"),
                                  QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"), todos}) {
-        const QString linha = CifraTexto(valor);
+        const QString linha = utils::cifraTexto(valor);
         EXPECT_EQ(linha.size(), 255) << valor.toStdString();
         EXPECT_FALSE(linha.contains(valor.isEmpty() ? QStringLiteral("\n") : valor)) << valor.toStdString();
-        EXPECT_EQ(CifraTexto(valor), linha);
+        EXPECT_EQ(utils::cifraTexto(valor), linha);
         EXPECT_EQ(DecifraTexto(linha), valor);
         EXPECT_EQ(DecifraTexto(linha + QStringLiteral("\r\n")), valor);  // the line break of the file
     }
@@ -26,24 +26,24 @@ TEST(DecifraTexto, ShortLineFailsClearly)
 {
     EXPECT_THROW(DecifraTexto(QString()), EConvertError);
     EXPECT_THROW(DecifraTexto(QStringLiteral("masterkey")), EConvertError);
-    EXPECT_THROW(DecifraTexto(CifraTexto(QStringLiteral("x")).mid(1)), EConvertError);
+    EXPECT_THROW(DecifraTexto(utils::cifraTexto(QStringLiteral("x")).mid(1)), EConvertError);
 }
 
 TEST(DecifraTexto, KeyCharacterGivesTheLength)
 {
-    const QString linha = CifraTexto(QStringLiteral("abcdef"));
+    const QString linha = utils::cifraTexto(QStringLiteral("abcdef"));
     // Changing the key character to the one of a shorter value keeps the last characters met.
-    const QString curta = CifraTexto(QStringLiteral("abc"));
+    const QString curta = utils::cifraTexto(QStringLiteral("abc"));
     EXPECT_EQ(DecifraTexto(linha.left(254) + curta.back()), u"def");
     // A key character outside the key alphabet stands for the empty value.
-    EXPECT_EQ(DecifraTexto(linha.left(254) + CifraTexto(QString()).back()), u"");
+    EXPECT_EQ(DecifraTexto(linha.left(254) + utils::cifraTexto(QString()).back()), u"");
 }
 
 TEST(CifraTexto, RefusesWhatCannotBeWritten)
 {
-    EXPECT_THROW(CifraTexto(QString(41, u'a')), EConvertError);
-    EXPECT_THROW(CifraTexto(QStringLiteral("com espaço")), EConvertError);
-    EXPECT_THROW(CifraTexto(QStringLiteral("ação")), EConvertError);
+    EXPECT_THROW(utils::cifraTexto(QString(41, u'a')), EConvertError);
+    EXPECT_THROW(utils::cifraTexto(QStringLiteral("com espaço")), EConvertError);
+    EXPECT_THROW(utils::cifraTexto(QStringLiteral("ação")), EConvertError);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ public:
     TJson ToJson(TContextoJson*, bool) const override
     {
         TJson j = TJson::object();
-        json_objeto::Texto(j, "Nota", Nota);
-        json_objeto::Texto(j, "Oculto", Oculto);
+        utils::json::membroTexto(j, "Nota", Nota);
+        utils::json::membroTexto(j, "Oculto", Oculto);
         return j;
     }
 };
@@ -100,9 +100,9 @@ TEST(TDlgFrontend, JsonHasTheFieldsInDeclarationOrder)
         R"("InformacoesComplementares":null,"StatusCode":208,"VarResposta":"v"}],)"
         R"("ErroProcesso":true,"ListaRespFront":[{"Variavel":"v","Resposta":"S"}],)"
         R"("InformacoesComplementares":null})");
-    EXPECT_EQ(json_objeto::Texto(dlg.ToJson()), esperado);
+    EXPECT_EQ(utils::json::texto(dlg.ToJson()), esperado);
     EXPECT_EQ(dlg.ListaDlgMsg[1]->ToJsonString(),
-              json_objeto::Texto(dlg.ToJson()["ListaDlgMsg"][1]));
+              utils::json::texto(dlg.ToJson()["ListaDlgMsg"][1]));
 }
 
 }  // namespace

@@ -184,9 +184,9 @@ TEST(DesenhaLinhaZebrada, TintsEvenRecordsThatAreNotSelected)
             QPainter p(&image);
             EXPECT_EQ(DesenhaLinhaZebrada(&p, QRect(0, 0, 20, 10), c.record, c.selected), c.tinted) << c.record;
         }
-        EXPECT_EQ(image.pixelColor(10, 5), c.tinted ? CorZebrada() : QColor(Qt::white)) << c.record;
+        EXPECT_EQ(image.pixelColor(10, 5), c.tinted ? utils::corZebrada() : QColor(Qt::white)) << c.record;
     }
-    EXPECT_EQ(CorZebrada(), QColor(0xDF, 0xEF, 0xFF));
+    EXPECT_EQ(utils::corZebrada(), QColor(0xDF, 0xEF, 0xFF));
 }
 
 TEST(DesenhaLinhaZebrada, TheDelegatePaintsAnyTableView)
@@ -197,7 +197,7 @@ TEST(DesenhaLinhaZebrada, TheDelegatePaintsAnyTableView)
             model.setItem(r, c, new QStandardItem(QStringLiteral("x")));
     QTableView view;
     view.setModel(&model);
-    view.setItemDelegate(new TDelegateZebrado(&view));
+    view.setItemDelegate(new utils::TDelegateZebrado(&view));
     view.resize(300, 200);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.selectRow(3);  // record 4, even, selected
@@ -209,9 +209,9 @@ TEST(DesenhaLinhaZebrada, TheDelegatePaintsAnyTableView)
     };
     const QColor base = view.palette().color(QPalette::Base);
     EXPECT_EQ(colourAt(0), base);
-    EXPECT_EQ(colourAt(1), CorZebrada());
+    EXPECT_EQ(colourAt(1), utils::corZebrada());
     EXPECT_EQ(colourAt(2), base);
-    EXPECT_NE(colourAt(3), CorZebrada());  // drawn as selected
+    EXPECT_NE(colourAt(3), utils::corZebrada());  // drawn as selected
     EXPECT_NE(colourAt(3), base);
 }
 

@@ -204,33 +204,46 @@ TEST(Arredonda, RaisesOutsideTheWholeNumberRange)
     EXPECT_THROW(Arredonda(-2, std::numeric_limits<double>::infinity()), EMathError);
 }
 
-TEST(TruncaDecimais, CutsWithoutRounding)
+TEST(TruncaDecimais, RoundsAtTheNextDecimalThenCuts)
 {
     const struct { int n; double x; double esperado; } casos[] = {
         {2, 2.3456, 2.34},
-        {2, 2.3499, 2.34},     // cut, not rounded at the third decimal
-        {2, 0.49995, 0.49},
+        {2, 2.3499, 2.35},     // the rounding at the third decimal carries
+        {2, 0.49995, 0.50},
         {2, 0.4994, 0.49},
         {2, 2.34, 2.34},       // held a hair below 2.34 as a double, still 2.34
         {2, 0.1 + 0.2, 0.3},
-        {2, 4.35 * 100 / 100, 4.35},
-        {0, 2.99, 2.0},
-        {3, 1.0, 1.0},
+        {2, 0.9996, 1.0},      // the carry reaches the whole part
         {2, 1234567.891, 1234567.89},
-        {2, -2.3456, -2.34},   // negative values are cut towards zero
+        {2, 1234567.8996, 1234567.90},
+        {0, 2.94, 2.0},
+        {0, 2.96, 3.0},
+        {3, 1.0, 1.0},
+        {2, -2.3456, -2.34},   // a negative value: the negative of its magnitude's result
+        {2, -2.3499, -2.35},
         {2, -0.001, 0.0},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(TruncaDecimais(c.n, c.x), c.esperado) << c.n << " " << c.x;
+    for (const QChar separador : {QChar(u','), QChar(u'.')}) {
+        FormatSettingsGuard guarda;
+        FormatSettings().DecimalSeparator = separador;
+        FormatSettings().ThousandSeparator = separador == u',' ? u'.' : u',';
+        for (const auto& c : casos) {
+            const double r = TruncaDecimais(c.n, c.x);
+            EXPECT_EQ(r, c.esperado) << c.n << " " << c.x << " separator " << separador.toLatin1();
+            EXPECT_FALSE(std::signbit(r) && r == 0) << c.x;
+        }
+    }
 }
 
-TEST(TruncaDecimais, CentsStayAndFractionsOfACentAreCut)
+TEST(TruncaDecimais, CentsStayAndTheThirdDecimalDecides)
 {
     for (int k = 0; k < 200000; ++k) {
         const double centavos = k / 100.0;
+        const double proximo = (k + 1) / 100.0;
         ASSERT_EQ(TruncaDecimais(2, centavos), centavos) << k;
-        ASSERT_EQ(TruncaDecimais(2, (k + 0.9) / 100.0), centavos) << k;
-        ASSERT_EQ(TruncaDecimais(2, (k + 0.999) / 100.0), centavos) << k;
+        ASSERT_EQ(TruncaDecimais(2, (k + 0.4) / 100.0), centavos) << k;
+        ASSERT_EQ(TruncaDecimais(2, (k + 0.94) / 100.0), centavos) << k;
+        ASSERT_EQ(TruncaDecimais(2, (k + 0.96) / 100.0), proximo) << k;
     }
 }
 

@@ -18,13 +18,13 @@ TEST(ArredondaICMS, HalvesAwayFromZeroOnTheDecimalValue)
         {1e-7, 0.0},       {21.24, 21.24},  {-0.004, 0.0},
     };
     for (const Caso& c : casos)
-        EXPECT_DOUBLE_EQ(ArredondaICMS(c.valor), c.esperado) << c.valor;
+        EXPECT_DOUBLE_EQ(utils::arredondaICMS(c.valor), c.esperado) << c.valor;
 }
 
 TEST(ArredondaICMS, RefusesValuesThatAreNotFinite)
 {
-    EXPECT_THROW(ArredondaICMS(std::numeric_limits<double>::infinity()), EMathError);
-    EXPECT_THROW(ArredondaICMS(std::numeric_limits<double>::quiet_NaN()), EMathError);
+    EXPECT_THROW(utils::arredondaICMS(std::numeric_limits<double>::infinity()), EMathError);
+    EXPECT_THROW(utils::arredondaICMS(std::numeric_limits<double>::quiet_NaN()), EMathError);
 }
 
 // The arguments by name, with the values of an item with no tax at all.

@@ -63,11 +63,11 @@ TEST(ReamostraLanczos, CopiesAtScaleOneAndKeepsAFlatColour)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
             padrao.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y * 53) % 256, (255 - x * 30) % 256));
-    EXPECT_EQ(ReamostraLanczos(padrao, 7, 5), padrao);
+    EXPECT_EQ(utils::reamostraLanczos(padrao, 7, 5), padrao);
 
     const QColor cor(10, 200, 90);
     for (const QSize tamanho : {QSize(13, 3), QSize(40, 40), QSize(1, 1)}) {
-        const QImage r = ReamostraLanczos(solida(9, 6, cor), tamanho.width(), tamanho.height());
+        const QImage r = utils::reamostraLanczos(solida(9, 6, cor), tamanho.width(), tamanho.height());
         ASSERT_EQ(r.size(), tamanho);
         for (int y = 0; y < r.height(); ++y)
             for (int x = 0; x < r.width(); ++x)
@@ -78,7 +78,7 @@ TEST(ReamostraLanczos, CopiesAtScaleOneAndKeepsAFlatColour)
 TEST(EncaixaImagem, CentredAtItsOwnSizeOrStretchedWhenLarger)
 {
     const QColor fundo(0, 0, 255), cor(255, 0, 0);
-    const QImage pequena = EncaixaImagem(solida(100, 50, cor), 200, 200, fundo);
+    const QImage pequena = utils::encaixaImagem(solida(100, 50, cor), 200, 200, fundo);
     ASSERT_EQ(pequena.size(), QSize(200, 200));
     EXPECT_EQ(pequena.pixel(49, 100), fundo.rgb());
     EXPECT_EQ(pequena.pixel(50, 75), cor.rgb());
@@ -87,12 +87,12 @@ TEST(EncaixaImagem, CentredAtItsOwnSizeOrStretchedWhenLarger)
     EXPECT_EQ(pequena.pixel(149, 125), fundo.rgb());
     EXPECT_EQ(pequena.pixel(50, 74), fundo.rgb());
 
-    const QImage larga = EncaixaImagem(solida(400, 100, cor), 200, 200, fundo);
+    const QImage larga = utils::encaixaImagem(solida(400, 100, cor), 200, 200, fundo);
     EXPECT_EQ(larga.pixel(0, 0), cor.rgb());
     EXPECT_EQ(larga.pixel(199, 199), cor.rgb());
 
     // An odd margin puts the extra pixel on the right and at the bottom.
-    const QImage impar = EncaixaImagem(solida(3, 3, cor), 6, 6, fundo);
+    const QImage impar = utils::encaixaImagem(solida(3, 3, cor), 6, 6, fundo);
     EXPECT_EQ(impar.pixel(0, 1), fundo.rgb());
     EXPECT_EQ(impar.pixel(1, 1), cor.rgb());
     EXPECT_EQ(impar.pixel(4, 4), fundo.rgb());

@@ -61,7 +61,7 @@ TEST_F(RequisicaoWeb, ARefusedLoginOrAnAnswerThatIsNoTokenIsAnError)
     try {
         BuscaToken(base, QStringLiteral("joao"), QStringLiteral("errada"));
         FAIL() << "no error";
-    } catch (const EHTTPProtocolo& e) {
+    } catch (const utils::EHTTPProtocolo& e) {
         EXPECT_EQ(e.ErrorCode, 401);
         EXPECT_FALSE(e.Message.contains(QStringLiteral("errada")));
     }
@@ -131,7 +131,7 @@ TEST_F(RequisicaoWeb, StatusOfTheLastRequestIsKeptAlsoWhenItFails)
     try {
         autenticada(QStringLiteral("api/erro"), QStringLiteral("POST"), QStringLiteral("{}"));
         FAIL() << "no error";
-    } catch (const EHTTPProtocolo& e) {
+    } catch (const utils::EHTTPProtocolo& e) {
         EXPECT_EQ(e.ErrorCode, 500);
         EXPECT_EQ(e.ErrorMessage, QStringLiteral("{\"message\":\"falhou\"}"));
     }
@@ -148,7 +148,7 @@ TEST_F(RequisicaoWeb, APlainRequestAfterAnAuthenticatedOneSendsNoCredentials)
         ExecutaRequisicao(base + QStringLiteral("/api/x"), QStringLiteral("GET"), QString(), true,
                           QStringLiteral("application/json"), nullptr, resposta);
         FAIL() << "the stand-in accepted a request without a token";
-    } catch (const EHTTPProtocolo& e) {
+    } catch (const utils::EHTTPProtocolo& e) {
         EXPECT_EQ(e.ErrorCode, 401);
     }
     EXPECT_EQ(StatusRequisicao, 401);
@@ -186,13 +186,13 @@ TEST_F(RequisicaoWeb, UnknownMethodsAndUnreachableServersAreErrors)
     StatusRequisicao = 200;
     EXPECT_THROW(ExecutaRequisicao(QStringLiteral("http://127.0.0.1:%1/x").arg(porta), QStringLiteral("GET"),
                                    QString(), true, QStringLiteral("application/json"), nullptr, resposta),
-                 EHTTPConexao);
+                 utils::EHTTPConexao);
     EXPECT_EQ(StatusRequisicao, -1);
 
     // TLS against a server that speaks plain HTTP fails the handshake.
     EXPECT_THROW(BuscaToken(QStringLiteral("https://127.0.0.1:%1").arg(servidor.porta()), QStringLiteral("joao"),
                             QStringLiteral("s3nh@")),
-                 EHTTPConexao);
+                 utils::EHTTPConexao);
 }
 
 TEST_F(RequisicaoWeb, ARequestStartedWhileAnotherWaitsIsRefused)
@@ -223,9 +223,9 @@ TEST(TRetornoAutenticacaoZeltDMS, JsonKeepsTheDeclarationOrder)
     r.access_token = QStringLiteral("abc");
     r.expires_in = 3600;
     r.token_type = QStringLiteral("Bearer");
-    EXPECT_EQ(json_objeto::Texto(r.ToJson()),
+    EXPECT_EQ(utils::json::texto(r.ToJson()),
               QStringLiteral(R"({"access_token":"abc","expires_in":3600,"token_type":"Bearer"})"));
-    const TRetornoAutenticacaoZeltDMS lido = TRetornoAutenticacaoZeltDMS::FromJson(json_objeto::Texto(r.ToJson()));
+    const TRetornoAutenticacaoZeltDMS lido = TRetornoAutenticacaoZeltDMS::FromJson(utils::json::texto(r.ToJson()));
     EXPECT_EQ(lido.access_token, r.access_token);
     EXPECT_EQ(lido.expires_in, 3600);
     EXPECT_EQ(lido.token_type, r.token_type);

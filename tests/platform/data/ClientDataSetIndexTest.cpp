@@ -6,7 +6,7 @@
 using namespace datasettest;
 
 namespace {
-void Fill(TClientDataSet& ds)
+void FillIndexRows(TClientDataSet& ds)
 {
     MakeSales(ds);
     AddSale(ds, 2, 1, "carlos", 5);
@@ -20,7 +20,7 @@ void Fill(TClientDataSet& ds)
 TEST(ClientDataSetIndex, IndexFieldNamesOrdersRowsBlanksTolerated)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillIndexRows(ds);
     struct Case { const char* fields; const char* column; QStringList expected; };
     const Case cases[] = {
         {"EMPRESA; REVENDA", "VALOR", {"4", "3", "2", "5", "1"}},  // equal keys keep insertion order
@@ -40,7 +40,7 @@ TEST(ClientDataSetIndex, IndexFieldNamesOrdersRowsBlanksTolerated)
 TEST(ClientDataSetIndex, NamedIndexDefsDescendingCaseInsensitiveAndUnique)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillIndexRows(ds);
     ds.AddIndex("IDX_DESC", "EMPRESA;VALOR", 0, "VALOR");
     ds.AddIndex("IDX_NOME", "NOME", ixCaseInsensitive);
     ds.AddIndex("IDX_TUDO_DESC", "VALOR", ixDescending);
@@ -122,7 +122,7 @@ TEST(ClientDataSetIndex, FindKeyWalksWhileTheKeyStaysEqual)
 TEST(ClientDataSetIndex, SetRangeAndCancelRange)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillIndexRows(ds);
     ds.SetIndexFieldNames("EMPRESA;REVENDA");
     ds.SetRange({1}, {1});
     EXPECT_EQ(ds.RecordCount(), 3);
@@ -147,7 +147,7 @@ TEST(ClientDataSetIndex, LocateOptionsOnOneOrMoreFieldsWithAndWithoutIndex)
     for (const char* index : {"", "NOME", "EMPRESA;REVENDA"}) {
         SCOPED_TRACE(index);
         TClientDataSet ds;
-        Fill(ds);
+        FillIndexRows(ds);
         ds.SetIndexFieldNames(index);
         struct Case { const char* fields; QVariant values; TLocateOptions opts; double expected; };  // 0 = not found
         const Case cases[] = {

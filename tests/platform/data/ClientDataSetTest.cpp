@@ -296,9 +296,36 @@ TEST(ClientDataSetEvents, FireInThePlatformOrder)
     ds.Cancel();
     ds.First();
     ds.Delete();
-    EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost",
-                                "AfterPost", "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
-                                "BeforeScroll", "AfterScroll", "BeforeDelete", "AfterDelete"}));
+    ds.Insert();
+    ds.Cancel();
+    // Every move off or onto a row is wrapped in the scroll events: Append, Insert,
+    // Delete and the Cancel of a new row as well as the navigation methods.
+    EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen",
+                                "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                                "BeforePost", "AfterPost",
+                                "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
+                                "BeforeScroll", "AfterScroll",
+                                "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
+                                "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
+                                "BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}));
+}
+
+TEST(ClientDataSetEvents, ScrollHandlersSeeTheRowAfterAppendAndDelete)
+{
+    // A handler that refreshes a total on AfterScroll (as the screens' detail grids do)
+    // is current after every change of row, not only after navigation.
+    TClientDataSet ds;
+    MakeSales(ds);
+    AddSale(ds, 1, 1, "A", 10);
+    AddSale(ds, 1, 2, "B", 20);
+    QStringList seen;
+    ds.AfterScroll = [&](TClientDataSet& d) { seen << (d.State() == dsInsert ? "new" : d.FieldByName("NOME").AsString()); };
+    ds.First();
+    ds.Append();
+    ds.Cancel();
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(seen, QStringList({"A", "new", "B", "A", "B"}));
 }
 
 TEST(ClientDataSetEvents, PostErrorActionsFailAbortAndRetry)
@@ -386,7 +413,7 @@ TEST(ClientDataSetFields, CalculatedAndLookupFields)
     ds.AddField("VALOR", ftFloat);
     TField& dobro = ds.AddField("DOBRO", ftFloat, 0, fkCalculated);
     TField& nome = ds.AddField("NOME_REVENDA", ftString, 30, fkLookup);
-    nome.LookupDataSet = &revendas;
+    nome.SetLookupDataSet(&revendas);
     nome.KeyFields = "EMPRESA;REVENDA";
     nome.LookupKeyFields = "EMPRESA;REVENDA";
     nome.LookupResultField = "NOME";
@@ -454,6 +481,62 @@ TEST(ClientDataSetAggregates, ActiveOnesComputeInactiveOnesCarryNames)
     EXPECT_TRUE(soma.Value().isNull());
 }
 
+TEST(ClientDataSetAggregates, ExpressionsInsideTheAggregate)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("QTD", ftInteger);
+    ds.FieldDefs.Add("PRECO", ftFloat);
+    ds.FieldDefs.Add("NOME", ftString, 10);
+    ds.FieldDefs.Add("B", ftBCD, 2);
+    ds.CreateDataSet();
+    ds.AppendRecord({2, 10.25, "a", 0.1});
+    ds.AppendRecord({3, 1.10, "b", 0.1});
+    ds.AppendRecord({QVariant(), 5.0, "c", 0.1});
+    ds.AggregatesActive = true;
+    TAggregate& a = ds.Aggregates.Add("A", {}, true);
+    struct Case { const char* expression; double value; };
+    const Case cases[] = {
+        {"SUM(QTD * PRECO)", 23.8},  // 2 x 10,25 + 3 x 1,10; the row without QTD has no value
+        {"AVG(QTD * PRECO)", 11.9},
+        {"MAX(QTD * PRECO)", 20.5},
+        {"MIN(QTD * PRECO)", 3.3},
+        {"COUNT(QTD * PRECO)", 2},
+        {"SUM(PRECO - 1)", 13.35},
+        {"sum(B * 10)", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        a.Expression = c.expression;
+        EXPECT_DOUBLE_EQ(a.Value().toDouble(), c.value);
+    }
+    // A BCD sum is exact at the field's scale: three times 0,10 is 0,30, not 0,30000000000000004.
+    a.Expression = "SUM(B)";
+    EXPECT_EQ(a.Value().toDouble(), 0.3);
+    // The filter decides the rows.
+    ds.SetFilter("QTD > 2");
+    ds.SetFiltered(true);
+    a.Expression = "SUM(QTD * PRECO)";
+    EXPECT_DOUBLE_EQ(a.Value().toDouble(), 3.3);
+    struct Bad { const char* expression; const char* message; };
+    const Bad bad[] = {
+        {"SUM(NOME)", "Invalid aggregate expression 'SUM(NOME)': a number is expected"},
+        {"SUM(QTD *)", "Invalid aggregate expression 'SUM(QTD *)': Filter expression error at position 6: expression incomplete"},
+        {"SUM(XPTO * 2)", "Invalid aggregate expression 'SUM(XPTO * 2)': Filter expression error at position 1: Field 'XPTO' not found"},
+        {"SUM(QTD) + 1", "Invalid aggregate expression 'SUM(QTD) + 1'"},
+        {"TOTAL(QTD)", "Invalid aggregate expression 'TOTAL(QTD)'"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.expression);
+        a.Expression = b.expression;
+        try {
+            a.Value();
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message, b.message);
+        }
+    }
+}
+
 TEST(ClientDataSetParams, TypedParameters)
 {
     TClientDataSet ds;
@@ -493,6 +576,30 @@ TEST(ClientDataSetStructure, CreateDataSetChecksDefinitionsAndEmptyDataSetClears
     ds.Close();
     EXPECT_THROW(ds.Open(), EDatabaseError);  // no provider, no packet
     EXPECT_EQ(ds.FieldCount(), 0);
+}
+
+TEST(ClientDataSetEditing, CancellingANewRowReturnsToARow)
+{
+    TClientDataSet ds;
+    MakeSales(ds);
+    ds.Append();
+    ds.Cancel();
+    EXPECT_TRUE(ds.Eof() && ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 0);
+    for (const char* nome : {"A", "B", "C"}) AddSale(ds, 1, 1, nome, 1);
+    // After Append the cursor is back on the last row, wherever it was before.
+    ds.First();
+    ds.Append();
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "C");
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_FALSE(ds.Eof());
+    // After Insert it is on the row the new one would have gone before.
+    ds.SetRecNo(2);
+    ds.Insert();
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "B");
+    EXPECT_EQ(ds.RecNo(), 2);
 }
 
 TEST(ClientDataSetEditing, CancelledNewRowsLeaveNothingBehind)

@@ -7,7 +7,7 @@
 using namespace datasettest;
 
 namespace {
-void Fill(TClientDataSet& ds)
+void FillFilterRows(TClientDataSet& ds)
 {
     ds.FieldDefs.Clear();
     ds.FieldDefs.Add("EMPRESA", ftInteger);
@@ -31,7 +31,7 @@ QString Codes(TClientDataSet& ds) { return Column(ds, "COD").join(","); }
 TEST(FilterExpr, ExpressionsSelectTheRightRows)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     struct Case { const char* filter; TFilterOptions options; const char* codes; };
     const Case cases[] = {
         {"EMPRESA = 1", 0, "1,2"},
@@ -77,10 +77,67 @@ TEST(FilterExpr, ExpressionsSelectTheRightRows)
     }
 }
 
+namespace {
+TDateTime MidJanuary2026() { return EncodeDate(2026, 1, 15); }
+}  // namespace
+
+TEST(FilterExpr, FunctionsArithmeticLikeAndIn)
+{
+    TClientDataSet ds;
+    FillFilterRows(ds);
+    SetClockSource(&MidJanuary2026);
+    struct Case { const char* filter; TFilterOptions options; const char* codes; };
+    const Case cases[] = {
+        {"Upper(NOME) = 'ANA'", 0, "1"},
+        {"Lower(NOME) = 'bruno'", 0, "4"},
+        {"Upper(NOME) = 'ANA*'", 0, "1,3"},
+        {"NOME + '!' = 'Ana!'", 0, "1"},
+        {"Substring(NOME, 2, 3) = 'nab'", 0, "3"},
+        {"Substring(NOME, 3) = 'uno'", 0, "4"},
+        {"Trim('  ' + NOME) = 'Ana'", 0, "1"},
+        {"TrimLeft(NOME, 'a') = 'nabela'", 0, "3"},
+        {"TrimRight(NOME, 'o') = 'Brun'", 0, "4"},
+        {"NOME like '%a'", 0, "1,3"},
+        {"NOME like 'Ana%'", 0, "1"},
+        {"NOME like 'ana%'", foCaseInsensitive, "1,3"},
+        {"NOME like '_runo'", 0, "4"},
+        {"NOME not like '%a%'", 0, "2,4"},
+        {"COD in (1, 3)", 0, "1,3"},
+        {"EMPRESA not in (1)", 0, "3,4"},
+        {"NOME in ('Ana', 'Bruno')", 0, "1,4"},
+        {"VALOR * 2 > 10", 0, "1,2,5"},
+        {"EMPRESA + 1 = 2", 0, "1,2"},
+        {"REVENDA - EMPRESA = 1", 0, "2"},
+        {"-VALOR > 0", 0, "3"},
+        {"(VALOR + 1) * 2 = 23", 0, "1"},
+        {"VALOR / 0 > 1", 0, ""},  // a division by zero has no value and matches nothing
+        {"Year([DTA VENDA]) = 2025", 0, "5"},
+        {"Month([DTA VENDA]) = 2", 0, "2,3"},
+        {"Day([DTA VENDA]) = 31", 0, "5"},
+        {"Hour([DTA VENDA]) = 0", 0, "1,2,3,5"},
+        {"Date([DTA VENDA]) = '10/01/2026'", 0, "1"},
+        {"[DTA VENDA] < GetDate", 0, "1,5"},
+        {"GetDate() - [DTA VENDA] > 10", 0, "5"},  // days between
+        {"ATIVO", 0, "1,3"},
+        {"not ATIVO", 0, "2,4,5"},
+        {"ATIVO and Upper(NOME) like 'ANA%'", 0, "1,3"},
+        {"Upper(NOME) is null", 0, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ds.SetFiltered(false);
+        ds.SetFilterOptions(c.options);
+        ds.SetFilter(c.filter);
+        ds.SetFiltered(true);
+        EXPECT_EQ(Codes(ds), c.codes);
+    }
+    SetClockSource(nullptr);
+}
+
 TEST(FilterExpr, MalformedExpressionsNameThePositionAndLeaveTheFilter)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.SetFilter("EMPRESA = 1");
     ds.SetFiltered(true);
     struct Case { const char* filter; const char* message; };
@@ -96,6 +153,16 @@ TEST(FilterExpr, MalformedExpressionsNameThePositionAndLeaveTheFilter)
         {"EMPRESA = 1 )", "position 13: unexpected ')'"},
         {"EMPRESA ? 1", "position 9: unexpected character '?'"},
         {"NOME is 3", "position 9: NULL expected after IS"},
+        {"NOME", "position 1: comparison operator expected"},
+        {"Foo(NOME) = 1", "position 1: unknown function 'Foo'"},
+        {"Substring(NOME) = 'a'", "position 1: wrong number of arguments for SUBSTRING"},
+        {"Upper(NOME = 'X'", "position 12: missing ')'"},
+        {"EMPRESA in 1", "position 12: '(' expected after IN"},
+        {"EMPRESA in (1, 2", "position 12: missing ')'"},
+        {"EMPRESA not 1", "position 13: LIKE or IN expected after NOT"},
+        {"VALOR * = 2", "position 9: unexpected '='"},
+        {"Year([DTA VENDA]) = 'abc'", "position 21: 'abc' is not a valid number"},
+        {"Upper(XPTO) = 'A'", "position 7: Field 'XPTO' not found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -114,7 +181,7 @@ TEST(FilterExpr, MalformedExpressionsNameThePositionAndLeaveTheFilter)
 TEST(FilterExpr, EditingWhileFilteredAndRowsLeavingTheView)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.SetFilter("EMPRESA = 1");
     ds.SetFiltered(true);
     // The calculators' rule phase: walk the filtered rows editing each one.
@@ -145,7 +212,7 @@ TEST(FilterExpr, EditingWhileFilteredAndRowsLeavingTheView)
 TEST(FilterExpr, FilterRecordEventCombinesWithTheExpression)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.OnFilterRecord = [](TClientDataSet& d, bool& accept) { accept = d.FieldByName("VALOR").AsFloat() > 5; };
     ds.SetFiltered(true);
     EXPECT_EQ(Codes(ds), "1,2,5");
@@ -158,7 +225,7 @@ TEST(FilterExpr, FilterRecordEventCombinesWithTheExpression)
 TEST(FilterExpr, FilterWithIndexKeepsIndexOrderAndFindKeySeesOnlyVisibleRows)
 {
     TClientDataSet ds;
-    Fill(ds);
+    FillFilterRows(ds);
     ds.SetIndexFieldNames("VALOR");
     ds.SetFilter("EMPRESA = 2 or EMPRESA is null");
     ds.SetFiltered(true);

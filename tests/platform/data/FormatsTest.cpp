@@ -330,6 +330,59 @@ TEST(FormatDateTime, Tokens)
     }
 }
 
+TEST(FormatDateTime, TwelveHourClock)
+{
+    struct Case { const char* format; int hour, minute; const char* expected; };
+    const Case cases[] = {
+        {"hh:nn am/pm", 14, 30, "02:30 pm"},
+        {"h:nn AM/PM", 9, 5, "9:05 AM"},
+        {"hh:mm Am/pM", 14, 30, "02:30 pM"},  // the letters as written; "mm" after the hour is minutes
+        {"h:nn a/p", 0, 15, "12:15 a"},  // midnight is 12 a.m.
+        {"h:nn A/P", 12, 0, "12:00 P"},  // noon is 12 p.m.
+        {"hh:nn ampm", 23, 59, "11:59 PM"},
+        {"ampm hh", 8, 0, "AM 08"},  // the specifier before the hour does not make it a 12-hour one
+        {"hh:nn 'am/pm'", 14, 30, "14:30 am/pm"},  // quoted: literal text
+        {"hh:nn", 14, 30, "14:30"},
+        {"dd/mm/yyyy hh:nn am/pm", 14, 30, "05/03/2024 02:30 pm"},
+        {"hh a", 14, 0, "14 a"},  // a lone "a" is a letter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const TDateTime t = EncodeDateTime(2024, 3, 5, c.hour, c.minute, 0, 0);
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), t), QString::fromUtf8(c.expected));
+    }
+    FormatSettingsGuard guard;
+    FormatSettings().TimePMString = QStringLiteral("da tarde");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("h ampm"), EncodeTime(15, 0, 0, 0)), QStringLiteral("3 da tarde"));
+}
+
+TEST(CurrencyText, PlacesTheCurrencyAsTheSettingsSay)
+{
+    struct Case { int format, negFormat; double value; int decimals; const char* expected; };
+    const Case cases[] = {
+        {2, 9, 1234.5, 2, "R$ 1.234,50"},
+        {2, 9, -1234.5, 2, "-R$ 1.234,50"},
+        {2, 9, 1234567.891, 2, "R$ 1.234.567,89"},
+        {2, 9, 0.125, 2, "R$ 0,13"},  // halves away from zero
+        {2, 9, -0.004, 2, "R$ 0,00"},
+        {2, 9, 1234.5, 0, "R$ 1.235"},
+        {0, 0, 5, 2, "R$5,00"},
+        {0, 0, -5, 2, "(R$5,00)"},
+        {1, 5, -5, 2, "-5,00R$"},
+        {3, 8, -5, 2, "-5,00 R$"},
+        {3, 15, -5, 2, "(5,00 R$)"},
+        {2, 12, -5, 2, "R$ -5,00"},
+        {2, 14, -5, 2, "(R$ 5,00)"},
+    };
+    FormatSettingsGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        FormatSettings().CurrencyFormat = c.format;
+        FormatSettings().NegCurrFormat = c.negFormat;
+        EXPECT_EQ(data::currencyText(c.value, c.decimals), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(FormatDateTime, SeparatorsAndNestingFollowTheSettings)
 {
     const TDateTime t = EncodeDateTime(2024, 2, 29, 23, 59, 59, 999);

@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <gtest/gtest.h>
 
+#include "tests/server/core/ConexaoClientFixture.h"
 #include "tests/support/StandInConnection.h"
 #include "tests/support/TestSupport.h"
 #include "platform/net/NetSettings.h"
@@ -42,21 +43,7 @@ QStringList ParamsFor(quint16 port, bool authenticate = true)
     return testsupport::StandInParams(port, authenticate);
 }
 
-// One client: its connection and the module's proxy, with the start-up calls done.
-struct Client {
-    TSQLConnection Conn;
-    std::unique_ptr<TdmConexaoServerClient> SC;
-    explicit Client(quint16 port)
-    {
-        Conn.Params = ParamsFor(port);
-        Conn.Open();
-        SC = std::make_unique<TdmConexaoServerClient>(Conn.DBXConnection());
-        SC->CriadmServer();
-        QString banco, driver, base, espelhado;
-        if (!SC->ConectaBanco(true, banco, driver, base, espelhado))
-            throw Exception(SC->GetMensagemErro());
-    }
-};
+using servertest::Client;
 
 class ConexaoServer : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/server/core/ConexaoClientFixture.h"
 #include "tests/support/StandInConnection.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
@@ -132,24 +133,7 @@ TEST(OracleSessionFactory, AnEmptyPathIsAPrivateInMemoryDatabase)
     EXPECT_EQ(y->query(QStringLiteral("select 1 + 1 from dual")).rows[0][0].toInt(), 2);
 }
 
-namespace {
-
-struct Client {
-    TSQLConnection Conn;
-    std::unique_ptr<TdmConexaoServerClient> SC;
-    explicit Client(quint16 port)
-    {
-        Conn.Params = testsupport::StandInParams(port);
-        Conn.Open();
-        SC = std::make_unique<TdmConexaoServerClient>(Conn.DBXConnection());
-        SC->CriadmServer();
-        QString banco, driver, base, espelhado;
-        if (!SC->ConectaBanco(true, banco, driver, base, espelhado))
-            throw Exception(SC->GetMensagemErro());
-    }
-};
-
-}  // namespace
+using servertest::Client;
 
 TEST(OracleSessionServer, ProvidersAnswerDateFieldsAndApplyChangesOnTheFile)
 {

@@ -26,7 +26,7 @@ const int kFimDia = 45747;  // 31/03/2025
 class Corpus : public ::testing::Test {
 protected:
     static inline std::unique_ptr<testsupport::TempDir> dir;
-    static inline std::unique_ptr<SqlConnection> db;
+    static inline std::unique_ptr<server::SqlConnection> db;
     static inline sqlite3* raw = nullptr;
     static inline QString vendedores;  // the scheme's salespeople: "'10','11',..." as the list builder quotes them
 
@@ -38,7 +38,7 @@ protected:
         o.seed = 3;
         o.documents = 3000;
         zeltdb::CreateDemoDatabase(path, o, testsupport::SourceDir() + QStringLiteral("/db/schema"));
-        db = std::make_unique<SqlConnection>();
+        db = std::make_unique<server::SqlConnection>();
         db->open(path);
         sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         QStringList ids;
@@ -81,7 +81,7 @@ protected:
     static qint64 RawCount(const char* sql) { return Raw(sql).value(0).value(0).toLongLong(); }
     static double RawSum(const char* sql) { return Raw(sql).value(0).value(0).toDouble(); }
 
-    static QueryResult Run(const QString& sql)
+    static server::QueryResult Run(const QString& sql)
     {
         try {
             return db->query(sql);
@@ -90,7 +90,7 @@ protected:
             return {};
         }
     }
-    static double Sum(const QueryResult& r, const char* column)
+    static double Sum(const server::QueryResult& r, const char* column)
     {
         const int c = r.columnIndex(QString::fromLatin1(column));
         EXPECT_GE(c, 0) << column;
@@ -99,10 +99,10 @@ protected:
             s += row.value(c).toDouble();
         return s;
     }
-    static SqlType TypeOf(const QueryResult& r, const char* column)
+    static server::SqlType TypeOf(const server::QueryResult& r, const char* column)
     {
         const int c = r.columnIndex(QString::fromLatin1(column));
-        return c < 0 ? SqlType::Unknown : r.columns[c].type;
+        return c < 0 ? server::SqlType::Unknown : r.columns[c].type;
     }
 };
 
@@ -113,18 +113,18 @@ protected:
 
 TEST_F(Corpus, SessionLookUps)
 {
-    const QueryResult links = Run(QStringLiteral("select EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO  from GER_USUARIO_REVENDA  where USUARIO = 10"));
+    const server::QueryResult links = Run(QStringLiteral("select EMPRESA, REVENDA, CAIXA, IMPRESSORA, PADRAO  from GER_USUARIO_REVENDA  where USUARIO = 10"));
     EXPECT_GT(links.rows.size(), 0);
     EXPECT_EQ(links.rows.size(), RawCount("select count(*) from GER_USUARIO_REVENDA where USUARIO = 10"));
 
     // The e-mail is upper-cased by the client and compared with upper(EMAIL).
-    const QueryResult fed = Run(QStringLiteral("select USUARIO, LOGIN, SENHA  from GER_USUARIO  where upper(EMAIL) = 'U10@ZELT.EXAMPLE'"));
+    const server::QueryResult fed = Run(QStringLiteral("select USUARIO, LOGIN, SENHA  from GER_USUARIO  where upper(EMAIL) = 'U10@ZELT.EXAMPLE'"));
     ASSERT_EQ(fed.rows.size(), 1);
     EXPECT_EQ(fed.rows[0][0].toLongLong(), 10);
     EXPECT_EQ(fed.rows[0][1].toString(), Raw("select LOGIN from GER_USUARIO where USUARIO = 10")[0][0].toString());
 
     EXPECT_EQ(Run(QStringLiteral("select * from GER_EMPRESA order by EMPRESA")).rows.size(), RawCount("select count(*) from GER_EMPRESA"));
-    const QueryResult revendas = Run(QStringLiteral(
+    const server::QueryResult revendas = Run(QStringLiteral(
         "select REVENDA, RAZAO_SOCIAL, CNPJ, CLIENTE,        REVENDA_MONTADORA, NOME_FANTASIA,        USA_NOME_FANTASIA_RODAPE, "
         "QDT_HORAS_DIF_SERVIDOR,        MARCA, TIPO_MARCA, DIR_ARQUIVOS, DIR_ARQUIVOS_WEB,        DIR_ARQUIVOS_EXPORTACAO, "
         "EXTENSAO_RELATORIO,        UF, ESTPECAS_ST, IPI_VENDA, USA_PAF_ECF,        HOMOLOGACAO, ID_NO_ICARROS, USA_NFCE,        "
@@ -132,7 +132,7 @@ TEST_F(Corpus, SessionLookUps)
     ASSERT_EQ(revendas.rows.size(), 2);
     EXPECT_EQ(revendas.rows[0][0].toInt(), 1);
     EXPECT_EQ(revendas.rows[1][0].toInt(), 2);
-    EXPECT_EQ(TypeOf(revendas, "RAZAO_SOCIAL"), SqlType::Text);
+    EXPECT_EQ(TypeOf(revendas, "RAZAO_SOCIAL"), server::SqlType::Text);
 
     // ADMIN may process on another date (function 247); an ordinary user may not.
     EXPECT_EQ(Run(QStringLiteral(" select USUARIO from GER_FUNCAO_USUARIO  where  USUARIO = 1 and    FUNCAO =  247")).rows.size(), 1);
@@ -144,18 +144,18 @@ TEST_F(Corpus, SessionLookUps)
 
 TEST_F(Corpus, CalculatorFrameLookUps)
 {
-    const QueryResult usu = Run(QStringLiteral(" select NOME,CODIGO_FUNCIONAL, CPF  from GER_USUARIO  where USUARIO = 10"));
+    const server::QueryResult usu = Run(QStringLiteral(" select NOME,CODIGO_FUNCIONAL, CPF  from GER_USUARIO  where USUARIO = 10"));
     ASSERT_EQ(usu.rows.size(), 1);
     EXPECT_EQ(usu.rows[0][0].toString(), Raw("select NOME from GER_USUARIO where USUARIO = 10")[0][0].toString());
 
-    const QueryResult meio = Run(QStringLiteral("SELECT VALOR_MEIO_TURNO FROM PEC_PARAMETRO   WHERE EMPRESA = 1    AND REVENDA = 1"));
+    const server::QueryResult meio = Run(QStringLiteral("SELECT VALOR_MEIO_TURNO FROM PEC_PARAMETRO   WHERE EMPRESA = 1    AND REVENDA = 1"));
     ASSERT_EQ(meio.rows.size(), 1);
     EXPECT_DOUBLE_EQ(meio.rows[0][0].toDouble(), RawSum("select VALOR_MEIO_TURNO from PEC_PARAMETRO where EMPRESA = 1 and REVENDA = 1"));
 
-    const QueryResult cal = Run(QStringLiteral(" select dta_calendario,         tipo_da_data    from   ger_calendario  where  empresa = 1 and    revenda = 1 and    dta_calendario between ") +
+    const server::QueryResult cal = Run(QStringLiteral(" select dta_calendario,         tipo_da_data    from   ger_calendario  where  empresa = 1 and    revenda = 1 and    dta_calendario between ") +
                                 kIni + QStringLiteral(" and ") + kFim);
     ASSERT_EQ(cal.rows.size(), 31);  // every day of March, both ends included
-    EXPECT_EQ(TypeOf(cal, "DTA_CALENDARIO"), SqlType::Date);
+    EXPECT_EQ(TypeOf(cal, "DTA_CALENDARIO"), server::SqlType::Date);
     int uteis = 0, folgas = 0;
     for (const QVariantList& r : cal.rows) {
         uteis += r[1].toString() == QLatin1String("N");
@@ -289,24 +289,24 @@ QByteArray VendasPlanas(bool pago)
 
 TEST_F(Corpus, VehicleRuleAndNormalSales)
 {
-    const QueryResult regra = Run(QStringLiteral(
+    const server::QueryResult regra = Run(QStringLiteral(
         " select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE,       MCC_REGRA_VEICULO MRV  where MRE.COD_REGRA = 1"
         "   and MRE.COD_REGRA = MRV.COD_REGRA "));
     ASSERT_EQ(regra.rows.size(), 1);
     EXPECT_EQ(regra.rows[0][regra.columnIndex(QStringLiteral("EMPRESA_REVENDA"))].toString(), QStringLiteral("1.1"));
     EXPECT_TRUE(regra.rows[0][regra.columnIndex(QStringLiteral("IMPOSTOS_PECAS"))].isNull());  // '' is NULL
 
-    const QueryResult vendas = Run(VendaVeiculos(vendedores, false));
+    const server::QueryResult vendas = Run(VendaVeiculos(vendedores, false));
     const QList<QVariantList> plano = Raw(VendasPlanas(false).constData());
     ASSERT_GT(vendas.rows.size(), 0);
     EXPECT_EQ(vendas.rows.size(), plano[0][0].toLongLong());
     EXPECT_NEAR(Sum(vendas, "VALOR_VENDA"), plano[0][1].toDouble(), 0.005);
     EXPECT_NEAR(Sum(vendas, "TOT_NOTA_FISCAL"), plano[0][2].toDouble(), 0.005);
-    EXPECT_EQ(TypeOf(vendas, "DTA_VENDA"), SqlType::Date);
-    EXPECT_EQ(TypeOf(vendas, "DTA_PAGAMENTO"), SqlType::Date);
-    EXPECT_EQ(TypeOf(vendas, "VAL_PAGAMENTO"), SqlType::Float);
-    EXPECT_EQ(TypeOf(vendas, "DIAS_ESTOQUE"), SqlType::Float);
-    EXPECT_EQ(TypeOf(vendas, "NRO_DOCUMENTO"), SqlType::Text);
+    EXPECT_EQ(TypeOf(vendas, "DTA_VENDA"), server::SqlType::Date);
+    EXPECT_EQ(TypeOf(vendas, "DTA_PAGAMENTO"), server::SqlType::Date);
+    EXPECT_EQ(TypeOf(vendas, "VAL_PAGAMENTO"), server::SqlType::Float);
+    EXPECT_EQ(TypeOf(vendas, "DIAS_ESTOQUE"), server::SqlType::Float);
+    EXPECT_EQ(TypeOf(vendas, "NRO_DOCUMENTO"), server::SqlType::Text);
     const int doc = vendas.columnIndex(QStringLiteral("NRO_DOCUMENTO"));
     const int nota = vendas.columnIndex(QStringLiteral("NUMERO_NOTA_FISCAL"));
     const int serie = vendas.columnIndex(QStringLiteral("SERIE_NOTA_FISCAL"));
@@ -323,7 +323,7 @@ TEST_F(Corpus, VehicleRuleAndNormalSales)
 
     // Only the salespeople of the list: one of them alone gives a part of the rows.
     const QString um = vendas.rows[0][0].toString();
-    const QueryResult dele = Run(VendaVeiculos(QStringLiteral("'") + um + QStringLiteral("'"), false));
+    const server::QueryResult dele = Run(VendaVeiculos(QStringLiteral("'") + um + QStringLiteral("'"), false));
     EXPECT_GT(dele.rows.size(), 0);
     for (const QVariantList& r : dele.rows)
         EXPECT_EQ(r[0].toString(), um);
@@ -332,7 +332,7 @@ TEST_F(Corpus, VehicleRuleAndNormalSales)
 TEST_F(Corpus, VehicleSalesByPaidValue)
 {
     // One row per payment of the invoice's receivables made in the period.
-    const QueryResult pagos = Run(VendaVeiculos(vendedores, true));
+    const server::QueryResult pagos = Run(VendaVeiculos(vendedores, true));
     const QList<QVariantList> plano = Raw(VendasPlanas(true).constData());
     ASSERT_GT(pagos.rows.size(), 0);
     EXPECT_EQ(pagos.rows.size(), plano[0][0].toLongLong());
@@ -462,7 +462,7 @@ QString CompraUsados(const QString& vendedores, bool departamentoDaEmpresa = tru
 TEST_F(Corpus, VehicleReturnsDirectSalesAndPurchases)
 {
     // Returns in the period of sales of earlier periods, credited to the sale's salespeople.
-    const QueryResult dev = Run(DevolucaoVeiculos(vendedores));
+    const server::QueryResult dev = Run(DevolucaoVeiculos(vendedores));
     const QList<QVariantList> devPlano = Raw(R"SQL(
 select count(*), coalesce(sum(m.VAL_TOTAL - coalesce(m.VAL_DESCONTO, 0)), 0)
   from FAT_MOVIMENTO_CAPA c
@@ -482,7 +482,7 @@ select count(*), coalesce(sum(m.VAL_TOTAL - coalesce(m.VAL_DESCONTO, 0)), 0)
     EXPECT_GE(dev.rows[0][dev.columnIndex(QStringLiteral("QTDE_VENDEDOR"))].toInt(), 1);
 
     // Direct sales: from the vehicle record, dated by the credit notice.
-    const QueryResult vd = Run(VendaDireta(vendedores));
+    const server::QueryResult vd = Run(VendaDireta(vendedores));
     const QList<QVariantList> vdPlano = Raw(R"SQL(
 select count(*), coalesce(sum((select sum(VAL_PAGAMENTO) from VEI_PAGAMENTO vp where vp.EMPRESA = p.EMPRESA
                                  and vp.REVENDA = p.REVENDA and vp.PROPOSTA = p.PROPOSTA and vp.NEGOCIACAO = p.NEGOCIACAO_FINAL)), 0)
@@ -495,10 +495,10 @@ select count(*), coalesce(sum((select sum(VAL_PAGAMENTO) from VEI_PAGAMENTO vp w
     EXPECT_EQ(vd.rows.size(), vdPlano[0][0].toLongLong());
     EXPECT_NEAR(Sum(vd, "VALOR_VENDA"), vdPlano[0][1].toDouble(), 0.005);
     EXPECT_EQ(vd.rows[0][vd.columnIndex(QStringLiteral("TIPO_TRANSACAO"))].toString(), QStringLiteral("VD"));
-    EXPECT_EQ(TypeOf(vd, "DTA_VENDA"), SqlType::Date);
+    EXPECT_EQ(TypeOf(vd, "DTA_VENDA"), server::SqlType::Date);
 
     // Used-vehicle purchases of the rule's purchase transactions.
-    const QueryResult uc = Run(CompraUsados(vendedores));
+    const server::QueryResult uc = Run(CompraUsados(vendedores));
     const QList<QVariantList> ucPlano = Raw(R"SQL(
 select count(*), coalesce(sum(m.VAL_TOTAL - coalesce(m.VAL_DESCONTO, 0)), 0)
   from FAT_MOVIMENTO_CAPA c
@@ -524,7 +524,7 @@ select count(*), coalesce(sum(m.VAL_TOTAL - coalesce(m.VAL_DESCONTO, 0)), 0)
 TEST_F(Corpus, VehicleCostLinesAndStoredCommissions)
 {
     // The phase's vehicles, as the first pass collects them: "," + quoted code per row.
-    const QueryResult vendas = Run(VendaVeiculos(vendedores, false));
+    const server::QueryResult vendas = Run(VendaVeiculos(vendedores, false));
     const int vei = vendas.columnIndex(QStringLiteral("VEICULO"));
     QStringList codigos;
     for (const QVariantList& r : vendas.rows) {
@@ -532,7 +532,7 @@ TEST_F(Corpus, VehicleCostLinesAndStoredCommissions)
     }
     // The leading comma gives an empty quoted value in the list: '' is NULL and matches nothing.
     const QString lista = QStringLiteral("'', ") + codigos.join(QStringLiteral(", "));
-    const QueryResult custeio = Run(
+    const server::QueryResult custeio = Run(
         QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE,        FL.CUSTO_TOTAL, "
                        "FL.LUCRO_BRUTO, FL.MARGEM_CONTRIBUICAO,        FL.PRECO_VISTA, FL.VALOR_FIXO,       FL.INCIDENCIA, FL.STATUS, "
                        "FL.TIPO  from VEI_VEICULO_CUSTEIO VC, VEI_FORMULA_LINHA FL where (  (VC.VEICULO in (") +
@@ -549,7 +549,7 @@ TEST_F(Corpus, VehicleCostLinesAndStoredCommissions)
 
     // The rule's own cost-formula lines, per vehicle.
     const QString umVeiculo = codigos.first();
-    const QueryResult linhas = Run(
+    const server::QueryResult linhas = Run(
         QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE, MFC.TIPO, MFC.TIPO_VALOR, "
                        "MFC.PER_COMISSAO   from VEI_VEICULO_CUSTEIO_HISTORICO VC, MCC_REGRA_FORMULA_CUSTEIO MFC  where VC.VEICULO = ") +
         umVeiculo +
@@ -562,18 +562,18 @@ TEST_F(Corpus, VehicleCostLinesAndStoredCommissions)
                                        .arg(umVeiculo)
                                        .toUtf8();
     EXPECT_EQ(linhas.rows.size(), RawCount(linhasPlano.constData()));
-    EXPECT_EQ(TypeOf(linhas, "PER_COMISSAO"), SqlType::Float);
+    EXPECT_EQ(TypeOf(linhas, "PER_COMISSAO"), server::SqlType::Float);
 
     // Stored commissions of returned sales: the table is probed in the catalogue first.
-    const QueryResult existe = Run(QStringLiteral(
+    const server::QueryResult existe = Run(QStringLiteral(
         " select *   from all_objects   where object_type = 'TABLE'  and object_name = 'MCC_ANALITICO'"));
     ASSERT_EQ(existe.rows.size(), 1);
     EXPECT_EQ(Run(QStringLiteral(" select *   from all_objects   where object_type = 'TABLE'  and object_name = 'MCC_NAO_EXISTE'")).rows.size(), 0);
-    const QueryResult analitico = Run(QStringLiteral(
+    const server::QueryResult analitico = Run(QStringLiteral(
         " select PER_COMISSAO, VAL_COMISSAO, VAL_VENDA,  VAL_LUCRO  from MCC_ANALITICO  where EMPRESA_FATOPERACAO = 1   and "
         "REVENDA_FATOPERACAO = 1   and FATOPERACAO = 1"));
     EXPECT_EQ(analitico.rows.size(), RawCount("select count(*) from MCC_ANALITICO where EMPRESA_FATOPERACAO = 1 and REVENDA_FATOPERACAO = 1 and FATOPERACAO = 1"));
-    EXPECT_EQ(TypeOf(analitico, "VAL_VENDA"), SqlType::Float);
+    EXPECT_EQ(TypeOf(analitico, "VAL_VENDA"), server::SqlType::Float);
 }
 
 // ---------------------------------------------------------------------------
@@ -592,14 +592,14 @@ TEST_F(Corpus, RuleRowsOfTheOtherCalculators)
         {" select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE,       MCC_REGRA_AGENDAMENTO MRV  where MRE.COD_REGRA = 14   and MRE.COD_REGRA = MRV.COD_REGRA ", 14},
     };
     for (const Caso& c : casos) {
-        const QueryResult r = Run(QString::fromLatin1(c.sql));
+        const server::QueryResult r = Run(QString::fromLatin1(c.sql));
         ASSERT_EQ(r.rows.size(), 1) << c.sql;
         EXPECT_EQ(r.rows[0][r.columnIndex(QStringLiteral("COD_REGRA"))].toInt(), c.regra);
         EXPECT_EQ(r.rows[0][r.columnIndex(QStringLiteral("EMPRESA_REVENDA"))].toString(), QStringLiteral("1.1"));
         // The tiers come back as numbers whatever the row holds.
         const int faixa = r.columnIndex(QStringLiteral("FAIXA1_FIM"));
         if (faixa >= 0) {
-            EXPECT_EQ(r.columns[faixa].type, SqlType::Float) << c.sql;
+            EXPECT_EQ(r.columns[faixa].type, server::SqlType::Float) << c.sql;
         }
     }
 }
@@ -608,7 +608,7 @@ TEST_F(Corpus, CashSaleOperationsOfAParametrizedCondition)
 {
     // CONDICAO_AVISTA "1.1" of rule 9, the first row's company and dealership, the period
     // from 00:01:00 of its first day to 23:59:00 of its last.
-    const QueryResult ops = Run(QStringLiteral(
+    const server::QueryResult ops = Run(QStringLiteral(
         "select distinct foc.OPERACAO   from FAT_OPERACAO_CONDICAO foc,        FAT_OPERACAO fo  where (foc.EMPRESA = 1 and foc.CONDICAO = 1)"
         "   and foc.EMPRESA = 1   and foc.REVENDA = 1   and fo.EMPRESA = foc.EMPRESA    and fo.REVENDA = foc.REVENDA    and "
         "fo.OPERACAO = foc.OPERACAO    and fo.DTA_OPERACAO between to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')   and "
@@ -623,11 +623,11 @@ TEST_F(Corpus, CashSaleOperationsOfAParametrizedCondition)
 TEST_F(Corpus, WorkshopAndSchedulingFragments)
 {
     // Mechanics of a dealership, and the work orders whose payment counts for commission.
-    const QueryResult mec = Run(QStringLiteral("SELECT MECANICO   FROM OFI_MECANICO  WHERE EMPRESA = 1   AND REVENDA = 1"));
+    const server::QueryResult mec = Run(QStringLiteral("SELECT MECANICO   FROM OFI_MECANICO  WHERE EMPRESA = 1   AND REVENDA = 1"));
     EXPECT_GT(mec.rows.size(), 0);
     EXPECT_EQ(mec.rows.size(), RawCount("select count(*) from OFI_MECANICO where EMPRESA = 1 and REVENDA = 1"));
 
-    const QueryResult os = Run(QStringLiteral(
+    const server::QueryResult os = Run(QStringLiteral(
         "select OS.EMPRESA, OS.REVENDA, OS.NRO_OS, OS.CATEGORIA_OS   from OFI_ORDEM_SERVICO OS  where OS.EMPRESA = 1    and OS.REVENDA = 1 "
         " and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = OS.EMPRESA               and REVENDA = "
         "OS.REVENDA               and CATEGORIA_OS = OS.CATEGORIA_OS                and  ((EMPRESA = 1 and REVENDA = 1 and "
@@ -645,7 +645,7 @@ TEST_F(Corpus, WorkshopAndSchedulingFragments)
     EXPECT_EQ(os.rows.size(), osPlano);
 
     // Scheduling by work-order closing date: contacts whose work order closed in the period.
-    const QueryResult contatos = Run(QStringLiteral(
+    const server::QueryResult contatos = Run(QStringLiteral(
         "select CC.EMPRESA, CC.REVENDA, CC.CONTATO, CC.DTA_CONTATO   from CAC_CONTATO CC  where CC.EMPRESA = 1    and CC.REVENDA = 1"
         "   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 where CC.EMPRESA = OOS.EMPRESA                  "
         "and CC.REVENDA = OOS.REVENDA                  and CC.CONTATO = OOS.CONTATO                  and OOS.DTA_ENCERRAMENTO between ") +
@@ -656,7 +656,7 @@ TEST_F(Corpus, WorkshopAndSchedulingFragments)
         "where o.EMPRESA = c.EMPRESA and o.REVENDA = c.REVENDA and o.CONTATO = c.CONTATO and o.DTA_ENCERRAMENTO >= 45717 and o.DTA_ENCERRAMENTO <= 45747)");
     ASSERT_GT(contatosPlano, 0);
     EXPECT_EQ(contatos.rows.size(), contatosPlano);
-    EXPECT_EQ(TypeOf(contatos, "DTA_CONTATO"), SqlType::Date);
+    EXPECT_EQ(TypeOf(contatos, "DTA_CONTATO"), server::SqlType::Date);
 }
 
 // ---------------------------------------------------------------------------
@@ -664,12 +664,12 @@ TEST_F(Corpus, WorkshopAndSchedulingFragments)
 
 TEST_F(Corpus, DayListsOfPeriodsAndVacations)
 {
-    const QueryResult dias = Run(QStringLiteral(
+    const server::QueryResult dias = Run(QStringLiteral(
         " select cod_periodo,         dta_inicio + LEVEL - 1 as data     from mcc_periodo                       connect by level <= "
         "dta_fim + 1 - dta_inicio                  and  PRIOR cod_periodo  = cod_periodo                  and  PRIOR SYS_GUID () IS "
         "NOT NULL      order by 1 , 2    "));
     ASSERT_EQ(dias.rows.size(), RawCount("select sum(DTA_FIM + 1 - DTA_INICIO) from MCC_PERIODO"));
-    EXPECT_EQ(dias.columns[1].type, SqlType::Date);
+    EXPECT_EQ(dias.columns[1].type, server::SqlType::Date);
     // Every day once, in order, each inside its period.
     for (int i = 1; i < dias.rows.size(); ++i)
         ASSERT_EQ(dias.rows[i][1].toDouble(), dias.rows[i - 1][1].toDouble() + 1) << i;
@@ -678,7 +678,7 @@ TEST_F(Corpus, DayListsOfPeriodsAndVacations)
 
     // The vacation days of one salesperson (the code glued to "connect", as the screen writes it).
     const qint64 usuario = Raw("select USUARIO from MCC_FERIAS order by USUARIO limit 1")[0][0].toLongLong();
-    const QueryResult ferias = Run(
+    const server::QueryResult ferias = Run(
         QStringLiteral("select mme.usuario,        DTA_FERIAS_INI + LEVEL - 1 as data   from mcc_ferias  mme, ger_usuario fve  where "
                        "mme.usuario = fve.usuario   and fve.usuario = %1connect by level <= DTA_FERIAS_FIM + 1 - DTA_FERIAS_INI    and  "
                        "PRIOR mme.usuario  = mme.usuario  and  PRIOR fve.usuario  = mme.usuario  and  PRIOR SYS_GUID () IS NOT NULL   "
@@ -694,7 +694,7 @@ TEST_F(Corpus, DayListsOfPeriodsAndVacations)
     EXPECT_EQ(ferias.rows.last()[1].toDouble(), fp[0][2].toDouble());
 
     // The vacations search: salespeople in the list, vacations over either filter date.
-    const QueryResult busca = Run(QStringLiteral(
+    const server::QueryResult busca = Run(QStringLiteral(
         " select MF.DTA_FERIAS_INI,         MF.DTA_FERIAS_FIM,         MF.USUARIO  from MCC_FERIAS MF  where MF.USUARIO <> -1 "
         "and ( (  (MF.USUARIO in (%1))  ))and (( to_date('31/03/2025','dd/mm/yyyy') between MF.DTA_FERIAS_INI     and "
         "MF.DTA_FERIAS_FIM ) or  ( to_date('01/04/2025','dd/mm/yyyy') between MF.DTA_FERIAS_INI     and MF.DTA_FERIAS_FIM ))")
@@ -707,11 +707,11 @@ TEST_F(Corpus, DayListsOfPeriodsAndVacations)
                            .constData()));
 
     // The salesperson list of the pickers, and a user's name in the grid.
-    const QueryResult lista = Run(QStringLiteral(
+    const server::QueryResult lista = Run(QStringLiteral(
         "select USU.USUARIO, USU.NOME, USU.LOGIN, VEN.DEPARTAMENTO, VEN.VENDEDOR, VEN.NOME    from GER_USUARIO USU, FAT_VENDEDOR VEN  "
         "where USU.USUARIO = VEN.USUARIO    and VEN.EMPRESA = 1   and VEN.REVENDA = 1"));
     EXPECT_EQ(lista.rows.size(), RawCount("select count(*) from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1"));
-    const QueryResult nome = Run(QStringLiteral(
+    const server::QueryResult nome = Run(QStringLiteral(
         "select USU.NOME  from GER_USUARIO USU, FAT_VENDEDOR VEN  where USU.USUARIO = VEN.USUARIO    and VEN.EMPRESA = 1   and "
         "VEN.REVENDA = 1   and USU.USUARIO = 1"));
     EXPECT_EQ(nome.rows.size(), 0);  // ADMIN is no salesperson
@@ -724,7 +724,7 @@ TEST_F(Corpus, SchedulingContactsByAppointmentDate)
     for (const QVariantList& r : Raw("select distinct USUARIO_ABRIU from CAC_CONTATO where EMPRESA = 1 and REVENDA = 1 order by 1"))
         abriram << QStringLiteral("'%1'").arg(r[0].toLongLong());
     ASSERT_FALSE(abriram.isEmpty());
-    const QueryResult ag = Run(
+    const server::QueryResult ag = Run(
         QStringLiteral(
             " select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        ATE.REVENDA,        ATE.CONTATO,  "
             "      ATE.STATUS,   ATE.DTA_AGENDAMENTO  DATA,         CC.DTA_CONTATO,         CTC.DES_TIPO_CONTATO DES_TIPO_CONTATO,  "
@@ -762,6 +762,6 @@ select count(*), coalesce(sum(v), 0) from (
     ASSERT_GT(ag.rows.size(), 0);
     EXPECT_EQ(ag.rows.size(), plano[0][0].toLongLong());
     EXPECT_NEAR(Sum(ag, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
-    EXPECT_EQ(TypeOf(ag, "DATA"), SqlType::Date);
-    EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), SqlType::Float);
+    EXPECT_EQ(TypeOf(ag, "DATA"), server::SqlType::Date);
+    EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), server::SqlType::Float);
 }

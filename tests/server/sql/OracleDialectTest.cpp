@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace server;
 using namespace sqltest;
 
 namespace {
@@ -286,9 +287,9 @@ TEST_F(OracleDialect, ColumnsAreTyped) {
         const QueryResult r = db.query(sql);
         ASSERT_EQ(r.columns.size(), qsizetype(expected.size()));
         for (size_t i = 0; i < expected.size(); ++i) {
-            const SqlColumn& c = r.columns[qsizetype(i)];
+            const QueryColumn& c = r.columns[qsizetype(i)];
             EXPECT_EQ(c.name, QString::fromUtf8(expected[i].name));
-            EXPECT_EQ(SqlTypeName(c.type), SqlTypeName(expected[i].type)) << c.name.toStdString();
+            EXPECT_EQ(sqlTypeName(c.type), sqlTypeName(expected[i].type)) << c.name.toStdString();
             EXPECT_EQ(c.size, expected[i].size) << c.name.toStdString();
             EXPECT_EQ(c.precision, expected[i].precision) << c.name.toStdString();
             EXPECT_EQ(c.scale, expected[i].scale) << c.name.toStdString();

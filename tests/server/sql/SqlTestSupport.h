@@ -33,7 +33,7 @@ INSERT INTO GER_REVENDA VALUES (1, 1, 'Matriz', '11222333000181', 1.65, 'M1', 'S
 )SQL";
 
 // 01/03/2026 = 46082, 03/03/2026 = 46084, 10/03/2026 = 46091, 11/03/2026 = 46092.
-inline void FillDates(SqlConnection& c) {
+inline void FillDates(server::SqlConnection& c) {
     c.exec("insert into MCC_PERIODO values (1, ?, ?)", {EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 3)});
     c.exec("insert into MCC_PERIODO values (2, ?, ?)", {EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 11)});
     c.exec("insert into MCC_FERIAS values (15, ?, ?)", {EncodeDate(2026, 1, 5), EncodeDate(2026, 1, 7)});
@@ -41,19 +41,19 @@ inline void FillDates(SqlConnection& c) {
     c.exec("insert into MCC_FERIAS values (16, ?, ?)", {EncodeDate(2026, 1, 6), EncodeDate(2026, 1, 6)});
 }
 
-inline QString Cell(const QVariant& v, SqlType type) {
+inline QString Cell(const QVariant& v, server::SqlType type) {
     if (v.isNull())
         return QStringLiteral("NULL");
-    if (type == SqlType::Date && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)) {
+    if (type == server::SqlType::Date && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)) {
         const double d = v.toDouble();
-        return oracle::FormatDate(d, d == std::floor(d) ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
+        return server::oracle::formatDate(d, d == std::floor(d) ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
     }
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
 }
 
-inline QStringList Rows(const QueryResult& r) {
+inline QStringList Rows(const server::QueryResult& r) {
     QStringList out;
     for (const QVariantList& row : r.rows) {
         QStringList cells;

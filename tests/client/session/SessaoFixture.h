@@ -1,12 +1,23 @@
 #pragma once
-// A server session's database through the SQL layer with the Oracle dialect,
-// for the tests that run the client's Oracle statements (DUAL, TO_CHAR, SYSDATE)
-// on the stand-in.
+// A client session connected to the in-process stand-in over its own copy of
+// the demo database, for the tests of the session's SQL services, look-ups and
+// parameter questions. The server runs the client's Oracle statements (DUAL,
+// TO_CHAR, SYSDATE) through the SQL layer with the Oracle dialect.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "platform/data/DateTime.h"
 #include "server/core/SqlSession.h"
 #include "server/sql/SqlConnection.h"
+#include "tests/client/session/ServidorFixture.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestSupport.h"
 
 namespace teste {
 
+// A server session's database through the SQL layer with the Oracle dialect.
 class SessaoOracle : public server::SqlSession {
 public:
     explicit SessaoOracle(const QString& arquivo) { c_.open(arquivo); }
@@ -18,9 +29,9 @@ public:
     server::SqlRows query(const QString& sql, const server::SqlParams& params = {}, qint64 maxRows = -1) override
     {
         return Guarda([&] {
-            const QueryResult r = c_.query(sql, Valores(sql, params));
+            const server::QueryResult r = c_.query(sql, Valores(sql, params));
             server::SqlRows out;
-            for (const SqlColumn& col : r.columns)
+            for (const server::QueryColumn& col : r.columns)
                 out.columns.append({col.name, Tipo(col.type), col.size});
             for (const QVariantList& row : r.rows) {
                 if (maxRows >= 0 && out.rows.size() >= maxRows)
@@ -56,13 +67,13 @@ private:
             throw EDatabaseError(e.Message);
         }
     }
-    static QString Tipo(SqlType t)
+    static QString Tipo(server::SqlType t)
     {
         switch (t) {
-        case SqlType::Integer: return QStringLiteral("integer");
-        case SqlType::Float: return QStringLiteral("float");
-        case SqlType::Date: return QStringLiteral("datetime");
-        case SqlType::Blob: return QStringLiteral("blob");
+        case server::SqlType::Integer: return QStringLiteral("integer");
+        case server::SqlType::Float: return QStringLiteral("float");
+        case server::SqlType::Date: return QStringLiteral("datetime");
+        case server::SqlType::Blob: return QStringLiteral("blob");
         default: return QStringLiteral("string");
         }
     }
@@ -102,7 +113,7 @@ private:
         return out;
     }
 
-    SqlConnection c_;
+    server::SqlConnection c_;
     QString erro_;
 };
 
@@ -110,5 +121,59 @@ inline server::SqlSessionFactory FabricaOracle(const QString& arquivo)
 {
     return [arquivo] { return std::unique_ptr<server::SqlSession>(std::make_unique<SessaoOracle>(arquivo)); };
 }
+
+// The session of user-less start-up, connected straight to the stand-in (not
+// through the redirect service). The database is a copy of the demo database on
+// which the fixture's script ran before the server started. The process clock is
+// the test's: it reads `agora`, 15/04/2026 10:00 at the start of every test, and
+// moves only when a test sets it (the server's SYSDATE follows it).
+class SessaoDemo : public ::testing::Test {
+protected:
+    explicit SessaoDemo(const QString& preparo = QString()) : banco(CopiaBancoDemo(dir, preparo)) {}
+
+    void SetUp() override
+    {
+        agora = EncodeDateTime(2026, 4, 15, 10, 0, 0, 0);
+        SetClockSource(&Agora);
+        apl.SetBancoDados(QStringLiteral("DATASNAP"));
+        apl.SetDataBase(QStringLiteral("127.0.0.1"));
+        apl.SetPorta(QString::number(servidor->port()));
+        dm.AtribuiConexao();
+    }
+    void TearDown() override { SetClockSource(nullptr); }
+
+    // Changes the database behind the server's back.
+    void Sql(const QString& script)
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        c.executeScript(script);
+    }
+
+    static inline TDateTime agora = 0;
+
+    testsupport::TempDir dir;
+    QString banco;
+    std::shared_ptr<Registro> registro = std::make_shared<Registro>();
+    std::unique_ptr<server::AppServer> servidor = IniciaServidor(registro, FabricaOracle(banco));
+    testsupport::DialogScript dialogos;
+    TAplicacao apl;
+    TdmConexao dm{&apl};
+
+private:
+    static TDateTime Agora() { return agora; }
+    static QString CopiaBancoDemo(testsupport::TempDir& dir, const QString& preparo)
+    {
+        const QString f = dir.file(QStringLiteral("zelt.db"));
+        QFile::copy(BancoDemo(), f);
+        QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (!preparo.isEmpty()) {
+            server::SqlConnection c;
+            c.open(f);
+            c.executeScript(preparo);
+        }
+        return f;
+    }
+};
 
 }  // namespace teste

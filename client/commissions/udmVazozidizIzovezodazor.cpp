@@ -1,0 +1,420 @@
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+
+#include "platform/data/SqlIdentifier.h"
+
+#include <QRegularExpression>
+
+#include "client/commissions/ListasComissao.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/uMensagemWeb.h"
+#include "client/session/udmConexao.h"
+#include "proxy/TdmVazozidizIzovezodazorServerClient.h"
+
+TdmVazozidizIzovezodazor* dmVazozidizIzovezodazor = nullptr;
+
+namespace {
+
+// A key the reopening writes into its statements: a whole number.
+bool wholeNumber(const QString& text, qint64& value)
+{
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]{1,18}$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return false;
+    value = t.toLongLong();
+    return true;
+}
+
+}  // namespace
+
+TdmVazozidizIzovezodazor::TdmVazozidizIzovezodazor(TdmConexao* conexao, TAplicacao* apl, QObject* parent)
+    : QObject(parent), conexao_(conexao), apl_(apl)
+{
+    setObjectName(QStringLiteral("dmVazozidizIzovezodazor"));
+    DataModuleCreate();
+}
+
+TdmVazozidizIzovezodazor::~TdmVazozidizIzovezodazor() = default;
+
+TdmConexao& TdmVazozidizIzovezodazor::conexao() const
+{
+    TdmConexao* c = conexao_ ? conexao_ : dmConexao;
+    if (!c)
+        throw Exception(QStringLiteral("O módulo de conexão não foi criado."));
+    return *c;
+}
+
+TAplicacao& TdmVazozidizIzovezodazor::session() const
+{
+    TAplicacao* a = apl_ ? apl_ : Aplicacao;
+    if (!a)
+        throw Exception(QStringLiteral("A sessão da aplicação não foi criada."));
+    return *a;
+}
+
+TdmVazozidizIzovezodazorServerClient& TdmVazozidizIzovezodazor::proxy()
+{
+    if (!xPbVazozidizIzovezodazorSC)
+        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
+    return *xPbVazozidizIzovezodazorSC;
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+void TdmVazozidizIzovezodazor::bind(TClientDataSet& ds, const QString& providerName)
+{
+    auto& p = providers_[providerName];
+    if (!p)
+        p = std::make_unique<TRemoteProvider>(conexao().DSProviderdmVazozidizIzovezodazor, providerName);
+    ds.Provider = p.get();
+    ds.ProviderName = providerName;
+}
+
+void TdmVazozidizIzovezodazor::bindStandardHandlers(TClientDataSet& ds)
+{
+    ds.AfterPost = [this](TClientDataSet& d) { cdsPadraoAfterPost(d); };
+    ds.AfterDelete = [this](TClientDataSet& d) { cdsPadraoAfterDelete(d); };
+    ds.AfterCancel = [this](TClientDataSet& d) { cdsPadraoAfterCancel(d); };
+    ds.OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
+        cdsPadraoReconcileError(d, e, k, a);
+    };
+}
+
+void TdmVazozidizIzovezodazor::DataModuleCreate()
+{
+    const auto params = [](TClientDataSet& ds, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            ds.Params.CreateParam(ftInteger, QString::fromLatin1(n));
+    };
+    // Rules: the header, one parameter dataset per kind and the cost-formula lines.
+    const std::pair<TClientDataSet*, const char*> porRegra[] = {
+        {&cdsRegra, "dspRegra"},           {&cdsRegraVeiculo, "dspRegraVeiculo"},         {&cdsRegraPeca, "dspRegraPeca"},
+        {&cdsRegraOficina, "dspRegraOficina"}, {&cdsRegraBoqueta, "dspRegraBoqueta"},     {&cdsRegraAgendamento, "dspRegraAgendamento"},
+        {&cdsRegraDSR, "dspRegraDSR"},     {&cdsFormulaCusteio, "dspFormulaCusteio"}};
+    for (const auto& [ds, provedor] : porRegra) {
+        bind(*ds, QString::fromLatin1(provedor));
+        params(*ds, {"COD_REGRA"});
+        bindStandardHandlers(*ds);
+    }
+    cdsRegra.AfterInsert = [this](TClientDataSet& d) { cdsRegraAfterInsert(d); };
+    cdsRegra.AfterPost = [this](TClientDataSet& d) { cdsRegraAfterPost(d); };
+    cdsRegraVeiculo.AfterInsert = [this](TClientDataSet& d) { cdsRegraVeiculoAfterInsert(d); };
+    cdsRegraPeca.AfterInsert = [this](TClientDataSet& d) { cdsRegraPecaAfterInsert(d); };
+    for (TClientDataSet* ds : {&cdsRegraOficina, &cdsRegraBoqueta, &cdsRegraAgendamento, &cdsRegraDSR})
+        ds->AfterInsert = [this](TClientDataSet& d) { cdsRegraTipoAfterInsert(d); };
+    cdsFormulaCusteio.AfterInsert = [this](TClientDataSet& d) { cdsFormulaCusteioAfterInsert(d); };
+
+    // Schemes and their rules.
+    bind(cdsComissao, QStringLiteral("dspComissao"));
+    bindStandardHandlers(cdsComissao);
+    cdsComissao.AfterOpen = [this](TClientDataSet& d) { cdsComissaoAfterOpen(d); };
+    cdsComissao.AfterInsert = [this](TClientDataSet& d) { cdsComissaoAfterInsert(d); };
+    cdsComissao.AfterPost = [this](TClientDataSet& d) { cdsComissaoAfterPost(d); };
+    cdsComissao.AfterCancel = [this](TClientDataSet& d) { cdsComissaoAfterCancel(d); };
+    bind(cdsComissaoRegra, QStringLiteral("dspComissaoRegra"));
+
+    // Periods, extra movements and the vehicle cost values.
+    bind(cdsPeriodo, QStringLiteral("dspPeriodo"));
+    bindStandardHandlers(cdsPeriodo);
+    cdsPeriodo.AfterInsert = [this](TClientDataSet& d) { cdsPeriodoAfterInsert(d); };
+    for (TClientDataSet* ds : {&cdsMovimento, &cdsCusteio}) {
+        bind(*ds, QStringLiteral("dspMovimento"));
+        params(*ds, {"OPERACAO"});
+        bindStandardHandlers(*ds);
+        ds->AfterInsert = [this](TClientDataSet& d) { cdsMovimentoAfterInsert(d); };
+        ds->AfterOpen = [this](TClientDataSet& d) { cdsMovimentoAfterOpen(d); };
+    }
+
+    // Permissions and vacations.
+    bind(cdsPermissoes, QStringLiteral("dspPermissoes"));
+    bindStandardHandlers(cdsPermissoes);
+    cdsPermissoes.AfterPost = [this](TClientDataSet& d) { cdsPermissoesAfterPost(d); };
+    bind(cdsFerias, QStringLiteral("dspRegra"));
+    bindStandardHandlers(cdsFerias);
+    cdsFerias.AfterInsert = [this](TClientDataSet& d) { cdsFeriasAfterInsert(d); };
+
+    // Payment work tables and lists.
+    for (const auto& [ds, provedor] : {std::pair<TClientDataSet*, const char*>{&cdsTempRes, "dspTempRes"},
+                                       {&cdsTempAna, "dspTempAna"}}) {
+        bind(*ds, QString::fromLatin1(provedor));
+        params(*ds, {"EMPRESA", "REVENDA", "COD_COMISSAO"});
+        bindStandardHandlers(*ds);
+    }
+    bind(cdsRevendas, QStringLiteral("dspRevendas"));
+    bindStandardHandlers(cdsRevendas);
+    bind(cdsFormula, QStringLiteral("dspFormula"));
+    params(cdsFormula, {"EMPRESA", "REVENDA"});
+
+    // Free queries of the screens.
+    bind(cdsAplicacao, QStringLiteral("dspAplicacao"));
+    bind(cdsAuxiliar, QStringLiteral("dspAuxiliar"));
+    bind(cdsAux5, QStringLiteral("dspAux1"));
+    bind(cdsAux, QStringLiteral("dspAux"));
+    for (TClientDataSet* ds : {&cdsAux1, &cdsAux2, &cdsAux3, &cdsAux4})
+        bind(*ds, QStringLiteral("dspAux1"));
+    bind(sdsAplicacao, QStringLiteral("dspAplicacao"));
+    sdsAplicacao.SetSQLConnection(&conexao().SQLConnection);
+    sdsAplicacao.SetTecnologia(tDataSnap);
+
+    CriaProxy();
+    xPbVazozidizIzovezodazorSC->CriadmServer();
+}
+
+void TdmVazozidizIzovezodazor::CriaProxy()
+{
+    xPbVazozidizIzovezodazorSC = std::make_unique<TdmVazozidizIzovezodazorServerClient>(conexao().SQLConnection.DBXConnection());
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+int TdmVazozidizIzovezodazor::BuscaCodigoRegra()
+{
+    return proxy().BuscaCodigoRegra();
+}
+
+int TdmVazozidizIzovezodazor::BuscaCodigo()
+{
+    return proxy().BuscaCodigoComissao();
+}
+
+int TdmVazozidizIzovezodazor::BuscaPeriodo()
+{
+    return proxy().BuscaPeriodo();
+}
+
+int TdmVazozidizIzovezodazor::BuscaCodigoOperacao()
+{
+    return proxy().BuscaCodigoOperacao();
+}
+
+int TdmVazozidizIzovezodazor::BuscaOrdemFormulaCusteio(int pRegra)
+{
+    return proxy().BuscaOrdemFormulaCusteio(pRegra);
+}
+
+QString TdmVazozidizIzovezodazor::PermissaoRevenda(int pUsuario)
+{
+    return proxy().PermissaoRevenda(pUsuario);
+}
+
+bool TdmVazozidizIzovezodazor::PermissaoUsuario(int PUsuario, const QString& pVendedor)
+{
+    return proxy().PermissaoUsuario(PUsuario, pVendedor);
+}
+
+QString TdmVazozidizIzovezodazor::IncluiComissaoRegra(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao,
+                                                      const QString& pRegras)
+{
+    return proxy().IncluiComissaoRegra(pEmpresa, pRevenda, pComissao, pRegras);
+}
+
+QString TdmVazozidizIzovezodazor::ExcluiComissaoRegra(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao,
+                                                      const QString& pRegra)
+{
+    return proxy().ExcluiComissaoRegra(pEmpresa, pRevenda, pComissao, pRegra);
+}
+
+QString TdmVazozidizIzovezodazor::ReabreComissaoPaga(const QString& pEmpresa, const QString& pRevenda, const QString& pCodComissao,
+                                                     const QString& pCodPeriodo, const QString& pTipo)
+{
+    qint64 empresa = 0, revenda = 0, comissao = 0, periodo = 0;
+    for (const auto& [texto, valor] : {std::pair<const QString&, qint64&>{pEmpresa, empresa}, {pRevenda, revenda},
+                                       {pCodComissao, comissao}, {pCodPeriodo, periodo}})
+        if (!wholeNumber(texto, valor))
+            return QStringLiteral("Código inválido para reabrir a comissão: '%1'.").arg(texto);
+    static const QRegularExpression sufixo(QStringLiteral("^[A-Za-z0-9_]*$"));
+    if (!sufixo.match(pTipo).hasMatch())
+        return QStringLiteral("Sufixo de tabela inválido para reabrir a comissão: '%1'.").arg(pTipo);
+
+    const QString e = QString::number(empresa), r = QString::number(revenda), c = QString::number(comissao),
+                  p = QString::number(periodo);
+    QStringList comandos;
+    for (const QString& tabela : {QStringLiteral("MCC_VEICULOS_PERIODO") + pTipo, QStringLiteral("MCC_OFICINA_PERIODO") + pTipo,
+                                  QStringLiteral("MCC_PECAS_PERIODO") + pTipo, QStringLiteral("MCC_BOQUETA_PERIODO") + pTipo,
+                                  QStringLiteral("MCC_REGRA_COMISSAO_PERIODO"), QStringLiteral("MCC_RESUMO_PERIODO")})
+        comandos << QStringLiteral(" delete  from ") + tabela + QStringLiteral(" where COD_PERIODO = ") + p +
+                        QStringLiteral("   and EMPRESA = ") + e + QStringLiteral("   and REVENDA = ") + r +
+                        QStringLiteral("   and COD_COMISSAO = ") + c;
+    comandos << QStringLiteral(" delete   from MCC_COMISSAO_PERIODO  where EMPRESA = ") + e + QStringLiteral("   and REVENDA = ") + r +
+                    QStringLiteral("   and COD_COMISSAO = ") + c + QStringLiteral("   and COD_PERIODO = ") + p;
+
+    // All seven deletes or none: a scheme left marked paid with part of its rows
+    // gone would be reloaded as the paid commission.
+    TdmConexao& con = conexao();
+    bool propria = false;
+    const auto desfaz = [&] {
+        if (propria)
+            con.RollbackTransacao();
+    };
+    try {
+        propria = !con.EmTransacao();
+        if (propria && !con.IniciaTransacao())
+            return con.GetMensagemErro();
+        for (const QString& comando : comandos) {
+            if (!con.ExecutaDML(comando, false)) {
+                const QString erro = con.GetMensagemErro();
+                desfaz();
+                return erro;
+            }
+        }
+        if (propria && !con.ComitaTransacao()) {
+            const QString erro = con.GetMensagemErro();
+            desfaz();
+            return erro;
+        }
+        return {};
+    } catch (const Exception& ex) {
+        try {
+            desfaz();
+        } catch (const Exception&) {
+            // the connection itself failed; the server rolls back when the session ends
+        }
+        return ex.Message;
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+}
+
+QString TdmVazozidizIzovezodazor::GravaComissaoPaga(const QVariant& pDataSet, const QString& pNomeTabela)
+{
+    Q_UNUSED(pDataSet);
+    if (!data::isSqlIdentifier(pNomeTabela))
+        return QStringLiteral("Nome de tabela inválido: \"%1\".").arg(pNomeTabela);
+    try {
+        cdsTempRes.Close();
+        cdsTempRes.CommandText = QStringLiteral("select * from ") + pNomeTabela + QStringLiteral(" where COD_COMISSAO = -1");
+        cdsTempRes.Open();
+        if (!conexao().ApplyUpdatesMem(cdsTempRes, pNomeTabela, -1, QString()))
+            return conexao().GetMensagemErro();
+        return {};
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+}
+
+bool TdmVazozidizIzovezodazor::EncontrouCampo(const QString& lista, const QString& Campo)
+{
+    return commissions::listContains(lista, Campo);
+}
+
+int TdmVazozidizIzovezodazor::ShowModalZelt()
+{
+    return PerguntaWeb(session(), *this);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TdmVazozidizIzovezodazor::cdsPadraoAfterPost(TClientDataSet& DataSet)
+{
+    if (DataSet.ApplyUpdates(-1) > 0)
+        DataSet.Edit();
+}
+
+void TdmVazozidizIzovezodazor::cdsPermissoesAfterPost(TClientDataSet& DataSet)
+{
+    cdsPadraoAfterPost(DataSet);
+    if (DataSet.State() != dsBrowse)
+        return;  // refused: the row stays in edit for the user to correct
+    // Read again from the server (names and descriptions come from there),
+    // staying on the same user and scheme type.
+    const QVariant usuario = DataSet.FieldByName(QStringLiteral("USUARIO")).AsVariant();
+    const QVariant tipo = DataSet.FieldByName(QStringLiteral("TIPO_FORMULA")).AsVariant();
+    DataSet.Close();
+    DataSet.Open();
+    DataSet.Locate(QStringLiteral("USUARIO;TIPO_FORMULA"), QVariantList{usuario, tipo});
+}
+
+void TdmVazozidizIzovezodazor::cdsPadraoAfterDelete(TClientDataSet& DataSet)
+{
+    if (DataSet.ApplyUpdates(-1) > 0)
+        DataSet.CancelUpdates();
+}
+
+void TdmVazozidizIzovezodazor::cdsPadraoAfterCancel(TClientDataSet& DataSet)
+{
+    if (DataSet.ChangeCount() != 0)
+        DataSet.CancelUpdates();
+}
+
+void TdmVazozidizIzovezodazor::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
+                                                       TReconcileAction& Action)
+{
+    conexao().cdsPadraoReconcileError(DataSet, E, UpdateKind, Action);
+}
+
+void TdmVazozidizIzovezodazor::cdsComissaoAfterOpen(TClientDataSet& DataSet)
+{
+    if (TField* f = DataSet.FindField(QStringLiteral("COD_COMISSAO")))
+        f->DisplayFormat = QStringLiteral("##0");
+}
+
+void TdmVazozidizIzovezodazor::cdsMovimentoAfterOpen(TClientDataSet& DataSet)
+{
+    Q_UNUSED(DataSet);
+}
+
+void TdmVazozidizIzovezodazor::cdsRegraAfterInsert(TClientDataSet& DataSet)
+{
+    DataSet.FieldByName(QStringLiteral("COD_REGRA")).SetAsInteger(BuscaCodigoRegra());
+    DataSet.FieldByName(QStringLiteral("ATIVA")).SetAsString(QStringLiteral("S"));
+}
+
+void TdmVazozidizIzovezodazor::cdsRegraVeiculoAfterInsert(TClientDataSet& DataSet)
+{
+    cdsRegraTipoAfterInsert(DataSet);
+    DataSet.FieldByName(QStringLiteral("LUCRO_APLICAR_SOBRE")).SetAsString(QStringLiteral("G"));
+    DataSet.FieldByName(QStringLiteral("APLICAR_SOBRE")).SetAsString(QStringLiteral("V"));
+}
+
+void TdmVazozidizIzovezodazor::cdsRegraPecaAfterInsert(TClientDataSet& DataSet)
+{
+    cdsRegraTipoAfterInsert(DataSet);
+    DataSet.FieldByName(QStringLiteral("TRATAR_TIPO_CALCULO_QTD")).SetAsString(QStringLiteral("N"));
+}
+
+void TdmVazozidizIzovezodazor::cdsRegraTipoAfterInsert(TClientDataSet& DataSet)
+{
+    DataSet.FieldByName(QStringLiteral("COD_REGRA")).SetAsInteger(cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger());
+}
+
+void TdmVazozidizIzovezodazor::cdsFormulaCusteioAfterInsert(TClientDataSet& DataSet)
+{
+    const int regra = cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
+    DataSet.FieldByName(QStringLiteral("COD_REGRA")).SetAsInteger(regra);
+    DataSet.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(BuscaOrdemFormulaCusteio(regra));
+}
+
+void TdmVazozidizIzovezodazor::cdsComissaoAfterInsert(TClientDataSet& DataSet)
+{
+    DataSet.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(session().Empresa());
+    DataSet.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(session().Revenda());
+    DataSet.FieldByName(QStringLiteral("COD_COMISSAO")).SetAsInteger(BuscaCodigo());
+    DataSet.FieldByName(QStringLiteral("PERMISSAO")).SetAsString(QStringLiteral("N"));
+}
+
+void TdmVazozidizIzovezodazor::cdsPeriodoAfterInsert(TClientDataSet& DataSet)
+{
+    DataSet.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(BuscaPeriodo());
+}
+
+void TdmVazozidizIzovezodazor::cdsMovimentoAfterInsert(TClientDataSet& DataSet)
+{
+    Q_UNUSED(DataSet);
+    cdsMovimento.FieldByName(QStringLiteral("NRO_OPERACAO")).SetAsInteger(BuscaCodigoOperacao());
+}
+
+void TdmVazozidizIzovezodazor::cdsFeriasAfterInsert(TClientDataSet& DataSet)
+{
+    // The new row's own values read back: user 0 and both dates at the zero date
+    // (30/12/1899), which the vacations screen takes as not filled.
+    TField& usuario = DataSet.FieldByName(QStringLiteral("USUARIO"));
+    TField& inicio = DataSet.FieldByName(QStringLiteral("DTA_FERIAS_INI"));
+    TField& fim = DataSet.FieldByName(QStringLiteral("DTA_FERIAS_FIM"));
+    usuario.SetAsInteger(usuario.AsInteger());
+    inicio.SetAsDateTime(inicio.AsDateTime());
+    fim.SetAsDateTime(fim.AsDateTime());
+}

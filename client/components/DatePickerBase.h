@@ -1,0 +1,90 @@
+#pragma once
+// What the two date pickers share: the masked inner edit, the calendar
+// button beside it and the calendar pop-up, the kept-only look properties,
+// the own Enabled flag, and the routing of the inner edit's events.
+//
+// The inner edit and the button are parts of the picker, not components of
+// the form ("qt_" names). Key-downs of the inner edit are passed to the
+// picker, so a screen's ui::SetOnKeyDown on the picker sees them after the
+// picker's own Enter check; a handler that zeroes the key keeps it from the
+// edit. The exit check is the picker's own exit handler (the picker is marked
+// so: screens do not hook its exit). Errors of the checks are shown through
+// ui::ShowException.
+#include "client/components/TDropDown.h"
+#include "client/components/TMaskEdit.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/Controls.h"
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+class QToolButton;
+
+using TOnDateConvertError =
+    std::function<void(QObject* Sender, const QString& DateString, TDateTime& Date, bool& RaiseException)>;
+
+namespace components {
+
+class DatePickerBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit DatePickerBase(QWidget* parent);
+
+    // Kept and stored only: the pop-up calendar does not apply them.
+    QColor HeaderColor = QColor(0x00, 0x00, 0x80);
+    QColor CalendarColor = QColor(0xFF, 0xFF, 0xFF);
+    QColor FooterColor = QColor(0xC0, 0xC0, 0xC0);
+    QColor TodayColor = QColor(0xFF, 0x00, 0x00);
+    QFont DayNameFont, GrayDateFont, NormalDateFont, SelectedDateFont;
+    QColor GrayDateColor = QColor(0xC0, 0xC0, 0xC0);
+    QColor SelectedDateColor = QColor(0x00, 0x00, 0xFF);
+    QString TodayCaption = QStringLiteral("\"Hoje: \"d \" de \" mmmm, yyy");
+
+    bool Enabled() const { return fEnabled_; }
+    void SetEnabled(bool on);
+    // Focuses the inner edit (a failure is ignored).
+    void SetFocus();
+    bool IsDroppedDown() const { return fDroppedDown_; }
+
+    TMaskEdit* Edit() const { return fEdit_; }
+    QToolButton* Button() const { return fButton_; }
+    TDropDown* Calendario() const { return fCalendario_; }
+
+    ui::NotifyHandler OnChange;
+    ui::NotifyHandler OnClick;
+    TOnDateConvertError OnDateConvertError;
+
+protected:
+    // The pop-up's date arrives here when it closes.
+    virtual void FechaPopup(QObject* Sender, TDateTime Data) = 0;
+    // The exit check (also run by Enter); may throw the conversion error.
+    virtual void exitCheck() = 0;
+    virtual void Change();
+    virtual void editKeyUp() {}
+    // A double click in the inner edit: the picker takes the current moment.
+    virtual void editDoubleClick() = 0;
+    // The date the pop-up opens on.
+    virtual TDateTime currentDateForPopup() const = 0;
+    // Shows the calendar button or hides it (a picker of times has none).
+    void setButtonVisible(bool on);
+    void focusInEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void clearDroppedDown() { fDroppedDown_ = false; }
+
+private:
+    void buttonClicked();
+
+    TMaskEdit* fEdit_;
+    QToolButton* fButton_;
+    TDropDown* fCalendario_;
+    bool fEnabled_ = true;
+    bool fDroppedDown_ = false;
+    bool keyReachedPicker_ = false;
+};
+
+// The calendar picture of the button.
+QIcon calendarGlyph();
+
+}  // namespace components

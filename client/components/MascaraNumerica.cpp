@@ -1,0 +1,105 @@
+#include "client/components/MascaraNumerica.h"
+
+namespace components {
+
+namespace {
+const QString kMascaraLonga = QStringLiteral("############0");
+constexpr int kMaxFractionChars = 10;
+
+int countDigits(const QString& part)
+{
+    int n = 0;
+    for (QChar c : part)
+        if (c == u'#' || c == u'0')
+            ++n;
+    return n;
+}
+}  // namespace
+
+QString normalizedMask(const QString& mask)
+{
+    if (mask == QLatin1String(",0.##") || mask == QLatin1String("0"))
+        return kMascaraLonga;
+    return mask;
+}
+
+MaskCapacity maskCapacity(const QString& mask)
+{
+    // Positions count from 1, as the split rule is written: a separator in the
+    // first place does not split.
+    int split = mask.indexOf(u'.');
+    if (split < 1)
+        split = mask.indexOf(u':');
+    MaskCapacity c;
+    if (split < 1) {
+        c.integerDigits = countDigits(mask);
+        return c;
+    }
+    c.integerDigits = countDigits(mask.left(split));
+    c.fractionDigits = countDigits(mask.mid(split + 1, kMaxFractionChars));
+    return c;
+}
+
+QString capacityText(const QString& mask)
+{
+    QString s = mask;
+    s.remove(u',');
+    s.replace(u'.', u',');
+    for (QChar& c : s)
+        if (c == u'#' || c == u'0')
+            c = u'9';
+    return s;
+}
+
+bool isNumericText(const QString& text)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    s.remove(u',');
+    s.remove(u'.');
+    for (QChar c : s)
+        if (c != u'-' && !(c >= u'0' && c <= u'9'))
+            return false;
+    return true;
+}
+
+}  // namespace components
+
+#include "platform/data/Formats.h"
+
+#include <QFocusEvent>
+#include <Qt>
+
+namespace components {
+
+CalculatorFit calculatorFit(const QString& mask, double result)
+{
+    const QString cap = capacityText(normalizedMask(mask));
+    if (!isNumericText(cap))
+        return CalculatorFit::Dropped;
+    return StrToFloat(cap) >= result ? CalculatorFit::Taken : CalculatorFit::TooLarge;
+}
+
+bool CtrlCounter::press(int key)
+{
+    if (key != Qt::Key_Control) {
+        count_ = 0;
+        return false;
+    }
+    if (++count_ < 2)
+        return false;
+    count_ = 0;
+    return true;
+}
+
+}  // namespace components
+
+namespace components {
+
+bool movesBetweenControls(const QFocusEvent* e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+}  // namespace components

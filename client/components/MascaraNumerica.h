@@ -1,0 +1,64 @@
+#pragma once
+// The numeric display masks of the numeric edits: the platform's float format
+// patterns ("###,###,##0.00": '0' a digit always shown, '#' a digit shown when
+// significant, '.' the decimal point, ',' anywhere turns on grouping).
+#include <QString>
+
+class QFocusEvent;
+
+namespace components {
+
+// ",0.##" and "0" stand for "############0"; other masks are used as they are.
+QString normalizedMask(const QString& mask);
+
+// How many digits the mask takes before and after its decimal point. The mask
+// splits at its first '.' (or, without one, its first ':') when that is not
+// the first character; the fraction is at most the ten characters after it.
+// Grouping commas do not count: "###,###,##0.00" takes 9 and 2.
+struct MaskCapacity {
+    int integerDigits = 0;
+    int fractionDigits = 0;
+};
+MaskCapacity maskCapacity(const QString& mask);
+
+// The largest number the mask shows, as text: commas dropped, the point
+// written as ',' and every digit as '9' ("###,###,##0.00" gives "999999999,99").
+QString capacityText(const QString& mask);
+
+// A text that, blanks around it and every ',' and '.' taken out, is not empty
+// and holds only '-' and digits.
+bool isNumericText(const QString& text);
+
+// How many characters after the decimal separator the typing checks count.
+constexpr int kMaxFractionCounted = 20;
+
+// Focus that comes and goes with the window (another window activated, a
+// context menu) is not entering or leaving a control.
+bool movesBetweenControls(const QFocusEvent* e);
+
+// The text without any '.'.
+inline QString withoutDots(QString s) { return s.remove(QLatin1Char('.')); }
+
+}  // namespace components
+
+namespace components {
+
+// What the numeric edits do with a calculator's result under a mask: take it
+// when the mask's capacity is not below it, refuse it ("Número inválido!")
+// when it is, drop it when the mask gives no capacity (an empty mask).
+enum class CalculatorFit { Taken, TooLarge, Dropped };
+CalculatorFit calculatorFit(const QString& mask, double result);
+
+// Counts consecutive Ctrl key-downs (auto-repeat included); any other key
+// starts the count again. press() is true at the second one, which also
+// starts the count again.
+class CtrlCounter {
+public:
+    bool press(int key);
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
+}  // namespace components

@@ -1,0 +1,238 @@
+#include "client/components/TDBDatePicker.h"
+
+#include "platform/data/Exceptions.h"
+#include "platform/data/Formats.h"
+
+namespace {
+
+// Sets a flag for a scope and clears it again, also on an error.
+class Lock {
+public:
+    explicit Lock(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Lock() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+// Blank places of a time completed with zeros.
+QString completaHora(QString t)
+{
+    t.replace(QStringLiteral("  :  "), QStringLiteral("00:00"));
+    t.replace(QStringLiteral(":  "), QStringLiteral(":00"));
+    return t;
+}
+
+}  // namespace
+
+TDBDatePicker::TDBDatePicker(QWidget* parent) : DatePickerBase(parent)
+{
+    ui::SetKind(this, ui::ControlKind::DBDatePicker);
+    link_.OnDataChange = [this] { fieldDisplay(); };
+    link_.OnUpdateData = [this] { fieldWrite(); };
+    FKind = dtkDate;
+    FTimeFormat = hhmmss;
+    Resize();
+    SetDate(Now());
+}
+
+QString TDBDatePicker::MaskFor(TDisplayKind kind, TTimeFormat format)
+{
+    switch (kind) {
+    case dtkDate: return QStringLiteral("!99\\/99\\/9999;1;_");
+    case dtkDateTime:
+        return format == hhmmss ? QStringLiteral("!99\\/99\\/9999\\ !99:99:99;1;_") : QStringLiteral("!99\\/99\\/9999\\ !99:99;1;_");
+    case dtkTime: return format == hhmmss ? QStringLiteral("99:99:99;1;_") : QStringLiteral("99:99;1;_");
+    }
+    return QString();
+}
+
+bool TDBDatePicker::IsEmptyText(const QString& text)
+{
+    static const QStringList kVazios = {
+        QStringLiteral("  /  /  "),          QStringLiteral("  /  /     :  :  "), QStringLiteral("  /  /     :  "),
+        QStringLiteral("  /  /   00:00:00"), QStringLiteral("  /  /   00:00"),    QStringLiteral("  /  /    "),
+        QStringLiteral("  /  /       :  :  "), QStringLiteral("  /  /       :  "), QStringLiteral("  /  /     00:00:00"),
+        QStringLiteral("  /  /     00:00"),  QStringLiteral("__/__/____"),
+    };
+    return text.isEmpty() || kVazios.contains(text);
+}
+
+void TDBDatePicker::Resize()
+{
+    setButtonVisible(FKind != dtkTime);
+    Edit()->SetEditMask(MaskFor(FKind, FTimeFormat));
+}
+
+void TDBDatePicker::SetKind(TDisplayKind kind)
+{
+    FKind = kind;
+    Resize();
+    display();
+}
+
+void TDBDatePicker::SetTimeFormat(TTimeFormat format)
+{
+    FTimeFormat = format;
+    Resize();
+    display();
+}
+
+void TDBDatePicker::SetDate(TDateTime value)
+{
+    if (value == FDate)
+        return;
+    FDate = value;
+    display();
+    fieldWrite();
+}
+
+void TDBDatePicker::Clear()
+{
+    if (!Field())
+        return;
+    link_.WriteField([](TField& f) { f.Clear(); });
+}
+
+void TDBDatePicker::display()
+{
+    if (FDate == 0) {
+        Edit()->Clear();
+        return;
+    }
+    QString t;
+    switch (FKind) {
+    case dtkDate: t = FormatDateTime(QStringLiteral("dd/mm/yyyy"), FDate); break;
+    case dtkDateTime:
+        t = FormatDateTime(FTimeFormat == hhmmss ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : QStringLiteral("dd/mm/yyyy hh:nn"), FDate);
+        break;
+    case dtkTime:
+        t = TimeToStr(FDate);
+        if (FTimeFormat == hhmm)
+            t = t.left(5);
+        break;
+    }
+    if (t != Edit()->Text())
+        Edit()->SetText(t);
+    const QString completo = completaHora(Edit()->Text());
+    if (completo != Edit()->Text())
+        Edit()->SetText(completo);
+}
+
+void TDBDatePicker::fieldDisplay()
+{
+    if (FDatasetLocked)
+        return;
+    Lock textLock(FTextLocked);
+    TField* f = Field();
+    if (f && link_.CanModify() && Edit()->Text() != f->AsString()) {
+        FDate = f->IsNull() ? 0 : f->AsDateTime();
+        if (FDate != 0) {
+            QString t;
+            switch (FKind) {
+            case dtkDate: t = DateToStr(FDate); break;
+            case dtkDateTime:
+                t = DateTimeToStr(FDate);
+                if (FTimeFormat == hhmm)
+                    t = t.left(16);
+                break;
+            case dtkTime:
+                t = TimeToStr(FDate);
+                if (FTimeFormat == hhmm)
+                    t = t.left(5);
+                break;
+            }
+            Edit()->SetText(t);
+        } else {
+            Edit()->Clear();
+        }
+    }
+    Edit()->SetModified(false);
+}
+
+void TDBDatePicker::fieldWrite()
+{
+    TField* f = Field();
+    if (!f)
+        return;
+    if (!DataSource()->Editing())
+        DataSource()->Edit();
+    const QString t = Edit()->Text();
+    if (!IsEmptyText(t)) {
+        const QString completo = completaHora(t);
+        if (completo != t)
+            Edit()->SetText(completo);
+        link_.WriteField([&](TField& field) { field.SetAsString(completo); });
+    } else {
+        link_.WriteField([](TField& field) { field.Clear(); });
+    }
+    Edit()->SetModified(true);
+}
+
+void TDBDatePicker::exitCheck()
+{
+    QString t = Edit()->Text();
+    if (IsEmptyText(t)) {
+        FDate = 0;
+        fieldWrite();
+        return;
+    }
+    if (FKind == dtkDateTime && t.mid(10, 6) == QLatin1String("   :  ")) {
+        t = completaHora(t);
+        Edit()->SetText(t);
+    }
+    TDateTime converted = 0;
+    bool ok = false;
+    switch (FKind) {
+    case dtkDate: ok = TryStrToDate(t, converted); break;
+    case dtkDateTime: ok = TryStrToDateTime(t, converted); break;
+    case dtkTime: ok = TryStrToTime(t, converted); break;
+    }
+    if (ok) {
+        FDate = converted;
+        fieldWrite();
+        return;
+    }
+    TDateTime d = FDate;
+    bool raise = true;
+    if (OnDateConvertError)
+        OnDateConvertError(this, t, d, raise);
+    if (raise) {
+        SetDate(0);
+        // The platform's conversion error of the kind.
+        switch (FKind) {
+        case dtkDate: StrToDate(t); break;
+        case dtkDateTime: StrToDateTime(t); break;
+        case dtkTime: StrToTime(t); break;
+        }
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(t));
+    }
+    FDate = d;
+    display();
+}
+
+void TDBDatePicker::FechaPopup(QObject*, TDateTime Data)
+{
+    TDateTime typed = 0;
+    if (!TryStrToDateTime(Edit()->Text(), typed))
+        typed = 0;
+    SetDate(DateOf(Data) + TimeOf(typed));
+    clearDroppedDown();
+    Edit()->setFocus();
+}
+
+void TDBDatePicker::Change()
+{
+    DatePickerBase::Change();
+    if (FTextLocked)
+        return;
+    Lock datasetLock(FDatasetLocked);
+    link_.Edit();
+    link_.Modified();
+}
+
+void TDBDatePicker::editKeyUp()
+{
+    if (DataSource() && !DataSource()->Editing())
+        DataSource()->Edit();
+}

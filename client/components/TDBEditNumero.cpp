@@ -1,0 +1,292 @@
+#include "client/components/TDBEditNumero.h"
+
+#include "platform/data/Formats.h"
+#include "client/utils/uMensagem.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+
+using components::withoutDots;
+
+namespace {
+
+
+// Sets a flag for a scope and puts back what it held.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = saved_; }
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+// The keys that start a fresh number over a selected value: the digits of
+// the main keyboard, the minus signs and the keypad's decimal key, the comma.
+bool startsNumber(const QKeyEvent* e)
+{
+    const int k = e->key();
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return !(e->modifiers() & Qt::KeypadModifier);
+    if (k == Qt::Key_Minus || k == Qt::Key_Comma)
+        return true;
+    return (k == Qt::Key_Period || k == Qt::Key_Comma) && (e->modifiers() & Qt::KeypadModifier);
+}
+
+// The characters a numeric field takes as typed text (the platform's data-aware
+// edit refuses the others with a beep).
+bool fieldTakes(const TField* f, QChar c)
+{
+    if (!f || !IsNumericType(f->DataType()))
+        return true;
+    if (c.isDigit() || c == u'+' || c == u'-')
+        return true;
+    const TFieldType t = f->DataType();
+    const bool whole = t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
+    return !whole && (c == FormatSettings().DecimalSeparator || c == u'e' || c == u'E');
+}
+
+}  // namespace
+
+TDBEditNumero::TDBEditNumero(QWidget* parent) : TDBEdit(parent), replay_(this)
+{
+    ui::SetKind(this, ui::ControlKind::DBNumericEdit);
+    connect(this, &QLineEdit::textChanged, this, [this] { ui::Guarded([this] { Change(); }); });
+}
+
+components::CalculatorDialog* TDBEditNumero::Calculadora()
+{
+    if (!calculadora_)
+        calculadora_ = new components::CalculatorDialog(this);
+    return calculadora_;
+}
+
+void TDBEditNumero::focusInEvent(QFocusEvent* e)
+{
+    if (!components::movesBetweenControls(e)) {
+        FlagScope quiet(sem_eventos);
+        TDBEdit::focusInEvent(e);
+        return;
+    }
+    const int maxLength = StMascara.size();
+    val_entrada = text();
+    limpar = false;
+    StMascara = components::normalizedMask(StMascara);
+    {
+        // The kit's edit shows the field's editing text; that is not typing.
+        FlagScope quiet(sem_eventos);
+        TDBEdit::focusInEvent(e);
+    }
+    // The limit holds for typing only: a text set by code may be longer.
+    limiteDigitacao_ = maxLength;
+    ui::Guarded([this] { DoEnter(); });
+}
+
+void TDBEditNumero::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+    if (!text().isEmpty()) {
+        FlagScope quiet(sem_eventos);
+        setText(withoutDots(text()));
+    }
+    ult_texto = text();
+}
+
+void TDBEditNumero::focusOutEvent(QFocusEvent* e)
+{
+    // The kit's edit writes the text to the field first (and keeps the focus
+    // when the field refuses it).
+    TDBEdit::focusOutEvent(e);
+    if (hasFocus() || !components::movesBetweenControls(e))
+        return;
+    ui::Guarded([this] { DoExit(); });
+}
+
+void TDBEditNumero::DoExit()
+{
+    limiteDigitacao_ = 0;
+    if (editing()) {
+        FlagScope quiet(sem_eventos);
+        setText(withoutDots(text()));
+    }
+    if (StMascara.isEmpty() || text().isEmpty())
+        return;
+    FlagScope quiet(sem_eventos);
+    const double number = StrToFloat(withoutDots(text()));
+    setText(withoutDots(FormatFloat(StMascara, number)));
+}
+
+void TDBEditNumero::Change()
+{
+    if (sem_eventos || !DataSource())
+        return;
+    if (editing() && text().contains(u'.')) {
+        sem_eventos = true;
+        setText(withoutDots(text()));
+    }
+    if (limpar) {
+        limpar = false;
+        FlagScope quiet(sem_eventos);
+        if (!text().isEmpty())
+            clear();
+    }
+    const int withoutPoints = withoutDots(StMascara).size();
+    if (!hasFocus()) {
+        sem_eventos = true;
+        if (TField* f = Field(); f && IsNumericType(f->DataType()))
+            f->DisplayFormat = StMascara;
+        sem_eventos = false;
+        return;
+    }
+    const QString t = text();
+    if (OnChange)
+        OnChange(this);
+    if (semVerificacao_) {
+        ult_texto = t;
+        return;
+    }
+    sem_eventos = true;
+    QString allowed = QStringLiteral("0123456789");
+    if (StMascara.contains(u'.'))
+        allowed += u',';
+    if (t.contains(u'-') && t.mid(1).contains(u'-')) {
+        const QString kept = t.startsWith(u'-') ? QStringLiteral("-") : QString();
+        for (QChar c : t)
+            if (allowed.contains(c)) {
+                replay_.enqueueBackspace();
+                sem_eventos = false;
+                return;
+            }
+        setText(kept);
+    }
+    if (withoutPoints > 0) {
+        const components::MaskCapacity cap = components::maskCapacity(StMascara);
+        const QString cur = text();
+        const int comma = cur.indexOf(FormatSettings().DecimalSeparator);
+        if (comma < 0) {
+            // Going back to the last accepted text already undoes the keystroke.
+            if (cur.size() > withoutPoints)
+                setText(ult_texto);
+            else if (cur.size() > cap.integerDigits)
+                replay_.enqueueBackspace();
+        } else if (cur.mid(comma + 1, components::kMaxFractionCounted).size() > cap.fractionDigits ||
+                   comma + 1 > cap.integerDigits + 1) {
+            replay_.enqueueBackspace();
+        }
+    }
+    if (text() != t)
+        gravaTexto();
+    sem_eventos = false;
+    ult_texto = text();
+}
+
+// A text the control set itself while the user edits goes to the field as the
+// user's typing would.
+void TDBEditNumero::gravaTexto()
+{
+    if (!DataLink().CanModify())
+        return;
+    DataLink().Modified();
+    const QString t = text();
+    try {
+        DataLink().WriteField([&](TField& f) {
+            if (t.isEmpty() || t == QLatin1String("-"))
+                f.Clear();
+            else
+                f.SetAsString(t);
+        });
+    } catch (const EConvertError&) {
+    } catch (const EDatabaseError&) {
+    }
+}
+
+void TDBEditNumero::keyPressEvent(QKeyEvent* e)
+{
+    components::KeyReplay::Scope scope(replay_);
+    if (iPvQtdVezesTeclaCtrl.press(e->key())) {
+        ui::Guarded([this] { abreCalculadora(); });
+        e->accept();
+        return;
+    }
+    const QString typed = e->text();
+    const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
+    const bool full = limiteDigitacao_ > 0 && text().size() - selectedText().size() >= limiteDigitacao_;
+    if (printable && (!fieldTakes(Field(), typed.at(0)) || (full && !digitaSobreTudo()))) {
+        QApplication::beep();
+        e->accept();
+        return;
+    }
+    bool handled = false;
+    ui::Guarded([&] { handled = digitaSobreSelecao(e); });
+    if (!handled)
+        TDBEdit::keyPressEvent(e);
+}
+
+bool TDBEditNumero::digitaSobreTudo() const
+{
+    return !editing() && !text().isEmpty() && selectedText() == text();
+}
+
+// Typing over the whole value of a record that is not being edited. True
+// when the key was dealt with here.
+bool TDBEditNumero::digitaSobreSelecao(QKeyEvent* e)
+{
+    if (editing() || isReadOnly() || ReadOnly() || text().isEmpty() || selectedText() != text())
+        return false;
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+        limpar = true;
+        setModified(true);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, e->modifiers());
+        TDBEdit::keyPressEvent(&del);
+        e->setAccepted(del.isAccepted());
+        return true;
+    }
+    if (!startsNumber(e))
+        return false;
+    limpar = true;
+    clear();
+    setModified(true);
+    DataLink().Reset();
+    selectAll();
+    replay_.enqueueBackspace();
+    replay_.enqueue(e->key(), e->text());
+    e->accept();
+    return true;
+}
+
+void TDBEditNumero::abreCalculadora()
+{
+    try {
+        components::CalculatorDialog* calc = Calculadora();
+        double start = 0;
+        TryStrToFloat(withoutDots(text()), start);
+        calc->start(start);
+        if (ui::Dialogs().showModal(calc) != mrOk)
+            return;
+        TClientDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
+        if (ds && ds->Active() && !editing())
+            ds->Edit();
+        const double result = calc->result();
+        StMascara = components::normalizedMask(StMascara);
+        switch (components::calculatorFit(StMascara, result)) {
+        case components::CalculatorFit::Taken:
+            semVerificacao_ = true;
+            setText(FloatToStr(result));
+            semVerificacao_ = false;
+            gravaTexto();
+            break;
+        case components::CalculatorFit::TooLarge:
+            MensagemDlg(QStringLiteral("Número inválido!"), mtError, {mbOK});
+            clear();
+            gravaTexto();
+            break;
+        case components::CalculatorFit::Dropped: break;
+        }
+    } catch (const std::exception&) {
+        clear();
+    }
+}

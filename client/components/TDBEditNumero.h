@@ -1,0 +1,60 @@
+#pragma once
+// TDBEditNumero: the data-aware numeric edit, the kit's TDBEdit with a
+// numeric display mask (MascaraEdicao). Only the mask has behaviour: while
+// the control has the focus a keystroke that does not fit is undone by a
+// Backspace it gives itself once the keystroke's handling ends; typing over
+// the whole value of a browsing record starts a fresh number; two Ctrl
+// presses in a row open the calculator; unfocused, the field's display format
+// becomes the mask. The other properties are kept and stored only.
+#include "client/components/Calculadora.h"
+#include "client/components/KeyReplay.h"
+#include "client/components/MascaraNumerica.h"
+#include "platform/ui/DBControls.h"
+
+class TDBEditNumero : public TDBEdit {
+    Q_OBJECT
+public:
+    explicit TDBEditNumero(QWidget* parent = nullptr);
+
+    QString MascaraEdicao() const { return StMascara; }
+    void SetMascaraEdicao(const QString& mask) { StMascara = mask; }
+
+    // Kept and stored only (Value is not tied to the field).
+    unsigned DecimalPlaces = 0;
+    bool DecimalPlacesAlwaysShown = false;
+    QString DisplayFormat;
+    double MaxValue = 0;
+    bool ShowButton = false;
+    double Value = 0;
+
+    ui::NotifyHandler OnEnter;
+    ui::NotifyHandler OnChange;
+
+    components::CalculatorDialog* Calculadora();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void DoEnter();
+    void DoExit();
+    void Change();
+    bool digitaSobreSelecao(QKeyEvent* e);
+    bool digitaSobreTudo() const;
+    void abreCalculadora();
+    void gravaTexto();
+    bool editing() const { return DataSource() && DataSource()->Editing(); }
+
+    QString StMascara;
+    QString val_entrada;
+    QString ult_texto;
+    bool sem_eventos = false;
+    bool limpar = false;
+    bool semVerificacao_ = false;
+    int limiteDigitacao_ = 0;  // the mask's length while the control has the focus  // a calculator result the mask took is not checked again
+    components::CtrlCounter iPvQtdVezesTeclaCtrl;
+    components::CalculatorDialog* calculadora_ = nullptr;
+    components::KeyReplay replay_;
+};

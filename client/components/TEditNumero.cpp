@@ -1,0 +1,174 @@
+#include "client/components/TEditNumero.h"
+
+#include "platform/data/Formats.h"
+#include "client/utils/uMensagem.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QKeyEvent>
+
+
+using components::withoutDots;
+
+
+TEditNumero::TEditNumero(QWidget* parent) : QLineEdit(parent), replay_(this)
+{
+    ui::SetKind(this, ui::ControlKind::NumericEdit);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textChanged, this, [this] { ui::Guarded([this] { Change(); }); });
+}
+
+void TEditNumero::SetText(const QString& value)
+{
+    normalizaMascara();
+    QString v = value.trimmed();
+    if (!v.isEmpty() && components::isNumericText(v)) {
+        v = withoutDots(v);
+        const double number = StrToFloat(v);
+        // A number the edit writes itself is not undone by the typing checks.
+        const bool saved = semVerificacao_;
+        semVerificacao_ = true;
+        setText(FormatFloat(StMascara, number));
+        semVerificacao_ = saved;
+        FValue = number;
+        return;
+    }
+    FValue = 0;
+    naopassou = true;
+    clear();
+    naopassou = false;
+}
+
+void TEditNumero::SetValue(double value)
+{
+    normalizaMascara();
+    FValue = value;
+    SetText(FormatFloat(StMascara, value));
+}
+
+double TEditNumero::ValorFloat() const
+{
+    QString t = withoutDots(text());
+    t.replace(u',', u'.');
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+components::CalculatorDialog* TEditNumero::Calculadora()
+{
+    if (!calculadora_)
+        calculadora_ = new components::CalculatorDialog(this);
+    return calculadora_;
+}
+
+void TEditNumero::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (components::movesBetweenControls(e))
+        ui::Guarded([this] { DoEnter(); });
+}
+
+void TEditNumero::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (components::movesBetweenControls(e))
+        ui::Guarded([this] { DoExit(); });
+}
+
+void TEditNumero::keyPressEvent(QKeyEvent* e)
+{
+    components::KeyReplay::Scope scope(replay_);
+    if (iPvQtdVezesTeclaCtrl.press(e->key())) {
+        ui::Guarded([this] { abreCalculadora(); });
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TEditNumero::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+    saindo = false;
+    editando = true;
+    normalizaMascara();
+    semVerificacao_ = true;
+    setText(withoutDots(text()));
+    semVerificacao_ = false;
+    selectAll();
+}
+
+void TEditNumero::DoExit()
+{
+    saindo = true;
+    editando = false;
+    if (StMascara.isEmpty() || text().isEmpty() || StMascara.contains(u':'))
+        return;
+    double number = 0;
+    if (!TryStrToFloat(withoutDots(text()), number)) {
+        SetText(QString());
+        return;
+    }
+    FormatSettingsGuard separadores;
+    FormatSettings().DecimalSeparator = u',';
+    FormatSettings().ThousandSeparator = u'.';
+    SetText(FormatFloat(StMascara, number));
+}
+
+void TEditNumero::Change()
+{
+    if (naopassou)
+        return;
+    if (OnChange)
+        OnChange(this);
+    if (saindo || !editando || semVerificacao_)
+        return;
+    const QString t = text().trimmed();
+    QString allowed = QStringLiteral("-0123456789");
+    if (StMascara.contains(u'.'))
+        allowed += u',';
+    if (t.contains(u'-') && !t.startsWith(u'-')) {
+        SetText(t.chopped(1));
+        return;
+    }
+    for (QChar c : t)
+        if (!allowed.contains(c)) {
+            replay_.enqueueBackspace();
+            return;
+        }
+    if (StMascara.isEmpty())
+        return;
+    const components::MaskCapacity cap = components::maskCapacity(StMascara);
+    const int comma = t.indexOf(u',');
+    if (comma < 0) {
+        if (t.size() > cap.integerDigits)
+            replay_.enqueueBackspace();
+    } else if (t.mid(comma + 1, components::kMaxFractionCounted).size() > cap.fractionDigits || comma + 1 > cap.integerDigits + 1) {
+        replay_.enqueueBackspace();
+    }
+}
+
+void TEditNumero::abreCalculadora()
+{
+    try {
+        components::CalculatorDialog* calc = Calculadora();
+        calc->start(ValorFloat());
+        if (ui::Dialogs().showModal(calc) != mrOk)
+            return;
+        const double result = calc->result();
+        normalizaMascara();
+        switch (components::calculatorFit(StMascara, result)) {
+        case components::CalculatorFit::Taken: SetText(FloatToStr(result)); break;
+        case components::CalculatorFit::TooLarge:
+            MensagemDlg(QStringLiteral("Número inválido!"), mtError, {mbOK});
+            clear();
+            break;
+        case components::CalculatorFit::Dropped: break;
+        }
+    } catch (const std::exception&) {
+        clear();
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// TEditNumero: a text box for a number shaped by a numeric display mask
+// (MascaraEdicao). It holds its value itself (Value). While the user edits,
+// a keystroke that does not fit the mask is undone by a Backspace that the
+// edit gives itself once the keystroke's handling ends; leaving reformats the
+// number with the mask; two Ctrl presses in a row open the calculator.
+//
+// Events of the screens: OnEnter and OnChange here, OnExit and OnKeyDown
+// through ui::SetOnExit / ui::SetOnKeyDown. Errors of the enter, exit and key
+// handling are shown through ui::ShowException.
+#include "client/components/Calculadora.h"
+#include "client/components/KeyReplay.h"
+#include "client/components/MascaraNumerica.h"
+#include "platform/ui/Controls.h"
+
+#include <QLineEdit>
+
+class TZeltTabelaORM;
+
+class TEditNumero : public QLineEdit, public ui::ValueAccess {
+    Q_OBJECT
+public:
+    explicit TEditNumero(QWidget* parent = nullptr);
+
+    Qt::Alignment Alignment() const { return alignment(); }
+    void SetAlignment(Qt::Alignment a) { setAlignment(a); }
+
+    // The text without blanks around it.
+    QString Text() const { return text().trimmed(); }
+    // A number (dots are grouping and are dropped) is shown formatted with the
+    // mask and becomes Value; anything else empties the edit (without change
+    // handling) and sets Value to 0.
+    void SetText(const QString& value);
+
+    QString MascaraEdicao() const { return StMascara; }
+    void SetMascaraEdicao(const QString& mask) { StMascara = mask; }
+
+    double Value() const { return FValue; }
+    // Shows the value formatted with the mask; Value then holds the number shown.
+    void SetValue(double value);
+    // The number on display, 0 when empty or not a number.
+    double ValorFloat() const;
+    // Empties the edit; Value keeps its number.
+    void Clear() { clear(); }
+
+    // Kept and stored only.
+    unsigned DecimalPlaces = 0;
+    bool DecimalPlacesAlwaysShown = false;
+    QString DisplayFormat;
+    double MaxValue = 0;
+    bool ShowButton = false;
+
+    // Table-object mapping.
+    TZeltTabelaORM* TabelaORM = nullptr;
+    QString NomeCampo;
+
+    ui::NotifyHandler OnEnter;
+    ui::NotifyHandler OnChange;
+
+    components::CalculatorDialog* Calculadora();
+
+    // ValueAccess: the text; clearing empties the edit.
+    QVariant value() const override { return Text(); }
+    void setValue(const QVariant& v) override { SetText(v.toString()); }
+    void clearValue() override { Clear(); }
+    bool holdsValue() const override { return !Text().isEmpty(); }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void DoEnter();
+    void DoExit();
+    void Change();
+    void abreCalculadora();
+    void normalizaMascara() { StMascara = components::normalizedMask(StMascara); }
+
+    QString StMascara;
+    bool saindo = false;
+    bool editando = false;
+    bool naopassou = false;
+    bool semVerificacao_ = false;  // texts the edit writes itself are not checked
+    double FValue = 0;
+    components::CtrlCounter iPvQtdVezesTeclaCtrl;
+    components::CalculatorDialog* calculadora_ = nullptr;
+    components::KeyReplay replay_;
+};

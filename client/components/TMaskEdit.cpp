@@ -1,0 +1,215 @@
+#include "client/components/TMaskEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void TMaskEdit::SetEditMask(const QString& mask)
+{
+    const QString value = places_.isEmpty() ? text() : Text();
+    mask_ = mask;
+    places_.clear();
+    // The fields are split at the last two ';' that stand outside the pattern.
+    QString pattern = mask;
+    blank_ = u'_';
+    keepLiterals_ = true;
+    const QStringList parts = mask.split(u';');
+    if (parts.size() >= 3 && parts.last().size() <= 1 && parts[parts.size() - 2].size() == 1) {
+        blank_ = parts.last().isEmpty() ? QChar(u'_') : parts.last().at(0);
+        keepLiterals_ = parts[parts.size() - 2] != QLatin1String("0");
+        pattern = parts.mid(0, parts.size() - 2).join(u';');
+    } else if (parts.size() == 2 && parts.last().size() == 1) {
+        keepLiterals_ = parts.last() != QLatin1String("0");
+        pattern = parts.first();
+    }
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        switch (c.unicode()) {
+        case '!':
+        case '>':
+        case '<':
+            continue;  // flags of the whole mask, no place of their own
+        case '\\':
+            if (i + 1 < pattern.size())
+                places_.append({QChar(), pattern.at(++i)});
+            continue;
+        case '9':
+        case 'l':
+        case 'a':
+        case 'c':
+        case '#': places_.append({c, QChar(), true}); continue;
+        case '0':
+        case 'L':
+        case 'A':
+        case 'C': places_.append({c, QChar(), false}); continue;
+        default: places_.append({QChar(), c}); continue;
+        }
+    }
+    SetText(value);
+}
+
+bool TMaskEdit::accepts(int i, QChar c) const
+{
+    switch (places_[i].code.unicode()) {
+    case '9':
+    case '0': return c.isDigit();
+    case '#': return c.isDigit() || c == u'+' || c == u'-';
+    case 'L':
+    case 'l': return c.isLetter();
+    case 'A':
+    case 'a': return c.isLetterOrNumber();
+    default: return c.isPrint();
+    }
+}
+
+QString TMaskEdit::Text() const
+{
+    if (places_.isEmpty())
+        return text();
+    const QString shown = text();
+    QString out;
+    for (int i = 0; i < places_.size() && i < shown.size(); ++i) {
+        if (!editable(i)) {
+            if (keepLiterals_)
+                out += places_[i].literal;
+            continue;
+        }
+        out += shown.at(i) == blank_ ? QChar(u' ') : shown.at(i);
+    }
+    return out;
+}
+
+void TMaskEdit::SetText(const QString& value)
+{
+    if (places_.isEmpty()) {
+        setText(value);
+        return;
+    }
+    QString display;
+    int j = 0;
+    for (int i = 0; i < places_.size(); ++i) {
+        const Place& p = places_[i];
+        if (!editable(i)) {
+            display += p.literal;
+            if (keepLiterals_ && j < value.size() && value.at(j) == p.literal)
+                ++j;
+            continue;
+        }
+        QChar c = j < value.size() ? value.at(j++) : QChar(u' ');
+        if (c == u' ' || c == blank_ || !accepts(i, c))
+            c = blank_;
+        display += c;
+    }
+    show(display, 0);
+}
+
+int TMaskEdit::nextEditable(int from) const
+{
+    for (int i = from; i < places_.size(); ++i)
+        if (editable(i))
+            return i;
+    return -1;
+}
+
+int TMaskEdit::previousEditable(int before) const
+{
+    for (int i = before - 1; i >= 0; --i)
+        if (editable(i))
+            return i;
+    return -1;
+}
+
+void TMaskEdit::show(const QString& display, int cursor)
+{
+    if (text() != display)
+        setText(display);
+    setCursorPosition(cursor);
+}
+
+void TMaskEdit::typeChar(QChar c)
+{
+    QString display = text();
+    int pos = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (hasSelectedText()) {
+        const int end = selectionStart() + selectedText().size();
+        for (int i = pos; i < end; ++i)
+            if (editable(i))
+                display[i] = blank_;
+    }
+    // Typing the literal that stands at the caret steps over it.
+    if (pos < places_.size() && !editable(pos) && places_[pos].literal == c) {
+        show(display, pos + 1);
+        return;
+    }
+    const int at = nextEditable(pos);
+    if (at < 0 || !accepts(at, c)) {
+        QApplication::beep();
+        return;
+    }
+    display[at] = c;
+    const int next = nextEditable(at + 1);
+    show(display, next < 0 ? int(places_.size()) : next);
+    setModified(true);
+}
+
+void TMaskEdit::erase(bool backwards)
+{
+    QString display = text();
+    if (hasSelectedText()) {
+        const int start = selectionStart();
+        const int end = start + selectedText().size();
+        for (int i = start; i < end; ++i)
+            if (editable(i))
+                display[i] = blank_;
+        show(display, start);
+        setModified(true);
+        return;
+    }
+    const int pos = cursorPosition();
+    const int at = backwards ? previousEditable(pos) : nextEditable(pos);
+    if (at < 0)
+        return;
+    display[at] = blank_;
+    show(display, backwards ? at : pos);
+    setModified(true);
+}
+
+void TMaskEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (places_.isEmpty() || isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Backspace: erase(true); e->accept(); return;
+    case Qt::Key_Delete: erase(false); e->accept(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: e->ignore(); return;
+    default: break;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        // Pasted text is typed place by place.
+        for (QChar c : QGuiApplication::clipboard()->text())
+            if (c.isPrint())
+                typeChar(c);
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+        e->accept();
+        return;
+    }
+    const QString t = e->text();
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && t.size() == 1 && t.at(0).isPrint()) {
+        typeChar(t.at(0));
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);  // caret movement, selection, copying
+}

@@ -1,0 +1,62 @@
+#pragma once
+// TMaskEdit: a text box shaped by an edit mask, with the platform's mask
+// semantics. A mask is "<pattern>;<keep literals>;<blank character>":
+//   9  an optional digit        0  a required digit     #  a digit or sign
+//   L/l a letter (required/optional)   A/a a letter or digit   C/c any character
+//   !  optional places are shown as leading blanks   \  the next character is a literal
+//   any other character is a literal, kept in place.
+// The second field "1" keeps the literals in Text (the date masks all do);
+// the third is the character shown in empty places ("_" when not given).
+//
+// Every place is typed over where it stands: a character goes into the place
+// at the caret (literals are skipped), Backspace and Delete empty a place.
+// EditText is what is on screen (blank places as the blank character); Text
+// reads blank places as spaces, so an empty date edit's Text is "  /  /    ".
+// Writing Text lays the value into the places from the left: a literal of
+// the value that matches the mask's literal is consumed, a space or the blank
+// character leaves a place empty.
+#include <QLineEdit>
+
+class TMaskEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TMaskEdit(QWidget* parent = nullptr);
+
+    QString EditMask() const { return mask_; }
+    void SetEditMask(const QString& mask);
+
+    QString Text() const;
+    void SetText(const QString& value);
+    QString EditText() const { return text(); }
+    void SetEditText(const QString& value) { SetText(value); }
+    void Clear() { SetText(QString()); }
+
+    bool Modified() const { return isModified(); }
+    void SetModified(bool on) { setModified(on); }
+
+    // The mask's parts, for readers of the pattern.
+    QChar BlankChar() const { return blank_; }
+    bool KeepsLiterals() const { return keepLiterals_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    struct Place {
+        QChar code;     // the mask character; null for a literal
+        QChar literal;  // the literal shown
+        bool optional = true;
+    };
+    bool editable(int i) const { return i >= 0 && i < places_.size() && !places_[i].code.isNull(); }
+    bool accepts(int i, QChar c) const;
+    int nextEditable(int from) const;
+    int previousEditable(int before) const;
+    void typeChar(QChar c);
+    void erase(bool backwards);
+    void show(const QString& display, int cursor);
+
+    QString mask_;
+    QList<Place> places_;
+    QChar blank_ = u'_';
+    bool keepLiterals_ = true;
+};

@@ -1,0 +1,163 @@
+#include "platform/data/FilterNodes.h"
+#include "platform/data/Formats.h"
+#include <algorithm>
+
+namespace data::filter {
+
+namespace {
+
+constexpr FnInfo kFunctions[] = {
+    {"UPPER", Fn::Upper, 1, 1, VType::Str},         {"LOWER", Fn::Lower, 1, 1, VType::Str},
+    {"SUBSTRING", Fn::Substring, 2, 3, VType::Str}, {"TRIM", Fn::Trim, 1, 2, VType::Str},
+    {"TRIMLEFT", Fn::TrimLeft, 1, 2, VType::Str},   {"TRIMRIGHT", Fn::TrimRight, 1, 2, VType::Str},
+    {"YEAR", Fn::Year, 1, 1, VType::Num},           {"MONTH", Fn::Month, 1, 1, VType::Num},
+    {"DAY", Fn::Day, 1, 1, VType::Num},             {"HOUR", Fn::Hour, 1, 1, VType::Num},
+    {"MINUTE", Fn::Minute, 1, 1, VType::Num},       {"SECOND", Fn::Second, 1, 1, VType::Num},
+    {"DATE", Fn::Date, 1, 1, VType::Date},          {"TIME", Fn::Time, 1, 1, VType::Date},
+    {"GETDATE", Fn::GetDate, 0, 0, VType::Date},
+};
+
+// A text without the given character (blanks when none is given) at its start, end or both.
+QString TrimChar(const QString& s, QChar c, bool left, bool right)
+{
+    qsizetype b = 0, e = s.size();
+    if (left)
+        while (b < e && s[b] == c) ++b;
+    if (right)
+        while (e > b && s[e - 1] == c) --e;
+    return s.mid(b, e - b);
+}
+
+}  // namespace
+
+bool TextToNumber(const QString& text, double& out)
+{
+    bool ok = false;
+    out = text.trimmed().toDouble(&ok);
+    return ok || TryStrToFloat(text, out);
+}
+
+bool AsNumber(const Val& v, double& out)
+{
+    if (v.kind == Val::Num || v.kind == Val::Bool) {
+        out = v.num;
+        return true;
+    }
+    return v.kind == Val::Str && TextToNumber(v.str, out);
+}
+
+QString AsText(const Val& v, VType type)
+{
+    switch (v.kind) {
+    case Val::Str: return v.str;
+    case Val::Bool: return v.num != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case Val::Num: return type == VType::Date ? DateTimeToStr(v.num) : FloatToStr(v.num);
+    default: return {};
+    }
+}
+
+const FnInfo* FindFunction(const QString& name)
+{
+    const QString up = name.toUpper();
+    for (const FnInfo& f : kFunctions)
+        if (up == QLatin1String(f.name)) return &f;
+    return nullptr;
+}
+
+void FuncValue::Eval(const TRowStore& s, uint32_t slot, Val& out) const
+{
+    if (fn_ == Fn::GetDate) return out.setNum(Now());
+    args_[0]->Eval(s, slot, out);
+    if (out.kind == Val::Null) return;
+    switch (fn_) {
+    case Fn::Upper: return out.setStr(AsText(out, args_[0]->Type()).toUpper());
+    case Fn::Lower: return out.setStr(AsText(out, args_[0]->Type()).toLower());
+    case Fn::Substring: {
+        const QString text = AsText(out, args_[0]->Type());
+        Val a;
+        double start = 0, length = double(text.size());
+        args_[1]->Eval(s, slot, a);
+        if (!AsNumber(a, start)) return out.setNull();
+        if (args_.size() > 2) {
+            args_[2]->Eval(s, slot, a);
+            if (!AsNumber(a, length)) return out.setNull();
+        }
+        // Positions count from 1; a start before the text begins at its first character.
+        const qsizetype from = std::max<qsizetype>(qsizetype(start) - 1, 0);
+        return out.setStr(text.mid(from, std::max<qsizetype>(qsizetype(length), 0)));
+    }
+    case Fn::Trim:
+    case Fn::TrimLeft:
+    case Fn::TrimRight: {
+        QChar c = u' ';
+        if (args_.size() > 1) {
+            Val a;
+            args_[1]->Eval(s, slot, a);
+            const QString t = AsText(a, args_[1]->Type());
+            if (a.kind == Val::Null || t.isEmpty()) return out.setNull();
+            c = t[0];
+        }
+        return out.setStr(TrimChar(AsText(out, args_[0]->Type()), c, fn_ != Fn::TrimRight, fn_ != Fn::TrimLeft));
+    }
+    default: break;
+    }
+    // Date parts: of a date-time, or of a text that reads as one.
+    double t = out.num;
+    if (out.kind == Val::Str && !TryStrToDateTime(out.str, t)) return out.setNull();
+    if (out.kind == Val::Bool) return out.setNull();
+    int year, month, day, hour, minute, second, msec;
+    try {
+        DecodeDateTime(t, year, month, day, hour, minute, second, msec);
+    } catch (const EConvertError&) {
+        return out.setNull();
+    }
+    switch (fn_) {
+    case Fn::Year: return out.setNum(year);
+    case Fn::Month: return out.setNum(month);
+    case Fn::Day: return out.setNum(day);
+    case Fn::Hour: return out.setNum(hour);
+    case Fn::Minute: return out.setNum(minute);
+    case Fn::Second: return out.setNum(second);
+    case Fn::Date: return out.setNum(DateOf(t));
+    default: return out.setNum(TimeOf(t));
+    }
+}
+
+bool CompareVals(const Val& a, const Val& b, VType ta, VType tb, Qt::CaseSensitivity cs, int& c)
+{
+    if (a.kind == Val::Str && b.kind == Val::Str) {
+        c = QString::compare(a.str, b.str, cs);
+        return true;
+    }
+    double x, y;
+    if (AsNumber(a, x) && AsNumber(b, y)) {
+        c = x < y ? -1 : (y < x ? 1 : 0);
+        return true;
+    }
+    c = QString::compare(AsText(a, ta), AsText(b, tb), cs);
+    return true;
+}
+
+bool LikeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs)
+{
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    auto same = [&](QChar a, QChar b) { return cs == Qt::CaseSensitive ? a == b : a.toCaseFolded() == b.toCaseFolded(); };
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'_' || (pattern[p] != u'%' && same(pattern[p], text[t])))) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'%') {
+            starP = p++;
+            starT = t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'%') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace data::filter

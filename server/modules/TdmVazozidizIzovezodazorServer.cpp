@@ -1,0 +1,438 @@
+#include "server/modules/TdmVazozidizIzovezodazorServer.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "platform/data/DataPacket.h"
+#include "platform/net/ProviderPacket.h"
+#include "server/core/Session.h"
+
+namespace server {
+
+namespace {
+
+const QString kClassName = QStringLiteral("TdmVazozidizIzovezodazorServer");
+// Commands kept per provider to find the table of a change packet.
+constexpr int kOpenedCommandsKept = 16;
+
+// Providers with a statement of their own that also run the client's text when
+// one is sent (the vacations screen and the vehicle calculator's cost lines).
+bool takesClientText(const QString& provider)
+{
+    return provider == u"dspRegra" || provider == u"dspMovimento";
+}
+
+// A code the client sends as text: a whole number, nothing else.
+bool wholeNumber(const QString& text, qint64& value)
+{
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]{1,18}$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return false;
+    value = t.toLongLong();
+    return true;
+}
+
+SqlParam bound(const QVariant& v)
+{
+    return {QString(), v};
+}
+
+QStringList sortedUpper(QStringList names)
+{
+    for (QString& n : names)
+        n = n.toUpper();
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+TdmVazozidizIzovezodazorServer::TdmVazozidizIzovezodazorServer(Session& session)
+    : TdmVazozidizIzovezodazorServerStub(session), providers_(standardProviders()), counters_(session)
+{
+}
+
+ProviderRegistry TdmVazozidizIzovezodazorServer::standardProviders()
+{
+    ProviderRegistry r;
+    const auto byRule = [&](const char* name, const char* table, const char* order = "") {
+        r.add({QString::fromLatin1(name),
+               QStringLiteral("select * from %1 where COD_REGRA = :COD_REGRA%2").arg(QLatin1String(table), QLatin1String(order)),
+               QString::fromLatin1(table), {}, true});
+    };
+    byRule("dspRegra", "MCC_REGRA");
+    byRule("dspRegraVeiculo", "MCC_REGRA_VEICULO");
+    byRule("dspRegraPeca", "MCC_REGRA_PECA");
+    byRule("dspRegraOficina", "MCC_REGRA_OFICINA");
+    byRule("dspRegraBoqueta", "MCC_REGRA_BOQUETA");
+    byRule("dspRegraAgendamento", "MCC_REGRA_AGENDAMENTO");
+    byRule("dspRegraDSR", "MCC_REGRA_DSR");
+    byRule("dspFormulaCusteio", "MCC_REGRA_FORMULA_CUSTEIO", " order by ORDEM");
+    r.add({QStringLiteral("dspMovimento"), QStringLiteral("select * from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = :OPERACAO"),
+           QStringLiteral("MCC_MOVIMENTO_EXTRA"), {}, true});
+    r.add({QStringLiteral("dspPeriodo"), QStringLiteral("select * from MCC_PERIODO order by COD_PERIODO"), QStringLiteral("MCC_PERIODO"),
+           {}, true});
+    r.add({QStringLiteral("dspFormula"),
+           QStringLiteral("select * from MCC_COMISSAO where EMPRESA = :EMPRESA and REVENDA = :REVENDA order by COD_COMISSAO"),
+           QStringLiteral("MCC_COMISSAO"), {}, false});
+    r.add({QStringLiteral("dspPermissoes"),
+           QStringLiteral("select MPE.USUARIO, MPE.TIPO_FORMULA, MPE.TIPO_PERMISSAO, GUS.NOME NOME_USUARIO, MTI.DESCRICAO "
+                          "from MCC_PERMISSAO MPE left join GER_USUARIO GUS on (GUS.USUARIO = MPE.USUARIO) "
+                          "left join MCC_TIPO MTI on (MTI.TIPO_FORMULA = MPE.TIPO_FORMULA) order by MPE.USUARIO, MPE.TIPO_FORMULA"),
+           QStringLiteral("MCC_PERMISSAO"), {}, true});
+    // The client's text, changes taken (the table is that of the text).
+    for (const char* name : {"dspComissao", "dspTempRes", "dspTempAna", "dspRevendas"})
+        r.add({QString::fromLatin1(name), {}, {}, {}, true});
+    // The client's text, read only.
+    for (const char* name : {"dspComissaoRegra", "dspAplicacao", "dspAuxiliar", "dspAux", "dspAux1"})
+        r.add({QString::fromLatin1(name), {}, {}, {}, false});
+    return r;
+}
+
+SqlSession& TdmVazozidizIzovezodazorServer::sql()
+{
+    return session().sql();
+}
+
+const ProviderDef& TdmVazozidizIzovezodazorServer::provider(const QString& name) const
+{
+    const ProviderDef* def = providers_.find(name);
+    if (!def)
+        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
+    return *def;
+}
+
+void TdmVazozidizIzovezodazorServer::CriadmServer()
+{
+}
+
+// ---- codes ----------------------------------------------------------------------
+
+int TdmVazozidizIzovezodazorServer::nextCode(const CounterKey& key)
+{
+    try {
+        return int(counters_.next(key));
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+int TdmVazozidizIzovezodazorServer::BuscaCodigoComissao()
+{
+    return nextCode({0, 0, QStringLiteral("MCC_COMISSAO"), QStringLiteral("COD_COMISSAO")});
+}
+
+int TdmVazozidizIzovezodazorServer::BuscaCodigoRegra()
+{
+    return nextCode({0, 0, QStringLiteral("MCC_REGRA"), QStringLiteral("COD_REGRA")});
+}
+
+int TdmVazozidizIzovezodazorServer::BuscaPeriodo()
+{
+    return nextCode({0, 0, QStringLiteral("MCC_PERIODO"), QStringLiteral("COD_PERIODO")});
+}
+
+int TdmVazozidizIzovezodazorServer::BuscaCodigoOperacao()
+{
+    return nextCode({0, 0, QStringLiteral("MCC_MOVIMENTO_EXTRA"), QStringLiteral("NRO_OPERACAO")});
+}
+
+int TdmVazozidizIzovezodazorServer::BuscaOrdemFormulaCusteio(int pRegra)
+{
+    // Lines are numbered per rule: the rule's counter sits in the row whose
+    // dealership is the rule code (company 0).
+    return nextCode({0, pRegra, QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), QStringLiteral("ORDEM"), QStringLiteral("COD_REGRA"), pRegra});
+}
+
+// ---- user questions --------------------------------------------------------------
+
+QString TdmVazozidizIzovezodazorServer::PermissaoRevenda(int pUsuario)
+{
+    try {
+        const SqlRows rows = sql().query(QStringLiteral("select EMPRESA, REVENDA from GER_USUARIO_REVENDA "
+                                                        "where USUARIO = ? and nvl(ATIVO, 'S') = 'S' order by EMPRESA, REVENDA"),
+                                         {bound(pUsuario)});
+        QStringList pairs;
+        for (const QVariantList& r : rows.rows)
+            pairs << r.value(0).toString() + QLatin1Char('.') + r.value(1).toString();
+        return pairs.join(QLatin1Char(','));
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+bool TdmVazozidizIzovezodazorServer::PermissaoUsuario(int PUsuario, const QString& pVendedor)
+{
+    try {
+        const SqlRows user = sql().query(QStringLiteral("select STATUS, ATIVO from GER_USUARIO where USUARIO = ?"), {bound(PUsuario)});
+        if (user.rows.isEmpty() || user.rows.first().value(1).toString() == u"N")
+            return false;
+        if (EncontrouCampo(pVendedor, QString::number(PUsuario)))
+            return true;
+        if (user.rows.first().value(0).toString().trimmed() == u"G")
+            return true;
+        const SqlRows calc = sql().query(QStringLiteral("select count(*) from MCC_PERMISSAO where USUARIO = ? "
+                                                        "and substr(TIPO_PERMISSAO, 2, 1) = '1'"),
+                                         {bound(PUsuario)});
+        return calc.rows.value(0).value(0).toLongLong() > 0;
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+bool TdmVazozidizIzovezodazorServer::EncontrouCampo(const QString& lista, const QString& Campo)
+{
+    // Items and the value are compared without their single quotes; an empty
+    // item matches nothing.
+    const QString valor = QString(Campo).remove(QLatin1Char('\'')).trimmed();
+    for (const QString& item : lista.split(QLatin1Char(','))) {
+        const QString chave = QString(item).remove(QLatin1Char('\'')).trimmed();
+        if (!chave.isEmpty() && chave == valor)
+            return true;
+    }
+    return false;
+}
+
+void TdmVazozidizIzovezodazorServer::FechaSds(const QString& pNomeSds)
+{
+    Q_UNUSED(pNomeSds);  // queries are read whole; no cursor stays open between calls
+}
+
+// ---- attaching rules ---------------------------------------------------------------
+
+QString TdmVazozidizIzovezodazorServer::schemeKey(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao,
+                                                   qint64& empresa, qint64& revenda, qint64& comissao)
+{
+    for (const auto& [text, value] : {std::pair<const QString&, qint64&>{pEmpresa, empresa}, {pRevenda, revenda}, {pComissao, comissao}})
+        if (!wholeNumber(text, value))
+            return QStringLiteral("Código inválido: '%1'.").arg(text);
+    const SqlRows found = sql().query(QStringLiteral("select count(*) from MCC_COMISSAO where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ?"),
+                                      {bound(empresa), bound(revenda), bound(comissao)});
+    if (found.rows.value(0).value(0).toLongLong() == 0)
+        return QStringLiteral("Fórmula %1 não encontrada na empresa %2, revenda %3.").arg(comissao).arg(empresa).arg(revenda);
+    return {};
+}
+
+QString TdmVazozidizIzovezodazorServer::IncluiComissaoRegra(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao,
+                                                            const QString& pRegras)
+{
+    try {
+        qint64 empresa = 0, revenda = 0, comissao = 0;
+        if (const QString refusal = schemeKey(pEmpresa, pRevenda, pComissao, empresa, revenda, comissao); !refusal.isEmpty())
+            return refusal;
+        QList<qint64> regras;
+        for (const QString& item : pRegras.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            qint64 regra = 0;
+            if (!wholeNumber(item, regra))
+                return QStringLiteral("Código de regra inválido: '%1'.").arg(item);
+            if (regras.contains(regra))
+                return QStringLiteral("Regra %1 informada mais de uma vez.").arg(regra);
+            regras << regra;
+        }
+        if (regras.isEmpty())
+            return QStringLiteral("Nenhuma regra informada.");
+        // Every check before anything is written: all rules or none.
+        for (qint64 regra : regras) {
+            if (sql().query(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = ?"), {bound(regra)}).rows.value(0).value(0).toLongLong() == 0)
+                return QStringLiteral("Regra %1 não encontrada.").arg(regra);
+            if (sql().query(QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ? "
+                                           "and COD_REGRA = ?"),
+                            {bound(empresa), bound(revenda), bound(comissao), bound(regra)})
+                    .rows.value(0)
+                    .value(0)
+                    .toLongLong() > 0)
+                return QStringLiteral("Regra %1 já está vinculada à fórmula %2.").arg(regra).arg(comissao);
+        }
+        const bool own = !sql().inTransaction();
+        const QString savepoint = QStringLiteral("zelt_inclui_regra");
+        own ? sql().begin() : sql().savepoint(savepoint);
+        try {
+            for (qint64 regra : regras)
+                sql().execute(QStringLiteral("insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) values (?, ?, ?, ?)"),
+                              {bound(empresa), bound(revenda), bound(comissao), bound(regra)});
+            own ? sql().commit() : sql().releaseSavepoint(savepoint);
+        } catch (...) {
+            own ? sql().rollback() : (sql().rollbackToSavepoint(savepoint), sql().releaseSavepoint(savepoint));
+            throw;
+        }
+        return {};
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+}
+
+QString TdmVazozidizIzovezodazorServer::ExcluiComissaoRegra(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao,
+                                                            const QString& pRegra)
+{
+    try {
+        qint64 empresa = 0, revenda = 0, comissao = 0, regra = 0;
+        if (const QString refusal = schemeKey(pEmpresa, pRevenda, pComissao, empresa, revenda, comissao); !refusal.isEmpty())
+            return refusal;
+        if (!wholeNumber(pRegra, regra))
+            return QStringLiteral("Código de regra inválido: '%1'.").arg(pRegra);
+        const qint64 removed =
+            sql().execute(QStringLiteral("delete from MCC_COMISSAO_REGRA where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ? and COD_REGRA = ?"),
+                          {bound(empresa), bound(revenda), bound(comissao), bound(regra)});
+        if (removed == 0)
+            return QStringLiteral("Regra %1 não está vinculada à fórmula %2.").arg(regra).arg(comissao);
+        return {};
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+}
+
+// ---- providers ------------------------------------------------------------------------
+
+QStringList TdmVazozidizIzovezodazorServer::tableColumns(const QString& table)
+{
+    SqlRows rows;
+    try {
+        rows = sql().query(QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ?"), {bound(table.toUpper())});
+    } catch (const EDatabaseError&) {  // a bare SQLite session has no catalogue views
+        rows = sql().query(QStringLiteral("select name from pragma_table_info(?)"), {bound(table)});
+    }
+    QStringList out;
+    for (const QVariantList& r : rows.rows)
+        out << r.value(0).toString().toUpper();
+    return out;
+}
+
+QStringList TdmVazozidizIzovezodazorServer::primaryKey(const QString& table)
+{
+    SqlRows rows;
+    try {
+        rows = sql().query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC, USER_CONSTRAINTS ACO "
+                                          "where ACC.TABLE_NAME = ACO.TABLE_NAME and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME "
+                                          "and ACO.TABLE_NAME = ? and ACO.CONSTRAINT_TYPE = 'P' order by ACC.POSITION"),
+                           {bound(table.toUpper())});
+    } catch (const EDatabaseError&) {
+        rows = sql().query(QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), {bound(table)});
+    }
+    QStringList out;
+    for (const QVariantList& r : rows.rows)
+        out << r.value(0).toString().toUpper();
+    return out;
+}
+
+QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
+                                                       const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                                                       std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(Options);
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = provider(ProviderName);
+    const bool clientText = !CommandText.trimmed().isEmpty();
+    QString text = def.sql;
+    if (def.sql.isEmpty()) {
+        if (!clientText)
+            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
+        text = CommandText;
+    } else if (clientText) {
+        if (!takesClientText(ProviderName))
+            throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
+        text = CommandText;
+    }
+    try {
+        const SqlRows rows = sql().query(text, decodeParams(ParamReader.value_or(QByteArray())), Count);
+        net::PacketTable packet;
+        QStringList fields;
+        for (const ResultColumn& c : rows.columns) {
+            // A name the select answers twice (MCR.*, MRE.*) gets "_1", "_2"... as the
+            // database drivers name them; a dataset's fields must be distinct.
+            QString name = c.name;
+            for (int n = 1; fields.contains(name, Qt::CaseInsensitive); ++n)
+                name = c.name + QLatin1Char('_') + QString::number(n);
+            packet.Fields.append({name, c.type, c.size});
+            fields << name;
+        }
+        packet.Rows = rows.rows;
+        RecsOut = int(rows.rows.size());
+        const QString table = text == def.sql ? def.table : tableOfQuery(text);
+        if (def.acceptsUpdates && !table.isEmpty()) {
+            QList<OpenedCommand>& list = opened_[ProviderName];
+            list.prepend({table.toUpper(), sortedUpper(fields)});
+            if (list.size() > kOpenedCommandsKept)
+                list.removeLast();
+        }
+        return net::EncodePacket(packet);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QString TdmVazozidizIzovezodazorServer::tableOfDelta(const QString& providerName, const ProviderDef& def,
+                                                     const QStringList& deltaFields) const
+{
+    // The newest command whose answer had exactly the fields of the packet:
+    // that is the one the packet's dataset was opened with.
+    const QStringList wanted = sortedUpper(deltaFields);
+    for (const OpenedCommand& c : opened_.value(providerName))
+        if (c.fields == wanted)
+            return c.table;
+    if (!def.sql.isEmpty() && !takesClientText(providerName))
+        return def.table;
+    throw EServerError(QStringLiteral("Provedor %1: as alterações não correspondem a nenhum comando aberto (abra os dados antes).")
+                           .arg(providerName));
+}
+
+QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
+                                                         int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = provider(ProviderName);
+    if (!def.acceptsUpdates)
+        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
+    try {
+        const QByteArray bytes = DeltaStream.toByteArray();
+        const TDataPacket packet = TDataPacket::FromBytes(bytes);
+        QStringList fields;
+        for (const TFieldDef& f : packet.Fields.Items())
+            fields << f.Name;
+        const QString table = tableOfDelta(ProviderName, def, fields);
+        checkIdentifier(table);
+        const QStringList columns = tableColumns(table);
+        // Fields a query adds (descriptions, names of other tables) are not written.
+        net::Delta delta = net::DecodeDelta(bytes);
+        for (net::DeltaRow& row : delta.Rows)
+            for (QVariantMap* values : {&row.Old, &row.New})
+                for (auto it = values->begin(); it != values->end();)
+                    it = columns.contains(it.key().toUpper()) ? std::next(it) : values->erase(it);
+        const ApplyOutcome out = applyDelta(sql(), table, primaryKey(table), delta, MaxErrors);
+        ErrorCount = out.errorCount;
+        if (out.errors.isEmpty())
+            return {};
+        return errorsPacket(out);
+    } catch (const EServerError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QString TdmVazozidizIzovezodazorServer::AS_GetProviderNames()
+{
+    return providers_.names().join(QLatin1Char('\n'));
+}
+
+void TdmVazozidizIzovezodazorServer::AS_Execute(const QString& ProviderName, const QString& CommandText,
+                                                std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = provider(ProviderName);
+    const QString text = def.sql.isEmpty() ? CommandText : def.sql;
+    try {
+        sql().execute(text, decodeParams(ParamReader.value_or(QByteArray())));
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+void RegisterTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry)
+{
+    registry.add(kClassName, [](Session& s) {
+        return std::unique_ptr<ServerClass>(std::make_unique<TdmVazozidizIzovezodazorServer>(s));
+    });
+}
+
+}  // namespace server

@@ -1,0 +1,336 @@
+// The date pickers: the held date against the text, the exit check (on
+// leaving and at Enter), the calendar pop-up, and the data-aware twin's blank
+// forms, kinds, field display and writing.
+#include "client/components/TDBDatePicker.h"
+#include "client/components/TDatePicker.h"
+#include "platform/data/Formats.h"
+#include "tests/client/components/ComponentsFixture.h"
+
+#include <QCalendarWidget>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace componentstest;
+
+namespace {
+
+void typeInto(components::DatePickerBase* p, const QString& editText)
+{
+    p->Edit()->selectAll();
+    key(p->Edit(), Qt::Key_Delete);
+    p->Edit()->setCursorPosition(0);
+    type(p->Edit(), editText);
+}
+
+void mouse(QWidget* w, QEvent::Type t, QPoint at)
+{
+    QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton, t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void doubleClick(QWidget* w, QPoint at)
+{
+    mouse(w, QEvent::MouseButtonPress, at);
+    mouse(w, QEvent::MouseButtonRelease, at);
+    mouse(w, QEvent::MouseButtonDblClick, at);
+    mouse(w, QEvent::MouseButtonRelease, at);
+}
+
+}  // namespace
+
+TEST(TDatePicker, DateKeepsWholeDaysAndDrivesTheText)
+{
+    TDatePicker p;
+    p.SetDate(45000.75);
+    EXPECT_EQ(p.Date(), 45000);
+    EXPECT_EQ(p.Text(), QStringLiteral("15/03/2023"));
+    EXPECT_EQ(p.EditText(), QStringLiteral("15/03/2023"));
+    EXPECT_TRUE(ui::HoldsValue(&p));
+    p.SetDate(0);
+    EXPECT_EQ(p.Text(), QString());
+    EXPECT_EQ(p.EditText(), QStringLiteral("  /  /    "));
+    EXPECT_FALSE(ui::HoldsValue(&p));
+
+    // Text: a readable date becomes Date; an unreadable one is shown and
+    // leaves Date as it was.
+    p.SetText(QStringLiteral("10/05/2024"));
+    EXPECT_EQ(p.Date(), EncodeDate(2024, 5, 10));
+    p.SetText(QStringLiteral("31/02/2024"));
+    EXPECT_EQ(p.Date(), EncodeDate(2024, 5, 10));
+    EXPECT_EQ(p.EditText(), QStringLiteral("31/02/2024"));
+}
+
+TEST(TDatePicker, StoredDateTextAndBlankEditTextLeaveAnEmptyEditHoldingTheDate)
+{
+    testsupport::DialogScript dialogs;
+    Tela tela;
+    auto* p = new TDatePicker(&tela);
+    // The order the forms store them in.
+    p->SetDate(EncodeDate(2024, 3, 1));
+    p->SetText(QStringLiteral("01/03/2024"));
+    p->SetEditText(QStringLiteral("  /  /    "));
+    EXPECT_EQ(p->EditText(), QStringLiteral("  /  /    "));
+    EXPECT_EQ(p->Date(), EncodeDate(2024, 3, 1));
+    EXPECT_EQ(p->Text(), QStringLiteral("01/03/2024"));
+    tela.mostra();
+    p->SetFocus();
+    EXPECT_TRUE(p->Edit()->hasFocus());
+    tela.sai();  // the exit check reads the blank text
+    EXPECT_EQ(p->Date(), 0);
+    EXPECT_EQ(p->EditText(), QStringLiteral("  /  /    "));
+}
+
+TEST(TDatePicker, ExitCheck)
+{
+    const TDateTime before = EncodeDate(2024, 1, 15);
+    enum Handler { None, Raises, GivesAnotherDate, KeepsQuiet };
+    const struct {
+        const char* typed;
+        Handler handler;
+        TDateTime date;
+        const char* editText;
+        bool error;
+    } cases[] = {
+        {"10052024", None, EncodeDate(2024, 5, 10), "10/05/2024", false},
+        {"31022024", None, before, "15/01/2024", false},  // back to the previous date, silently
+        {"31022024", KeepsQuiet, before, "15/01/2024", false},
+        {"31022024", GivesAnotherDate, EncodeDate(2024, 2, 29), "29/02/2024", false},
+        {"31022024", Raises, 0, "  /  /    ", true},
+        {"", None, 0, "  /  /    ", false},
+        {"1005", None, before, "15/01/2024", false},
+    };
+    for (bool byEnter : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (byEnter ? " Enter" : " exit") + " handler " + std::to_string(c.handler));
+            testsupport::DialogScript dialogs;
+            Tela tela;
+            auto* p = new TDatePicker(&tela);
+            p->SetDate(before);
+            QString asked;
+            if (c.handler != None)
+                p->OnDateConvertError = [&](QObject* sender, const QString& text, TDateTime& d, bool& raise) {
+                    EXPECT_EQ(sender, p);
+                    asked = text;
+                    if (c.handler == Raises)
+                        raise = true;
+                    if (c.handler == GivesAnotherDate)
+                        d = EncodeDate(2024, 2, 29);
+                };
+            int changes = 0;
+            p->OnChange = [&](QWidget*) { ++changes; };
+            tela.mostra();
+            p->SetFocus();
+            typeInto(p, QString::fromLatin1(c.typed));
+            changes = 0;
+            if (c.error)
+                dialogs.expectMessage(QStringLiteral("'31/02/2024' is not a valid date"), mrOk);
+            if (byEnter)
+                key(p->Edit(), Qt::Key_Return, QStringLiteral("\r"));
+            else
+                tela.sai();
+            EXPECT_EQ(p->Date(), c.date);
+            EXPECT_EQ(p->EditText(), QString::fromLatin1(c.editText));
+            EXPECT_EQ(dialogs.pending(), 0);
+            if (c.handler != None)
+                EXPECT_EQ(asked, QStringLiteral("31/02/2024"));
+            EXPECT_GE(changes, c.error ? 0 : 1);  // the check fires OnChange unless it raised
+        }
+}
+
+TEST(TDatePicker, EnterFiresChangeEvenWhenNothingChangedThenOnKeyDown)
+{
+    testsupport::DialogScript dialogs;
+    Tela tela;
+    auto* p = new TDatePicker(&tela);
+    p->SetDate(EncodeDate(2024, 5, 10));
+    QStringList events;
+    p->OnChange = [&](QWidget*) { events << QStringLiteral("change"); };
+    ui::SetOnKeyDown(p, [&](QWidget* sender, int& k, Qt::KeyboardModifiers) {
+        EXPECT_EQ(sender, p);
+        events << QStringLiteral("key %1").arg(k);
+        if (k == Qt::Key_5)
+            k = 0;  // a screen's handler that swallows a key
+    });
+    tela.mostra();
+    p->SetFocus();
+    key(p->Edit(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("change"), QStringLiteral("key %1").arg(Qt::Key_Return)}));
+    p->Edit()->setCursorPosition(0);
+    key(p->Edit(), Qt::Key_5, QStringLiteral("5"));
+    EXPECT_EQ(p->EditText(), QStringLiteral("10/05/2024"));
+    key(p->Edit(), Qt::Key_2, QStringLiteral("2"));
+    EXPECT_EQ(p->EditText(), QStringLiteral("20/05/2024"));
+}
+
+TEST(TDatePicker, CalendarPopUpBelowThePicker)
+{
+    testsupport::DialogScript dialogs;
+    Tela tela;
+    auto* p = new TDatePicker(&tela);
+    p->move(20, 30);
+    p->SetDate(EncodeDate(2024, 5, 10));
+    tela.mostra();
+    p->Button()->click();
+    TDropDown* dd = p->Calendario();
+    ASSERT_TRUE(dd->isVisible());
+    EXPECT_TRUE(p->IsDroppedDown());
+    EXPECT_EQ(dd->pos(), p->mapToGlobal(QPoint(0, p->height())));
+    EXPECT_EQ(dd->Calendario()->selectedDate(), QDate(2024, 5, 10));
+
+    // A double click on the navigation band does not close it.
+    QWidget* band = dd->Calendario()->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    ASSERT_NE(band, nullptr);
+    doubleClick(band, QPoint(band->width() / 2, band->height() / 2));
+    EXPECT_TRUE(dd->isVisible());
+
+    // A double click on a day does, and that day becomes the date.
+    dd->Calendario()->setSelectedDate(QDate(2024, 5, 22));
+    auto* days = dd->Calendario()->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    doubleClick(days->viewport(), days->visualRect(days->currentIndex()).center());
+    EXPECT_FALSE(dd->isVisible());
+    EXPECT_FALSE(p->IsDroppedDown());
+    EXPECT_EQ(p->Date(), EncodeDate(2024, 5, 22));
+
+    // Losing activation (a click elsewhere) closes it with the calendar's date.
+    p->Button()->click();
+    ASSERT_TRUE(dd->isVisible());
+    dd->Calendario()->setSelectedDate(QDate(2024, 6, 3));
+    mouse(dd, QEvent::MouseButtonPress, QPoint(-10, -10));
+    EXPECT_FALSE(dd->isVisible());
+    EXPECT_EQ(p->Date(), EncodeDate(2024, 6, 3));
+}
+
+TEST(TDBDatePicker, BlankForms)
+{
+    for (const char* blank : {"", "  /  /  ", "  /  /     :  :  ", "  /  /     :  ", "  /  /   00:00:00", "  /  /   00:00",
+                              "  /  /    ", "  /  /       :  :  ", "  /  /       :  ", "  /  /     00:00:00",
+                              "  /  /     00:00", "__/__/____"})
+        EXPECT_TRUE(TDBDatePicker::IsEmptyText(QString::fromLatin1(blank))) << blank;
+    for (const char* filled : {"  :  :  ", "  :  ", "10/05/2024", "  /  /    00:00"})
+        EXPECT_FALSE(TDBDatePicker::IsEmptyText(QString::fromLatin1(filled))) << filled;
+}
+
+TEST(TDBDatePicker, ExitCheckByKind)
+{
+    const struct {
+        TDisplayKind kind;
+        TTimeFormat format;
+        const char* typed;
+        bool error;
+        TDateTime field;  // -1: null
+        const char* editText;
+    } cases[] = {
+        {dtkDateTime, hhmmss, "10052024", false, EncodeDateTime(2024, 5, 10, 0, 0, 0, 0), "10/05/2024 00:00:00"},
+        {dtkDateTime, hhmm, "10052024", false, EncodeDateTime(2024, 5, 10, 0, 0, 0, 0), "10/05/2024 00:00"},
+        {dtkDateTime, hhmmss, "10052024143000", false, EncodeDateTime(2024, 5, 10, 14, 30, 0, 0), "10/05/2024 14:30:00"},
+        {dtkDateTime, hhmmss, "100520241430", true, -1, "10/05/2024 14:30:  "},  // only a wholly blank time is completed
+        {dtkDate, hhmmss, "10052024", false, EncodeDate(2024, 5, 10), "10/05/2024"},
+        {dtkDate, hhmmss, "", false, -1, "  /  /    "},
+        {dtkTime, hhmmss, "093000", false, EncodeTime(9, 30, 0, 0), "09:30:00"},
+        {dtkTime, hhmm, "0930", false, EncodeTime(9, 30, 0, 0), "09:30"},
+        {dtkTime, hhmmss, "", true, -1, "  :  :  "},  // a blank time is not a blank form
+        {dtkDate, hhmmss, "31022024", true, -1, "31/02/2024"},  // Date was already 0: the text stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " kind " + std::to_string(c.kind));
+        testsupport::DialogScript dialogs;
+        Registro r;
+        Tela tela;
+        auto* p = new TDBDatePicker(&tela);
+        p->SetKind(c.kind);
+        p->SetTimeFormat(c.format);
+        p->SetDataSource(&r.src);
+        p->SetDataField(QStringLiteral("DATA"));
+        tela.mostra();
+        p->SetFocus();
+        typeInto(p, QString::fromLatin1(c.typed));
+        EXPECT_EQ(r.ds.State(), dsEdit);  // typing puts the dataset into editing
+        if (c.error)
+            dialogs.expectMessage(QStringLiteral("is not a valid"), mrOk);
+        tela.sai();
+        EXPECT_EQ(dialogs.pending(), 0);
+        const TField& f = r.ds.FieldByName("DATA");
+        if (c.field < 0)
+            EXPECT_TRUE(f.IsNull());
+        else
+            EXPECT_DOUBLE_EQ(f.AsDateTime(), c.field);
+        EXPECT_EQ(p->Date(), c.field < 0 ? 0 : c.field);
+        EXPECT_EQ(p->Edit()->Text(), QString::fromLatin1(c.editText));
+    }
+}
+
+TEST(TDBDatePicker, HandlerThatClearsRaiseKeepsThePreviousValue)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    Tela tela;
+    auto* p = new TDBDatePicker(&tela);
+    p->SetDataSource(&r.src);
+    p->SetDataField(QStringLiteral("DATA"));
+    p->SetDate(EncodeDate(2024, 1, 15));
+    p->OnDateConvertError = [](QObject*, const QString&, TDateTime&, bool& raise) { raise = false; };
+    tela.mostra();
+    p->SetFocus();
+    typeInto(p, QStringLiteral("31022024"));
+    tela.sai();
+    EXPECT_EQ(p->Date(), EncodeDate(2024, 1, 15));
+    EXPECT_EQ(p->Edit()->Text(), QStringLiteral("15/01/2024"));
+}
+
+TEST(TDBDatePicker, FieldShownByKindWithoutEditing)
+{
+    const TDateTime moment = EncodeDateTime(2024, 3, 15, 14, 30, 0, 0);
+    const struct {
+        TDisplayKind kind;
+        TTimeFormat format;
+        const char* text;
+    } cases[] = {
+        {dtkDate, hhmmss, "15/03/2024"},
+        {dtkDateTime, hhmmss, "15/03/2024 14:30:00"},
+        {dtkDateTime, hhmm, "15/03/2024 14:30"},
+        {dtkTime, hhmmss, "14:30:00"},
+        {dtkTime, hhmm, "14:30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        testsupport::DialogScript dialogs;
+        Registro r;
+        r.ds.Edit();
+        r.ds.FieldByName("DATA").SetAsDateTime(moment);
+        r.ds.Post();
+        TDBDatePicker p;
+        p.SetKind(c.kind);
+        p.SetTimeFormat(c.format);
+        p.SetDataSource(&r.src);
+        p.SetDataField(QStringLiteral("DATA"));
+        EXPECT_EQ(p.Edit()->Text(), QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(p.Date(), moment);
+        EXPECT_EQ(r.ds.State(), dsBrowse);
+        EXPECT_TRUE(p.Button()->isVisibleTo(&p) == (c.kind != dtkTime));
+    }
+}
+
+TEST(TDBDatePicker, DayPickedFromTheCalendarKeepsTheTypedTime)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    Tela tela;
+    auto* p = new TDBDatePicker(&tela);
+    p->SetKind(dtkDateTime);
+    p->SetDataSource(&r.src);
+    p->SetDataField(QStringLiteral("DATA"));
+    tela.mostra();
+    p->SetFocus();
+    typeInto(p, QStringLiteral("10052024143000"));
+    p->Button()->click();
+    ASSERT_TRUE(p->Calendario()->isVisible());
+    p->Calendario()->Calendario()->setSelectedDate(QDate(2024, 5, 20));
+    p->Calendario()->FormDeactivate();
+    EXPECT_DOUBLE_EQ(p->Date(), EncodeDateTime(2024, 5, 20, 14, 30, 0, 0));
+    EXPECT_DOUBLE_EQ(r.ds.FieldByName("DATA").AsDateTime(), EncodeDateTime(2024, 5, 20, 14, 30, 0, 0));
+    EXPECT_EQ(p->Edit()->Text(), QStringLiteral("20/05/2024 14:30:00"));
+    EXPECT_TRUE(p->Edit()->hasFocus());
+}

@@ -1,0 +1,380 @@
+// The numeric edits: mask capacity, typing checks undone by the edit's own
+// Backspace, reformatting on entry and exit, the double Ctrl calculator.
+#include "client/components/TDBEditNumero.h"
+#include "client/components/TEditNumero.h"
+#include "tests/client/components/ComponentsFixture.h"
+
+#include "platform/data/Formats.h"
+
+#include <QApplication>
+
+using namespace componentstest;
+
+namespace {
+// Empties an edit left with a text its field refuses, so that the form's
+// teardown does not report it.
+void clearForTeardown(QLineEdit* e)
+{
+    e->selectAll();
+    key(e, Qt::Key_Delete);
+}
+}  // namespace
+
+TEST(NumericMask, CapacityNormalisationAndNumericTest)
+{
+    const struct {
+        const char* mask;
+        int integerDigits, fractionDigits;
+        const char* capacity;
+    } cases[] = {
+        {"###,###,##0.00", 9, 2, "999999999,99"},
+        {"##0.00", 3, 2, "999,99"},
+        {"##0", 3, 0, "999"},
+        {".00", 2, 0, ",99"},        // a point in the first place does not split
+        {"#0:00", 2, 2, "99:99"},    // without a point, the first ':' splits
+        {"0.00000000000000", 1, 10, "9,99999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const components::MaskCapacity cap = components::maskCapacity(QString::fromLatin1(c.mask));
+        EXPECT_EQ(cap.integerDigits, c.integerDigits);
+        EXPECT_EQ(cap.fractionDigits, c.fractionDigits);
+        EXPECT_EQ(components::capacityText(QString::fromLatin1(c.mask)), QString::fromLatin1(c.capacity));
+    }
+    EXPECT_EQ(components::normalizedMask(QStringLiteral(",0.##")), QStringLiteral("############0"));
+    EXPECT_EQ(components::normalizedMask(QStringLiteral("0")), QStringLiteral("############0"));
+    EXPECT_EQ(components::normalizedMask(QStringLiteral("0.00")), QStringLiteral("0.00"));
+
+    for (const char* yes : {"12", " -1.234,5 ", "--", "1,2,3"})
+        EXPECT_TRUE(components::isNumericText(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"", "   ", "12a", "1 2", "+5"})
+        EXPECT_FALSE(components::isNumericText(QString::fromLatin1(no))) << no;
+}
+
+namespace {
+
+struct Keystrokes {
+    const char* mask;
+    const char* start;  // the value on entry (empty: none)
+    const char* typed;
+    const char* plain;  // TEditNumero's text afterwards
+    const char* data;   // TDBEditNumero's text afterwards
+};
+
+// Typing into an empty edit (or over a value held on entry, all selected).
+const Keystrokes kKeystrokes[] = {
+    {"##0.00", "", "123", "123", "123"},
+    {"##0.00", "", "1234", "123", "123"},                // a fourth integer digit
+    {"##0.00", "", "12,345", "12,34", "12,34"},          // a third decimal
+    {"##0.00", "", "-12", "-12", "-12"},                 // the minus counts as a character
+    {"##0.00", "", "-123", "-12", "-12"},
+    {"##0.00", "", "12-", "12,00", "12"},                // a minus after digits
+    {"##0.00", "", "a1", "1", "1"},
+    {"##0.00", "", "1.5", "15", "15"},
+    {"###,###,##0.00", "", "1234567890", "123456789", "123456789"},
+    {"###,###,##0.00", "", "123456789,5", "123456789,5", "123456789,5"},
+    {"###,###,##0.00", "", "1,239", "1,23", "1,23"},
+    {"##0", "", "1234", "123", "123"},
+    {"##0", "", "12,", "12", "12,"},                     // the plain edit refuses the comma; the field takes it
+    {"##0", "", "-1", "-1", "-1"},
+    {"##0.00", "12,5", "7", "7", "7"},                   // typing over the selected value
+    {"##0.00", "12,5", "-4", "-4", "-4"},
+    {"###,###,##0.00", "1234,5", "9,99", "9,99", "9,99"},
+};
+
+}  // namespace
+
+TEST(TEditNumero, KeystrokesToText)
+{
+    for (const Keystrokes& c : kKeystrokes) {
+        SCOPED_TRACE(std::string(c.mask) + " start " + c.start + " typed " + c.typed);
+        testsupport::DialogScript dialogs;
+        Tela tela;
+        auto* e = new TEditNumero(&tela);
+        e->SetMascaraEdicao(QString::fromLatin1(c.mask));
+        if (*c.start)
+            e->SetText(QString::fromLatin1(c.start));
+        tela.mostra();
+        tela.foca(e);
+        if (*c.start)
+            EXPECT_EQ(e->selectedText(), e->text());
+        type(e, QString::fromLatin1(c.typed));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.plain));
+    }
+}
+
+TEST(TDBEditNumero, KeystrokesToText)
+{
+    for (const Keystrokes& c : kKeystrokes) {
+        SCOPED_TRACE(std::string(c.mask) + " start " + c.start + " typed " + c.typed);
+        testsupport::DialogScript dialogs;
+        Registro r;
+        if (*c.start) {
+            r.ds.Edit();
+            r.ds.FieldByName("VALOR").SetAsString(QString::fromLatin1(c.start));
+            r.ds.Post();
+        }
+        Tela tela;
+        auto* e = new TDBEditNumero(&tela);
+        e->SetMascaraEdicao(QString::fromLatin1(c.mask));
+        e->SetDataSource(&r.src);
+        e->SetDataField(QStringLiteral("VALOR"));
+        tela.mostra();
+        tela.foca(e);
+        e->selectAll();
+        type(e, QString::fromLatin1(c.typed));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.data));
+        EXPECT_EQ(r.ds.State(), dsEdit);
+        // What is shown is what the field holds.
+        double shown = 0;
+        if (TryStrToFloat(e->text(), shown))
+            EXPECT_EQ(r.ds.FieldByName("VALOR").AsFloat(), shown);
+        clearForTeardown(e);
+    }
+}
+
+TEST(TDBEditNumero, MinusSigns)
+{
+    testsupport::DialogScript dialogs;
+    const struct {
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"-", "-"},    // a minus as the first character stays
+        {"--", "-"},   // a second minus into a lone minus leaves one
+        {"5-", "5"},
+        {"-5-", "-5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Registro r;
+        Tela tela;
+        auto* e = new TDBEditNumero(&tela);
+        e->SetMascaraEdicao(QStringLiteral("##0.00"));
+        e->SetDataSource(&r.src);
+        e->SetDataField(QStringLiteral("VALOR"));
+        tela.mostra();
+        tela.foca(e);
+        type(e, QString::fromLatin1(c.typed));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
+        clearForTeardown(e);
+    }
+}
+
+TEST(TDBEditNumero, LateCommaAfterAValueHeldOnEntry)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    r.ds.Edit();
+    r.ds.FieldByName("VALOR").SetAsFloat(1234);
+    r.ds.Post();
+    Tela tela;
+    auto* e = new TDBEditNumero(&tela);
+    e->SetMascaraEdicao(QStringLiteral("##0.00"));
+    e->SetDataSource(&r.src);
+    e->SetDataField(QStringLiteral("VALOR"));
+    tela.mostra();
+    tela.foca(e);
+    e->end(false);
+    // The comma in the fifth place is undone; the four digits left are then
+    // over the mask's three and lose the last one.
+    type(e, QStringLiteral(","));
+    EXPECT_EQ(e->text(), QStringLiteral("123"));
+}
+
+TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    Tela tela;
+    auto* e = new TDBEditNumero(&tela);
+    e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
+    e->SetDataSource(&r.src);
+    e->SetDataField(QStringLiteral("QTDE"));
+    tela.mostra();
+    tela.foca(e);
+    type(e, QStringLiteral("1x2,3"));
+    EXPECT_EQ(e->text(), QStringLiteral("123"));  // an integer field takes no comma either
+}
+
+TEST(TDBEditNumero, ExitShowsTheMaskWithoutGroupingUntilTheRecordIsShownAgain)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    Tela tela;
+    auto* e = new TDBEditNumero(&tela);
+    e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
+    e->SetDataSource(&r.src);
+    e->SetDataField(QStringLiteral("VALOR"));
+    tela.mostra();
+    tela.foca(e);
+    type(e, QStringLiteral("1234,5"));
+    tela.sai();
+    EXPECT_EQ(e->text(), QStringLiteral("1234,50"));
+    EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 1234.5);
+    r.ds.Post();
+    EXPECT_EQ(e->text(), QStringLiteral("1.234,50"));
+}
+
+TEST(TEditNumero, ValueEntryExitAndValorFloat)
+{
+    testsupport::DialogScript dialogs;
+    Tela tela;
+    auto* e = new TEditNumero(&tela);
+    e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
+    e->SetValue(1234.5);
+    EXPECT_EQ(e->text(), QStringLiteral("1.234,50"));
+    EXPECT_DOUBLE_EQ(e->ValorFloat(), 1234.5);
+    tela.mostra();
+    tela.foca(e);
+    EXPECT_EQ(e->text(), QStringLiteral("1234,50"));
+    EXPECT_EQ(e->selectedText(), QStringLiteral("1234,50"));
+    EXPECT_DOUBLE_EQ(e->ValorFloat(), 1234.5);
+    e->end(false);
+    key(e, Qt::Key_Backspace, QStringLiteral("\b"));
+    key(e, Qt::Key_Backspace, QStringLiteral("\b"));
+    type(e, QStringLiteral("7"));
+    tela.sai();
+    EXPECT_EQ(e->text(), QStringLiteral("1.234,70"));
+    EXPECT_DOUBLE_EQ(e->Value(), 1234.7);
+
+    // Leaving with a text that is not a number empties the edit, silently.
+    tela.foca(e);
+    e->selectAll();
+    type(e, QStringLiteral("-"));
+    tela.sai();
+    EXPECT_EQ(e->text(), QString());
+    EXPECT_EQ(e->Value(), 0);
+}
+
+TEST(TEditNumero, TextThatIsNotANumberEmptiesWithoutChange)
+{
+    TEditNumero e;
+    e.SetMascaraEdicao(QStringLiteral("##0.00"));
+    EXPECT_EQ(e.ValorFloat(), 0);
+    e.SetValue(12);
+    int changes = 0;
+    e.OnChange = [&](QWidget*) { ++changes; };
+    e.SetText(QStringLiteral("abc"));
+    EXPECT_EQ(e.text(), QString());
+    EXPECT_EQ(e.Value(), 0);
+    EXPECT_EQ(changes, 0);
+    e.SetValue(3.456);
+    EXPECT_EQ(e.text(), QStringLiteral("3,46"));
+    EXPECT_DOUBLE_EQ(e.Value(), 3.46);
+    e.Clear();
+    EXPECT_EQ(e.text(), QString());
+    EXPECT_DOUBLE_EQ(e.Value(), 3.46);  // clearing keeps the number
+}
+
+namespace {
+
+template <class Edit>
+Edit* numericEdit(Tela& tela, Registro& r, const QString& mask)
+{
+    auto* e = new Edit(&tela);
+    if constexpr (std::is_same_v<Edit, TDBEditNumero>) {
+        e->SetDataSource(&r.src);
+        e->SetDataField(QStringLiteral("VALOR"));
+    }
+    e->SetMascaraEdicao(mask);
+    tela.mostra();
+    tela.foca(e);
+    return e;
+}
+
+// Presses the keys; the calculator must be asked for exactly when opens (an
+// unexpected dialog fails the test).
+template <class Edit>
+void pressKeys(const QList<QPair<int, bool>>& keys, bool opens)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    Tela tela;
+    Edit* e = numericEdit<Edit>(tela, r, QStringLiteral("##0"));
+    if (opens)
+        dialogs.expectForm(QStringLiteral("Calculadora"), [](QDialog*) { return mrCancel; });
+    for (const auto& [k, autoRepeat] : keys) {
+        const Qt::KeyboardModifiers mods = k == Qt::Key_Control ? Qt::ControlModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, k, mods, k == Qt::Key_A ? QStringLiteral("a") : QString(), autoRepeat);
+        QApplication::sendEvent(e, &press);
+        if (!autoRepeat) {
+            QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString());
+            QApplication::sendEvent(e, &release);
+        }
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+}  // namespace
+
+TEST(NumericEdits, CalculatorOpensAtTheSecondCtrlInARow)
+{
+    const struct {
+        const char* name;
+        QList<QPair<int, bool>> keys;
+        bool opens;
+    } cases[] = {
+        {"Ctrl Ctrl", {{Qt::Key_Control, false}, {Qt::Key_Control, false}}, true},
+        {"Ctrl held (auto-repeat)", {{Qt::Key_Control, false}, {Qt::Key_Control, true}}, true},
+        {"Ctrl A Ctrl", {{Qt::Key_Control, false}, {Qt::Key_A, false}, {Qt::Key_Control, false}}, false},
+        {"Ctrl", {{Qt::Key_Control, false}}, false},
+        {"Ctrl Ctrl Ctrl", {{Qt::Key_Control, false}, {Qt::Key_Control, false}, {Qt::Key_Control, false}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressKeys<TEditNumero>(c.keys, c.opens);
+        pressKeys<TDBEditNumero>(c.keys, c.opens);
+    }
+}
+
+namespace {
+
+template <class Edit>
+QString calculate(double result, const QString& mask, bool refused)
+{
+    testsupport::DialogScript dialogs;
+    Registro r;
+    Tela tela;
+    Edit* e = numericEdit<Edit>(tela, r, mask);
+    type(e, QStringLiteral("5"));
+    dialogs.expectForm(QStringLiteral("Calculadora"), [&](QDialog* d) {
+        static_cast<components::CalculatorDialog*>(d)->pad()->start(result);
+        return mrOk;
+    });
+    if (refused)
+        dialogs.expectMessage(QStringLiteral("Número inválido!"), mrOk);
+    key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
+    key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
+    EXPECT_EQ(dialogs.pending(), 0);
+    if (refused)
+        EXPECT_EQ(dialogs.asked().last().type, mtError);
+    const QString shown = e->text();
+    clearForTeardown(e);
+    return shown;
+}
+
+}  // namespace
+
+TEST(NumericEdits, CalculatorResultAgainstTheMaskCapacity)
+{
+    const struct {
+        double result;
+        const char* mask;
+        bool refused;
+        const char* plain;
+        const char* data;
+    } cases[] = {
+        {1500, "##0", true, "", ""},
+        {999, "##0", false, "999", "999"},
+        {-2000, "##0", false, "-2000", "-2000"},
+        {12.5, "##0.00", false, "12,50", "12,5"},
+        {1234.5, "###,###,##0.00", false, "1.234,50", "1234,5"},
+        {42, "", false, "5", "5"},  // no mask, no capacity: the result is dropped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + " " + c.mask);
+        EXPECT_EQ(calculate<TEditNumero>(c.result, QString::fromLatin1(c.mask), c.refused), QString::fromLatin1(c.plain));
+        EXPECT_EQ(calculate<TDBEditNumero>(c.result, QString::fromLatin1(c.mask), c.refused), QString::fromLatin1(c.data));
+    }
+}

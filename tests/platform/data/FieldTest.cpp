@@ -1,0 +1,208 @@
+#include "DatasetTestFixtures.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Formats.h"
+
+#include <gtest/gtest.h>
+
+using namespace datasettest;
+
+namespace {
+
+// 05/03/2024 14:30: what a screen writes with AsDateTime := Now.
+TDateTime Afternoon() { return EncodeDateTime(2024, 3, 5, 14, 30, 0, 0); }
+
+// An observer makes the dataset take the checked write path instead of the direct one.
+struct Listener : TDataSetObserver {};
+
+}  // namespace
+
+TEST(FieldDates, EachTypeKeepsWhatItHolds)
+{
+    struct Writer {
+        const char* name;
+        std::function<void(TClientDataSet&, TDateTime)> write;
+    };
+    const Writer writers[] = {
+        {"SetAsDateTime", [](TClientDataSet& ds, TDateTime t) { ds.FieldByName("DATA").SetAsDateTime(t); }},
+        {"SetAsFloat", [](TClientDataSet& ds, TDateTime t) { ds.FieldByName("DATA").SetAsFloat(t); }},
+        {"SetAsVariant", [](TClientDataSet& ds, TDateTime t) { ds.FieldByName("DATA").SetAsVariant(ToQDateTime(t)); }},
+    };
+    struct Case {
+        TFieldType type;
+        TDateTime written;
+        TDateTime kept;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ftDate, Afternoon(), EncodeDate(2024, 3, 5), "05/03/2024"},
+        {ftTime, Afternoon(), EncodeTime(14, 30, 0, 0), "14:30:00"},
+        {ftDateTime, Afternoon(), Afternoon(), "05/03/2024 14:30:00"},
+        // Before 30/12/1899 the time still counts forward from midnight: -1.25 is 29/12/1899 06:00.
+        {ftDate, -1.25, -1, "29/12/1899"},
+        {ftTime, -1.25, 0.25, "06:00:00"},
+        // A date-time holds whole milliseconds.
+        {ftDateTime, Afternoon() + 0.4 / 86400000.0, Afternoon(), "05/03/2024 14:30:00"},
+    };
+    for (bool observed : {false, true}) {
+        for (const Writer& w : writers) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << w.name << " type " << int(c.type) << " value " << c.written
+                                                << (observed ? " observed" : ""));
+                TClientDataSet ds;
+                Listener listener;
+                if (observed) ds.AddObserver(&listener);
+                ds.FieldDefs.Add("DATA", c.type);
+                ds.CreateDataSet();
+                ds.Append();
+                w.write(ds, c.written);
+                ds.Post();
+                EXPECT_DOUBLE_EQ(ds.FieldByName("DATA").AsDateTime(), c.kept);
+                EXPECT_EQ(ds.FieldByName("DATA").AsString(), c.text);
+                ds.RemoveObserver(&listener);
+            }
+        }
+    }
+}
+
+TEST(FieldDates, SearchesFiltersRangesAndTheChangeLogSeeTheDay)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("COD", ftInteger);
+    ds.FieldDefs.Add("DATA", ftDate);
+    ds.CreateDataSet();
+    ds.AppendRecord({1, Afternoon()});
+    ds.AppendRecord({2, EncodeDateTime(2024, 3, 6, 8, 0, 0, 0)});
+    ds.AppendRecord({3, EncodeDateTime(2024, 3, 5, 9, 15, 0, 0)});
+
+    EXPECT_TRUE(ds.Locate("DATA", EncodeDate(2024, 3, 5)));
+    EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 1);
+    EXPECT_TRUE(ds.Locate("DATA", EncodeDateTime(2024, 3, 6, 17, 0, 0, 0)));  // the key is a date too
+    EXPECT_EQ(ds.FieldByName("COD").AsInteger(), 2);
+
+    ds.SetFilter("DATA = '05/03/2024'");
+    ds.SetFiltered(true);
+    EXPECT_EQ(Column(ds, "COD"), QStringList({"1", "3"}));
+    ds.SetFiltered(false);
+
+    ds.SetIndexFieldNames("DATA");
+    ds.SetRange({EncodeDate(2024, 3, 5)}, {EncodeDate(2024, 3, 5)});
+    EXPECT_EQ(Column(ds, "COD"), QStringList({"1", "3"}));
+    ds.CancelRange();
+
+    // What goes to the server is the day alone.
+    const TDataPacket delta = ds.Delta();
+    ASSERT_EQ(delta.Rows.size(), 3u);
+    EXPECT_EQ(delta.Values->Col(1).GetDouble(delta.Rows[0].Slot), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(delta.Values->Col(1).GetDouble(delta.Rows[1].Slot), EncodeDate(2024, 3, 6));
+}
+
+TEST(FieldBCD, KeepsTheValueAtItsScale)
+{
+    struct Case {
+        int size;
+        double written;
+        double kept;
+    };
+    const Case cases[] = {
+        {4, 1.23456, 1.2346},
+        {4, -1.23456, -1.2346},
+        {2, 1.23456, 1.23},
+        {2, 0.125, 0.13},  // halves away from zero
+        {0, 2.00004, 2.0},  // no size: the default of four places
+        {4, 1234567.123456, 1234567.1235},
+        {2, 7, 7},
+    };
+    for (const Case& c : cases) {
+        for (TFieldType type : {ftBCD, ftFMTBcd}) {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << " value " << c.written << " type " << int(type));
+            TClientDataSet ds;
+            ds.FieldDefs.Add("B", type, c.size);
+            ds.CreateDataSet();
+            ds.Append();
+            ds.FieldByName("B").SetAsFloat(c.written);
+            ds.Post();
+            EXPECT_EQ(ds.FieldByName("B").AsFloat(), c.kept);
+            ds.Edit();
+            ds.FieldByName("B").SetAsVariant(c.written);
+            ds.Post();
+            EXPECT_EQ(ds.FieldByName("B").AsFloat(), c.kept);
+            EXPECT_TRUE(ds.Locate("B", c.written));  // the key is kept at the scale as well
+        }
+    }
+}
+
+TEST(FieldCurrency, MoneyShowsInTheCurrencyFormOfTheSettings)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("C", ftCurrency);
+    ds.FieldDefs.Add("F", ftFloat);
+    ds.FieldDefs.Add("B", ftBCD, 2);
+    ds.CreateDataSet();
+    ds.FieldByName("F").Currency = true;
+    ds.FieldByName("B").Currency = true;
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1234.5, "R$ 1.234,50"},
+        {-1234.5, "-R$ 1.234,50"},
+        {0, "R$ 0,00"},
+        {1234567.891, "R$ 1.234.567,89"},
+        {0.005, "R$ 0,01"},
+        {-0.004, "R$ 0,00"},  // rounds to zero: no minus sign
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ds.Append();
+        for (const char* name : {"C", "F", "B"}) ds.FieldByName(name).SetAsFloat(c.value);
+        ds.Post();
+        for (const char* name : {"C", "F", "B"}) EXPECT_EQ(ds.FieldByName(name).DisplayText(), c.text) << name;
+    }
+    // A display format wins; a float field not flagged shows a plain number.
+    ds.FieldByName("C").DisplayFormat = "#,##0.00";
+    ds.FieldByName("F").Currency = false;
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("C").DisplayText(), "1.234,50");
+    EXPECT_EQ(ds.FieldByName("F").DisplayText(), "1234,5");
+}
+
+TEST(FieldLookup, ADestroyedLookupDataSetReadsAsNull)
+{
+    auto revendas = std::make_unique<TClientDataSet>();
+    revendas->FieldDefs.Add("REVENDA", ftInteger);
+    revendas->FieldDefs.Add("NOME", ftString, 30);
+    revendas->CreateDataSet();
+    revendas->AppendRecord({1, "Matriz"});
+
+    TClientDataSet ds;
+    ds.AddField("REVENDA", ftInteger);
+    TField& nome = ds.AddField("NOME_REVENDA", ftString, 30, fkLookup);
+    nome.SetLookupDataSet(revendas.get());
+    nome.KeyFields = "REVENDA";
+    nome.LookupKeyFields = "REVENDA";
+    nome.LookupResultField = "NOME";
+    ds.CreateDataSet();
+    ds.AppendRecord({1});
+    EXPECT_EQ(nome.AsString(), "Matriz");
+
+    revendas.reset();
+    EXPECT_EQ(nome.LookupDataSet(), nullptr);
+    EXPECT_TRUE(nome.IsNull());
+    EXPECT_EQ(nome.AsString(), "");
+    ds.AppendRecord({1});
+    EXPECT_TRUE(nome.IsNull());
+
+    // The other way round: the reading dataset goes first and the lookup dataset lives on.
+    TClientDataSet fonte;
+    fonte.FieldDefs.Add("REVENDA", ftInteger);
+    fonte.CreateDataSet();
+    {
+        TClientDataSet leitor;
+        leitor.AddField("REVENDA", ftInteger);
+        leitor.AddField("R", ftInteger, 0, fkLookup).SetLookupDataSet(&fonte);
+    }
+    fonte.AppendRecord({2});
+    EXPECT_EQ(fonte.RecordCount(), 1);
+}
