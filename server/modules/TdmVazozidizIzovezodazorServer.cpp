@@ -49,11 +49,11 @@ QStringList sortedUpper(QStringList names)
 }  // namespace
 
 TdmVazozidizIzovezodazorServer::TdmVazozidizIzovezodazorServer(Session& session)
-    : TdmVazozidizIzovezodazorServerStub(session), providers_(standardProviders()), counters_(session)
+    : TdmVazozidizIzovezodazorServerStub(session), providers_(StandardProviders()), counters_(session)
 {
 }
 
-ProviderRegistry TdmVazozidizIzovezodazorServer::standardProviders()
+ProviderRegistry TdmVazozidizIzovezodazorServer::StandardProviders()
 {
     ProviderRegistry r;
     const auto byRule = [&](const char* name, const char* table, const char* order = "") {

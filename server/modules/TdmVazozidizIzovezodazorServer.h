@@ -26,7 +26,7 @@ public:
 
     // The module's providers: name, own statement (empty: the client's text),
     // the table of fixed statements, and whether changes are taken.
-    static ProviderRegistry standardProviders();
+    static ProviderRegistry StandardProviders();
 
     void CriadmServer() override;
     int BuscaCodigoComissao() override;
