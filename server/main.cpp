@@ -49,7 +49,10 @@ struct Options {
 struct CommandLine {
     QCommandLineOption config{QStringLiteral("config"), QStringLiteral("Arquivo de configuração (INI)."), QStringLiteral("file")};
     QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Porta TCP (padrão 211)."), QStringLiteral("port")};
-    QCommandLineOption listen{QStringLiteral("listen"), QStringLiteral("Endereço de escuta (padrão: todos)."), QStringLiteral("address")};
+    QCommandLineOption listen{QStringLiteral("listen"),
+                              QStringLiteral("Endereço de escuta. Padrão: todos os endereços da máquina, para que as estações da "
+                                             "concessionária se conectem; 127.0.0.1 aceita só esta máquina."),
+                              QStringLiteral("address")};
     QCommandLineOption database{
         QStringLiteral("database"),
         QStringLiteral("Arquivo do banco SQLite, criado com o esquema quando não existe (padrão: em memória por sessão)."),
@@ -72,8 +75,9 @@ struct CommandLine {
     }
 };
 
-// Groups "Transport", "Server" (Port, Database, Redirect), "Redirect" (Servers),
-// "Aplicacao" and "NFe" of the configuration file.
+// Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
+// IdleTimeoutMinutes), "Redirect" (Servers), "Aplicacao" and "NFe" of the
+// configuration file.
 void readConfigFile(const QString& path, Options& o)
 {
     QSettings ini(path, QSettings::IniFormat);
@@ -82,6 +86,9 @@ void readConfigFile(const QString& path, Options& o)
     o.config.port = quint16(ini.value(QStringLiteral("Server/Port"), o.config.port).toUInt());
     o.database = ini.value(QStringLiteral("Server/Database")).toString();
     o.redirect = o.redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
+    o.config.maxSessions = ini.value(QStringLiteral("Server/MaxSessions"), o.config.maxSessions).toInt();
+    o.config.idleTimeoutMs =
+        ini.value(QStringLiteral("Server/IdleTimeoutMinutes"), o.config.idleTimeoutMs / 60000).toLongLong() * 60000;
     o.servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
 }
 

@@ -1,6 +1,15 @@
 #include "server/core/AppServer.h"
 
+#include <QCborMap>
+#include <QHostAddress>
 #include <QTcpServer>
+#include <QTextStream>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/net/FrameChannel.h"
+#include "platform/net/WireMessage.h"
 
 #include "server/core/Session.h"
 
@@ -52,10 +61,17 @@ void AppServer::listenLoop()
     Listener listener;
     listener.OnConnection = [this](qintptr handle) {
         std::lock_guard lock(mutex_);
+        if (open_ >= config_.maxSessions) {
+            refuse(handle, QStringLiteral("O servidor de aplicação atingiu o limite de %1 sessões simultâneas; tente novamente "
+                                          "mais tarde.")
+                               .arg(config_.maxSessions));
+            return;
+        }
         auto session = std::make_shared<Session>(*this, handle, nextSession_++);
         ++open_;
         sessions_.push_back({session, std::thread([session] { session->run(); })});
     };
+    listener.setListenBacklogSize(kListenBacklog);
     const bool ok = listener.listen(config_.address, config_.port);
     {
         std::lock_guard lock(startMutex_);
@@ -69,10 +85,12 @@ void AppServer::listenLoop()
     if (!ok)
         return;
     while (!stopping_) {
-        listener.waitForNewConnection(200);
+        listener.waitForNewConnection(refused_.empty() ? 200 : 20);
         reap(false);
+        drainRefused(false);
     }
     listener.close();
+    drainRefused(true);
 }
 
 void AppServer::reap(bool all)
@@ -91,6 +109,51 @@ void AppServer::reap(bool all)
     for (Running& r : done)
         if (r.thread.joinable())
             r.thread.join();
+}
+
+void AppServer::refuse(qintptr handle, const QString& text)
+{
+    // One small unfiltered error frame (the peer's filters are not known yet),
+    // written without waiting, then the connection closes.
+    const QByteArray frame = net::MakeFrame(net::msg::Error(text).toCborValue().toCbor(), 0);
+    const int fd = int(handle);
+    [[maybe_unused]] const ssize_t w = ::send(fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    if (refused_.size() >= kMaxRefused) {
+        ::close(fd);
+    } else {
+        refused_.push_back({fd, ServerClock{}.now() + kRefusedLingerMs});
+    }
+    log(QStringLiteral("Conexão recusada: limite de %1 sessões simultâneas atingido.").arg(config_.maxSessions));
+}
+
+void AppServer::drainRefused(bool all)
+{
+    const qint64 now = ServerClock{}.now();
+    for (auto it = refused_.begin(); it != refused_.end();) {
+        char sink[4096];
+        ssize_t r;
+        while ((r = ::recv(it->fd, sink, sizeof sink, MSG_DONTWAIT)) > 0) {
+        }
+        const bool open = r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        if (all || !open || now >= it->untilMs) {
+            ::close(it->fd);
+            it = refused_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AppServer::log(const QString& line) const
+{
+    if (config_.log) {
+        config_.log(line);
+        return;
+    }
+    static std::mutex m;
+    std::lock_guard lock(m);
+    QTextStream(stderr) << "appserver: " << line << "\n" << Qt::flush;
 }
 
 void AppServer::sessionEnded()

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/net/NetSettings.h"
+#include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
 #include "server/core/SqlSession.h"
 
@@ -33,6 +34,10 @@ struct ServerConfig {
     QString databaseName = QStringLiteral("ZELT");
     QString mirrored = QStringLiteral("N");
     std::shared_ptr<RedirectList> redirect;  // set in redirect mode
+    int maxSessions = 1000;                  // connections served at once; more are refused with a message
+    qint64 idleTimeoutMs = qint64(8) * 3600 * 1000;  // a logged-in session silent this long ends (0: never)
+    ServerClock clock;                       // time and waits (tests replace them)
+    std::function<void(const QString&)> log;  // operator log lines; empty: standard error
 };
 
 // The classes every server offers: TdmConexaoServer and the load query. The
@@ -61,11 +66,20 @@ public:
     void waitForSessionCount(int count);
     bool stopping() const { return stopping_; }
 
+    // A line for the operator (config().log, else standard error).
+    void log(const QString& line) const;
+    LoginThrottle& loginThrottle() { return throttle_; }
+
+    // Connections waiting to be accepted by the listener.
+    static constexpr int kListenBacklog = 1024;
+
 private:
     friend class Session;
     void listenLoop();
     void sessionEnded();
     void reap(bool all);
+    void refuse(qintptr handle, const QString& text);
+    void drainRefused(bool all);
 
     ServerConfig config_;
     ServerClassRegistry classes_;
@@ -82,6 +96,17 @@ private:
     std::list<Running> sessions_;
     int open_ = 0;
     qint64 nextSession_ = 1;
+    LoginThrottle throttle_;
+    // Refused connections (listener thread only): their error frame is out and
+    // what the peer still sends is read until it closes, so the frame is not
+    // lost to a reset; closed at the latest after kRefusedLingerMs.
+    struct Refused {
+        int fd;
+        qint64 untilMs;
+    };
+    std::vector<Refused> refused_;
+    static constexpr qint64 kRefusedLingerMs = 2000;
+    static constexpr size_t kMaxRefused = 256;
 
     std::mutex startMutex_;
     std::condition_variable started_;

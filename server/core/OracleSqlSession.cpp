@@ -25,6 +25,7 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
 {
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
+        guard_.install(conn_.handle());
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
@@ -42,8 +43,9 @@ OracleSqlSession::~OracleSqlSession()
 
 void OracleSqlSession::fail(const QString& text)
 {
-    lastError_ = text;
-    throw EDatabaseError(text);
+    const QString refused = guard_.takeRefusal();
+    lastError_ = refused.isEmpty() ? text : refused;
+    throw EDatabaseError(lastError_);
 }
 
 QString OracleSqlSession::fieldType(SqlType type)
@@ -91,6 +93,7 @@ QVariantList OracleSqlSession::bindings(const QString& sql, const SqlParams& par
 
 qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
 {
+    startPending();
     try {
         return conn_.exec(sql, bindings(sql, params));
     } catch (const EDatabaseError& e) {
@@ -100,6 +103,7 @@ qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
 
 SqlRows OracleSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
+    startPending();
     QueryResult r;
     try {
         r = conn_.query(sql, bindings(sql, params), maxRows);
@@ -118,8 +122,21 @@ void OracleSqlSession::begin()
 {
     if (inTransaction())
         fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
+    pendingBegin_ = true;
+}
+
+void OracleSqlSession::startPending()
+{
+    if (!pendingBegin_)
+        return;
+    // IMMEDIATE: the write lock is taken at once, so a second writer waits for
+    // the first within the busy timeout instead of failing on its first write.
+    // Taken at the first statement, not at begin(), so a session that has
+    // announced a transaction holds no lock until it uses the database (the
+    // server's own counters commit on their own connection meanwhile).
     try {
-        conn_.begin();
+        conn_.begin(true);
+        pendingBegin_ = false;
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
@@ -129,6 +146,8 @@ void OracleSqlSession::commit()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;  // nothing ran in it
     try {
         conn_.commit();
     } catch (const EDatabaseError& e) {
@@ -140,6 +159,8 @@ void OracleSqlSession::rollback()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;
     try {
         conn_.rollback();
     } catch (const EDatabaseError& e) {
@@ -149,13 +170,14 @@ void OracleSqlSession::rollback()
 
 bool OracleSqlSession::inTransaction() const
 {
-    return conn_.inTransaction();
+    return pendingBegin_ || conn_.inTransaction();
 }
 
 void OracleSqlSession::savepointCommand(const char* command, const QString& name)
 {
     if (!validSavepointName(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
     try {
         conn_.executeScript(QString::fromLatin1(command) + name);
     } catch (const EDatabaseError& e) {

@@ -3,6 +3,7 @@
 // the database file (WAL journal), the Oracle dialect the client writes, result
 // columns typed for data packets (DATE columns and date expressions are
 // "datetime"), one transaction at a time, rolled back when the session ends.
+#include "server/core/ClientSqlGuard.h"
 #include "server/core/SqlSession.h"
 #include "server/sql/SqlConnection.h"
 
@@ -37,9 +38,13 @@ private:
     // position; a parameter given no value is NULL.
     QVariantList bindings(const QString& sql, const SqlParams& params);
     void savepointCommand(const char* command, const QString& name);
+    // Opens the transaction begin() announced, just before its first statement.
+    void startPending();
 
+    ClientSqlGuard guard_;  // outlives the connection
     SqlConnection conn_;
     QString lastError_;
+    bool pendingBegin_ = false;
 };
 
 // One OracleSqlSession per server session on the database at `path`.

@@ -1,6 +1,7 @@
 #include "server/core/Session.h"
 
 #include <QCborMap>
+#include <QHostAddress>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -62,8 +63,34 @@ private:
     qint64 callId_;
 };
 
+namespace {
+
+// The peer's address without the port; an IPv4 address reached over IPv6 as IPv4.
+QString peerAddress(int fd)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
+        return QStringLiteral("?");
+    QHostAddress a(reinterpret_cast<sockaddr*>(&ss));
+    bool v4 = false;
+    const quint32 ip4 = a.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : a.toString();
+}
+
+// A user name as the log shows it: control characters out, at most 64 characters.
+QString loggedUser(QString user)
+{
+    for (QChar& c : user)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QLatin1Char('?');
+    return user.size() > 64 ? user.left(64) + QStringLiteral("...") : user;
+}
+
+}  // namespace
+
 Session::Session(AppServer& server, qintptr descriptor, qint64 id)
-    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor))
+    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor)), peer_(peerAddress(int(descriptor)))
 {
 }
 
@@ -95,14 +122,23 @@ void Session::run()
 {
     const int one = 1;
     ::setsockopt(int(descriptor_), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    channel_ = std::make_unique<FrameChannel>(descriptor_, server_.config().transport.MaxFrameBytes);
+    // Until the connect is accepted, a peer may make this session hold only a
+    // small frame; a logged-in one gets the full limits.
+    const auto& t = server_.config().transport;
+    channel_ = std::make_unique<FrameChannel>(
+        descriptor_, MessageLimits{std::min(t.MaxLoginFrameBytes, t.MaxFrameBytes), t.MaxMessageElements, t.MaxMessageDepth});
     FilterChain decode;
     decode.AddPc1(server_.config().transport.FilterKey.toUtf8());
     channel_->SetDecodeFilters(decode);
     try {
         serve();
     } catch (const EConnectionClosed&) {
-        // the client went away (or the server stops): nothing to answer
+        // the client went away (or the server stops, or the session was idle): nothing to answer
+        if (idle_)
+            server_.log(QStringLiteral("Sessão %1 (%2) encerrada após %3 minuto(s) sem atividade; a transação aberta foi desfeita.")
+                            .arg(id_)
+                            .arg(peer_)
+                            .arg(server_.config().idleTimeoutMs / 60000));
     } catch (const Exception& e) {
         // A malformed frame or message: answer without filters (the client's
         // filters may be what failed) and close the connection.
@@ -146,20 +182,21 @@ void Session::serve()
     const QString password = all.value(QStringLiteral("DSAuthenticationPassword"));
     all.remove(QStringLiteral("DSAuthenticationPassword"));
     params_ = all;
-    if (server_.config().requireAuthentication) {
-        const auto& t = server_.config().transport;
-        if (!sameSecret(user, t.AuthenticationUser) || !sameSecret(password, t.AuthenticationPassword)) {
-            channel_->Send(msg::Error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
-            return;
-        }
-    }
+    if (server_.config().requireAuthentication && !authenticate(user, password))
+        return;
+    const auto& t = server_.config().transport;
+    channel_->SetLimits({t.MaxFrameBytes, t.MaxMessageElements, t.MaxMessageDepth});
     QCborMap ok;
     ok.insert(msg::kType, msg::kConnected);
     ok.insert(msg::kSession, id_);
+    // Idle time counts from the last answer, stamped before it leaves (the
+    // client may act on it at once).
+    lastActivityMs_ = server_.config().clock.now();
     channel_->Send(ok);
 
+    const auto stopOrIdle = [this] { return server_.stopping() || idleTooLong(); };
     for (;;) {
-        const auto in = channel_->Receive(-1, stop);
+        const auto in = channel_->Receive(-1, stopOrIdle);
         const QCborMap& m = in.Message;
         if (m.value(msg::kType).toString() != msg::kCall || !m.value(msg::kId).isInteger())
             throw ETransportError(QStringLiteral("Mensagem inesperada: esperada uma chamada."));
@@ -167,6 +204,7 @@ void Session::serve()
         const QCborValue method = m.value(msg::kMethod);
         const QCborValue args = m.value(msg::kArgs);
         if (!method.isString() || !args.isArray()) {
+            lastActivityMs_ = server_.config().clock.now();
             channel_->Send(msg::Error(QStringLiteral("Chamada malformada: método ou argumentos ausentes."), id));
             continue;
         }
@@ -183,6 +221,7 @@ void Session::serve()
         }
         if (dropped_)
             throw EConnectionClosed(QStringLiteral("Conexão encerrada pelo servidor."));
+        lastActivityMs_ = server_.config().clock.now();
         if (!error.isNull()) {
             channel_->Send(msg::Error(error, id));
             continue;
@@ -193,6 +232,33 @@ void Session::serve()
         a.insert(msg::kResult, answer);
         channel_->Send(a);
     }
+}
+
+bool Session::authenticate(const QString& user, const QString& password)
+{
+    // A peer that keeps failing waits before its attempt is even checked.
+    const ServerClock& clock = server_.config().clock;
+    LoginThrottle& throttle = server_.loginThrottle();
+    clock.wait(throttle.delayFor(peer_, clock.now()), [this] { return server_.stopping(); });
+    const auto& t = server_.config().transport;
+    if (sameSecret(user, t.AuthenticationUser) && sameSecret(password, t.AuthenticationPassword)) {
+        throttle.succeeded(peer_);
+        return true;
+    }
+    const int failures = throttle.failed(peer_, clock.now());
+    server_.log(QStringLiteral("Login recusado: usuário \"%1\", endereço %2 (%3ª falha seguida deste endereço).")
+                    .arg(loggedUser(user), peer_)
+                    .arg(failures));
+    channel_->Send(msg::Error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
+    return false;
+}
+
+bool Session::idleTooLong()
+{
+    const qint64 limit = server_.config().idleTimeoutMs;
+    if (limit > 0 && server_.config().clock.now() - lastActivityMs_ >= limit)
+        idle_ = true;
+    return idle_;
 }
 
 QCborArray Session::call(qint64 id, const QString& method, const QCborArray& args)

@@ -37,6 +37,9 @@ public:
     SqlSession& sql();
     bool hasSql() const { return sql_ != nullptr; }
 
+    // The peer's address ("127.0.0.1"), as the login log and delay know it.
+    const QString& peer() const { return peer_; }
+
     // Connection parameters the client sent (the password is not kept).
     const QMap<QString, QString>& params() const { return params_; }
     // Server-side values of the session, by name.
@@ -48,7 +51,10 @@ public:
 
 private:
     void serve();
-    void authenticate();
+    // False (and the refusal answered, logged and counted) when the connect
+    // message's user or password is wrong.
+    bool authenticate(const QString& user, const QString& password);
+    bool idleTooLong();
     QCborArray call(qint64 id, const QString& method, const QCborArray& args);
     void endSession();
 
@@ -62,7 +68,10 @@ private:
     std::unique_ptr<SqlSession> sql_;
     QHash<QString, std::shared_ptr<ServerClass>> classes_;
     QMap<QString, QString> params_;
+    QString peer_;
+    qint64 lastActivityMs_ = 0;
     bool dropped_ = false;
+    bool idle_ = false;
 };
 
 }  // namespace server

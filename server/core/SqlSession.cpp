@@ -59,6 +59,7 @@ SqliteSqlSession::SqliteSqlSession(const QString& path)
     sqlite3_busy_timeout(db_, 10000);
     if (!path.isEmpty() && path != QLatin1String(":memory:"))
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    guard_.install(db_);
 }
 
 SqliteSqlSession::~SqliteSqlSession()
@@ -72,8 +73,9 @@ SqliteSqlSession::~SqliteSqlSession()
 
 void SqliteSqlSession::fail(const QString& text)
 {
-    lastError_ = text;
-    throw EDatabaseError(text);
+    const QString refused = guard_.takeRefusal();
+    lastError_ = refused.isEmpty() ? text : refused;
+    throw EDatabaseError(lastError_);
 }
 
 void SqliteSqlSession::simple(const char* sql)
@@ -133,6 +135,7 @@ static void bindParams(sqlite3* db, sqlite3_stmt* s, const SqlParams& params)
 
 qint64 SqliteSqlSession::execute(const QString& sql, const SqlParams& params)
 {
+    startPending();
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
     const char* end = text.constData() + text.size();
@@ -162,6 +165,7 @@ qint64 SqliteSqlSession::execute(const QString& sql, const SqlParams& params)
 
 SqlRows SqliteSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
+    startPending();
     Stmt st;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK || !st.s)
@@ -227,13 +231,23 @@ void SqliteSqlSession::begin()
 {
     if (inTransaction())
         fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
-    simple("BEGIN");
+    pendingBegin_ = true;
+}
+
+void SqliteSqlSession::startPending()
+{
+    if (!pendingBegin_)
+        return;
+    simple("BEGIN IMMEDIATE");  // the write lock at the first statement: a second writer waits
+    pendingBegin_ = false;
 }
 
 void SqliteSqlSession::commit()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;
     simple("COMMIT");
 }
 
@@ -241,18 +255,21 @@ void SqliteSqlSession::rollback()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;
     simple("ROLLBACK");
 }
 
 bool SqliteSqlSession::inTransaction() const
 {
-    return db_ && !sqlite3_get_autocommit(db_);
+    return pendingBegin_ || (db_ && !sqlite3_get_autocommit(db_));
 }
 
 void SqliteSqlSession::savepoint(const QString& name)
 {
     if (!validIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
     simple(("SAVEPOINT " + name.toUtf8()).constData());
 }
 
@@ -260,6 +277,7 @@ void SqliteSqlSession::releaseSavepoint(const QString& name)
 {
     if (!validIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
     simple(("RELEASE SAVEPOINT " + name.toUtf8()).constData());
 }
 
@@ -267,6 +285,7 @@ void SqliteSqlSession::rollbackToSavepoint(const QString& name)
 {
     if (!validIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
     simple(("ROLLBACK TO SAVEPOINT " + name.toUtf8()).constData());
 }
 

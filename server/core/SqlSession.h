@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/data/Exceptions.h"
+#include "server/core/ClientSqlGuard.h"
 
 struct sqlite3;
 
@@ -79,9 +80,12 @@ public:
 private:
     [[noreturn]] void fail(const QString& text);
     void simple(const char* sql);
+    void startPending();  // see OracleSqlSession
 
+    ClientSqlGuard guard_;  // outlives the connection
     sqlite3* db_ = nullptr;
     QString lastError_;
+    bool pendingBegin_ = false;
 };
 
 SqlSessionFactory sqliteFactory(const QString& path);

@@ -24,7 +24,7 @@ bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
 [[noreturn]] void unterminated(const char* what) {
-    throw EDatabaseError(QStringLiteral("Texto SQL incompleto: %1 sem fim").arg(QLatin1String(what)));
+    throw EDatabaseError(QStringLiteral("Texto SQL incompleto: %1 sem fim").arg(QString::fromUtf8(what)));
 }
 
 // Past blanks and comments from i; throws on a comment without its end.

@@ -2,6 +2,12 @@
 // the Oracle dialect, result columns typed for data packets, one transaction per
 // session, rolled back when the session ends.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "tests/server/core/ConexaoClientFixture.h"
 #include "tests/support/StandInConnection.h"
@@ -177,5 +183,115 @@ TEST(OracleSessionServer, ProvidersAnswerDateFieldsAndApplyChangesOnTheFile)
     d.Conn.Close();  // gone mid-transaction
     srv.waitForSessionCount(1);
     EXPECT_EQ(c.SC->ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_DOC")), 2);
+
+    // The dialect's own messages reach the client as the text they are.
+    try {
+        c.SC->ExecutaSQLString(QStringLiteral("select 1 /* x"));
+        ADD_FAILURE() << "an unterminated comment was accepted";
+    } catch (const EServerMethodError& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Texto SQL incompleto: comentário sem fim"));
+    }
+    EXPECT_EQ(c.SC->GetMensagemErro(), QStringLiteral("Texto SQL incompleto: comentário sem fim"));
     srv.stop();
+}
+
+namespace {
+
+// Counts the times a connection found the database locked and waited; the test
+// commits the other writer only once the second one is really waiting.
+struct WaitWatch {
+    std::mutex m;
+    std::condition_variable cv;
+    bool waiting = false;
+    bool done = false;
+    static int busy(void* self, int)
+    {
+        auto* w = static_cast<WaitWatch*>(self);
+        {
+            std::lock_guard lock(w->m);
+            w->waiting = true;
+        }
+        w->cv.notify_all();
+        std::this_thread::yield();
+        return 1;  // wait on
+    }
+};
+
+}  // namespace
+
+TEST_F(OracleSession, TwoWritersInTransactionsBothSucceedInEitherOrder)
+{
+    server::OracleSqlSession b{path};
+    int next = 10;
+    for (const bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst ? "a first" : "b first");
+        server::OracleSqlSession& first = aFirst ? a : b;
+        server::OracleSqlSession& second = aFirst ? b : a;
+        WaitWatch watch;
+        sqlite3_busy_handler(second.connection().handle(), &WaitWatch::busy, &watch);
+        const int one = next++, two = next++;
+        first.begin();
+        first.execute(QStringLiteral("insert into MCC_DOC (COD, NOME) values (?, 'primeiro')"), {{{}, one}});
+        QString secondError;
+        std::thread writer([&] {
+            try {
+                second.begin();
+                second.execute(QStringLiteral("insert into MCC_DOC (COD, NOME) values (?, 'segundo')"), {{{}, two}});
+                second.commit();
+            } catch (const Exception& e) {
+                secondError = e.Message;
+                if (second.inTransaction())
+                    second.rollback();
+            }
+            std::lock_guard lock(watch.m);
+            watch.done = true;
+            watch.cv.notify_all();
+        });
+        {
+            std::unique_lock lock(watch.m);
+            watch.cv.wait(lock, [&] { return watch.waiting || watch.done; });
+        }
+        first.commit();
+        writer.join();
+        sqlite3_busy_timeout(second.connection().handle(), 10000);
+        EXPECT_TRUE(secondError.isEmpty()) << secondError.toStdString();
+        EXPECT_EQ(a.query(QStringLiteral("select count(*) from MCC_DOC where COD in (?, ?)"), {{{}, one}, {{}, two}}).rows[0][0].toInt(), 2);
+    }
+}
+
+TEST_F(OracleSession, ClientSqlReachesNeitherFilesNorSettings)
+{
+    const QString attached = dir.file(QStringLiteral("anexo.db"));
+    const QString copy = dir.file(QStringLiteral("copia.db"));
+    server::SqliteSqlSession bare(path);
+    for (server::SqlSession* s : std::initializer_list<server::SqlSession*>{&a, &bare}) {
+        for (const QString& sql : {QStringLiteral("ATTACH DATABASE '%1' AS X").arg(attached),
+                                   QStringLiteral("DETACH DATABASE X"),
+                                   QStringLiteral("VACUUM"),
+                                   QStringLiteral("VACUUM INTO '%1'").arg(copy),
+                                   QStringLiteral("PRAGMA writable_schema=ON"),
+                                   QStringLiteral("PRAGMA synchronous=OFF"),
+                                   QStringLiteral("PRAGMA journal_mode=DELETE"),
+                                   QStringLiteral("PRAGMA schema_version=1"),
+                                   QStringLiteral("PRAGMA foreign_keys=OFF"),
+                                   QStringLiteral("select load_extension('libnada')")}) {
+            SCOPED_TRACE(sql.toStdString());
+            try {
+                s->execute(sql);
+                ADD_FAILURE() << "accepted";
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Comando SQL não permitido neste servidor: "))) << e.Message.toStdString();
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(attached));
+        EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+    // What the client's SQL and the catalogue views use still runs.
+    EXPECT_EQ(a.query(QStringLiteral("select count(*) from user_tab_columns where TABLE_NAME = 'MCC_DOC'")).rows[0][0].toInt(), 4);
+    EXPECT_EQ(a.query(QStringLiteral("select count(*) from user_constraints where TABLE_NAME = 'MCC_DOC'")).rows[0][0].toInt(), 1);
+    EXPECT_EQ(a.query(QStringLiteral("select count(*) from all_objects where OBJECT_NAME = 'MCC_DOC'")).rows[0][0].toInt(), 1);
+    EXPECT_EQ(bare.query(QStringLiteral("PRAGMA table_info(MCC_DOC)")).rows.size(), 4);
+    // A foreign key still holds: the refused PRAGMA changed nothing.
+    a.execute(QStringLiteral("create table MCC_FILHO (COD integer references MCC_DOC (COD))"));
+    EXPECT_THROW(a.execute(QStringLiteral("insert into MCC_FILHO values (99)")), EDatabaseError);
 }
