@@ -55,26 +55,28 @@ QStringList SplitFieldList(const QString& s)
     return out;
 }
 
-std::vector<TStorageKind> KindsOf(const TFieldDefs& defs)
+std::vector<data::StorageKind> KindsOf(const TFieldDefs& defs)
 {
-    std::vector<TStorageKind> k;
-    for (const auto& d : defs.Items()) k.push_back(StorageOf(d.DataType));
+    std::vector<data::StorageKind> k;
+    for (const auto& d : defs.Items()) k.push_back(data::storageOf(d.DataType));
     return k;
 }
 
 }  // namespace
 
+namespace data {
+
 // The rows, their change states and the change log; shared by cloned cursors.
-struct TSharedData {
+struct SharedData {
     TFieldDefs Defs;
-    TRowStore Cur, Old;
+    data::RowStore Cur, Old;
     std::vector<TRecInfo> Recs;
     std::vector<TUndo> Undo;
     int64_t NextSeq = 0;
     uint64_t Version = 1;
     int Changes = 0;
 
-    explicit TSharedData(const TFieldDefs& defs) : Defs(defs), Cur(KindsOf(defs)), Old(KindsOf(defs)) {}
+    explicit SharedData(const TFieldDefs& defs) : Defs(defs), Cur(KindsOf(defs)), Old(KindsOf(defs)) {}
 
     static bool Counted(uint8_t s) { return s == rsModified || s == rsInserted || s == rsDeleted; }
     void SetStatus(uint32_t rec, uint8_t s)
@@ -84,6 +86,8 @@ struct TSharedData {
         st = s;
     }
 };
+
+}  // namespace data
 
 struct TClientDataSet::Impl {
     // The cursor's place in the view. After a post under an index the place of the
@@ -113,23 +117,23 @@ struct TClientDataSet::Impl {
         int64_t deferredRec_ = -1;
     };
 
-    std::shared_ptr<TSharedData> data;
+    std::shared_ptr<data::SharedData> data;
     uint64_t seen = 0;
-    TRowStore buf;
+    data::RowStore buf;
     int64_t editRec = -1;
     // The row being edited: the edit buffer, or for a new row a slot reserved at the end of the rows.
-    TRowStore* wStore = nullptr;
+    data::RowStore* wStore = nullptr;
     uint32_t wSlot = 0;
     bool tentative = false;
-    TRowStore::TMark beforeInsert;
+    data::RowStore::Mark beforeInsert;
     TOrder active;
     std::vector<TOrder> uniques;  // unique indexes other than the active order
     std::vector<uint32_t> view;
     bool hasView = false;
     TCursorPos pos{this};
-    std::unique_ptr<TFilterExpr> filter;
+    std::unique_ptr<data::FilterExpr> filter;
     bool rangeOn = false;
-    TRowStore rangeLo, rangeHi;
+    data::RowStore rangeLo, rangeHi;
     int rangeLoN = 0, rangeHiN = 0;
     std::vector<TDataSetObserver*> observers;
     bool dynamicFields = false;
@@ -199,12 +203,12 @@ struct TClientDataSet::Impl {
         }
     }
 
-    int CompareKey(const std::vector<KeyPart>& key, int n, const TRowStore& a, uint32_t sa,
-                   const TRowStore& b, uint32_t sb) const
+    int CompareKey(const std::vector<KeyPart>& key, int n, const data::RowStore& a, uint32_t sa,
+                   const data::RowStore& b, uint32_t sb) const
     {
         for (int i = 0; i < n; ++i) {
             const KeyPart& k = key[size_t(i)];
-            const int c = CompareValues(a.Col(k.Col), sa, b.Col(k.Col), sb, k.CaseIns);
+            const int c = data::compareValues(a.col(k.Col), sa, b.col(k.Col), sb, k.CaseIns);
             if (c) return k.Desc ? -c : c;
         }
         return 0;
@@ -231,9 +235,9 @@ struct TClientDataSet::Impl {
     {
         size_t words = 0;
         for (const KeyPart& k : o.Key) {
-            const TStorageKind kind = data->Cur.Col(k.Col).Kind();
-            if (kind == TStorageKind::String || kind == TStorageKind::Bytes) return 0;
-            words += kind == TStorageKind::Int64 || kind == TStorageKind::Double ? 2 : 1;
+            const data::StorageKind kind = data->Cur.col(k.Col).kind();
+            if (kind == data::StorageKind::String || kind == data::StorageKind::Bytes) return 0;
+            words += kind == data::StorageKind::Int64 || kind == data::StorageKind::Double ? 2 : 1;
         }
         return words <= 4 ? words : 0;  // words of the key, without the insertion sequence
     }
@@ -266,24 +270,24 @@ struct TClientDataSet::Impl {
             uint32_t rec;
         };
         std::vector<Item> items(rows.size());
-        const TRowStore& s = data->Cur;
+        const data::RowStore& s = data->Cur;
         for (size_t i = 0; i < rows.size(); ++i) {
             Item& it = items[i];
             const uint32_t r = rows[i];
             it.rec = r;
             size_t n = 0;
             for (const KeyPart& k : o.Key) {
-                const TColumn& c = s.Col(k.Col);
-                const bool null = c.IsNull(r);
+                const data::Column& c = s.col(k.Col);
+                const bool null = c.isNull(r);
                 const size_t first = n;
-                switch (c.Kind()) {
-                case TStorageKind::Int64:
+                switch (c.kind()) {
+                case data::StorageKind::Int64:
                     it.w[n++] = null ? 0 : 1;
-                    it.w[n++] = null ? 0 : uint64_t(c.GetInt(r)) ^ (uint64_t(1) << 63);
+                    it.w[n++] = null ? 0 : uint64_t(c.getInt(r)) ^ (uint64_t(1) << 63);
                     break;
-                case TStorageKind::Double: {
+                case data::StorageKind::Double: {
                     it.w[n++] = null ? 0 : 1;
-                    double v = null ? 0.0 : c.GetDouble(r);
+                    double v = null ? 0.0 : c.getDouble(r);
                     if (v == 0) v = 0;  // -0 and 0 are equal
                     uint64_t b;
                     std::memcpy(&b, &v, 8);
@@ -291,7 +295,7 @@ struct TClientDataSet::Impl {
                     break;
                 }
                 default:  // integers of up to 32 bits: null below every value
-                    it.w[n++] = null ? 0 : uint64_t(c.GetInt(r) + (int64_t(1) << 32));
+                    it.w[n++] = null ? 0 : uint64_t(c.getInt(r) + (int64_t(1) << 32));
                     break;
                 }
                 if (k.Desc)
@@ -363,7 +367,7 @@ struct TClientDataSet::Impl {
     }
 
     // Row in the unique index with the same key as the buffer, other than `self`.
-    bool HasDuplicate(const TOrder& o, const TRowStore& keyStore, uint32_t keySlot, int64_t self) const
+    bool HasDuplicate(const TOrder& o, const data::RowStore& keyStore, uint32_t keySlot, int64_t self) const
     {
         const int n = int(o.Key.size());
         auto it = std::lower_bound(o.Rows.begin(), o.Rows.end(), 0u, [&](uint32_t r, uint32_t) {
@@ -377,7 +381,7 @@ struct TClientDataSet::Impl {
     }
 
     // First position in the vector whose first n key fields are >= (or >) the key.
-    size_t Bound(const std::vector<uint32_t>& rows, const TRowStore& keyStore, int n, bool upper) const
+    size_t Bound(const std::vector<uint32_t>& rows, const data::RowStore& keyStore, int n, bool upper) const
     {
         auto it = std::partition_point(rows.begin(), rows.end(), [&](uint32_t r) {
             const int c = CompareKey(active.Key, n, data->Cur, r, keyStore, 0);
@@ -445,15 +449,15 @@ namespace {
 
 // Sum of the values of a BCD column, exact at the column's scale: the values are kept
 // at that scale, so their scaled sum is a whole number and no residue builds up.
-bool ExactScaledSum(const TColumn& c, const std::vector<uint32_t>& rows, int scale, double& sum, int& count)
+bool ExactScaledSum(const data::Column& c, const std::vector<uint32_t>& rows, int scale, double& sum, int& count)
 {
     constexpr double kExactLimit = 9e15;  // whole numbers a double holds exactly
     const double factor = std::pow(10.0, scale);
     int64_t total = 0;
     count = 0;
     for (uint32_t r : rows) {
-        if (c.IsNull(r)) continue;
-        const double scaled = std::nearbyint(c.GetDouble(r) * factor);
+        if (c.isNull(r)) continue;
+        const double scaled = std::nearbyint(c.getDouble(r) * factor);
         if (std::fabs(scaled) > kExactLimit) return false;
         total += int64_t(scaled);
         if (total > int64_t(kExactLimit) || total < -int64_t(kExactLimit)) return false;
@@ -492,8 +496,8 @@ QVariant TAggregate::Value() const
     const bool summing = fn == u"SUM" || fn == u"AVG";
     if (TField* f = dataSet_->FindField(arg)) {
         if (f->FieldKind != fkData) throw invalid();
-        if (summing && !IsNumericType(f->DataType())) throw invalid(QStringLiteral("a number is expected"));
-        const TColumn& c = d.data->Cur.Col(f->StoreIndex());
+        if (summing && !data::isNumericType(f->DataType())) throw invalid(QStringLiteral("a number is expected"));
+        const data::Column& c = d.data->Cur.col(f->StoreIndex());
         int count = 0;
         double sum = 0;
         const bool bcd = f->DataType() == ftBCD || f->DataType() == ftFMTBcd;
@@ -503,11 +507,11 @@ QVariant TAggregate::Value() const
         }
         int best = -1;
         for (uint32_t r : rows) {
-            if (c.IsNull(r)) continue;
+            if (c.isNull(r)) continue;
             ++count;
-            if (summing) sum += c.GetDouble(r);
+            if (summing) sum += c.getDouble(r);
             else if (fn != u"COUNT") {
-                const int cmp = best < 0 ? 0 : CompareValues(c, r, c, uint32_t(best), false);
+                const int cmp = best < 0 ? 0 : data::compareValues(c, r, c, uint32_t(best), false);
                 if (best < 0 || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = int(r);
             }
         }
@@ -515,38 +519,38 @@ QVariant TAggregate::Value() const
         if (count == 0) return {};
         if (fn == u"SUM") return sum;
         if (fn == u"AVG") return sum / count;
-        return StoredValue(c, uint32_t(best), f->DataType());
+        return data::storedValue(c, uint32_t(best), f->DataType());
     }
     // An expression over each row: SUM(QTD * PRECO).
-    std::unique_ptr<TRowExpr> expr;
+    std::unique_ptr<data::RowExpr> expr;
     try {
-        expr = TRowExpr::Compile(arg, 0, [this](const QString& n) {
-            TFilterField ff;
+        expr = data::RowExpr::compile(arg, 0, [this](const QString& n) {
+            data::FilterField ff;
             if (TField* f = dataSet_->FindField(n)) {
                 if (f->FieldKind != fkData)
                     throw EDatabaseError(QStringLiteral("Field '%1' cannot be used in an aggregate").arg(n));
-                ff.Column = f->StoreIndex();
-                ff.DataType = f->DataType();
+                ff.column = f->StoreIndex();
+                ff.dataType = f->DataType();
             }
             return ff;
         });
     } catch (const EDatabaseError& err) {
         throw invalid(err.Message);
     }
-    if (summing && !expr->IsNumeric()) throw invalid(QStringLiteral("a number is expected"));
-    const TRowStore& store = d.data->Cur;
+    if (summing && !expr->isNumeric()) throw invalid(QStringLiteral("a number is expected"));
+    const data::RowStore& store = d.data->Cur;
     int count = 0;
     double sum = 0;
     QVariant best;
     for (uint32_t r : rows) {
         if (summing) {
             double v;
-            if (!expr->Number(store, r, v)) continue;
+            if (!expr->number(store, r, v)) continue;
             sum += v;
             ++count;
             continue;
         }
-        const QVariant v = expr->Value(store, r);
+        const QVariant v = expr->value(store, r);
         if (v.isNull()) continue;
         ++count;
         if (fn == u"COUNT") continue;
@@ -633,7 +637,7 @@ TField& TClientDataSet::AddField(const QString& name, TFieldType type, int size,
 {
     if (Active() && kind == fkData) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     if (FindField(name)) throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
-    auto f = CreateField(type);
+    auto f = data::createField(type);
     f->FieldName = name;
     f->Name = Name + name;
     f->Size = size;
@@ -688,7 +692,7 @@ static void BindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>&
         fields.clear();
         for (int i = 0; i < defs.Count(); ++i) {
             const TFieldDef& def = defs[i];
-            auto f = CreateField(def.DataType);
+            auto f = data::createField(def.DataType);
             f->FieldName = def.Name;
             f->Name = ds.Name + def.Name;
             f->Size = def.Size;
@@ -726,9 +730,9 @@ void TClientDataSet::Open()
             if (f->FieldKind != fkData) continue;
             const int i = defs.IndexOf(f->FieldName);
             if (i < 0) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(f->FieldName));
-            if (StorageOf(defs[i].DataType) != StorageOf(f->DataType()))
+            if (data::storageOf(defs[i].DataType) != data::storageOf(f->DataType()))
                 throw EDatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                                         .arg(f->FieldName, FieldTypeName(f->DataType()), FieldTypeName(defs[i].DataType)));
+                                         .arg(f->FieldName, data::fieldTypeName(f->DataType()), data::fieldTypeName(defs[i].DataType)));
         }
     }
     BindFields(*this, fields_, defs, d->dynamicFields, d->byName);
@@ -742,8 +746,8 @@ void TClientDataSet::Open()
     d->calc.assign(size_t(calcSlot), QVariant());
     d->hasCalc = calcSlot > 0;
     UpdatePlain();
-    d->buf = TRowStore(KindsOf(defs));
-    d->buf.AppendRow();
+    d->buf = data::RowStore(KindsOf(defs));
+    d->buf.appendRow();
     FieldDefs = defs;
     d->filter.reset();
     d->rangeOn = false;
@@ -815,7 +819,7 @@ void TClientDataSet::CreateDataSet()
             if (defs[j].Name.compare(defs[i].Name, Qt::CaseInsensitive) == 0)
                 throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(defs[i].Name));
     }
-    auto data = std::make_shared<TSharedData>(defs);
+    auto data = std::make_shared<data::SharedData>(defs);
     std::swap(d->data, data);
     try {
         Open();
@@ -832,10 +836,10 @@ void TClientDataSet::EmptyDataSet()
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
     auto& data = *d->data;
     // A new row another cursor holds lives at the end of the rows.
-    if (data.Cur.RowCount() != data.Recs.size())
+    if (data.Cur.rowCount() != data.Recs.size())
         throw EDatabaseError(QStringLiteral("Another cursor over this data is inserting a row"));
-    data.Cur.Clear();
-    data.Old.Clear();
+    data.Cur.clear();
+    data.Old.clear();
     data.Recs.clear();
     data.Undo.clear();
     data.Changes = 0;
@@ -989,18 +993,18 @@ QStringList TClientDataSet::IndexFieldList() const
 
 void TClientDataSet::SetFilter(const QString& text)
 {
-    if (Active() && d->filter && text == filterText_ && d->filter->Text() == text) {
+    if (Active() && d->filter && text == filterText_ && d->filter->text() == text) {
         if (filtered_) SetFiltered(true);  // compiled already
         return;
     }
     if (Active()) {
-        auto compiled = TFilterExpr::Compile(text, filterOptions_, [this](const QString& n) {
-            TFilterField ff;
+        auto compiled = data::FilterExpr::compile(text, filterOptions_, [this](const QString& n) {
+            data::FilterField ff;
             if (TField* f = FindField(n)) {
                 if (f->FieldKind != fkData)
                     throw EDatabaseError(QStringLiteral("Field '%1' cannot be used in a filter expression").arg(n));
-                ff.Column = f->StoreIndex();
-                ff.DataType = f->DataType();
+                ff.column = f->StoreIndex();
+                ff.dataType = f->DataType();
             }
             return ff;
         });
@@ -1030,7 +1034,7 @@ static bool Accepts(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, b
         if (d.CompareKey(d.active.Key, d.rangeHiN, d.data->Cur, rec, d.rangeHi, 0) > 0) return false;
     }
     if (!filtered) return true;
-    if (d.filter && !d.filter->Matches(d.data->Cur, rec)) return false;
+    if (d.filter && !d.filter->matches(d.data->Cur, rec)) return false;
     if (onFilter) {
         bool accept = true;
         const int64_t saved = d.override;
@@ -1068,10 +1072,10 @@ static void BuildView(TClientDataSet& ds, TClientDataSet::Impl& d)
     const bool plainFilter = filtered && d.filter && !ds.OnFilterRecord;
     d.view.reserve(hi - lo);
     if (plainFilter) {
-        const TFilterExpr& f = *d.filter;
-        const TRowStore& s = d.data->Cur;
+        const data::FilterExpr& f = *d.filter;
+        const data::RowStore& s = d.data->Cur;
         for (size_t i = lo; i < hi; ++i)
-            if (f.Matches(s, rows[i])) d.view.push_back(rows[i]);
+            if (f.matches(s, rows[i])) d.view.push_back(rows[i]);
     } else {
         for (size_t i = lo; i < hi; ++i)
             if (Accepts(ds, d, rows[i], filtered, ds.OnFilterRecord)) d.view.push_back(rows[i]);
@@ -1268,11 +1272,11 @@ void TClientDataSet::CheckBrowseMode()
 static void StartInsert(TClientDataSet::Impl& d)
 {
     auto& data = *d.data;
-    if (data.Cur.RowCount() == data.Recs.size()) {
+    if (data.Cur.rowCount() == data.Recs.size()) {
         // The new row is written in place at the end of the rows; Post only registers it.
         d.wStore = &data.Cur;
-        d.beforeInsert = data.Cur.Mark();
-        d.wSlot = data.Cur.AppendRow();
+        d.beforeInsert = data.Cur.mark();
+        d.wSlot = data.Cur.appendRow();
         d.tentative = true;
     } else {
         // A row is new in another cursor over the same rows: one new row at a time.
@@ -1285,7 +1289,7 @@ static void StartInsert(TClientDataSet::Impl& d)
 // Gives back the slot reserved for a new row that was not posted.
 static void DropTentative(TClientDataSet::Impl& d)
 {
-    if (d.tentative && d.data && d.data->Cur.RowCount() == d.data->Recs.size() + 1) d.data->Cur.Rollback(d.beforeInsert);
+    if (d.tentative && d.data && d.data->Cur.rowCount() == d.data->Recs.size() + 1) d.data->Cur.rollback(d.beforeInsert);
     d.tentative = false;
 }
 
@@ -1302,7 +1306,7 @@ void TClientDataSet::BeginInsert(bool append)
     d->insertAppend = append;
     SetState(dsInsert);
     modified_ = false;
-    editTarget_.Modified = false;
+    editTarget_.modified = false;
     eof_ = append;
     NOTIFY(StateChanged);
     try {
@@ -1332,14 +1336,14 @@ void TClientDataSet::Edit()
     }
     if (BeforeEdit) BeforeEdit(*this);
     d->editRec = d->View()[size_t(d->pos)];
-    d->buf.Clear();
-    d->buf.AppendCopy(d->data->Cur, uint32_t(d->editRec));
+    d->buf.clear();
+    d->buf.appendCopy(d->data->Cur, uint32_t(d->editRec));
     d->wStore = &d->buf;
     d->wSlot = 0;
     d->tentative = false;
     SetState(dsEdit);
     modified_ = false;
-    editTarget_.Modified = false;
+    editTarget_.modified = false;
     d->calcDirty = true;
     NOTIFY(StateChanged);
     if (AfterEdit) AfterEdit(*this);
@@ -1356,7 +1360,7 @@ void TClientDataSet::Cancel()
     if (leavesNewRow) DropTentative(*d);
     SetState(dsBrowse);
     modified_ = false;
-    editTarget_.Modified = false;
+    editTarget_.modified = false;
     d->editRec = -1;
     d->calcDirty = true;
     const int n = int(d->View().size());
@@ -1415,9 +1419,9 @@ void TClientDataSet::Post()
     for (;;) {
         try {
             // Checks first: nothing changes when one fails. A row without nulls has all required values.
-            if (d->wStore->HasNull(d->wSlot)) {
+            if (d->wStore->hasNull(d->wSlot)) {
                 for (const auto& f : fields_) {
-                    if (f->Required && f->FieldKind == fkData && d->wStore->Col(f->StoreIndex()).IsNull(d->wSlot))
+                    if (f->Required && f->FieldKind == fkData && d->wStore->col(f->StoreIndex()).isNull(d->wSlot))
                         throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
                 }
             }
@@ -1447,7 +1451,7 @@ void TClientDataSet::Post()
             u.Rec = rec;
             u.PrevStatus = data.Recs[rec].Status;
             u.PrevOrig = data.Recs[rec].OrigSlot;
-            u.Before = int32_t(data.Old.AppendCopy(data.Cur, rec));
+            u.Before = int32_t(data.Old.appendCopy(data.Cur, rec));
             data.Undo.push_back(u);
             if (data.Recs[rec].Status == rsUnmodified) {
                 data.Recs[rec].OrigSlot = u.Before;
@@ -1455,7 +1459,7 @@ void TClientDataSet::Post()
             }
         }
         RowPlacement::Remove(*d, rec);
-        data.Cur.CopyRow(rec, *d->wStore, d->wSlot);
+        data.Cur.copyRow(rec, *d->wStore, d->wSlot);
     } else {
         TRecInfo info;
         const auto& rows = d->active.Rows;
@@ -1489,7 +1493,7 @@ void TClientDataSet::Post()
     d->seen = ++data.Version;
     SetState(dsBrowse);
     modified_ = false;
-    editTarget_.Modified = false;
+    editTarget_.modified = false;
     d->editRec = -1;
     d->calcDirty = true;
     if (!d->active.Pending.empty()) {
@@ -1575,7 +1579,7 @@ namespace {
 
 struct SearchKey {
     std::vector<TField*> fields;
-    TRowStore store;
+    data::RowStore store;
 };
 
 QVariantList ToValueList(const QVariant& v, int count)
@@ -1594,14 +1598,14 @@ QVariantList ToValueList(const QVariant& v, int count)
 
 }  // namespace
 
-static void FillKey(const TClientDataSet& ds, TRowStore& key, const std::vector<KeyPart>& parts,
+static void FillKey(const TClientDataSet& ds, data::RowStore& key, const std::vector<KeyPart>& parts,
                     const QVariantList& values)
 {
-    key = TRowStore(KindsOf(ds.FieldDefs));
-    key.AppendRow();
+    key = data::RowStore(KindsOf(ds.FieldDefs));
+    key.appendRow();
     for (int i = 0; i < values.size() && i < int(parts.size()); ++i) {
         const int col = parts[size_t(i)].Col;
-        StoreValue(key.Col(col), 0, ds.FieldDefs[col].DataType, values[i], ds.FieldDefs[col].Size);
+        data::storeValue(key.col(col), 0, ds.FieldDefs[col].DataType, values[i], ds.FieldDefs[col].Size);
     }
 }
 
@@ -1613,7 +1617,7 @@ bool TClientDataSet::FindKey(const QVariantList& keyValues)
     if (d->active.Key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
     if (keyValues.isEmpty() || keyValues.size() > int(d->active.Key.size()))
         throw EDatabaseError(QStringLiteral("Wrong number of key values"));
-    TRowStore key;
+    data::RowStore key;
     FillKey(*this, key, d->active.Key, keyValues);
     const auto& v = d->View();
     const size_t p = d->Bound(v, key, int(keyValues.size()), false);
@@ -1635,7 +1639,7 @@ void TClientDataSet::FindNearest(const QVariantList& keyValues)
     if (d->active.Key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
     if (keyValues.isEmpty() || keyValues.size() > int(d->active.Key.size()))
         throw EDatabaseError(QStringLiteral("Wrong number of key values"));
-    TRowStore key;
+    data::RowStore key;
     FillKey(*this, key, d->active.Key, keyValues);
     const auto& v = d->View();
     if (v.empty()) return;
@@ -1656,7 +1660,7 @@ void TClientDataSet::SetRange(const QVariantList& startValues, const QVariantLis
     if (d->active.Key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
     if (startValues.size() > int(d->active.Key.size()) || endValues.size() > int(d->active.Key.size()))
         throw EDatabaseError(QStringLiteral("Wrong number of key values"));
-    TRowStore lo, hi;
+    data::RowStore lo, hi;
     FillKey(*this, lo, d->active.Key, startValues);
     FillKey(*this, hi, d->active.Key, endValues);
     d->rangeLo = std::move(lo);
@@ -1706,7 +1710,7 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
                 const QVariant a = fields[i]->AsVariant();
                 const QVariant& b = values[int(i)];
                 if (a.isNull() || b.isNull()) ok = a.isNull() == b.isNull();
-                else if (IsStringType(fields[i]->DataType())) {
+                else if (data::isStringType(fields[i]->DataType())) {
                     const QString x = a.toString(), y = b.toString();
                     ok = partial ? x.startsWith(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)
                                  : x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
@@ -1722,11 +1726,11 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
         d.calcDirty = true;
         return -1;
     }
-    TRowStore key(KindsOf(ds.FieldDefs));
-    key.AppendRow();
+    data::RowStore key(KindsOf(ds.FieldDefs));
+    key.appendRow();
     for (size_t i = 0; i < fields.size(); ++i) {
         const int col = fields[i]->StoreIndex();
-        StoreValue(key.Col(col), 0, fields[i]->DataType(), values[int(i)], fields[i]->Size);
+        data::storeValue(key.col(col), 0, fields[i]->DataType(), values[int(i)], fields[i]->Size);
     }
     // Index path: the first k parts of the active order are exactly the searched fields.
     const size_t k = fields.size();
@@ -1735,7 +1739,7 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
         const KeyPart& part = d.active.Key[i];
         bool found = false;
         for (auto* f : fields) found = found || f->StoreIndex() == part.Col;
-        const bool isText = IsStringType(ds.FieldDefs[part.Col].DataType);
+        const bool isText = data::isStringType(ds.FieldDefs[part.Col].DataType);
         useIndex = found && (!isText || part.CaseIns == ci);
     }
     if (useIndex) {
@@ -1743,18 +1747,18 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
         if (p < v.size() && d.CompareKey(d.active.Key, int(k), d.data->Cur, v[p], key, 0) == 0) return int(p);
         return -1;
     }
-    const TRowStore& s = d.data->Cur;
+    const data::RowStore& s = d.data->Cur;
     for (size_t p = 0; p < v.size(); ++p) {
         const uint32_t r = v[p];
         bool ok = true;
         for (size_t i = 0; i < k && ok; ++i) {
             const int col = fields[i]->StoreIndex();
-            const TColumn& c = s.Col(col);
-            const TColumn& kc = key.Col(col);
-            if (partial && c.Kind() == TStorageKind::String && !c.IsNull(r) && !kc.IsNull(0))
-                ok = c.GetString(r).startsWith(kc.GetString(0), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            const data::Column& c = s.col(col);
+            const data::Column& kc = key.col(col);
+            if (partial && c.kind() == data::StorageKind::String && !c.isNull(r) && !kc.isNull(0))
+                ok = c.getString(r).startsWith(kc.getString(0), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             else
-                ok = CompareValues(c, r, kc, 0, ci) == 0;
+                ok = data::compareValues(c, r, kc, 0, ci) == 0;
         }
         if (ok) return int(p);
     }
@@ -1820,21 +1824,21 @@ TUpdateStatus TClientDataSet::UpdateStatus() const
     return s == rsGone ? usUnmodified : TUpdateStatus(s);
 }
 
-static std::vector<uint32_t> ChangedRecords(const TSharedData& data)
+static std::vector<uint32_t> ChangedRecords(const data::SharedData& data)
 {
     std::vector<uint32_t> recs;
     for (uint32_t r = 0; r < data.Recs.size(); ++r)
-        if (TSharedData::Counted(data.Recs[r].Status)) recs.push_back(r);
+        if (data::SharedData::Counted(data.Recs[r].Status)) recs.push_back(r);
     return recs;
 }
 
-static TDataPacket MakePacket(const TSharedData& data, const std::vector<uint32_t>& recs)
+static TDataPacket MakePacket(const data::SharedData& data, const std::vector<uint32_t>& recs)
 {
     TDataPacket p;
     p.Fields = data.Defs;
-    auto values = std::make_shared<TRowStore>(KindsOf(data.Defs));
-    auto old = std::make_shared<TRowStore>(KindsOf(data.Defs));
-    bool identity = recs.size() == data.Cur.RowCount();
+    auto values = std::make_shared<data::RowStore>(KindsOf(data.Defs));
+    auto old = std::make_shared<data::RowStore>(KindsOf(data.Defs));
+    bool identity = recs.size() == data.Cur.rowCount();
     for (size_t i = 0; i < recs.size() && identity; ++i)
         identity = recs[i] == i && data.Recs[i].Status == rsUnmodified;
     if (identity) *values = data.Cur;  // whole columns copied at once
@@ -1844,9 +1848,9 @@ static TDataPacket MakePacket(const TSharedData& data, const std::vector<uint32_
         TPacketRow row;
         row.Status = TUpdateStatus(info.Status == rsGone ? uint8_t(rsUnmodified) : info.Status);
         if (identity) row.Slot = r;
-        else if (info.Status == rsDeleted && info.OrigSlot >= 0) row.Slot = values->AppendCopy(data.Old, uint32_t(info.OrigSlot));
-        else row.Slot = values->AppendCopy(data.Cur, r);
-        if (info.Status == rsModified && info.OrigSlot >= 0) row.OldSlot = int32_t(old->AppendCopy(data.Old, uint32_t(info.OrigSlot)));
+        else if (info.Status == rsDeleted && info.OrigSlot >= 0) row.Slot = values->appendCopy(data.Old, uint32_t(info.OrigSlot));
+        else row.Slot = values->appendCopy(data.Cur, r);
+        if (info.Status == rsModified && info.OrigSlot >= 0) row.OldSlot = int32_t(old->appendCopy(data.Old, uint32_t(info.OrigSlot)));
         p.Rows.push_back(row);
     }
     p.Values = std::move(values);
@@ -1875,7 +1879,7 @@ TDataPacket TClientDataSet::Data() const
 void TClientDataSet::SetData(const TDataPacket& packet)
 {
     if (packet.Fields.IsEmpty()) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
-    if (!packet.Values || packet.Values->ColumnCount() != packet.Fields.Count())
+    if (!packet.Values || packet.Values->columnCount() != packet.Fields.Count())
         throw EMalformedPacket(QStringLiteral("Malformed data packet: values do not match the fields"));
     // Persistent fields must exist in the packet: check before anything changes.
     if (!fields_.empty() && !d->dynamicFields) {
@@ -1883,19 +1887,19 @@ void TClientDataSet::SetData(const TDataPacket& packet)
             if (f->FieldKind != fkData) continue;
             const int i = packet.Fields.IndexOf(f->FieldName);
             if (i < 0) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(f->FieldName));
-            if (StorageOf(packet.Fields[i].DataType) != StorageOf(f->DataType()))
+            if (data::storageOf(packet.Fields[i].DataType) != data::storageOf(f->DataType()))
                 throw EDatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                                         .arg(f->FieldName, FieldTypeName(f->DataType()), FieldTypeName(packet.Fields[i].DataType)));
+                                         .arg(f->FieldName, data::fieldTypeName(f->DataType()), data::fieldTypeName(packet.Fields[i].DataType)));
         }
     }
-    auto data = std::make_shared<TSharedData>(packet.Fields);
+    auto data = std::make_shared<data::SharedData>(packet.Fields);
     bool identity = true;
     for (size_t i = 0; i < packet.Rows.size() && identity; ++i)
         identity = packet.Rows[i].Slot == i && packet.Rows[i].Status != usDeleted;
-    identity = identity && packet.Values->RowCount() == packet.Rows.size();
+    identity = identity && packet.Values->rowCount() == packet.Rows.size();
     if (identity) data->Cur = *packet.Values;
     for (const auto& row : packet.Rows) {
-        const uint32_t rec = identity ? uint32_t(data->Recs.size()) : data->Cur.AppendCopy(*packet.Values, row.Slot);
+        const uint32_t rec = identity ? uint32_t(data->Recs.size()) : data->Cur.appendCopy(*packet.Values, row.Slot);
         TRecInfo info;
         data->NextSeq += kSeqGap;
         info.Seq = data->NextSeq;
@@ -1907,14 +1911,14 @@ void TClientDataSet::SetData(const TDataPacket& packet)
         case usUnmodified: continue;
         case usInserted: u.Kind = ukUndoInsert; break;
         case usModified:
-            if (!packet.OldValues || row.OldSlot < 0 || uint32_t(row.OldSlot) >= packet.OldValues->RowCount())
+            if (!packet.OldValues || row.OldSlot < 0 || uint32_t(row.OldSlot) >= packet.OldValues->rowCount())
                 throw EMalformedPacket(QStringLiteral("Malformed data packet: modified row without its original values"));
-            data->Recs[rec].OrigSlot = int32_t(data->Old.AppendCopy(*packet.OldValues, uint32_t(row.OldSlot)));
+            data->Recs[rec].OrigSlot = int32_t(data->Old.appendCopy(*packet.OldValues, uint32_t(row.OldSlot)));
             u.Kind = ukUndoModify;
             u.Before = data->Recs[rec].OrigSlot;
             break;
         case usDeleted:
-            data->Recs[rec].OrigSlot = int32_t(data->Old.AppendCopy(data->Cur, rec));
+            data->Recs[rec].OrigSlot = int32_t(data->Old.appendCopy(data->Cur, rec));
             u.Kind = ukUndoDelete;
             break;
         }
@@ -1949,7 +1953,7 @@ void TClientDataSet::MergeChangeLog()
         info.OrigSlot = -1;
         data.SetStatus(r, info.Alive ? rsUnmodified : rsGone);
     }
-    data.Old.Clear();
+    data.Old.clear();
     data.Undo.clear();
     d->seen = ++data.Version;
 }
@@ -1970,7 +1974,7 @@ static uint32_t UndoOne(TClientDataSet& ds, TClientDataSet::Impl& d, bool mainta
         break;
     case ukUndoModify:
         if (info.Alive && maintain) RowPlacement::Remove(d, u.Rec);
-        data.Cur.CopyRow(u.Rec, data.Old, uint32_t(u.Before));
+        data.Cur.copyRow(u.Rec, data.Old, uint32_t(u.Before));
         info.OrigSlot = u.PrevOrig;
         data.SetStatus(u.Rec, u.PrevStatus);
         if (info.Alive && maintain) RowPlacement::Add(ds, d, u.Rec, filtered, onFilter);
@@ -2011,7 +2015,7 @@ void TClientDataSet::CancelUpdates()
     SYNC();
     if (d->data->Undo.empty()) return;
     while (!d->data->Undo.empty()) UndoOne(*this, *d, false, filtered_, OnFilterRecord);
-    d->data->Old.Clear();
+    d->data->Old.clear();
     d->seen = ++d->data->Version;
     Rebuilder::Orders(*d);
     SetFiltered(filtered_);
@@ -2074,7 +2078,7 @@ static bool ReconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
             info.Alive = false;
             data.SetStatus(rec, rsGone);
         } else {
-            if (info.OrigSlot >= 0) data.Cur.CopyRow(rec, data.Old, uint32_t(info.OrigSlot));
+            if (info.OrigSlot >= 0) data.Cur.copyRow(rec, data.Old, uint32_t(info.OrigSlot));
             info.Alive = true;
             data.SetStatus(rec, rsUnmodified);
         }
@@ -2088,7 +2092,7 @@ static bool ReconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
     if (!any) return errors.empty();
     data.Undo.erase(std::remove_if(data.Undo.begin(), data.Undo.end(), [&](const TUndo& u) { return settled[u.Rec]; }),
                     data.Undo.end());
-    if (data.Changes == 0) data.Old.Clear();
+    if (data.Changes == 0) data.Old.clear();
     data.Version++;
     return errors.empty();
 }
@@ -2148,16 +2152,16 @@ void TClientDataSet::SetState(TDataSetState s)
 {
     state_ = s;
     const bool editing = s == dsEdit || s == dsInsert;
-    editTarget_.Store = editing ? d->wStore : nullptr;
-    editTarget_.Slot = d->wSlot;
-    editTarget_.Row = editing ? d->wStore->Row(d->wSlot) : nullptr;
+    editTarget_.store = editing ? d->wStore : nullptr;
+    editTarget_.slot = d->wSlot;
+    editTarget_.row = editing ? d->wStore->rowBytes(d->wSlot) : nullptr;
     UpdatePlain();
 }
 
 void TClientDataSet::UpdatePlain()
 {
-    editTarget_.Plain = !d->hasCalc && (d->observers.empty() || disableCount_ > 0);
-    editTarget_.PlainStore = editTarget_.Plain ? editTarget_.Store : nullptr;
+    editTarget_.plain = !d->hasCalc && (d->observers.empty() || disableCount_ > 0);
+    editTarget_.plainStore = editTarget_.plain ? editTarget_.store : nullptr;
 }
 
 void TClientDataSet::DisableControls()
@@ -2192,7 +2196,7 @@ size_t TClientDataSet::MemoryBytes() const
 {
     if (!d->data) return 0;
     const auto& data = *d->data;
-    size_t n = data.Cur.MemoryBytes() + data.Old.MemoryBytes();
+    size_t n = data.Cur.memoryBytes() + data.Old.memoryBytes();
     n += data.Recs.capacity() * sizeof(TRecInfo) + data.Undo.capacity() * sizeof(TUndo);
     n += d->active.Rows.capacity() * 4 + d->active.Pending.capacity() * 4 + d->view.capacity() * 4;
     for (const auto& u : d->uniques) n += u.Rows.capacity() * 4;
@@ -2202,14 +2206,14 @@ size_t TClientDataSet::MemoryBytes() const
 // ---------------------------------------------------------------------------
 // Field access (called by TField)
 
-const TColumn* TField::ReadColumn(uint32_t& slot) const
+const data::Column* TField::ReadColumn(uint32_t& slot) const
 {
     const auto& d = *dataSet_->d;
     if (!d.data) return nullptr;
     const TDataSetState st = dataSet_->state_;
     if (d.override < 0 && (st == dsEdit || st == dsInsert || (st == dsCalcFields && d.calcFor == -2))) {
         slot = d.wSlot;
-        return &d.wStore->Col(store_);
+        return &d.wStore->col(store_);
     }
     int64_t rec = d.override;
     if (rec < 0) {
@@ -2217,9 +2221,9 @@ const TColumn* TField::ReadColumn(uint32_t& slot) const
         if (d.pos < 0 || d.pos >= int(v.size())) return nullptr;
         rec = v[size_t(d.pos)];
     }
-    if (uint64_t(rec) >= d.data->Cur.RowCount()) return nullptr;  // emptied through another cursor
+    if (uint64_t(rec) >= d.data->Cur.rowCount()) return nullptr;  // emptied through another cursor
     slot = uint32_t(rec);
-    return &d.data->Cur.Col(store_);
+    return &d.data->Cur.col(store_);
 }
 
 QVariant TField::OldValue() const
@@ -2235,8 +2239,8 @@ QVariant TField::OldValue() const
     }
     const auto& info = d.data->Recs[size_t(rec)];
     if (info.Status == rsInserted) return {};
-    if (info.OrigSlot >= 0) return StoredValue(d.data->Old.Col(store_), uint32_t(info.OrigSlot), DataType());
-    return StoredValue(d.data->Cur.Col(store_), uint32_t(rec), DataType());
+    if (info.OrigSlot >= 0) return data::storedValue(d.data->Old.col(store_), uint32_t(info.OrigSlot), DataType());
+    return data::storedValue(d.data->Cur.col(store_), uint32_t(rec), DataType());
 }
 
 QVariant TField::NewValue() const { return AsVariant(); }

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 
-using namespace data::filter;
+namespace data {
+
+using namespace filter;
 
 namespace {
 
@@ -27,7 +29,7 @@ struct Ast {
     enum Kind { Field, Str, Num, Null, Neg, Arith, Func, Cmp, And, Or, Not, IsNull, Like, In } kind = Null;
     int pos = 0;
     QString text;  // a constant, a field or function name, an arithmetic operator
-    TFilterField field;
+    FilterField field;
     Op op = Op::Eq;
     bool negate = false;
     const FnInfo* fn = nullptr;
@@ -47,14 +49,14 @@ bool IsOperand(const Ast& a) { return a.kind == Ast::Field || a.kind == Ast::Str
 
 class Parser {
 public:
-    Parser(const QString& text, unsigned options, const std::function<TFilterField(const QString&)>& resolve)
+    Parser(const QString& text, unsigned options, const std::function<FilterField(const QString&)>& resolve)
         : s_(text), options_(options), resolve_(resolve)
     {
         Advance();
     }
 
     // A condition: the whole text of a filter.
-    std::unique_ptr<TFilterNode> ParseCondition()
+    std::unique_ptr<FilterNode> ParseCondition()
     {
         AstPtr a = ParseOr();
         ExpectEnd();
@@ -349,8 +351,8 @@ private:
         AstPtr a = MakeAst(Ast::Field, pos);
         a->text = name;
         a->field = resolve_(name);
-        if (a->field.Column >= 0 || quoted) {
-            if (a->field.Column < 0) Fail(pos, QStringLiteral("Field '%1' not found").arg(name));
+        if (a->field.column >= 0 || quoted) {
+            if (a->field.column < 0) Fail(pos, QStringLiteral("Field '%1' not found").arg(name));
             return a;
         }
         const QString up = name.toUpper();
@@ -393,7 +395,7 @@ private:
 
     // ---- compiling: conditions ----
 
-    std::unique_ptr<TFilterNode> Condition(const Ast& a)
+    std::unique_ptr<FilterNode> Condition(const Ast& a)
     {
         switch (a.kind) {
         case Ast::And: return std::make_unique<AndNode>(Condition(*a.args[0]), Condition(*a.args[1]));
@@ -402,7 +404,7 @@ private:
         case Ast::Cmp: return Comparison(*a.args[0], a.op, *a.args[1]);
         case Ast::IsNull: {
             const Ast& x = *a.args[0];
-            if (x.kind == Ast::Field) return std::make_unique<IsNullNode>(x.field.Column, a.negate);
+            if (x.kind == Ast::Field) return std::make_unique<IsNullNode>(x.field.column, a.negate);
             if (x.kind == Ast::Str || x.kind == Ast::Num || x.kind == Ast::Null)
                 Fail(x.pos, QStringLiteral("field name expected before IS"));
             return std::make_unique<ValueIsNullNode>(Value(x), a.negate);
@@ -424,7 +426,7 @@ private:
         }
     }
 
-    std::unique_ptr<TFilterNode> Comparison(const Ast& x, Op op, const Ast& y)
+    std::unique_ptr<FilterNode> Comparison(const Ast& x, Op op, const Ast& y)
     {
         if (IsOperand(x) && IsOperand(y)) return SimpleComparison(x, op, y);
         const bool ci = options_ & foCaseInsensitive;
@@ -457,7 +459,7 @@ private:
     ValuePtr ValueFor(const Ast& a, VType other)
     {
         switch (a.kind) {
-        case Ast::Field: return std::make_unique<FieldValue>(a.field.Column, TFieldType(a.field.DataType));
+        case Ast::Field: return std::make_unique<FieldValue>(a.field.column, TFieldType(a.field.dataType));
         case Ast::Null: return std::make_unique<ConstValue>(Val{}, VType::Any);
         case Ast::Num: {
             Val v;
@@ -519,7 +521,7 @@ private:
     }
 
     // A field against a constant or another field: nodes that read the row store directly.
-    std::unique_ptr<TFilterNode> SimpleComparison(const Ast& x, Op op, const Ast& y)
+    std::unique_ptr<FilterNode> SimpleComparison(const Ast& x, Op op, const Ast& y)
     {
         const Ast* a = &x;
         const Ast* b = &y;
@@ -531,11 +533,11 @@ private:
         if (a->kind == Ast::Null || b->kind == Ast::Null) {
             // "F = NULL" reads as "F is null", "F <> NULL" as "F is not null".
             if (a->kind == Ast::Field && (op == Op::Eq || op == Op::Ne))
-                return std::make_unique<IsNullNode>(a->field.Column, op == Op::Ne);
+                return std::make_unique<IsNullNode>(a->field.column, op == Op::Ne);
             Fail(b->pos, QStringLiteral("NULL can only be compared with = or <>"));
         }
         if (a->kind == Ast::Field && b->kind == Ast::Field)
-            return std::make_unique<FieldFieldNode>(a->field.Column, b->field.Column, op, ci);
+            return std::make_unique<FieldFieldNode>(a->field.column, b->field.column, op, ci);
         if (a->kind != Ast::Field) {
             // Two constants: fold.
             bool ok1 = false, ok2 = false;
@@ -543,9 +545,9 @@ private:
             if (ok1 && ok2) return std::make_unique<ConstNode>(Apply(op, p, q));
             return std::make_unique<ConstNode>(ApplyCmp(op, QString::compare(a->text, b->text, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)));
         }
-        const auto type = TFieldType(a->field.DataType);
-        const int col = a->field.Column;
-        if (IsStringType(type)) {
+        const auto type = TFieldType(a->field.dataType);
+        const int col = a->field.column;
+        if (isStringType(type)) {
             QString v = b->text;
             bool prefix = false;
             if (b->kind == Ast::Str && !(options_ & foNoPartialCompare) && v.endsWith(u'*') && (op == Op::Eq || op == Op::Ne)) {
@@ -567,18 +569,18 @@ private:
             bool ok = false;
             value = b->text.toDouble(&ok);  // numbers in expressions always take "."
             if (!ok) Fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
-        } else if (IsDateType(type)) {
+        } else if (isDateType(type)) {
             value = DateConstant(*b);
         } else if (!TextToNumber(b->text, value)) {
             Fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
         }
-        const TStorageKind kind = StorageOf(type);
-        if (kind != TStorageKind::Double && value == std::floor(value) && std::fabs(value) < 9.2e18)
+        const StorageKind kind = storageOf(type);
+        if (kind != StorageKind::Double && value == std::floor(value) && std::fabs(value) < 9.2e18)
             return MakeInt(col, op, int64_t(value));
         return std::make_unique<DoubleConstNode>(col, op, value);
     }
 
-    static std::unique_ptr<TFilterNode> MakeInt(int col, Op op, int64_t v)
+    static std::unique_ptr<FilterNode> MakeInt(int col, Op op, int64_t v)
     {
         switch (op) {
         case Op::Eq: return std::make_unique<IntConstNode<Op::Eq>>(col, v);
@@ -593,7 +595,7 @@ private:
 
     const QString& s_;
     unsigned options_;
-    const std::function<TFilterField(const QString&)>& resolve_;
+    const std::function<FilterField(const QString&)>& resolve_;
     int i_ = 0;
     bool quotedName_ = false;
     Token tok_;
@@ -601,10 +603,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TFilterExpr> TFilterExpr::CompileImpl(const QString& text, unsigned filterOptions,
-                                                      const std::function<TFilterField(const QString&)>& resolve)
+std::unique_ptr<FilterExpr> FilterExpr::compileImpl(const QString& text, unsigned filterOptions,
+                                                      const std::function<FilterField(const QString&)>& resolve)
 {
-    auto e = std::unique_ptr<TFilterExpr>(new TFilterExpr);
+    auto e = std::unique_ptr<FilterExpr>(new FilterExpr);
     e->text_ = text;
     if (text.trimmed().isEmpty()) {
         e->root_ = std::make_unique<ConstNode>(true);
@@ -617,27 +619,27 @@ std::unique_ptr<TFilterExpr> TFilterExpr::CompileImpl(const QString& text, unsig
 
 // ---- row expressions ----
 
-struct TRowExpr::Impl {
+struct RowExpr::Impl {
     ValuePtr root;
 };
 
-TRowExpr::TRowExpr() = default;
-TRowExpr::~TRowExpr() = default;
+RowExpr::RowExpr() = default;
+RowExpr::~RowExpr() = default;
 
-std::unique_ptr<TRowExpr> TRowExpr::CompileImpl(const QString& text, unsigned options,
-                                                const std::function<TFilterField(const QString&)>& resolve)
+std::unique_ptr<RowExpr> RowExpr::compileImpl(const QString& text, unsigned options,
+                                                const std::function<FilterField(const QString&)>& resolve)
 {
-    auto e = std::unique_ptr<TRowExpr>(new TRowExpr);
+    auto e = std::unique_ptr<RowExpr>(new RowExpr);
     e->d_ = std::make_unique<Impl>();
     Parser p(text, options, resolve);
     e->d_->root = p.ParseValue();
     return e;
 }
 
-QVariant TRowExpr::Value(const TRowStore& s, uint32_t slot) const
+QVariant RowExpr::value(const RowStore& s, uint32_t slot) const
 {
     Val v;
-    d_->root->Eval(s, slot, v);
+    d_->root->eval(s, slot, v);
     switch (v.kind) {
     case Val::Num: return v.num;
     case Val::Str: return v.str;
@@ -646,15 +648,17 @@ QVariant TRowExpr::Value(const TRowStore& s, uint32_t slot) const
     }
 }
 
-bool TRowExpr::Number(const TRowStore& s, uint32_t slot, double& out) const
+bool RowExpr::number(const RowStore& s, uint32_t slot, double& out) const
 {
     Val v;
-    d_->root->Eval(s, slot, v);
+    d_->root->eval(s, slot, v);
     return v.kind != Val::Null && AsNumber(v, out);
 }
 
-bool TRowExpr::IsNumeric() const
+bool RowExpr::isNumeric() const
 {
     const VType t = d_->root->Type();
     return t == VType::Num || t == VType::Date;
 }
+
+}  // namespace data

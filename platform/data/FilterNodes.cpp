@@ -64,10 +64,10 @@ const FnInfo* FindFunction(const QString& name)
     return nullptr;
 }
 
-void FuncValue::Eval(const TRowStore& s, uint32_t slot, Val& out) const
+void FuncValue::eval(const RowStore& s, uint32_t slot, Val& out) const
 {
     if (fn_ == Fn::GetDate) return out.setNum(Now());
-    args_[0]->Eval(s, slot, out);
+    args_[0]->eval(s, slot, out);
     if (out.kind == Val::Null) return;
     switch (fn_) {
     case Fn::Upper: return out.setStr(AsText(out, args_[0]->Type()).toUpper());
@@ -76,10 +76,10 @@ void FuncValue::Eval(const TRowStore& s, uint32_t slot, Val& out) const
         const QString text = AsText(out, args_[0]->Type());
         Val a;
         double start = 0, length = double(text.size());
-        args_[1]->Eval(s, slot, a);
+        args_[1]->eval(s, slot, a);
         if (!AsNumber(a, start)) return out.setNull();
         if (args_.size() > 2) {
-            args_[2]->Eval(s, slot, a);
+            args_[2]->eval(s, slot, a);
             if (!AsNumber(a, length)) return out.setNull();
         }
         // Positions count from 1; a start before the text begins at its first character.
@@ -92,7 +92,7 @@ void FuncValue::Eval(const TRowStore& s, uint32_t slot, Val& out) const
         QChar c = u' ';
         if (args_.size() > 1) {
             Val a;
-            args_[1]->Eval(s, slot, a);
+            args_[1]->eval(s, slot, a);
             const QString t = AsText(a, args_[1]->Type());
             if (a.kind == Val::Null || t.isEmpty()) return out.setNull();
             c = t[0];

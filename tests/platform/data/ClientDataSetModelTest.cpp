@@ -129,7 +129,7 @@ TEST(ClientDataSetModel, LongSequenceOfChangesMatchesAPlainModel)
     EXPECT_GT(model.size(), 2048u);  // rows span several storage blocks
     // The change log still knows every row as inserted; cancelling it empties the dataset.
     EXPECT_EQ(ds.ChangeCount(), int(model.size()));
-    const TDataPacket packet = DataPacketFromBytes(DataPacketToBytes(ds.Data()));
+    const TDataPacket packet = data::packetFromBytes(data::packetToBytes(ds.Data()));
     TClientDataSet copy;
     copy.SetData(packet);
     EXPECT_EQ(Read(copy), model);
