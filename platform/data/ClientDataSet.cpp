@@ -6,46 +6,47 @@
 #include <climits>
 #include <cmath>
 
-namespace {
+namespace data {
 
+// Gap between the insertion sequences of appended rows, so an Insert finds a number between neighbours.
 constexpr int64_t kSeqGap = int64_t(1) << 20;
 
 enum RecStatus : uint8_t { rsUnmodified = usUnmodified, rsModified = usModified, rsInserted = usInserted,
                            rsDeleted = usDeleted, rsGone = 4 };
 
-struct TRecInfo {
-    int64_t Seq = 0;
-    int32_t OrigSlot = -1;  // original values in the old-values store
-    uint8_t Status = rsUnmodified;
-    bool Alive = true;
+struct RecInfo {
+    int64_t seq = 0;
+    int32_t origSlot = -1;  // original values in the old-values store
+    uint8_t status = rsUnmodified;
+    bool alive = true;
 };
 
 enum UndoKind : uint8_t { ukUndoInsert, ukUndoModify, ukUndoDelete };
 
-struct TUndo {
-    uint32_t Rec = 0;
-    int32_t Before = -1;    // values before a modification, in the old-values store
-    int32_t PrevOrig = -1;
-    uint8_t Kind = ukUndoInsert;
-    uint8_t PrevStatus = rsUnmodified;
+struct UndoStep {
+    uint32_t rec = 0;
+    int32_t before = -1;    // values before a modification, in the old-values store
+    int32_t prevOrig = -1;
+    uint8_t kind = ukUndoInsert;
+    uint8_t prevStatus = rsUnmodified;
 };
 
 struct KeyPart {
-    int Col = 0;
-    bool Desc = false;
-    bool CaseIns = false;
+    int col = 0;
+    bool desc = false;
+    bool caseIns = false;
 };
 
-struct TOrder {
-    QString Name;
-    std::vector<KeyPart> Key;  // empty: natural order
-    bool Unique = false;
-    std::vector<uint32_t> Rows;
-    // Rows posted under the key but not yet merged into Rows (see TClientDataSet::Impl::Flush).
-    std::vector<uint32_t> Pending;
+struct Order {
+    QString name;
+    std::vector<KeyPart> key;  // empty: natural order
+    bool unique = false;
+    std::vector<uint32_t> rows;
+    // Rows posted under the key but not yet merged into rows (see TClientDataSet::Impl::flush).
+    std::vector<uint32_t> pending;
 };
 
-QStringList SplitFieldList(const QString& s)
+QStringList splitFieldList(const QString& s)
 {
     QStringList out;
     for (const QString& part : s.split(u';')) {
@@ -55,60 +56,58 @@ QStringList SplitFieldList(const QString& s)
     return out;
 }
 
-std::vector<data::StorageKind> KindsOf(const TFieldDefs& defs)
+std::vector<StorageKind> kindsOf(const TFieldDefs& defs)
 {
-    std::vector<data::StorageKind> k;
-    for (const auto& d : defs.Items()) k.push_back(data::storageOf(d.DataType));
+    std::vector<StorageKind> k;
+    for (const auto& d : defs.Items()) k.push_back(storageOf(d.DataType));
     return k;
 }
 
-}  // namespace
-
-namespace data {
-
 // The rows, their change states and the change log; shared by cloned cursors.
 struct SharedData {
-    TFieldDefs Defs;
-    data::RowStore Cur, Old;
-    std::vector<TRecInfo> Recs;
-    std::vector<TUndo> Undo;
-    int64_t NextSeq = 0;
-    uint64_t Version = 1;
-    int Changes = 0;
+    TFieldDefs defs;
+    RowStore cur, old;
+    std::vector<RecInfo> recs;
+    std::vector<UndoStep> undo;
+    int64_t nextSeq = 0;
+    uint64_t version = 1;
+    int changes = 0;
 
-    explicit SharedData(const TFieldDefs& defs) : Defs(defs), Cur(KindsOf(defs)), Old(KindsOf(defs)) {}
+    explicit SharedData(const TFieldDefs& fieldDefs) : defs(fieldDefs), cur(kindsOf(fieldDefs)), old(kindsOf(fieldDefs)) {}
 
-    static bool Counted(uint8_t s) { return s == rsModified || s == rsInserted || s == rsDeleted; }
-    void SetStatus(uint32_t rec, uint8_t s)
+    static bool counted(uint8_t s) { return s == rsModified || s == rsInserted || s == rsDeleted; }
+    void setStatus(uint32_t rec, uint8_t s)
     {
-        uint8_t& st = Recs[rec].Status;
-        Changes += int(Counted(s)) - int(Counted(st));
+        uint8_t& st = recs[rec].status;
+        changes += int(counted(s)) - int(counted(st));
         st = s;
     }
 };
 
 }  // namespace data
 
+using namespace data;
+
 struct TClientDataSet::Impl {
     // The cursor's place in the view. After a post under an index the place of the
-    // posted row is only found when something asks for it (see Flush).
-    class TCursorPos {
+    // posted row is only found when something asks for it (see flush).
+    class CursorPos {
     public:
-        explicit TCursorPos(Impl* owner) : owner_(owner) {}
+        explicit CursorPos(Impl* owner) : owner_(owner) {}
         operator int() const
         {
-            if (deferredRec_ >= 0 || !owner_->active.Pending.empty()) owner_->Flush();
+            if (deferredRec_ >= 0 || !owner_->active.pending.empty()) owner_->flush();
             return value_;
         }
-        TCursorPos& operator=(int v)
+        CursorPos& operator=(int v)
         {
             value_ = v;
             deferredRec_ = -1;
             return *this;
         }
-        void Defer(uint32_t rec) { deferredRec_ = rec; }
-        bool Deferred() const { return deferredRec_ >= 0; }
-        int Raw() const { return value_; }
+        void defer(uint32_t rec) { deferredRec_ = rec; }
+        bool deferred() const { return deferredRec_ >= 0; }
+        int raw() const { return value_; }
 
     private:
         friend struct Impl;
@@ -126,11 +125,11 @@ struct TClientDataSet::Impl {
     uint32_t wSlot = 0;
     bool tentative = false;
     data::RowStore::Mark beforeInsert;
-    TOrder active;
-    std::vector<TOrder> uniques;  // unique indexes other than the active order
+    Order active;
+    std::vector<Order> uniques;  // unique indexes other than the active order
     std::vector<uint32_t> view;
     bool hasView = false;
-    TCursorPos pos{this};
+    CursorPos pos{this};
     std::unique_ptr<data::FilterExpr> filter;
     bool rangeOn = false;
     data::RowStore rangeLo, rangeHi;
@@ -149,10 +148,10 @@ struct TClientDataSet::Impl {
     // Lookup fields of any dataset that read from this one; they let go of it when it goes.
     std::vector<TField*> lookupUsers;
 
-    const std::vector<uint32_t>& View() const
+    const std::vector<uint32_t>& visibleRows() const
     {
-        if (!active.Pending.empty() || pos.Deferred()) const_cast<Impl*>(this)->Flush();
-        return hasView ? view : active.Rows;
+        if (!active.pending.empty() || pos.deferred()) const_cast<Impl*>(this)->flush();
+        return hasView ? view : active.rows;
     }
 
     // Merges the rows posted under the active key since the last read into its sorted
@@ -161,25 +160,25 @@ struct TClientDataSet::Impl {
     // binary search, and the old rows between two places move once, as one block. A run
     // of k appends costs O(k log k + k log n + n) instead of moving the tail of the
     // vector on every post; searches stay O(log n).
-    void Flush()
+    void flush()
     {
-        TOrder& o = active;
-        if (!o.Pending.empty()) {
-            auto less = [&](uint32_t a, uint32_t b) { return Less(o, a, b); };
-            std::vector<uint32_t>& rows = o.Rows;
-            std::vector<uint32_t>& add = o.Pending;
+        Order& o = active;
+        if (!o.pending.empty()) {
+            auto less = [&](uint32_t a, uint32_t b) { return comesBefore(o, a, b); };
+            std::vector<uint32_t>& rows = o.rows;
+            std::vector<uint32_t>& add = o.pending;
             const size_t oldN = rows.size(), k = add.size();
             // Whether the new rows came in insertion sequence (appends do), after every old row.
             bool inSequence = true;
-            for (size_t i = 1; i < k && inSequence; ++i) inSequence = data->Recs[add[i - 1]].Seq < data->Recs[add[i]].Seq;
-            if (oldN <= 4 * k && EncodableKey(o)) {
+            for (size_t i = 1; i < k && inSequence; ++i) inSequence = data->recs[add[i - 1]].seq < data->recs[add[i]].seq;
+            if (oldN <= 4 * k && encodableKey(o)) {
                 int64_t oldMax = INT64_MIN;
-                for (uint32_t r : rows) oldMax = std::max(oldMax, data->Recs[r].Seq);
-                inSequence = inSequence && oldMax < data->Recs[add.front()].Seq;
+                for (uint32_t r : rows) oldMax = std::max(oldMax, data->recs[r].seq);
+                inSequence = inSequence && oldMax < data->recs[add.front()].seq;
                 rows.insert(rows.end(), add.begin(), add.end());
-                SortByEncodedKeys(o, rows, inSequence);
+                sortByEncodedKeys(o, rows, inSequence);
             } else {
-                if (!std::is_sorted(add.begin(), add.end(), less) && !SortByEncodedKeys(o, add, inSequence))
+                if (!std::is_sorted(add.begin(), add.end(), less) && !sortByEncodedKeys(o, add, inSequence))
                     std::sort(add.begin(), add.end(), less);
                 rows.resize(oldN + k);
                 size_t end = oldN;  // rows[0, end) have not moved yet
@@ -197,72 +196,72 @@ struct TClientDataSet::Impl {
         if (pos.deferredRec_ >= 0) {
             const uint32_t rec = uint32_t(pos.deferredRec_);
             pos.deferredRec_ = -1;
-            const auto& v = hasView ? view : active.Rows;
-            const size_t p = PositionIn(active, v, rec);
+            const auto& v = hasView ? view : active.rows;
+            const size_t p = positionIn(active, v, rec);
             pos.value_ = p < v.size() && v[p] == rec ? int(p) : (v.empty() ? -1 : 0);
         }
     }
 
-    int CompareKey(const std::vector<KeyPart>& key, int n, const data::RowStore& a, uint32_t sa,
+    int compareKey(const std::vector<KeyPart>& key, int n, const data::RowStore& a, uint32_t sa,
                    const data::RowStore& b, uint32_t sb) const
     {
         for (int i = 0; i < n; ++i) {
             const KeyPart& k = key[size_t(i)];
-            const int c = data::compareValues(a.col(k.Col), sa, b.col(k.Col), sb, k.CaseIns);
-            if (c) return k.Desc ? -c : c;
+            const int c = data::compareValues(a.col(k.col), sa, b.col(k.col), sb, k.caseIns);
+            if (c) return k.desc ? -c : c;
         }
         return 0;
     }
 
-    bool Less(const TOrder& o, uint32_t x, uint32_t y) const
+    bool comesBefore(const Order& o, uint32_t x, uint32_t y) const
     {
-        const int c = CompareKey(o.Key, int(o.Key.size()), data->Cur, x, data->Cur, y);
+        const int c = compareKey(o.key, int(o.key.size()), data->cur, x, data->cur, y);
         if (c) return c < 0;
-        return data->Recs[x].Seq < data->Recs[y].Seq;
+        return data->recs[x].seq < data->recs[y].seq;
     }
 
     // Position of a row that is in the vector (sorted by the order).
-    size_t PositionIn(const TOrder& o, const std::vector<uint32_t>& rows, uint32_t rec) const
+    size_t positionIn(const Order& o, const std::vector<uint32_t>& rows, uint32_t rec) const
     {
-        auto it = std::lower_bound(rows.begin(), rows.end(), rec, [&](uint32_t a, uint32_t b) { return Less(o, a, b); });
+        auto it = std::lower_bound(rows.begin(), rows.end(), rec, [&](uint32_t a, uint32_t b) { return comesBefore(o, a, b); });
         return size_t(it - rows.begin());
     }
 
     // Sorts rows of an order whose key fields are all numbers (or dates) by words that
     // compare as the values do, taken from the rows once: sorting row ids would read the
     // rows' scattered records on every comparison. False when the key does not fit.
-    size_t EncodedWords(const TOrder& o) const
+    size_t encodedWords(const Order& o) const
     {
         size_t words = 0;
-        for (const KeyPart& k : o.Key) {
-            const data::StorageKind kind = data->Cur.col(k.Col).kind();
+        for (const KeyPart& k : o.key) {
+            const data::StorageKind kind = data->cur.col(k.col).kind();
             if (kind == data::StorageKind::String || kind == data::StorageKind::Bytes) return 0;
             words += kind == data::StorageKind::Int64 || kind == data::StorageKind::Double ? 2 : 1;
         }
         return words <= 4 ? words : 0;  // words of the key, without the insertion sequence
     }
-    bool EncodableKey(const TOrder& o) const { return EncodedWords(o) != 0; }
+    bool encodableKey(const Order& o) const { return encodedWords(o) != 0; }
 
     // `inSequence`: rows with equal keys already stand in insertion sequence, so a stable
     // sort on the key words alone keeps them so (one word less to move and compare).
-    bool SortByEncodedKeys(const TOrder& o, std::vector<uint32_t>& rows, bool inSequence) const
+    bool sortByEncodedKeys(const Order& o, std::vector<uint32_t>& rows, bool inSequence) const
     {
-        switch (EncodedWords(o) * 2 + (inSequence ? 1 : 0)) {
-        case 2: SortByWords<1, true>(o, rows); return true;
-        case 3: SortByWords<1, false>(o, rows); return true;
-        case 4: SortByWords<2, true>(o, rows); return true;
-        case 5: SortByWords<2, false>(o, rows); return true;
-        case 6: SortByWords<3, true>(o, rows); return true;
-        case 7: SortByWords<3, false>(o, rows); return true;
-        case 8: SortByWords<4, true>(o, rows); return true;
-        case 9: SortByWords<4, false>(o, rows); return true;
+        switch (encodedWords(o) * 2 + (inSequence ? 1 : 0)) {
+        case 2: sortByWords<1, true>(o, rows); return true;
+        case 3: sortByWords<1, false>(o, rows); return true;
+        case 4: sortByWords<2, true>(o, rows); return true;
+        case 5: sortByWords<2, false>(o, rows); return true;
+        case 6: sortByWords<3, true>(o, rows); return true;
+        case 7: sortByWords<3, false>(o, rows); return true;
+        case 8: sortByWords<4, true>(o, rows); return true;
+        case 9: sortByWords<4, false>(o, rows); return true;
         default: return false;
         }
     }
 
     // K words of key, then (WithSeq) the insertion sequence.
     template <size_t K, bool WithSeq>
-    void SortByWords(const TOrder& o, std::vector<uint32_t>& rows) const
+    void sortByWords(const Order& o, std::vector<uint32_t>& rows) const
     {
         constexpr size_t W = K + (WithSeq ? 1 : 0);
         struct Item {
@@ -270,14 +269,14 @@ struct TClientDataSet::Impl {
             uint32_t rec;
         };
         std::vector<Item> items(rows.size());
-        const data::RowStore& s = data->Cur;
+        const data::RowStore& s = data->cur;
         for (size_t i = 0; i < rows.size(); ++i) {
             Item& it = items[i];
             const uint32_t r = rows[i];
             it.rec = r;
             size_t n = 0;
-            for (const KeyPart& k : o.Key) {
-                const data::Column& c = s.col(k.Col);
+            for (const KeyPart& k : o.key) {
+                const data::Column& c = s.col(k.col);
                 const bool null = c.isNull(r);
                 const size_t first = n;
                 switch (c.kind()) {
@@ -298,10 +297,10 @@ struct TClientDataSet::Impl {
                     it.w[n++] = null ? 0 : uint64_t(c.getInt(r) + (int64_t(1) << 32));
                     break;
                 }
-                if (k.Desc)
+                if (k.desc)
                     for (size_t j = first; j < n; ++j) it.w[j] = ~it.w[j];
             }
-            if constexpr (WithSeq) it.w[K] = uint64_t(data->Recs[r].Seq) ^ (uint64_t(1) << 63);
+            if constexpr (WithSeq) it.w[K] = uint64_t(data->recs[r].seq) ^ (uint64_t(1) << 63);
         }
         auto less = [](const Item& a, const Item& b) {
             for (size_t j = 0; j < W; ++j)
@@ -315,35 +314,35 @@ struct TClientDataSet::Impl {
 
     // Puts a row of the active order into it: at the end, or among the pending rows
     // when it belongs before the last one (no view and no unique key to check).
-    void PlaceInActive(uint32_t rec)
+    void placeInActive(uint32_t rec)
     {
-        TOrder& o = active;
-        if (o.Pending.empty() &&
-            (o.Rows.empty() || (o.Key.empty() ? data->Recs[o.Rows.back()].Seq < data->Recs[rec].Seq
-                                              : Less(o, o.Rows.back(), rec)))) {
-            o.Rows.push_back(rec);
+        Order& o = active;
+        if (o.pending.empty() &&
+            (o.rows.empty() || (o.key.empty() ? data->recs[o.rows.back()].seq < data->recs[rec].seq
+                                              : comesBefore(o, o.rows.back(), rec)))) {
+            o.rows.push_back(rec);
             return;
         }
-        if (o.Key.empty() || o.Unique || hasView) {
-            Flush();
-            InsertInto(o, o.Rows, rec);
+        if (o.key.empty() || o.unique || hasView) {
+            flush();
+            insertInto(o, o.rows, rec);
             return;
         }
-        o.Pending.push_back(rec);
+        o.pending.push_back(rec);
     }
 
-    void InsertInto(const TOrder& o, std::vector<uint32_t>& rows, uint32_t rec) const
+    void insertInto(const Order& o, std::vector<uint32_t>& rows, uint32_t rec) const
     {
-        if (rows.empty() || Less(o, rows.back(), rec)) {
+        if (rows.empty() || comesBefore(o, rows.back(), rec)) {
             rows.push_back(rec);
             return;
         }
-        rows.insert(rows.begin() + ptrdiff_t(PositionIn(o, rows, rec)), rec);
+        rows.insert(rows.begin() + ptrdiff_t(positionIn(o, rows, rec)), rec);
     }
 
-    bool RemoveFrom(const TOrder& o, std::vector<uint32_t>& rows, uint32_t rec) const
+    bool removeFrom(const Order& o, std::vector<uint32_t>& rows, uint32_t rec) const
     {
-        const size_t p = PositionIn(o, rows, rec);
+        const size_t p = positionIn(o, rows, rec);
         if (p < rows.size() && rows[p] == rec) {
             rows.erase(rows.begin() + ptrdiff_t(p));
             return true;
@@ -351,40 +350,40 @@ struct TClientDataSet::Impl {
         return false;
     }
 
-    void SortOrder(TOrder& o) const
+    void sortOrder(Order& o) const
     {
-        o.Rows.clear();
-        o.Pending.clear();
-        for (uint32_t r = 0; r < data->Recs.size(); ++r)
-            if (data->Recs[r].Alive) o.Rows.push_back(r);
-        if (o.Key.empty()) {
+        o.rows.clear();
+        o.pending.clear();
+        for (uint32_t r = 0; r < data->recs.size(); ++r)
+            if (data->recs[r].alive) o.rows.push_back(r);
+        if (o.key.empty()) {
             // Natural order: rows are mostly already in sequence.
-            if (!std::is_sorted(o.Rows.begin(), o.Rows.end(), [&](uint32_t a, uint32_t b) { return Less(o, a, b); }))
-                std::sort(o.Rows.begin(), o.Rows.end(), [&](uint32_t a, uint32_t b) { return Less(o, a, b); });
+            if (!std::is_sorted(o.rows.begin(), o.rows.end(), [&](uint32_t a, uint32_t b) { return comesBefore(o, a, b); }))
+                std::sort(o.rows.begin(), o.rows.end(), [&](uint32_t a, uint32_t b) { return comesBefore(o, a, b); });
         } else {
-            std::sort(o.Rows.begin(), o.Rows.end(), [&](uint32_t a, uint32_t b) { return Less(o, a, b); });
+            std::sort(o.rows.begin(), o.rows.end(), [&](uint32_t a, uint32_t b) { return comesBefore(o, a, b); });
         }
     }
 
     // Row in the unique index with the same key as the buffer, other than `self`.
-    bool HasDuplicate(const TOrder& o, const data::RowStore& keyStore, uint32_t keySlot, int64_t self) const
+    bool hasDuplicate(const Order& o, const data::RowStore& keyStore, uint32_t keySlot, int64_t self) const
     {
-        const int n = int(o.Key.size());
-        auto it = std::lower_bound(o.Rows.begin(), o.Rows.end(), 0u, [&](uint32_t r, uint32_t) {
-            return CompareKey(o.Key, n, data->Cur, r, keyStore, keySlot) < 0;
+        const int n = int(o.key.size());
+        auto it = std::lower_bound(o.rows.begin(), o.rows.end(), 0u, [&](uint32_t r, uint32_t) {
+            return compareKey(o.key, n, data->cur, r, keyStore, keySlot) < 0;
         });
-        for (; it != o.Rows.end(); ++it) {
-            if (CompareKey(o.Key, n, data->Cur, *it, keyStore, keySlot) != 0) break;
+        for (; it != o.rows.end(); ++it) {
+            if (compareKey(o.key, n, data->cur, *it, keyStore, keySlot) != 0) break;
             if (int64_t(*it) != self) return true;
         }
         return false;
     }
 
     // First position in the vector whose first n key fields are >= (or >) the key.
-    size_t Bound(const std::vector<uint32_t>& rows, const data::RowStore& keyStore, int n, bool upper) const
+    size_t bound(const std::vector<uint32_t>& rows, const data::RowStore& keyStore, int n, bool upper) const
     {
         auto it = std::partition_point(rows.begin(), rows.end(), [&](uint32_t r) {
-            const int c = CompareKey(active.Key, n, data->Cur, r, keyStore, 0);
+            const int c = compareKey(active.key, n, data->cur, r, keyStore, 0);
             return upper ? c <= 0 : c < 0;
         });
         return size_t(it - rows.begin());
@@ -449,7 +448,7 @@ namespace {
 
 // Sum of the values of a BCD column, exact at the column's scale: the values are kept
 // at that scale, so their scaled sum is a whole number and no residue builds up.
-bool ExactScaledSum(const data::Column& c, const std::vector<uint32_t>& rows, int scale, double& sum, int& count)
+bool exactScaledSum(const data::Column& c, const std::vector<uint32_t>& rows, int scale, double& sum, int& count)
 {
     constexpr double kExactLimit = 9e15;  // whole numbers a double holds exactly
     const double factor = std::pow(10.0, scale);
@@ -467,7 +466,7 @@ bool ExactScaledSum(const data::Column& c, const std::vector<uint32_t>& rows, in
     return true;
 }
 
-int CompareAggregateValues(const QVariant& a, const QVariant& b)
+int compareAggregateValues(const QVariant& a, const QVariant& b)
 {
     if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString)
         return QString::compare(a.toString(), b.toString());
@@ -491,17 +490,17 @@ QVariant TAggregate::Value() const
     if (fn != u"SUM" && fn != u"AVG" && fn != u"MIN" && fn != u"MAX" && fn != u"COUNT") throw invalid();
     const QString arg = e.mid(open + 1, e.size() - open - 2).trimmed();
     const auto& d = *dataSet_->d;
-    const auto& rows = d.View();
+    const auto& rows = d.visibleRows();
     if (fn == u"COUNT" && arg == u"*") return int(rows.size());
     const bool summing = fn == u"SUM" || fn == u"AVG";
     if (TField* f = dataSet_->FindField(arg)) {
         if (f->FieldKind != fkData) throw invalid();
         if (summing && !data::isNumericType(f->DataType())) throw invalid(QStringLiteral("a number is expected"));
-        const data::Column& c = d.data->Cur.col(f->StoreIndex());
+        const data::Column& c = d.data->cur.col(f->StoreIndex());
         int count = 0;
         double sum = 0;
         const bool bcd = f->DataType() == ftBCD || f->DataType() == ftFMTBcd;
-        if (summing && bcd && ExactScaledSum(c, rows, f->Size > 0 ? f->Size : 4, sum, count)) {
+        if (summing && bcd && exactScaledSum(c, rows, f->Size > 0 ? f->Size : 4, sum, count)) {
             if (count == 0) return {};
             return fn == u"SUM" ? sum : sum / count;
         }
@@ -538,7 +537,7 @@ QVariant TAggregate::Value() const
         throw invalid(err.Message);
     }
     if (summing && !expr->isNumeric()) throw invalid(QStringLiteral("a number is expected"));
-    const data::RowStore& store = d.data->Cur;
+    const data::RowStore& store = d.data->cur;
     int count = 0;
     double sum = 0;
     QVariant best;
@@ -554,7 +553,7 @@ QVariant TAggregate::Value() const
         if (v.isNull()) continue;
         ++count;
         if (fn == u"COUNT") continue;
-        const int cmp = best.isNull() ? 0 : CompareAggregateValues(v, best);
+        const int cmp = best.isNull() ? 0 : compareAggregateValues(v, best);
         if (best.isNull() || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = v;
     }
     if (fn == u"COUNT") return count;
@@ -624,7 +623,7 @@ QStringList TClientDataSet::FieldNames() const
     return l;
 }
 
-static void IndexNames(QHash<QString, int>& byName, const std::vector<std::unique_ptr<TField>>& fields)
+static void mapFieldNames(QHash<QString, int>& byName, const std::vector<std::unique_ptr<TField>>& fields)
 {
     byName.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -651,7 +650,7 @@ TField& TClientDataSet::AddField(const QString& name, TFieldType type, int size,
         UpdatePlain();
     }
     fields_.push_back(std::move(f));
-    IndexNames(d->byName, fields_);
+    mapFieldNames(d->byName, fields_);
     d->dynamicFields = false;
     for (auto* o : d->observers) o->LayoutChanged(*this);
     return *fields_.back();
@@ -671,7 +670,7 @@ void TClientDataSet::DeleteFields()
 
 namespace {
 
-void NotifyAll(TClientDataSet& ds, std::vector<TDataSetObserver*>& obs, bool disabled, void (TDataSetObserver::*fn)(TClientDataSet&))
+void notifyAll(TClientDataSet& ds, std::vector<TDataSetObserver*>& obs, bool disabled, void (TDataSetObserver::*fn)(TClientDataSet&))
 {
     if (disabled) return;
     for (auto* o : std::vector<TDataSetObserver*>(obs)) (o->*fn)(ds);
@@ -681,11 +680,11 @@ void NotifyAll(TClientDataSet& ds, std::vector<TDataSetObserver*>& obs, bool dis
 
 #define NOTIFY(fn) \
     do { \
-        if (disableCount_ == 0 && !d->observers.empty()) NotifyAll(*this, d->observers, false, &TDataSetObserver::fn); \
+        if (disableCount_ == 0 && !d->observers.empty()) notifyAll(*this, d->observers, false, &TDataSetObserver::fn); \
     } while (false)
 
 // Binds fields to the store's columns: persistent fields by name, or new fields from the definitions.
-static void BindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>& fields, const TFieldDefs& defs,
+static void bindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>& fields, const TFieldDefs& defs,
                        bool& dynamicFields, QHash<QString, int>& byName)
 {
     if (fields.empty() || dynamicFields) {
@@ -703,7 +702,7 @@ static void BindFields(TClientDataSet& ds, std::vector<std::unique_ptr<TField>>&
         }
         dynamicFields = true;
     }
-    IndexNames(byName, fields);
+    mapFieldNames(byName, fields);
 }
 
 void TClientDataSet::Open()
@@ -724,7 +723,7 @@ void TClientDataSet::Open()
         return;
     }
     // Fields: persistent ones are checked against the definitions before anything changes.
-    const TFieldDefs& defs = d->data->Defs;
+    const TFieldDefs& defs = d->data->defs;
     if (!fields_.empty() && !d->dynamicFields) {
         for (const auto& f : fields_) {
             if (f->FieldKind != fkData) continue;
@@ -735,7 +734,7 @@ void TClientDataSet::Open()
                                          .arg(f->FieldName, data::fieldTypeName(f->DataType()), data::fieldTypeName(defs[i].DataType)));
         }
     }
-    BindFields(*this, fields_, defs, d->dynamicFields, d->byName);
+    bindFields(*this, fields_, defs, d->dynamicFields, d->byName);
     int calcSlot = 0;
     for (auto& f : fields_) {
         f->dataSet_ = this;
@@ -746,7 +745,7 @@ void TClientDataSet::Open()
     d->calc.assign(size_t(calcSlot), QVariant());
     d->hasCalc = calcSlot > 0;
     UpdatePlain();
-    d->buf = data::RowStore(KindsOf(defs));
+    d->buf = data::RowStore(kindsOf(defs));
     d->buf.appendRow();
     FieldDefs = defs;
     d->filter.reset();
@@ -761,10 +760,10 @@ void TClientDataSet::Open()
         SetState(dsInactive);
         throw;
     }
-    d->seen = d->data->Version;
-    d->pos = d->View().empty() ? -1 : 0;
+    d->seen = d->data->version;
+    d->pos = d->visibleRows().empty() ? -1 : 0;
     bof_ = true;
-    eof_ = d->View().empty();
+    eof_ = d->visibleRows().empty();
     NOTIFY(StateChanged);
     NOTIFY(LayoutChanged);
     NOTIFY(DataChanged);
@@ -778,8 +777,8 @@ void TClientDataSet::Close()
     if (state_ == dsEdit || state_ == dsInsert) SetState(dsBrowse);
     SetState(dsInactive);
     d->data.reset();
-    d->active.Rows.clear();
-    d->active.Pending.clear();
+    d->active.rows.clear();
+    d->active.pending.clear();
     d->uniques.clear();
     d->view.clear();
     d->hasView = false;
@@ -836,40 +835,40 @@ void TClientDataSet::EmptyDataSet()
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
     auto& data = *d->data;
     // A new row another cursor holds lives at the end of the rows.
-    if (data.Cur.rowCount() != data.Recs.size())
+    if (data.cur.rowCount() != data.recs.size())
         throw EDatabaseError(QStringLiteral("Another cursor over this data is inserting a row"));
-    data.Cur.clear();
-    data.Old.clear();
-    data.Recs.clear();
-    data.Undo.clear();
-    data.Changes = 0;
-    data.NextSeq = 0;
-    d->active.Rows.clear();
-    d->active.Pending.clear();
-    for (auto& u : d->uniques) u.Rows.clear();
+    data.cur.clear();
+    data.old.clear();
+    data.recs.clear();
+    data.undo.clear();
+    data.changes = 0;
+    data.nextSeq = 0;
+    d->active.rows.clear();
+    d->active.pending.clear();
+    for (auto& u : d->uniques) u.rows.clear();
     d->view.clear();
     d->pos = -1;
     eof_ = bof_ = true;
-    d->seen = ++data.Version;
+    d->seen = ++data.version;
     NOTIFY(DataChanged);
 }
 
 // ---------------------------------------------------------------------------
 // Orders, views, filters
 
-static std::vector<KeyPart> KeyFor(const TClientDataSet& ds, const QString& fields, const QString& desc,
+static std::vector<KeyPart> keyFor(const TClientDataSet& ds, const QString& fields, const QString& desc,
                                    const QString& caseIns, TIndexOptions options)
 {
     std::vector<KeyPart> key;
-    const QStringList descL = SplitFieldList(desc), ciL = SplitFieldList(caseIns);
-    for (const QString& name : SplitFieldList(fields)) {
+    const QStringList descL = splitFieldList(desc), ciL = splitFieldList(caseIns);
+    for (const QString& name : splitFieldList(fields)) {
         TField& f = ds.FieldByName(name);
         if (f.FieldKind != fkData)
             throw EDatabaseError(QStringLiteral("Field '%1' cannot be used in an index").arg(name));
         KeyPart k;
-        k.Col = f.StoreIndex();
-        k.Desc = (options & ixDescending) || descL.contains(name, Qt::CaseInsensitive);
-        k.CaseIns = (options & ixCaseInsensitive) || ciL.contains(name, Qt::CaseInsensitive);
+        k.col = f.StoreIndex();
+        k.desc = (options & ixDescending) || descL.contains(name, Qt::CaseInsensitive);
+        k.caseIns = (options & ixCaseInsensitive) || ciL.contains(name, Qt::CaseInsensitive);
         key.push_back(k);
     }
     return key;
@@ -877,13 +876,11 @@ static std::vector<KeyPart> KeyFor(const TClientDataSet& ds, const QString& fiel
 
 namespace {
 // Rebuilds orders and the view after the rows changed wholesale; keeps the cursor on its row.
-struct Rebuilder {
-    static void Orders(TClientDataSet::Impl& d)
-    {
-        d.SortOrder(d.active);
-        for (auto& u : d.uniques) d.SortOrder(u);
-    }
-};
+void rebuildOrders(TClientDataSet::Impl& d)
+{
+    d.sortOrder(d.active);
+    for (auto& u : d.uniques) d.sortOrder(u);
+}
 }  // namespace
 
 void TClientDataSet::SetIndexFieldNames(const QString& fields)
@@ -894,11 +891,11 @@ void TClientDataSet::SetIndexFieldNames(const QString& fields)
         return;
     }
     CheckBrowseMode();
-    const int64_t cur = d->pos >= 0 && d->pos < int(d->View().size()) ? d->View()[size_t(d->pos)] : -1;
-    TOrder o;
-    o.Name = fields;
-    o.Key = KeyFor(*this, fields, {}, {}, 0);
-    d->SortOrder(o);
+    const int64_t cur = d->pos >= 0 && d->pos < int(d->visibleRows().size()) ? d->visibleRows()[size_t(d->pos)] : -1;
+    Order o;
+    o.name = fields;
+    o.key = keyFor(*this, fields, {}, {}, 0);
+    d->sortOrder(o);
     d->active = std::move(o);
     indexFieldNames_ = fields;
     if (!fields.isEmpty()) indexName_.clear();
@@ -907,13 +904,13 @@ void TClientDataSet::SetIndexFieldNames(const QString& fields)
     d->uniques.clear();
     for (const auto& def : IndexDefs.items_) {
         if (!(def.Options & (ixUnique | ixPrimary))) continue;
-        TOrder u;
-        u.Name = def.Name;
-        u.Unique = true;
-        u.Key = KeyFor(*this, def.Fields, def.DescFields, def.CaseInsFields, def.Options);
-        d->SortOrder(u);
-        for (size_t i = 1; i < u.Rows.size(); ++i)
-            if (d->CompareKey(u.Key, int(u.Key.size()), d->data->Cur, u.Rows[i - 1], d->data->Cur, u.Rows[i]) == 0)
+        Order u;
+        u.name = def.Name;
+        u.unique = true;
+        u.key = keyFor(*this, def.Fields, def.DescFields, def.CaseInsFields, def.Options);
+        d->sortOrder(u);
+        for (size_t i = 1; i < u.rows.size(); ++i)
+            if (d->compareKey(u.key, int(u.key.size()), d->data->cur, u.rows[i - 1], d->data->cur, u.rows[i]) == 0)
                 throw EKeyViolation(def.Name);
         d->uniques.push_back(std::move(u));
     }
@@ -921,7 +918,7 @@ void TClientDataSet::SetIndexFieldNames(const QString& fields)
     filtered_ = filtered_;
     SetFiltered(filtered_);
     if (cur >= 0) {
-        const auto& v = d->View();
+        const auto& v = d->visibleRows();
         auto it = std::find(v.begin(), v.end(), uint32_t(cur));
         d->pos = it == v.end() ? (v.empty() ? -1 : 0) : int(it - v.begin());
     }
@@ -943,11 +940,11 @@ void TClientDataSet::SetIndexName(const QString& name)
     const TIndexDef* def = IndexDefs.Find(name);
     if (!def) throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
     SetIndexFieldNames(QString());
-    TOrder o;
-    o.Name = def->Name;
-    o.Key = KeyFor(*this, def->Fields, def->DescFields, def->CaseInsFields, def->Options);
-    o.Unique = def->Options & (ixUnique | ixPrimary);
-    d->SortOrder(o);
+    Order o;
+    o.name = def->Name;
+    o.key = keyFor(*this, def->Fields, def->DescFields, def->CaseInsFields, def->Options);
+    o.unique = def->Options & (ixUnique | ixPrimary);
+    d->sortOrder(o);
     d->active = std::move(o);
     indexName_ = def->Name;
     indexFieldNames_.clear();
@@ -987,7 +984,7 @@ void TClientDataSet::DeleteIndex(const QString& name)
 QStringList TClientDataSet::IndexFieldList() const
 {
     QStringList l;
-    for (const auto& k : d->active.Key) l << FieldDefs[k.Col].Name;
+    for (const auto& k : d->active.key) l << FieldDefs[k.col].Name;
     return l;
 }
 
@@ -1026,15 +1023,15 @@ void TClientDataSet::SetFilterOptions(TFilterOptions o)
 }
 
 // Whether a row passes the filter (when Filtered) and the range.
-static bool Accepts(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, bool filtered,
+static bool accepts(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, bool filtered,
                     const std::function<void(TClientDataSet&, bool&)>& onFilter)
 {
     if (d.rangeOn) {
-        if (d.CompareKey(d.active.Key, d.rangeLoN, d.data->Cur, rec, d.rangeLo, 0) < 0) return false;
-        if (d.CompareKey(d.active.Key, d.rangeHiN, d.data->Cur, rec, d.rangeHi, 0) > 0) return false;
+        if (d.compareKey(d.active.key, d.rangeLoN, d.data->cur, rec, d.rangeLo, 0) < 0) return false;
+        if (d.compareKey(d.active.key, d.rangeHiN, d.data->cur, rec, d.rangeHi, 0) > 0) return false;
     }
     if (!filtered) return true;
-    if (d.filter && !d.filter->matches(d.data->Cur, rec)) return false;
+    if (d.filter && !d.filter->matches(d.data->cur, rec)) return false;
     if (onFilter) {
         bool accept = true;
         const int64_t saved = d.override;
@@ -1055,30 +1052,30 @@ static bool Accepts(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, b
 
 // Builds the view (the rows of the active order that pass the range and the filter) when
 // a range or filter is on; the cursor's place is left to the caller.
-static void BuildView(TClientDataSet& ds, TClientDataSet::Impl& d)
+static void buildView(TClientDataSet& ds, TClientDataSet::Impl& d)
 {
     const bool filtered = ds.Filtered();
     const bool needView = d.rangeOn || (filtered && ((d.filter && !ds.Filter().trimmed().isEmpty()) || ds.OnFilterRecord));
-    d.Flush();
+    d.flush();
     d.view.clear();
     d.hasView = needView;
     if (!needView) return;
-    const auto& rows = d.active.Rows;
+    const auto& rows = d.active.rows;
     size_t lo = 0, hi = rows.size();
     if (d.rangeOn) {
-        lo = d.Bound(rows, d.rangeLo, d.rangeLoN, false);
-        hi = std::max(lo, d.Bound(rows, d.rangeHi, d.rangeHiN, true));
+        lo = d.bound(rows, d.rangeLo, d.rangeLoN, false);
+        hi = std::max(lo, d.bound(rows, d.rangeHi, d.rangeHiN, true));
     }
     const bool plainFilter = filtered && d.filter && !ds.OnFilterRecord;
     d.view.reserve(hi - lo);
     if (plainFilter) {
         const data::FilterExpr& f = *d.filter;
-        const data::RowStore& s = d.data->Cur;
+        const data::RowStore& s = d.data->cur;
         for (size_t i = lo; i < hi; ++i)
             if (f.matches(s, rows[i])) d.view.push_back(rows[i]);
     } else {
         for (size_t i = lo; i < hi; ++i)
-            if (Accepts(ds, d, rows[i], filtered, ds.OnFilterRecord)) d.view.push_back(rows[i]);
+            if (accepts(ds, d, rows[i], filtered, ds.OnFilterRecord)) d.view.push_back(rows[i]);
     }
 }
 
@@ -1094,10 +1091,10 @@ void TClientDataSet::SetFiltered(bool on)
         SetFilter(filterText_);  // compiles; raises before anything changes
     }
     filtered_ = on;
-    BuildView(*this, *d);
-    d->pos = d->View().empty() ? -1 : 0;
+    buildView(*this, *d);
+    d->pos = d->visibleRows().empty() ? -1 : 0;
     bof_ = true;
-    eof_ = d->View().empty();
+    eof_ = d->visibleRows().empty();
     d->calcDirty = true;
     NOTIFY(DataChanged);
 }
@@ -1108,16 +1105,16 @@ void TClientDataSet::SetFiltered(bool on)
 // Another cursor on the same rows changed them: rebuild this cursor's orders and view,
 // keeping the cursor on its row (or at its place when the row is gone or hidden). Does
 // not touch the edit state, so Post can call it for a row being edited.
-static void SyncDs(TClientDataSet& ds, TClientDataSet::Impl& d)
+static void syncCursor(TClientDataSet& ds, TClientDataSet::Impl& d)
 {
-    if (!d.data || d.seen == d.data->Version) return;
-    const auto& before = d.View();
+    if (!d.data || d.seen == d.data->version) return;
+    const auto& before = d.visibleRows();
     const int oldPos = d.pos;
     const int64_t cur = oldPos >= 0 && oldPos < int(before.size()) ? before[size_t(oldPos)] : -1;
-    Rebuilder::Orders(d);
-    d.seen = d.data->Version;
-    BuildView(ds, d);
-    const auto& v = d.View();
+    rebuildOrders(d);
+    d.seen = d.data->version;
+    buildView(ds, d);
+    const auto& v = d.visibleRows();
     int p = -1;
     if (cur >= 0) {
         auto it = std::find(v.begin(), v.end(), uint32_t(cur));
@@ -1128,9 +1125,9 @@ static void SyncDs(TClientDataSet& ds, TClientDataSet::Impl& d)
     d.calcDirty = true;
 }
 
-#define SYNC() SyncDs(*this, *d)
+#define SYNC() syncCursor(*this, *d)
 
-static void CheckActiveDs(const TClientDataSet& ds)
+static void checkActive(const TClientDataSet& ds)
 {
     if (!ds.Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
@@ -1138,8 +1135,8 @@ static void CheckActiveDs(const TClientDataSet& ds)
 int TClientDataSet::RecordCount() const
 {
     if (!Active()) return 0;
-    SyncDs(const_cast<TClientDataSet&>(*this), *d);
-    return int(d->View().size());
+    syncCursor(const_cast<TClientDataSet&>(*this), *d);
+    return int(d->visibleRows().size());
 }
 
 int TClientDataSet::RecNo() const
@@ -1150,10 +1147,10 @@ int TClientDataSet::RecNo() const
 
 void TClientDataSet::SetRecNo(int recNo)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
-    const int n = int(d->View().size());
+    const int n = int(d->visibleRows().size());
     if (n == 0) return;
     recNo = std::clamp(recNo, 1, n);
     if (BeforeScroll) BeforeScroll(*this);
@@ -1166,13 +1163,13 @@ void TClientDataSet::SetRecNo(int recNo)
 
 void TClientDataSet::First()
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
     if (BeforeScroll) BeforeScroll(*this);
-    d->pos = d->View().empty() ? -1 : 0;
+    d->pos = d->visibleRows().empty() ? -1 : 0;
     bof_ = true;
-    eof_ = d->View().empty();
+    eof_ = d->visibleRows().empty();
     d->calcDirty = true;
     NOTIFY(RowChanged);
     if (AfterScroll) AfterScroll(*this);
@@ -1180,13 +1177,13 @@ void TClientDataSet::First()
 
 void TClientDataSet::Last()
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
     if (BeforeScroll) BeforeScroll(*this);
-    d->pos = int(d->View().size()) - 1;
+    d->pos = int(d->visibleRows().size()) - 1;
     eof_ = true;
-    bof_ = d->View().empty();
+    bof_ = d->visibleRows().empty();
     d->calcDirty = true;
     NOTIFY(RowChanged);
     if (AfterScroll) AfterScroll(*this);
@@ -1194,10 +1191,10 @@ void TClientDataSet::Last()
 
 int TClientDataSet::MoveBy(int distance)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
-    const int n = int(d->View().size());
+    const int n = int(d->visibleRows().size());
     if (n == 0) {
         eof_ = bof_ = true;
         return 0;
@@ -1231,25 +1228,25 @@ void TClientDataSet::Prior() { MoveBy(-1); }
 
 TBookmark TClientDataSet::GetBookmark() const
 {
-    if (!Active() || d->pos < 0 || d->pos >= int(d->View().size())) return {};
-    return TBookmark{qint64(d->View()[size_t(d->pos)])};
+    if (!Active() || d->pos < 0 || d->pos >= int(d->visibleRows().size())) return {};
+    return TBookmark{qint64(d->visibleRows()[size_t(d->pos)])};
 }
 
 bool TClientDataSet::BookmarkValid(const TBookmark& b) const
 {
-    if (!Active() || !b.IsValid() || b.Id >= qint64(d->data->Recs.size()) || !d->data->Recs[size_t(b.Id)].Alive) return false;
-    const auto& v = d->View();
+    if (!Active() || !b.IsValid() || b.Id >= qint64(d->data->recs.size()) || !d->data->recs[size_t(b.Id)].alive) return false;
+    const auto& v = d->visibleRows();
     return std::find(v.begin(), v.end(), uint32_t(b.Id)) != v.end();
 }
 
 void TClientDataSet::GotoBookmark(const TBookmark& b)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
     if (!BookmarkValid(b)) throw EDatabaseError(QStringLiteral("Record not found"));
     if (BeforeScroll) BeforeScroll(*this);
-    const auto& v = d->View();
+    const auto& v = d->visibleRows();
     d->pos = int(std::find(v.begin(), v.end(), uint32_t(b.Id)) - v.begin());
     eof_ = bof_ = false;
     d->calcDirty = true;
@@ -1269,14 +1266,14 @@ void TClientDataSet::CheckBrowseMode()
     }
 }
 
-static void StartInsert(TClientDataSet::Impl& d)
+static void startInsert(TClientDataSet::Impl& d)
 {
     auto& data = *d.data;
-    if (data.Cur.rowCount() == data.Recs.size()) {
+    if (data.cur.rowCount() == data.recs.size()) {
         // The new row is written in place at the end of the rows; Post only registers it.
-        d.wStore = &data.Cur;
-        d.beforeInsert = data.Cur.mark();
-        d.wSlot = data.Cur.appendRow();
+        d.wStore = &data.cur;
+        d.beforeInsert = data.cur.mark();
+        d.wSlot = data.cur.appendRow();
         d.tentative = true;
     } else {
         // A row is new in another cursor over the same rows: one new row at a time.
@@ -1287,9 +1284,9 @@ static void StartInsert(TClientDataSet::Impl& d)
 }
 
 // Gives back the slot reserved for a new row that was not posted.
-static void DropTentative(TClientDataSet::Impl& d)
+static void dropTentative(TClientDataSet::Impl& d)
 {
-    if (d.tentative && d.data && d.data->Cur.rowCount() == d.data->Recs.size() + 1) d.data->Cur.rollback(d.beforeInsert);
+    if (d.tentative && d.data && d.data->cur.rowCount() == d.data->recs.size() + 1) d.data->cur.rollback(d.beforeInsert);
     d.tentative = false;
 }
 
@@ -1297,12 +1294,12 @@ static void DropTentative(TClientDataSet::Impl& d)
 // BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert, AfterScroll.
 void TClientDataSet::BeginInsert(bool append)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
     if (BeforeInsert) BeforeInsert(*this);
     if (BeforeScroll) BeforeScroll(*this);
-    StartInsert(*d);
+    startInsert(*d);
     d->insertAppend = append;
     SetState(dsInsert);
     modified_ = false;
@@ -1312,7 +1309,7 @@ void TClientDataSet::BeginInsert(bool append)
     try {
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
-        DropTentative(*d);
+        dropTentative(*d);
         SetState(dsBrowse);
         NOTIFY(StateChanged);
         throw;
@@ -1327,17 +1324,17 @@ void TClientDataSet::Insert() { BeginInsert(false); }
 
 void TClientDataSet::Edit()
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     if (state_ == dsEdit || state_ == dsInsert) return;
     SYNC();
-    if (d->View().empty() || d->pos < 0) {
+    if (d->visibleRows().empty() || d->pos < 0) {
         Insert();
         return;
     }
     if (BeforeEdit) BeforeEdit(*this);
-    d->editRec = d->View()[size_t(d->pos)];
+    d->editRec = d->visibleRows()[size_t(d->pos)];
     d->buf.clear();
-    d->buf.appendCopy(d->data->Cur, uint32_t(d->editRec));
+    d->buf.appendCopy(d->data->cur, uint32_t(d->editRec));
     d->wStore = &d->buf;
     d->wSlot = 0;
     d->tentative = false;
@@ -1357,13 +1354,13 @@ void TClientDataSet::Cancel()
     const bool leavesNewRow = state_ == dsInsert;
     if (BeforeCancel) BeforeCancel(*this);
     if (leavesNewRow && BeforeScroll) BeforeScroll(*this);
-    if (leavesNewRow) DropTentative(*d);
+    if (leavesNewRow) dropTentative(*d);
     SetState(dsBrowse);
     modified_ = false;
     editTarget_.modified = false;
     d->editRec = -1;
     d->calcDirty = true;
-    const int n = int(d->View().size());
+    const int n = int(d->visibleRows().size());
     if (leavesNewRow) {
         if (d->insertAppend || d->pos >= n) d->pos = n - 1;
         eof_ = bof_ = n == 0;
@@ -1379,29 +1376,29 @@ void TClientDataSet::Cancel()
 
 namespace {
 
-// Removes a row from every order and the view (before its values change) and puts it back after.
-struct RowPlacement {
-    static void Remove(TClientDataSet::Impl& d, uint32_t rec)
-    {
-        d.Flush();
-        d.RemoveFrom(d.active, d.active.Rows, rec);
-        for (auto& u : d.uniques) d.RemoveFrom(u, u.Rows, rec);
-        if (d.hasView) d.RemoveFrom(d.active, d.view, rec);
-    }
-    static void Add(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, bool filtered,
-                    const std::function<void(TClientDataSet&, bool&)>& onFilter)
-    {
-        d.PlaceInActive(rec);
-        for (auto& u : d.uniques) d.InsertInto(u, u.Rows, rec);
-        if (d.hasView && Accepts(ds, d, rec, filtered, onFilter)) d.InsertInto(d.active, d.view, rec);
-    }
-};
-
-int PositionOf(const TClientDataSet::Impl& d, uint32_t rec)
+// Removes a row from every order and the view (before its values change)...
+void unplaceRow(TClientDataSet::Impl& d, uint32_t rec)
 {
-    const auto& v = d.View();
+    d.flush();
+    d.removeFrom(d.active, d.active.rows, rec);
+    for (auto& u : d.uniques) d.removeFrom(u, u.rows, rec);
+    if (d.hasView) d.removeFrom(d.active, d.view, rec);
+}
+
+// ...and puts it back after.
+void placeRow(TClientDataSet& ds, TClientDataSet::Impl& d, uint32_t rec, bool filtered,
+              const std::function<void(TClientDataSet&, bool&)>& onFilter)
+{
+    d.placeInActive(rec);
+    for (auto& u : d.uniques) d.insertInto(u, u.rows, rec);
+    if (d.hasView && accepts(ds, d, rec, filtered, onFilter)) d.insertInto(d.active, d.view, rec);
+}
+
+int positionOf(const TClientDataSet::Impl& d, uint32_t rec)
+{
+    const auto& v = d.visibleRows();
     if (!v.empty() && v.back() == rec) return int(v.size()) - 1;  // appended at the end
-    const size_t p = d.PositionIn(d.active, v, rec);
+    const size_t p = d.positionIn(d.active, v, rec);
     return p < v.size() && v[p] == rec ? int(p) : -1;
 }
 
@@ -1409,12 +1406,12 @@ int PositionOf(const TClientDataSet::Impl& d, uint32_t rec)
 
 void TClientDataSet::Post()
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforePost) BeforePost(*this);
     // Rows another cursor posted meanwhile: the checks and the placement need current orders.
     SYNC();
-    if (state_ == dsEdit && (size_t(d->editRec) >= d->data->Recs.size() || !d->data->Recs[size_t(d->editRec)].Alive))
+    if (state_ == dsEdit && (size_t(d->editRec) >= d->data->recs.size() || !d->data->recs[size_t(d->editRec)].alive))
         throw EDatabaseError(QStringLiteral("Record not found: it was deleted through another cursor"));
     for (;;) {
         try {
@@ -1426,9 +1423,9 @@ void TClientDataSet::Post()
                 }
             }
             const int64_t self = state_ == dsEdit ? d->editRec : -1;
-            if (d->active.Unique && d->HasDuplicate(d->active, *d->wStore, d->wSlot, self)) throw EKeyViolation(d->active.Name);
+            if (d->active.unique && d->hasDuplicate(d->active, *d->wStore, d->wSlot, self)) throw EKeyViolation(d->active.name);
             for (const auto& u : d->uniques)
-                if (d->HasDuplicate(u, *d->wStore, d->wSlot, self)) throw EKeyViolation(u.Name);
+                if (d->hasDuplicate(u, *d->wStore, d->wSlot, self)) throw EKeyViolation(u.name);
             break;
         } catch (EDatabaseError& e) {
             if (!OnPostError) throw;
@@ -1442,67 +1439,67 @@ void TClientDataSet::Post()
     uint32_t rec;
     // (a place still to be found belongs to the last posted row; an order with pending rows
     // has no view and is not the natural order, which are the only users of the old place)
-    const int oldPos = d->pos.Deferred() ? -1 : d->pos.Raw();
+    const int oldPos = d->pos.deferred() ? -1 : d->pos.raw();
     if (state_ == dsEdit) {
         rec = uint32_t(d->editRec);
         if (logChanges_) {
-            TUndo u;
-            u.Kind = ukUndoModify;
-            u.Rec = rec;
-            u.PrevStatus = data.Recs[rec].Status;
-            u.PrevOrig = data.Recs[rec].OrigSlot;
-            u.Before = int32_t(data.Old.appendCopy(data.Cur, rec));
-            data.Undo.push_back(u);
-            if (data.Recs[rec].Status == rsUnmodified) {
-                data.Recs[rec].OrigSlot = u.Before;
-                data.SetStatus(rec, rsModified);
+            UndoStep u;
+            u.kind = ukUndoModify;
+            u.rec = rec;
+            u.prevStatus = data.recs[rec].status;
+            u.prevOrig = data.recs[rec].origSlot;
+            u.before = int32_t(data.old.appendCopy(data.cur, rec));
+            data.undo.push_back(u);
+            if (data.recs[rec].status == rsUnmodified) {
+                data.recs[rec].origSlot = u.before;
+                data.setStatus(rec, rsModified);
             }
         }
-        RowPlacement::Remove(*d, rec);
-        data.Cur.copyRow(rec, *d->wStore, d->wSlot);
+        unplaceRow(*d, rec);
+        data.cur.copyRow(rec, *d->wStore, d->wSlot);
     } else {
-        TRecInfo info;
-        const auto& rows = d->active.Rows;
-        if (!d->insertAppend && d->active.Key.empty() && oldPos >= 0 && oldPos < int(d->View().size())) {
+        RecInfo info;
+        const auto& rows = d->active.rows;
+        if (!d->insertAppend && d->active.key.empty() && oldPos >= 0 && oldPos < int(d->visibleRows().size())) {
             // Insert before the current row in the natural order.
-            const uint32_t cur = d->View()[size_t(oldPos)];
-            size_t ai = d->PositionIn(d->active, rows, cur);
-            int64_t prev = ai > 0 ? data.Recs[rows[ai - 1]].Seq : data.Recs[cur].Seq - 2 * kSeqGap;
-            if (data.Recs[cur].Seq - prev < 2) {
-                for (size_t i = 0; i < rows.size(); ++i) data.Recs[rows[i]].Seq = int64_t(i + 1) * kSeqGap;
-                data.NextSeq = int64_t(rows.size() + 1) * kSeqGap;
-                prev = ai > 0 ? data.Recs[rows[ai - 1]].Seq : 0;
+            const uint32_t cur = d->visibleRows()[size_t(oldPos)];
+            size_t ai = d->positionIn(d->active, rows, cur);
+            int64_t prev = ai > 0 ? data.recs[rows[ai - 1]].seq : data.recs[cur].seq - 2 * kSeqGap;
+            if (data.recs[cur].seq - prev < 2) {
+                for (size_t i = 0; i < rows.size(); ++i) data.recs[rows[i]].seq = int64_t(i + 1) * kSeqGap;
+                data.nextSeq = int64_t(rows.size() + 1) * kSeqGap;
+                prev = ai > 0 ? data.recs[rows[ai - 1]].seq : 0;
             }
-            info.Seq = prev + (data.Recs[cur].Seq - prev) / 2;
+            info.seq = prev + (data.recs[cur].seq - prev) / 2;
         } else {
-            data.NextSeq += kSeqGap;
-            info.Seq = data.NextSeq;
+            data.nextSeq += kSeqGap;
+            info.seq = data.nextSeq;
         }
         rec = d->wSlot;  // written in place (see StartInsert)
         d->tentative = false;
-        data.Recs.push_back(info);
+        data.recs.push_back(info);
         if (logChanges_) {
-            data.SetStatus(rec, rsInserted);
-            TUndo u;
-            u.Kind = ukUndoInsert;
-            u.Rec = rec;
-            data.Undo.push_back(u);
+            data.setStatus(rec, rsInserted);
+            UndoStep u;
+            u.kind = ukUndoInsert;
+            u.rec = rec;
+            data.undo.push_back(u);
         }
     }
-    RowPlacement::Add(*this, *d, rec, filtered_, OnFilterRecord);
-    d->seen = ++data.Version;
+    placeRow(*this, *d, rec, filtered_, OnFilterRecord);
+    d->seen = ++data.version;
     SetState(dsBrowse);
     modified_ = false;
     editTarget_.modified = false;
     d->editRec = -1;
     d->calcDirty = true;
-    if (!d->active.Pending.empty()) {
+    if (!d->active.pending.empty()) {
         // Posted under an index among rows not merged yet: its place is found when asked for.
-        d->pos.Defer(rec);
+        d->pos.defer(rec);
         eof_ = bof_ = false;
     } else {
-        const int p = PositionOf(*d, rec);
-        const int n = int(d->View().size());
+        const int p = positionOf(*d, rec);
+        const int n = int(d->visibleRows().size());
         // A row that no longer passes the filter leaves the view; the cursor stays at its place.
         d->pos = p >= 0 ? p : std::min(std::max(oldPos, 0), n - 1);
         eof_ = n == 0;
@@ -1515,13 +1512,13 @@ void TClientDataSet::Post()
 
 void TClientDataSet::Delete()
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     if (state_ == dsInsert) {
         Cancel();
         return;
     }
-    if (d->View().empty() || d->pos < 0) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (d->visibleRows().empty() || d->pos < 0) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (BeforeDelete) BeforeDelete(*this);
     if (BeforeScroll) BeforeScroll(*this);
     if (state_ == dsEdit) {
@@ -1529,22 +1526,22 @@ void TClientDataSet::Delete()
         d->editRec = -1;
     }
     auto& data = *d->data;
-    const uint32_t rec = d->View()[size_t(d->pos)];
-    RowPlacement::Remove(*d, rec);
-    data.Recs[rec].Alive = false;
+    const uint32_t rec = d->visibleRows()[size_t(d->pos)];
+    unplaceRow(*d, rec);
+    data.recs[rec].alive = false;
     if (logChanges_) {
-        TUndo u;
-        u.Kind = ukUndoDelete;
-        u.Rec = rec;
-        u.PrevStatus = data.Recs[rec].Status;
-        u.PrevOrig = data.Recs[rec].OrigSlot;
-        data.Undo.push_back(u);
-        data.SetStatus(rec, data.Recs[rec].Status == rsInserted ? rsGone : rsDeleted);
+        UndoStep u;
+        u.kind = ukUndoDelete;
+        u.rec = rec;
+        u.prevStatus = data.recs[rec].status;
+        u.prevOrig = data.recs[rec].origSlot;
+        data.undo.push_back(u);
+        data.setStatus(rec, data.recs[rec].status == rsInserted ? rsGone : rsDeleted);
     } else {
-        data.SetStatus(rec, rsGone);
+        data.setStatus(rec, rsGone);
     }
-    d->seen = ++data.Version;
-    const int n = int(d->View().size());
+    d->seen = ++data.version;
+    const int n = int(d->visibleRows().size());
     if (d->pos >= n) d->pos = n - 1;
     eof_ = n == 0 || d->pos == n - 1 ? n == 0 : false;
     bof_ = n == 0;
@@ -1577,12 +1574,7 @@ void TClientDataSet::AppendRecord(const QVariantList& values)
 
 namespace {
 
-struct SearchKey {
-    std::vector<TField*> fields;
-    data::RowStore store;
-};
-
-QVariantList ToValueList(const QVariant& v, int count)
+QVariantList toValueList(const QVariant& v, int count)
 {
     if (v.metaType().id() == QMetaType::QVariantList) {
         QVariantList l = v.toList();
@@ -1598,30 +1590,30 @@ QVariantList ToValueList(const QVariant& v, int count)
 
 }  // namespace
 
-static void FillKey(const TClientDataSet& ds, data::RowStore& key, const std::vector<KeyPart>& parts,
+static void fillKey(const TClientDataSet& ds, data::RowStore& key, const std::vector<KeyPart>& parts,
                     const QVariantList& values)
 {
-    key = data::RowStore(KindsOf(ds.FieldDefs));
+    key = data::RowStore(kindsOf(ds.FieldDefs));
     key.appendRow();
     for (int i = 0; i < values.size() && i < int(parts.size()); ++i) {
-        const int col = parts[size_t(i)].Col;
+        const int col = parts[size_t(i)].col;
         data::storeValue(key.col(col), 0, ds.FieldDefs[col].DataType, values[i], ds.FieldDefs[col].Size);
     }
 }
 
 bool TClientDataSet::FindKey(const QVariantList& keyValues)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
-    if (d->active.Key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
-    if (keyValues.isEmpty() || keyValues.size() > int(d->active.Key.size()))
+    if (d->active.key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
+    if (keyValues.isEmpty() || keyValues.size() > int(d->active.key.size()))
         throw EDatabaseError(QStringLiteral("Wrong number of key values"));
     data::RowStore key;
-    FillKey(*this, key, d->active.Key, keyValues);
-    const auto& v = d->View();
-    const size_t p = d->Bound(v, key, int(keyValues.size()), false);
-    if (p >= v.size() || d->CompareKey(d->active.Key, int(keyValues.size()), d->data->Cur, v[p], key, 0) != 0) return false;
+    fillKey(*this, key, d->active.key, keyValues);
+    const auto& v = d->visibleRows();
+    const size_t p = d->bound(v, key, int(keyValues.size()), false);
+    if (p >= v.size() || d->compareKey(d->active.key, int(keyValues.size()), d->data->cur, v[p], key, 0) != 0) return false;
     if (BeforeScroll) BeforeScroll(*this);
     d->pos = int(p);
     eof_ = bof_ = false;
@@ -1633,17 +1625,17 @@ bool TClientDataSet::FindKey(const QVariantList& keyValues)
 
 void TClientDataSet::FindNearest(const QVariantList& keyValues)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
-    if (d->active.Key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
-    if (keyValues.isEmpty() || keyValues.size() > int(d->active.Key.size()))
+    if (d->active.key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
+    if (keyValues.isEmpty() || keyValues.size() > int(d->active.key.size()))
         throw EDatabaseError(QStringLiteral("Wrong number of key values"));
     data::RowStore key;
-    FillKey(*this, key, d->active.Key, keyValues);
-    const auto& v = d->View();
+    fillKey(*this, key, d->active.key, keyValues);
+    const auto& v = d->visibleRows();
     if (v.empty()) return;
-    size_t p = d->Bound(v, key, int(keyValues.size()), false);
+    size_t p = d->bound(v, key, int(keyValues.size()), false);
     if (BeforeScroll) BeforeScroll(*this);
     eof_ = p >= v.size();
     bof_ = false;
@@ -1655,14 +1647,14 @@ void TClientDataSet::FindNearest(const QVariantList& keyValues)
 
 void TClientDataSet::SetRange(const QVariantList& startValues, const QVariantList& endValues)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     CheckBrowseMode();
-    if (d->active.Key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
-    if (startValues.size() > int(d->active.Key.size()) || endValues.size() > int(d->active.Key.size()))
+    if (d->active.key.empty()) throw EDatabaseError(QStringLiteral("No index currently active"));
+    if (startValues.size() > int(d->active.key.size()) || endValues.size() > int(d->active.key.size()))
         throw EDatabaseError(QStringLiteral("Wrong number of key values"));
     data::RowStore lo, hi;
-    FillKey(*this, lo, d->active.Key, startValues);
-    FillKey(*this, hi, d->active.Key, endValues);
+    fillKey(*this, lo, d->active.key, startValues);
+    fillKey(*this, hi, d->active.key, endValues);
     d->rangeLo = std::move(lo);
     d->rangeHi = std::move(hi);
     d->rangeLoN = int(startValues.size());
@@ -1681,12 +1673,12 @@ void TClientDataSet::CancelRange()
 
 // Finds the first visible row whose fields match; -1 when none. Uses the active
 // order when its leading fields are the searched ones.
-static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& keyFields,
+static int findRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& keyFields,
                    const QVariant& keyValues, TLocateOptions options)
 {
-    const QStringList names = SplitFieldList(keyFields);
+    const QStringList names = splitFieldList(keyFields);
     if (names.isEmpty()) throw EDatabaseError(QStringLiteral("No key fields given"));
-    const QVariantList values = ToValueList(keyValues, int(names.size()));
+    const QVariantList values = toValueList(keyValues, int(names.size()));
     if (values.size() != names.size())
         throw EDatabaseError(QStringLiteral("Wrong number of key values: %1 fields, %2 values").arg(names.size()).arg(values.size()));
     std::vector<TField*> fields;
@@ -1698,7 +1690,7 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
     }
     const bool ci = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
-    const auto& v = d.View();
+    const auto& v = d.visibleRows();
     if (!allData) {
         // Calculated and lookup fields: compare values row by row.
         const int64_t saved = d.override;
@@ -1726,7 +1718,7 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
         d.calcDirty = true;
         return -1;
     }
-    data::RowStore key(KindsOf(ds.FieldDefs));
+    data::RowStore key(kindsOf(ds.FieldDefs));
     key.appendRow();
     for (size_t i = 0; i < fields.size(); ++i) {
         const int col = fields[i]->StoreIndex();
@@ -1734,20 +1726,20 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
     }
     // Index path: the first k parts of the active order are exactly the searched fields.
     const size_t k = fields.size();
-    bool useIndex = !partial && d.active.Key.size() >= k;
+    bool useIndex = !partial && d.active.key.size() >= k;
     for (size_t i = 0; i < k && useIndex; ++i) {
-        const KeyPart& part = d.active.Key[i];
+        const KeyPart& part = d.active.key[i];
         bool found = false;
-        for (auto* f : fields) found = found || f->StoreIndex() == part.Col;
-        const bool isText = data::isStringType(ds.FieldDefs[part.Col].DataType);
-        useIndex = found && (!isText || part.CaseIns == ci);
+        for (auto* f : fields) found = found || f->StoreIndex() == part.col;
+        const bool isText = data::isStringType(ds.FieldDefs[part.col].DataType);
+        useIndex = found && (!isText || part.caseIns == ci);
     }
     if (useIndex) {
-        const size_t p = d.Bound(v, key, int(k), false);
-        if (p < v.size() && d.CompareKey(d.active.Key, int(k), d.data->Cur, v[p], key, 0) == 0) return int(p);
+        const size_t p = d.bound(v, key, int(k), false);
+        if (p < v.size() && d.compareKey(d.active.key, int(k), d.data->cur, v[p], key, 0) == 0) return int(p);
         return -1;
     }
-    const data::RowStore& s = d.data->Cur;
+    const data::RowStore& s = d.data->cur;
     for (size_t p = 0; p < v.size(); ++p) {
         const uint32_t r = v[p];
         bool ok = true;
@@ -1767,10 +1759,10 @@ static int FindRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
 
 bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     CheckBrowseMode();
-    const int p = FindRow(*this, *d, keyFields, keyValues, options);
+    const int p = findRow(*this, *d, keyFields, keyValues, options);
     if (p < 0) return false;
     if (BeforeScroll) BeforeScroll(*this);
     d->pos = p;
@@ -1783,15 +1775,15 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues,
 
 QVariant TClientDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
-    const int p = FindRow(*this, *d, keyFields, keyValues, 0);
+    const int p = findRow(*this, *d, keyFields, keyValues, 0);
     if (p < 0) return {};
     const int64_t saved = d->override;
-    d->override = d->View()[size_t(p)];
+    d->override = d->visibleRows()[size_t(p)];
     d->calcDirty = true;
     QVariant out;
-    const QStringList names = SplitFieldList(resultFields);
+    const QStringList names = splitFieldList(resultFields);
     try {
         if (names.size() == 1) out = FieldByName(names[0]).AsVariant();
         else {
@@ -1812,45 +1804,45 @@ QVariant TClientDataSet::Lookup(const QString& keyFields, const QVariant& keyVal
 // ---------------------------------------------------------------------------
 // Change log
 
-int TClientDataSet::ChangeCount() const { return Active() ? d->data->Changes : 0; }
+int TClientDataSet::ChangeCount() const { return Active() ? d->data->changes : 0; }
 
 TUpdateStatus TClientDataSet::UpdateStatus() const
 {
     if (!Active()) return usUnmodified;
     if (state_ == dsInsert) return usInserted;
-    int64_t rec = d->override >= 0 ? d->override : (d->pos >= 0 && d->pos < int(d->View().size()) ? d->View()[size_t(d->pos)] : -1);
+    int64_t rec = d->override >= 0 ? d->override : (d->pos >= 0 && d->pos < int(d->visibleRows().size()) ? d->visibleRows()[size_t(d->pos)] : -1);
     if (rec < 0) return usUnmodified;
-    const uint8_t s = d->data->Recs[size_t(rec)].Status;
+    const uint8_t s = d->data->recs[size_t(rec)].status;
     return s == rsGone ? usUnmodified : TUpdateStatus(s);
 }
 
-static std::vector<uint32_t> ChangedRecords(const data::SharedData& data)
+static std::vector<uint32_t> changedRecords(const data::SharedData& data)
 {
     std::vector<uint32_t> recs;
-    for (uint32_t r = 0; r < data.Recs.size(); ++r)
-        if (data::SharedData::Counted(data.Recs[r].Status)) recs.push_back(r);
+    for (uint32_t r = 0; r < data.recs.size(); ++r)
+        if (data::SharedData::counted(data.recs[r].status)) recs.push_back(r);
     return recs;
 }
 
-static TDataPacket MakePacket(const data::SharedData& data, const std::vector<uint32_t>& recs)
+static TDataPacket makePacket(const data::SharedData& data, const std::vector<uint32_t>& recs)
 {
     TDataPacket p;
-    p.Fields = data.Defs;
-    auto values = std::make_shared<data::RowStore>(KindsOf(data.Defs));
-    auto old = std::make_shared<data::RowStore>(KindsOf(data.Defs));
-    bool identity = recs.size() == data.Cur.rowCount();
+    p.Fields = data.defs;
+    auto values = std::make_shared<data::RowStore>(kindsOf(data.defs));
+    auto old = std::make_shared<data::RowStore>(kindsOf(data.defs));
+    bool identity = recs.size() == data.cur.rowCount();
     for (size_t i = 0; i < recs.size() && identity; ++i)
-        identity = recs[i] == i && data.Recs[i].Status == rsUnmodified;
-    if (identity) *values = data.Cur;  // whole columns copied at once
+        identity = recs[i] == i && data.recs[i].status == rsUnmodified;
+    if (identity) *values = data.cur;  // whole columns copied at once
     p.Rows.reserve(recs.size());
     for (uint32_t r : recs) {
-        const TRecInfo& info = data.Recs[r];
+        const RecInfo& info = data.recs[r];
         TPacketRow row;
-        row.Status = TUpdateStatus(info.Status == rsGone ? uint8_t(rsUnmodified) : info.Status);
+        row.Status = TUpdateStatus(info.status == rsGone ? uint8_t(rsUnmodified) : info.status);
         if (identity) row.Slot = r;
-        else if (info.Status == rsDeleted && info.OrigSlot >= 0) row.Slot = values->appendCopy(data.Old, uint32_t(info.OrigSlot));
-        else row.Slot = values->appendCopy(data.Cur, r);
-        if (info.Status == rsModified && info.OrigSlot >= 0) row.OldSlot = int32_t(old->appendCopy(data.Old, uint32_t(info.OrigSlot)));
+        else if (info.status == rsDeleted && info.origSlot >= 0) row.Slot = values->appendCopy(data.old, uint32_t(info.origSlot));
+        else row.Slot = values->appendCopy(data.cur, r);
+        if (info.status == rsModified && info.origSlot >= 0) row.OldSlot = int32_t(old->appendCopy(data.old, uint32_t(info.origSlot)));
         p.Rows.push_back(row);
     }
     p.Values = std::move(values);
@@ -1861,7 +1853,7 @@ static TDataPacket MakePacket(const data::SharedData& data, const std::vector<ui
 TDataPacket TClientDataSet::Delta() const
 {
     if (!Active()) return {};
-    return MakePacket(*d->data, ChangedRecords(*d->data));
+    return makePacket(*d->data, changedRecords(*d->data));
 }
 
 TDataPacket TClientDataSet::Data() const
@@ -1869,11 +1861,11 @@ TDataPacket TClientDataSet::Data() const
     if (!Active()) return {};
     const auto& data = *d->data;
     std::vector<uint32_t> recs;
-    recs.reserve(data.Recs.size());
-    for (uint32_t r = 0; r < data.Recs.size(); ++r)
-        if (data.Recs[r].Alive || data.Recs[r].Status == rsDeleted) recs.push_back(r);
-    std::sort(recs.begin(), recs.end(), [&](uint32_t a, uint32_t b) { return data.Recs[a].Seq < data.Recs[b].Seq; });
-    return MakePacket(data, recs);
+    recs.reserve(data.recs.size());
+    for (uint32_t r = 0; r < data.recs.size(); ++r)
+        if (data.recs[r].alive || data.recs[r].status == rsDeleted) recs.push_back(r);
+    std::sort(recs.begin(), recs.end(), [&](uint32_t a, uint32_t b) { return data.recs[a].seq < data.recs[b].seq; });
+    return makePacket(data, recs);
 }
 
 void TClientDataSet::SetData(const TDataPacket& packet)
@@ -1897,33 +1889,33 @@ void TClientDataSet::SetData(const TDataPacket& packet)
     for (size_t i = 0; i < packet.Rows.size() && identity; ++i)
         identity = packet.Rows[i].Slot == i && packet.Rows[i].Status != usDeleted;
     identity = identity && packet.Values->rowCount() == packet.Rows.size();
-    if (identity) data->Cur = *packet.Values;
+    if (identity) data->cur = *packet.Values;
     for (const auto& row : packet.Rows) {
-        const uint32_t rec = identity ? uint32_t(data->Recs.size()) : data->Cur.appendCopy(*packet.Values, row.Slot);
-        TRecInfo info;
-        data->NextSeq += kSeqGap;
-        info.Seq = data->NextSeq;
-        info.Alive = row.Status != usDeleted;
-        data->Recs.push_back(info);
-        TUndo u;
-        u.Rec = rec;
+        const uint32_t rec = identity ? uint32_t(data->recs.size()) : data->cur.appendCopy(*packet.Values, row.Slot);
+        RecInfo info;
+        data->nextSeq += kSeqGap;
+        info.seq = data->nextSeq;
+        info.alive = row.Status != usDeleted;
+        data->recs.push_back(info);
+        UndoStep u;
+        u.rec = rec;
         switch (row.Status) {
         case usUnmodified: continue;
-        case usInserted: u.Kind = ukUndoInsert; break;
+        case usInserted: u.kind = ukUndoInsert; break;
         case usModified:
             if (!packet.OldValues || row.OldSlot < 0 || uint32_t(row.OldSlot) >= packet.OldValues->rowCount())
                 throw EMalformedPacket(QStringLiteral("Malformed data packet: modified row without its original values"));
-            data->Recs[rec].OrigSlot = int32_t(data->Old.appendCopy(*packet.OldValues, uint32_t(row.OldSlot)));
-            u.Kind = ukUndoModify;
-            u.Before = data->Recs[rec].OrigSlot;
+            data->recs[rec].origSlot = int32_t(data->old.appendCopy(*packet.OldValues, uint32_t(row.OldSlot)));
+            u.kind = ukUndoModify;
+            u.before = data->recs[rec].origSlot;
             break;
         case usDeleted:
-            data->Recs[rec].OrigSlot = int32_t(data->Old.appendCopy(data->Cur, rec));
-            u.Kind = ukUndoDelete;
+            data->recs[rec].origSlot = int32_t(data->old.appendCopy(data->cur, rec));
+            u.kind = ukUndoDelete;
             break;
         }
-        data->SetStatus(rec, uint8_t(row.Status));
-        data->Undo.push_back(u);
+        data->setStatus(rec, uint8_t(row.Status));
+        data->undo.push_back(u);
     }
     const bool wasActive = Active();
     if (wasActive) {
@@ -1948,59 +1940,59 @@ void TClientDataSet::MergeChangeLog()
     if (!Active()) return;
     CheckBrowseMode();
     auto& data = *d->data;
-    for (uint32_t r = 0; r < data.Recs.size(); ++r) {
-        auto& info = data.Recs[r];
-        info.OrigSlot = -1;
-        data.SetStatus(r, info.Alive ? rsUnmodified : rsGone);
+    for (uint32_t r = 0; r < data.recs.size(); ++r) {
+        auto& info = data.recs[r];
+        info.origSlot = -1;
+        data.setStatus(r, info.alive ? rsUnmodified : rsGone);
     }
-    data.Old.clear();
-    data.Undo.clear();
-    d->seen = ++data.Version;
+    data.old.clear();
+    data.undo.clear();
+    d->seen = ++data.version;
 }
 
 // Undoes one logged change; the orders are kept when `maintain` is set.
-static uint32_t UndoOne(TClientDataSet& ds, TClientDataSet::Impl& d, bool maintain, bool filtered,
+static uint32_t undoOne(TClientDataSet& ds, TClientDataSet::Impl& d, bool maintain, bool filtered,
                         const std::function<void(TClientDataSet&, bool&)>& onFilter)
 {
     auto& data = *d.data;
-    const TUndo u = data.Undo.back();
-    data.Undo.pop_back();
-    auto& info = data.Recs[u.Rec];
-    switch (u.Kind) {
+    const UndoStep u = data.undo.back();
+    data.undo.pop_back();
+    auto& info = data.recs[u.rec];
+    switch (u.kind) {
     case ukUndoInsert:
-        if (info.Alive && maintain) RowPlacement::Remove(d, u.Rec);
-        info.Alive = false;
-        data.SetStatus(u.Rec, rsGone);
+        if (info.alive && maintain) unplaceRow(d, u.rec);
+        info.alive = false;
+        data.setStatus(u.rec, rsGone);
         break;
     case ukUndoModify:
-        if (info.Alive && maintain) RowPlacement::Remove(d, u.Rec);
-        data.Cur.copyRow(u.Rec, data.Old, uint32_t(u.Before));
-        info.OrigSlot = u.PrevOrig;
-        data.SetStatus(u.Rec, u.PrevStatus);
-        if (info.Alive && maintain) RowPlacement::Add(ds, d, u.Rec, filtered, onFilter);
+        if (info.alive && maintain) unplaceRow(d, u.rec);
+        data.cur.copyRow(u.rec, data.old, uint32_t(u.before));
+        info.origSlot = u.prevOrig;
+        data.setStatus(u.rec, u.prevStatus);
+        if (info.alive && maintain) placeRow(ds, d, u.rec, filtered, onFilter);
         break;
     case ukUndoDelete:
-        info.Alive = true;
-        info.OrigSlot = u.PrevOrig;
-        data.SetStatus(u.Rec, u.PrevStatus);
-        if (maintain) RowPlacement::Add(ds, d, u.Rec, filtered, onFilter);
+        info.alive = true;
+        info.origSlot = u.prevOrig;
+        data.setStatus(u.rec, u.prevStatus);
+        if (maintain) placeRow(ds, d, u.rec, filtered, onFilter);
         break;
     }
-    return u.Rec;
+    return u.rec;
 }
 
 bool TClientDataSet::UndoLastChange(bool followChange)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     SYNC();
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
-    if (d->data->Undo.empty()) return false;
-    const int64_t cur = d->pos >= 0 && d->pos < int(d->View().size()) ? d->View()[size_t(d->pos)] : -1;
-    const uint32_t rec = UndoOne(*this, *d, true, filtered_, OnFilterRecord);
-    d->seen = ++d->data->Version;
-    int p = followChange ? PositionOf(*d, rec) : -1;
-    if (p < 0 && cur >= 0) p = PositionOf(*d, uint32_t(cur));
-    const int n = int(d->View().size());
+    if (d->data->undo.empty()) return false;
+    const int64_t cur = d->pos >= 0 && d->pos < int(d->visibleRows().size()) ? d->visibleRows()[size_t(d->pos)] : -1;
+    const uint32_t rec = undoOne(*this, *d, true, filtered_, OnFilterRecord);
+    d->seen = ++d->data->version;
+    int p = followChange ? positionOf(*d, rec) : -1;
+    if (p < 0 && cur >= 0) p = positionOf(*d, uint32_t(cur));
+    const int n = int(d->visibleRows().size());
     d->pos = p >= 0 ? p : (n ? 0 : -1);
     eof_ = bof_ = n == 0;
     d->calcDirty = true;
@@ -2013,22 +2005,22 @@ void TClientDataSet::CancelUpdates()
     if (!Active()) return;
     if (state_ == dsEdit || state_ == dsInsert) Cancel();
     SYNC();
-    if (d->data->Undo.empty()) return;
-    while (!d->data->Undo.empty()) UndoOne(*this, *d, false, filtered_, OnFilterRecord);
-    d->data->Old.clear();
-    d->seen = ++d->data->Version;
-    Rebuilder::Orders(*d);
+    if (d->data->undo.empty()) return;
+    while (!d->data->undo.empty()) undoOne(*this, *d, false, filtered_, OnFilterRecord);
+    d->data->old.clear();
+    d->seen = ++d->data->version;
+    rebuildOrders(*d);
     SetFiltered(filtered_);
     First();
 }
 
 // Settles the change log after a provider answered: applied rows leave the log,
 // refused rows stay (or are cancelled or merged as the reconcile handler decides).
-static bool ReconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDataPacket& delta,
+static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDataPacket& delta,
                           const std::vector<TUpdateError>& errors, bool othersApplied)
 {
     auto& data = *d.data;
-    const std::vector<uint32_t> recs = ChangedRecords(data);
+    const std::vector<uint32_t> recs = changedRecords(data);
     if (recs.size() != delta.Rows.size())
         throw EDatabaseError(QStringLiteral("The change log changed since the delta was taken"));
     enum Fate { Applied, Keep, CancelRow };
@@ -2041,12 +2033,12 @@ static bool ReconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         TReconcileAction action = raSkip;
         if (ds.OnReconcileError) {
             const uint32_t rec = recs[size_t(e.Row)];
-            const uint8_t st = data.Recs[rec].Status;
+            const uint8_t st = data.recs[rec].status;
             const TUpdateKind kind = st == rsInserted ? ukInsert : st == rsDeleted ? ukDelete : ukModify;
             EReconcileError err(e.Message, e.ErrorCode);
             // The handler sees the failed row as the current one.
             const int64_t saved = d.override;
-            d.override = data.Recs[rec].Alive ? int64_t(rec) : -1;
+            d.override = data.recs[rec].alive ? int64_t(rec) : -1;
             d.calcDirty = true;
             try {
                 ds.OnReconcileError(ds, err, kind, action);
@@ -2065,42 +2057,42 @@ static bool ReconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         default: break;
         }
     }
-    std::vector<bool> settled(data.Recs.size(), false);
+    std::vector<bool> settled(data.recs.size(), false);
     bool any = false;
     for (size_t i = 0; i < recs.size(); ++i) {
         if (fate[i] == Keep) continue;
         const uint32_t rec = recs[i];
-        auto& info = data.Recs[rec];
+        auto& info = data.recs[rec];
         settled[rec] = any = true;
         if (fate[i] == Applied) {
-            data.SetStatus(rec, info.Alive ? rsUnmodified : rsGone);
-        } else if (info.Status == rsInserted) {
-            info.Alive = false;
-            data.SetStatus(rec, rsGone);
+            data.setStatus(rec, info.alive ? rsUnmodified : rsGone);
+        } else if (info.status == rsInserted) {
+            info.alive = false;
+            data.setStatus(rec, rsGone);
         } else {
-            if (info.OrigSlot >= 0) data.Cur.copyRow(rec, data.Old, uint32_t(info.OrigSlot));
-            info.Alive = true;
-            data.SetStatus(rec, rsUnmodified);
+            if (info.origSlot >= 0) data.cur.copyRow(rec, data.old, uint32_t(info.origSlot));
+            info.alive = true;
+            data.setStatus(rec, rsUnmodified);
         }
-        info.OrigSlot = -1;
+        info.origSlot = -1;
     }
     // Rows inserted and deleted again had nothing to send; once the rest is applied their
     // steps leave the log too (undoing them would bring back a row the server never saw).
     if (othersApplied)
-        for (uint32_t r = 0; r < data.Recs.size(); ++r)
-            if (data.Recs[r].Status == rsGone) settled[r] = any = true;
+        for (uint32_t r = 0; r < data.recs.size(); ++r)
+            if (data.recs[r].status == rsGone) settled[r] = any = true;
     if (!any) return errors.empty();
-    data.Undo.erase(std::remove_if(data.Undo.begin(), data.Undo.end(), [&](const TUndo& u) { return settled[u.Rec]; }),
-                    data.Undo.end());
-    if (data.Changes == 0) data.Old.clear();
-    data.Version++;
+    data.undo.erase(std::remove_if(data.undo.begin(), data.undo.end(), [&](const UndoStep& u) { return settled[u.rec]; }),
+                    data.undo.end());
+    if (data.changes == 0) data.old.clear();
+    data.version++;
     return errors.empty();
 }
 
 bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors)
 {
-    CheckActiveDs(*this);
-    const bool ok = ReconcileRows(*this, *d, delta, errors, true);
+    checkActive(*this);
+    const bool ok = reconcileRows(*this, *d, delta, errors, true);
     SYNC();
     NOTIFY(DataChanged);
     return ok;
@@ -2108,15 +2100,15 @@ bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpda
 
 int TClientDataSet::ApplyUpdates(int maxErrors)
 {
-    CheckActiveDs(*this);
+    checkActive(*this);
     CheckBrowseMode();
-    if (d->data->Changes == 0) return 0;
+    if (d->data->changes == 0) return 0;
     if (!Provider) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
     const TDataPacket delta = Delta();
     const std::vector<TUpdateError> errors = Provider->ApplyUpdates(delta, maxErrors);
     // Over the limit the provider rolled everything back.
     const bool othersApplied = maxErrors < 0 || int(errors.size()) <= maxErrors;
-    ReconcileRows(*this, *d, delta, errors, othersApplied);
+    reconcileRows(*this, *d, delta, errors, othersApplied);
     SYNC();
     NOTIFY(DataChanged);
     return int(errors.size());
@@ -2127,7 +2119,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
 
 void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset, bool keepSettings)
 {
-    CheckActiveDs(source);
+    checkActive(source);
     source.CheckBrowseMode();
     if (Active()) Close();
     if (!reset && !keepSettings) {
@@ -2196,10 +2188,10 @@ size_t TClientDataSet::MemoryBytes() const
 {
     if (!d->data) return 0;
     const auto& data = *d->data;
-    size_t n = data.Cur.memoryBytes() + data.Old.memoryBytes();
-    n += data.Recs.capacity() * sizeof(TRecInfo) + data.Undo.capacity() * sizeof(TUndo);
-    n += d->active.Rows.capacity() * 4 + d->active.Pending.capacity() * 4 + d->view.capacity() * 4;
-    for (const auto& u : d->uniques) n += u.Rows.capacity() * 4;
+    size_t n = data.cur.memoryBytes() + data.old.memoryBytes();
+    n += data.recs.capacity() * sizeof(RecInfo) + data.undo.capacity() * sizeof(UndoStep);
+    n += d->active.rows.capacity() * 4 + d->active.pending.capacity() * 4 + d->view.capacity() * 4;
+    for (const auto& u : d->uniques) n += u.rows.capacity() * 4;
     return n;
 }
 
@@ -2217,13 +2209,13 @@ const data::Column* TField::ReadColumn(uint32_t& slot) const
     }
     int64_t rec = d.override;
     if (rec < 0) {
-        const auto& v = d.View();
+        const auto& v = d.visibleRows();
         if (d.pos < 0 || d.pos >= int(v.size())) return nullptr;
         rec = v[size_t(d.pos)];
     }
-    if (uint64_t(rec) >= d.data->Cur.rowCount()) return nullptr;  // emptied through another cursor
+    if (uint64_t(rec) >= d.data->cur.rowCount()) return nullptr;  // emptied through another cursor
     slot = uint32_t(rec);
-    return &d.data->Cur.col(store_);
+    return &d.data->cur.col(store_);
 }
 
 QVariant TField::OldValue() const
@@ -2233,14 +2225,14 @@ QVariant TField::OldValue() const
     if (dataSet_->state_ == dsInsert) return {};
     int64_t rec = d.override >= 0 ? d.override : (dataSet_->state_ == dsEdit ? d.editRec : -1);
     if (rec < 0) {
-        const auto& v = d.View();
+        const auto& v = d.visibleRows();
         if (d.pos < 0 || d.pos >= int(v.size())) return {};
         rec = v[size_t(d.pos)];
     }
-    const auto& info = d.data->Recs[size_t(rec)];
-    if (info.Status == rsInserted) return {};
-    if (info.OrigSlot >= 0) return data::storedValue(d.data->Old.col(store_), uint32_t(info.OrigSlot), DataType());
-    return data::storedValue(d.data->Cur.col(store_), uint32_t(rec), DataType());
+    const auto& info = d.data->recs[size_t(rec)];
+    if (info.status == rsInserted) return {};
+    if (info.origSlot >= 0) return data::storedValue(d.data->old.col(store_), uint32_t(info.origSlot), DataType());
+    return data::storedValue(d.data->cur.col(store_), uint32_t(rec), DataType());
 }
 
 QVariant TField::NewValue() const { return AsVariant(); }
@@ -2252,7 +2244,7 @@ QVariant TField::CalcValue() const
     if (!d.inCalc) {
         const int64_t key = d.override >= 0 ? d.override
                           : (ds.state_ == dsEdit || ds.state_ == dsInsert) ? -2
-                          : (d.pos >= 0 && d.pos < int(d.View().size()) ? int64_t(d.View()[size_t(d.pos)]) : -1);
+                          : (d.pos >= 0 && d.pos < int(d.visibleRows().size()) ? int64_t(d.visibleRows()[size_t(d.pos)]) : -1);
         if (d.calcDirty || d.calcFor != key) {
             std::fill(d.calc.begin(), d.calc.end(), QVariant());
             d.calcFor = key;
@@ -2263,7 +2255,7 @@ QVariant TField::CalcValue() const
                 try {
                     for (const auto& f : ds.fields_) {
                         if (f->FieldKind != fkLookup || !f->lookupDataSet_) continue;
-                        const QStringList keys = SplitFieldList(f->KeyFields);
+                        const QStringList keys = splitFieldList(f->KeyFields);
                         QVariantList vals;
                         for (const auto& k : keys) vals << ds.FieldByName(k).AsVariant();
                         if (std::any_of(vals.begin(), vals.end(), [](const QVariant& v) { return v.isNull(); })) continue;
