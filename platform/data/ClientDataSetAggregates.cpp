@@ -57,6 +57,70 @@ int compareAggregateValues(const QVariant& a, const QVariant& b)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
+EDatabaseError invalidAggregate(const QString& expression, const QString& why = {})
+{
+    return EDatabaseError(why.isEmpty() ? QStringLiteral("Invalid aggregate expression '%1'").arg(expression)
+                                        : QStringLiteral("Invalid aggregate expression '%1': %2").arg(expression, why));
+}
+
+// The aggregate `fn` of a data field's column over the rows.
+QVariant fieldAggregate(const QString& fn, const TField& f, const data::Column& c, const std::vector<uint32_t>& rows)
+{
+    const bool summing = fn == u"SUM" || fn == u"AVG";
+    int count = 0;
+    double sum = 0;
+    const bool bcd = f.DataType() == ftBCD || f.DataType() == ftFMTBcd;
+    if (summing && bcd && exactScaledSum(c, rows, f.Size > 0 ? f.Size : 4, sum, count)) {
+        if (count == 0) return {};
+        return fn == u"SUM" ? sum : sum / count;
+    }
+    int best = -1;
+    for (uint32_t r : rows) {
+        if (c.isNull(r)) continue;
+        ++count;
+        if (summing) sum += c.getDouble(r);
+        else if (fn != u"COUNT") {
+            const int cmp = best < 0 ? 0 : data::compareValues(c, r, c, uint32_t(best), false);
+            if (best < 0 || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = int(r);
+        }
+    }
+    if (fn == u"COUNT") return count;
+    if (count == 0) return {};
+    if (fn == u"SUM") return sum;
+    if (fn == u"AVG") return sum / count;
+    return data::storedValue(c, uint32_t(best), f.DataType());
+}
+
+// The aggregate `fn` of an expression computed for each row: SUM(QTD * PRECO).
+QVariant expressionAggregate(const QString& fn, const data::RowExpr& expr, const data::RowStore& store,
+                             const std::vector<uint32_t>& rows)
+{
+    const bool summing = fn == u"SUM" || fn == u"AVG";
+    int count = 0;
+    double sum = 0;
+    QVariant best;
+    for (uint32_t r : rows) {
+        if (summing) {
+            double v;
+            if (!expr.number(store, r, v)) continue;
+            sum += v;
+            ++count;
+            continue;
+        }
+        const QVariant v = expr.value(store, r);
+        if (v.isNull()) continue;
+        ++count;
+        if (fn == u"COUNT") continue;
+        const int cmp = best.isNull() ? 0 : compareAggregateValues(v, best);
+        if (best.isNull() || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = v;
+    }
+    if (fn == u"COUNT") return count;
+    if (count == 0) return {};
+    if (fn == u"SUM") return sum;
+    if (fn == u"AVG") return sum / count;
+    return best;
+}
+
 }  // namespace
 
 QVariant TAggregate::Value() const
@@ -64,46 +128,20 @@ QVariant TAggregate::Value() const
     if (!Active || !dataSet_ || !dataSet_->AggregatesActive || !dataSet_->Active()) return {};
     const QString e = Expression.trimmed();
     const int open = int(e.indexOf(u'('));
-    auto invalid = [&](const QString& why = {}) {
-        return EDatabaseError(why.isEmpty() ? QStringLiteral("Invalid aggregate expression '%1'").arg(Expression)
-                                            : QStringLiteral("Invalid aggregate expression '%1': %2").arg(Expression, why));
-    };
-    if (open <= 0 || !e.endsWith(u')')) throw invalid();
+    if (open <= 0 || !e.endsWith(u')')) throw invalidAggregate(Expression);
     const QString fn = e.left(open).trimmed().toUpper();
-    if (fn != u"SUM" && fn != u"AVG" && fn != u"MIN" && fn != u"MAX" && fn != u"COUNT") throw invalid();
+    if (fn != u"SUM" && fn != u"AVG" && fn != u"MIN" && fn != u"MAX" && fn != u"COUNT") throw invalidAggregate(Expression);
     const QString arg = e.mid(open + 1, e.size() - open - 2).trimmed();
     const auto& d = *dataSet_->d;
     const auto& rows = d.visibleRows();
     if (fn == u"COUNT" && arg == u"*") return int(rows.size());
     const bool summing = fn == u"SUM" || fn == u"AVG";
     if (TField* f = dataSet_->FindField(arg)) {
-        if (f->FieldKind != fkData) throw invalid();
-        if (summing && !data::isNumericType(f->DataType())) throw invalid(QStringLiteral("a number is expected"));
-        const data::Column& c = d.data->cur.col(f->StoreIndex());
-        int count = 0;
-        double sum = 0;
-        const bool bcd = f->DataType() == ftBCD || f->DataType() == ftFMTBcd;
-        if (summing && bcd && exactScaledSum(c, rows, f->Size > 0 ? f->Size : 4, sum, count)) {
-            if (count == 0) return {};
-            return fn == u"SUM" ? sum : sum / count;
-        }
-        int best = -1;
-        for (uint32_t r : rows) {
-            if (c.isNull(r)) continue;
-            ++count;
-            if (summing) sum += c.getDouble(r);
-            else if (fn != u"COUNT") {
-                const int cmp = best < 0 ? 0 : data::compareValues(c, r, c, uint32_t(best), false);
-                if (best < 0 || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = int(r);
-            }
-        }
-        if (fn == u"COUNT") return count;
-        if (count == 0) return {};
-        if (fn == u"SUM") return sum;
-        if (fn == u"AVG") return sum / count;
-        return data::storedValue(c, uint32_t(best), f->DataType());
+        if (f->FieldKind != fkData) throw invalidAggregate(Expression);
+        if (summing && !data::isNumericType(f->DataType()))
+            throw invalidAggregate(Expression, QStringLiteral("a number is expected"));
+        return fieldAggregate(fn, *f, d.data->cur.col(f->StoreIndex()), rows);
     }
-    // An expression over each row: SUM(QTD * PRECO).
     std::unique_ptr<data::RowExpr> expr;
     try {
         expr = data::RowExpr::compile(arg, 0, [this](const QString& n) {
@@ -117,31 +155,8 @@ QVariant TAggregate::Value() const
             return ff;
         });
     } catch (const EDatabaseError& err) {
-        throw invalid(err.Message);
+        throw invalidAggregate(Expression, err.Message);
     }
-    if (summing && !expr->isNumeric()) throw invalid(QStringLiteral("a number is expected"));
-    const data::RowStore& store = d.data->cur;
-    int count = 0;
-    double sum = 0;
-    QVariant best;
-    for (uint32_t r : rows) {
-        if (summing) {
-            double v;
-            if (!expr->number(store, r, v)) continue;
-            sum += v;
-            ++count;
-            continue;
-        }
-        const QVariant v = expr->value(store, r);
-        if (v.isNull()) continue;
-        ++count;
-        if (fn == u"COUNT") continue;
-        const int cmp = best.isNull() ? 0 : compareAggregateValues(v, best);
-        if (best.isNull() || (fn == u"MIN" && cmp < 0) || (fn == u"MAX" && cmp > 0)) best = v;
-    }
-    if (fn == u"COUNT") return count;
-    if (count == 0) return {};
-    if (fn == u"SUM") return sum;
-    if (fn == u"AVG") return sum / count;
-    return best;
+    if (summing && !expr->isNumeric()) throw invalidAggregate(Expression, QStringLiteral("a number is expected"));
+    return expressionAggregate(fn, *expr, d.data->cur, rows);
 }

@@ -151,6 +151,89 @@ int positionOf(const TClientDataSet::Impl& d, uint32_t rec)
 
 }  // namespace data
 
+namespace {
+
+// The checks of a post: required fields (a row without nulls has all of them) and unique
+// keys. Nothing has changed when one fails.
+void checkRowBeforePost(const std::vector<std::unique_ptr<TField>>& fields, TClientDataSet::Impl& d, bool editing)
+{
+    if (d.wStore->hasNull(d.wSlot)) {
+        for (const auto& f : fields) {
+            if (f->Required && f->FieldKind == fkData && d.wStore->col(f->StoreIndex()).isNull(d.wSlot))
+                throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
+        }
+    }
+    const int64_t self = editing ? d.editRec : -1;
+    if (d.active.unique && d.hasDuplicate(d.active, *d.wStore, d.wSlot, self)) throw EKeyViolation(d.active.name);
+    for (const auto& u : d.uniques)
+        if (d.hasDuplicate(u, *d.wStore, d.wSlot, self)) throw EKeyViolation(u.name);
+}
+
+// Copies the edit buffer back into its row, keeping the values before the change in the log.
+uint32_t postEditedRow(TClientDataSet::Impl& d, bool logChanges)
+{
+    auto& data = *d.data;
+    const uint32_t rec = uint32_t(d.editRec);
+    if (logChanges) {
+        UndoStep u;
+        u.kind = ukUndoModify;
+        u.rec = rec;
+        u.prevStatus = data.recs[rec].status;
+        u.prevOrig = data.recs[rec].origSlot;
+        u.before = int32_t(data.old.appendCopy(data.cur, rec));
+        data.undo.push_back(u);
+        if (data.recs[rec].status == rsUnmodified) {
+            data.recs[rec].origSlot = u.before;
+            data.setStatus(rec, rsModified);
+        }
+    }
+    unplaceRow(d, rec);
+    data.cur.copyRow(rec, *d.wStore, d.wSlot);
+    return rec;
+}
+
+// Insertion sequence of a new row: after every row, or for an Insert in the natural order
+// between the current row and the one before it (renumbering all when no number is left).
+int64_t newRowSequence(TClientDataSet::Impl& d, int oldPos)
+{
+    auto& data = *d.data;
+    const auto& rows = d.active.rows;
+    if (d.insertAppend || !d.active.key.empty() || oldPos < 0 || oldPos >= int(d.visibleRows().size())) {
+        data.nextSeq += kSeqGap;
+        return data.nextSeq;
+    }
+    const uint32_t cur = d.visibleRows()[size_t(oldPos)];
+    size_t ai = d.positionIn(d.active, rows, cur);
+    int64_t prev = ai > 0 ? data.recs[rows[ai - 1]].seq : data.recs[cur].seq - 2 * kSeqGap;
+    if (data.recs[cur].seq - prev < 2) {
+        for (size_t i = 0; i < rows.size(); ++i) data.recs[rows[i]].seq = int64_t(i + 1) * kSeqGap;
+        data.nextSeq = int64_t(rows.size() + 1) * kSeqGap;
+        prev = ai > 0 ? data.recs[rows[ai - 1]].seq : 0;
+    }
+    return prev + (data.recs[cur].seq - prev) / 2;
+}
+
+// Registers the new row written in place at the end of the rows (see startInsert).
+uint32_t postNewRow(TClientDataSet::Impl& d, int oldPos, bool logChanges)
+{
+    auto& data = *d.data;
+    RecInfo info;
+    info.seq = newRowSequence(d, oldPos);
+    const uint32_t rec = d.wSlot;
+    d.tentative = false;
+    data.recs.push_back(info);
+    if (logChanges) {
+        data.setStatus(rec, rsInserted);
+        UndoStep u;
+        u.kind = ukUndoInsert;
+        u.rec = rec;
+        data.undo.push_back(u);
+    }
+    return rec;
+}
+
+}  // namespace
+
 void TClientDataSet::Post()
 {
     checkActive(*this);
@@ -162,17 +245,7 @@ void TClientDataSet::Post()
         throw EDatabaseError(QStringLiteral("Record not found: it was deleted through another cursor"));
     for (;;) {
         try {
-            // Checks first: nothing changes when one fails. A row without nulls has all required values.
-            if (d->wStore->hasNull(d->wSlot)) {
-                for (const auto& f : fields_) {
-                    if (f->Required && f->FieldKind == fkData && d->wStore->col(f->StoreIndex()).isNull(d->wSlot))
-                        throw ERequiredFieldError(f->FieldName, f->DisplayLabel());
-                }
-            }
-            const int64_t self = state_ == dsEdit ? d->editRec : -1;
-            if (d->active.unique && d->hasDuplicate(d->active, *d->wStore, d->wSlot, self)) throw EKeyViolation(d->active.name);
-            for (const auto& u : d->uniques)
-                if (d->hasDuplicate(u, *d->wStore, d->wSlot, self)) throw EKeyViolation(u.name);
+            checkRowBeforePost(fields_, *d, state_ == dsEdit);
             break;
         } catch (EDatabaseError& e) {
             if (!OnPostError) throw;
@@ -182,59 +255,12 @@ void TClientDataSet::Post()
             if (action == daAbort) Abort();
         }
     }
-    auto& data = *d->data;
-    uint32_t rec;
     // (a place still to be found belongs to the last posted row; an order with pending rows
     // has no view and is not the natural order, which are the only users of the old place)
     const int oldPos = d->pos.deferred() ? -1 : d->pos.raw();
-    if (state_ == dsEdit) {
-        rec = uint32_t(d->editRec);
-        if (logChanges_) {
-            UndoStep u;
-            u.kind = ukUndoModify;
-            u.rec = rec;
-            u.prevStatus = data.recs[rec].status;
-            u.prevOrig = data.recs[rec].origSlot;
-            u.before = int32_t(data.old.appendCopy(data.cur, rec));
-            data.undo.push_back(u);
-            if (data.recs[rec].status == rsUnmodified) {
-                data.recs[rec].origSlot = u.before;
-                data.setStatus(rec, rsModified);
-            }
-        }
-        unplaceRow(*d, rec);
-        data.cur.copyRow(rec, *d->wStore, d->wSlot);
-    } else {
-        RecInfo info;
-        const auto& rows = d->active.rows;
-        if (!d->insertAppend && d->active.key.empty() && oldPos >= 0 && oldPos < int(d->visibleRows().size())) {
-            // Insert before the current row in the natural order.
-            const uint32_t cur = d->visibleRows()[size_t(oldPos)];
-            size_t ai = d->positionIn(d->active, rows, cur);
-            int64_t prev = ai > 0 ? data.recs[rows[ai - 1]].seq : data.recs[cur].seq - 2 * kSeqGap;
-            if (data.recs[cur].seq - prev < 2) {
-                for (size_t i = 0; i < rows.size(); ++i) data.recs[rows[i]].seq = int64_t(i + 1) * kSeqGap;
-                data.nextSeq = int64_t(rows.size() + 1) * kSeqGap;
-                prev = ai > 0 ? data.recs[rows[ai - 1]].seq : 0;
-            }
-            info.seq = prev + (data.recs[cur].seq - prev) / 2;
-        } else {
-            data.nextSeq += kSeqGap;
-            info.seq = data.nextSeq;
-        }
-        rec = d->wSlot;  // written in place (see StartInsert)
-        d->tentative = false;
-        data.recs.push_back(info);
-        if (logChanges_) {
-            data.setStatus(rec, rsInserted);
-            UndoStep u;
-            u.kind = ukUndoInsert;
-            u.rec = rec;
-            data.undo.push_back(u);
-        }
-    }
+    const uint32_t rec = state_ == dsEdit ? postEditedRow(*d, logChanges_) : postNewRow(*d, oldPos, logChanges_);
     placeRow(*this, *d, rec, filtered_, OnFilterRecord);
-    d->seen = ++data.version;
+    d->seen = ++d->data->version;
     SetState(dsBrowse);
     modified_ = false;
     editTarget_.modified = false;

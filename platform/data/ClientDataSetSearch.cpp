@@ -81,60 +81,50 @@ void TClientDataSet::FindNearest(const QVariantList& keyValues)
     if (AfterScroll) AfterScroll(*this);
 }
 
-// Finds the first visible row whose fields match; -1 when none. Uses the active
-// order when its leading fields are the searched ones.
-static int findRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& keyFields,
-                   const QVariant& keyValues, TLocateOptions options)
+// Calculated and lookup fields among the searched ones: compares the fields' values row
+// by row, each row made current for the fields meanwhile.
+static int findRowByValues(TClientDataSet::Impl& d, const std::vector<TField*>& fields, const QVariantList& values,
+                           bool ci, bool partial)
 {
-    const QStringList names = splitFieldList(keyFields);
-    if (names.isEmpty()) throw EDatabaseError(QStringLiteral("No key fields given"));
-    const QVariantList values = toValueList(keyValues, int(names.size()));
-    if (values.size() != names.size())
-        throw EDatabaseError(QStringLiteral("Wrong number of key values: %1 fields, %2 values").arg(names.size()).arg(values.size()));
-    std::vector<TField*> fields;
-    bool allData = true;
-    for (const auto& n : names) {
-        TField& f = ds.FieldByName(n);
-        fields.push_back(&f);
-        allData = allData && f.FieldKind == fkData;
-    }
-    const bool ci = options & loCaseInsensitive;
-    const bool partial = options & loPartialKey;
     const auto& v = d.visibleRows();
-    if (!allData) {
-        // Calculated and lookup fields: compare values row by row.
-        const int64_t saved = d.override;
-        for (size_t p = 0; p < v.size(); ++p) {
-            d.override = v[p];
-            d.calcDirty = true;
-            bool ok = true;
-            for (size_t i = 0; i < fields.size() && ok; ++i) {
-                const QVariant a = fields[i]->AsVariant();
-                const QVariant& b = values[int(i)];
-                if (a.isNull() || b.isNull()) ok = a.isNull() == b.isNull();
-                else if (data::isStringType(fields[i]->DataType())) {
-                    const QString x = a.toString(), y = b.toString();
-                    ok = partial ? x.startsWith(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)
-                                 : x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
-                } else ok = a.toDouble() == b.toDouble();
-            }
-            if (ok) {
-                d.override = saved;
-                d.calcDirty = true;
-                return int(p);
-            }
-        }
-        d.override = saved;
+    const int64_t saved = d.override;
+    for (size_t p = 0; p < v.size(); ++p) {
+        d.override = v[p];
         d.calcDirty = true;
-        return -1;
+        bool ok = true;
+        for (size_t i = 0; i < fields.size() && ok; ++i) {
+            const QVariant a = fields[i]->AsVariant();
+            const QVariant& b = values[int(i)];
+            if (a.isNull() || b.isNull()) ok = a.isNull() == b.isNull();
+            else if (data::isStringType(fields[i]->DataType())) {
+                const QString x = a.toString(), y = b.toString();
+                ok = partial ? x.startsWith(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)
+                             : x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+            } else ok = a.toDouble() == b.toDouble();
+        }
+        if (ok) {
+            d.override = saved;
+            d.calcDirty = true;
+            return int(p);
+        }
     }
+    d.override = saved;
+    d.calcDirty = true;
+    return -1;
+}
+
+// Data fields only: a binary search when the first parts of the active order are exactly
+// the searched fields, else a scan comparing the stored values.
+static int findRowByKey(TClientDataSet& ds, TClientDataSet::Impl& d, const std::vector<TField*>& fields,
+                        const QVariantList& values, bool ci, bool partial)
+{
+    const auto& v = d.visibleRows();
     data::RowStore key(kindsOf(ds.FieldDefs));
     key.appendRow();
     for (size_t i = 0; i < fields.size(); ++i) {
         const int col = fields[i]->StoreIndex();
         data::storeValue(key.col(col), 0, fields[i]->DataType(), values[int(i)], fields[i]->Size);
     }
-    // Index path: the first k parts of the active order are exactly the searched fields.
     const size_t k = fields.size();
     bool useIndex = !partial && d.active.key.size() >= k;
     for (size_t i = 0; i < k && useIndex; ++i) {
@@ -165,6 +155,29 @@ static int findRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& k
         if (ok) return int(p);
     }
     return -1;
+}
+
+// Finds the first visible row whose fields match; -1 when none. Uses the active
+// order when its leading fields are the searched ones.
+static int findRow(TClientDataSet& ds, TClientDataSet::Impl& d, const QString& keyFields,
+                   const QVariant& keyValues, TLocateOptions options)
+{
+    const QStringList names = splitFieldList(keyFields);
+    if (names.isEmpty()) throw EDatabaseError(QStringLiteral("No key fields given"));
+    const QVariantList values = toValueList(keyValues, int(names.size()));
+    if (values.size() != names.size())
+        throw EDatabaseError(QStringLiteral("Wrong number of key values: %1 fields, %2 values").arg(names.size()).arg(values.size()));
+    std::vector<TField*> fields;
+    bool allData = true;
+    for (const auto& n : names) {
+        TField& f = ds.FieldByName(n);
+        fields.push_back(&f);
+        allData = allData && f.FieldKind == fkData;
+    }
+    const bool ci = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    if (!allData) return findRowByValues(d, fields, values, ci, partial);
+    return findRowByKey(ds, d, fields, values, ci, partial);
 }
 
 bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
