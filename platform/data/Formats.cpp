@@ -221,6 +221,26 @@ SectionInfo ScanSection(const QString& f, int begin, int end)
     return s;
 }
 
+// Writes the exponent mark at `at` ("E+00", "e-0"...) with the exponent in as many
+// digits as the mask's zeros ask for; answers the position of its last character.
+int AppendExponent(QString& out, const QString& f, int at, int end, int exponent)
+{
+    out += f[at];
+    const bool plus = f[at + 1] == u'+';
+    int i = at + 2;
+    int width = 0;
+    while (i < end && f[i] == u'0') {
+        ++width;
+        ++i;
+    }
+    if (exponent < 0)
+        out += u'-';
+    else if (plus)
+        out += u'+';
+    out += QStringLiteral("%1").arg(std::abs(exponent), width, 10, QLatin1Char('0'));
+    return i - 1;
+}
+
 // Writes the number through the section's placeholders, like the platform:
 // placeholders are filled from the decimal point outwards; integer digits
 // beyond the placeholders all go where the first placeholder is; '0' forces a
@@ -288,20 +308,7 @@ QString ApplySection(const QString& f, int begin, int end, const SectionInfo& s,
             i = j;
         } else if (s.scientific && !exponentWritten && IsExponentAt(f, i, end)) {
             exponentWritten = true;
-            out += c;
-            const bool plus = f[i + 1] == u'+';
-            i += 2;
-            int width = 0;
-            while (i < end && f[i] == u'0') {
-                ++width;
-                ++i;
-            }
-            --i;
-            if (exponentShown < 0)
-                out += u'-';
-            else if (plus)
-                out += u'+';
-            out += QStringLiteral("%1").arg(std::abs(exponentShown), width, 10, QLatin1Char('0'));
+            i = AppendExponent(out, f, i, end, exponentShown);
         } else {
             out += c;
         }

@@ -80,6 +80,94 @@ bool TwelveHourClockAhead(const QString& f, int from)
 // time formats, "c" the short date plus the long time unless it is midnight;
 // '/' and ':' are the settings' separators; text in quotes is copied. Formats
 // nest at most two levels deep.
+void AppendFormat(QString& out, const QString& f, DateParts& p, int level);
+
+// A date token (Y, M or D) written `c` times.
+void AppendDateToken(QString& out, QChar token, int c, DateParts& p, int level)
+{
+    const TFormatSettings& fs = FormatSettings();
+    switch (token.unicode()) {
+    case u'Y':
+        p.needDate();
+        out += c <= 2 ? Number(p.year % 100, 2) : Number(p.year, 4);
+        break;
+    case u'M':
+        p.needDate();
+        if (c <= 2)
+            out += Number(p.month, c);
+        else if (c == 3)
+            out += fs.ShortMonthNames[size_t(p.month - 1)];
+        else
+            out += fs.LongMonthNames[size_t(p.month - 1)];
+        break;
+    default:  // 'D'
+        if (c <= 2) {
+            p.needDate();
+            out += Number(p.day, c);
+        } else if (c == 3) {
+            out += fs.ShortDayNames[size_t(DayOfWeek(p.value) - 1)];
+        } else if (c == 4) {
+            out += fs.LongDayNames[size_t(DayOfWeek(p.value) - 1)];
+        } else if (c == 5) {
+            AppendFormat(out, fs.ShortDateFormat, p, level + 1);
+        } else {
+            AppendFormat(out, fs.LongDateFormat, p, level + 1);
+        }
+    }
+}
+
+// A time token (H, N, S or Z) written `c` times; the hour counts 12, 1..11 when
+// `twelveHour`.
+void AppendTimeToken(QString& out, QChar token, int c, bool twelveHour, DateParts& p)
+{
+    p.needTime();
+    switch (token.unicode()) {
+    case u'H': {
+        int hour = p.hour;
+        if (twelveHour) {
+            hour %= 12;
+            if (hour == 0)
+                hour = 12;
+        }
+        out += Number(hour, std::min(c, 2));
+        break;
+    }
+    case u'N': out += Number(p.minute, std::min(c, 2)); break;
+    case u'S': out += Number(p.second, std::min(c, 2)); break;
+    default: out += Number(p.msec, std::min(c, 3)); break;  // 'Z'
+    }
+}
+
+// The half-day specifier starting at `start`, if one does; its length, or 0.
+int AppendHalfDay(QString& out, const QString& f, int start, DateParts& p)
+{
+    const int length = HalfDaySpecifierAt(f, start);
+    if (length == 0)
+        return 0;
+    const TFormatSettings& fs = FormatSettings();
+    p.needTime();
+    const bool afternoon = p.hour >= 12;
+    if (length == 5)  // am/pm, in the letters' own case
+        out += f.mid(afternoon ? start + 3 : start, 2);
+    else if (length == 3)  // a/p
+        out += f[afternoon ? start + 2 : start];
+    else
+        out += afternoon ? fs.TimePMString : fs.TimeAMString;
+    return length;
+}
+
+// "c": the short date, then the long time unless it is midnight.
+void AppendDateAndTime(QString& out, DateParts& p, int level)
+{
+    const TFormatSettings& fs = FormatSettings();
+    AppendFormat(out, fs.ShortDateFormat, p, level + 1);
+    p.needTime();
+    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) {
+        out += u' ';
+        AppendFormat(out, fs.LongTimeFormat, p, level + 1);
+    }
+}
+
 void AppendFormat(QString& out, const QString& f, DateParts& p, int level)
 {
     if (level >= 2)
@@ -105,102 +193,36 @@ void AppendFormat(QString& out, const QString& f, DateParts& p, int level)
             lastToken = token;
         }
         switch (token.unicode()) {
-        case u'Y': {
-            const int c = count();
-            p.needDate();
-            out += c <= 2 ? Number(p.year % 100, 2) : Number(p.year, 4);
+        case u'Y':
+        case u'M':
+        case u'D':
+            AppendDateToken(out, token, count(), p, level);
             break;
-        }
-        case u'M': {
-            const int c = count();
-            p.needDate();
-            if (c <= 2)
-                out += Number(p.month, c);
-            else if (c == 3)
-                out += fs.ShortMonthNames[size_t(p.month - 1)];
-            else
-                out += fs.LongMonthNames[size_t(p.month - 1)];
-            break;
-        }
-        case u'D': {
-            const int c = count();
-            if (c <= 2) {
-                p.needDate();
-                out += Number(p.day, c);
-            } else if (c == 3) {
-                out += fs.ShortDayNames[size_t(DayOfWeek(p.value) - 1)];
-            } else if (c == 4) {
-                out += fs.LongDayNames[size_t(DayOfWeek(p.value) - 1)];
-            } else if (c == 5) {
-                AppendFormat(out, fs.ShortDateFormat, p, level + 1);
-            } else {
-                AppendFormat(out, fs.LongDateFormat, p, level + 1);
-            }
-            break;
-        }
         case u'H': {
             const int c = count();
-            p.needTime();
-            int hour = p.hour;
-            if (TwelveHourClockAhead(f, i)) {
-                hour %= 12;
-                if (hour == 0)
-                    hour = 12;
-            }
-            out += Number(hour, std::min(c, 2));
+            AppendTimeToken(out, token, c, TwelveHourClockAhead(f, i), p);
             break;
         }
+        case u'N':
+        case u'S':
+        case u'Z':
+            AppendTimeToken(out, token, count(), false, p);
+            break;
         case u'A': {
-            const int start = i - 1;
-            const int length = HalfDaySpecifierAt(f, start);
-            if (length == 0) {
+            const int length = AppendHalfDay(out, f, i - 1, p);
+            if (length == 0)
                 out += starter;
-                break;
-            }
-            p.needTime();
-            const bool afternoon = p.hour >= 12;
-            if (length == 5)  // am/pm, in the letters' own case
-                out += f.mid(afternoon ? start + 3 : start, 2);
-            else if (length == 3)  // a/p
-                out += f[afternoon ? start + 2 : start];
             else
-                out += afternoon ? fs.TimePMString : fs.TimeAMString;
-            i = start + length;
+                i += length - 1;
             break;
         }
-        case u'N': {
-            const int c = count();
-            p.needTime();
-            out += Number(p.minute, std::min(c, 2));
+        case u'T':
+            AppendFormat(out, count() == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, level + 1);
             break;
-        }
-        case u'S': {
-            const int c = count();
-            p.needTime();
-            out += Number(p.second, std::min(c, 2));
-            break;
-        }
-        case u'Z': {
-            const int c = count();
-            p.needTime();
-            out += Number(p.msec, std::min(c, 3));
-            break;
-        }
-        case u'T': {
-            const int c = count();
-            AppendFormat(out, c == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, level + 1);
-            break;
-        }
-        case u'C': {
+        case u'C':
             count();
-            AppendFormat(out, fs.ShortDateFormat, p, level + 1);
-            p.needTime();
-            if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) {
-                out += u' ';
-                AppendFormat(out, fs.LongTimeFormat, p, level + 1);
-            }
+            AppendDateAndTime(out, p, level);
             break;
-        }
         case u'/':
             if (!fs.DateSeparator.isNull())
                 out += fs.DateSeparator;
