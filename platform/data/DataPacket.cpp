@@ -50,7 +50,7 @@ double data::storedNumber(TFieldType type, int size, double v)
     }
 }
 
-static bool IsTextVariant(const QVariant& v)
+static bool isTextVariant(const QVariant& v)
 {
     const int id = v.metaType().id();
     return id == QMetaType::QString || id == QMetaType::QChar;
@@ -82,7 +82,7 @@ void data::storeValue(data::Column& col, uint32_t slot, TFieldType type, const Q
         return;
     case data::StorageKind::Double: {
         double d;
-        if (IsTextVariant(v)) {
+        if (isTextVariant(v)) {
             const QString s = v.toString().trimmed();
             if (s.isEmpty()) { col.setNull(slot, true); return; }
             bool ok;
@@ -109,7 +109,7 @@ void data::storeValue(data::Column& col, uint32_t slot, TFieldType type, const Q
     }
     default: {
         qint64 i;
-        if (IsTextVariant(v)) {
+        if (isTextVariant(v)) {
             const QString s = v.toString().trimmed();
             if (s.isEmpty()) { col.setNull(slot, true); return; }
             if (type == ftBoolean) i = (!s.isEmpty() && QStringLiteral("TtYy").contains(s[0])) ? 1 : 0;
@@ -174,7 +174,7 @@ namespace {
 const char kMagic[] = "ZDP";
 constexpr int kVersion = 1;
 
-void WriteValue(QCborStreamWriter& w, const data::Column& c, uint32_t slot, TFieldType type)
+void writeValue(QCborStreamWriter& w, const data::Column& c, uint32_t slot, TFieldType type)
 {
     if (c.isNull(slot)) {
         w.append(nullptr);
@@ -199,7 +199,7 @@ void WriteValue(QCborStreamWriter& w, const data::Column& c, uint32_t slot, TFie
     throw EMalformedPacket(QStringLiteral("Malformed data packet: %1").arg(why));
 }
 
-void ReadValue(const QCborValue& v, data::Column& c, uint32_t slot, int row, int field)
+void readValue(const QCborValue& v, data::Column& c, uint32_t slot, int row, int field)
 {
     if (v.isNull()) return;  // rows start null
     switch (c.kind()) {
@@ -257,9 +257,9 @@ QByteArray TDataPacket::ToBytes() const
         const bool withOld = r.Status == usModified && r.OldSlot >= 0 && OldValues;
         w.startArray(quint64(1 + n * (withOld ? 2 : 1)));
         w.append(int(r.Status));
-        for (int i = 0; i < n; ++i) WriteValue(w, Values->col(i), r.Slot, Fields[i].DataType);
+        for (int i = 0; i < n; ++i) writeValue(w, Values->col(i), r.Slot, Fields[i].DataType);
         if (withOld)
-            for (int i = 0; i < n; ++i) WriteValue(w, OldValues->col(i), uint32_t(r.OldSlot), Fields[i].DataType);
+            for (int i = 0; i < n; ++i) writeValue(w, OldValues->col(i), uint32_t(r.OldSlot), Fields[i].DataType);
         w.endArray();
     }
     w.endArray();
@@ -317,10 +317,10 @@ TDataPacket TDataPacket::FromBytes(const QByteArray& bytes)
         const qsizetype expected = 1 + n * (pr.Status == usModified ? 2 : 1);
         if (row.size() != expected) Bad(QStringLiteral("row %1 has %2 values, %3 expected").arg(r + 1).arg(row.size() - 1).arg(expected - 1));
         pr.Slot = values->appendRow();
-        for (int i = 0; i < n; ++i) ReadValue(row[1 + i], values->col(i), pr.Slot, int(r), i);
+        for (int i = 0; i < n; ++i) readValue(row[1 + i], values->col(i), pr.Slot, int(r), i);
         if (pr.Status == usModified) {
             pr.OldSlot = int32_t(old->appendRow());
-            for (int i = 0; i < n; ++i) ReadValue(row[1 + n + i], old->col(i), uint32_t(pr.OldSlot), int(r), i);
+            for (int i = 0; i < n; ++i) readValue(row[1 + n + i], old->col(i), uint32_t(pr.OldSlot), int(r), i);
         }
         p.Rows.push_back(pr);
     }

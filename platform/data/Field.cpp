@@ -63,7 +63,7 @@ bool data::isNumericType(TFieldType t)
 
 bool data::isDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
 
-static TDateTime TextToDateTime(const QString& s)
+static TDateTime textToDateTime(const QString& s)
 {
     TDateTime t = 0;
     if (!TryStrToDateTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
@@ -113,16 +113,16 @@ const TFieldDef* TFieldDefs::Find(const QString& name) const
     return i < 0 ? nullptr : &defs_[size_t(i)];
 }
 
-static std::unique_ptr<TField> MakeField(TFieldType type);
+static std::unique_ptr<TField> makeField(TFieldType type);
 
 std::unique_ptr<TField> data::createField(TFieldType type)
 {
-    auto f = MakeField(type);
+    auto f = makeField(type);
     if (data::isNumericType(type)) f->Alignment = taRightJustify;  // numbers line up on the right
     return f;
 }
 
-static std::unique_ptr<TField> MakeField(TFieldType type)
+static std::unique_ptr<TField> makeField(TFieldType type)
 {
     switch (type) {
     case ftString: case ftFixedChar: return std::make_unique<TStringField>(type);
@@ -147,14 +147,14 @@ static std::unique_ptr<TField> MakeField(TFieldType type)
 
 // ---- conversions ----
 
-static QString BoolText(bool v, const QString& displayValues)
+static QString boolText(bool v, const QString& displayValues)
 {
     const QStringList parts = displayValues.split(u';');
     if (v) return parts.value(0, QStringLiteral("True"));
     return parts.value(1, QStringLiteral("False"));
 }
 
-static QString DateText(TFieldType t, double v)
+static QString dateText(TFieldType t, double v)
 {
     switch (t) {
     case ftDate: return DateToStr(v);
@@ -169,7 +169,7 @@ QString data::variantToText(const QVariant& v, TFieldType hint)
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        if (data::isDateType(hint)) return DateText(hint, v.toDouble());
+        if (data::isDateType(hint)) return dateText(hint, v.toDouble());
         return FloatToStr(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return DateToStr(FromQDate(v.toDate()));
@@ -199,7 +199,7 @@ QString TField::AsString() const
 {
     if (FieldKind != fkData) {
         const QVariant v = CalcValue();
-        if (dataType_ == ftBoolean && !v.isNull()) return BoolText(v.toBool(), DisplayValues);
+        if (dataType_ == ftBoolean && !v.isNull()) return boolText(v.toBool(), DisplayValues);
         return data::variantToText(v, dataType_);
     }
     uint32_t slot;
@@ -208,9 +208,9 @@ QString TField::AsString() const
     switch (c->kind()) {
     case data::StorageKind::String: return c->getString(slot).toString();
     case data::StorageKind::Bytes: return QString::fromLatin1(c->getBytes(slot));
-    case data::StorageKind::Int8: return BoolText(c->getInt(slot) != 0, DisplayValues);
+    case data::StorageKind::Int8: return boolText(c->getInt(slot) != 0, DisplayValues);
     case data::StorageKind::Double:
-        if (data::isDateType(dataType_)) return DateText(dataType_, c->getDouble(slot));
+        if (data::isDateType(dataType_)) return dateText(dataType_, c->getDouble(slot));
         return FloatToStr(c->getDouble(slot));
     default: return IntToStr(c->getInt(slot));
     }
@@ -263,13 +263,13 @@ TDateTime TField::AsDateTime() const
     if (FieldKind != fkData) {
         const QVariant v = CalcValue();
         if (v.isNull()) return 0;
-        if (v.metaType().id() == QMetaType::QString) return TextToDateTime(v.toString());
+        if (v.metaType().id() == QMetaType::QString) return textToDateTime(v.toString());
         return v.toDouble();
     }
     uint32_t slot;
     const data::Column* c = ReadColumn(slot);
     if (!c || c->isNull(slot)) return 0;
-    if (c->kind() == data::StorageKind::String) return TextToDateTime(c->getString(slot).toString());
+    if (c->kind() == data::StorageKind::String) return textToDateTime(c->getString(slot).toString());
     if (c->kind() == data::StorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
     return c->getDouble(slot);
 }
@@ -313,7 +313,7 @@ QString TField::DisplayText() const
         if (data::isNumericType(dataType_)) return FormatFloat(DisplayFormat, AsFloat());
         if (data::isDateType(dataType_)) return FormatDateTime(DisplayFormat, AsDateTime());
     }
-    if (dataType_ == ftBoolean) return BoolText(AsBoolean(), DisplayValues);
+    if (dataType_ == ftBoolean) return boolText(AsBoolean(), DisplayValues);
     if (Currency && (dataType_ == ftFloat || dataType_ == ftCurrency || dataType_ == ftBCD || dataType_ == ftFMTBcd))
         return data::currencyText(AsFloat(), FormatSettings().CurrencyDecimals);
     return AsString();
@@ -459,7 +459,7 @@ void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(QVariant(v)); }
 void TField::SetAsDateTimeSlow(TDateTime v)
 {
     if (data::isStringType(dataType_)) {
-        SetAsVariant(DateText(dataType_ == ftString ? ftDateTime : dataType_, v));
+        SetAsVariant(dateText(dataType_ == ftString ? ftDateTime : dataType_, v));
         return;
     }
     data::Column* c;
@@ -493,7 +493,7 @@ double TParam::AsFloat() const
 TDateTime TParam::AsDateTime() const
 {
     if (Value.isNull()) return 0;
-    if (Value.metaType().id() == QMetaType::QString) return TextToDateTime(Value.toString());
+    if (Value.metaType().id() == QMetaType::QString) return textToDateTime(Value.toString());
     if (Value.metaType().id() == QMetaType::QDateTime) return FromQDateTime(Value.toDateTime());
     if (Value.metaType().id() == QMetaType::QDate) return FromQDate(Value.toDate());
     return Value.toDouble();

@@ -14,7 +14,7 @@ namespace data::filter {
 enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
 
 template <class T>
-inline bool Apply(Op op, const T& a, const T& b)
+inline bool apply(Op op, const T& a, const T& b)
 {
     switch (op) {
     case Op::Eq: return a == b;
@@ -27,7 +27,7 @@ inline bool Apply(Op op, const T& a, const T& b)
     return false;
 }
 
-inline bool ApplyCmp(Op op, int c)
+inline bool applyCmp(Op op, int c)
 {
     switch (op) {
     case Op::Eq: return c == 0;
@@ -40,7 +40,7 @@ inline bool ApplyCmp(Op op, int c)
     return false;
 }
 
-inline Op Swap(Op op)
+inline Op swapped(Op op)
 {
     switch (op) {
     case Op::Lt: return Op::Gt;
@@ -60,7 +60,7 @@ public:
     {
         const Column& c = s.col(col_);
         if (c.isNull(slot)) return false;
-        return Apply(O, c.getInt(slot), v_);
+        return apply(O, c.getInt(slot), v_);
     }
 
 private:
@@ -75,7 +75,7 @@ public:
     {
         const Column& c = s.col(col_);
         if (c.isNull(slot)) return false;
-        return Apply(op_, c.getDouble(slot), v_);
+        return apply(op_, c.getDouble(slot), v_);
     }
 
 private:
@@ -97,7 +97,7 @@ public:
             const bool m = x.startsWith(v_, cs_);
             return op_ == Op::Eq ? m : !m;
         }
-        return ApplyCmp(op_, x.compare(QStringView(v_), cs_));
+        return applyCmp(op_, x.compare(QStringView(v_), cs_));
     }
 
 private:
@@ -119,9 +119,9 @@ public:
         if (x.kind() == StorageKind::String || y.kind() == StorageKind::String) {
             const QString xs = x.kind() == StorageKind::String ? x.getString(slot).toString() : QString::number(x.getDouble(slot));
             const QString ys = y.kind() == StorageKind::String ? y.getString(slot).toString() : QString::number(y.getDouble(slot));
-            return ApplyCmp(op_, QString::compare(xs, ys, ci_ ? Qt::CaseInsensitive : Qt::CaseSensitive));
+            return applyCmp(op_, QString::compare(xs, ys, ci_ ? Qt::CaseInsensitive : Qt::CaseSensitive));
         }
-        return Apply(op_, x.getDouble(slot), y.getDouble(slot));
+        return apply(op_, x.getDouble(slot), y.getDouble(slot));
     }
 
 private:
@@ -195,7 +195,7 @@ struct Val {
 // quoted constant on the other side of a comparison is read.
 enum class VType { Any, Num, Date, Str, Bool };
 
-inline VType TypeOfField(TFieldType t)
+inline VType typeOfField(TFieldType t)
 {
     if (isStringType(t)) return VType::Str;
     if (isDateType(t)) return VType::Date;
@@ -209,7 +209,7 @@ public:
     explicit ValueNode(VType type) : type_(type) {}
     virtual ~ValueNode() = default;
     virtual void eval(const RowStore& s, uint32_t slot, Val& out) const = 0;
-    VType Type() const { return type_; }
+    VType type() const { return type_; }
 
 private:
     VType type_;
@@ -218,7 +218,7 @@ using ValuePtr = std::unique_ptr<ValueNode>;
 
 class FieldValue : public ValueNode {
 public:
-    FieldValue(int col, TFieldType type) : ValueNode(TypeOfField(type)), col_(col), type_(type) {}
+    FieldValue(int col, TFieldType type) : ValueNode(typeOfField(type)), col_(col), type_(type) {}
     void eval(const RowStore& s, uint32_t slot, Val& out) const override
     {
         const Column& c = s.col(col_);
@@ -242,18 +242,18 @@ class ConstValue : public ValueNode {
 public:
     ConstValue(Val v, VType type) : ValueNode(type), v_(std::move(v)) {}
     void eval(const RowStore&, uint32_t, Val& out) const override { out = v_; }
-    const Val& Value() const { return v_; }
+    const Val& value() const { return v_; }
 
 private:
     Val v_;
 };
 
 // A text read as a number: the expression's "." first, then the settings' form.
-bool TextToNumber(const QString& text, double& out);
+bool textToNumber(const QString& text, double& out);
 // A number, a boolean or a text that reads as a number.
-bool AsNumber(const Val& v, double& out);
+bool asNumber(const Val& v, double& out);
 // The value as text; a date as the settings write it.
-QString AsText(const Val& v, VType type);
+QString asText(const Val& v, VType type);
 
 // Unary minus.
 class NegValue : public ValueNode {
@@ -263,7 +263,7 @@ public:
     {
         a_->eval(s, slot, out);
         double v;
-        if (out.kind == Val::Null || !AsNumber(out, v)) return out.setNull();
+        if (out.kind == Val::Null || !asNumber(out, v)) return out.setNull();
         out.setNum(-v);
     }
 
@@ -285,7 +285,7 @@ public:
         if (out.kind == Val::Null || b.kind == Val::Null) return out.setNull();
         if (op_ == u'+' && out.kind == Val::Str && b.kind == Val::Str) return out.setStr(out.str + b.str);
         double x, y;
-        if (!AsNumber(out, x) || !AsNumber(b, y)) return out.setNull();
+        if (!asNumber(out, x) || !asNumber(b, y)) return out.setNull();
         switch (op_.unicode()) {
         case u'+': return out.setNum(x + y);
         case u'-': return out.setNum(x - y);
@@ -311,7 +311,7 @@ struct FnInfo {
 };
 
 // The function of a name (any letter case); nullptr when there is none.
-const FnInfo* FindFunction(const QString& name);
+const FnInfo* findFunction(const QString& name);
 
 class FuncValue : public ValueNode {
 public:
@@ -325,7 +325,7 @@ private:
 
 // Orders two non-null values: numbers as numbers (a text on either side read as a
 // number when it is one), otherwise as texts.
-bool CompareVals(const Val& a, const Val& b, VType ta, VType tb, Qt::CaseSensitivity cs, int& c);
+bool compareVals(const Val& a, const Val& b, VType ta, VType tb, Qt::CaseSensitivity cs, int& c);
 
 // Two expressions compared; a null on either side is false.
 class CompareNode : public FilterNode {
@@ -340,11 +340,11 @@ public:
         b_->eval(s, slot, y);
         if (y.kind == Val::Null) return false;
         if (prefix_) {
-            const bool m = AsText(x, a_->Type()).startsWith(y.str, cs_);
+            const bool m = asText(x, a_->type()).startsWith(y.str, cs_);
             return op_ == Op::Eq ? m : !m;
         }
         int c = 0;
-        return CompareVals(x, y, a_->Type(), b_->Type(), cs_, c) && ApplyCmp(op_, c);
+        return compareVals(x, y, a_->type(), b_->type(), cs_, c) && applyCmp(op_, c);
     }
 
 private:
@@ -385,7 +385,7 @@ private:
 };
 
 // SQL's LIKE: '%' any run of characters, '_' one character.
-bool LikeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs);
+bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs);
 
 class LikeNode : public FilterNode {
 public:
@@ -398,7 +398,7 @@ public:
         if (x.kind == Val::Null) return false;
         pattern_->eval(s, slot, p);
         if (p.kind == Val::Null) return false;
-        return LikeMatch(AsText(x, a_->Type()), AsText(p, pattern_->Type()), cs_) != negate_;
+        return likeMatch(asText(x, a_->type()), asText(p, pattern_->type()), cs_) != negate_;
     }
 
 private:
@@ -419,7 +419,7 @@ public:
         for (const auto& item : list_) {
             item->eval(s, slot, y);
             int c = 1;
-            if (y.kind != Val::Null && CompareVals(x, y, a_->Type(), item->Type(), cs_, c) && c == 0) return !negate_;
+            if (y.kind != Val::Null && compareVals(x, y, a_->type(), item->type(), cs_, c) && c == 0) return !negate_;
         }
         return negate_;
     }

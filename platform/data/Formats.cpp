@@ -43,7 +43,7 @@ struct FloatRec {
 
 // The value rounded to at most `precision` significant digits and at most
 // `decimals` decimal places.
-FloatRec ToDecimal(double v, int precision, int decimals)
+FloatRec toDecimal(double v, int precision, int decimals)
 {
     FloatRec r;
     r.negative = std::signbit(v);
@@ -86,7 +86,7 @@ FloatRec ToDecimal(double v, int precision, int decimals)
     return r;
 }
 
-QString SpecialText(double v)
+QString specialText(double v)
 {
     if (std::isnan(v))
         return QStringLiteral("NAN");
@@ -96,7 +96,7 @@ QString SpecialText(double v)
 // The general format (ffGeneral): shortest text with `precision` significant
 // digits; scientific when the value has more integer digits than the
 // precision (1E15 and up for FloatToStr) or is below 0.0001 ("1E-5").
-QString GeneralText(const FloatRec& r, int precision)
+QString generalText(const FloatRec& r, int precision)
 {
     if (r.digits.empty())
         return QStringLiteral("0");
@@ -124,11 +124,11 @@ QString GeneralText(const FloatRec& r, int precision)
     return out;
 }
 
-QString GeneralText(double v, int precision)
+QString generalText(double v, int precision)
 {
     if (!std::isfinite(v))
-        return SpecialText(v);
-    return GeneralText(ToDecimal(v, precision, kNoLimit), precision);
+        return specialText(v);
+    return generalText(toDecimal(v, precision, kNoLimit), precision);
 }
 
 // ---------------------------------------------------------------------------
@@ -145,7 +145,7 @@ struct Sections {
     bool present(int i) const { return i < count && end[i] > start[i]; }
 };
 
-Sections SplitSections(const QString& f)
+Sections splitSections(const QString& f)
 {
     Sections s;
     int i = 0;
@@ -179,12 +179,12 @@ struct SectionInfo {
     bool scientific = false;
 };
 
-bool IsExponentAt(const QString& f, int i, int end)
+bool isExponentAt(const QString& f, int i, int end)
 {
     return (f[i] == u'E' || f[i] == u'e') && i + 1 < end && (f[i + 1] == u'+' || f[i + 1] == u'-');
 }
 
-SectionInfo ScanSection(const QString& f, int begin, int end)
+SectionInfo scanSection(const QString& f, int begin, int end)
 {
     SectionInfo s;
     int first = std::numeric_limits<int>::max();
@@ -206,7 +206,7 @@ SectionInfo ScanSection(const QString& f, int begin, int end)
             ++i;
             while (i < end && f[i] != c)
                 ++i;
-        } else if (!s.scientific && IsExponentAt(f, i, end)) {
+        } else if (!s.scientific && isExponentAt(f, i, end)) {
             s.scientific = true;
             i += 2;
             while (i < end && f[i] == u'0')
@@ -223,7 +223,7 @@ SectionInfo ScanSection(const QString& f, int begin, int end)
 
 // Writes the exponent mark at `at` ("E+00", "e-0"...) with the exponent in as many
 // digits as the mask's zeros ask for; answers the position of its last character.
-int AppendExponent(QString& out, const QString& f, int at, int end, int exponent)
+int appendExponent(QString& out, const QString& f, int at, int end, int exponent)
 {
     out += f[at];
     const bool plus = f[at + 1] == u'+';
@@ -245,7 +245,7 @@ int AppendExponent(QString& out, const QString& f, int at, int end, int exponent
 // placeholders are filled from the decimal point outwards; integer digits
 // beyond the placeholders all go where the first placeholder is; '0' forces a
 // digit, '#' writes one only when significant.
-QString ApplySection(const QString& f, int begin, int end, const SectionInfo& s, const FloatRec& r,
+QString applySection(const QString& f, int begin, int end, const SectionInfo& s, const FloatRec& r,
                      bool minus)
 {
     const TFormatSettings& fs = FormatSettings();
@@ -306,9 +306,9 @@ QString ApplySection(const QString& f, int begin, int end, const SectionInfo& s,
                 ++j;
             out += f.mid(i + 1, j - i - 1);
             i = j;
-        } else if (s.scientific && !exponentWritten && IsExponentAt(f, i, end)) {
+        } else if (s.scientific && !exponentWritten && isExponentAt(f, i, end)) {
             exponentWritten = true;
-            i = AppendExponent(out, f, i, end, exponentShown);
+            i = appendExponent(out, f, i, end, exponentShown);
         } else {
             out += c;
         }
@@ -321,10 +321,10 @@ QString ApplySection(const QString& f, int begin, int end, const SectionInfo& s,
 QString FormatFloat(const QString& format, double v)
 {
     if (!std::isfinite(v))
-        return SpecialText(v);
-    const Sections sections = SplitSections(format);
+        return specialText(v);
+    const Sections sections = splitSections(format);
     if (!sections.present(0))
-        return GeneralText(v, kGeneralDigits);
+        return generalText(v, kGeneralDigits);
 
     int section = v > 0 ? 0 : v < 0 ? 1 : 2;
     bool minus = false;
@@ -332,39 +332,39 @@ QString FormatFloat(const QString& format, double v)
         minus = section == 1;
         section = 0;
     }
-    SectionInfo info = ScanSection(format, sections.start[section], sections.end[section]);
-    FloatRec r = info.scientific ? ToDecimal(v, std::max(1, info.digitCount), kNoLimit)
-                                 : ToDecimal(v, kMaxDigits, info.digitCount - info.decimalIndex);
+    SectionInfo info = scanSection(format, sections.start[section], sections.end[section]);
+    FloatRec r = info.scientific ? toDecimal(v, std::max(1, info.digitCount), kNoLimit)
+                                 : toDecimal(v, kMaxDigits, info.digitCount - info.decimalIndex);
     // More integer digits than the extended type holds: general format.
     if (!info.scientific && r.exponent > kMaxDigits)
-        return GeneralText(v, kGeneralDigits);
+        return generalText(v, kGeneralDigits);
 
     if (r.digits.empty()) {
         // Rounded to zero: the zero section, else the positive one, never "-0".
         const int zeroSection = sections.present(2) ? 2 : 0;
         if (zeroSection != section) {
             section = zeroSection;
-            info = ScanSection(format, sections.start[section], sections.end[section]);
+            info = scanSection(format, sections.start[section], sections.end[section]);
         }
         r = FloatRec{};
         minus = false;
     }
-    return ApplySection(format, sections.start[section], sections.end[section], info, r, minus);
+    return applySection(format, sections.start[section], sections.end[section], info, r, minus);
 }
 
 QString FloatToStr(double v)
 {
-    return GeneralText(v, kGeneralDigits);
+    return generalText(v, kGeneralDigits);
 }
 
 QString FloatToStrF2(double v, int decimals)
 {
     decimals = std::clamp(decimals, 0, kMaxDigits);
     if (!std::isfinite(v))
-        return SpecialText(v);
-    const FloatRec r = ToDecimal(v, kGeneralDigits, decimals);
+        return specialText(v);
+    const FloatRec r = toDecimal(v, kGeneralDigits, decimals);
     if (r.exponent > kGeneralDigits)
-        return GeneralText(v, kGeneralDigits);
+        return generalText(v, kGeneralDigits);
     QString out;
     if (r.negative && !r.digits.empty())
         out += u'-';
@@ -387,7 +387,7 @@ double roundDecimal(double v, int decimals)
 {
     if (!std::isfinite(v))
         return v;
-    const FloatRec r = ToDecimal(v, kMaxDigits, std::clamp(decimals, 0, kMaxDigits));
+    const FloatRec r = toDecimal(v, kMaxDigits, std::clamp(decimals, 0, kMaxDigits));
     if (r.digits.empty())
         return 0.0;
     const std::string text = (r.negative ? "-0." : "0.") + r.digits + "e" + std::to_string(r.exponent);
@@ -398,9 +398,9 @@ QString currencyText(double v, int decimals)
 {
     decimals = std::clamp(decimals, 0, kMaxDigits);
     if (!std::isfinite(v))
-        return SpecialText(v);
+        return specialText(v);
     const TFormatSettings& fs = FormatSettings();
-    const FloatRec r = ToDecimal(v, kGeneralDigits, decimals);
+    const FloatRec r = toDecimal(v, kGeneralDigits, decimals);
     const auto digits = QString::fromLatin1(r.digits);
     QString whole = r.exponent <= 0 ? QStringLiteral("0") : digits.left(r.exponent).leftJustified(r.exponent, u'0');
     if (!fs.ThousandSeparator.isNull())
@@ -446,6 +446,6 @@ QString CurrToStr(double v)
 {
     // A currency value holds four decimals.
     if (!std::isfinite(v))
-        return SpecialText(v);
-    return GeneralText(ToDecimal(v, kMaxDigits, 4), kMaxDigits + 1);
+        return specialText(v);
+    return generalText(toDecimal(v, kMaxDigits, 4), kMaxDigits + 1);
 }

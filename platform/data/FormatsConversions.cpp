@@ -17,7 +17,7 @@ namespace {
 
 // Position of the first significant digit of a well-formed number text relative
 // to the decimal point (1 for "5", 0 for "0.5", 3 for "1e2").
-long DecimalMagnitude(const std::string& text)
+long decimalMagnitude(const std::string& text)
 {
     long magnitude = 0;
     bool seenPoint = false, significant = false;
@@ -89,7 +89,7 @@ bool TryStrToFloat(const QString& s, double& out)
         return false;
     if (ec == std::errc::result_out_of_range) {
         // Too small becomes zero; too large is not a number the system holds.
-        if (DecimalMagnitude(text) > 0)
+        if (decimalMagnitude(text) > 0)
             return false;
         value = 0;
     } else if (ec != std::errc()) {
@@ -124,7 +124,7 @@ namespace {
 
 // Leading blanks, a sign, then decimal digits or '$' and hexadecimal digits; a
 // hexadecimal text is a bit pattern of `bits` bits ("$FFFFFFFF" is -1 as int).
-bool ParseInteger(const QString& s, int bits, qint64& out)
+bool parseInteger(const QString& s, int bits, qint64& out)
 {
     const int n = int(s.size());
     int i = 0;
@@ -188,7 +188,7 @@ bool ParseInteger(const QString& s, int bits, qint64& out)
 bool TryStrToInt64(const QString& s, qint64& out)
 {
     qint64 v = 0;
-    if (!ParseInteger(s, 64, v))
+    if (!parseInteger(s, 64, v))
         return false;
     out = v;
     return true;
@@ -197,7 +197,7 @@ bool TryStrToInt64(const QString& s, qint64& out)
 bool TryStrToInt(const QString& s, int& out)
 {
     qint64 v = 0;
-    if (!ParseInteger(s, 32, v))
+    if (!parseInteger(s, 32, v))
         return false;
     out = int(v);
     return true;

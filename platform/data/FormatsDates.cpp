@@ -33,14 +33,14 @@ struct DateParts {
     }
 };
 
-QString Number(int n, int minDigits)
+QString padded(int n, int minDigits)
 {
     return QStringLiteral("%1").arg(n, minDigits, 10, QLatin1Char('0'));
 }
 
 // Length of the half-day specifier at `at` ("am/pm" 5, "a/p" 3, "ampm" 4, any
 // letter case), or 0.
-int HalfDaySpecifierAt(const QString& f, int at)
+int halfDaySpecifierAt(const QString& f, int at)
 {
     const QStringView rest = QStringView(f).mid(at);
     if (rest.startsWith(u"am/pm", Qt::CaseInsensitive))
@@ -55,7 +55,7 @@ int HalfDaySpecifierAt(const QString& f, int at)
 // Whether the hour token ending before `from` counts on a 12-hour clock: the
 // first 'a' after it (outside quotes, before another hour token) starts a
 // half-day specifier.
-bool TwelveHourClockAhead(const QString& f, int from)
+bool twelveHourClockAhead(const QString& f, int from)
 {
     QChar quote;
     for (int j = from; j < int(f.size()); ++j) {
@@ -68,7 +68,7 @@ bool TwelveHourClockAhead(const QString& f, int from)
         } else if (c == u'h' || c == u'H') {
             return false;
         } else if (c == u'a' || c == u'A') {
-            return HalfDaySpecifierAt(f, j) != 0;
+            return halfDaySpecifierAt(f, j) != 0;
         }
     }
     return false;
@@ -80,21 +80,21 @@ bool TwelveHourClockAhead(const QString& f, int from)
 // time formats, "c" the short date plus the long time unless it is midnight;
 // '/' and ':' are the settings' separators; text in quotes is copied. Formats
 // nest at most two levels deep.
-void AppendFormat(QString& out, const QString& f, DateParts& p, int level);
+void appendFormat(QString& out, const QString& f, DateParts& p, int level);
 
 // A date token (Y, M or D) written `c` times.
-void AppendDateToken(QString& out, QChar token, int c, DateParts& p, int level)
+void appendDateToken(QString& out, QChar token, int c, DateParts& p, int level)
 {
     const TFormatSettings& fs = FormatSettings();
     switch (token.unicode()) {
     case u'Y':
         p.needDate();
-        out += c <= 2 ? Number(p.year % 100, 2) : Number(p.year, 4);
+        out += c <= 2 ? padded(p.year % 100, 2) : padded(p.year, 4);
         break;
     case u'M':
         p.needDate();
         if (c <= 2)
-            out += Number(p.month, c);
+            out += padded(p.month, c);
         else if (c == 3)
             out += fs.ShortMonthNames[size_t(p.month - 1)];
         else
@@ -103,22 +103,22 @@ void AppendDateToken(QString& out, QChar token, int c, DateParts& p, int level)
     default:  // 'D'
         if (c <= 2) {
             p.needDate();
-            out += Number(p.day, c);
+            out += padded(p.day, c);
         } else if (c == 3) {
             out += fs.ShortDayNames[size_t(DayOfWeek(p.value) - 1)];
         } else if (c == 4) {
             out += fs.LongDayNames[size_t(DayOfWeek(p.value) - 1)];
         } else if (c == 5) {
-            AppendFormat(out, fs.ShortDateFormat, p, level + 1);
+            appendFormat(out, fs.ShortDateFormat, p, level + 1);
         } else {
-            AppendFormat(out, fs.LongDateFormat, p, level + 1);
+            appendFormat(out, fs.LongDateFormat, p, level + 1);
         }
     }
 }
 
 // A time token (H, N, S or Z) written `c` times; the hour counts 12, 1..11 when
 // `twelveHour`.
-void AppendTimeToken(QString& out, QChar token, int c, bool twelveHour, DateParts& p)
+void appendTimeToken(QString& out, QChar token, int c, bool twelveHour, DateParts& p)
 {
     p.needTime();
     switch (token.unicode()) {
@@ -129,19 +129,19 @@ void AppendTimeToken(QString& out, QChar token, int c, bool twelveHour, DatePart
             if (hour == 0)
                 hour = 12;
         }
-        out += Number(hour, std::min(c, 2));
+        out += padded(hour, std::min(c, 2));
         break;
     }
-    case u'N': out += Number(p.minute, std::min(c, 2)); break;
-    case u'S': out += Number(p.second, std::min(c, 2)); break;
-    default: out += Number(p.msec, std::min(c, 3)); break;  // 'Z'
+    case u'N': out += padded(p.minute, std::min(c, 2)); break;
+    case u'S': out += padded(p.second, std::min(c, 2)); break;
+    default: out += padded(p.msec, std::min(c, 3)); break;  // 'Z'
     }
 }
 
 // The half-day specifier starting at `start`, if one does; its length, or 0.
-int AppendHalfDay(QString& out, const QString& f, int start, DateParts& p)
+int appendHalfDay(QString& out, const QString& f, int start, DateParts& p)
 {
-    const int length = HalfDaySpecifierAt(f, start);
+    const int length = halfDaySpecifierAt(f, start);
     if (length == 0)
         return 0;
     const TFormatSettings& fs = FormatSettings();
@@ -157,18 +157,18 @@ int AppendHalfDay(QString& out, const QString& f, int start, DateParts& p)
 }
 
 // "c": the short date, then the long time unless it is midnight.
-void AppendDateAndTime(QString& out, DateParts& p, int level)
+void appendDateAndTime(QString& out, DateParts& p, int level)
 {
     const TFormatSettings& fs = FormatSettings();
-    AppendFormat(out, fs.ShortDateFormat, p, level + 1);
+    appendFormat(out, fs.ShortDateFormat, p, level + 1);
     p.needTime();
     if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) {
         out += u' ';
-        AppendFormat(out, fs.LongTimeFormat, p, level + 1);
+        appendFormat(out, fs.LongTimeFormat, p, level + 1);
     }
 }
 
-void AppendFormat(QString& out, const QString& f, DateParts& p, int level)
+void appendFormat(QString& out, const QString& f, DateParts& p, int level)
 {
     if (level >= 2)
         return;
@@ -196,20 +196,20 @@ void AppendFormat(QString& out, const QString& f, DateParts& p, int level)
         case u'Y':
         case u'M':
         case u'D':
-            AppendDateToken(out, token, count(), p, level);
+            appendDateToken(out, token, count(), p, level);
             break;
         case u'H': {
             const int c = count();
-            AppendTimeToken(out, token, c, TwelveHourClockAhead(f, i), p);
+            appendTimeToken(out, token, c, twelveHourClockAhead(f, i), p);
             break;
         }
         case u'N':
         case u'S':
         case u'Z':
-            AppendTimeToken(out, token, count(), false, p);
+            appendTimeToken(out, token, count(), false, p);
             break;
         case u'A': {
-            const int length = AppendHalfDay(out, f, i - 1, p);
+            const int length = appendHalfDay(out, f, i - 1, p);
             if (length == 0)
                 out += starter;
             else
@@ -217,11 +217,11 @@ void AppendFormat(QString& out, const QString& f, DateParts& p, int level)
             break;
         }
         case u'T':
-            AppendFormat(out, count() == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, level + 1);
+            appendFormat(out, count() == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, level + 1);
             break;
         case u'C':
             count();
-            AppendDateAndTime(out, p, level);
+            appendDateAndTime(out, p, level);
             break;
         case u'/':
             if (!fs.DateSeparator.isNull())
@@ -253,7 +253,7 @@ QString FormatDateTime(const QString& format, TDateTime t)
 {
     DateParts parts{t};
     QString out;
-    AppendFormat(out, format.isEmpty() ? QStringLiteral("c") : format, parts, 0);
+    appendFormat(out, format.isEmpty() ? QStringLiteral("c") : format, parts, 0);
     return out;
 }
 
@@ -322,7 +322,7 @@ private:
 
 enum class DateOrder { MDY, DMY, YMD };
 
-DateOrder OrderOf(const QString& shortDateFormat)
+DateOrder orderOf(const QString& shortDateFormat)
 {
     for (QChar c : shortDateFormat) {
         switch (c.toUpper().unicode()) {
@@ -342,10 +342,10 @@ DateOrder OrderOf(const QString& shortDateFormat)
 
 // Day, month and year in the order of the short date format; a year of one or
 // two digits is placed in the century window; a missing year is the current one.
-bool ScanDate(Scanner& sc, TDateTime& out)
+bool scanDate(Scanner& sc, TDateTime& out)
 {
     const TFormatSettings& fs = FormatSettings();
-    const DateOrder order = OrderOf(fs.ShortDateFormat);
+    const DateOrder order = orderOf(fs.ShortDateFormat);
     int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
     if (!(sc.number(n1, l1) && sc.character(fs.DateSeparator) && sc.number(n2, l2)))
         return false;
@@ -382,7 +382,7 @@ bool ScanDate(Scanner& sc, TDateTime& out)
 
 // Hour, then optional minutes, seconds and a millisecond count after the
 // decimal separator (read as a whole number: ",5" is 5 ms, as the platform reads it).
-bool ScanTime(Scanner& sc, TDateTime& out)
+bool scanTime(Scanner& sc, TDateTime& out)
 {
     const TFormatSettings& fs = FormatSettings();
     int hour = 0, minute = 0, second = 0, msec = 0, len = 0;
@@ -402,7 +402,7 @@ bool ScanTime(Scanner& sc, TDateTime& out)
     return TryEncodeTime(hour, minute, second, msec, out);
 }
 
-TDateTime Require(bool ok, TDateTime v, const QString& s, const char* what)
+TDateTime require(bool ok, TDateTime v, const QString& s, const char* what)
 {
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(s, QLatin1String(what)));
@@ -415,7 +415,7 @@ bool TryStrToDate(const QString& s, TDateTime& out)
 {
     Scanner sc(s);
     TDateTime v = 0;
-    if (!ScanDate(sc, v) || !sc.atEnd())
+    if (!scanDate(sc, v) || !sc.atEnd())
         return false;
     out = v;
     return true;
@@ -425,7 +425,7 @@ bool TryStrToTime(const QString& s, TDateTime& out)
 {
     Scanner sc(s);
     TDateTime v = 0;
-    if (!ScanTime(sc, v) || !sc.atEnd())
+    if (!scanTime(sc, v) || !sc.atEnd())
         return false;
     out = v;
     return true;
@@ -437,9 +437,9 @@ bool TryStrToDateTime(const QString& s, TDateTime& out)
 {
     Scanner sc(s);
     TDateTime date = 0, time = 0;
-    if (!ScanDate(sc, date))
+    if (!scanDate(sc, date))
         return TryStrToTime(s, out);
-    if (!sc.atEnd() && (!ScanTime(sc, time) || !sc.atEnd()))
+    if (!sc.atEnd() && (!scanTime(sc, time) || !sc.atEnd()))
         return false;
     out = date >= 0 ? date + time : date - time;
     return true;
@@ -449,21 +449,21 @@ TDateTime StrToDate(const QString& s)
 {
     TDateTime v = 0;
     const bool ok = TryStrToDate(s, v);
-    return Require(ok, v, s, "date");
+    return require(ok, v, s, "date");
 }
 
 TDateTime StrToDateTime(const QString& s)
 {
     TDateTime v = 0;
     const bool ok = TryStrToDateTime(s, v);
-    return Require(ok, v, s, "date and time");
+    return require(ok, v, s, "date and time");
 }
 
 TDateTime StrToTime(const QString& s)
 {
     TDateTime v = 0;
     const bool ok = TryStrToTime(s, v);
-    return Require(ok, v, s, "time");
+    return require(ok, v, s, "time");
 }
 
 TDateTime StrToDateDef(const QString& s, TDateTime def)
