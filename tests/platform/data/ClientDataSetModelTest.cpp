@@ -1,7 +1,7 @@
 // The dataset against a plain model of its rows under a long, fixed sequence of
 // appends, inserts, edits, deletes, undos and cancels, with an index and a filter
 // switched on and off along the way.
-#include "DatasetTestFixtures.h"
+#include "DatasetFixture.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QRandomGenerator>
