@@ -736,7 +736,7 @@ void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileErro
                                             : QStringLiteral("Excluído");
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const TField& f = DataSet.Fields(i);
-        r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), VariantToText(f.OldValue()), QString()});
+        r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()), QString()});
     }
     Action = ui::Dialogs().reconcileError(r);
 }
