@@ -10,6 +10,7 @@
 #include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "server/core/ClientSqlGuard.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,6 +32,9 @@ class Corpus : public ::testing::Test {
 protected:
     static inline std::unique_ptr<testsupport::TempDir> dir;
     static inline std::unique_ptr<server::SqlConnection> db;
+    // The corpus runs under the authorizer every client session runs under, so
+    // it also proves the guard refuses none of the client's own statements.
+    static inline server::ClientSqlGuard guard;
     static inline sqlite3* raw = nullptr;
     static inline QString vendedores;  // the scheme's salespeople: "'10','11',..." as the list builder quotes them
 
@@ -44,6 +48,7 @@ protected:
         zeltdb::CreateDemoDatabase(path, o, testsupport::SourceDir() + QStringLiteral("/db/schema"));
         db = std::make_unique<server::SqlConnection>();
         db->open(path);
+        guard.install(db->handle());
         sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         QStringList ids;
         for (const QVariantList& r : Raw("select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1 order by VENDEDOR"))
