@@ -89,6 +89,15 @@ int PrintReport::Render(QPagedPaintDevice* device) const
     mt.HeaderHeight = headerLines > 0 ? headerLines * mt.LineHeight + headerDistance : 0;
     mt.FooterHeight = footerLines > 0 ? footerLines * mt.LineHeight + mt.LineHeight * 0.5 : 0;
 
+    // A row grows by a line for every line break of its tallest cell, as the
+    // grid's rows do with auto cell height.
+    auto heightOf = [&](const GridSheetRow& r) {
+        qsizetype breaks = 0;
+        for (const GridSheetCell& cell : r.Cells)
+            breaks = qMax(breaks, cell.Text.count(u'\n'));
+        return mt.RowHeight + double(breaks) * mt.LineHeight;
+    };
+
     // Which rows print, and which repeat at the top of each page.
     auto prints = [&](const GridSheetRow& r) {
         switch (r.Kind) {
@@ -112,7 +121,9 @@ int PrintReport::Render(QPagedPaintDevice* device) const
     QList<QList<int>> pages;
     const double bodyTop = mt.HeaderHeight;
     const double bodyBottom = mt.Page.height() - (o.FooterOnEveryPage ? mt.FooterHeight : 0);
-    const double headingHeight = heading.size() * mt.RowHeight;
+    double headingHeight = 0;
+    for (int h : heading)
+        headingHeight += heightOf(sheet_.Rows[h]);
     QList<int> cur;
     double y = bodyTop + headingHeight;
     bool anyGroupYet = false;
@@ -121,7 +132,8 @@ int PrintReport::Render(QPagedPaintDevice* device) const
         if (!prints(r))
             continue;
         const bool newGroup = o.OneGroupPerPage && r.Kind == GridRowKind::GroupHeader && r.Depth == 0 && r.GroupLevel == 0;
-        if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + mt.RowHeight > bodyBottom && !cur.isEmpty())) {
+        const double rowHeight = heightOf(r);
+        if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + rowHeight > bodyBottom && !cur.isEmpty())) {
             pages << cur;
             cur.clear();
             y = bodyTop + headingHeight;
@@ -129,7 +141,7 @@ int PrintReport::Render(QPagedPaintDevice* device) const
         if (newGroup)
             anyGroupYet = true;
         cur << i;
-        y += mt.RowHeight;
+        y += rowHeight;
     }
     // Footnotes and the last page's footer need room on the last page.
     double tail = o.FooterOnEveryPage ? 0 : mt.FooterHeight;
@@ -158,6 +170,7 @@ int PrintReport::Render(QPagedPaintDevice* device) const
             for (int w : r.Widths)
                 own << own.last() + w * mt.Scale;
         }
+        const double rowHeight = heightOf(r);
         int k = 0;
         for (const GridSheetCell& cell : r.Cells) {
             const int span = qMax(1, cell.Span);
@@ -166,13 +179,13 @@ int PrintReport::Render(QPagedPaintDevice* device) const
                 const int last = qMin(k + span, int(own.size()) - 1);
                 if (k >= int(own.size()) - 1)
                     break;
-                rc = QRectF(left + own[k], mt.Page.top() + top, own[last] - own[k], mt.RowHeight);
+                rc = QRectF(left + own[k], mt.Page.top() + top, own[last] - own[k], rowHeight);
                 k += span;
             } else {
                 const int last = qMin(col + span, int(xs.size()) - 1);
                 if (col >= int(xs.size()) - 1)
                     break;
-                rc = QRectF(left + xs[col], mt.Page.top() + top, xs[last] - xs[col], mt.RowHeight);
+                rc = QRectF(left + xs[col], mt.Page.top() + top, xs[last] - xs[col], rowHeight);
             }
             if (r.Kind == GridRowKind::GroupHeader)
                 rc.setRight(left + xs.last());
@@ -190,8 +203,10 @@ int PrintReport::Render(QPagedPaintDevice* device) const
             const double pad = mt.RowHeight * 0.2;
             const QRectF tr = rc.adjusted(pad + (r.Kind == GridRowKind::GroupHeader ? r.GroupLevel * pad * 3 : 0), 0, -pad, 0);
             const QFontMetricsF cfm(p.font(), device);
-            p.drawText(tr, int(cell.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                       cfm.elidedText(cell.Text, Qt::ElideRight, tr.width()));
+            QStringList lines = cell.Text.split(u'\n');
+            for (QString& line : lines)
+                line = cfm.elidedText(line, Qt::ElideRight, tr.width());
+            p.drawText(tr, int(cell.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, lines.join(u'\n'));
             col += span;
         }
     };
@@ -226,11 +241,11 @@ int PrintReport::Render(QPagedPaintDevice* device) const
         double yy = bodyTop;
         for (int h : heading) {
             drawRow(sheet_.Rows[h], yy);
-            yy += mt.RowHeight;
+            yy += heightOf(sheet_.Rows[h]);
         }
         for (int i : pages[pg]) {
             drawRow(sheet_.Rows[i], yy);
-            yy += mt.RowHeight;
+            yy += heightOf(sheet_.Rows[i]);
         }
         const bool last = pg == pageCount - 1;
         if (last && !o.FootNotes.isEmpty()) {

@@ -92,6 +92,20 @@ TEST(PrintReport, PdfPagesGrowWithRowsAndGroupsPerPage)
     }
 }
 
+// A cell with line breaks makes its row as tall as its lines, so nothing is
+// clipped: three-line rows take about three times the pages of one-line rows.
+TEST(PrintReport, RowGrowsToItsLineBreaks)
+{
+    testsupport::TempDir dir;
+    GridSheet oneLine = Rows(1, 200), threeLines = Rows(1, 200);
+    for (GridSheetRow& r : threeLines.Rows)
+        if (r.Kind == GridRowKind::Data)
+            r.Cells[1].Text = QStringLiteral("Rua A, 10\nCentro\nCuritiba");
+    const int single = PrintReport(oneLine, Header()).ExportPdf(dir.file(QStringLiteral("um.pdf")));
+    const int triple = PrintReport(threeLines, Header()).ExportPdf(dir.file(QStringLiteral("tres.pdf")));
+    EXPECT_GE(triple, 2 * single);
+}
+
 TEST(PrintReport, MarginsAndFitToWidth)
 {
     testsupport::TempDir dir;
