@@ -96,6 +96,7 @@ public:
     int FrozenColumns() const { return frozen_; }
     // Rows grow to show all the text of their cells.
     void SetCellAutoHeight(bool on);
+    bool CellAutoHeight() const { return autoHeight_; }
 
     // The top-level record of the current row (-1 on group rows and detail rows).
     int CurrentSourceRow() const;

@@ -441,3 +441,15 @@ TEST(GridWidget, HeaderDroppedOnGroupByBoxGroupsAndFrozenColumns)
 }
 
 }  // namespace
+
+// The dataset model hands numbers over as the field's text with a decimal comma.
+TEST(GridModel, FloatColumnReadsDecimalCommaTexts)
+{
+    auto source = GridMakeSource({"VALOR"}, {{QStringLiteral("2,5")}, {QStringLiteral("10.25")}});
+    GridLevel level;
+    level.Source = source.get();
+    GridColumn c = GridCol(QStringLiteral("VALOR"), QStringLiteral("Valor"));
+    c.Kind = GridValueKind::Float;
+    EXPECT_EQ(level.Value(0, c).toDouble(), 2.5);
+    EXPECT_EQ(level.Value(1, c).toDouble(), 10.25);
+}
