@@ -215,8 +215,12 @@ int PrintReport::Render(QPagedPaintDevice* device) const
         p.setPen(Qt::black);
         auto part = [&](const QStringList& lines, Qt::Alignment align) {
             double yy = mt.Page.top() + top;
+            // The lines of a part with a logo stand right of it, not over it.
+            double indent = 0;
+            if (align == Qt::AlignLeft && !o.Logo.isNull() && lines.contains(QStringLiteral("[Image=0]")))
+                indent = o.Logo.width() * mt.LineHeight * 3 / qMax(1, o.Logo.height()) + mt.LineHeight * 0.5;
             for (const QString& line : lines) {
-                QRectF rc(mt.Page.left(), yy, mt.Page.width(), mt.LineHeight);
+                QRectF rc(mt.Page.left() + indent, yy, mt.Page.width() - indent, mt.LineHeight);
                 if (line == QLatin1String("[Image=0]")) {
                     if (!o.Logo.isNull()) {
                         const double h = mt.LineHeight * 3;
