@@ -142,6 +142,9 @@ TEST_F(Painel, StandardExportNamesTheSheetAndOpensTheFile)
     Liga(3);
     painel.NomeAbaExcel = QStringLiteral("Comissões");
     grade.SetArqExcelExporta(dir.file(QStringLiteral("ignorado.xls")));  // the export folder wins
+    // A summary shown as "3 vendedores" stays so in the sheet: a number with its text in the format.
+    visao->Level()->FooterSummaries = {{QStringLiteral("NOME"), GridSummaryKind::Count, QStringLiteral("0 vendedores")}};
+    visao->gridWidget()->Model()->Refresh();
     painel.ExportacaoPadrao();
     ASSERT_EQ(Exportados().size(), 1);
     EXPECT_TRUE(Exportados()[0].startsWith(QStringLiteral("ArquivoExportação_")));
@@ -150,8 +153,11 @@ TEST_F(Painel, StandardExportNamesTheSheetAndOpensTheFile)
     const QJsonObject folha = livro[QStringLiteral("sheets")].toArray()[0].toObject();
     EXPECT_EQ(folha[QStringLiteral("name")].toString(), QStringLiteral("Comissões"));
     const QJsonArray linhas = folha[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(linhas.size(), 4);
+    ASSERT_EQ(linhas.size(), 5);
     EXPECT_EQ(linhas[0].toArray()[1].toArray()[1].toString(), QStringLiteral("Nome"));
+    const QJsonArray total = linhas[4].toArray()[1].toArray();  // [ctype, value, format]
+    EXPECT_EQ(total[1].toDouble(), 3.0);
+    EXPECT_EQ(total[2].toString(), QStringLiteral("0\" vendedores\""));
     EXPECT_EQ(linhas[1].toArray()[1].toArray()[1].toString(), QStringLiteral("D'Ávila"));
     EXPECT_EQ(linhas[3].toArray()[3].toArray()[1].toDouble(), 2.5);
 }
