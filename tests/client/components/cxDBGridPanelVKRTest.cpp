@@ -203,6 +203,24 @@ TEST_F(Painel, SpreadsheetSwitchesToCsvWhenTheSheetAsShownDoesNotFit)
     }
 }
 
+// A Spanish panel proposes the path in a save dialog and writes where the user chose.
+TEST_F(Painel, SpanishExportsAskForTheFile)
+{
+    Concede({339});
+    Liga(2);
+    grade.SetIdioma(2);
+    painel.AplicaTextos();
+    const QString escolhido = QDir(pasta).filePath(QStringLiteral("elegido.html"));
+    dialogos.expectSaveFile(escolhido);
+    painel.btnHTMLClick();
+    ASSERT_EQ(dialogos.asked().size(), 1);
+    const ui::DialogRecord& pedido = dialogos.asked()[0];
+    EXPECT_EQ(pedido.title, QStringLiteral("Exportación de Archivo HTML"));
+    EXPECT_EQ(pedido.filter, QStringLiteral("Archivo HTML|*.html|Otros|*.*"));
+    EXPECT_EQ(pedido.value, QDir(pasta).filePath(QStringLiteral("ArchivoExportación.html")));
+    EXPECT_EQ(abertos, QStringList{escolhido});
+}
+
 TEST_F(Painel, HtmlExportReadsBack)
 {
     Concede({339});
