@@ -301,6 +301,96 @@ void TcxDBGridPanelVKR::carregaGlyphs()
     btnGrafico->setVisible(visibleBtnGrafico_);
 }
 
+bool TcxDBGridPanelVKR::EnableDefault() const
+{
+    return btnDefault->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableDefault(bool on)
+{
+    btnDefault->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableExcel() const
+{
+    return btnExcel->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableExcel(bool on)
+{
+    btnExcel->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableHTML() const
+{
+    return btnHTML->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableHTML(bool on)
+{
+    btnHTML->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableImprimir() const
+{
+    return btnImprimir->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableImprimir(bool on)
+{
+    btnImprimir->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableSalvarConf() const
+{
+    return btnSalvar->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableSalvarConf(bool on)
+{
+    btnSalvar->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableRestaurarConf() const
+{
+    return btnRestaurar->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableRestaurarConf(bool on)
+{
+    btnRestaurar->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableAgrupa() const
+{
+    return btnAgrupar->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableAgrupa(bool on)
+{
+    btnAgrupar->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableDesagrupa() const
+{
+    return btnExpandir->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableDesagrupa(bool on)
+{
+    btnExpandir->setEnabled(on);
+}
+
+bool TcxDBGridPanelVKR::EnableGrafico() const
+{
+    return btnGrafico->isEnabled();
+}
+
+void TcxDBGridPanelVKR::SetEnableGrafico(bool on)
+{
+    btnGrafico->setEnabled(on);
+}
+
 void TcxDBGridPanelVKR::SetPopUpImprimir(QMenu* menu)
 {
     popUpImprimir_ = menu;
@@ -323,7 +413,7 @@ void TcxDBGridPanelVKR::SetPanelSimples(bool simples)
 {
     panelSimples_ = simples;
     atualizaImagemGrids();
-    const int esquerda = imgGrids->isVisible() || !imgGrids->isHidden() ? imgGrids->x() + imgGrids->width() + kEspacoBotao
+    const int esquerda = !imgGrids->isHidden() ? imgGrids->x() + imgGrids->width() + kEspacoBotao
                                                                          : imgGrids->x();
     btnDefault->move(esquerda, kTopoBotao);
     QList<QToolButton*> seguem;

@@ -67,6 +67,25 @@ public:
     void SetPanelSimples(bool simples);
     bool VisibleBtnGrafico() const { return visibleBtnGrafico_; }
     void SetVisibleBtnGrafico(bool visible);
+    // The Enabled state of each button.
+    bool EnableDefault() const;
+    void SetEnableDefault(bool on);
+    bool EnableExcel() const;
+    void SetEnableExcel(bool on);
+    bool EnableHTML() const;
+    void SetEnableHTML(bool on);
+    bool EnableImprimir() const;
+    void SetEnableImprimir(bool on);
+    bool EnableSalvarConf() const;
+    void SetEnableSalvarConf(bool on);
+    bool EnableRestaurarConf() const;
+    void SetEnableRestaurarConf(bool on);
+    bool EnableAgrupa() const;
+    void SetEnableAgrupa(bool on);
+    bool EnableDesagrupa() const;
+    void SetEnableDesagrupa(bool on);
+    bool EnableGrafico() const;
+    void SetEnableGrafico(bool on);
     QMenu* PopUpImprimir() const { return popUpImprimir_; }
     void SetPopUpImprimir(QMenu* menu);
     QString Tecnologia;

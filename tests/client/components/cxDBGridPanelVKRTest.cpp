@@ -516,6 +516,30 @@ TEST_F(Painel, ChartShowsTheSeriesOfItsKind)
     }
 }
 
+// The chooser lists the grids of the container; with one grid it stays hidden.
+TEST_F(Painel, GridChooserShownFromTwoGrids)
+{
+    Liga(1);
+    QWidget container;
+    auto* grupo = new QWidget(&container);
+    grade.setParent(grupo);
+    painel.SetComponentePaiGrid(&container);
+    EXPECT_TRUE(painel.imgGrids->isHidden());
+    auto* outra = new TcxDBGridVKR(grupo);
+    outra->setObjectName(QStringLiteral("grdDetalhe"));
+    outra->HelpKeyword = QStringLiteral(" Detalhes ");
+    painel.SetComponentePaiGrid(&container);
+    EXPECT_FALSE(painel.imgGrids->isHidden());
+    QStringList itens;
+    for (QAction* a : painel.MenuGrids()->actions())
+        itens << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+    EXPECT_EQ(itens, (QStringList{"grdResultado*", "Detalhes"}));
+    painel.MenuGrids()->actions()[1]->trigger();
+    EXPECT_EQ(painel.cxDBGridVKR(), outra);
+    EXPECT_TRUE(painel.MenuGrids()->actions()[1]->isChecked());
+    grade.setParent(nullptr);
+}
+
 TEST_F(Painel, SimpleLayoutHidesTheExportButtons)
 {
     Liga(1);
