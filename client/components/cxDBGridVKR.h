@@ -27,6 +27,8 @@
 class QStackedWidget;
 class QTabBar;
 class TClientDataSet;
+class TDataSetProvider;
+class TParams;
 class TSQLConnection;
 class TSQLDataSet;
 class TdmConexaoServerClient;
@@ -185,6 +187,29 @@ private:
     TcxValueCaptionPosition positions_[5] = {};
 };
 
+namespace components {
+
+// The value-caption choices of a saved configuration (0 "Não mostrar",
+// 1 "Centro", 2 "Base", 3 "Topo", 4 "Fora da Área") as each diagram places
+// its captions; a choice out of 0-4 gives none.
+TcxValueCaptionPosition valueCaptionPosition(int choice, TcxChartDiagramKind diagram);
+// The choice that gives a diagram's caption position (0 when none does).
+int valueCaptionChoice(TcxChartDiagramKind diagram, TcxValueCaptionPosition position);
+
+// The tagged-text names of a configuration content.
+inline constexpr char kTagConfiguracao[] = "CONFIGURACAO";
+inline constexpr char kTagCorTitulo[] = "COR-BKG-TITULO";
+inline constexpr char kTagCorGrupo[] = "COR-BKG-GRUPO";
+inline constexpr char kTagCorLinha[] = "COR-BKG-LINHA";
+inline constexpr char kTagCorTotalTitulo[] = "COR-BKG-TOTTITULO";
+inline constexpr char kTagLegendaValor[] = "LEG-BKG-VALOR";
+
+// Renders a grouped grid with a saved configuration (colours, zebra rows,
+// summaries) to a PNG file (offscreen screens).
+bool RenderGradeConfigurada(const QString& path);
+
+}  // namespace components
+
 class TcxDBGridVKR : public QWidget {
     Q_OBJECT
 public:
@@ -272,6 +297,9 @@ public:
     void LimpaConfiguracao();
     void AfterRestoreConf(QObject* Sender);
 
+    // Applies a configuration content to the active view as a restore does:
+    // styles from the tagged text (when present), then the layout.
+    void aplicaConfiguracao(const QByteArray& conteudo);
     // The configuration content of the active view: its layout bytes followed
     // by the tagged text (what a save stores).
     QByteArray conteudoConfiguracao() const;
@@ -280,9 +308,23 @@ public:
     void viewPainted(TcxCustomGridView* view);
     // Called by the styles when their colour changes.
     void stylesChanged();
+    // Why the last save answered false (the database's or server's text);
+    // empty after a save that worked or failed for want of a connection.
+    QString ultimoErro() const { return ultimoErro_; }
 
 private:
     void addView(TcxCustomGridView* view);
+    void copiaConfiguracaoGlobal();
+    void localizaFormPai();
+    QString condicaoConfiguracao(const QString& nomeGrid) const;
+    void aplicaConteudo(TcxCustomGridView* view, const QByteArray& conteudo);
+    void restauraLayout(TcxCustomGridView* view, const QByteArray& layout);
+    bool gravaClienteServidor(bool somenteUpdate, const QString& condicao, const TParams& insercao,
+                              const QByteArray& conteudo);
+    bool gravaDataSnap(bool somenteUpdate, const QString& condicao, const TParams& insercao,
+                       const QByteArray& conteudo);
+    TDataSetProvider& provedorDBGridVKR();
+    QString mensagem(const char* portugues, const char* espanhol) const;
 
     TSQLConnection* fSQLConnection = nullptr;
     int fIdioma = 1;
@@ -296,6 +338,12 @@ private:
     bool fZebrar = false;
     TDSProviderConnection* fRemoteServer = nullptr;
     TdmConexaoServerClient* fConexaoSC = nullptr;
+
+    std::unique_ptr<TSQLDataSet> sdsAux;
+    std::unique_ptr<TClientDataSet> fcdsDBGridVKR;
+    std::unique_ptr<TDataSetProvider> dspDBGridVKR_;
+    const TDSProviderConnection* dspServer_ = nullptr;
+    QString ultimoErro_;
 
     QTabBar* tabs_ = nullptr;
     QStackedWidget* stack_ = nullptr;

@@ -7,7 +7,7 @@
 #include "client/components/DBGridVKR.h"
 #include "platform/data/Win1252.h"
 #include "platform/ui/DataLinks.h"
-#include "tests/client/components/GradeFixture.h"
+#include "tests/client/components/PainelFixture.h"
 
 namespace {
 
@@ -51,15 +51,6 @@ struct Vendedores {
 class SelecaoGrade : public gradetest::Grade {
 protected:
     Vendedores dados;
-    void SetUp() override
-    {
-        gradetest::Grade::SetUp();
-        // Column titles are texts (the demo schema's integer column predates them).
-        Banco("DROP TABLE GER_USUARIO_GRID; CREATE TABLE GER_USUARIO_GRID (USUARIO INTEGER NOT NULL, "
-              "NOME_UNIT VARCHAR(200) NOT NULL, NOME_GRID VARCHAR(200) NOT NULL, NOME_CAMPO VARCHAR(200) NOT NULL, "
-              "POSICAO INTEGER, LARGURA INTEGER, FIXO CHAR(1), TITULO_CAMPO VARCHAR(200), "
-              "PRIMARY KEY (USUARIO, NOME_UNIT, NOME_GRID, NOME_CAMPO));");
-    }
     std::unique_ptr<TDBGridVKR> NovaGrade()
     {
         auto g = std::make_unique<TDBGridVKR>();

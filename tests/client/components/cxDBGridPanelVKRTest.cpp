@@ -15,7 +15,7 @@
 #include "client/components/dxPrinting.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/DataSetModel.h"
-#include "tests/client/components/GradeFixture.h"
+#include "tests/client/components/PainelFixture.h"
 #include "tests/support/XlrdReader.h"
 
 namespace {
