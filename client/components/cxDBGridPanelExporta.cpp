@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "client/components/dxPrinting.h"
+#include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
@@ -138,6 +139,13 @@ bool TcxDBGridPanelVKR::permissao(int funcao)
         if (!ConexaoServerClient)
             throw Exception(QStringLiteral("Conexão não associada à grade!"));
         permitido = ConexaoServerClient->ExecutaSQLInteger(sql) > 0;
+    } else {
+        TSQLDataSet sdsPermissao(QStringLiteral("sdsPermissao"));
+        sdsPermissao.SetSQLConnection(grid_->SQLConnection());
+        sdsPermissao.CommandText = sql;
+        sdsPermissao.Open();
+        permitido = !sdsPermissao.IsEmpty();
+        sdsPermissao.Close();
     }
     if (!permitido)
         ui::MensagemDlg(QStringLiteral("Usuário não possui permissão (%1) para utilizar esta opção.").arg(funcao), mtError,

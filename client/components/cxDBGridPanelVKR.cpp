@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <QScopeGuard>
 
 #include "client/components/dxPrinting.h"
+#include "client/components/uMntcxDBGridConfiguracao.h"
 #include "client/utils/UVariaveis.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
@@ -531,35 +533,47 @@ void TcxDBGridPanelVKR::btnRestaurarClick()
              QStringLiteral("¡No fue posible restaurar la configuración!"));
 }
 
+TfrmMntcxDBGridConfiguracao* TcxDBGridPanelVKR::criaFormConfiguracao()
+{
+    auto* form = ui::CreateForm<TfrmMntcxDBGridConfiguracao>();
+    if (Tecnologia == QLatin1String("DATASNAP"))
+        form->conectaDataSnap(*RemoteServer);
+    else
+        form->conectaClienteServidor(grid_->SQLConnection());
+    form->cxGridConfiguracao = grid_;
+    form->cxGridPanelConfiguracao = this;
+    return form;
+}
+
+QString TcxDBGridPanelVKR::condicaoConfiguracoes() const
+{
+    return QStringLiteral("  from GER_GRID_USUARIO  where USUARIO  = ") + QString::number(grid_->Usuario()) +
+           QStringLiteral(" and NOME_UNIT = ") + QuotedStr(grid_->NomeFormPai.toUpper()) +
+           QStringLiteral(" and NOME_GRID = ") + QuotedStr(grid_->ActiveView()->Name().toUpper());
+}
+
 void TcxDBGridPanelVKR::btnDefaultClick()
 {
     if (!grid_ || !conexaoOk()) {
         erro(QStringLiteral("Conexão não associada à grade!"), QStringLiteral("¡Conxexión no asociada a la grada!"));
         return;
     }
-    // The configurations form (kept by the grid's own unit) is opened by the
-    // screens' set-up; the panel guarantees that the list it shows is never
-    // empty: configuration 0 is saved when the user has none.
-    TcxCustomGridView* v = grid_->ActiveView();
-    if (!v || Tecnologia != QLatin1String("DATASNAP"))
+    if (!grid_->ActiveView())
         return;
-    TRemoteProvider provedor(*RemoteServer, QStringLiteral("dspConfigGrade"));
-    TClientDataSet cds(QStringLiteral("cdsConfiguracao"));
-    cds.Provider = &provedor;
-    cds.ProviderName = QStringLiteral("dspConfigGrade");
-    cds.CommandText = QStringLiteral("select *  from GER_GRID_USUARIO  where USUARIO  = ") +
-                      QString::number(grid_->Usuario()) + QStringLiteral(" and NOME_UNIT = ") +
-                      QuotedStr(grid_->NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") +
-                      QuotedStr(v->Name().toUpper());
+    frmMntcxDBGridConfiguracao = criaFormConfiguracao();
+    std::unique_ptr<TfrmMntcxDBGridConfiguracao> form(frmMntcxDBGridConfiguracao);
+    auto limpa = qScopeGuard([] { frmMntcxDBGridConfiguracao = nullptr; });
+    TClientDataSet& cds = form->cdsConfiguracao;
+    cds.CommandText = QStringLiteral("select *") + condicaoConfiguracoes();
     cds.Open();
     if (cds.IsEmpty()) {
+        // The list is never empty: configuration 0 is saved first.
         cds.Close();
         btnSalvarClick();
         cds.Open();
     }
     cds.Locate(QStringLiteral("CONTADOR"), grid_->Contador());
-    if (AbreConfiguracoes)
-        AbreConfiguracoes(*this, cds);
+    form->ShowModal();
     cds.Close();
     MontaMenusConfiguracao();
 }
@@ -569,25 +583,30 @@ void TcxDBGridPanelVKR::MontaMenusConfiguracao()
     Tecnologia = TecnologiaGlobal;
     RemoteServer = RemoteServerGlobal;
     ConexaoServerClient = ConexaoSCGlobal;
-    menuConfiguracao(menuSalvar_, true);
-    menuConfiguracao(menuAbrir_, false);
+    menuSalvarAnexado_ = menuAbrirAnexado_ = nullptr;
+    menuSalvar_->clear();
+    menuAbrir_->clear();
+    if (!grid_ || !conexaoOk() || !grid_->ActiveView())
+        return;
+    // The list is read through the configurations form, a passing one when
+    // none is open.
+    std::unique_ptr<TfrmMntcxDBGridConfiguracao> passageiro;
+    TfrmMntcxDBGridConfiguracao* form = frmMntcxDBGridConfiguracao;
+    if (!form) {
+        passageiro.reset(criaFormConfiguracao());
+        form = passageiro.get();
+    }
+    TClientDataSet& cds = form->cdsAux;
+    cds.Close();
+    cds.CommandText = QStringLiteral("select CONTADOR, DES_CONFIGURACAO") + condicaoConfiguracoes();
+    cds.Open();
+    menuConfiguracao(cds, menuSalvar_, true);
+    menuConfiguracao(cds, menuAbrir_, false);
+    cds.Close();
 }
 
-void TcxDBGridPanelVKR::menuConfiguracao(QMenu* menu, bool salvar)
+void TcxDBGridPanelVKR::menuConfiguracao(TClientDataSet& cds, QMenu* menu, bool salvar)
 {
-    (salvar ? menuSalvarAnexado_ : menuAbrirAnexado_) = nullptr;
-    menu->clear();
-    if (!grid_ || !conexaoOk() || !grid_->ActiveView() || Tecnologia != QLatin1String("DATASNAP"))
-        return;
-    TRemoteProvider provedor(*RemoteServer, QStringLiteral("dspConfigGradeAux"));
-    TClientDataSet cds(QStringLiteral("cdsAux"));
-    cds.Provider = &provedor;
-    cds.ProviderName = QStringLiteral("dspConfigGradeAux");
-    cds.CommandText = QStringLiteral("select CONTADOR, DES_CONFIGURACAO  from GER_GRID_USUARIO  where USUARIO  = ") +
-                      QString::number(grid_->Usuario()) + QStringLiteral(" and NOME_UNIT = ") +
-                      QuotedStr(grid_->NomeFormPai.toUpper()) + QStringLiteral(" and NOME_GRID = ") +
-                      QuotedStr(grid_->ActiveView()->Name().toUpper());
-    cds.Open();
     const bool es = Idioma == 2;
     for (cds.First(); !cds.Eof(); cds.Next()) {
         const QString prefixo = salvar ? (es ? QStringLiteral("Grabar ") : QStringLiteral("Gravar ")) : QStringLiteral("Abrir ");

@@ -22,6 +22,7 @@ class QToolButton;
 class TdxComponentPrinter;
 class TdxGridReportLink;
 class TClientDataSet;
+class TfrmMntcxDBGridConfiguracao;
 class TField;
 
 enum gTipoExpansao { teGrupo, teMasterDetail, teTodos };
@@ -117,9 +118,6 @@ public:
 
     // The form that holds the panel.
     QWidget* FormPai = nullptr;
-    // Shows the saved-configurations form over the configurations dataset
-    // (its row of the grid's Contador current); filled by the form's unit.
-    std::function<void(TcxDBGridPanelVKR&, TClientDataSet& cdsConfiguracao)> AbreConfiguracoes;
 
     // ---- Children ----------------------------------------------------------------
     QLabel* pnlMensagem;
@@ -181,7 +179,9 @@ private:
     QString localizaArquivo(components::TipoExportacao tipo, const QString& nomePadrao, bool pastaExportacao);
     TcxGridDBTableView* visaoTabela() const;
     void percorreLinhas(bool expandir);
-    void menuConfiguracao(QMenu* menu, bool salvar);
+    void menuConfiguracao(TClientDataSet& cds, QMenu* menu, bool salvar);
+    TfrmMntcxDBGridConfiguracao* criaFormConfiguracao();
+    QString condicaoConfiguracoes() const;
     void erro(const QString& portugues, const QString& espanhol);
 
     TcxDBGridVKR* grid_ = nullptr;

@@ -13,8 +13,10 @@
 
 #include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/dxPrinting.h"
+#include "client/components/uMntcxDBGridConfiguracao.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/DataSetModel.h"
+#include "tests/client/components/GradeFixture.h"
 #include "tests/client/components/PainelFixture.h"
 #include "tests/support/XlrdReader.h"
 
@@ -132,6 +134,24 @@ TEST_F(Painel, FunctionsAreCheckedInEveryLanguage)
     }
     EXPECT_TRUE(Exportados().isEmpty());
     EXPECT_TRUE(abertos.isEmpty());
+}
+
+// Client-server: the right is read on the grid's own connection.
+TEST_F(Painel, ClientServerRightsOnTheGridsConnection)
+{
+    componentstest::ConexaoStandIn direta(banco);
+    TSQLConnection sql;
+    sql.DriverName = QStringLiteral("Zelt");
+    sql.DirectDriver = &direta;
+    sql.Open();
+    Liga(2);
+    grade.SetSQLConnection(&sql);
+    painel.Tecnologia.clear();
+    dialogos.expectMessage(QStringLiteral("Usuário não possui permissão (340) para utilizar esta opção."), mrOk);
+    painel.btnImprimirClick();
+    Concede({339});
+    painel.btnHTMLClick();
+    EXPECT_EQ(Exportados(), QStringList{QStringLiteral("ArquivoExportação.html")});
 }
 
 TEST_F(Painel, StandardExportNamesTheSheetAndOpensTheFile)
@@ -395,6 +415,29 @@ TEST_F(Painel, ConfigurationMenusOnlyWithRows)
     dialogos.expectMessage(QStringLiteral("Não foi possível gravar a configuração!"), mrOk);
     painel.MenuSalvar()->actions().value(1)->trigger();
     EXPECT_EQ(grade.Contador(), 3);
+}
+
+// The configurations form never opens on an empty list: configuration 0 is
+// saved first, and is the current row when the form shows.
+TEST_F(Painel, ConfigurationsButtonSavesConfigurationZeroFirst)
+{
+    Liga(2);
+    grade.SetSQLConnection(&conexao.SQLConnection);
+    int linhas = -1, contador = -1;
+    dialogos.expectForm(QStringLiteral("frmMntcxDBGridConfiguracao"), [&](QDialog*) {
+        linhas = frmMntcxDBGridConfiguracao->cdsConfiguracao.RecordCount();
+        contador = frmMntcxDBGridConfiguracao->cdsConfiguracao.FieldByName(QStringLiteral("CONTADOR")).AsInteger();
+        return mrOk;
+    });
+    painel.btnDefaultClick();
+    EXPECT_EQ(linhas, 1);
+    EXPECT_EQ(contador, 0);
+    EXPECT_EQ(frmMntcxDBGridConfiguracao, nullptr);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_GRID_USUARIO where USUARIO = 9001 and NOME_UNIT = "
+                                   "'FRMMNTREGRA' and NOME_GRID = 'VWRESULTADO'")),
+              1);
+    ASSERT_NE(painel.MenuSalvar(), nullptr);  // rebuilt after the form
+    EXPECT_EQ(painel.MenuSalvar()->actions().size(), 1);
 }
 
 // A master-detail view: 51 rows walk without a question, 52 ask; a click on
