@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "client/components/BuscaDirExp.h"
+#include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uFormularios.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -409,14 +410,26 @@ void TDBGridVKR::LeEstado()
 {
     if (!GravarEstado)
         return;
-    if (!modoDataSnap() || !RemoteServer)
-        return;  // the client-server statements need a direct connection
-    TRemoteProvider provedor(*RemoteServer, QStringLiteral("dspDBGridVKR"));
-    TClientDataSet cds(QStringLiteral("cdsDBGridVKR"));
-    cds.Provider = &provedor;
-    cds.ProviderName = QStringLiteral("dspDBGridVKR");
-    cds.CommandText = QStringLiteral("SELECT * FROM GER_USUARIO_GRID") + whereLayout();
-    cds.Open();
+    const QString sql = QStringLiteral("SELECT * FROM GER_USUARIO_GRID") + whereLayout();
+    if (modoDataSnap() && RemoteServer) {
+        TRemoteProvider provedor(*RemoteServer, QStringLiteral("dspDBGridVKR"));
+        TClientDataSet cds(QStringLiteral("cdsDBGridVKR"));
+        cds.Provider = &provedor;
+        cds.ProviderName = QStringLiteral("dspDBGridVKR");
+        cds.CommandText = sql;
+        cds.Open();
+        aplicaEstado(cds);
+    } else if (!modoDataSnap() && SQLConnection) {
+        TSQLDataSet sds(QStringLiteral("sdsDBGridVKR"));
+        sds.SetSQLConnection(SQLConnection);
+        sds.CommandText = sql;
+        sds.Open();
+        aplicaEstado(sds);
+    }
+}
+
+void TDBGridVKR::aplicaEstado(TClientDataSet& cds)
+{
     const bool gradeDemanda = objectName().toUpper() == QLatin1String("GRIDDEMANDA");
     int fixas = 0;
     bool algum = false;
@@ -444,29 +457,56 @@ void TDBGridVKR::LeEstado()
 
 void TDBGridVKR::ApagaEstado()
 {
-    if (!modoDataSnap() || !ConexaoServerClient)
-        return;
-    if (!ConexaoServerClient->ExecutaDML(QStringLiteral("DELETE FROM GER_USUARIO_GRID") + whereLayout(), false))
-        throw Exception(QStringLiteral("Erro ao executar DML.\n") + ConexaoServerClient->GetMensagemErro());
+    const QString sql = QStringLiteral("DELETE FROM GER_USUARIO_GRID") + whereLayout();
+    if (modoDataSnap() && ConexaoServerClient) {
+        if (!ConexaoServerClient->ExecutaDML(sql, false))
+            throw Exception(QStringLiteral("Erro ao executar DML.\n") + ConexaoServerClient->GetMensagemErro());
+    } else if (!modoDataSnap() && SQLConnection) {
+        TSQLDataSet sds(QStringLiteral("sdsDBGridVKR"));
+        sds.SetSQLConnection(SQLConnection);
+        sds.CommandText = sql;
+        sds.ExecSQL();
+    }
 }
 
 void TDBGridVKR::GravaEstado()
 {
     if (!GravarEstado || nomeUnit().trimmed().isEmpty() || columns_.isEmpty())
         return;
-    if (!modoDataSnap() || !ConexaoServerClient)
-        return;
-    TdmConexaoServerClient& sc = *ConexaoServerClient;
-    if (!sc.IniciaTransacao())
-        return;
     // The old layout goes only together with the new one: one transaction.
-    auto executa = [&](const QString& sql) {
-        if (!sc.ExecutaDML(sql, false)) {
-            const QString motivo = sc.GetMensagemErro();
-            throw Exception(motivo.isEmpty() ? QStringLiteral("Erro ao executar DML.")
-                                             : QStringLiteral("Erro ao executar DML.\n") + motivo);
-        }
-    };
+    std::function<void(const QString&)> executa;
+    std::function<void()> confirma, desfaz;
+    TSQLDataSet sds(QStringLiteral("sdsDBGridVKR"));
+    if (modoDataSnap()) {
+        if (!ConexaoServerClient)
+            return;
+        TdmConexaoServerClient& sc = *ConexaoServerClient;
+        if (!sc.IniciaTransacao())
+            return;
+        executa = [&sc](const QString& sql) {
+            if (!sc.ExecutaDML(sql, false)) {
+                const QString motivo = sc.GetMensagemErro();
+                throw Exception(motivo.isEmpty() ? QStringLiteral("Erro ao executar DML.")
+                                                 : QStringLiteral("Erro ao executar DML.\n") + motivo);
+            }
+        };
+        confirma = [&sc] {
+            if (!sc.ComitaTransacao())
+                throw Exception(sc.GetMensagemErro());
+        };
+        desfaz = [&sc] { sc.RollbackTransacao(); };
+    } else {
+        if (!SQLConnection)
+            return;
+        sds.SetSQLConnection(SQLConnection);
+        sds.conexao().StartTransaction();
+        executa = [&sds](const QString& sql) {
+            sds.CommandText = sql;
+            sds.ExecSQL();
+        };
+        confirma = [&sds] { sds.conexao().Commit(); };
+        desfaz = [&sds] { sds.conexao().Rollback(); };
+    }
     try {
         executa(QStringLiteral("DELETE FROM GER_USUARIO_GRID") + whereLayout());
         for (int i = 0; i < columns_.size(); ++i) {
@@ -481,11 +521,10 @@ void TDBGridVKR::GravaEstado()
                     QStringLiteral(", ") + QuotedStr(semMarca(c.Title)) + QStringLiteral(")"));
         }
     } catch (...) {
-        sc.RollbackTransacao();
+        desfaz();
         throw;
     }
-    if (!sc.ComitaTransacao())
-        throw Exception(sc.GetMensagemErro());
+    confirma();
 }
 
 // ---------------------------------------------------------------------------

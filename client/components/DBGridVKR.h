@@ -94,6 +94,7 @@ private:
     QString whereLayout() const;
     bool modoDataSnap() const;
     void aplicaColunas();
+    void aplicaEstado(TClientDataSet& linhas);
     void ordena(int index);
     void marca(bool valor);
     void syncFrozen();

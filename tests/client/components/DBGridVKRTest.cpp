@@ -6,7 +6,9 @@
 
 #include "client/components/DBGridVKR.h"
 #include "platform/data/Win1252.h"
+#include "platform/net/SQLConnection.h"
 #include "platform/ui/DataLinks.h"
+#include "tests/client/components/GradeFixture.h"
 #include "tests/client/components/PainelFixture.h"
 
 namespace {
@@ -113,6 +115,36 @@ TEST_F(SelecaoGrade, FailedSaveKeepsTheStoredLayout)
     EXPECT_EQ(Texto(QStringLiteral("select NOME_CAMPO") + Onde() + QStringLiteral(" and POSICAO = 0")),
               QStringLiteral("SEL"));
     EXPECT_FALSE(conexao.EmTransacao());
+}
+
+// Client-server: the same layout on the grid's own connection, with the
+// same guarantee for a refused insert.
+TEST_F(SelecaoGrade, ClientServerRoundTripAndFailedSave)
+{
+    componentstest::ConexaoStandIn direta(banco);
+    TSQLConnection sql;
+    sql.DriverName = QStringLiteral("Zelt");
+    sql.DirectDriver = &direta;
+    sql.Open();
+    auto g = NovaGrade();
+    g->Tecnologia.clear();
+    g->SQLConnection = &sql;
+    g->SetFixedCols(2);
+    g->GravaEstado();
+    ASSERT_EQ(Conta(QStringLiteral("select count(*)") + Onde() + QStringLiteral(" and FIXO = 'S'")), 1);
+    auto lida = NovaGrade();
+    lida->Tecnologia.clear();
+    lida->SQLConnection = &sql;
+    lida->LeEstado();
+    EXPECT_EQ(lida->FixedCols(), 2);
+
+    Banco("CREATE TRIGGER recusa BEFORE INSERT ON GER_USUARIO_GRID WHEN NEW.NOME_CAMPO = 'VALOR' "
+          "BEGIN SELECT RAISE(ABORT, 'coluna recusada'); END;");
+    g->SetFixedCols(1);
+    EXPECT_THROW(g->GravaEstado(), std::exception);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*)") + Onde() + QStringLiteral(" and FIXO = 'S'")), 1);
+    g->ApagaEstado();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*)") + Onde()), 0);
 }
 
 TEST_F(SelecaoGrade, ShiftRDeletesTheStoredLayout)
