@@ -112,7 +112,9 @@ void Generator::users()
     addUser(1, "ADMINISTRADOR", "ADMIN", dealers_[0]);
     for (const Dealer& d : dealers_)
         link(1, d.empresa, d.revenda, "S", "S", d.empresa == 1 && d.revenda == 1 ? "S" : "N");
-    for (int f : {197, 247})
+    // 339 exports the grids, 340 prints them: the administrator has both, the
+    // managers export only, the other users neither.
+    for (int f : {197, 247, 339, 340})
         fun(1, f);
 
     int next = 10;
@@ -151,6 +153,7 @@ void Generator::users()
         managers_.push_back(mgr);
         link(mgr, d.empresa, d.revenda, "S", "S", "S");
         fun(mgr, 197);
+        fun(mgr, 339);
         staff_.push_back(st);
     }
     nextUser_ = next;

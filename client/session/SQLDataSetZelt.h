@@ -7,21 +7,36 @@
 #include <QString>
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/net/SQLConnection.h"
 
 class TSQLConnection;
 class TdmConexaoServerClient;
 
 enum TTecnologia { tDataSnap = 0, tClientServer = 1 };
 
-// A database connection the client-server technology runs statements on.
+// A database connection the client-server technology runs statements on: the
+// direct driver of a TSQLConnection. Parameters bind by name (":NOME"); blob
+// parameters carry bytes. Every failure raises EDatabaseError with the
+// database's text.
 namespace session {
 
-class TConexaoDireta {
+class TConexaoDireta : public TSQLDirectDriver {
 public:
-    virtual ~TConexaoDireta() = default;
-    // Runs one statement; raises on failure.
+    // Runs one statement as written, without parameters.
     virtual void ExecSQL(const QString& sql, bool execDirect) = 0;
+    // The rows of a query.
+    virtual TDataPacket Query(const QString& sql, const TParams& params);
+    // Runs one statement; answers the rows it changed.
+    virtual int Execute(const QString& sql, const TParams& params);
+    // One transaction at a time: starting a second one raises.
+    virtual void StartTransaction();
+    virtual void Commit();
+    virtual void Rollback();
+    virtual bool InTransaction() const;
 };
+
+// The direct driver of a connection; EDatabaseError when it has none.
+TConexaoDireta& conexaoDireta(TSQLConnection& connection);
 
 }  // namespace session
 

@@ -174,6 +174,12 @@ void TClientDataSet::Open()
     if (AfterOpen) AfterOpen(*this);
 }
 
+void TClientDataSet::Execute()
+{
+    if (!Provider) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
+    Provider->Execute(CommandText, Params);
+}
+
 void TClientDataSet::Close()
 {
     if (!Active()) return;

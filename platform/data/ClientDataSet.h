@@ -226,6 +226,9 @@ public:
     TDataSetProvider* Provider = nullptr;
     QString ProviderName;
     QString CommandText;
+    // Runs CommandText with Params through the provider (a statement that
+    // answers no rows); the dataset itself is not changed.
+    void Execute();
 
     // Views.
     void DisableControls();

@@ -1,5 +1,10 @@
 #include "platform/data/Provider.h"
 
+void TDataSetProvider::Execute(const QString&, const TParams&)
+{
+    throw EDatabaseError(QStringLiteral("Provider does not execute commands"));
+}
+
 TDataPacket TLocalProvider::Open(const QString&, const TParams&)
 {
     if (!table_.Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));

@@ -13,6 +13,9 @@ public:
     // Applies a delta; answers the refused rows. When more rows fail than maxErrors
     // allows (-1: no limit) nothing is applied and every error found is answered.
     virtual std::vector<TUpdateError> ApplyUpdates(const TDataPacket& delta, int maxErrors) = 0;
+    // Runs the command (a statement, no rows) with its parameters; raises
+    // EDatabaseError with the reason when it fails or the provider runs none.
+    virtual void Execute(const QString& commandText, const TParams& params);
 };
 
 // Serves a table kept in another client dataset. Rows are found by KeyFields

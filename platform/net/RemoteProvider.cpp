@@ -23,11 +23,21 @@ TDBXCommand& TRemoteProvider::Command(std::unique_ptr<TDBXCommand>& field, const
     return *field;
 }
 
-TDataPacket TRemoteProvider::Open(const QString& commandText, const TParams& params)
+namespace {
+
+net::NamedValues ParamValues(const TParams& params)
 {
     net::NamedValues values;
     for (int i = 0; i < params.Count(); ++i)
         values.append({params[i].Name, params[i].Value});
+    return values;
+}
+
+}  // namespace
+
+TDataPacket TRemoteProvider::Open(const QString& commandText, const TParams& params)
+{
+    const net::NamedValues values = ParamValues(params);
     // AS_GetRecords(ProviderName, Count, out RecsOut, Options, CommandText,
     //               ParamReader, OwnerDataStream): result at 7.
     TDBXCommand& cmd = Command(getRecords_, "AS_GetRecords", 7);
@@ -61,4 +71,15 @@ std::vector<TUpdateError> TRemoteProvider::ApplyUpdates(const TDataPacket& delta
     for (const auto& [row, message] : net::DecodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray()))
         errors.push_back(TUpdateError{row, message, 0});
     return errors;
+}
+
+void TRemoteProvider::Execute(const QString& commandText, const TParams& params)
+{
+    // AS_Execute(ProviderName, CommandText, var ParamReader, var OwnerDataStream).
+    TDBXCommand& cmd = Command(execute_, "AS_Execute", 4);
+    cmd.Parameter(0).SetWideString(providerName_);
+    cmd.Parameter(1).SetWideString(commandText);
+    cmd.Parameter(2).SetStreamValue(net::EncodeParams(ParamValues(params)));
+    cmd.Parameter(3).SetStreamValue(std::nullopt);
+    cmd.ExecuteUpdate();
 }

@@ -23,6 +23,8 @@ public:
 
     TDataPacket Open(const QString& commandText, const TParams& params) override;
     std::vector<TUpdateError> ApplyUpdates(const TDataPacket& delta, int maxErrors) override;
+    // AS_Execute: the server runs the command with the parameters (blobs as bytes).
+    void Execute(const QString& commandText, const TParams& params) override;
 
     const QString& ProviderName() const { return providerName_; }
 
@@ -33,4 +35,5 @@ private:
     QString providerName_;
     std::unique_ptr<TDBXCommand> getRecords_;
     std::unique_ptr<TDBXCommand> applyUpdates_;
+    std::unique_ptr<TDBXCommand> execute_;
 };

@@ -18,8 +18,12 @@ void TSQLConnection::Open()
 {
     if (Connected())
         return;
-    if (DriverName.compare(QStringLiteral("DataSnap"), Qt::CaseInsensitive) != 0)
-        throw EDatabaseError(QStringLiteral("Driver de conexão não suportado: %1").arg(DriverName));
+    if (DriverName.compare(QStringLiteral("DataSnap"), Qt::CaseInsensitive) != 0) {
+        if (!DirectDriver)
+            throw EDatabaseError(QStringLiteral("Driver de conexão não suportado: %1").arg(DriverName));
+        directOpen_ = true;
+        return;
+    }
     net::ConnectionParams params;
     for (const QString& line : Params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -31,12 +35,13 @@ void TSQLConnection::Open()
 
 void TSQLConnection::Close()
 {
+    directOpen_ = false;
     connection_->Close();
 }
 
 bool TSQLConnection::Connected() const
 {
-    return connection_->IsOpen();
+    return directOpen_ || connection_->IsOpen();
 }
 
 void TSQLConnection::SetConnected(bool connected)

@@ -1,13 +1,22 @@
 #pragma once
 // The connection component the client configures: a driver name, a connection
 // name and a list of "Name=Value" parameters, rebuilt by the caller before each
-// open. Only the "DataSnap" driver exists: it opens a TDBXConnection to the
-// application server with those parameters.
+// open. The "DataSnap" driver opens a TDBXConnection to the application server
+// with those parameters; any other driver name needs a direct driver, a
+// database driver living in this process (the client-server technology),
+// which the layer that provides it plugs in.
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 #include "platform/net/DBXConnection.h"
+
+// A database driver in this process. The connection only holds it; the layer
+// that provides one declares what it runs (client/session's TConexaoDireta).
+class TSQLDirectDriver {
+public:
+    virtual ~TSQLDirectDriver() = default;
+};
 
 class TSQLConnection {
 public:
@@ -19,6 +28,8 @@ public:
     bool LoginPrompt = false;
     bool LoadParamsOnConnect = false;
     QStringList Params;  // "Name=Value" lines, sent in this order
+    // The driver of any DriverName but "DataSnap" (not owned).
+    TSQLDirectDriver* DirectDriver = nullptr;
 
     // The value of a "Name=Value" line (names compare case-insensitively).
     QString ParamValue(const QString& name) const;
@@ -33,4 +44,5 @@ public:
 
 private:
     std::unique_ptr<TDBXConnection> connection_;
+    bool directOpen_ = false;
 };

@@ -98,6 +98,7 @@ public:
     int frozenColumns() const { return frozen_; }
     // Rows grow to show all the text of their cells.
     void setCellAutoHeight(bool on);
+    bool cellAutoHeight() const { return autoHeight_; }
 
     // The top-level record of the current row (-1 on group rows and detail rows).
     int currentSourceRow() const;

@@ -102,8 +102,14 @@ QVariant GridLevel::value(int sourceRow, const GridColumn& column) const
             return v.toDouble() == 0 ? QVariant() : QVariant(ToQDateTime(v.toDouble()));
         break;
     case GridValueKind::Float:
-        if (!isNumberValue(v))
-            return v.toDouble();
+        if (!isNumberValue(v)) {
+            // The dataset model gives numbers as the field's text, with the
+            // decimal comma of the format settings.
+            const QString text = v.toString();
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            return ok ? d : QString(text).replace(u',', u'.').toDouble();
+        }
         break;
     case GridValueKind::Integer:
         if (!isNumberValue(v))

@@ -134,6 +134,24 @@ private:
 
     double bodyTop() const { return mt_.headerHeight; }
 
+    // A row grows by a line for every line break of its tallest cell, as the
+    // grid's rows do with auto cell height.
+    double heightOf(const GridSheetRow& r) const
+    {
+        qsizetype breaks = 0;
+        for (const GridSheetCell& cell : r.cells)
+            breaks = qMax(breaks, cell.text.count(u'\n'));
+        return mt_.rowHeight + double(breaks) * mt_.lineHeight;
+    }
+
+    double headingHeight(const Pagination& pg) const
+    {
+        double h = 0;
+        for (int row : pg.heading)
+            h += heightOf(sheet_.rows[row]);
+        return h;
+    }
+
     Pagination paginate() const
     {
         Pagination pg;
@@ -145,7 +163,7 @@ private:
             ++first;
         }
         const double bodyBottom = mt_.page.height() - (o_.footerOnEveryPage ? mt_.footerHeight : 0);
-        const double pageTop = bodyTop() + pg.heading.size() * mt_.rowHeight;
+        const double pageTop = bodyTop() + headingHeight(pg);
         QList<int> cur;
         double y = pageTop;
         bool anyGroupYet = false;
@@ -154,7 +172,8 @@ private:
             if (!prints(r))
                 continue;
             const bool newGroup = o_.oneGroupPerPage && r.kind == GridRowKind::GroupHeader && r.depth == 0 && r.groupLevel == 0;
-            if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + mt_.rowHeight > bodyBottom && !cur.isEmpty())) {
+            const double rowHeight = heightOf(r);
+            if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + rowHeight > bodyBottom && !cur.isEmpty())) {
                 pg.pages << cur;
                 cur.clear();
                 y = pageTop;
@@ -162,7 +181,7 @@ private:
             if (newGroup)
                 anyGroupYet = true;
             cur << i;
-            y += mt_.rowHeight;
+            y += rowHeight;
         }
         // Footnotes and the last page's footer need room on the last page.
         double tail = o_.footerOnEveryPage ? 0 : mt_.footerHeight;
@@ -186,11 +205,11 @@ private:
         double y = bodyTop();
         for (int h : pg.heading) {
             paintRow(sheet_.rows[h], y);
-            y += mt_.rowHeight;
+            y += heightOf(sheet_.rows[h]);
         }
         for (int i : pg.pages[index]) {
             paintRow(sheet_.rows[i], y);
-            y += mt_.rowHeight;
+            y += heightOf(sheet_.rows[i]);
         }
         const bool last = index == pageCount - 1;
         if (last && !o_.footNotes.isEmpty()) {
@@ -218,12 +237,13 @@ private:
             col = 0;
         }
         QList<QRectF> out;
+        const double rowHeight = heightOf(r);
         for (const GridSheetCell& cell : r.cells) {
             const int span = qMax(1, cell.span);
             if (col >= int(edges.size()) - 1)
                 break;
             const int last = qMin(col + span, int(edges.size()) - 1);
-            QRectF rc(left + edges[col], mt_.page.top() + top, edges[last] - edges[col], mt_.rowHeight);
+            QRectF rc(left + edges[col], mt_.page.top() + top, edges[last] - edges[col], rowHeight);
             if (r.kind == GridRowKind::GroupHeader)
                 rc.setRight(left + mt_.xs.last());
             out << rc;
@@ -257,8 +277,10 @@ private:
             p_.drawRect(rects[k]);
             p_.setPen(Qt::black);
             const QRectF tr = rects[k].adjusted(pad + groupIndent, 0, -pad, 0);
-            p_.drawText(tr, int(cell.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                        cfm.elidedText(cell.text, Qt::ElideRight, tr.width()));
+            QStringList lines = cell.text.split(u'\n');
+            for (QString& line : lines)
+                line = cfm.elidedText(line, Qt::ElideRight, tr.width());
+            p_.drawText(tr, int(cell.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, lines.join(u'\n'));
         }
     }
 
@@ -269,6 +291,10 @@ private:
         p_.setPen(Qt::black);
         auto part = [&](const QStringList& lines, Qt::Alignment align) {
             double y = mt_.page.top() + top;
+            // The lines of a part with a logo stand right of it, not over it.
+            double indent = 0;
+            if (align == Qt::AlignLeft && !o_.logo.isNull() && lines.contains(QStringLiteral("[Image=0]")))
+                indent = o_.logo.width() * mt_.lineHeight * 3 / qMax(1, o_.logo.height()) + mt_.lineHeight * 0.5;
             for (const QString& line : lines) {
                 if (line == QLatin1String("[Image=0]")) {
                     if (!o_.logo.isNull()) {
@@ -278,7 +304,7 @@ private:
                     }
                     continue;  // the logo stands beside the lines, taking none
                 }
-                p_.drawText(QRectF(mt_.page.left(), y, mt_.page.width(), mt_.lineHeight), int(align) | Qt::AlignVCenter,
+                p_.drawText(QRectF(mt_.page.left() + indent, y, mt_.page.width() - indent, mt_.lineHeight), int(align) | Qt::AlignVCenter,
                             Fields(line, page, pages));
                 y += mt_.lineHeight;
             }

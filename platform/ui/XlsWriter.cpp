@@ -543,15 +543,21 @@ QByteArray xlsCompoundFile(const QByteArray& streamIn, const QString& streamName
 
 QString xlsNumberFormat(const QString& mask)
 {
+    // The digits become the spreadsheet's number pattern; the literal text around
+    // them ("0 vendedores", "'R$ ',0.00") is kept in quotes so the cell shows what
+    // the grid shows.
     const QString section = mask.section(u';', 0, 0);
     bool inQuote = false;
     QChar quote;
     bool grouping = false, point = false, any = false;
     int decimals = 0, intZeros = 0;
+    QString prefix, suffix;
     for (QChar c : section) {
         if (inQuote) {
             if (c == quote)
                 inQuote = false;
+            else
+                (any ? suffix : prefix) += c;
             continue;
         }
         if (c == u'\'' || c == u'"') {
@@ -567,6 +573,8 @@ QString xlsNumberFormat(const QString& mask)
                 ++decimals;
             else if (c == u'0')
                 ++intZeros;
+        } else {
+            (any ? suffix : prefix) += c;
         }
     }
     if (!any)
@@ -577,7 +585,8 @@ QString xlsNumberFormat(const QString& mask)
         f = QStringLiteral("#,##0");
     if (decimals > 0)
         f += u'.' + QString(decimals, u'0');
-    return f;
+    auto quoted = [](QString text) { return text.isEmpty() ? text : u'"' + text.remove(u'"') + u'"'; };
+    return quoted(prefix) + f + quoted(suffix);
 }
 
 QString xlsDateFormat(const QString& fmt)

@@ -10,6 +10,30 @@
 
 namespace server {
 
+namespace {
+
+// A provider's key identifies the rows of a packet that carries every key
+// field; any other packet (the provider also serves other tables' commands)
+// is identified by all of its original values.
+QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta)
+{
+    if (def.keyFields.isEmpty())
+        return {};
+    for (const net::DeltaRow& row : delta.Rows) {
+        const QVariantMap& values = row.Kind == net::ChangeKind::Insert ? row.New : row.Old;
+        for (const QString& key : def.keyFields) {
+            bool found = false;
+            for (auto it = values.cbegin(); it != values.cend() && !found; ++it)
+                found = it.key().compare(key, Qt::CaseInsensitive) == 0;
+            if (!found)
+                return {};
+        }
+    }
+    return def.keyFields;
+}
+
+}  // namespace
+
 TdmConexaoServer::TdmConexaoServer(Session& session) : TdmConexaoServerStub(session), providers_(standardProviders())
 {
 }
@@ -20,8 +44,13 @@ ProviderRegistry TdmConexaoServer::standardProviders()
     for (const char* name : {"dspConsulta", "dspAux", "dspExecutaDMLParamDS", "dspTransacao", "dspSelRegistro",
                              "dspBuscaInativo", "dspTipoTela", "dspEditSelRegistro"})
         r.add({QString::fromLatin1(name), {}, {}, {}, false});
-    for (const char* name : {"dspDBGridVKR", "dspConfigGrade", "dspConfigGradeAux"})
+    for (const char* name : {"dspDBGridVKR", "dspConfigGradeAux"})
         r.add({QString::fromLatin1(name), {}, {}, {}, true});
+    // The saved grid configurations are changed by their key, never by the
+    // stored content (a blob) of the row.
+    r.add({QStringLiteral("dspConfigGrade"), {}, {},
+           {QStringLiteral("USUARIO"), QStringLiteral("NOME_UNIT"), QStringLiteral("NOME_GRID"), QStringLiteral("CONTADOR")},
+           true});
     return r;
 }
 
@@ -332,7 +361,8 @@ QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QV
     if (table.isEmpty())
         throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
     try {
-        const ApplyOutcome out = applyDelta(sql(), table, def.keyFields, net::DecodeDelta(DeltaStream.toByteArray()), MaxErrors);
+        const net::Delta delta = net::DecodeDelta(DeltaStream.toByteArray());
+        const ApplyOutcome out = applyDelta(sql(), table, keyFieldsOf(def, delta), delta, MaxErrors);
         ErrorCount = out.errorCount;
         if (out.errors.isEmpty())
             return {};

@@ -97,7 +97,8 @@ TEST(XlsWriter, NumberFormatsFromMasks)
         const char* mask;
         const char* xls;
     } cases[] = {{",0.00", "#,##0.00"}, {",0", "#,##0"}, {"0.000", "0.000"}, {"#,##0.00;-#,##0.00", "#,##0.00"},
-                 {"TOTAL GERAL", ""}, {"'R$ ',0.00", "#,##0.00"}};
+                 {"TOTAL GERAL", ""}, {"'R$ ',0.00", "\"R$ \"#,##0.00"},
+                 {"0 vendedores", "0\" vendedores\""}, {"Total: ,0.00 un", "\"Total: \"#,##0.00\" un\""}};
     for (const auto& c : cases)
         EXPECT_EQ(xlsNumberFormat(QString::fromUtf8(c.mask)), QString::fromUtf8(c.xls)) << c.mask;
     EXPECT_EQ(xlsDateFormat(QStringLiteral("dd/mm/yyyy hh:nn")), QStringLiteral("dd/mm/yyyy hh:mm"));

@@ -492,3 +492,15 @@ TEST(GridWidget, HeaderDroppedOnGroupByBoxGroupsAndFrozenColumns)
 }
 
 }  // namespace
+
+// The dataset model hands numbers over as the field's text with a decimal comma.
+TEST(GridModel, FloatColumnReadsDecimalCommaTexts)
+{
+    auto source = gridMakeSource({"VALOR"}, {{QStringLiteral("2,5")}, {QStringLiteral("10.25")}});
+    GridLevel level;
+    level.source = source.get();
+    GridColumn c = gridCol(QStringLiteral("VALOR"), QStringLiteral("Valor"));
+    c.kind = GridValueKind::Float;
+    EXPECT_EQ(level.value(0, c).toDouble(), 2.5);
+    EXPECT_EQ(level.value(1, c).toDouble(), 10.25);
+}

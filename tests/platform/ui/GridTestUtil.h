@@ -1,14 +1,6 @@
 #pragma once
 // Shared helpers of the grid and export tests.
-#include <QJsonObject>
-#include <QList>
-#include <QString>
-
-// python3 with the xlrd module is there to read spreadsheets back.
-bool xlrdAvailable();
-// The workbook as xlrd reads it: {"sheets": [{"name", "nrows", "ncols", "rows": [[[ctype,
-// value, format], ...], ...]}]}; with `pick`, only those rows, under "picked".
-QJsonObject readXlsWithXlrd(const QString& path, const QList<int>& pick = {});
+#include "tests/support/XlrdReader.h"
 
 #include "platform/ui/GridModel.h"
 #include <QStandardItemModel>

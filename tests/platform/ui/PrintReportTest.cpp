@@ -94,6 +94,20 @@ TEST(PrintReport, PdfPagesGrowWithRowsAndGroupsPerPage)
     }
 }
 
+// A cell with line breaks makes its row as tall as its lines, so nothing is
+// clipped: three-line rows take about three times the pages of one-line rows.
+TEST(PrintReport, RowGrowsToItsLineBreaks)
+{
+    testsupport::TempDir dir;
+    GridSheet oneLine = Rows(1, 200), threeLines = Rows(1, 200);
+    for (GridSheetRow& r : threeLines.rows)
+        if (r.kind == GridRowKind::Data)
+            r.cells[1].text = QStringLiteral("Rua A, 10\nCentro\nCuritiba");
+    const int single = PrintReport(oneLine, Header()).exportPdf(dir.file(QStringLiteral("um.pdf")));
+    const int triple = PrintReport(threeLines, Header()).exportPdf(dir.file(QStringLiteral("tres.pdf")));
+    EXPECT_GE(triple, 2 * single);
+}
+
 TEST(PrintReport, MarginsAndFitToWidth)
 {
     testsupport::TempDir dir;

@@ -1,0 +1,211 @@
+// The views of the configurable grid and the styles they point at.
+#include "client/components/cxDBGridVKR.h"
+
+#include "platform/ui/GridLayout.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QVBoxLayout>
+
+namespace {
+
+// The stored layout of a chart view: its diagram and which series show.
+constexpr quint32 kChartLayoutMagic = 0x5A434856;  // "ZCHV"
+constexpr quint16 kChartLayoutVersion = 1;
+
+}  // namespace
+
+// ---- Styles -------------------------------------------------------------------
+
+TcxStyle::TcxStyle(TcxDBGridVKR* grid, const QString& name, TColor color) : Name(name), grid_(grid), color_(color) {}
+
+void TcxStyle::SetColor(TColor color)
+{
+    if (color_ == color)
+        return;
+    color_ = color;
+    if (grid_)
+        grid_->stylesChanged();
+}
+
+// ---- Views --------------------------------------------------------------------
+
+TcxCustomGridView::TcxCustomGridView(TcxDBGridVKR* grid, const QString& name) : grid_(grid), caption_(name)
+{
+    setObjectName(name);
+}
+
+void TcxCustomGridView::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+}
+
+void TcxCustomGridView::paintEvent(QPaintEvent* e)
+{
+    QWidget::paintEvent(e);
+    if (grid_)
+        grid_->viewPainted(this);
+}
+
+TcxGridDBTableView::TcxGridDBTableView(TcxDBGridVKR* grid, const QString& name)
+    : TcxGridDBTableView(grid, name, false)
+{
+}
+
+TcxGridDBTableView::TcxGridDBTableView(TcxDBGridVKR* grid, const QString& name, bool banded)
+    : TcxCustomGridView(grid, name), widget_(new ui::GridWidget(this))
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(widget_);
+    auto level = std::make_unique<ui::GridLevel>();
+    level->name = name;
+    level->banded = banded;
+    widget_->setRoot(std::move(level));
+    widget_->setGroupByBoxVisible(false);
+}
+
+void TcxGridDBTableView::SetSource(QAbstractItemModel* source, const QList<ui::GridColumn>& columns)
+{
+    widget_->beginUpdate();
+    Level()->source = source;
+    Level()->columns = columns;
+    widget_->endUpdate();
+    widget_->model()->refresh();
+}
+
+void TcxGridDBTableView::SetGroupByBoxVisible(bool on)
+{
+    groupByBox_ = on;
+    widget_->setGroupByBoxVisible(on);
+}
+
+void TcxGridDBTableView::applyStyles()
+{
+    ui::GridStyles& s = widget_->styles();
+    const ui::GridStyles defaults;
+    s.content = Styles.Content ? ColorToQColor(Styles.Content->Color()) : defaults.content;
+    s.header = Styles.Header ? ColorToQColor(Styles.Header->Color()) : defaults.header;
+    QColor group = Styles.Group ? ColorToQColor(Styles.Group->Color()) : QColor();
+    s.group = group.isValid() ? group : defaults.group;
+    QColor footer = Styles.Footer ? ColorToQColor(Styles.Footer->Color()) : QColor();
+    s.footer = footer.isValid() ? footer : defaults.footer;
+    s.contentOdd = Styles.ContentOdd ? ColorToQColor(Styles.ContentOdd->Color()) : QColor();
+    widget_->setZebra(s.contentOdd.isValid());
+    widget_->applyStyles();
+}
+
+QByteArray TcxGridDBTableView::StoreToStream() const
+{
+    return ui::gridSaveLayout(*widget_->model());
+}
+
+bool TcxGridDBTableView::RestoreFromStream(const QByteArray& bytes)
+{
+    return ui::gridRestoreLayout(*widget_->model(), bytes);
+}
+
+TcxGridDBBandedTableView::TcxGridDBBandedTableView(TcxDBGridVKR* grid, const QString& name)
+    : TcxGridDBTableView(grid, name, true)
+{
+}
+
+TcxGridDBChartView::TcxGridDBChartView(TcxDBGridVKR* grid, const QString& name)
+    : TcxCustomGridView(grid, name), model_(new ui::GridModel(this)), chart_(new ui::GridChartView(this))
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(chart_);
+    auto level = std::make_unique<ui::GridLevel>();
+    level->name = name;
+    model_->setRoot(std::move(level));
+}
+
+void TcxGridDBChartView::SetSource(QAbstractItemModel* source, const QString& categoryField)
+{
+    categoryField_ = categoryField;
+    model_->root()->source = source;
+    QList<ui::GridColumn> columns;
+    ui::GridColumn category;
+    category.fieldName = categoryField;
+    columns << category;
+    for (const TcxGridDBChartSeries& s : Series) {
+        ui::GridColumn c;
+        c.fieldName = s.FieldName;
+        c.caption = s.DisplayText;
+        columns << c;
+    }
+    model_->root()->columns = columns;
+    model_->refresh();
+    Refresh();
+}
+
+TcxValueCaptionPosition TcxGridDBChartView::ValueCaptionPosition(TcxChartDiagramKind diagram) const
+{
+    return positions_[int(diagram)];
+}
+
+void TcxGridDBChartView::SetValueCaptionPosition(TcxChartDiagramKind diagram, TcxValueCaptionPosition position)
+{
+    positions_[int(diagram)] = position;
+}
+
+void TcxGridDBChartView::Refresh()
+{
+    ui::GridChartOptions o;
+    o.valueCaptions = components::valueCaptionChoice(ActiveDiagram, ValueCaptionPosition(ActiveDiagram));
+    o.categoryField = categoryField_;
+    for (const TcxGridDBChartSeries& s : Series)
+        if (s.Visible)
+            o.valueFields << s.FieldName;
+    o.legend = LegendVisible;
+    switch (ActiveDiagram) {
+    case TcxChartDiagramKind::Pie: o.kind = ui::GridChartKind::Pie; break;
+    case TcxChartDiagramKind::Line:
+    case TcxChartDiagramKind::Area: o.kind = ui::GridChartKind::Line; break;
+    default: o.kind = ui::GridChartKind::Bar; break;
+    }
+    chart_->setGrid(model_, o);
+}
+
+QByteArray TcxGridDBChartView::StoreToStream() const
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << kChartLayoutMagic << kChartLayoutVersion << Name() << qint32(ActiveDiagram) << qint32(Series.size());
+    for (const TcxGridDBChartSeries& serie : Series)
+        s << serie.Name << serie.Visible;
+    return out;
+}
+
+bool TcxGridDBChartView::RestoreFromStream(const QByteArray& bytes)
+{
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    QString name;
+    qint32 diagram = 0, count = 0;
+    s >> magic >> version >> name >> diagram >> count;
+    if (s.status() != QDataStream::Ok || magic != kChartLayoutMagic || version != kChartLayoutVersion || count < 0 ||
+        diagram < 0 || diagram > int(TcxChartDiagramKind::Area))
+        return false;
+    QList<std::pair<QString, bool>> visible;
+    for (qint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        QString serie;
+        bool on = true;
+        s >> serie >> on;
+        visible.append({serie, on});
+    }
+    if (s.status() != QDataStream::Ok)
+        return false;
+    ActiveDiagram = TcxChartDiagramKind(diagram);
+    for (const auto& [serie, on] : visible)
+        for (TcxGridDBChartSeries& own : Series)
+            if (own.Name.compare(serie, Qt::CaseInsensitive) == 0)
+                own.Visible = on;
+    Refresh();
+    return true;
+}
+
