@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "client/session/SQLDataSet.h"
 #include "client/session/uAplicacao.h"
 #include "client/utils/TraducaoSQL.h"
 #include "client/utils/uLogProcessos.h"
@@ -62,9 +63,7 @@ constexpr TDateTime kMenorDataChave = 10;
 // Table and column names taken from data go into SQL only as plain identifiers.
 void CheckIdentifier(const QString& nome)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!re.match(nome).hasMatch())
-        throw EDatabaseError(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\".").arg(nome));
+    session::checkIdentifier(nome);
 }
 
 TDSProviderConnection Provedor(TSQLConnection& c, const QString& classe)
