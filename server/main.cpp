@@ -6,34 +6,134 @@
 // SIGTERM: the listener closes, sessions end, open transactions roll back.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTextStream>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
-
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include <optional>
 
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "platform/net/Memory.h"
-#include "server/core/OracleSqlSession.h"
 #include "server/core/AppServer.h"
+#include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
+namespace server {
 namespace {
+
 std::atomic<bool> g_stop{false};
-void OnSignal(int)
+void onSignal(int)
 {
     g_stop = true;
 }
 
+// What the command line and the configuration file ask for.
+struct Options {
+    ServerConfig config;
+    std::shared_ptr<AplicacaoServerSettings> aplicacao = std::make_shared<AplicacaoServerSettings>();
+    QString database;     // empty: an in-memory database per session
+    QStringList servers;  // redirect mode: "PROGRAMA:HOST:PORTA" entries
+    bool redirect = false;
+    bool demo = false;
+    zeltdb::DemoOptions demoOptions;
+};
+
+// The options appserver takes.
+struct CommandLine {
+    QCommandLineOption config{QStringLiteral("config"), QStringLiteral("Arquivo de configuração (INI)."), QStringLiteral("file")};
+    QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Porta TCP (padrão 211)."), QStringLiteral("port")};
+    QCommandLineOption listen{QStringLiteral("listen"),
+                              QStringLiteral("Endereço de escuta. Padrão: todos os endereços da máquina, para que as estações da "
+                                             "concessionária se conectem; 127.0.0.1 aceita só esta máquina."),
+                              QStringLiteral("address")};
+    QCommandLineOption database{
+        QStringLiteral("database"),
+        QStringLiteral("Arquivo do banco SQLite, criado com o esquema quando não existe (padrão: em memória por sessão)."),
+        QStringLiteral("file")};
+    QCommandLineOption demo{QStringLiteral("demo"),
+                            QStringLiteral("Cria o banco (--database, padrão zelt-demo.db) com dados de demonstração quando não existe.")};
+    QCommandLineOption documents{QStringLiteral("documents"), QStringLiteral("Documentos do banco de demonstração (padrão 3000)."),
+                                 QStringLiteral("n"), QStringLiteral("3000")};
+    QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("Semente do banco de demonstração (padrão 1)."), QStringLiteral("n"),
+                            QStringLiteral("1")};
+    QCommandLineOption redirect{QStringLiteral("redirect"), QStringLiteral("Modo serviço de redirecionamento.")};
+    QCommandLineOption server{QStringLiteral("server"), QStringLiteral("Servidor listado pelo redirecionamento (PROGRAMA:HOST:PORTA)."),
+                              QStringLiteral("entry")};
+
+    void define(QCommandLineParser& parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("Servidor de aplicação (substituto)"));
+        parser.addHelpOption();
+        parser.addOptions({config, port, listen, database, demo, documents, seed, redirect, server});
+    }
+};
+
+// Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
+// IdleTimeoutMinutes), "Redirect" (Servers), "Aplicacao" and "NFe" of the
+// configuration file.
+void readConfigFile(const QString& path, Options& o)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    o.config.transport.Load(ini);
+    o.aplicacao->Load(ini);
+    o.config.port = quint16(ini.value(QStringLiteral("Server/Port"), o.config.port).toUInt());
+    o.database = ini.value(QStringLiteral("Server/Database")).toString();
+    o.redirect = o.redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
+    o.config.maxSessions = ini.value(QStringLiteral("Server/MaxSessions"), o.config.maxSessions).toInt();
+    o.config.idleTimeoutMs =
+        ini.value(QStringLiteral("Server/IdleTimeoutMinutes"), o.config.idleTimeoutMs / 60000).toLongLong() * 60000;
+    o.servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
+}
+
+// The options, the configuration file first and the command line over it;
+// nothing and the reason when an option is malformed.
+std::optional<Options> readOptions(const QCommandLineParser& parser, const CommandLine& cl, QString* error)
+{
+    Options o;
+    o.redirect = parser.isSet(cl.redirect);
+    if (parser.isSet(cl.config))
+        readConfigFile(parser.value(cl.config), o);
+    if (parser.isSet(cl.port)) {
+        bool ok = false;
+        const uint port = parser.value(cl.port).toUInt(&ok);
+        if (!ok || port > 65535) {
+            *error = QStringLiteral("porta inválida: ") + parser.value(cl.port);
+            return std::nullopt;
+        }
+        o.config.port = quint16(port);
+    }
+    if (parser.isSet(cl.listen)) {
+        o.config.address = QHostAddress(parser.value(cl.listen));
+        if (o.config.address.isNull()) {
+            *error = QStringLiteral("endereço inválido: ") + parser.value(cl.listen);
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(cl.database))
+        o.database = parser.value(cl.database);
+    o.servers += parser.values(cl.server);
+    o.demo = parser.isSet(cl.demo);
+    bool okDocs = false, okSeed = false;
+    o.demoOptions.documents = parser.value(cl.documents).toInt(&okDocs);
+    o.demoOptions.seed = parser.value(cl.seed).toULongLong(&okSeed);
+    if (!okDocs || o.demoOptions.documents < 1 || o.demoOptions.documents > 10000000 || !okSeed) {
+        *error = QStringLiteral("--documents vai de 1 a 10000000 e --seed é um número inteiro");
+        return std::nullopt;
+    }
+    if (o.demo && o.database.isEmpty())
+        o.database = QStringLiteral("zelt-demo.db");
+    return o;
+}
+
 // Creates the demo database at `path` when there is none; a failed run leaves no file.
-void CreateDemoIfMissing(const QString& path, const zeltdb::DemoOptions& options, QTextStream& out)
+void createDemoIfMissing(const QString& path, const zeltdb::DemoOptions& options, QTextStream& out)
 {
     if (QFileInfo::exists(path)) {
         out << "appserver: banco de demonstração existente: " << path << "\n" << Qt::flush;
@@ -56,136 +156,109 @@ void CreateDemoIfMissing(const QString& path, const zeltdb::DemoOptions& options
         throw;
     }
 }
-}  // namespace
 
-int main(int argc, char** argv)
+// The application server's database: created when missing (from the schema, or
+// with demo data), then one connection per session. Raises Exception.
+void prepareDatabase(Options& o, QTextStream& out)
 {
-    net::KeepFreedMemory();
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("appserver"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Servidor de aplicação (substituto)"));
-    parser.addHelpOption();
-    const QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("Arquivo de configuração (INI)."), QStringLiteral("file"));
-    const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Porta TCP (padrão 211)."), QStringLiteral("port"));
-    const QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("Endereço de escuta (padrão: todos)."), QStringLiteral("address"));
-    const QCommandLineOption dbOpt(QStringLiteral("database"),
-                                   QStringLiteral("Arquivo do banco SQLite, criado com o esquema quando não existe (padrão: em memória por sessão)."),
-                                   QStringLiteral("file"));
-    const QCommandLineOption demoOpt(QStringLiteral("demo"),
-                                     QStringLiteral("Cria o banco (--database, padrão zelt-demo.db) com dados de demonstração quando não existe."));
-    const QCommandLineOption documentsOpt(QStringLiteral("documents"), QStringLiteral("Documentos do banco de demonstração (padrão 3000)."),
-                                          QStringLiteral("n"), QStringLiteral("3000"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Semente do banco de demonstração (padrão 1)."), QStringLiteral("n"),
-                                     QStringLiteral("1"));
-    const QCommandLineOption redirectOpt(QStringLiteral("redirect"), QStringLiteral("Modo serviço de redirecionamento."));
-    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("Servidor listado pelo redirecionamento (PROGRAMA:HOST:PORTA)."), QStringLiteral("entry"));
-    parser.addOptions({configOpt, portOpt, listenOpt, dbOpt, demoOpt, documentsOpt, seedOpt, redirectOpt, serverOpt});
-    parser.process(app);
+    if (o.demo)
+        createDemoIfMissing(o.database, o.demoOptions, out);
+    else if (!o.database.isEmpty() && zeltdb::CreateDatabaseIfMissing(o.database))
+        out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
+    // Every session opens its own connection to the file (an empty in-memory database without one).
+    o.config.sql = oracleFactory(o.database);
+}
 
-    QTextStream err(stderr);
-    server::ServerConfig config;
-    QString database;
-    QStringList servers;
-    bool redirect = parser.isSet(redirectOpt);
-    auto aplicacao = std::make_shared<server::AplicacaoServerSettings>();
-    if (parser.isSet(configOpt)) {
-        QSettings ini(parser.value(configOpt), QSettings::IniFormat);
-        config.Transport.Load(ini);
-        aplicacao->Load(ini);
-        config.Port = quint16(ini.value(QStringLiteral("Server/Port"), config.Port).toUInt());
-        database = ini.value(QStringLiteral("Server/Database")).toString();
-        redirect = redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
-        servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
+// The server classes of the mode. Raises Exception for a malformed server list.
+ServerClassRegistry serverClasses(Options& o)
+{
+    ServerClassRegistry classes;
+    if (o.redirect) {
+        o.config.requireAuthentication = false;
+        o.config.redirect = RedirectList::fromEntries(o.servers);
+        o.config.redirect->transport = o.config.transport;
+        registerRedirectClasses(classes);
+    } else {
+        registerStandardClasses(classes);
+        RegisterTAplicacaoServer(classes, o.aplicacao);
+        RegisterTdmVazozidizIzovezodazorServer(classes);
     }
-    if (parser.isSet(portOpt)) {
-        bool ok = false;
-        const uint port = parser.value(portOpt).toUInt(&ok);
-        if (!ok || port > 65535) {
-            err << "appserver: porta inválida: " << parser.value(portOpt) << "\n";
-            return 2;
-        }
-        config.Port = quint16(port);
-    }
-    if (parser.isSet(listenOpt)) {
-        config.Address = QHostAddress(parser.value(listenOpt));
-        if (config.Address.isNull()) {
-            err << "appserver: endereço inválido: " << parser.value(listenOpt) << "\n";
-            return 2;
-        }
-    }
-    if (parser.isSet(dbOpt))
-        database = parser.value(dbOpt);
-    servers += parser.values(serverOpt);
-    const bool demo = parser.isSet(demoOpt);
-    zeltdb::DemoOptions demoOptions;
-    {
-        bool okDocs = false, okSeed = false;
-        demoOptions.documents = parser.value(documentsOpt).toInt(&okDocs);
-        demoOptions.seed = parser.value(seedOpt).toULongLong(&okSeed);
-        if (!okDocs || demoOptions.documents < 1 || demoOptions.documents > 10000000 || !okSeed) {
-            err << "appserver: --documents vai de 1 a 10000000 e --seed é um número inteiro\n";
-            return 2;
-        }
-    }
-    if (demo && database.isEmpty())
-        database = QStringLiteral("zelt-demo.db");
-    if (!redirect) {
-        QTextStream out(stdout);
-        try {
-            if (demo)
-                CreateDemoIfMissing(database, demoOptions, out);
-            else if (!database.isEmpty() && zeltdb::CreateDatabaseIfMissing(database))
-                out << "appserver: banco criado com o esquema: " << database << "\n" << Qt::flush;
-        } catch (const Exception& e) {
-            err << "appserver: " << e.Message << "\n";
-            return 1;
-        }
-        // Every session opens its own connection to the file (an empty in-memory database without one).
-        config.Sql = server::OracleFactory(database);
-    }
+    return classes;
+}
 
-    server::ServerClassRegistry classes;
-    try {
-        if (redirect) {
-            config.RequireAuthentication = false;
-            config.Redirect = server::RedirectList::FromEntries(servers);
-            config.Redirect->Transport = config.Transport;
-            server::RegisterRedirectClasses(classes);
-        } else {
-            server::RegisterStandardClasses(classes);
-            server::RegisterTAplicacaoServer(classes, aplicacao);
-            server::RegisterTdmVazozidizIzovezodazorServer(classes);
-        }
-    } catch (const Exception& e) {
-        err << "appserver: " << e.Message << "\n";
-        return 2;
-    }
+// The start line: mode, address, port and database.
+QString startLine(const Options& o, quint16 port)
+{
+    const QHostAddress& a = o.config.address;
+    const QString where = a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a.isNull() ? QStringLiteral("todos os endereços")
+                                                                                            : a.toString();
+    return QStringLiteral("appserver: %1 em %2, porta %3%4\n")
+        .arg(o.redirect ? QStringLiteral("serviço de redirecionamento") : QStringLiteral("servidor de aplicação"), where)
+        .arg(port)
+        .arg(o.database.isEmpty() || o.redirect ? QString() : QStringLiteral(", banco ") + QFileInfo(o.database).absoluteFilePath());
+}
 
-    server::AppServer appServer(config, classes);
-    QString error;
-    if (!appServer.Start(&error)) {
-        err << "appserver: " << error << "\n";
-        return 1;
-    }
-    const QString where = config.Address == QHostAddress::Any || config.Address == QHostAddress::AnyIPv4 || config.Address.isNull()
-                              ? QStringLiteral("todos os endereços")
-                              : config.Address.toString();
-    QTextStream(stdout) << "appserver: " << (redirect ? "serviço de redirecionamento" : "servidor de aplicação") << " em " << where
-                        << ", porta " << appServer.Port()
-                        << (database.isEmpty() || redirect ? QString() : QStringLiteral(", banco ") + QFileInfo(database).absoluteFilePath())
-                        << "\n"
-                        << Qt::flush;
-
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+// Runs the event loop until SIGINT or SIGTERM.
+int runUntilSignalled(QCoreApplication& app)
+{
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (g_stop)
             app.quit();
     });
     poll.start(200);
-    const int rc = app.exec();
-    appServer.Stop();
+    return app.exec();
+}
+
+}  // namespace
+}  // namespace server
+
+int main(int argc, char** argv)
+{
+    using namespace server;
+    net::KeepFreedMemory();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("appserver"));
+    QTextStream err(stderr);
+
+    const CommandLine cl;
+    QCommandLineParser parser;
+    cl.define(parser);
+    parser.process(app);
+    QString error;
+    std::optional<Options> options = readOptions(parser, cl, &error);
+    if (!options) {
+        err << "appserver: " << error << "\n";
+        return 2;
+    }
+    Options& o = *options;
+
+    if (!o.redirect) {
+        try {
+            QTextStream out(stdout);
+            prepareDatabase(o, out);
+        } catch (const Exception& e) {
+            err << "appserver: " << e.Message << "\n";
+            return 1;
+        }
+    }
+    ServerClassRegistry classes;
+    try {
+        classes = serverClasses(o);
+    } catch (const Exception& e) {
+        err << "appserver: " << e.Message << "\n";
+        return 2;
+    }
+
+    AppServer appServer(o.config, classes);
+    if (!appServer.start(&error)) {
+        err << "appserver: " << error << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << startLine(o, appServer.port()) << Qt::flush;
+    const int rc = runUntilSignalled(app);
+    appServer.stop();
     return rc;
 }

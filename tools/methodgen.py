@@ -213,22 +213,23 @@ def gen_server(table, cls, members, out):
          f"// Dispatch of the server class {cls}: checks the arguments of a call by\n",
          "// position and kind, runs the member, answers every position. Members not\n",
          "// overridden answer \"not available on this server\".\n",
+         "namespace server {\n\n",
          f"class {name} : public server::ServerClass {{\npublic:\n",
          "    using server::ServerClass::ServerClass;\n",
-         f'    static QString ClassName() {{ return QStringLiteral("{cls}"); }}\n',
-         "    QCborArray Dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override;\n\n"]
+         f'    static QString className() {{ return QStringLiteral("{cls}"); }}\n',
+         "    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override;\n\n"]
     for m in members:
         params = ", ".join(f"{server_type(a)} {a.name}" for a in m.args)
         h.append(f"    virtual {result_type(m)} {m.name}({params});\n")
-    h.append("};\n")
+    h.append("};\n\n}  // namespace server\n")
     h.append(accessor_macros(cls, members))
 
-    c = [HEADER.format(table=os.path.basename(table)), f'#include "{os.path.basename(os.path.normpath(out))}/{name}.h"\n\n#include <QHash>\n\n']
+    c = [HEADER.format(table=os.path.basename(table)), f'#include "{os.path.basename(os.path.normpath(out))}/{name}.h"\n\n#include <QHash>\n\nnamespace server {{\n\n']
     for m in members:
         params = ", ".join(server_type(a) for a in m.args)
         c.append(f"{result_type(m)} {name}::{m.name}({params})\n{{\n")
-        c.append(f'    server::NotAvailable(QStringLiteral("{cls}.{m.name}"));\n}}\n\n')
-    c.append(f"QCborArray {name}::Dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx)\n{{\n")
+        c.append(f'    server::notAvailable(QStringLiteral("{cls}.{m.name}"));\n}}\n\n')
+    c.append(f"QCborArray {name}::dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx)\n{{\n")
     c.append("    Q_UNUSED(ctx);\n")
     c.append("    static const QHash<QString, int> members = {\n")
     for i, m in enumerate(members):
@@ -238,7 +239,7 @@ def gen_server(table, cls, members, out):
     c.append("    const auto count = [&](const char* text, int expected) {\n")
     c.append("        if (args.size() != expected)\n")
     c.append("            throw server::EServerError(QStringLiteral(\"%1.%2: esperados %3 argumentos, recebidos %4.\")\n")
-    c.append("                                           .arg(ClassName(), QLatin1String(text)).arg(expected).arg(args.size()));\n")
+    c.append("                                           .arg(className(), QLatin1String(text)).arg(expected).arg(args.size()));\n")
     c.append("    };\n")
     c.append("    switch (member) {\n")
     for i, m in enumerate(members):
@@ -273,8 +274,8 @@ def gen_server(table, cls, members, out):
             c.append(f"        answer.append(net::{KINDS[m.result][8]}(result));\n")
         c.append("        return answer;\n    }\n")
     c.append("    default:\n")
-    c.append("        server::NotAvailable(ClassName() + QLatin1Char('.') + method);\n")
-    c.append("    }\n}\n")
+    c.append("        server::notAvailable(className() + QLatin1Char('.') + method);\n")
+    c.append("    }\n}\n\n}  // namespace server\n")
     write(os.path.join(out, name + ".h"), "".join(h))
     write(os.path.join(out, name + ".cpp"), "".join(c))
 

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <map>
 
+using namespace ui;
+
 namespace {
 
 const QStringList Fields = {"EMPRESA", "REVENDA", "VENDEDOR", "NOME", "DTA_VENDA", "VAL_VENDA", "VAL_LUCRO", "VAL_COMISSAO"};
@@ -49,19 +51,19 @@ QStandardItemModel* Model(int rows)
 std::unique_ptr<GridLevel> Level(QAbstractItemModel* source, bool footer = true)
 {
     auto l = std::make_unique<GridLevel>();
-    l->Name = QStringLiteral("vwBench");
-    l->Source = source;
+    l->name = QStringLiteral("vwBench");
+    l->source = source;
     for (const QString& f : Fields) {
         GridColumn c;
-        c.FieldName = f;
-        c.Caption = f;
-        c.Width = 100;
+        c.fieldName = f;
+        c.caption = f;
+        c.width = 100;
         if (f.startsWith(QLatin1String("VAL_")))
-            c.DisplayFormat = QStringLiteral(",0.00");
-        l->Columns << c;
+            c.displayFormat = QStringLiteral(",0.00");
+        l->columns << c;
     }
     if (footer)
-        l->FooterSummaries = {{"VAL_COMISSAO", GridSummaryKind::Sum, ",0.00"}};
+        l->footerSummaries = {{"VAL_COMISSAO", GridSummaryKind::Sum, ",0.00"}};
     return l;
 }
 
@@ -83,7 +85,7 @@ void BM_FirstPaint_Grid(benchmark::State& state)
     QStandardItemModel* m = Model(int(state.range(0)));
     for (auto _ : state) {
         GridWidget grid;
-        grid.SetRoot(Level(m, false));
+        grid.setRoot(Level(m, false));
         grid.resize(1000, 700);
         QImage img = grid.grab().toImage();
         benchmark::DoNotOptimize(img.bits());
@@ -96,25 +98,27 @@ void BM_FirstPaint_GridWithFooterSum(benchmark::State& state)
     QStandardItemModel* m = Model(int(state.range(0)));
     for (auto _ : state) {
         GridWidget grid;
-        grid.SetRoot(Level(m, true));
+        grid.setRoot(Level(m, true));
         grid.resize(1000, 700);
         QImage img = grid.grab().toImage();
         benchmark::DoNotOptimize(img.bits());
     }
 }
 
-// Scrolling to the end and painting there, once the first page was painted.
+// Scrolling to the end and painting there, once the first page was painted. The
+// work per scroll does not depend on the row count: the view lays out uniform rows
+// by arithmetic and paints only the rows on screen.
 void BM_ScrollToEnd_Grid(benchmark::State& state)
 {
     QStandardItemModel* m = Model(int(state.range(0)));
     GridWidget grid;
-    grid.SetRoot(Level(m));
+    grid.setRoot(Level(m));
     grid.resize(1000, 700);
     (void)grid.grab();
     for (auto _ : state) {
-        grid.View()->verticalScrollBar()->setValue(0);
-        grid.View()->scrollToBottom();
-        QImage img = grid.View()->viewport()->grab().toImage();
+        grid.view()->verticalScrollBar()->setValue(0);
+        grid.view()->scrollToBottom();
+        QImage img = grid.view()->viewport()->grab().toImage();
         benchmark::DoNotOptimize(img.bits());
     }
 }
@@ -147,9 +151,9 @@ void BM_Csv_Grid(benchmark::State& state)
 {
     QStandardItemModel* m = Model(int(state.range(0)));
     GridModel model;
-    model.SetRoot(Level(m));
+    model.setRoot(Level(m));
     for (auto _ : state) {
-        QByteArray bytes = ExportGridCsvBytes(model);
+        QByteArray bytes = exportGridCsvBytes(model);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
@@ -187,15 +191,15 @@ void BM_Print_Grid(benchmark::State& state)
 {
     QStandardItemModel* m = Model(int(state.range(0)));
     GridModel model;
-    model.SetRoot(Level(m));
+    model.setRoot(Level(m));
     QTemporaryDir dir;
     PrintReportOptions o;
-    o.HeaderLeft = {QStringLiteral("Empresa: Zelt")};
-    o.HeaderRight = {QStringLiteral("Página: [Página #]")};
-    o.ShrinkToWidth = true;
+    o.headerLeft = {QStringLiteral("Empresa: Zelt")};
+    o.headerRight = {QStringLiteral("Página: [Página #]")};
+    o.shrinkToWidth = true;
     for (auto _ : state) {
-        PrintReport report(model.Sheet(), o);
-        benchmark::DoNotOptimize(report.ExportPdf(dir.filePath(QStringLiteral("grid.pdf"))));
+        PrintReport report(model.sheet(), o);
+        benchmark::DoNotOptimize(report.exportPdf(dir.filePath(QStringLiteral("grid.pdf"))));
     }
 }
 
@@ -208,13 +212,17 @@ BENCHMARK(BM_Csv_Grid)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print_PlainPainter)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print_Grid)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration to print the ratios at the end.
+// Keeps each run's processor time per iteration to print the ratios at the end.
+// Processor time, not wall time: everything here runs on the one GUI thread, and
+// on a shared machine the wall time also counts the time spent waiting for a
+// processor, which swung the scroll ratio between 0.8x and 1.9x from run to run
+// while the instructions executed per scroll stayed the same at 10^4 and 10^5 rows.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            times[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

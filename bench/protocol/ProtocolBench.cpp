@@ -4,7 +4,7 @@
 //   - a 10^5-row data packet fetched by a call against the same bytes sent over
 //     a raw loopback socket (goal: within 3x) and against building the packet
 //     (goal: within 2x);
-//   - 50 clients x 1,000 small calls at once: errors and lost answers (goal: 0).
+//   - 200 clients x 1,000 small calls at once: errors and lost answers (goal: 0).
 // The packet is measured without transport filters (the goals' case), with
 // zlib only, and with the configured filters (PC1 cipher, then zlib).
 #include <benchmark/benchmark.h>
@@ -41,7 +41,7 @@ TestServer& Server()
 std::unique_ptr<TSQLConnection> Connect(const QString& filters)
 {
     auto c = std::make_unique<TSQLConnection>();
-    for (const QString& p : Server().Params())
+    for (const QString& p : Server().params())
         c->Params << (p.startsWith(QLatin1String("Filters=")) ? QStringLiteral("Filters=") + filters : p);
     c->Open();
     return c;
@@ -201,10 +201,12 @@ BENCHMARK(BM_PacketBuild)->UseRealTime()->Unit(benchmark::kMillisecond);
 std::atomic<long> g_errors{0};
 std::atomic<long> g_lost{0};
 
-void BM_FiftyClients(benchmark::State& state)
+constexpr int kClients = 200;
+constexpr int kClientCalls = 1000;
+
+void BM_ManyClients(benchmark::State& state)
 {
-    constexpr int kClients = 50;
-    constexpr int kCalls = 1000;
+    constexpr int kCalls = kClientCalls;
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int t = 0; t < kClients; ++t) {
@@ -226,7 +228,7 @@ void BM_FiftyClients(benchmark::State& state)
     state.counters["errors"] = double(g_errors);
     state.counters["wrong_or_lost"] = double(g_lost);
 }
-BENCHMARK(BM_FiftyClients)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ManyClients)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each benchmark's real time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -270,8 +272,8 @@ int main(int argc, char** argv)
     ratio("BM_PacketCallZLib", "BM_PacketRaw", "zlib only, for information");
     ratio("BM_PacketCallConfiguredFilters", "BM_PacketRaw", "PC1 + zlib, for information");
     ratio("BM_PacketCallConfiguredFilters", "BM_PacketBuild", "PC1 + zlib, for information");
-    if (t.count("BM_FiftyClients/iterations:1/real_time"))
-        std::printf("50 clients x 1000 calls: errors %ld, wrong or lost answers %ld   (goal 0 and 0)\n", g_errors.load(),
-                    g_lost.load());
+    if (t.count("BM_ManyClients/iterations:1/real_time"))
+        std::printf("%d clients x %d calls: errors %ld, wrong or lost answers %ld   (goal 0 and 0)\n", kClients, kClientCalls,
+                    g_errors.load(), g_lost.load());
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -163,20 +164,24 @@ void BM_RewrittenText(benchmark::State& state) {
     RunBare(state, c.rewrite(QString::fromUtf8(kOracle)).toUtf8(), true);
 }
 
-BENCHMARK(BM_DialectLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SqliteNative)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RewrittenText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Repeated, and each case's fastest repetition compared: on a machine shared with other
+// work the slow repetitions measure the other work, not the statement.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_DialectLayer)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_SqliteNative)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_RewrittenText)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        // One time per benchmark: its median when repeated, else its only run.
+        // One time per benchmark: the fastest of its repetitions.
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+            if (r.run_type != Run::RT_Iteration)
                 continue;
-            if (r.run_type == Run::RT_Iteration && times.count(r.run_name.function_name) && r.repetitions > 1)
-                continue;
-            times[r.run_name.function_name] = r.GetAdjustedCPUTime();  // less disturbed by other processes
+            const double t = r.GetAdjustedCPUTime();  // less disturbed by other processes
+            auto [it, inserted] = times.emplace(r.run_name.function_name, t);
+            if (!inserted)
+                it->second = std::min(it->second, t);
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -1,5 +1,7 @@
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 
+#include "platform/data/SqlIdentifier.h"
+
 #include <QRegularExpression>
 
 #include "client/commissions/ListasComissao.h"
@@ -21,13 +23,6 @@ bool wholeNumber(const QString& text, qint64& value)
         return false;
     value = t.toLongLong();
     return true;
-}
-
-// A table name taken from a caller goes into SQL only as a plain identifier.
-bool plainIdentifier(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    return re.match(name).hasMatch();
 }
 
 }  // namespace
@@ -286,7 +281,7 @@ QString TdmVazozidizIzovezodazor::ReabreComissaoPaga(const QString& pEmpresa, co
 QString TdmVazozidizIzovezodazor::GravaComissaoPaga(const QVariant& pDataSet, const QString& pNomeTabela)
 {
     Q_UNUSED(pDataSet);
-    if (!plainIdentifier(pNomeTabela))
+    if (!data::isSqlIdentifier(pNomeTabela))
         return QStringLiteral("Nome de tabela inválido: \"%1\".").arg(pNomeTabela);
     try {
         cdsTempRes.Close();

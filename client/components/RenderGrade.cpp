@@ -8,6 +8,18 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 namespace {
 
 // Sales by seller and month, grouped by seller.
@@ -42,13 +54,13 @@ struct VendasDemonstracao {
         for (const auto& [campo, titulo, largura] : {std::tuple{"VENDEDOR", "Vendedor", 140}, {"MES", "Mês", 80},
                                                      {"QTD_VENDAS", "Qtd.", 60}, {"VLR_VENDAS", "Valor", 110}}) {
             GridColumn c;
-            c.FieldName = QLatin1String(campo);
-            c.Caption = QString::fromUtf8(titulo);
-            c.Width = largura;
+            c.fieldName = QLatin1String(campo);
+            c.caption = QString::fromUtf8(titulo);
+            c.width = largura;
             if (QLatin1String(campo).startsWith(QLatin1String("VLR"))) {
-                c.DisplayFormat = QStringLiteral("#,##0.00");
-                c.Kind = GridValueKind::Float;
-                c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+                c.displayFormat = QStringLiteral("#,##0.00");
+                c.kind = GridValueKind::Float;
+                c.alignment = Qt::AlignRight | Qt::AlignVCenter;
             }
             colunas << c;
         }
@@ -68,11 +80,11 @@ bool RenderGradeConfigurada(const QString& path)
     TcxGridDBTableView* vwOrigem = origem.CreateTableView(QStringLiteral("vwVendas"));
     vendas.mostra(vwOrigem);
     GridLevel& nivel = *vwOrigem->Level();
-    nivel.GroupBy = {QStringLiteral("VENDEDOR")};
-    nivel.Sort = {{QStringLiteral("VLR_VENDAS"), Qt::DescendingOrder}};
-    nivel.FooterSummaries = {{QStringLiteral("VLR_VENDAS"), GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
-    nivel.GroupSummaries = {{QStringLiteral("VLR_VENDAS"), GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
-    nivel.GroupFooters = GridGroupFooterMode::Always;
+    nivel.groupBy = {QStringLiteral("VENDEDOR")};
+    nivel.sort = {{QStringLiteral("VLR_VENDAS"), Qt::DescendingOrder}};
+    nivel.footerSummaries = {{QStringLiteral("VLR_VENDAS"), GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
+    nivel.groupSummaries = {{QStringLiteral("VLR_VENDAS"), GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
+    nivel.groupFooters = GridGroupFooterMode::Always;
     origem.cxEstiloTitulo.SetColor(TColor(0x00F0D9B5));
     origem.cxEstiloGrupo.SetColor(TColor(0x00C8F0FF));
     origem.cxEstiloTotalTitulo.SetColor(TColor(0x00B5E6C8));
@@ -91,10 +103,10 @@ bool RenderGradeConfigurada(const QString& path)
     vendas.mostra(vw);
     grade->AjustaZebra(true);
     grade->aplicaConfiguracao(conteudo);
-    vw->gridWidget()->SetFooterVisible(true);
-    vw->gridWidget()->Model()->ExpandAll();
+    vw->gridWidget()->setFooterVisible(true);
+    vw->gridWidget()->model()->expandAll();
     form.resize(640, 380);
-    return ui::SaveScreenshot(&form, path);
+    return ui::grabWidget(&form).save(path);
 }
 
 bool RenderConfiguracoesGrade(const QString& path, const QString& pathConfiguracoes)
@@ -131,12 +143,12 @@ bool RenderConfiguracoesGrade(const QString& path, const QString& pathConfigurac
                       QVariant(), conteudo});
     cds.First();
     form.FormShow();
-    bool ok = ui::SaveScreenshot(&form, path);
+    bool ok = ui::grabWidget(&form).save(path);
     if (!pathConfiguracoes.isEmpty()) {
         ui::ScriptedDialogs dialogos;
         dialogos.expectForm(QStringLiteral("mform"), [&](QDialog* d) {
             d->adjustSize();
-            ok = ui::SaveScreenshot(d, pathConfiguracoes) && ok;
+            ok = ui::grabWidget(d).save(pathConfiguracoes) && ok;
             return mrCancel;
         });
         form.btnOutrasConfiguracoesClick();

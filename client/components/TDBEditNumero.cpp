@@ -40,7 +40,7 @@ bool startsNumber(const QKeyEvent* e)
 // edit refuses the others with a beep).
 bool fieldTakes(const TField* f, QChar c)
 {
-    if (!f || !IsNumericType(f->DataType()))
+    if (!f || !data::isNumericType(f->DataType()))
         return true;
     if (c.isDigit() || c == u'+' || c == u'-')
         return true;
@@ -137,7 +137,7 @@ void TDBEditNumero::Change()
     const int withoutPoints = withoutDots(StMascara).size();
     if (!hasFocus()) {
         sem_eventos = true;
-        if (TField* f = Field(); f && IsNumericType(f->DataType()))
+        if (TField* f = Field(); f && data::isNumericType(f->DataType()))
             f->DisplayFormat = StMascara;
         sem_eventos = false;
         return;

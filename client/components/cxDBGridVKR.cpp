@@ -12,6 +12,18 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 namespace {
 
 constexpr char kDataSnap[] = "DATASNAP";
@@ -322,14 +334,14 @@ void TcxDBGridVKR::restauraLayout(TcxCustomGridView* view, const QByteArray& lay
     auto* table = qobject_cast<TcxGridDBTableView*>(view);
     QList<GridColumn> antes;
     if (table && table->Kind() == TcxViewKind::Table) {
-        antes = table->Level()->Columns;
-        for (GridColumn& c : table->Level()->Columns)
-            c.Visible = false;
+        antes = table->Level()->columns;
+        for (GridColumn& c : table->Level()->columns)
+            c.visible = false;
     }
     if (!view->RestoreFromStream(layout)) {
         if (table && table->Kind() == TcxViewKind::Table) {
-            table->Level()->Columns = antes;
-            table->gridWidget()->Model()->Refresh();
+            table->Level()->columns = antes;
+            table->gridWidget()->model()->refresh();
         }
         throw EConvertError(QStringLiteral("A configuração gravada não é um layout da visão %1.").arg(view->Name()));
     }

@@ -100,12 +100,12 @@ public:
     TcxGridDBTableView(TcxDBGridVKR* grid, const QString& name);
 
     TcxViewKind Kind() const override { return TcxViewKind::Table; }
-    GridWidget* gridWidget() const { return widget_; }
+    ui::GridWidget* gridWidget() const { return widget_; }
     // The view's top level (its columns, sorting, grouping, summaries); named
     // after the view.
-    GridLevel* Level() const { return widget_->Root(); }
+    ui::GridLevel* Level() const { return widget_->root(); }
     // Binds the view to a source (a TDataSetTableModel) with these columns.
-    void SetSource(QAbstractItemModel* source, const QList<GridColumn>& columns);
+    void SetSource(QAbstractItemModel* source, const QList<ui::GridColumn>& columns);
 
     TcxGridTableViewStyles Styles;
     // Re-reads the colours of the styles the slots point at.
@@ -123,7 +123,7 @@ protected:
     TcxGridDBTableView(TcxDBGridVKR* grid, const QString& name, bool banded);
 
 private:
-    GridWidget* widget_;
+    ui::GridWidget* widget_;
     bool groupByBox_ = false;
 };
 
@@ -145,10 +145,10 @@ enum class TcxChartDiagramKind { Column, Bar, Pie, Line, Area };
 
 // One series of a chart view: the values of one field.
 struct TcxGridDBChartSeries {
-    QString Name;       // "cxSerieVLR_VENDA"; the panel shows series by "_VLR", "_QTD", "_PER"
-    QString FieldName;
-    QString DisplayText;
-    bool Visible = true;
+    QString name;  // "cxSerieVLR_VENDA"; the panel shows series by "_VLR", "_QTD", "_PER"
+    QString fieldName;
+    QString displayText;
+    bool visible = true;
 };
 
 // A data-aware chart view: one category per row of its source, one series a
@@ -159,7 +159,7 @@ public:
     TcxGridDBChartView(TcxDBGridVKR* grid, const QString& name);
 
     TcxViewKind Kind() const override { return TcxViewKind::Chart; }
-    GridChartView* chartView() const { return chart_; }
+    ui::GridChartView* chartView() const { return chart_; }
     void SetSource(QAbstractItemModel* source, const QString& categoryField);
 
     QList<TcxGridDBChartSeries> Series;
@@ -181,8 +181,8 @@ public:
     bool RestoreFromStream(const QByteArray& bytes) override;
 
 private:
-    GridModel* model_;
-    GridChartView* chart_;
+    ui::GridModel* model_;
+    ui::GridChartView* chart_;
     QString categoryField_;
     TcxValueCaptionPosition positions_[5] = {};
 };

@@ -7,6 +7,19 @@
 #include <QIODevice>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+using ui::GridChartView;
+
 namespace {
 
 // The stored layout of a chart view: its diagram and which series show.
@@ -59,50 +72,50 @@ TcxGridDBTableView::TcxGridDBTableView(TcxDBGridVKR* grid, const QString& name, 
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(widget_);
     auto level = std::make_unique<GridLevel>();
-    level->Name = name;
-    level->Banded = banded;
-    widget_->SetRoot(std::move(level));
-    widget_->SetGroupByBoxVisible(false);
+    level->name = name;
+    level->banded = banded;
+    widget_->setRoot(std::move(level));
+    widget_->setGroupByBoxVisible(false);
 }
 
 void TcxGridDBTableView::SetSource(QAbstractItemModel* source, const QList<GridColumn>& columns)
 {
-    widget_->BeginUpdate();
-    Level()->Source = source;
-    Level()->Columns = columns;
-    widget_->EndUpdate();
-    widget_->Model()->Refresh();
+    widget_->beginUpdate();
+    Level()->source = source;
+    Level()->columns = columns;
+    widget_->endUpdate();
+    widget_->model()->refresh();
 }
 
 void TcxGridDBTableView::SetGroupByBoxVisible(bool on)
 {
     groupByBox_ = on;
-    widget_->SetGroupByBoxVisible(on);
+    widget_->setGroupByBoxVisible(on);
 }
 
 void TcxGridDBTableView::applyStyles()
 {
-    GridStyles& s = widget_->Styles();
+    GridStyles& s = widget_->styles();
     const GridStyles defaults;
-    s.Content = Styles.Content ? ColorToQColor(Styles.Content->Color()) : defaults.Content;
-    s.Header = Styles.Header ? ColorToQColor(Styles.Header->Color()) : defaults.Header;
-    QColor group = Styles.Group ? ColorToQColor(Styles.Group->Color()) : QColor();
-    s.Group = group.isValid() ? group : defaults.Group;
-    QColor footer = Styles.Footer ? ColorToQColor(Styles.Footer->Color()) : QColor();
-    s.Footer = footer.isValid() ? footer : defaults.Footer;
-    s.ContentOdd = Styles.ContentOdd ? ColorToQColor(Styles.ContentOdd->Color()) : QColor();
-    widget_->SetZebra(s.ContentOdd.isValid());
-    widget_->ApplyStyles();
+    s.content = Styles.Content ? ColorToQColor(Styles.Content->Color()) : defaults.content;
+    s.header = Styles.Header ? ColorToQColor(Styles.Header->Color()) : defaults.header;
+    const QColor group = Styles.Group ? ColorToQColor(Styles.Group->Color()) : QColor();
+    s.group = group.isValid() ? group : defaults.group;
+    const QColor footer = Styles.Footer ? ColorToQColor(Styles.Footer->Color()) : QColor();
+    s.footer = footer.isValid() ? footer : defaults.footer;
+    s.contentOdd = Styles.ContentOdd ? ColorToQColor(Styles.ContentOdd->Color()) : QColor();
+    widget_->setZebra(s.contentOdd.isValid());
+    widget_->applyStyles();
 }
 
 QByteArray TcxGridDBTableView::StoreToStream() const
 {
-    return GridSaveLayout(*widget_->Model());
+    return gridSaveLayout(*widget_->model());
 }
 
 bool TcxGridDBTableView::RestoreFromStream(const QByteArray& bytes)
 {
-    return GridRestoreLayout(*widget_->Model(), bytes);
+    return gridRestoreLayout(*widget_->model(), bytes);
 }
 
 TcxGridDBBandedTableView::TcxGridDBBandedTableView(TcxDBGridVKR* grid, const QString& name)
@@ -117,26 +130,26 @@ TcxGridDBChartView::TcxGridDBChartView(TcxDBGridVKR* grid, const QString& name)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(chart_);
     auto level = std::make_unique<GridLevel>();
-    level->Name = name;
-    model_->SetRoot(std::move(level));
+    level->name = name;
+    model_->setRoot(std::move(level));
 }
 
 void TcxGridDBChartView::SetSource(QAbstractItemModel* source, const QString& categoryField)
 {
     categoryField_ = categoryField;
-    model_->Root()->Source = source;
+    model_->root()->source = source;
     QList<GridColumn> columns;
     GridColumn category;
-    category.FieldName = categoryField;
+    category.fieldName = categoryField;
     columns << category;
     for (const TcxGridDBChartSeries& s : Series) {
         GridColumn c;
-        c.FieldName = s.FieldName;
-        c.Caption = s.DisplayText;
+        c.fieldName = s.fieldName;
+        c.caption = s.displayText;
         columns << c;
     }
-    model_->Root()->Columns = columns;
-    model_->Refresh();
+    model_->root()->columns = columns;
+    model_->refresh();
     Refresh();
 }
 
@@ -153,19 +166,19 @@ void TcxGridDBChartView::SetValueCaptionPosition(TcxChartDiagramKind diagram, Tc
 void TcxGridDBChartView::Refresh()
 {
     GridChartOptions o;
-    o.ValueCaptions = components::valueCaptionChoice(ActiveDiagram, ValueCaptionPosition(ActiveDiagram));
-    o.CategoryField = categoryField_;
+    o.valueCaptions = components::valueCaptionChoice(ActiveDiagram, ValueCaptionPosition(ActiveDiagram));
+    o.categoryField = categoryField_;
     for (const TcxGridDBChartSeries& s : Series)
-        if (s.Visible)
-            o.ValueFields << s.FieldName;
-    o.Legend = LegendVisible;
+        if (s.visible)
+            o.valueFields << s.fieldName;
+    o.legend = LegendVisible;
     switch (ActiveDiagram) {
-    case TcxChartDiagramKind::Pie: o.Kind = GridChartKind::Pie; break;
+    case TcxChartDiagramKind::Pie: o.kind = GridChartKind::Pie; break;
     case TcxChartDiagramKind::Line:
-    case TcxChartDiagramKind::Area: o.Kind = GridChartKind::Line; break;
-    default: o.Kind = GridChartKind::Bar; break;
+    case TcxChartDiagramKind::Area: o.kind = GridChartKind::Line; break;
+    default: o.kind = GridChartKind::Bar; break;
     }
-    chart_->SetGrid(model_, o);
+    chart_->setGrid(model_, o);
 }
 
 QByteArray TcxGridDBChartView::StoreToStream() const
@@ -175,7 +188,7 @@ QByteArray TcxGridDBChartView::StoreToStream() const
     s.setVersion(QDataStream::Qt_6_0);
     s << kChartLayoutMagic << kChartLayoutVersion << Name() << qint32(ActiveDiagram) << qint32(Series.size());
     for (const TcxGridDBChartSeries& serie : Series)
-        s << serie.Name << serie.Visible;
+        s << serie.name << serie.visible;
     return out;
 }
 
@@ -203,8 +216,8 @@ bool TcxGridDBChartView::RestoreFromStream(const QByteArray& bytes)
     ActiveDiagram = TcxChartDiagramKind(diagram);
     for (const auto& [serie, on] : visible)
         for (TcxGridDBChartSeries& own : Series)
-            if (own.Name.compare(serie, Qt::CaseInsensitive) == 0)
-                own.Visible = on;
+            if (own.name.compare(serie, Qt::CaseInsensitive) == 0)
+                own.visible = on;
     Refresh();
     return true;
 }

@@ -23,6 +23,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 namespace {
 
 constexpr int kLarguraPainelDireito = 293;
@@ -366,7 +378,7 @@ void TfrmMntcxDBGridConfiguracao::btnOutrasConfiguracoesClick()
     } else if (auto* table = qobject_cast<TcxGridDBTableView*>(view); table && table->Kind() == TcxViewKind::Table) {
         gbGrafico->hide();
         gbSumarizacao->show();
-        cbxExibirSumarizaGrupo->setCurrentIndex(int(table->Level()->GroupFooters));
+        cbxExibirSumarizaGrupo->setCurrentIndex(int(table->Level()->groupFooters));
     } else {
         gbGrafico->hide();
     }
@@ -416,8 +428,8 @@ void TfrmMntcxDBGridConfiguracao::btnAplicarClick()
     TcxCustomGridView* view = g.ActiveView();
     if (auto* table = qobject_cast<TcxGridDBTableView*>(view); table && table->Kind() == TcxViewKind::Table) {
         const int i = qBound(0, cbxExibirSumarizaGrupo->currentIndex(), 2);
-        table->Level()->GroupFooters = kModosRodapeGrupo[i];
-        table->gridWidget()->Model()->Refresh();
+        table->Level()->groupFooters = kModosRodapeGrupo[i];
+        table->gridWidget()->model()->refresh();
     }
     if (auto* chart = qobject_cast<TcxGridDBChartView*>(view)) {
         const int escolha = cbxGrafPosValLegenda->currentIndex();

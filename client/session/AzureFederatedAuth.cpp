@@ -198,7 +198,7 @@ QString TAzureFederatedAuth::GetAuthorizationUrl() const
 
 void TAzureFederatedAuth::RequestUserLogin()
 {
-    if (!os::OpenInBrowser(GetAuthorizationUrl()))
+    if (!os::openInBrowser(GetAuthorizationUrl()))
         throw Exception(QStringLiteral("Não foi possível abrir o navegador para a autenticação federada."));
 }
 

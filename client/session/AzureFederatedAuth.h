@@ -2,7 +2,7 @@
 // One federated sign-in with the organisation's account: the authorization-code
 // flow of a desktop application (RFC 8252) with PKCE (RFC 7636, S256).
 //
-// The sign-in page opens in the browser (os::OpenInBrowser); the identity
+// The sign-in page opens in the browser (os::openInBrowser); the identity
 // platform sends the browser back to the redirect address, where a small HTTP
 // listener of this object, bound to the loopback address only, receives the
 // authorization code. The code is accepted only together with the random

@@ -14,13 +14,13 @@ QString ArquivoNaPasta(const QString& pasta, const QString& nome)
     // The system joins folder and name with "\"; an empty folder is the root.
     QString local;
     try {
-        local = os::MapPath(pasta.isEmpty() ? QStringLiteral("\\") : pasta);
+        local = os::mapPath(pasta.isEmpty() ? QStringLiteral("\\") : pasta);
     } catch (const Exception&) {
         return {};  // a folder that climbs out of its root holds nothing
     }
     if (local.isEmpty())
         return {};
-    return os::FindFileNoCase(local, nome);
+    return os::findFileNoCase(local, nome);
 }
 
 TfrmLocalServidor::TfrmLocalServidor(QWidget* parent) : ui::Form(parent)

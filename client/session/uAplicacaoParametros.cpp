@@ -625,7 +625,7 @@ QString TAplicacao::VerificaDiretorioWeb()
     const QString sub = DirArquivosWebPadrao() + QString::number(Empresa()) + QLatin1Char('.') +
                         QString::number(Revenda()) + QLatin1Char('\\');
     for (const QString& pasta : {DirArquivosWeb(), DirArquivosWeb() + DirArquivosWebPadrao(), DirArquivosWeb() + sub}) {
-        const QString local = os::MapPath(pasta);
+        const QString local = os::mapPath(pasta);
         if (!QDir().mkpath(local))
             throw Exception(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
     }
@@ -676,7 +676,7 @@ session::TStatusMemoria session::leStatusMemoria()
     s.PaginacaoLivre = livre + swapLivre;
     s.Carga = total > 0 ? int((total - livre) * 100 / total) : 0;
     s.VirtualTotal = kEspacoEnderecamentoBytes;
-    s.VirtualLivre = s.VirtualTotal - os::UsedMemoryKb() * kBytesPorKb;
+    s.VirtualLivre = s.VirtualTotal - os::usedMemoryKb() * kBytesPorKb;
     return s;
 }
 

@@ -58,14 +58,14 @@ QString ArquivoAtualizacao(const QString& dir, const QString& nome)
                               : dir + QLatin1Char('/') + nome;
     QString local;
     try {
-        local = os::MapPath(texto);
+        local = os::mapPath(texto);
     } catch (const Exception&) {
         return {};
     }
     const qsizetype barra = local.lastIndexOf(QLatin1Char('/'));
     if (barra < 0)
-        return os::FindFileNoCase(os::exeDir(), local);
-    return os::FindFileNoCase(local.left(barra).isEmpty() ? QStringLiteral("/") : local.left(barra),
+        return os::findFileNoCase(os::exeDir(), local);
+    return os::findFileNoCase(local.left(barra).isEmpty() ? QStringLiteral("/") : local.left(barra),
                               local.mid(barra + 1));
 }
 
@@ -88,7 +88,7 @@ void session::reportaErroInicio(TAplicacao& apl, const QString& texto)
 
 bool AbriArqIni(TAplicacao& apl)
 {
-    const QString existente = os::FileBesideExe(QStringLiteral("tarvek.ini"));
+    const QString existente = os::fileBesideExe(QStringLiteral("tarvek.ini"));
     if (!existente.isEmpty()) {
         try {
             apl.SetLocalServidor(PrimeiraLinha(existente));

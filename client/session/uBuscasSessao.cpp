@@ -114,7 +114,7 @@ void VerificaCallBack(TAplicacao& apl)
 {
     int voltas = 0;
     do {
-        os::Sleep(1000);
+        os::sleep(1000);
         ++voltas;
     } while (!apl.RetornoCallback().isEmpty() && voltas < 30);
 }

@@ -81,7 +81,7 @@ int TMensagemWebPergunta::Resposta(TAplicacao& apl)
         } else if (limite.expired()) {
             throw Exception(QStringLiteral("Tempo de espera da resposta esgotado."));
         }
-        os::Sleep(1000);
+        os::sleep(1000);
     }
     return resposta;
 }

@@ -1,10 +1,11 @@
 #include "client/session/udmConexao.h"
 
+#include "platform/data/SqlIdentifier.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "client/session/SQLDataSet.h"
 #include "client/session/uAplicacao.h"
 #include "client/utils/TraducaoSQL.h"
 #include "client/utils/uLogProcessos.h"
@@ -63,7 +64,8 @@ constexpr TDateTime kMenorDataChave = 10;
 // Table and column names taken from data go into SQL only as plain identifiers.
 void CheckIdentifier(const QString& nome)
 {
-    session::checkIdentifier(nome);
+    if (!data::isSqlIdentifier(nome))
+        throw EDatabaseError(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\".").arg(nome));
 }
 
 TDSProviderConnection Provedor(TSQLConnection& c, const QString& classe)
@@ -193,7 +195,7 @@ QStringList TdmConexao::Parametros(char conjunto, const QString& host, const QSt
           << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
     if (direto || conjunto == '1' || conjunto == 'S')
         p << QStringLiteral("client_computer=") + sPvComputerName << QStringLiteral("client_currentuser=") + sPvUserName
-          << QStringLiteral("client_ip=") + os::LocalIP() << QStringLiteral("client_horaconexao=") + DateTimeToStr(Now())
+          << QStringLiteral("client_ip=") + os::localIP() << QStringLiteral("client_horaconexao=") + DateTimeToStr(Now())
           << QStringLiteral("client_datacompila=") + kClientDataCompila
           << QStringLiteral("client_program=") + kClientProgram;
     if (conjunto == 'S')
@@ -219,8 +221,8 @@ void TdmConexao::AtribuiConexao()
     SQLConnection.LoadParamsOnConnect = false;
     apl.SetBancoDados(apl.BancoDados().trimmed());
     if (apl.BancoDados() == QStringLiteral("DATASNAP")) {
-        sPvComputerName = os::ComputerName().left(kTamanhoMaxNome);
-        sPvUserName = os::UserName().left(kTamanhoMaxNome);
+        sPvComputerName = os::computerName().left(kTamanhoMaxNome);
+        sPvUserName = os::userName().left(kTamanhoMaxNome);
         if (sPvUserName.isEmpty())
             sPvUserName = QStringLiteral("Usuário desconhecido");
         try {
@@ -329,7 +331,7 @@ void TdmConexao::ConectaRedirecionador()
             if (buscas >= kMaxNovasBuscas)
                 Abort();
             ++buscas;
-            os::Sleep(kEsperaNovaBuscaMs);
+            os::sleep(kEsperaNovaBuscaMs);
             RebuscaServidores('2');
             continue;
         }
@@ -344,7 +346,7 @@ void TdmConexao::ConectaRedirecionador()
         } catch (const Exception&) {
             cdsServidores.Next();
             if (cdsServidores.Eof()) {
-                os::Sleep(kEsperaNovaBuscaMs);
+                os::sleep(kEsperaNovaBuscaMs);
                 RebuscaServidores('3');
                 if (buscas >= kMaxNovasBuscas)
                     Abort();
@@ -691,7 +693,7 @@ void TdmConexao::GravaBanco(const QString& pJson, TClientDataSet& pDataset)
 
 void TdmConexao::IncluiSessaoUsuario(int Usuario)
 {
-    SC().IncluiSessaoUsuario(Usuario, os::ExeFileName());
+    SC().IncluiSessaoUsuario(Usuario, os::exeFileName());
 }
 
 double TdmConexao::RetornaIDSessaoUsuario()
@@ -734,7 +736,7 @@ void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileErro
                                             : QStringLiteral("Excluído");
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const TField& f = DataSet.Fields(i);
-        r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), VariantToText(f.OldValue()), QString()});
+        r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()), QString()});
     }
     Action = ui::Dialogs().reconcileError(r);
 }

@@ -19,7 +19,7 @@ namespace {
 // The local path of a name as the system's code writes it.
 QString caminhoLocal(const QString& arquivo)
 {
-    return os::IsWindowsPath(arquivo) ? os::MapPath(arquivo) : arquivo;
+    return os::isWindowsPath(arquivo) ? os::mapPath(arquivo) : arquivo;
 }
 
 // True when the file ends with a line break (or is empty).
@@ -91,12 +91,12 @@ QString GravaLogArquivo(const QString& arquivo, const QString& parte1, const QSt
 
 int ExecutaEEspera(const QString& linhaComando, int /*modoExibicao*/, int limiteMs)
 {
-    const QStringList partes = os::SplitCommandLine(linhaComando);
+    const QStringList partes = os::splitCommandLine(linhaComando);
     if (partes.isEmpty())
         return os::kErrorFileNotFound;
     os::ProcessResult r;
     try {
-        r = os::RunAndWait(partes.first(), partes.mid(1), limiteMs);
+        r = os::runAndWait(partes.first(), partes.mid(1), limiteMs);
     } catch (const Exception&) {
         return os::kErrorFileNotFound;  // a path the mapping refuses names no program
     }
@@ -141,9 +141,9 @@ void ApagaArquivosAntigos(const QString& mascara, int n)
 
 void LiberaMemoria()
 {
-    os::TrimMemory();
+    os::trimMemory();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-qint64 RetornaMemoriaUsada() { return os::UsedMemoryKb(); }
+qint64 RetornaMemoriaUsada() { return os::usedMemoryKb(); }

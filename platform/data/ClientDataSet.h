@@ -12,7 +12,9 @@
 #include <vector>
 
 class TDataSetProvider;
-class TFilterExpr;
+namespace data {
+class FilterExpr;
+}
 
 // One refused row of an ApplyUpdates call, by its position in the delta.
 struct TUpdateError {
@@ -175,7 +177,7 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode();
-    bool Modified() const { return modified_ || editTarget_.Modified; }
+    bool Modified() const { return modified_ || editTarget_.modified; }
     void AppendRecord(const QVariantList& values);
 
     // Indexes and searching.
@@ -252,13 +254,13 @@ private:
     friend class TField;
     friend class TAggregate;
     friend class TIndexDefs;
-    friend class TFilterExpr;
+    friend class data::FilterExpr;
     std::unique_ptr<Impl> d;
     void SetState(TDataSetState s);
     void UpdatePlain();
     void BeginInsert(bool append);
     std::vector<std::unique_ptr<TField>> fields_;
-    TEditTarget editTarget_;
+    data::EditTarget editTarget_;
     TDataSetState state_ = dsInactive;
     bool eof_ = true, bof_ = true, modified_ = false;
     bool filtered_ = false, logChanges_ = true;

@@ -8,17 +8,17 @@
 
 // ---- stored values ----
 
-QVariant StoredValue(const TColumn& col, uint32_t slot, TFieldType type)
+QVariant data::storedValue(const data::Column& col, uint32_t slot, TFieldType type)
 {
-    if (col.IsNull(slot)) return {};
-    switch (col.Kind()) {
-    case TStorageKind::Int8: return type == ftBoolean ? QVariant(col.GetInt(slot) != 0) : QVariant(int(col.GetInt(slot)));
-    case TStorageKind::Int16:
-    case TStorageKind::Int32: return QVariant(int(col.GetInt(slot)));
-    case TStorageKind::Int64: return QVariant(qlonglong(col.GetInt(slot)));
-    case TStorageKind::Double: return QVariant(col.GetDouble(slot));
-    case TStorageKind::String: return QVariant(col.GetString(slot).toString());
-    case TStorageKind::Bytes: return QVariant(col.GetBytes(slot));
+    if (col.isNull(slot)) return {};
+    switch (col.kind()) {
+    case data::StorageKind::Int8: return type == ftBoolean ? QVariant(col.getInt(slot) != 0) : QVariant(int(col.getInt(slot)));
+    case data::StorageKind::Int16:
+    case data::StorageKind::Int32: return QVariant(int(col.getInt(slot)));
+    case data::StorageKind::Int64: return QVariant(qlonglong(col.getInt(slot)));
+    case data::StorageKind::Double: return QVariant(col.getDouble(slot));
+    case data::StorageKind::String: return QVariant(col.getString(slot).toString());
+    case data::StorageKind::Bytes: return QVariant(col.getBytes(slot));
     }
     return {};
 }
@@ -28,7 +28,7 @@ constexpr int kDefaultBcdScale = 4;  // decimals of a BCD field whose size is no
 constexpr double kMaxDateTime = 2958466.0;  // 31/12/9999, the last day a date-time holds
 }
 
-double StoredNumber(TFieldType type, int size, double v)
+double data::storedNumber(TFieldType type, int size, double v)
 {
     switch (type) {
     case ftDate: return DateOf(v);
@@ -50,21 +50,21 @@ double StoredNumber(TFieldType type, int size, double v)
     }
 }
 
-static bool IsTextVariant(const QVariant& v)
+static bool isTextVariant(const QVariant& v)
 {
     const int id = v.metaType().id();
     return id == QMetaType::QString || id == QMetaType::QChar;
 }
 
-void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v, int size)
+void data::storeValue(data::Column& col, uint32_t slot, TFieldType type, const QVariant& v, int size)
 {
     if (v.isNull() || !v.isValid()) {
-        col.SetNull(slot, true);
+        col.setNull(slot, true);
         return;
     }
     const int id = v.metaType().id();
-    switch (col.Kind()) {
-    case TStorageKind::String: {
+    switch (col.kind()) {
+    case data::StorageKind::String: {
         QString s;
         if (id == QMetaType::Double || id == QMetaType::Float) s = FloatToStr(v.toDouble());
         else if (id == QMetaType::Bool) s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -74,24 +74,24 @@ void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v,
         // A text longer than the field is cut to its size, as the platform does.
         if (size > 0 && (type == ftString || type == ftWideString || type == ftFixedChar) && s.size() > size)
             s.truncate(size);
-        col.SetString(slot, s);
+        col.setString(slot, s);
         return;
     }
-    case TStorageKind::Bytes:
-        col.SetBytes(slot, id == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
+    case data::StorageKind::Bytes:
+        col.setBytes(slot, id == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
         return;
-    case TStorageKind::Double: {
+    case data::StorageKind::Double: {
         double d;
-        if (IsTextVariant(v)) {
+        if (isTextVariant(v)) {
             const QString s = v.toString().trimmed();
-            if (s.isEmpty()) { col.SetNull(slot, true); return; }
+            if (s.isEmpty()) { col.setNull(slot, true); return; }
             bool ok;
             if (type == ftDate) ok = TryStrToDate(s, d);
             else if (type == ftTime) ok = TryStrToTime(s, d);
             else if (type == ftDateTime || type == ftTimeStamp) ok = TryStrToDateTime(s, d);
             else ok = TryStrToFloat(s, d);
             if (!ok)
-                throw EConvertError(IsDateType(type) ? QStringLiteral("'%1' is not a valid date").arg(s)
+                throw EConvertError(data::isDateType(type) ? QStringLiteral("'%1' is not a valid date").arg(s)
                                                      : QStringLiteral("'%1' is not a valid floating point value").arg(s));
         } else if (id == QMetaType::QDate) d = FromQDate(v.toDate());
         else if (id == QMetaType::QDateTime) d = FromQDateTime(v.toDateTime());
@@ -104,14 +104,14 @@ void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v,
             if (!ok) throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Double)").arg(QString::fromLatin1(v.typeName())));
         }
         if (!std::isfinite(d)) throw EConvertError(QStringLiteral("Invalid floating point value"));
-        col.SetDouble(slot, StoredNumber(type, size, d));
+        col.setDouble(slot, data::storedNumber(type, size, d));
         return;
     }
     default: {
         qint64 i;
-        if (IsTextVariant(v)) {
+        if (isTextVariant(v)) {
             const QString s = v.toString().trimmed();
-            if (s.isEmpty()) { col.SetNull(slot, true); return; }
+            if (s.isEmpty()) { col.setNull(slot, true); return; }
             if (type == ftBoolean) i = (!s.isEmpty() && QStringLiteral("TtYy").contains(s[0])) ? 1 : 0;
             else if (!TryStrToInt64(s, i)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
         } else if (id == QMetaType::Bool) {
@@ -126,12 +126,12 @@ void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v,
             if (!ok) throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Integer)").arg(QString::fromLatin1(v.typeName())));
         }
         if (type == ftBoolean) i = i != 0;
-        const bool fits = col.Kind() == TStorageKind::Int64 ||
-                          (col.Kind() == TStorageKind::Int32 && i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) ||
-                          (col.Kind() == TStorageKind::Int16 && i >= std::numeric_limits<int16_t>::min() && i <= std::numeric_limits<int16_t>::max()) ||
-                          col.Kind() == TStorageKind::Int8;
+        const bool fits = col.kind() == data::StorageKind::Int64 ||
+                          (col.kind() == data::StorageKind::Int32 && i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) ||
+                          (col.kind() == data::StorageKind::Int16 && i >= std::numeric_limits<int16_t>::min() && i <= std::numeric_limits<int16_t>::max()) ||
+                          col.kind() == data::StorageKind::Int8;
         if (!fits) throw EDatabaseError(QStringLiteral("%1 is not a valid value: out of range").arg(i));
-        col.SetInt(slot, i);
+        col.setInt(slot, i);
         return;
     }
     }
@@ -149,7 +149,7 @@ int TDataPacket::ChangeCount() const
 QVariant TDataPacket::Value(int row, int field) const
 {
     const TPacketRow& r = Rows.at(size_t(row));
-    return StoredValue(Values->Col(field), r.Slot, Fields[field].DataType);
+    return data::storedValue(Values->col(field), r.Slot, Fields[field].DataType);
 }
 
 QVariant TDataPacket::OldValue(int row, int field) const
@@ -157,16 +157,16 @@ QVariant TDataPacket::OldValue(int row, int field) const
     const TPacketRow& r = Rows.at(size_t(row));
     if (r.Status == usInserted) return {};
     if (r.Status == usModified && r.OldSlot >= 0 && OldValues)
-        return StoredValue(OldValues->Col(field), uint32_t(r.OldSlot), Fields[field].DataType);
+        return data::storedValue(OldValues->col(field), uint32_t(r.OldSlot), Fields[field].DataType);
     return Value(row, field);
 }
 
 bool TDataPacket::FieldChanged(int row, int field) const
 {
     const TPacketRow& r = Rows.at(size_t(row));
-    if (r.Status == usInserted) return !Values->Col(field).IsNull(r.Slot);
+    if (r.Status == usInserted) return !Values->col(field).isNull(r.Slot);
     if (r.Status != usModified || r.OldSlot < 0 || !OldValues) return false;
-    return CompareValues(Values->Col(field), r.Slot, OldValues->Col(field), uint32_t(r.OldSlot), false) != 0;
+    return data::compareValues(Values->col(field), r.Slot, OldValues->col(field), uint32_t(r.OldSlot), false) != 0;
 }
 
 namespace {
@@ -174,23 +174,23 @@ namespace {
 const char kMagic[] = "ZDP";
 constexpr int kVersion = 1;
 
-void WriteValue(QCborStreamWriter& w, const TColumn& c, uint32_t slot, TFieldType type)
+void writeValue(QCborStreamWriter& w, const data::Column& c, uint32_t slot, TFieldType type)
 {
-    if (c.IsNull(slot)) {
+    if (c.isNull(slot)) {
         w.append(nullptr);
         return;
     }
-    switch (c.Kind()) {
-    case TStorageKind::Int8:
-        if (type == ftBoolean) w.append(c.GetInt(slot) != 0);
-        else w.append(qint64(c.GetInt(slot)));
+    switch (c.kind()) {
+    case data::StorageKind::Int8:
+        if (type == ftBoolean) w.append(c.getInt(slot) != 0);
+        else w.append(qint64(c.getInt(slot)));
         break;
-    case TStorageKind::Int16:
-    case TStorageKind::Int32:
-    case TStorageKind::Int64: w.append(qint64(c.GetInt(slot))); break;
-    case TStorageKind::Double: w.append(c.GetDouble(slot)); break;
-    case TStorageKind::String: w.append(c.GetString(slot).toString()); break;
-    case TStorageKind::Bytes: w.append(c.GetBytes(slot)); break;
+    case data::StorageKind::Int16:
+    case data::StorageKind::Int32:
+    case data::StorageKind::Int64: w.append(qint64(c.getInt(slot))); break;
+    case data::StorageKind::Double: w.append(c.getDouble(slot)); break;
+    case data::StorageKind::String: w.append(c.getString(slot).toString()); break;
+    case data::StorageKind::Bytes: w.append(c.getBytes(slot)); break;
     }
 }
 
@@ -199,33 +199,33 @@ void WriteValue(QCborStreamWriter& w, const TColumn& c, uint32_t slot, TFieldTyp
     throw EMalformedPacket(QStringLiteral("Malformed data packet: %1").arg(why));
 }
 
-void ReadValue(const QCborValue& v, TColumn& c, uint32_t slot, int row, int field)
+void readValue(const QCborValue& v, data::Column& c, uint32_t slot, int row, int field)
 {
     if (v.isNull()) return;  // rows start null
-    switch (c.Kind()) {
-    case TStorageKind::Int8:
-        if (v.isBool()) c.SetInt(slot, v.toBool() ? 1 : 0);
-        else if (v.isInteger()) c.SetInt(slot, v.toInteger());
+    switch (c.kind()) {
+    case data::StorageKind::Int8:
+        if (v.isBool()) c.setInt(slot, v.toBool() ? 1 : 0);
+        else if (v.isInteger()) c.setInt(slot, v.toInteger());
         else break;
         return;
-    case TStorageKind::Int16:
-    case TStorageKind::Int32:
-    case TStorageKind::Int64:
+    case data::StorageKind::Int16:
+    case data::StorageKind::Int32:
+    case data::StorageKind::Int64:
         if (!v.isInteger()) break;
-        c.SetInt(slot, v.toInteger());
+        c.setInt(slot, v.toInteger());
         return;
-    case TStorageKind::Double:
-        if (v.isDouble()) c.SetDouble(slot, v.toDouble());
-        else if (v.isInteger()) c.SetDouble(slot, double(v.toInteger()));
+    case data::StorageKind::Double:
+        if (v.isDouble()) c.setDouble(slot, v.toDouble());
+        else if (v.isInteger()) c.setDouble(slot, double(v.toInteger()));
         else break;
         return;
-    case TStorageKind::String:
+    case data::StorageKind::String:
         if (!v.isString()) break;
-        c.SetString(slot, v.toString());
+        c.setString(slot, v.toString());
         return;
-    case TStorageKind::Bytes:
+    case data::StorageKind::Bytes:
         if (!v.isByteArray()) break;
-        c.SetBytes(slot, v.toByteArray());
+        c.setBytes(slot, v.toByteArray());
         return;
     }
     Bad(QStringLiteral("row %1, field %2 holds a value of the wrong type").arg(row + 1).arg(field + 1));
@@ -257,9 +257,9 @@ QByteArray TDataPacket::ToBytes() const
         const bool withOld = r.Status == usModified && r.OldSlot >= 0 && OldValues;
         w.startArray(quint64(1 + n * (withOld ? 2 : 1)));
         w.append(int(r.Status));
-        for (int i = 0; i < n; ++i) WriteValue(w, Values->Col(i), r.Slot, Fields[i].DataType);
+        for (int i = 0; i < n; ++i) writeValue(w, Values->col(i), r.Slot, Fields[i].DataType);
         if (withOld)
-            for (int i = 0; i < n; ++i) WriteValue(w, OldValues->Col(i), uint32_t(r.OldSlot), Fields[i].DataType);
+            for (int i = 0; i < n; ++i) writeValue(w, OldValues->col(i), uint32_t(r.OldSlot), Fields[i].DataType);
         w.endArray();
     }
     w.endArray();
@@ -282,7 +282,7 @@ TDataPacket TDataPacket::FromBytes(const QByteArray& bytes)
     TDataPacket p;
     const QCborArray fields = top[2].toArray();
     if (fields.isEmpty()) Bad(QStringLiteral("no fields"));
-    std::vector<TStorageKind> kinds;
+    std::vector<data::StorageKind> kinds;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const QCborArray f = fields[i].toArray();
         if (f.size() != 5 || !f[0].isString() || !f[1].isInteger() || !f[2].isInteger() || !f[3].isInteger() || !f[4].isInteger())
@@ -300,11 +300,11 @@ TDataPacket TDataPacket::FromBytes(const QByteArray& bytes)
         d.Required = f[4].toInteger() & 1;
         d.ReadOnly = f[4].toInteger() & 2;
         if (p.Fields.IndexOf(d.Name) != p.Fields.Count() - 1) Bad(QStringLiteral("field '%1' appears twice").arg(d.Name));
-        kinds.push_back(StorageOf(d.DataType));
+        kinds.push_back(data::storageOf(d.DataType));
     }
     const int n = p.Fields.Count();
-    auto values = std::make_shared<TRowStore>(kinds);
-    auto old = std::make_shared<TRowStore>(kinds);
+    auto values = std::make_shared<data::RowStore>(kinds);
+    auto old = std::make_shared<data::RowStore>(kinds);
     const QCborArray rows = top[3].toArray();
     p.Rows.reserve(size_t(rows.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -316,11 +316,11 @@ TDataPacket TDataPacket::FromBytes(const QByteArray& bytes)
         pr.Status = TUpdateStatus(row[0].toInteger());
         const qsizetype expected = 1 + n * (pr.Status == usModified ? 2 : 1);
         if (row.size() != expected) Bad(QStringLiteral("row %1 has %2 values, %3 expected").arg(r + 1).arg(row.size() - 1).arg(expected - 1));
-        pr.Slot = values->AppendRow();
-        for (int i = 0; i < n; ++i) ReadValue(row[1 + i], values->Col(i), pr.Slot, int(r), i);
+        pr.Slot = values->appendRow();
+        for (int i = 0; i < n; ++i) readValue(row[1 + i], values->col(i), pr.Slot, int(r), i);
         if (pr.Status == usModified) {
-            pr.OldSlot = int32_t(old->AppendRow());
-            for (int i = 0; i < n; ++i) ReadValue(row[1 + n + i], old->Col(i), uint32_t(pr.OldSlot), int(r), i);
+            pr.OldSlot = int32_t(old->appendRow());
+            for (int i = 0; i < n; ++i) readValue(row[1 + n + i], old->col(i), uint32_t(pr.OldSlot), int(r), i);
         }
         p.Rows.push_back(pr);
     }
@@ -329,5 +329,5 @@ TDataPacket TDataPacket::FromBytes(const QByteArray& bytes)
     return p;
 }
 
-QByteArray DataPacketToBytes(const TDataPacket& packet) { return packet.ToBytes(); }
-TDataPacket DataPacketFromBytes(const QByteArray& bytes) { return TDataPacket::FromBytes(bytes); }
+QByteArray data::packetToBytes(const TDataPacket& packet) { return packet.ToBytes(); }
+TDataPacket data::packetFromBytes(const QByteArray& bytes) { return TDataPacket::FromBytes(bytes); }

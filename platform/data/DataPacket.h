@@ -27,8 +27,8 @@ class TDataPacket {
 public:
     TFieldDefs Fields;
     std::vector<TPacketRow> Rows;
-    std::shared_ptr<const TRowStore> Values;
-    std::shared_ptr<const TRowStore> OldValues;
+    std::shared_ptr<const data::RowStore> Values;
+    std::shared_ptr<const data::RowStore> OldValues;
 
     bool IsNull() const { return Fields.IsEmpty(); }
     int RowCount() const { return int(Rows.size()); }
@@ -43,14 +43,18 @@ public:
     static TDataPacket FromBytes(const QByteArray& bytes);  // EMalformedPacket on bad bytes
 };
 
-QByteArray DataPacketToBytes(const TDataPacket& packet);
-TDataPacket DataPacketFromBytes(const QByteArray& bytes);
+namespace data {
+
+QByteArray packetToBytes(const TDataPacket& packet);
+TDataPacket packetFromBytes(const QByteArray& bytes);
 
 // Reads a stored value as a variant of the field type's natural Qt type.
-QVariant StoredValue(const TColumn& col, uint32_t slot, TFieldType type);
+QVariant storedValue(const Column& col, uint32_t slot, TFieldType type);
 // What a field of the type keeps of a number: a date its day, a time its time of day,
 // a date-time the moment to the millisecond, a BCD the value at its scale (`size`
 // decimals; 0 means the default of 4). Other types keep the value as it is.
-double StoredNumber(TFieldType type, int size, double v);
+double storedNumber(TFieldType type, int size, double v);
 // Writes a variant into a stored value, converting to the field type (EConvertError when it cannot).
-void StoreValue(TColumn& col, uint32_t slot, TFieldType type, const QVariant& v, int size = 0);
+void storeValue(Column& col, uint32_t slot, TFieldType type, const QVariant& v, int size = 0);
+
+}  // namespace data

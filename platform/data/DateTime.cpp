@@ -18,7 +18,7 @@ constexpr double kMaxSerial = 2958466.0;
 // date-time: the whole value is rounded to milliseconds (halves to even), the
 // day part is that count divided towards zero and the time of day is the
 // remainder's absolute value, so -1.25 is day -1 at 06:00.
-void Split(TDateTime t, qint64& days, qint64& ms)
+void splitDayAndMs(TDateTime t, qint64& days, qint64& ms)
 {
     if (!std::isfinite(t) || std::fabs(t) > kMaxSerial)
         throw EConvertError(QStringLiteral("Invalid date value"));
@@ -27,7 +27,7 @@ void Split(TDateTime t, qint64& days, qint64& ms)
     ms = (total < 0 ? -total : total) % kMsPerDayInt;
 }
 
-TDateTime Combine(qint64 days, qint64 ms)
+TDateTime combineDayAndMs(qint64 days, qint64 ms)
 {
     const double frac = ms / kMsPerDay;
     return days < 0 ? days - frac : days + frac;
@@ -49,20 +49,20 @@ TDateTime FromQDateTime(const QDateTime& dt)
     if (!dt.isValid())
         return 0;
     const qint64 days = dt.date().toJulianDay() - kEpochJulianDay;
-    return Combine(days, dt.time().msecsSinceStartOfDay());
+    return combineDayAndMs(days, dt.time().msecsSinceStartOfDay());
 }
 
 QDate ToQDate(TDateTime t)
 {
     qint64 days, ms;
-    Split(t, days, ms);
+    splitDayAndMs(t, days, ms);
     return QDate::fromJulianDay(days + kEpochJulianDay);
 }
 
 QTime ToQTime(TDateTime t)
 {
     qint64 days, ms;
-    Split(t, days, ms);
+    splitDayAndMs(t, days, ms);
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
@@ -133,14 +133,14 @@ void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int
 TDateTime DateOf(TDateTime t)
 {
     qint64 days, ms;
-    Split(t, days, ms);
+    splitDayAndMs(t, days, ms);
     return static_cast<double>(days);
 }
 
 TDateTime TimeOf(TDateTime t)
 {
     qint64 days, ms;
-    Split(t, days, ms);
+    splitDayAndMs(t, days, ms);
     return ms / kMsPerDay;
 }
 
@@ -171,8 +171,8 @@ int DaysInAMonth(int year, int month)
 TDateTime IncDay(TDateTime t, int days)
 {
     qint64 d, ms;
-    Split(t, d, ms);
-    return Combine(d + days, ms);
+    splitDayAndMs(t, d, ms);
+    return combineDayAndMs(d + days, ms);
 }
 
 // Moves by whole months; a day past the end of the target month becomes its
@@ -180,7 +180,7 @@ TDateTime IncDay(TDateTime t, int days)
 TDateTime IncMonth(TDateTime t, int months)
 {
     qint64 d, ms;
-    Split(t, d, ms);
+    splitDayAndMs(t, d, ms);
     int year, month, day;
     QDate::fromJulianDay(d + kEpochJulianDay).getDate(&year, &month, &day);
     const qint64 index = qint64(year) * 12 + (month - 1) + months;
@@ -189,7 +189,7 @@ TDateTime IncMonth(TDateTime t, int months)
     if (newYear < 1 || newYear > 9999)
         throw EConvertError(QStringLiteral("Invalid argument to date encode"));
     day = std::min(day, DaysInAMonth(newYear, newMonth));
-    return Combine(static_cast<qint64>(EncodeDate(newYear, newMonth, day)), ms);
+    return combineDayAndMs(static_cast<qint64>(EncodeDate(newYear, newMonth, day)), ms);
 }
 
 TDateTime IncYear(TDateTime t, int years)
@@ -214,8 +214,8 @@ TDateTime EndOfTheMonth(TDateTime t)
 int DaysBetween(TDateTime a, TDateTime b)
 {
     qint64 da, ma, db, mb;
-    Split(a, da, ma);
-    Split(b, db, mb);
+    splitDayAndMs(a, da, ma);
+    splitDayAndMs(b, db, mb);
     const qint64 span = (da * kMsPerDayInt + ma) - (db * kMsPerDayInt + mb);
     return static_cast<int>((span < 0 ? -span : span) / kMsPerDayInt);
 }

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-QString FieldTypeName(TFieldType t)
+QString data::fieldTypeName(TFieldType t)
 {
     switch (t) {
     case ftString: return QStringLiteral("String");
@@ -33,26 +33,26 @@ QString FieldTypeName(TFieldType t)
     }
 }
 
-TStorageKind StorageOf(TFieldType t)
+data::StorageKind data::storageOf(TFieldType t)
 {
     switch (t) {
-    case ftBoolean: return TStorageKind::Int8;
-    case ftSmallint: return TStorageKind::Int16;
-    case ftInteger: case ftWord: case ftAutoInc: return TStorageKind::Int32;
-    case ftLargeint: return TStorageKind::Int64;
+    case ftBoolean: return data::StorageKind::Int8;
+    case ftSmallint: return data::StorageKind::Int16;
+    case ftInteger: case ftWord: case ftAutoInc: return data::StorageKind::Int32;
+    case ftLargeint: return data::StorageKind::Int64;
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return TStorageKind::Double;
-    case ftBlob: case ftBytes: return TStorageKind::Bytes;
-    default: return TStorageKind::String;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: return data::StorageKind::Double;
+    case ftBlob: case ftBytes: return data::StorageKind::Bytes;
+    default: return data::StorageKind::String;
     }
 }
 
-bool IsStringType(TFieldType t)
+bool data::isStringType(TFieldType t)
 {
     return t == ftString || t == ftWideString || t == ftFixedChar || t == ftMemo || t == ftWideMemo;
 }
 
-bool IsNumericType(TFieldType t)
+bool data::isNumericType(TFieldType t)
 {
     switch (t) {
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
@@ -61,9 +61,9 @@ bool IsNumericType(TFieldType t)
     }
 }
 
-bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
+bool data::isDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
 
-static TDateTime TextToDateTime(const QString& s)
+static TDateTime textToDateTime(const QString& s)
 {
     TDateTime t = 0;
     if (!TryStrToDateTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
@@ -113,16 +113,16 @@ const TFieldDef* TFieldDefs::Find(const QString& name) const
     return i < 0 ? nullptr : &defs_[size_t(i)];
 }
 
-static std::unique_ptr<TField> MakeField(TFieldType type);
+static std::unique_ptr<TField> makeField(TFieldType type);
 
-std::unique_ptr<TField> CreateField(TFieldType type)
+std::unique_ptr<TField> data::createField(TFieldType type)
 {
-    auto f = MakeField(type);
-    if (IsNumericType(type)) f->Alignment = taRightJustify;  // numbers line up on the right
+    auto f = makeField(type);
+    if (data::isNumericType(type)) f->Alignment = taRightJustify;  // numbers line up on the right
     return f;
 }
 
-static std::unique_ptr<TField> MakeField(TFieldType type)
+static std::unique_ptr<TField> makeField(TFieldType type)
 {
     switch (type) {
     case ftString: case ftFixedChar: return std::make_unique<TStringField>(type);
@@ -147,14 +147,14 @@ static std::unique_ptr<TField> MakeField(TFieldType type)
 
 // ---- conversions ----
 
-static QString BoolText(bool v, const QString& displayValues)
+static QString boolText(bool v, const QString& displayValues)
 {
     const QStringList parts = displayValues.split(u';');
     if (v) return parts.value(0, QStringLiteral("True"));
     return parts.value(1, QStringLiteral("False"));
 }
 
-static QString DateText(TFieldType t, double v)
+static QString dateText(TFieldType t, double v)
 {
     switch (t) {
     case ftDate: return DateToStr(v);
@@ -163,13 +163,13 @@ static QString DateText(TFieldType t, double v)
     }
 }
 
-QString VariantToText(const QVariant& v, TFieldType hint)
+QString data::variantToText(const QVariant& v, TFieldType hint)
 {
     if (v.isNull()) return {};
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        if (IsDateType(hint)) return DateText(hint, v.toDouble());
+        if (data::isDateType(hint)) return dateText(hint, v.toDouble());
         return FloatToStr(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate: return DateToStr(FromQDate(v.toDate()));
@@ -182,37 +182,37 @@ bool TField::IsNull() const
 {
     if (FieldKind != fkData) return CalcValue().isNull();
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
-    return !c || c->IsNull(slot);
+    const data::Column* c = ReadColumn(slot);
+    return !c || c->isNull(slot);
 }
 
 QVariant TField::AsVariant() const
 {
     if (FieldKind != fkData) return CalcValue();
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
+    const data::Column* c = ReadColumn(slot);
     if (!c) return {};
-    return StoredValue(*c, slot, dataType_);
+    return data::storedValue(*c, slot, dataType_);
 }
 
 QString TField::AsString() const
 {
     if (FieldKind != fkData) {
         const QVariant v = CalcValue();
-        if (dataType_ == ftBoolean && !v.isNull()) return BoolText(v.toBool(), DisplayValues);
-        return VariantToText(v, dataType_);
+        if (dataType_ == ftBoolean && !v.isNull()) return boolText(v.toBool(), DisplayValues);
+        return data::variantToText(v, dataType_);
     }
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
-    if (!c || c->IsNull(slot)) return {};
-    switch (c->Kind()) {
-    case TStorageKind::String: return c->GetString(slot).toString();
-    case TStorageKind::Bytes: return QString::fromLatin1(c->GetBytes(slot));
-    case TStorageKind::Int8: return BoolText(c->GetInt(slot) != 0, DisplayValues);
-    case TStorageKind::Double:
-        if (IsDateType(dataType_)) return DateText(dataType_, c->GetDouble(slot));
-        return FloatToStr(c->GetDouble(slot));
-    default: return IntToStr(c->GetInt(slot));
+    const data::Column* c = ReadColumn(slot);
+    if (!c || c->isNull(slot)) return {};
+    switch (c->kind()) {
+    case data::StorageKind::String: return c->getString(slot).toString();
+    case data::StorageKind::Bytes: return QString::fromLatin1(c->getBytes(slot));
+    case data::StorageKind::Int8: return boolText(c->getInt(slot) != 0, DisplayValues);
+    case data::StorageKind::Double:
+        if (data::isDateType(dataType_)) return dateText(dataType_, c->getDouble(slot));
+        return FloatToStr(c->getDouble(slot));
+    default: return IntToStr(c->getInt(slot));
     }
 }
 
@@ -225,13 +225,13 @@ qint64 TField::AsLargeInt() const
         return qint64(std::llrint(v.toDouble()));
     }
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
-    if (!c || c->IsNull(slot)) return 0;
-    switch (c->Kind()) {
-    case TStorageKind::String: return StrToInt64(c->GetString(slot).toString());
-    case TStorageKind::Bytes: throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
-    case TStorageKind::Double: return qint64(std::llrint(c->GetDouble(slot)));  // rounds halves to even
-    default: return c->GetInt(slot);
+    const data::Column* c = ReadColumn(slot);
+    if (!c || c->isNull(slot)) return 0;
+    switch (c->kind()) {
+    case data::StorageKind::String: return StrToInt64(c->getString(slot).toString());
+    case data::StorageKind::Bytes: throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    case data::StorageKind::Double: return qint64(std::llrint(c->getDouble(slot)));  // rounds halves to even
+    default: return c->getInt(slot);
     }
 }
 
@@ -246,15 +246,15 @@ double TField::AsFloat() const
         return v.toDouble();
     }
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
-    if (!c || c->IsNull(slot)) return 0;
-    switch (c->Kind()) {
-    case TStorageKind::String: {
-        const QString s = c->GetString(slot).toString();
+    const data::Column* c = ReadColumn(slot);
+    if (!c || c->isNull(slot)) return 0;
+    switch (c->kind()) {
+    case data::StorageKind::String: {
+        const QString s = c->getString(slot).toString();
         return s.trimmed().isEmpty() ? 0.0 : StrToFloat(s);
     }
-    case TStorageKind::Bytes: throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
-    default: return c->GetDouble(slot);
+    case data::StorageKind::Bytes: throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    default: return c->getDouble(slot);
     }
 }
 
@@ -263,15 +263,15 @@ TDateTime TField::AsDateTime() const
     if (FieldKind != fkData) {
         const QVariant v = CalcValue();
         if (v.isNull()) return 0;
-        if (v.metaType().id() == QMetaType::QString) return TextToDateTime(v.toString());
+        if (v.metaType().id() == QMetaType::QString) return textToDateTime(v.toString());
         return v.toDouble();
     }
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
-    if (!c || c->IsNull(slot)) return 0;
-    if (c->Kind() == TStorageKind::String) return TextToDateTime(c->GetString(slot).toString());
-    if (c->Kind() == TStorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
-    return c->GetDouble(slot);
+    const data::Column* c = ReadColumn(slot);
+    if (!c || c->isNull(slot)) return 0;
+    if (c->kind() == data::StorageKind::String) return textToDateTime(c->getString(slot).toString());
+    if (c->kind() == data::StorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    return c->getDouble(slot);
 }
 
 bool TField::AsBoolean() const
@@ -286,23 +286,23 @@ bool TField::AsBoolean() const
         return v.toDouble() != 0;
     }
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
-    if (!c || c->IsNull(slot)) return false;
-    if (c->Kind() == TStorageKind::String) {
-        const QStringView s = c->GetString(slot);
+    const data::Column* c = ReadColumn(slot);
+    if (!c || c->isNull(slot)) return false;
+    if (c->kind() == data::StorageKind::String) {
+        const QStringView s = c->getString(slot);
         return !s.isEmpty() && QStringLiteral("TtYy").contains(s[0]);
     }
-    if (c->Kind() == TStorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
-    return c->GetDouble(slot) != 0;
+    if (c->kind() == data::StorageKind::Bytes) throw EDatabaseError(QStringLiteral("Invalid variant type conversion for field '%1'").arg(FieldName));
+    return c->getDouble(slot) != 0;
 }
 
 QByteArray TField::AsBytes() const
 {
     if (FieldKind != fkData) return CalcValue().toByteArray();
     uint32_t slot;
-    const TColumn* c = ReadColumn(slot);
-    if (!c || c->IsNull(slot)) return {};
-    if (c->Kind() == TStorageKind::Bytes) return c->GetBytes(slot);
+    const data::Column* c = ReadColumn(slot);
+    if (!c || c->isNull(slot)) return {};
+    if (c->kind() == data::StorageKind::Bytes) return c->getBytes(slot);
     return AsString().toUtf8();
 }
 
@@ -310,10 +310,10 @@ QString TField::DisplayText() const
 {
     if (IsNull()) return {};
     if (!DisplayFormat.isEmpty()) {
-        if (IsNumericType(dataType_)) return FormatFloat(DisplayFormat, AsFloat());
-        if (IsDateType(dataType_)) return FormatDateTime(DisplayFormat, AsDateTime());
+        if (data::isNumericType(dataType_)) return FormatFloat(DisplayFormat, AsFloat());
+        if (data::isDateType(dataType_)) return FormatDateTime(DisplayFormat, AsDateTime());
     }
-    if (dataType_ == ftBoolean) return BoolText(AsBoolean(), DisplayValues);
+    if (dataType_ == ftBoolean) return boolText(AsBoolean(), DisplayValues);
     if (Currency && (dataType_ == ftFloat || dataType_ == ftCurrency || dataType_ == ftBCD || dataType_ == ftFMTBcd))
         return data::currencyText(AsFloat(), FormatSettings().CurrencyDecimals);
     return AsString();
@@ -322,9 +322,9 @@ QString TField::DisplayText() const
 int TField::DisplayWidth() const
 {
     if (displayWidth_ > 0) return displayWidth_;
-    if (IsStringType(dataType_) && dataType_ != ftMemo && dataType_ != ftWideMemo) return Size > 0 ? Size : 20;
+    if (data::isStringType(dataType_) && dataType_ != ftMemo && dataType_ != ftWideMemo) return Size > 0 ? Size : 20;
     if (dataType_ == ftBoolean) return 5;
-    if (IsDateType(dataType_)) return 18;
+    if (data::isDateType(dataType_)) return 18;
     return 10;
 }
 
@@ -336,8 +336,8 @@ void TField::SetAsVariant(const QVariant& v)
     CheckWritable();
     if (FieldKind != fkData) {
         QVariant stored = v;
-        if (!v.isNull() && IsStringType(dataType_) && Size > 0) {
-            QString s = VariantToText(v, dataType_);
+        if (!v.isNull() && data::isStringType(dataType_) && Size > 0) {
+            QString s = data::variantToText(v, dataType_);
             if (s.size() > Size) s.truncate(Size);
             stored = s;
         }
@@ -346,20 +346,20 @@ void TField::SetAsVariant(const QVariant& v)
         return;
     }
     uint32_t slot;
-    TColumn* c = const_cast<TColumn*>(ReadColumn(slot));
+    data::Column* c = const_cast<data::Column*>(ReadColumn(slot));
     if (!c) throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (OnValidate) {
         // Keep the old value to restore when validation refuses the new one.
-        const QVariant previous = StoredValue(*c, slot, dataType_);
-        StoreValue(*c, slot, dataType_, v, Size);
+        const QVariant previous = data::storedValue(*c, slot, dataType_);
+        data::storeValue(*c, slot, dataType_, v, Size);
         try {
             OnValidate(*this);
         } catch (...) {
-            StoreValue(*c, slot, dataType_, previous, Size);
+            data::storeValue(*c, slot, dataType_, previous, Size);
             throw;
         }
     } else {
-        StoreValue(*c, slot, dataType_, v, Size);
+        data::storeValue(*c, slot, dataType_, v, Size);
     }
     Changed();
 }
@@ -368,13 +368,13 @@ void TField::Clear() { SetAsVariant(QVariant()); }
 
 void TField::SetAsStringSlow(const QString& v)
 {
-    if (IsStringType(dataType_)) {
-        TColumn* c;
+    if (data::isStringType(dataType_)) {
+        data::Column* c;
         uint32_t slot;
-        if (FastColumn(c, slot) && c->Kind() == TStorageKind::String) {
+        if (FastColumn(c, slot) && c->kind() == data::StorageKind::String) {
             // A text longer than the field is cut to its size, as the platform does.
             const bool sized = Size > 0 && dataType_ != ftMemo && dataType_ != ftWideMemo;
-            c->SetString(slot, sized && v.size() > Size ? QStringView(v).left(Size) : QStringView(v));
+            c->setString(slot, sized && v.size() > Size ? QStringView(v).left(Size) : QStringView(v));
             Changed();
             return;
         }
@@ -397,11 +397,11 @@ void TField::SetAsStringSlow(const QString& v)
     SetAsVariant(v);
 }
 
-bool TField::FastColumn(TColumn*& c, uint32_t& slot)
+bool TField::FastColumn(data::Column*& c, uint32_t& slot)
 {
     if (FieldKind != fkData || OnValidate) return false;
     CheckWritable();
-    c = const_cast<TColumn*>(ReadColumn(slot));
+    c = const_cast<data::Column*>(ReadColumn(slot));
     return c != nullptr;
 }
 
@@ -409,18 +409,18 @@ bool TField::FastColumn(TColumn*& c, uint32_t& slot)
 // anything else goes through SetAsVariant.
 void TField::SetAsLargeIntSlow(qint64 v)
 {
-    TColumn* c;
+    data::Column* c;
     uint32_t slot;
     if (FastColumn(c, slot)) {
-        const TStorageKind k = c->Kind();
-        if ((k == TStorageKind::Int32 && v >= INT32_MIN && v <= INT32_MAX) || k == TStorageKind::Int64 ||
-            (k == TStorageKind::Int16 && v >= INT16_MIN && v <= INT16_MAX)) {
-            c->SetInt(slot, v);
+        const data::StorageKind k = c->kind();
+        if ((k == data::StorageKind::Int32 && v >= INT32_MIN && v <= INT32_MAX) || k == data::StorageKind::Int64 ||
+            (k == data::StorageKind::Int16 && v >= INT16_MIN && v <= INT16_MAX)) {
+            c->setInt(slot, v);
             Changed();
             return;
         }
-        if (k == TStorageKind::Double && IsNumericType(dataType_)) {
-            c->SetDouble(slot, double(v));
+        if (k == data::StorageKind::Double && data::isNumericType(dataType_)) {
+            c->setDouble(slot, double(v));
             Changed();
             return;
         }
@@ -430,24 +430,24 @@ void TField::SetAsLargeIntSlow(qint64 v)
 
 void TField::SetAsFloatSlow(double v)
 {
-    TColumn* c;
+    data::Column* c;
     uint32_t slot;
-    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
-        c->SetDouble(slot, Normalized(v));
+    if (FastColumn(c, slot) && c->kind() == data::StorageKind::Double && std::isfinite(v)) {
+        c->setDouble(slot, Normalized(v));
         Changed();
         return;
     }
     SetAsVariant(QVariant(v));
 }
 
-double TField::Normalized(double v) const { return StoredNumber(dataType_, Size, v); }
+double TField::Normalized(double v) const { return data::storedNumber(dataType_, Size, v); }
 
 void TField::SetAsBooleanSlow(bool v)
 {
-    TColumn* c;
+    data::Column* c;
     uint32_t slot;
-    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Int8) {
-        c->SetInt(slot, v ? 1 : 0);
+    if (FastColumn(c, slot) && c->kind() == data::StorageKind::Int8) {
+        c->setInt(slot, v ? 1 : 0);
         Changed();
         return;
     }
@@ -458,14 +458,14 @@ void TField::SetAsBytes(const QByteArray& v) { SetAsVariant(QVariant(v)); }
 
 void TField::SetAsDateTimeSlow(TDateTime v)
 {
-    if (IsStringType(dataType_)) {
-        SetAsVariant(DateText(dataType_ == ftString ? ftDateTime : dataType_, v));
+    if (data::isStringType(dataType_)) {
+        SetAsVariant(dateText(dataType_ == ftString ? ftDateTime : dataType_, v));
         return;
     }
-    TColumn* c;
+    data::Column* c;
     uint32_t slot;
-    if (FastColumn(c, slot) && c->Kind() == TStorageKind::Double && std::isfinite(v)) {
-        c->SetDouble(slot, Normalized(v));
+    if (FastColumn(c, slot) && c->kind() == data::StorageKind::Double && std::isfinite(v)) {
+        c->setDouble(slot, Normalized(v));
         Changed();
         return;
     }
@@ -474,7 +474,7 @@ void TField::SetAsDateTimeSlow(TDateTime v)
 
 // ---- parameters ----
 
-QString TParam::AsString() const { return VariantToText(Value, DataType); }
+QString TParam::AsString() const { return data::variantToText(Value, DataType); }
 
 int TParam::AsInteger() const
 {
@@ -493,7 +493,7 @@ double TParam::AsFloat() const
 TDateTime TParam::AsDateTime() const
 {
     if (Value.isNull()) return 0;
-    if (Value.metaType().id() == QMetaType::QString) return TextToDateTime(Value.toString());
+    if (Value.metaType().id() == QMetaType::QString) return textToDateTime(Value.toString());
     if (Value.metaType().id() == QMetaType::QDateTime) return FromQDateTime(Value.toDateTime());
     if (Value.metaType().id() == QMetaType::QDate) return FromQDate(Value.toDate());
     return Value.toDouble();

@@ -19,20 +19,24 @@ class TClientDataSet;
 #define ZELT_HOT inline
 #endif
 
+namespace data {
+
 // Where typed setters write while the dataset edits or inserts a row. The dataset
-// keeps it current; `Plain` says nothing but the Modified flag needs telling
+// keeps it current; `plain` says nothing but the modified flag needs telling
 // (no calculated fields, no view listening).
-struct TEditTarget {
-    TRowStore* Store = nullptr;
-    uint32_t Slot = 0;
-    char* Row = nullptr;  // the row's bytes (rows never move while they live)
-    bool Plain = false;
-    bool Modified = false;
-    TRowStore* PlainStore = nullptr;  // Store while editing with Plain set, else null
+struct EditTarget {
+    RowStore* store = nullptr;
+    uint32_t slot = 0;
+    char* row = nullptr;  // the row's bytes (rows never move while they live)
+    bool plain = false;
+    bool modified = false;
+    RowStore* plainStore = nullptr;  // store while editing with plain set, else null
 };
 
 // Target of fields that belong to no dataset: never plain, so setters take the checked path.
-inline TEditTarget gDetachedEditTarget;
+inline EditTarget detachedEditTarget;
+
+}  // namespace data
 
 enum TFieldType {
     ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
@@ -48,11 +52,13 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TProviderFlag : unsigned { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
 using TProviderFlags = unsigned;
 
-QString FieldTypeName(TFieldType t);
-TStorageKind StorageOf(TFieldType t);
-bool IsStringType(TFieldType t);   // string, wide string, fixed char, memo
-bool IsNumericType(TFieldType t);  // integer kinds, float, currency, BCD
-bool IsDateType(TFieldType t);     // date, time, date-time, SQL timestamp
+namespace data {
+QString fieldTypeName(TFieldType t);
+StorageKind storageOf(TFieldType t);
+bool isStringType(TFieldType t);   // string, wide string, fixed char, memo
+bool isNumericType(TFieldType t);  // integer kinds, float, currency, BCD
+bool isDateType(TFieldType t);     // date, time, date-time, SQL timestamp
+}  // namespace data
 
 // A required field was posted without a value.
 class ERequiredFieldError : public EDatabaseError {
@@ -163,39 +169,39 @@ public:
 
     ZELT_HOT void SetAsString(const QString& v)
     {
-        if (TColumn* c = PlainColumn(); c && (fast_ & fastString) && (v.size() <= Size || (fast_ & fastUnbounded))) {
-            c->PutString(edit_->Row, v);
-            edit_->Modified = true;
+        if (data::Column* c = PlainColumn(); c && (fast_ & fastString) && (v.size() <= Size || (fast_ & fastUnbounded))) {
+            c->putString(edit_->row, v);
+            edit_->modified = true;
             return;
         }
         SetAsStringSlow(v);
     }
     ZELT_HOT void SetAsInteger(int v)
     {
-        if (TColumn* c = PlainColumn(); c && (fast_ & fastInt32)) { c->Put<int32_t>(edit_->Row, v); edit_->Modified = true; return; }
+        if (data::Column* c = PlainColumn(); c && (fast_ & fastInt32)) { c->put<int32_t>(edit_->row, v); edit_->modified = true; return; }
         SetAsLargeInt(v);
     }
     ZELT_HOT void SetAsLargeInt(qint64 v)
     {
-        if (TColumn* c = PlainColumn(); c && (fast_ & fastInt64)) { c->Put<int64_t>(edit_->Row, v); edit_->Modified = true; return; }
+        if (data::Column* c = PlainColumn(); c && (fast_ & fastInt64)) { c->put<int64_t>(edit_->row, v); edit_->modified = true; return; }
         SetAsLargeIntSlow(v);
     }
     ZELT_HOT void SetAsFloat(double v)
     {
-        if (TColumn* c = PlainColumn(); c && (fast_ & fastFloat) && std::isfinite(v))
-            { c->Put<double>(edit_->Row, (fast_ & fastNormalize) ? Normalized(v) : v); edit_->Modified = true; return; }
+        if (data::Column* c = PlainColumn(); c && (fast_ & fastFloat) && std::isfinite(v))
+            { c->put<double>(edit_->row, (fast_ & fastNormalize) ? Normalized(v) : v); edit_->modified = true; return; }
         SetAsFloatSlow(v);
     }
     void SetAsCurrency(double v) { SetAsFloat(v); }
     ZELT_HOT void SetAsDateTime(TDateTime v)
     {
-        if (TColumn* c = PlainColumn(); c && (fast_ & fastDate) && std::isfinite(v))
-            { c->Put<double>(edit_->Row, (fast_ & fastNormalize) ? Normalized(v) : v); edit_->Modified = true; return; }
+        if (data::Column* c = PlainColumn(); c && (fast_ & fastDate) && std::isfinite(v))
+            { c->put<double>(edit_->row, (fast_ & fastNormalize) ? Normalized(v) : v); edit_->modified = true; return; }
         SetAsDateTimeSlow(v);
     }
     ZELT_HOT void SetAsBoolean(bool v)
     {
-        if (TColumn* c = PlainColumn(); c && (fast_ & fastInt8)) { c->Put<int8_t>(edit_->Row, v ? 1 : 0); edit_->Modified = true; return; }
+        if (data::Column* c = PlainColumn(); c && (fast_ & fastInt8)) { c->put<int8_t>(edit_->row, v ? 1 : 0); edit_->modified = true; return; }
         SetAsBooleanSlow(v);
     }
     void SetAsVariant(const QVariant& v);
@@ -216,11 +222,11 @@ private:
     friend class TClientDataSet;
     // The edit buffer's column when a plain data field can be written without checks beyond these.
     // (A plain target means the dataset has no calculated or lookup fields, so this is a data field.)
-    TColumn* PlainColumn() const
+    data::Column* PlainColumn() const
     {
-        TRowStore* s = edit_->PlainStore;
+        data::RowStore* s = edit_->plainStore;
         if (!s || ReadOnly || OnValidate || OnChange) return nullptr;
-        return &s->Col(store_);
+        return &s->col(store_);
     }
     // Which typed setters may write a value of the field's type straight into its column.
     // fastNormalize: the value is brought to what the type holds first (the day of a date,
@@ -229,14 +235,14 @@ private:
                      fastNormalize = 128 };
     static uint8_t FastWritesOf(TFieldType t)
     {
-        switch (StorageOf(t)) {
-        case TStorageKind::Int32: return fastInt32;
-        case TStorageKind::Int64: return fastInt64;
-        case TStorageKind::Int8: return fastInt8;
-        case TStorageKind::Double:
+        switch (data::storageOf(t)) {
+        case data::StorageKind::Int32: return fastInt32;
+        case data::StorageKind::Int64: return fastInt64;
+        case data::StorageKind::Int8: return fastInt8;
+        case data::StorageKind::Double:
             if (t == ftBCD || t == ftFMTBcd) return 0;
-            return uint8_t(fastFloat | (IsDateType(t) ? fastDate | fastNormalize : 0));
-        case TStorageKind::String: return uint8_t(fastString | (t == ftMemo || t == ftWideMemo ? fastUnbounded : 0));
+            return uint8_t(fastFloat | (data::isDateType(t) ? fastDate | fastNormalize : 0));
+        case data::StorageKind::String: return uint8_t(fastString | (t == ftMemo || t == ftWideMemo ? fastUnbounded : 0));
         default: return 0;
         }
     }
@@ -248,8 +254,8 @@ private:
     void SetAsDateTimeSlow(TDateTime v);
     void SetAsBooleanSlow(bool v);
     void CheckWritable() const;
-    bool FastColumn(TColumn*& c, uint32_t& slot);  // direct write to a data field's stored value
-    const TColumn* ReadColumn(uint32_t& slot) const;  // nullptr: no row
+    bool FastColumn(data::Column*& c, uint32_t& slot);  // direct write to a data field's stored value
+    const data::Column* ReadColumn(uint32_t& slot) const;  // nullptr: no row
     QVariant CalcValue() const;
     void WriteCalc(const QVariant& v);
     void Changed();
@@ -257,7 +263,7 @@ private:
     TFieldType dataType_;
     uint8_t fast_;
     TClientDataSet* dataSet_ = nullptr;
-    TEditTarget* edit_ = &gDetachedEditTarget;
+    data::EditTarget* edit_ = &data::detachedEditTarget;
     int store_ = -1;
     TClientDataSet* lookupDataSet_ = nullptr;
     QString displayLabel_;
@@ -291,7 +297,9 @@ ZELT_FIELD_CLASS(TSQLTimeStampField, ftTimeStamp)
 #undef ZELT_FIELD_CLASS
 
 // Makes the field class of a type (TIntegerField for ftInteger, ...).
-std::unique_ptr<TField> CreateField(TFieldType type);
+namespace data {
+std::unique_ptr<TField> createField(TFieldType type);
+}  // namespace data
 
 // Parameters of a provider's command.
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
@@ -338,4 +346,6 @@ private:
 };
 
 // Text of a variant the way fields and parameters convert it.
-QString VariantToText(const QVariant& v, TFieldType hint = ftUnknown);
+namespace data {
+QString variantToText(const QVariant& v, TFieldType hint = ftUnknown);
+}  // namespace data

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 
-using namespace data::filter;
+namespace data {
+
+using namespace filter;
 
 namespace {
 
@@ -27,7 +29,7 @@ struct Ast {
     enum Kind { Field, Str, Num, Null, Neg, Arith, Func, Cmp, And, Or, Not, IsNull, Like, In } kind = Null;
     int pos = 0;
     QString text;  // a constant, a field or function name, an arithmetic operator
-    TFilterField field;
+    FilterField field;
     Op op = Op::Eq;
     bool negate = false;
     const FnInfo* fn = nullptr;
@@ -35,7 +37,7 @@ struct Ast {
 };
 using AstPtr = std::unique_ptr<Ast>;
 
-AstPtr MakeAst(Ast::Kind kind, int pos)
+AstPtr makeAst(Ast::Kind kind, int pos)
 {
     auto a = std::make_unique<Ast>();
     a->kind = kind;
@@ -43,44 +45,44 @@ AstPtr MakeAst(Ast::Kind kind, int pos)
     return a;
 }
 
-bool IsOperand(const Ast& a) { return a.kind == Ast::Field || a.kind == Ast::Str || a.kind == Ast::Num || a.kind == Ast::Null; }
+bool isOperand(const Ast& a) { return a.kind == Ast::Field || a.kind == Ast::Str || a.kind == Ast::Num || a.kind == Ast::Null; }
 
 class Parser {
 public:
-    Parser(const QString& text, unsigned options, const std::function<TFilterField(const QString&)>& resolve)
+    Parser(const QString& text, unsigned options, const std::function<FilterField(const QString&)>& resolve)
         : s_(text), options_(options), resolve_(resolve)
     {
-        Advance();
+        advance();
     }
 
     // A condition: the whole text of a filter.
-    std::unique_ptr<TFilterNode> ParseCondition()
+    std::unique_ptr<FilterNode> parseCondition()
     {
-        AstPtr a = ParseOr();
-        ExpectEnd();
-        return Condition(*a);
+        AstPtr a = parseOr();
+        expectEnd();
+        return condition(*a);
     }
 
     // A value: the argument of an aggregate.
-    ValuePtr ParseValue()
+    ValuePtr parseValue()
     {
-        AstPtr a = ParseSum();
-        ExpectEnd();
-        return Value(*a);
+        AstPtr a = parseSum();
+        expectEnd();
+        return valueOf(*a);
     }
 
 private:
-    [[noreturn]] void Fail(int pos, const QString& what) const
+    [[noreturn]] void fail(int pos, const QString& what) const
     {
         throw EDatabaseError(QStringLiteral("Filter expression error at position %1: %2").arg(pos).arg(what));
     }
 
-    void ExpectEnd()
+    void expectEnd()
     {
-        if (tok_.kind != Tok::End) Fail(tok_.pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
+        if (tok_.kind != Tok::End) fail(tok_.pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
     }
 
-    void Advance()
+    void advance()
     {
         const int n = int(s_.size());
         while (i_ < n && s_[i_].isSpace()) ++i_;
@@ -92,7 +94,7 @@ private:
             QString v;
             ++i_;
             for (;;) {
-                if (i_ >= n) Fail(tok_.pos, QStringLiteral("unterminated string"));
+                if (i_ >= n) fail(tok_.pos, QStringLiteral("unterminated string"));
                 if (s_[i_] == u'\'') {
                     if (i_ + 1 < n && s_[i_ + 1] == u'\'') { v += u'\''; i_ += 2; continue; }
                     ++i_;
@@ -107,7 +109,7 @@ private:
         if (c == u'[' || c == u'"') {
             const QChar close = c == u'[' ? u']' : u'"';
             const int end = int(s_.indexOf(close, i_ + 1));
-            if (end < 0) Fail(tok_.pos, QStringLiteral("unterminated field name"));
+            if (end < 0) fail(tok_.pos, QStringLiteral("unterminated field name"));
             tok_.kind = Tok::Name;
             tok_.text = s_.mid(i_ + 1, end - i_ - 1).trimmed();
             quotedName_ = true;
@@ -156,70 +158,70 @@ private:
         if (c == u'=') { tok_.op = Op::Eq; ++i_; return; }
         if (c == u'<') { tok_.op = Op::Lt; ++i_; return; }
         if (c == u'>') { tok_.op = Op::Gt; ++i_; return; }
-        Fail(tok_.pos, QStringLiteral("unexpected character '%1'").arg(c));
+        fail(tok_.pos, QStringLiteral("unexpected character '%1'").arg(c));
     }
 
     // ---- grammar: or, and, not, predicate, sum, term, unary, primary ----
 
-    AstPtr Binary(Ast::Kind kind, int pos, AstPtr a, AstPtr b)
+    AstPtr binary(Ast::Kind kind, int pos, AstPtr a, AstPtr b)
     {
-        AstPtr n = MakeAst(kind, pos);
+        AstPtr n = makeAst(kind, pos);
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
         return n;
     }
 
-    AstPtr ParseOr()
+    AstPtr parseOr()
     {
-        AstPtr left = ParseAnd();
+        AstPtr left = parseAnd();
         while (tok_.kind == Tok::Or) {
             const int pos = tok_.pos;
-            Advance();
-            left = Binary(Ast::Or, pos, std::move(left), ParseAnd());
+            advance();
+            left = binary(Ast::Or, pos, std::move(left), parseAnd());
         }
         return left;
     }
 
-    AstPtr ParseAnd()
+    AstPtr parseAnd()
     {
-        AstPtr left = ParseNot();
+        AstPtr left = parseNot();
         while (tok_.kind == Tok::And) {
             const int pos = tok_.pos;
-            Advance();
-            left = Binary(Ast::And, pos, std::move(left), ParseNot());
+            advance();
+            left = binary(Ast::And, pos, std::move(left), parseNot());
         }
         return left;
     }
 
-    AstPtr ParseNot()
+    AstPtr parseNot()
     {
         if (tok_.kind == Tok::Not) {
-            AstPtr n = MakeAst(Ast::Not, tok_.pos);
-            Advance();
-            n->args.push_back(ParseNot());
+            AstPtr n = makeAst(Ast::Not, tok_.pos);
+            advance();
+            n->args.push_back(parseNot());
             return n;
         }
-        return ParsePredicate();
+        return parsePredicate();
     }
 
-    AstPtr ParsePredicate()
+    AstPtr parsePredicate()
     {
-        AstPtr left = ParseSum();
+        AstPtr left = parseSum();
         const int pos = tok_.pos;
         switch (tok_.kind) {
         case Tok::Op: {
             const Op op = tok_.op;
-            Advance();
-            AstPtr n = Binary(Ast::Cmp, pos, std::move(left), ParseSum());
+            advance();
+            AstPtr n = binary(Ast::Cmp, pos, std::move(left), parseSum());
             n->op = op;
             return n;
         }
         case Tok::Is: {
-            Advance();
-            AstPtr n = MakeAst(Ast::IsNull, pos);
-            if (tok_.kind == Tok::Not) { n->negate = true; Advance(); }
-            if (tok_.kind != Tok::Null) Fail(tok_.pos, QStringLiteral("NULL expected after IS"));
-            Advance();
+            advance();
+            AstPtr n = makeAst(Ast::IsNull, pos);
+            if (tok_.kind == Tok::Not) { n->negate = true; advance(); }
+            if (tok_.kind != Tok::Null) fail(tok_.pos, QStringLiteral("NULL expected after IS"));
+            advance();
             n->args.push_back(std::move(left));
             return n;
         }
@@ -228,27 +230,27 @@ private:
         case Tok::In: {
             const bool negate = tok_.kind == Tok::Not;
             if (negate) {
-                Advance();
-                if (tok_.kind != Tok::Like && tok_.kind != Tok::In) Fail(tok_.pos, QStringLiteral("LIKE or IN expected after NOT"));
+                advance();
+                if (tok_.kind != Tok::Like && tok_.kind != Tok::In) fail(tok_.pos, QStringLiteral("LIKE or IN expected after NOT"));
             }
             if (tok_.kind == Tok::Like) {
-                Advance();
-                AstPtr n = Binary(Ast::Like, pos, std::move(left), ParseSum());
+                advance();
+                AstPtr n = binary(Ast::Like, pos, std::move(left), parseSum());
                 n->negate = negate;
                 return n;
             }
-            Advance();
-            AstPtr n = MakeAst(Ast::In, pos);
+            advance();
+            AstPtr n = makeAst(Ast::In, pos);
             n->negate = negate;
             n->args.push_back(std::move(left));
-            if (tok_.kind != Tok::LParen) Fail(tok_.pos, QStringLiteral("'(' expected after IN"));
+            if (tok_.kind != Tok::LParen) fail(tok_.pos, QStringLiteral("'(' expected after IN"));
             const int open = tok_.pos;
-            Advance();
+            advance();
             for (;;) {
-                n->args.push_back(ParseSum());
-                if (tok_.kind == Tok::Comma) { Advance(); continue; }
-                if (tok_.kind != Tok::RParen) Fail(tok_.kind == Tok::End ? open : tok_.pos, QStringLiteral("missing ')'"));
-                Advance();
+                n->args.push_back(parseSum());
+                if (tok_.kind == Tok::Comma) { advance(); continue; }
+                if (tok_.kind != Tok::RParen) fail(tok_.kind == Tok::End ? open : tok_.pos, QStringLiteral("missing ')'"));
+                advance();
                 break;
             }
             return n;
@@ -260,97 +262,97 @@ private:
         case Tok::End:
             return left;
         default:
-            Fail(tok_.pos, QStringLiteral("comparison operator expected at '%1'").arg(tok_.text));
+            fail(tok_.pos, QStringLiteral("comparison operator expected at '%1'").arg(tok_.text));
         }
     }
 
-    AstPtr ParseSum()
+    AstPtr parseSum()
     {
-        AstPtr left = ParseTerm();
+        AstPtr left = parseTerm();
         while (tok_.kind == Tok::Arith && (tok_.text == u"+" || tok_.text == u"-")) {
             const int pos = tok_.pos;
             const QString op = tok_.text;
-            Advance();
-            left = Binary(Ast::Arith, pos, std::move(left), ParseTerm());
+            advance();
+            left = binary(Ast::Arith, pos, std::move(left), parseTerm());
             left->text = op;
         }
         return left;
     }
 
-    AstPtr ParseTerm()
+    AstPtr parseTerm()
     {
-        AstPtr left = ParseUnary();
+        AstPtr left = parseUnary();
         while (tok_.kind == Tok::Arith && (tok_.text == u"*" || tok_.text == u"/")) {
             const int pos = tok_.pos;
             const QString op = tok_.text;
-            Advance();
-            left = Binary(Ast::Arith, pos, std::move(left), ParseUnary());
+            advance();
+            left = binary(Ast::Arith, pos, std::move(left), parseUnary());
             left->text = op;
         }
         return left;
     }
 
-    AstPtr ParseUnary()
+    AstPtr parseUnary()
     {
         if (tok_.kind == Tok::Arith && (tok_.text == u"-" || tok_.text == u"+")) {
             const int pos = tok_.pos;
             const bool minus = tok_.text == u"-";
-            Advance();
-            AstPtr a = ParseUnary();
+            advance();
+            AstPtr a = parseUnary();
             if (!minus) return a;
             if (a->kind == Ast::Num) {  // a negative constant stays a constant
                 a->text = a->text.startsWith(u'-') ? a->text.mid(1) : u'-' + a->text;
                 a->pos = pos;
                 return a;
             }
-            AstPtr n = MakeAst(Ast::Neg, pos);
+            AstPtr n = makeAst(Ast::Neg, pos);
             n->args.push_back(std::move(a));
             return n;
         }
-        return ParsePrimary();
+        return parsePrimary();
     }
 
-    AstPtr ParsePrimary()
+    AstPtr parsePrimary()
     {
         const int pos = tok_.pos;
         switch (tok_.kind) {
         case Tok::LParen: {
-            Advance();
-            AstPtr inner = ParseOr();
-            if (tok_.kind != Tok::RParen) Fail(tok_.kind == Tok::End ? pos : tok_.pos, QStringLiteral("missing ')'"));
-            Advance();
+            advance();
+            AstPtr inner = parseOr();
+            if (tok_.kind != Tok::RParen) fail(tok_.kind == Tok::End ? pos : tok_.pos, QStringLiteral("missing ')'"));
+            advance();
             return inner;
         }
         case Tok::String:
         case Tok::Number: {
-            AstPtr a = MakeAst(tok_.kind == Tok::String ? Ast::Str : Ast::Num, pos);
+            AstPtr a = makeAst(tok_.kind == Tok::String ? Ast::Str : Ast::Num, pos);
             a->text = tok_.text;
-            Advance();
+            advance();
             return a;
         }
         case Tok::Null:
-            Advance();
-            return MakeAst(Ast::Null, pos);
+            advance();
+            return makeAst(Ast::Null, pos);
         case Tok::Name: {
             const QString name = tok_.text;
             const bool quoted = quotedName_;
-            Advance();
-            if (!quoted && tok_.kind == Tok::LParen) return ParseCall(name, pos);
-            return NameAst(name, pos, quoted);
+            advance();
+            if (!quoted && tok_.kind == Tok::LParen) return parseCall(name, pos);
+            return nameAst(name, pos, quoted);
         }
-        case Tok::End: Fail(pos, QStringLiteral("expression incomplete"));
-        default: Fail(pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
+        case Tok::End: fail(pos, QStringLiteral("expression incomplete"));
+        default: fail(pos, QStringLiteral("unexpected '%1'").arg(tok_.text));
         }
     }
 
     // A field; else TRUE, FALSE or GetDate written without parentheses.
-    AstPtr NameAst(const QString& name, int pos, bool quoted)
+    AstPtr nameAst(const QString& name, int pos, bool quoted)
     {
-        AstPtr a = MakeAst(Ast::Field, pos);
+        AstPtr a = makeAst(Ast::Field, pos);
         a->text = name;
         a->field = resolve_(name);
-        if (a->field.Column >= 0 || quoted) {
-            if (a->field.Column < 0) Fail(pos, QStringLiteral("Field '%1' not found").arg(name));
+        if (a->field.column >= 0 || quoted) {
+            if (a->field.column < 0) fail(pos, QStringLiteral("Field '%1' not found").arg(name));
             return a;
         }
         const QString up = name.toUpper();
@@ -361,84 +363,84 @@ private:
         }
         if (up == u"GETDATE") {
             a->kind = Ast::Func;
-            a->fn = FindFunction(name);
+            a->fn = findFunction(name);
             return a;
         }
-        Fail(pos, QStringLiteral("Field '%1' not found").arg(name));
+        fail(pos, QStringLiteral("Field '%1' not found").arg(name));
     }
 
-    AstPtr ParseCall(const QString& name, int pos)
+    AstPtr parseCall(const QString& name, int pos)
     {
-        const FnInfo* fn = FindFunction(name);
-        if (!fn) Fail(pos, QStringLiteral("unknown function '%1'").arg(name));
-        AstPtr a = MakeAst(Ast::Func, pos);
+        const FnInfo* fn = findFunction(name);
+        if (!fn) fail(pos, QStringLiteral("unknown function '%1'").arg(name));
+        AstPtr a = makeAst(Ast::Func, pos);
         a->fn = fn;
         a->text = name;
         const int open = tok_.pos;
-        Advance();  // (
+        advance();  // (
         if (tok_.kind != Tok::RParen) {
             for (;;) {
-                a->args.push_back(ParseSum());
-                if (tok_.kind == Tok::Comma) { Advance(); continue; }
+                a->args.push_back(parseSum());
+                if (tok_.kind == Tok::Comma) { advance(); continue; }
                 break;
             }
         }
-        if (tok_.kind != Tok::RParen) Fail(tok_.kind == Tok::End ? open : tok_.pos, QStringLiteral("missing ')'"));
-        Advance();
+        if (tok_.kind != Tok::RParen) fail(tok_.kind == Tok::End ? open : tok_.pos, QStringLiteral("missing ')'"));
+        advance();
         const int n = int(a->args.size());
         if (n < fn->minArgs || n > fn->maxArgs)
-            Fail(pos, QStringLiteral("wrong number of arguments for %1").arg(QLatin1String(fn->name)));
+            fail(pos, QStringLiteral("wrong number of arguments for %1").arg(QLatin1String(fn->name)));
         return a;
     }
 
     // ---- compiling: conditions ----
 
-    std::unique_ptr<TFilterNode> Condition(const Ast& a)
+    std::unique_ptr<FilterNode> condition(const Ast& a)
     {
         switch (a.kind) {
-        case Ast::And: return std::make_unique<AndNode>(Condition(*a.args[0]), Condition(*a.args[1]));
-        case Ast::Or: return std::make_unique<OrNode>(Condition(*a.args[0]), Condition(*a.args[1]));
-        case Ast::Not: return std::make_unique<NotNode>(Condition(*a.args[0]));
-        case Ast::Cmp: return Comparison(*a.args[0], a.op, *a.args[1]);
+        case Ast::And: return std::make_unique<AndNode>(condition(*a.args[0]), condition(*a.args[1]));
+        case Ast::Or: return std::make_unique<OrNode>(condition(*a.args[0]), condition(*a.args[1]));
+        case Ast::Not: return std::make_unique<NotNode>(condition(*a.args[0]));
+        case Ast::Cmp: return comparison(*a.args[0], a.op, *a.args[1]);
         case Ast::IsNull: {
             const Ast& x = *a.args[0];
-            if (x.kind == Ast::Field) return std::make_unique<IsNullNode>(x.field.Column, a.negate);
+            if (x.kind == Ast::Field) return std::make_unique<IsNullNode>(x.field.column, a.negate);
             if (x.kind == Ast::Str || x.kind == Ast::Num || x.kind == Ast::Null)
-                Fail(x.pos, QStringLiteral("field name expected before IS"));
-            return std::make_unique<ValueIsNullNode>(Value(x), a.negate);
+                fail(x.pos, QStringLiteral("field name expected before IS"));
+            return std::make_unique<ValueIsNullNode>(valueOf(x), a.negate);
         }
         case Ast::Like:
-            return std::make_unique<LikeNode>(Value(*a.args[0]), Value(*a.args[1]), options_ & foCaseInsensitive, a.negate);
+            return std::make_unique<LikeNode>(valueOf(*a.args[0]), valueOf(*a.args[1]), options_ & foCaseInsensitive, a.negate);
         case Ast::In: {
-            ValuePtr x = Value(*a.args[0]);
+            ValuePtr x = valueOf(*a.args[0]);
             std::vector<ValuePtr> list;
-            for (size_t i = 1; i < a.args.size(); ++i) list.push_back(ValueFor(*a.args[i], x->Type()));
+            for (size_t i = 1; i < a.args.size(); ++i) list.push_back(valueFor(*a.args[i], x->type()));
             return std::make_unique<InNode>(std::move(x), std::move(list), options_ & foCaseInsensitive, a.negate);
         }
         default: {
             // A value standing alone must be a boolean.
-            ValuePtr v = Value(a);
-            if (v->Type() != VType::Bool) Fail(a.pos, QStringLiteral("comparison operator expected"));
+            ValuePtr v = valueOf(a);
+            if (v->type() != VType::Bool) fail(a.pos, QStringLiteral("comparison operator expected"));
             return std::make_unique<BoolValueNode>(std::move(v));
         }
         }
     }
 
-    std::unique_ptr<TFilterNode> Comparison(const Ast& x, Op op, const Ast& y)
+    std::unique_ptr<FilterNode> comparison(const Ast& x, Op op, const Ast& y)
     {
-        if (IsOperand(x) && IsOperand(y)) return SimpleComparison(x, op, y);
+        if (isOperand(x) && isOperand(y)) return simpleComparison(x, op, y);
         const bool ci = options_ & foCaseInsensitive;
         if (x.kind == Ast::Null || y.kind == Ast::Null) {
             const Ast& other = x.kind == Ast::Null ? y : x;
-            if (op == Op::Eq || op == Op::Ne) return std::make_unique<ValueIsNullNode>(Value(other), op == Op::Ne);
-            Fail(x.kind == Ast::Null ? x.pos : y.pos, QStringLiteral("NULL can only be compared with = or <>"));
+            if (op == Op::Eq || op == Op::Ne) return std::make_unique<ValueIsNullNode>(valueOf(other), op == Op::Ne);
+            fail(x.kind == Ast::Null ? x.pos : y.pos, QStringLiteral("NULL can only be compared with = or <>"));
         }
-        ValuePtr a = Value(x);
-        ValuePtr b = ValueFor(y, a->Type());
-        if (x.kind == Ast::Str) a = ValueFor(x, b->Type());
+        ValuePtr a = valueOf(x);
+        ValuePtr b = valueFor(y, a->type());
+        if (x.kind == Ast::Str) a = valueFor(x, b->type());
         // 'Jo*' against a text: the text begins with "Jo".
         bool prefix = false;
-        if (y.kind == Ast::Str && a->Type() == VType::Str && !(options_ & foNoPartialCompare) &&
+        if (y.kind == Ast::Str && a->type() == VType::Str && !(options_ & foNoPartialCompare) &&
             y.text.endsWith(u'*') && (op == Op::Eq || op == Op::Ne)) {
             Val v;
             v.setStr(y.text.chopped(1));
@@ -450,46 +452,46 @@ private:
 
     // ---- compiling: values ----
 
-    ValuePtr Value(const Ast& a) { return ValueFor(a, VType::Any); }
+    ValuePtr valueOf(const Ast& a) { return valueFor(a, VType::Any); }
 
     // The value of a node; a quoted constant is read as what it is compared with
     // (a date, a number or a boolean) so that a bad one fails here, naming its place.
-    ValuePtr ValueFor(const Ast& a, VType other)
+    ValuePtr valueFor(const Ast& a, VType other)
     {
         switch (a.kind) {
-        case Ast::Field: return std::make_unique<FieldValue>(a.field.Column, TFieldType(a.field.DataType));
+        case Ast::Field: return std::make_unique<FieldValue>(a.field.column, TFieldType(a.field.dataType));
         case Ast::Null: return std::make_unique<ConstValue>(Val{}, VType::Any);
         case Ast::Num: {
             Val v;
             bool ok = false;
             v.setNum(a.text.toDouble(&ok));  // numbers in expressions always take "."
-            if (!ok) Fail(a.pos, QStringLiteral("'%1' is not a valid number").arg(a.text));
+            if (!ok) fail(a.pos, QStringLiteral("'%1' is not a valid number").arg(a.text));
             return std::make_unique<ConstValue>(v, VType::Num);
         }
         case Ast::Str: {
             Val v;
             if (other == VType::Date) {
-                v.setNum(DateConstant(a));
+                v.setNum(dateConstant(a));
                 return std::make_unique<ConstValue>(v, VType::Date);
             }
             if (other == VType::Num) {
                 double d;
-                if (!TextToNumber(a.text, d)) Fail(a.pos, QStringLiteral("'%1' is not a valid number").arg(a.text));
+                if (!textToNumber(a.text, d)) fail(a.pos, QStringLiteral("'%1' is not a valid number").arg(a.text));
                 v.setNum(d);
                 return std::make_unique<ConstValue>(v, VType::Num);
             }
             v.setStr(a.text);
             return std::make_unique<ConstValue>(v, VType::Str);
         }
-        case Ast::Neg: return std::make_unique<NegValue>(ValueFor(*a.args[0], VType::Num));
+        case Ast::Neg: return std::make_unique<NegValue>(valueFor(*a.args[0], VType::Num));
         case Ast::Arith: {
-            ValuePtr x = Value(*a.args[0]);
-            ValuePtr y = Value(*a.args[1]);
+            ValuePtr x = valueOf(*a.args[0]);
+            ValuePtr y = valueOf(*a.args[1]);
             const QChar op = a.text[0];
             VType type = VType::Num;
-            if (op == u'+' && x->Type() == VType::Str && y->Type() == VType::Str) type = VType::Str;
-            else if ((op == u'+' || op == u'-') && x->Type() == VType::Date && y->Type() != VType::Date) type = VType::Date;
-            else if (op == u'+' && y->Type() == VType::Date && x->Type() != VType::Date) type = VType::Date;
+            if (op == u'+' && x->type() == VType::Str && y->type() == VType::Str) type = VType::Str;
+            else if ((op == u'+' || op == u'-') && x->type() == VType::Date && y->type() != VType::Date) type = VType::Date;
+            else if (op == u'+' && y->type() == VType::Date && x->type() != VType::Date) type = VType::Date;
             return std::make_unique<ArithValue>(op, std::move(x), std::move(y), type);
         }
         case Ast::Func: {
@@ -497,17 +499,17 @@ private:
             for (size_t i = 0; i < a.args.size(); ++i) {
                 // Date parts read a quoted date; positions and lengths are numbers.
                 const bool datePart = a.fn->result != VType::Str;
-                args.push_back(ValueFor(*a.args[i], i == 0 ? (datePart ? VType::Date : VType::Any) : (a.fn->fn == Fn::Substring ? VType::Num : VType::Any)));
+                args.push_back(valueFor(*a.args[i], i == 0 ? (datePart ? VType::Date : VType::Any) : (a.fn->fn == Fn::Substring ? VType::Num : VType::Any)));
             }
             return std::make_unique<FuncValue>(*a.fn, std::move(args));
         }
         default:
-            Fail(a.pos, QStringLiteral("a value is expected here, not a condition"));
+            fail(a.pos, QStringLiteral("a value is expected here, not a condition"));
         }
     }
 
     // A date in quotes: the settings' form, or ISO.
-    double DateConstant(const Ast& a) const
+    double dateConstant(const Ast& a) const
     {
         TDateTime t;
         if (TryStrToDateTime(a.text, t)) return t;
@@ -515,37 +517,37 @@ private:
         if (iso.isValid()) return FromQDateTime(iso);
         const QDate isoDate = QDate::fromString(a.text, Qt::ISODate);
         if (isoDate.isValid()) return FromQDate(isoDate);
-        Fail(a.pos, QStringLiteral("'%1' is not a valid date").arg(a.text));
+        fail(a.pos, QStringLiteral("'%1' is not a valid date").arg(a.text));
     }
 
     // A field against a constant or another field: nodes that read the row store directly.
-    std::unique_ptr<TFilterNode> SimpleComparison(const Ast& x, Op op, const Ast& y)
+    std::unique_ptr<FilterNode> simpleComparison(const Ast& x, Op op, const Ast& y)
     {
         const Ast* a = &x;
         const Ast* b = &y;
         const bool ci = options_ & foCaseInsensitive;
         if (a->kind != Ast::Field && b->kind == Ast::Field) {
             std::swap(a, b);
-            op = Swap(op);
+            op = swapped(op);
         }
         if (a->kind == Ast::Null || b->kind == Ast::Null) {
             // "F = NULL" reads as "F is null", "F <> NULL" as "F is not null".
             if (a->kind == Ast::Field && (op == Op::Eq || op == Op::Ne))
-                return std::make_unique<IsNullNode>(a->field.Column, op == Op::Ne);
-            Fail(b->pos, QStringLiteral("NULL can only be compared with = or <>"));
+                return std::make_unique<IsNullNode>(a->field.column, op == Op::Ne);
+            fail(b->pos, QStringLiteral("NULL can only be compared with = or <>"));
         }
         if (a->kind == Ast::Field && b->kind == Ast::Field)
-            return std::make_unique<FieldFieldNode>(a->field.Column, b->field.Column, op, ci);
+            return std::make_unique<FieldFieldNode>(a->field.column, b->field.column, op, ci);
         if (a->kind != Ast::Field) {
             // Two constants: fold.
             bool ok1 = false, ok2 = false;
             const double p = a->text.toDouble(&ok1), q = b->text.toDouble(&ok2);
-            if (ok1 && ok2) return std::make_unique<ConstNode>(Apply(op, p, q));
-            return std::make_unique<ConstNode>(ApplyCmp(op, QString::compare(a->text, b->text, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)));
+            if (ok1 && ok2) return std::make_unique<ConstNode>(apply(op, p, q));
+            return std::make_unique<ConstNode>(applyCmp(op, QString::compare(a->text, b->text, ci ? Qt::CaseInsensitive : Qt::CaseSensitive)));
         }
-        const auto type = TFieldType(a->field.DataType);
-        const int col = a->field.Column;
-        if (IsStringType(type)) {
+        const auto type = TFieldType(a->field.dataType);
+        const int col = a->field.column;
+        if (isStringType(type)) {
             QString v = b->text;
             bool prefix = false;
             if (b->kind == Ast::Str && !(options_ & foNoPartialCompare) && v.endsWith(u'*') && (op == Op::Eq || op == Op::Ne)) {
@@ -559,26 +561,26 @@ private:
             int64_t v;
             if (up == u"TRUE" || up == u"T" || up == u"1") v = 1;
             else if (up == u"FALSE" || up == u"F" || up == u"0") v = 0;
-            else Fail(b->pos, QStringLiteral("'%1' is not a valid boolean value").arg(b->text));
-            return MakeInt(col, op, v);
+            else fail(b->pos, QStringLiteral("'%1' is not a valid boolean value").arg(b->text));
+            return makeInt(col, op, v);
         }
         double value = 0;
         if (b->kind == Ast::Num) {
             bool ok = false;
             value = b->text.toDouble(&ok);  // numbers in expressions always take "."
-            if (!ok) Fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
-        } else if (IsDateType(type)) {
-            value = DateConstant(*b);
-        } else if (!TextToNumber(b->text, value)) {
-            Fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
+            if (!ok) fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
+        } else if (isDateType(type)) {
+            value = dateConstant(*b);
+        } else if (!textToNumber(b->text, value)) {
+            fail(b->pos, QStringLiteral("'%1' is not a valid number").arg(b->text));
         }
-        const TStorageKind kind = StorageOf(type);
-        if (kind != TStorageKind::Double && value == std::floor(value) && std::fabs(value) < 9.2e18)
-            return MakeInt(col, op, int64_t(value));
+        const StorageKind kind = storageOf(type);
+        if (kind != StorageKind::Double && value == std::floor(value) && std::fabs(value) < 9.2e18)
+            return makeInt(col, op, int64_t(value));
         return std::make_unique<DoubleConstNode>(col, op, value);
     }
 
-    static std::unique_ptr<TFilterNode> MakeInt(int col, Op op, int64_t v)
+    static std::unique_ptr<FilterNode> makeInt(int col, Op op, int64_t v)
     {
         switch (op) {
         case Op::Eq: return std::make_unique<IntConstNode<Op::Eq>>(col, v);
@@ -593,7 +595,7 @@ private:
 
     const QString& s_;
     unsigned options_;
-    const std::function<TFilterField(const QString&)>& resolve_;
+    const std::function<FilterField(const QString&)>& resolve_;
     int i_ = 0;
     bool quotedName_ = false;
     Token tok_;
@@ -601,43 +603,43 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TFilterExpr> TFilterExpr::CompileImpl(const QString& text, unsigned filterOptions,
-                                                      const std::function<TFilterField(const QString&)>& resolve)
+std::unique_ptr<FilterExpr> FilterExpr::compileImpl(const QString& text, unsigned filterOptions,
+                                                      const std::function<FilterField(const QString&)>& resolve)
 {
-    auto e = std::unique_ptr<TFilterExpr>(new TFilterExpr);
+    auto e = std::unique_ptr<FilterExpr>(new FilterExpr);
     e->text_ = text;
     if (text.trimmed().isEmpty()) {
         e->root_ = std::make_unique<ConstNode>(true);
         return e;
     }
     Parser p(text, filterOptions, resolve);
-    e->root_ = p.ParseCondition();
+    e->root_ = p.parseCondition();
     return e;
 }
 
 // ---- row expressions ----
 
-struct TRowExpr::Impl {
+struct RowExpr::Impl {
     ValuePtr root;
 };
 
-TRowExpr::TRowExpr() = default;
-TRowExpr::~TRowExpr() = default;
+RowExpr::RowExpr() = default;
+RowExpr::~RowExpr() = default;
 
-std::unique_ptr<TRowExpr> TRowExpr::CompileImpl(const QString& text, unsigned options,
-                                                const std::function<TFilterField(const QString&)>& resolve)
+std::unique_ptr<RowExpr> RowExpr::compileImpl(const QString& text, unsigned options,
+                                                const std::function<FilterField(const QString&)>& resolve)
 {
-    auto e = std::unique_ptr<TRowExpr>(new TRowExpr);
+    auto e = std::unique_ptr<RowExpr>(new RowExpr);
     e->d_ = std::make_unique<Impl>();
     Parser p(text, options, resolve);
-    e->d_->root = p.ParseValue();
+    e->d_->root = p.parseValue();
     return e;
 }
 
-QVariant TRowExpr::Value(const TRowStore& s, uint32_t slot) const
+QVariant RowExpr::value(const RowStore& s, uint32_t slot) const
 {
     Val v;
-    d_->root->Eval(s, slot, v);
+    d_->root->eval(s, slot, v);
     switch (v.kind) {
     case Val::Num: return v.num;
     case Val::Str: return v.str;
@@ -646,15 +648,17 @@ QVariant TRowExpr::Value(const TRowStore& s, uint32_t slot) const
     }
 }
 
-bool TRowExpr::Number(const TRowStore& s, uint32_t slot, double& out) const
+bool RowExpr::number(const RowStore& s, uint32_t slot, double& out) const
 {
     Val v;
-    d_->root->Eval(s, slot, v);
-    return v.kind != Val::Null && AsNumber(v, out);
+    d_->root->eval(s, slot, v);
+    return v.kind != Val::Null && asNumber(v, out);
 }
 
-bool TRowExpr::IsNumeric() const
+bool RowExpr::isNumeric() const
 {
-    const VType t = d_->root->Type();
+    const VType t = d_->root->type();
     return t == VType::Num || t == VType::Date;
 }
+
+}  // namespace data

@@ -17,57 +17,61 @@
 
 class TClientDataSet;
 
+namespace data {
+
 // The field a name in an expression refers to.
-struct TFilterField {
-    int Column = -1;  // column of the row store; -1 when not found
-    int DataType = 0;  // TFieldType
+struct FilterField {
+    int column = -1;  // column of the row store; -1 when not found
+    int dataType = 0;  // TFieldType
 };
 
-class TFilterNode {
+class FilterNode {
 public:
-    virtual ~TFilterNode() = default;
-    virtual bool Eval(const TRowStore& s, uint32_t slot) const = 0;
+    virtual ~FilterNode() = default;
+    virtual bool eval(const RowStore& s, uint32_t slot) const = 0;
 };
 
-class TFilterExpr {
+class FilterExpr {
 public:
     // Compiles the text; EDatabaseError with the position (1-based) of the fault.
     // `resolve` maps a field name to its column and type (Column -1: unknown name).
     template <class Resolve>
-    static std::unique_ptr<TFilterExpr> Compile(const QString& text, unsigned filterOptions, Resolve resolve)
+    static std::unique_ptr<FilterExpr> compile(const QString& text, unsigned filterOptions, Resolve resolve)
     {
-        return CompileImpl(text, filterOptions, [&](const QString& n) { return resolve(n); });
+        return compileImpl(text, filterOptions, [&](const QString& n) { return resolve(n); });
     }
-    bool Matches(const TRowStore& s, uint32_t slot) const { return root_->Eval(s, slot); }
-    const QString& Text() const { return text_; }
+    bool matches(const RowStore& s, uint32_t slot) const { return root_->eval(s, slot); }
+    const QString& text() const { return text_; }
 
 private:
-    static std::unique_ptr<TFilterExpr> CompileImpl(const QString& text, unsigned filterOptions,
-                                                    const std::function<TFilterField(const QString&)>& resolve);
+    static std::unique_ptr<FilterExpr> compileImpl(const QString& text, unsigned filterOptions,
+                                                    const std::function<FilterField(const QString&)>& resolve);
     QString text_;
-    std::unique_ptr<TFilterNode> root_;
+    std::unique_ptr<FilterNode> root_;
 };
 
 // A value computed from a row with the same grammar (the argument of an aggregate:
 // "QTD * PRECO"). EDatabaseError with the position when malformed.
-class TRowExpr {
+class RowExpr {
 public:
-    ~TRowExpr();
+    ~RowExpr();
     template <class Resolve>
-    static std::unique_ptr<TRowExpr> Compile(const QString& text, unsigned options, Resolve resolve)
+    static std::unique_ptr<RowExpr> compile(const QString& text, unsigned options, Resolve resolve)
     {
-        return CompileImpl(text, options, [&](const QString& n) { return resolve(n); });
+        return compileImpl(text, options, [&](const QString& n) { return resolve(n); });
     }
     // Null, a double (numbers and dates), a text or a boolean.
-    QVariant Value(const TRowStore& s, uint32_t slot) const;
+    QVariant value(const RowStore& s, uint32_t slot) const;
     // The value as a number; false when null or not a number.
-    bool Number(const TRowStore& s, uint32_t slot, double& out) const;
-    bool IsNumeric() const;  // the expression gives numbers or dates
+    bool number(const RowStore& s, uint32_t slot, double& out) const;
+    bool isNumeric() const;  // the expression gives numbers or dates
 
 private:
-    TRowExpr();
-    static std::unique_ptr<TRowExpr> CompileImpl(const QString& text, unsigned options,
-                                                 const std::function<TFilterField(const QString&)>& resolve);
+    RowExpr();
+    static std::unique_ptr<RowExpr> compileImpl(const QString& text, unsigned options,
+                                                 const std::function<FilterField(const QString&)>& resolve);
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+}  // namespace data

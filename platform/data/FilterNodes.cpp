@@ -18,7 +18,7 @@ constexpr FnInfo kFunctions[] = {
 };
 
 // A text without the given character (blanks when none is given) at its start, end or both.
-QString TrimChar(const QString& s, QChar c, bool left, bool right)
+QString trimChar(const QString& s, QChar c, bool left, bool right)
 {
     qsizetype b = 0, e = s.size();
     if (left)
@@ -30,23 +30,23 @@ QString TrimChar(const QString& s, QChar c, bool left, bool right)
 
 }  // namespace
 
-bool TextToNumber(const QString& text, double& out)
+bool textToNumber(const QString& text, double& out)
 {
     bool ok = false;
     out = text.trimmed().toDouble(&ok);
     return ok || TryStrToFloat(text, out);
 }
 
-bool AsNumber(const Val& v, double& out)
+bool asNumber(const Val& v, double& out)
 {
     if (v.kind == Val::Num || v.kind == Val::Bool) {
         out = v.num;
         return true;
     }
-    return v.kind == Val::Str && TextToNumber(v.str, out);
+    return v.kind == Val::Str && textToNumber(v.str, out);
 }
 
-QString AsText(const Val& v, VType type)
+QString asText(const Val& v, VType type)
 {
     switch (v.kind) {
     case Val::Str: return v.str;
@@ -56,7 +56,7 @@ QString AsText(const Val& v, VType type)
     }
 }
 
-const FnInfo* FindFunction(const QString& name)
+const FnInfo* findFunction(const QString& name)
 {
     const QString up = name.toUpper();
     for (const FnInfo& f : kFunctions)
@@ -64,23 +64,23 @@ const FnInfo* FindFunction(const QString& name)
     return nullptr;
 }
 
-void FuncValue::Eval(const TRowStore& s, uint32_t slot, Val& out) const
+void FuncValue::eval(const RowStore& s, uint32_t slot, Val& out) const
 {
     if (fn_ == Fn::GetDate) return out.setNum(Now());
-    args_[0]->Eval(s, slot, out);
+    args_[0]->eval(s, slot, out);
     if (out.kind == Val::Null) return;
     switch (fn_) {
-    case Fn::Upper: return out.setStr(AsText(out, args_[0]->Type()).toUpper());
-    case Fn::Lower: return out.setStr(AsText(out, args_[0]->Type()).toLower());
+    case Fn::Upper: return out.setStr(asText(out, args_[0]->type()).toUpper());
+    case Fn::Lower: return out.setStr(asText(out, args_[0]->type()).toLower());
     case Fn::Substring: {
-        const QString text = AsText(out, args_[0]->Type());
+        const QString text = asText(out, args_[0]->type());
         Val a;
         double start = 0, length = double(text.size());
-        args_[1]->Eval(s, slot, a);
-        if (!AsNumber(a, start)) return out.setNull();
+        args_[1]->eval(s, slot, a);
+        if (!asNumber(a, start)) return out.setNull();
         if (args_.size() > 2) {
-            args_[2]->Eval(s, slot, a);
-            if (!AsNumber(a, length)) return out.setNull();
+            args_[2]->eval(s, slot, a);
+            if (!asNumber(a, length)) return out.setNull();
         }
         // Positions count from 1; a start before the text begins at its first character.
         const qsizetype from = std::max<qsizetype>(qsizetype(start) - 1, 0);
@@ -92,12 +92,12 @@ void FuncValue::Eval(const TRowStore& s, uint32_t slot, Val& out) const
         QChar c = u' ';
         if (args_.size() > 1) {
             Val a;
-            args_[1]->Eval(s, slot, a);
-            const QString t = AsText(a, args_[1]->Type());
+            args_[1]->eval(s, slot, a);
+            const QString t = asText(a, args_[1]->type());
             if (a.kind == Val::Null || t.isEmpty()) return out.setNull();
             c = t[0];
         }
-        return out.setStr(TrimChar(AsText(out, args_[0]->Type()), c, fn_ != Fn::TrimRight, fn_ != Fn::TrimLeft));
+        return out.setStr(trimChar(asText(out, args_[0]->type()), c, fn_ != Fn::TrimRight, fn_ != Fn::TrimLeft));
     }
     default: break;
     }
@@ -123,22 +123,22 @@ void FuncValue::Eval(const TRowStore& s, uint32_t slot, Val& out) const
     }
 }
 
-bool CompareVals(const Val& a, const Val& b, VType ta, VType tb, Qt::CaseSensitivity cs, int& c)
+bool compareVals(const Val& a, const Val& b, VType ta, VType tb, Qt::CaseSensitivity cs, int& c)
 {
     if (a.kind == Val::Str && b.kind == Val::Str) {
         c = QString::compare(a.str, b.str, cs);
         return true;
     }
     double x, y;
-    if (AsNumber(a, x) && AsNumber(b, y)) {
+    if (asNumber(a, x) && asNumber(b, y)) {
         c = x < y ? -1 : (y < x ? 1 : 0);
         return true;
     }
-    c = QString::compare(AsText(a, ta), AsText(b, tb), cs);
+    c = QString::compare(asText(a, ta), asText(b, tb), cs);
     return true;
 }
 
-bool LikeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs)
+bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs)
 {
     qsizetype t = 0, p = 0, starP = -1, starT = 0;
     auto same = [&](QChar a, QChar b) { return cs == Qt::CaseSensitive ? a == b : a.toCaseFolded() == b.toCaseFolded(); };

@@ -14,7 +14,7 @@ namespace data::filter {
 enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
 
 template <class T>
-inline bool Apply(Op op, const T& a, const T& b)
+inline bool apply(Op op, const T& a, const T& b)
 {
     switch (op) {
     case Op::Eq: return a == b;
@@ -27,7 +27,7 @@ inline bool Apply(Op op, const T& a, const T& b)
     return false;
 }
 
-inline bool ApplyCmp(Op op, int c)
+inline bool applyCmp(Op op, int c)
 {
     switch (op) {
     case Op::Eq: return c == 0;
@@ -40,7 +40,7 @@ inline bool ApplyCmp(Op op, int c)
     return false;
 }
 
-inline Op Swap(Op op)
+inline Op swapped(Op op)
 {
     switch (op) {
     case Op::Lt: return Op::Gt;
@@ -53,14 +53,14 @@ inline Op Swap(Op op)
 
 // A comparison with a null field is false, as in SQL.
 template <Op O>
-class IntConstNode : public TFilterNode {
+class IntConstNode : public FilterNode {
 public:
     IntConstNode(int col, int64_t v) : col_(col), v_(v) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
-        const TColumn& c = s.Col(col_);
-        if (c.IsNull(slot)) return false;
-        return Apply(O, c.GetInt(slot), v_);
+        const Column& c = s.col(col_);
+        if (c.isNull(slot)) return false;
+        return apply(O, c.getInt(slot), v_);
     }
 
 private:
@@ -68,14 +68,14 @@ private:
     int64_t v_;
 };
 
-class DoubleConstNode : public TFilterNode {
+class DoubleConstNode : public FilterNode {
 public:
     DoubleConstNode(int col, Op op, double v) : col_(col), op_(op), v_(v) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
-        const TColumn& c = s.Col(col_);
-        if (c.IsNull(slot)) return false;
-        return Apply(op_, c.GetDouble(slot), v_);
+        const Column& c = s.col(col_);
+        if (c.isNull(slot)) return false;
+        return apply(op_, c.getDouble(slot), v_);
     }
 
 private:
@@ -84,20 +84,20 @@ private:
     double v_;
 };
 
-class StringConstNode : public TFilterNode {
+class StringConstNode : public FilterNode {
 public:
     StringConstNode(int col, Op op, QString v, bool ci, bool prefix)
         : col_(col), op_(op), v_(std::move(v)), cs_(ci ? Qt::CaseInsensitive : Qt::CaseSensitive), prefix_(prefix) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
-        const TColumn& c = s.Col(col_);
-        if (c.IsNull(slot)) return false;
-        const QStringView x = c.GetString(slot);
+        const Column& c = s.col(col_);
+        if (c.isNull(slot)) return false;
+        const QStringView x = c.getString(slot);
         if (prefix_) {
             const bool m = x.startsWith(v_, cs_);
             return op_ == Op::Eq ? m : !m;
         }
-        return ApplyCmp(op_, x.compare(QStringView(v_), cs_));
+        return applyCmp(op_, x.compare(QStringView(v_), cs_));
     }
 
 private:
@@ -108,20 +108,20 @@ private:
     bool prefix_;
 };
 
-class FieldFieldNode : public TFilterNode {
+class FieldFieldNode : public FilterNode {
 public:
     FieldFieldNode(int a, int b, Op op, bool ci) : a_(a), b_(b), op_(op), ci_(ci) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
-        const TColumn& x = s.Col(a_);
-        const TColumn& y = s.Col(b_);
-        if (x.IsNull(slot) || y.IsNull(slot)) return false;
-        if (x.Kind() == TStorageKind::String || y.Kind() == TStorageKind::String) {
-            const QString xs = x.Kind() == TStorageKind::String ? x.GetString(slot).toString() : QString::number(x.GetDouble(slot));
-            const QString ys = y.Kind() == TStorageKind::String ? y.GetString(slot).toString() : QString::number(y.GetDouble(slot));
-            return ApplyCmp(op_, QString::compare(xs, ys, ci_ ? Qt::CaseInsensitive : Qt::CaseSensitive));
+        const Column& x = s.col(a_);
+        const Column& y = s.col(b_);
+        if (x.isNull(slot) || y.isNull(slot)) return false;
+        if (x.kind() == StorageKind::String || y.kind() == StorageKind::String) {
+            const QString xs = x.kind() == StorageKind::String ? x.getString(slot).toString() : QString::number(x.getDouble(slot));
+            const QString ys = y.kind() == StorageKind::String ? y.getString(slot).toString() : QString::number(y.getDouble(slot));
+            return applyCmp(op_, QString::compare(xs, ys, ci_ ? Qt::CaseInsensitive : Qt::CaseSensitive));
         }
-        return Apply(op_, x.GetDouble(slot), y.GetDouble(slot));
+        return apply(op_, x.getDouble(slot), y.getDouble(slot));
     }
 
 private:
@@ -130,50 +130,50 @@ private:
     bool ci_;
 };
 
-class ConstNode : public TFilterNode {
+class ConstNode : public FilterNode {
 public:
     explicit ConstNode(bool v) : v_(v) {}
-    bool Eval(const TRowStore&, uint32_t) const override { return v_; }
+    bool eval(const RowStore&, uint32_t) const override { return v_; }
 
 private:
     bool v_;
 };
 
-class IsNullNode : public TFilterNode {
+class IsNullNode : public FilterNode {
 public:
     IsNullNode(int col, bool negate) : col_(col), negate_(negate) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return s.Col(col_).IsNull(slot) != negate_; }
+    bool eval(const RowStore& s, uint32_t slot) const override { return s.col(col_).isNull(slot) != negate_; }
 
 private:
     int col_;
     bool negate_;
 };
 
-class AndNode : public TFilterNode {
+class AndNode : public FilterNode {
 public:
-    AndNode(std::unique_ptr<TFilterNode> a, std::unique_ptr<TFilterNode> b) : a_(std::move(a)), b_(std::move(b)) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return a_->Eval(s, slot) && b_->Eval(s, slot); }
+    AndNode(std::unique_ptr<FilterNode> a, std::unique_ptr<FilterNode> b) : a_(std::move(a)), b_(std::move(b)) {}
+    bool eval(const RowStore& s, uint32_t slot) const override { return a_->eval(s, slot) && b_->eval(s, slot); }
 
 private:
-    std::unique_ptr<TFilterNode> a_, b_;
+    std::unique_ptr<FilterNode> a_, b_;
 };
 
-class OrNode : public TFilterNode {
+class OrNode : public FilterNode {
 public:
-    OrNode(std::unique_ptr<TFilterNode> a, std::unique_ptr<TFilterNode> b) : a_(std::move(a)), b_(std::move(b)) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return a_->Eval(s, slot) || b_->Eval(s, slot); }
+    OrNode(std::unique_ptr<FilterNode> a, std::unique_ptr<FilterNode> b) : a_(std::move(a)), b_(std::move(b)) {}
+    bool eval(const RowStore& s, uint32_t slot) const override { return a_->eval(s, slot) || b_->eval(s, slot); }
 
 private:
-    std::unique_ptr<TFilterNode> a_, b_;
+    std::unique_ptr<FilterNode> a_, b_;
 };
 
-class NotNode : public TFilterNode {
+class NotNode : public FilterNode {
 public:
-    explicit NotNode(std::unique_ptr<TFilterNode> a) : a_(std::move(a)) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override { return !a_->Eval(s, slot); }
+    explicit NotNode(std::unique_ptr<FilterNode> a) : a_(std::move(a)) {}
+    bool eval(const RowStore& s, uint32_t slot) const override { return !a_->eval(s, slot); }
 
 private:
-    std::unique_ptr<TFilterNode> a_;
+    std::unique_ptr<FilterNode> a_;
 };
 
 // ---- values of expressions ----
@@ -195,12 +195,12 @@ struct Val {
 // quoted constant on the other side of a comparison is read.
 enum class VType { Any, Num, Date, Str, Bool };
 
-inline VType TypeOfField(TFieldType t)
+inline VType typeOfField(TFieldType t)
 {
-    if (IsStringType(t)) return VType::Str;
-    if (IsDateType(t)) return VType::Date;
+    if (isStringType(t)) return VType::Str;
+    if (isDateType(t)) return VType::Date;
     if (t == ftBoolean) return VType::Bool;
-    if (IsNumericType(t)) return VType::Num;
+    if (isNumericType(t)) return VType::Num;
     return VType::Any;
 }
 
@@ -208,8 +208,8 @@ class ValueNode {
 public:
     explicit ValueNode(VType type) : type_(type) {}
     virtual ~ValueNode() = default;
-    virtual void Eval(const TRowStore& s, uint32_t slot, Val& out) const = 0;
-    VType Type() const { return type_; }
+    virtual void eval(const RowStore& s, uint32_t slot, Val& out) const = 0;
+    VType type() const { return type_; }
 
 private:
     VType type_;
@@ -218,18 +218,18 @@ using ValuePtr = std::unique_ptr<ValueNode>;
 
 class FieldValue : public ValueNode {
 public:
-    FieldValue(int col, TFieldType type) : ValueNode(TypeOfField(type)), col_(col), type_(type) {}
-    void Eval(const TRowStore& s, uint32_t slot, Val& out) const override
+    FieldValue(int col, TFieldType type) : ValueNode(typeOfField(type)), col_(col), type_(type) {}
+    void eval(const RowStore& s, uint32_t slot, Val& out) const override
     {
-        const TColumn& c = s.Col(col_);
-        if (c.IsNull(slot)) return out.setNull();
-        switch (c.Kind()) {
-        case TStorageKind::String: return out.setStr(c.GetString(slot).toString());
-        case TStorageKind::Bytes: return out.setStr(QString::fromLatin1(c.GetBytes(slot)));
-        case TStorageKind::Int8:
-            if (type_ == ftBoolean) return out.setBool(c.GetInt(slot) != 0);
-            return out.setNum(double(c.GetInt(slot)));
-        default: return out.setNum(c.GetDouble(slot));
+        const Column& c = s.col(col_);
+        if (c.isNull(slot)) return out.setNull();
+        switch (c.kind()) {
+        case StorageKind::String: return out.setStr(c.getString(slot).toString());
+        case StorageKind::Bytes: return out.setStr(QString::fromLatin1(c.getBytes(slot)));
+        case StorageKind::Int8:
+            if (type_ == ftBoolean) return out.setBool(c.getInt(slot) != 0);
+            return out.setNum(double(c.getInt(slot)));
+        default: return out.setNum(c.getDouble(slot));
         }
     }
 
@@ -241,29 +241,29 @@ private:
 class ConstValue : public ValueNode {
 public:
     ConstValue(Val v, VType type) : ValueNode(type), v_(std::move(v)) {}
-    void Eval(const TRowStore&, uint32_t, Val& out) const override { out = v_; }
-    const Val& Value() const { return v_; }
+    void eval(const RowStore&, uint32_t, Val& out) const override { out = v_; }
+    const Val& value() const { return v_; }
 
 private:
     Val v_;
 };
 
 // A text read as a number: the expression's "." first, then the settings' form.
-bool TextToNumber(const QString& text, double& out);
+bool textToNumber(const QString& text, double& out);
 // A number, a boolean or a text that reads as a number.
-bool AsNumber(const Val& v, double& out);
+bool asNumber(const Val& v, double& out);
 // The value as text; a date as the settings write it.
-QString AsText(const Val& v, VType type);
+QString asText(const Val& v, VType type);
 
 // Unary minus.
 class NegValue : public ValueNode {
 public:
     explicit NegValue(ValuePtr a) : ValueNode(VType::Num), a_(std::move(a)) {}
-    void Eval(const TRowStore& s, uint32_t slot, Val& out) const override
+    void eval(const RowStore& s, uint32_t slot, Val& out) const override
     {
-        a_->Eval(s, slot, out);
+        a_->eval(s, slot, out);
         double v;
-        if (out.kind == Val::Null || !AsNumber(out, v)) return out.setNull();
+        if (out.kind == Val::Null || !asNumber(out, v)) return out.setNull();
         out.setNum(-v);
     }
 
@@ -277,15 +277,15 @@ private:
 class ArithValue : public ValueNode {
 public:
     ArithValue(QChar op, ValuePtr a, ValuePtr b, VType type) : ValueNode(type), op_(op), a_(std::move(a)), b_(std::move(b)) {}
-    void Eval(const TRowStore& s, uint32_t slot, Val& out) const override
+    void eval(const RowStore& s, uint32_t slot, Val& out) const override
     {
         Val b;
-        a_->Eval(s, slot, out);
-        b_->Eval(s, slot, b);
+        a_->eval(s, slot, out);
+        b_->eval(s, slot, b);
         if (out.kind == Val::Null || b.kind == Val::Null) return out.setNull();
         if (op_ == u'+' && out.kind == Val::Str && b.kind == Val::Str) return out.setStr(out.str + b.str);
         double x, y;
-        if (!AsNumber(out, x) || !AsNumber(b, y)) return out.setNull();
+        if (!asNumber(out, x) || !asNumber(b, y)) return out.setNull();
         switch (op_.unicode()) {
         case u'+': return out.setNum(x + y);
         case u'-': return out.setNum(x - y);
@@ -311,12 +311,12 @@ struct FnInfo {
 };
 
 // The function of a name (any letter case); nullptr when there is none.
-const FnInfo* FindFunction(const QString& name);
+const FnInfo* findFunction(const QString& name);
 
 class FuncValue : public ValueNode {
 public:
     FuncValue(const FnInfo& info, std::vector<ValuePtr> args) : ValueNode(info.result), fn_(info.fn), args_(std::move(args)) {}
-    void Eval(const TRowStore& s, uint32_t slot, Val& out) const override;
+    void eval(const RowStore& s, uint32_t slot, Val& out) const override;
 
 private:
     Fn fn_;
@@ -325,26 +325,26 @@ private:
 
 // Orders two non-null values: numbers as numbers (a text on either side read as a
 // number when it is one), otherwise as texts.
-bool CompareVals(const Val& a, const Val& b, VType ta, VType tb, Qt::CaseSensitivity cs, int& c);
+bool compareVals(const Val& a, const Val& b, VType ta, VType tb, Qt::CaseSensitivity cs, int& c);
 
 // Two expressions compared; a null on either side is false.
-class CompareNode : public TFilterNode {
+class CompareNode : public FilterNode {
 public:
     CompareNode(ValuePtr a, Op op, ValuePtr b, bool ci, bool prefix)
         : a_(std::move(a)), b_(std::move(b)), op_(op), cs_(ci ? Qt::CaseInsensitive : Qt::CaseSensitive), prefix_(prefix) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
         Val x, y;
-        a_->Eval(s, slot, x);
+        a_->eval(s, slot, x);
         if (x.kind == Val::Null) return false;
-        b_->Eval(s, slot, y);
+        b_->eval(s, slot, y);
         if (y.kind == Val::Null) return false;
         if (prefix_) {
-            const bool m = AsText(x, a_->Type()).startsWith(y.str, cs_);
+            const bool m = asText(x, a_->type()).startsWith(y.str, cs_);
             return op_ == Op::Eq ? m : !m;
         }
         int c = 0;
-        return CompareVals(x, y, a_->Type(), b_->Type(), cs_, c) && ApplyCmp(op_, c);
+        return compareVals(x, y, a_->type(), b_->type(), cs_, c) && applyCmp(op_, c);
     }
 
 private:
@@ -354,13 +354,13 @@ private:
     bool prefix_;
 };
 
-class ValueIsNullNode : public TFilterNode {
+class ValueIsNullNode : public FilterNode {
 public:
     ValueIsNullNode(ValuePtr a, bool negate) : a_(std::move(a)), negate_(negate) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
         Val v;
-        a_->Eval(s, slot, v);
+        a_->eval(s, slot, v);
         return (v.kind == Val::Null) != negate_;
     }
 
@@ -370,13 +370,13 @@ private:
 };
 
 // A boolean expression standing alone ("ATIVO", "not ATIVO").
-class BoolValueNode : public TFilterNode {
+class BoolValueNode : public FilterNode {
 public:
     explicit BoolValueNode(ValuePtr a) : a_(std::move(a)) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
         Val v;
-        a_->Eval(s, slot, v);
+        a_->eval(s, slot, v);
         return v.kind != Val::Null && v.num != 0;
     }
 
@@ -385,20 +385,20 @@ private:
 };
 
 // SQL's LIKE: '%' any run of characters, '_' one character.
-bool LikeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs);
+bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs);
 
-class LikeNode : public TFilterNode {
+class LikeNode : public FilterNode {
 public:
     LikeNode(ValuePtr a, ValuePtr pattern, bool ci, bool negate)
         : a_(std::move(a)), pattern_(std::move(pattern)), cs_(ci ? Qt::CaseInsensitive : Qt::CaseSensitive), negate_(negate) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
         Val x, p;
-        a_->Eval(s, slot, x);
+        a_->eval(s, slot, x);
         if (x.kind == Val::Null) return false;
-        pattern_->Eval(s, slot, p);
+        pattern_->eval(s, slot, p);
         if (p.kind == Val::Null) return false;
-        return LikeMatch(AsText(x, a_->Type()), AsText(p, pattern_->Type()), cs_) != negate_;
+        return likeMatch(asText(x, a_->type()), asText(p, pattern_->type()), cs_) != negate_;
     }
 
 private:
@@ -407,19 +407,19 @@ private:
     bool negate_;
 };
 
-class InNode : public TFilterNode {
+class InNode : public FilterNode {
 public:
     InNode(ValuePtr a, std::vector<ValuePtr> list, bool ci, bool negate)
         : a_(std::move(a)), list_(std::move(list)), cs_(ci ? Qt::CaseInsensitive : Qt::CaseSensitive), negate_(negate) {}
-    bool Eval(const TRowStore& s, uint32_t slot) const override
+    bool eval(const RowStore& s, uint32_t slot) const override
     {
         Val x, y;
-        a_->Eval(s, slot, x);
+        a_->eval(s, slot, x);
         if (x.kind == Val::Null) return false;
         for (const auto& item : list_) {
-            item->Eval(s, slot, y);
+            item->eval(s, slot, y);
             int c = 1;
-            if (y.kind != Val::Null && CompareVals(x, y, a_->Type(), item->Type(), cs_, c) && c == 0) return !negate_;
+            if (y.kind != Val::Null && compareVals(x, y, a_->type(), item->type(), cs_, c) && c == 0) return !negate_;
         }
         return negate_;
     }

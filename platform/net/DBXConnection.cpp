@@ -11,7 +11,7 @@ using namespace net;
 
 namespace {
 
-QString ParamOf(const ConnectionParams& params, const QString& name)
+QString ParamOf(const net::ConnectionParams& params, const QString& name)
 {
     for (const auto& [k, v] : params)
         if (k.compare(name, Qt::CaseInsensitive) == 0)
@@ -19,7 +19,7 @@ QString ParamOf(const ConnectionParams& params, const QString& name)
     return {};
 }
 
-int TimeoutOf(const ConnectionParams& params, const QString& name, int fallback)
+int TimeoutOf(const net::ConnectionParams& params, const QString& name, int fallback)
 {
     bool ok = false;
     const int v = ParamOf(params, name).trimmed().toInt(&ok);
@@ -56,7 +56,7 @@ void TDBXConnection::Fail(const QString& text)
     throw ECommunicationError(text);
 }
 
-void TDBXConnection::Open(const ConnectionParams& params)
+void TDBXConnection::Open(const net::ConnectionParams& params)
 {
     Close();
     const QString host = ParamOf(params, QStringLiteral("HostName"));

@@ -23,7 +23,10 @@ class QTcpSocket;
 
 namespace net {
 class FrameChannel;
-}
+
+// The connection parameters in the order they are sent.
+using ConnectionParams = QList<QPair<QString, QString>>;
+}  // namespace net
 
 // An error the server raised in a method: the message is the server's text.
 class EServerMethodError : public Exception {
@@ -45,8 +48,6 @@ public:
     virtual QJsonValue Execute(const QJsonValue& arg) = 0;
 };
 
-using ConnectionParams = QList<QPair<QString, QString>>;
-
 class TDBXConnection {
 public:
     TDBXConnection();
@@ -58,7 +59,7 @@ public:
     // HostName, Port, ConnectTimeout, CommunicationTimeout (ms), Filters,
     // DSAuthenticationUser, DSAuthenticationPassword; every parameter goes to
     // the server (the filter key stays here). Raises on failure.
-    void Open(const ConnectionParams& params);
+    void Open(const net::ConnectionParams& params);
     void Close();
     bool IsOpen() const;
     qint64 SessionId() const { return sessionId_; }

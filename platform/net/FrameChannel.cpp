@@ -1,5 +1,6 @@
 #include "platform/net/FrameChannel.h"
 
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QDeadlineTimer>
 #include <QtEndian>
@@ -43,8 +44,58 @@ bool FrameReader::Next(QByteArray& payload, quint8& flags)
     return true;
 }
 
+void CheckMessage(const QByteArray& cbor, const MessageLimits& limits)
+{
+    const auto malformed = [] { return ETransportError(QStringLiteral("Mensagem inválida: o conteúdo não é uma mensagem CBOR.")); };
+    const auto tooLarge = [&] {
+        return ETransportError(QStringLiteral("Mensagem inválida: mais de %1 elementos ou mais de %2 níveis.")
+                                   .arg(limits.elements)
+                                   .arg(limits.depth));
+    };
+    QCborStreamReader r(cbor);
+    if (!r.isMap())
+        throw malformed();
+    qint64 elements = 0;
+    int depth = 0;
+    // Every item is counted when it is reached; a container that announces
+    // more items than allowed is refused before it is entered.
+    do {
+        if (r.lastError() != QCborError::NoError)
+            throw malformed();
+        if (depth > 0 && !r.hasNext()) {
+            if (!r.leaveContainer())
+                throw malformed();
+            --depth;
+            continue;
+        }
+        if (++elements > limits.elements)
+            throw tooLarge();
+        if (r.isArray() || r.isMap()) {
+            if (r.isLengthKnown() && r.length() > quint64(limits.elements) / (r.isMap() ? 2 : 1))
+                throw tooLarge();
+            if (++depth > limits.depth)
+                throw tooLarge();
+            if (!r.enterContainer())
+                throw malformed();
+        } else if (r.isTag()) {
+            r.next();  // the tagged item follows and is counted on its own
+        } else if (!r.next()) {
+            throw malformed();
+        }
+    } while (depth > 0);
+    if (r.lastError() != QCborError::NoError)
+        throw malformed();
+    if (r.currentOffset() != cbor.size())
+        throw ETransportError(QStringLiteral("Mensagem inválida: há bytes depois do fim da mensagem CBOR."));
+}
+
 FrameChannel::FrameChannel(qintptr descriptor, qint64 maxBytes)
-    : fd_(int(descriptor)), staging_(64 * 1024, Qt::Uninitialized), maxBytes_(maxBytes)
+    : FrameChannel(descriptor, MessageLimits{maxBytes})
+{
+}
+
+FrameChannel::FrameChannel(qintptr descriptor, const MessageLimits& limits)
+    : fd_(int(descriptor)), staging_(64 * 1024, Qt::Uninitialized), limits_(limits)
 {
     const int fl = ::fcntl(fd_, F_GETFL, 0);
     if (fl >= 0)
@@ -97,9 +148,9 @@ void FrameChannel::Write(const QByteArray& payload, quint8 flags)
 void FrameChannel::Send(const QCborMap& message)
 {
     const QByteArray payload = message.toCborValue().toCbor();
-    if (qint64(payload.size()) > maxBytes_)
+    if (qint64(payload.size()) > limits_.bytes)
         throw ETransportError(
-            QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes_));
+            QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
     quint8 flags = 0;
     const QByteArray filtered = send_.Encode(payload, flags);
     Write(filtered, flags);
@@ -174,15 +225,17 @@ FrameChannel::Received FrameChannel::Receive(int timeoutMs, const std::function<
     ReadExact(header, kFrameHeaderSize, deadline, stop, false);
     const quint32 size = qFromBigEndian<quint32>(header);
     const quint8 flags = quint8(header[4]);
-    if (qint64(size) > maxBytes_) {
+    if (qint64(size) > limits_.bytes) {
         // The stream cannot be followed after this: the receiver closes it.
         throw ETransportError(
-            QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes_));
+            QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
     }
     QByteArray payload(qsizetype(size), Qt::Uninitialized);
     ReadExact(payload.data(), size, deadline, stop, true);
 
-    const QByteArray plain = decode_.Decode(payload, flags, maxBytes_);
+    const QByteArray plain = decode_.Decode(payload, flags, limits_.bytes);
+    payload = QByteArray();
+    CheckMessage(plain, limits_);
     QCborParserError err;
     const QCborValue value = QCborValue::fromCbor(plain, &err);
     if (err.error != QCborError::NoError || !value.isMap())

@@ -32,6 +32,19 @@ public:
 
 constexpr int kFrameHeaderSize = 5;
 
+// What one received message may make the receiver hold: the frame's payload
+// and its expanded size, the CBOR items it holds and how deep they nest.
+struct MessageLimits {
+    qint64 bytes = qint64(256) * 1024 * 1024;
+    qint64 elements = 2000000;
+    int depth = 64;
+};
+
+// Checks a message's CBOR before any value is built: one well-formed item
+// (a map) and nothing after it, within the element and nesting limits. Raises
+// ETransportError.
+void CheckMessage(const QByteArray& cbor, const MessageLimits& limits);
+
 // Builds one frame around an already filtered payload.
 QByteArray MakeFrame(const QByteArray& payload, quint8 flags);
 
@@ -55,6 +68,11 @@ class FrameChannel {
 public:
     // `descriptor` stays owned by the caller; it is switched to non-blocking.
     FrameChannel(qintptr descriptor, qint64 maxBytes);
+    FrameChannel(qintptr descriptor, const MessageLimits& limits);
+
+    // Limits for the messages received from now on (the server widens them
+    // once a connection has logged in).
+    void SetLimits(const MessageLimits& limits) { limits_ = limits; }
 
     // Filters for messages sent from now on; received frames are decoded with
     // the key of `decodeWith` whatever filters their flags name.
@@ -88,7 +106,7 @@ private:
     QByteArray staging_;
     qsizetype stagedPos_ = 0;
     qsizetype stagedEnd_ = 0;
-    qint64 maxBytes_;
+    MessageLimits limits_;
     FilterChain send_;
     FilterChain decode_;
 };

@@ -13,6 +13,9 @@ void TransportSettings::Load(QSettings& settings)
         settings.value(QStringLiteral("AuthenticationPassword"), AuthenticationPassword).toString();
     CompressMoreThan = settings.value(QStringLiteral("CompressMoreThan"), CompressMoreThan).toInt();
     MaxFrameBytes = settings.value(QStringLiteral("MaxFrameBytes"), MaxFrameBytes).toLongLong();
+    MaxLoginFrameBytes = settings.value(QStringLiteral("MaxLoginFrameBytes"), MaxLoginFrameBytes).toLongLong();
+    MaxMessageElements = settings.value(QStringLiteral("MaxMessageElements"), MaxMessageElements).toLongLong();
+    MaxMessageDepth = settings.value(QStringLiteral("MaxMessageDepth"), MaxMessageDepth).toInt();
     settings.endGroup();
 }
 

@@ -15,9 +15,18 @@ struct TransportSettings {
     QString AuthenticationPassword = QStringLiteral("QwtHarbPlumeVx9Ko");  // connection password
     int CompressMoreThan = 1024;                                        // zlib filter threshold
     qint64 MaxFrameBytes = qint64(256) * 1024 * 1024;                   // larger frames are refused
+    // Before a connection has logged in, a peer may make the server hold only
+    // this much: every frame and its expanded payload (the connect message is
+    // a few hundred bytes).
+    qint64 MaxLoginFrameBytes = 64 * 1024;
+    // A message's CBOR items (every value, key, tag) and container nesting,
+    // checked before any value is built.
+    qint64 MaxMessageElements = 2000000;
+    int MaxMessageDepth = 64;
 
     // Reads the group "Transport" (FilterKey, AuthenticationUser,
-    // AuthenticationPassword, CompressMoreThan, MaxFrameBytes); missing keys keep
+    // AuthenticationPassword, CompressMoreThan, MaxFrameBytes,
+    // MaxLoginFrameBytes, MaxMessageElements, MaxMessageDepth); missing keys keep
     // their current value.
     void Load(QSettings& settings);
 };

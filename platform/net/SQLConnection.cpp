@@ -24,7 +24,7 @@ void TSQLConnection::Open()
         directOpen_ = true;
         return;
     }
-    ConnectionParams params;
+    net::ConnectionParams params;
     for (const QString& line : Params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0)

@@ -53,6 +53,10 @@ QByteArray ZLibEncode(const QByteArray& plain)
     return out;
 }
 
+// The stated expanded size is checked first, and the output grows only as
+// real output comes out of the inflater (a few bytes that claim a large size
+// make the receiver hold no more than they expand to); more output than stated
+// is damage.
 QByteArray ZLibDecode(const QByteArray& data, qint64 maxBytes)
 {
     if (data.size() < 4)
@@ -60,12 +64,45 @@ QByteArray ZLibDecode(const QByteArray& data, qint64 maxBytes)
     const quint32 size = qFromBigEndian<quint32>(data.constData());
     if (qint64(size) > maxBytes)
         throw ETransportError(QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    uLongf outLen = size;
-    const int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                              reinterpret_cast<const Bytef*>(data.constData() + 4), uLong(data.size() - 4));
-    if (rc != Z_OK || outLen != size)
-        throw ETransportError(QStringLiteral("Mensagem comprimida danificada."));
+    const auto damaged = [] { return ETransportError(QStringLiteral("Mensagem comprimida danificada.")); };
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw damaged();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData() + 4));
+    z.avail_in = uInt(data.size() - 4);
+    QByteArray out;
+    out.resize(qsizetype(std::min<qint64>(size, std::max<qint64>(64 * 1024, qint64(data.size()) * 8))));
+    qsizetype produced = 0;
+    int rc = Z_OK;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == qsizetype(size)) {
+                // Everything stated came out: anything more is damage.
+                Bytef probe;
+                z.next_out = &probe;
+                z.avail_out = 1;
+                rc = inflate(&z, Z_FINISH);
+                if (rc == Z_STREAM_END && z.avail_out == 1)
+                    break;
+                inflateEnd(&z);
+                throw damaged();
+            }
+            out.resize(qsizetype(std::min<qint64>(size, qint64(out.size()) * 2)));
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        z.avail_out = uInt(out.size() - produced);
+        rc = inflate(&z, Z_NO_FLUSH);
+        produced = out.size() - qsizetype(z.avail_out);
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK) {
+            inflateEnd(&z);
+            throw damaged();
+        }
+    }
+    inflateEnd(&z);
+    if (produced != qsizetype(size) || z.avail_in != 0)
+        throw damaged();
     return out;
 }
 

@@ -53,7 +53,7 @@ private:
     Clock* saved_;
 };
 
-inline void Sleep(qint64 ms) { clock().sleepMs(ms); }
+inline void sleep(qint64 ms) { clock().sleepMs(ms); }
 
 // A point in time on the process clock after which a wait gives up.
 class Deadline {

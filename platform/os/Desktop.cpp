@@ -13,7 +13,7 @@ QString g_browser;
 DesktopOpener g_opener;
 }  // namespace
 
-QUrl UrlForDocument(const QString& fileOrAddress)
+QUrl urlForDocument(const QString& fileOrAddress)
 {
     const QString t = fileOrAddress.trimmed();
     // A scheme of two letters or more (one letter is a drive: "C:\...").
@@ -22,14 +22,14 @@ QUrl UrlForDocument(const QString& fileOrAddress)
         return QUrl(t);
     if (t.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
         return QUrl(QStringLiteral("http://") + t);
-    return QUrl::fromLocalFile(MapPath(t));
+    return QUrl::fromLocalFile(mapPath(t));
 }
 
-bool OpenDocument(const QString& fileOrAddress)
+bool openDocument(const QString& fileOrAddress)
 {
     if (fileOrAddress.trimmed().isEmpty())
         return false;
-    const QUrl url = UrlForDocument(fileOrAddress);
+    const QUrl url = urlForDocument(fileOrAddress);
     if (!url.isValid())
         return false;
     if (g_opener)
@@ -37,19 +37,19 @@ bool OpenDocument(const QString& fileOrAddress)
     return QDesktopServices::openUrl(url);
 }
 
-QString BrowserCommand() { return g_browser; }
+QString browserCommand() { return g_browser; }
 
-void SetBrowserCommand(const QString& program) { g_browser = program; }
+void setBrowserCommand(const QString& program) { g_browser = program; }
 
-bool OpenInBrowser(const QString& address, const QString& browser)
+bool openInBrowser(const QString& address, const QString& browser)
 {
     const QString program = browser.isEmpty() ? g_browser : browser;
     if (program.trimmed().isEmpty())
-        return OpenDocument(address);
+        return openDocument(address);
     // The address is one argument; nothing passes through a shell.
-    return StartDetached(program, {address});
+    return startDetached(program, {address});
 }
 
-void SetDesktopOpener(DesktopOpener opener) { g_opener = std::move(opener); }
+void setDesktopOpener(DesktopOpener opener) { g_opener = std::move(opener); }
 
 }  // namespace os

@@ -9,24 +9,24 @@ namespace os {
 
 // Opens a file (Windows paths are mapped) or an address ("http://...",
 // "mailto:...") with the desktop. False when the desktop refused.
-bool OpenDocument(const QString& fileOrAddress);
+bool openDocument(const QString& fileOrAddress);
 
 // The browser command: empty means "the desktop's browser"; otherwise the
 // program (a path, possibly a Windows one) that gets the address as its only
 // argument.
-QString BrowserCommand();
-void SetBrowserCommand(const QString& program);
+QString browserCommand();
+void setBrowserCommand(const QString& program);
 
-// Opens an address with BrowserCommand() (or the desktop when none is set).
+// Opens an address with browserCommand() (or the desktop when none is set).
 // A given browser overrides the setting for this call.
-bool OpenInBrowser(const QString& address, const QString& browser = QString());
+bool openInBrowser(const QString& address, const QString& browser = QString());
 
 // Tests replace what actually opens things (nullptr restores the desktop).
 using DesktopOpener = std::function<bool(const QUrl&)>;
-void SetDesktopOpener(DesktopOpener opener);
+void setDesktopOpener(DesktopOpener opener);
 
 // The URL a text stands for: an address with a scheme stays as it is, anything
 // else is a (mapped) local file.
-QUrl UrlForDocument(const QString& fileOrAddress);
+QUrl urlForDocument(const QString& fileOrAddress);
 
 }  // namespace os

@@ -62,13 +62,13 @@ QString driveRoot()
 
 void setDriveRoot(const QString& dir) { g_driveRoot = dir; }
 
-bool IsWindowsPath(const QString& path)
+bool isWindowsPath(const QString& path)
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
     return path.contains(u'\\') || drive.match(path).hasMatch();
 }
 
-QString MapPath(const QString& path)
+QString mapPath(const QString& path)
 {
     if (path.isEmpty())
         return path;
@@ -101,7 +101,7 @@ QString MapPath(const QString& path)
     return joinUnder(exeDir(), p, path);
 }
 
-QString FindFileNoCase(const QString& dir, const QString& relativeName)
+QString findFileNoCase(const QString& dir, const QString& relativeName)
 {
     QString rel = relativeName;
     rel.replace(u'\\', u'/');
@@ -135,9 +135,9 @@ QString FindFileNoCase(const QString& dir, const QString& relativeName)
     return current;
 }
 
-QString FileBesideExe(const QString& relativeName) { return FindFileNoCase(exeDir(), relativeName); }
+QString fileBesideExe(const QString& relativeName) { return findFileNoCase(exeDir(), relativeName); }
 
-QString ExeFileName()
+QString exeFileName()
 {
     if (QCoreApplication::instance())
         return QFileInfo(QCoreApplication::applicationFilePath()).fileName();

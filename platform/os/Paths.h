@@ -31,22 +31,22 @@ void setDriveRoot(const QString& dir);
 
 // Maps a Windows (or local) path to a local one. Throws Exception on a path
 // that climbs above its root. An empty text stays empty.
-QString MapPath(const QString& path);
+QString mapPath(const QString& path);
 
 // True when the text is a Windows-style path (drive letter, UNC or "\").
-bool IsWindowsPath(const QString& path);
+bool isWindowsPath(const QString& path);
 
 // Finds a file in a folder ignoring letter case, as the Windows file system
 // would: the exact name when it exists, otherwise the first entry (in name
 // order) whose name matches ignoring case. Empty when there is none. Each
 // component of a relative name ("Sub\File.txt") is matched the same way.
-QString FindFileNoCase(const QString& dir, const QString& relativeName);
+QString findFileNoCase(const QString& dir, const QString& relativeName);
 
 // A file beside the executable, named in any letter case; empty when missing.
-QString FileBesideExe(const QString& relativeName);
+QString fileBesideExe(const QString& relativeName);
 
 // The executable's file name without folder ("Comissoes.exe" style callers
 // compare it upper-cased).
-QString ExeFileName();
+QString exeFileName();
 
 }  // namespace os

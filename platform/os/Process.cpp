@@ -12,7 +12,7 @@ namespace {
 // A program named by a Windows path is mapped; a bare name is searched on PATH.
 QString programPath(const QString& program)
 {
-    return IsWindowsPath(program) ? MapPath(program) : program;
+    return isWindowsPath(program) ? mapPath(program) : program;
 }
 
 // Why a program cannot be started, before asking the system to start it: a
@@ -128,7 +128,7 @@ QByteArray Process::readAllStandardOutput()
     return process_ ? process_->readAllStandardOutput() : QByteArray();
 }
 
-ProcessResult RunAndWait(const QString& program, const QStringList& arguments, int boundMs)
+ProcessResult runAndWait(const QString& program, const QStringList& arguments, int boundMs)
 {
     Process p;
     if (!p.start(program, arguments))
@@ -136,7 +136,7 @@ ProcessResult RunAndWait(const QString& program, const QStringList& arguments, i
     return p.wait(boundMs);
 }
 
-bool StartDetached(const QString& program, const QStringList& arguments, ProcessResult* error)
+bool startDetached(const QString& program, const QStringList& arguments, ProcessResult* error)
 {
     ProcessResult r;
     const QString mapped = programPath(program);
@@ -157,7 +157,7 @@ bool StartDetached(const QString& program, const QStringList& arguments, Process
     return true;
 }
 
-QStringList SplitCommandLine(const QString& commandLine)
+QStringList splitCommandLine(const QString& commandLine)
 {
     QStringList parts;
     QString current;

@@ -59,15 +59,15 @@ private:
 
 // Starts a program and waits for it up to boundMs. A program still running when
 // the bound passes is left running and reported as StillRunning.
-ProcessResult RunAndWait(const QString& program, const QStringList& arguments, int boundMs);
+ProcessResult runAndWait(const QString& program, const QStringList& arguments, int boundMs);
 
 // Starts a program without waiting for it. False (with the reason in *error)
 // when it could not be started.
-bool StartDetached(const QString& program, const QStringList& arguments, ProcessResult* error = nullptr);
+bool startDetached(const QString& program, const QStringList& arguments, ProcessResult* error = nullptr);
 
 // Splits a Windows-style command line ("C:\Program Files\x.exe" "a b" c) into
 // program and arguments: blanks separate, double quotes group, no other
 // character has a meaning (nothing is expanded, nothing reaches a shell).
-QStringList SplitCommandLine(const QString& commandLine);
+QStringList splitCommandLine(const QString& commandLine);
 
 }  // namespace os

@@ -9,8 +9,6 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
-namespace os {
-
 namespace {
 
 QString g_file;
@@ -72,14 +70,16 @@ bool modifyKey(QJsonObject& node, const QStringList& parts, int from, bool creat
 
 }  // namespace
 
-QString RegistryFile()
+namespace os {
+
+QString registryFile()
 {
     return g_file.isEmpty() ? QDir::homePath() + QStringLiteral("/.zelt/registry.json") : g_file;
 }
 
-void SetRegistryFile(const QString& path) { g_file = path; }
+void setRegistryFile(const QString& path) { g_file = path; }
 
-QString RootKeyName(RootKey r)
+QString rootKeyName(RootKey r)
 {
     switch (r) {
     case RootKey::HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
@@ -90,7 +90,9 @@ QString RootKeyName(RootKey r)
     return QString();
 }
 
-TRegistry::TRegistry(const QString& file) : file_(file.isEmpty() ? RegistryFile() : file) {}
+}  // namespace os
+
+TRegistry::TRegistry(const QString& file) : file_(file.isEmpty() ? os::registryFile() : file) {}
 
 void TRegistry::setRootKey(RootKey r)
 {
@@ -152,15 +154,15 @@ bool TRegistry::KeyExists(const QString& key) const
 {
     const QJsonObject all = load();
     QJsonObject found;
-    return findKey(all.value(RootKeyName(root_)).toObject(), splitKey(absolute(key)), 0, found);
+    return findKey(all.value(os::rootKeyName(root_)).toObject(), splitKey(absolute(key)), 0, found);
 }
 
 bool TRegistry::CreateKey(const QString& key)
 {
     QJsonObject all = load();
-    QJsonObject root = all.value(RootKeyName(root_)).toObject();
+    QJsonObject root = all.value(os::rootKeyName(root_)).toObject();
     modifyKey(root, splitKey(absolute(key)), 0, true, [](QJsonObject&) { return true; });
-    all[RootKeyName(root_)] = root;
+    all[os::rootKeyName(root_)] = root;
     save(all);
     return true;
 }
@@ -172,7 +174,7 @@ bool TRegistry::DeleteKey(const QString& key)
         return false;
     const QString last = parts.takeLast().toUpper();
     QJsonObject all = load();
-    QJsonObject root = all.value(RootKeyName(root_)).toObject();
+    QJsonObject root = all.value(os::rootKeyName(root_)).toObject();
     const bool ok = modifyKey(root, parts, 0, false, [&](QJsonObject& parent) {
         QJsonObject keys = parent.value(QStringLiteral("keys")).toObject();
         if (!keys.contains(last))
@@ -183,7 +185,7 @@ bool TRegistry::DeleteKey(const QString& key)
     });
     if (!ok)
         return false;
-    all[RootKeyName(root_)] = root;
+    all[os::rootKeyName(root_)] = root;
     save(all);
     return true;
 }
@@ -193,7 +195,7 @@ bool TRegistry::HasSubKeys() const { return !GetKeyNames().isEmpty(); }
 QStringList TRegistry::GetKeyNames() const
 {
     QJsonObject node;
-    if (!findKey(load().value(RootKeyName(root_)).toObject(), splitKey(current_), 0, node))
+    if (!findKey(load().value(os::rootKeyName(root_)).toObject(), splitKey(current_), 0, node))
         return {};
     QStringList names;
     const QJsonObject keys = node.value(QStringLiteral("keys")).toObject();
@@ -205,7 +207,7 @@ QStringList TRegistry::GetKeyNames() const
 QStringList TRegistry::GetValueNames() const
 {
     QJsonObject node;
-    if (!findKey(load().value(RootKeyName(root_)).toObject(), splitKey(current_), 0, node))
+    if (!findKey(load().value(os::rootKeyName(root_)).toObject(), splitKey(current_), 0, node))
         return {};
     QStringList names;
     const QJsonObject values = node.value(QStringLiteral("values")).toObject();
@@ -219,7 +221,7 @@ bool TRegistry::ValueExists(const QString& name) const { return GetDataType(name
 RegDataType TRegistry::GetDataType(const QString& name) const
 {
     QJsonObject node;
-    if (!findKey(load().value(RootKeyName(root_)).toObject(), splitKey(current_), 0, node))
+    if (!findKey(load().value(os::rootKeyName(root_)).toObject(), splitKey(current_), 0, node))
         return RegDataType::rdUnknown;
     const QJsonObject v = node.value(QStringLiteral("values")).toObject().value(name.toUpper()).toObject();
     const QString type = v.value(QStringLiteral("type")).toString();
@@ -233,7 +235,7 @@ RegDataType TRegistry::GetDataType(const QString& name) const
 bool TRegistry::DeleteValue(const QString& name)
 {
     QJsonObject all = load();
-    QJsonObject root = all.value(RootKeyName(root_)).toObject();
+    QJsonObject root = all.value(os::rootKeyName(root_)).toObject();
     const bool ok = modifyKey(root, splitKey(current_), 0, false, [&](QJsonObject& node) {
         QJsonObject values = node.value(QStringLiteral("values")).toObject();
         if (!values.contains(name.toUpper()))
@@ -244,7 +246,7 @@ bool TRegistry::DeleteValue(const QString& name)
     });
     if (!ok)
         return false;
-    all[RootKeyName(root_)] = root;
+    all[os::rootKeyName(root_)] = root;
     save(all);
     return true;
 }
@@ -254,7 +256,7 @@ QString TRegistry::ReadString(const QString& name) const
     if (GetDataType(name) != RegDataType::rdString)
         throw Exception(QStringLiteral("Tipo de dado inválido para '%1'").arg(name));
     QJsonObject node;
-    findKey(load().value(RootKeyName(root_)).toObject(), splitKey(current_), 0, node);
+    findKey(load().value(os::rootKeyName(root_)).toObject(), splitKey(current_), 0, node);
     return node.value(QStringLiteral("values")).toObject().value(name.toUpper()).toObject().value(QStringLiteral("data")).toString();
 }
 
@@ -263,7 +265,7 @@ int TRegistry::ReadInteger(const QString& name) const
     if (GetDataType(name) != RegDataType::rdInteger)
         throw Exception(QStringLiteral("Tipo de dado inválido para '%1'").arg(name));
     QJsonObject node;
-    findKey(load().value(RootKeyName(root_)).toObject(), splitKey(current_), 0, node);
+    findKey(load().value(os::rootKeyName(root_)).toObject(), splitKey(current_), 0, node);
     return node.value(QStringLiteral("values")).toObject().value(name.toUpper()).toObject().value(QStringLiteral("data")).toInt();
 }
 
@@ -274,7 +276,7 @@ void TRegistry::writeValue(const QString& name, const QString& type, const QJson
     if (!open_)
         throw Exception(QStringLiteral("Não foi possível gravar o valor '%1': nenhuma chave aberta").arg(name));
     QJsonObject all = load();
-    QJsonObject root = all.value(RootKeyName(root_)).toObject();
+    QJsonObject root = all.value(os::rootKeyName(root_)).toObject();
     modifyKey(root, splitKey(current_), 0, true, [&](QJsonObject& node) {
         QJsonObject values = node.value(QStringLiteral("values")).toObject();
         values[name.toUpper()] = QJsonObject{{QStringLiteral("name"), name},
@@ -283,7 +285,7 @@ void TRegistry::writeValue(const QString& name, const QString& type, const QJson
         node[QStringLiteral("values")] = values;
         return true;
     });
-    all[RootKeyName(root_)] = root;
+    all[os::rootKeyName(root_)] = root;
     save(all);
 }
 
@@ -298,5 +300,3 @@ void TRegistry::WriteInteger(const QString& name, int value)
 }
 
 void TRegistry::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
-
-}  // namespace os

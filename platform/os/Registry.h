@@ -8,16 +8,18 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace os {
-
+// The platform's registry class and its enumerations are global, as the
+// system's code names them; the store's file is ours and lives in `os`.
 enum class RootKey { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS };
 
 enum class RegDataType { rdUnknown, rdString, rdInteger };
 
 // The file behind every TRegistry that is not given one (tests point it at a
 // temporary file; default: <home>/.zelt/registry.json).
-QString RegistryFile();
-void SetRegistryFile(const QString& path);
+namespace os {
+QString registryFile();
+void setRegistryFile(const QString& path);
+}  // namespace os
 
 class TRegistry {
 public:
@@ -65,6 +67,6 @@ private:
     bool open_ = false;
 };
 
-QString RootKeyName(RootKey r);
-
+namespace os {
+QString rootKeyName(RootKey r);
 }  // namespace os

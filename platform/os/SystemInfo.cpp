@@ -10,7 +10,7 @@
 
 namespace os {
 
-MemoryCounters ParseProcStatus(const QByteArray& text)
+MemoryCounters parseProcStatus(const QByteArray& text)
 {
     MemoryCounters c;
     const QList<QByteArray> lines = text.split('\n');
@@ -36,28 +36,28 @@ MemoryCounters ParseProcStatus(const QByteArray& text)
     return c;
 }
 
-bool ReadMemoryCounters(MemoryCounters& out)
+bool readMemoryCounters(MemoryCounters& out)
 {
     out = MemoryCounters{};
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    out = ParseProcStatus(f.readAll());
+    out = parseProcStatus(f.readAll());
     return out.residentKb > 0;
 }
 
-qint64 UsedMemoryKb()
+qint64 usedMemoryKb()
 {
     MemoryCounters c;
-    ReadMemoryCounters(c);
+    readMemoryCounters(c);
     return c.residentKb;
 }
 
-void TrimMemory() { malloc_trim(0); }
+void trimMemory() { malloc_trim(0); }
 
-QString ComputerName() { return QHostInfo::localHostName().left(128); }
+QString computerName() { return QHostInfo::localHostName().left(128); }
 
-QString UserName()
+QString userName()
 {
     QString name = qEnvironmentVariable("USER");
     if (name.isEmpty()) {
@@ -67,7 +67,7 @@ QString UserName()
     return name.left(128);
 }
 
-QString LocalIP()
+QString localIP()
 {
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& iface : interfaces) {

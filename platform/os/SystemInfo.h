@@ -12,22 +12,22 @@ struct MemoryCounters {
 };
 
 // Reads /proc/self/status; false (counters 0) when it cannot be read.
-bool ReadMemoryCounters(MemoryCounters& out);
+bool readMemoryCounters(MemoryCounters& out);
 // Parses a text in the format of /proc/self/status.
-MemoryCounters ParseProcStatus(const QByteArray& text);
+MemoryCounters parseProcStatus(const QByteArray& text);
 
 // The process's working set in kilobytes, 0 when unknown.
-qint64 UsedMemoryKb();
+qint64 usedMemoryKb();
 
 // Gives freed heap memory back to the system. Never fails.
-void TrimMemory();
+void trimMemory();
 
 // The station's name (at most 128 characters).
-QString ComputerName();
+QString computerName();
 // The logged-in user's name (at most 128 characters); empty when unknown.
-QString UserName();
+QString userName();
 // The first non-loopback IPv4 address of an interface that is up, else
 // "127.0.0.1".
-QString LocalIP();
+QString localIP();
 
 }  // namespace os

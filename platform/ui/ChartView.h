@@ -4,30 +4,34 @@
 #include "platform/ui/GridModel.h"
 #include <QtCharts/QChartView>
 
+namespace ui {
+
 enum class GridChartKind { Bar, Line, Pie };
 
 struct GridChartOptions {
-    QString CategoryField;    // texts of the categories (group rows: the group's text)
-    QStringList ValueFields;  // one series each; a pie uses the first
-    GridChartKind Kind = GridChartKind::Bar;
+    QString categoryField;    // texts of the categories (group rows: the group's text)
+    QStringList valueFields;  // one series each; a pie uses the first
+    GridChartKind kind = GridChartKind::Bar;
     // Value captions: 0 none, 1 centre, 2 base, 3 top, 4 outside the area.
-    int ValueCaptions = 0;
-    bool Legend = true;
+    int valueCaptions = 0;
+    bool legend = true;
 };
 
 // Builds the chart from what the grid shows now; the caller owns it.
-QChart* GridBuildChart(const GridModel& model, const GridChartOptions& options);
+QChart* gridBuildChart(const GridModel& model, const GridChartOptions& options);
 
 class GridChartView : public QChartView {
     Q_OBJECT
 public:
     explicit GridChartView(QWidget* parent = nullptr);
     // Follows the grid: the chart is rebuilt whenever the grid's rows change.
-    void SetGrid(GridModel* model, const GridChartOptions& options);
-    void Refresh();
+    void setGrid(GridModel* model, const GridChartOptions& options);
+    void refresh();
 
 private:
     GridModel* model_ = nullptr;
     GridChartOptions options_;
     QMetaObject::Connection rebuilt_;
 };
+
+}  // namespace ui

@@ -76,7 +76,7 @@ void TDBEdit::showField()
     QString t;
     if (f) {
         t = hasFocus() ? f->AsString() : f->DisplayText();
-        const int size = IsStringType(f->DataType()) && f->DataType() != ftMemo ? f->Size : 0;
+        const int size = data::isStringType(f->DataType()) && f->DataType() != ftMemo ? f->Size : 0;
         setMaxLength(size > 0 ? size : 32767);
     }
     if (text() != t)

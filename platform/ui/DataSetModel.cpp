@@ -125,7 +125,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
         case taCenter: return int(Qt::AlignCenter);
         case taLeftJustify: break;
         }
-        return IsNumericType(f->DataType()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return data::isNumericType(f->DataType()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return QVariant();
     }

@@ -3,21 +3,23 @@
 #include "platform/ui/ExportFile.h"
 #include "platform/ui/GridModel.h"
 
-QString CsvField(const QString& text, const ExportCsvOptions& options)
+namespace ui {
+
+QString csvField(const QString& text, const ExportCsvOptions& options)
 {
-    const bool needs = options.QuoteAll || text.contains(options.Separator) ||
-                       text.contains(options.Quote) || text.contains(u'\n') || text.contains(u'\r');
+    const bool needs = options.quoteAll || text.contains(options.separator) ||
+                       text.contains(options.quote) || text.contains(u'\n') || text.contains(u'\r');
     if (!needs)
         return text;
     QString out;
     out.reserve(text.size() + 2);
-    out += options.Quote;
+    out += options.quote;
     for (QChar c : text) {
-        if (c == options.Quote)
-            out += options.Quote;
+        if (c == options.quote)
+            out += options.quote;
         out += c;
     }
-    out += options.Quote;
+    out += options.quote;
     return out;
 }
 
@@ -25,62 +27,64 @@ namespace {
 
 void AppendCsvRow(QString& text, const GridSheetRow& row, const ExportCsvOptions& options)
 {
-    switch (row.Kind) {
+    switch (row.kind) {
     case GridRowKind::BandHeader:
         return;
     case GridRowKind::ColumnHeader:
-        if (!options.ColumnHeaders)
+        if (!options.columnHeaders)
             return;
         break;
     case GridRowKind::GroupHeader:
     case GridRowKind::GroupFooter:
-        if (!options.GroupRows)
+        if (!options.groupRows)
             return;
         break;
     case GridRowKind::Footer:
-        if (!options.Footer)
+        if (!options.footer)
             return;
         break;
     case GridRowKind::Data:
         break;
     }
-    for (int i = 0; i < row.Indent; ++i)
-        text += options.Separator;
+    for (int i = 0; i < row.indent; ++i)
+        text += options.separator;
     bool first = true;
-    for (const GridSheetCell& cell : row.Cells) {
+    for (const GridSheetCell& cell : row.cells) {
         if (!first)
-            text += options.Separator;
+            text += options.separator;
         first = false;
-        text += CsvField(cell.Text, options);
-        for (int s = 1; s < cell.Span; ++s)
-            text += options.Separator;
+        text += csvField(cell.text, options);
+        for (int s = 1; s < cell.span; ++s)
+            text += options.separator;
     }
     text += QLatin1String("\r\n");
 }
 
 }  // namespace
 
-QByteArray ExportCsvBytes(const GridSheet& sheet, const ExportCsvOptions& options)
+QByteArray exportCsvBytes(const GridSheet& sheet, const ExportCsvOptions& options)
 {
     QString text;
-    for (const GridSheetRow& row : sheet.Rows)
+    for (const GridSheetRow& row : sheet.rows)
         AppendCsvRow(text, row, options);
-    return options.Windows1252 ? ToWin1252(text) : text.toUtf8();
+    return options.windows1252 ? ToWin1252(text) : text.toUtf8();
 }
 
-QByteArray ExportGridCsvBytes(const GridModel& grid, bool expandAll, const ExportCsvOptions& options)
+QByteArray exportGridCsvBytes(const GridModel& grid, bool expandAll, const ExportCsvOptions& options)
 {
     QString text;
-    grid.VisitSheet(expandAll, [&](const GridSheetRow& row) { AppendCsvRow(text, row, options); });
-    return options.Windows1252 ? ToWin1252(text) : text.toUtf8();
+    grid.visitSheet(expandAll, [&](const GridSheetRow& row) { AppendCsvRow(text, row, options); });
+    return options.windows1252 ? ToWin1252(text) : text.toUtf8();
 }
 
-void ExportGridCsv(const GridModel& grid, const QString& fileName, bool expandAll, const ExportCsvOptions& options)
+void exportGridCsv(const GridModel& grid, const QString& fileName, bool expandAll, const ExportCsvOptions& options)
 {
-    ExportWriteFile(fileName, ExportGridCsvBytes(grid, expandAll, options));
+    exportWriteFile(fileName, exportGridCsvBytes(grid, expandAll, options));
 }
 
-void ExportCsv(const GridSheet& sheet, const QString& fileName, const ExportCsvOptions& options)
+void exportCsv(const GridSheet& sheet, const QString& fileName, const ExportCsvOptions& options)
 {
-    ExportWriteFile(fileName, ExportCsvBytes(sheet, options));
+    exportWriteFile(fileName, exportCsvBytes(sheet, options));
 }
+
+}  // namespace ui

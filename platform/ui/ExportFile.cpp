@@ -2,10 +2,14 @@
 #include "platform/data/Exceptions.h"
 #include <QSaveFile>
 
-void ExportWriteFile(const QString& fileName, const QByteArray& bytes)
+namespace ui {
+
+void exportWriteFile(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
                             .arg(fileName, file.errorString()));
 }
+
+}  // namespace ui

@@ -3,4 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-void ExportWriteFile(const QString& fileName, const QByteArray& bytes);
+namespace ui {
+
+void exportWriteFile(const QString& fileName, const QByteArray& bytes);
+
+}  // namespace ui

@@ -1,6 +1,8 @@
 #include "platform/ui/ExportHtml.h"
 #include "platform/ui/ExportFile.h"
 
+namespace ui {
+
 namespace {
 
 QString AlignAttr(Qt::Alignment a)
@@ -14,17 +16,17 @@ QString AlignAttr(Qt::Alignment a)
 
 QString CellHtml(const GridSheetCell& cell, const char* tag)
 {
-    QString span = cell.Span > 1 ? QStringLiteral(" colspan=\"%1\"").arg(cell.Span) : QString();
-    QString text = cell.Text.toHtmlEscaped();
+    QString span = cell.span > 1 ? QStringLiteral(" colspan=\"%1\"").arg(cell.span) : QString();
+    QString text = cell.text.toHtmlEscaped();
     text.replace(u'\n', QLatin1String("<br>"));
     if (text.isEmpty())
         text = QStringLiteral("&nbsp;");
-    return QStringLiteral("<%1%2%3>%4</%1>").arg(QLatin1String(tag), span, AlignAttr(cell.Alignment), text);
+    return QStringLiteral("<%1%2%3>%4</%1>").arg(QLatin1String(tag), span, AlignAttr(cell.alignment), text);
 }
 
 }  // namespace
 
-QByteArray ExportHtmlBytes(const GridSheet& sheet)
+QByteArray exportHtmlBytes(const GridSheet& sheet)
 {
     QString h;
     h += QStringLiteral(
@@ -34,11 +36,11 @@ QByteArray ExportHtmlBytes(const GridSheet& sheet)
         "tr.group td{background:#e8e8e8;font-weight:bold}\n"
         "tr.groupfooter td,tr.footer td{background:#f0f0f0;font-weight:bold}\n</style>\n"
         "</head>\n<body>\n<table>\n")
-             .arg(sheet.Title.toHtmlEscaped());
-    for (const GridSheetRow& row : sheet.Rows) {
+             .arg(sheet.title.toHtmlEscaped());
+    for (const GridSheetRow& row : sheet.rows) {
         const char* cls = "";
         const char* tag = "td";
-        switch (row.Kind) {
+        switch (row.kind) {
         case GridRowKind::BandHeader:
         case GridRowKind::ColumnHeader: tag = "th"; break;
         case GridRowKind::GroupHeader: cls = " class=\"group\""; break;
@@ -47,9 +49,9 @@ QByteArray ExportHtmlBytes(const GridSheet& sheet)
         case GridRowKind::Data: break;
         }
         h += QStringLiteral("<tr%1>").arg(QLatin1String(cls));
-        if (row.Indent > 0)
-            h += QStringLiteral("<td colspan=\"%1\"></td>").arg(row.Indent);
-        for (const GridSheetCell& cell : row.Cells)
+        if (row.indent > 0)
+            h += QStringLiteral("<td colspan=\"%1\"></td>").arg(row.indent);
+        for (const GridSheetCell& cell : row.cells)
             h += CellHtml(cell, tag);
         h += QStringLiteral("</tr>\n");
     }
@@ -57,7 +59,9 @@ QByteArray ExportHtmlBytes(const GridSheet& sheet)
     return h.toUtf8();
 }
 
-void ExportHtml(const GridSheet& sheet, const QString& fileName)
+void exportHtml(const GridSheet& sheet, const QString& fileName)
 {
-    ExportWriteFile(fileName, ExportHtmlBytes(sheet));
+    exportWriteFile(fileName, exportHtmlBytes(sheet));
 }
+
+}  // namespace ui

@@ -5,5 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-QByteArray ExportHtmlBytes(const GridSheet& sheet);
-void ExportHtml(const GridSheet& sheet, const QString& fileName);
+namespace ui {
+
+QByteArray exportHtmlBytes(const GridSheet& sheet);
+void exportHtml(const GridSheet& sheet, const QString& fileName);
+
+}  // namespace ui

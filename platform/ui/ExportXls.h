@@ -4,13 +4,17 @@
 #include "platform/ui/GridTypes.h"
 #include "platform/ui/XlsWriter.h"
 
+namespace ui {
+
 struct ExportXlsOptions {
-    QString SheetName;  // empty: "Planilha1"
+    QString sheetName;  // empty: "Planilha1"
 };
 
 // True when the sheet fits the format (at most 65,536 rows, header rows included,
 // and 256 columns).
-bool ExportXlsFits(const GridSheet& sheet);
-XlsWorkbook ExportXlsWorkbook(const GridSheet& sheet, const ExportXlsOptions& options = {});
+bool exportXlsFits(const GridSheet& sheet);
+XlsWorkbook exportXlsWorkbook(const GridSheet& sheet, const ExportXlsOptions& options = {});
 // Raises Exception when the sheet does not fit or the file cannot be written.
-void ExportXls(const GridSheet& sheet, const QString& fileName, const ExportXlsOptions& options = {});
+void exportXls(const GridSheet& sheet, const QString& fileName, const ExportXlsOptions& options = {});
+
+}  // namespace ui

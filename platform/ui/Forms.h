@@ -16,9 +16,11 @@
 
 class QDialog;
 
-namespace ui {
-
+// What closing does to a form: the platform's own enumeration, global as the
+// system's code names it.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+namespace ui {
 
 class Form : public QWidget {
     Q_OBJECT

@@ -16,25 +16,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace ui {
+
 namespace {
 
 constexpr int FilterRowHeight = 22;
-
-void DrawExpandSign(QPainter* p, const QRect& area, bool expanded, const QPalette& pal)
-{
-    const int s = 9;
-    QRect box(area.left() + (area.width() - s) / 2, area.top() + (area.height() - s) / 2, s, s);
-    p->save();
-    p->setPen(pal.color(QPalette::Mid));
-    p->setBrush(pal.color(QPalette::Base));
-    p->drawRect(box);
-    p->setPen(pal.color(QPalette::Text));
-    const int cy = box.center().y(), cx = box.center().x();
-    p->drawLine(box.left() + 2, cy, box.right() - 2, cy);
-    if (!expanded)
-        p->drawLine(cx, box.top() + 2, cx, box.bottom() - 2);
-    p->restore();
-}
 
 }  // namespace
 
@@ -51,27 +37,27 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const GridStyles& st = grid_->Styles();
-        p.fillRect(rect(), st.Footer.isValid() ? st.Footer : palette().color(QPalette::Button));
+        const GridStyles& st = grid_->styles();
+        p.fillRect(rect(), st.footer.isValid() ? st.footer : palette().color(QPalette::Button));
         QFont f = font();
         f.setBold(true);
         p.setFont(f);
-        GridModel* m = grid_->Model();
-        QHeaderView* h = grid_->View()->horizontalHeader();
-        const int x0 = grid_->View()->viewport()->mapTo(grid_, QPoint(0, 0)).x() - x();
-        for (int c = 0; c < m->VisibleColumnCount(); ++c) {
+        GridModel* m = grid_->model();
+        QHeaderView* h = grid_->view()->horizontalHeader();
+        const int x0 = grid_->view()->viewport()->mapTo(grid_, QPoint(0, 0)).x() - x();
+        for (int c = 0; c < m->visibleColumnCount(); ++c) {
             if (h->isSectionHidden(c))
                 continue;
-            if (!m->Root())
+            if (!m->root())
             return;
-        const QString text = m->FooterText(m->VisibleColumn(c).FieldName);
+        const QString text = m->footerText(m->visibleColumn(c).fieldName);
             if (text.isEmpty())
                 continue;
             QRect r(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
             p.setPen(palette().color(QPalette::Mid));
             p.drawRect(r.adjusted(1, 2, -2, -3));
             p.setPen(palette().color(QPalette::Text));
-            p.drawText(r.adjusted(4, 0, -4, 0), int(m->VisibleColumn(c).Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, text);
+            p.drawText(r.adjusted(4, 0, -4, 0), int(m->visibleColumn(c).alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, text);
         }
     }
 
@@ -90,29 +76,29 @@ GridHeader::GridHeader(GridWidget* grid, QWidget* parent) : QHeaderView(Qt::Hori
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-int GridHeader::BandHeight() const
+int GridHeader::bandHeight() const
 {
-    const GridLevel* root = grid_->Root();
-    return root && root->Banded && !root->Bands.isEmpty() ? fontMetrics().height() + 8 : 0;
+    const GridLevel* root = grid_->root();
+    return root && root->banded && !root->bands.isEmpty() ? fontMetrics().height() + 8 : 0;
 }
 
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
     const int caption = fontMetrics().height() + 8;
-    s.setHeight(BandHeight() + caption + (grid_->FilterRowVisible() ? FilterRowHeight : 0));
+    s.setHeight(bandHeight() + caption + (grid_->filterRowVisible() ? FilterRowHeight : 0));
     return s;
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-    GridModel* m = grid_->Model();
-    if (logicalIndex < 0 || logicalIndex >= m->VisibleColumnCount())
+    GridModel* m = grid_->model();
+    if (logicalIndex < 0 || logicalIndex >= m->visibleColumnCount())
         return;
-    const GridColumn& col = m->VisibleColumn(logicalIndex);
-    const int bandH = BandHeight();
+    const GridColumn& col = m->visibleColumn(logicalIndex);
+    const int bandH = bandHeight();
     const int captionH = fontMetrics().height() + 8;
-    const GridStyles& st = m->Styles;
+    const GridStyles& st = m->styles;
     auto paintCell = [&](const QRect& r, const QString& text, Qt::Alignment align,
                          QStyleOptionHeader::SortIndicator indicator = QStyleOptionHeader::None) {
         QStyleOptionHeader opt;
@@ -123,8 +109,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         opt.textAlignment = align;
         opt.position = QStyleOptionHeader::Middle;
         opt.sortIndicator = indicator;
-        if (st.Header.isValid())
-            opt.palette.setColor(QPalette::Button, st.Header);
+        if (st.header.isValid())
+            opt.palette.setColor(QPalette::Button, st.header);
         // The style may leave a clip of its own behind: keep it to this call.
         painter->save();
         style()->drawControl(QStyle::CE_Header, &opt, painter, this);
@@ -132,16 +118,16 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     };
     if (bandH > 0) {
         // The band's caption is drawn over the whole span of its columns, clipped to this section.
-        const GridLevel* root = grid_->Root();
+        const GridLevel* root = grid_->root();
         int first = logicalIndex, last = logicalIndex;
-        while (first > 0 && m->VisibleColumn(first - 1).Band == col.Band)
+        while (first > 0 && m->visibleColumn(first - 1).band == col.band)
             --first;
-        while (last + 1 < m->VisibleColumnCount() && m->VisibleColumn(last + 1).Band == col.Band)
+        while (last + 1 < m->visibleColumnCount() && m->visibleColumn(last + 1).band == col.band)
             ++last;
         const int left = sectionViewportPosition(first);
         const int right = sectionViewportPosition(last) + sectionSize(last);
         const QString caption =
-            col.Band >= 0 && col.Band < root->Bands.size() && root->Bands[col.Band].Visible ? root->Bands[col.Band].Caption
+            col.band >= 0 && col.band < root->bands.size() && root->bands[col.band].visible ? root->bands[col.band].caption
                                                                                          : QString();
         painter->save();
         painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), bandH));
@@ -151,215 +137,21 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     QRect cap(rect.left(), rect.top() + bandH, rect.width(), captionH);
     // Sort direction by the style's own indicator; the sort index after the
     // caption when several columns sort.
-    const GridLevel* root = grid_->Root();
-    const int sortIndex = m->SortIndex(root, col.FieldName);
-    QString text = col.Caption;
+    const GridLevel* root = grid_->root();
+    const int sortIndex = m->sortIndex(root, col.fieldName);
+    QString text = col.caption;
     QStyleOptionHeader::SortIndicator indicator = QStyleOptionHeader::None;
     if (sortIndex >= 0) {
-        indicator = root->Sort[sortIndex].second == Qt::DescendingOrder ? QStyleOptionHeader::SortDown
+        indicator = root->sort[sortIndex].second == Qt::DescendingOrder ? QStyleOptionHeader::SortDown
                                                                         : QStyleOptionHeader::SortUp;
-        if (root->Sort.size() > 1)
+        if (root->sort.size() > 1)
             text += QStringLiteral(" (%1)").arg(sortIndex + 1);
     }
-    paintCell(cap, text, col.HeaderAlignment, indicator);
-    if (grid_->FilterRowVisible()) {
+    paintCell(cap, text, col.headerAlignment, indicator);
+    if (grid_->filterRowVisible()) {
         painter->fillRect(QRect(rect.left(), rect.top() + bandH + captionH, rect.width(), FilterRowHeight),
                           palette().color(QPalette::Base));
     }
-}
-
-// ---- delegate ---------------------------------------------------------------------------
-
-GridDelegate::GridDelegate(GridWidget* grid, QTableView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
-
-void GridDelegate::PaintWholeRow(QPainter* p, const QStyleOptionViewItem& option, int row) const
-{
-    GridModel* m = grid_->Model();
-    const GridDisplayRow& r = m->DisplayRow(row);
-    const GridStyles& st = m->Styles;
-    const QPalette& pal = option.palette;
-    const int rowLeft = view_->columnViewportPosition(0) - (view_ == grid_->View() ? 0 : 0);
-    const QRect cell = option.rect;
-    p->save();
-    p->setClipRect(cell);
-    const int x0 = rowLeft + r.Depth * DetailIndent;
-
-    if (r.Kind == GridRowKind::GroupHeader) {
-        p->fillRect(cell, st.Group.isValid() ? st.Group : pal.color(QPalette::Button));
-        const int gx = x0 + r.GroupLevel * ExpandWidth;
-        DrawExpandSign(p, QRect(gx, cell.top(), ExpandWidth, cell.height()), m->IsExpanded(row), pal);
-        QFont f = option.font;
-        f.setBold(true);
-        p->setFont(f);
-        p->setPen(pal.color(QPalette::Text));
-        QString text = m->GroupRowText(row);
-        p->drawText(QRect(gx + ExpandWidth + 2, cell.top(), 4000, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
-        p->setPen(pal.color(QPalette::Mid));
-        p->drawLine(cell.bottomLeft(), cell.bottomRight());
-        p->restore();
-        return;
-    }
-
-    // Rows of a detail level, laid out with the level's own columns.
-    const GridLevel* level = r.Level;
-    const QList<int> cols = level->VisibleColumns();
-    const bool header = r.Kind == GridRowKind::ColumnHeader;
-    const bool footer = r.Kind == GridRowKind::Footer || r.Kind == GridRowKind::GroupFooter;
-    QColor bg = pal.color(QPalette::Base);
-    if (header)
-        bg = st.Header.isValid() ? st.Header : pal.color(QPalette::Button);
-    else if (footer)
-        bg = st.Footer.isValid() ? st.Footer : pal.color(QPalette::Button);
-    else if ((option.state & QStyle::State_Selected))
-        bg = st.Selection.isValid() ? st.Selection : pal.color(QPalette::Highlight).lighter(170);
-    else if (m->Zebra && st.ContentOdd.isValid() && row % 2 == 1)
-        bg = st.ContentOdd;
-    int levelWidth = 0;
-    for (int c : cols)
-        levelWidth += level->Columns[c].Width;
-    p->fillRect(QRect(x0, cell.top(), levelWidth, cell.height()), bg);
-    if (r.Kind == GridRowKind::Data && !level->Details().empty())
-        DrawExpandSign(p, QRect(x0 - ExpandWidth, cell.top(), ExpandWidth, cell.height()), m->IsExpanded(row), pal);
-    QFont f = option.font;
-    f.setBold(header || footer);
-    p->setFont(f);
-    int x = x0;
-    for (int c : cols) {
-        const GridColumn& col = level->Columns[c];
-        QRect rc(x, cell.top(), col.Width, cell.height());
-        x += col.Width;
-        if (rc.right() < cell.left() || rc.left() > cell.right())
-            continue;
-        QString text;
-        Qt::Alignment align = col.Alignment;
-        if (header) {
-            text = col.Caption;
-            if (level->Banded && col.Band >= 0 && col.Band < level->Bands.size() && !level->Bands[col.Band].Caption.isEmpty())
-                text = col.Caption;
-            align = col.HeaderAlignment;
-        } else if (r.Kind == GridRowKind::Data) {
-            text = level->DisplayText(r.SourceRow, col);
-            if (col.Editor == GridEditor::CheckBox)
-                text = GridCompareValues(level->Value(r.SourceRow, col), col.CheckedValue) == 0 ? QStringLiteral("\u2611")
-                                                                                                : QStringLiteral("\u2610");
-        } else if (r.Kind == GridRowKind::Footer) {
-            const GridGroup& block = m->Group(r.Group);
-            for (int i = 0; i < level->FooterSummaries.size(); ++i)
-                if (level->FooterSummaries[i].FieldName.compare(col.FieldName, Qt::CaseInsensitive) == 0)
-                    text = m->SummaryText({level, nullptr, i}, level->FooterSummaries[i],
-                                          m->SummaryValue(level, level->FooterSummaries[i], block.Rows));
-        } else if (r.Kind == GridRowKind::GroupFooter) {
-            text = m->GroupSummaryText(r.Group, col.FieldName);
-        }
-        p->setPen(pal.color(QPalette::Midlight));
-        p->drawRect(rc.adjusted(0, 0, -1, -1));
-        p->setPen(pal.color(QPalette::Text));
-        p->drawText(rc.adjusted(3, 0, -3, 0), int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                    option.fontMetrics.elidedText(text, Qt::ElideRight, rc.width() - 6));
-    }
-    p->restore();
-}
-
-void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    GridModel* m = grid_->Model();
-    const int row = index.row();
-    const GridDisplayRow& r = m->DisplayRow(row);
-    if (r.Kind == GridRowKind::GroupHeader || r.Depth > 0) {
-        PaintWholeRow(painter, option, row);
-        return;
-    }
-    QStyleOptionViewItem opt(option);
-    const GridColumn& col = m->VisibleColumn(index.column());
-    if (r.Kind == GridRowKind::Data && index.column() == 0 && !r.Level->Details().empty()) {
-        DrawExpandSign(painter, QRect(opt.rect.left(), opt.rect.top(), ExpandWidth, opt.rect.height()),
-                       m->IsExpanded(row), opt.palette);
-        opt.rect.setLeft(opt.rect.left() + ExpandWidth);
-    }
-    if (r.Kind == GridRowKind::Data && grid_->CustomDrawCell) {
-        GridCustomDraw d;
-        d.Painter = painter;
-        d.Rect = opt.rect;
-        d.DisplayRow = row;
-        d.SourceRow = r.SourceRow;
-        d.Column = &col;
-        d.Text = index.data(Qt::DisplayRole).toString();
-        d.Selected = opt.state & QStyle::State_Selected;
-        if (grid_->CustomDrawCell(d))
-            return;
-    }
-    if ((opt.state & QStyle::State_Selected) && m->Styles.Selection.isValid())
-        opt.palette.setColor(QPalette::Highlight, m->Styles.Selection);
-    QStyledItemDelegate::paint(painter, opt, index);
-    // Cell lines are drawn here rather than by the view, so that group rows and
-    // detail rows can run across the column boundaries.
-    painter->save();
-    painter->setPen(option.palette.color(QPalette::Midlight));
-    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->restore();
-}
-
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const GridColumn& col = grid_->Model()->VisibleColumn(index.column());
-    switch (col.Editor) {
-    case GridEditor::Numeric:
-    case GridEditor::Currency: {
-        auto* e = new QDoubleSpinBox(parent);
-        e->setRange(-1e15, 1e15);
-        e->setDecimals(col.Editor == GridEditor::Currency ? 2 : 6);
-        if (col.Editor == GridEditor::Currency)
-            e->setPrefix(QStringLiteral("R$ "));
-        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        return e;
-    }
-    case GridEditor::Date: {
-        auto* e = new QDateEdit(parent);
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setCalendarPopup(true);
-        return e;
-    }
-    case GridEditor::Lookup: {
-        auto* e = new QComboBox(parent);
-        for (const auto& [value, text] : col.LookupItems)
-            e->addItem(text, value);
-        return e;
-    }
-    case GridEditor::Memo:
-        return new QPlainTextEdit(parent);
-    default:
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-}
-
-void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
-    const QVariant v = index.data(Qt::EditRole);
-    if (auto* e = qobject_cast<QDoubleSpinBox*>(editor))
-        e->setValue(v.toDouble());
-    else if (auto* e = qobject_cast<QDateEdit*>(editor))
-        e->setDate(v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date());
-    else if (auto* e = qobject_cast<QComboBox*>(editor))
-        e->setCurrentIndex(qMax(0, e->findData(v)));
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
-        e->setPlainText(v.toString());
-    else
-        QStyledItemDelegate::setEditorData(editor, index);
-}
-
-void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
-    if (auto* e = qobject_cast<QDoubleSpinBox*>(editor))
-        model->setData(index, e->value(), Qt::EditRole);
-    else if (auto* e = qobject_cast<QDateEdit*>(editor))
-        model->setData(index, e->date(), Qt::EditRole);
-    else if (auto* e = qobject_cast<QComboBox*>(editor))
-        model->setData(index, e->currentData(), Qt::EditRole);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
-        model->setData(index, e->toPlainText(), Qt::EditRole);
-    else
-        QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 // ---- widget ----------------------------------------------------------------------------
@@ -382,7 +174,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     fl->setContentsMargins(4, 3, 4, 3);
     fl->addWidget(new QLabel(QStringLiteral("Localizar:"), findPanel_));
     findEdit_ = new QLineEdit(findPanel_);
-    findEdit_->setObjectName(QStringLiteral("FindEdit"));
+    findEdit_->setObjectName(QStringLiteral("findEdit"));
     findEdit_->setClearButtonEnabled(true);
     fl->addWidget(findEdit_, 1);
     findPanel_->setVisible(false);
@@ -390,7 +182,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     findTimer_.setSingleShot(true);
     findTimer_.setInterval(300);
     connect(findEdit_, &QLineEdit::textChanged, this, [this] { findTimer_.start(); });
-    connect(&findTimer_, &QTimer::timeout, this, &GridWidget::ApplyPendingFind);
+    connect(&findTimer_, &QTimer::timeout, this, &GridWidget::applyPendingFind);
 
     view_ = new QTableView(this);
     header_ = new GridHeader(this, view_);
@@ -407,7 +199,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     view_->verticalHeader()->setFixedWidth(14);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { model_->SetIndicatorRow(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex& current) { model_->setIndicatorRow(current.isValid() ? current.row() : -1); });
     view_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
@@ -419,36 +211,36 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     lay->addWidget(footer_);
 
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header_, &QHeaderView::sectionClicked, this, &GridWidget::HeaderClicked);
-    connect(header_, &QHeaderView::sectionMoved, this, &GridWidget::HeaderMoved);
-    connect(header_, &QHeaderView::sectionResized, this, &GridWidget::HeaderResized);
-    connect(header_, &QWidget::customContextMenuRequested, this, &GridWidget::HeaderMenu);
-    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceBars(); });
-    connect(model_, &GridModel::Rebuilt, this, &GridWidget::Rebuilt);
+    connect(header_, &QHeaderView::sectionClicked, this, &GridWidget::headerClicked);
+    connect(header_, &QHeaderView::sectionMoved, this, &GridWidget::headerMoved);
+    connect(header_, &QHeaderView::sectionResized, this, &GridWidget::headerResized);
+    connect(header_, &QWidget::customContextMenuRequested, this, &GridWidget::headerMenu);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeBars(); });
+    connect(model_, &GridModel::rebuilt, this, &GridWidget::onRebuilt);
     // A rebuild (an edit, a new sort, a filter) keeps the current record and the scroll position.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        keptSourceRow_ = CurrentSourceRow();
+        keptSourceRow_ = currentSourceRow();
         keptScroll_ = view_->verticalScrollBar()->value();
     });
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (model_->DisplayRow(i.row()).Kind == GridRowKind::GroupHeader || model_->DisplayRow(i.row()).Depth > 0)
-            ToggleRow(i.row());
+        if (model_->displayRowAt(i.row()).kind == GridRowKind::GroupHeader || model_->displayRowAt(i.row()).depth > 0)
+            toggleRow(i.row());
     });
-    UpdateGroupBox();
+    updateGroupBox();
 }
 
 GridWidget::~GridWidget() = default;
 
-GridLevel* GridWidget::SetRoot(std::unique_ptr<GridLevel> level)
+GridLevel* GridWidget::setRoot(std::unique_ptr<GridLevel> level)
 {
-    return model_->SetRoot(std::move(level));
+    return model_->setRoot(std::move(level));
 }
 
-void GridWidget::Rebuilt()
+void GridWidget::onRebuilt()
 {
-    ApplyColumnWidths();
+    applyColumnWidths();
     if (keptSourceRow_ >= 0) {
-        const int row = model_->DisplayRowOfSource(keptSourceRow_);
+        const int row = model_->displayRowOfSource(keptSourceRow_);
         if (row >= 0)
             view_->setCurrentIndex(model_->index(row, 0));
         keptSourceRow_ = -1;
@@ -457,12 +249,12 @@ void GridWidget::Rebuilt()
         view_->verticalScrollBar()->setValue(keptScroll_);
         keptScroll_ = -1;
     }
-    UpdateGroupBox();
+    updateGroupBox();
     // Filter row editors follow the visible columns, keeping their text.
-    if (FilterRowVisible()) {
+    if (filterRowVisible()) {
         QList<std::pair<QString, QLineEdit*>> kept;
-        for (int c = 0; c < model_->VisibleColumnCount(); ++c) {
-            const QString field = model_->VisibleColumn(c).FieldName;
+        for (int c = 0; c < model_->visibleColumnCount(); ++c) {
+            const QString field = model_->visibleColumn(c).fieldName;
             QLineEdit* e = nullptr;
             for (auto& [f, ed] : filterEdits_)
                 if (f == field && ed) {
@@ -473,9 +265,9 @@ void GridWidget::Rebuilt()
                 e = new QLineEdit(header_->viewport());
                 e->setObjectName(QStringLiteral("Filtro_") + field);
                 e->setFrame(false);
-                e->setText(Root()->ColumnFilters.value(field));
+                e->setText(root()->columnFilters.value(field));
                 connect(e, &QLineEdit::textChanged, this, [this, field](const QString& t) {
-                    model_->SetColumnFilter(Root(), field, t);
+                    model_->setColumnFilter(root(), field, t);
                 });
                 e->show();
             }
@@ -485,23 +277,23 @@ void GridWidget::Rebuilt()
             delete ed;
         filterEdits_ = kept;
     }
-    if (autoHeight_ && model_->DisplayRowCount() <= 5000)
+    if (autoHeight_ && model_->displayRowCount() <= 5000)
         view_->resizeRowsToContents();
     header_->updateGeometry();
-    SyncFrozen();
-    PlaceBars();
+    syncFrozen();
+    placeBars();
     footer_->update();
 }
 
-void GridWidget::ApplyColumnWidths()
+void GridWidget::applyColumnWidths()
 {
     applyingWidths_ = true;
-    for (int c = 0; c < model_->VisibleColumnCount(); ++c)
-        header_->resizeSection(c, model_->VisibleColumn(c).Width);
+    for (int c = 0; c < model_->visibleColumnCount(); ++c)
+        header_->resizeSection(c, model_->visibleColumn(c).width);
     applyingWidths_ = false;
 }
 
-void GridWidget::PlaceBars()
+void GridWidget::placeBars()
 {
     for (int c = 0; c < filterEdits_.size(); ++c) {
         QLineEdit* e = filterEdits_[c].second;
@@ -513,37 +305,37 @@ void GridWidget::PlaceBars()
             e->setParent(h->viewport());
             e->show();
         }
-        const int top = header_->BandHeight() + header_->fontMetrics().height() + 8;
+        const int top = header_->bandHeight() + header_->fontMetrics().height() + 8;
         e->setGeometry(h->sectionViewportPosition(c) + 1, top + 1, h->sectionSize(c) - 2, FilterRowHeight - 2);
     }
     footer_->update();
 }
 
-void GridWidget::UpdateGroupBox()
+void GridWidget::updateGroupBox()
 {
-    const GridLevel* root = Root();
-    if (!root || root->GroupBy.isEmpty()) {
+    const GridLevel* root = this->root();
+    if (!root || root->groupBy.isEmpty()) {
         groupBox_->setText(QStringLiteral("Arraste um cabeçalho de coluna aqui para agrupar por essa coluna"));
         return;
     }
     QStringList captions;
-    for (const QString& g : root->GroupBy) {
-        const int c = root->ColumnIndex(g);
-        captions << (c >= 0 ? root->Columns[c].Caption : g);
+    for (const QString& g : root->groupBy) {
+        const int c = root->columnIndex(g);
+        captions << (c >= 0 ? root->columns[c].caption : g);
     }
     groupBox_->setText(QStringLiteral("Agrupado por: ") + captions.join(QStringLiteral(" \u2192 ")));
 }
 
-void GridWidget::HeaderClicked(int section)
+void GridWidget::headerClicked(int section)
 {
-    if (!Root() || section < 0 || section >= model_->VisibleColumnCount())
+    if (!root() || section < 0 || section >= model_->visibleColumnCount())
         return;
     const bool add = QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-    model_->ClickSort(Root(), model_->VisibleColumn(section).FieldName, add);
-    emit LayoutChanged();
+    model_->clickSort(root(), model_->visibleColumn(section).fieldName, add);
+    emit layoutChanged();
 }
 
-void GridWidget::HeaderMoved(int logical, int oldVisual, int newVisual)
+void GridWidget::headerMoved(int logical, int oldVisual, int newVisual)
 {
     Q_UNUSED(logical);
     // The model holds the order: undo the header's own move and move the column.
@@ -551,52 +343,52 @@ void GridWidget::HeaderMoved(int logical, int oldVisual, int newVisual)
     header_->moveSection(newVisual, oldVisual);
     if (droppedOnGroupBox_)
         return;  // the drag ended on the group-by box: grouping, not a move
-    const QList<int> vis = Root()->VisibleColumns();
+    const QList<int> vis = root()->visibleColumns();
     if (oldVisual < vis.size() && newVisual < vis.size())
-        model_->MoveColumn(Root(), vis[oldVisual], vis[newVisual]);
-    emit LayoutChanged();
+        model_->moveLevelColumn(root(), vis[oldVisual], vis[newVisual]);
+    emit layoutChanged();
 }
 
-void GridWidget::HeaderResized(int logical, int, int newSize)
+void GridWidget::headerResized(int logical, int, int newSize)
 {
-    if (!applyingWidths_ && logical < model_->VisibleColumnCount()) {
-        model_->SetColumnWidth(Root(), model_->VisibleColumn(logical).FieldName, newSize);
-        emit LayoutChanged();
+    if (!applyingWidths_ && logical < model_->visibleColumnCount()) {
+        model_->setColumnWidth(root(), model_->visibleColumn(logical).fieldName, newSize);
+        emit layoutChanged();
     }
-    PlaceBars();
-    SyncFrozen();
+    placeBars();
+    syncFrozen();
 }
 
-void GridWidget::HeaderMenu(const QPoint& pos)
+void GridWidget::headerMenu(const QPoint& pos)
 {
     const int section = header_->logicalIndexAt(pos);
-    if (!Root() || section < 0)
+    if (!root() || section < 0)
         return;
-    const QString field = model_->VisibleColumn(section).FieldName;
+    const QString field = model_->visibleColumn(section).fieldName;
     QMenu menu(this);
-    const bool grouped = Root()->GroupBy.contains(field, Qt::CaseInsensitive);
+    const bool grouped = root()->groupBy.contains(field, Qt::CaseInsensitive);
     menu.addAction(grouped ? QStringLiteral("Desagrupar por esta coluna") : QStringLiteral("Agrupar por esta coluna"),
                    this, [this, field, grouped] {
                        if (grouped)
-                           model_->Ungroup(Root(), field);
+                           model_->ungroup(root(), field);
                        else
-                           model_->GroupBy(Root(), field);
-                       emit LayoutChanged();
+                           model_->groupBy(root(), field);
+                       emit layoutChanged();
                    });
-    menu.addAction(QStringLiteral("Remover ordenação"), this, [this] { model_->ClearSort(Root()); });
+    menu.addAction(QStringLiteral("Remover ordenação"), this, [this] { model_->clearSort(root()); });
     menu.addAction(QStringLiteral("Ocultar coluna"), this, [this, field] {
-        model_->SetColumnVisible(Root(), field, false);
-        emit LayoutChanged();
+        model_->setColumnVisible(root(), field, false);
+        emit layoutChanged();
     });
     menu.exec(header_->mapToGlobal(pos));
 }
 
-void GridWidget::ToggleRow(int displayRow)
+void GridWidget::toggleRow(int displayRow)
 {
     const int v = view_->verticalScrollBar()->value();
-    model_->ToggleExpanded(displayRow);
+    model_->toggleExpanded(displayRow);
     view_->verticalScrollBar()->setValue(v);
-    if (displayRow < model_->DisplayRowCount())
+    if (displayRow < model_->displayRowCount())
         view_->setCurrentIndex(model_->index(displayRow, 0));
 }
 
@@ -614,29 +406,29 @@ bool GridWidget::eventFilter(QObject* watched, QEvent* event)
                 const int section = pressedSection_;
                 QTimer::singleShot(0, this, [this, section] {
                     droppedOnGroupBox_ = false;
-                    GroupByColumn(section);
+                    groupByColumn(section);
                 });
             }
             pressedSection_ = -1;
         }
     }
     if (event->type() == QEvent::Resize && watched == view_->viewport()) {
-        SyncFrozen();
-        PlaceBars();
+        syncFrozen();
+        placeBars();
     }
     if (event->type() == QEvent::MouseButtonPress &&
         (watched == view_->viewport() || (frozenView_ && watched == frozenView_->viewport()))) {
         auto* me = static_cast<QMouseEvent*>(event);
         QTableView* v = watched == view_->viewport() ? view_ : frozenView_;
         const QModelIndex i = v->indexAt(me->position().toPoint());
-        if (i.isValid() && model_->CanExpand(i.row())) {
-            const GridDisplayRow& r = model_->DisplayRow(i.row());
+        if (i.isValid() && model_->canExpand(i.row())) {
+            const GridDisplayRow& r = model_->displayRowAt(i.row());
             const int x = me->position().toPoint().x() - v->columnViewportPosition(0);
-            const int signLeft = r.Kind == GridRowKind::GroupHeader
-                                     ? r.Depth * GridDelegate::DetailIndent + r.GroupLevel * GridDelegate::ExpandWidth
-                                     : (r.Depth == 0 ? 0 : r.Depth * GridDelegate::DetailIndent - GridDelegate::ExpandWidth);
-            if (x >= signLeft && x < signLeft + GridDelegate::ExpandWidth) {
-                ToggleRow(i.row());
+            const int signLeft = r.kind == GridRowKind::GroupHeader
+                                     ? r.depth * GridDelegate::kDetailIndent + r.groupLevel * GridDelegate::kExpandWidth
+                                     : (r.depth == 0 ? 0 : r.depth * GridDelegate::kDetailIndent - GridDelegate::kExpandWidth);
+            if (x >= signLeft && x < signLeft + GridDelegate::kExpandWidth) {
+                toggleRow(i.row());
                 return true;
             }
         }
@@ -644,25 +436,25 @@ bool GridWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void GridWidget::GroupByColumn(int section)
+void GridWidget::groupByColumn(int section)
 {
-    if (!Root() || section < 0 || section >= model_->VisibleColumnCount())
+    if (!root() || section < 0 || section >= model_->visibleColumnCount())
         return;
-    model_->GroupBy(Root(), model_->VisibleColumn(section).FieldName);
-    emit LayoutChanged();
+    model_->groupBy(root(), model_->visibleColumn(section).fieldName);
+    emit layoutChanged();
 }
 
-QString GridWidget::GroupByBoxText() const
+QString GridWidget::groupByBoxText() const
 {
     return groupBox_->text();
 }
 
-void GridWidget::SetGroupByBoxVisible(bool on)
+void GridWidget::setGroupByBoxVisible(bool on)
 {
     groupBox_->setVisible(on);
 }
 
-void GridWidget::SetFilterRowVisible(bool on)
+void GridWidget::setFilterRowVisible(bool on)
 {
     filterRowOn_ = on;
     if (!on) {
@@ -670,29 +462,29 @@ void GridWidget::SetFilterRowVisible(bool on)
             delete e;
         filterEdits_.clear();
     }
-    Rebuilt();
+    onRebuilt();
     view_->updateGeometry();
     // The header's height changed: the view lays its header and viewport out again.
     emit header_->geometriesChanged();
-    PlaceBars();
+    placeBars();
 }
 
-bool GridWidget::FilterRowVisible() const
+bool GridWidget::filterRowVisible() const
 {
     return filterRowOn_;
 }
 
-void GridWidget::SetFindPanelVisible(bool on)
+void GridWidget::setFindPanelVisible(bool on)
 {
     findPanel_->setVisible(on);
 }
 
-bool GridWidget::FindPanelVisible() const
+bool GridWidget::findPanelVisible() const
 {
     return !findPanel_->isHidden();
 }
 
-QLineEdit* GridWidget::FilterEdit(const QString& field) const
+QLineEdit* GridWidget::filterEdit(const QString& field) const
 {
     for (const auto& [f, e] : filterEdits_)
         if (f.compare(field, Qt::CaseInsensitive) == 0)
@@ -700,48 +492,48 @@ QLineEdit* GridWidget::FilterEdit(const QString& field) const
     return nullptr;
 }
 
-void GridWidget::ApplyPendingFind()
+void GridWidget::applyPendingFind()
 {
     findTimer_.stop();
-    model_->SetFindText(findEdit_->text());
+    model_->setFindText(findEdit_->text());
 }
 
-void GridWidget::SetFooterVisible(bool on)
+void GridWidget::setFooterVisible(bool on)
 {
     footer_->setVisible(on);
 }
 
-void GridWidget::SetRowIndicatorVisible(bool on)
+void GridWidget::setRowIndicatorVisible(bool on)
 {
     view_->verticalHeader()->setVisible(on);
 }
 
-void GridWidget::SetZebra(bool on)
+void GridWidget::setZebra(bool on)
 {
-    model_->Zebra = on;
-    if (on && !model_->Styles.ContentOdd.isValid())
-        model_->Styles.ContentOdd = GridZebraColor();
+    model_->zebra = on;
+    if (on && !model_->styles.contentOdd.isValid())
+        model_->styles.contentOdd = gridZebraColor();
     view_->viewport()->update();
 }
 
-void GridWidget::ApplyStyles()
+void GridWidget::applyStyles()
 {
     view_->viewport()->update();
     header_->viewport()->update();
     footer_->update();
 }
 
-void GridWidget::SetCellAutoHeight(bool on)
+void GridWidget::setCellAutoHeight(bool on)
 {
     autoHeight_ = on;
     view_->setWordWrap(on);
-    if (on && model_->DisplayRowCount() <= 5000)
+    if (on && model_->displayRowCount() <= 5000)
         view_->resizeRowsToContents();
     else if (!on)
         view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
 
-void GridWidget::SetFrozenColumns(int count)
+void GridWidget::setFrozenColumns(int count)
 {
     frozen_ = qMax(0, count);
     if (frozen_ > 0 && !frozenView_) {
@@ -767,10 +559,10 @@ void GridWidget::SetFrozenColumns(int count)
         connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, frozenView_->verticalScrollBar(),
                 &QAbstractSlider::setValue);
     }
-    SyncFrozen();
+    syncFrozen();
 }
 
-void GridWidget::SyncFrozen()
+void GridWidget::syncFrozen()
 {
     if (!frozenView_)
         return;
@@ -779,7 +571,7 @@ void GridWidget::SyncFrozen()
         return;
     int width = 0;
     frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
-    for (int c = 0; c < model_->VisibleColumnCount(); ++c) {
+    for (int c = 0; c < model_->visibleColumnCount(); ++c) {
         const bool show = c < frozen_;
         frozenView_->setColumnHidden(c, !show);
         if (show) {
@@ -792,28 +584,30 @@ void GridWidget::SyncFrozen()
                              view_->viewport()->height() + header_->height());
     frozenView_->show();
     frozenView_->raise();
-    PlaceBars();
+    placeBars();
     frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
 }
 
-int GridWidget::CurrentSourceRow() const
+int GridWidget::currentSourceRow() const
 {
-    return model_->SourceRowOfDisplay(view_->currentIndex().row());
+    return model_->sourceRowOfDisplay(view_->currentIndex().row());
 }
 
-void GridWidget::SetCurrentSourceRow(int sourceRow)
+void GridWidget::setCurrentSourceRow(int sourceRow)
 {
-    const int r = model_->DisplayRowOfSource(sourceRow);
+    const int r = model_->displayRowOfSource(sourceRow);
     if (r >= 0)
         view_->setCurrentIndex(model_->index(r, 0));
 }
 
-QByteArray GridWidget::SaveLayout() const
+QByteArray GridWidget::saveLayout() const
 {
-    return GridSaveLayout(*model_);
+    return gridSaveLayout(*model_);
 }
 
-bool GridWidget::RestoreLayout(const QByteArray& bytes)
+bool GridWidget::restoreLayout(const QByteArray& bytes)
 {
-    return GridRestoreLayout(*model_, bytes);
+    return gridRestoreLayout(*model_, bytes);
 }
+
+}  // namespace ui

@@ -12,6 +12,8 @@
 
 class QLabel;
 class QLineEdit;
+
+namespace ui {
 class GridWidget;
 
 // Column header: band captions above column captions in a banded view, sort marks.
@@ -20,7 +22,7 @@ class GridHeader : public QHeaderView {
 public:
     GridHeader(GridWidget* grid, QWidget* parent);
     QSize sizeHint() const override;
-    int BandHeight() const;
+    int bandHeight() const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -38,24 +40,24 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-    static constexpr int ExpandWidth = 16;  // room of the expand sign
-    static constexpr int DetailIndent = 20; // per master-detail depth
+    static constexpr int kExpandWidth = 16;  // room of the expand sign
+    static constexpr int kDetailIndent = 20; // per master-detail depth
 
 private:
-    void PaintWholeRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
+    void paintWholeRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
     GridWidget* grid_;
     QTableView* view_;
 };
 
 // Arguments of the custom cell drawing hook.
 struct GridCustomDraw {
-    QPainter* Painter = nullptr;
-    QRect Rect;
-    int DisplayRow = -1;
-    int SourceRow = -1;
-    const GridColumn* Column = nullptr;
-    QString Text;
-    bool Selected = false;
+    QPainter* painter = nullptr;
+    QRect rect;
+    int displayRow = -1;
+    int sourceRow = -1;
+    const GridColumn* column = nullptr;
+    QString text;
+    bool selected = false;
 };
 
 class GridWidget : public QWidget {
@@ -64,70 +66,70 @@ public:
     explicit GridWidget(QWidget* parent = nullptr);
     ~GridWidget() override;
 
-    GridModel* Model() const { return model_; }
-    QTableView* View() const { return view_; }
-    GridHeader* Header() const { return header_; }
-    GridLevel* SetRoot(std::unique_ptr<GridLevel> level);
-    GridLevel* Root() const { return model_->Root(); }
+    GridModel* model() const { return model_; }
+    QTableView* view() const { return view_; }
+    GridHeader* header() const { return header_; }
+    GridLevel* setRoot(std::unique_ptr<GridLevel> level);
+    GridLevel* root() const { return model_->root(); }
 
-    void BeginUpdate() { model_->BeginUpdate(); }
-    void EndUpdate() { model_->EndUpdate(); }
+    void beginUpdate() { model_->beginUpdate(); }
+    void endUpdate() { model_->endUpdate(); }
 
-    void SetGroupByBoxVisible(bool on);
-    void SetFilterRowVisible(bool on);
-    void SetFindPanelVisible(bool on);
-    void SetFooterVisible(bool on);
-    void SetRowIndicatorVisible(bool on);
-    bool FilterRowVisible() const;
-    bool FindPanelVisible() const;
+    void setGroupByBoxVisible(bool on);
+    void setFilterRowVisible(bool on);
+    void setFindPanelVisible(bool on);
+    void setFooterVisible(bool on);
+    void setRowIndicatorVisible(bool on);
+    bool filterRowVisible() const;
+    bool findPanelVisible() const;
     // Text typed in the find panel applies after this delay (ms) without typing.
-    void SetFindDelay(int ms) { findTimer_.setInterval(ms); }
-    QLineEdit* FindEdit() const { return findEdit_; }
-    QLineEdit* FilterEdit(const QString& field) const;
-    void ApplyPendingFind();  // applies the find text now
+    void setFindDelay(int ms) { findTimer_.setInterval(ms); }
+    QLineEdit* findEdit() const { return findEdit_; }
+    QLineEdit* filterEdit(const QString& field) const;
+    void applyPendingFind();  // applies the find text now
 
-    void SetZebra(bool on);
-    bool Zebra() const { return model_->Zebra; }
-    GridStyles& Styles() { return model_->Styles; }
-    void ApplyStyles();
+    void setZebra(bool on);
+    bool zebra() const { return model_->zebra; }
+    GridStyles& styles() { return model_->styles; }
+    void applyStyles();
 
     // Columns that stay in place while the others scroll (count of leading visible columns).
-    void SetFrozenColumns(int count);
-    int FrozenColumns() const { return frozen_; }
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return frozen_; }
     // Rows grow to show all the text of their cells.
-    void SetCellAutoHeight(bool on);
+    void setCellAutoHeight(bool on);
 
     // The top-level record of the current row (-1 on group rows and detail rows).
-    int CurrentSourceRow() const;
-    void SetCurrentSourceRow(int sourceRow);
+    int currentSourceRow() const;
+    void setCurrentSourceRow(int sourceRow);
 
-    QByteArray SaveLayout() const;
-    bool RestoreLayout(const QByteArray& bytes);
+    QByteArray saveLayout() const;
+    bool restoreLayout(const QByteArray& bytes);
 
     // Draws a cell instead of the default painting when it returns true.
-    std::function<bool(const GridCustomDraw&)> CustomDrawCell;
+    std::function<bool(const GridCustomDraw&)> customDrawCell;
 
-    void ToggleRow(int displayRow);
+    void toggleRow(int displayRow);
     // A header dropped on the group-by box: groups by that column (visible index).
-    void GroupByColumn(int section);
-    QString GroupByBoxText() const;
+    void groupByColumn(int section);
+    QString groupByBoxText() const;
 
 signals:
-    void LayoutChanged();
+    void layoutChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Rebuilt();
-    void ApplyColumnWidths();
-    void PlaceBars();
-    void UpdateGroupBox();
-    void HeaderClicked(int section);
-    void HeaderMoved(int logical, int oldVisual, int newVisual);
-    void HeaderResized(int logical, int oldSize, int newSize);
-    void HeaderMenu(const QPoint& pos);
-    void SyncFrozen();
+    void onRebuilt();
+    void applyColumnWidths();
+    void placeBars();
+    void updateGroupBox();
+    void headerClicked(int section);
+    void headerMoved(int logical, int oldVisual, int newVisual);
+    void headerResized(int logical, int oldSize, int newSize);
+    void headerMenu(const QPoint& pos);
+    void syncFrozen();
 
     GridModel* model_;
     QTableView* view_ = nullptr;
@@ -153,3 +155,5 @@ private:
     friend class GridFooterBar;
     friend class GridFilterBar;
 };
+
+}  // namespace ui

@@ -3,6 +3,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+namespace ui {
+
 namespace {
 constexpr quint32 Magic = 0x5A475244;  // "ZGRD"
 constexpr quint16 Version = 1;
@@ -11,7 +13,7 @@ void WriteSummaries(QDataStream& s, const QList<GridSummaryItem>& items)
 {
     s << qint32(items.size());
     for (const GridSummaryItem& i : items)
-        s << i.FieldName << qint32(i.Kind) << i.Format;
+        s << i.fieldName << qint32(i.kind) << i.format;
 }
 
 QList<GridSummaryItem> ReadSummaries(QDataStream& s)
@@ -22,63 +24,63 @@ QList<GridSummaryItem> ReadSummaries(QDataStream& s)
     for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
         GridSummaryItem i;
         qint32 kind = 0;
-        s >> i.FieldName >> kind >> i.Format;
-        i.Kind = GridSummaryKind(qBound(0, int(kind), int(GridSummaryKind::Average)));
+        s >> i.fieldName >> kind >> i.format;
+        i.kind = GridSummaryKind(qBound(0, int(kind), int(GridSummaryKind::Average)));
         out << i;
     }
     return out;
 }
 
 struct LevelLayout {
-    QString Name;
+    QString name;
     struct Col {
-        QString Field;
-        qint32 Width;
-        bool Visible;
+        QString field;
+        qint32 width;
+        bool visible;
     };
-    QList<Col> Columns;
-    QList<std::pair<QString, qint32>> Sort;
-    QStringList GroupBy;
-    QList<std::pair<QString, QString>> Filters;
-    QList<GridSummaryItem> Footer, Group;
-    qint32 GroupFooters = 0;
+    QList<Col> columns;
+    QList<std::pair<QString, qint32>> sort;
+    QStringList groupBy;
+    QList<std::pair<QString, QString>> filters;
+    QList<GridSummaryItem> footer, group;
+    qint32 groupFooters = 0;
 };
 
 }  // namespace
 
 class GridLayoutIo {
 public:
-    static QByteArray Save(const GridModel& m)
+    static QByteArray save(const GridModel& m)
     {
         QByteArray out;
         QDataStream s(&out, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);
         s << Magic << Version;
-        const QList<GridLevel*> levels = m.Levels();
+        const QList<GridLevel*> levels = m.levels();
         s << qint32(levels.size());
         for (const GridLevel* l : levels) {
-            s << l->Name << qint32(l->Columns.size());
-            for (const GridColumn& c : l->Columns)
-                s << c.FieldName << qint32(c.Width) << c.Visible;
-            s << qint32(l->Sort.size());
-            for (const auto& [f, o] : l->Sort)
+            s << l->name << qint32(l->columns.size());
+            for (const GridColumn& c : l->columns)
+                s << c.fieldName << qint32(c.width) << c.visible;
+            s << qint32(l->sort.size());
+            for (const auto& [f, o] : l->sort)
                 s << f << qint32(o);
-            s << l->GroupBy;
-            s << qint32(l->ColumnFilters.size());
-            for (auto it = l->ColumnFilters.cbegin(); it != l->ColumnFilters.cend(); ++it)
+            s << l->groupBy;
+            s << qint32(l->columnFilters.size());
+            for (auto it = l->columnFilters.cbegin(); it != l->columnFilters.cend(); ++it)
                 s << it.key() << it.value();
-            WriteSummaries(s, l->FooterSummaries);
-            WriteSummaries(s, l->GroupSummaries);
-            s << qint32(l->GroupFooters);
+            WriteSummaries(s, l->footerSummaries);
+            WriteSummaries(s, l->groupSummaries);
+            s << qint32(l->groupFooters);
         }
-        s << m.findText_ << m.expand_.DefaultGroups << m.expand_.DefaultMasters;
-        QStringList toggled(m.expand_.Toggled.begin(), m.expand_.Toggled.end());
+        s << m.findText_ << m.expand_.defaultGroups << m.expand_.defaultMasters;
+        QStringList toggled(m.expand_.toggled.begin(), m.expand_.toggled.end());
         toggled.sort();
         s << toggled;
         return out;
     }
 
-    static bool Restore(GridModel& m, const QByteArray& bytes)
+    static bool restore(GridModel& m, const QByteArray& bytes)
     {
         QDataStream s(bytes);
         s.setVersion(QDataStream::Qt_6_0);
@@ -92,33 +94,8 @@ public:
         if (nLevels < 0 || nLevels > 1000)
             return false;
         QList<LevelLayout> levels;
-        for (qint32 i = 0; i < nLevels && s.status() == QDataStream::Ok; ++i) {
-            LevelLayout L;
-            qint32 n = 0;
-            s >> L.Name >> n;
-            for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-                LevelLayout::Col c;
-                s >> c.Field >> c.Width >> c.Visible;
-                L.Columns << c;
-            }
-            s >> n;
-            for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-                QString f;
-                qint32 o = 0;
-                s >> f >> o;
-                L.Sort.append({f, o});
-            }
-            s >> L.GroupBy >> n;
-            for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-                QString f, t;
-                s >> f >> t;
-                L.Filters.append({f, t});
-            }
-            L.Footer = ReadSummaries(s);
-            L.Group = ReadSummaries(s);
-            s >> L.GroupFooters;
-            levels << L;
-        }
+        for (qint32 i = 0; i < nLevels && s.status() == QDataStream::Ok; ++i)
+            levels << readLevel(s);
         QString find;
         bool defGroups = false, defMasters = false;
         QStringList toggled;
@@ -126,69 +103,107 @@ public:
         if (s.status() != QDataStream::Ok)
             return false;
 
-        m.BeginUpdate();
-        for (const LevelLayout& L : levels) {
-            GridLevel* l = m.FindLevel(L.Name);
-            if (!l)
-                continue;
-            QList<GridColumn> ordered;
-            QList<GridColumn> rest = l->Columns;
-            for (const LevelLayout::Col& c : L.Columns) {
-                for (int k = 0; k < rest.size(); ++k)
-                    if (rest[k].FieldName.compare(c.Field, Qt::CaseInsensitive) == 0) {
-                        GridColumn col = rest.takeAt(k);
-                        col.Width = qBound(4, int(c.Width), 4000);
-                        col.Visible = c.Visible;
-                        ordered << col;
-                        break;
-                    }
-            }
-            for (GridColumn col : rest) {
-                if (!l->Banded)
-                    col.Visible = false;
-                ordered << col;
-            }
-            l->Columns = ordered;
-            auto known = [&](const QString& f) { return l->ColumnIndex(f) >= 0; };
-            l->Sort.clear();
-            for (const auto& [f, o] : L.Sort)
-                if (known(f))
-                    l->Sort.append({f, o == qint32(Qt::DescendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder});
-            l->GroupBy.clear();
-            for (const QString& g : L.GroupBy)
-                if (known(g))
-                    l->GroupBy << g;
-            l->ColumnFilters.clear();
-            for (const auto& [f, t] : L.Filters)
-                if (known(f))
-                    l->ColumnFilters.insert(f, t);
-            auto keep = [&](const QList<GridSummaryItem>& items) {
-                QList<GridSummaryItem> out;
-                for (const GridSummaryItem& i : items)
-                    if (known(i.FieldName))
-                        out << i;
-                return out;
-            };
-            l->FooterSummaries = keep(L.Footer);
-            l->GroupSummaries = keep(L.Group);
-            l->GroupFooters = GridGroupFooterMode(qBound(0, int(L.GroupFooters), 2));
-        }
+        // Everything was read: only now does the grid change.
+        m.beginUpdate();
+        for (const LevelLayout& layout : levels)
+            if (GridLevel* l = m.findLevel(layout.name))
+                applyLevel(*l, layout);
         m.findText_ = find;
-        m.expand_.DefaultGroups = defGroups;
-        m.expand_.DefaultMasters = defMasters;
-        m.expand_.Toggled = QSet<QString>(toggled.begin(), toggled.end());
-        m.Refresh();
-        m.EndUpdate();
+        m.expand_.defaultGroups = defGroups;
+        m.expand_.defaultMasters = defMasters;
+        m.expand_.toggled = QSet<QString>(toggled.begin(), toggled.end());
+        m.refresh();
+        m.endUpdate();
         return true;
+    }
+
+private:
+    static LevelLayout readLevel(QDataStream& s)
+    {
+        LevelLayout L;
+        qint32 n = 0;
+        s >> L.name >> n;
+        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+            LevelLayout::Col c;
+            s >> c.field >> c.width >> c.visible;
+            L.columns << c;
+        }
+        s >> n;
+        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+            QString f;
+            qint32 o = 0;
+            s >> f >> o;
+            L.sort.append({f, o});
+        }
+        s >> L.groupBy >> n;
+        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+            QString f, t;
+            s >> f >> t;
+            L.filters.append({f, t});
+        }
+        L.footer = ReadSummaries(s);
+        L.group = ReadSummaries(s);
+        s >> L.groupFooters;
+        return L;
+    }
+
+    // Columns by field name in the saved order (those the layout does not name
+    // follow, hidden in a table view); sort, grouping, filters and summaries
+    // keep only the fields the level still has.
+    static void applyLevel(GridLevel& l, const LevelLayout& L)
+    {
+        QList<GridColumn> ordered;
+        QList<GridColumn> rest = l.columns;
+        for (const LevelLayout::Col& c : L.columns) {
+            for (int k = 0; k < rest.size(); ++k)
+                if (rest[k].fieldName.compare(c.field, Qt::CaseInsensitive) == 0) {
+                    GridColumn col = rest.takeAt(k);
+                    col.width = qBound(4, int(c.width), 4000);
+                    col.visible = c.visible;
+                    ordered << col;
+                    break;
+                }
+        }
+        for (GridColumn col : rest) {
+            if (!l.banded)
+                col.visible = false;
+            ordered << col;
+        }
+        l.columns = ordered;
+        auto known = [&](const QString& f) { return l.columnIndex(f) >= 0; };
+        l.sort.clear();
+        for (const auto& [f, o] : L.sort)
+            if (known(f))
+                l.sort.append({f, o == qint32(Qt::DescendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder});
+        l.groupBy.clear();
+        for (const QString& g : L.groupBy)
+            if (known(g))
+                l.groupBy << g;
+        l.columnFilters.clear();
+        for (const auto& [f, t] : L.filters)
+            if (known(f))
+                l.columnFilters.insert(f, t);
+        auto keep = [&](const QList<GridSummaryItem>& items) {
+            QList<GridSummaryItem> out;
+            for (const GridSummaryItem& i : items)
+                if (known(i.fieldName))
+                    out << i;
+            return out;
+        };
+        l.footerSummaries = keep(L.footer);
+        l.groupSummaries = keep(L.group);
+        l.groupFooters = GridGroupFooterMode(qBound(0, int(L.groupFooters), 2));
     }
 };
 
-QByteArray GridSaveLayout(const GridModel& model)
+QByteArray gridSaveLayout(const GridModel& model)
 {
-    return GridLayoutIo::Save(model);
+    return GridLayoutIo::save(model);
 }
 
-bool GridRestoreLayout(GridModel& model, const QByteArray& bytes)
+bool gridRestoreLayout(GridModel& model, const QByteArray& bytes)
 {
-    return GridLayoutIo::Restore(model, bytes);
+    return GridLayoutIo::restore(model, bytes);
 }
+
+}  // namespace ui

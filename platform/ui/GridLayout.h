@@ -7,8 +7,12 @@
 // not name are hidden in a table view and left as they are in a banded view.
 #include <QByteArray>
 
+namespace ui {
+
 class GridModel;
 
-QByteArray GridSaveLayout(const GridModel& model);
+QByteArray gridSaveLayout(const GridModel& model);
 // False (and the grid unchanged) when the bytes are not a grid layout of a known version.
-bool GridRestoreLayout(GridModel& model, const QByteArray& bytes);
+bool gridRestoreLayout(GridModel& model, const QByteArray& bytes);
+
+}  // namespace ui

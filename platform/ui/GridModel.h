@@ -15,11 +15,13 @@
 #include <memory>
 #include <vector>
 
-constexpr int GridFieldNameRole = Qt::UserRole + 1;
+namespace ui {
+
+constexpr int kGridFieldNameRole = Qt::UserRole + 1;
 // Roles the grid model answers besides the standard ones.
-constexpr int GridRowKindRole = Qt::UserRole + 100;  // int(GridRowKind)
-constexpr int GridRowDepthRole = Qt::UserRole + 101;
-constexpr int GridValueRole = Qt::UserRole + 102;  // the typed value of a data cell
+constexpr int kGridRowKindRole = Qt::UserRole + 100;  // int(GridRowKind)
+constexpr int kGridRowDepthRole = Qt::UserRole + 101;
+constexpr int kGridValueRole = Qt::UserRole + 102;  // the typed value of a data cell
 
 class GridModel;
 
@@ -27,44 +29,44 @@ class GridModel;
 // filter and summaries; detail levels appear under expanded master rows.
 class GridLevel {
 public:
-    QString Name;  // the view's name ("vwResumo"); layouts are kept under it
-    QAbstractItemModel* Source = nullptr;
-    QList<GridColumn> Columns;  // display order
-    QList<GridBand> Bands;
-    bool Banded = false;
-    bool Editable = false;
+    QString name;  // the view's name ("vwResumo"); layouts are kept under it
+    QAbstractItemModel* source = nullptr;
+    QList<GridColumn> columns;  // display order
+    QList<GridBand> bands;
+    bool banded = false;
+    bool editable = false;
     // Detail levels: the rows of this level whose KeyFields equal the master row's
     // MasterKeyFields (same count, pairwise) are shown under the master row.
-    QStringList KeyFields;
-    QStringList MasterKeyFields;
+    QStringList keyFields;
+    QStringList masterKeyFields;
     // When set, the level is shown under a master row only when this accepts it
     // (a master with several kinds of detail picks one by a field of its own).
-    std::function<bool(const QAbstractItemModel* masterSource, int masterRow)> Condition;
+    std::function<bool(const QAbstractItemModel* masterSource, int masterRow)> condition;
 
     // State kept in the layout.
-    QList<std::pair<QString, Qt::SortOrder>> Sort;  // position = sort index
-    QStringList GroupBy;
-    QHash<QString, QString> ColumnFilters;  // filter row: field -> text
-    QList<GridSummaryItem> FooterSummaries;
-    QList<GridSummaryItem> GroupSummaries;
-    GridGroupFooterMode GroupFooters = GridGroupFooterMode::Never;
-    bool ShowFooter = true;
+    QList<std::pair<QString, Qt::SortOrder>> sort;  // position = sort index
+    QStringList groupBy;
+    QHash<QString, QString> columnFilters;  // filter row: field -> text
+    QList<GridSummaryItem> footerSummaries;
+    QList<GridSummaryItem> groupSummaries;
+    GridGroupFooterMode groupFooters = GridGroupFooterMode::Never;
+    bool showFooter = true;
 
-    GridLevel* AddDetail(std::unique_ptr<GridLevel> detail);
-    const std::vector<std::unique_ptr<GridLevel>>& Details() const { return details_; }
-    GridLevel* Master() const { return master_; }
+    GridLevel* addDetail(std::unique_ptr<GridLevel> detail);
+    const std::vector<std::unique_ptr<GridLevel>>& details() const { return details_; }
+    GridLevel* master() const { return master_; }
 
-    int ColumnIndex(const QString& field) const;  // in Columns, -1 when absent
-    QList<int> VisibleColumns() const;             // indexes into Columns
-    int SourceColumn(const QString& field) const;  // -1 when the source lacks it
-    QVariant Value(int sourceRow, const QString& field) const;
-    QVariant Value(int sourceRow, const GridColumn& column) const;
-    QString DisplayText(int sourceRow, const GridColumn& column) const;
-    QString FormatValue(const QVariant& value, const GridColumn& column) const;
+    int columnIndex(const QString& field) const;  // in Columns, -1 when absent
+    QList<int> visibleColumns() const;             // indexes into Columns
+    int sourceColumn(const QString& field) const;  // -1 when the source lacks it
+    QVariant value(int sourceRow, const QString& field) const;
+    QVariant value(int sourceRow, const GridColumn& column) const;
+    QString displayText(int sourceRow, const GridColumn& column) const;
+    QString formatValue(const QVariant& value, const GridColumn& column) const;
 
 private:
     friend class GridModel;
-    void MapFields() const;
+    void mapFields() const;
     GridLevel* master_ = nullptr;
     std::vector<std::unique_ptr<GridLevel>> details_;
     mutable QHash<QString, int> fieldColumn_;
@@ -77,31 +79,31 @@ private:
 
 // One display row.
 struct GridDisplayRow {
-    GridRowKind Kind = GridRowKind::Data;
-    int Depth = 0;       // master-detail depth
-    int GroupLevel = 0;  // grouping depth inside its level
-    GridLevel* Level = nullptr;
-    int SourceRow = -1;  // data rows
-    int Group = -1;      // group header/footer rows: index of the group; footer rows of a detail block: its block
+    GridRowKind kind = GridRowKind::Data;
+    int depth = 0;       // master-detail depth
+    int groupLevel = 0;  // grouping depth inside its level
+    GridLevel* level = nullptr;
+    int sourceRow = -1;  // data rows
+    int group = -1;      // group header/footer rows: index of the group; footer rows of a detail block: its block
 };
 
 // A group (header row) of a level.
 struct GridGroup {
-    GridLevel* Level = nullptr;
-    int GroupLevel = 0;
-    QString Key;  // path of group values from the top of the level
-    QString FieldName;
-    QVariant Value;
-    QString DisplayText;  // the value as shown
-    std::vector<int> Rows;  // source rows inside the group (all, also when collapsed)
-    bool Expanded = false;
+    GridLevel* level = nullptr;
+    int groupLevel = 0;
+    QString key;  // path of group values from the top of the level
+    QString fieldName;
+    QVariant value;
+    QString displayText;  // the value as shown
+    std::vector<int> rows;  // source rows inside the group (all, also when collapsed)
+    bool expanded = false;
 };
 
 // Describes a group or footer summary for the custom summary text hook.
 struct GridSummaryContext {
-    const GridLevel* Level = nullptr;
-    const GridGroup* Group = nullptr;  // null for the footer
-    int ItemIndex = 0;                 // index into the level's summary list
+    const GridLevel* level = nullptr;
+    const GridGroup* group = nullptr;  // null for the footer
+    int itemIndex = 0;                 // index into the level's summary list
 };
 
 class GridModel : public QAbstractTableModel {
@@ -111,76 +113,76 @@ public:
     ~GridModel() override;
 
     // The top level; details hang below it.
-    GridLevel* Root() const { return root_.get(); }
-    GridLevel* SetRoot(std::unique_ptr<GridLevel> level);
-    GridLevel* FindLevel(const QString& name) const;
-    QList<GridLevel*> Levels() const;  // depth first, root first
+    GridLevel* root() const { return root_.get(); }
+    GridLevel* setRoot(std::unique_ptr<GridLevel> level);
+    GridLevel* findLevel(const QString& name) const;
+    QList<GridLevel*> levels() const;  // depth first, root first
 
     // Rebuilds the display rows after the levels' state or sources changed.
     // Between BeginUpdate and EndUpdate rebuilds wait for the last EndUpdate.
-    void Refresh();
-    void BeginUpdate();
-    void EndUpdate();
+    void refresh();
+    void beginUpdate();
+    void endUpdate();
 
     // Sorting: a click sorts by the column alone (ascending, then descending);
     // with `add` the column joins the sort keys (or flips its direction).
-    void ClickSort(GridLevel* level, const QString& field, bool add);
-    void ClearSort(GridLevel* level);
-    int SortIndex(const GridLevel* level, const QString& field) const;  // -1 when not sorted
-    void GroupBy(GridLevel* level, const QString& field, int position = -1);
-    void Ungroup(GridLevel* level, const QString& field);
-    void SetColumnFilter(GridLevel* level, const QString& field, const QString& text);
-    void SetFindText(const QString& text);  // case-insensitive, any visible column of the top level
-    QString FindText() const { return findText_; }
-    void SetColumnVisible(GridLevel* level, const QString& field, bool visible);
-    void MoveColumn(GridLevel* level, int from, int to);  // in Columns
-    void SetColumnWidth(GridLevel* level, const QString& field, int width);
+    void clickSort(GridLevel* level, const QString& field, bool add);
+    void clearSort(GridLevel* level);
+    int sortIndex(const GridLevel* level, const QString& field) const;  // -1 when not sorted
+    void groupBy(GridLevel* level, const QString& field, int position = -1);
+    void ungroup(GridLevel* level, const QString& field);
+    void setColumnFilter(GridLevel* level, const QString& field, const QString& text);
+    void setFindText(const QString& text);  // case-insensitive, any visible column of the top level
+    QString findText() const { return findText_; }
+    void setColumnVisible(GridLevel* level, const QString& field, bool visible);
+    void moveLevelColumn(GridLevel* level, int from, int to);  // in Columns
+    void setColumnWidth(GridLevel* level, const QString& field, int width);
 
     // Expansion of groups and master rows.
-    bool IsExpanded(int displayRow) const;
-    void SetExpanded(int displayRow, bool expanded);
-    void ToggleExpanded(int displayRow);
-    bool CanExpand(int displayRow) const;
-    void ExpandAll(bool groups = true, bool masters = true);
-    void CollapseAll(bool groups = true, bool masters = true);
+    bool isExpanded(int displayRow) const;
+    void setExpanded(int displayRow, bool expanded);
+    void toggleExpanded(int displayRow);
+    bool canExpand(int displayRow) const;
+    void expandAll(bool groups = true, bool masters = true);
+    void collapseAll(bool groups = true, bool masters = true);
 
     // Display rows.
-    int DisplayRowCount() const { return int(rows_.size()); }
-    const GridDisplayRow& DisplayRow(int row) const { return rows_[size_t(row)]; }
-    const GridGroup& Group(int index) const { return groups_[size_t(index)]; }
+    int displayRowCount() const { return int(rows_.size()); }
+    const GridDisplayRow& displayRowAt(int row) const { return rows_[size_t(row)]; }
+    const GridGroup& groupAt(int index) const { return groups_[size_t(index)]; }
     // The top-level data row showing a source row, -1 when not shown; and back.
-    int DisplayRowOfSource(int sourceRow) const;
-    int SourceRowOfDisplay(int displayRow) const;  // -1 for anything but a top-level data row
-    int FilteredRowCount() const { return int(filteredTop_.size()); }  // top-level records passing the filters
-    QString GroupRowText(int displayRow) const;
+    int displayRowOfSource(int sourceRow) const;
+    int sourceRowOfDisplay(int displayRow) const;  // -1 for anything but a top-level data row
+    int filteredRowCount() const { return int(filteredTop_.size()); }  // top-level records passing the filters
+    QString groupRowText(int displayRow) const;
 
     // Summaries.
-    QVariant SummaryValue(const GridLevel* level, const GridSummaryItem& item, const std::vector<int>& rows) const;
-    QString SummaryText(const GridSummaryContext& ctx, const GridSummaryItem& item, const QVariant& value) const;
+    QVariant summaryValue(const GridLevel* level, const GridSummaryItem& item, const std::vector<int>& rows) const;
+    QString summaryText(const GridSummaryContext& ctx, const GridSummaryItem& item, const QVariant& value) const;
     // Footer summary of a top-level column ("" when none).
-    QString FooterText(const QString& field) const;
+    QString footerText(const QString& field) const;
     // Group-footer text of a column, for a group header/footer row.
-    QString GroupSummaryText(int group, const QString& field) const;
+    QString groupSummaryText(int group, const QString& field) const;
     // Changes the text of a summary (the system's "TOTAL <group>" captions).
-    std::function<QString(const GridSummaryContext&, const QString& text)> CustomSummaryText;
+    std::function<QString(const GridSummaryContext&, const QString& text)> customSummaryText;
 
     // The grid as shown (headers, groups, data, group footers, footers; details
     // under expanded masters); with expandAll, every group and master as expanded.
-    GridSheet Sheet(bool expandAll = false) const;
+    GridSheet sheet(bool expandAll = false) const;
     // The same rows one at a time, without holding the whole sheet (large exports).
     // The row passed is valid during the call only.
-    void VisitSheet(bool expandAll, const std::function<void(const GridSheetRow&)>& out) const;
+    void visitSheet(bool expandAll, const std::function<void(const GridSheetRow&)>& out) const;
 
     // Columns of the table: the top level's visible columns.
-    int VisibleColumnCount() const { return int(visible_.size()); }
-    const GridColumn& VisibleColumn(int column) const;
-    int ColumnOfField(const QString& field) const;  // table column of a top-level field, -1 if hidden
+    int visibleColumnCount() const { return int(visible_.size()); }
+    const GridColumn& visibleColumn(int column) const;
+    int columnOfField(const QString& field) const;  // table column of a top-level field, -1 if hidden
 
-    bool Zebra = false;
-    GridStyles Styles;
+    bool zebra = false;
+    GridStyles styles;
     // The row the row indicator points at (the view's current row).
-    void SetIndicatorRow(int displayRow);
-    int IndicatorRow() const { return indicatorRow_; }
+    void setIndicatorRow(int displayRow);
+    int indicatorRow() const { return indicatorRow_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -190,33 +192,33 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    void Rebuilt();
+    void rebuilt();
 
 private:
     struct ExpandState {
-        bool DefaultGroups = false;
-        bool DefaultMasters = false;
-        QSet<QString> Toggled;
+        bool defaultGroups = false;
+        bool defaultMasters = false;
+        QSet<QString> toggled;
     };
-    void Build();
-    void BuildLevel(GridLevel* level, std::vector<int> rows, int depth, const QString& path,
+    void build();
+    void buildLevel(GridLevel* level, std::vector<int> rows, int depth, const QString& path,
                     std::vector<GridDisplayRow>& out, bool expandAll, std::vector<GridGroup>& groups) const;
-    void EmitGroups(GridLevel* level, const std::vector<int>& sorted, size_t begin, size_t end, int groupLevel,
+    void emitGroups(GridLevel* level, const std::vector<int>& sorted, size_t begin, size_t end, int groupLevel,
                     int depth, const QString& path, std::vector<GridDisplayRow>& out, bool expandAll,
                     std::vector<GridGroup>& groups, const std::vector<std::vector<QVariant>>& groupKeys,
                     const std::vector<int>& posOf) const;
-    void EmitData(GridLevel* level, int sourceRow, int depth, const QString& path, std::vector<GridDisplayRow>& out,
+    void emitData(GridLevel* level, int sourceRow, int depth, const QString& path, std::vector<GridDisplayRow>& out,
                   bool expandAll, std::vector<GridGroup>& groups) const;
-    std::vector<int> FilterRows(GridLevel* level, std::vector<int> rows, bool top) const;
-    std::vector<int> DetailRows(const GridLevel* detail, int masterRow) const;
-    QString MasterKey(const GridLevel* level, int sourceRow, const QString& path) const;
-    bool Expanded(const QString& key, bool group) const;
-    void ConnectSource(QAbstractItemModel* source);
-    void SourceChanged();
-    void EmitSheetRows(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups,
+    std::vector<int> filterRows(GridLevel* level, std::vector<int> rows, bool top) const;
+    std::vector<int> detailRows(const GridLevel* detail, int masterRow) const;
+    QString masterKey(const GridLevel* level, int sourceRow, const QString& path) const;
+    bool isKeyExpanded(const QString& key, bool group) const;
+    void connectSource(QAbstractItemModel* source);
+    void sourceChanged();
+    void emitSheetRows(const std::vector<GridDisplayRow>& rows, const std::vector<GridGroup>& groups,
                        const std::function<void(const GridSheetRow&)>& out) const;
 
-    QString ComputeFooterText(const QString& field) const;
+    QString computeFooterText(const QString& field) const;
     mutable QHash<QString, QString> footerCache_;
     std::unique_ptr<GridLevel> root_;
     std::vector<GridDisplayRow> rows_;
@@ -236,4 +238,6 @@ private:
 
 // Compares two cell values the way the grid sorts them (nulls first, numbers and
 // dates by value, texts case-insensitively).
-int GridCompareValues(const QVariant& a, const QVariant& b);
+int gridCompareValues(const QVariant& a, const QVariant& b);
+
+}  // namespace ui

@@ -1,13 +1,17 @@
 #include "platform/ui/GridTypes.h"
 
-int GridSheet::ColumnCount() const
+namespace ui {
+
+int GridSheet::columnCount() const
 {
-    int n = int(ColumnWidths.size());
-    for (const GridSheetRow& row : Rows) {
-        int w = row.Indent;
-        for (const GridSheetCell& c : row.Cells)
-            w += qMax(1, c.Span);
+    int n = int(columnWidths.size());
+    for (const GridSheetRow& row : rows) {
+        int w = row.indent;
+        for (const GridSheetCell& c : row.cells)
+            w += qMax(1, c.span);
         n = qMax(n, w);
     }
     return n;
 }
+
+}  // namespace ui

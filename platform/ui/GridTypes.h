@@ -8,6 +8,8 @@
 #include <Qt>
 #include <utility>
 
+namespace ui {
+
 // Editors a column offers when its level is editable.
 enum class GridEditor { Text, CheckBox, Numeric, Currency, Date, Lookup, Memo };
 
@@ -16,77 +18,79 @@ enum class GridValueKind { Auto, Text, Integer, Float, Date, DateTime, Boolean }
 
 // One column bound to a field of the source.
 struct GridColumn {
-    QString FieldName;
-    QString Caption;
-    int Width = 80;  // pixels
-    bool Visible = true;
-    bool ReadOnly = true;
-    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    Qt::Alignment HeaderAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    QString DisplayFormat;  // FormatFloat mask for numbers, FormatDateTime format for dates
-    GridEditor Editor = GridEditor::Text;
-    GridValueKind Kind = GridValueKind::Auto;
-    QVariant CheckedValue = QStringLiteral("S");  // check-box editor
-    QVariant UncheckedValue = QStringLiteral("N");
-    QList<std::pair<QVariant, QString>> LookupItems;  // lookup editor: value -> text shown
-    int Band = -1;  // index into the level's bands (banded view)
+    QString fieldName;
+    QString caption;
+    int width = 80;  // pixels
+    bool visible = true;
+    bool readOnly = true;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString displayFormat;  // FormatFloat mask for numbers, FormatDateTime format for dates
+    GridEditor editor = GridEditor::Text;
+    GridValueKind kind = GridValueKind::Auto;
+    QVariant checkedValue = QStringLiteral("S");  // check-box editor
+    QVariant uncheckedValue = QStringLiteral("N");
+    QList<std::pair<QVariant, QString>> lookupItems;  // lookup editor: value -> text shown
+    int band = -1;  // index into the level's bands (banded view)
 };
 
 struct GridBand {
-    QString Caption;
-    bool Visible = true;
+    QString caption;
+    bool visible = true;
 };
 
 enum class GridSummaryKind { Sum, Count, Min, Max, Average };
 
 // A footer or group-footer summary over one column's values.
 struct GridSummaryItem {
-    QString FieldName;
-    GridSummaryKind Kind = GridSummaryKind::Sum;
-    QString Format;  // FormatFloat mask; a mask without placeholders is shown as it stands
+    QString fieldName;
+    GridSummaryKind kind = GridSummaryKind::Sum;
+    QString format;  // FormatFloat mask; a mask without placeholders is shown as it stands
 };
 
 enum class GridGroupFooterMode { Never, Always, WhenExpanded };
 
 // Colours of the style slots; an invalid colour means the widget's palette.
 struct GridStyles {
-    QColor Header;
-    QColor Group = QColor(0xE8, 0xE8, 0xE8);
-    QColor Content;
-    QColor ContentOdd;  // used for odd data rows when zebra rows are on
-    QColor Footer = QColor(0xF0, 0xF0, 0xF0);
-    QColor Selection;
+    QColor header;
+    QColor group = QColor(0xE8, 0xE8, 0xE8);
+    QColor content;
+    QColor contentOdd;  // used for odd data rows when zebra rows are on
+    QColor footer = QColor(0xF0, 0xF0, 0xF0);
+    QColor selection;
 };
 
 // The zebra colour of the configurable grid (red 215, green 228, blue 242).
-inline QColor GridZebraColor() { return QColor(215, 228, 242); }
+inline QColor gridZebraColor() { return QColor(215, 228, 242); }
 
 // ---- The grid as shown ------------------------------------------------------------
 
 enum class GridRowKind { BandHeader, ColumnHeader, Data, GroupHeader, GroupFooter, Footer };
 
 struct GridSheetCell {
-    QVariant Value;  // typed: numbers, QDate/QDateTime, text; null for an empty cell
-    QString Text;    // as displayed
-    QString NumberFormat;  // the display mask of a number or date (FormatFloat/FormatDateTime)
-    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    int Span = 1;  // columns covered (band headers, group rows)
+    QVariant value;  // typed: numbers, QDate/QDateTime, text; null for an empty cell
+    QString text;    // as displayed
+    QString numberFormat;  // the display mask of a number or date (FormatFloat/FormatDateTime)
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int span = 1;  // columns covered (band headers, group rows)
 };
 
 struct GridSheetRow {
-    GridRowKind Kind = GridRowKind::Data;
-    int Depth = 0;   // master-detail level (0 = top)
-    int Indent = 0;  // sheet columns left empty before the first cell
-    int GroupLevel = 0;
-    QList<GridSheetCell> Cells;
+    GridRowKind kind = GridRowKind::Data;
+    int depth = 0;   // master-detail level (0 = top)
+    int indent = 0;  // sheet columns left empty before the first cell
+    int groupLevel = 0;
+    QList<GridSheetCell> cells;
     // Rows of a detail level: its own column widths (pixels), from the indent on;
     // empty when the row uses the sheet's columns.
-    QList<int> Widths;
+    QList<int> widths;
 };
 
 struct GridSheet {
-    QString Title;
-    QList<int> ColumnWidths;  // pixels, per sheet column
-    QList<GridSheetRow> Rows;
-    int ColumnCount() const;
+    QString title;
+    QList<int> columnWidths;  // pixels, per sheet column
+    QList<GridSheetRow> rows;
+    int columnCount() const;
 };
+
+}  // namespace ui

@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QTextOption>
 
+namespace ui {
+
 namespace {
 
 QString Fields(QString line, int page, int pages)
@@ -21,15 +23,276 @@ QString Fields(QString line, int page, int pages)
     return line;
 }
 
+// Sizes of one rendering, in device units (painter origin at the page corner).
 struct Metrics {
-    double Scale = 1;     // sheet pixels -> device units
-    double RowHeight = 0;
-    double LineHeight = 0;
-    QRectF Page;          // printable area (device units, painter origin at the margins)
-    double HeaderHeight = 0;
-    double FooterHeight = 0;
-    QFont Font;
-    QFont Bold;
+    double scale = 1;     // sheet pixels -> device units
+    double rowHeight = 0;
+    double lineHeight = 0;
+    QRectF page;          // printable area (inside the margins)
+    double headerHeight = 0;
+    double footerHeight = 0;
+    int headerLines = 0;
+    int footerLines = 0;
+    QList<double> xs;     // left edge of each sheet column, from 0, and the right edge of the last
+    QFont font;
+    QFont bold;
+};
+
+// The rows of each page: the heading rows repeat at the top of every page.
+struct Pagination {
+    QList<int> heading;
+    QList<QList<int>> pages;
+    QRectF notesRect;  // size of the footnotes, when there are any
+};
+
+// One rendering of the report on one device: measure, paginate, then paint
+// page by page (the page count is known before the first page is painted).
+class ReportPainter {
+public:
+    ReportPainter(const GridSheet& sheet, const PrintReportOptions& options, QPagedPaintDevice* device)
+        : sheet_(sheet), o_(options), device_(device)
+    {
+    }
+
+    int run()
+    {
+        const QPageLayout layout = pageLayout();
+        device_->setPageLayout(layout);
+        if (!p_.begin(device_))
+            throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
+        measure(layout);
+        const Pagination pg = paginate();
+        for (int i = 0; i < pg.pages.size(); ++i) {
+            if (i > 0)
+                device_->newPage();
+            paintPage(pg, i);
+        }
+        p_.end();
+        return int(pg.pages.size());
+    }
+
+private:
+    QPageLayout pageLayout() const
+    {
+        QPageLayout layout(o_.pageSize,
+                           o_.orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF(o_.marginLeft / 1000.0, o_.marginTop / 1000.0, o_.marginRight / 1000.0,
+                                     o_.marginBottom / 1000.0),
+                           QPageLayout::Millimeter);
+        layout.setMode(QPageLayout::FullPageMode);
+        return layout;
+    }
+
+    // Column edges (fit or shrink to the page width), fonts, row and line heights.
+    void measure(const QPageLayout& layout)
+    {
+        const double dpi = device_->logicalDpiX();
+        const QRectF full = layout.fullRectPixels(int(dpi));
+        const QMarginsF m = layout.marginsPixels(int(dpi));
+        mt_.page = QRectF(m.left(), m.top(), full.width() - m.left() - m.right(), full.height() - m.top() - m.bottom());
+
+        const int nCols = sheet_.columnCount();
+        QList<double> widths;
+        double total = 0;
+        for (int c = 0; c < nCols; ++c) {
+            const double w = c < sheet_.columnWidths.size() ? sheet_.columnWidths[c] : 80;
+            widths << w;
+            total += w;
+        }
+        mt_.scale = dpi / 96.0;
+        if (total > 0 && (o_.fitToWidth || (o_.shrinkToWidth && total * mt_.scale > mt_.page.width())))
+            mt_.scale = mt_.page.width() / total;
+        mt_.xs = {0};
+        for (double w : widths)
+            mt_.xs << mt_.xs.last() + w * mt_.scale;
+
+        mt_.font = QFont(QStringLiteral("Sans Serif"));
+        mt_.font.setPointSizeF(o_.fontPointSize * qMin(1.0, mt_.scale / (dpi / 96.0)));
+        mt_.bold = mt_.font;
+        mt_.bold.setBold(true);
+        p_.setFont(mt_.font);
+        const QFontMetricsF fm(mt_.font, device_);
+        mt_.lineHeight = fm.height() * 1.15;
+        mt_.rowHeight = fm.height() * 1.5;
+        mt_.headerLines = int(qMax(qMax(o_.headerLeft.size(), o_.headerCenter.size()), o_.headerRight.size()));
+        mt_.footerLines = int(qMax(qMax(o_.footerLeft.size(), o_.footerCenter.size()), o_.footerRight.size()));
+        const double headerDistance = o_.headerDistance / 1000.0 / 25.4 * dpi;
+        mt_.headerHeight = mt_.headerLines > 0 ? mt_.headerLines * mt_.lineHeight + headerDistance : 0;
+        mt_.footerHeight = mt_.footerLines > 0 ? mt_.footerLines * mt_.lineHeight + mt_.lineHeight * 0.5 : 0;
+    }
+
+    bool prints(const GridSheetRow& r) const
+    {
+        switch (r.kind) {
+        case GridRowKind::BandHeader: return o_.bandHeaders;
+        case GridRowKind::ColumnHeader: return o_.columnHeaders;
+        case GridRowKind::GroupFooter: return o_.groupFooters;
+        case GridRowKind::Footer: return o_.footers;
+        default: return true;
+        }
+    }
+
+    double bodyTop() const { return mt_.headerHeight; }
+
+    Pagination paginate() const
+    {
+        Pagination pg;
+        int first = 0;  // the top-level header rows at the start of the sheet repeat on every page
+        while (first < sheet_.rows.size() && sheet_.rows[first].depth == 0 &&
+               (sheet_.rows[first].kind == GridRowKind::BandHeader || sheet_.rows[first].kind == GridRowKind::ColumnHeader)) {
+            if (prints(sheet_.rows[first]))
+                pg.heading << first;
+            ++first;
+        }
+        const double bodyBottom = mt_.page.height() - (o_.footerOnEveryPage ? mt_.footerHeight : 0);
+        const double pageTop = bodyTop() + pg.heading.size() * mt_.rowHeight;
+        QList<int> cur;
+        double y = pageTop;
+        bool anyGroupYet = false;
+        for (int i = first; i < sheet_.rows.size(); ++i) {
+            const GridSheetRow& r = sheet_.rows[i];
+            if (!prints(r))
+                continue;
+            const bool newGroup = o_.oneGroupPerPage && r.kind == GridRowKind::GroupHeader && r.depth == 0 && r.groupLevel == 0;
+            if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + mt_.rowHeight > bodyBottom && !cur.isEmpty())) {
+                pg.pages << cur;
+                cur.clear();
+                y = pageTop;
+            }
+            if (newGroup)
+                anyGroupYet = true;
+            cur << i;
+            y += mt_.rowHeight;
+        }
+        // Footnotes and the last page's footer need room on the last page.
+        double tail = o_.footerOnEveryPage ? 0 : mt_.footerHeight;
+        if (!o_.footNotes.isEmpty()) {
+            const QFontMetricsF fm(mt_.font, device_);
+            pg.notesRect = fm.boundingRect(QRectF(0, 0, mt_.page.width(), 1e6), Qt::AlignLeft | Qt::TextWordWrap, o_.footNotes);
+            tail += pg.notesRect.height() + mt_.lineHeight;
+        }
+        if (y + tail > mt_.page.height() && !cur.isEmpty()) {
+            pg.pages << cur;
+            cur.clear();
+        }
+        pg.pages << cur;
+        return pg;
+    }
+
+    void paintPage(const Pagination& pg, int index)
+    {
+        const int pageCount = int(pg.pages.size());
+        paintParts(o_.headerLeft, o_.headerCenter, o_.headerRight, 0, index + 1, pageCount);
+        double y = bodyTop();
+        for (int h : pg.heading) {
+            paintRow(sheet_.rows[h], y);
+            y += mt_.rowHeight;
+        }
+        for (int i : pg.pages[index]) {
+            paintRow(sheet_.rows[i], y);
+            y += mt_.rowHeight;
+        }
+        const bool last = index == pageCount - 1;
+        if (last && !o_.footNotes.isEmpty()) {
+            p_.setFont(mt_.font);
+            p_.drawText(QRectF(mt_.page.left(), mt_.page.top() + y + mt_.lineHeight * 0.5, mt_.page.width(),
+                               pg.notesRect.height() + 2),
+                        Qt::AlignLeft | Qt::TextWordWrap, o_.footNotes);
+        }
+        if (mt_.footerLines > 0 && (o_.footerOnEveryPage || last))
+            paintParts(o_.footerLeft, o_.footerCenter, o_.footerRight, mt_.page.height() - mt_.footerLines * mt_.lineHeight,
+                       index + 1, pageCount);
+    }
+
+    // The rectangles of a row's cells: the sheet's columns, or from the indent
+    // on the detail level's own widths.
+    QList<QRectF> cellRects(const GridSheetRow& r, double top) const
+    {
+        const double left = mt_.page.left();
+        QList<double> edges = mt_.xs;
+        int col = r.indent;
+        if (!r.widths.isEmpty()) {
+            edges = {mt_.xs[qMin(r.indent, int(mt_.xs.size()) - 1)]};
+            for (int w : r.widths)
+                edges << edges.last() + w * mt_.scale;
+            col = 0;
+        }
+        QList<QRectF> out;
+        for (const GridSheetCell& cell : r.cells) {
+            const int span = qMax(1, cell.span);
+            if (col >= int(edges.size()) - 1)
+                break;
+            const int last = qMin(col + span, int(edges.size()) - 1);
+            QRectF rc(left + edges[col], mt_.page.top() + top, edges[last] - edges[col], mt_.rowHeight);
+            if (r.kind == GridRowKind::GroupHeader)
+                rc.setRight(left + mt_.xs.last());
+            out << rc;
+            col += span;
+        }
+        return out;
+    }
+
+    static QColor background(GridRowKind kind)
+    {
+        switch (kind) {
+        case GridRowKind::BandHeader:
+        case GridRowKind::ColumnHeader: return QColor(0xE4, 0xE4, 0xE4);
+        case GridRowKind::GroupHeader: return QColor(0xEE, 0xEE, 0xEE);
+        case GridRowKind::Data: return Qt::white;
+        default: return QColor(0xF4, 0xF4, 0xF4);
+        }
+    }
+
+    void paintRow(const GridSheetRow& r, double top)
+    {
+        p_.setFont(r.kind != GridRowKind::Data ? mt_.bold : mt_.font);
+        const QFontMetricsF cfm(p_.font(), device_);
+        const QList<QRectF> rects = cellRects(r, top);
+        const double pad = mt_.rowHeight * 0.2;
+        const double groupIndent = r.kind == GridRowKind::GroupHeader ? r.groupLevel * pad * 3 : 0;
+        for (int k = 0; k < rects.size(); ++k) {
+            const GridSheetCell& cell = r.cells[k];
+            p_.fillRect(rects[k], background(r.kind));
+            p_.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0));
+            p_.drawRect(rects[k]);
+            p_.setPen(Qt::black);
+            const QRectF tr = rects[k].adjusted(pad + groupIndent, 0, -pad, 0);
+            p_.drawText(tr, int(cell.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                        cfm.elidedText(cell.text, Qt::ElideRight, tr.width()));
+        }
+    }
+
+    // A page header or footer: its left, centre and right lines from `top` down.
+    void paintParts(const QStringList& l, const QStringList& c, const QStringList& r, double top, int page, int pages)
+    {
+        p_.setFont(mt_.font);
+        p_.setPen(Qt::black);
+        auto part = [&](const QStringList& lines, Qt::Alignment align) {
+            double y = mt_.page.top() + top;
+            for (const QString& line : lines) {
+                if (line == QLatin1String("[Image=0]")) {
+                    if (!o_.logo.isNull()) {
+                        const double h = mt_.lineHeight * 3;
+                        const double w = o_.logo.width() * h / qMax(1, o_.logo.height());
+                        p_.drawImage(QRectF(mt_.page.left(), mt_.page.top() + top, w, h), o_.logo);
+                    }
+                    continue;  // the logo stands beside the lines, taking none
+                }
+                p_.drawText(QRectF(mt_.page.left(), y, mt_.page.width(), mt_.lineHeight), int(align) | Qt::AlignVCenter,
+                            Fields(line, page, pages));
+                y += mt_.lineHeight;
+            }
+        };
+        part(l, Qt::AlignLeft);
+        part(c, Qt::AlignHCenter);
+        part(r, Qt::AlignRight);
+    }
+
+    const GridSheet& sheet_;
+    const PrintReportOptions& o_;
+    QPagedPaintDevice* device_;
+    QPainter p_;
+    Metrics mt_;
 };
 
 }  // namespace
@@ -39,213 +302,12 @@ PrintReport::PrintReport(GridSheet sheet, PrintReportOptions options)
 {
 }
 
-int PrintReport::Render(QPagedPaintDevice* device) const
+int PrintReport::render(QPagedPaintDevice* device) const
 {
-    const PrintReportOptions& o = options_;
-    QPageLayout layout(o.PageSize,
-                       o.Orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(o.MarginLeft / 1000.0, o.MarginTop / 1000.0, o.MarginRight / 1000.0,
-                                 o.MarginBottom / 1000.0),
-                       QPageLayout::Millimeter);
-    layout.setMode(QPageLayout::FullPageMode);
-    device->setPageLayout(layout);
-
-    QPainter p;
-    if (!p.begin(device))
-        throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
-    const double dpi = device->logicalDpiX();
-    const QRectF full = layout.fullRectPixels(int(dpi));
-    const QMarginsF m = layout.marginsPixels(int(dpi));
-    Metrics mt;
-    mt.Page = QRectF(m.left(), m.top(), full.width() - m.left() - m.right(), full.height() - m.top() - m.bottom());
-
-    // Sheet columns in device units.
-    const int nCols = sheet_.ColumnCount();
-    QList<double> widths;
-    double total = 0;
-    for (int c = 0; c < nCols; ++c) {
-        const double w = c < sheet_.ColumnWidths.size() ? sheet_.ColumnWidths[c] : 80;
-        widths << w;
-        total += w;
-    }
-    mt.Scale = dpi / 96.0;
-    if (total > 0 && (o.FitToWidth || (o.ShrinkToWidth && total * mt.Scale > mt.Page.width())))
-        mt.Scale = mt.Page.width() / total;
-    QList<double> xs{0};
-    for (double w : widths)
-        xs << xs.last() + w * mt.Scale;
-
-    mt.Font = QFont(QStringLiteral("Sans Serif"));
-    mt.Font.setPointSizeF(o.FontPointSize * qMin(1.0, mt.Scale / (dpi / 96.0)) );
-    mt.Bold = mt.Font;
-    mt.Bold.setBold(true);
-    p.setFont(mt.Font);
-    const QFontMetricsF fm(mt.Font, device);
-    mt.LineHeight = fm.height() * 1.15;
-    mt.RowHeight = fm.height() * 1.5;
-    const int headerLines = int(qMax(qMax(o.HeaderLeft.size(), o.HeaderCenter.size()), o.HeaderRight.size()));
-    const int footerLines = int(qMax(qMax(o.FooterLeft.size(), o.FooterCenter.size()), o.FooterRight.size()));
-    const double headerDistance = o.HeaderDistance / 1000.0 / 25.4 * dpi;
-    mt.HeaderHeight = headerLines > 0 ? headerLines * mt.LineHeight + headerDistance : 0;
-    mt.FooterHeight = footerLines > 0 ? footerLines * mt.LineHeight + mt.LineHeight * 0.5 : 0;
-
-    // Which rows print, and which repeat at the top of each page.
-    auto prints = [&](const GridSheetRow& r) {
-        switch (r.Kind) {
-        case GridRowKind::BandHeader: return o.BandHeaders;
-        case GridRowKind::ColumnHeader: return o.ColumnHeaders;
-        case GridRowKind::GroupFooter: return o.GroupFooters;
-        case GridRowKind::Footer: return o.Footers;
-        default: return true;
-        }
-    };
-    QList<int> heading;  // top-level header rows at the start of the sheet
-    int first = 0;
-    while (first < sheet_.Rows.size() && sheet_.Rows[first].Depth == 0 &&
-           (sheet_.Rows[first].Kind == GridRowKind::BandHeader || sheet_.Rows[first].Kind == GridRowKind::ColumnHeader)) {
-        if (prints(sheet_.Rows[first]))
-            heading << first;
-        ++first;
-    }
-
-    // Paginate: pages of row indexes.
-    QList<QList<int>> pages;
-    const double bodyTop = mt.HeaderHeight;
-    const double bodyBottom = mt.Page.height() - (o.FooterOnEveryPage ? mt.FooterHeight : 0);
-    const double headingHeight = heading.size() * mt.RowHeight;
-    QList<int> cur;
-    double y = bodyTop + headingHeight;
-    bool anyGroupYet = false;
-    for (int i = first; i < sheet_.Rows.size(); ++i) {
-        const GridSheetRow& r = sheet_.Rows[i];
-        if (!prints(r))
-            continue;
-        const bool newGroup = o.OneGroupPerPage && r.Kind == GridRowKind::GroupHeader && r.Depth == 0 && r.GroupLevel == 0;
-        if ((newGroup && anyGroupYet && !cur.isEmpty()) || (y + mt.RowHeight > bodyBottom && !cur.isEmpty())) {
-            pages << cur;
-            cur.clear();
-            y = bodyTop + headingHeight;
-        }
-        if (newGroup)
-            anyGroupYet = true;
-        cur << i;
-        y += mt.RowHeight;
-    }
-    // Footnotes and the last page's footer need room on the last page.
-    double tail = o.FooterOnEveryPage ? 0 : mt.FooterHeight;
-    QRectF notesRect;
-    if (!o.FootNotes.isEmpty()) {
-        notesRect = fm.boundingRect(QRectF(0, 0, mt.Page.width(), 1e6), Qt::AlignLeft | Qt::TextWordWrap, o.FootNotes);
-        tail += notesRect.height() + mt.LineHeight;
-    }
-    if (y + tail > mt.Page.height() && !cur.isEmpty()) {
-        pages << cur;
-        cur.clear();
-    }
-    pages << cur;
-    const int pageCount = int(pages.size());
-
-    auto drawRow = [&](const GridSheetRow& r, double top) {
-        const bool header = r.Kind == GridRowKind::BandHeader || r.Kind == GridRowKind::ColumnHeader;
-        const bool bold = r.Kind != GridRowKind::Data;
-        p.setFont(bold ? mt.Bold : mt.Font);
-        int col = r.Indent;
-        const double left = mt.Page.left();
-        // Rows of a detail level use its own widths from the indent on.
-        QList<double> own;
-        if (!r.Widths.isEmpty()) {
-            own << xs[qMin(r.Indent, int(xs.size()) - 1)];
-            for (int w : r.Widths)
-                own << own.last() + w * mt.Scale;
-        }
-        int k = 0;
-        for (const GridSheetCell& cell : r.Cells) {
-            const int span = qMax(1, cell.Span);
-            QRectF rc;
-            if (!own.isEmpty()) {
-                const int last = qMin(k + span, int(own.size()) - 1);
-                if (k >= int(own.size()) - 1)
-                    break;
-                rc = QRectF(left + own[k], mt.Page.top() + top, own[last] - own[k], mt.RowHeight);
-                k += span;
-            } else {
-                const int last = qMin(col + span, int(xs.size()) - 1);
-                if (col >= int(xs.size()) - 1)
-                    break;
-                rc = QRectF(left + xs[col], mt.Page.top() + top, xs[last] - xs[col], mt.RowHeight);
-            }
-            if (r.Kind == GridRowKind::GroupHeader)
-                rc.setRight(left + xs.last());
-            QColor bg = Qt::white;
-            if (header)
-                bg = QColor(0xE4, 0xE4, 0xE4);
-            else if (r.Kind == GridRowKind::GroupHeader)
-                bg = QColor(0xEE, 0xEE, 0xEE);
-            else if (r.Kind != GridRowKind::Data)
-                bg = QColor(0xF4, 0xF4, 0xF4);
-            p.fillRect(rc, bg);
-            p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0));
-            p.drawRect(rc);
-            p.setPen(Qt::black);
-            const double pad = mt.RowHeight * 0.2;
-            const QRectF tr = rc.adjusted(pad + (r.Kind == GridRowKind::GroupHeader ? r.GroupLevel * pad * 3 : 0), 0, -pad, 0);
-            const QFontMetricsF cfm(p.font(), device);
-            p.drawText(tr, int(cell.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                       cfm.elidedText(cell.Text, Qt::ElideRight, tr.width()));
-            col += span;
-        }
-    };
-    auto drawParts = [&](const QStringList& l, const QStringList& c, const QStringList& r, double top, int page) {
-        p.setFont(mt.Font);
-        p.setPen(Qt::black);
-        auto part = [&](const QStringList& lines, Qt::Alignment align) {
-            double yy = mt.Page.top() + top;
-            for (const QString& line : lines) {
-                QRectF rc(mt.Page.left(), yy, mt.Page.width(), mt.LineHeight);
-                if (line == QLatin1String("[Image=0]")) {
-                    if (!o.Logo.isNull()) {
-                        const double h = mt.LineHeight * 3;
-                        const double w = o.Logo.width() * h / qMax(1, o.Logo.height());
-                        p.drawImage(QRectF(mt.Page.left(), mt.Page.top() + top, w, h), o.Logo);
-                    }
-                    continue;  // the logo stands beside the lines, taking none
-                }
-                p.drawText(rc, int(align) | Qt::AlignVCenter, Fields(line, page, pageCount));
-                yy += mt.LineHeight;
-            }
-        };
-        part(l, Qt::AlignLeft);
-        part(c, Qt::AlignHCenter);
-        part(r, Qt::AlignRight);
-    };
-
-    for (int pg = 0; pg < pageCount; ++pg) {
-        if (pg > 0)
-            device->newPage();
-        drawParts(o.HeaderLeft, o.HeaderCenter, o.HeaderRight, 0, pg + 1);
-        double yy = bodyTop;
-        for (int h : heading) {
-            drawRow(sheet_.Rows[h], yy);
-            yy += mt.RowHeight;
-        }
-        for (int i : pages[pg]) {
-            drawRow(sheet_.Rows[i], yy);
-            yy += mt.RowHeight;
-        }
-        const bool last = pg == pageCount - 1;
-        if (last && !o.FootNotes.isEmpty()) {
-            p.setFont(mt.Font);
-            p.drawText(QRectF(mt.Page.left(), mt.Page.top() + yy + mt.LineHeight * 0.5, mt.Page.width(), notesRect.height() + 2),
-                       Qt::AlignLeft | Qt::TextWordWrap, o.FootNotes);
-        }
-        if (footerLines > 0 && (o.FooterOnEveryPage || last))
-            drawParts(o.FooterLeft, o.FooterCenter, o.FooterRight, mt.Page.height() - footerLines * mt.LineHeight, pg + 1);
-    }
-    p.end();
-    return pageCount;
+    return ReportPainter(sheet_, options_, device).run();
 }
 
-int PrintReport::ExportPdf(const QString& fileName) const
+int PrintReport::exportPdf(const QString& fileName) const
 {
     {
         QFile probe(fileName);
@@ -255,16 +317,18 @@ int PrintReport::ExportPdf(const QString& fileName) const
     QPdfWriter pdf(fileName);
     pdf.setResolution(300);
     pdf.setCreator(QStringLiteral("Comissões"));
-    pdf.setTitle(options_.HeaderCenter.isEmpty() ? QString() : options_.HeaderCenter.last());
-    return Render(&pdf);
+    pdf.setTitle(options_.headerCenter.isEmpty() ? QString() : options_.headerCenter.last());
+    return render(&pdf);
 }
 
-QPrintPreviewDialog* PrintReport::CreatePreview(QWidget* parent) const
+QPrintPreviewDialog* PrintReport::createPreview(QWidget* parent) const
 {
     auto* dlg = new QPrintPreviewDialog(parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog may outlive this object: it renders from its own copy.
     auto copy = std::make_shared<PrintReport>(*this);
-    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [copy](QPrinter* printer) { copy->Render(printer); });
+    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [copy](QPrinter* printer) { copy->render(printer); });
     return dlg;
 }
+
+}  // namespace ui

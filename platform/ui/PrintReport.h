@@ -12,28 +12,30 @@ class QPagedPaintDevice;
 class QPrintPreviewDialog;
 class QWidget;
 
+namespace ui {
+
 enum class PrintOrientation { Portrait, Landscape };
 
 struct PrintReportOptions {
     // Lines of each part. Fields: "[Página #]" the page number, "[Páginas]" the
     // page count, "[Data]" today's date; a line "[Image=0]" draws the logo.
-    QStringList HeaderLeft, HeaderCenter, HeaderRight;
-    QStringList FooterLeft, FooterCenter, FooterRight;
-    bool FooterOnEveryPage = false;  // else on the last page only
-    QImage Logo;
-    QString FootNotes;  // after the last row, aligned left
+    QStringList headerLeft, headerCenter, headerRight;
+    QStringList footerLeft, footerCenter, footerRight;
+    bool footerOnEveryPage = false;  // else on the last page only
+    QImage logo;
+    QString footNotes;  // after the last row, aligned left
 
-    PrintOrientation Orientation = PrintOrientation::Portrait;
-    QPageSize PageSize = QPageSize(QPageSize::A4);
+    PrintOrientation orientation = PrintOrientation::Portrait;
+    QPageSize pageSize = QPageSize(QPageSize::A4);
     // Thousandths of a millimetre.
-    int MarginLeft = 10000, MarginTop = 10000, MarginRight = 10000, MarginBottom = 10000;
-    int HeaderDistance = 2500;  // between the page header and the rows
+    int marginLeft = 10000, marginTop = 10000, marginRight = 10000, marginBottom = 10000;
+    int headerDistance = 2500;  // between the page header and the rows
 
-    bool FitToWidth = false;     // columns widened or narrowed to fill the page width
-    bool ShrinkToWidth = false;  // narrowed only when wider than the page
-    bool OneGroupPerPage = false;  // a page per top-level group
-    bool BandHeaders = true, ColumnHeaders = true, GroupFooters = true, Footers = true;
-    double FontPointSize = 8;
+    bool fitToWidth = false;     // columns widened or narrowed to fill the page width
+    bool shrinkToWidth = false;  // narrowed only when wider than the page
+    bool oneGroupPerPage = false;  // a page per top-level group
+    bool bandHeaders = true, columnHeaders = true, groupFooters = true, footers = true;
+    double fontPointSize = 8;
 };
 
 class PrintReport {
@@ -42,18 +44,20 @@ public:
 
     // Paints every page on the device (its page layout is set from the options);
     // returns the number of pages.
-    int Render(QPagedPaintDevice* device) const;
+    int render(QPagedPaintDevice* device) const;
     // Writes a PDF file; returns the number of pages. Raises Exception when the
     // file cannot be written.
-    int ExportPdf(const QString& fileName) const;
+    int exportPdf(const QString& fileName) const;
     // A preview dialog that renders the report when asked (print, page set-up and
     // PDF come from the dialog). The caller shows it.
-    QPrintPreviewDialog* CreatePreview(QWidget* parent) const;
+    QPrintPreviewDialog* createPreview(QWidget* parent) const;
 
-    const GridSheet& Sheet() const { return sheet_; }
-    const PrintReportOptions& Options() const { return options_; }
+    const GridSheet& sheet() const { return sheet_; }
+    const PrintReportOptions& options() const { return options_; }
 
 private:
     GridSheet sheet_;
     PrintReportOptions options_;
 };
+
+}  // namespace ui

@@ -1,14 +1,12 @@
 #include "platform/ui/Screenshot.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QWidget>
 
 namespace ui {
 
-QImage GrabWidget(QWidget* w)
+QImage grabWidget(QWidget* w)
 {
     if (!w)
         return QImage();
@@ -25,15 +23,6 @@ QImage GrabWidget(QWidget* w)
         w->setAttribute(Qt::WA_DontShowOnScreen, hadDontShow);
     }
     return image;
-}
-
-bool SaveScreenshot(QWidget* w, const QString& pngPath)
-{
-    const QImage image = GrabWidget(w);
-    if (image.isNull())
-        return false;
-    QDir().mkpath(QFileInfo(pngPath).absolutePath());
-    return image.save(pngPath, "PNG");
 }
 
 }  // namespace ui

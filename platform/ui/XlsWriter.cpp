@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <cstring>
 
+namespace ui {
+
 namespace {
 
 class Bytes {
@@ -162,12 +164,12 @@ QByteArray Xf(int font, int format, bool style)
 
 }  // namespace
 
-int XlsWorkbook::AddSheet(const QString& name)
+int XlsWorkbook::addSheet(const QString& name)
 {
     QString n = SheetName(name);
     auto taken = [&](const QString& s) {
         for (const Sheet& sh : sheets_)
-            if (sh.Name.compare(s, Qt::CaseInsensitive) == 0)
+            if (sh.name.compare(s, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
     };
@@ -181,7 +183,7 @@ int XlsWorkbook::AddSheet(const QString& name)
     return int(sheets_.size()) - 1;
 }
 
-int XlsWorkbook::XfFor(const QString& format, bool bold)
+int XlsWorkbook::xfFor(const QString& format, bool bold)
 {
     int fmt = BuiltinFormat(format);
     if (fmt < 0) {
@@ -195,23 +197,23 @@ int XlsWorkbook::XfFor(const QString& format, bool bold)
     if (fmt == 0 && !bold)
         return 15;
     for (size_t i = 0; i < xfs_.size(); ++i)
-        if (xfs_[i].Format == fmt && xfs_[i].Bold == bold)
+        if (xfs_[i].format == fmt && xfs_[i].bold == bold)
             return 16 + int(i);
     xfs_.push_back({fmt, bold});
     return 16 + int(xfs_.size()) - 1;
 }
 
-void XlsWorkbook::SetCell(int sheet, int row, int column, const QVariant& value, const QString& format,
+void XlsWorkbook::setCell(int sheet, int row, int column, const QVariant& value, const QString& format,
                           bool bold)
 {
-    if (row < 0 || row >= XlsMaxRows)
+    if (row < 0 || row >= kXlsMaxRows)
         throw Exception(QStringLiteral("Linha %1 além do limite de %2 linhas da planilha.")
                             .arg(row + 1)
-                            .arg(XlsMaxRows));
-    if (column < 0 || column >= XlsMaxColumns)
+                            .arg(kXlsMaxRows));
+    if (column < 0 || column >= kXlsMaxColumns)
         throw Exception(QStringLiteral("Coluna %1 além do limite de %2 colunas da planilha.")
                             .arg(column + 1)
-                            .arg(XlsMaxColumns));
+                            .arg(kXlsMaxColumns));
     QVariant v = value;
     QString f = format;
     const int type = v.typeId();
@@ -226,41 +228,45 @@ void XlsWorkbook::SetCell(int sheet, int row, int column, const QVariant& value,
                type != QMetaType::LongLong && type != QMetaType::UInt && type != QMetaType::ULongLong) {
         f.clear();  // text carries no number format
     }
-    sheets_.at(size_t(sheet)).Rows[row][column] = Cell{v, XfFor(f, bold)};
+    sheets_.at(size_t(sheet)).rows[row][column] = Cell{v, xfFor(f, bold)};
 }
 
-void XlsWorkbook::SetColumnWidth(int sheet, int column, int characters)
+void XlsWorkbook::setColumnWidth(int sheet, int column, int characters)
 {
-    sheets_.at(size_t(sheet)).Widths[column] = qBound(1, characters, 255);
+    sheets_.at(size_t(sheet)).widths[column] = qBound(1, characters, 255);
 }
 
-QByteArray XlsWorkbook::WorkbookStream() const
-{
-    std::vector<Sheet> sheets = sheets_;
-    if (sheets.empty())
-        sheets.push_back(Sheet{QStringLiteral("Planilha1"), {}, {}});
+namespace {
 
-    // Shared strings, in order of first use.
-    std::vector<QString> strings;
-    QHash<QString, quint32> stringIndex;
-    quint32 stringUses = 0;
+bool isNumberCell(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Float ||
+           t == QMetaType::UInt || t == QMetaType::ULongLong;
+}
+
+}  // namespace
+
+XlsWorkbook::SharedStrings XlsWorkbook::collectStrings(const std::vector<Sheet>& sheets)
+{
+    SharedStrings sst;
     for (const Sheet& sh : sheets)
-        for (const auto& [r, cols] : sh.Rows)
+        for (const auto& [r, cols] : sh.rows)
             for (const auto& [c, cell] : cols) {
-                const int t = cell.Value.typeId();
-                if (cell.Value.isNull() || t == QMetaType::Double || t == QMetaType::Int ||
-                    t == QMetaType::LongLong || t == QMetaType::Float || t == QMetaType::UInt ||
-                    t == QMetaType::ULongLong)
+                if (cell.value.isNull() || isNumberCell(cell.value))
                     continue;
-                const QString s = cell.Value.toString();
-                ++stringUses;
-                if (!stringIndex.contains(s)) {
-                    stringIndex.insert(s, quint32(strings.size()));
-                    strings.push_back(s);
+                const QString s = cell.value.toString();
+                ++sst.uses;
+                if (!sst.index.contains(s)) {
+                    sst.index.insert(s, quint32(sst.strings.size()));
+                    sst.strings.push_back(s);
                 }
             }
+    return sst;
+}
 
-    QByteArray out;
+void XlsWorkbook::writeGlobals(QByteArray& out) const
+{
     Record(out, 0x0809, Bof(0x0005));
     {
         Bytes d;
@@ -301,7 +307,7 @@ QByteArray XlsWorkbook::WorkbookStream() const
         Record(out, 0x00E0, Xf(0, 0, true));
     Record(out, 0x00E0, Xf(0, 0, false));
     for (const XfKey& k : xfs_)
-        Record(out, 0x00E0, Xf(k.Bold ? 5 : 0, k.Format, false));
+        Record(out, 0x00E0, Xf(k.bold ? 5 : 0, k.format, false));
     {
         Bytes d;
         d.u16(0x8000);  // built-in style "Normal" on XF 0
@@ -309,121 +315,143 @@ QByteArray XlsWorkbook::WorkbookStream() const
         d.u8(0xFF);
         Record(out, 0x0293, d.b);
     }
+}
+
+void XlsWorkbook::writeSheet(QByteArray& out, const Sheet& sheet, bool selected, const QHash<QString, quint32>& strings)
+{
+    Record(out, 0x0809, Bof(0x0010));
+    int lastRow = -1, lastCol = -1;
+    for (const auto& [r, cols] : sheet.rows) {
+        lastRow = qMax(lastRow, r);
+        if (!cols.empty())
+            lastCol = qMax(lastCol, cols.rbegin()->first);
+    }
+    for (const auto& [c, w] : sheet.widths) {
+        Bytes d;
+        d.u16(quint16(c));
+        d.u16(quint16(c));
+        d.u16(quint16(w * 256));
+        d.u16(15);
+        d.u16(0);
+        d.u16(0);
+        Record(out, 0x007D, d.b);
+    }
+    {
+        Bytes d;
+        d.u32(0);
+        d.u32(quint32(lastRow + 1));
+        d.u16(0);
+        d.u16(quint16(lastCol + 1));
+        d.u16(0);
+        Record(out, 0x0200, d.b);
+    }
+    for (const auto& [r, cols] : sheet.rows)
+        for (const auto& [c, cell] : cols) {
+            if (cell.value.isNull())
+                continue;
+            Bytes d;
+            d.u16(quint16(r));
+            d.u16(quint16(c));
+            d.u16(quint16(cell.xf));
+            if (isNumberCell(cell.value)) {
+                d.f64(cell.value.toDouble());
+                Record(out, 0x0203, d.b);
+            } else {
+                d.u32(strings.value(cell.value.toString()));
+                Record(out, 0x00FD, d.b);
+            }
+        }
+    {
+        Bytes d;
+        d.u16(selected ? 0x06B6 : 0x04B6);  // grid, headers, zeros, outline; first sheet selected
+        d.u16(0);
+        d.u16(0);
+        d.u16(64);
+        d.u16(0);
+        d.u16(0);
+        d.u16(0);
+        d.u16(0);
+        d.u16(0);
+        Record(out, 0x023E, d.b);
+    }
+    Record(out, 0x000A, {});
+}
+
+QByteArray XlsWorkbook::workbookStream() const
+{
+    std::vector<Sheet> sheets = sheets_;
+    if (sheets.empty())
+        sheets.push_back(Sheet{QStringLiteral("Planilha1"), {}, {}});
+    const SharedStrings sst = collectStrings(sheets);
+
+    QByteArray out;
+    writeGlobals(out);
     std::vector<int> sheetOffsetPos;
     for (const Sheet& sh : sheets) {
         Bytes d;
-        d.u32(0);  // patched below
+        d.u32(0);  // the sheet's offset, patched when it is written
         d.u8(0);
         d.u8(0);
-        d.u8(quint8(sh.Name.size()));
+        d.u8(quint8(sh.name.size()));
         d.u8(0x01);
-        d.utf16(sh.Name);
+        d.utf16(sh.name);
         sheetOffsetPos.push_back(int(out.size()) + 4);
         Record(out, 0x0085, d.b);
     }
-    WriteSst(out, strings, stringUses);
+    WriteSst(out, sst.strings, sst.uses);
     Record(out, 0x000A, {});
-
     for (size_t s = 0; s < sheets.size(); ++s) {
-        const Sheet& sh = sheets[s];
         qToLittleEndian(quint32(out.size()), out.data() + sheetOffsetPos[s]);
-        Record(out, 0x0809, Bof(0x0010));
-        int lastRow = -1, lastCol = -1;
-        for (const auto& [r, cols] : sh.Rows) {
-            lastRow = qMax(lastRow, r);
-            if (!cols.empty())
-                lastCol = qMax(lastCol, cols.rbegin()->first);
-        }
-        for (const auto& [c, w] : sh.Widths) {
-            Bytes d;
-            d.u16(quint16(c));
-            d.u16(quint16(c));
-            d.u16(quint16(w * 256));
-            d.u16(15);
-            d.u16(0);
-            d.u16(0);
-            Record(out, 0x007D, d.b);
-        }
-        {
-            Bytes d;
-            d.u32(0);
-            d.u32(quint32(lastRow + 1));
-            d.u16(0);
-            d.u16(quint16(lastCol + 1));
-            d.u16(0);
-            Record(out, 0x0200, d.b);
-        }
-        for (const auto& [r, cols] : sh.Rows)
-            for (const auto& [c, cell] : cols) {
-                if (cell.Value.isNull())
-                    continue;
-                Bytes d;
-                d.u16(quint16(r));
-                d.u16(quint16(c));
-                d.u16(quint16(cell.Xf));
-                const int t = cell.Value.typeId();
-                if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong ||
-                    t == QMetaType::Float || t == QMetaType::UInt || t == QMetaType::ULongLong) {
-                    d.f64(cell.Value.toDouble());
-                    Record(out, 0x0203, d.b);
-                } else {
-                    d.u32(stringIndex.value(cell.Value.toString()));
-                    Record(out, 0x00FD, d.b);
-                }
-            }
-        {
-            Bytes d;
-            d.u16(s == 0 ? 0x06B6 : 0x04B6);  // grid, headers, zeros, outline; first sheet selected
-            d.u16(0);
-            d.u16(0);
-            d.u16(64);
-            d.u16(0);
-            d.u16(0);
-            d.u16(0);
-            d.u16(0);
-            d.u16(0);
-            Record(out, 0x023E, d.b);
-        }
-        Record(out, 0x000A, {});
+        writeSheet(out, sheets[s], s == 0, sst.index);
     }
     return out;
 }
 
-QByteArray XlsWorkbook::ToBytes() const
+QByteArray XlsWorkbook::toBytes() const
 {
-    return XlsCompoundFile(WorkbookStream());
+    return xlsCompoundFile(workbookStream());
 }
 
-void XlsWorkbook::Save(const QString& fileName) const
+void XlsWorkbook::save(const QString& fileName) const
 {
-    ExportWriteFile(fileName, ToBytes());
+    exportWriteFile(fileName, toBytes());
 }
 
-QByteArray XlsCompoundFile(const QByteArray& streamIn, const QString& streamName)
+namespace {
+
+// Layout of a version-3 compound file with one stream: the stream's sectors
+// first, then the directory sector, the allocation table and any DIFAT sectors.
+constexpr int kSectorSize = 512;
+constexpr quint32 kFreeSect = 0xFFFFFFFF, kEndOfChain = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD, kDifSect = 0xFFFFFFFC,
+                  kNoStream = 0xFFFFFFFF;
+
+struct CompoundLayout {
+    quint32 streamSectors = 0;
+    quint32 fatSectors = 1;
+    quint32 difatSectors = 0;
+    quint32 dirSector() const { return streamSectors; }
+    quint32 firstFat() const { return streamSectors + 1; }
+    quint32 firstDifat() const { return firstFat() + fatSectors; }
+};
+
+CompoundLayout compoundLayout(qsizetype streamSize)
 {
-    constexpr int SectorSize = 512;
-    constexpr quint32 FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
-                      DifSect = 0xFFFFFFFC, NoStream = 0xFFFFFFFF;
-    QByteArray stream = streamIn;
-    // Streams below the cut-off would live in the mini stream; padding keeps them
-    // in ordinary sectors (the reader stops at the workbook's end records).
-    if (stream.size() < 4096)
-        stream.append(4096 - stream.size(), '\0');
-    const quint32 streamSectors = quint32((stream.size() + SectorSize - 1) / SectorSize);
-    const quint32 entriesPerFat = SectorSize / 4;
+    CompoundLayout l;
+    l.streamSectors = quint32((streamSize + kSectorSize - 1) / kSectorSize);
+    const quint32 entriesPerFat = kSectorSize / 4;
     // Allocation-table sectors beyond the 109 the header lists are listed in chained
     // DIFAT sectors of 127 entries each.
-    quint32 fatSectors = 1, difatSectors = 0;
     for (;;) {
-        difatSectors = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
-        if (streamSectors + 1 + fatSectors + difatSectors <= fatSectors * entriesPerFat)
+        l.difatSectors = l.fatSectors > 109 ? (l.fatSectors - 109 + 126) / 127 : 0;
+        if (l.streamSectors + 1 + l.fatSectors + l.difatSectors <= l.fatSectors * entriesPerFat)
             break;
-        ++fatSectors;
+        ++l.fatSectors;
     }
-    const quint32 dirSector = streamSectors;
-    const quint32 firstFat = streamSectors + 1;
-    const quint32 firstDifat = firstFat + fatSectors;
+    return l;
+}
 
+QByteArray compoundHeader(const CompoundLayout& l)
+{
     Bytes h;
     h.b += QByteArray::fromHex("D0CF11E0A1B11AE1");
     h.b.append(16, '\0');
@@ -434,22 +462,23 @@ QByteArray XlsCompoundFile(const QByteArray& streamIn, const QString& streamName
     h.u16(6);
     h.b.append(6, '\0');
     h.u32(0);  // directory sector count: not used in version 3
-    h.u32(fatSectors);
-    h.u32(dirSector);
+    h.u32(l.fatSectors);
+    h.u32(l.dirSector());
     h.u32(0);
     h.u32(4096);
-    h.u32(EndOfChain);
+    h.u32(kEndOfChain);
     h.u32(0);
-    h.u32(difatSectors ? firstDifat : EndOfChain);
-    h.u32(difatSectors);
+    h.u32(l.difatSectors ? l.firstDifat() : kEndOfChain);
+    h.u32(l.difatSectors);
     for (quint32 i = 0; i < 109; ++i)
-        h.u32(i < fatSectors ? firstFat + i : FreeSect);
-    QByteArray out = h.b;
-    Q_ASSERT(out.size() == SectorSize);
+        h.u32(i < l.fatSectors ? l.firstFat() + i : kFreeSect);
+    Q_ASSERT(h.b.size() == kSectorSize);
+    return h.b;
+}
 
-    out += stream;
-    out.append(int(streamSectors) * SectorSize - int(stream.size()), '\0');
-
+// The root entry, the one stream, and empty entries to the end of the sector.
+QByteArray compoundDirectory(const QString& streamName, qsizetype streamSize)
+{
     auto entry = [](Bytes& d, const QString& name, quint8 type, quint32 child, quint32 start, quint64 size) {
         d.utf16(name);
         d.b.append(64 - int(name.size()) * 2, '\0');
@@ -464,37 +493,55 @@ QByteArray XlsCompoundFile(const QByteArray& streamIn, const QString& streamName
         d.u64(size);
     };
     Bytes dir;
-    entry(dir, QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    entry(dir, streamName, 2, NoStream, 0, quint64(stream.size()));
-    while (dir.b.size() < SectorSize)
-        entry(dir, QString(), 0, NoStream, 0, 0);
-    out += dir.b;
+    entry(dir, QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
+    entry(dir, streamName, 2, kNoStream, 0, quint64(streamSize));
+    while (dir.b.size() < kSectorSize)
+        entry(dir, QString(), 0, kNoStream, 0, 0);
+    return dir.b;
+}
 
+// The allocation table followed by the DIFAT sectors that list its sectors past the 109th.
+QByteArray compoundAllocation(const CompoundLayout& l)
+{
     Bytes fat;
-    for (quint32 i = 0; i < streamSectors; ++i)
-        fat.u32(i + 1 < streamSectors ? i + 1 : EndOfChain);
-    fat.u32(EndOfChain);  // directory
-    for (quint32 i = 0; i < fatSectors; ++i)
-        fat.u32(FatSect);
-    for (quint32 i = 0; i < difatSectors; ++i)
-        fat.u32(DifSect);
-    while (fat.b.size() < int(fatSectors) * SectorSize)
-        fat.u32(FreeSect);
-    out += fat.b;
-
-    for (quint32 d = 0; d < difatSectors; ++d) {
-        Bytes s;
+    for (quint32 i = 0; i < l.streamSectors; ++i)
+        fat.u32(i + 1 < l.streamSectors ? i + 1 : kEndOfChain);
+    fat.u32(kEndOfChain);  // directory
+    for (quint32 i = 0; i < l.fatSectors; ++i)
+        fat.u32(kFatSect);
+    for (quint32 i = 0; i < l.difatSectors; ++i)
+        fat.u32(kDifSect);
+    while (fat.b.size() < int(l.fatSectors) * kSectorSize)
+        fat.u32(kFreeSect);
+    for (quint32 d = 0; d < l.difatSectors; ++d) {
         for (quint32 k = 0; k < 127; ++k) {
             const quint32 idx = 109 + d * 127 + k;
-            s.u32(idx < fatSectors ? firstFat + idx : FreeSect);
+            fat.u32(idx < l.fatSectors ? l.firstFat() + idx : kFreeSect);
         }
-        s.u32(d + 1 < difatSectors ? firstDifat + d + 1 : EndOfChain);
-        out += s.b;
+        fat.u32(d + 1 < l.difatSectors ? l.firstDifat() + d + 1 : kEndOfChain);
     }
+    return fat.b;
+}
+
+}  // namespace
+
+QByteArray xlsCompoundFile(const QByteArray& streamIn, const QString& streamName)
+{
+    QByteArray stream = streamIn;
+    // Streams below the cut-off would live in the mini stream; padding keeps them
+    // in ordinary sectors (the reader stops at the workbook's end records).
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
+    const CompoundLayout layout = compoundLayout(stream.size());
+    QByteArray out = compoundHeader(layout);
+    out += stream;
+    out.append(int(layout.streamSectors) * kSectorSize - int(stream.size()), '\0');
+    out += compoundDirectory(streamName, stream.size());
+    out += compoundAllocation(layout);
     return out;
 }
 
-QString XlsNumberFormat(const QString& mask)
+QString xlsNumberFormat(const QString& mask)
 {
     const QString section = mask.section(u';', 0, 0);
     bool inQuote = false;
@@ -533,7 +580,7 @@ QString XlsNumberFormat(const QString& mask)
     return f;
 }
 
-QString XlsDateFormat(const QString& fmt)
+QString xlsDateFormat(const QString& fmt)
 {
     if (fmt.isEmpty())
         return QStringLiteral("dd/mm/yyyy");
@@ -541,3 +588,5 @@ QString XlsDateFormat(const QString& fmt)
     f.replace(QLatin1String("nn"), QLatin1String("mm"), Qt::CaseInsensitive);
     return f;
 }
+
+}  // namespace ui

@@ -1,6 +1,15 @@
 #include "server/core/AppServer.h"
 
+#include <QCborMap>
+#include <QHostAddress>
 #include <QTcpServer>
+#include <QTextStream>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/net/FrameChannel.h"
+#include "platform/net/WireMessage.h"
 
 #include "server/core/Session.h"
 
@@ -27,14 +36,14 @@ AppServer::AppServer(ServerConfig config, ServerClassRegistry classes)
 
 AppServer::~AppServer()
 {
-    Stop();
+    stop();
 }
 
-bool AppServer::Start(QString* error)
+bool AppServer::start(QString* error)
 {
     stopping_ = false;
     startDone_ = false;
-    listener_ = std::thread([this] { ListenLoop(); });
+    listener_ = std::thread([this] { listenLoop(); });
     std::unique_lock lock(startMutex_);
     started_.wait(lock, [this] { return startDone_; });
     if (!startError_.isEmpty()) {
@@ -47,35 +56,44 @@ bool AppServer::Start(QString* error)
     return true;
 }
 
-void AppServer::ListenLoop()
+void AppServer::listenLoop()
 {
     Listener listener;
     listener.OnConnection = [this](qintptr handle) {
         std::lock_guard lock(mutex_);
+        if (open_ >= config_.maxSessions) {
+            refuse(handle, QStringLiteral("O servidor de aplicação atingiu o limite de %1 sessões simultâneas; tente novamente "
+                                          "mais tarde.")
+                               .arg(config_.maxSessions));
+            return;
+        }
         auto session = std::make_shared<Session>(*this, handle, nextSession_++);
         ++open_;
-        sessions_.push_back({session, std::thread([session] { session->Run(); })});
+        sessions_.push_back({session, std::thread([session] { session->run(); })});
     };
-    const bool ok = listener.listen(config_.Address, config_.Port);
+    listener.setListenBacklogSize(kListenBacklog);
+    const bool ok = listener.listen(config_.address, config_.port);
     {
         std::lock_guard lock(startMutex_);
         if (ok)
             port_ = listener.serverPort();
         else
-            startError_ = QStringLiteral("Não foi possível escutar na porta %1: %2").arg(config_.Port).arg(listener.errorString());
+            startError_ = QStringLiteral("Não foi possível escutar na porta %1: %2").arg(config_.port).arg(listener.errorString());
         startDone_ = true;
     }
     started_.notify_all();
     if (!ok)
         return;
     while (!stopping_) {
-        listener.waitForNewConnection(200);
-        Reap(false);
+        listener.waitForNewConnection(refused_.empty() ? 200 : 20);
+        reap(false);
+        drainRefused(false);
     }
     listener.close();
+    drainRefused(true);
 }
 
-void AppServer::Reap(bool all)
+void AppServer::reap(bool all)
 {
     std::list<Running> done;
     {
@@ -93,7 +111,52 @@ void AppServer::Reap(bool all)
             r.thread.join();
 }
 
-void AppServer::SessionEnded()
+void AppServer::refuse(qintptr handle, const QString& text)
+{
+    // One small unfiltered error frame (the peer's filters are not known yet),
+    // written without waiting, then the connection closes.
+    const QByteArray frame = net::MakeFrame(net::msg::Error(text).toCborValue().toCbor(), 0);
+    const int fd = int(handle);
+    [[maybe_unused]] const ssize_t w = ::send(fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    if (refused_.size() >= kMaxRefused) {
+        ::close(fd);
+    } else {
+        refused_.push_back({fd, ServerClock{}.now() + kRefusedLingerMs});
+    }
+    log(QStringLiteral("Conexão recusada: limite de %1 sessões simultâneas atingido.").arg(config_.maxSessions));
+}
+
+void AppServer::drainRefused(bool all)
+{
+    const qint64 now = ServerClock{}.now();
+    for (auto it = refused_.begin(); it != refused_.end();) {
+        char sink[4096];
+        ssize_t r;
+        while ((r = ::recv(it->fd, sink, sizeof sink, MSG_DONTWAIT)) > 0) {
+        }
+        const bool open = r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        if (all || !open || now >= it->untilMs) {
+            ::close(it->fd);
+            it = refused_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AppServer::log(const QString& line) const
+{
+    if (config_.log) {
+        config_.log(line);
+        return;
+    }
+    static std::mutex m;
+    std::lock_guard lock(m);
+    QTextStream(stderr) << "appserver: " << line << "\n" << Qt::flush;
+}
+
+void AppServer::sessionEnded()
 {
     {
         std::lock_guard lock(mutex_);
@@ -102,7 +165,7 @@ void AppServer::SessionEnded()
     changed_.notify_all();
 }
 
-void AppServer::Stop()
+void AppServer::stop()
 {
     if (!listener_.joinable())
         return;
@@ -111,18 +174,18 @@ void AppServer::Stop()
     {
         std::lock_guard lock(mutex_);
         for (Running& r : sessions_)
-            r.session->Interrupt();
+            r.session->interrupt();
     }
-    Reap(true);
+    reap(true);
 }
 
-int AppServer::SessionCount() const
+int AppServer::sessionCount() const
 {
     std::lock_guard lock(mutex_);
     return open_;
 }
 
-void AppServer::WaitForSessionCount(int count)
+void AppServer::waitForSessionCount(int count)
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return open_ <= count; });

@@ -1,6 +1,6 @@
 #pragma once
 // The application server: a TCP listener that gives every connection its own
-// session on its own thread. Start() binds (port 0 picks a free one), Stop()
+// session on its own thread. start() binds (port 0 picks a free one), stop()
 // closes the listener, ends every session (rolling back open transactions) and
 // joins the threads.
 #include <QHostAddress>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/net/NetSettings.h"
+#include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
 #include "server/core/SqlSession.h"
 
@@ -22,23 +23,27 @@ class Session;
 struct RedirectList;
 
 struct ServerConfig {
-    QHostAddress Address = QHostAddress::Any;
-    quint16 Port = 211;
-    net::TransportSettings Transport;     // filter key, user and password, limits
-    bool RequireAuthentication = true;    // the redirect service takes none
-    int ConnectTimeoutMs = 30000;         // for the first message of a connection
-    SqlSessionFactory Sql;                // empty: a private in-memory SQLite per session
-    QString DatabaseKind = QStringLiteral("ORACLE");
-    QString DatabaseDriver = QStringLiteral("Oracle");
-    QString DatabaseName = QStringLiteral("ZELT");
-    QString Mirrored = QStringLiteral("N");
-    std::shared_ptr<RedirectList> Redirect;  // set in redirect mode
+    QHostAddress address = QHostAddress::Any;
+    quint16 port = 211;
+    net::TransportSettings transport;     // filter key, user and password, limits
+    bool requireAuthentication = true;    // the redirect service takes none
+    int connectTimeoutMs = 30000;         // for the first message of a connection
+    SqlSessionFactory sql;                // empty: a private in-memory SQLite per session
+    QString databaseKind = QStringLiteral("ORACLE");
+    QString databaseDriver = QStringLiteral("Oracle");
+    QString databaseName = QStringLiteral("ZELT");
+    QString mirrored = QStringLiteral("N");
+    std::shared_ptr<RedirectList> redirect;  // set in redirect mode
+    int maxSessions = 1000;                  // connections served at once; more are refused with a message
+    qint64 idleTimeoutMs = qint64(8) * 3600 * 1000;  // a logged-in session silent this long ends (0: never)
+    ServerClock clock;                       // time and waits (tests replace them)
+    std::function<void(const QString&)> log;  // operator log lines; empty: standard error
 };
 
 // The classes every server offers: TdmConexaoServer and the load query. The
 // redirect mode offers TdmRedirecionaDatasnap and the load query.
-void RegisterStandardClasses(ServerClassRegistry& registry);
-void RegisterRedirectClasses(ServerClassRegistry& registry);
+void registerStandardClasses(ServerClassRegistry& registry);
+void registerRedirectClasses(ServerClassRegistry& registry);
 
 class AppServer {
 public:
@@ -48,24 +53,33 @@ public:
     AppServer& operator=(const AppServer&) = delete;
 
     // Binds and starts accepting; false with `error` when the port is taken.
-    bool Start(QString* error = nullptr);
-    void Stop();
-    quint16 Port() const { return port_; }
+    bool start(QString* error = nullptr);
+    void stop();
+    quint16 port() const { return port_; }
 
-    const ServerConfig& Config() const { return config_; }
-    const ServerClassRegistry& Classes() const { return classes_; }
+    const ServerConfig& config() const { return config_; }
+    const ServerClassRegistry& classes() const { return classes_; }
 
-    int SessionCount() const;
+    int sessionCount() const;
     // Blocks until at most `count` sessions are open (tests wait for a dropped
     // client's session to end).
-    void WaitForSessionCount(int count);
-    bool Stopping() const { return stopping_; }
+    void waitForSessionCount(int count);
+    bool stopping() const { return stopping_; }
+
+    // A line for the operator (config().log, else standard error).
+    void log(const QString& line) const;
+    LoginThrottle& loginThrottle() { return throttle_; }
+
+    // Connections waiting to be accepted by the listener.
+    static constexpr int kListenBacklog = 1024;
 
 private:
     friend class Session;
-    void ListenLoop();
-    void SessionEnded();
-    void Reap(bool all);
+    void listenLoop();
+    void sessionEnded();
+    void reap(bool all);
+    void refuse(qintptr handle, const QString& text);
+    void drainRefused(bool all);
 
     ServerConfig config_;
     ServerClassRegistry classes_;
@@ -82,6 +96,17 @@ private:
     std::list<Running> sessions_;
     int open_ = 0;
     qint64 nextSession_ = 1;
+    LoginThrottle throttle_;
+    // Refused connections (listener thread only): their error frame is out and
+    // what the peer still sends is read until it closes, so the frame is not
+    // lost to a reset; closed at the latest after kRefusedLingerMs.
+    struct Refused {
+        int fd;
+        qint64 untilMs;
+    };
+    std::vector<Refused> refused_;
+    static constexpr qint64 kRefusedLingerMs = 2000;
+    static constexpr size_t kMaxRefused = 256;
 
     std::mutex startMutex_;
     std::condition_variable started_;

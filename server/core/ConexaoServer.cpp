@@ -17,11 +17,11 @@ namespace {
 // is identified by all of its original values.
 QStringList KeyFieldsOf(const ProviderDef& def, const net::Delta& delta)
 {
-    if (def.KeyFields.isEmpty())
+    if (def.keyFields.isEmpty())
         return {};
     for (const net::DeltaRow& row : delta.Rows) {
         const QVariantMap& values = row.Kind == net::ChangeKind::Insert ? row.New : row.Old;
-        for (const QString& key : def.KeyFields) {
+        for (const QString& key : def.keyFields) {
             bool found = false;
             for (auto it = values.cbegin(); it != values.cend() && !found; ++it)
                 found = it.key().compare(key, Qt::CaseInsensitive) == 0;
@@ -29,34 +29,34 @@ QStringList KeyFieldsOf(const ProviderDef& def, const net::Delta& delta)
                 return {};
         }
     }
-    return def.KeyFields;
+    return def.keyFields;
 }
 
 }  // namespace
 
-TdmConexaoServer::TdmConexaoServer(Session& session) : TdmConexaoServerStub(session), providers_(StandardProviders())
+TdmConexaoServer::TdmConexaoServer(Session& session) : TdmConexaoServerStub(session), providers_(standardProviders())
 {
 }
 
-ProviderRegistry TdmConexaoServer::StandardProviders()
+ProviderRegistry TdmConexaoServer::standardProviders()
 {
     ProviderRegistry r;
     for (const char* name : {"dspConsulta", "dspAux", "dspExecutaDMLParamDS", "dspTransacao", "dspSelRegistro",
                              "dspBuscaInativo", "dspTipoTela", "dspEditSelRegistro"})
-        r.Add({QString::fromLatin1(name), {}, {}, {}, false});
+        r.add({QString::fromLatin1(name), {}, {}, {}, false});
     for (const char* name : {"dspDBGridVKR", "dspConfigGradeAux"})
-        r.Add({QString::fromLatin1(name), {}, {}, {}, true});
+        r.add({QString::fromLatin1(name), {}, {}, {}, true});
     // The saved grid configurations are changed by their key, never by the
     // stored content (a blob) of the row.
-    r.Add({QStringLiteral("dspConfigGrade"), {}, {},
+    r.add({QStringLiteral("dspConfigGrade"), {}, {},
            {QStringLiteral("USUARIO"), QStringLiteral("NOME_UNIT"), QStringLiteral("NOME_GRID"), QStringLiteral("CONTADOR")},
            true});
     return r;
 }
 
-SqlSession& TdmConexaoServer::Sql()
+SqlSession& TdmConexaoServer::sql()
 {
-    return GetSession().Sql();
+    return session().sql();
 }
 
 void TdmConexaoServer::CriadmServer()
@@ -70,16 +70,16 @@ bool TdmConexaoServer::ConectaBanco(bool bPfConecta, QString& pBancoDados, QStri
     if (!bPfConecta)
         return true;
     try {
-        Sql();
+        sql();
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;
         return false;
     }
-    const ServerConfig& c = GetSession().Server().Config();
-    pBancoDados = c.DatabaseKind;
-    pDriverBanco = c.DatabaseDriver;
-    pDataBase = c.DatabaseName;
-    pEspelhado = c.Mirrored;
+    const ServerConfig& c = session().server().config();
+    pBancoDados = c.databaseKind;
+    pDriverBanco = c.databaseDriver;
+    pDataBase = c.databaseName;
+    pEspelhado = c.mirrored;
     return true;
 }
 
@@ -90,7 +90,7 @@ void TdmConexaoServer::HabilitaMonitor(bool pAtivar)
 
 bool TdmConexaoServer::EmTransacao()
 {
-    return GetSession().HasSql() && Sql().InTransaction();
+    return session().hasSql() && sql().inTransaction();
 }
 
 void TdmConexaoServer::SetMensagemErro(const QString& sPfMensagemErro)
@@ -105,26 +105,26 @@ QString TdmConexaoServer::GetMensagemErro()
 
 void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
 {
-    GetSession().Values.insert(QStringLiteral("Usuario"), Usuario);
-    GetSession().Values.insert(QStringLiteral("ExeName"), pExeName);
+    session().values.insert(QStringLiteral("Usuario"), Usuario);
+    session().values.insert(QStringLiteral("ExeName"), pExeName);
 }
 
 void TdmConexaoServer::RemoveSessaoAtiva()
 {
-    GetSession().Values.remove(QStringLiteral("Usuario"));
-    GetSession().Values.remove(QStringLiteral("ExeName"));
+    session().values.remove(QStringLiteral("Usuario"));
+    session().values.remove(QStringLiteral("ExeName"));
 }
 
 double TdmConexaoServer::RetornaIDSessaoUsuario()
 {
-    return double(GetSession().Id());
+    return double(session().id());
 }
 
 bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
 {
     Q_UNUSED(pClonaConexao);  // every statement runs on the session's own connection
     try {
-        Sql().Execute(sPfComando);
+        sql().execute(sPfComando);
         return true;
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;
@@ -137,13 +137,13 @@ bool TdmConexaoServer::ExecutaDireto(const QString& sPfComando)
     return ExecutaDML(sPfComando, false);
 }
 
-QVariant TdmConexaoServer::FirstValue(const QString& sql)
+QVariant TdmConexaoServer::firstValue(const QString& text)
 {
     try {
-        const SqlRows rows = Sql().Query(sql, {}, 1);
-        if (rows.Rows.isEmpty() || rows.Columns.isEmpty())
+        const SqlRows rows = sql().query(text, {}, 1);
+        if (rows.rows.isEmpty() || rows.columns.isEmpty())
             return {};
-        return rows.Rows.first().first();
+        return rows.rows.first().first();
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;
         throw EServerError(e.Message);
@@ -152,23 +152,23 @@ QVariant TdmConexaoServer::FirstValue(const QString& sql)
 
 QString TdmConexaoServer::ExecutaSQLString(const QString& sPfComando)
 {
-    return FirstValue(sPfComando).toString();
+    return firstValue(sPfComando).toString();
 }
 
 int TdmConexaoServer::ExecutaSQLInteger(const QString& sPfComando)
 {
-    return FirstValue(sPfComando).toInt();
+    return firstValue(sPfComando).toInt();
 }
 
 double TdmConexaoServer::ExecutaSQLFloat(const QString& sPfComando)
 {
-    return FirstValue(sPfComando).toDouble();
+    return firstValue(sPfComando).toDouble();
 }
 
 bool TdmConexaoServer::IniciaTransacao()
 {
     try {
-        Sql().Begin();
+        sql().begin();
         return true;
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;
@@ -179,7 +179,7 @@ bool TdmConexaoServer::IniciaTransacao()
 bool TdmConexaoServer::ComitaTransacao()
 {
     try {
-        Sql().Commit();
+        sql().commit();
         return true;
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;
@@ -190,7 +190,7 @@ bool TdmConexaoServer::ComitaTransacao()
 bool TdmConexaoServer::RollbackTransacao()
 {
     try {
-        Sql().Rollback();
+        sql().rollback();
         return true;
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;
@@ -217,7 +217,7 @@ void TdmConexaoServer::GravaBanco(const QString& pJson)
     const QString tabela = o.value(QStringLiteral("tabela")).toString();
     const QString acao = o.value(QStringLiteral("acao")).toString();
     try {
-        CheckIdentifier(tabela);
+        checkIdentifier(tabela);
         QStringList chave;
         for (const QString& c : o.value(QStringLiteral("where")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
             chave << c.trimmed().toUpper();
@@ -226,26 +226,26 @@ void TdmConexaoServer::GravaBanco(const QString& pJson)
             // from SQLite's own table information on a plain connection.
             SqlRows pk;
             try {
-                pk = Sql().Query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC inner join USER_CONSTRAINTS ACO "
+                pk = sql().query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC inner join USER_CONSTRAINTS ACO "
                                                 "on (ACC.TABLE_NAME = ACO.TABLE_NAME and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME) "
                                                 "where ACO.TABLE_NAME = '%1' and ACO.CONSTRAINT_TYPE = 'P' order by POSITION")
                                      .arg(tabela.toUpper()));
             } catch (const EDatabaseError&) {
-                pk = Sql().Query(QStringLiteral("select name from pragma_table_info('%1') where pk > 0 order by pk").arg(tabela));
+                pk = sql().query(QStringLiteral("select name from pragma_table_info('%1') where pk > 0 order by pk").arg(tabela));
             }
-            for (const QVariantList& r : pk.Rows)
+            for (const QVariantList& r : pk.rows)
                 chave << r.value(0).toString().toUpper();
         }
-        const bool propria = !Sql().InTransaction();
+        const bool propria = !sql().inTransaction();
         if (propria)
-            Sql().Begin();
+            sql().begin();
         try {
             for (const QJsonValue& v : o.value(QStringLiteral("dataset")).toArray()) {
                 const QJsonObject linha = v.toObject();
                 QStringList condicao, colunas;
                 SqlParams valoresChave, valores;
                 for (auto it = linha.begin(); it != linha.end(); ++it) {
-                    CheckIdentifier(it.key());
+                    checkIdentifier(it.key());
                     colunas << it.key();
                     valores.append({QString(), it.value().toVariant()});
                     if (chave.contains(it.key().toUpper())) {
@@ -255,7 +255,7 @@ void TdmConexaoServer::GravaBanco(const QString& pJson)
                 }
                 const QString onde = condicao.isEmpty() ? QStringLiteral("1 = 0") : condicao.join(QStringLiteral(" and "));
                 if (acao == QStringLiteral("E")) {
-                    Sql().Execute(QStringLiteral("delete from %1 where %2").arg(tabela, onde), valoresChave);
+                    sql().execute(QStringLiteral("delete from %1 where %2").arg(tabela, onde), valoresChave);
                     continue;
                 }
                 qint64 mudou = 0;
@@ -263,23 +263,23 @@ void TdmConexaoServer::GravaBanco(const QString& pJson)
                     QStringList sets;
                     for (const QString& c : colunas)
                         sets << c + QStringLiteral(" = ?");
-                    mudou = Sql().Execute(QStringLiteral("update %1 set %2 where %3").arg(tabela, sets.join(QStringLiteral(", ")), onde),
+                    mudou = sql().execute(QStringLiteral("update %1 set %2 where %3").arg(tabela, sets.join(QStringLiteral(", ")), onde),
                                           valores + valoresChave);
                 }
                 if (mudou == 0) {
                     QStringList marcas;
                     for (qsizetype i = 0; i < colunas.size(); ++i)
                         marcas << QStringLiteral("?");
-                    Sql().Execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                    sql().execute(QStringLiteral("insert into %1 (%2) values (%3)")
                                       .arg(tabela, colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
                                   valores);
                 }
             }
             if (propria)
-                Sql().Commit();
+                sql().commit();
         } catch (...) {
             if (propria)
-                Sql().Rollback();
+                sql().rollback();
             throw;
         }
     } catch (const Exception& e) {
@@ -293,7 +293,7 @@ void TdmConexaoServer::SetChaveSdsConsulta(const QString& pChave)
     chaveSdsConsulta_ = pChave;
 }
 
-static QStringList SplitKey(const QString& key)
+static QStringList splitKey(const QString& key)
 {
     QStringList out;
     for (const QString& part : key.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
@@ -306,10 +306,10 @@ bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pT
 {
     try {
         const ApplyOutcome out =
-            ApplyDelta(Sql(), pTabela, SplitKey(pChave), net::DecodeDelta(pDelta.toByteArray()), pMaxErro);
-        if (!out.Errors.isEmpty())
-            mensagemErro_ = out.Errors.first().Message;
-        return out.Applied && out.ErrorCount == 0;
+            applyDelta(sql(), pTabela, splitKey(pChave), net::DecodeDelta(pDelta.toByteArray()), pMaxErro);
+        if (!out.errors.isEmpty())
+            mensagemErro_ = out.errors.first().message;
+        return out.applied && out.errorCount == 0;
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;
         return false;
@@ -318,7 +318,7 @@ bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pT
 
 const ProviderDef& TdmConexaoServer::Provider(const QString& name) const
 {
-    const ProviderDef* def = providers_.Find(name);
+    const ProviderDef* def = providers_.find(name);
     if (!def)
         throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
     return *def;
@@ -331,7 +331,7 @@ QVariant TdmConexaoServer::AS_GetRecords(const QString& ProviderName, int Count,
     Q_UNUSED(Options);
     Q_UNUSED(OwnerDataStream);
     const ProviderDef& def = Provider(ProviderName);
-    QString text = def.Sql;
+    QString text = def.sql;
     if (text.isEmpty()) {
         text = CommandText;
         if (text.trimmed().isEmpty())
@@ -339,10 +339,10 @@ QVariant TdmConexaoServer::AS_GetRecords(const QString& ProviderName, int Count,
     } else if (!CommandText.trimmed().isEmpty()) {
         throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
     }
-    const SqlParams params = DecodeParams(ParamReader.value_or(QByteArray()));
+    const SqlParams params = decodeParams(ParamReader.value_or(QByteArray()));
     lastCommand_.insert(ProviderName, text);
     try {
-        return RecordsPacket(Sql(), text, params, Count, &RecsOut);
+        return recordsPacket(sql(), text, params, Count, &RecsOut);
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }
@@ -353,20 +353,20 @@ QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QV
 {
     Q_UNUSED(OwnerDataStream);
     const ProviderDef& def = Provider(ProviderName);
-    if (!def.AcceptsUpdates)
+    if (!def.acceptsUpdates)
         throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
-    QString table = def.Table;
+    QString table = def.table;
     if (table.isEmpty())
-        table = TableOfQuery(def.Sql.isEmpty() ? lastCommand_.value(ProviderName) : def.Sql);
+        table = tableOfQuery(def.sql.isEmpty() ? lastCommand_.value(ProviderName) : def.sql);
     if (table.isEmpty())
         throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
     try {
         const net::Delta delta = net::DecodeDelta(DeltaStream.toByteArray());
-        const ApplyOutcome out = ApplyDelta(Sql(), table, KeyFieldsOf(def, delta), delta, MaxErrors);
-        ErrorCount = out.ErrorCount;
-        if (out.Errors.isEmpty())
+        const ApplyOutcome out = applyDelta(sql(), table, KeyFieldsOf(def, delta), delta, MaxErrors);
+        ErrorCount = out.errorCount;
+        if (out.errors.isEmpty())
             return {};
-        return ErrorsPacket(out);
+        return errorsPacket(out);
     } catch (const Exception& e) {
         throw EServerError(e.Message);
     }
@@ -374,7 +374,7 @@ QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QV
 
 QString TdmConexaoServer::AS_GetProviderNames()
 {
-    return providers_.Names().join(QLatin1Char('\n'));
+    return providers_.names().join(QLatin1Char('\n'));
 }
 
 void TdmConexaoServer::AS_Execute(const QString& ProviderName, const QString& CommandText,
@@ -382,9 +382,9 @@ void TdmConexaoServer::AS_Execute(const QString& ProviderName, const QString& Co
 {
     Q_UNUSED(OwnerDataStream);
     const ProviderDef& def = Provider(ProviderName);
-    const QString text = def.Sql.isEmpty() ? CommandText : def.Sql;
+    const QString text = def.sql.isEmpty() ? CommandText : def.sql;
     try {
-        Sql().Execute(text, DecodeParams(ParamReader.value_or(QByteArray())));
+        sql().execute(text, decodeParams(ParamReader.value_or(QByteArray())));
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }

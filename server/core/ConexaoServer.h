@@ -12,7 +12,7 @@ public:
     explicit TdmConexaoServer(Session& session);
 
     // The providers of the module (Part of the contract with the client).
-    static ProviderRegistry StandardProviders();
+    static ProviderRegistry standardProviders();
 
     void CriadmServer() override;
     bool ConectaBanco(bool bPfConecta, QString& pBancoDados, QString& pDriverBanco, QString& pDataBase,
@@ -50,8 +50,8 @@ public:
                     std::optional<QByteArray>& OwnerDataStream) override;
 
 private:
-    SqlSession& Sql();
-    QVariant FirstValue(const QString& sql);
+    SqlSession& sql();
+    QVariant firstValue(const QString& text);
     const ProviderDef& Provider(const QString& name) const;
 
     ProviderRegistry providers_;

@@ -6,13 +6,13 @@ namespace server {
 
 namespace {
 
-bool ValidSavepointName(const QString& name)
+bool validSavepointName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();
 }
 
-QString BareName(QString name)
+QString bareName(QString name)
 {
     if (!name.isEmpty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$'))
         name.remove(0, 1);
@@ -25,8 +25,9 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
 {
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
+        guard_.install(conn_.handle());
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
@@ -40,13 +41,14 @@ OracleSqlSession::~OracleSqlSession()
     conn_.close();
 }
 
-void OracleSqlSession::Fail(const QString& text)
+void OracleSqlSession::fail(const QString& text)
 {
-    lastError_ = text;
-    throw EDatabaseError(text);
+    const QString refused = guard_.takeRefusal();
+    lastError_ = refused.isEmpty() ? text : refused;
+    throw EDatabaseError(lastError_);
 }
 
-QString OracleSqlSession::FieldType(SqlType type)
+QString OracleSqlSession::fieldType(SqlType type)
 {
     switch (type) {
     case SqlType::Integer: return QStringLiteral("integer");
@@ -59,14 +61,14 @@ QString OracleSqlSession::FieldType(SqlType type)
     return QStringLiteral("string");
 }
 
-QVariantList OracleSqlSession::Bindings(const QString& sql, const SqlParams& params)
+QVariantList OracleSqlSession::bindings(const QString& sql, const SqlParams& params)
 {
     bool named = false;
     QVariantList values;
     values.reserve(params.size());
     for (const SqlParam& p : params) {
-        named = named || !p.Name.isEmpty();
-        values.append(p.Value);
+        named = named || !p.name.isEmpty();
+        values.append(p.value);
     }
     if (!named)
         return values;
@@ -75,110 +77,130 @@ QVariantList OracleSqlSession::Bindings(const QString& sql, const SqlParams& par
     out.resize(names.size());
     for (int i = 0; i < params.size(); ++i) {
         const SqlParam& p = params[i];
-        if (p.Name.isEmpty()) {
+        if (p.name.isEmpty()) {
             if (i >= out.size())
-                Fail(QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2").arg(names.size()).arg(params.size()));
-            out[i] = p.Value;
+                fail(QStringLiteral("O comando espera %1 parâmetro(s) e recebeu %2").arg(names.size()).arg(params.size()));
+            out[i] = p.value;
             continue;
         }
-        const QString want = BareName(p.Name);
+        const QString want = bareName(p.name);
         for (int j = 0; j < names.size(); ++j)
-            if (BareName(names[j]).compare(want, Qt::CaseInsensitive) == 0)
-                out[j] = p.Value;  // a value the statement does not use is left out
+            if (bareName(names[j]).compare(want, Qt::CaseInsensitive) == 0)
+                out[j] = p.value;  // a value the statement does not use is left out
     }
     return out;
 }
 
-qint64 OracleSqlSession::Execute(const QString& sql, const SqlParams& params)
+qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
 {
+    startPending();
     try {
-        return conn_.exec(sql, Bindings(sql, params));
+        return conn_.exec(sql, bindings(sql, params));
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-SqlRows OracleSqlSession::Query(const QString& sql, const SqlParams& params, qint64 maxRows)
+SqlRows OracleSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
+    startPending();
     QueryResult r;
     try {
-        r = conn_.query(sql, Bindings(sql, params), maxRows);
+        r = conn_.query(sql, bindings(sql, params), maxRows);
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
     SqlRows out;
-    out.Columns.reserve(r.columns.size());
-    for (const QueryColumn& c : r.columns)
-        out.Columns.append({c.name, FieldType(c.type), c.type == SqlType::Text ? c.size : 0});
-    out.Rows = std::move(r.rows);
+    out.columns.reserve(r.columns.size());
+    for (const auto& c : r.columns)
+        out.columns.append({c.name, fieldType(c.type), c.type == SqlType::Text ? c.size : 0});
+    out.rows = std::move(r.rows);
     return out;
 }
 
-void OracleSqlSession::Begin()
+void OracleSqlSession::begin()
 {
-    if (InTransaction())
-        Fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
+    if (inTransaction())
+        fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
+    pendingBegin_ = true;
+}
+
+void OracleSqlSession::startPending()
+{
+    if (!pendingBegin_)
+        return;
+    // IMMEDIATE: the write lock is taken at once, so a second writer waits for
+    // the first within the busy timeout instead of failing on its first write.
+    // Taken at the first statement, not at begin(), so a session that has
+    // announced a transaction holds no lock until it uses the database (the
+    // server's own counters commit on their own connection meanwhile).
     try {
-        conn_.begin();
+        conn_.begin(true);
+        pendingBegin_ = false;
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-void OracleSqlSession::Commit()
+void OracleSqlSession::commit()
 {
-    if (!InTransaction())
-        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (!inTransaction())
+        fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;  // nothing ran in it
     try {
         conn_.commit();
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-void OracleSqlSession::Rollback()
+void OracleSqlSession::rollback()
 {
-    if (!InTransaction())
-        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (!inTransaction())
+        fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;
     try {
         conn_.rollback();
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-bool OracleSqlSession::InTransaction() const
+bool OracleSqlSession::inTransaction() const
 {
-    return conn_.inTransaction();
+    return pendingBegin_ || conn_.inTransaction();
 }
 
-void OracleSqlSession::SavepointCommand(const char* command, const QString& name)
+void OracleSqlSession::savepointCommand(const char* command, const QString& name)
 {
-    if (!ValidSavepointName(name))
-        Fail(QStringLiteral("Nome de savepoint inválido."));
+    if (!validSavepointName(name))
+        fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
     try {
         conn_.executeScript(QString::fromLatin1(command) + name);
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
 }
 
-void OracleSqlSession::Savepoint(const QString& name)
+void OracleSqlSession::savepoint(const QString& name)
 {
-    SavepointCommand("SAVEPOINT ", name);
+    savepointCommand("SAVEPOINT ", name);
 }
 
-void OracleSqlSession::ReleaseSavepoint(const QString& name)
+void OracleSqlSession::releaseSavepoint(const QString& name)
 {
-    SavepointCommand("RELEASE SAVEPOINT ", name);
+    savepointCommand("RELEASE SAVEPOINT ", name);
 }
 
-void OracleSqlSession::RollbackToSavepoint(const QString& name)
+void OracleSqlSession::rollbackToSavepoint(const QString& name)
 {
-    SavepointCommand("ROLLBACK TO SAVEPOINT ", name);
+    savepointCommand("ROLLBACK TO SAVEPOINT ", name);
 }
 
-SqlSessionFactory OracleFactory(const QString& path)
+SqlSessionFactory oracleFactory(const QString& path)
 {
     return [path] { return std::unique_ptr<SqlSession>(std::make_unique<OracleSqlSession>(path)); };
 }

@@ -3,6 +3,7 @@
 // the database file (WAL journal), the Oracle dialect the client writes, result
 // columns typed for data packets (DATE columns and date expressions are
 // "datetime"), one transaction at a time, rolled back when the session ends.
+#include "server/core/ClientSqlGuard.h"
 #include "server/core/SqlSession.h"
 #include "server/sql/SqlConnection.h"
 
@@ -14,35 +15,39 @@ public:
     explicit OracleSqlSession(const QString& path, int busyTimeoutMs = 10000);
     ~OracleSqlSession() override;
 
-    qint64 Execute(const QString& sql, const SqlParams& params = {}) override;
-    SqlRows Query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) override;
-    void Begin() override;
-    void Commit() override;
-    void Rollback() override;
-    bool InTransaction() const override;
-    void Savepoint(const QString& name) override;
-    void ReleaseSavepoint(const QString& name) override;
-    void RollbackToSavepoint(const QString& name) override;
-    QString LastError() const override { return lastError_; }
+    qint64 execute(const QString& sql, const SqlParams& params = {}) override;
+    SqlRows query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void savepoint(const QString& name) override;
+    void releaseSavepoint(const QString& name) override;
+    void rollbackToSavepoint(const QString& name) override;
+    QString lastError() const override { return lastError_; }
 
-    SqlConnection& Connection() { return conn_; }
+    SqlConnection& connection() { return conn_; }
 
     // The data packet field type of a result column type.
-    static QString FieldType(SqlType type);
+    static QString fieldType(SqlType type);
 
 private:
-    [[noreturn]] void Fail(const QString& text);
+    [[noreturn]] void fail(const QString& text);
     // The values in the statement's parameter order: a named value goes to the
     // parameter of that name (any case, with or without ":"), an unnamed one to its
     // position; a parameter given no value is NULL.
-    QVariantList Bindings(const QString& sql, const SqlParams& params);
-    void SavepointCommand(const char* command, const QString& name);
+    QVariantList bindings(const QString& sql, const SqlParams& params);
+    void savepointCommand(const char* command, const QString& name);
+    // Opens the transaction begin() announced, just before its first statement.
+    void startPending();
 
+    ClientSqlGuard guard_;  // outlives the connection
     SqlConnection conn_;
     QString lastError_;
+    bool pendingBegin_ = false;
 };
 
 // One OracleSqlSession per server session on the database at `path`.
-SqlSessionFactory OracleFactory(const QString& path);
+SqlSessionFactory oracleFactory(const QString& path);
 
 }  // namespace server

@@ -6,27 +6,27 @@
 
 namespace server {
 
-void ProviderRegistry::Add(const ProviderDef& def)
+void ProviderRegistry::add(const ProviderDef& def)
 {
-    if (!defs_.contains(def.Name))
-        order_.append(def.Name);
-    defs_.insert(def.Name, def);
+    if (!defs_.contains(def.name))
+        order_.append(def.name);
+    defs_.insert(def.name, def);
 }
 
-const ProviderDef* ProviderRegistry::Find(const QString& name) const
+const ProviderDef* ProviderRegistry::find(const QString& name) const
 {
     const auto it = defs_.constFind(name);
     return it == defs_.constEnd() ? nullptr : &it.value();
 }
 
-void CheckIdentifier(const QString& name)
+void checkIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
     if (!re.match(name).hasMatch())
         throw EDatabaseError(QStringLiteral("Nome inválido: \"%1\".").arg(name));
 }
 
-QString TableOfQuery(const QString& sql)
+QString tableOfQuery(const QString& sql)
 {
     static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z0-9_$#]+)"),
                                        QRegularExpression::CaseInsensitiveOption);
@@ -34,15 +34,15 @@ QString TableOfQuery(const QString& sql)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QByteArray EncodeParams(const SqlParams& params)
+QByteArray encodeParams(const SqlParams& params)
 {
     net::NamedValues values;
     for (const SqlParam& p : params)
-        values.append({p.Name, p.Value});
+        values.append({p.name, p.value});
     return net::EncodeParams(values);
 }
 
-SqlParams DecodeParams(const QByteArray& bytes)
+SqlParams decodeParams(const QByteArray& bytes)
 {
     SqlParams out;
     try {
@@ -54,15 +54,15 @@ SqlParams DecodeParams(const QByteArray& bytes)
     return out;
 }
 
-QByteArray RecordsPacket(SqlSession& sql, const QString& text, const SqlParams& params, int count, int* recsOut)
+QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& params, int count, int* recsOut)
 {
-    const SqlRows rows = sql.Query(text, params, count);
+    const SqlRows rows = sql.query(text, params, count);
     net::PacketTable t;
-    for (const SqlColumn& c : rows.Columns)
-        t.Fields.append({c.Name, c.Type, c.Size});
-    t.Rows = rows.Rows;
+    for (const ResultColumn& c : rows.columns)
+        t.Fields.append({c.name, c.type, c.size});
+    t.Rows = rows.rows;
     if (recsOut)
-        *recsOut = int(rows.Rows.size());
+        *recsOut = int(rows.rows.size());
     return net::EncodePacket(t);
 }
 
@@ -70,7 +70,7 @@ namespace {
 
 // WHERE over the identifying values of a row: its key fields, else every
 // original value (a null one compares with IS NULL).
-QString WhereOf(const QStringList& keyFields, const QVariantMap& old, SqlParams& params)
+QString whereOf(const QStringList& keyFields, const QVariantMap& old, SqlParams& params)
 {
     QStringList fields = keyFields;
     if (fields.isEmpty()) {
@@ -82,7 +82,7 @@ QString WhereOf(const QStringList& keyFields, const QVariantMap& old, SqlParams&
         throw EDatabaseError(QStringLiteral("Não há valores para identificar o registro."));
     QStringList parts;
     for (const QString& f : fields) {
-        CheckIdentifier(f);
+        checkIdentifier(f);
         if (!old.contains(f))
             throw EDatabaseError(QStringLiteral("Valor original do campo chave %1 ausente.").arg(f));
         const QVariant v = old.value(f);
@@ -96,7 +96,7 @@ QString WhereOf(const QStringList& keyFields, const QVariantMap& old, SqlParams&
     return parts.join(QStringLiteral(" AND "));
 }
 
-void ApplyRow(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::DeltaRow& row)
+void applyRow(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::DeltaRow& row)
 {
     SqlParams params;
     QString text;
@@ -106,13 +106,13 @@ void ApplyRow(SqlSession& sql, const QString& table, const QStringList& keyField
             throw EDatabaseError(QStringLiteral("Registro incluído sem valores."));
         QStringList cols, marks;
         for (auto it = row.New.begin(); it != row.New.end(); ++it) {
-            CheckIdentifier(it.key());
+            checkIdentifier(it.key());
             cols << it.key();
             marks << QStringLiteral("?");
             params.append({QString(), it.value()});
         }
         text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        sql.Execute(text, params);
+        sql.execute(text, params);
         return;
     }
     case net::ChangeKind::Modify: {
@@ -120,68 +120,68 @@ void ApplyRow(SqlSession& sql, const QString& table, const QStringList& keyField
             return;
         QStringList sets;
         for (auto it = row.New.begin(); it != row.New.end(); ++it) {
-            CheckIdentifier(it.key());
+            checkIdentifier(it.key());
             sets << it.key() + QStringLiteral(" = ?");
             params.append({QString(), it.value()});
         }
-        const QString where = WhereOf(keyFields, row.Old, params);
+        const QString where = whereOf(keyFields, row.Old, params);
         text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         break;
     }
     case net::ChangeKind::Delete: {
-        const QString where = WhereOf(keyFields, row.Old, params);
+        const QString where = whereOf(keyFields, row.Old, params);
         text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
         break;
     }
     }
-    if (sql.Execute(text, params) == 0)
+    if (sql.execute(text, params) == 0)
         throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
 }
 
 }  // namespace
 
-ApplyOutcome ApplyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
                         int maxErrors)
 {
-    CheckIdentifier(table);
+    checkIdentifier(table);
     for (const QString& k : keyFields)
-        CheckIdentifier(k);
-    const bool own = !sql.InTransaction();
+        checkIdentifier(k);
+    const bool own = !sql.inTransaction();
     const QString savepoint = QStringLiteral("zelt_apply");
     if (own)
-        sql.Begin();
+        sql.begin();
     else
-        sql.Savepoint(savepoint);
+        sql.savepoint(savepoint);
     ApplyOutcome out;
     try {
         for (int i = 0; i < delta.Rows.size(); ++i) {
             try {
-                ApplyRow(sql, table, keyFields, delta.Rows[i]);
+                applyRow(sql, table, keyFields, delta.Rows[i]);
             } catch (const EDatabaseError& e) {
-                ++out.ErrorCount;
-                out.Errors.append({delta.Rows[i].Index, e.Message});
-                if (maxErrors >= 0 && out.ErrorCount > maxErrors)
+                ++out.errorCount;
+                out.errors.append({delta.Rows[i].Index, e.Message});
+                if (maxErrors >= 0 && out.errorCount > maxErrors)
                     break;
             }
         }
     } catch (...) {
-        own ? sql.Rollback() : (sql.RollbackToSavepoint(savepoint), sql.ReleaseSavepoint(savepoint));
+        own ? sql.rollback() : (sql.rollbackToSavepoint(savepoint), sql.releaseSavepoint(savepoint));
         throw;
     }
-    out.Applied = maxErrors < 0 || out.ErrorCount <= maxErrors;
-    if (out.Applied) {
-        own ? sql.Commit() : sql.ReleaseSavepoint(savepoint);
+    out.applied = maxErrors < 0 || out.errorCount <= maxErrors;
+    if (out.applied) {
+        own ? sql.commit() : sql.releaseSavepoint(savepoint);
     } else {
-        own ? sql.Rollback() : (sql.RollbackToSavepoint(savepoint), sql.ReleaseSavepoint(savepoint));
+        own ? sql.rollback() : (sql.rollbackToSavepoint(savepoint), sql.releaseSavepoint(savepoint));
     }
     return out;
 }
 
-QByteArray ErrorsPacket(const ApplyOutcome& outcome)
+QByteArray errorsPacket(const ApplyOutcome& outcome)
 {
     QList<QPair<int, QString>> errors;
-    for (const ApplyError& e : outcome.Errors)
-        errors.append({e.Row, e.Message});
+    for (const ApplyError& e : outcome.errors)
+        errors.append({e.row, e.message});
     return net::EncodeApplyErrors(errors);
 }
 

@@ -15,18 +15,18 @@
 namespace server {
 
 struct ProviderDef {
-    QString Name;
-    QString Sql;               // fixed SQL; empty: the client's command text
-    QString Table;             // table changes go to; empty: the first table after FROM
-    QStringList KeyFields;     // empty: every original value identifies the row
-    bool AcceptsUpdates = false;
+    QString name;
+    QString sql;               // fixed SQL; empty: the client's command text
+    QString table;             // table changes go to; empty: the first table after FROM
+    QStringList keyFields;     // empty: every original value identifies the row
+    bool acceptsUpdates = false;
 };
 
 class ProviderRegistry {
 public:
-    void Add(const ProviderDef& def);
-    const ProviderDef* Find(const QString& name) const;
-    QStringList Names() const { return order_; }
+    void add(const ProviderDef& def);
+    const ProviderDef* find(const QString& name) const;
+    QStringList names() const { return order_; }
 
 private:
     QHash<QString, ProviderDef> defs_;
@@ -34,36 +34,36 @@ private:
 };
 
 struct ApplyError {
-    int Row = 0;  // the row's place in the delta packet
-    QString Message;
+    int row = 0;  // the row's place in the delta packet
+    QString message;
 };
 
 struct ApplyOutcome {
-    int ErrorCount = 0;
-    bool Applied = false;  // false: more errors than allowed, nothing kept
-    QList<ApplyError> Errors;
+    int errorCount = 0;
+    bool applied = false;  // false: more errors than allowed, nothing kept
+    QList<ApplyError> errors;
 };
 
 // Parameters as the ParamReader stream value carries them (net::EncodeParams).
-QByteArray EncodeParams(const SqlParams& params);
-SqlParams DecodeParams(const QByteArray& bytes);
+QByteArray encodeParams(const SqlParams& params);
+SqlParams decodeParams(const QByteArray& bytes);
 
 // The rows of `sql` as a data packet; at most `count` rows when >= 0.
-QByteArray RecordsPacket(SqlSession& sql, const QString& text, const SqlParams& params, int count, int* recsOut);
+QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& params, int count, int* recsOut);
 
 // Applies `delta` to `table`. `maxErrors` < 0: any number of failed rows, the
 // others are kept; otherwise more than `maxErrors` failures undo every row.
 // Uses the open transaction (through a savepoint) or a transaction of its own.
-ApplyOutcome ApplyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
                         int maxErrors);
 
 // The errors of an apply as AS_ApplyUpdates answers them (net::EncodeApplyErrors).
-QByteArray ErrorsPacket(const ApplyOutcome& outcome);
+QByteArray errorsPacket(const ApplyOutcome& outcome);
 
 // The first table named after FROM in a query (empty when none).
-QString TableOfQuery(const QString& sql);
+QString tableOfQuery(const QString& sql);
 
 // Raises EDatabaseError unless `name` is a plain identifier ([A-Za-z0-9_$#]+).
-void CheckIdentifier(const QString& name);
+void checkIdentifier(const QString& name);
 
 }  // namespace server

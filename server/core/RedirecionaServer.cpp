@@ -12,7 +12,7 @@ namespace server {
 
 namespace {
 
-qint64 ProcField(const QString& path, const QByteArray& name)
+qint64 procField(const QString& path, const QByteArray& name)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -25,15 +25,15 @@ qint64 ProcField(const QString& path, const QByteArray& name)
 
 }  // namespace
 
-QPair<double, int> CurrentLoad()
+QPair<double, int> currentLoad()
 {
-    const qint64 total = ProcField(QStringLiteral("/proc/meminfo"), "MemTotal:");
-    const qint64 available = ProcField(QStringLiteral("/proc/meminfo"), "MemAvailable:");
+    const qint64 total = procField(QStringLiteral("/proc/meminfo"), "MemTotal:");
+    const qint64 available = procField(QStringLiteral("/proc/meminfo"), "MemAvailable:");
     const double usage = total > 0 ? 100.0 * double(total - available) / double(total) : 0.0;
-    return {usage, int(ProcField(QStringLiteral("/proc/self/status"), "VmRSS:"))};
+    return {usage, int(procField(QStringLiteral("/proc/self/status"), "VmRSS:"))};
 }
 
-std::shared_ptr<RedirectList> RedirectList::FromEntries(const QStringList& entries)
+std::shared_ptr<RedirectList> RedirectList::fromEntries(const QStringList& entries)
 {
     auto list = std::make_shared<RedirectList>();
     for (const QString& e : entries) {
@@ -41,98 +41,98 @@ std::shared_ptr<RedirectList> RedirectList::FromEntries(const QStringList& entri
         if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || parts[2].toInt() <= 0)
             throw Exception(QStringLiteral("Servidor mal informado: \"%1\" (esperado PROGRAMA:HOST:PORTA).").arg(e));
         RedirectEntry r;
-        r.Program = parts[0];
-        r.HostName = parts[1];
-        r.Port = parts[2];
-        list->Entries.append(r);
+        r.program = parts[0];
+        r.hostName = parts[1];
+        r.port = parts[2];
+        list->entries.append(r);
     }
     return list;
 }
 
-void RedirectList::Refresh()
+void RedirectList::refresh()
 {
-    std::lock_guard lock(Mutex);
-    for (RedirectEntry& e : Entries) {
-        e.LastUpdate = Now();
+    std::lock_guard lock(mutex);
+    for (RedirectEntry& e : entries) {
+        e.lastUpdate = Now();
         try {
             TDBXConnection c;
-            c.Open({{QStringLiteral("HostName"), e.HostName},
-                    {QStringLiteral("Port"), e.Port},
-                    {QStringLiteral("ConnectTimeout"), QString::number(ProbeTimeoutMs)},
-                    {QStringLiteral("CommunicationTimeout"), QString::number(ProbeTimeoutMs)},
-                    {QStringLiteral("Filters"), net::FiltersParam(Transport)},
-                    {QStringLiteral("DSAuthenticationUser"), Transport.AuthenticationUser},
-                    {QStringLiteral("DSAuthenticationPassword"), Transport.AuthenticationPassword}});
+            c.Open({{QStringLiteral("HostName"), e.hostName},
+                    {QStringLiteral("Port"), e.port},
+                    {QStringLiteral("ConnectTimeout"), QString::number(probeTimeoutMs)},
+                    {QStringLiteral("CommunicationTimeout"), QString::number(probeTimeoutMs)},
+                    {QStringLiteral("Filters"), net::FiltersParam(transport)},
+                    {QStringLiteral("DSAuthenticationUser"), transport.AuthenticationUser},
+                    {QStringLiteral("DSAuthenticationPassword"), transport.AuthenticationPassword}});
             const QCborArray r = c.Call(QStringLiteral("TAppServerStatus.Carga"), {});
             const QVariantList load = net::ReadVariant(r.at(0), QStringLiteral("carga")).toList();
-            e.MemUsage = load.value(0).toDouble();
-            e.MemProgram = load.value(1).toInt();
-            e.Status = QStringLiteral("A");
+            e.memUsage = load.value(0).toDouble();
+            e.memProgram = load.value(1).toInt();
+            e.status = QStringLiteral("A");
         } catch (const Exception&) {
-            e.Status = QStringLiteral("I");
+            e.status = QStringLiteral("I");
         }
     }
-    Refreshed = true;
+    refreshed = true;
 }
 
-QByteArray RedirectList::Packet()
+QByteArray RedirectList::packet()
 {
-    if (!Refreshed)
-        Refresh();
-    std::lock_guard lock(Mutex);
+    if (!refreshed)
+        refresh();
+    std::lock_guard lock(mutex);
     net::PacketTable t;
     t.Fields = {{QStringLiteral("PROGRAM"), QStringLiteral("string")},   {QStringLiteral("HOSTNAME"), QStringLiteral("string")},
                 {QStringLiteral("PORT"), QStringLiteral("string")},      {QStringLiteral("STATUS"), QStringLiteral("string")},
                 {QStringLiteral("MEM_USAGE"), QStringLiteral("float")},  {QStringLiteral("MEM_PROGRAM"), QStringLiteral("integer")},
                 {QStringLiteral("LAST_UPDATE"), QStringLiteral("datetime")}};
-    for (const RedirectEntry& e : Entries)
-        t.Rows.append({e.Program, e.HostName, e.Port, e.Status, e.MemUsage, e.MemProgram,
-                       QVariant::fromValue(ToQDateTime(e.LastUpdate))});
+    for (const RedirectEntry& e : entries)
+        t.Rows.append({e.program, e.hostName, e.port, e.status, e.memUsage, e.memProgram,
+                       QVariant::fromValue(ToQDateTime(e.lastUpdate))});
     return net::EncodePacket(t);
 }
 
-RedirectList& TdmRedirecionaDatasnap::List()
+RedirectList& TdmRedirecionaDatasnap::list()
 {
-    const auto& list = GetSession().Server().Config().Redirect;
-    if (!list)
+    const auto& redirect = session().server().config().redirect;
+    if (!redirect)
         throw EServerError(QStringLiteral("Este servidor não é um serviço de redirecionamento."));
-    return *list;
+    return *redirect;
 }
 
 void TdmRedirecionaDatasnap::AtualizaServidores()
 {
-    List().Refresh();
+    list().refresh();
 }
 
 QVariant TdmRedirecionaDatasnap::RetornaListaServidoresAtivos()
 {
-    return List().Packet();
+    return list().packet();
 }
 
-QCborArray TAppServerStatus::Dispatch(const QString& method, const QCborArray& args, CallContext& ctx)
+QCborArray TAppServerStatus::dispatch(const QString& method, const QCborArray& args, CallContext& ctx)
 {
     Q_UNUSED(ctx);
     if (method != QLatin1String("Carga"))
-        NotAvailable(QStringLiteral("TAppServerStatus.") + method);
+        notAvailable(QStringLiteral("TAppServerStatus.") + method);
     if (!args.isEmpty())
         throw EServerError(QStringLiteral("TAppServerStatus.Carga: esperados 0 argumentos, recebidos %1.").arg(args.size()));
-    const auto load = CurrentLoad();
+    const auto load = currentLoad();
     return {net::WireVariant(QVariantList{load.first, load.second})};
 }
 
-void RegisterStandardClasses(ServerClassRegistry& registry)
+void registerStandardClasses(ServerClassRegistry& registry)
 {
-    registry.Register(QStringLiteral("TdmConexaoServer"),
+    registry.add(QStringLiteral("TdmConexaoServer"),
                       [](Session& s) { return std::unique_ptr<ServerClass>(std::make_unique<TdmConexaoServer>(s)); });
-    registry.Register(QStringLiteral("TAppServerStatus"),
+    registry.add(QStringLiteral("TAppServerStatus"),
                       [](Session& s) { return std::unique_ptr<ServerClass>(std::make_unique<TAppServerStatus>(s)); });
 }
 
-void RegisterRedirectClasses(ServerClassRegistry& registry)
+void registerRedirectClasses(ServerClassRegistry& registry)
 {
-    registry.Register(QStringLiteral("TdmRedirecionaDatasnap"),
+    registry.add(QStringLiteral("TdmRedirecionaDatasnap"),
                       [](Session& s) { return std::unique_ptr<ServerClass>(std::make_unique<TdmRedirecionaDatasnap>(s)); });
-    registry.Register(QStringLiteral("TAppServerStatus"),
+    registry.add(QStringLiteral("TAppServerStatus"),
                       [](Session& s) { return std::unique_ptr<ServerClass>(std::make_unique<TAppServerStatus>(s)); });
 }
 

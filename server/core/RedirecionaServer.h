@@ -17,29 +17,29 @@
 namespace server {
 
 struct RedirectEntry {
-    QString Program;
-    QString HostName;
-    QString Port;
-    QString Status = QStringLiteral("I");
-    double MemUsage = 0;
-    int MemProgram = 0;
-    TDateTime LastUpdate = 0;
+    QString program;
+    QString hostName;
+    QString port;
+    QString status = QStringLiteral("I");
+    double memUsage = 0;
+    int memProgram = 0;
+    TDateTime lastUpdate = 0;
 };
 
 // The list the service keeps (shared by its sessions).
 struct RedirectList {
     // Entries as "PROGRAM:HOST:PORT"; a malformed one raises Exception.
-    static std::shared_ptr<RedirectList> FromEntries(const QStringList& entries);
+    static std::shared_ptr<RedirectList> fromEntries(const QStringList& entries);
 
-    net::TransportSettings Transport;  // to reach the listed servers
-    int ProbeTimeoutMs = 3000;
+    net::TransportSettings transport;  // to reach the listed servers
+    int probeTimeoutMs = 3000;
 
-    void Refresh();
-    QByteArray Packet();
+    void refresh();
+    QByteArray packet();
 
-    std::mutex Mutex;
-    QList<RedirectEntry> Entries;
-    bool Refreshed = false;
+    std::mutex mutex;
+    QList<RedirectEntry> entries;
+    bool refreshed = false;
 };
 
 class TdmRedirecionaDatasnap : public TdmRedirecionaDatasnapStub {
@@ -49,18 +49,18 @@ public:
     QVariant RetornaListaServidoresAtivos() override;
 
 private:
-    RedirectList& List();
+    RedirectList& list();
 };
 
 // The load of this process and machine: {memory in use %, resident KB}.
-QPair<double, int> CurrentLoad();
+QPair<double, int> currentLoad();
 
 // "TAppServerStatus.Carga()": answers [MEM_USAGE, MEM_PROGRAM] (a result of
 // kind variant, a list of the two values).
 class TAppServerStatus : public ServerClass {
 public:
     using ServerClass::ServerClass;
-    QCborArray Dispatch(const QString& method, const QCborArray& args, CallContext& ctx) override;
+    QCborArray dispatch(const QString& method, const QCborArray& args, CallContext& ctx) override;
 };
 
 }  // namespace server

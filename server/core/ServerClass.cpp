@@ -2,7 +2,7 @@
 
 namespace server {
 
-void NotAvailable(const QString& classAndMethod)
+void notAvailable(const QString& classAndMethod)
 {
     throw EServerError(QStringLiteral("%1: not available on this server").arg(classAndMethod));
 }
@@ -11,10 +11,10 @@ QJsonValue CallbackRef::Execute(const QJsonValue& arg) const
 {
     if (IsNull() || !ctx_)
         throw EServerError(QStringLiteral("Callback não informado pelo cliente."));
-    return ctx_->InvokeCallback(number_, arg);
+    return ctx_->invokeCallback(number_, arg);
 }
 
-std::unique_ptr<ServerClass> ServerClassRegistry::Create(const QString& className, Session& session) const
+std::unique_ptr<ServerClass> ServerClassRegistry::create(const QString& className, Session& session) const
 {
     const auto it = factories_.find(className);
     if (it == factories_.end())

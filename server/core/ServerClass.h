@@ -25,7 +25,7 @@ public:
     using Exception::Exception;
 };
 
-[[noreturn]] void NotAvailable(const QString& classAndMethod);
+[[noreturn]] void notAvailable(const QString& classAndMethod);
 
 // What a method may do besides computing its answer: call the client back, and
 // reach its session.
@@ -35,8 +35,8 @@ public:
     // Runs the client's callback number `number` with `arg` and waits for its
     // answer (the client runs it while it waits for this call). Raises
     // EServerError when the client answers with an error or has gone.
-    virtual QJsonValue InvokeCallback(int number, const QJsonValue& arg) = 0;
-    virtual Session& GetSession() = 0;
+    virtual QJsonValue invokeCallback(int number, const QJsonValue& arg) = 0;
+    virtual Session& session() = 0;
 };
 
 // A callback argument as the server sees it.
@@ -59,9 +59,9 @@ public:
     // Runs `method` with the values by position; answers every position (var
     // and out values, then the result). Raises EServerError (or any Exception)
     // for the client.
-    virtual QCborArray Dispatch(const QString& method, const QCborArray& args, CallContext& ctx) = 0;
+    virtual QCborArray dispatch(const QString& method, const QCborArray& args, CallContext& ctx) = 0;
 
-    Session& GetSession() const { return session_; }
+    Session& session() const { return session_; }
 
 private:
     Session& session_;
@@ -72,10 +72,10 @@ using ServerClassFactory = std::function<std::unique_ptr<ServerClass>(Session&)>
 // The classes a server offers, by name.
 class ServerClassRegistry {
 public:
-    void Register(const QString& className, ServerClassFactory factory) { factories_.insert(className, std::move(factory)); }
-    bool Contains(const QString& className) const { return factories_.contains(className); }
-    std::unique_ptr<ServerClass> Create(const QString& className, Session& session) const;
-    QStringList Names() const { return factories_.keys(); }
+    void add(const QString& className, ServerClassFactory factory) { factories_.insert(className, std::move(factory)); }
+    bool contains(const QString& className) const { return factories_.contains(className); }
+    std::unique_ptr<ServerClass> create(const QString& className, Session& session) const;
+    QStringList names() const { return factories_.keys(); }
 
 private:
     QHash<QString, ServerClassFactory> factories_;

@@ -1,6 +1,7 @@
 #include "server/core/Session.h"
 
 #include <QCborMap>
+#include <QHostAddress>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -17,7 +18,7 @@ using namespace net;
 namespace {
 
 // A comparison whose time does not depend on where the texts differ.
-bool SameSecret(const QString& a, const QString& b)
+bool sameSecret(const QString& a, const QString& b)
 {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
@@ -34,7 +35,7 @@ class Session::Context : public CallContext {
 public:
     Context(Session& s, qint64 callId) : s_(s), callId_(callId) {}
 
-    QJsonValue InvokeCallback(int number, const QJsonValue& arg) override
+    QJsonValue invokeCallback(int number, const QJsonValue& arg) override
     {
         if (s_.dropped_)
             throw EServerError(QStringLiteral("A conexão com o cliente foi encerrada."));
@@ -44,7 +45,7 @@ public:
         m.insert(msg::kNumber, number);
         m.insert(msg::kValue, QCborValue::fromJsonValue(arg));
         s_.channel_->Send(m);
-        const auto in = s_.channel_->Receive(-1, [this] { return s_.server_.Stopping(); });
+        const auto in = s_.channel_->Receive(-1, [this] { return s_.server_.stopping(); });
         const QString type = in.Message.value(msg::kType).toString();
         if (in.Message.value(msg::kId).toInteger(-1) != callId_)
             throw ETransportError(QStringLiteral("Resposta de callback fora de ordem."));
@@ -55,54 +56,89 @@ public:
         throw ETransportError(QStringLiteral("Mensagem inesperada durante um callback: %1").arg(type));
     }
 
-    Session& GetSession() override { return s_; }
+    Session& session() override { return s_; }
 
 private:
     Session& s_;
     qint64 callId_;
 };
 
+namespace {
+
+// The peer's address without the port; an IPv4 address reached over IPv6 as IPv4.
+QString peerAddress(int fd)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
+        return QStringLiteral("?");
+    QHostAddress a(reinterpret_cast<sockaddr*>(&ss));
+    bool v4 = false;
+    const quint32 ip4 = a.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : a.toString();
+}
+
+// A user name as the log shows it: control characters out, at most 64 characters.
+QString loggedUser(QString user)
+{
+    for (QChar& c : user)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QLatin1Char('?');
+    return user.size() > 64 ? user.left(64) + QStringLiteral("...") : user;
+}
+
+}  // namespace
+
 Session::Session(AppServer& server, qintptr descriptor, qint64 id)
-    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor))
+    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor)), peer_(peerAddress(int(descriptor)))
 {
 }
 
 Session::~Session() = default;
 
-SqlSession& Session::Sql()
+SqlSession& Session::sql()
 {
     if (!sql_) {
-        const auto& factory = server_.Config().Sql;
+        const auto& factory = server_.config().sql;
         sql_ = factory ? factory() : std::make_unique<SqliteSqlSession>(QString());
     }
     return *sql_;
 }
 
-void Session::Interrupt()
+void Session::interrupt()
 {
     std::lock_guard lock(fdMutex_);
     if (fd_ >= 0)
         ::shutdown(fd_, SHUT_RDWR);
 }
 
-void Session::DropConnection()
+void Session::dropConnection()
 {
     dropped_ = true;
-    Interrupt();
+    interrupt();
 }
 
-void Session::Run()
+void Session::run()
 {
     const int one = 1;
     ::setsockopt(int(descriptor_), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    channel_ = std::make_unique<FrameChannel>(descriptor_, server_.Config().Transport.MaxFrameBytes);
+    // Until the connect is accepted, a peer may make this session hold only a
+    // small frame; a logged-in one gets the full limits.
+    const auto& t = server_.config().transport;
+    channel_ = std::make_unique<FrameChannel>(
+        descriptor_, MessageLimits{std::min(t.MaxLoginFrameBytes, t.MaxFrameBytes), t.MaxMessageElements, t.MaxMessageDepth});
     FilterChain decode;
-    decode.AddPc1(server_.Config().Transport.FilterKey.toUtf8());
+    decode.AddPc1(server_.config().transport.FilterKey.toUtf8());
     channel_->SetDecodeFilters(decode);
     try {
-        Serve();
+        serve();
     } catch (const EConnectionClosed&) {
-        // the client went away (or the server stops): nothing to answer
+        // the client went away (or the server stops, or the session was idle): nothing to answer
+        if (idle_)
+            server_.log(QStringLiteral("Sessão %1 (%2) encerrada após %3 minuto(s) sem atividade; a transação aberta foi desfeita.")
+                            .arg(id_)
+                            .arg(peer_)
+                            .arg(server_.config().idleTimeoutMs / 60000));
     } catch (const Exception& e) {
         // A malformed frame or message: answer without filters (the client's
         // filters may be what failed) and close the connection.
@@ -118,13 +154,13 @@ void Session::Run()
         } catch (...) {
         }
     }
-    EndSession();
+    endSession();
 }
 
-void Session::Serve()
+void Session::serve()
 {
-    const auto stop = [this] { return server_.Stopping(); };
-    const auto first = channel_->Receive(server_.Config().ConnectTimeoutMs, stop);
+    const auto stop = [this] { return server_.stopping(); };
+    const auto first = channel_->Receive(server_.config().connectTimeoutMs, stop);
     if (first.Message.value(msg::kType).toString() != msg::kConnect)
         throw ETransportError(QStringLiteral("A primeira mensagem da conexão deve ser a de conexão."));
     const QCborValue p = first.Message.value(msg::kParams);
@@ -136,30 +172,31 @@ void Session::Serve()
         all.insert(it.key().toString(), it.value().toString());
 
     // Answers use the filters the client declared, with this server's key.
-    const QString key = server_.Config().Transport.FilterKey;
+    const QString key = server_.config().transport.FilterKey;
     FilterChain reply = FilterChain::FromParam(all.value(QStringLiteral("Filters")), &key);
     if (reply.IsEmpty() && first.Flags != 0)
-        reply = FilterChain::FromFlags(first.Flags, key.toUtf8(), server_.Config().Transport.CompressMoreThan);
+        reply = FilterChain::FromFlags(first.Flags, key.toUtf8(), server_.config().transport.CompressMoreThan);
     channel_->SetSendFilters(reply);
 
     const QString user = all.value(QStringLiteral("DSAuthenticationUser"));
     const QString password = all.value(QStringLiteral("DSAuthenticationPassword"));
     all.remove(QStringLiteral("DSAuthenticationPassword"));
     params_ = all;
-    if (server_.Config().RequireAuthentication) {
-        const auto& t = server_.Config().Transport;
-        if (!SameSecret(user, t.AuthenticationUser) || !SameSecret(password, t.AuthenticationPassword)) {
-            channel_->Send(msg::Error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
-            return;
-        }
-    }
+    if (server_.config().requireAuthentication && !authenticate(user, password))
+        return;
+    const auto& t = server_.config().transport;
+    channel_->SetLimits({t.MaxFrameBytes, t.MaxMessageElements, t.MaxMessageDepth});
     QCborMap ok;
     ok.insert(msg::kType, msg::kConnected);
     ok.insert(msg::kSession, id_);
+    // Idle time counts from the last answer, stamped before it leaves (the
+    // client may act on it at once).
+    lastActivityMs_ = server_.config().clock.now();
     channel_->Send(ok);
 
+    const auto stopOrIdle = [this] { return server_.stopping() || idleTooLong(); };
     for (;;) {
-        const auto in = channel_->Receive(-1, stop);
+        const auto in = channel_->Receive(-1, stopOrIdle);
         const QCborMap& m = in.Message;
         if (m.value(msg::kType).toString() != msg::kCall || !m.value(msg::kId).isInteger())
             throw ETransportError(QStringLiteral("Mensagem inesperada: esperada uma chamada."));
@@ -167,13 +204,14 @@ void Session::Serve()
         const QCborValue method = m.value(msg::kMethod);
         const QCborValue args = m.value(msg::kArgs);
         if (!method.isString() || !args.isArray()) {
+            lastActivityMs_ = server_.config().clock.now();
             channel_->Send(msg::Error(QStringLiteral("Chamada malformada: método ou argumentos ausentes."), id));
             continue;
         }
         QCborArray answer;
         QString error;
         try {
-            answer = Call(id, method.toString(), args.toArray());
+            answer = call(id, method.toString(), args.toArray());
         } catch (const ETransportError&) {
             throw;  // the connection itself failed (during a callback)
         } catch (const Exception& e) {
@@ -183,6 +221,7 @@ void Session::Serve()
         }
         if (dropped_)
             throw EConnectionClosed(QStringLiteral("Conexão encerrada pelo servidor."));
+        lastActivityMs_ = server_.config().clock.now();
         if (!error.isNull()) {
             channel_->Send(msg::Error(error, id));
             continue;
@@ -195,32 +234,59 @@ void Session::Serve()
     }
 }
 
-QCborArray Session::Call(qint64 id, const QString& method, const QCborArray& args)
+bool Session::authenticate(const QString& user, const QString& password)
+{
+    // A peer that keeps failing waits before its attempt is even checked.
+    const ServerClock& clock = server_.config().clock;
+    LoginThrottle& throttle = server_.loginThrottle();
+    clock.wait(throttle.delayFor(peer_, clock.now()), [this] { return server_.stopping(); });
+    const auto& t = server_.config().transport;
+    if (sameSecret(user, t.AuthenticationUser) && sameSecret(password, t.AuthenticationPassword)) {
+        throttle.succeeded(peer_);
+        return true;
+    }
+    const int failures = throttle.failed(peer_, clock.now());
+    server_.log(QStringLiteral("Login recusado: usuário \"%1\", endereço %2 (%3ª falha seguida deste endereço).")
+                    .arg(loggedUser(user), peer_)
+                    .arg(failures));
+    channel_->Send(msg::Error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
+    return false;
+}
+
+bool Session::idleTooLong()
+{
+    const qint64 limit = server_.config().idleTimeoutMs;
+    if (limit > 0 && server_.config().clock.now() - lastActivityMs_ >= limit)
+        idle_ = true;
+    return idle_;
+}
+
+QCborArray Session::call(qint64 id, const QString& method, const QCborArray& args)
 {
     const qsizetype dot = method.indexOf(QLatin1Char('.'));
     if (dot <= 0 || dot == method.size() - 1)
-        NotAvailable(method);
+        notAvailable(method);
     const QString className = method.left(dot);
     std::shared_ptr<ServerClass> instance = classes_.value(className);
     if (!instance) {
-        std::unique_ptr<ServerClass> created = server_.Classes().Create(className, *this);
+        std::unique_ptr<ServerClass> created = server_.classes().create(className, *this);
         if (!created)
-            NotAvailable(method);
+            notAvailable(method);
         instance = std::move(created);
         classes_.insert(className, instance);
     }
     Context ctx(*this, id);
-    return instance->Dispatch(method.mid(dot + 1), args, ctx);
+    return instance->dispatch(method.mid(dot + 1), args, ctx);
 }
 
-void Session::EndSession()
+void Session::endSession()
 {
     // Server classes first (they may hold statements), then the transaction.
     classes_.clear();
     if (sql_) {
         try {
-            if (sql_->InTransaction())
-                sql_->Rollback();
+            if (sql_->inTransaction())
+                sql_->rollback();
         } catch (...) {
         }
         sql_.reset();
@@ -232,7 +298,7 @@ void Session::EndSession()
             ::close(fd_);
         fd_ = -1;
     }
-    server_.SessionEnded();
+    server_.sessionEnded();
 }
 
 }  // namespace server

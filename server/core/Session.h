@@ -26,31 +26,37 @@ public:
     ~Session();
 
     // The thread body: serves the connection until it closes or the server stops.
-    void Run();
+    void run();
     // Wakes the session's blocking read from another thread (server stop).
-    void Interrupt();
+    void interrupt();
 
-    qint64 Id() const { return id_; }
-    AppServer& Server() { return server_; }
+    qint64 id() const { return id_; }
+    AppServer& server() { return server_; }
 
     // The session's database connection, opened on first use.
-    SqlSession& Sql();
-    bool HasSql() const { return sql_ != nullptr; }
+    SqlSession& sql();
+    bool hasSql() const { return sql_ != nullptr; }
+
+    // The peer's address ("127.0.0.1"), as the login log and delay know it.
+    const QString& peer() const { return peer_; }
 
     // Connection parameters the client sent (the password is not kept).
-    const QMap<QString, QString>& Params() const { return params_; }
+    const QMap<QString, QString>& params() const { return params_; }
     // Server-side values of the session, by name.
-    QVariantMap Values;
+    QVariantMap values;
 
     // Closes the connection at once (the current call gets no answer): the
     // test classes use it to play a server that vanishes mid-call.
-    void DropConnection();
+    void dropConnection();
 
 private:
-    void Serve();
-    void Authenticate();
-    QCborArray Call(qint64 id, const QString& method, const QCborArray& args);
-    void EndSession();
+    void serve();
+    // False (and the refusal answered, logged and counted) when the connect
+    // message's user or password is wrong.
+    bool authenticate(const QString& user, const QString& password);
+    bool idleTooLong();
+    QCborArray call(qint64 id, const QString& method, const QCborArray& args);
+    void endSession();
 
     class Context;
     AppServer& server_;
@@ -62,7 +68,10 @@ private:
     std::unique_ptr<SqlSession> sql_;
     QHash<QString, std::shared_ptr<ServerClass>> classes_;
     QMap<QString, QString> params_;
+    QString peer_;
+    qint64 lastActivityMs_ = 0;
     bool dropped_ = false;
+    bool idle_ = false;
 };
 
 }  // namespace server

@@ -12,13 +12,13 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(s); }
 };
 
-bool ValidIdentifier(const QString& name)
+bool validIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
     return re.match(name).hasMatch();
 }
 
-QString TypeOfDecl(const char* decl)
+QString typeOfDecl(const char* decl)
 {
     const QString d = QString::fromUtf8(decl ? decl : "").toUpper();
     if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
@@ -37,7 +37,7 @@ QString TypeOfDecl(const char* decl)
     return QStringLiteral("string");
 }
 
-int SizeOfDecl(const char* decl)
+int sizeOfDecl(const char* decl)
 {
     static const QRegularExpression re(QStringLiteral("(CHAR|TEXT|STRING)[^(]*\\(\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(QString::fromUtf8(decl ? decl : ""));
@@ -59,6 +59,7 @@ SqliteSqlSession::SqliteSqlSession(const QString& path)
     sqlite3_busy_timeout(db_, 10000);
     if (!path.isEmpty() && path != QLatin1String(":memory:"))
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    guard_.install(db_);
 }
 
 SqliteSqlSession::~SqliteSqlSession()
@@ -70,35 +71,36 @@ SqliteSqlSession::~SqliteSqlSession()
     sqlite3_close_v2(db_);
 }
 
-void SqliteSqlSession::Fail(const QString& text)
+void SqliteSqlSession::fail(const QString& text)
 {
-    lastError_ = text;
-    throw EDatabaseError(text);
+    const QString refused = guard_.takeRefusal();
+    lastError_ = refused.isEmpty() ? text : refused;
+    throw EDatabaseError(lastError_);
 }
 
-void SqliteSqlSession::Simple(const char* sql)
+void SqliteSqlSession::simple(const char* sql)
 {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString text = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
         sqlite3_free(err);
-        Fail(text);
+        fail(text);
     }
 }
 
-static void Bind(sqlite3* db, sqlite3_stmt* s, const SqlParams& params)
+static void bindParams(sqlite3* db, sqlite3_stmt* s, const SqlParams& params)
 {
     int position = 0;
     for (const SqlParam& p : params) {
         ++position;
         int index = position;
-        if (!p.Name.isEmpty()) {
-            const QByteArray name = (QLatin1Char(':') + p.Name).toUtf8();
+        if (!p.name.isEmpty()) {
+            const QByteArray name = (QLatin1Char(':') + p.name).toUtf8();
             index = sqlite3_bind_parameter_index(s, name.constData());
             if (index == 0)
                 continue;  // the statement does not use this parameter
         }
-        const QVariant& v = p.Value;
+        const QVariant& v = p.value;
         int rc = SQLITE_OK;
         if (!v.isValid() || v.isNull()) {
             rc = sqlite3_bind_null(s, index);
@@ -131,8 +133,9 @@ static void Bind(sqlite3* db, sqlite3_stmt* s, const SqlParams& params)
     }
 }
 
-qint64 SqliteSqlSession::Execute(const QString& sql, const SqlParams& params)
+qint64 SqliteSqlSession::execute(const QString& sql, const SqlParams& params)
 {
+    startPending();
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
     const char* end = text.constData() + text.size();
@@ -142,15 +145,15 @@ qint64 SqliteSqlSession::Execute(const QString& sql, const SqlParams& params)
         while (tail < end) {
             Stmt st;
             if (sqlite3_prepare_v2(db_, tail, int(end - tail), &st.s, &tail) != SQLITE_OK)
-                Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+                fail(QString::fromUtf8(sqlite3_errmsg(db_)));
             if (!st.s)
                 break;
-            Bind(db_, st.s, params);
+            bindParams(db_, st.s, params);
             int rc;
             while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE)
-                Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+                fail(QString::fromUtf8(sqlite3_errmsg(db_)));
             changed += sqlite3_changes(db_);
         }
     } catch (const EDatabaseError& e) {
@@ -160,30 +163,31 @@ qint64 SqliteSqlSession::Execute(const QString& sql, const SqlParams& params)
     return changed;
 }
 
-SqlRows SqliteSqlSession::Query(const QString& sql, const SqlParams& params, qint64 maxRows)
+SqlRows SqliteSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
+    startPending();
     Stmt st;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK || !st.s)
-        Fail(st.s ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("Comando SQL vazio."));
+        fail(st.s ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("Comando SQL vazio."));
     try {
-        Bind(db_, st.s, params);
+        bindParams(db_, st.s, params);
     } catch (const EDatabaseError& e) {
-        Fail(e.Message);
+        fail(e.Message);
     }
     SqlRows out;
     const int n = sqlite3_column_count(st.s);
     for (int c = 0; c < n; ++c)
-        out.Columns.append({QString::fromUtf8(sqlite3_column_name(st.s, c)), TypeOfDecl(sqlite3_column_decltype(st.s, c)),
-                            SizeOfDecl(sqlite3_column_decltype(st.s, c))});
+        out.columns.append({QString::fromUtf8(sqlite3_column_name(st.s, c)), typeOfDecl(sqlite3_column_decltype(st.s, c)),
+                            sizeOfDecl(sqlite3_column_decltype(st.s, c))});
     for (;;) {
-        if (maxRows >= 0 && out.Rows.size() >= maxRows)
+        if (maxRows >= 0 && out.rows.size() >= maxRows)
             break;
         const int rc = sqlite3_step(st.s);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+            fail(QString::fromUtf8(sqlite3_errmsg(db_)));
         QVariantList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c) {
@@ -191,86 +195,101 @@ SqlRows SqliteSqlSession::Query(const QString& sql, const SqlParams& params, qin
             case SQLITE_INTEGER: {
                 const qint64 v = sqlite3_column_int64(st.s, c);
                 row.append(v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(v));
-                if (out.Columns[c].Type.isEmpty())
-                    out.Columns[c].Type = QStringLiteral("integer");
+                if (out.columns[c].type.isEmpty())
+                    out.columns[c].type = QStringLiteral("integer");
                 break;
             }
             case SQLITE_FLOAT:
                 row.append(sqlite3_column_double(st.s, c));
-                if (out.Columns[c].Type.isEmpty())
-                    out.Columns[c].Type = QStringLiteral("float");
+                if (out.columns[c].type.isEmpty())
+                    out.columns[c].type = QStringLiteral("float");
                 break;
             case SQLITE_TEXT:
                 row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, c)),
                                              sqlite3_column_bytes(st.s, c)));
-                if (out.Columns[c].Type.isEmpty())
-                    out.Columns[c].Type = QStringLiteral("string");
+                if (out.columns[c].type.isEmpty())
+                    out.columns[c].type = QStringLiteral("string");
                 break;
             case SQLITE_BLOB:
                 row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(st.s, c)), sqlite3_column_bytes(st.s, c)));
-                if (out.Columns[c].Type.isEmpty())
-                    out.Columns[c].Type = QStringLiteral("blob");
+                if (out.columns[c].type.isEmpty())
+                    out.columns[c].type = QStringLiteral("blob");
                 break;
             default:
                 row.append(QVariant());
             }
         }
-        out.Rows.append(row);
+        out.rows.append(row);
     }
-    for (SqlColumn& c : out.Columns)
-        if (c.Type.isEmpty())
-            c.Type = QStringLiteral("string");
+    for (ResultColumn& c : out.columns)
+        if (c.type.isEmpty())
+            c.type = QStringLiteral("string");
     return out;
 }
 
-void SqliteSqlSession::Begin()
+void SqliteSqlSession::begin()
 {
-    if (InTransaction())
-        Fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
-    Simple("BEGIN");
+    if (inTransaction())
+        fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
+    pendingBegin_ = true;
 }
 
-void SqliteSqlSession::Commit()
+void SqliteSqlSession::startPending()
 {
-    if (!InTransaction())
-        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
-    Simple("COMMIT");
+    if (!pendingBegin_)
+        return;
+    simple("BEGIN IMMEDIATE");  // the write lock at the first statement: a second writer waits
+    pendingBegin_ = false;
 }
 
-void SqliteSqlSession::Rollback()
+void SqliteSqlSession::commit()
 {
-    if (!InTransaction())
-        Fail(QStringLiteral("Não há transação aberta nesta sessão."));
-    Simple("ROLLBACK");
+    if (!inTransaction())
+        fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;
+    simple("COMMIT");
 }
 
-bool SqliteSqlSession::InTransaction() const
+void SqliteSqlSession::rollback()
 {
-    return db_ && !sqlite3_get_autocommit(db_);
+    if (!inTransaction())
+        fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (std::exchange(pendingBegin_, false))
+        return;
+    simple("ROLLBACK");
 }
 
-void SqliteSqlSession::Savepoint(const QString& name)
+bool SqliteSqlSession::inTransaction() const
 {
-    if (!ValidIdentifier(name))
-        Fail(QStringLiteral("Nome de savepoint inválido."));
-    Simple(("SAVEPOINT " + name.toUtf8()).constData());
+    return pendingBegin_ || (db_ && !sqlite3_get_autocommit(db_));
 }
 
-void SqliteSqlSession::ReleaseSavepoint(const QString& name)
+void SqliteSqlSession::savepoint(const QString& name)
 {
-    if (!ValidIdentifier(name))
-        Fail(QStringLiteral("Nome de savepoint inválido."));
-    Simple(("RELEASE SAVEPOINT " + name.toUtf8()).constData());
+    if (!validIdentifier(name))
+        fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
+    simple(("SAVEPOINT " + name.toUtf8()).constData());
 }
 
-void SqliteSqlSession::RollbackToSavepoint(const QString& name)
+void SqliteSqlSession::releaseSavepoint(const QString& name)
 {
-    if (!ValidIdentifier(name))
-        Fail(QStringLiteral("Nome de savepoint inválido."));
-    Simple(("ROLLBACK TO SAVEPOINT " + name.toUtf8()).constData());
+    if (!validIdentifier(name))
+        fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
+    simple(("RELEASE SAVEPOINT " + name.toUtf8()).constData());
 }
 
-SqlSessionFactory SqliteFactory(const QString& path)
+void SqliteSqlSession::rollbackToSavepoint(const QString& name)
+{
+    if (!validIdentifier(name))
+        fail(QStringLiteral("Nome de savepoint inválido."));
+    startPending();
+    simple(("ROLLBACK TO SAVEPOINT " + name.toUtf8()).constData());
+}
+
+SqlSessionFactory sqliteFactory(const QString& path)
 {
     return [path] { return std::unique_ptr<SqlSession>(std::make_unique<SqliteSqlSession>(path)); };
 }

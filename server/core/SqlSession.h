@@ -11,26 +11,27 @@
 #include <memory>
 
 #include "platform/data/Exceptions.h"
+#include "server/core/ClientSqlGuard.h"
 
 struct sqlite3;
 
 namespace server {
 
 struct SqlParam {
-    QString Name;  // empty: bound by position
-    QVariant Value;
+    QString name;  // empty: bound by position
+    QVariant value;
 };
 using SqlParams = QList<SqlParam>;
 
-struct SqlColumn {
-    QString Name;
-    QString Type;  // "string", "integer", "float", "datetime", "boolean", "blob" (as declared, else by value)
-    int Size = 0;  // characters of a declared text column ("VARCHAR2(30)"), else 0
+struct ResultColumn {
+    QString name;
+    QString type;  // "string", "integer", "float", "datetime", "boolean", "blob" (as declared, else by value)
+    int size = 0;  // characters of a declared text column ("VARCHAR2(30)"), else 0
 };
 
 struct SqlRows {
-    QList<SqlColumn> Columns;
-    QList<QVariantList> Rows;
+    QList<ResultColumn> columns;
+    QList<QVariantList> rows;
 };
 
 class SqlSession {
@@ -39,21 +40,21 @@ public:
 
     // Runs one statement; answers the rows it changed. Raises EDatabaseError with
     // the database's text (also kept as LastError).
-    virtual qint64 Execute(const QString& sql, const SqlParams& params = {}) = 0;
+    virtual qint64 execute(const QString& sql, const SqlParams& params = {}) = 0;
     // Runs a query; at most `maxRows` rows when >= 0.
-    virtual SqlRows Query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) = 0;
+    virtual SqlRows query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) = 0;
 
-    virtual void Begin() = 0;
-    virtual void Commit() = 0;
-    virtual void Rollback() = 0;
-    virtual bool InTransaction() const = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
 
     // A nested unit inside the open transaction (or on its own): undone alone.
-    virtual void Savepoint(const QString& name) = 0;
-    virtual void ReleaseSavepoint(const QString& name) = 0;
-    virtual void RollbackToSavepoint(const QString& name) = 0;
+    virtual void savepoint(const QString& name) = 0;
+    virtual void releaseSavepoint(const QString& name) = 0;
+    virtual void rollbackToSavepoint(const QString& name) = 0;
 
-    virtual QString LastError() const = 0;
+    virtual QString lastError() const = 0;
 };
 
 // Opens one SqlSession per server session.
@@ -65,25 +66,28 @@ public:
     explicit SqliteSqlSession(const QString& path);
     ~SqliteSqlSession() override;
 
-    qint64 Execute(const QString& sql, const SqlParams& params = {}) override;
-    SqlRows Query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) override;
-    void Begin() override;
-    void Commit() override;
-    void Rollback() override;
-    bool InTransaction() const override;
-    void Savepoint(const QString& name) override;
-    void ReleaseSavepoint(const QString& name) override;
-    void RollbackToSavepoint(const QString& name) override;
-    QString LastError() const override { return lastError_; }
+    qint64 execute(const QString& sql, const SqlParams& params = {}) override;
+    SqlRows query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void savepoint(const QString& name) override;
+    void releaseSavepoint(const QString& name) override;
+    void rollbackToSavepoint(const QString& name) override;
+    QString lastError() const override { return lastError_; }
 
 private:
-    [[noreturn]] void Fail(const QString& text);
-    void Simple(const char* sql);
+    [[noreturn]] void fail(const QString& text);
+    void simple(const char* sql);
+    void startPending();  // see OracleSqlSession
 
+    ClientSqlGuard guard_;  // outlives the connection
     sqlite3* db_ = nullptr;
     QString lastError_;
+    bool pendingBegin_ = false;
 };
 
-SqlSessionFactory SqliteFactory(const QString& path);
+SqlSessionFactory sqliteFactory(const QString& path);
 
 }  // namespace server

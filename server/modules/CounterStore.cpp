@@ -11,38 +11,38 @@ SqlSession& CounterStore::connection()
 {
     if (own_)
         return *own_;
-    const SqlSessionFactory& factory = session_.Server().Config().Sql;
+    const SqlSessionFactory& factory = session_.server().config().sql;
     if (!factory)  // a private in-memory database: no other connection can see it
-        return session_.Sql();
+        return session_.sql();
     own_ = factory();
     return *own_;
 }
 
 qint64 CounterStore::next(const CounterKey& key, int increment)
 {
-    CheckIdentifier(key.tabela);
-    CheckIdentifier(key.campo);
+    checkIdentifier(key.tabela);
+    checkIdentifier(key.campo);
     if (!key.whereColumn.isEmpty())
-        CheckIdentifier(key.whereColumn);
+        checkIdentifier(key.whereColumn);
     if (increment < 1)
         throw EDatabaseError(QStringLiteral("Incremento inválido do numerador: %1.").arg(increment));
     SqlSession& sql = connection();
     // Only a private in-memory database (no second connection possible) runs the
     // counter inside the caller's transaction.
-    const bool own = !sql.InTransaction();
+    const bool own = !sql.inTransaction();
     if (own) {
         // The write lock is taken before anything is read, so two sessions asking
         // at once wait for each other instead of reading the same counter.
         if (auto* oracle = dynamic_cast<OracleSqlSession*>(&sql))
-            oracle->Connection().begin(true);
+            oracle->connection().begin(true);
         else
-            sql.Begin();
+            sql.begin();
     }
     try {
         const SqlParams keyParams{{QString(), key.empresa}, {QString(), key.revenda}, {QString(), key.tabela}, {QString(), key.campo}};
         const QString where = QStringLiteral(" where EMPRESA = ? and REVENDA = ? and TABELA = ? and CAMPO = ?");
-        if (sql.Execute(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO") + where, keyParams) == 0)
-            sql.Execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, TABELA, CAMPO, PROXIMO_NUMERO) values (?, ?, ?, ?, 1)"),
+        if (sql.execute(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = PROXIMO_NUMERO") + where, keyParams) == 0)
+            sql.execute(QStringLiteral("insert into GER_NUMERADOR (EMPRESA, REVENDA, TABELA, CAMPO, PROXIMO_NUMERO) values (?, ?, ?, ?, 1)"),
                         keyParams);
         SqlParams stored;
         QString storedMax = QStringLiteral("select max(%1) from %2").arg(key.campo, key.tabela);
@@ -50,18 +50,18 @@ qint64 CounterStore::next(const CounterKey& key, int increment)
             storedMax += QStringLiteral(" where %1 = ?").arg(key.whereColumn);
             stored.append({QString(), key.whereValue});
         }
-        const SqlRows top = sql.Query(storedMax, stored);
-        const qint64 aboveStored = (top.Rows.isEmpty() ? 0 : top.Rows.first().value(0).toLongLong()) + 1;
-        const SqlRows current = sql.Query(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR") + where, keyParams);
-        const qint64 handed = std::max(aboveStored, current.Rows.value(0).value(0).toLongLong());
-        sql.Execute(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = ?") + where,
+        const SqlRows top = sql.query(storedMax, stored);
+        const qint64 aboveStored = (top.rows.isEmpty() ? 0 : top.rows.first().value(0).toLongLong()) + 1;
+        const SqlRows current = sql.query(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR") + where, keyParams);
+        const qint64 handed = std::max(aboveStored, current.rows.value(0).value(0).toLongLong());
+        sql.execute(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = ?") + where,
                     SqlParams{{QString(), handed + increment}} + keyParams);
         if (own)
-            sql.Commit();
+            sql.commit();
         return handed;
     } catch (...) {
-        if (own && sql.InTransaction())
-            sql.Rollback();
+        if (own && sql.inTransaction())
+            sql.rollback();
         throw;
     }
 }

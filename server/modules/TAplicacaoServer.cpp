@@ -29,18 +29,18 @@ TAplicacaoServer::TAplicacaoServer(Session& session, std::shared_ptr<const Aplic
 {
     // What this server knows before the client stores anything. A value the
     // session already holds (the class is created once per session) stays.
-    const ServerConfig& c = session.Server().Config();
+    const ServerConfig& c = session.server().config();
     const AplicacaoServerSettings padrao;
     const AplicacaoServerSettings& s = settings ? *settings : padrao;
     QVariantMap inicial = s.Valores;
-    inicial.insert(QStringLiteral("BancoDados"), c.DatabaseKind);
-    inicial.insert(QStringLiteral("DriverBanco"), c.DatabaseDriver);
-    inicial.insert(QStringLiteral("DataBase"), c.DatabaseName);
-    inicial.insert(QStringLiteral("Espelhado"), c.Mirrored);
-    inicial.insert(QStringLiteral("Porta"), QString::number(session.Server().Port()));
+    inicial.insert(QStringLiteral("BancoDados"), c.databaseKind);
+    inicial.insert(QStringLiteral("DriverBanco"), c.databaseDriver);
+    inicial.insert(QStringLiteral("DataBase"), c.databaseName);
+    inicial.insert(QStringLiteral("Espelhado"), c.mirrored);
+    inicial.insert(QStringLiteral("Porta"), QString::number(session.server().port()));
     inicial.insert(QStringLiteral("UsuarioOracle"), s.UsuarioOracle);
     inicial.insert(QStringLiteral("DtaCompilacao"), s.DtaCompilacao);
-    QVariantMap& valores = session.Values;
+    QVariantMap& valores = session.values;
     for (auto it = inicial.cbegin(); it != inicial.cend(); ++it)
         if (!valores.contains(it.key()))
             valores.insert(it.key(), it.value());
@@ -65,12 +65,12 @@ QString Propriedade(const char* nome)
 
 QVariant TAplicacaoServer::Le(const char* nome) const
 {
-    return GetSession().Values.value(Propriedade(nome));
+    return session().values.value(Propriedade(nome));
 }
 
 void TAplicacaoServer::Grava(const char* nome, QVariant valor)
 {
-    GetSession().Values.insert(Propriedade(nome), std::move(valor));
+    session().values.insert(Propriedade(nome), std::move(valor));
 }
 
 namespace {
@@ -208,7 +208,7 @@ bool TAplicacaoServer::AtualizaVariaveis(const QVariant& pcdsAtualiza)
             valor = FromQDateTime(valor.toDateTime());
         linhas.append({variavel, valor});
     }
-    QVariantMap& valores = GetSession().Values;
+    QVariantMap& valores = session().values;
     for (const auto& [variavel, valor] : linhas)
         valores.insert(variavel, valor);
     return todas;
@@ -226,7 +226,7 @@ void TAplicacaoServer::ExecutaComandoWinAdm(const QString&, const QString&)
 
 void RegisterTAplicacaoServer(ServerClassRegistry& registry, std::shared_ptr<const AplicacaoServerSettings> settings)
 {
-    registry.Register(TAplicacaoServerStub::ClassName(), [settings](Session& s) {
+    registry.add(TAplicacaoServerStub::className(), [settings](Session& s) {
         return std::unique_ptr<ServerClass>(std::make_unique<TAplicacaoServer>(s, settings));
     });
 }

@@ -57,7 +57,7 @@ ProviderRegistry TdmVazozidizIzovezodazorServer::StandardProviders()
 {
     ProviderRegistry r;
     const auto byRule = [&](const char* name, const char* table, const char* order = "") {
-        r.Add({QString::fromLatin1(name),
+        r.add({QString::fromLatin1(name),
                QStringLiteral("select * from %1 where COD_REGRA = :COD_REGRA%2").arg(QLatin1String(table), QLatin1String(order)),
                QString::fromLatin1(table), {}, true});
     };
@@ -69,35 +69,35 @@ ProviderRegistry TdmVazozidizIzovezodazorServer::StandardProviders()
     byRule("dspRegraAgendamento", "MCC_REGRA_AGENDAMENTO");
     byRule("dspRegraDSR", "MCC_REGRA_DSR");
     byRule("dspFormulaCusteio", "MCC_REGRA_FORMULA_CUSTEIO", " order by ORDEM");
-    r.Add({QStringLiteral("dspMovimento"), QStringLiteral("select * from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = :OPERACAO"),
+    r.add({QStringLiteral("dspMovimento"), QStringLiteral("select * from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = :OPERACAO"),
            QStringLiteral("MCC_MOVIMENTO_EXTRA"), {}, true});
-    r.Add({QStringLiteral("dspPeriodo"), QStringLiteral("select * from MCC_PERIODO order by COD_PERIODO"), QStringLiteral("MCC_PERIODO"),
+    r.add({QStringLiteral("dspPeriodo"), QStringLiteral("select * from MCC_PERIODO order by COD_PERIODO"), QStringLiteral("MCC_PERIODO"),
            {}, true});
-    r.Add({QStringLiteral("dspFormula"),
+    r.add({QStringLiteral("dspFormula"),
            QStringLiteral("select * from MCC_COMISSAO where EMPRESA = :EMPRESA and REVENDA = :REVENDA order by COD_COMISSAO"),
            QStringLiteral("MCC_COMISSAO"), {}, false});
-    r.Add({QStringLiteral("dspPermissoes"),
+    r.add({QStringLiteral("dspPermissoes"),
            QStringLiteral("select MPE.USUARIO, MPE.TIPO_FORMULA, MPE.TIPO_PERMISSAO, GUS.NOME NOME_USUARIO, MTI.DESCRICAO "
                           "from MCC_PERMISSAO MPE left join GER_USUARIO GUS on (GUS.USUARIO = MPE.USUARIO) "
                           "left join MCC_TIPO MTI on (MTI.TIPO_FORMULA = MPE.TIPO_FORMULA) order by MPE.USUARIO, MPE.TIPO_FORMULA"),
            QStringLiteral("MCC_PERMISSAO"), {}, true});
     // The client's text, changes taken (the table is that of the text).
     for (const char* name : {"dspComissao", "dspTempRes", "dspTempAna", "dspRevendas"})
-        r.Add({QString::fromLatin1(name), {}, {}, {}, true});
+        r.add({QString::fromLatin1(name), {}, {}, {}, true});
     // The client's text, read only.
     for (const char* name : {"dspComissaoRegra", "dspAplicacao", "dspAuxiliar", "dspAux", "dspAux1"})
-        r.Add({QString::fromLatin1(name), {}, {}, {}, false});
+        r.add({QString::fromLatin1(name), {}, {}, {}, false});
     return r;
 }
 
 SqlSession& TdmVazozidizIzovezodazorServer::sql()
 {
-    return GetSession().Sql();
+    return session().sql();
 }
 
 const ProviderDef& TdmVazozidizIzovezodazorServer::provider(const QString& name) const
 {
-    const ProviderDef* def = providers_.Find(name);
+    const ProviderDef* def = providers_.find(name);
     if (!def)
         throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
     return *def;
@@ -150,11 +150,11 @@ int TdmVazozidizIzovezodazorServer::BuscaOrdemFormulaCusteio(int pRegra)
 QString TdmVazozidizIzovezodazorServer::PermissaoRevenda(int pUsuario)
 {
     try {
-        const SqlRows rows = sql().Query(QStringLiteral("select EMPRESA, REVENDA from GER_USUARIO_REVENDA "
+        const SqlRows rows = sql().query(QStringLiteral("select EMPRESA, REVENDA from GER_USUARIO_REVENDA "
                                                         "where USUARIO = ? and nvl(ATIVO, 'S') = 'S' order by EMPRESA, REVENDA"),
                                          {bound(pUsuario)});
         QStringList pairs;
-        for (const QVariantList& r : rows.Rows)
+        for (const QVariantList& r : rows.rows)
             pairs << r.value(0).toString() + QLatin1Char('.') + r.value(1).toString();
         return pairs.join(QLatin1Char(','));
     } catch (const Exception& e) {
@@ -165,17 +165,17 @@ QString TdmVazozidizIzovezodazorServer::PermissaoRevenda(int pUsuario)
 bool TdmVazozidizIzovezodazorServer::PermissaoUsuario(int PUsuario, const QString& pVendedor)
 {
     try {
-        const SqlRows user = sql().Query(QStringLiteral("select STATUS, ATIVO from GER_USUARIO where USUARIO = ?"), {bound(PUsuario)});
-        if (user.Rows.isEmpty() || user.Rows.first().value(1).toString() == u"N")
+        const SqlRows user = sql().query(QStringLiteral("select STATUS, ATIVO from GER_USUARIO where USUARIO = ?"), {bound(PUsuario)});
+        if (user.rows.isEmpty() || user.rows.first().value(1).toString() == u"N")
             return false;
         if (EncontrouCampo(pVendedor, QString::number(PUsuario)))
             return true;
-        if (user.Rows.first().value(0).toString().trimmed() == u"G")
+        if (user.rows.first().value(0).toString().trimmed() == u"G")
             return true;
-        const SqlRows calc = sql().Query(QStringLiteral("select count(*) from MCC_PERMISSAO where USUARIO = ? "
+        const SqlRows calc = sql().query(QStringLiteral("select count(*) from MCC_PERMISSAO where USUARIO = ? "
                                                         "and substr(TIPO_PERMISSAO, 2, 1) = '1'"),
                                          {bound(PUsuario)});
-        return calc.Rows.value(0).value(0).toLongLong() > 0;
+        return calc.rows.value(0).value(0).toLongLong() > 0;
     } catch (const Exception& e) {
         throw EServerError(e.Message);
     }
@@ -207,9 +207,9 @@ QString TdmVazozidizIzovezodazorServer::schemeKey(const QString& pEmpresa, const
     for (const auto& [text, value] : {std::pair<const QString&, qint64&>{pEmpresa, empresa}, {pRevenda, revenda}, {pComissao, comissao}})
         if (!wholeNumber(text, value))
             return QStringLiteral("Código inválido: '%1'.").arg(text);
-    const SqlRows found = sql().Query(QStringLiteral("select count(*) from MCC_COMISSAO where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ?"),
+    const SqlRows found = sql().query(QStringLiteral("select count(*) from MCC_COMISSAO where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ?"),
                                       {bound(empresa), bound(revenda), bound(comissao)});
-    if (found.Rows.value(0).value(0).toLongLong() == 0)
+    if (found.rows.value(0).value(0).toLongLong() == 0)
         return QStringLiteral("Fórmula %1 não encontrada na empresa %2, revenda %3.").arg(comissao).arg(empresa).arg(revenda);
     return {};
 }
@@ -234,26 +234,26 @@ QString TdmVazozidizIzovezodazorServer::IncluiComissaoRegra(const QString& pEmpr
             return QStringLiteral("Nenhuma regra informada.");
         // Every check before anything is written: all rules or none.
         for (qint64 regra : regras) {
-            if (sql().Query(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = ?"), {bound(regra)}).Rows.value(0).value(0).toLongLong() == 0)
+            if (sql().query(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = ?"), {bound(regra)}).rows.value(0).value(0).toLongLong() == 0)
                 return QStringLiteral("Regra %1 não encontrada.").arg(regra);
-            if (sql().Query(QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ? "
+            if (sql().query(QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ? "
                                            "and COD_REGRA = ?"),
                             {bound(empresa), bound(revenda), bound(comissao), bound(regra)})
-                    .Rows.value(0)
+                    .rows.value(0)
                     .value(0)
                     .toLongLong() > 0)
                 return QStringLiteral("Regra %1 já está vinculada à fórmula %2.").arg(regra).arg(comissao);
         }
-        const bool own = !sql().InTransaction();
+        const bool own = !sql().inTransaction();
         const QString savepoint = QStringLiteral("zelt_inclui_regra");
-        own ? sql().Begin() : sql().Savepoint(savepoint);
+        own ? sql().begin() : sql().savepoint(savepoint);
         try {
             for (qint64 regra : regras)
-                sql().Execute(QStringLiteral("insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) values (?, ?, ?, ?)"),
+                sql().execute(QStringLiteral("insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) values (?, ?, ?, ?)"),
                               {bound(empresa), bound(revenda), bound(comissao), bound(regra)});
-            own ? sql().Commit() : sql().ReleaseSavepoint(savepoint);
+            own ? sql().commit() : sql().releaseSavepoint(savepoint);
         } catch (...) {
-            own ? sql().Rollback() : (sql().RollbackToSavepoint(savepoint), sql().ReleaseSavepoint(savepoint));
+            own ? sql().rollback() : (sql().rollbackToSavepoint(savepoint), sql().releaseSavepoint(savepoint));
             throw;
         }
         return {};
@@ -272,7 +272,7 @@ QString TdmVazozidizIzovezodazorServer::ExcluiComissaoRegra(const QString& pEmpr
         if (!wholeNumber(pRegra, regra))
             return QStringLiteral("Código de regra inválido: '%1'.").arg(pRegra);
         const qint64 removed =
-            sql().Execute(QStringLiteral("delete from MCC_COMISSAO_REGRA where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ? and COD_REGRA = ?"),
+            sql().execute(QStringLiteral("delete from MCC_COMISSAO_REGRA where EMPRESA = ? and REVENDA = ? and COD_COMISSAO = ? and COD_REGRA = ?"),
                           {bound(empresa), bound(revenda), bound(comissao), bound(regra)});
         if (removed == 0)
             return QStringLiteral("Regra %1 não está vinculada à fórmula %2.").arg(regra).arg(comissao);
@@ -288,12 +288,12 @@ QStringList TdmVazozidizIzovezodazorServer::tableColumns(const QString& table)
 {
     SqlRows rows;
     try {
-        rows = sql().Query(QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ?"), {bound(table.toUpper())});
+        rows = sql().query(QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ?"), {bound(table.toUpper())});
     } catch (const EDatabaseError&) {  // a bare SQLite session has no catalogue views
-        rows = sql().Query(QStringLiteral("select name from pragma_table_info(?)"), {bound(table)});
+        rows = sql().query(QStringLiteral("select name from pragma_table_info(?)"), {bound(table)});
     }
     QStringList out;
-    for (const QVariantList& r : rows.Rows)
+    for (const QVariantList& r : rows.rows)
         out << r.value(0).toString().toUpper();
     return out;
 }
@@ -302,15 +302,15 @@ QStringList TdmVazozidizIzovezodazorServer::primaryKey(const QString& table)
 {
     SqlRows rows;
     try {
-        rows = sql().Query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC, USER_CONSTRAINTS ACO "
+        rows = sql().query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC, USER_CONSTRAINTS ACO "
                                           "where ACC.TABLE_NAME = ACO.TABLE_NAME and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME "
                                           "and ACO.TABLE_NAME = ? and ACO.CONSTRAINT_TYPE = 'P' order by ACC.POSITION"),
                            {bound(table.toUpper())});
     } catch (const EDatabaseError&) {
-        rows = sql().Query(QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), {bound(table)});
+        rows = sql().query(QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), {bound(table)});
     }
     QStringList out;
-    for (const QVariantList& r : rows.Rows)
+    for (const QVariantList& r : rows.rows)
         out << r.value(0).toString().toUpper();
     return out;
 }
@@ -323,8 +323,8 @@ QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderNa
     Q_UNUSED(OwnerDataStream);
     const ProviderDef& def = provider(ProviderName);
     const bool clientText = !CommandText.trimmed().isEmpty();
-    QString text = def.Sql;
-    if (def.Sql.isEmpty()) {
+    QString text = def.sql;
+    if (def.sql.isEmpty()) {
         if (!clientText)
             throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
         text = CommandText;
@@ -334,22 +334,22 @@ QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderNa
         text = CommandText;
     }
     try {
-        const SqlRows rows = sql().Query(text, DecodeParams(ParamReader.value_or(QByteArray())), Count);
+        const SqlRows rows = sql().query(text, decodeParams(ParamReader.value_or(QByteArray())), Count);
         net::PacketTable packet;
         QStringList fields;
-        for (const SqlColumn& c : rows.Columns) {
+        for (const ResultColumn& c : rows.columns) {
             // A name the select answers twice (MCR.*, MRE.*) gets "_1", "_2"... as the
             // database drivers name them; a dataset's fields must be distinct.
-            QString name = c.Name;
+            QString name = c.name;
             for (int n = 1; fields.contains(name, Qt::CaseInsensitive); ++n)
-                name = c.Name + QLatin1Char('_') + QString::number(n);
-            packet.Fields.append({name, c.Type, c.Size});
+                name = c.name + QLatin1Char('_') + QString::number(n);
+            packet.Fields.append({name, c.type, c.size});
             fields << name;
         }
-        packet.Rows = rows.Rows;
-        RecsOut = int(rows.Rows.size());
-        const QString table = text == def.Sql ? def.Table : TableOfQuery(text);
-        if (def.AcceptsUpdates && !table.isEmpty()) {
+        packet.Rows = rows.rows;
+        RecsOut = int(rows.rows.size());
+        const QString table = text == def.sql ? def.table : tableOfQuery(text);
+        if (def.acceptsUpdates && !table.isEmpty()) {
             QList<OpenedCommand>& list = opened_[ProviderName];
             list.prepend({table.toUpper(), sortedUpper(fields)});
             if (list.size() > kOpenedCommandsKept)
@@ -370,8 +370,8 @@ QString TdmVazozidizIzovezodazorServer::tableOfDelta(const QString& providerName
     for (const OpenedCommand& c : opened_.value(providerName))
         if (c.fields == wanted)
             return c.table;
-    if (!def.Sql.isEmpty() && !takesClientText(providerName))
-        return def.Table;
+    if (!def.sql.isEmpty() && !takesClientText(providerName))
+        return def.table;
     throw EServerError(QStringLiteral("Provedor %1: as alterações não correspondem a nenhum comando aberto (abra os dados antes).")
                            .arg(providerName));
 }
@@ -381,7 +381,7 @@ QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& Provider
 {
     Q_UNUSED(OwnerDataStream);
     const ProviderDef& def = provider(ProviderName);
-    if (!def.AcceptsUpdates)
+    if (!def.acceptsUpdates)
         throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
     try {
         const QByteArray bytes = DeltaStream.toByteArray();
@@ -390,7 +390,7 @@ QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& Provider
         for (const TFieldDef& f : packet.Fields.Items())
             fields << f.Name;
         const QString table = tableOfDelta(ProviderName, def, fields);
-        CheckIdentifier(table);
+        checkIdentifier(table);
         const QStringList columns = tableColumns(table);
         // Fields a query adds (descriptions, names of other tables) are not written.
         net::Delta delta = net::DecodeDelta(bytes);
@@ -398,11 +398,11 @@ QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& Provider
             for (QVariantMap* values : {&row.Old, &row.New})
                 for (auto it = values->begin(); it != values->end();)
                     it = columns.contains(it.key().toUpper()) ? std::next(it) : values->erase(it);
-        const ApplyOutcome out = ApplyDelta(sql(), table, primaryKey(table), delta, MaxErrors);
-        ErrorCount = out.ErrorCount;
-        if (out.Errors.isEmpty())
+        const ApplyOutcome out = applyDelta(sql(), table, primaryKey(table), delta, MaxErrors);
+        ErrorCount = out.errorCount;
+        if (out.errors.isEmpty())
             return {};
-        return ErrorsPacket(out);
+        return errorsPacket(out);
     } catch (const EServerError&) {
         throw;
     } catch (const Exception& e) {
@@ -412,7 +412,7 @@ QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& Provider
 
 QString TdmVazozidizIzovezodazorServer::AS_GetProviderNames()
 {
-    return providers_.Names().join(QLatin1Char('\n'));
+    return providers_.names().join(QLatin1Char('\n'));
 }
 
 void TdmVazozidizIzovezodazorServer::AS_Execute(const QString& ProviderName, const QString& CommandText,
@@ -420,9 +420,9 @@ void TdmVazozidizIzovezodazorServer::AS_Execute(const QString& ProviderName, con
 {
     Q_UNUSED(OwnerDataStream);
     const ProviderDef& def = provider(ProviderName);
-    const QString text = def.Sql.isEmpty() ? CommandText : def.Sql;
+    const QString text = def.sql.isEmpty() ? CommandText : def.sql;
     try {
-        sql().Execute(text, DecodeParams(ParamReader.value_or(QByteArray())));
+        sql().execute(text, decodeParams(ParamReader.value_or(QByteArray())));
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }
@@ -430,7 +430,7 @@ void TdmVazozidizIzovezodazorServer::AS_Execute(const QString& ProviderName, con
 
 void RegisterTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry)
 {
-    registry.Register(kClassName, [](Session& s) {
+    registry.add(kClassName, [](Session& s) {
         return std::unique_ptr<ServerClass>(std::make_unique<TdmVazozidizIzovezodazorServer>(s));
     });
 }

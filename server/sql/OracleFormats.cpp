@@ -2,7 +2,11 @@
 
 #include "platform/data/Exceptions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace server::oracle {
 namespace {
@@ -152,7 +156,8 @@ QString formatDate(TDateTime value, const QString& mask) {
 TDateTime parseDate(const QString& text, const QString& maskIn) {
     const QString mask = maskIn.isEmpty() ? QStringLiteral("DD/MM/RRRR HH24:MI:SS") : maskIn;
     const QList<MaskPart> parts = SplitDateMask(mask);
-    int y = YearOf(Date()), mo = 1, d = 1, h = 0, mi = 0, s = 0, ms = 0;
+    // What the text leaves out: the current year and month, the first day, midnight.
+    int y = YearOf(Date()), mo = MonthOf(Date()), d = 1, h = 0, mi = 0, s = 0, ms = 0;
     bool pm = false, ampm = false;
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -235,24 +240,99 @@ TDateTime parseDate(const QString& text, const QString& maskIn) {
     return date >= 0 ? date + time : date - time;
 }
 
-double roundHalfAway(double value, int decimals) {
-    const double p = std::pow(10.0, decimals);
-    const double scaled = value * p;
-    double r = std::round(scaled);
-    // A decimal half stored just below .5 (2.675 is 2.67499999...) still rounds up.
-    const double frac = std::fabs(scaled - std::trunc(scaled));
-    if (std::fabs(frac - 0.5) < 1e-9 * std::max(1.0, std::fabs(scaled)))
-        r = std::trunc(scaled) + (scaled < 0 ? -1 : 1);
-    return r / p;
+namespace {
+
+// The decimal a double stands for, as the database's NUMBER would hold it: its 15
+// significant digits (all a double carries reliably) and the power of ten of the
+// first one.
+struct Decimal15 {
+    bool negative = false;
+    qint64 digits = 0;  // 15 digits, 0 for zero
+    int exponent = 0;   // value = digits * 10^(exponent - 14)
+};
+
+Decimal15 toDecimal15(double value) {
+    Decimal15 d;
+    if (value == 0 || !std::isfinite(value))
+        return d;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde±X
+    d.negative = value < 0;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.digits = d.digits * 10 + (*p - '0');
+    d.exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    return d;
 }
 
-double truncDecimals(double value, int decimals) {
-    const double p = std::pow(10.0, decimals);
-    const double scaled = value * p;
-    // 0.29 * 100 is 28.999999999999996: snap to the whole number it stands for.
-    const double near = std::round(scaled);
-    const double t = std::fabs(scaled - near) < 1e-9 * std::max(1.0, std::fabs(scaled)) ? near : std::trunc(scaled);
-    return t / p;
+// digits * 10^power10 as the nearest double.
+double fromDigits(bool negative, qint64 digits, int power10) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%llde%d", negative ? "-" : "", static_cast<long long>(digits), power10);
+    return std::strtod(buf, nullptr);
+}
+
+// Keeps `decimals` decimals of the value's 15-digit decimal; `roundUp` says whether
+// a dropped first digit of 5 or more carries (ROUND) or not (TRUNC).
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double keepDecimals(double value, int decimals, bool roundUp) {
+    if (!std::isfinite(value))
+        return value;
+    // Fast path for every value not within a hair of the cut, where the double and its
+    // 15-digit decimal (at most 5e-15 apart, relatively) fall on the same side: TRUNC
+    // of every date and of most numbers runs once per row.
+    if (decimals >= 0 && decimals <= 22) {
+        const double power = kPowersOfTen[decimals];
+        const double magnitude = std::fabs(value * power);
+        if (magnitude >= 4503599627370496.0)  // 2^52: nothing after the cut
+            return value;
+        const double whole = std::floor(magnitude);
+        const double fraction = magnitude - whole;
+        const double margin = 1e-13 * std::max(1.0, magnitude);
+        if (fraction == 0)
+            return value;
+        const bool clear = roundUp ? std::fabs(fraction - 0.5) > margin : 1.0 - fraction > margin;
+        if (clear)
+            return std::copysign(whole + (roundUp && fraction > 0.5 ? 1.0 : 0.0), value) / power;
+    }
+    const Decimal15 d = toDecimal15(value);
+    if (d.digits == 0)
+        return 0;
+    const int kept = d.exponent + 1 + decimals;  // significant digits left of the cut
+    if (kept >= 15)
+        return fromDigits(d.negative, d.digits, d.exponent - 14);
+    if (kept < 0)
+        return 0;
+    qint64 divisor = 1;
+    for (int i = 0; i < 15 - kept; ++i)
+        divisor *= 10;
+    qint64 prefix = d.digits / divisor;
+    if (roundUp && (d.digits % divisor) * 2 >= divisor)
+        ++prefix;  // halves away from zero
+    if (prefix == 0)
+        return 0;
+    return fromDigits(d.negative, prefix, -decimals);
+}
+
+}  // namespace
+
+double roundHalfAway(double value, int decimals) { return keepDecimals(value, decimals, true); }
+
+double truncDecimals(double value, int decimals) { return keepDecimals(value, decimals, false); }
+
+double toDecimal(double value) {
+    if (value == 0 || !std::isfinite(value))
+        return value;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e15 || magnitude < 1e-7)
+        return value;  // whole numbers a double holds exactly, or too small to matter
+    // The power of ten that makes 15 significant digits whole; both factors exact.
+    const int k = 14 - int(std::floor(std::log10(magnitude)));
+    if (k < 0 || k > 22)
+        return value;
+    return std::nearbyint(value * kPowersOfTen[k]) / kPowersOfTen[k];
 }
 
 QString numberToText(double value) {

@@ -29,9 +29,17 @@ QString numberToText(double value);
 // "1.234,56", "-12" and "12.5" (a single "." with no "," is a decimal point).
 std::optional<double> parseNumber(const QString& text);
 
-// Rounding of a decimal the way the database does it: halves away from zero.
+// ROUND and TRUNC of a number the way the database does them on its decimal:
+// the double is read as its 15 significant digits (10.005 is 10.005, not
+// 10.00499999...), then cut at `decimals` (negative: left of the point), halves
+// away from zero for ROUND. A value a hair below a half (2.4999999999) stays below.
 double roundHalfAway(double value, int decimals);
 double truncDecimals(double value, int decimals);
+
+// The double nearest to the value's 15 significant digits: what a sum or a
+// difference of decimals is in the database (1.07 + 68.6 is 69.67, not
+// 69.66999999999999). Fast enough for every value of a result.
+double toDecimal(double value);
 
 // TRUNC(date, fmt) and ROUND(date, fmt). Throws EConvertError on an unknown format.
 TDateTime truncDate(TDateTime value, const QString& fmt);

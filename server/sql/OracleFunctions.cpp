@@ -1,5 +1,7 @@
 #include "server/sql/OracleFunctions.h"
 
+#include "server/sql/FunctionSupport.h"
+
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 #include "server/sql/OracleFormats.h"
@@ -10,142 +12,15 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace server {
 
 namespace {
 
-// ---- argument and result helpers ------------------------------------------------
-
-struct FunctionError {
-    QString message;
-};
-
-const char* FunctionName(sqlite3_context* ctx) { return static_cast<const char*>(sqlite3_user_data(ctx)); }
-
-[[noreturn]] void Fail(sqlite3_context* ctx, const QString& what) {
-    throw FunctionError{QStringLiteral("%1: %2").arg(QString::fromLatin1(FunctionName(ctx)).toUpper(), what)};
-}
-
-bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-
-bool AnyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (IsNull(argv[i]))
-            return true;
-    return false;
-}
-
-QString Text(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return QString::fromUtf8(p, sqlite3_value_bytes(v));
-}
-
-// A number, or a text the database would convert to one; anything else is an error.
-double Number(sqlite3_context* ctx, sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
-    case SQLITE_TEXT: {
-        const QString t = Text(v);
-        if (const auto n = oracle::parseNumber(t))
-            return *n;
-        Fail(ctx, QStringLiteral("número inválido '%1'").arg(t));
-    }
-    default: Fail(ctx, QStringLiteral("valor binário onde se espera um número"));
-    }
-}
-
-int Int(sqlite3_context* ctx, sqlite3_value* v) {
-    const double d = Number(ctx, v);
-    if (std::fabs(d) > 2e9)
-        Fail(ctx, QStringLiteral("número fora do intervalo: %1").arg(d));
-    return int(std::trunc(d));
-}
-
-// A date: a day number, or a text in "dd/mm/yyyy [hh24:mi:ss]" or ISO form.
-TDateTime DateArg(sqlite3_context* ctx, sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        const QString t = Text(v).trimmed();
-        try {
-            if (t.size() >= 10 && t[4] == u'-')
-                return oracle::parseDate(t, QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
-            return oracle::parseDate(t);
-        } catch (const EConvertError&) {
-            Fail(ctx, QStringLiteral("data inválida '%1'").arg(t));
-        }
-    }
-    return Number(ctx, v);
-}
-
-void ResultText(sqlite3_context* ctx, const QString& s) {
-    if (s.isEmpty()) {
-        sqlite3_result_null(ctx);  // the empty text is NULL in this dialect
-        return;
-    }
-    const QByteArray u = s.toUtf8();
-    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
-void ResultNumber(sqlite3_context* ctx, double d) {
-    if (!std::isfinite(d))
-        Fail(ctx, QStringLiteral("resultado numérico inválido"));
-    if (d == std::trunc(d) && std::fabs(d) < 9e15)
-        sqlite3_result_int64(ctx, sqlite3_int64(d));
-    else
-        sqlite3_result_double(ctx, d);
-}
-
-using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
-
-template <Body F>
-void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    try {
-        F(ctx, argc, argv);
-    } catch (const FunctionError& e) {
-        const QByteArray u = e.message.toUtf8();
-        sqlite3_result_error(ctx, u.constData(), int(u.size()));
-    } catch (const Exception& e) {
-        const QByteArray u = QStringLiteral("%1: %2").arg(QString::fromLatin1(FunctionName(ctx)).toUpper(), e.Message).toUtf8();
-        sqlite3_result_error(ctx, u.constData(), int(u.size()));
-    }
-}
-
-bool IsNumeric(sqlite3_value* v) {
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-}
-
-QByteArray TextOf(sqlite3_value* v) {
-    if (sqlite3_value_type(v) == SQLITE_FLOAT)
-        return oracle::numberToText(sqlite3_value_double(v)).toUtf8();
-    return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-}
-
-// Compares as numbers or as texts, as the kind of the function's first argument says.
-int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool numeric) {
-    if (numeric) {
-        const double x = Number(ctx, a), y = Number(ctx, b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (sqlite3_value_type(a) != SQLITE_FLOAT && sqlite3_value_type(b) != SQLITE_FLOAT) {
-        // Texts (and whole numbers, whose text SQLite writes alike) compare in place.
-        const auto* pa = sqlite3_value_text(a);
-        const int la = sqlite3_value_bytes(a);
-        const auto* pb = sqlite3_value_text(b);
-        const int lb = sqlite3_value_bytes(b);
-        const int c = memcmp(pa, pb, size_t(std::min(la, lb)));
-        return c != 0 ? (c < 0 ? -1 : 1) : (la < lb ? -1 : (la > lb ? 1 : 0));
-    }
-    const QByteArray l = TextOf(a), r = TextOf(b);
-    return l < r ? -1 : (r < l ? 1 : 0);
-}
-
-// Compares two values the way DECODE, GREATEST and LEAST do: the first value's kind
-// decides; a number against a text converts the text to a number, a text against a
-// number compares with the number's text.
-int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) { return CompareAs(ctx, a, b, IsNumeric(a)); }
+using namespace sqlfunctions;
 
 // ---- the functions ---------------------------------------------------------------
 
@@ -157,10 +32,13 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 3)
         Fail(ctx, QStringLiteral("número de argumentos inválido"));
     sqlite3_value* e = argv[0];
+    // The expression and every search value take the kind of the first search value:
+    // DECODE('01', 1, ...) compares numbers, and a text that is no number is an error.
+    const bool numeric = IsNull(argv[1]) ? IsNumeric(e) : IsNumeric(argv[1]);
     int i = 1;
     for (; i + 1 < argc; i += 2) {
         sqlite3_value* s = argv[i];
-        const bool match = IsNull(e) ? IsNull(s) : (!IsNull(s) && Compare(ctx, e, s) == 0);
+        const bool match = IsNull(e) ? IsNull(s) : (!IsNull(s) && CompareAs(ctx, e, s, numeric) == 0);
         if (match) {
             sqlite3_result_value(ctx, argv[i + 1]);
             return;
@@ -291,10 +169,11 @@ void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
     const QString s = Text(argv[0]);
-    const int n = Int(ctx, argv[1]);
+    int n = Int(ctx, argv[1]);
     const QString pad = argc > 2 ? Text(argv[2]) : QStringLiteral(" ");
     if (n <= 0)
         return sqlite3_result_null(ctx);
+    n = std::min(n, kMaxTextLength);
     if (s.size() >= n)
         return ResultText(ctx, s.left(n));
     QString fill;
@@ -450,29 +329,36 @@ void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // "a || b": a NULL operand counts as the empty text; the result is NULL only when
-// every operand is.
+// every operand is. Decimals are written with the decimal comma; everything else as
+// SQLite writes it. Runs for every row of a select list, so the parts stay on the
+// stack unless the chain is long.
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    // Decimals are written with the decimal comma; everything else as SQLite writes it.
-    std::vector<QByteArray> decimals;
-    decimals.reserve(size_t(argc));  // the parts point into these texts
-    std::vector<std::pair<const char*, int>> parts;
-    parts.reserve(size_t(argc));
+    constexpr int kInlineParts = 16;
+    std::pair<const char*, int> inlineParts[kInlineParts];
+    std::vector<std::pair<const char*, int>> heapParts;
+    std::pair<const char*, int>* parts = inlineParts;
+    if (argc > kInlineParts) {
+        heapParts.resize(size_t(argc));
+        parts = heapParts.data();
+    }
+    std::vector<QByteArray> decimals;  // the parts point into these texts
+    int count = 0;
     qint64 total = 0;
     for (int i = 0; i < argc; ++i) {
         sqlite3_value* v = argv[i];
         switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: continue;
         case SQLITE_FLOAT:
+            if (decimals.empty())
+                decimals.reserve(size_t(argc));
             decimals.push_back(oracle::numberToText(sqlite3_value_double(v)).toUtf8());
-            parts.emplace_back(decimals.back().constData(), int(decimals.back().size()));
+            parts[count] = {decimals.back().constData(), int(decimals.back().size())};
             break;
-        default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            parts.emplace_back(p, sqlite3_value_bytes(v));
+        default:
+            parts[count] = {reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)};
             break;
         }
-        }
-        total += parts.back().second;
+        total += parts[count++].second;
     }
     if (total == 0)
         return sqlite3_result_null(ctx);
@@ -480,9 +366,9 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!out)
         return sqlite3_result_error_nomem(ctx);
     char* w = out;
-    for (const auto& [p, n] : parts) {
-        memcpy(w, p, size_t(n));
-        w += n;
+    for (int i = 0; i < count; ++i) {
+        memcpy(w, parts[i].first, size_t(parts[i].second));
+        w += parts[i].second;
     }
     sqlite3_result_text64(ctx, out, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
 }
@@ -503,9 +389,10 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
-// Divisor of "a / b": a decimal, never zero.
-void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+// Divisor of "a / b", called as ora_divisor(b, a): a decimal, never zero, except
+// that NULL / anything is NULL (also NULL / 0).
+void fnDivisor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
         return sqlite3_result_null(ctx);
     double d = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
@@ -522,98 +409,22 @@ void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_double(ctx, d);
 }
 
-// ---- LISTAGG(value, separator) WITHIN GROUP (ORDER BY keys) ------------------------
-// Called as ora_listagg(value, separator, directions, key1, key2, ...) where
-// directions holds "A" or "D" per key.
-
-struct ListaggKey {
-    int type = SQLITE_NULL;
-    double number = 0;
-    QByteArray text;
-};
-struct ListaggRow {
-    std::vector<ListaggKey> keys;
-    QByteArray value;
-};
-struct ListaggState {
-    std::vector<ListaggRow> rows;
-    QByteArray separator;
-    QByteArray directions;
-};
-
-ListaggState* State(sqlite3_context* ctx, bool create) {
-    auto** slot = static_cast<ListaggState**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ListaggState*)) : 0));
-    if (!slot)
-        return nullptr;
-    if (!*slot && create)
-        *slot = new ListaggState;
-    return *slot;
-}
-
-void ListaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    ListaggState* st = State(ctx, true);
-    if (!st)
-        return sqlite3_result_error_nomem(ctx);
+// ora_scale(value, scale): a value written into, or cast to, NUMBER(p, s) (INTEGER
+// is scale 0) rounds at its scale, halves away from zero: 10.005 is 10.01.
+void fnScale(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNull(argv[0]))
-        return;
-    ListaggRow row;
-    row.value = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
-    if (st->rows.empty()) {
-        if (argc > 1 && !IsNull(argv[1]))
-            st->separator = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
-        if (argc > 2 && !IsNull(argv[2]))
-            st->directions = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
-    }
-    for (int i = 3; i < argc; ++i) {
-        ListaggKey k;
-        k.type = sqlite3_value_type(argv[i]);
-        if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT)
-            k.number = sqlite3_value_double(argv[i]);
-        else if (k.type != SQLITE_NULL)
-            k.text = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
-        row.keys.push_back(std::move(k));
-    }
-    st->rows.push_back(std::move(row));
-}
-
-int CompareKeys(const ListaggKey& a, const ListaggKey& b) {
-    // NULLs last, numbers before texts.
-    if (a.type == SQLITE_NULL || b.type == SQLITE_NULL)
-        return (a.type == SQLITE_NULL) - (b.type == SQLITE_NULL);
-    const bool na = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
-    const bool nb = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
-    if (na && nb)
-        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    if (na != nb)
-        return na ? -1 : 1;
-    return a.text < b.text ? -1 : (b.text < a.text ? 1 : 0);
-}
-
-void ListaggFinal(sqlite3_context* ctx) {
-    ListaggState* st = State(ctx, false);
-    if (!st || st->rows.empty()) {
-        delete st;
         return sqlite3_result_null(ctx);
-    }
-    std::stable_sort(st->rows.begin(), st->rows.end(), [&](const ListaggRow& x, const ListaggRow& y) {
-        for (size_t i = 0; i < x.keys.size() && i < y.keys.size(); ++i) {
-            int c = CompareKeys(x.keys[i], y.keys[i]);
-            if (c != 0) {
-                const bool desc = qsizetype(i) < st->directions.size() && st->directions[qsizetype(i)] == 'D';
-                // Descending order keeps NULLs first, as the database does.
-                return desc ? c > 0 : c < 0;
-            }
-        }
-        return false;
-    });
-    QByteArray out;
-    for (size_t i = 0; i < st->rows.size(); ++i) {
-        if (i)
-            out += st->separator;
-        out += st->rows[i].value;
-    }
-    delete st;
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    const int scale = Int(ctx, argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0)
+        return sqlite3_result_value(ctx, argv[0]);
+    ResultNumber(ctx, oracle::roundHalfAway(Number(ctx, argv[0]), scale));
+}
+
+// ora_decimal(x): a number as its 15-digit decimal (see decimalComparisons).
+void fnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT)
+        return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_double(ctx, oracle::toDecimal(sqlite3_value_double(argv[0])));
 }
 
 // ---- registration ----------------------------------------------------------------
@@ -664,7 +475,9 @@ void registerOracleFunctions(sqlite3* db) {
         {"ora_concat", -1, -1, Guarded<fnConcat>, true},
         {"concat", -1, -1, Guarded<fnConcat>, true},
         {"ora_num", 1, 1, Guarded<fnArithmetic>, true},
-        {"ora_divisor", 1, 1, Guarded<fnDivisor>, true},
+        {"ora_divisor", 1, 2, Guarded<fnDivisor>, true},
+        {"ora_scale", 2, 2, Guarded<fnScale>, true},
+        {"ora_decimal", 1, 1, Guarded<fnDecimal>, true},
     };
     for (const Scalar& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -676,8 +489,7 @@ void registerOracleFunctions(sqlite3* db) {
         for (int n = s.minArgs; n <= s.maxArgs; ++n)
             sqlite3_create_function_v2(db, s.name, n, flags, name, s.fn, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8, const_cast<char*>("listagg"), nullptr, ListaggStep,
-                               ListaggFinal, nullptr);
+    sqlfunctions::registerOracleAggregates(db);
 }
 
 }  // namespace server

@@ -2,11 +2,13 @@
 
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "server/sql/OracleFormats.h"
 #include "server/sql/OracleFunctions.h"
 #include "server/sql/OracleRewriter.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <vector>
 #include <sqlite3.h>
 
 namespace server {
@@ -339,12 +341,25 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
     bindAll(stmt, params);
     QueryResult result;
     const int n = sqlite3_column_count(stmt);
+    result.columns = describeColumns(c);
+    // SQLite keeps a whole REAL as an integer: dates and decimals come back as doubles.
+    std::vector<char> asDouble(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        asDouble[size_t(i)] = result.columns[i].type == SqlType::Float || result.columns[i].type == SqlType::Date;
     int rc = SQLITE_DONE;
     while ((maxRows < 0 || result.rows.size() < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(ColumnValue(stmt, i));
+        for (int i = 0; i < n; ++i) {
+            if (!asDouble[size_t(i)])
+                row.append(ColumnValue(stmt, i));
+            else if (sqlite3_column_type(stmt, i) == SQLITE_INTEGER)
+                row.append(QVariant(double(sqlite3_column_int64(stmt, i))));
+            else if (sqlite3_column_type(stmt, i) == SQLITE_FLOAT && result.columns[i].type == SqlType::Float)
+                row.append(QVariant(oracle::toDecimal(sqlite3_column_double(stmt, i))));  // 69.67, not 69.66999999999999
+            else
+                row.append(ColumnValue(stmt, i));
+        }
         result.rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -353,10 +368,22 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
         fail(msg);
     }
     result.rowsAffected = n == 0 ? sqlite3_changes64(db_) : 0;
+    for (int i = 0; i < n; ++i)
+        if (result.columns[i].type == SqlType::Unknown)
+            typeFromValues(result, i);
+    sqlite3_reset(stmt);
+    return result;
+}
+
+QList<QueryColumn> SqlConnection::describeColumns(Cached& c) {
+    sqlite3_stmt* stmt = c.stmt;
+    const int n = sqlite3_column_count(stmt);
     if (!c.inferredDone) {
         c.inferred = inferSelectTypes(c.rewritten, schema(), n);
         c.inferredDone = true;
     }
+    QList<QueryColumn> columns;
+    columns.reserve(n);
     for (int i = 0; i < n; ++i) {
         QueryColumn col;
         QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
@@ -370,36 +397,35 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
         }
         if (info.type == SqlType::Unknown && i < c.inferred.size())
             info = c.inferred[i];
-        if (info.type == SqlType::Unknown) {
-            for (const QVariantList& row : result.rows) {
-                if (row[i].isNull())
-                    continue;
-                switch (row[i].typeId()) {
-                case QMetaType::LongLong: info.type = SqlType::Integer; break;
-                case QMetaType::Double: info.type = SqlType::Float; break;
-                case QMetaType::QByteArray: info.type = SqlType::Blob; break;
-                default: info.type = SqlType::Text; break;
-                }
-                break;
-            }
-        }
-        // Nothing tells (a NULL or '' column, no rows): a text column, as the database gives it.
-        if (info.type == SqlType::Unknown)
-            info.type = SqlType::Text;
-        // SQLite keeps a whole REAL as an integer: dates and decimals come back as doubles.
-        if (info.type == SqlType::Float || info.type == SqlType::Date) {
-            for (QVariantList& row : result.rows)
-                if (row[i].typeId() == QMetaType::LongLong)
-                    row[i] = QVariant(row[i].toDouble());
-        }
         col.type = info.type;
         col.size = info.size;
         col.precision = info.precision;
         col.scale = info.scale;
-        result.columns.append(col);
+        columns.append(col);
     }
-    sqlite3_reset(stmt);
-    return result;
+    return columns;
+}
+
+// A column neither declared nor told by the statement takes the kind of its first
+// non-null value; a column of NULLs (or no rows) is text, as the database gives it.
+void SqlConnection::typeFromValues(QueryResult& result, int i) {
+    SqlType type = SqlType::Text;
+    for (const QVariantList& row : result.rows) {
+        if (row[i].isNull())
+            continue;
+        switch (row[i].typeId()) {
+        case QMetaType::LongLong: type = SqlType::Integer; break;
+        case QMetaType::Double: type = SqlType::Float; break;
+        case QMetaType::QByteArray: type = SqlType::Blob; break;
+        default: type = SqlType::Text; break;
+        }
+        break;
+    }
+    result.columns[i].type = type;
+    if (type == SqlType::Float)
+        for (QVariantList& row : result.rows)
+            if (row[i].typeId() == QMetaType::LongLong)
+                row[i] = QVariant(row[i].toDouble());
 }
 
 qint64 SqlConnection::exec(const QString& sql, const QVariantList& params) {

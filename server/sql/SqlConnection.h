@@ -83,6 +83,8 @@ private:
     int schemaVersion();
     Cached& prepareCached(const QString& sql, const QString* rewritten = nullptr);
     QueryResult run(Cached& c, const QVariantList& params, qint64 maxRows = -1);
+    QList<QueryColumn> describeColumns(Cached& c);
+    static void typeFromValues(QueryResult& result, int column);
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params);
     void createCatalogue();
     void clearCache();

@@ -2,6 +2,8 @@
 
 #include "platform/data/Exceptions.h"
 
+#include <optional>
+
 namespace server {
 
 bool SqlToken::is(const char* upperKeyword) const {
@@ -22,7 +24,90 @@ bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
 [[noreturn]] void unterminated(const char* what) {
-    throw EDatabaseError(QStringLiteral("Texto SQL incompleto: %1 sem fim").arg(QLatin1String(what)));
+    throw EDatabaseError(QStringLiteral("Texto SQL incompleto: %1 sem fim").arg(QString::fromUtf8(what)));
+}
+
+// Past blanks and comments from i; throws on a comment without its end.
+qsizetype skipBlanks(const QString& sql, qsizetype i) {
+    const qsizetype n = sql.size();
+    for (;;) {
+        if (i < n && sql[i].isSpace()) {
+            ++i;
+        } else if (i + 1 < n && sql[i] == u'-' && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (i + 1 < n && sql[i] == u'/' && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                unterminated("comentário");
+            i = end + 2;
+        } else {
+            return i;
+        }
+    }
+}
+
+// Past the closing `close` of a quoted text or name whose body starts at i; a doubled
+// closing character stands for itself when `doubled`.
+qsizetype endOfQuoted(const QString& sql, qsizetype i, QChar close, bool doubled, const char* what) {
+    const qsizetype n = sql.size();
+    for (;;) {
+        if (i >= n)
+            unterminated(what);
+        if (sql[i] == close) {
+            if (doubled && i + 1 < n && sql[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+}
+
+// Past a number starting at i: digits, a decimal part, and an exponent only when
+// digits follow ("15else" is a number and a word).
+qsizetype endOfNumber(const QString& sql, qsizetype i) {
+    const qsizetype n = sql.size();
+    while (i < n && sql[i].isDigit())
+        ++i;
+    if (i < n && sql[i] == u'.') {
+        ++i;
+        while (i < n && sql[i].isDigit())
+            ++i;
+    }
+    if (i < n && (sql[i] == u'e' || sql[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (sql[j] == u'+' || sql[j] == u'-'))
+            ++j;
+        if (j < n && sql[j].isDigit()) {
+            i = j;
+            while (i < n && sql[i].isDigit())
+                ++i;
+        }
+    }
+    return i;
+}
+
+// Past an operator at i, or i when there is none.
+qsizetype endOfOperator(const QString& sql, qsizetype i) {
+    static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "==", "<<", ">>"};
+    if (i + 1 < sql.size())
+        for (const char* op : twoChar)
+            if (sql[i] == QLatin1Char(op[0]) && sql[i + 1] == QLatin1Char(op[1]))
+                return i + 2;
+    return QStringLiteral("+-*/%<>=&|~!").contains(sql[i]) ? i + 1 : i;
+}
+
+std::optional<SqlToken::Kind> punctuation(QChar c) {
+    switch (c.unicode()) {
+    case '(': return SqlToken::LParen;
+    case ')': return SqlToken::RParen;
+    case ',': return SqlToken::Comma;
+    case ';': return SqlToken::Semicolon;
+    case '.': return SqlToken::Dot;
+    default: return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -30,136 +115,42 @@ bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 SqlTokens tokenizeSql(const QString& sql) {
     SqlTokens out;
     const qsizetype n = sql.size();
-    qsizetype i = 0;
-    auto push = [&](SqlToken::Kind k, qsizetype from, qsizetype to) {
-        out.push_back(SqlToken{k, sql.mid(from, to - from)});
-    };
+    qsizetype i = skipBlanks(sql, 0);
     while (i < n) {
         const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                unterminated("comentário");
-            i = end + 2;
-            continue;
-        }
         const qsizetype start = i;
+        SqlToken::Kind kind = SqlToken::Op;
         if (c == u'\'' || ((c == u'x' || c == u'X') && i + 1 < n && sql[i + 1] == u'\'')) {
-            i += (c == u'\'') ? 1 : 2;
-            for (;;) {
-                if (i >= n)
-                    unterminated("texto entre aspas");
-                if (sql[i] == u'\'') {
-                    if (i + 1 < n && sql[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            push(SqlToken::String, start, i);
-            continue;
-        }
-        if (c == u'"' || c == u'`' || c == u'[') {
-            const QChar close = (c == u'[') ? u']' : c;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    unterminated("identificador entre aspas");
-                if (sql[i] == close) {
-                    if (close != u']' && i + 1 < n && sql[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            push(SqlToken::QuotedIdent, start, i);
-            continue;
-        }
-        if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
-            while (i < n && sql[i].isDigit())
-                ++i;
-            if (i < n && sql[i] == u'.') {
-                ++i;
-                while (i < n && sql[i].isDigit())
-                    ++i;
-            }
-            // An exponent only when digits follow: "15else" is a number and a word.
-            if (i < n && (sql[i] == u'e' || sql[i] == u'E')) {
-                qsizetype j = i + 1;
-                if (j < n && (sql[j] == u'+' || sql[j] == u'-'))
-                    ++j;
-                if (j < n && sql[j].isDigit()) {
-                    i = j;
-                    while (i < n && sql[i].isDigit())
-                        ++i;
-                }
-            }
-            push(SqlToken::Number, start, i);
-            continue;
-        }
-        if (isIdentStart(c)) {
+            kind = SqlToken::String;
+            i = endOfQuoted(sql, i + (c == u'\'' ? 1 : 2), u'\'', true, "texto entre aspas");
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            kind = SqlToken::QuotedIdent;
+            i = endOfQuoted(sql, i + 1, c == u'[' ? QChar(u']') : c, c != u'[', "identificador entre aspas");
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
+            kind = SqlToken::Number;
+            i = endOfNumber(sql, i);
+        } else if (isIdentStart(c)) {
+            kind = SqlToken::Word;
             while (i < n && isIdentChar(sql[i]))
                 ++i;
-            push(SqlToken::Word, start, i);
-            continue;
-        }
-        if ((c == u':' || c == u'@' || c == u'$') && i + 1 < n && isIdentChar(sql[i + 1])) {
-            ++i;
-            while (i < n && isIdentChar(sql[i]))
+        } else if ((c == u':' || c == u'@' || c == u'$') && i + 1 < n && isIdentChar(sql[i + 1])) {
+            kind = SqlToken::Param;
+            for (++i; i < n && isIdentChar(sql[i]);)
                 ++i;
-            push(SqlToken::Param, start, i);
-            continue;
-        }
-        if (c == u'?') {
-            ++i;
-            while (i < n && sql[i].isDigit())
+        } else if (c == u'?') {
+            kind = SqlToken::Param;
+            for (++i; i < n && sql[i].isDigit();)
                 ++i;
-            push(SqlToken::Param, start, i);
-            continue;
-        }
-        switch (c.unicode()) {
-        case '(': push(SqlToken::LParen, i, i + 1); ++i; continue;
-        case ')': push(SqlToken::RParen, i, i + 1); ++i; continue;
-        case ',': push(SqlToken::Comma, i, i + 1); ++i; continue;
-        case ';': push(SqlToken::Semicolon, i, i + 1); ++i; continue;
-        case '.': push(SqlToken::Dot, i, i + 1); ++i; continue;
-        default: break;
-        }
-        static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "==", "<<", ">>"};
-        bool matched = false;
-        if (i + 1 < n) {
-            for (const char* op : twoChar) {
-                if (sql[i] == QLatin1Char(op[0]) && sql[i + 1] == QLatin1Char(op[1])) {
-                    push(SqlToken::Op, i, i + 2);
-                    i += 2;
-                    matched = true;
-                    break;
-                }
-            }
-        }
-        if (matched)
-            continue;
-        if (QStringLiteral("+-*/%<>=&|~!").contains(c)) {
-            push(SqlToken::Op, i, i + 1);
+        } else if (const auto p = punctuation(c)) {
+            kind = *p;
             ++i;
-            continue;
+        } else {
+            i = endOfOperator(sql, i);
+            if (i == start)
+                throw EDatabaseError(QStringLiteral("Caractere inválido no texto SQL: '%1'").arg(c));
         }
-        throw EDatabaseError(QStringLiteral("Caractere inválido no texto SQL: '%1'").arg(c));
+        out.push_back(SqlToken{kind, sql.mid(start, i - start)});
+        i = skipBlanks(sql, i);
     }
     return out;
 }

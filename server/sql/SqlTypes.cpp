@@ -34,6 +34,8 @@ SqlTypeInfo parseDeclaredType(const QString& declared) {
     } else if (has("CHAR") || has("CLOB") || has("TEXT") || has("STRING")) {
         info.type = SqlType::Text;
         info.size = first;
+        info.blankPadded = (name.startsWith(QLatin1String("CHAR")) || name.startsWith(QLatin1String("NCHAR"))) &&
+                           !has("VARYING");
     } else if (has("BLOB") || has("RAW") || has("BINARY")) {
         info.type = SqlType::Blob;
         info.size = first;

@@ -25,6 +25,7 @@ struct SqlTypeInfo {
     int size = 0;       // characters of a text type
     int precision = 0;  // digits of a numeric type
     int scale = 0;      // decimals of a numeric type
+    bool blankPadded = false;  // CHAR(n): compared as if padded with blanks to its size
 };
 SqlTypeInfo parseDeclaredType(const QString& declared);
 

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+namespace server {
+
 namespace {
 
 QByteArray base64Url(const QByteArray& bytes)
@@ -164,3 +166,5 @@ QHttpServerResponse FakeIdentityProvider::token(const QHttpServerRequest& reques
     return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
                                QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
+
+}  // namespace server

@@ -27,6 +27,8 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
 
+namespace server {
+
 class FakeIdentityProvider : public QObject {
 public:
     // What the authorize endpoint does with a well-formed request.
@@ -80,3 +82,5 @@ private:
     QList<Request> requests_;
     int tokensIssued_ = 0;
 };
+
+}  // namespace server

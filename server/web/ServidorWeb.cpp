@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+namespace server {
+
 namespace {
 
 QByteArray valorCabecalho(const QList<QPair<QByteArray, QByteArray>>& cabecalhos, const QByteArray& nome)
@@ -74,7 +76,7 @@ bool ServidorWeb::Requisicao::temCabecalho(const QByteArray& nome) const
     return false;
 }
 
-QList<ServidorWeb::CampoFormulario> LeFormularioMultipart(const QByteArray& tipoConteudo, const QByteArray& corpo)
+QList<ServidorWeb::CampoFormulario> leFormularioMultipart(const QByteArray& tipoConteudo, const QByteArray& corpo)
 {
     QList<ServidorWeb::CampoFormulario> campos;
     const QByteArray fronteira = parametro(tipoConteudo, "boundary");
@@ -154,7 +156,7 @@ ServidorWeb::Requisicao ServidorWeb::registra(const QHttpServerRequest& request)
 QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
 {
     Requisicao r = registra(request);
-    r.formulario = LeFormularioMultipart(r.cabecalho("Content-Type"), r.corpo);
+    r.formulario = leFormularioMultipart(r.cabecalho("Content-Type"), r.corpo);
     r.corpo.clear();
     QString usuario, senha, concessao;
     for (CampoFormulario& c : r.formulario) {
@@ -201,3 +203,5 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
                                    r.corpo.isEmpty() ? QByteArray("{}") : r.corpo);
     return QHttpServerResponse(it->tipoConteudo, it->corpo, QHttpServerResponse::StatusCode(it->status));
 }
+
+}  // namespace server

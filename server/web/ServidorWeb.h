@@ -16,6 +16,8 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
 
+namespace server {
+
 class ServidorWeb : public QObject {
 public:
     // One part of a multipart form.
@@ -81,4 +83,6 @@ private:
 };
 
 // The parts of a multipart/form-data body (the boundary from the content type).
-QList<ServidorWeb::CampoFormulario> LeFormularioMultipart(const QByteArray& tipoConteudo, const QByteArray& corpo);
+QList<ServidorWeb::CampoFormulario> leFormularioMultipart(const QByteArray& tipoConteudo, const QByteArray& corpo);
+
+}  // namespace server

@@ -90,4 +90,15 @@ TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
     }
 }
 
+TEST(AppServerProcess, HelpSaysWhereItListensByDefault)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(AppServerPath(), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString help = QString::fromUtf8(p.readAll()).simplified();
+    EXPECT_TRUE(help.contains(QStringLiteral("Padrão: todos os endereços da máquina"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("127.0.0.1 aceita só esta máquina")));
+}
+
 }  // namespace

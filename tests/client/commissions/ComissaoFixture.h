@@ -23,16 +23,16 @@ namespace comissao {
 inline std::unique_ptr<server::AppServer> IniciaServidor(const QString& banco)
 {
     server::ServerConfig config;
-    config.Address = QHostAddress::LocalHost;
-    config.Port = 0;
-    config.Sql = server::OracleFactory(banco);
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
+    config.sql = server::oracleFactory(banco);
     server::ServerClassRegistry classes;
-    server::RegisterStandardClasses(classes);
+    server::registerStandardClasses(classes);
     server::RegisterTAplicacaoServer(classes);
     server::RegisterTdmVazozidizIzovezodazorServer(classes);
     auto s = std::make_unique<server::AppServer>(config, classes);
     QString erro;
-    if (!s->Start(&erro))
+    if (!s->start(&erro))
         throw Exception(erro);
     return s;
 }
@@ -66,7 +66,7 @@ protected:
     }();
     std::unique_ptr<server::AppServer> servidor = IniciaServidor(banco);
     testsupport::DialogScript dialogos;
-    Cliente cliente{servidor->Port()};
+    Cliente cliente{servidor->port()};
     TdmVazozidizIzovezodazor& dm = *cliente.dm;
     TdmConexao& conexao = cliente.conexao;
 

@@ -33,7 +33,7 @@ QString ErroDe(const std::function<void()>& f)
 TEST_F(Comissao, CodesAreNeverHandedOutTwice)
 {
     // Two sessions asking at the same time, each on its own thread and connection.
-    const quint16 porta = servidor->Port();
+    const quint16 porta = servidor->port();
     QList<int> codigos[2];
     const auto pede = [porta](QList<int>& into) {
         TSQLConnection c;

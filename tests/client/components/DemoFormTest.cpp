@@ -1,5 +1,5 @@
-// The demo form renders with its pop-ups open (kept in $ZELT_SCREENSHOT_DIR
-// when set, so it can be looked at).
+// The demo form renders with its pop-ups open (scripts/screens draws it for
+// looking at).
 #include "client/components/DemoForm.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,7 +10,7 @@
 TEST(DemoForm, RendersEveryControlWithThePopUpsOpen)
 {
     testsupport::TempDir temp;
-    const QString path = testsupport::ScreenshotPath(temp, QStringLiteral("componentes-edicao.png"));
+    const QString path = temp.file(QStringLiteral("componentes-edicao.png"));
     ASSERT_TRUE(components::RenderDemoForm(path));
     const QImage image(path);
     ASSERT_FALSE(image.isNull());

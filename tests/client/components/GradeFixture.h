@@ -27,6 +27,18 @@
 
 namespace componentstest {
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 enum class Modo { ClienteServidor, DataSnap };
 
 inline std::string nomeModo(const ::testing::TestParamInfo<Modo>& info)
@@ -39,20 +51,20 @@ class ConexaoStandIn : public session::TConexaoDireta {
 public:
     explicit ConexaoStandIn(const QString& banco) : sql(banco) {}
 
-    void ExecSQL(const QString& texto, bool) override { sql.Execute(texto); }
+    void ExecSQL(const QString& texto, bool) override { sql.execute(texto); }
     TDataPacket Query(const QString& texto, const TParams& params) override
     {
         int lidas = 0;
-        return TDataPacket::FromBytes(server::RecordsPacket(sql, texto, parametros(params), -1, &lidas));
+        return TDataPacket::FromBytes(server::recordsPacket(sql, texto, parametros(params), -1, &lidas));
     }
     int Execute(const QString& texto, const TParams& params) override
     {
-        return int(sql.Execute(texto, parametros(params)));
+        return int(sql.execute(texto, parametros(params)));
     }
-    void StartTransaction() override { sql.Begin(); }
-    void Commit() override { sql.Commit(); }
-    void Rollback() override { sql.Rollback(); }
-    bool InTransaction() const override { return sql.InTransaction(); }
+    void StartTransaction() override { sql.begin(); }
+    void Commit() override { sql.commit(); }
+    void Rollback() override { sql.rollback(); }
+    bool InTransaction() const override { return sql.inTransaction(); }
 
     server::OracleSqlSession sql;
 
@@ -69,15 +81,15 @@ private:
 inline std::unique_ptr<server::AppServer> iniciaServidor(const QString& banco)
 {
     server::ServerConfig config;
-    config.Address = QHostAddress::LocalHost;
-    config.Port = 0;
-    config.Sql = server::OracleFactory(banco);
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
+    config.sql = server::oracleFactory(banco);
     server::ServerClassRegistry classes;
-    server::RegisterStandardClasses(classes);
+    server::registerStandardClasses(classes);
     server::RegisterTAplicacaoServer(classes);
     auto s = std::make_unique<server::AppServer>(config, classes);
     QString erro;
-    if (!s->Start(&erro))
+    if (!s->start(&erro))
         throw Exception(erro);
     return s;
 }
@@ -89,7 +101,7 @@ public:
     {
         apl.SetBancoDados(QStringLiteral("DATASNAP"));
         apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->Port()));
+        apl.SetPorta(QString::number(servidor->port()));
         conexao.AtribuiConexao();
         sqlDireta.DriverName = QStringLiteral("Zelt");
         sqlDireta.DirectDriver = &direta;
@@ -117,16 +129,16 @@ public:
     // Reads and changes the database beside the client.
     int conta(const QString& condicao)
     {
-        const server::SqlRows r = consulta.Query(QStringLiteral("select count(*) from GER_GRID_USUARIO where ") + condicao);
-        return r.Rows.value(0).value(0).toInt();
+        const server::SqlRows r = consulta.query(QStringLiteral("select count(*) from GER_GRID_USUARIO where ") + condicao);
+        return r.rows.value(0).value(0).toInt();
     }
     QVariant valor(const QString& coluna, const QString& condicao)
     {
         const server::SqlRows r =
-            consulta.Query(QStringLiteral("select %1 from GER_GRID_USUARIO where %2").arg(coluna, condicao));
-        return r.Rows.isEmpty() ? QVariant() : r.Rows.first().value(0);
+            consulta.query(QStringLiteral("select %1 from GER_GRID_USUARIO where %2").arg(coluna, condicao));
+        return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
     }
-    void executa(const QString& texto, const server::SqlParams& params = {}) { consulta.Execute(texto, params); }
+    void executa(const QString& texto, const server::SqlParams& params = {}) { consulta.execute(texto, params); }
     // SQLite's own text (triggers), beside the dialect layer.
     void script(const QString& texto)
     {
@@ -172,8 +184,8 @@ struct Dados {
         QList<GridColumn> out;
         for (const char* f : {"COD", "NOME", "VALOR"}) {
             GridColumn c;
-            c.FieldName = QLatin1String(f);
-            c.Caption = QLatin1String(f);
+            c.fieldName = QLatin1String(f);
+            c.caption = QLatin1String(f);
             out << c;
         }
         return out;
@@ -205,9 +217,9 @@ struct Tela {
     QStringList visiveis()
     {
         QStringList out;
-        for (const GridColumn& c : nivel().Columns)
-            if (c.Visible)
-                out << c.FieldName;
+        for (const GridColumn& c : nivel().columns)
+            if (c.visible)
+                out << c.fieldName;
         return out;
     }
 };

@@ -23,13 +23,13 @@ protected:
     // A layout that differs from the design in every kept aspect.
     void mudaLayout(Tela& t)
     {
-        GridModel& m = *t.vw->gridWidget()->Model();
-        m.MoveColumn(&t.nivel(), 1, 0);  // NOME first
-        m.SetColumnWidth(&t.nivel(), QStringLiteral("VALOR"), 150);
-        m.SetColumnVisible(&t.nivel(), QStringLiteral("COD"), false);
-        m.ClickSort(&t.nivel(), QStringLiteral("VALOR"), false);
-        m.ClickSort(&t.nivel(), QStringLiteral("VALOR"), false);  // descending
-        m.GroupBy(&t.nivel(), QStringLiteral("NOME"));
+        GridModel& m = *t.vw->gridWidget()->model();
+        m.moveLevelColumn(&t.nivel(), 1, 0);  // NOME first
+        m.setColumnWidth(&t.nivel(), QStringLiteral("VALOR"), 150);
+        m.setColumnVisible(&t.nivel(), QStringLiteral("COD"), false);
+        m.clickSort(&t.nivel(), QStringLiteral("VALOR"), false);
+        m.clickSort(&t.nivel(), QStringLiteral("VALOR"), false);  // descending
+        m.groupBy(&t.nivel(), QStringLiteral("NOME"));
     }
     // Writes a row as another station would.
     void gravaLinha(int contador, const QByteArray& conteudo, const QString& descricao = QStringLiteral("MINHA"),
@@ -71,25 +71,25 @@ TEST_P(Grade, ConfigurationComesBackOnAnotherScreen)
     ASSERT_TRUE(outra.grade->RestauraPadraoGrid());
     EXPECT_EQ(restauradas, 1);
     EXPECT_EQ(outra.visiveis(), (QStringList{QStringLiteral("NOME"), QStringLiteral("VALOR")}));
-    EXPECT_EQ(outra.nivel().Columns[outra.nivel().ColumnIndex(QStringLiteral("VALOR"))].Width, 150);
-    ASSERT_EQ(outra.nivel().Sort.size(), 1);
-    EXPECT_EQ(outra.nivel().Sort[0], std::make_pair(QStringLiteral("VALOR"), Qt::DescendingOrder));
-    EXPECT_EQ(outra.nivel().GroupBy, QStringList{QStringLiteral("NOME")});
+    EXPECT_EQ(outra.nivel().columns[outra.nivel().columnIndex(QStringLiteral("VALOR"))].width, 150);
+    ASSERT_EQ(outra.nivel().sort.size(), 1);
+    EXPECT_EQ(outra.nivel().sort[0], std::make_pair(QStringLiteral("VALOR"), Qt::DescendingOrder));
+    EXPECT_EQ(outra.nivel().groupBy, QStringList{QStringLiteral("NOME")});
     EXPECT_EQ(outra.grade->cxEstiloTitulo.Color(), clRed);
     EXPECT_EQ(outra.grade->cxEstiloGrupo.Color(), TColor(0x00112233));
     EXPECT_EQ(outra.grade->cxEstiloLinha.Color(), clBtnFace);
     EXPECT_EQ(outra.grade->cxEstiloTotalTitulo.Color(), clDefault);
     EXPECT_EQ(outra.grade->cxEstiloGraficoLegenda.Tag, 3);
     // The view shows the colours it points at.
-    EXPECT_EQ(outra.vw->gridWidget()->Styles().Header, QColor(255, 0, 0));
-    EXPECT_EQ(outra.vw->gridWidget()->Styles().Group, QColor(0x33, 0x22, 0x11));
+    EXPECT_EQ(outra.vw->gridWidget()->styles().header, QColor(255, 0, 0));
+    EXPECT_EQ(outra.vw->gridWidget()->styles().group, QColor(0x33, 0x22, 0x11));
 }
 
 TEST_P(Grade, ContentWithoutTagsRestoresTheLayoutWithDefaultStyles)
 {
-    tela.nivel().Columns[0].Visible = false;  // COD
+    tela.nivel().columns[0].visible = false;  // COD
     gravaLinha(0, tela.vw->StoreToStream());
-    tela.nivel().Columns[0].Visible = true;
+    tela.nivel().columns[0].visible = true;
     g.cxEstiloTitulo.SetColor(clRed);
     g.cxEstiloGraficoLegenda.Tag = 4;
 
@@ -162,7 +162,7 @@ TEST_P(Grade, ClearingThenSavingStoresTheDesignAsDefault)
 
     g.LimpaConfiguracao();
     EXPECT_EQ(tela.visiveis(), (QStringList{QStringLiteral("COD"), QStringLiteral("NOME"), QStringLiteral("VALOR")}));
-    EXPECT_TRUE(tela.nivel().GroupBy.isEmpty());
+    EXPECT_TRUE(tela.nivel().groupBy.isEmpty());
     EXPECT_EQ(g.cxEstiloTitulo.Color(), clDefault);
     EXPECT_EQ(conteudo(0), salvo);  // nothing written
 
@@ -170,22 +170,22 @@ TEST_P(Grade, ClearingThenSavingStoresTheDesignAsDefault)
     Tela terceira(amb.conexaoDaGrade(), 10);
     ASSERT_TRUE(terceira.grade->RestauraPadraoGrid());
     EXPECT_EQ(terceira.visiveis(), (QStringList{QStringLiteral("COD"), QStringLiteral("NOME"), QStringLiteral("VALOR")}));
-    EXPECT_TRUE(terceira.nivel().Sort.isEmpty());
+    EXPECT_TRUE(terceira.nivel().sort.isEmpty());
 }
 
 // A save whose insert fails answers false and leaves the saved row as it was
 // (the delete before it is undone with it).
 TEST_P(Grade, AFailedInsertKeepsTheOldConfiguration)
 {
-    tela.nivel().Columns[0].Visible = false;  // COD
+    tela.nivel().columns[0].visible = false;  // COD
     g.cxEstiloTitulo.SetColor(clRed);
     ASSERT_TRUE(g.GravaPadraoGrid(false));
     const QByteArray antes = conteudo(0);
 
     amb.script(QStringLiteral("CREATE TRIGGER GRADE_RECUSA BEFORE INSERT ON GER_GRID_USUARIO "
                               "BEGIN SELECT RAISE(ABORT, 'gravação recusada'); END;"));
-    tela.nivel().Columns[0].Visible = true;
-    tela.nivel().Columns[1].Visible = false;  // NOME
+    tela.nivel().columns[0].visible = true;
+    tela.nivel().columns[1].visible = false;  // NOME
     g.cxEstiloTitulo.SetColor(clBlue);
     EXPECT_FALSE(g.GravaPadraoGrid(false));
     EXPECT_TRUE(g.ultimoErro().contains(QStringLiteral("gravação recusada"))) << g.ultimoErro().toStdString();
@@ -218,9 +218,9 @@ TEST_P(Grade, WithoutItsConnectionTheGridAnswersFalseQuietly)
 // reported once, after the paint.
 TEST_P(Grade, EachViewIsPreparedAtItsFirstPaintOnly)
 {
-    tela.nivel().Columns[0].Visible = false;
+    tela.nivel().columns[0].visible = false;
     gravaLinha(0, g.conteudoConfiguracao());
-    tela.nivel().Columns[0].Visible = true;
+    tela.nivel().columns[0].visible = true;
     TcxGridDBTableView* outra = g.CreateTableView(QStringLiteral("vwOutra"));
     outra->SetSource(&tela.dados.modelo, Dados::colunas());
     amb.executa(QStringLiteral("insert into GER_GRID_USUARIO (USUARIO, NOME_UNIT, NOME_GRID, CONTADOR, CONFIGURACAO) "
@@ -244,7 +244,7 @@ TEST_P(Grade, EachViewIsPreparedAtItsFirstPaintOnly)
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(dialogos.asked().size(), 1);
     // The unreadable row left the view as designed.
-    EXPECT_EQ(outra->Level()->VisibleColumns().size(), 3);
+    EXPECT_EQ(outra->Level()->visibleColumns().size(), 3);
 }
 
 TEST_P(Grade, ErrorsSpeakTheGridsLanguage)
@@ -311,9 +311,9 @@ TEST(GradeConfiguracao, ZebraReachesOnlyAnActiveTableView)
     EXPECT_EQ(vw->Styles.ContentOdd, nullptr);
     g.AjustaZebra(true);
     EXPECT_EQ(vw->Styles.ContentOdd, &g.cxEstiloZebrado);
-    EXPECT_EQ(vw->gridWidget()->Styles().ContentOdd, QColor(215, 228, 242));
+    EXPECT_EQ(vw->gridWidget()->styles().contentOdd, QColor(215, 228, 242));
     g.AjustaZebra(false);
-    EXPECT_EQ(vw->gridWidget()->Styles().ContentOdd, QColor(Qt::white));
+    EXPECT_EQ(vw->gridWidget()->styles().contentOdd, QColor(Qt::white));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using server::FakeIdentityProvider;
+
 namespace {
 
 const QString Tenant = QStringLiteral("revenda-teste");
@@ -54,9 +56,9 @@ protected:
                             {QStringLiteral("ipaddr"), QStringLiteral("10.1.2.3")}});
         TAzureFederatedAuth::DefineAutoridade(provedor.authority());
         TAzureFederatedAuth::DefineTempoLimite(120000);
-        os::SetBrowserCommand(QString());
+        os::setBrowserCommand(QString());
         // The browser opens the address and keeps what every page showed.
-        os::SetDesktopOpener([this](const QUrl& url) {
+        os::setDesktopOpener([this](const QUrl& url) {
             enderecos << url;
             paginas << navega(url);
             return true;
@@ -64,7 +66,7 @@ protected:
     }
     void TearDown() override
     {
-        os::SetDesktopOpener(nullptr);
+        os::setDesktopOpener(nullptr);
         TAzureFederatedAuth::DefineAutoridade(QStringLiteral("https://login.microsoftonline.com"));
         TAzureFederatedAuth::DefineTempoLimite(300000);
     }
@@ -202,7 +204,7 @@ TEST_F(AutenticacaoFederada, TheListenerTakesTheCodeOnlyWithThisSignInsState)
         os::ClockGuard guarda(relogio);
         auto auth = cria();
         const QString estado = QUrlQuery(QUrl(auth->GetAuthorizationUrl())).queryItemValue(QStringLiteral("state"));
-        os::SetDesktopOpener([&](const QUrl&) {
+        os::setDesktopOpener([&](const QUrl&) {
             paginas << navega(QUrl(auth->RedirectUri() + QString::fromLatin1(c.consulta).arg(estado)));
             return true;
         });
@@ -219,7 +221,7 @@ TEST_F(AutenticacaoFederada, RequestsWithoutACodeDoNotEndTheWaitWhichGivesUpAtIt
     auto auth = cria();
     // The user never signs in; the browser asks the listener for its icon and
     // the bare redirect address.
-    os::SetDesktopOpener([&](const QUrl&) {
+    os::setDesktopOpener([&](const QUrl&) {
         paginas << navega(QUrl(QStringLiteral("http://127.0.0.1:%1/favicon.ico").arg(auth->PortaEscuta())));
         paginas << navega(QUrl(auth->RedirectUri() + QStringLiteral("?session_state=x")));
         return true;
@@ -245,7 +247,7 @@ TEST_F(AutenticacaoFederada, TheWaitServesEventsAndCanBeCancelled)
 
     QNetworkAccessManager rede;
     std::unique_ptr<QNetworkReply> resposta;
-    os::SetDesktopOpener([&](const QUrl& url) {
+    os::setDesktopOpener([&](const QUrl& url) {
         QNetworkRequest pedido(url);
         pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         resposta.reset(rede.get(pedido));  // answered only while the wait runs
@@ -257,7 +259,7 @@ TEST_F(AutenticacaoFederada, TheWaitServesEventsAndCanBeCancelled)
     EXPECT_EQ(auth->Fim(), TAzureFederatedAuth::TFimEspera::CodigoRecebido);
 
     auto cancelada = cria();
-    os::SetDesktopOpener([&](const QUrl&) {
+    os::setDesktopOpener([&](const QUrl&) {
         QTimer::singleShot(0, [&] { cancelada->Cancela(); });
         return true;
     });
@@ -323,7 +325,7 @@ TEST_F(AutenticacaoFederada, TheListenerCannotBeReachedFromTheNetwork)
 
 TEST_F(AutenticacaoFederada, ABrowserThatCannotStartIsAnError)
 {
-    os::SetDesktopOpener([](const QUrl&) { return false; });
+    os::setDesktopOpener([](const QUrl&) { return false; });
     auto auth = cria();
     EXPECT_THROW(auth->RequestUserLogin(), Exception);
 }

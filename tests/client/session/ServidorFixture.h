@@ -39,16 +39,16 @@ struct Registro {
 class ConexaoServerGravado : public server::TdmConexaoServer {
 public:
     ConexaoServerGravado(server::Session& s, std::shared_ptr<Registro> r) : TdmConexaoServer(s), r_(std::move(r)) {}
-    QCborArray Dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
+    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
     {
         r_->Anota(method);
-        return TdmConexaoServer::Dispatch(method, args, ctx);
+        return TdmConexaoServer::dispatch(method, args, ctx);
     }
     void CriadmServer() override
     {
         {
             std::lock_guard l(r_->m);
-            r_->conexoes << GetSession().Params();
+            r_->conexoes << session().params();
         }
         TdmConexaoServer::CriadmServer();
     }
@@ -73,16 +73,16 @@ private:
 class RedirecionaGravado : public server::TdmRedirecionaDatasnap {
 public:
     RedirecionaGravado(server::Session& s, std::shared_ptr<Registro> r) : TdmRedirecionaDatasnap(s), r_(std::move(r)) {}
-    QCborArray Dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
+    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
     {
         r_->Anota(method);
-        return TdmRedirecionaDatasnap::Dispatch(method, args, ctx);
+        return TdmRedirecionaDatasnap::dispatch(method, args, ctx);
     }
     QVariant RetornaListaServidoresAtivos() override
     {
         {
             std::lock_guard l(r_->m);
-            r_->conexoes << GetSession().Params();
+            r_->conexoes << session().params();
         }
         return TdmRedirecionaDatasnap::RetornaListaServidoresAtivos();
     }
@@ -94,18 +94,18 @@ private:
 inline std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Registro> r, server::SqlSessionFactory sql = {})
 {
     server::ServerConfig config;
-    config.Address = QHostAddress::LocalHost;
-    config.Port = 0;
-    config.Sql = std::move(sql);
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
+    config.sql = std::move(sql);
     server::ServerClassRegistry classes;
-    server::RegisterStandardClasses(classes);
+    server::registerStandardClasses(classes);
     server::RegisterTAplicacaoServer(classes);
-    classes.Register(QStringLiteral("TdmConexaoServer"), [r](server::Session& s) {
+    classes.add(QStringLiteral("TdmConexaoServer"), [r](server::Session& s) {
         return std::unique_ptr<server::ServerClass>(std::make_unique<ConexaoServerGravado>(s, r));
     });
     auto s = std::make_unique<server::AppServer>(config, classes);
     QString erro;
-    if (!s->Start(&erro))
+    if (!s->start(&erro))
         throw Exception(erro);
     return s;
 }
@@ -114,18 +114,18 @@ inline std::unique_ptr<server::AppServer> IniciaRedirecionador(std::shared_ptr<R
                                                                std::shared_ptr<server::RedirectList> lista)
 {
     server::ServerConfig config;
-    config.Address = QHostAddress::LocalHost;
-    config.Port = 0;
-    config.RequireAuthentication = false;
-    config.Redirect = std::move(lista);
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
+    config.requireAuthentication = false;
+    config.redirect = std::move(lista);
     server::ServerClassRegistry classes;
-    server::RegisterRedirectClasses(classes);
-    classes.Register(QStringLiteral("TdmRedirecionaDatasnap"), [r](server::Session& s) {
+    server::registerRedirectClasses(classes);
+    classes.add(QStringLiteral("TdmRedirecionaDatasnap"), [r](server::Session& s) {
         return std::unique_ptr<server::ServerClass>(std::make_unique<RedirecionaGravado>(s, r));
     });
     auto s = std::make_unique<server::AppServer>(config, classes);
     QString erro;
-    if (!s->Start(&erro))
+    if (!s->start(&erro))
         throw Exception(erro);
     return s;
 }
@@ -159,12 +159,12 @@ inline quint16 PortaFechada()
 inline server::RedirectEntry Entrada(quint16 porta, const char* status, double memoria, const char* programa = "AUXILIAR")
 {
     server::RedirectEntry e;
-    e.Program = QString::fromLatin1(programa);
-    e.HostName = QStringLiteral("127.0.0.1");
-    e.Port = QString::number(porta);
-    e.Status = QString::fromLatin1(status);
-    e.MemUsage = memoria;
-    e.MemProgram = 1000;
+    e.program = QString::fromLatin1(programa);
+    e.hostName = QStringLiteral("127.0.0.1");
+    e.port = QString::number(porta);
+    e.status = QString::fromLatin1(status);
+    e.memUsage = memoria;
+    e.memProgram = 1000;
     return e;
 }
 

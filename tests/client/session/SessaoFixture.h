@@ -22,39 +22,39 @@ class SessaoOracle : public server::SqlSession {
 public:
     explicit SessaoOracle(const QString& arquivo) { c_.open(arquivo); }
 
-    qint64 Execute(const QString& sql, const server::SqlParams& params = {}) override
+    qint64 execute(const QString& sql, const server::SqlParams& params = {}) override
     {
         return Guarda([&] { return c_.exec(sql, Valores(sql, params)); });
     }
-    server::SqlRows Query(const QString& sql, const server::SqlParams& params = {}, qint64 maxRows = -1) override
+    server::SqlRows query(const QString& sql, const server::SqlParams& params = {}, qint64 maxRows = -1) override
     {
         return Guarda([&] {
             const server::QueryResult r = c_.query(sql, Valores(sql, params));
             server::SqlRows out;
             for (const server::QueryColumn& col : r.columns)
-                out.Columns.append({col.name, Tipo(col.type), col.size});
+                out.columns.append({col.name, Tipo(col.type), col.size});
             for (const QVariantList& row : r.rows) {
-                if (maxRows >= 0 && out.Rows.size() >= maxRows)
+                if (maxRows >= 0 && out.rows.size() >= maxRows)
                     break;
-                out.Rows.append(row);
+                out.rows.append(row);
             }
             return out;
         });
     }
-    void Begin() override { Guarda([&] { c_.begin(); return 0; }); }
-    void Commit() override { Guarda([&] { c_.commit(); return 0; }); }
-    void Rollback() override { Guarda([&] { c_.rollback(); return 0; }); }
-    bool InTransaction() const override { return c_.inTransaction(); }
-    void Savepoint(const QString& n) override { Guarda([&] { c_.executeScript(QStringLiteral("SAVEPOINT ") + n); return 0; }); }
-    void ReleaseSavepoint(const QString& n) override
+    void begin() override { Guarda([&] { c_.begin(); return 0; }); }
+    void commit() override { Guarda([&] { c_.commit(); return 0; }); }
+    void rollback() override { Guarda([&] { c_.rollback(); return 0; }); }
+    bool inTransaction() const override { return c_.inTransaction(); }
+    void savepoint(const QString& n) override { Guarda([&] { c_.executeScript(QStringLiteral("SAVEPOINT ") + n); return 0; }); }
+    void releaseSavepoint(const QString& n) override
     {
         Guarda([&] { c_.executeScript(QStringLiteral("RELEASE SAVEPOINT ") + n); return 0; });
     }
-    void RollbackToSavepoint(const QString& n) override
+    void rollbackToSavepoint(const QString& n) override
     {
         Guarda([&] { c_.executeScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + n); return 0; });
     }
-    QString LastError() const override { return erro_; }
+    QString lastError() const override { return erro_; }
 
 private:
     template <class F>
@@ -83,10 +83,10 @@ private:
         QVariantList out;
         bool nomeados = false;
         for (const server::SqlParam& p : params)
-            nomeados = nomeados || !p.Name.isEmpty();
+            nomeados = nomeados || !p.name.isEmpty();
         if (!nomeados) {
             for (const server::SqlParam& p : params)
-                out << p.Value;
+                out << p.value;
             return out;
         }
         QStringList vistos;
@@ -103,8 +103,8 @@ private:
                     vistos << nome;
                     QVariant v;
                     for (const server::SqlParam& p : params)
-                        if (p.Name.compare(nome, Qt::CaseInsensitive) == 0)
-                            v = p.Value;
+                        if (p.name.compare(nome, Qt::CaseInsensitive) == 0)
+                            v = p.value;
                     out << v;
                 }
                 i = j - 1;
@@ -137,7 +137,7 @@ protected:
         SetClockSource(&Agora);
         apl.SetBancoDados(QStringLiteral("DATASNAP"));
         apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->Port()));
+        apl.SetPorta(QString::number(servidor->port()));
         dm.AtribuiConexao();
     }
     void TearDown() override { SetClockSource(nullptr); }

@@ -60,15 +60,15 @@ public:
         : TAplicacaoServer(s, std::move(cfg)), g_(std::move(g))
     {
     }
-    QCborArray Dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
+    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
     {
         {
             std::lock_guard lock(g_->m);
             g_->chamadas.append({method, args});
         }
-        const QCborArray answer = TAplicacaoServer::Dispatch(method, args, ctx);
+        const QCborArray answer = TAplicacaoServer::dispatch(method, args, ctx);
         std::lock_guard lock(g_->m);
-        g_->valores = GetSession().Values;
+        g_->valores = session().values;
         return answer;
     }
 
@@ -104,17 +104,17 @@ std::shared_ptr<server::AplicacaoServerSettings> Configuracao()
 std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Gravacao> g)
 {
     server::ServerConfig config;
-    config.Address = QHostAddress::LocalHost;
-    config.Port = 0;
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
     server::ServerClassRegistry classes;
-    server::RegisterStandardClasses(classes);
+    server::registerStandardClasses(classes);
     std::shared_ptr<const server::AplicacaoServerSettings> cfg = Configuracao();
-    classes.Register(QStringLiteral("TAplicacaoServer"), [cfg, g](server::Session& s) {
+    classes.add(QStringLiteral("TAplicacaoServer"), [cfg, g](server::Session& s) {
         return std::unique_ptr<server::ServerClass>(std::make_unique<TAplicacaoServerGravado>(s, cfg, g));
     });
     auto s = std::make_unique<server::AppServer>(config, classes);
     QString error;
-    if (!s->Start(&error))
+    if (!s->start(&error))
         throw Exception(error);
     return s;
 }
@@ -135,7 +135,7 @@ protected:
 
     void SetUp() override
     {
-        conn.Params = Parametros(servidor->Port());
+        conn.Params = Parametros(servidor->port());
         conn.Open();
         proxy = std::make_unique<TAplicacaoServerClient>(conn.DBXConnection());
         app.xPbAplicacaoSC = proxy.get();
@@ -722,7 +722,7 @@ TEST_F(Sessao, ServerGettersAnswerWhatTheServerKnows)
 TEST_F(Sessao, ServerKeepsEachSessionsValues)
 {
     TSQLConnection outra;
-    outra.Params = Parametros(servidor->Port());
+    outra.Params = Parametros(servidor->port());
     outra.Open();
     TAplicacaoServerClient proxy2(outra.DBXConnection());
 

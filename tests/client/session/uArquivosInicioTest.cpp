@@ -18,7 +18,6 @@
 #include "client/utils/uDecifraTexto.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
-#include "platform/ui/Screenshot.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -141,7 +140,7 @@ TEST_F(ArquivosInicio, OptionalFilesOfTheUpdateFolderAnyLetterCase)
     // "C:\upd" puts "/" before the file name; "C:\upd2\" does not need it.
     for (const QString& dir : {QStringLiteral("C:\\upd"), QStringLiteral("C:\\upd2\\")}) {
         SCOPED_TRACE(dir.toStdString());
-        const QString local = os::MapPath(dir);
+        const QString local = os::mapPath(dir);
         Grava(local + QStringLiteral("/SenhaBD.DAT"), utils::cifraTexto(QStringLiteral("Segredo42")) + QStringLiteral("\r\n"));
         Grava(local + QStringLiteral("/memoria.TXT"), QStringLiteral("[MEMORIA]=70\r\n"));
         TAplicacao a;
@@ -273,13 +272,13 @@ TEST_F(ArquivosInicio, DemoFilesReachTheServer)
 {
     auto registro = std::make_shared<teste::Registro>();
     auto servidor = teste::IniciaServidor(registro);
-    auto lista = server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(servidor->Port())});
+    auto lista = server::RedirectList::fromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(servidor->port())});
     auto redir = teste::IniciaRedirecionador(registro, lista);
     struct Caso {
         const char* modo;
         quint16 porta;
     };
-    for (const Caso c : {Caso{"direct", servidor->Port()}, Caso{"redirect", redir->Port()}}) {
+    for (const Caso c : {Caso{"direct", servidor->port()}, Caso{"redirect", redir->port()}}) {
         SCOPED_TRACE(c.modo);
         QProcess p;
         p.start(QStringLiteral("bash"), {testsupport::SourceDir() + QStringLiteral("/scripts/startup-files"), exe.path(),
@@ -296,21 +295,6 @@ TEST_F(ArquivosInicio, DemoFilesReachTheServer)
         EXPECT_EQ(a.LoginPadrao(), QStringLiteral("ADMIN"));
     }
     EXPECT_EQ(registro->Conta(QStringLiteral("ConectaBanco")), 2);
-}
-
-}  // namespace
-
-namespace {
-
-// The server-location dialog as the user sees it, rendered to a PNG.
-TEST(LocalServidor, DialogRendersToPng)
-{
-    testsupport::TempDir tmp;
-    std::unique_ptr<TfrmLocalServidor> frm(ui::CreateForm<TfrmLocalServidor>());
-    frm->edtLocalServidor->setText(QStringLiteral("\\\\servidor\\zelt\\conexao"));
-    const QString path = testsupport::ScreenshotPath(tmp, QStringLiteral("local-servidor.png"));
-    ASSERT_TRUE(ui::SaveScreenshot(frm.get(), path));
-    EXPECT_GT(QFileInfo(path).size(), 0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
         dm.LiberaMemoria = [this] { ++limpezas; };
         apl.SetBancoDados(QStringLiteral("DATASNAP"));
         apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->Port()));
+        apl.SetPorta(QString::number(servidor->port()));
         dm.AtribuiConexao();
     }
     void TearDown() override

@@ -26,7 +26,7 @@ protected:
     {
         a.SetBancoDados(QStringLiteral(" DATASNAP "));
         a.SetDataBase(QStringLiteral("127.0.0.1"));
-        a.SetPorta(QString::number(servidor->Port()));
+        a.SetPorta(QString::number(servidor->port()));
     }
     // The redirector road with the service as the last AUXILIAR entry.
     void PeloRedirecionador(TAplicacao& a, quint16 portaServico)
@@ -47,7 +47,7 @@ TEST_F(Conexao, DirectConnectAuthenticatesAndTakesTheDatabaseKind)
     TdmConexao dm(&apl);
     dm.AtribuiConexao();
     EXPECT_EQ(apl.BancoDados(), QStringLiteral("ORACLE"));  // no longer "DATASNAP"
-    EXPECT_EQ(apl.DataBase(), servidor->Config().DatabaseName);
+    EXPECT_EQ(apl.DataBase(), servidor->config().databaseName);
     EXPECT_FALSE(apl.UsuarioOracle().isEmpty());
     ASSERT_NE(apl.xPbAplicacaoSC, nullptr);
     ASSERT_EQ(registro->conexoes.size(), 1);
@@ -76,7 +76,7 @@ TEST_F(Conexao, FailedDatabaseOpenRaisesTheServerText)
     });
     apl.SetBancoDados(QStringLiteral("DATASNAP"));
     apl.SetDataBase(QStringLiteral("127.0.0.1"));
-    apl.SetPorta(QString::number(quebrado->Port()));
+    apl.SetPorta(QString::number(quebrado->port()));
     TdmConexao dm(&apl);
     try {
         dm.AtribuiConexao();
@@ -91,16 +91,16 @@ TEST_F(Conexao, RedirectorSkipsTheUnreachableServerWithoutWaiting)
 {
     auto regRedir = std::make_shared<Registro>();
     auto lista = std::make_shared<server::RedirectList>();
-    lista->Entries = {teste::Entrada(teste::PortaFechada(), "A", 10), teste::Entrada(servidor->Port(), "A", 50),
-                      teste::Entrada(servidor->Port(), "A", 1, "OUTRO")};
-    lista->Refreshed = true;
+    lista->entries = {teste::Entrada(teste::PortaFechada(), "A", 10), teste::Entrada(servidor->port(), "A", 50),
+                      teste::Entrada(servidor->port(), "A", 1, "OUTRO")};
+    lista->refreshed = true;
     auto redir = teste::IniciaRedirecionador(regRedir, lista);
-    PeloRedirecionador(apl, redir->Port());
+    PeloRedirecionador(apl, redir->port());
 
     TdmConexao dm(&apl);
     dm.AtribuiConexao();
     EXPECT_EQ(relogio.sleeps(), 0);
-    EXPECT_EQ(apl.Porta(), QString::number(servidor->Port()));  // the row's PORT
+    EXPECT_EQ(apl.Porta(), QString::number(servidor->port()));  // the row's PORT
     EXPECT_EQ(apl.BancoDados(), QStringLiteral("ORACLE"));
     EXPECT_EQ(dm.xPbRedirecionaDatasnapSC, nullptr);
 
@@ -121,9 +121,9 @@ TEST_F(Conexao, InactiveBestRowWaitsThreeTimesThenAbortsSilently)
 {
     auto regRedir = std::make_shared<Registro>();
     // A server that cannot be reached: every refresh finds it inactive.
-    auto lista = server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(teste::PortaFechada())});
+    auto lista = server::RedirectList::fromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(teste::PortaFechada())});
     auto redir = teste::IniciaRedirecionador(regRedir, lista);
-    PeloRedirecionador(apl, redir->Port());
+    PeloRedirecionador(apl, redir->port());
 
     TdmConexao dm(&apl);
     EXPECT_THROW(dm.AtribuiConexao(), EAbort);
@@ -148,14 +148,14 @@ TEST_F(Conexao, RedirectorFailuresAreFailedConnections)
     };
     auto regRedir = std::make_shared<Registro>();
     auto vazia = std::make_shared<server::RedirectList>();
-    vazia->Refreshed = true;
+    vazia->refreshed = true;
     auto redir = teste::IniciaRedirecionador(regRedir, vazia);
     const QList<Caso> casos = {
-        {"no AUXILIAR entry", {QStringLiteral("srv01"), QStringLiteral("AUX:127.0.0.1:%1").arg(redir->Port())}, false,
+        {"no AUXILIAR entry", {QStringLiteral("srv01"), QStringLiteral("AUX:127.0.0.1:%1").arg(redir->port())}, false,
          QStringLiteral("Erro ao conectar o serviço de redirecionamento!")},
         {"only unreachable services", {QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(teste::PortaFechada())}, false,
          QStringLiteral("Erro ao conectar o serviço de redirecionamento!")},
-        {"empty server list", {QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(redir->Port())}, true,
+        {"empty server list", {QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(redir->port())}, true,
          QStringLiteral("O serviço de redirecionamento não informou nenhum servidor de aplicação.")},
     };
     for (const Caso& c : casos) {

@@ -212,10 +212,10 @@ TEST(MessageCallback, CreateCallbackReplacesTheInstanceAndExecuteRunsTheHeldMeth
 class TMensagemTesteServer : public server::ServerClass {
 public:
     using ServerClass::ServerClass;
-    QCborArray Dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
+    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
     {
         if (method != QLatin1String("Processa") || args.size() != 2)
-            server::NotAvailable(QStringLiteral("TMensagemTesteServer.") + method);
+            server::notAvailable(QStringLiteral("TMensagemTesteServer.") + method);
         const QJsonArray mensagens = net::ReadJson(args.at(0), QStringLiteral("mensagens")).toArray();
         const server::CallbackRef cb(&ctx, net::ReadCallback(args.at(1), QStringLiteral("cbPfMensagem")));
         QJsonArray respostas;
@@ -230,24 +230,24 @@ protected:
     void SetUp() override
     {
         server::ServerConfig config;
-        config.Address = QHostAddress::LocalHost;
-        config.Port = 0;
+        config.address = QHostAddress::LocalHost;
+        config.port = 0;
         server::ServerClassRegistry classes;
-        classes.Register(QStringLiteral("TMensagemTesteServer"), [](server::Session& s) {
+        classes.add(QStringLiteral("TMensagemTesteServer"), [](server::Session& s) {
             return std::unique_ptr<server::ServerClass>(std::make_unique<TMensagemTesteServer>(s));
         });
         appServer = std::make_unique<server::AppServer>(config, classes);
         QString error;
-        ASSERT_TRUE(appServer->Start(&error)) << error.toStdString();
+        ASSERT_TRUE(appServer->start(&error)) << error.toStdString();
         conn = std::make_unique<TSQLConnection>();
-        conn->Params = testsupport::StandInParams(appServer->Port());
+        conn->Params = testsupport::StandInParams(appServer->port());
         conn->Open();
     }
     void TearDown() override
     {
         conn.reset();
         if (appServer)
-            appServer->Stop();
+            appServer->stop();
     }
 
     QJsonArray Processa(const QJsonArray& mensagens, TDBXCallback* cb)

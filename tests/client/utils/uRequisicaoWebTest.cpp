@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using server::ServidorWeb;
+
 namespace {
 
 class RequisicaoWeb : public ::testing::Test {

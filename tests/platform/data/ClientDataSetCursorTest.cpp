@@ -1,6 +1,6 @@
 // Cursors over shared rows, appends under an active index, and the change log of
 // rows that were inserted and deleted again.
-#include "DatasetTestFixtures.h"
+#include "DatasetFixture.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Provider.h"
 

@@ -1,7 +1,7 @@
 // The dataset against a plain model of its rows under a long, fixed sequence of
 // appends, inserts, edits, deletes, undos and cancels, with an index and a filter
 // switched on and off along the way.
-#include "DatasetTestFixtures.h"
+#include "DatasetFixture.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QRandomGenerator>
@@ -129,7 +129,7 @@ TEST(ClientDataSetModel, LongSequenceOfChangesMatchesAPlainModel)
     EXPECT_GT(model.size(), 2048u);  // rows span several storage blocks
     // The change log still knows every row as inserted; cancelling it empties the dataset.
     EXPECT_EQ(ds.ChangeCount(), int(model.size()));
-    const TDataPacket packet = DataPacketFromBytes(DataPacketToBytes(ds.Data()));
+    const TDataPacket packet = data::packetFromBytes(data::packetToBytes(ds.Data()));
     TClientDataSet copy;
     copy.SetData(packet);
     EXPECT_EQ(Read(copy), model);

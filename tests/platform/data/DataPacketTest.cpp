@@ -1,4 +1,4 @@
-#include "DatasetTestFixtures.h"
+#include "DatasetFixture.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 
@@ -57,8 +57,8 @@ TEST(DataPacket, RoundTripKeepsFieldsRowsNullsAndTheChangeLog)
     ds.Delete();
     ds.AppendRecord({"novo", 4});
 
-    const QByteArray bytes = DataPacketToBytes(ds.Data());
-    const TDataPacket back = DataPacketFromBytes(bytes);
+    const QByteArray bytes = data::packetToBytes(ds.Data());
+    const TDataPacket back = data::packetFromBytes(bytes);
     TClientDataSet copy;
     copy.SetData(back);
     EXPECT_TRUE(copy.Active());
@@ -72,7 +72,7 @@ TEST(DataPacket, RoundTripKeepsFieldsRowsNullsAndTheChangeLog)
     EXPECT_TRUE(copy.FieldByName("SI").IsNull());
     EXPECT_FALSE(copy.FieldByName("S").IsNull());  // empty text survives as empty, not null
     // The copy's change log is the original's: its delta is the same and it can be undone.
-    EXPECT_EQ(DataPacketToBytes(copy.Delta()), DataPacketToBytes(ds.Delta()));
+    EXPECT_EQ(data::packetToBytes(copy.Delta()), data::packetToBytes(ds.Delta()));
     copy.CancelUpdates();
     EXPECT_EQ(copy.RecordCount(), 3);
     copy.First();
@@ -113,7 +113,7 @@ TEST(DataPacket, MalformedBytesRaiseAndLeaveTheDatasetAsItWas)
     TClientDataSet good;
     MakeSales(good);
     AddSale(good, 1, 1, "A", 1);
-    const QByteArray bytes = DataPacketToBytes(good.Data());
+    const QByteArray bytes = data::packetToBytes(good.Data());
 
     TClientDataSet ds;
     MakeSales(ds);
@@ -147,7 +147,7 @@ TEST(DataPacket, MalformedBytesRaiseAndLeaveTheDatasetAsItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            ds.SetData(DataPacketFromBytes(c.bytes));
+            ds.SetData(data::packetFromBytes(c.bytes));
             FAIL();
         } catch (const EMalformedPacket& e) {
             EXPECT_TRUE(e.Message.startsWith("Malformed data packet: ")) << e.Message.toStdString();
@@ -186,8 +186,8 @@ TEST(DataPacket, BytesAreCompact)
     MakeSales(ds);
     for (int i = 0; i < 1000; ++i) AddSale(ds, 1, i % 10, "NOME", i * 1.5, 46000);
     ds.MergeChangeLog();
-    const QByteArray bytes = DataPacketToBytes(ds.Data());
+    const QByteArray bytes = data::packetToBytes(ds.Data());
     // Five values per row: small integers, a short text, two doubles.
     EXPECT_LT(bytes.size(), 1000 * 32);
-    EXPECT_EQ(DataPacketFromBytes(bytes).RowCount(), 1000);
+    EXPECT_EQ(data::packetFromBytes(bytes).RowCount(), 1000);
 }

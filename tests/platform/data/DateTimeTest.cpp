@@ -53,13 +53,19 @@ TEST(DateTime, InvalidPartsAreRefused)
     EXPECT_FALSE(TryEncodeDate(0, 1, 1, t));
 }
 
-TEST(DateTime, ClockCanBeReplaced)
+TEST(DateTime, TodayIsTheDayTheReplacedClockShows)
 {
-    SetClockSource([] { return 46000.5; });
-    EXPECT_DOUBLE_EQ(Now(), 46000.5);
-    EXPECT_DOUBLE_EQ(Date(), 46000.0);
-    SetClockSource(nullptr);
-    EXPECT_GT(Now(), 46000.0);
+    struct RestoreClock {
+        ~RestoreClock() { SetClockSource(nullptr); }
+    } restore;
+    // The last millisecond of a day is still that day; before the epoch the time of
+    // day counts forward from midnight, so 06:00 of 29/12/1899 (-1.25) is on the 29th.
+    SetClockSource([] { return EncodeDateTime(2026, 3, 7, 23, 59, 59, 999); });
+    EXPECT_DOUBLE_EQ(Date(), EncodeDate(2026, 3, 7));
+    SetClockSource([] { return -1.25; });
+    EXPECT_DOUBLE_EQ(Date(), EncodeDate(1899, 12, 29));
+    SetClockSource([] { return -0.75; });  // 30/12/1899 18:00
+    EXPECT_DOUBLE_EQ(Date(), 0.0);
 }
 
 TEST(DateTime, ArithmeticAcrossTheEpochKeepsTheTimeOfDay)

@@ -1,4 +1,4 @@
-#include "DatasetTestFixtures.h"
+#include "DatasetFixture.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
@@ -93,8 +93,8 @@ TEST(FieldDates, SearchesFiltersRangesAndTheChangeLogSeeTheDay)
     // What goes to the server is the day alone.
     const TDataPacket delta = ds.Delta();
     ASSERT_EQ(delta.Rows.size(), 3u);
-    EXPECT_EQ(delta.Values->Col(1).GetDouble(delta.Rows[0].Slot), EncodeDate(2024, 3, 5));
-    EXPECT_EQ(delta.Values->Col(1).GetDouble(delta.Rows[1].Slot), EncodeDate(2024, 3, 6));
+    EXPECT_EQ(delta.Values->col(1).getDouble(delta.Rows[0].Slot), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(delta.Values->col(1).getDouble(delta.Rows[1].Slot), EncodeDate(2024, 3, 6));
 }
 
 TEST(FieldBCD, KeepsTheValueAtItsScale)

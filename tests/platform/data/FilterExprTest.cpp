@@ -1,4 +1,4 @@
-#include "DatasetTestFixtures.h"
+#include "DatasetFixture.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 

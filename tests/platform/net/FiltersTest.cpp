@@ -1,6 +1,8 @@
 // The transport layer without a server: the PC1 cipher, the filter chain and
 // the frame reader.
+#include <QCborArray>
 #include <QCborMap>
+#include <QtEndian>
 #include <QCborValue>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,60 @@ TEST(FilterChain, RefusesWrongKeyDamageAndBombs)
     // A frame that claims a filter this side does not run.
     EXPECT_THROW(FilterChain().Decode(wire, flags, 1 << 20), ETransportError);
     EXPECT_THROW(right.Decode(wire, quint8(0x80), 1 << 20), ETransportError);
+}
+
+TEST(FilterChain, AnExpandedSizeThatDoesNotMatchIsDamage)
+{
+    FilterChain z;
+    z.AddZLib(0);
+    const QByteArray plain(100000, 'a');
+    const QByteArray packed = qCompress(plain, 1);  // the expanded size first, as the filter writes it
+    ASSERT_EQ(z.Decode(packed, FrameFlag::ZLib, 1 << 20), plain);
+    for (const quint32 stated : {99999u, 100001u, 0u, 200000000u}) {
+        SCOPED_TRACE(stated);
+        QByteArray lying = packed;
+        qToBigEndian<quint32>(stated, lying.data());
+        try {
+            z.Decode(lying, FrameFlag::ZLib, qint64(1) << 30);
+            ADD_FAILURE() << "accepted";
+        } catch (const ETransportError& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Mensagem comprimida danificada."));
+        }
+    }
+}
+
+TEST(CheckMessage, RefusesWhatIsNotOneMapWithinTheLimits)
+{
+    const MessageLimits limits{1 << 20, 100, 4};
+    const QByteArray map = QCborMap{{QStringLiteral("t"), QStringLiteral("call")},
+                                    {QStringLiteral("a"), QCborArray{1, QCborArray{2, QCborArray{3}}, QCborValue(QCborKnownTags::DateTimeString, QStringLiteral("x"))}}}
+                               .toCborValue()
+                               .toCbor();
+    EXPECT_NO_THROW(CheckMessage(map, limits));
+    struct Case {
+        const char* name;
+        QByteArray cbor;
+        const char* expected;
+    } cases[] = {
+        {"trailing bytes", map + QByteArray(1, '\0'), "bytes depois do fim"},
+        {"cut short", map.left(map.size() - 1), "não é uma mensagem CBOR"},
+        {"not a map", QCborValue(QCborArray{1}).toCbor(), "não é uma mensagem CBOR"},
+        {"empty", QByteArray(), "não é uma mensagem CBOR"},
+        {"too deep", QCborMap{{1, QCborArray{QCborArray{QCborArray{QCborArray{}}}}}}.toCborValue().toCbor(), "níveis"},
+        {"too many items", QCborMap{{1, QCborArray::fromVariantList(QVariantList(120, 1))}}.toCborValue().toCbor(), "elementos"},
+        // An array that announces 2^32 items in five bytes is refused before it is entered.
+        {"announced length", QByteArray("\xA1\x01\x9B\x00\x00\x00\x01\x00\x00\x00\x00", 11), "elementos"},
+        {"tag over a deep value", QCborMap{{1, QCborValue(QCborTag(99), QCborArray{QCborArray{QCborArray{QCborArray{}}}})}}.toCborValue().toCbor(), "níveis"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            CheckMessage(c.cbor, limits);
+            ADD_FAILURE() << "accepted";
+        } catch (const ETransportError& e) {
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.expected))) << e.Message.toStdString();
+        }
+    }
 }
 
 TEST(FrameReader, CutsFramesAndRefusesOversizedHeaders)

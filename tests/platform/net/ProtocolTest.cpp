@@ -22,7 +22,7 @@ namespace {
 class Protocol : public ::testing::Test {
 protected:
     TestServer server;
-    std::unique_ptr<TSQLConnection> conn = server.Connect();
+    std::unique_ptr<TSQLConnection> conn = server.connect();
     TTesteServerClient proxy{conn->DBXConnection()};
 };
 
@@ -207,12 +207,12 @@ TEST(ProtocolConnect, AuthenticationIsCheckedWhenTheServerAsksForIt)
 {
     TestServer server;
     TSQLConnection wrong;
-    wrong.Params = server.Params(QStringLiteral("senha errada"));
+    wrong.Params = server.params(QStringLiteral("senha errada"));
     EXPECT_EQ(ErrorOf([&] { wrong.Open(); }), QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos."));
     EXPECT_FALSE(wrong.Connected());
 
     TSQLConnection none;
-    for (const QString& p : server.Params())
+    for (const QString& p : server.params())
         if (!p.startsWith(QLatin1String("DSAuthentication")))
             none.Params << p;
     EXPECT_THROW(none.Open(), EServerMethodError);
@@ -220,7 +220,7 @@ TEST(ProtocolConnect, AuthenticationIsCheckedWhenTheServerAsksForIt)
     // The redirect service takes connections without authentication.
     TestServer redirect(server::ServerConfig{}, true);
     TSQLConnection anon;
-    for (const QString& p : redirect.Params())
+    for (const QString& p : redirect.params())
         if (!p.startsWith(QLatin1String("DSAuthentication")))
             anon.Params << p;
     anon.Open();
@@ -233,7 +233,7 @@ TEST(ProtocolConnect, AWrongCipherKeyIsReportedAndTheServerGoesOn)
     net::TransportSettings other = net::Transport();
     other.FilterKey = QStringLiteral("outra-chave-123");
     TSQLConnection c;
-    c.Params = server.Params();
+    c.Params = server.params();
     c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^Filters=.*$")), QStringLiteral("Filters=") + net::FiltersParam(other));
     const QString error = ErrorOf([&] { c.Open(); });
     EXPECT_TRUE(error.contains(QStringLiteral("chave do filtro PC1"))) << error.toStdString();
@@ -241,7 +241,7 @@ TEST(ProtocolConnect, AWrongCipherKeyIsReportedAndTheServerGoesOn)
     EXPECT_FALSE(error.contains(other.FilterKey));
     EXPECT_FALSE(error.contains(net::Transport().FilterKey));
 
-    auto good = server.Connect();
+    auto good = server.connect();
     TTesteServerClient proxy(good->DBXConnection());
     EXPECT_EQ(proxy.EcoInteger(9), 9);
 }
@@ -315,7 +315,7 @@ QByteArray Connect(const QStringList& params, const QString& key)
 TEST(ProtocolFaults, MalformedInputIsAnsweredAndClosedWhileOtherSessionsGoOn)
 {
     TestServer server;
-    auto other = server.Connect();
+    auto other = server.connect();
     TTesteServerClient otherProxy(other->DBXConnection());
 
     struct Case {
@@ -328,10 +328,10 @@ TEST(ProtocolFaults, MalformedInputIsAnsweredAndClosedWhileOtherSessionsGoOn)
         {"unknown flags", net::MakeFrame("x", 0x40), "indicadores desconhecidos"},
         {"not a connect", net::MakeFrame(QCborMap{{net::msg::kType, net::msg::kCall}}.toCborValue().toCbor(), 0),
          "deve ser a de conexão"},
-        {"wrong key", Connect(server.Params(), QStringLiteral("chave errada")), "chave do filtro PC1"},
+        {"wrong key", Connect(server.params(), QStringLiteral("chave errada")), "chave do filtro PC1"},
     };
     for (const Case& c : cases) {
-        RawClient raw(server.Server->Port());
+        RawClient raw(server.server->port());
         raw.Send(c.bytes);
         const QString error = raw.ErrorAndClose();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << c.name << ": " << error.toStdString();
@@ -340,23 +340,23 @@ TEST(ProtocolFaults, MalformedInputIsAnsweredAndClosedWhileOtherSessionsGoOn)
 
     // A frame cut short by a client that then goes away ends that session only.
     {
-        RawClient raw(server.Server->Port());
+        RawClient raw(server.server->port());
         raw.Send(net::MakeFrame(QByteArray(500, 'x'), 0).left(100));
         raw.socket.abort();
     }
-    server.Server->WaitForSessionCount(1);
+    server.server->waitForSessionCount(1);
     EXPECT_EQ(otherProxy.EcoString(QStringLiteral("vivo")), QStringLiteral("vivo"));
 }
 
 TEST(ProtocolFaults, AClientThatVanishesDuringACallbackEndsOnlyItsSession)
 {
     TestServer server;
-    auto other = server.Connect();
+    auto other = server.connect();
     TTesteServerClient otherProxy(other->DBXConnection());
 
-    RawClient raw(server.Server->Port());
+    RawClient raw(server.server->port());
     QCborMap params;
-    for (const QString& line : server.Params())
+    for (const QString& line : server.params())
         if (!line.startsWith(QLatin1String("Filters=")))
             params.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     raw.Send(net::MakeFrame(QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, params}}.toCborValue().toCbor(), 0));
@@ -369,14 +369,14 @@ TEST(ProtocolFaults, AClientThatVanishesDuringACallbackEndsOnlyItsSession)
     ASSERT_EQ(raw.ReadMessage().value(net::msg::kType).toString(), net::msg::kCallback);
     raw.socket.abort();  // gone while the server waits for the callback's answer
 
-    server.Server->WaitForSessionCount(1);
+    server.server->waitForSessionCount(1);
     EXPECT_EQ(otherProxy.EcoInteger(6), 6);
 }
 
 TEST(ProtocolFaults, AServerThatVanishesMidCallGivesAnErrorNotAHang)
 {
     TestServer server;
-    auto conn = server.Connect();
+    auto conn = server.connect();
     TTesteServerClient proxy(conn->DBXConnection());
     const QString error = ErrorOf([&] { proxy.Derruba(); });
     EXPECT_TRUE(error.contains(QStringLiteral("perdida durante a chamada a TTesteServer.Derruba"))) << error.toStdString();
@@ -388,7 +388,7 @@ TEST(ProtocolFaults, AServerThatVanishesMidCallGivesAnErrorNotAHang)
     EXPECT_EQ(proxy.EcoInteger(2), 2);
 
     // The whole server stopping while a client is connected.
-    server.Server->Stop();
+    server.server->stop();
     EXPECT_THROW(proxy.EcoInteger(3), ECommunicationError);
 }
 
@@ -402,7 +402,7 @@ TEST(ProtocolLoad, ManyClientsAtOnceLoseNoAnswer)
     for (int t = 0; t < kClients; ++t) {
         threads.emplace_back([&, t] {
             try {
-                auto conn = server.Connect();
+                auto conn = server.connect();
                 TTesteServerClient proxy(conn->DBXConnection());
                 for (int i = 0; i < kCalls; ++i)
                     if (proxy.EcoInteger(t * 100000 + i) != t * 100000 + i)

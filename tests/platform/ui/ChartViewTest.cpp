@@ -6,21 +6,23 @@
 #include <QtCharts/QPieSeries>
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 namespace {
 
 TEST(GridChart, SeriesNamedAfterColumnsFollowTheRowsShown)
 {
-    auto src = GridMakeSource({"FORMULA", "NOME", "PECAS", "VEICULOS"},
+    auto src = gridMakeSource({"FORMULA", "NOME", "PECAS", "VEICULOS"},
                           {{"A", "Ana", 10.0, 1.0}, {"A", "Bia", 20.0, 2.0}, {"B", "Caio", 30.0, 3.0}});
     GridModel m;
     auto l = std::make_unique<GridLevel>();
-    l->Name = "vw";
-    l->Source = src.get();
-    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("PECAS", "Peças"), GridCol("VEICULOS", "Veículos")};
-    GridLevel* level = m.SetRoot(std::move(l));
+    l->name = "vw";
+    l->source = src.get();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("NOME", "Nome"), gridCol("PECAS", "Peças"), gridCol("VEICULOS", "Veículos")};
+    GridLevel* level = m.setRoot(std::move(l));
 
     GridChartView view;
-    view.SetGrid(&m, {"NOME", {"PECAS", "VEICULOS"}, GridChartKind::Bar, 2, true});
+    view.setGrid(&m, {"NOME", {"PECAS", "VEICULOS"}, GridChartKind::Bar, 2, true});
     auto* bars = qobject_cast<QBarSeries*>(view.chart()->series().value(0));
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->count(), 2);
@@ -30,9 +32,9 @@ TEST(GridChart, SeriesNamedAfterColumnsFollowTheRowsShown)
     EXPECT_EQ(bars->labelsPosition(), QAbstractBarSeries::LabelsInsideBase);
 
     // Filtered and sorted as the grid shows them.
-    m.ClickSort(level, "PECAS", false);
-    m.ClickSort(level, "PECAS", false);
-    m.SetColumnFilter(level, "NOME", "i");  // Bia, Caio
+    m.clickSort(level, "PECAS", false);
+    m.clickSort(level, "PECAS", false);
+    m.setColumnFilter(level, "NOME", "i");  // Bia, Caio
     bars = qobject_cast<QBarSeries*>(view.chart()->series().value(0));
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->barSets()[0]->count(), 2);
@@ -40,9 +42,9 @@ TEST(GridChart, SeriesNamedAfterColumnsFollowTheRowsShown)
     EXPECT_EQ(bars->barSets()[0]->at(1), 20.0);
 
     // Collapsed groups chart their sums.
-    m.SetColumnFilter(level, "NOME", {});
-    m.GroupBy(level, "FORMULA");
-    std::unique_ptr<QChart> pie(GridBuildChart(m, {"FORMULA", {"PECAS"}, GridChartKind::Pie, 0, false}));
+    m.setColumnFilter(level, "NOME", {});
+    m.groupBy(level, "FORMULA");
+    std::unique_ptr<QChart> pie(gridBuildChart(m, {"FORMULA", {"PECAS"}, GridChartKind::Pie, 0, false}));
     auto* ps = qobject_cast<QPieSeries*>(pie->series().value(0));
     ASSERT_NE(ps, nullptr);
     ASSERT_EQ(ps->count(), 2);

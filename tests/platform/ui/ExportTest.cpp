@@ -12,40 +12,42 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 namespace {
 
 GridSheetCell Cell(const QVariant& v, const QString& text, const QString& fmt = {})
 {
     GridSheetCell c;
-    c.Value = v;
-    c.Text = text;
-    c.NumberFormat = fmt;
+    c.value = v;
+    c.text = text;
+    c.numberFormat = fmt;
     return c;
 }
 
 GridSheet SampleSheet()
 {
     GridSheet s;
-    s.ColumnWidths = {120, 80, 90};
+    s.columnWidths = {120, 80, 90};
     GridSheetRow band{GridRowKind::BandHeader, 0, 0, 0, {}};
     GridSheetCell b = Cell({}, QStringLiteral("Vendedores"));
-    b.Span = 2;
-    band.Cells = {b, Cell({}, QStringLiteral("Totais"))};
-    s.Rows << band;
-    s.Rows << GridSheetRow{GridRowKind::ColumnHeader, 0, 0, 0,
+    b.span = 2;
+    band.cells = {b, Cell({}, QStringLiteral("Totais"))};
+    s.rows << band;
+    s.rows << GridSheetRow{GridRowKind::ColumnHeader, 0, 0, 0,
                            {Cell({}, QStringLiteral("Nome")), Cell({}, QStringLiteral("Data")),
                             Cell({}, QStringLiteral("Comissão"))}};
     GridSheetCell g = Cell({}, QStringLiteral("Fórmula: Peças; \"balcão\""));
-    g.Span = 3;
-    s.Rows << GridSheetRow{GridRowKind::GroupHeader, 0, 0, 0, {g}};
-    s.Rows << GridSheetRow{GridRowKind::Data, 0, 0, 1,
+    g.span = 3;
+    s.rows << GridSheetRow{GridRowKind::GroupHeader, 0, 0, 0, {g}};
+    s.rows << GridSheetRow{GridRowKind::Data, 0, 0, 1,
                            {Cell(QStringLiteral("José"), QStringLiteral("José")),
                             Cell(QDate(2026, 3, 31), QStringLiteral("31/03/2026")),
                             Cell(1234.5, QStringLiteral("1.234,50"), QStringLiteral(",0.00"))}};
-    s.Rows << GridSheetRow{GridRowKind::Data, 0, 0, 1,
+    s.rows << GridSheetRow{GridRowKind::Data, 0, 0, 1,
                            {Cell(QStringLiteral("Ana;Maria"), QStringLiteral("Ana;Maria")), Cell({}, {}),
                             Cell(-2.0, QStringLiteral("-2,00"), QStringLiteral(",0.00"))}};
-    s.Rows << GridSheetRow{GridRowKind::Footer, 0, 0, 0,
+    s.rows << GridSheetRow{GridRowKind::Footer, 0, 0, 0,
                            {Cell(2, QStringLiteral("TOTAL GERAL"), QStringLiteral("TOTAL GERAL")), Cell({}, {}),
                             Cell(1232.5, QStringLiteral("1.232,50"), QStringLiteral(",0.00"))}};
     return s;
@@ -54,7 +56,7 @@ GridSheet SampleSheet()
 TEST(ExportCsv, SeparatorQuotingAndCodePage)
 {
     const GridSheet s = SampleSheet();
-    const QString plain = FromWin1252(ExportCsvBytes(s));
+    const QString plain = FromWin1252(exportCsvBytes(s));
     EXPECT_EQ(plain,
               QStringLiteral("Nome;Data;Comissão\r\n"
                              "\"Fórmula: Peças; \"\"balcão\"\"\";;\r\n"
@@ -62,26 +64,26 @@ TEST(ExportCsv, SeparatorQuotingAndCodePage)
                              "\"Ana;Maria\";;-2,00\r\n"
                              "TOTAL GERAL;;1.232,50\r\n"));
     ExportCsvOptions all;
-    all.QuoteAll = true;
-    all.GroupRows = false;
-    all.Footer = false;
-    all.ColumnHeaders = false;
-    const QByteArray bytes = ExportCsvBytes(s, all);
+    all.quoteAll = true;
+    all.groupRows = false;
+    all.footer = false;
+    all.columnHeaders = false;
+    const QByteArray bytes = exportCsvBytes(s, all);
     EXPECT_EQ(bytes, QByteArray("\"Jos\xe9\";\"31/03/2026\";\"1.234,50\"\r\n\"Ana;Maria\";\"\";\"-2,00\"\r\n"));
     ExportCsvOptions comma;
-    comma.Separator = u',';
-    comma.Windows1252 = false;
-    EXPECT_TRUE(QString::fromUtf8(ExportCsvBytes(s, comma)).contains(QStringLiteral("José,31/03/2026,\"1.234,50\"")));
+    comma.separator = u',';
+    comma.windows1252 = false;
+    EXPECT_TRUE(QString::fromUtf8(exportCsvBytes(s, comma)).contains(QStringLiteral("José,31/03/2026,\"1.234,50\"")));
 }
 
 TEST(ExportCsv, UnwritableFileRaises)
 {
-    EXPECT_THROW(ExportCsv(SampleSheet(), QStringLiteral("/nonexistent-dir/x.csv")), Exception);
+    EXPECT_THROW(exportCsv(SampleSheet(), QStringLiteral("/nonexistent-dir/x.csv")), Exception);
 }
 
 TEST(ExportHtml, TableWithEscapedTextsAndSpans)
 {
-    const QString h = QString::fromUtf8(ExportHtmlBytes(SampleSheet()));
+    const QString h = QString::fromUtf8(exportHtmlBytes(SampleSheet()));
     EXPECT_TRUE(h.contains(QStringLiteral("<th colspan=\"2\">Vendedores</th>")));
     EXPECT_TRUE(h.contains(QStringLiteral("<tr class=\"group\"><td colspan=\"3\">Fórmula: Peças; &quot;balcão&quot;</td></tr>")));
     EXPECT_TRUE(h.contains(QStringLiteral("<td>Ana;Maria</td>")));
@@ -97,33 +99,33 @@ TEST(XlsWriter, NumberFormatsFromMasks)
     } cases[] = {{",0.00", "#,##0.00"}, {",0", "#,##0"}, {"0.000", "0.000"}, {"#,##0.00;-#,##0.00", "#,##0.00"},
                  {"TOTAL GERAL", ""}, {"'R$ ',0.00", "#,##0.00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(XlsNumberFormat(QString::fromUtf8(c.mask)), QString::fromUtf8(c.xls)) << c.mask;
-    EXPECT_EQ(XlsDateFormat(QStringLiteral("dd/mm/yyyy hh:nn")), QStringLiteral("dd/mm/yyyy hh:mm"));
+        EXPECT_EQ(xlsNumberFormat(QString::fromUtf8(c.mask)), QString::fromUtf8(c.xls)) << c.mask;
+    EXPECT_EQ(xlsDateFormat(QStringLiteral("dd/mm/yyyy hh:nn")), QStringLiteral("dd/mm/yyyy hh:mm"));
 }
 
 TEST(XlsWriter, RowLimit)
 {
     XlsWorkbook book;
-    const int s = book.AddSheet(QStringLiteral("x"));
-    EXPECT_NO_THROW(book.SetCell(s, XlsMaxRows - 1, 0, 1.0));
-    EXPECT_THROW(book.SetCell(s, XlsMaxRows, 0, 1.0), Exception);
-    EXPECT_THROW(book.SetCell(s, 0, XlsMaxColumns, 1.0), Exception);
+    const int s = book.addSheet(QStringLiteral("x"));
+    EXPECT_NO_THROW(book.setCell(s, kXlsMaxRows - 1, 0, 1.0));
+    EXPECT_THROW(book.setCell(s, kXlsMaxRows, 0, 1.0), Exception);
+    EXPECT_THROW(book.setCell(s, 0, kXlsMaxColumns, 1.0), Exception);
     GridSheet big;
-    big.Rows.resize(XlsMaxRows + 1);
-    EXPECT_FALSE(ExportXlsFits(big));
-    EXPECT_THROW(ExportXlsWorkbook(big), Exception);
+    big.rows.resize(kXlsMaxRows + 1);
+    EXPECT_FALSE(exportXlsFits(big));
+    EXPECT_THROW(exportXlsWorkbook(big), Exception);
 }
 
 TEST(ExportXls, ReadBackSheetNumbersDatesTexts)
 {
-    if (!XlrdAvailable())
+    if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("out.xls"));
     ExportXlsOptions o;
-    o.SheetName = QStringLiteral("Comissões: março/2026");
-    ExportXls(SampleSheet(), path, o);
-    const QJsonObject book = ReadXlsWithXlrd(path);
+    o.sheetName = QStringLiteral("Comissões: março/2026");
+    exportXls(SampleSheet(), path, o);
+    const QJsonObject book = readXlsWithXlrd(path);
     ASSERT_FALSE(book.isEmpty());
     const QJsonObject sheet = book[QStringLiteral("sheets")].toArray()[0].toObject();
     EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QStringLiteral("Comissões_ março_2026"));
@@ -147,32 +149,32 @@ TEST(ExportXls, ReadBackSheetNumbersDatesTexts)
 
 TEST(ExportXls, ReadBackManyRowsAndLongStrings)
 {
-    if (!XlrdAvailable())
+    if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
     // Enough text to split the shared strings across continuation records, and
     // enough rows to need several allocation-table entries.
     XlsWorkbook book;
-    const int s = book.AddSheet(QString());
+    const int s = book.addSheet(QString());
     const QString longText = QString(5000, u'ç') + QStringLiteral("fim");
     const int n = 20000;
     for (int r = 0; r < n; ++r) {
-        book.SetCell(s, r, 0, r);
-        book.SetCell(s, r, 1, QStringLiteral("linha %1").arg(r));
+        book.setCell(s, r, 0, r);
+        book.setCell(s, r, 1, QStringLiteral("linha %1").arg(r));
     }
-    book.SetCell(s, n, 1, longText);
-    book.SetCell(s, XlsMaxRows - 1, 0, QStringLiteral("última"));
+    book.setCell(s, n, 1, longText);
+    book.setCell(s, kXlsMaxRows - 1, 0, QStringLiteral("última"));
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("big.xls"));
-    book.Save(path);
-    const QJsonObject read = ReadXlsWithXlrd(path, {0, 1, 19999, n, XlsMaxRows - 1});
+    book.save(path);
+    const QJsonObject read = readXlsWithXlrd(path, {0, 1, 19999, n, kXlsMaxRows - 1});
     const QJsonObject sheet = read[QStringLiteral("sheets")].toArray()[0].toObject();
     EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QStringLiteral("Planilha1"));
-    EXPECT_EQ(sheet[QStringLiteral("nrows")].toInt(), XlsMaxRows);
+    EXPECT_EQ(sheet[QStringLiteral("nrows")].toInt(), kXlsMaxRows);
     const QJsonObject picked = sheet[QStringLiteral("picked")].toObject();
     EXPECT_EQ(picked[QStringLiteral("19999")].toArray()[1].toArray()[1].toString(), QStringLiteral("linha 19999"));
     EXPECT_EQ(picked[QStringLiteral("19999")].toArray()[0].toArray()[1].toDouble(), 19999.0);
     EXPECT_EQ(picked[QString::number(n)].toArray()[1].toArray()[1].toString(), longText);
-    EXPECT_EQ(picked[QString::number(XlsMaxRows - 1)].toArray()[0].toArray()[1].toString(), QStringLiteral("última"));
+    EXPECT_EQ(picked[QString::number(kXlsMaxRows - 1)].toArray()[0].toArray()[1].toString(), QStringLiteral("última"));
 }
 
 }  // namespace
@@ -183,20 +185,20 @@ namespace {
 // header and continues in DIFAT sectors.
 TEST(ExportXls, ReadBackFileNeedingDifatSectors)
 {
-    if (!XlrdAvailable())
+    if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
     XlsWorkbook book;
-    const int s = book.AddSheet(QStringLiteral("Grande"));
+    const int s = book.addSheet(QStringLiteral("Grande"));
     const int rows = 40000, cols = 12;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            book.SetCell(s, r, c, r * 100.0 + c);
-    const QByteArray bytes = book.ToBytes();
+            book.setCell(s, r, c, r * 100.0 + c);
+    const QByteArray bytes = book.toBytes();
     ASSERT_GT(bytes.size(), 109 * 128 * 512);
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("difat.xls"));
-    book.Save(path);
-    const QJsonObject sheet = ReadXlsWithXlrd(path, {0, rows - 1})[QStringLiteral("sheets")].toArray()[0].toObject();
+    book.save(path);
+    const QJsonObject sheet = readXlsWithXlrd(path, {0, rows - 1})[QStringLiteral("sheets")].toArray()[0].toObject();
     EXPECT_EQ(sheet[QStringLiteral("nrows")].toInt(), rows);
     const QJsonArray last = sheet[QStringLiteral("picked")].toObject()[QString::number(rows - 1)].toArray();
     ASSERT_EQ(last.size(), cols);

@@ -14,12 +14,14 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 namespace {
 
 const QStringList Fields = {"FORMULA", "VENDEDOR", "NOME", "DTA", "TOTAL"};
 
 struct Fixture {
-    std::unique_ptr<QStandardItemModel> source = GridMakeSource(
+    std::unique_ptr<QStandardItemModel> source = gridMakeSource(
         Fields, {
                     {"Peças", 10, "ana", QDate(2026, 3, 2), 100.0},
                     {"Veículos", 11, "Bruno", QDate(2026, 3, 1), 2500.5},
@@ -32,100 +34,100 @@ struct Fixture {
     Fixture()
     {
         auto l = std::make_unique<GridLevel>();
-        l->Name = QStringLiteral("vwResumo");
-        l->Source = source.get();
-        l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("VENDEDOR", "Vendedor"), GridCol("NOME", "Nome"),
-                      GridCol("DTA", "Data"), GridCol("TOTAL", "Total", ",0.00")};
-        level = model.SetRoot(std::move(l));
+        l->name = QStringLiteral("vwResumo");
+        l->source = source.get();
+        l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("VENDEDOR", "Vendedor"), gridCol("NOME", "Nome"),
+                      gridCol("DTA", "Data"), gridCol("TOTAL", "Total", ",0.00")};
+        level = model.setRoot(std::move(l));
     }
 };
 
 TEST(GridModel, SortsByOneOrSeveralColumns)
 {
     Fixture f;
-    const QStringList unsorted = GridShown(f.model);
+    const QStringList unsorted = gridShown(f.model);
     EXPECT_EQ(unsorted[0], QStringLiteral("Peças|10|ana|02/03/2026|100,00"));
 
-    f.model.ClickSort(f.level, "NOME", false);  // texts without regard to case
-    EXPECT_EQ(GridShown(f.model).join(u','),
+    f.model.clickSort(f.level, "NOME", false);  // texts without regard to case
+    EXPECT_EQ(gridShown(f.model).join(u','),
               QStringLiteral("Peças|10|ana|02/03/2026|100,00,Veículos|13|Ana Paula||0,00,Veículos|11|Bruno|01/03/2026|2.500,50,"
                              "Peças|12|carla|05/03/2026|50,25,Peças|14|Davi|03/03/2026|"));
-    f.model.ClickSort(f.level, "NOME", false);  // second click: descending
-    EXPECT_EQ(GridShown(f.model)[0], QStringLiteral("Peças|14|Davi|03/03/2026|"));
+    f.model.clickSort(f.level, "NOME", false);  // second click: descending
+    EXPECT_EQ(gridShown(f.model)[0], QStringLiteral("Peças|14|Davi|03/03/2026|"));
 
-    f.model.ClickSort(f.level, "FORMULA", false);
-    f.model.ClickSort(f.level, "TOTAL", true);  // added as second key
-    EXPECT_EQ(f.model.SortIndex(f.level, "FORMULA"), 0);
-    EXPECT_EQ(f.model.SortIndex(f.level, "TOTAL"), 1);
-    EXPECT_EQ(f.model.SortIndex(f.level, "NOME"), -1);
+    f.model.clickSort(f.level, "FORMULA", false);
+    f.model.clickSort(f.level, "TOTAL", true);  // added as second key
+    EXPECT_EQ(f.model.sortIndex(f.level, "FORMULA"), 0);
+    EXPECT_EQ(f.model.sortIndex(f.level, "TOTAL"), 1);
+    EXPECT_EQ(f.model.sortIndex(f.level, "NOME"), -1);
     QStringList vendors;
-    for (int i = 0; i < f.model.DisplayRowCount(); ++i)
+    for (int i = 0; i < f.model.displayRowCount(); ++i)
         vendors << f.model.data(f.model.index(i, 1), Qt::DisplayRole).toString();
     EXPECT_EQ(vendors.join(u','), QStringLiteral("14,12,10,13,11"));  // nulls first, then by value
 
-    f.model.ClickSort(f.level, "DTA", false);  // dates by value, null first
+    f.model.clickSort(f.level, "DTA", false);  // dates by value, null first
     vendors.clear();
-    for (int i = 0; i < f.model.DisplayRowCount(); ++i)
+    for (int i = 0; i < f.model.displayRowCount(); ++i)
         vendors << f.model.data(f.model.index(i, 1), Qt::DisplayRole).toString();
     EXPECT_EQ(vendors.join(u','), QStringLiteral("13,11,10,14,12"));
 
     // Visible row <-> record mapping follows the order.
     for (int src = 0; src < 5; ++src)
-        EXPECT_EQ(f.model.SourceRowOfDisplay(f.model.DisplayRowOfSource(src)), src);
-    EXPECT_EQ(f.model.SourceRowOfDisplay(0), 3);
+        EXPECT_EQ(f.model.sourceRowOfDisplay(f.model.displayRowOfSource(src)), src);
+    EXPECT_EQ(f.model.sourceRowOfDisplay(0), 3);
 }
 
 TEST(GridModel, GroupsWithSummariesExpandAndCollapse)
 {
     Fixture f;
-    f.level->GroupSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "0 vendedores"}};
-    f.level->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"VENDEDOR", GridSummaryKind::Count, "TOTAL GERAL"}};
-    f.level->GroupFooters = GridGroupFooterMode::WhenExpanded;
-    f.model.GroupBy(f.level, "FORMULA");
-    EXPECT_EQ(GridShown(f.model), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));  // collapsed at first
+    f.level->groupSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "0 vendedores"}};
+    f.level->footerSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"VENDEDOR", GridSummaryKind::Count, "TOTAL GERAL"}};
+    f.level->groupFooters = GridGroupFooterMode::WhenExpanded;
+    f.model.groupBy(f.level, "FORMULA");
+    EXPECT_EQ(gridShown(f.model), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));  // collapsed at first
 
-    f.model.ExpandAll();
-    f.model.ClickSort(f.level, "NOME", false);
-    EXPECT_EQ(GridShown(f.model), QStringList({"[Fórmula : Peças]", "Peças|10|ana|02/03/2026|100,00",
+    f.model.expandAll();
+    f.model.clickSort(f.level, "NOME", false);
+    EXPECT_EQ(gridShown(f.model), QStringList({"[Fórmula : Peças]", "Peças|10|ana|02/03/2026|100,00",
                                            "Peças|12|carla|05/03/2026|50,25", "Peças|14|Davi|03/03/2026|",
                                            "{||3 vendedores||150,25}", "[Fórmula : Veículos]",
                                            "Veículos|13|Ana Paula||0,00", "Veículos|11|Bruno|01/03/2026|2.500,50",
                                            "{||2 vendedores||2.500,50}"}));
-    EXPECT_EQ(f.model.FooterText("TOTAL"), QStringLiteral("2.650,75"));
-    EXPECT_EQ(f.model.FooterText("VENDEDOR"), QStringLiteral("TOTAL GERAL"));
+    EXPECT_EQ(f.model.footerText("TOTAL"), QStringLiteral("2.650,75"));
+    EXPECT_EQ(f.model.footerText("VENDEDOR"), QStringLiteral("TOTAL GERAL"));
 
-    f.model.SetExpanded(0, false);  // collapse "Peças": its footer goes with it (when expanded)
-    EXPECT_EQ(GridShown(f.model).mid(0, 2), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));
-    f.level->GroupFooters = GridGroupFooterMode::Always;
-    f.model.Refresh();
-    EXPECT_EQ(GridShown(f.model).mid(0, 3), QStringList({"[Fórmula : Peças]", "{||3 vendedores||150,25}", "[Fórmula : Veículos]"}));
+    f.model.setExpanded(0, false);  // collapse "Peças": its footer goes with it (when expanded)
+    EXPECT_EQ(gridShown(f.model).mid(0, 2), QStringList({"[Fórmula : Peças]", "[Fórmula : Veículos]"}));
+    f.level->groupFooters = GridGroupFooterMode::Always;
+    f.model.refresh();
+    EXPECT_EQ(gridShown(f.model).mid(0, 3), QStringList({"[Fórmula : Peças]", "{||3 vendedores||150,25}", "[Fórmula : Veículos]"}));
 
     // A custom text per group, as the system's "TOTAL <group>" captions.
-    f.model.CustomSummaryText = [](const GridSummaryContext& ctx, const QString& text) {
-        return ctx.Group && ctx.ItemIndex == 1 ? QStringLiteral("TOTAL ") + ctx.Group->DisplayText : text;
+    f.model.customSummaryText = [](const GridSummaryContext& ctx, const QString& text) {
+        return ctx.group && ctx.itemIndex == 1 ? QStringLiteral("TOTAL ") + ctx.group->displayText : text;
     };
-    f.model.Refresh();
-    EXPECT_EQ(GridShown(f.model)[1], QStringLiteral("{||TOTAL Peças||150,25}"));
+    f.model.refresh();
+    EXPECT_EQ(gridShown(f.model)[1], QStringLiteral("{||TOTAL Peças||150,25}"));
 
     // Min, max and average skip empty values.
-    const GridGroup& g = f.model.Group(0);
-    EXPECT_EQ(f.model.SummaryValue(f.level, {"TOTAL", GridSummaryKind::Min, {}}, g.Rows).toDouble(), 50.25);
-    EXPECT_EQ(f.model.SummaryValue(f.level, {"TOTAL", GridSummaryKind::Max, {}}, g.Rows).toDouble(), 100.0);
-    EXPECT_EQ(f.model.SummaryValue(f.level, {"TOTAL", GridSummaryKind::Average, {}}, g.Rows).toDouble(), 75.125);
-    EXPECT_EQ(f.model.SummaryValue(f.level, {"DTA", GridSummaryKind::Max, {}}, g.Rows).toDate(), QDate(2026, 3, 5));
+    const GridGroup& g = f.model.groupAt(0);
+    EXPECT_EQ(f.model.summaryValue(f.level, {"TOTAL", GridSummaryKind::Min, {}}, g.rows).toDouble(), 50.25);
+    EXPECT_EQ(f.model.summaryValue(f.level, {"TOTAL", GridSummaryKind::Max, {}}, g.rows).toDouble(), 100.0);
+    EXPECT_EQ(f.model.summaryValue(f.level, {"TOTAL", GridSummaryKind::Average, {}}, g.rows).toDouble(), 75.125);
+    EXPECT_EQ(f.model.summaryValue(f.level, {"DTA", GridSummaryKind::Max, {}}, g.rows).toDate(), QDate(2026, 3, 5));
 
     // Two grouping levels, and the mapping of records to shown rows.
-    f.model.GroupBy(f.level, "DTA");
-    f.model.ExpandAll();
-    const QStringList shown = GridShown(f.model);
+    f.model.groupBy(f.level, "DTA");
+    f.model.expandAll();
+    const QStringList shown = gridShown(f.model);
     EXPECT_EQ(shown[0], QStringLiteral("[Fórmula : Peças]"));
     EXPECT_EQ(shown[1], QStringLiteral("[Data : 02/03/2026]"));
-    EXPECT_EQ(f.model.SourceRowOfDisplay(2), 0);
-    EXPECT_EQ(f.model.DisplayRowOfSource(0), 2);
-    EXPECT_EQ(f.model.SourceRowOfDisplay(1), -1);
-    f.model.Ungroup(f.level, "DTA");
-    f.model.CollapseAll();
-    EXPECT_EQ(f.model.DisplayRowOfSource(0), -1);  // inside a collapsed group
+    EXPECT_EQ(f.model.sourceRowOfDisplay(2), 0);
+    EXPECT_EQ(f.model.displayRowOfSource(0), 2);
+    EXPECT_EQ(f.model.sourceRowOfDisplay(1), -1);
+    f.model.ungroup(f.level, "DTA");
+    f.model.collapseAll();
+    EXPECT_EQ(f.model.displayRowOfSource(0), -1);  // inside a collapsed group
 }
 
 TEST(GridModel, FilterRowAndFindPanel)
@@ -133,56 +135,56 @@ TEST(GridModel, FilterRowAndFindPanel)
     Fixture f;
     GridWidget grid;
     auto l = std::make_unique<GridLevel>();
-    l->Name = QStringLiteral("vw");
-    l->Source = f.source.get();
-    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("TOTAL", "Total", ",0.00")};
-    GridColumn hidden = GridCol("VENDEDOR", "Vendedor");
-    hidden.Visible = false;
-    l->Columns << hidden;
-    l->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}};
-    GridLevel* level = grid.SetRoot(std::move(l));
-    GridModel* m = grid.Model();
+    l->name = QStringLiteral("vw");
+    l->source = f.source.get();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("NOME", "Nome"), gridCol("TOTAL", "Total", ",0.00")};
+    GridColumn hidden = gridCol("VENDEDOR", "Vendedor");
+    hidden.visible = false;
+    l->columns << hidden;
+    l->footerSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}};
+    GridLevel* level = grid.setRoot(std::move(l));
+    GridModel* m = grid.model();
 
-    grid.SetFilterRowVisible(true);
-    ASSERT_NE(grid.FilterEdit("NOME"), nullptr);
-    grid.FilterEdit("NOME")->setText(QStringLiteral("AN"));  // case-insensitive, anywhere in the text
-    EXPECT_EQ(GridShown(*m), QStringList({"Peças|ana|100,00", "Veículos|Ana Paula|0,00"}));
-    EXPECT_EQ(m->FooterText("TOTAL"), QStringLiteral("100,00"));  // footers sum what passes the filter
-    EXPECT_EQ(m->FilteredRowCount(), 2);
-    grid.FilterEdit("NOME")->clear();
-    EXPECT_EQ(m->DisplayRowCount(), 5);
+    grid.setFilterRowVisible(true);
+    ASSERT_NE(grid.filterEdit("NOME"), nullptr);
+    grid.filterEdit("NOME")->setText(QStringLiteral("AN"));  // case-insensitive, anywhere in the text
+    EXPECT_EQ(gridShown(*m), QStringList({"Peças|ana|100,00", "Veículos|Ana Paula|0,00"}));
+    EXPECT_EQ(m->footerText("TOTAL"), QStringLiteral("100,00"));  // footers sum what passes the filter
+    EXPECT_EQ(m->filteredRowCount(), 2);
+    grid.filterEdit("NOME")->clear();
+    EXPECT_EQ(m->displayRowCount(), 5);
 
     // The find panel waits for the typing to stop, then searches the visible columns.
-    grid.SetFindPanelVisible(true);
-    grid.FindEdit()->setText(QStringLiteral("VEÍC"));
-    EXPECT_EQ(m->DisplayRowCount(), 5);
-    grid.ApplyPendingFind();
-    EXPECT_EQ(GridShown(*m), QStringList({"Veículos|Bruno|2.500,50", "Veículos|Ana Paula|0,00"}));
-    grid.FindEdit()->setText(QStringLiteral("2.500,5"));  // displayed text, not the raw value
-    grid.ApplyPendingFind();
-    EXPECT_EQ(m->DisplayRowCount(), 1);
-    grid.FindEdit()->setText(QStringLiteral("13"));  // only in the hidden column
-    grid.ApplyPendingFind();
-    EXPECT_EQ(m->DisplayRowCount(), 0);
-    grid.FindEdit()->clear();
-    grid.ApplyPendingFind();
-    EXPECT_EQ(m->DisplayRowCount(), 5);
+    grid.setFindPanelVisible(true);
+    grid.findEdit()->setText(QStringLiteral("VEÍC"));
+    EXPECT_EQ(m->displayRowCount(), 5);
+    grid.applyPendingFind();
+    EXPECT_EQ(gridShown(*m), QStringList({"Veículos|Bruno|2.500,50", "Veículos|Ana Paula|0,00"}));
+    grid.findEdit()->setText(QStringLiteral("2.500,5"));  // displayed text, not the raw value
+    grid.applyPendingFind();
+    EXPECT_EQ(m->displayRowCount(), 1);
+    grid.findEdit()->setText(QStringLiteral("13"));  // only in the hidden column
+    grid.applyPendingFind();
+    EXPECT_EQ(m->displayRowCount(), 0);
+    grid.findEdit()->clear();
+    grid.applyPendingFind();
+    EXPECT_EQ(m->displayRowCount(), 5);
     Q_UNUSED(level);
 }
 
 // Three levels as on the calculation screen: summary -> rules -> documents, the
 // documents' view chosen by the rule's kind.
 struct ThreeLevels {
-    std::unique_ptr<QStandardItemModel> resumo = GridMakeSource(
+    std::unique_ptr<QStandardItemModel> resumo = gridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "NOME", "TOTAL_SALARIO"},
         {{1, 10, "Ana", 150.0}, {1, 11, "Bruno", 30.0}});
-    std::unique_ptr<QStandardItemModel> regras = GridMakeSource(
+    std::unique_ptr<QStandardItemModel> regras = gridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "TIPO_REGRA", "TOTAL_SALARIO"},
         {{1, 10, 100, "V", 120.0}, {1, 10, 101, "P", 30.0}, {1, 11, 100, "V", 30.0}});
-    std::unique_ptr<QStandardItemModel> veiculos = GridMakeSource(
+    std::unique_ptr<QStandardItemModel> veiculos = gridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "CLIENTE", "VAL_COMISSAO"},
         {{1, 10, 100, "Cliente A", 70.0}, {1, 10, 100, "Cliente B", 50.0}, {1, 11, 100, "Cliente C", 30.0}});
-    std::unique_ptr<QStandardItemModel> pecas = GridMakeSource(
+    std::unique_ptr<QStandardItemModel> pecas = gridMakeSource(
         {"COD_COMISSAO", "VENDEDOR", "COD_REGRA", "CLIENTE", "VAL_COMISSAO"}, {{1, 10, 101, "Cliente D", 30.0}});
     GridModel model;
     GridLevel* top = nullptr;
@@ -191,143 +193,192 @@ struct ThreeLevels {
     ThreeLevels()
     {
         auto t = std::make_unique<GridLevel>();
-        t->Name = QStringLiteral("vwResumo");
-        t->Source = resumo.get();
-        t->Columns = {GridCol("VENDEDOR", "Vendedor"), GridCol("NOME", "Nome"), GridCol("TOTAL_SALARIO", "Comissão Total", ",0.00")};
+        t->name = QStringLiteral("vwResumo");
+        t->source = resumo.get();
+        t->columns = {gridCol("VENDEDOR", "Vendedor"), gridCol("NOME", "Nome"), gridCol("TOTAL_SALARIO", "Comissão Total", ",0.00")};
         auto r = std::make_unique<GridLevel>();
-        r->Name = QStringLiteral("vwRegraComissao");
-        r->Source = regras.get();
-        r->Columns = {GridCol("COD_REGRA", "Regra"), GridCol("TOTAL_SALARIO", "Total Comissão", ",0.00")};
-        r->KeyFields = r->MasterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
-        r->FooterSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
+        r->name = QStringLiteral("vwRegraComissao");
+        r->source = regras.get();
+        r->columns = {gridCol("COD_REGRA", "Regra"), gridCol("TOTAL_SALARIO", "Total Comissão", ",0.00")};
+        r->keyFields = r->masterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
+        r->footerSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
         const QStringList docKey{"COD_COMISSAO", "VENDEDOR", "COD_REGRA"};
         auto docs = [&](const char* name, QStandardItemModel* src, const char* kind) {
             auto d = std::make_unique<GridLevel>();
-            d->Name = QString::fromLatin1(name);
-            d->Source = src;
-            d->Columns = {GridCol("CLIENTE", "Cliente"), GridCol("VAL_COMISSAO", "Valor Comissão", ",0.00")};
-            d->KeyFields = d->MasterKeyFields = docKey;
+            d->name = QString::fromLatin1(name);
+            d->source = src;
+            d->columns = {gridCol("CLIENTE", "Cliente"), gridCol("VAL_COMISSAO", "Valor Comissão", ",0.00")};
+            d->keyFields = d->masterKeyFields = docKey;
             const QString k = QString::fromLatin1(kind);
-            d->Condition = [k](const QAbstractItemModel* m, int row) {
+            d->condition = [k](const QAbstractItemModel* m, int row) {
                 return m->data(m->index(row, 3), Qt::EditRole).toString() == k;
             };
             return d;
         };
-        r->AddDetail(docs("vwAnaliticoVeiculo", veiculos.get(), "V"));
-        r->AddDetail(docs("vwAnaliticoPecas", pecas.get(), "P"));
-        rules = t->AddDetail(std::move(r));
-        top = model.SetRoot(std::move(t));
+        r->addDetail(docs("vwAnaliticoVeiculo", veiculos.get(), "V"));
+        r->addDetail(docs("vwAnaliticoPecas", pecas.get(), "P"));
+        rules = t->addDetail(std::move(r));
+        top = model.setRoot(std::move(t));
     }
 };
 
 TEST(GridModel, MasterDetailLevels)
 {
     ThreeLevels g;
-    EXPECT_EQ(GridShown(g.model), QStringList({"10|Ana|150,00", "11|Bruno|30,00"}));
-    EXPECT_TRUE(g.model.CanExpand(0));
-    g.model.SetExpanded(0, true);
-    EXPECT_EQ(GridShown(g.model), QStringList({"10|Ana|150,00", ">#Regra|Total Comissão", ">100|120,00", ">101|30,00",
+    EXPECT_EQ(gridShown(g.model), QStringList({"10|Ana|150,00", "11|Bruno|30,00"}));
+    EXPECT_TRUE(g.model.canExpand(0));
+    g.model.setExpanded(0, true);
+    EXPECT_EQ(gridShown(g.model), QStringList({"10|Ana|150,00", ">#Regra|Total Comissão", ">100|120,00", ">101|30,00",
                                            ">=footer", "11|Bruno|30,00"}));
-    g.model.SetExpanded(3, true);  // the parts rule shows the parts documents only
-    EXPECT_EQ(GridShown(g.model).mid(3, 3), QStringList({">101|30,00", ">>#Cliente|Valor Comissão", ">>Cliente D|30,00"}));
-    g.model.SetExpanded(2, true);  // the vehicle rule, its two documents
-    EXPECT_EQ(GridShown(g.model).mid(2, 4),
+    g.model.setExpanded(3, true);  // the parts rule shows the parts documents only
+    EXPECT_EQ(gridShown(g.model).mid(3, 3), QStringList({">101|30,00", ">>#Cliente|Valor Comissão", ">>Cliente D|30,00"}));
+    g.model.setExpanded(2, true);  // the vehicle rule, its two documents
+    EXPECT_EQ(gridShown(g.model).mid(2, 4),
               QStringList({">100|120,00", ">>#Cliente|Valor Comissão", ">>Cliente A|70,00", ">>Cliente B|50,00"}));
-    EXPECT_EQ(g.model.SourceRowOfDisplay(1), -1);
-    EXPECT_EQ(g.model.DisplayRowOfSource(1), int(GridShown(g.model).indexOf("11|Bruno|30,00")));
+    EXPECT_EQ(g.model.sourceRowOfDisplay(1), -1);
+    EXPECT_EQ(g.model.displayRowOfSource(1), int(gridShown(g.model).indexOf("11|Bruno|30,00")));
 
     // The grid as shown, all expanded: each level with its header and footer.
-    g.model.CollapseAll();
-    const GridSheet sheet = g.model.Sheet(true);
+    g.model.collapseAll();
+    const GridSheet sheet = g.model.sheet(true);
     QStringList kinds;
-    for (const GridSheetRow& r : sheet.Rows)
-        kinds << QString::number(int(r.Kind)) + QString::number(r.Depth);
+    for (const GridSheetRow& r : sheet.rows)
+        kinds << QString::number(int(r.kind)) + QString::number(r.depth);
     EXPECT_EQ(kinds.join(u' '),
               QStringLiteral("10 20 11 21 12 22 22 21 12 22 51 20 11 21 12 22 51"));
-    EXPECT_EQ(sheet.Rows[10].Cells[1].Text, QStringLiteral("150,00"));  // Ana's rules footer
+    EXPECT_EQ(sheet.rows[10].cells[1].text, QStringLiteral("150,00"));  // Ana's rules footer
 
     // Collapsing the master hides its details again.
-    g.model.ExpandAll(false, true);
-    EXPECT_GT(g.model.DisplayRowCount(), 10);
-    g.model.SetExpanded(0, false);
-    EXPECT_EQ(GridShown(g.model)[1], QStringLiteral("11|Bruno|30,00"));
+    g.model.expandAll(false, true);
+    EXPECT_GT(g.model.displayRowCount(), 10);
+    g.model.setExpanded(0, false);
+    EXPECT_EQ(gridShown(g.model)[1], QStringLiteral("11|Bruno|30,00"));
+}
+
+// A grouped master level: the details open under a data row inside its group, and
+// the group footer still closes the group after them.
+TEST(GridModel, DetailLevelsOpenInsideGroups)
+{
+    ThreeLevels g;
+    GridColumn scheme = gridCol("COD_COMISSAO", "Fórmula");
+    scheme.visible = false;
+    g.top->columns << scheme;
+    g.top->groupSummaries = {{"TOTAL_SALARIO", GridSummaryKind::Sum, ",0.00"}};
+    g.top->groupFooters = GridGroupFooterMode::Always;
+    g.model.groupBy(g.top, "COD_COMISSAO");
+    g.model.expandAll(true, false);
+    g.model.setExpanded(1, true);  // Ana
+    g.model.setExpanded(3, true);  // her vehicle rule
+    EXPECT_EQ(gridShown(g.model),
+              QStringList({"[Fórmula : 1]", "10|Ana|150,00", ">#Regra|Total Comissão", ">100|120,00",
+                           ">>#Cliente|Valor Comissão", ">>Cliente A|70,00", ">>Cliente B|50,00", ">101|30,00", ">=footer",
+                           "11|Bruno|30,00", "{||180,00}"}));
+    EXPECT_EQ(g.model.sourceRowOfDisplay(1), 0);
+    EXPECT_EQ(g.model.displayRowOfSource(1), 9);
+}
+
+// Zebra rows tint the odd shown rows, counted after sorting and filtering, and a
+// count footer with a text mask counts what passes the filter.
+TEST(GridWidget, ZebraRowsAndCountFooterFollowTheFilter)
+{
+    Fixture f;
+    GridWidget grid;
+    auto l = std::make_unique<GridLevel>();
+    l->name = QStringLiteral("vw");
+    l->source = f.source.get();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("NOME", "Nome"), gridCol("TOTAL", "Total", ",0.00")};
+    l->footerSummaries = {{"NOME", GridSummaryKind::Count, "0 registros"}};
+    grid.setRoot(std::move(l));
+    GridModel* m = grid.model();
+    auto background = [&](int row) { return m->data(m->index(row, 0), Qt::BackgroundRole); };
+    EXPECT_FALSE(background(1).isValid());  // zebra off: the palette's colour
+
+    grid.setZebra(true);
+    grid.setFilterRowVisible(true);
+    grid.filterEdit("FORMULA")->setText(QStringLiteral("peç"));
+    m->clickSort(grid.root(), "TOTAL", false);
+    EXPECT_EQ(gridShown(*m), QStringList({"Peças|Davi|", "Peças|carla|50,25", "Peças|ana|100,00"}));
+    EXPECT_FALSE(background(0).isValid());
+    EXPECT_EQ(background(1).value<QBrush>().color(), gridZebraColor());
+    EXPECT_FALSE(background(2).isValid());
+    EXPECT_EQ(m->footerText("NOME"), QStringLiteral("3 registros"));
 }
 
 TEST(GridLayout, RoundTripToleratesAddedAndRemovedColumns)
 {
     Fixture f;
-    f.model.MoveColumn(f.level, 4, 0);                       // TOTAL first
-    f.model.SetColumnWidth(f.level, "NOME", 222);
-    f.model.SetColumnVisible(f.level, "DTA", false);
-    f.model.ClickSort(f.level, "NOME", false);
-    f.model.ClickSort(f.level, "NOME", false);                // descending
-    f.model.GroupBy(f.level, "FORMULA");
-    f.model.SetColumnFilter(f.level, "NOME", "a");
-    f.level->FooterSummaries = {{"TOTAL", GridSummaryKind::Max, "0.0"}};
-    f.model.ExpandAll();
-    f.model.SetExpanded(0, false);
-    const QStringList shownBefore = GridShown(f.model);
-    const QByteArray bytes = GridSaveLayout(f.model);
+    f.model.moveLevelColumn(f.level, 4, 0);                       // TOTAL first
+    f.model.setColumnWidth(f.level, "NOME", 222);
+    f.model.setColumnVisible(f.level, "DTA", false);
+    f.model.clickSort(f.level, "NOME", false);
+    f.model.clickSort(f.level, "NOME", false);                // descending
+    f.model.groupBy(f.level, "FORMULA");
+    f.model.setColumnFilter(f.level, "NOME", "a");
+    f.level->footerSummaries = {{"TOTAL", GridSummaryKind::Max, "0.0"}};
+    f.model.expandAll();
+    f.model.setExpanded(0, false);
+    const QStringList shownBefore = gridShown(f.model);
+    const QByteArray bytes = gridSaveLayout(f.model);
 
     // The same screen, a version later: VENDEDOR removed, EXTRA added.
     GridModel other;
     auto l = std::make_unique<GridLevel>();
-    l->Name = QStringLiteral("vwResumo");
-    l->Source = f.source.get();
-    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("EXTRA", "Extra"), GridCol("DTA", "Data"),
-                  GridCol("TOTAL", "Total", ",0.00"), GridCol("VENDEDOR", "Vendedor")};
-    l->Columns.removeAt(5);
-    GridLevel* level = other.SetRoot(std::move(l));
-    ASSERT_TRUE(GridRestoreLayout(other, bytes));
+    l->name = QStringLiteral("vwResumo");
+    l->source = f.source.get();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("NOME", "Nome"), gridCol("EXTRA", "Extra"), gridCol("DTA", "Data"),
+                  gridCol("TOTAL", "Total", ",0.00"), gridCol("VENDEDOR", "Vendedor")};
+    l->columns.removeAt(5);
+    GridLevel* level = other.setRoot(std::move(l));
+    ASSERT_TRUE(gridRestoreLayout(other, bytes));
     QStringList order;
-    for (const GridColumn& c : level->Columns)
-        order << c.FieldName + (c.Visible ? "" : "-");
+    for (const GridColumn& c : level->columns)
+        order << c.fieldName + (c.visible ? "" : "-");
     EXPECT_EQ(order.join(u','), QStringLiteral("TOTAL,FORMULA,NOME,DTA-,EXTRA-"));  // the new column hidden
-    EXPECT_EQ(level->Columns[level->ColumnIndex("NOME")].Width, 222);
-    EXPECT_EQ(level->Sort.size(), 1);
-    EXPECT_EQ(level->Sort[0].second, Qt::DescendingOrder);
-    EXPECT_EQ(level->GroupBy, QStringList{"FORMULA"});
-    EXPECT_EQ(level->ColumnFilters.value("NOME"), QStringLiteral("a"));
-    EXPECT_EQ(level->FooterSummaries.size(), 1);
-    EXPECT_EQ(other.FooterText("TOTAL"), QStringLiteral("100,0"));
+    EXPECT_EQ(level->columns[level->columnIndex("NOME")].width, 222);
+    EXPECT_EQ(level->sort.size(), 1);
+    EXPECT_EQ(level->sort[0].second, Qt::DescendingOrder);
+    EXPECT_EQ(level->groupBy, QStringList{"FORMULA"});
+    EXPECT_EQ(level->columnFilters.value("NOME"), QStringLiteral("a"));
+    EXPECT_EQ(level->footerSummaries.size(), 1);
+    EXPECT_EQ(other.footerText("TOTAL"), QStringLiteral("100,0"));
     // Same rows shown, same groups collapsed (VENDEDOR is gone from the data rows).
-    const QStringList shownAfter = GridShown(other);
+    const QStringList shownAfter = gridShown(other);
     ASSERT_EQ(shownAfter.size(), shownBefore.size());
     EXPECT_EQ(shownAfter[0], shownBefore[0]);
 
     // Text stored behind the layout (the saved configurations append their colours) is not read.
-    ASSERT_TRUE(GridRestoreLayout(other, bytes + QByteArray("<CONFIGURACAO>\r\n</CONFIGURACAO>\r\n")));
-    EXPECT_EQ(level->GroupBy, QStringList{"FORMULA"});
+    ASSERT_TRUE(gridRestoreLayout(other, bytes + QByteArray("<CONFIGURACAO>\r\n</CONFIGURACAO>\r\n")));
+    EXPECT_EQ(level->groupBy, QStringList{"FORMULA"});
 
     // A banded view keeps columns the layout does not name.
-    level->Banded = true;
-    ASSERT_TRUE(GridRestoreLayout(other, bytes));
-    EXPECT_TRUE(level->Columns[level->ColumnIndex("EXTRA")].Visible == false);  // was hidden before, stays
-    level->Columns[level->ColumnIndex("EXTRA")].Visible = true;
-    ASSERT_TRUE(GridRestoreLayout(other, bytes));
-    EXPECT_TRUE(level->Columns[level->ColumnIndex("EXTRA")].Visible);
+    level->banded = true;
+    ASSERT_TRUE(gridRestoreLayout(other, bytes));
+    EXPECT_TRUE(level->columns[level->columnIndex("EXTRA")].visible == false);  // was hidden before, stays
+    level->columns[level->columnIndex("EXTRA")].visible = true;
+    ASSERT_TRUE(gridRestoreLayout(other, bytes));
+    EXPECT_TRUE(level->columns[level->columnIndex("EXTRA")].visible);
 
     // Anything else is refused and changes nothing.
-    EXPECT_FALSE(GridRestoreLayout(other, QByteArray("not a layout")));
-    EXPECT_FALSE(GridRestoreLayout(other, bytes.left(bytes.size() / 2)));
-    EXPECT_FALSE(GridRestoreLayout(other, {}));
-    EXPECT_EQ(level->GroupBy, QStringList{"FORMULA"});
+    EXPECT_FALSE(gridRestoreLayout(other, QByteArray("not a layout")));
+    EXPECT_FALSE(gridRestoreLayout(other, bytes.left(bytes.size() / 2)));
+    EXPECT_FALSE(gridRestoreLayout(other, {}));
+    EXPECT_EQ(level->groupBy, QStringList{"FORMULA"});
 }
 
 TEST(GridExport, AsShownWithGroupsAndFooters)
 {
     Fixture f;
-    f.level->GroupSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}};
-    f.level->FooterSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "TOTAL GERAL"}};
-    f.level->GroupFooters = GridGroupFooterMode::WhenExpanded;
-    f.model.SetColumnVisible(f.level, "VENDEDOR", false);
-    f.model.ClickSort(f.level, "TOTAL", false);
-    f.model.GroupBy(f.level, "FORMULA");
-    f.model.ExpandAll();
-    f.model.SetExpanded(0, false);  // "Peças" collapsed
+    f.level->groupSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}};
+    f.level->footerSummaries = {{"TOTAL", GridSummaryKind::Sum, ",0.00"}, {"NOME", GridSummaryKind::Count, "TOTAL GERAL"}};
+    f.level->groupFooters = GridGroupFooterMode::WhenExpanded;
+    f.model.setColumnVisible(f.level, "VENDEDOR", false);
+    f.model.clickSort(f.level, "TOTAL", false);
+    f.model.groupBy(f.level, "FORMULA");
+    f.model.expandAll();
+    f.model.setExpanded(0, false);  // "Peças" collapsed
 
-    const QString asShown = FromWin1252(ExportCsvBytes(f.model.Sheet(false)));
-    EXPECT_EQ(FromWin1252(ExportGridCsvBytes(f.model)), asShown);
+    const QString asShown = FromWin1252(exportCsvBytes(f.model.sheet(false)));
+    EXPECT_EQ(FromWin1252(exportGridCsvBytes(f.model)), asShown);
     EXPECT_EQ(asShown, QStringLiteral("Fórmula;Nome;Data;Total\r\n"
                                       "Fórmula : Peças;;;\r\n"
                                       "Fórmula : Veículos;;;\r\n"
@@ -335,15 +386,15 @@ TEST(GridExport, AsShownWithGroupsAndFooters)
                                       "Veículos;Bruno;01/03/2026;2.500,50\r\n"
                                       ";;;2.500,50\r\n"
                                       ";TOTAL GERAL;;2.650,75\r\n"));
-    const QString expanded = FromWin1252(ExportCsvBytes(f.model.Sheet(true)));
+    const QString expanded = FromWin1252(exportCsvBytes(f.model.sheet(true)));
     EXPECT_TRUE(expanded.contains(QStringLiteral("Fórmula : Peças;;;\r\nPeças;Davi;03/03/2026;\r\n")));
 
-    if (!XlrdAvailable())
+    if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
     testsupport::TempDir dir;
     const QString path = dir.file("grid.xls");
-    ExportXls(f.model.Sheet(true), path, {QStringLiteral("Resumo")});
-    const QJsonObject sheet = ReadXlsWithXlrd(path)["sheets"].toArray()[0].toObject();
+    exportXls(f.model.sheet(true), path, {QStringLiteral("Resumo")});
+    const QJsonObject sheet = readXlsWithXlrd(path)["sheets"].toArray()[0].toObject();
     EXPECT_EQ(sheet["name"].toString(), QStringLiteral("Resumo"));
     const QJsonArray rows = sheet["rows"].toArray();
     ASSERT_EQ(rows.size(), 1 + 2 + 5 + 2 + 1);
@@ -359,37 +410,37 @@ TEST(GridExport, AsShownWithGroupsAndFooters)
 
 TEST(GridWidget, CheckBoxColumnWritesItsValuesAndHeaderClickSorts)
 {
-    auto src = GridMakeSource({"EXECUTA", "FORMULA"}, {{"S", "b"}, {"N", "a"}});
+    auto src = gridMakeSource({"EXECUTA", "FORMULA"}, {{"S", "b"}, {"N", "a"}});
     GridWidget grid;
     auto l = std::make_unique<GridLevel>();
-    l->Name = "vwFormulas";
-    l->Source = src.get();
-    l->Editable = true;
-    GridColumn sel = GridCol("EXECUTA", "Sel.");
-    sel.Editor = GridEditor::CheckBox;
-    sel.ReadOnly = false;
-    l->Columns = {sel, GridCol("FORMULA", "Fórmula")};
-    grid.SetRoot(std::move(l));
-    GridModel* m = grid.Model();
+    l->name = "vwFormulas";
+    l->source = src.get();
+    l->editable = true;
+    GridColumn sel = gridCol("EXECUTA", "Sel.");
+    sel.editor = GridEditor::CheckBox;
+    sel.readOnly = false;
+    l->columns = {sel, gridCol("FORMULA", "Fórmula")};
+    grid.setRoot(std::move(l));
+    GridModel* m = grid.model();
     EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);  // read-only column
-    grid.SetCurrentSourceRow(1);
+    grid.setCurrentSourceRow(1);
     EXPECT_TRUE(m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(src->data(src->index(1, 0)).toString(), QStringLiteral("S"));
     EXPECT_EQ(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    EXPECT_EQ(grid.CurrentSourceRow(), 1);  // the edit kept the current record
+    EXPECT_EQ(grid.currentSourceRow(), 1);  // the edit kept the current record
     EXPECT_FALSE(m->headerData(1, Qt::Vertical, Qt::DecorationRole).isNull());  // row indicator
     EXPECT_TRUE(m->headerData(0, Qt::Vertical, Qt::DecorationRole).isNull());
 
     grid.resize(400, 200);
     grid.show();
-    emit grid.Header()->sectionClicked(1);
-    EXPECT_EQ(grid.Root()->Sort.size(), 1);
+    emit grid.header()->sectionClicked(1);
+    EXPECT_EQ(grid.root()->sort.size(), 1);
     EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("a"));
-    grid.SetCurrentSourceRow(0);
-    EXPECT_EQ(grid.CurrentSourceRow(), 0);
-    EXPECT_EQ(grid.View()->currentIndex().row(), 1);
+    grid.setCurrentSourceRow(0);
+    EXPECT_EQ(grid.currentSourceRow(), 0);
+    EXPECT_EQ(grid.view()->currentIndex().row(), 1);
 }
 
 }  // namespace
@@ -401,19 +452,19 @@ TEST(GridWidget, HeaderDroppedOnGroupByBoxGroupsAndFrozenColumns)
     Fixture f;
     GridWidget grid;
     auto l = std::make_unique<GridLevel>();
-    l->Name = "vw";
-    l->Source = f.source.get();
-    l->Columns = {GridCol("FORMULA", "Fórmula"), GridCol("NOME", "Nome"), GridCol("TOTAL", "Total", ",0.00")};
-    grid.SetRoot(std::move(l));
-    grid.SetGroupByBoxVisible(true);
+    l->name = "vw";
+    l->source = f.source.get();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("NOME", "Nome"), gridCol("TOTAL", "Total", ",0.00")};
+    grid.setRoot(std::move(l));
+    grid.setGroupByBoxVisible(true);
     grid.resize(500, 300);
     grid.show();
     QApplication::processEvents();
-    EXPECT_EQ(grid.GroupByBoxText(), QStringLiteral("Arraste um cabeçalho de coluna aqui para agrupar por essa coluna"));
+    EXPECT_EQ(grid.groupByBoxText(), QStringLiteral("Arraste um cabeçalho de coluna aqui para agrupar por essa coluna"));
 
     // Press on "Fórmula", drag up, release over the box.
-    QWidget* hv = grid.Header()->viewport();
-    const QPoint press(grid.Header()->sectionViewportPosition(0) + 10, 5);
+    QWidget* hv = grid.header()->viewport();
+    const QPoint press(grid.header()->sectionViewportPosition(0) + 10, 5);
     QWidget* box = grid.findChild<QLabel*>("GroupByBox");
     ASSERT_NE(box, nullptr);
     const QPoint release = hv->mapFromGlobal(box->mapToGlobal(QPoint(20, box->height() / 2)));
@@ -424,19 +475,19 @@ TEST(GridWidget, HeaderDroppedOnGroupByBoxGroupsAndFrozenColumns)
     QMouseEvent up(QEvent::MouseButtonRelease, release, hv->mapToGlobal(release), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(hv, &up);
     QApplication::processEvents();
-    EXPECT_EQ(grid.Root()->GroupBy, QStringList{"FORMULA"});
-    EXPECT_EQ(grid.Root()->Columns[0].FieldName, QStringLiteral("FORMULA"));  // not moved
-    EXPECT_EQ(grid.GroupByBoxText(), QStringLiteral("Agrupado por: Fórmula"));
+    EXPECT_EQ(grid.root()->groupBy, QStringList{"FORMULA"});
+    EXPECT_EQ(grid.root()->columns[0].fieldName, QStringLiteral("FORMULA"));  // not moved
+    EXPECT_EQ(grid.groupByBoxText(), QStringLiteral("Agrupado por: Fórmula"));
 
     // A frozen column: a second view showing that column only, over the same rows.
-    grid.SetFrozenColumns(1);
-    auto views = grid.View()->findChildren<QTableView*>();
+    grid.setFrozenColumns(1);
+    auto views = grid.view()->findChildren<QTableView*>();
     ASSERT_EQ(views.size(), 1);
     EXPECT_TRUE(views[0]->isVisible());
     EXPECT_FALSE(views[0]->isColumnHidden(0));
     EXPECT_TRUE(views[0]->isColumnHidden(1));
-    EXPECT_EQ(views[0]->model(), grid.Model());
-    grid.SetFrozenColumns(0);
+    EXPECT_EQ(views[0]->model(), grid.model());
+    grid.setFrozenColumns(0);
     EXPECT_FALSE(views[0]->isVisible());
 }
 

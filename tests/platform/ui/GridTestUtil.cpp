@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+using namespace ui;
+
 namespace {
 
 QString Python()
@@ -41,7 +43,7 @@ sys.stdout.write(json.dumps(out))
 
 }  // namespace
 
-bool XlrdAvailable()
+bool xlrdAvailable()
 {
     const QString py = Python();
     if (py.isEmpty())
@@ -51,7 +53,7 @@ bool XlrdAvailable()
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QJsonObject ReadXlsWithXlrd(const QString& path, const QList<int>& pick)
+QJsonObject readXlsWithXlrd(const QString& path, const QList<int>& pick)
 {
     QStringList picks;
     for (int r : pick)
@@ -65,7 +67,7 @@ QJsonObject ReadXlsWithXlrd(const QString& path, const QList<int>& pick)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-std::unique_ptr<QStandardItemModel> GridMakeSource(const QStringList& fields, const QList<QVariantList>& rows)
+std::unique_ptr<QStandardItemModel> gridMakeSource(const QStringList& fields, const QList<QVariantList>& rows)
 {
     auto m = std::make_unique<QStandardItemModel>(int(rows.size()), int(fields.size()));
     m->setHorizontalHeaderLabels(fields);
@@ -76,42 +78,42 @@ std::unique_ptr<QStandardItemModel> GridMakeSource(const QStringList& fields, co
     return m;
 }
 
-GridColumn GridCol(const QString& field, const QString& caption, const QString& format, int band)
+GridColumn gridCol(const QString& field, const QString& caption, const QString& format, int band)
 {
     GridColumn c;
-    c.FieldName = field;
-    c.Caption = caption;
-    c.DisplayFormat = format;
-    c.Band = band;
+    c.fieldName = field;
+    c.caption = caption;
+    c.displayFormat = format;
+    c.band = band;
     if (!format.isEmpty())
-        c.Alignment = Qt::AlignRight | Qt::AlignVCenter;
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return c;
 }
 
-QStringList GridShown(const GridModel& m)
+QStringList gridShown(const GridModel& m)
 {
     QStringList out;
-    for (int i = 0; i < m.DisplayRowCount(); ++i) {
-        const GridDisplayRow& r = m.DisplayRow(i);
-        const QString indent(r.Depth, u'>');
+    for (int i = 0; i < m.displayRowCount(); ++i) {
+        const GridDisplayRow& r = m.displayRowAt(i);
+        const QString indent(r.depth, u'>');
         QStringList cells;
-        switch (r.Kind) {
+        switch (r.kind) {
         case GridRowKind::GroupHeader:
-            out << indent + QStringLiteral("[") + m.GroupRowText(i) + QStringLiteral("]");
+            out << indent + QStringLiteral("[") + m.groupRowText(i) + QStringLiteral("]");
             break;
         case GridRowKind::Data:
-            for (int c : r.Level->VisibleColumns())
-                cells << r.Level->DisplayText(r.SourceRow, r.Level->Columns[c]);
+            for (int c : r.level->visibleColumns())
+                cells << r.level->displayText(r.sourceRow, r.level->columns[c]);
             out << indent + cells.join(u'|');
             break;
         case GridRowKind::GroupFooter:
-            for (int c : r.Level->VisibleColumns())
-                cells << m.GroupSummaryText(r.Group, r.Level->Columns[c].FieldName);
+            for (int c : r.level->visibleColumns())
+                cells << m.groupSummaryText(r.group, r.level->columns[c].fieldName);
             out << indent + QStringLiteral("{") + cells.join(u'|') + QStringLiteral("}");
             break;
         case GridRowKind::ColumnHeader:
-            for (int c : r.Level->VisibleColumns())
-                cells << r.Level->Columns[c].Caption;
+            for (int c : r.level->visibleColumns())
+                cells << r.level->columns[c].caption;
             out << indent + QStringLiteral("#") + cells.join(u'|');
             break;
         case GridRowKind::Footer:

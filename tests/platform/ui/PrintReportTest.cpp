@@ -9,32 +9,34 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 namespace {
 
 GridSheet Rows(int groups, int perGroup)
 {
     GridSheet s;
-    s.ColumnWidths = {200, 120, 100};
+    s.columnWidths = {200, 120, 100};
     GridSheetRow head{GridRowKind::ColumnHeader, 0, 0, 0, {}};
     for (const char* c : {"Nome", "Data", "Valor"}) {
         GridSheetCell cell;
-        cell.Text = QString::fromUtf8(c);
-        head.Cells << cell;
+        cell.text = QString::fromUtf8(c);
+        head.cells << cell;
     }
-    s.Rows << head;
+    s.rows << head;
     for (int g = 0; g < groups; ++g) {
         GridSheetCell gc;
-        gc.Text = QStringLiteral("Fórmula : %1").arg(g);
-        gc.Span = 3;
-        s.Rows << GridSheetRow{GridRowKind::GroupHeader, 0, 0, 0, {gc}};
+        gc.text = QStringLiteral("Fórmula : %1").arg(g);
+        gc.span = 3;
+        s.rows << GridSheetRow{GridRowKind::GroupHeader, 0, 0, 0, {gc}};
         for (int i = 0; i < perGroup; ++i) {
             GridSheetRow r{GridRowKind::Data, 0, 0, 1, {}};
             for (int c = 0; c < 3; ++c) {
                 GridSheetCell cell;
-                cell.Text = QStringLiteral("v%1.%2.%3").arg(g).arg(i).arg(c);
-                r.Cells << cell;
+                cell.text = QStringLiteral("v%1.%2.%3").arg(g).arg(i).arg(c);
+                r.cells << cell;
             }
-            s.Rows << r;
+            s.rows << r;
         }
     }
     return s;
@@ -52,11 +54,11 @@ int PdfPages(const QString& path)
 PrintReportOptions Header()
 {
     PrintReportOptions o;
-    o.HeaderLeft = {"Empresa: Zelt", "Revenda: Centro"};
-    o.HeaderCenter = {"", "", "Comissões - 01/03/2026 a 31/03/2026"};
-    o.HeaderRight = {"Página: [Página #] de [Páginas]", "  Data: [Data]"};
-    o.FooterRight = {"Maria"};
-    o.FootNotes = QStringLiteral("Valores sujeitos a conferência.");
+    o.headerLeft = {"Empresa: Zelt", "Revenda: Centro"};
+    o.headerCenter = {"", "", "Comissões - 01/03/2026 a 31/03/2026"};
+    o.headerRight = {"Página: [Página #] de [Páginas]", "  Data: [Data]"};
+    o.footerRight = {"Maria"};
+    o.footNotes = QStringLiteral("Valores sujeitos a conferência.");
     return o;
 }
 
@@ -77,10 +79,10 @@ TEST(PrintReport, PdfPagesGrowWithRowsAndGroupsPerPage)
     int portraitPages = 0;
     for (const auto& c : cases) {
         PrintReportOptions o = Header();
-        o.OneGroupPerPage = c.groupPerPage;
-        o.Orientation = c.orientation;
+        o.oneGroupPerPage = c.groupPerPage;
+        o.orientation = c.orientation;
         const QString path = dir.file(QStringLiteral("r%1.pdf").arg(c.groups * 1000 + c.perGroup));
-        const int pages = PrintReport(Rows(c.groups, c.perGroup), o).ExportPdf(path);
+        const int pages = PrintReport(Rows(c.groups, c.perGroup), o).exportPdf(path);
         EXPECT_GE(pages, c.minPages) << c.groups << "x" << c.perGroup;
         EXPECT_LE(pages, c.maxPages) << c.groups << "x" << c.perGroup;
         EXPECT_EQ(PdfPages(path), pages);
@@ -96,19 +98,19 @@ TEST(PrintReport, MarginsAndFitToWidth)
 {
     testsupport::TempDir dir;
     GridSheet wide = Rows(1, 3);
-    wide.ColumnWidths = {900, 900, 900};  // wider than the page
+    wide.columnWidths = {900, 900, 900};  // wider than the page
     PrintReportOptions o = Header();
-    o.MarginLeft = o.MarginRight = 25000;  // 25 mm
-    o.ShrinkToWidth = true;
-    EXPECT_EQ(PrintReport(wide, o).ExportPdf(dir.file("fit.pdf")), 1);
-    EXPECT_THROW(PrintReport(wide, o).ExportPdf(QStringLiteral("/nonexistent-dir/r.pdf")), Exception);
+    o.marginLeft = o.marginRight = 25000;  // 25 mm
+    o.shrinkToWidth = true;
+    EXPECT_EQ(PrintReport(wide, o).exportPdf(dir.file("fit.pdf")), 1);
+    EXPECT_THROW(PrintReport(wide, o).exportPdf(QStringLiteral("/nonexistent-dir/r.pdf")), Exception);
 }
 
 TEST(PrintReport, PreviewRendersOnRequest)
 {
     testsupport::TempDir dir;
     PrintReport report(Rows(3, 2), Header());
-    QPrintPreviewDialog* dlg = report.CreatePreview(nullptr);
+    QPrintPreviewDialog* dlg = report.createPreview(nullptr);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.file("preview.pdf"));

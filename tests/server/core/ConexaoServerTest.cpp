@@ -22,18 +22,18 @@ namespace {
 
 std::unique_ptr<server::AppServer> StartServer(server::ServerConfig config, bool redirect = false)
 {
-    config.Address = QHostAddress::LocalHost;
-    config.Port = 0;
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
     server::ServerClassRegistry classes;
     if (redirect) {
-        config.RequireAuthentication = false;
-        server::RegisterRedirectClasses(classes);
+        config.requireAuthentication = false;
+        server::registerRedirectClasses(classes);
     } else {
-        server::RegisterStandardClasses(classes);
+        server::registerStandardClasses(classes);
     }
     auto s = std::make_unique<server::AppServer>(config, classes);
     QString error;
-    if (!s->Start(&error))
+    if (!s->start(&error))
         throw Exception(error);
     return s;
 }
@@ -50,10 +50,10 @@ protected:
     testsupport::TempDir dir;
     std::unique_ptr<server::AppServer> server = [this] {
         server::ServerConfig c;
-        c.Sql = server::SqliteFactory(dir.file(QStringLiteral("zelt.db")));
+        c.sql = server::sqliteFactory(dir.file(QStringLiteral("zelt.db")));
         return StartServer(c);
     }();
-    Client a{server->Port()};
+    Client a{server->port()};
 
     int Count(TdmConexaoServerClient& sc, const QString& where = QStringLiteral("1=1"))
     {
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ConexaoServer, StartUpCallsAnswerWhatTheClientStores)
 {
-    Client c(server->Port());
+    Client c(server->port());
     QString banco = QStringLiteral("x"), driver, base, espelhado;
     EXPECT_TRUE(c.SC->ConectaBanco(true, banco, driver, base, espelhado));
     EXPECT_EQ(banco, QStringLiteral("ORACLE"));
@@ -116,21 +116,21 @@ TEST_F(ConexaoServer, TransactionsCommitAndRollBack)
     EXPECT_TRUE(a.SC->IniciaTransacao());
     EXPECT_TRUE(a.SC->ExecutaDML(QStringLiteral("insert into MCC_TESTE values (4, 'quatro', 4)"), false));
     EXPECT_TRUE(a.SC->ComitaTransacao());
-    Client b(server->Port());
+    Client b(server->port());
     EXPECT_EQ(Count(*b.SC), 4);
 }
 
 TEST_F(ConexaoServer, AClientThatVanishesMidTransactionIsRolledBack)
 {
-    Client b(server->Port());
+    Client b(server->port());
     {
-        Client gone(server->Port());
+        Client gone(server->port());
         ASSERT_TRUE(gone.SC->IniciaTransacao());
         ASSERT_TRUE(gone.SC->ExecutaDML(QStringLiteral("insert into MCC_TESTE values (10, 'perdido', 0)"), false));
         ASSERT_TRUE(gone.SC->ExecutaDML(QStringLiteral("update MCC_TESTE set NOME = 'mudado' where COD = 1"), false));
         gone.Conn.Close();  // the socket goes away without a word
     }
-    server->WaitForSessionCount(2);
+    server->waitForSessionCount(2);
     EXPECT_EQ(Count(*b.SC, QStringLiteral("COD = 10")), 0);
     EXPECT_EQ(b.SC->ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE where COD = 1")), QStringLiteral("um"));
     // and nothing stays locked
@@ -140,7 +140,7 @@ TEST_F(ConexaoServer, AClientThatVanishesMidTransactionIsRolledBack)
 
 TEST_F(ConexaoServer, ProvidersAnswerRowsAsDataPackets)
 {
-    QByteArray paramReader = server::EncodeParams({{QStringLiteral("minimo"), 2}});
+    QByteArray paramReader = server::encodeParams({{QStringLiteral("minimo"), 2}});
     int recs = -1;
     const QVariant packet = a.SC->AS_GetRecords(QStringLiteral("dspConsulta"), -1, recs, 0,
                                                 QStringLiteral("select COD, NOME, VALOR from MCC_TESTE where COD >= :minimo order by COD"),
@@ -178,7 +178,7 @@ struct RemoteTable {
         Cds.FieldByName(QStringLiteral("NOME")).SetAsString(nome);
         Cds.Post();
     }
-    void Add(int cod, const QString& nome)
+    void add(int cod, const QString& nome)
     {
         Cds.Append();
         Cds.FieldByName(QStringLiteral("COD")).SetAsInteger(cod);
@@ -210,7 +210,7 @@ TEST_F(ConexaoServer, ARemoteDatasetOpensWithParamsAppliesItsDeltaAndRefreshes)
     ASSERT_TRUE(t.Cds.Locate(QStringLiteral("COD"), 1));
     t.Cds.Delete();
     t.Set(2, QStringLiteral("DOIS"));
-    t.Add(5, QStringLiteral("cinco"));
+    t.add(5, QStringLiteral("cinco"));
     EXPECT_EQ(t.Cds.ApplyUpdates(0), 0);
     EXPECT_EQ(t.Cds.ChangeCount(), 0);
 
@@ -225,11 +225,11 @@ TEST_F(ConexaoServer, ARemoteDatasetOpensWithParamsAppliesItsDeltaAndRefreshes)
 TEST_F(ConexaoServer, RowsThatFailAreReportedAndMaxErrorsDecidesWhatStays)
 {
     RemoteTable t(a, QStringLiteral("dspConfigGrade"), kAll);
-    Client b(server->Port());
+    Client b(server->port());
     ASSERT_TRUE(b.SC->ExecutaDML(QStringLiteral("update MCC_TESTE set NOME = 'outro' where COD = 3"), false));
     t.Set(2, QStringLiteral("DOIS"));
     t.Set(3, QStringLiteral("TRÊS"));  // changed meanwhile by b: its original values no longer match
-    t.Add(5, QStringLiteral("cinco"));
+    t.add(5, QStringLiteral("cinco"));
 
     // No error allowed: the one failed row undoes all.
     EXPECT_EQ(t.Cds.ApplyUpdates(0), 1);
@@ -286,7 +286,7 @@ TEST_F(ConexaoServer, ProvidersRefuseWhatTheyDoNotServe)
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(evil.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), -1, QStringLiteral("COD")));
     EXPECT_GT(Count(*a.SC), 0);
 
-    QByteArray insert = server::EncodeParams({{QStringLiteral("c"), 20}, {QStringLiteral("n"), QStringLiteral("vinte")}});
+    QByteArray insert = server::encodeParams({{QStringLiteral("c"), 20}, {QStringLiteral("n"), QStringLiteral("vinte")}});
     a.SC->AS_Execute(QStringLiteral("dspExecutaDMLParamDS"), QStringLiteral("insert into MCC_TESTE (COD, NOME) values (:c, :n)"),
                      &insert, nullptr);
     EXPECT_EQ(Count(*a.SC, QStringLiteral("NOME = 'vinte'")), 1);
@@ -317,17 +317,17 @@ TEST(RedirectService, ListsItsServersWithStateAndLoad)
     quint16 deadPort = 0;
     {
         auto dead = StartServer({});
-        deadPort = dead->Port();
-        dead->Stop();
+        deadPort = dead->port();
+        dead->stop();
     }
     server::ServerConfig rc;
-    rc.Redirect = server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(live->Port()),
+    rc.redirect = server::RedirectList::fromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(live->port()),
                                                      QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(deadPort),
-                                                     QStringLiteral("WEB:127.0.0.1:%1").arg(live->Port())});
+                                                     QStringLiteral("WEB:127.0.0.1:%1").arg(live->port())});
     auto redirect = StartServer(rc, true);
 
     TSQLConnection conn;
-    conn.Params = ParamsFor(redirect->Port(), false);  // the redirect service takes no authentication
+    conn.Params = ParamsFor(redirect->port(), false);  // the redirect service takes no authentication
     conn.Open();
     TdmRedirecionaDatasnapClient sc(conn.DBXConnection());
     sc.AtualizaServidores();
@@ -339,7 +339,7 @@ TEST(RedirectService, ListsItsServersWithStateAndLoad)
                                   QStringLiteral("MEM_USAGE"), QStringLiteral("MEM_PROGRAM"), QStringLiteral("LAST_UPDATE")}));
     ASSERT_EQ(t.Rows.size(), 3);
     EXPECT_EQ(t.Rows[0][0], QStringLiteral("AUXILIAR"));
-    EXPECT_EQ(t.Rows[0][2], QString::number(live->Port()));
+    EXPECT_EQ(t.Rows[0][2], QString::number(live->port()));
     EXPECT_EQ(t.Rows[0][3], QStringLiteral("A"));
     EXPECT_GT(t.Rows[0][5].toInt(), 0);
     EXPECT_EQ(t.Rows[1][3], QStringLiteral("I"));
@@ -348,5 +348,5 @@ TEST(RedirectService, ListsItsServersWithStateAndLoad)
     // The redirect service serves nothing else; bad entries are refused at start.
     TdmConexaoServerClient other(conn.DBXConnection());
     EXPECT_THROW(other.CriadmServer(), EServerMethodError);
-    EXPECT_THROW(server::RedirectList::FromEntries({QStringLiteral("AUXILIAR:semporta")}), Exception);
+    EXPECT_THROW(server::RedirectList::fromEntries({QStringLiteral("AUXILIAR:semporta")}), Exception);
 }

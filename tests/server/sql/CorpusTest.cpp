@@ -3,9 +3,14 @@
 // literals of the Oracle kind, filter fragments of the list builders), run through the
 // SQL layer on a database filled by the demo generator. Each statement's rows are
 // checked against a plain SQLite query over the same data, written independently.
+//
+// This is also what keeps the stand-in's schema complete: every dealership table and
+// column the client's own SQL names must exist in db/schema for these statements to
+// run, so a statement the client comes to send goes here as its builder writes it.
 #include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "server/core/ClientSqlGuard.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,6 +32,9 @@ class Corpus : public ::testing::Test {
 protected:
     static inline std::unique_ptr<testsupport::TempDir> dir;
     static inline std::unique_ptr<server::SqlConnection> db;
+    // The corpus runs under the authorizer every client session runs under, so
+    // it also proves the guard refuses none of the client's own statements.
+    static inline server::ClientSqlGuard guard;
     static inline sqlite3* raw = nullptr;
     static inline QString vendedores;  // the scheme's salespeople: "'10','11',..." as the list builder quotes them
 
@@ -40,6 +48,7 @@ protected:
         zeltdb::CreateDemoDatabase(path, o, testsupport::SourceDir() + QStringLiteral("/db/schema"));
         db = std::make_unique<server::SqlConnection>();
         db->open(path);
+        guard.install(db->handle());
         sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         QStringList ids;
         for (const QVariantList& r : Raw("select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1 order by VENDEDOR"))

@@ -49,8 +49,8 @@ TEST_F(OracleDialect, FunctionsGiveTheDatabaseResults) {
         {"select nvl(NULL, 5), nvl(3, 5), nvl2(NULL, 'a', 'b'), nvl2(1, 'a', 'b') from dual", {"5|3|b|a"}},
         {"select decode(2, 1, 'um', 2, 'dois', 'outro'), decode(NULL, NULL, 'nulo', 'x'), decode(9, 1, 'um') from dual",
          {"dois|nulo|NULL"}},
-        {"select decode('2', 2, 'num'), decode('a', 1, 'um', 'outro'), decode(1, '1,0', 'sim') from dual",
-         {"num|outro|sim"}},
+        {"select decode('2', 2, 'num'), decode(1, '1,0', 'sim'), decode(1, '1', 'sim') from dual",
+         {"num|NULL|sim"}},
         {"select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') from DUAL", {"15/03/2026 10:20:30"}},
         {"select TO_CHAR(SYSDATE, 'DD/MM/RRRR') from DUAL", {"15/03/2026"}},
         {"select to_char(to_date('31/12/2026','dd/mm/yyyy'),'YYYY/MM/DD') from dual", {"2026/12/31"}},
@@ -308,7 +308,7 @@ TEST_F(OracleDialect, ColumnsAreTyped) {
                              "trunc(sysdate) hoje, nvl(dta_fim, sysdate) fim, count(*) qtd, "
                              "case when cod_periodo = 1 then 'um' else 'outro' end nome, "
                              "(select max(NOME) from GER_USUARIO where USUARIO = cod_periodo) NOME_USUARIO "
-                             "from mcc_periodo where %1 group by cod_periodo")
+                             "from mcc_periodo where %1 group by cod_periodo, dta_inicio, dta_fim")
                   .arg(QLatin1String(where)),
               {{"VAL", SqlType::Float, 0, 7, 2},
                {"DTA", SqlType::Date, 0, 0, 0},

@@ -56,7 +56,7 @@ void TTesteServer::Falha(const QString& mensagem)
 
 int TTesteServer::Derruba()
 {
-    GetSession().DropConnection();
+    session().dropConnection();
     return 1;
 }
 
@@ -87,33 +87,33 @@ QByteArray MakePacket(int rows)
 
 TestServer::TestServer(server::ServerConfig config, bool redirect)
 {
-    config.Address = QHostAddress::LocalHost;
-    config.Port = 0;
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
     server::ServerClassRegistry classes;
     if (redirect) {
-        config.RequireAuthentication = false;
-        server::RegisterRedirectClasses(classes);
+        config.requireAuthentication = false;
+        server::registerRedirectClasses(classes);
     } else {
-        server::RegisterStandardClasses(classes);
+        server::registerStandardClasses(classes);
     }
-    classes.Register(QStringLiteral("TTesteServer"),
+    classes.add(QStringLiteral("TTesteServer"),
                      [](server::Session& s) { return std::unique_ptr<server::ServerClass>(std::make_unique<TTesteServer>(s)); });
-    Server = std::make_unique<server::AppServer>(config, classes);
+    server = std::make_unique<server::AppServer>(config, classes);
     QString error;
-    if (!Server->Start(&error))
+    if (!server->start(&error))
         throw Exception(error);
 }
 
 TestServer::~TestServer()
 {
-    Server->Stop();
+    server->stop();
 }
 
-QStringList TestServer::Params(const QString& password) const
+QStringList TestServer::params(const QString& password) const
 {
     return {QStringLiteral("DriverName=DataSnap"),
             QStringLiteral("HostName=127.0.0.1"),
-            QStringLiteral("Port=%1").arg(Server->Port()),
+            QStringLiteral("Port=%1").arg(server->port()),
             QStringLiteral("CommunicationProtocol=tcp/ip"),
             QStringLiteral("Filters=") + net::FiltersParam(),
             QStringLiteral("BufferKBSize=32"),
@@ -125,10 +125,10 @@ QStringList TestServer::Params(const QString& password) const
             QStringLiteral("util_redireciona=Não")};
 }
 
-std::unique_ptr<TSQLConnection> TestServer::Connect() const
+std::unique_ptr<TSQLConnection> TestServer::connect() const
 {
     auto c = std::make_unique<TSQLConnection>();
-    c->Params = Params();
+    c->Params = params();
     c->Open();
     return c;
 }

@@ -8,9 +8,9 @@
 #include "server/core/AppServer.h"
 #include "teststubs/TTesteServerStub.h"
 
-class TTesteServer : public TTesteServerStub {
+class TTesteServer : public server::TTesteServerStub {
 public:
-    using TTesteServerStub::TTesteServerStub;
+    using server::TTesteServerStub::TTesteServerStub;
     QString EcoString(const QString& s) override { return s; }
     int EcoAnsi(const QString& s, int n) override { return int(s.size()) + n; }
     int EcoInteger(int i) override { return i; }
@@ -36,10 +36,10 @@ QByteArray MakePacket(int rows);
 struct TestServer {
     explicit TestServer(server::ServerConfig config = {}, bool redirect = false);
     ~TestServer();
-    std::unique_ptr<server::AppServer> Server;
+    std::unique_ptr<server::AppServer> server;
 
     // The connection parameters of a direct connection to this server.
-    QStringList Params(const QString& password = net::Transport().AuthenticationPassword) const;
+    QStringList params(const QString& password = net::Transport().AuthenticationPassword) const;
     // An open connection.
-    std::unique_ptr<TSQLConnection> Connect() const;
+    std::unique_ptr<TSQLConnection> connect() const;
 };

@@ -1,12 +1,13 @@
-// A demo screen built from the kit's pieces, rendered to a PNG (kept in
-// $ZELT_SCREENSHOT_DIR when set, so it can be looked at).
+// The demonstration maintenance screen: a list tab and a record tab built from
+// the kit's data-aware controls over an in-memory dataset, inside the main
+// window's document area. Drawn twice: editing a record, and the list.
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Screenshot.h"
+#include "screens/ScreenRegistry.h"
 #include "platform/ui/StdControls.h"
-#include "tests/support/TestSupport.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,7 +19,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,6 +28,45 @@ public:
     {
         setObjectName(QStringLiteral("frmMntVendedor"));
         setWindowTitle(QStringLiteral("Manutenção de Vendedores"));
+        fillDataSet();
+        dtsCadastro = new TDataSource(this);
+        dtsCadastro->setObjectName(QStringLiteral("dtsCadastro"));
+        dtsCadastro->SetDataSet(&cds);
+
+        auto* main = new QVBoxLayout(this);
+        main->setContentsMargins(4, 4, 4, 4);
+        pgePrincipal = new QTabWidget(this);
+        pgePrincipal->setObjectName(QStringLiteral("pgePrincipal"));
+        main->addWidget(pgePrincipal);
+        pgePrincipal->addTab(buildConsulta(), QStringLiteral(" &Consulta "));
+        pgePrincipal->addTab(buildManutencao(), QStringLiteral(" &Manutenção "));
+        pgePrincipal->setCurrentIndex(1);
+
+        barMsg = new QStatusBar(this);
+        barMsg->setObjectName(QStringLiteral("barMsg"));
+        main->addWidget(barMsg);
+        dtsCadastro->OnStateChange = [this](TDataSource& s) {
+            barMsg->showMessage(s.State() == dsEdit ? QStringLiteral("ALTERANDO")
+                                                    : s.State() == dsInsert ? QStringLiteral("INSERINDO") : QString());
+        };
+    }
+    ~frmMntVendedor() override
+    {
+        // The dataset goes before the widgets that observe it.
+        dtsCadastro->SetDataSet(nullptr);
+        model.SetDataSet(nullptr);
+    }
+
+    TClientDataSet cds;
+    TDataSource* dtsCadastro;
+    TDataSetTableModel model;
+    QTabWidget* pgePrincipal;
+    TDBNavigator* navManutencao;
+    QStatusBar* barMsg;
+
+private:
+    void fillDataSet()
+    {
         cds.FieldDefs.Add("CODIGO", ftInteger);
         cds.FieldDefs.Add("NOME", ftString, 30);
         cds.FieldDefs.Add("TIPO", ftString, 1);
@@ -62,17 +101,11 @@ public:
         cds.FieldByName("PERCENTUAL").DisplayFormat = QStringLiteral("##0.00");
         cds.First();
         cds.Next();
-        dtsCadastro = new TDataSource(this);
-        dtsCadastro->setObjectName(QStringLiteral("dtsCadastro"));
-        dtsCadastro->SetDataSet(&cds);
+    }
 
-        auto* main = new QVBoxLayout(this);
-        main->setContentsMargins(4, 4, 4, 4);
-        auto* pgePrincipal = new QTabWidget(this);
-        pgePrincipal->setObjectName(QStringLiteral("pgePrincipal"));
-        main->addWidget(pgePrincipal);
-
-        // "Consulta": the list.
+    // "Consulta": the list.
+    QWidget* buildConsulta()
+    {
         auto* tabConsulta = new QWidget;
         tabConsulta->setObjectName(QStringLiteral("tabConsulta"));
         auto* split = new QSplitter(tabConsulta);
@@ -89,9 +122,13 @@ public:
         grdResultado->setSelectionBehavior(QAbstractItemView::SelectRows);
         QObject::connect(&model, &TDataSetTableModel::currentRowChanged, grdResultado, &QTableView::selectRow);
         grdResultado->selectRow(model.CurrentRow());
-        pgePrincipal->addTab(tabConsulta, QStringLiteral(" &Consulta "));
+        split->addWidget(grdResultado);
+        return tabConsulta;
+    }
 
-        // "Manutenção": the record.
+    // "Manutenção": the record.
+    QWidget* buildManutencao()
+    {
         auto* tabManutencao = new QWidget;
         tabManutencao->setObjectName(QStringLiteral("tabManutencao"));
         auto* man = new QVBoxLayout(tabManutencao);
@@ -168,52 +205,32 @@ public:
         btnFechar->setObjectName(QStringLiteral("btnFechar"));
         navRow->addWidget(btnFechar);
         man->addWidget(pnlNavigator);
-        pgePrincipal->addTab(tabManutencao, QStringLiteral(" &Manutenção "));
-
-        split->addWidget(grdResultado);
-        pgePrincipal->setCurrentWidget(tabManutencao);
-
-        barMsg = new QStatusBar(this);
-        barMsg->setObjectName(QStringLiteral("barMsg"));
-        main->addWidget(barMsg);
-        dtsCadastro->OnStateChange = [this](TDataSource& s) {
-            barMsg->showMessage(s.State() == dsEdit ? QStringLiteral("ALTERANDO")
-                                                    : s.State() == dsInsert ? QStringLiteral("INSERINDO") : QString());
-        };
+        return tabManutencao;
     }
-    ~frmMntVendedor() override
-    {
-        // The dataset goes before the widgets that observe it.
-        dtsCadastro->SetDataSet(nullptr);
-        model.SetDataSet(nullptr);
-    }
-    TClientDataSet cds;
-    TDataSource* dtsCadastro;
-    TDataSetTableModel model;
-    TDBNavigator* navManutencao;
-    QStatusBar* barMsg;
 };
 
-
-}  // namespace
-
-TEST(Demo, MaintenanceScreenRendersToPng)
+// The main window with the screen open; `editing` puts the record in edit state
+// (the navigator and the state bar show it), else the list tab is in front.
+QImage maintenanceScreen(bool editing)
 {
-    testsupport::TempDir tmp;
     ui::MdiMainWindow main;
     main.setWindowTitle(QStringLiteral("Comissões"));
     main.resize(760, 560);
     auto* screen = main.OpenOnce<frmMntVendedor>();
     screen->subWindow()->resize(560, 530);
-    screen->cds.Edit();  // the state bar and the navigator show editing
-    const QString path = testsupport::ScreenshotPath(tmp, QStringLiteral("demo-manutencao.png"));
-    ASSERT_TRUE(ui::SaveScreenshot(&main, path));
-    const QImage image(path);
-    EXPECT_EQ(image.size(), main.size());
-    EXPECT_EQ(screen->barMsg->currentMessage(), QStringLiteral("ALTERANDO"));
-    screen->cds.Cancel();
-
-    auto* pge = screen->findChild<QTabWidget*>(QStringLiteral("pgePrincipal"));
-    pge->setCurrentIndex(0);
-    ASSERT_TRUE(ui::SaveScreenshot(&main, testsupport::ScreenshotPath(tmp, QStringLiteral("demo-consulta.png"))));
+    if (editing)
+        screen->cds.Edit();
+    else
+        screen->pgePrincipal->setCurrentIndex(0);
+    return ui::grabWidget(&main);
 }
+
+QImage demoManutencao() { return maintenanceScreen(true); }
+QImage demoConsulta() { return maintenanceScreen(false); }
+
+const screens::Registration registered[] = {
+    {"demo-manutencao", demoManutencao},
+    {"demo-consulta", demoConsulta},
+};
+
+}  // namespace

@@ -107,8 +107,8 @@ namespace {
 class HidingScreen : public BaseScreen {
 public:
     HidingScreen() { setObjectName(QStringLiteral("frmEsconde")); }
-    void FormClose(ui::TCloseAction& action) override { action = next; }
-    ui::TCloseAction next = ui::caNone;
+    void FormClose(TCloseAction& action) override { action = next; }
+    TCloseAction next = caNone;
 };
 }  // namespace
 
@@ -122,7 +122,7 @@ TEST(Forms, CloseActionDecidesWhatHappens)
     flushDeletes();
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->subWindow()->isVisible());  // caNone refuses
-    s->next = ui::caFree;
+    s->next = caFree;
     s->subWindow()->close();
     flushDeletes();
     EXPECT_FALSE(s);

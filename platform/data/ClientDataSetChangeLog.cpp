@@ -1,0 +1,316 @@
+// The change log: update status, data packets and the delta, undo, merge,
+// and applying through a provider with reconciling.
+#include "platform/data/ClientDataSetImpl.h"
+#include "platform/data/Provider.h"
+
+using namespace data;
+
+int TClientDataSet::ChangeCount() const { return Active() ? d->data->changes : 0; }
+
+TUpdateStatus TClientDataSet::UpdateStatus() const
+{
+    if (!Active()) return usUnmodified;
+    if (state_ == dsInsert) return usInserted;
+    int64_t rec = d->override >= 0 ? d->override : (d->pos >= 0 && d->pos < int(d->visibleRows().size()) ? d->visibleRows()[size_t(d->pos)] : -1);
+    if (rec < 0) return usUnmodified;
+    const uint8_t s = d->data->recs[size_t(rec)].status;
+    return s == rsGone ? usUnmodified : TUpdateStatus(s);
+}
+
+static std::vector<uint32_t> changedRecords(const data::SharedData& data)
+{
+    std::vector<uint32_t> recs;
+    for (uint32_t r = 0; r < data.recs.size(); ++r)
+        if (data::SharedData::counted(data.recs[r].status)) recs.push_back(r);
+    return recs;
+}
+
+static TDataPacket makePacket(const data::SharedData& data, const std::vector<uint32_t>& recs)
+{
+    TDataPacket p;
+    p.Fields = data.defs;
+    auto values = std::make_shared<data::RowStore>(kindsOf(data.defs));
+    auto old = std::make_shared<data::RowStore>(kindsOf(data.defs));
+    bool identity = recs.size() == data.cur.rowCount();
+    for (size_t i = 0; i < recs.size() && identity; ++i)
+        identity = recs[i] == i && data.recs[i].status == rsUnmodified;
+    if (identity) *values = data.cur;  // whole columns copied at once
+    p.Rows.reserve(recs.size());
+    for (uint32_t r : recs) {
+        const RecInfo& info = data.recs[r];
+        TPacketRow row;
+        row.Status = TUpdateStatus(info.status == rsGone ? uint8_t(rsUnmodified) : info.status);
+        if (identity) row.Slot = r;
+        else if (info.status == rsDeleted && info.origSlot >= 0) row.Slot = values->appendCopy(data.old, uint32_t(info.origSlot));
+        else row.Slot = values->appendCopy(data.cur, r);
+        if (info.status == rsModified && info.origSlot >= 0) row.OldSlot = int32_t(old->appendCopy(data.old, uint32_t(info.origSlot)));
+        p.Rows.push_back(row);
+    }
+    p.Values = std::move(values);
+    p.OldValues = std::move(old);
+    return p;
+}
+
+TDataPacket TClientDataSet::Delta() const
+{
+    if (!Active()) return {};
+    return makePacket(*d->data, changedRecords(*d->data));
+}
+
+TDataPacket TClientDataSet::Data() const
+{
+    if (!Active()) return {};
+    const auto& data = *d->data;
+    std::vector<uint32_t> recs;
+    recs.reserve(data.recs.size());
+    for (uint32_t r = 0; r < data.recs.size(); ++r)
+        if (data.recs[r].alive || data.recs[r].status == rsDeleted) recs.push_back(r);
+    std::sort(recs.begin(), recs.end(), [&](uint32_t a, uint32_t b) { return data.recs[a].seq < data.recs[b].seq; });
+    return makePacket(data, recs);
+}
+
+void TClientDataSet::SetData(const TDataPacket& packet)
+{
+    if (packet.Fields.IsEmpty()) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
+    if (!packet.Values || packet.Values->columnCount() != packet.Fields.Count())
+        throw EMalformedPacket(QStringLiteral("Malformed data packet: values do not match the fields"));
+    // Persistent fields must exist in the packet: check before anything changes.
+    if (!fields_.empty() && !d->dynamicFields) {
+        for (const auto& f : fields_) {
+            if (f->FieldKind != fkData) continue;
+            const int i = packet.Fields.IndexOf(f->FieldName);
+            if (i < 0) throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(f->FieldName));
+            if (data::storageOf(packet.Fields[i].DataType) != data::storageOf(f->DataType()))
+                throw EDatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                                         .arg(f->FieldName, data::fieldTypeName(f->DataType()), data::fieldTypeName(packet.Fields[i].DataType)));
+        }
+    }
+    auto data = std::make_shared<data::SharedData>(packet.Fields);
+    bool identity = true;
+    for (size_t i = 0; i < packet.Rows.size() && identity; ++i)
+        identity = packet.Rows[i].Slot == i && packet.Rows[i].Status != usDeleted;
+    identity = identity && packet.Values->rowCount() == packet.Rows.size();
+    if (identity) data->cur = *packet.Values;
+    for (const auto& row : packet.Rows) {
+        const uint32_t rec = identity ? uint32_t(data->recs.size()) : data->cur.appendCopy(*packet.Values, row.Slot);
+        RecInfo info;
+        data->nextSeq += kSeqGap;
+        info.seq = data->nextSeq;
+        info.alive = row.Status != usDeleted;
+        data->recs.push_back(info);
+        UndoStep u;
+        u.rec = rec;
+        switch (row.Status) {
+        case usUnmodified: continue;
+        case usInserted: u.kind = ukUndoInsert; break;
+        case usModified:
+            if (!packet.OldValues || row.OldSlot < 0 || uint32_t(row.OldSlot) >= packet.OldValues->rowCount())
+                throw EMalformedPacket(QStringLiteral("Malformed data packet: modified row without its original values"));
+            data->recs[rec].origSlot = int32_t(data->old.appendCopy(*packet.OldValues, uint32_t(row.OldSlot)));
+            u.kind = ukUndoModify;
+            u.before = data->recs[rec].origSlot;
+            break;
+        case usDeleted:
+            data->recs[rec].origSlot = int32_t(data->old.appendCopy(data->cur, rec));
+            u.kind = ukUndoDelete;
+            break;
+        }
+        data->setStatus(rec, uint8_t(row.Status));
+        data->undo.push_back(u);
+    }
+    const bool wasActive = Active();
+    if (wasActive) {
+        if (state_ == dsEdit || state_ == dsInsert) Cancel();
+        SetState(dsInactive);
+    }
+    auto previous = d->data;
+    d->data = std::move(data);
+    try {
+        Open();
+    } catch (...) {
+        d->data = previous;
+        if (wasActive && d->data) {
+            SetState(dsBrowse);
+        }
+        throw;
+    }
+}
+
+void TClientDataSet::MergeChangeLog()
+{
+    if (!Active()) return;
+    CheckBrowseMode();
+    auto& data = *d->data;
+    for (uint32_t r = 0; r < data.recs.size(); ++r) {
+        auto& info = data.recs[r];
+        info.origSlot = -1;
+        data.setStatus(r, info.alive ? rsUnmodified : rsGone);
+    }
+    data.old.clear();
+    data.undo.clear();
+    d->seen = ++data.version;
+}
+
+// Undoes one logged change; the orders are kept when `maintain` is set.
+static uint32_t undoOne(TClientDataSet& ds, TClientDataSet::Impl& d, bool maintain, bool filtered,
+                        const std::function<void(TClientDataSet&, bool&)>& onFilter)
+{
+    auto& data = *d.data;
+    const UndoStep u = data.undo.back();
+    data.undo.pop_back();
+    auto& info = data.recs[u.rec];
+    switch (u.kind) {
+    case ukUndoInsert:
+        if (info.alive && maintain) unplaceRow(d, u.rec);
+        info.alive = false;
+        data.setStatus(u.rec, rsGone);
+        break;
+    case ukUndoModify:
+        if (info.alive && maintain) unplaceRow(d, u.rec);
+        data.cur.copyRow(u.rec, data.old, uint32_t(u.before));
+        info.origSlot = u.prevOrig;
+        data.setStatus(u.rec, u.prevStatus);
+        if (info.alive && maintain) placeRow(ds, d, u.rec, filtered, onFilter);
+        break;
+    case ukUndoDelete:
+        info.alive = true;
+        info.origSlot = u.prevOrig;
+        data.setStatus(u.rec, u.prevStatus);
+        if (maintain) placeRow(ds, d, u.rec, filtered, onFilter);
+        break;
+    }
+    return u.rec;
+}
+
+bool TClientDataSet::UndoLastChange(bool followChange)
+{
+    checkActive(*this);
+    SYNC();
+    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    if (d->data->undo.empty()) return false;
+    const int64_t cur = d->pos >= 0 && d->pos < int(d->visibleRows().size()) ? d->visibleRows()[size_t(d->pos)] : -1;
+    const uint32_t rec = undoOne(*this, *d, true, filtered_, OnFilterRecord);
+    d->seen = ++d->data->version;
+    int p = followChange ? positionOf(*d, rec) : -1;
+    if (p < 0 && cur >= 0) p = positionOf(*d, uint32_t(cur));
+    const int n = int(d->visibleRows().size());
+    d->pos = p >= 0 ? p : (n ? 0 : -1);
+    eof_ = bof_ = n == 0;
+    d->calcDirty = true;
+    NOTIFY(DataChanged);
+    return true;
+}
+
+void TClientDataSet::CancelUpdates()
+{
+    if (!Active()) return;
+    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    SYNC();
+    if (d->data->undo.empty()) return;
+    while (!d->data->undo.empty()) undoOne(*this, *d, false, filtered_, OnFilterRecord);
+    d->data->old.clear();
+    d->seen = ++d->data->version;
+    rebuildOrders(*d);
+    SetFiltered(filtered_);
+    First();
+}
+
+// Settles the change log after a provider answered: applied rows leave the log,
+// refused rows stay (or are cancelled or merged as the reconcile handler decides).
+static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDataPacket& delta,
+                          const std::vector<TUpdateError>& errors, bool othersApplied)
+{
+    auto& data = *d.data;
+    const std::vector<uint32_t> recs = changedRecords(data);
+    if (recs.size() != delta.Rows.size())
+        throw EDatabaseError(QStringLiteral("The change log changed since the delta was taken"));
+    enum Fate { Applied, Keep, CancelRow };
+    std::vector<Fate> fate(recs.size(), othersApplied ? Applied : Keep);
+    for (const auto& e : errors)
+        if (e.Row >= 0 && e.Row < int(recs.size())) fate[size_t(e.Row)] = Keep;
+    bool aborted = false;
+    for (const auto& e : errors) {
+        if (e.Row < 0 || e.Row >= int(recs.size()) || aborted) continue;
+        TReconcileAction action = raSkip;
+        if (ds.OnReconcileError) {
+            const uint32_t rec = recs[size_t(e.Row)];
+            const uint8_t st = data.recs[rec].status;
+            const TUpdateKind kind = st == rsInserted ? ukInsert : st == rsDeleted ? ukDelete : ukModify;
+            EReconcileError err(e.Message, e.ErrorCode);
+            // The handler sees the failed row as the current one.
+            const int64_t saved = d.override;
+            d.override = data.recs[rec].alive ? int64_t(rec) : -1;
+            d.calcDirty = true;
+            try {
+                ds.OnReconcileError(ds, err, kind, action);
+            } catch (...) {
+                d.override = saved;
+                throw;
+            }
+            d.override = saved;
+            d.calcDirty = true;
+        }
+        switch (action) {
+        case raAbort: aborted = true; break;
+        case raMerge: fate[size_t(e.Row)] = Applied; break;
+        case raCancel:
+        case raRefresh: fate[size_t(e.Row)] = CancelRow; break;
+        default: break;
+        }
+    }
+    std::vector<bool> settled(data.recs.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (fate[i] == Keep) continue;
+        const uint32_t rec = recs[i];
+        auto& info = data.recs[rec];
+        settled[rec] = any = true;
+        if (fate[i] == Applied) {
+            data.setStatus(rec, info.alive ? rsUnmodified : rsGone);
+        } else if (info.status == rsInserted) {
+            info.alive = false;
+            data.setStatus(rec, rsGone);
+        } else {
+            if (info.origSlot >= 0) data.cur.copyRow(rec, data.old, uint32_t(info.origSlot));
+            info.alive = true;
+            data.setStatus(rec, rsUnmodified);
+        }
+        info.origSlot = -1;
+    }
+    // Rows inserted and deleted again had nothing to send; once the rest is applied their
+    // steps leave the log too (undoing them would bring back a row the server never saw).
+    if (othersApplied)
+        for (uint32_t r = 0; r < data.recs.size(); ++r)
+            if (data.recs[r].status == rsGone) settled[r] = any = true;
+    if (!any) return errors.empty();
+    data.undo.erase(std::remove_if(data.undo.begin(), data.undo.end(), [&](const UndoStep& u) { return settled[u.rec]; }),
+                    data.undo.end());
+    if (data.changes == 0) data.old.clear();
+    data.version++;
+    return errors.empty();
+}
+
+bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors)
+{
+    checkActive(*this);
+    const bool ok = reconcileRows(*this, *d, delta, errors, true);
+    SYNC();
+    NOTIFY(DataChanged);
+    return ok;
+}
+
+int TClientDataSet::ApplyUpdates(int maxErrors)
+{
+    checkActive(*this);
+    CheckBrowseMode();
+    if (d->data->changes == 0) return 0;
+    if (!Provider) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
+    const TDataPacket delta = Delta();
+    const std::vector<TUpdateError> errors = Provider->ApplyUpdates(delta, maxErrors);
+    // Over the limit the provider rolled everything back.
+    const bool othersApplied = maxErrors < 0 || int(errors.size()) <= maxErrors;
+    reconcileRows(*this, *d, delta, errors, othersApplied);
+    SYNC();
+    NOTIFY(DataChanged);
+    return int(errors.size());
+}

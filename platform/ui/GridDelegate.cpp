@@ -1,0 +1,252 @@
+// Painting and editing of the grid's cells: data cells through the styled
+// delegate, group rows and the rows of detail levels across the columns.
+#include "platform/ui/Grid.h"
+#include "platform/data/DateTime.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace ui {
+
+namespace {
+
+void drawExpandSign(QPainter* p, const QRect& area, bool expanded, const QPalette& pal)
+{
+    const int s = 9;
+    QRect box(area.left() + (area.width() - s) / 2, area.top() + (area.height() - s) / 2, s, s);
+    p->save();
+    p->setPen(pal.color(QPalette::Mid));
+    p->setBrush(pal.color(QPalette::Base));
+    p->drawRect(box);
+    p->setPen(pal.color(QPalette::Text));
+    const int cy = box.center().y(), cx = box.center().x();
+    p->drawLine(box.left() + 2, cy, box.right() - 2, cy);
+    if (!expanded)
+        p->drawLine(cx, box.top() + 2, cx, box.bottom() - 2);
+    p->restore();
+}
+
+// A group row: the expand sign at the group's depth and "<caption> : <value>" in bold.
+void paintGroupRow(QPainter* p, const GridModel& m, int row, const QStyleOptionViewItem& option, int x0)
+{
+    const GridDisplayRow& r = m.displayRowAt(row);
+    const QPalette& pal = option.palette;
+    const QRect cell = option.rect;
+    p->fillRect(cell, m.styles.group.isValid() ? m.styles.group : pal.color(QPalette::Button));
+    const int gx = x0 + r.groupLevel * GridDelegate::kExpandWidth;
+    drawExpandSign(p, QRect(gx, cell.top(), GridDelegate::kExpandWidth, cell.height()), m.isExpanded(row), pal);
+    QFont f = option.font;
+    f.setBold(true);
+    p->setFont(f);
+    p->setPen(pal.color(QPalette::Text));
+    p->drawText(QRect(gx + GridDelegate::kExpandWidth + 2, cell.top(), 4000, cell.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                m.groupRowText(row));
+    p->setPen(pal.color(QPalette::Mid));
+    p->drawLine(cell.bottomLeft(), cell.bottomRight());
+}
+
+// The background of a row painted across the columns: header and footer rows
+// in their style slots, then selection, then zebra.
+QColor wholeRowBackground(const GridModel& m, int row, const QStyleOptionViewItem& option)
+{
+    const GridDisplayRow& r = m.displayRowAt(row);
+    const GridStyles& st = m.styles;
+    const QPalette& pal = option.palette;
+    if (r.kind == GridRowKind::ColumnHeader)
+        return st.header.isValid() ? st.header : pal.color(QPalette::Button);
+    if (r.kind == GridRowKind::Footer || r.kind == GridRowKind::GroupFooter)
+        return st.footer.isValid() ? st.footer : pal.color(QPalette::Button);
+    if (option.state & QStyle::State_Selected)
+        return st.selection.isValid() ? st.selection : pal.color(QPalette::Highlight).lighter(170);
+    if (m.zebra && st.contentOdd.isValid() && row % 2 == 1)
+        return st.contentOdd;
+    return pal.color(QPalette::Base);
+}
+
+// What one column of a row painted across the columns shows; header rows use
+// the header alignment.
+QString wholeRowCellText(const GridModel& m, const GridDisplayRow& r, const GridColumn& col, Qt::Alignment& align)
+{
+    const GridLevel* level = r.level;
+    switch (r.kind) {
+    case GridRowKind::ColumnHeader:
+        align = col.headerAlignment;
+        return col.caption;
+    case GridRowKind::Data:
+        if (col.editor == GridEditor::CheckBox)
+            return gridCompareValues(level->value(r.sourceRow, col), col.checkedValue) == 0 ? QStringLiteral("\u2611")
+                                                                                            : QStringLiteral("\u2610");
+        return level->displayText(r.sourceRow, col);
+    case GridRowKind::Footer: {
+        const GridGroup& block = m.groupAt(r.group);
+        QString text;
+        for (int i = 0; i < level->footerSummaries.size(); ++i)
+            if (level->footerSummaries[i].fieldName.compare(col.fieldName, Qt::CaseInsensitive) == 0)
+                text = m.summaryText({level, nullptr, i}, level->footerSummaries[i],
+                                     m.summaryValue(level, level->footerSummaries[i], block.rows));
+        return text;
+    }
+    case GridRowKind::GroupFooter:
+        return m.groupSummaryText(r.group, col.fieldName);
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
+
+GridDelegate::GridDelegate(GridWidget* grid, QTableView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
+
+void GridDelegate::paintWholeRow(QPainter* p, const QStyleOptionViewItem& option, int row) const
+{
+    const GridModel& m = *grid_->model();
+    const GridDisplayRow& r = m.displayRowAt(row);
+    const QPalette& pal = option.palette;
+    const QRect cell = option.rect;
+    p->save();
+    p->setClipRect(cell);
+    const int x0 = view_->columnViewportPosition(0) + r.depth * kDetailIndent;
+    if (r.kind == GridRowKind::GroupHeader) {
+        paintGroupRow(p, m, row, option, x0);
+        p->restore();
+        return;
+    }
+
+    // Rows of a detail level, laid out with the level's own columns.
+    const GridLevel* level = r.level;
+    const QList<int> cols = level->visibleColumns();
+    const bool bold = r.kind == GridRowKind::ColumnHeader || r.kind == GridRowKind::Footer || r.kind == GridRowKind::GroupFooter;
+    int levelWidth = 0;
+    for (int c : cols)
+        levelWidth += level->columns[c].width;
+    p->fillRect(QRect(x0, cell.top(), levelWidth, cell.height()), wholeRowBackground(m, row, option));
+    if (r.kind == GridRowKind::Data && !level->details().empty())
+        drawExpandSign(p, QRect(x0 - kExpandWidth, cell.top(), kExpandWidth, cell.height()), m.isExpanded(row), pal);
+    QFont f = option.font;
+    f.setBold(bold);
+    p->setFont(f);
+    int x = x0;
+    for (int c : cols) {
+        const GridColumn& col = level->columns[c];
+        QRect rc(x, cell.top(), col.width, cell.height());
+        x += col.width;
+        if (rc.right() < cell.left() || rc.left() > cell.right())
+            continue;
+        Qt::Alignment align = col.alignment;
+        const QString text = wholeRowCellText(m, r, col, align);
+        p->setPen(pal.color(QPalette::Midlight));
+        p->drawRect(rc.adjusted(0, 0, -1, -1));
+        p->setPen(pal.color(QPalette::Text));
+        p->drawText(rc.adjusted(3, 0, -3, 0), int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(text, Qt::ElideRight, rc.width() - 6));
+    }
+    p->restore();
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    GridModel* m = grid_->model();
+    const int row = index.row();
+    const GridDisplayRow& r = m->displayRowAt(row);
+    if (r.kind == GridRowKind::GroupHeader || r.depth > 0) {
+        paintWholeRow(painter, option, row);
+        return;
+    }
+    QStyleOptionViewItem opt(option);
+    const GridColumn& col = m->visibleColumn(index.column());
+    if (r.kind == GridRowKind::Data && index.column() == 0 && !r.level->details().empty()) {
+        drawExpandSign(painter, QRect(opt.rect.left(), opt.rect.top(), kExpandWidth, opt.rect.height()),
+                       m->isExpanded(row), opt.palette);
+        opt.rect.setLeft(opt.rect.left() + kExpandWidth);
+    }
+    if (r.kind == GridRowKind::Data && grid_->customDrawCell) {
+        GridCustomDraw d;
+        d.painter = painter;
+        d.rect = opt.rect;
+        d.displayRow = row;
+        d.sourceRow = r.sourceRow;
+        d.column = &col;
+        d.text = index.data(Qt::DisplayRole).toString();
+        d.selected = opt.state & QStyle::State_Selected;
+        if (grid_->customDrawCell(d))
+            return;
+    }
+    if ((opt.state & QStyle::State_Selected) && m->styles.selection.isValid())
+        opt.palette.setColor(QPalette::Highlight, m->styles.selection);
+    QStyledItemDelegate::paint(painter, opt, index);
+    // Cell lines are drawn here rather than by the view, so that group rows and
+    // detail rows can run across the column boundaries.
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const GridColumn& col = grid_->model()->visibleColumn(index.column());
+    switch (col.editor) {
+    case GridEditor::Numeric:
+    case GridEditor::Currency: {
+        auto* e = new QDoubleSpinBox(parent);
+        e->setRange(-1e15, 1e15);
+        e->setDecimals(col.editor == GridEditor::Currency ? 2 : 6);
+        if (col.editor == GridEditor::Currency)
+            e->setPrefix(QStringLiteral("R$ "));
+        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return e;
+    }
+    case GridEditor::Date: {
+        auto* e = new QDateEdit(parent);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+        return e;
+    }
+    case GridEditor::Lookup: {
+        auto* e = new QComboBox(parent);
+        for (const auto& [value, text] : col.lookupItems)
+            e->addItem(text, value);
+        return e;
+    }
+    case GridEditor::Memo:
+        return new QPlainTextEdit(parent);
+    default:
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto* e = qobject_cast<QDoubleSpinBox*>(editor))
+        e->setValue(v.toDouble());
+    else if (auto* e = qobject_cast<QDateEdit*>(editor))
+        e->setDate(v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date());
+    else if (auto* e = qobject_cast<QComboBox*>(editor))
+        e->setCurrentIndex(qMax(0, e->findData(v)));
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
+        e->setPlainText(v.toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* e = qobject_cast<QDoubleSpinBox*>(editor))
+        model->setData(index, e->value(), Qt::EditRole);
+    else if (auto* e = qobject_cast<QDateEdit*>(editor))
+        model->setData(index, e->date(), Qt::EditRole);
+    else if (auto* e = qobject_cast<QComboBox*>(editor))
+        model->setData(index, e->currentData(), Qt::EditRole);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
+        model->setData(index, e->toPlainText(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+#include "platform/data/Exceptions.h"
+#include "platform/os/Registry.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(Registry, RoundTripThroughTheFile)
+{
+    testsupport::TempDir tmp;
+    const QString file = tmp.file("reg.json");
+    {
+        TRegistry reg(file);
+        reg.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
+        EXPECT_FALSE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\ORACLE"), false));
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\ORACLE\\KEY_OraClient11g_home1"), true));
+        reg.WriteString(QStringLiteral("NLS_LANG"), QStringLiteral("BRAZILIAN PORTUGUESE_BRAZIL.WE8MSWIN1252"));
+        reg.WriteInteger(QStringLiteral("Contador"), 7);
+        reg.WriteBool(QStringLiteral("Ativo"), true);
+    }
+    TRegistry reg(file);
+    reg.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\software\\oracle")));  // letter case does not matter
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Oracle"), false));
+    EXPECT_TRUE(reg.HasSubKeys());
+    EXPECT_EQ(reg.GetKeyNames(), QStringList{QStringLiteral("KEY_OraClient11g_home1")});
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("KEY_OraClient11g_home1"), false));  // relative to the current key
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("nls_lang")), RegDataType::rdString);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("NLS_LANG")), QStringLiteral("BRAZILIAN PORTUGUESE_BRAZIL.WE8MSWIN1252"));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Contador")), 7);
+    EXPECT_TRUE(reg.ReadBool(QStringLiteral("Ativo")));
+    EXPECT_THROW(reg.ReadInteger(QStringLiteral("NLS_LANG")), Exception);
+    EXPECT_THROW(reg.ReadString(QStringLiteral("Falta")), Exception);
+    EXPECT_TRUE(reg.DeleteValue(QStringLiteral("Contador")));
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("Contador")));
+
+    // The other root keys are separate trees.
+    TRegistry user(file);
+    EXPECT_FALSE(user.KeyExists(QStringLiteral("\\SOFTWARE")));
+
+    EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\SOFTWARE\\ORACLE")));
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\SOFTWARE\\ORACLE\\KEY_OraClient11g_home1")));
+    EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\SOFTWARE")));
+}

@@ -1,0 +1,355 @@
+// The application server under hostile and heavy use: what a peer can make it
+// hold before logging in, malformed and oversized messages, password guessing,
+// too many connections and sessions left idle. Everything on loopback; time
+// runs on an injected clock.
+#include <QCborArray>
+#include <QCborMap>
+#include <QFile>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/net/FrameChannel.h"
+#include "platform/net/Memory.h"
+#include "platform/net/SQLConnection.h"
+#include "platform/net/WireMessage.h"
+#include "proxy/TdmConexaoServerClient.h"
+#include "server/core/AppServer.h"
+#include "tests/support/StandInConnection.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The process's resident memory, in KB.
+qint64 ResidentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// A server whose clock, waits and log the test holds.
+struct Harness {
+    std::atomic<qint64> now{1000000};
+    std::mutex m;
+    QStringList logged;
+    QList<qint64> waits;
+    std::unique_ptr<server::AppServer> server;
+
+    explicit Harness(server::ServerConfig config = {})
+    {
+        config.address = QHostAddress::LocalHost;
+        config.port = 0;
+        config.clock.nowMs = [this] { return now.load(); };
+        config.clock.waitMs = [this](qint64 ms, const std::function<bool()>&) {
+            std::lock_guard lock(m);
+            waits << ms;
+        };
+        config.log = [this](const QString& line) {
+            std::lock_guard lock(m);
+            logged << line;
+        };
+        server::ServerClassRegistry classes;
+        server::registerStandardClasses(classes);
+        server = std::make_unique<server::AppServer>(config, classes);
+        QString error;
+        if (!server->start(&error))
+            throw Exception(error);
+    }
+    QStringList logLines()
+    {
+        std::lock_guard lock(m);
+        return logged;
+    }
+    QList<qint64> takeWaits()
+    {
+        std::lock_guard lock(m);
+        return std::exchange(waits, {});
+    }
+};
+
+// A socket that speaks frames by hand; reads are bounded.
+struct Raw {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    explicit Raw(quint16 port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        timeval tv{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~Raw() { ::close(fd); }
+    void send(const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t w = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (w <= 0)
+                return;  // the server may close before everything went
+            at += w;
+        }
+    }
+    // The next message, or an empty map when the connection closed first.
+    QCborMap message()
+    {
+        net::FrameReader reader(1 << 20);
+        QByteArray payload;
+        quint8 flags = 0;
+        while (!reader.Next(payload, flags)) {
+            char buf[4096];
+            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+            if (r <= 0)
+                return {};
+            reader.Append(QByteArray(buf, r));
+        }
+        rest_ = QByteArray();
+        return QCborValue::fromCbor(payload).toMap();
+    }
+    // True when the server closed the connection (within the read timeout).
+    bool closedByServer()
+    {
+        char buf[4096];
+        for (;;) {
+            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+            if (r == 0)
+                return true;
+            if (r < 0)
+                return errno == ECONNRESET;
+        }
+    }
+    QByteArray rest_;
+};
+
+QByteArray Frame(const QByteArray& payload, quint8 flags = 0)
+{
+    return net::MakeFrame(payload, flags);
+}
+
+// A compressed payload as the zlib filter sends it: the expanded size first.
+QByteArray Deflated(const QByteArray& plain)
+{
+    return qCompress(plain, 9);  // a 4-byte big-endian size, then the zlib stream
+}
+
+QByteArray ConnectMessage()
+{
+    QCborMap p;
+    for (const QString& line : testsupport::StandInParams(0))
+        if (!line.startsWith(QLatin1String("Filters=")))
+            p.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    return QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, p}}.toCborValue().toCbor();
+}
+
+QByteArray CallMessage(qint64 id, const QString& method, const QCborArray& args = {})
+{
+    return QCborMap{{net::msg::kType, net::msg::kCall}, {net::msg::kId, id}, {net::msg::kMethod, method}, {net::msg::kArgs, args}}
+        .toCborValue()
+        .toCbor();
+}
+
+// CBOR map {"t": "connect", "p": [null x n]} (or "a" of a call), written by hand.
+QByteArray NullsMessage(const char* kind, quint32 n)
+{
+    QByteArray b;
+    b += char(0xA2);
+    b += char(0x61) + QByteArray("t") + char(0x60 + qstrlen(kind)) + QByteArray(kind);
+    b += char(0x61) + QByteArray(qstrcmp(kind, "call") == 0 ? "a" : "p");
+    b += char(0x9A);
+    char len[4];
+    qToBigEndian<quint32>(n, len);
+    b += QByteArray(len, 4);
+    b += QByteArray(qsizetype(n), char(0xF6));
+    return b;
+}
+
+QString ErrorOf(Raw& raw)
+{
+    return raw.message().value(net::msg::kError).toString();
+}
+
+}  // namespace
+
+TEST(HostileClient, RefusedFramesLeaveTheServersMemoryWhereItWas)
+{
+    // As appserver runs: freed blocks stay in the process, so whatever a
+    // refused frame made the server allocate would stay resident.
+    net::KeepFreedMemory();
+    Harness h;
+    // Built before the first measure: the test's own data is resident on both sides.
+    const QByteArray bombBeforeLogin = Frame(Deflated(NullsMessage("connect", 1u << 24)), net::FrameFlag::ZLib);
+    const QByteArray bombAfterLogin = Frame(Deflated(NullsMessage("call", (1u << 22) + 1)), net::FrameFlag::ZLib);
+    QByteArray deep = QByteArray(2000, char(0x81)) + char(0xF6);  // arrays of one, nested 2,000 deep
+    const QByteArray deepBeforeLogin = Frame(QByteArray("\xA2\x61t\x67" "connect\x61p", 13) + deep);
+    ASSERT_LT(bombBeforeLogin.size(), 64 * 1024);  // small on the wire: the size is the expansion
+
+    {
+        // Warm-up: one full session, so threads and caches exist before the measure.
+        TSQLConnection c;
+        c.Params = testsupport::StandInParams(h.server->port());
+        c.Open();
+    }
+    h.server->waitForSessionCount(0);
+    const qint64 before = ResidentKb();
+
+    struct Case {
+        const char* name;
+        bool login;
+        QByteArray frame;
+        const char* expected;
+    } cases[] = {
+        {"zlib bomb before login", false, bombBeforeLogin, "tamanho máximo permitido (65536 bytes)"},
+        {"large frame before login", false, Frame(QByteArray(261 * 1024, 'x')), "tamanho máximo permitido (65536 bytes)"},
+        {"nesting before login", false, deepBeforeLogin, "níveis"},
+        {"four million nulls after login", true, bombAfterLogin, "mais de 2000000 elementos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Raw raw(h.server->port());
+        if (c.login) {
+            raw.send(Frame(ConnectMessage()));
+            ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        }
+        raw.send(c.frame);
+        const QString error = ErrorOf(raw);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << error.toStdString();
+        EXPECT_TRUE(raw.closedByServer());
+    }
+    h.server->waitForSessionCount(0);
+    EXPECT_LT(ResidentKb() - before, 16 * 1024) << "KB before: " << before;
+
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 41 + 1")), 42);
+}
+
+TEST(HostileClient, BytesAfterTheMessageAreRefusedAsMalformed)
+{
+    Harness h;
+    for (const bool login : {false, true}) {
+        SCOPED_TRACE(login ? "after login" : "before login");
+        Raw raw(h.server->port());
+        QByteArray message = ConnectMessage();
+        if (login) {
+            raw.send(Frame(message));
+            ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+            message = CallMessage(1, QStringLiteral("TdmConexaoServer.GetMensagemErro"));
+        }
+        raw.send(Frame(message + QByteArray("\x00\x01", 2)));
+        EXPECT_EQ(ErrorOf(raw), QStringLiteral("Mensagem inválida: há bytes depois do fim da mensagem CBOR."));
+        EXPECT_TRUE(raw.closedByServer());
+    }
+}
+
+TEST(HostileClient, RefusedLoginsAreLoggedWithoutThePasswordAndSlowThePeerDown)
+{
+    Harness h;
+    const QString wrong = QStringLiteral("adivinha-%1");
+    const auto attempt = [&](const QString& password) {
+        TSQLConnection c;
+        c.Params = testsupport::StandInParams(h.server->port());
+        c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^DSAuthenticationPassword=.*$")),
+                                  QStringLiteral("DSAuthenticationPassword=") + password);
+        try {
+            c.Open();
+            return true;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(attempt(wrong.arg(i)));
+    // Three free attempts, then a wait that doubles up to its bound.
+    EXPECT_EQ(h.takeWaits(), (QList<qint64>{500, 1000, 2000, 4000, 8000, 16000, 16000}));
+    const QStringList lines = h.logLines();
+    ASSERT_EQ(lines.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(lines[i].contains(QStringLiteral("Login recusado"))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(net::Transport().AuthenticationUser));
+        EXPECT_TRUE(lines[i].contains(QStringLiteral("127.0.0.1")));
+        EXPECT_FALSE(lines[i].contains(QStringLiteral("adivinha")));
+    }
+
+    // The right password from the same machine still gets in (after its wait)
+    // and clears the address's record.
+    EXPECT_TRUE(attempt(net::Transport().AuthenticationPassword));
+    EXPECT_EQ(h.takeWaits(), (QList<qint64>{16000}));
+    EXPECT_FALSE(attempt(wrong.arg(99)));
+    EXPECT_TRUE(h.takeWaits().isEmpty());
+
+    // Another machine is never held up by this one's failures; a quiet address starts over.
+    server::LoginThrottle t;
+    for (int i = 0; i < 6; ++i)
+        t.failed(QStringLiteral("10.0.0.1"), 0);
+    EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.1"), 0), 4000);
+    EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.2"), 0), 0);
+    EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.1"), server::LoginThrottle::kForgetAfterMs), 0);
+}
+
+TEST(HostileClient, SessionsBeyondTheCapAreRefusedWithAClearError)
+{
+    server::ServerConfig config;
+    config.maxSessions = 2;
+    Harness h(config);
+    auto open = [&] {
+        auto c = std::make_unique<TSQLConnection>();
+        c->Params = testsupport::StandInParams(h.server->port());
+        c->Open();
+        return c;
+    };
+    auto first = open();
+    auto second = open();
+    try {
+        open();
+        ADD_FAILURE() << "a third session was accepted";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("limite de 2 sessões simultâneas"))) << e.Message.toStdString();
+    }
+    first.reset();
+    h.server->waitForSessionCount(1);
+    auto third = open();
+    TdmConexaoServerClient sc(third->DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 7")), 7);
+}
+
+TEST(HostileClient, AnIdleSessionEndsAndItsTransactionIsRolledBack)
+{
+    testsupport::TempDir dir;
+    server::ServerConfig config;
+    config.idleTimeoutMs = 60000;
+    config.sql = server::sqliteFactory(dir.file(QStringLiteral("zelt.db")));
+    Harness h(config);
+    TSQLConnection a;
+    a.Params = testsupport::StandInParams(h.server->port());
+    a.Open();
+    TdmConexaoServerClient sa(a.DBXConnection());
+    ASSERT_TRUE(sa.ExecutaDML(QStringLiteral("create table MCC_T (COD integer)"), false));
+    ASSERT_TRUE(sa.IniciaTransacao());
+    ASSERT_TRUE(sa.ExecutaDML(QStringLiteral("insert into MCC_T values (1)"), false));
+
+    h.now += 59999;  // not yet
+    TSQLConnection b;
+    b.Params = testsupport::StandInParams(h.server->port());
+    b.Open();
+    TdmConexaoServerClient sb(b.DBXConnection());
+    EXPECT_EQ(h.server->sessionCount(), 2);
+
+    h.now += 1;  // a's minute is up; b spoke just now
+    h.server->waitForSessionCount(1);
+    EXPECT_EQ(sb.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_T")), 0);
+    EXPECT_THROW(sa.ExecutaSQLInteger(QStringLiteral("select 1")), Exception);
+    bool logged = false;
+    for (const QString& line : h.logLines())
+        logged = logged || line.contains(QStringLiteral("sem atividade"));
+    EXPECT_TRUE(logged);
+}
