@@ -8,6 +8,18 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 namespace {
 
 // Sales by seller and month, grouped by seller.
@@ -41,13 +53,13 @@ struct VendasDemonstracao {
         QList<ui::GridColumn> colunas;
         for (const auto& [campo, titulo, largura] : {std::tuple{"VENDEDOR", "Vendedor", 140}, {"MES", "Mês", 80},
                                                      {"QTD_VENDAS", "Qtd.", 60}, {"VLR_VENDAS", "Valor", 110}}) {
-            ui::GridColumn c;
+            GridColumn c;
             c.fieldName = QLatin1String(campo);
             c.caption = QString::fromUtf8(titulo);
             c.width = largura;
             if (QLatin1String(campo).startsWith(QLatin1String("VLR"))) {
                 c.displayFormat = QStringLiteral("#,##0.00");
-                c.kind = ui::GridValueKind::Float;
+                c.kind = GridValueKind::Float;
                 c.alignment = Qt::AlignRight | Qt::AlignVCenter;
             }
             colunas << c;
@@ -67,12 +79,12 @@ bool RenderGradeConfigurada(const QString& path)
     TcxDBGridVKR origem;
     TcxGridDBTableView* vwOrigem = origem.CreateTableView(QStringLiteral("vwVendas"));
     vendas.mostra(vwOrigem);
-    ui::GridLevel& nivel = *vwOrigem->Level();
+    GridLevel& nivel = *vwOrigem->Level();
     nivel.groupBy = {QStringLiteral("VENDEDOR")};
     nivel.sort = {{QStringLiteral("VLR_VENDAS"), Qt::DescendingOrder}};
-    nivel.footerSummaries = {{QStringLiteral("VLR_VENDAS"), ui::GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
-    nivel.groupSummaries = {{QStringLiteral("VLR_VENDAS"), ui::GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
-    nivel.groupFooters = ui::GridGroupFooterMode::Always;
+    nivel.footerSummaries = {{QStringLiteral("VLR_VENDAS"), GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
+    nivel.groupSummaries = {{QStringLiteral("VLR_VENDAS"), GridSummaryKind::Sum, QStringLiteral("#,##0.00")}};
+    nivel.groupFooters = GridGroupFooterMode::Always;
     origem.cxEstiloTitulo.SetColor(TColor(0x00F0D9B5));
     origem.cxEstiloGrupo.SetColor(TColor(0x00C8F0FF));
     origem.cxEstiloTotalTitulo.SetColor(TColor(0x00B5E6C8));

@@ -731,6 +731,6 @@ void TcxDBGridPanelVKR::btnGraficoClick()
     }
     static const char* const marcas[] = {"_VLR", "_QTD", "_PER"};
     for (TcxGridDBChartSeries& s : Grafico->Series)
-        s.Visible = TipoGrafico == gTodos || s.Name.contains(QLatin1String(marcas[TipoGrafico]));
+        s.visible = TipoGrafico == gTodos || s.name.contains(QLatin1String(marcas[TipoGrafico]));
     Grafico->Refresh();
 }

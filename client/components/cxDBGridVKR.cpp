@@ -12,6 +12,18 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 namespace {
 
 constexpr char kDataSnap[] = "DATASNAP";
@@ -323,7 +335,7 @@ void TcxDBGridVKR::restauraLayout(TcxCustomGridView* view, const QByteArray& lay
     QList<ui::GridColumn> antes;
     if (table && table->Kind() == TcxViewKind::Table) {
         antes = table->Level()->columns;
-        for (ui::GridColumn& c : table->Level()->columns)
+        for (GridColumn& c : table->Level()->columns)
             c.visible = false;
     }
     if (!view->RestoreFromStream(layout)) {

@@ -145,10 +145,10 @@ enum class TcxChartDiagramKind { Column, Bar, Pie, Line, Area };
 
 // One series of a chart view: the values of one field.
 struct TcxGridDBChartSeries {
-    QString Name;       // "cxSerieVLR_VENDA"; the panel shows series by "_VLR", "_QTD", "_PER"
-    QString FieldName;
-    QString DisplayText;
-    bool Visible = true;
+    QString name;  // "cxSerieVLR_VENDA"; the panel shows series by "_VLR", "_QTD", "_PER"
+    QString fieldName;
+    QString displayText;
+    bool visible = true;
 };
 
 // A data-aware chart view: one category per row of its source, one series a

@@ -7,6 +7,19 @@
 #include <QIODevice>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+using ui::GridChartView;
+
 namespace {
 
 // The stored layout of a chart view: its diagram and which series show.
@@ -58,7 +71,7 @@ TcxGridDBTableView::TcxGridDBTableView(TcxDBGridVKR* grid, const QString& name, 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(widget_);
-    auto level = std::make_unique<ui::GridLevel>();
+    auto level = std::make_unique<GridLevel>();
     level->name = name;
     level->banded = banded;
     widget_->setRoot(std::move(level));
@@ -82,13 +95,13 @@ void TcxGridDBTableView::SetGroupByBoxVisible(bool on)
 
 void TcxGridDBTableView::applyStyles()
 {
-    ui::GridStyles& s = widget_->styles();
-    const ui::GridStyles defaults;
+    GridStyles& s = widget_->styles();
+    const GridStyles defaults;
     s.content = Styles.Content ? ColorToQColor(Styles.Content->Color()) : defaults.content;
     s.header = Styles.Header ? ColorToQColor(Styles.Header->Color()) : defaults.header;
-    QColor group = Styles.Group ? ColorToQColor(Styles.Group->Color()) : QColor();
+    const QColor group = Styles.Group ? ColorToQColor(Styles.Group->Color()) : QColor();
     s.group = group.isValid() ? group : defaults.group;
-    QColor footer = Styles.Footer ? ColorToQColor(Styles.Footer->Color()) : QColor();
+    const QColor footer = Styles.Footer ? ColorToQColor(Styles.Footer->Color()) : QColor();
     s.footer = footer.isValid() ? footer : defaults.footer;
     s.contentOdd = Styles.ContentOdd ? ColorToQColor(Styles.ContentOdd->Color()) : QColor();
     widget_->setZebra(s.contentOdd.isValid());
@@ -97,12 +110,12 @@ void TcxGridDBTableView::applyStyles()
 
 QByteArray TcxGridDBTableView::StoreToStream() const
 {
-    return ui::gridSaveLayout(*widget_->model());
+    return gridSaveLayout(*widget_->model());
 }
 
 bool TcxGridDBTableView::RestoreFromStream(const QByteArray& bytes)
 {
-    return ui::gridRestoreLayout(*widget_->model(), bytes);
+    return gridRestoreLayout(*widget_->model(), bytes);
 }
 
 TcxGridDBBandedTableView::TcxGridDBBandedTableView(TcxDBGridVKR* grid, const QString& name)
@@ -116,7 +129,7 @@ TcxGridDBChartView::TcxGridDBChartView(TcxDBGridVKR* grid, const QString& name)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(chart_);
-    auto level = std::make_unique<ui::GridLevel>();
+    auto level = std::make_unique<GridLevel>();
     level->name = name;
     model_->setRoot(std::move(level));
 }
@@ -125,14 +138,14 @@ void TcxGridDBChartView::SetSource(QAbstractItemModel* source, const QString& ca
 {
     categoryField_ = categoryField;
     model_->root()->source = source;
-    QList<ui::GridColumn> columns;
-    ui::GridColumn category;
+    QList<GridColumn> columns;
+    GridColumn category;
     category.fieldName = categoryField;
     columns << category;
     for (const TcxGridDBChartSeries& s : Series) {
-        ui::GridColumn c;
-        c.fieldName = s.FieldName;
-        c.caption = s.DisplayText;
+        GridColumn c;
+        c.fieldName = s.fieldName;
+        c.caption = s.displayText;
         columns << c;
     }
     model_->root()->columns = columns;
@@ -152,18 +165,18 @@ void TcxGridDBChartView::SetValueCaptionPosition(TcxChartDiagramKind diagram, Tc
 
 void TcxGridDBChartView::Refresh()
 {
-    ui::GridChartOptions o;
+    GridChartOptions o;
     o.valueCaptions = components::valueCaptionChoice(ActiveDiagram, ValueCaptionPosition(ActiveDiagram));
     o.categoryField = categoryField_;
     for (const TcxGridDBChartSeries& s : Series)
-        if (s.Visible)
-            o.valueFields << s.FieldName;
+        if (s.visible)
+            o.valueFields << s.fieldName;
     o.legend = LegendVisible;
     switch (ActiveDiagram) {
-    case TcxChartDiagramKind::Pie: o.kind = ui::GridChartKind::Pie; break;
+    case TcxChartDiagramKind::Pie: o.kind = GridChartKind::Pie; break;
     case TcxChartDiagramKind::Line:
-    case TcxChartDiagramKind::Area: o.kind = ui::GridChartKind::Line; break;
-    default: o.kind = ui::GridChartKind::Bar; break;
+    case TcxChartDiagramKind::Area: o.kind = GridChartKind::Line; break;
+    default: o.kind = GridChartKind::Bar; break;
     }
     chart_->setGrid(model_, o);
 }
@@ -175,7 +188,7 @@ QByteArray TcxGridDBChartView::StoreToStream() const
     s.setVersion(QDataStream::Qt_6_0);
     s << kChartLayoutMagic << kChartLayoutVersion << Name() << qint32(ActiveDiagram) << qint32(Series.size());
     for (const TcxGridDBChartSeries& serie : Series)
-        s << serie.Name << serie.Visible;
+        s << serie.name << serie.visible;
     return out;
 }
 
@@ -203,8 +216,8 @@ bool TcxGridDBChartView::RestoreFromStream(const QByteArray& bytes)
     ActiveDiagram = TcxChartDiagramKind(diagram);
     for (const auto& [serie, on] : visible)
         for (TcxGridDBChartSeries& own : Series)
-            if (own.Name.compare(serie, Qt::CaseInsensitive) == 0)
-                own.Visible = on;
+            if (own.name.compare(serie, Qt::CaseInsensitive) == 0)
+                own.visible = on;
     Refresh();
     return true;
 }

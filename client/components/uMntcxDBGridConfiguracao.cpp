@@ -23,6 +23,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 namespace {
 
 constexpr int kLarguraPainelDireito = 293;

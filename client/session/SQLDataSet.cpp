@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "platform/data/DataPacket.h"
+#include "platform/data/SqlIdentifier.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ namespace session {
 
 void checkIdentifier(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!re.match(name).hasMatch())
+    if (!data::isSqlIdentifier(name))
         throw EDatabaseError(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\".").arg(name));
 }
 

@@ -27,6 +27,18 @@
 
 namespace componentstest {
 
+using ui::GridChartKind;
+using ui::GridChartOptions;
+using ui::GridColumn;
+using ui::GridGroupFooterMode;
+using ui::GridLevel;
+using ui::GridModel;
+using ui::GridStyles;
+using ui::GridSummaryItem;
+using ui::GridSummaryKind;
+using ui::GridValueKind;
+using ui::GridWidget;
+
 enum class Modo { ClienteServidor, DataSnap };
 
 inline std::string nomeModo(const ::testing::TestParamInfo<Modo>& info)
@@ -171,7 +183,7 @@ struct Dados {
     {
         QList<ui::GridColumn> out;
         for (const char* f : {"COD", "NOME", "VALOR"}) {
-            ui::GridColumn c;
+            GridColumn c;
             c.fieldName = QLatin1String(f);
             c.caption = QLatin1String(f);
             out << c;
@@ -205,7 +217,7 @@ struct Tela {
     QStringList visiveis()
     {
         QStringList out;
-        for (const ui::GridColumn& c : nivel().columns)
+        for (const GridColumn& c : nivel().columns)
             if (c.visible)
                 out << c.fieldName;
         return out;

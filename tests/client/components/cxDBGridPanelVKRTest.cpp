@@ -553,7 +553,7 @@ TEST_F(Painel, ChartShowsTheSeriesOfItsKind)
         painel.btnGraficoClick();
         QString visiveis;
         for (const TcxGridDBChartSeries& s : grafico->Series)
-            visiveis += s.Visible ? u'1' : u'0';
+            visiveis += s.visible ? u'1' : u'0';
         EXPECT_EQ(visiveis, QString::fromLatin1(c.visiveis));
         EXPECT_EQ(grade.ActiveView(), grafico);
     }

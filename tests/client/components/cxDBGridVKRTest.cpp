@@ -23,7 +23,7 @@ protected:
     // A layout that differs from the design in every kept aspect.
     void mudaLayout(Tela& t)
     {
-        ui::GridModel& m = *t.vw->gridWidget()->model();
+        GridModel& m = *t.vw->gridWidget()->model();
         m.moveLevelColumn(&t.nivel(), 1, 0);  // NOME first
         m.setColumnWidth(&t.nivel(), QStringLiteral("VALOR"), 150);
         m.setColumnVisible(&t.nivel(), QStringLiteral("COD"), false);

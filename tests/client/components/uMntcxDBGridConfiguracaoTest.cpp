@@ -159,7 +159,7 @@ TEST_P(Configuracoes, OtherSettingsReachTheGridAndTheRow)
     form->btnOutrasConfiguracoes->click();
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(g.cxEstiloTitulo.Color(), clRed);
-    EXPECT_EQ(tela.nivel().groupFooters, ui::GridGroupFooterMode::Always);
+    EXPECT_EQ(tela.nivel().groupFooters, GridGroupFooterMode::Always);
     ASSERT_EQ(cds.State(), dsEdit);
     cds.Post();
     const QByteArray gravado = amb.valor(QStringLiteral("CONFIGURACAO"), chave(0)).toByteArray();
