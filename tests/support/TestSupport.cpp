@@ -20,13 +20,4 @@ QString SourceDir()
     return QDir::currentPath();
 }
 
-QString ScreenshotPath(const TempDir& temp, const QString& name)
-{
-    QString dir = qEnvironmentVariable("ZELT_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
-
 }  // namespace testsupport

@@ -19,8 +19,4 @@ private:
 // The source tree's root (for fixtures under db/ or tests/).
 QString SourceDir();
 
-// Where a test writes a screenshot: $ZELT_SCREENSHOT_DIR when set (so a developer
-// can look at it), else the given temporary directory.
-QString ScreenshotPath(const TempDir& temp, const QString& name);
-
 }  // namespace testsupport

@@ -1,5 +1,4 @@
-// The grid demo screens render (kept in $ZELT_SCREENSHOT_DIR when set, so
-// they can be looked at).
+// The grid demo screens render (scripts/screens draws them for looking at).
 #include "client/components/GradeDemo.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,7 +15,7 @@ TEST(GradeDemo, ScreensRender)
                  {"grade-selecao.png", components::RenderGradeSelecao},
                  {"grade-impressao.png", components::RenderPreviewImpressao}};
     for (const auto& t : telas) {
-        const QString path = testsupport::ScreenshotPath(temp, QString::fromLatin1(t.arquivo));
+        const QString path = temp.file(QString::fromLatin1(t.arquivo));
         ASSERT_TRUE(t.render(path)) << t.arquivo;
         const QImage image(path);
         EXPECT_FALSE(image.isNull()) << t.arquivo;

@@ -1,5 +1,5 @@
 // The grid with a saved configuration and the configurations form render
-// (kept in $ZELT_SCREENSHOT_DIR when set, so they can be looked at).
+// (scripts/screens draws them for looking at).
 #include "client/components/cxDBGridVKR.h"
 #include "client/components/uMntcxDBGridConfiguracao.h"
 #include "tests/support/TestSupport.h"
@@ -10,9 +10,9 @@
 TEST(RenderGrade, GridAndConfigurationsFormRender)
 {
     testsupport::TempDir temp;
-    const QString grade = testsupport::ScreenshotPath(temp, QStringLiteral("grade-configurada.png"));
-    const QString form = testsupport::ScreenshotPath(temp, QStringLiteral("grade-configuracoes.png"));
-    const QString outras = testsupport::ScreenshotPath(temp, QStringLiteral("grade-outras-configuracoes.png"));
+    const QString grade = temp.file(QStringLiteral("grade-configurada.png"));
+    const QString form = temp.file(QStringLiteral("grade-configuracoes.png"));
+    const QString outras = temp.file(QStringLiteral("grade-outras-configuracoes.png"));
     ASSERT_TRUE(components::RenderGradeConfigurada(grade));
     ASSERT_TRUE(components::RenderConfiguracoesGrade(form, outras));
     for (const QString& path : {grade, form, outras}) {
