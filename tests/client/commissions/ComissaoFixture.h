@@ -20,23 +20,6 @@
 
 namespace comissao {
 
-inline std::unique_ptr<server::AppServer> IniciaServidor(const QString& banco)
-{
-    server::ServerConfig config;
-    config.address = QHostAddress::LocalHost;
-    config.port = 0;
-    config.sql = server::oracleFactory(banco);
-    server::ServerClassRegistry classes;
-    server::registerStandardClasses(classes);
-    server::RegisterTAplicacaoServer(classes);
-    server::RegisterTdmVazozidizIzovezodazorServer(classes);
-    auto s = std::make_unique<server::AppServer>(config, classes);
-    QString erro;
-    if (!s->start(&erro))
-        throw Exception(erro);
-    return s;
-}
-
 // One client: session object, connection module and commission data module.
 struct Cliente {
     TAplicacao apl;
@@ -64,7 +47,7 @@ protected:
         QFile::copy(teste::BancoDemo(), f);
         return f;
     }();
-    std::unique_ptr<server::AppServer> servidor = IniciaServidor(banco);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, server::RegisterTdmVazozidizIzovezodazorServer);
     testsupport::DialogScript dialogos;
     Cliente cliente{servidor->port()};
     TdmVazozidizIzovezodazor& dm = *cliente.dm;

@@ -78,22 +78,6 @@ private:
     }
 };
 
-inline std::unique_ptr<server::AppServer> iniciaServidor(const QString& banco)
-{
-    server::ServerConfig config;
-    config.address = QHostAddress::LocalHost;
-    config.port = 0;
-    config.sql = server::oracleFactory(banco);
-    server::ServerClassRegistry classes;
-    server::registerStandardClasses(classes);
-    server::RegisterTAplicacaoServer(classes);
-    auto s = std::make_unique<server::AppServer>(config, classes);
-    QString erro;
-    if (!s->start(&erro))
-        throw Exception(erro);
-    return s;
-}
-
 // The stand-in, both client connections and the global settings of one road.
 class Ambiente {
 public:
@@ -154,7 +138,7 @@ public:
         QFile::copy(teste::BancoDemo(), f);
         return f;
     }();
-    std::unique_ptr<server::AppServer> servidor = iniciaServidor(banco);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco);
     TAplicacao apl;
     TdmConexao conexao{&apl};
     ConexaoStandIn direta{banco};

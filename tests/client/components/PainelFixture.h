@@ -23,22 +23,6 @@
 
 namespace gradetest {
 
-inline std::unique_ptr<server::AppServer> IniciaServidor(const QString& banco)
-{
-    server::ServerConfig config;
-    config.address = QHostAddress::LocalHost;
-    config.port = 0;
-    config.sql = server::oracleFactory(banco);
-    server::ServerClassRegistry classes;
-    server::registerStandardClasses(classes);
-    server::RegisterTAplicacaoServer(classes);
-    auto s = std::make_unique<server::AppServer>(config, classes);
-    QString erro;
-    if (!s->start(&erro))
-        throw Exception(erro);
-    return s;
-}
-
 struct Cliente {
     TAplicacao apl;
     TdmConexao conexao{&apl};
@@ -60,7 +44,7 @@ protected:
         QFile::copy(teste::BancoDemo(), f);
         return f;
     }();
-    std::unique_ptr<server::AppServer> servidor = IniciaServidor(banco);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco);
     testsupport::DialogScript dialogos;
     Cliente cliente{servidor->port()};
     TdmConexao& conexao = cliente.conexao;

@@ -6,9 +6,11 @@
 #include <QCborArray>
 #include <QTcpServer>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "server/core/AppServer.h"
+#include "server/core/OracleSqlSession.h"
 #include "server/core/ConexaoServer.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/core/Session.h"
@@ -90,6 +92,28 @@ public:
 private:
     std::shared_ptr<Registro> r_;
 };
+
+// A stand-in on a database file through the SQL layer, with the standard
+// classes, the session mirror and whatever `registra` adds (a module's own
+// server class), started on a free loopback port.
+inline std::unique_ptr<server::AppServer> IniciaServidorBanco(
+    const QString& banco, const std::function<void(server::ServerClassRegistry&)>& registra = {})
+{
+    server::ServerConfig config;
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
+    config.sql = server::oracleFactory(banco);
+    server::ServerClassRegistry classes;
+    server::registerStandardClasses(classes);
+    server::RegisterTAplicacaoServer(classes);
+    if (registra)
+        registra(classes);
+    auto s = std::make_unique<server::AppServer>(config, classes);
+    QString erro;
+    if (!s->start(&erro))
+        throw Exception(erro);
+    return s;
+}
 
 inline std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Registro> r, server::SqlSessionFactory sql = {})
 {
