@@ -1,6 +1,6 @@
 #include "client/session/udmConexao.h"
 
-#include "platform/data/SqlIdentifier.h"
+#include "client/session/SQLDataSet.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -60,13 +60,6 @@ constexpr int kTamanhoMaxNome = 128;
 // A key value that reads as a date-time is passed as one only past the first
 // days of the calendar: small whole numbers (a sequence, a code) also read as dates.
 constexpr TDateTime kMenorDataChave = 10;
-
-// Table and column names taken from data go into SQL only as plain identifiers.
-void CheckIdentifier(const QString& nome)
-{
-    if (!data::isSqlIdentifier(nome))
-        throw EDatabaseError(QStringLiteral("Nome de tabela ou coluna inválido: \"%1\".").arg(nome));
-}
 
 TDSProviderConnection Provedor(TSQLConnection& c, const QString& classe)
 {
@@ -606,7 +599,7 @@ void TdmConexao::GravaBanco(const QString& pJson)
 
 QString TdmConexao::RetornaChavePrimaria(const QString& tabela)
 {
-    CheckIdentifier(tabela);
+    session::checkIdentifier(tabela);
     QString sql;
     const QString banco = Apl().BancoDados();
     if (banco == QStringLiteral("ORACLE"))
@@ -638,7 +631,7 @@ void TdmConexao::GravaBanco(const QString& pJson, TClientDataSet& pDataset)
     std::unique_ptr<TClientDataSet> linhas;
     QString tabela, condicao, acao;
     JSONParaDataSet(pJson, linhas, tabela, condicao, acao);
-    CheckIdentifier(tabela);
+    session::checkIdentifier(tabela);
     if (condicao.isEmpty())
         condicao = RetornaChavePrimaria(tabela);
     QStringList chaves;
@@ -653,7 +646,7 @@ void TdmConexao::GravaBanco(const QString& pJson, TClientDataSet& pDataset)
         const TField& f = linhas->Fields(i);
         if (!chaves.contains(f.FieldName.toUpper()))
             continue;
-        CheckIdentifier(f.FieldName);
+        session::checkIdentifier(f.FieldName);
         filtro += (filtro.isEmpty() ? QStringLiteral(" ") : QStringLiteral(" and ")) + f.FieldName +
                   QStringLiteral(" = :") + f.FieldName;
         pDataset.Params.CreateParam(f.DataType(), f.FieldName);

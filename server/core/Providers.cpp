@@ -1,5 +1,7 @@
 #include "server/core/Providers.h"
 
+#include "platform/data/SqlIdentifier.h"
+
 #include <QRegularExpression>
 
 #include "platform/net/WireValue.h"
@@ -21,8 +23,7 @@ const ProviderDef* ProviderRegistry::find(const QString& name) const
 
 void checkIdentifier(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!re.match(name).hasMatch())
+    if (!data::isSqlIdentifier(name))
         throw EDatabaseError(QStringLiteral("Nome inválido: \"%1\".").arg(name));
 }
 

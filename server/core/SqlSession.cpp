@@ -1,5 +1,7 @@
 #include "server/core/SqlSession.h"
 
+#include "platform/data/SqlIdentifier.h"
+
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -11,12 +13,6 @@ struct Stmt {
     sqlite3_stmt* s = nullptr;
     ~Stmt() { sqlite3_finalize(s); }
 };
-
-bool validIdentifier(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    return re.match(name).hasMatch();
-}
 
 QString typeOfDecl(const char* decl)
 {
@@ -267,7 +263,7 @@ bool SqliteSqlSession::inTransaction() const
 
 void SqliteSqlSession::savepoint(const QString& name)
 {
-    if (!validIdentifier(name))
+    if (!data::isSqlIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
     startPending();
     simple(("SAVEPOINT " + name.toUtf8()).constData());
@@ -275,7 +271,7 @@ void SqliteSqlSession::savepoint(const QString& name)
 
 void SqliteSqlSession::releaseSavepoint(const QString& name)
 {
-    if (!validIdentifier(name))
+    if (!data::isSqlIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
     startPending();
     simple(("RELEASE SAVEPOINT " + name.toUtf8()).constData());
@@ -283,7 +279,7 @@ void SqliteSqlSession::releaseSavepoint(const QString& name)
 
 void SqliteSqlSession::rollbackToSavepoint(const QString& name)
 {
-    if (!validIdentifier(name))
+    if (!data::isSqlIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
     startPending();
     simple(("ROLLBACK TO SAVEPOINT " + name.toUtf8()).constData());
