@@ -1,0 +1,11 @@
+#include "client/components/ServicosTelaBase.h"
+
+namespace components {
+
+ServicosTela& servicosTela()
+{
+    static ServicosTela servicos;
+    return servicos;
+}
+
+}  // namespace components
