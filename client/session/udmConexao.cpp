@@ -731,7 +731,7 @@ void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileErro
         const TField& f = DataSet.Fields(i);
         r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()), QString()});
     }
-    Action = ui::Dialogs().reconcileError(r);
+    Action = ui::dialogs().reconcileError(r);
 }
 
 namespace {
@@ -755,7 +755,7 @@ void TdmConexao::cdsRetornoAfterPost(TClientDataSet& DataSet)
     // Not saved: the user's values stay in the edit, and the user is told why.
     const QString motivo = GetMensagemErro();
     DataSet.Edit();
-    ui::MensagemDlg(QStringLiteral("Não foi possível gravar o registro.\n") + motivo, mtError, {mbOK});
+    ui::messageDialog(QStringLiteral("Não foi possível gravar o registro.\n") + motivo, mtError, {mbOK});
 }
 
 void TdmConexao::cdsRetornoAfterDelete(TClientDataSet& DataSet)
@@ -766,7 +766,7 @@ void TdmConexao::cdsRetornoAfterDelete(TClientDataSet& DataSet)
         return;
     const QString motivo = GetMensagemErro();
     DataSet.CancelUpdates();
-    ui::MensagemDlg(QStringLiteral("Não foi possível excluir o registro.\n") + motivo, mtError, {mbOK});
+    ui::messageDialog(QStringLiteral("Não foi possível excluir o registro.\n") + motivo, mtError, {mbOK});
 }
 
 // ---------------------------------------------------------------------------

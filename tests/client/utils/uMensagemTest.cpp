@@ -56,7 +56,7 @@ TEST(MensagemDlg, PortugueseTitleButtonsAndDefault)
         {mbOK, "OK"},
     };
     for (const auto& [b, caption] : captions)
-        EXPECT_EQ(ui::ButtonCaption(b), QString::fromUtf8(caption));
+        EXPECT_EQ(ui::buttonCaption(b), QString::fromUtf8(caption));
 }
 
 // What the server sends, what the user is shown and answers, what goes back.
@@ -152,7 +152,7 @@ TEST(MessageCallback, TimersStopWhileTheMessageIsOpenAndStartAgainEvenOnError)
     stopped.setObjectName(QStringLiteral("tmrParado"));
     QObject module;
     module.setObjectName(QStringLiteral("dmConexao"));
-    ui::RegisterDataModule(&module);
+    ui::registerDataModule(&module);
     QTimer keepAlive(&module);
     keepAlive.setObjectName(QStringLiteral("tmrDatasnap"));
     keepAlive.start(60000);
@@ -192,7 +192,7 @@ TEST(MessageCallback, TimersStopWhileTheMessageIsOpenAndStartAgainEvenOnError)
     EXPECT_TRUE(running.isActive());
     ReativaTimers();
     EXPECT_TRUE(keepAlive.isActive());
-    ui::UnregisterDataModule(&module);
+    ui::unregisterDataModule(&module);
 }
 
 TEST(MessageCallback, CreateCallbackReplacesTheInstanceAndExecuteRunsTheHeldMethod)
