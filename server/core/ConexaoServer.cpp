@@ -19,8 +19,8 @@ QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta)
 {
     if (def.keyFields.isEmpty())
         return {};
-    for (const net::DeltaRow& row : delta.Rows) {
-        const QVariantMap& values = row.Kind == net::ChangeKind::Insert ? row.New : row.Old;
+    for (const net::DeltaRow& row : delta.rows) {
+        const QVariantMap& values = row.kind == net::ChangeKind::Insert ? row.newValues : row.oldValues;
         for (const QString& key : def.keyFields) {
             bool found = false;
             for (auto it = values.cbegin(); it != values.cend() && !found; ++it)
@@ -306,7 +306,7 @@ bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pT
 {
     try {
         const ApplyOutcome out =
-            applyDelta(sql(), pTabela, splitKey(pChave), net::DecodeDelta(pDelta.toByteArray()), pMaxErro);
+            applyDelta(sql(), pTabela, splitKey(pChave), net::decodeDelta(pDelta.toByteArray()), pMaxErro);
         if (!out.errors.isEmpty())
             mensagemErro_ = out.errors.first().message;
         return out.applied && out.errorCount == 0;
@@ -361,7 +361,7 @@ QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QV
     if (table.isEmpty())
         throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
     try {
-        const net::Delta delta = net::DecodeDelta(DeltaStream.toByteArray());
+        const net::Delta delta = net::decodeDelta(DeltaStream.toByteArray());
         const ApplyOutcome out = applyDelta(sql(), table, keyFieldsOf(def, delta), delta, MaxErrors);
         ErrorCount = out.errorCount;
         if (out.errors.isEmpty())

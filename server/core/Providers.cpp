@@ -40,14 +40,14 @@ QByteArray encodeParams(const SqlParams& params)
     net::NamedValues values;
     for (const SqlParam& p : params)
         values.append({p.name, p.value});
-    return net::EncodeParams(values);
+    return net::encodeParams(values);
 }
 
 SqlParams decodeParams(const QByteArray& bytes)
 {
     SqlParams out;
     try {
-        for (const auto& [name, value] : net::DecodeParams(bytes))
+        for (const auto& [name, value] : net::decodeParams(bytes))
             out.append({name, value});
     } catch (const Exception& e) {
         throw EDatabaseError(e.Message);
@@ -60,11 +60,11 @@ QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
     const SqlRows rows = sql.query(text, params, count);
     net::PacketTable t;
     for (const ResultColumn& c : rows.columns)
-        t.Fields.append({c.name, c.type, c.size});
-    t.Rows = rows.rows;
+        t.fields.append({c.name, c.type, c.size});
+    t.rows = rows.rows;
     if (recsOut)
         *recsOut = int(rows.rows.size());
-    return net::EncodePacket(t);
+    return net::encodePacket(t);
 }
 
 namespace {
@@ -101,12 +101,12 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
 {
     SqlParams params;
     QString text;
-    switch (row.Kind) {
+    switch (row.kind) {
     case net::ChangeKind::Insert: {
-        if (row.New.isEmpty())
+        if (row.newValues.isEmpty())
             throw EDatabaseError(QStringLiteral("Registro incluído sem valores."));
         QStringList cols, marks;
-        for (auto it = row.New.begin(); it != row.New.end(); ++it) {
+        for (auto it = row.newValues.begin(); it != row.newValues.end(); ++it) {
             checkIdentifier(it.key());
             cols << it.key();
             marks << QStringLiteral("?");
@@ -117,20 +117,20 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
         return;
     }
     case net::ChangeKind::Modify: {
-        if (row.New.isEmpty())
+        if (row.newValues.isEmpty())
             return;
         QStringList sets;
-        for (auto it = row.New.begin(); it != row.New.end(); ++it) {
+        for (auto it = row.newValues.begin(); it != row.newValues.end(); ++it) {
             checkIdentifier(it.key());
             sets << it.key() + QStringLiteral(" = ?");
             params.append({QString(), it.value()});
         }
-        const QString where = whereOf(keyFields, row.Old, params);
+        const QString where = whereOf(keyFields, row.oldValues, params);
         text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         break;
     }
     case net::ChangeKind::Delete: {
-        const QString where = whereOf(keyFields, row.Old, params);
+        const QString where = whereOf(keyFields, row.oldValues, params);
         text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
         break;
     }
@@ -155,12 +155,12 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
         sql.savepoint(savepoint);
     ApplyOutcome out;
     try {
-        for (int i = 0; i < delta.Rows.size(); ++i) {
+        for (int i = 0; i < delta.rows.size(); ++i) {
             try {
-                applyRow(sql, table, keyFields, delta.Rows[i]);
+                applyRow(sql, table, keyFields, delta.rows[i]);
             } catch (const EDatabaseError& e) {
                 ++out.errorCount;
-                out.errors.append({delta.Rows[i].Index, e.Message});
+                out.errors.append({delta.rows[i].index, e.Message});
                 if (maxErrors >= 0 && out.errorCount > maxErrors)
                     break;
             }
@@ -183,7 +183,7 @@ QByteArray errorsPacket(const ApplyOutcome& outcome)
     QList<QPair<int, QString>> errors;
     for (const ApplyError& e : outcome.errors)
         errors.append({e.row, e.message});
-    return net::EncodeApplyErrors(errors);
+    return net::encodeApplyErrors(errors);
 }
 
 }  // namespace server

@@ -216,12 +216,12 @@ public:
     {
         if (method != QLatin1String("Processa") || args.size() != 2)
             server::notAvailable(QStringLiteral("TMensagemTesteServer.") + method);
-        const QJsonArray mensagens = net::ReadJson(args.at(0), QStringLiteral("mensagens")).toArray();
-        const server::CallbackRef cb(&ctx, net::ReadCallback(args.at(1), QStringLiteral("cbPfMensagem")));
+        const QJsonArray mensagens = net::readJson(args.at(0), QStringLiteral("mensagens")).toArray();
+        const server::CallbackRef cb(&ctx, net::readCallback(args.at(1), QStringLiteral("cbPfMensagem")));
         QJsonArray respostas;
         for (const QJsonValue& m : mensagens)
             respostas.append(cb.Execute(m));
-        return {QCborValue(), QCborValue(), net::WireJson(respostas)};
+        return {QCborValue(), QCborValue(), net::wireJson(respostas)};
     }
 };
 
@@ -253,8 +253,8 @@ protected:
     QJsonArray Processa(const QJsonArray& mensagens, TDBXCallback* cb)
     {
         const QCborArray answer = conn->DBXConnection()->Call(QStringLiteral("TMensagemTesteServer.Processa"),
-                                                               {net::WireJson(mensagens), net::WireCallback(1)}, {{1, cb}});
-        return net::ReadJson(answer.last(), QStringLiteral("resultado")).toArray();
+                                                               {net::wireJson(mensagens), net::wireCallback(1)}, {{1, cb}});
+        return net::readJson(answer.last(), QStringLiteral("resultado")).toArray();
     }
 
     std::unique_ptr<server::AppServer> appServer;
