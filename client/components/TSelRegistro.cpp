@@ -58,6 +58,48 @@ ColunasSelecao leColunas(const TCamposColumns& colunas)
     return out;
 }
 
+// One value copied by position, typed where the types allow it.
+void copiaValor(const TField& origem, TField& destino)
+{
+    if (origem.IsNull())
+        return;
+    const TFieldType tipo = destino.DataType();
+    if (tipo == origem.DataType()) {
+        switch (tipo) {
+        case ftString:
+        case ftWideString:
+        case ftFixedChar: destino.SetAsString(origem.AsString()); return;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc: destino.SetAsInteger(origem.AsInteger()); return;
+        case ftLargeint: destino.SetAsLargeInt(origem.AsLargeInt()); return;
+        case ftFloat:
+        case ftCurrency: destino.SetAsFloat(origem.AsFloat()); return;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp: destino.SetAsDateTime(origem.AsDateTime()); return;
+        case ftBoolean: destino.SetAsBoolean(origem.AsBoolean()); return;
+        default: break;
+        }
+    } else if (tipo == ftFloat) {
+        // A masked column is carried as a floating-point field.
+        switch (origem.DataType()) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd: destino.SetAsFloat(origem.AsFloat()); return;
+        default: break;
+        }
+    }
+    destino.SetAsVariant(origem.AsVariant());
+}
+
 bool menorSemCaixa(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -434,11 +476,8 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
     fonte.DisableControls();
     for (fonte.First(); !fonte.Eof(); fonte.Next()) {
         resultado.Append();
-        for (int i = 0; i < destino.size(); ++i) {
-            const TField& origem = fonte.Fields(i);
-            if (!origem.IsNull())
-                destino[i]->SetAsVariant(origem.AsVariant());
-        }
+        for (int i = 0; i < destino.size(); ++i)
+            copiaValor(fonte.Fields(i), *destino[i]);
         if (campoSel) {
             const QString chave = chaveDaLinha(camposChave, campoIndice);
             campoSel->SetAsBoolean(
