@@ -256,14 +256,14 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
     btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     layout->addWidget(pnlProcura);
 
-    connect(btnMarcaTodos, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnMarcaTodosClick(); }); });
-    connect(btnNenhum, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnNenhumClick(); }); });
+    connect(btnMarcaTodos, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnMarcaTodosClick(); }); });
+    connect(btnNenhum, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnNenhumClick(); }); });
     connect(btnOk, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
     dtsConsRegistro = new TDataSetTableModel(this);
     connect(dtsConsRegistro, &QAbstractItemModel::dataChanged, this,
-            [this] { ui::Guarded([this] { cxgrdbtblvwConsultaColumn1PropertiesChange(); }); });
+            [this] { ui::guarded([this] { cxgrdbtblvwConsultaColumn1PropertiesChange(); }); });
     FormCreate();
 }
 

@@ -403,7 +403,7 @@ void TSelRegistro::mostraPermissaoNegada()
                           QStringLiteral("]\nnecesaria para la modificación de este campo.")
                     : QStringLiteral("Usuário não possui permissão na Função [") + funcao +
                           QStringLiteral("]\nnecessária para alteração deste campo.");
-    ui::MensagemDlg(texto, mtError, {mbOK});
+    ui::messageDialog(texto, mtError, {mbOK});
 }
 
 TClientDataSet& TSelRegistro::abreConsulta()
