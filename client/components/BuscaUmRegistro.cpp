@@ -321,9 +321,9 @@ void TfrmBuscaUmRegistro::CriaIndice(const QString& TIndice)
         posBusca_ = -1;
         if (!CampoBUSCA.isEmpty()) {
             sqlBusca_ += (LinhaJOIN.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral("   AND ")) + CampoBUSCA +
-                         QStringLiteral(" LIKE '");
+                         QStringLiteral(" LIKE ");
             posBusca_ = sqlBusca_.size();
-            sqlBusca_ += QStringLiteral("%s'");
+            sqlBusca_ += QStringLiteral("'%s'");
         }
         sqlBusca_ += LinhaORDEM;
     }

@@ -31,6 +31,14 @@ class QStatusBar;
 class QToolButton;
 class TDataSetTableModel;
 
+namespace components {
+
+// Ticks or clears the check field "Sel" of the rows the grid shows when its
+// find panel holds a text, else of every row; the cursor ends on the first row.
+void marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca);
+
+}  // namespace components
+
 class TfrmBuscaUmRegistro : public ui::Form {
     Q_OBJECT
 public:

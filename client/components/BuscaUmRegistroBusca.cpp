@@ -2,6 +2,7 @@
 // pre-ticking and the walks over the main rows.
 #include "client/components/BuscaUmRegistro.h"
 
+#include "client/components/FindRegistro.h"
 #include "client/session/uBuscasSessao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
@@ -154,82 +155,50 @@ void TfrmBuscaUmRegistro::cdsConsRegistroAfterScroll()
 
 void TfrmBuscaUmRegistro::SelecionaRegistros(const QString& RegSelecionados)
 {
-    QString texto = RegSelecionados == QLatin1String("-1") ? SelecaoString : RegSelecionados;
-    if (texto.isEmpty())
+    if (!cdsConsRegistro.Active() || !cdsConsRegistro.FindField(QLatin1String(buscaUm::kCampoSelecao)))
         return;
-    if (texto.startsWith(QLatin1Char(',')))
-        texto.remove(0, 1);
-    if (texto.endsWith(QLatin1Char(',')))
-        texto.chop(1);
-    SelecaoString = texto;
-    TField* sel = cdsConsRegistro.FindField(QLatin1String(buscaUm::kCampoSelecao));
-    if (!sel || !cdsConsRegistro.Active())
-        return;
-
-    QList<QStringList> chaves;
-    for (QString chave : texto.split(QLatin1Char(','))) {
-        QStringList partes;
-        for (QString parte : chave.remove(QLatin1Char('"')).trimmed().split(QLatin1Char('.')))
-            partes << parte.remove(QLatin1Char('"')).trimmed().remove(QLatin1Char('\''));
-        chaves << partes;
-    }
-    const QStringList campos = ListaCamposChave ? QStringList(*ListaCamposChave) : QStringList();
-    buscaUm::ControlesDesligados desligados({&cdsConsRegistro});
-    for (cdsConsRegistro.First(); !cdsConsRegistro.Eof(); cdsConsRegistro.Next()) {
-        for (const QStringList& partes : chaves) {
-            bool confere = true;
-            for (int i = 0; i < campos.size() && confere; ++i)
-                confere = cdsConsRegistro.FieldByName(campos[i]).AsString().remove(QLatin1Char('.')) == partes.value(i);
-            if (confere) {
-                cdsConsRegistro.Edit();
-                sel->SetAsBoolean(true);
-                cdsConsRegistro.Post();
-                break;
-            }
-        }
-    }
+    components::selecionaRegistros(cdsConsRegistro, ListaCamposChave ? QStringList(*ListaCamposChave) : QStringList(),
+                                   SelecaoString, RegSelecionados);
     cdsConsRegistro.First();
 }
 
 // ---- Walks over the main rows ------------------------------------------------------
 
-void TfrmBuscaUmRegistro::marcaLinhas(bool marca)
+void components::marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca)
 {
-    TField* sel = cdsConsRegistro.FindField(QLatin1String(buscaUm::kCampoSelecao));
-    if (!sel || !cdsConsRegistro.Active())
+    TField* sel = dados.FindField(QLatin1String(buscaUm::kCampoSelecao));
+    if (!sel || !dados.Active())
         return;
-    ui::GridWidget* grade = cxgrdtvConsulta->gridWidget();
-    grade->applyPendingFind();
+    dados.CheckBrowseMode();
+    grade.applyPendingFind();
     const auto grava = [&] {
-        cdsConsRegistro.Edit();
+        dados.Edit();
         sel->SetAsBoolean(marca);
-        cdsConsRegistro.Post();
+        dados.Post();
     };
-    if (!grade->model()->findText().isEmpty()) {
+    if (!grade.model()->findText().isEmpty()) {
         // Only the rows the find text leaves on screen; their places are taken
         // before any row changes.
         QList<int> visiveis;
-        for (int linha = 0; linha < cdsConsRegistro.RecordCount(); ++linha)
-            if (grade->model()->displayRowOfSource(linha) >= 0)
+        for (int linha = 0; linha < dados.RecordCount(); ++linha)
+            if (grade.model()->displayRowOfSource(linha) >= 0)
                 visiveis << linha + 1;
-        buscaUm::ControlesDesligados desligados({&cdsConsRegistro});
+        buscaUm::ControlesDesligados desligados({&dados});
         for (int recNo : visiveis) {
-            cdsConsRegistro.SetRecNo(recNo);
+            dados.SetRecNo(recNo);
             grava();
         }
     } else {
-        buscaUm::ControlesDesligados desligados({&cdsConsRegistro});
-        if (marca) {
-            for (int recNo = cdsConsRegistro.RecordCount(); recNo >= 1; --recNo) {
-                cdsConsRegistro.SetRecNo(recNo);
-                grava();
-            }
-        } else {
-            for (cdsConsRegistro.First(); !cdsConsRegistro.Eof(); cdsConsRegistro.Next())
-                grava();
-        }
+        buscaUm::ControlesDesligados desligados({&dados});
+        for (dados.First(); !dados.Eof(); dados.Next())
+            grava();
     }
-    cdsConsRegistro.First();
+    dados.First();
+}
+
+void TfrmBuscaUmRegistro::marcaLinhas(bool marca)
+{
+    components::marcaLinhasVisiveis(cdsConsRegistro, *cxgrdtvConsulta->gridWidget(), marca);
 }
 
 void TfrmBuscaUmRegistro::btnSelTodosClick()
