@@ -110,6 +110,15 @@ TEditSelRegistro::TEditSelRegistro(QWidget* parent)
     CopiaConfiguracaoGlobal();
     connect(fEdit, &QLineEdit::textChanged, this, [this] { ui::Guarded([this] { EditChange(); }); });
     connect(fBotao, &QPushButton::clicked, this, [this] { ui::Guarded([this] { BotaoClick(); }); });
+    // Upper case only, once Open found SomenteMaiusculas set: what is typed
+    // is shown in capitals, the caret where it was.
+    connect(fEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (fMaiusculas && t != t.toUpper()) {
+            const int pos = fEdit->cursorPosition();
+            fEdit->setText(t.toUpper());
+            fEdit->setCursorPosition(pos);
+        }
+    });
 }
 
 TEditSelRegistro::~TEditSelRegistro()
@@ -213,18 +222,7 @@ void TEditSelRegistro::MostraDescricao(const QString& descricao)
 
 void TEditSelRegistro::Open()
 {
-    fEdit->setValidator(nullptr);
-    if (SomenteMaiusculas) {
-        connect(fEdit, &QLineEdit::textEdited, this,
-                [this](const QString& t) {
-                    if (SomenteMaiusculas && t != t.toUpper()) {
-                        const int pos = fEdit->cursorPosition();
-                        fEdit->setText(t.toUpper());
-                        fEdit->setCursorPosition(pos);
-                    }
-                },
-                Qt::UniqueConnection);
-    }
+    fMaiusculas = SomenteMaiusculas;
 }
 
 void TEditSelRegistro::Close()

@@ -133,7 +133,10 @@ public:
     bool LiberaInvalidos = false;
 
     // ---- Operations -------------------------------------------------------------
+    // Upper case only when SomenteMaiusculas is set, else as typed; the
+    // lookup itself loads on demand.
     void Open();
+    // Forgets the lookup: the next search loads it again.
     void Close();
     // Takes the connection, key and description fields, columns and statement
     // of another key edit (when it has a statement), then opens.
@@ -203,6 +206,7 @@ private:
     QFrame::Shadow fLabelBorderStyle = QFrame::Sunken;
     bool fEnabled = true;
     bool fOpen = false;
+    bool fMaiusculas = false;
     QString fCommandTextAnt;
     std::unique_ptr<TClientDataSet> fcdsAux;
     bool fChaveTipoString = false;

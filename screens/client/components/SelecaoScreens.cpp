@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
 namespace {
@@ -78,7 +79,11 @@ std::unique_ptr<TfrmBuscaUmRegistro> formClientes(bool escolha)
     frm->CriaCampos(QStringLiteral("NOME"), ftString, 60, QStringLiteral("NOME"));
     frm->CriaCamposDetalhe(QStringLiteral("CLIENTE"), ftInteger, 0, QStringLiteral("CLIENTE"));
     frm->CriaCamposDetalhe(QStringLiteral("VEICULO"), ftString, 40, QStringLiteral("VEICULO"));
-    frm->CriaIndice(QStringLiteral("CLIENTE"));
+    // The detail rows repeat the customer, so only the chosen records get the key index.
+    if (escolha)
+        frm->CriaIndice(QStringLiteral("CLIENTE"));
+    else
+        frm->CriaDataSet();
     const QStringList nomes = {QStringLiteral("O'BRIEN"), QStringLiteral("OLIVEIRA"), QStringLiteral("ORTIZ"),
                                QStringLiteral("OSORIO")};
     for (int i = 0; i < nomes.size(); ++i)
