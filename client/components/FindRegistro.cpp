@@ -326,7 +326,6 @@ void TfrmFindRegistro::CriaCamposGrid(const QString& TituloCampo, int Index)
 void TfrmFindRegistro::CriaDataSet()
 {
     cdsConsRegistro->CreateDataSet();
-    dtsConsRegistro->SetDataSet(cdsConsRegistro.get());
     ListaCamposChave = std::make_unique<QStringList>();
     SelecaoString.clear();
 }
@@ -374,10 +373,17 @@ void TfrmFindRegistro::FormShow()
             if (campo->DisplayWidth() > 0)
                 c.width = qMin(kLarguraMaximaColuna, campo->DisplayWidth() * medidas.averageCharWidth() + 8);
             c.displayFormat = campo->DisplayFormat;
-            if (!campo->DisplayFormat.isEmpty())
+            if (!campo->DisplayFormat.isEmpty()) {
+                // Masked columns are floating-point fields shown through their mask.
+                c.kind = ui::GridValueKind::Float;
                 c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            }
         }
     }
+    // The grid reads the rows once they are all in (a run without the dialog
+    // never builds its view).
+    if (dtsConsRegistro->DataSet() != cdsConsRegistro.get() && cdsConsRegistro->Active())
+        dtsConsRegistro->SetDataSet(cdsConsRegistro.get());
     cxgrdbtblvwConsulta->SetSource(dtsConsRegistro, colunas);
     btnMarcaTodos->setVisible(SelecaoMultipla);
     btnNenhum->setVisible(SelecaoMultipla);

@@ -58,25 +58,141 @@ ColunasSelecao leColunas(const TCamposColumns& colunas)
     return out;
 }
 
+// One value copied by position, typed where the types allow it.
+void copiaValor(const TField& origem, TField& destino)
+{
+    if (origem.IsNull())
+        return;
+    const TFieldType tipo = destino.DataType();
+    if (tipo == origem.DataType()) {
+        switch (tipo) {
+        case ftString:
+        case ftWideString:
+        case ftFixedChar: destino.SetAsString(origem.AsString()); return;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc: destino.SetAsInteger(origem.AsInteger()); return;
+        case ftLargeint: destino.SetAsLargeInt(origem.AsLargeInt()); return;
+        case ftFloat:
+        case ftCurrency: destino.SetAsFloat(origem.AsFloat()); return;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp: destino.SetAsDateTime(origem.AsDateTime()); return;
+        case ftBoolean: destino.SetAsBoolean(origem.AsBoolean()); return;
+        default: break;
+        }
+    } else if (tipo == ftFloat) {
+        // A masked column is carried as a floating-point field.
+        switch (origem.DataType()) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd: destino.SetAsFloat(origem.AsFloat()); return;
+        default: break;
+        }
+    }
+    destino.SetAsVariant(origem.AsVariant());
+}
+
 bool menorSemCaixa(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
-// The key of the current row: the key fields joined by "<|>", or the one
-// identifying field.
-QString chaveDaLinha(const QList<TField*>& camposChave, TField* campoIndice)
-{
-    if (camposChave.size() >= 2) {
+// Reads the key of a dataset's current row: the key fields joined by "<|>"
+// when there are two or more, else the text of the identifying field.
+struct LeitorChave {
+    QList<TField*> campos;
+    TField* identificador = nullptr;
+
+    LeitorChave(TClientDataSet& ds, const QStringList& chaves, int posicaoIdentificador)
+    {
+        if (chaves.size() >= 2)
+            for (const QString& c : chaves)
+                campos << &ds.FieldByName(c);
+        if (posicaoIdentificador >= 0 && posicaoIdentificador < ds.FieldCount())
+            identificador = &ds.Fields(posicaoIdentificador);
+    }
+    QString chave() const
+    {
+        if (campos.isEmpty())
+            return identificador ? identificador->AsString() : QString();
         QString chave;
-        for (int i = 0; i < camposChave.size(); ++i) {
+        for (int i = 0; i < campos.size(); ++i) {
             if (i)
                 chave += kSeparadorChave;
-            chave += camposChave[i]->AsString();
+            chave += campos[i]->AsString();
         }
         return chave;
     }
-    return campoIndice ? campoIndice->AsString() : QString();
+};
+
+// The result form's grid columns and dataset for the query's fields: the
+// declared columns are shown, further fields carried under their own names.
+void criaEstrutura(TfrmFindRegistro& form, const TClientDataSet& fonte, ColunasSelecao colunas)
+{
+    for (int i = 0; i < fonte.FieldCount(); ++i) {
+        if (i < colunas.titulos.size()) {
+            form.CriaCamposGrid(colunas.titulos[i], i);
+            continue;
+        }
+        colunas.titulos << fonte.Fields(i).DisplayLabel();
+        colunas.larguras << QStringLiteral("0");
+        colunas.mascaras << QString();
+    }
+    QStringList nomes;
+    for (int i = 0; i < fonte.FieldCount(); ++i) {
+        const TField& campo = fonte.Fields(i);
+        const int tamanho = campo.DataType() == ftString || campo.DataType() == ftWideString ? campo.Size : 0;
+        nomes << RetiraAcentos(colunas.titulos[i]);
+        form.CriaCampos(nomes.last(), colunas.mascaras[i].isEmpty() ? campo.DataType() : ftFloat, tamanho);
+    }
+    form.CriaDataSet();
+    for (int i = 0; i < nomes.size(); ++i) {
+        TField& campo = form.cdsConsRegistro->FieldByName(nomes[i]);
+        if (colunas.larguras[i].toInt() > 0)
+            campo.SetDisplayWidth(colunas.larguras[i].toInt());
+        if (!colunas.mascaras[i].isEmpty())
+            campo.DisplayFormat = colunas.mascaras[i];
+    }
+}
+
+// Every query row into the result, by position (after "Sel" when there is
+// one); "Sel" ticked for the keys of the pre-marking list (sorted without
+// regard to case). The source is closed afterwards.
+void copiaLinhas(TClientDataSet& fonte, TClientDataSet& resultado, const QStringList& chaves, int indice,
+                 const QStringList& preMarcados)
+{
+    TField* campoSel = resultado.FindField(QStringLiteral("Sel"));
+    const int deslocamento = campoSel ? 1 : 0;
+    QList<TField*> destino;
+    for (int i = 0; i < fonte.FieldCount(); ++i)
+        destino << &resultado.Fields(i + deslocamento);
+    // Two key columns or more are read from the result, one from the source.
+    LeitorChave leitor(resultado, chaves, -1);
+    if (leitor.campos.isEmpty())
+        leitor = LeitorChave(fonte, chaves, indice);
+    resultado.SetLogChanges(false);
+    resultado.DisableControls();
+    fonte.DisableControls();
+    for (fonte.First(); !fonte.Eof(); fonte.Next()) {
+        resultado.Append();
+        for (int i = 0; i < destino.size(); ++i)
+            copiaValor(fonte.Fields(i), *destino[i]);
+        if (campoSel)
+            campoSel->SetAsBoolean(
+                std::binary_search(preMarcados.cbegin(), preMarcados.cend(), leitor.chave(), menorSemCaixa));
+        resultado.Post();
+    }
+    resultado.EnableControls();
+    fonte.EnableControls();
+    fonte.Close();
 }
 
 // A quoted record of a result text read from its opening quote on: the text
@@ -336,6 +452,26 @@ std::unique_ptr<TPropriedadesSelResgistro> TSelRegistro::BuscaRegistro()
     return p;
 }
 
+void TSelRegistro::validaValorAtual(TClientDataSet& resultado, const QString& primeiraChave)
+{
+    TField* campo = primeiraChave.isEmpty() ? nullptr : &resultado.FieldByName(primeiraChave);
+    bool achou = false;
+    if (campo)
+        for (resultado.First(); !resultado.Eof() && !achou; ) {
+            achou = campo->AsString() == Selecionados;
+            if (!achou)
+                resultado.Next();
+        }
+    if (!achou) {
+        Selecionados.clear();
+        DescSelecionados.clear();
+        return;
+    }
+    Selecionados = campo->AsString();
+    if (!FCampoDescricao.isEmpty())
+        DescSelecionados = resultado.FieldByName(FCampoDescricao).AsString();
+}
+
 bool TSelRegistro::Execute(bool pRealizarPesquisa)
 {
     copiaConfiguracaoGlobal();
@@ -381,74 +517,11 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         fonte_->Open();
     TClientDataSet& fonte = *fonte_;
 
-    // Result structure: grid columns for the declared columns, one result
-    // field per query field (fields beyond the declared columns are carried
-    // under their own names).
-    QStringList titulos = colunas.titulos;
-    QStringList larguras = colunas.larguras;
-    QStringList mascaras = colunas.mascaras;
-    for (int i = 0; i < fonte.FieldCount(); ++i) {
-        if (i < titulos.size()) {
-            form->CriaCamposGrid(titulos[i], i);
-            continue;
-        }
-        titulos << fonte.Fields(i).DisplayLabel();
-        larguras << QStringLiteral("0");
-        mascaras << QString();
-    }
-    QStringList nomes;
-    for (int i = 0; i < fonte.FieldCount(); ++i) {
-        const TField& campo = fonte.Fields(i);
-        const int tamanho = campo.DataType() == ftString || campo.DataType() == ftWideString ? campo.Size : 0;
-        nomes << RetiraAcentos(titulos[i]);
-        form->CriaCampos(nomes.last(), mascaras[i].isEmpty() ? campo.DataType() : ftFloat, tamanho);
-    }
-    form->CriaDataSet();
+    criaEstrutura(*form, fonte, colunas);
     TClientDataSet& resultado = *form->cdsConsRegistro;
-    for (int i = 0; i < nomes.size(); ++i) {
-        TField& campo = resultado.FieldByName(nomes[i]);
-        if (larguras[i].toInt() > 0)
-            campo.SetDisplayWidth(larguras[i].toInt());
-        if (!mascaras[i].isEmpty())
-            campo.DisplayFormat = mascaras[i];
-    }
-
     QStringList preMarcados = DesmontaSelecionados(Selecionados);
     std::sort(preMarcados.begin(), preMarcados.end(), menorSemCaixa);
-
-    const bool multipla = MultiplaEscolha && !form->EscolhaSelecao;
-    const int deslocamento = multipla ? 1 : 0;
-    QList<TField*> camposChave;
-    if (chaves.size() >= 2)
-        for (const QString& c : chaves)
-            camposChave << &resultado.FieldByName(c);
-    TField* campoSel = multipla ? &resultado.FieldByName(QStringLiteral("Sel")) : nullptr;
-    QList<TField*> destino;
-    for (int i = 0; i < fonte.FieldCount(); ++i)
-        destino << &resultado.Fields(i + deslocamento);
-    TField* campoIndice =
-        Indice >= 0 && Indice < fonte.FieldCount() ? &fonte.Fields(Indice) : nullptr;
-
-    resultado.SetLogChanges(false);
-    resultado.DisableControls();
-    fonte.DisableControls();
-    for (fonte.First(); !fonte.Eof(); fonte.Next()) {
-        resultado.Append();
-        for (int i = 0; i < destino.size(); ++i) {
-            const TField& origem = fonte.Fields(i);
-            if (!origem.IsNull())
-                destino[i]->SetAsVariant(origem.AsVariant());
-        }
-        if (campoSel) {
-            const QString chave = chaveDaLinha(camposChave, campoIndice);
-            campoSel->SetAsBoolean(
-                std::binary_search(preMarcados.cbegin(), preMarcados.cend(), chave, menorSemCaixa));
-        }
-        resultado.Post();
-    }
-    resultado.EnableControls();
-    fonte.EnableControls();
-    fonte.Close();
+    copiaLinhas(fonte, resultado, chaves, Indice, preMarcados);
 
     const QString ordem = FCamposOrdenacao.trimmed();
     if (!ordem.isEmpty() && resultado.FindField(ordem.section(QLatin1Char(';'), 0, 0)))
@@ -457,32 +530,11 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         resultado.SetIndexFieldNames(FCampoChave);
     resultado.First();
 
-    // From here on keys are read from the result rows.
-    camposChave.clear();
-    if (chaves.size() >= 2)
-        for (const QString& c : chaves)
-            camposChave << &resultado.FieldByName(c);
-    campoIndice = Indice >= 0 && Indice + deslocamento < resultado.FieldCount()
-                      ? &resultado.Fields(Indice + deslocamento)
-                      : nullptr;
+    TField* campoSel = resultado.FindField(QStringLiteral("Sel"));
+    const LeitorChave leitor(resultado, chaves, Indice + (campoSel ? 1 : 0));
 
     if (SoPesquisa && !MultiplaEscolha && !resultado.IsEmpty()) {
-        TField* primeira = chaves.isEmpty() ? nullptr : &resultado.FieldByName(chaves.first());
-        bool achou = false;
-        if (primeira)
-            for (resultado.First(); !resultado.Eof(); resultado.Next())
-                if (primeira->AsString() == Selecionados) {
-                    achou = true;
-                    break;
-                }
-        if (achou) {
-            Selecionados = primeira->AsString();
-            DescSelecionados =
-                FCampoDescricao.isEmpty() ? DescSelecionados : resultado.FieldByName(FCampoDescricao).AsString();
-        } else {
-            Selecionados.clear();
-            DescSelecionados.clear();
-        }
+        validaValorAtual(resultado, chaves.value(0));
         return true;
     }
 
@@ -496,12 +548,12 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         const bool todas = FuncaoPermissao == kFuncaoTodosSemMarca;
         for (resultado.First(); !resultado.Eof(); resultado.Next())
             if (campoSel && campoSel->AsBoolean())
-                escolhidas << chaveDaLinha(camposChave, campoIndice);
+                escolhidas << leitor.chave();
         if (escolhidas.isEmpty() && todas)
             for (resultado.First(); !resultado.Eof(); resultado.Next())
-                escolhidas << chaveDaLinha(camposChave, campoIndice);
+                escolhidas << leitor.chave();
     } else if (!resultado.IsEmpty()) {
-        escolhidas << chaveDaLinha(camposChave, campoIndice);
+        escolhidas << leitor.chave();
         if (!FCampoDescricao.isEmpty())
             descricao = resultado.FieldByName(FCampoDescricao).AsString();
     }

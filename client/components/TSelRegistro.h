@@ -169,6 +169,8 @@ private:
     bool temPermissao();
     void mostraPermissaoNegada();
     TClientDataSet& abreConsulta();
+    // Check-only mode: the current value searched in the first key column.
+    void validaValorAtual(TClientDataSet& resultado, const QString& primeiraChave);
 
     TCamposColumns Columns_;
     QString FCampoChave;
