@@ -201,6 +201,10 @@ void Generator::catalogues()
         cli(c, personName(), "F", "C", 1 + static_cast<int>(rnd_.below(3)));
         pf(c, "ISENTO");
     }
+    // A customer whose name holds an apostrophe, for the searches by name; no
+    // document refers to it and it draws no random number.
+    cli(clients_ + 1, "O'BRIEN", "F", "C", 1);
+    pf(clients_ + 1, "ISENTO");
 
     auto fam = insert("VEI_FAMILIA", {"EMPRESA", "FAMILIA", "DES_FAMILIA", "MARCA"});
     auto mod = insert("VEI_MODELO", {"EMPRESA", "MODELO", "DES_MODELO", "FAMILIA"});
