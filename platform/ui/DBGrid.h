@@ -1,0 +1,38 @@
+#pragma once
+// The classic data grid: a table of a data source's records with columns
+// declared one by one (field, title, width, visibility). Screens that turn the
+// list into the configurable grid at first show read these declarations.
+#include <QList>
+#include <QString>
+#include <QTableView>
+
+class TDataSource;
+class TDataSetTableModel;
+
+// One column of the classic grid.
+struct TColumn {
+    QString FieldName;
+    QString Title;
+    int Width = 64;
+    bool Visible = true;
+};
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
+
+    TDataSource* DataSource() const { return dataSource_; }
+    void SetDataSource(TDataSource* source);
+
+    const QList<TColumn>& Columns() const { return columns_; }
+    void SetColumns(const QList<TColumn>& columns);
+
+private:
+    void apply();
+
+    TDataSource* dataSource_ = nullptr;
+    TDataSetTableModel* model_;
+    QList<TColumn> columns_;
+};
