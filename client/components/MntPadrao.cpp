@@ -248,8 +248,7 @@ void TfrmMntPadrao::initForm()
     VAbrirOrdenada = false;
     VCom_Tabs = false;
     modelo_.SetDataSet(dtsCadastro->DataSet());
-    connect(cxGrdMntPadrao->model(), &ui::GridModel::rebuilt, this, [this] { acompanhaGrade(); },
-            Qt::UniqueConnection);
+    connect(cxGrdMntPadrao->model(), &ui::GridModel::rebuilt, this, [this] { acompanhaGrade(); });
 }
 
 void TfrmMntPadrao::FormShow()

@@ -2,8 +2,8 @@
 // the list's filter row and sorting on the dataset, keys, close and print-out.
 #include <QFileInfo>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include "platform/os/Desktop.h"
@@ -62,7 +62,7 @@ void preencheTipos(TClientDataSet& ds)
     ds.OnCalcFields = [](TClientDataSet& d) {
         d.FieldByName("DOBRO").SetAsInteger(d.FieldByName("CODIGO").AsInteger() * 2);
     };
-    ds.Open();
+    ds.CreateDataSet();
     for (auto [codigo, descricao] : {std::pair{3, "VENDAS"}, std::pair{1, "POS-VENDA"}, std::pair{2, "D'AGUA"}})
         ds.AppendRecord({codigo, QString::fromLatin1(descricao)});
     ds.First();
@@ -177,7 +177,7 @@ TEST_F(MntPadrao, DataEntryKeysActByState)
         {"Ctrl+Delete while editing does nothing", true, Qt::Key_Delete, ctrl, dsEdit, 202501, false},
         {"F3 inserts", false, Qt::Key_F3, {}, dsInsert, 0, false},
         {"F9 while editing cancels", true, Qt::Key_F9, {}, dsBrowse, 202501, false},
-        {"Esc while browsing closes", false, Qt::Key_Escape, {}, dsBrowse, 202501, true},
+        {"Esc while browsing closes", false, Qt::Key_Escape, {}, dsBrowse, 0, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -185,7 +185,7 @@ TEST_F(MntPadrao, DataEntryKeysActByState)
         TfrmMntListaTeste* form = abre(ds.get(), colunasPeriodo(60));
         if (c.editando)
             ds->Edit();
-        tecla(form->edtChave, c.key, c.mods);
+        tecla(form->chkMarca, c.key, c.mods);
         liberaFechadas();
         EXPECT_EQ(tela.isNull(), c.fechada);
         EXPECT_EQ(ds->State(), c.estado);
@@ -204,11 +204,10 @@ TEST_F(MntPadrao, DataEntryKeysActByState)
     EXPECT_EQ(ds->State(), dsBrowse);
     EXPECT_EQ(form->teclasProprias, QList<int>{Qt::Key_F3});
     ds->SetIndexFieldNames(QStringLiteral("DTA_FIM"));
-    QSignalSpy mensagens(form->barMsg, &QStatusBar::messageChanged);
+    QStringList mensagens;
+    QObject::connect(form->barMsg, &QStatusBar::messageChanged, [&](const QString& m) { mensagens << m; });
     tecla(form->edtChave, Qt::Key_F8);
-    ASSERT_EQ(mensagens.size(), 2);
-    EXPECT_EQ(mensagens[0][0].toString(), QStringLiteral("Ordenando tabela. Aguarde ..."));
-    EXPECT_EQ(mensagens[1][0].toString(), QString());
+    EXPECT_EQ(mensagens, (QStringList{QStringLiteral("Ordenando tabela. Aguarde ..."), QString()}));
     EXPECT_EQ(ds->IndexFieldNames(), QStringLiteral("COD_PERIODO"));
 }
 

@@ -8,8 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSpinBox>
-#include <QTest>
 #include <memory>
 
 #include "client/components/MAEdit.h"
@@ -17,6 +18,7 @@
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
+#include "client/components/TecladoCadastro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/StdControls.h"
+#include "tests/client/components/ComponentsFixture.h"
 #include "tests/client/session/SessaoFixture.h"
 
 namespace componentstest {
@@ -85,11 +88,8 @@ protected:
     int encerrou = 0;
 };
 
-// Presses a key on a control as the user would.
-inline void tecla(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QTest::keyClick(w, Qt::Key(key), mods);
-}
+// A key pressed on a control.
+inline void tecla(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { key(w, k, QString(), mods); }
 
 // A query screen on the periods, with a filter field of every kind and a
 // control that handles its keys itself.
@@ -139,7 +139,7 @@ public:
         connect(cmbDigitado, &QComboBox::editTextChanged, this, [this] { EdtConsultaChange(); });
         connect(chkPagos, &QCheckBox::toggled, this, [this] { EdtConsultaChange(); });
         connect(clbTipos, &QListWidget::itemChanged, this, [this] { EdtConsultaChange(); });
-        connect(dtpInicio, &QComboBox::editTextChanged, this, [this] { EdtConsultaChange(); });
+        dtpInicio->OnChange = [this](QWidget*) { EdtConsultaChange(); };
         connect(speAno, &QSpinBox::valueChanged, this, [this] { EdtConsultaChange(); });
         connect(btnProcurar, &QPushButton::clicked, this, [this] { ++procuras; });
 
@@ -156,6 +156,10 @@ public:
         edtProprio = new QLineEdit(pnlCentral);
         edtProprio->setObjectName(QStringLiteral("edtProprio"));
         ui::SetOnKeyDown(edtProprio, [this](QWidget*, int& key, Qt::KeyboardModifiers) { teclasProprias << key; });
+        // Hooked too, and typing into it changes no record.
+        chkMarca = new QCheckBox(QStringLiteral("Marca"), pnlCentral);
+        chkMarca->setObjectName(QStringLiteral("chkMarca"));
+        layCentral->addWidget(chkMarca);
         layCentral->addWidget(edtOutro);
         layCentral->addWidget(edtChavePeriodo);
         layCentral->addWidget(edtProprio);
@@ -190,6 +194,7 @@ public:
     TCheckListBox* clbTipos;
     TDatePicker* dtpInicio;
     QSpinBox* speAno;
+    QCheckBox* chkMarca;
     TDBEdit* edtOutro;
     TDBEdit* edtChavePeriodo;
     QLineEdit* edtProprio;
@@ -213,10 +218,14 @@ public:
         edtProprio->setObjectName(QStringLiteral("edtProprio"));
         ui::SetOnKeyDown(edtProprio, [this](QWidget*, int& key, Qt::KeyboardModifiers) { teclasProprias << key; });
         layCentral->addWidget(edtProprio);
+        chkMarca = new QCheckBox(QStringLiteral("Marca"), pnlCentral);
+        chkMarca->setObjectName(QStringLiteral("chkMarca"));
+        layCentral->addWidget(chkMarca);
     }
     ~TfrmMntListaTeste() override { dtsCadastro->SetDataSet(nullptr); }
 
     QLineEdit* edtProprio;
+    QCheckBox* chkMarca;
     QList<int> teclasProprias;
 };
 
