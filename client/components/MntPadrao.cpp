@@ -104,6 +104,10 @@ TfrmMntPadrao::TfrmMntPadrao(QWidget* parent, bool webservice) : ui::Form(parent
 
 TfrmMntPadrao::~TfrmMntPadrao()
 {
+    // The key edit loses the focus while the window goes: no handler of this
+    // form may run by then.
+    ui::SetOnExit(edtChave, {});
+    disconnect(edtChave, nullptr, this, nullptr);
     dtsCadastro->OnStateChange = nullptr;
     grdCadastroTV->source = nullptr;
     modelo_.SetDataSet(nullptr);
@@ -158,7 +162,7 @@ void TfrmMntPadrao::build()
     btnExcelNovoMntPadrao->setIcon(components::GlyphPainel(QStringLiteral("EXCEL")));
     btnImpressoraNovoMntPadrao = new QToolButton(pnlNovoMntPadrao);
     btnImpressoraNovoMntPadrao->setObjectName(QStringLiteral("btnImpressoraNovoMntPadrao"));
-    btnImpressoraNovoMntPadrao->setIcon(components::GlyphPainel(QStringLiteral("IMPRIMIR")));
+    btnImpressoraNovoMntPadrao->setIcon(components::GlyphPainel(QStringLiteral("IMPRESSORA")));
     botoes->addWidget(btnExcelNovoMntPadrao);
     botoes->addWidget(btnImpressoraNovoMntPadrao);
     botoes->addStretch();
@@ -188,11 +192,7 @@ void TfrmMntPadrao::build()
     navCadastro = new utils::TDBNavigator(pnlNavigator);
     navCadastro->setObjectName(QStringLiteral("navCadastro"));
     navCadastro->SetDataSource(dtsCadastro);
-    navCadastro->SetHints({QStringLiteral("Primeiro registro-Ctrl+Home"), QStringLiteral("Registro anterior-Seta para Cima"),
-                           QStringLiteral("Próximo registro-Seta para Baixo"), QStringLiteral("Último registro-Ctrl+End"),
-                           QStringLiteral("Inclui registro-F3"), QStringLiteral("Exclui registro-Ctrl+Delete"),
-                           QStringLiteral("Altera registro"), QStringLiteral("Grava registro-F2"),
-                           QStringLiteral("Cancela alteração-F9"), QStringLiteral("Relê tabela")});
+    components::dicasNavegador(navCadastro, QStringLiteral("Altera registro"));
     barra->addWidget(navCadastro);
     btnInclui = botaoWeb(QStringLiteral("btnInclui"), QStringLiteral("Inclui"), pnlNavigator);
     btnAltera = botaoWeb(QStringLiteral("btnAltera"), QStringLiteral("Altera"), pnlNavigator);
@@ -405,46 +405,28 @@ void TfrmMntPadrao::focaChave()
 
 void TfrmMntPadrao::btnFecharClick()
 {
-    if (QMdiSubWindow* janela = subWindow())
-        janela->close();
-    else
-        close();
+    components::fechaTela(this);
 }
 
 void TfrmMntPadrao::EditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
 {
-    TClientDataSet* ds = dtsCadastro->DataSet();
-    const components::AcaoTecla acao = components::acaoTeclaCadastro(key, shift, ds ? ds->State() : dsInactive);
-    switch (acao) {
-    case components::AcaoTecla::Nenhuma: return;
-    case components::AcaoTecla::FechaTela:
-        key = 0;
-        btnFecharClick();
-        return;
-    case components::AcaoTecla::TeclaF8: {
+    components::trataTeclaCadastro(this, *dtsCadastro, key, shift, [this] {
         // The list sorted by its first column again; the focus stays.
-        key = 0;
         const QList<TColumn>& colunas = grdCadastro->Columns();
         if (colunas.isEmpty())
             return;
         barMsg->showMessage(QStringLiteral("Ordenando tabela. Aguarde ..."));
-        ds->SetIndexFieldNames(colunas.first().FieldName);
+        dtsCadastro->DataSet()->SetIndexFieldNames(colunas.first().FieldName);
         barMsg->clearMessage();
-        return;
-    }
-    default:
-        key = 0;
-        components::executaAcaoCadastro(acao, *dtsCadastro);
-    }
+    });
 }
 
 void TfrmMntPadrao::dtsCadastroStateChange()
 {
-    barMsg->clearMessage();
     TClientDataSet* ds = dtsCadastro->DataSet();
     const TDataSetState estado = dtsCadastro->State();
+    components::mostraEstadoCadastro(barMsg, estado);
     if (estado == dsInsert && ds) {
-        barMsg->showMessage(QStringLiteral("INSERINDO"));
         if (Aplicacao) {
             if (ds->Params.FindParam(QStringLiteral("EMPRESA")))
                 ds->FieldByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa());
@@ -454,8 +436,6 @@ void TfrmMntPadrao::dtsCadastroStateChange()
         focaChave();
         if (ds->State() != dsInsert)
             ds->Insert();
-    } else if (estado == dsEdit) {
-        barMsg->showMessage(QStringLiteral("ALTERANDO"));
     }
     if (estado == dsEdit || estado == dsInsert)
         if (const auto& ajusta = components::servicosTela().ajustaCampoIndeterminado)
@@ -464,24 +444,12 @@ void TfrmMntPadrao::dtsCadastroStateChange()
 
 void TfrmMntPadrao::FormClose(TCloseAction& action)
 {
-    TClientDataSet* ds = dtsCadastro->DataSet();
-    if (ds && dtsCadastro->Editing()) {
-        if (ui::MensagemDlg(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mtConfirmation,
-                            {mbYes, mbNo}) == mrYes) {
-            const bool gravou = ui::Guarded([&] {
-                dtsCadastro->UpdateRecord();
-                ds->Post();
-            });
-            if (!gravou || dtsCadastro->Editing() || ds->ChangeCount() > 0) {
-                action = caNone;
-                focaChave();
-                return;
-            }
-        } else {
-            ds->Cancel();
-        }
+    if (!components::podeFecharCadastro(*dtsCadastro)) {
+        action = caNone;
+        focaChave();
+        return;
     }
-    if (ds) {
+    if (TClientDataSet* ds = dtsCadastro->DataSet()) {
         ds->SetFilter(QString());
         ds->SetFiltered(false);
     }

@@ -107,6 +107,9 @@ TfrmMntPadraoAvaCxGrid::TfrmMntPadraoAvaCxGrid(QWidget* parent) : ui::Form(paren
 
 TfrmMntPadraoAvaCxGrid::~TfrmMntPadraoAvaCxGrid()
 {
+    // The focus moves while the window goes: no handler of this form may run
+    // by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     dtsCadastro->OnStateChange = nullptr;
 }
 
@@ -204,11 +207,7 @@ void TfrmMntPadraoAvaCxGrid::buildManutencao()
     navManutencao = new utils::TDBNavigator(pnlNavigator);
     navManutencao->setObjectName(QStringLiteral("navManutencao"));
     navManutencao->SetDataSource(dtsCadastro);
-    navManutencao->SetHints({QStringLiteral("Primeiro registro-Ctrl+Home"), QStringLiteral("Registro anterior-Seta para Cima"),
-                             QStringLiteral("Próximo registro-Seta para Baixo"), QStringLiteral("Último registro-Ctrl+End"),
-                             QStringLiteral("Inclui registro-F3"), QStringLiteral("Exclui registro-Ctrl+Delete"),
-                             QStringLiteral("Altera regirtro"), QStringLiteral("Grava registro-F2"),
-                             QStringLiteral("Cancela alteração-F9"), QStringLiteral("Relê tabela")});
+    components::dicasNavegador(navManutencao, QStringLiteral("Altera regirtro"));
     barra->addWidget(navManutencao);
     barra->addStretch();
     btnPontoEntrada = botao(QStringLiteral("btnPontoEntrada"), QStringLiteral("Ponto de entrada"), pnlNavigator);
@@ -271,11 +270,6 @@ bool TfrmMntPadraoAvaCxGrid::eventFilter(QObject* watched, QEvent* event)
     return ui::Form::eventFilter(watched, event);
 }
 
-bool TfrmMntPadraoAvaCxGrid::editando() const
-{
-    return dtsCadastro->Editing();
-}
-
 void TfrmMntPadraoAvaCxGrid::FormKeyDown(int& key, Qt::KeyboardModifiers)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -292,10 +286,7 @@ void TfrmMntPadraoAvaCxGrid::FormKeyDown(int& key, Qt::KeyboardModifiers)
 
 void TfrmMntPadraoAvaCxGrid::btnFecharClick()
 {
-    if (QMdiSubWindow* janela = subWindow())
-        janela->close();
-    else
-        close();
+    components::fechaTela(this);
 }
 
 void TfrmMntPadraoAvaCxGrid::btnLimparClick()
@@ -365,11 +356,10 @@ void TfrmMntPadraoAvaCxGrid::pnlCentralEnter()
 
 void TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange()
 {
-    barMsg->clearMessage();
     TClientDataSet* ds = dtsCadastro->DataSet();
     const TDataSetState estado = dtsCadastro->State();
+    components::mostraEstadoCadastro(barMsg, estado);
     if (estado == dsInsert) {
-        barMsg->showMessage(QStringLiteral("INSERINDO"));
         if (Aplicacao && ds) {
             if (TField* f = ds->FindField(QStringLiteral("EMPRESA")))
                 f->SetAsInteger(Aplicacao->Empresa());
@@ -378,8 +368,6 @@ void TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange()
         }
         if (PrimeiroCampo)
             PrimeiroCampo->setFocus();
-    } else if (estado == dsEdit) {
-        barMsg->showMessage(QStringLiteral("ALTERANDO"));
     }
     const bool edita = estado == dsEdit || estado == dsInsert;
     // While a record is open the user stays on it: no query tab, no close.
@@ -392,50 +380,27 @@ void TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange()
 
 void TfrmMntPadraoAvaCxGrid::DBEditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
 {
-    TClientDataSet* ds = dtsCadastro->DataSet();
-    const components::AcaoTecla acao = components::acaoTeclaCadastro(key, shift, ds ? ds->State() : dsInactive);
-    switch (acao) {
-    case components::AcaoTecla::Nenhuma: return;
-    case components::AcaoTecla::FechaTela:
-        key = 0;
-        btnFecharClick();
-        return;
-    case components::AcaoTecla::TeclaF8:
-        key = 0;
+    components::trataTeclaCadastro(this, *dtsCadastro, key, shift, [this] {
+        // Back to the query: the result when there is one, else the filter.
         pgePrincipal->setCurrentWidget(tabConsulta);
-        if (!ds->IsEmpty()) {
+        if (!dtsCadastro->DataSet()->IsEmpty()) {
             pgeConsulta->setCurrentWidget(tabResultado);
             vwResultado->gridWidget()->view()->setFocus();
         } else {
             pgeConsulta->setCurrentWidget(tabFiltro);
         }
-        return;
-    default:
-        key = 0;
-        components::executaAcaoCadastro(acao, *dtsCadastro);
-    }
+    });
 }
 
 void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
 {
-    if (TClientDataSet* ds = dtsCadastro->DataSet(); ds && editando()) {
-        if (ui::MensagemDlg(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mtConfirmation,
-                            {mbYes, mbNo}) == mrYes) {
-            // A post that fails, or a change the descendant did not apply to
-            // the server, keeps the screen open on the record.
-            const bool gravou = ui::Guarded([&] {
-                dtsCadastro->UpdateRecord();
-                ds->Post();
-            });
-            if (!gravou || editando() || ds->ChangeCount() > 0) {
-                action = caNone;
-                if (PrimeiroCampo)
-                    PrimeiroCampo->setFocus();
-                return;
-            }
-        } else {
-            ds->Cancel();
-        }
+    // A post that fails, or a change the descendant did not apply to the
+    // server, keeps the screen open on the record.
+    if (!components::podeFecharCadastro(*dtsCadastro)) {
+        action = caNone;
+        if (PrimeiroCampo)
+            PrimeiroCampo->setFocus();
+        return;
     }
     if (const auto& grava = components::servicosTela().gravaDefault)
         grava(this, tabFiltro, true);

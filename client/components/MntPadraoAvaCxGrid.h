@@ -123,7 +123,6 @@ protected:
 private:
     void buildConsulta();
     void buildManutencao();
-    bool editando() const;
     bool focaDBEdit(bool soChave);
     void focusChanged(QWidget* old, QWidget* now);
 

@@ -2,9 +2,14 @@
 
 #include <initializer_list>
 
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
 #include "client/utils/uFormularios.h"
+#include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 
@@ -92,6 +97,66 @@ void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte)
     case AcaoTecla::FechaTela:
     case AcaoTecla::TeclaF8: break;
     }
+}
+
+void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::KeyboardModifiers shift,
+                        const std::function<void()>& teclaF8)
+{
+    TClientDataSet* ds = fonte.DataSet();
+    const AcaoTecla acao = acaoTeclaCadastro(key, shift, ds ? ds->State() : dsInactive);
+    if (acao == AcaoTecla::Nenhuma)
+        return;
+    key = 0;
+    if (acao == AcaoTecla::FechaTela)
+        fechaTela(form);
+    else if (acao == AcaoTecla::TeclaF8)
+        teclaF8();
+    else
+        executaAcaoCadastro(acao, fonte);
+}
+
+void fechaTela(QWidget* form)
+{
+    auto* tela = qobject_cast<ui::Form*>(form);
+    if (QMdiSubWindow* janela = tela ? tela->subWindow() : nullptr)
+        janela->close();
+    else
+        form->close();
+}
+
+void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado)
+{
+    barra->clearMessage();
+    if (estado == dsInsert)
+        barra->showMessage(QStringLiteral("INSERINDO"));
+    else if (estado == dsEdit)
+        barra->showMessage(QStringLiteral("ALTERANDO"));
+}
+
+bool podeFecharCadastro(TDataSource& fonte)
+{
+    TClientDataSet* ds = fonte.DataSet();
+    if (!ds || !fonte.Editing())
+        return true;
+    if (ui::MensagemDlg(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mtConfirmation,
+                        {mbYes, mbNo}) != mrYes) {
+        ds->Cancel();
+        return true;
+    }
+    const bool gravou = ui::Guarded([&] {
+        fonte.UpdateRecord();
+        ds->Post();
+    });
+    return gravou && !fonte.Editing() && ds->ChangeCount() == 0;
+}
+
+void dicasNavegador(TDBNavigator* navegador, const QString& dicaAltera)
+{
+    navegador->SetHints({QStringLiteral("Primeiro registro-Ctrl+Home"), QStringLiteral("Registro anterior-Seta para Cima"),
+                         QStringLiteral("Próximo registro-Seta para Baixo"), QStringLiteral("Último registro-Ctrl+End"),
+                         QStringLiteral("Inclui registro-F3"), QStringLiteral("Exclui registro-Ctrl+Delete"), dicaAltera,
+                         QStringLiteral("Grava registro-F2"), QStringLiteral("Cancela alteração-F9"),
+                         QStringLiteral("Relê tabela")});
 }
 
 void ligaTecladoCadastro(QWidget* form, const ui::KeyDownHandler& handler)

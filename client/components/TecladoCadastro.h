@@ -1,13 +1,17 @@
 #pragma once
 // What the two base maintenance screens share: the data-entry keys of a
 // record (which key does what in which dataset state), hooking them into the
-// entry controls of a screen, and the filter fields' "holds a value" test and
+// entry controls of a screen, the state bar, the close prompt, the
+// navigator's hints, and the filter fields' "holds a value" test and
 // clearing.
 #include <QWidget>
+#include <functional>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/Controls.h"
 
+class QStatusBar;
+class TDBNavigator;
 class TDataSource;
 
 namespace components {
@@ -35,6 +39,28 @@ AcaoTecla acaoTeclaCadastro(int key, Qt::KeyboardModifiers shift, TDataSetState 
 // values are written before a post; a delete asks "Excluir este registro?"
 // first. FechaTela and TeclaF8 are the screen's and do nothing here.
 void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte);
+
+// A data-entry key pressed in a hooked control of `form`: Esc while browsing
+// closes the form, F8 while browsing runs `teclaF8`, the other keys act on
+// the record. A key acted on is swallowed.
+void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::KeyboardModifiers shift,
+                        const std::function<void()>& teclaF8);
+
+// Closes a screen (its document window when it lives in one).
+void fechaTela(QWidget* form);
+
+// The state bar after a state change: "INSERINDO", "ALTERANDO" or empty.
+void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado);
+
+// The close prompt of a record being edited: "Registro ainda não foi
+// gravado. Deseja salvar ?". Yes posts; No cancels. False when the close must
+// be refused: the post failed (its error shown), the record is still being
+// edited, or the dataset holds changes the screen did not apply.
+bool podeFecharCadastro(TDataSource& fonte);
+
+// The record navigator's hints; `dicaAltera` is the edit button's, which the
+// two screens word differently.
+void dicasNavegador(TDBNavigator* navegador, const QString& dicaAltera);
 
 // Gives `handler` to every entry control the form owns (edits, memos, lookup
 // combos, combo boxes, check boxes, spin edits, check-list boxes, date

@@ -57,6 +57,24 @@ void preencheLayout(TClientDataSet& ds)
     ds.First();
 }
 
+// The description and the "selected" mark of a layout field, bound to `fonte`.
+void adicionaDescricaoESelecao(QFormLayout* campos, QWidget* pai, TDataSource* fonte)
+{
+    auto* edtDescricao = new TDBEdit(pai);
+    edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
+    edtDescricao->SetDataSource(fonte);
+    edtDescricao->SetDataField(QStringLiteral("DES_CAMPO"));
+    campos->addRow(QStringLiteral("Descrição"), edtDescricao);
+    auto* chkSelecionado = new TDBCheckBox(QStringLiteral("Selecionado"), pai);
+    chkSelecionado->setObjectName(QStringLiteral("chkSelecionado"));
+    chkSelecionado->ValueChecked = QStringLiteral("S");
+    chkSelecionado->ValueUnchecked = QStringLiteral("N");
+    chkSelecionado->SetAllowGrayed(true);
+    chkSelecionado->SetDataSource(fonte);
+    chkSelecionado->SetDataField(QStringLiteral("SELECIONADO"));
+    campos->addRow(chkSelecionado);
+}
+
 class TfrmMntLayoutDemo : public TfrmMntPadraoAvaCxGrid {
 public:
     TfrmMntLayoutDemo()
@@ -68,16 +86,14 @@ public:
 
         auto* filtros = new QFormLayout;
         layFiltro->addLayout(filtros);
-        auto* edtNome = new QLineEdit(QStringLiteral("VAL"), tabFiltro);
+        auto* edtNome = new QLineEdit(tabFiltro);
         edtNome->setObjectName(QStringLiteral("edtNome"));
         filtros->addRow(QStringLiteral("Nome do campo"), edtNome);
         auto* edtMesAno = new TMesAnoEdit(tabFiltro);
         edtMesAno->setObjectName(QStringLiteral("edtMesAno"));
-        edtMesAno->setEditText(QStringLiteral("03/2026"));
         filtros->addRow(QStringLiteral("Mês/ano"), edtMesAno);
         auto* dtpInicio = new TDatePicker(tabFiltro);
         dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
-        dtpInicio->SetDate(EncodeDate(2026, 3, 1));
         filtros->addRow(QStringLiteral("A partir de"), dtpInicio);
         auto* cmbTipo = new QComboBox(tabFiltro);
         cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
@@ -90,12 +106,10 @@ public:
         rdgSituacao->setObjectName(QStringLiteral("rdgSituacao"));
         rdgSituacao->setItems({QStringLiteral("Selecionados"), QStringLiteral("Todos")});
         rdgSituacao->setColumns(2);
-        rdgSituacao->setItemIndex(1);
         filtros->addRow(rdgSituacao);
         auto* clbColunas = new TCheckListBox(tabFiltro);
         clbColunas->setObjectName(QStringLiteral("clbColunas"));
         clbColunas->addItems({QStringLiteral("Matrícula"), QStringLiteral("CPF"), QStringLiteral("Comissão")});
-        clbColunas->item(2)->setCheckState(Qt::Checked);
         clbColunas->setMaximumHeight(60);
         filtros->addRow(QStringLiteral("Colunas"), clbColunas);
         auto* memObs = new QPlainTextEdit(tabFiltro);
@@ -120,19 +134,7 @@ public:
         edtNomeCampo->SetDataSource(dtsCadastro);
         edtNomeCampo->SetDataField(QStringLiteral("NOME_CAMPO"));
         campos->addRow(QStringLiteral("Campo"), edtNomeCampo);
-        auto* edtDescricao = new TDBEdit(pnlCentral);
-        edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
-        edtDescricao->SetDataSource(dtsCadastro);
-        edtDescricao->SetDataField(QStringLiteral("DES_CAMPO"));
-        campos->addRow(QStringLiteral("Descrição"), edtDescricao);
-        auto* chkSelecionado = new TDBCheckBox(QStringLiteral("Selecionado"), pnlCentral);
-        chkSelecionado->setObjectName(QStringLiteral("chkSelecionado"));
-        chkSelecionado->ValueChecked = QStringLiteral("S");
-        chkSelecionado->ValueUnchecked = QStringLiteral("N");
-        chkSelecionado->SetAllowGrayed(true);
-        chkSelecionado->SetDataSource(dtsCadastro);
-        chkSelecionado->SetDataField(QStringLiteral("SELECIONADO"));
-        campos->addRow(chkSelecionado);
+        adicionaDescricaoESelecao(campos, pnlCentral, dtsCadastro);
         layCentral->addStretch();
 
         modelo.SetDataSet(&cds);
@@ -161,11 +163,11 @@ public:
     TDataSetTableModel modelo;
 };
 
-class TfrmMntPeriodosDemo : public TfrmMntPadrao {
+class TfrmMntLayoutListaDemo : public TfrmMntPadrao {
 public:
-    TfrmMntPeriodosDemo()
+    TfrmMntLayoutListaDemo()
     {
-        setObjectName(QStringLiteral("frmMntPeriodosDemo"));
+        setObjectName(QStringLiteral("frmMntLayoutListaDemo"));
         setWindowTitle(QStringLiteral("Manutenção do Layout de Arquivo"));
         preencheLayout(cds);
         dtsCadastro->SetDataSet(&cds);
@@ -174,22 +176,10 @@ public:
         edtChave->SetDataField(QStringLiteral("COD_CAMPO"));
         auto* campos = new QFormLayout;
         layCentral->insertLayout(0, campos);
-        auto* edtDescricao = new TDBEdit(pnlCentral);
-        edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
-        edtDescricao->SetDataSource(dtsCadastro);
-        edtDescricao->SetDataField(QStringLiteral("DES_CAMPO"));
-        campos->addRow(QStringLiteral("Descrição"), edtDescricao);
-        auto* chkSelecionado = new TDBCheckBox(QStringLiteral("Selecionado"), pnlCentral);
-        chkSelecionado->setObjectName(QStringLiteral("chkSelecionado"));
-        chkSelecionado->ValueChecked = QStringLiteral("S");
-        chkSelecionado->ValueUnchecked = QStringLiteral("N");
-        chkSelecionado->SetAllowGrayed(true);
-        chkSelecionado->SetDataSource(dtsCadastro);
-        chkSelecionado->SetDataField(QStringLiteral("SELECIONADO"));
-        campos->addRow(chkSelecionado);
+        adicionaDescricaoESelecao(campos, pnlCentral, dtsCadastro);
         layCentral->addStretch();
     }
-    ~TfrmMntPeriodosDemo() override { dtsCadastro->SetDataSet(nullptr); }
+    ~TfrmMntLayoutListaDemo() override { dtsCadastro->SetDataSet(nullptr); }
 
     TClientDataSet cds;
 };
@@ -198,11 +188,12 @@ QImage avaFiltro()
 {
     auto* form = ui::CreateForm<TfrmMntLayoutDemo>();
     form->show();
-    // The values the picture shows were set before the first show cleared them.
+    // Typed after the first show, which clears the filter.
     form->findChild<QLineEdit*>(QStringLiteral("edtNome"))->setText(QStringLiteral("VAL"));
     form->findChild<TCheckListBox*>(QStringLiteral("clbColunas"))->item(2)->setCheckState(Qt::Checked);
     form->findChild<TRadioGroup*>(QStringLiteral("rdgSituacao"))->setItemIndex(1);
     form->findChild<TDatePicker*>(QStringLiteral("dtpInicio"))->SetDate(EncodeDate(2026, 3, 1));
+    form->findChild<TMesAnoEdit*>(QStringLiteral("edtMesAno"))->setEditText(QStringLiteral("03/2026"));
     form->EdtConsultaChange();
     const QImage img = ui::grabWidget(form);
     delete form;
@@ -254,7 +245,7 @@ QImage avaImpressao()
 
 QImage padrao()
 {
-    auto* form = ui::CreateForm<TfrmMntPeriodosDemo>();
+    auto* form = ui::CreateForm<TfrmMntLayoutListaDemo>();
     form->show();
     form->cds.Locate(QStringLiteral("COD_CAMPO"), 5);
     const QImage img = ui::grabWidget(form);
