@@ -283,3 +283,42 @@ TEST_F(MntPadraoAvaCxGrid, GridPrintOutGoesThroughTheReportLayoutAndThePreview)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MntPadraoAvaCxGrid, ResultGridOpensTheRecordOnEnterAndClosesOnEsc)
+{
+    auto ds = periodos();
+    TfrmMntPeriodoTeste* form = abre(ds.get());
+    QWidget* grade = form->vwResultado->gridWidget()->view();
+    form->pgeConsulta->setCurrentWidget(form->tabResultado);
+    form->barMsg->showMessage(QStringLiteral("ALTERANDO"));
+    tecla(grade, Qt::Key_Return);
+    EXPECT_EQ(form->pgePrincipal->currentWidget(), form->tabManutencao);
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->pgeConsulta->setCurrentWidget(form->tabFiltro);
+    EXPECT_EQ(form->barMsg->currentMessage(), QString());  // leaving the result clears the state bar
+    tecla(grade, Qt::Key_Escape);
+    liberaFechadas();
+    EXPECT_TRUE(tela.isNull());
+}
+
+TEST_F(MntPadraoAvaCxGrid, FocusComingIntoTheRecordPanelLandsOnTheKeyEdit)
+{
+    auto ds = periodos();
+    TfrmMntPeriodoTeste* form = abre(ds.get(), QStringLiteral("COD_PERIODO"), QStringLiteral("DTA_FIM"));
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_EQ(QApplication::activeWindow(), form);
+    form->edtCodigo->setFocus();
+    form->pgePrincipal->setCurrentWidget(form->tabManutencao);
+    // The tab change may carry the focus in by itself; else the user clicks in.
+    if (!form->pnlCentral->isAncestorOf(QApplication::focusWidget()))
+        form->chkMarca->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), form->edtChavePeriodo);
+    // Moving inside the panel is not entering it again.
+    form->chkMarca->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), form->chkMarca);
+}
+
+}  // namespace
