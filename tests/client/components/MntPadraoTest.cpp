@@ -231,6 +231,14 @@ TEST_F(MntPadrao, InsertFillsCompanyAndDealershipFromTheDatasetParameters)
     EXPECT_EQ(form->focusWidget(), form->edtChave);
     EXPECT_EQ(chamadas.ajustaCampoIndeterminado, 1);
     ds.Cancel();
+
+    // A screen whose edits lie on tabs keeps the focus where it is.
+    form->VCom_Tabs = true;
+    form->edtProprio->setFocus();
+    tecla(form->chkMarca, Qt::Key_F3);
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(form->focusWidget(), form->edtProprio);
+    ds.Cancel();
 }
 
 TEST_F(MntPadrao, CloseAnswersAndTheEndOfTheApplication)
