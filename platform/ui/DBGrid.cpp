@@ -3,7 +3,6 @@
 #include <QHeaderView>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/DataLinks.h"
 #include "platform/ui/DataSetModel.h"
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetTableModel(this))
@@ -15,14 +14,19 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetTable
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { apply(); });
+    link_.OnActiveChange = [this] { model_->SetDataSet(link_.DataSet()); };
 }
 
-TDBGrid::~TDBGrid() { model_->SetDataSet(nullptr); }
+TDBGrid::~TDBGrid()
+{
+    link_.SetDataSource(nullptr);
+    model_->SetDataSet(nullptr);
+}
 
 void TDBGrid::SetDataSource(TDataSource* source)
 {
-    dataSource_ = source;
-    model_->SetDataSet(source ? source->DataSet() : nullptr);
+    link_.SetDataSource(source);
+    model_->SetDataSet(link_.DataSet());
 }
 
 void TDBGrid::SetColumns(const QList<TColumn>& columns)

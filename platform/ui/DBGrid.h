@@ -6,7 +6,8 @@
 #include <QString>
 #include <QTableView>
 
-class TDataSource;
+#include "platform/ui/DataLinks.h"
+
 class TDataSetTableModel;
 
 // One column of the classic grid.
@@ -23,7 +24,7 @@ public:
     explicit TDBGrid(QWidget* parent = nullptr);
     ~TDBGrid() override;
 
-    TDataSource* DataSource() const { return dataSource_; }
+    TDataSource* DataSource() const { return link_.DataSource(); }
     void SetDataSource(TDataSource* source);
 
     const QList<TColumn>& Columns() const { return columns_; }
@@ -32,7 +33,8 @@ public:
 private:
     void apply();
 
-    TDataSource* dataSource_ = nullptr;
+    // Follows the data source to whatever dataset it is given.
+    TCallbackLink link_;
     TDataSetTableModel* model_;
     QList<TColumn> columns_;
 };

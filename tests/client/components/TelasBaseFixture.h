@@ -211,7 +211,6 @@ public:
         setObjectName(QStringLiteral("frmMntListaTeste"));
         setWindowTitle(QStringLiteral("Manutenção de Períodos"));
         dtsCadastro->SetDataSet(ds);
-        grdCadastro->SetDataSource(dtsCadastro);
         grdCadastro->SetColumns(colunas);
         edtChave->SetDataField(colunas.first().FieldName);
         edtProprio = new QLineEdit(pnlCentral);
