@@ -322,3 +322,22 @@ TEST_F(MntPadraoAvaCxGrid, FocusComingIntoTheRecordPanelLandsOnTheKeyEdit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MntPadraoAvaCxGrid, AsADocumentWindowEscClosesTheWindowAndFreesTheScreen)
+{
+    auto ds = periodos();
+    ui::MdiMainWindow principal;
+    principal.show();
+    auto* form = principal.OpenOnce<TfrmMntPeriodoTeste>(ds.get(), QStringLiteral("COD_PERIODO"), QString());
+    tela = form;
+    ASSERT_EQ(principal.childForms().size(), 1);
+    tecla(form->chkMarca, Qt::Key_Escape);
+    liberaFechadas();
+    EXPECT_TRUE(tela.isNull());
+    EXPECT_TRUE(principal.childForms().isEmpty());
+    EXPECT_EQ(chamadas.gravaDefault, QStringList{QStringLiteral("frmMntPeriodoTeste/tabFiltro/true")});
+}
+
+}  // namespace
