@@ -199,7 +199,7 @@ void TfrmBuscaUmRegistro::montaTela()
     modeloSelecionado_->SetReadOnly(true);
 
     const auto guardado = [this](void (TfrmBuscaUmRegistro::*handler)()) {
-        return [this, handler] { ui::Guarded([&] { (this->*handler)(); }); };
+        return [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
     };
     connect(btnMarcaTodos, &QPushButton::clicked, this, guardado(&TfrmBuscaUmRegistro::btnMarcaTodosClick));
     connect(btnNenhum, &QPushButton::clicked, this, guardado(&TfrmBuscaUmRegistro::btnNenhumClick));
@@ -403,7 +403,7 @@ bool TfrmBuscaUmRegistro::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edtSeleciona && event->type() == QEvent::KeyPress) {
         int key = static_cast<QKeyEvent*>(event)->key();
-        ui::Guarded([&] { edtSelecionaKeyDown(key); });
+        ui::guarded([&] { edtSelecionaKeyDown(key); });
         if (key == 0)
             return true;
     }

@@ -87,8 +87,8 @@ void TEditSelRegistro::TCamposColumns::Assign(const TCamposColumns& other)
 TEditSelRegistro::TEditSelRegistro(QWidget* parent)
     : QWidget(parent), fcdsAux(std::make_unique<TClientDataSet>(QStringLiteral("fcdsAux")))
 {
-    ui::SetKind(this, ui::ControlKind::KeyEdit);
-    ui::MarkOwnExitHandler(this);
+    ui::setKind(this, ui::ControlKind::KeyEdit);
+    ui::markOwnExitHandler(this);
     resize(editSel::kLarguraControle, editSel::kAlturaControle);
     fLabelFont = font();
 
@@ -108,8 +108,8 @@ TEditSelRegistro::TEditSelRegistro(QWidget* parent)
     Posiciona();
 
     CopiaConfiguracaoGlobal();
-    connect(fEdit, &QLineEdit::textChanged, this, [this] { ui::Guarded([this] { EditChange(); }); });
-    connect(fBotao, &QPushButton::clicked, this, [this] { ui::Guarded([this] { BotaoClick(); }); });
+    connect(fEdit, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { EditChange(); }); });
+    connect(fBotao, &QPushButton::clicked, this, [this] { ui::guarded([this] { BotaoClick(); }); });
     // Upper case only, once Open found SomenteMaiusculas set: what is typed
     // is shown in capitals, the caret where it was.
     connect(fEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -397,11 +397,11 @@ bool TEditSelRegistro::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             const auto r = static_cast<QFocusEvent*>(event)->reason();
             if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
-                ui::Guarded([this] { EditEnter(); });
+                ui::guarded([this] { EditEnter(); });
         } else if (event->type() == QEvent::FocusOut) {
             const auto r = static_cast<QFocusEvent*>(event)->reason();
             if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
-                ui::Guarded([this] { EditExit(); });
+                ui::guarded([this] { EditExit(); });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -447,7 +447,7 @@ QString TEditSelRegistro::VerificaColunaInativo(const QString& pCommandText)
 TDBEditSelRegistro::TDBEditSelRegistro(QWidget* parent)
     : TEditSelRegistro(parent), fDataLink(std::make_unique<TFieldDataLink>())
 {
-    fDataLink->OnDataChange = [this] { ui::Guarded([this] { DataChange(); }); };
+    fDataLink->OnDataChange = [this] { ui::guarded([this] { DataChange(); }); };
     fDataLink->OnUpdateData = [this] { UpdateData(); };
 }
 

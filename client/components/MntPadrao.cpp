@@ -99,14 +99,14 @@ TfrmMntPadrao::TfrmMntPadrao(QWidget* parent, bool webservice) : ui::Form(parent
     dtsCadastro = new TDataSource(this);
     dtsCadastro->setObjectName(QStringLiteral("dtsCadastro"));
     build();
-    dtsCadastro->OnStateChange = [this](TDataSource&) { ui::Guarded([this] { dtsCadastroStateChange(); }); };
+    dtsCadastro->OnStateChange = [this](TDataSource&) { ui::guarded([this] { dtsCadastroStateChange(); }); };
 }
 
 TfrmMntPadrao::~TfrmMntPadrao()
 {
     // The key edit loses the focus while the window goes: no handler of this
     // form may run by then.
-    ui::SetOnExit(edtChave, {});
+    ui::setOnExit(edtChave, {});
     disconnect(edtChave, nullptr, this, nullptr);
     dtsCadastro->OnStateChange = nullptr;
     grdCadastroTV->source = nullptr;
@@ -170,7 +170,7 @@ void TfrmMntPadrao::build()
     pnlEsquerdo->resize(kLarguraLista, pnlEsquerdo->height());
     connect(btnExcelNovoMntPadrao, &QToolButton::clicked, this, [this] { btnExcelNovoMntPadraoClick(); });
     connect(btnImpressoraNovoMntPadrao, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { btnImpressoraNovoMntPadraoClick(); }); });
+            [this] { ui::guarded([this] { btnImpressoraNovoMntPadraoClick(); }); });
 
     pnlCentral = new QFrame(splCentral);
     pnlCentral->setObjectName(QStringLiteral("pnlCentral"));
@@ -181,7 +181,7 @@ void TfrmMntPadrao::build()
     edtChave->setObjectName(QStringLiteral("edtChave"));
     edtChave->SetDataSource(dtsCadastro);
     connect(edtChave, &QLineEdit::textChanged, this, [this] { NumericoChange(); });
-    ui::SetOnExit(edtChave, [this](QWidget*) { NumericoExit(); });
+    ui::setOnExit(edtChave, [this](QWidget*) { NumericoExit(); });
     central->addWidget(edtChave);
     layCentral = new QVBoxLayout;
     central->addLayout(layCentral, 1);
@@ -208,7 +208,7 @@ void TfrmMntPadrao::build()
     btnFechar->setToolTip(QStringLiteral("Fecha janela-ESC"));
     barra->addWidget(btnFechar);
     central->addWidget(pnlNavigator);
-    connect(btnFechar, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnFecharClick(); }); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnFecharClick(); }); });
 
     splCentral->addWidget(pnlEsquerdo);
     splCentral->addWidget(pnlCentral);
@@ -261,7 +261,7 @@ void TfrmMntPadrao::FormShow()
         for (QPushButton* b : {btnInclui, btnAltera, btnExclui})
             b->setVisible(true);
     components::ligaTecladoCadastro(this, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
-        ui::Guarded([&] { EditKeyDown(sender, key, shift); });
+        ui::guarded([&] { EditKeyDown(sender, key, shift); });
     });
 }
 
@@ -306,7 +306,7 @@ void TfrmMntPadrao::montaLista()
     connect(visao->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const int linha = cxGrdMntPadrao->currentSourceRow();
         if (linha >= 0 && linha != modelo_.CurrentRow())
-            ui::Guarded([&] { modelo_.SetCurrentRow(linha); });
+            ui::guarded([&] { modelo_.SetCurrentRow(linha); });
     });
     connect(&modelo_, &TDataSetTableModel::currentRowChanged, this, [this](int linha) {
         if (linha >= 0 && linha != cxGrdMntPadrao->currentSourceRow())
@@ -328,11 +328,11 @@ void TfrmMntPadrao::acompanhaGrade()
 {
     if (grdCadastroTV->columnFilters != filtrosVistos_) {
         filtrosVistos_ = grdCadastroTV->columnFilters;
-        ui::Guarded([this] { grdCadastroTVDataControllerFilterChanged(); });
+        ui::guarded([this] { grdCadastroTVDataControllerFilterChanged(); });
     }
     if (grdCadastroTV->sort != ordemVista_) {
         ordemVista_ = grdCadastroTV->sort;
-        ui::Guarded([this] { grdCadastroTVDataControllerSortingChanged(); });
+        ui::guarded([this] { grdCadastroTVDataControllerSortingChanged(); });
     }
 }
 
@@ -473,7 +473,7 @@ void TfrmMntPadrao::btnExcelNovoMntPadraoClick()
         pedido.defaultExt = QStringLiteral("*.xls");
         pedido.initialDir = os::exeDir();
         pedido.fileName = os::exeDir() + QStringLiteral("/ArquivoExportação.xls");
-        const QString arquivo = ui::SaveFileDialog(pedido);
+        const QString arquivo = ui::saveFileDialog(pedido);
         if (arquivo.isEmpty())
             return;
         ui::exportXls(cxGrdMntPadrao->model()->sheet(), arquivo);
@@ -481,7 +481,7 @@ void TfrmMntPadrao::btnExcelNovoMntPadraoClick()
             os::openDocument(arquivo);
     } catch (const std::exception& e) {
         ampulheta.reset();
-        ui::MensagemDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
+        ui::messageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
 }
 

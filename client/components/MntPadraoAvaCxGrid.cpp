@@ -88,7 +88,7 @@ TfrmMntPadraoAvaCxGrid::TfrmMntPadraoAvaCxGrid(QWidget* parent) : ui::Form(paren
     ResultadodaGrade1->setObjectName(QStringLiteral("ResultadodaGrade1"));
     Relatorio1 = pmImprimir->addAction(QStringLiteral("Relatório"));
     Relatorio1->setObjectName(QStringLiteral("Relatorio1"));
-    connect(ResultadodaGrade1, &QAction::triggered, this, [this] { ui::Guarded([this] { ResultadodaGrade1Click(); }); });
+    connect(ResultadodaGrade1, &QAction::triggered, this, [this] { ui::guarded([this] { ResultadodaGrade1Click(); }); });
     pnlResultado->SetPopUpImprimir(pmImprimir);
 
     LinkResultado = dxComponentPrinter1.AddLink(vwResultado->gridWidget());
@@ -101,7 +101,7 @@ TfrmMntPadraoAvaCxGrid::TfrmMntPadraoAvaCxGrid(QWidget* parent) : ui::Form(paren
     o.footerOnEveryPage = false;
     LinkResultado->OptionsViewFilterBar = false;
 
-    dtsCadastro->OnStateChange = [this](TDataSource&) { ui::Guarded([this] { dtsCadastroStateChange(); }); };
+    dtsCadastro->OnStateChange = [this](TDataSource&) { ui::guarded([this] { dtsCadastroStateChange(); }); };
     connect(qApp, &QApplication::focusChanged, this, &TfrmMntPadraoAvaCxGrid::focusChanged);
 }
 
@@ -140,8 +140,8 @@ void TfrmMntPadraoAvaCxGrid::buildConsulta()
         botoes->addWidget(b);
     botoes->addStretch();
     filtro->addLayout(botoes);
-    connect(btnLimpar, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnLimparClick(); }); });
-    connect(btnFecharCon, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnFecharClick(); }); });
+    connect(btnLimpar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnLimparClick(); }); });
+    connect(btnFecharCon, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnFecharClick(); }); });
 
     tabResultado = new QWidget;
     tabResultado->setObjectName(QStringLiteral("tabResultado"));
@@ -177,13 +177,13 @@ void TfrmMntPadraoAvaCxGrid::buildConsulta()
     resultado->addWidget(pnlPadraoAva);
 
     QTableView* visao = vwResultado->gridWidget()->view();
-    connect(visao, &QTableView::doubleClicked, this, [this] { ui::Guarded([this] { grdResultadoDblClick(); }); });
-    ui::SetOnKeyDown(visao, [this](QWidget*, int& key, Qt::KeyboardModifiers shift) {
-        ui::Guarded([&] { grdResultadoKeyDown(key, shift); });
+    connect(visao, &QTableView::doubleClicked, this, [this] { ui::guarded([this] { grdResultadoDblClick(); }); });
+    ui::setOnKeyDown(visao, [this](QWidget*, int& key, Qt::KeyboardModifiers shift) {
+        ui::guarded([&] { grdResultadoKeyDown(key, shift); });
     });
     connect(pgeConsulta, &QTabWidget::currentChanged, this, [this, anterior = 0](int atual) mutable {
         if (pgeConsulta->widget(anterior) == tabResultado && atual != anterior)
-            ui::Guarded([this] { tabResultadoExit(); });
+            ui::guarded([this] { tabResultadoExit(); });
         anterior = atual;
     });
 }
@@ -218,8 +218,8 @@ void TfrmMntPadraoAvaCxGrid::buildManutencao()
     btnFechar->setToolTip(QStringLiteral("Fecha janela - ESC"));
     barra->addWidget(btnFechar);
     lay->addWidget(pnlNavigator);
-    connect(btnFechar, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnFecharClick(); }); });
-    connect(btnPontoEntrada, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnPontoEntradaClick(); }); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnFecharClick(); }); });
+    connect(btnPontoEntrada, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnPontoEntradaClick(); }); });
 }
 
 void TfrmMntPadraoAvaCxGrid::initForm()
@@ -250,7 +250,7 @@ void TfrmMntPadraoAvaCxGrid::FormShow()
         pnlResultado->NomeUsuario = Aplicacao->NomeUsuario();
     }
     components::ligaTecladoCadastro(this, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
-        ui::Guarded([&] { DBEditKeyDown(sender, key, shift); });
+        ui::guarded([&] { DBEditKeyDown(sender, key, shift); });
     });
     // The form sees Enter before the focused control does.
     for (QWidget* w : findChildren<QWidget*>())
@@ -265,7 +265,7 @@ bool TfrmMntPadraoAvaCxGrid::eventFilter(QObject* watched, QEvent* event)
         auto* tecla = static_cast<QKeyEvent*>(event);
         int key = tecla->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            ui::Guarded([&] { FormKeyDown(key, tecla->modifiers()); });
+            ui::guarded([&] { FormKeyDown(key, tecla->modifiers()); });
     }
     return ui::Form::eventFilter(watched, event);
 }
@@ -329,13 +329,13 @@ void TfrmMntPadraoAvaCxGrid::focusChanged(QWidget* old, QWidget* now)
 
 bool TfrmMntPadraoAvaCxGrid::focaDBEdit(bool soChave)
 {
-    ui::WalkControls(this, tabManutencao, [&](QObject* o) {
-        if (bPvAchouDBEdit || !ui::IsKind(o, ui::ControlKind::DBEdit))
+    ui::walkControls(this, tabManutencao, [&](QObject* o) {
+        if (bPvAchouDBEdit || !ui::isKind(o, ui::ControlKind::DBEdit))
             return;
         auto* edit = static_cast<QWidget*>(o);
         if (soChave && !edit->objectName().toUpper().contains(QStringLiteral("CHAVE")))
             return;
-        if (!ui::IsVisibleFlag(edit) || !edit->isEnabled())
+        if (!ui::isVisibleFlag(edit) || !edit->isEnabled())
             return;
         // A control that cannot take the focus is passed over.
         try {

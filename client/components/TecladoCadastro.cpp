@@ -16,7 +16,7 @@ namespace {
 bool ehDeUmTipo(const QObject* o, std::initializer_list<ui::ControlKind> tipos)
 {
     for (ui::ControlKind k : tipos)
-        if (ui::IsKind(o, k))
+        if (ui::isKind(o, k))
             return true;
     return false;
 }
@@ -90,7 +90,7 @@ void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte)
     case AcaoTecla::Primeiro: ds->First(); break;
     case AcaoTecla::Ultimo: ds->Last(); break;
     case AcaoTecla::Exclui:
-        if (ui::MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+        if (ui::messageDialog(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
             ds->Delete();
         break;
     case AcaoTecla::Nenhuma:
@@ -138,12 +138,12 @@ bool podeFecharCadastro(TDataSource& fonte)
     TClientDataSet* ds = fonte.DataSet();
     if (!ds || !fonte.Editing())
         return true;
-    if (ui::MensagemDlg(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mtConfirmation,
+    if (ui::messageDialog(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mtConfirmation,
                         {mbYes, mbNo}) != mrYes) {
         ds->Cancel();
         return true;
     }
-    const bool gravou = ui::Guarded([&] {
+    const bool gravou = ui::guarded([&] {
         fonte.UpdateRecord();
         ds->Post();
     });
@@ -161,19 +161,19 @@ void dicasNavegador(TDBNavigator* navegador, const QString& dicaAltera)
 
 void ligaTecladoCadastro(QWidget* form, const ui::KeyDownHandler& handler)
 {
-    ui::WalkControls(form, form, [&](QObject* o) {
+    ui::walkControls(form, form, [&](QObject* o) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (w && recebeTeclado(o) && !ui::HasOwnKeyHandler(o))
-            ui::SetOnKeyDown(w, handler);
+        if (w && recebeTeclado(o) && !ui::hasOwnKeyHandler(o))
+            ui::setOnKeyDown(w, handler);
     });
 }
 
 bool filtroTemValor(QWidget* form, QWidget* container)
 {
     bool tem = false;
-    ui::WalkControls(form, container, [&](QObject* o) {
+    ui::walkControls(form, container, [&](QObject* o) {
         if (!tem && campoDeFiltro(o))
-            tem = ui::HoldsValue(o);
+            tem = ui::holdsValue(o);
     });
     return tem;
 }
@@ -182,9 +182,9 @@ void limpaFiltro(QWidget* form, QWidget* container)
 {
     LimpaCampos(container, form);
     // The month/year edits, which the general clearing leaves alone.
-    ui::WalkControls(form, container, [](QObject* o) {
-        if (ui::IsKind(o, ui::ControlKind::MonthYearEdit))
-            ui::ClearValue(o);
+    ui::walkControls(form, container, [](QObject* o) {
+        if (ui::isKind(o, ui::ControlKind::MonthYearEdit))
+            ui::clearValue(o);
     });
 }
 

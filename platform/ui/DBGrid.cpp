@@ -7,7 +7,7 @@
 
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetTableModel(this))
 {
-    ui::SetKind(this, ui::ControlKind::Grid);
+    ui::setKind(this, ui::ControlKind::Grid);
     model_->SetReadOnly(true);
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -186,7 +186,7 @@ public:
 
 QImage avaFiltro()
 {
-    auto* form = ui::CreateForm<TfrmMntLayoutDemo>();
+    auto* form = ui::createForm<TfrmMntLayoutDemo>();
     form->show();
     // Typed after the first show, which clears the filter.
     form->findChild<QLineEdit*>(QStringLiteral("edtNome"))->setText(QStringLiteral("VAL"));
@@ -202,7 +202,7 @@ QImage avaFiltro()
 
 QImage avaResultado()
 {
-    auto* form = ui::CreateForm<TfrmMntLayoutDemo>();
+    auto* form = ui::createForm<TfrmMntLayoutDemo>();
     form->show();
     form->pgeConsulta->setCurrentWidget(form->tabResultado);
     const QImage img = ui::grabWidget(form);
@@ -212,7 +212,7 @@ QImage avaResultado()
 
 QImage avaRegistro()
 {
-    auto* form = ui::CreateForm<TfrmMntLayoutDemo>();
+    auto* form = ui::createForm<TfrmMntLayoutDemo>();
     form->show();
     form->cds.Last();
     form->pgePrincipal->setCurrentWidget(form->tabManutencao);
@@ -226,7 +226,7 @@ QImage avaRegistro()
 
 QImage avaImpressao()
 {
-    auto* form = ui::CreateForm<TfrmMntLayoutDemo>();
+    auto* form = ui::createForm<TfrmMntLayoutDemo>();
     form->show();
     ui::PrintReportOptions& o = form->LinkResultado->Options;
     o.headerLeft = {QStringLiteral("Empresa: ZELT MOTORS"), QStringLiteral("Revenda: ZELT MOTORS CENTRO LTDA")};
@@ -245,7 +245,7 @@ QImage avaImpressao()
 
 QImage padrao()
 {
-    auto* form = ui::CreateForm<TfrmMntLayoutListaDemo>();
+    auto* form = ui::createForm<TfrmMntLayoutListaDemo>();
     form->show();
     form->cds.Locate(QStringLiteral("COD_CAMPO"), 5);
     const QImage img = ui::grabWidget(form);

@@ -139,8 +139,8 @@ TEST_F(EditSelRegistroTeste, TextShowsTheDescriptionOnlyOnceLoaded)
     EXPECT_EQ(e->rotulo()->text(), nome(5));
     e->SetText(QStringLiteral("6"));
     EXPECT_EQ(e->LabelCaption(), nome(6));
-    EXPECT_TRUE(ui::HoldsValue(e));
-    ui::ClearValue(e);
+    EXPECT_TRUE(ui::holdsValue(e));
+    ui::clearValue(e);
     EXPECT_EQ(e->Text(), QString());
     EXPECT_EQ(e->LabelCaption(), QString());
 }

@@ -18,7 +18,7 @@ protected:
     TfrmMntPeriodoTeste* abre(TClientDataSet* ds, const QString& chave = QStringLiteral("COD_PERIODO"),
                               const QString& outro = QString())
     {
-        auto* form = ui::CreateForm<TfrmMntPeriodoTeste>(ds, chave, outro);
+        auto* form = ui::createForm<TfrmMntPeriodoTeste>(ds, chave, outro);
         tela = form;
         form->show();
         return form;

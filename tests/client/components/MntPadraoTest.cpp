@@ -19,7 +19,7 @@ class MntPadrao : public TelaBase {
 protected:
     TfrmMntListaTeste* abre(TClientDataSet* ds, const QList<TColumn>& colunas)
     {
-        auto* form = ui::CreateForm<TfrmMntListaTeste>(ds, colunas);
+        auto* form = ui::createForm<TfrmMntListaTeste>(ds, colunas);
         tela = form;
         form->resize(722, 586);
         form->show();

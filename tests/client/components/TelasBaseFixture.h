@@ -155,7 +155,7 @@ public:
         edtChavePeriodo->SetDataField(campoChave);
         edtProprio = new QLineEdit(pnlCentral);
         edtProprio->setObjectName(QStringLiteral("edtProprio"));
-        ui::SetOnKeyDown(edtProprio, [this](QWidget*, int& key, Qt::KeyboardModifiers) { teclasProprias << key; });
+        ui::setOnKeyDown(edtProprio, [this](QWidget*, int& key, Qt::KeyboardModifiers) { teclasProprias << key; });
         // Hooked too, and typing into it changes no record.
         chkMarca = new QCheckBox(QStringLiteral("Marca"), pnlCentral);
         chkMarca->setObjectName(QStringLiteral("chkMarca"));
@@ -215,7 +215,7 @@ public:
         edtChave->SetDataField(colunas.first().FieldName);
         edtProprio = new QLineEdit(pnlCentral);
         edtProprio->setObjectName(QStringLiteral("edtProprio"));
-        ui::SetOnKeyDown(edtProprio, [this](QWidget*, int& key, Qt::KeyboardModifiers) { teclasProprias << key; });
+        ui::setOnKeyDown(edtProprio, [this](QWidget*, int& key, Qt::KeyboardModifiers) { teclasProprias << key; });
         layCentral->addWidget(edtProprio);
         chkMarca = new QCheckBox(QStringLiteral("Marca"), pnlCentral);
         chkMarca->setObjectName(QStringLiteral("chkMarca"));
