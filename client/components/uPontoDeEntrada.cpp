@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace components::pontoentrada {
 namespace {
@@ -58,10 +57,6 @@ TPontoEntrada::TPontoEntrada(QWidget* AOwner) : ui::Form(AOwner)
     pnlPontoEntrada = new QWidget(this);
     pnlPontoEntrada->setObjectName(QStringLiteral("pnlPontoEntrada"));
     pnlPontoEntrada->setGeometry(0, 0, pe::kLarguraPainel, pe::kAlturaPainel);
-    auto* botoes = new QVBoxLayout(pnlPontoEntrada);
-    botoes->setContentsMargins(0, 0, 0, 0);
-    botoes->setSpacing(0);
-    botoes->addStretch();
 }
 
 void TPontoEntrada::mostraDicasDesenvolvimento()
@@ -123,17 +118,16 @@ void TPontoEntrada::MontaFormPontoEntrada()
 {
     namespace pe = components::pontoentrada;
     setWindowTitle(QStringLiteral("Ponto de entrada"));
-    auto* botoes = static_cast<QVBoxLayout*>(pnlPontoEntrada->layout());
     int quantos = 0;
     for (const TJson& item : JsonDLL.value("BOTAOCUSTOMIZADO", TJson::array())) {
         const QString evento = pe::texto(item.value("EVENTO", TJson()));
         auto* botao = new QPushButton(pe::texto(item.value("TEXTO", TJson())), pnlPontoEntrada);
         botao->setObjectName(evento);
         ui::SetHelpKeyword(botao, evento);
-        botao->setFixedHeight(pe::kAlturaBotao);
         connect(botao, &QPushButton::clicked, this,
                 [this, botao] { ui::Guarded([&] { chamaDLLCustomizado(botao); }); });
-        botoes->insertWidget(quantos++, botao);
+        // Aligned to the top: each below the one before, the panel's width.
+        botao->setGeometry(0, quantos++ * pe::kAlturaBotao, pe::kLarguraPainel, pe::kAlturaBotao);
     }
     // The panel grows to hold every button; the form fits around it.
     pnlPontoEntrada->resize(pe::kLarguraPainel, std::max(pe::kAlturaPainel, quantos * pe::kAlturaBotao));
