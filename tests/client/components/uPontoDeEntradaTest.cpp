@@ -103,6 +103,27 @@ public:
     int saidasProprias = 0;
 };
 
+// Another screen with its entry point, shown for the first time.
+struct TelaMostrada {
+    TelaMostrada()
+    {
+        pe.Form = &tela;
+        pe.DLLPontoEntrada();
+    }
+    // Nothing of the library took hold: no field hooked, no button built.
+    bool semLigacoes() const
+    {
+        return !ui::HasOwnExitHandler(tela.edtNome) && pe.pnlPontoEntrada->findChildren<QPushButton*>().isEmpty();
+    }
+    bool marcada() const
+    {
+        return tela.btnPontoEntrada->isVisibleTo(&tela) &&
+               tela.windowTitle() == QStringLiteral("Cadastro de Teste - DLL Customizada");
+    }
+    Tela tela;
+    TPontoEntrada pe{&tela};
+};
+
 const char* const kListaPadrao = R"({"INCLUIREVENTOBTN":[{"CAMPO":"edtNome"},{"CAMPO":"edtProprio"},{"CAMPO":"dbeCodigo"}],
  "BOTAOCUSTOMIZADO":[{"TEXTO":"Recalcular","EVENTO":"btnRecalcular"},{"TEXTO":"Consultar","EVENTO":"btnConsultar"}]})";
 
@@ -183,14 +204,10 @@ TEST_F(PontoEntrada, WithoutTheLibraryTheScreenStaysAsItIs)
             ASSERT_TRUE(QFile::copy(QString::fromUtf8(ZELT_CUSTOMIZACAO_TESTE),
                                     outro.file(QStringLiteral("CustomizacaoDLL/") + QString::fromLatin1(c.arquivo))));
         }
-        Tela semDLL;
-        TPontoEntrada pe(&semDLL);
-        pe.Form = &semDLL;
-        pe.DLLPontoEntrada();
-        EXPECT_FALSE(semDLL.btnPontoEntrada->isVisibleTo(&semDLL));
-        EXPECT_EQ(semDLL.windowTitle(), QStringLiteral("Cadastro de Teste"));
-        EXPECT_FALSE(ui::HasOwnExitHandler(semDLL.edtNome));
-        EXPECT_TRUE(pe.pnlPontoEntrada->findChildren<QPushButton*>().isEmpty());
+        TelaMostrada semDLL;
+        EXPECT_FALSE(semDLL.tela.btnPontoEntrada->isVisibleTo(&semDLL.tela));
+        EXPECT_EQ(semDLL.tela.windowTitle(), QStringLiteral("Cadastro de Teste"));
+        EXPECT_TRUE(semDLL.semLigacoes());
     }
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
@@ -353,21 +370,14 @@ TEST_F(PontoEntrada, RefusedLibrariesAddNothing)
         c.prepara(*this, fora.path());
         avisos.expectMessage(QString::fromUtf8(c.motivo), mrOk);
 
-        Tela outra;
-        TPontoEntrada pe(&outra);
-        pe.Form = &outra;
-        pe.DLLPontoEntrada();
+        TelaMostrada outra;
         // The file was there: the button and the caption say so.
-        EXPECT_TRUE(outra.btnPontoEntrada->isVisibleTo(&outra));
-        EXPECT_EQ(outra.windowTitle(), QStringLiteral("Cadastro de Teste - DLL Customizada"));
-        EXPECT_FALSE(ui::HasOwnExitHandler(outra.edtNome));
-        EXPECT_TRUE(pe.pnlPontoEntrada->findChildren<QPushButton*>().isEmpty());
+        EXPECT_TRUE(outra.marcada());
+        EXPECT_TRUE(outra.semLigacoes());
         // A call does nothing, and the reason is not shown again.
-        Tela::sai(outra.edtNome);
-        Tela terceira;
-        TPontoEntrada outraVez(&terceira);
-        outraVez.Form = &terceira;
-        outraVez.DLLPontoEntrada();
+        Tela::sai(outra.tela.edtNome);
+        TelaMostrada terceira;
+        EXPECT_TRUE(terceira.semLigacoes());
         EXPECT_EQ(avisos.asked().size(), 1);
         EXPECT_TRUE(recebidos().isEmpty());
     }
@@ -403,12 +413,9 @@ TEST_F(PontoEntrada, DeveloperHintsNameTheDataAwareFields)
     EXPECT_EQ(tela.cbxTipo->toolTip(), QStringLiteral("Campo de ponto de entrada: (cbxTipo)"));
     EXPECT_TRUE(tela.edtNome->toolTip().isEmpty());
 
-    Tela outra;
-    TPontoEntrada pe(&outra);
-    pe.Form = &outra;
     apl.SetGrupoUsu(1);
-    pe.DLLPontoEntrada();
-    EXPECT_TRUE(outra.dbeCodigo->toolTip().isEmpty());
+    TelaMostrada outra;
+    EXPECT_TRUE(outra.tela.dbeCodigo->toolTip().isEmpty());
 }
 
 }  // namespace
