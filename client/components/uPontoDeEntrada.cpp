@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -76,7 +77,11 @@ void TPontoEntrada::ligaCampos()
         for (QObject* c : pe::componentesChamados(Form, pe::texto(item.value("CAMPO", TJson()))))
             if (auto* w = qobject_cast<QWidget*>(c);
                 w && pe::aceitaLigacao(c) && !ui::HasOwnExitHandler(c))
-                ui::SetOnExit(w, [this](QWidget* sender) { ui::Guarded([&] { chamaDLLCustomizado(sender); }); });
+                // The entry point may go before the field does (both belong to the screen).
+                ui::SetOnExit(w, [self = QPointer<TPontoEntrada>(this)](QWidget* sender) {
+                    if (self)
+                        ui::Guarded([&] { self->chamaDLLCustomizado(sender); });
+                });
     }
 }
 
