@@ -174,7 +174,7 @@ void avisaRecusaCustomizacao(const QString& motivo)
     if (avisoMostrado)
         return;
     avisoMostrado = true;
-    ui::MensagemDlg(motivo, mtWarning, {mbOK});
+    ui::messageDialog(motivo, mtWarning, {mbOK});
 }
 
 void reiniciaAvisoCustomizacao() { avisoMostrado = false; }

@@ -39,9 +39,9 @@ Tipo tipoDe(const QObject* c)
         return Tipo::EditNumero;
     // Plain edits and combo boxes only: key edits, month edits and the other
     // controls built on them hold values of their own kind.
-    if (qobject_cast<const QLineEdit*>(c) && ui::KindOf(c) == ui::ControlKind::Edit)
+    if (qobject_cast<const QLineEdit*>(c) && ui::kindOf(c) == ui::ControlKind::Edit)
         return Tipo::Edit;
-    if (qobject_cast<const QComboBox*>(c) && ui::KindOf(c) == ui::ControlKind::ComboBox)
+    if (qobject_cast<const QComboBox*>(c) && ui::kindOf(c) == ui::ControlKind::ComboBox)
         return Tipo::Combo;
     return Tipo::Nenhum;
 }

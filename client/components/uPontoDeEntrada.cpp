@@ -37,7 +37,7 @@ QString textoDeValor(const TJson& j)
 QList<QObject*> componentesChamados(QObject* form, const QString& nome)
 {
     QList<QObject*> achados;
-    for (QObject* c : ui::Components(form))
+    for (QObject* c : ui::components(form))
         if (c->objectName() == nome)
             achados << c;
     return achados;
@@ -62,8 +62,8 @@ TPontoEntrada::TPontoEntrada(QWidget* AOwner) : ui::Form(AOwner)
 
 void TPontoEntrada::mostraDicasDesenvolvimento()
 {
-    for (QObject* c : ui::Components(Form)) {
-        if (!ui::IsKind(c, ui::ControlKind::DBEdit) && !dynamic_cast<TDBComboBoxVKR*>(c))
+    for (QObject* c : ui::components(Form)) {
+        if (!ui::isKind(c, ui::ControlKind::DBEdit) && !dynamic_cast<TDBComboBoxVKR*>(c))
             continue;
         if (auto* w = qobject_cast<QWidget*>(c))
             w->setToolTip(QStringLiteral("Campo de ponto de entrada: (") + c->objectName() + QLatin1Char(')'));
@@ -76,11 +76,11 @@ void TPontoEntrada::ligaCampos()
     for (const TJson& item : JsonDLL.value("INCLUIREVENTOBTN", TJson::array())) {
         for (QObject* c : pe::componentesChamados(Form, pe::texto(item.value("CAMPO", TJson()))))
             if (auto* w = qobject_cast<QWidget*>(c);
-                w && pe::aceitaLigacao(c) && !ui::HasOwnExitHandler(c))
+                w && pe::aceitaLigacao(c) && !ui::hasOwnExitHandler(c))
                 // The entry point may go before the field does (both belong to the screen).
-                ui::SetOnExit(w, [self = QPointer<TPontoEntrada>(this)](QWidget* sender) {
+                ui::setOnExit(w, [self = QPointer<TPontoEntrada>(this)](QWidget* sender) {
                     if (self)
-                        ui::Guarded([&] { self->chamaDLLCustomizado(sender); });
+                        ui::guarded([&] { self->chamaDLLCustomizado(sender); });
                 });
     }
 }
@@ -114,7 +114,7 @@ void TPontoEntrada::DLLPontoEntrada()
     if (!recusa.isEmpty())
         components::avisaRecusaCustomizacao(recusa);
 
-    if (auto* botao = qobject_cast<QWidget*>(ui::FindComponent(Form, QStringLiteral("btnPontoEntrada"))))
+    if (auto* botao = qobject_cast<QWidget*>(ui::findComponent(Form, QStringLiteral("btnPontoEntrada"))))
         botao->setVisible(true);
     Form->setWindowTitle(Form->windowTitle() + QStringLiteral(" - DLL Customizada"));
 }
@@ -128,9 +128,9 @@ void TPontoEntrada::MontaFormPontoEntrada()
         const QString evento = pe::texto(item.value("EVENTO", TJson()));
         auto* botao = new QPushButton(pe::texto(item.value("TEXTO", TJson())), pnlPontoEntrada);
         botao->setObjectName(evento);
-        ui::SetHelpKeyword(botao, evento);
+        ui::setHelpKeyword(botao, evento);
         connect(botao, &QPushButton::clicked, this,
-                [this, botao] { ui::Guarded([&] { chamaDLLCustomizado(botao); }); });
+                [this, botao] { ui::guarded([&] { chamaDLLCustomizado(botao); }); });
         // Aligned to the top: each below the one before, the panel's width.
         botao->setGeometry(0, quantos++ * pe::kAlturaBotao, pe::kLarguraPainel, pe::kAlturaBotao);
     }
@@ -146,7 +146,7 @@ TJson TPontoEntrada::montaEntrada(QObject* Sender) const
 {
     namespace pe = components::pontoentrada;
     TJson valores = TJson::object();
-    for (QObject* c : ui::Components(Form))
+    for (QObject* c : ui::components(Form))
         if (!c->objectName().isEmpty())
             if (const std::optional<QString> valor = pe::valorEnviado(c))
                 valores[c->objectName().toStdString()] = valor->toStdString();

@@ -32,7 +32,7 @@ TipoDefault tipoDefault(const QObject* c)
         return TipoDefault::LookupCombo;
     if (dynamic_cast<const TDatePicker*>(c))
         return TipoDefault::DatePicker;
-    switch (ui::KindOf(c)) {
+    switch (ui::kindOf(c)) {
     case ui::ControlKind::Edit:
     case ui::ControlKind::NumericEdit: return TipoDefault::Edit;
     case ui::ControlKind::Memo: return TipoDefault::Memo;
@@ -82,16 +82,16 @@ QString compoe(QObject* c)
 {
     const QString nome = c->objectName();
     switch (tipoDefault(c)) {
-    case TipoDefault::Edit: return entrada(nome, ui::GetValue(c).toString());
-    case TipoDefault::Memo: return entrada(nome, comCRLF(ui::GetValue(c).toString()));
+    case TipoDefault::Edit: return entrada(nome, ui::getValue(c).toString());
+    case TipoDefault::Memo: return entrada(nome, comCRLF(ui::getValue(c).toString()));
     case TipoDefault::RadioGroup: return entrada(nome, QString::number(static_cast<TRadioGroup*>(c)->itemIndex()));
     case TipoDefault::LookupCombo: {
         const QVariant chave = dynamic_cast<TDBLookupComboBox*>(c)->KeyValue();
         return entrada(nome, chave.isNull() ? QString() : data::variantToText(chave));
     }
     case TipoDefault::ComboBox: return entrada(nome, QString::number(qobject_cast<QComboBox*>(c)->currentIndex()));
-    case TipoDefault::CheckBox: return entrada(nome, booleano(ui::GetValue(c).toBool()));
-    case TipoDefault::SpinEdit: return entrada(nome, QString::number(ui::GetValue(c).toInt()));
+    case TipoDefault::CheckBox: return entrada(nome, booleano(ui::getValue(c).toBool()));
+    case TipoDefault::SpinEdit: return entrada(nome, QString::number(ui::getValue(c).toInt()));
     case TipoDefault::CheckList: {
         const auto* lista = static_cast<TCheckListBox*>(c);
         QString texto;
@@ -100,8 +100,8 @@ QString compoe(QObject* c)
         return texto;
     }
     case TipoDefault::DatePicker: return entrada(nome, DateTimeToStr(dynamic_cast<TDatePicker*>(c)->Date()));
-    case TipoDefault::ListBox: return entrada(nome, textoItens(ui::GetValue(c).toStringList()));
-    case TipoDefault::ChaveSel: return entrada(nome, ui::GetValue(c).toString());
+    case TipoDefault::ListBox: return entrada(nome, textoItens(ui::getValue(c).toStringList()));
+    case TipoDefault::ChaveSel: return entrada(nome, ui::getValue(c).toString());
     case TipoDefault::Nenhum: break;
     }
     return QString();
@@ -124,8 +124,8 @@ void aplica(QObject* c, const QString& config)
         return;
     switch (tipoDefault(c)) {
     case TipoDefault::Edit:
-    case TipoDefault::ChaveSel: ui::SetValue(c, *valor); break;
-    case TipoDefault::Memo: ui::SetValue(c, semCRLF(*valor)); break;
+    case TipoDefault::ChaveSel: ui::setValue(c, *valor); break;
+    case TipoDefault::Memo: ui::setValue(c, semCRLF(*valor)); break;
     case TipoDefault::RadioGroup: static_cast<TRadioGroup*>(c)->setItemIndex(StrToInt(*valor)); break;
     case TipoDefault::LookupCombo:
         dynamic_cast<TDBLookupComboBox*>(c)->SetKeyValue(valor->isEmpty() ? QVariant() : QVariant(*valor));
@@ -136,10 +136,10 @@ void aplica(QObject* c, const QString& config)
         combo->setCurrentIndex(indice < combo->count() ? indice : -1);
         break;
     }
-    case TipoDefault::CheckBox: ui::SetValue(c, StrParaBoolean(*valor)); break;
-    case TipoDefault::SpinEdit: ui::SetValue(c, StrToInt(*valor)); break;
+    case TipoDefault::CheckBox: ui::setValue(c, StrParaBoolean(*valor)); break;
+    case TipoDefault::SpinEdit: ui::setValue(c, StrToInt(*valor)); break;
     case TipoDefault::DatePicker: dynamic_cast<TDatePicker*>(c)->SetDate(StrToDateTime(*valor)); break;
-    case TipoDefault::ListBox: ui::SetValue(c, itensDoTexto(*valor)); break;
+    case TipoDefault::ListBox: ui::setValue(c, itensDoTexto(*valor)); break;
     case TipoDefault::CheckList:
     case TipoDefault::Nenhum: break;
     }
@@ -166,12 +166,12 @@ std::optional<QString> valorDefault(const QString& config, const QString& chave)
 
 void TfrmMenu::ObjetoToDefault(QObject* PForm, QWidget* PPai)
 {
-    ui::WalkControls(PForm, PPai, [this](QObject* c) { Config += shell::compoe(c); });
+    ui::walkControls(PForm, PPai, [this](QObject* c) { Config += shell::compoe(c); });
 }
 
 void TfrmMenu::DefaultToObjeto(QObject* PForm, QWidget* PPai)
 {
-    ui::WalkControls(PForm, PPai, [this](QObject* c) { shell::aplica(c, Config); });
+    ui::walkControls(PForm, PPai, [this](QObject* c) { shell::aplica(c, Config); });
 }
 
 void TfrmMenu::GravaDefault(QObject* PForm, QWidget* PPai, bool PGravar)

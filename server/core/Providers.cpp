@@ -195,8 +195,8 @@ QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta)
 {
     if (def.keyFields.isEmpty())
         return {};
-    for (const net::DeltaRow& row : delta.Rows) {
-        const QVariantMap& values = row.Kind == net::ChangeKind::Insert ? row.New : row.Old;
+    for (const net::DeltaRow& row : delta.rows) {
+        const QVariantMap& values = row.kind == net::ChangeKind::Insert ? row.newValues : row.oldValues;
         for (const QString& key : def.keyFields) {
             bool found = false;
             for (auto it = values.cbegin(); it != values.cend() && !found; ++it)
@@ -249,7 +249,7 @@ QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerN
     if (table.isEmpty())
         throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(providerName));
     try {
-        net::Delta delta = net::DecodeDelta(deltaStream.toByteArray());
+        net::Delta delta = net::decodeDelta(deltaStream.toByteArray());
         if (adjust)
             adjust(delta);
         const ApplyOutcome out = applyDelta(sql, table, keyFieldsOf(def, delta), delta, maxErrors);

@@ -15,8 +15,8 @@ SqlParam valorSql(const QVariant& v)
 // The numerator rows call their counter column NUMERADOR; the store keeps it in CAMPO.
 void renameField(net::Delta& delta, const QString& from, const QString& to)
 {
-    for (net::DeltaRow& row : delta.Rows)
-        for (QVariantMap* values : {&row.Old, &row.New})
+    for (net::DeltaRow& row : delta.rows)
+        for (QVariantMap* values : {&row.oldValues, &row.newValues})
             if (values->contains(from))
                 values->insert(to, values->take(from));
 }

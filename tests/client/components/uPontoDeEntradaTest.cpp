@@ -66,7 +66,7 @@ public:
         cbxTipo->Values = {QStringLiteral("1"), QStringLiteral("2")};
         liga(cbxTipo, "TIPO");
         edtProprio = nomeia(new QLineEdit(this), "edtProprio");
-        ui::SetOnExit(edtProprio, [this](QWidget*) { ++saidasProprias; });
+        ui::setOnExit(edtProprio, [this](QWidget*) { ++saidasProprias; });
         btnPontoEntrada = nomeia(new QToolButton(this), "btnPontoEntrada");
         btnPontoEntrada->setVisible(false);
     }
@@ -113,7 +113,7 @@ struct TelaMostrada {
     // Nothing of the library took hold: no field hooked, no button built.
     bool semLigacoes() const
     {
-        return !ui::HasOwnExitHandler(tela.edtNome) && pe.pnlPontoEntrada->findChildren<QPushButton*>().isEmpty();
+        return !ui::hasOwnExitHandler(tela.edtNome) && pe.pnlPontoEntrada->findChildren<QPushButton*>().isEmpty();
     }
     bool marcada() const
     {
@@ -223,9 +223,9 @@ TEST_F(PontoEntrada, HooksFieldsWithoutAHandlerAndBuildsTheButtons)
 
     // Fields named and free are hooked; the one with its own handler keeps
     // only that handler; unnamed ones are not hooked.
-    EXPECT_TRUE(ui::HasOwnExitHandler(tela.edtNome));
-    EXPECT_TRUE(ui::HasOwnExitHandler(tela.dbeCodigo));
-    EXPECT_FALSE(ui::HasOwnExitHandler(tela.cbxSituacao));
+    EXPECT_TRUE(ui::hasOwnExitHandler(tela.edtNome));
+    EXPECT_TRUE(ui::hasOwnExitHandler(tela.dbeCodigo));
+    EXPECT_FALSE(ui::hasOwnExitHandler(tela.cbxSituacao));
     Tela::sai(tela.edtProprio);
     EXPECT_EQ(tela.saidasProprias, 1);
     EXPECT_TRUE(recebidos().isEmpty());
@@ -241,7 +241,7 @@ TEST_F(PontoEntrada, HooksFieldsWithoutAHandlerAndBuildsTheButtons)
     ASSERT_EQ(b.size(), 2);
     EXPECT_EQ(b[0]->text(), QStringLiteral("Recalcular"));
     EXPECT_EQ(b[1]->objectName(), QStringLiteral("btnConsultar"));
-    EXPECT_EQ(ui::HelpKeyword(b[1]), QStringLiteral("btnConsultar"));
+    EXPECT_EQ(ui::helpKeyword(b[1]), QStringLiteral("btnConsultar"));
     EXPECT_LT(b[0]->geometry().top(), b[1]->geometry().top());
     b[1]->click();
     b[0]->click();
