@@ -17,6 +17,7 @@
 #include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
+#include "client/components/uPontoDeEntrada.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFormularios.h"
 #include "platform/ui/Controls.h"
@@ -24,12 +25,6 @@
 #include "platform/ui/Dialogs.h"
 
 namespace components {
-
-std::function<std::unique_ptr<PontoEntradaTela>(ui::Form* host)>& criaPontoEntrada()
-{
-    static std::function<std::unique_ptr<PontoEntradaTela>(ui::Form*)> cria;
-    return cria;
-}
 
 std::function<void()>& encerraAplicacao()
 {
@@ -237,8 +232,9 @@ void TfrmMntPadraoAvaCxGrid::initForm()
     PrimeiroCampoConsulta = nullptr;
     pgePrincipal->setCurrentWidget(tabConsulta);
     pgeConsulta->setCurrentWidget(tabFiltro);
-    if (const auto& cria = components::criaPontoEntrada())
-        FPontoEntrada = cria(this);
+    // The customization entry point: no owner, this screen as its host.
+    FPontoEntrada = std::make_unique<TPontoEntrada>();
+    FPontoEntrada->Form = this;
 }
 
 void TfrmMntPadraoAvaCxGrid::FormShow()

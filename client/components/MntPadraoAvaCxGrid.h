@@ -28,6 +28,7 @@ class TcxDBGridPanelVKR;
 class TcxDBGridVKR;
 class TcxGridDBTableView;
 class TDataSource;
+class TPontoEntrada;
 
 namespace utils {
 class TDBNavigator;
@@ -35,17 +36,6 @@ class TDBNavigator;
 
 namespace components {
 
-// The customization entry point of a screen (TPontoEntrada): the library's
-// buttons and fields hooked at first show, and its form shown by the
-// entry-point button. The module that builds it fills criaPontoEntrada; while
-// it is empty a screen has no entry point and both steps do nothing.
-class PontoEntradaTela {
-public:
-    virtual ~PontoEntradaTela() = default;
-    virtual void DLLPontoEntrada() = 0;
-    virtual void ShowModal() = 0;
-};
-std::function<std::unique_ptr<PontoEntradaTela>(ui::Form* host)>& criaPontoEntrada();
 
 // Ends the application (a screen closed with the session's
 // FecharAposExecucao set); tests put a recorder in its place.
@@ -94,7 +84,7 @@ public:
     // The filter field focused after "&Limpar".
     QPointer<QWidget> PrimeiroCampoConsulta;
     QString sPbTituloRelatorio;
-    components::PontoEntradaTela* PontoEntrada() const { return FPontoEntrada.get(); }
+    TPontoEntrada* PontoEntrada() const { return FPontoEntrada.get(); }
 
     // Handlers a descendant keeps bound and may extend.
     void initForm() override;  // FormCreate
@@ -126,6 +116,6 @@ private:
     bool focaDBEdit(bool soChave);
     void focusChanged(QWidget* old, QWidget* now);
 
-    std::unique_ptr<components::PontoEntradaTela> FPontoEntrada;
+    std::unique_ptr<TPontoEntrada> FPontoEntrada;
     bool bPvAchouDBEdit = false;
 };
