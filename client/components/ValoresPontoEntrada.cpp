@@ -1,6 +1,7 @@
 #include "client/components/ValoresPontoEntrada.h"
 
 #include "client/components/DBComboBoxVKR.h"
+#include "client/components/EditSelRegistro.h"
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TEditNumero.h"
@@ -75,6 +76,10 @@ bool aceitaLigacao(const QObject* controle) { return tipoDe(controle) != Tipo::N
 
 std::optional<QString> valorEnviado(const QObject* controle)
 {
+    // The data-aware key edit is sent (code and description) but never hooked
+    // nor written back.
+    if (const auto* chave = dynamic_cast<const TDBEditSelRegistro*>(controle))
+        return chave->Text() + QStringLiteral(" - ") + chave->LabelCaption();
     switch (tipoDe(controle)) {
         case Tipo::LookupBanco: return dynamic_cast<const TDBLookupComboBox*>(controle)->DisplayText();
     case Tipo::DataBanco: {

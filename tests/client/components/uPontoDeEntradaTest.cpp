@@ -2,8 +2,10 @@
 // the buttons, the values sent and put back, and each library refused.
 #include "client/components/BibliotecaCustomizacao.h"
 #include "client/components/DBComboBoxVKR.h"
+#include "client/components/EditSelRegistro.h"
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TEditNumero.h"
+#include "client/components/ValoresPontoEntrada.h"
 #include "client/components/uPontoDeEntrada.h"
 #include "client/session/uAplicacao.h"
 #include "platform/data/Formats.h"
@@ -419,3 +421,16 @@ TEST_F(PontoEntrada, DeveloperHintsNameTheDataAwareFields)
 }
 
 }  // namespace
+
+// The data-aware key edit travels as its code and description and is neither
+// hooked nor written back.
+TEST(PontoEntradaChave, KeyEditIsSentButNeverHookedNorWrittenBack)
+{
+    TDBEditSelRegistro chave;
+    chave.SetText(QStringLiteral("7"));
+    namespace pe = components::pontoentrada;
+    EXPECT_EQ(pe::valorEnviado(&chave), std::optional<QString>(QStringLiteral("7 - ")));
+    EXPECT_FALSE(pe::aceitaLigacao(&chave));
+    pe::devolveValor(&chave, QStringLiteral("9"));
+    EXPECT_EQ(chave.Text(), QStringLiteral("7"));
+}
