@@ -142,6 +142,61 @@ private:
 
 public:
     // --- SQL filter builders, start-up checks, change and error logs -------------
+public:
+    enum TDateOpc { doNone, doBeginDay, doEndDay };
+
+    // "(EMPRESA = 1 and REVENDA = 1) or ..." (Opcao 0), "EMPRESA in (1,...)"
+    // (Opcao 1) or "1,..." (other) from "company.dealership" items separated
+    // by `Separador`. Values are pasted as given; one that is not empty and not
+    // a whole number raises EConvertError naming the item.
+    QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda,
+                              int Opcao, const QString& Separador);
+    QString SQLChaveComposta(const QString& PLista, const QString& PCampos, const QString& SeparadorCampos,
+                             const QString& SeparadorRegistros, const QString& PFormato);
+    // Records of a key list as key texts ("1<|>2"), and back.
+    QStringList SeparaCamposChave(const QString& XStr, const QString& SeparadorRegistros, bool aspasSimples,
+                                  const QString& SeparadorCampos);
+    QString AgrupaCamposChave(const QStringList& XStrs, const QString& separadorRegistros, bool entreAspas,
+                              const QString& separadorCampos);
+    // The SQL date-time literal of the value, or of the start or end of its day.
+    QString DateTimeToSQLDateTime(TDateTime ADateTime, TDateOpc AOpc);
+    // "yyyy-mm-dd" read at fixed places (1980, 1, 1 for parts that are not numbers).
+    TDateTime StrParaData(const QString& pTexto);
+    QByteArray ReplaceString(const QByteArray& Value, const QByteArray& Search, const QByteArray& Replace);
+
+    // Oracle only: every client installation's NLS_LANG set to AMERICAN_AMERICA,
+    // keeping its character set, after telling the user.
+    void VerificaNLSLang();
+    void PovoaUsa4CasasDecimais();
+    // The server's version check of this program (the executable's name when
+    // `pAplicacao` is empty); a refusal raises.
+    void VerificaVersao(const QString& pVersao, const QString& pAplicacao);
+
+    // Change log of the record `DataSet` stands on: "I", "A" or "E"; -1 for the
+    // session's company or dealership. A log row the server refuses raises.
+    void GravaLogAlteracao(TClientDataSet& DataSet, const QString& sPfTabela, const QString& sPfChave,
+                           const QString& sPfTipo, int pEmpresa, int pRevenda);
+    // Handlers of a dataset whose first aggregate names its table and whose
+    // "CHAVE:A;B" aggregates name its key fields.
+    void GravaLogAlteracaoBeforePost(TClientDataSet& DataSet);
+    void GravaLogAlteracaoAfterDelete(TClientDataSet& DataSet);
+    bool GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                      const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pZeltDMS);
+    // The companies a master company's records are copied to (0 for a part that is not a number).
+    QList<int> EmpresasDuplicacao(int PEmpresaOrigem);
+
+private:
+    int ContaCaractere(QChar caractere, const QString& texto);
+    void AjustaChaveNLSLang(const QString& chave);
+    // Hands GravaLogAlteracao to the general data module for as long as the module lives.
+    class LigacaoLogAlteracao {
+    public:
+        explicit LigacaoLogAlteracao(TdmFuncoesGerais& modulo);
+        ~LigacaoLogAlteracao();
+        LigacaoLogAlteracao(const LigacaoLogAlteracao&) = delete;
+        LigacaoLogAlteracao& operator=(const LigacaoLogAlteracao&) = delete;
+    };
+    // LigacaoLogAlteracao ligacaoLogAlteracao_{*this};
 };
 
 // The general-functions module of the process.

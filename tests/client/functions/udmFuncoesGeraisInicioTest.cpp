@@ -3,7 +3,11 @@
 #include "tests/client/functions/FuncoesGeraisFixture.h"
 
 #include "platform/os/Registry.h"
+#include "platform/ui/Application.h"
 #include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,63 @@ TEST_F(NLSLang, ARefusedWriteIsShownAndStartUpGoesOn)
     ASSERT_EQ(dialogos.asked().size(), 2);
     EXPECT_EQ(dialogos.asked()[1].type, mtError);
     EXPECT_EQ(Le(home), QStringLiteral("PORTUGUESE_BRAZIL.WE8MSWIN1252"));
+}
+
+using Login = teste::FuncoesGerais;
+
+TEST_F(Login, VerificaVersaoSendsTheProgramAndTheBuild)
+{
+    const QString build = QStringLiteral("28/03/2026 - 04:18");
+    const QString executavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
+    ASSERT_FALSE(executavel.isEmpty());
+    modulo().VerificaVersao(build, QString());
+    // A given program name goes as it is, letter case included.
+    modulo().VerificaVersao(build, QStringLiteral("Tarvek.exe"));
+    modulo().PovoaUsa4CasasDecimais();
+    EXPECT_EQ(chamadas->chamadas, (QStringList{
+                                      QStringLiteral("VerificaVersao(") + executavel + u'|' + build + u')',
+                                      QStringLiteral("VerificaVersao(Tarvek.exe|") + build + u')',
+                                      QStringLiteral("PovoaUsa4CasasDecimais()"),
+                                  }));
+}
+
+TEST_F(Login, ARefusedVersionRaisesTheServersMessage)
+{
+    chamadas->recusaVersao = QStringLiteral("Versão 28/03/2026 - 04:18 do programa não está liberada.");
+    try {
+        modulo().VerificaVersao(QStringLiteral("28/03/2026 - 04:18"), QString());
+        ADD_FAILURE() << "a refused version passed";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message.contains(chamadas->recusaVersao)) << e.Message.toStdString();
+    }
+}
+
+class BibliotecaIncompativel : public teste::FuncoesGerais {
+protected:
+    void SetUp() override
+    {
+        chamadas->versaoDllIncompativel = true;
+        dialogos.expectMessage(QString(), mrOk);
+        Application.ResetTerminated();
+        FuncoesGerais::SetUp();
+    }
+    void TearDown() override
+    {
+        Application.ResetTerminated();
+        FuncoesGerais::TearDown();
+    }
+};
+
+TEST_F(BibliotecaIncompativel, AnEmptyLibraryVersionLeavesTwoBlanksAndEndsTheProgram)
+{
+    ASSERT_EQ(dialogos.asked().size(), 1);
+    EXPECT_EQ(dialogos.asked()[0].text,
+              QStringLiteral("Versão da DLL VUZaredadEdadir01.dll  incompatível com banco versão ") + apl.VersaoBD());
+    EXPECT_EQ(dialogos.asked()[0].type, mtError);
+    EXPECT_EQ(dialogos.asked()[0].buttons, (TMsgDlgButtons{mbOK}));
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(modulo().EmpresaA, -1);
+    EXPECT_EQ(modulo().RevendaA, QStringLiteral("-1"));
 }
 
 }  // namespace
