@@ -44,24 +44,19 @@ TEST(Registry, RoundTripThroughTheFile)
     EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\SOFTWARE")));
 }
 
-TEST(Registry, ExpandableTextsAreTheirOwnKind)
+TEST(Registry, ExpandableTextsAndAProtectedRoot)
 {
     testsupport::TempDir tmp;
     TRegistry reg(tmp.file("reg.json"));
     reg.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\ORACLE"), true));
+    // Expandable texts are their own kind, read as texts.
     reg.WriteExpandString(QStringLiteral("ORACLE_HOME"), QStringLiteral("%SystemDrive%\\oracle"));
     EXPECT_EQ(reg.GetDataType(QStringLiteral("ORACLE_HOME")), RegDataType::rdExpandString);
     EXPECT_EQ(reg.ReadString(QStringLiteral("ORACLE_HOME")), QStringLiteral("%SystemDrive%\\oracle"));
     EXPECT_THROW(reg.ReadInteger(QStringLiteral("ORACLE_HOME")), Exception);
-}
 
-TEST(Registry, AProtectedRootRefusesWritesAndKeepsItsValues)
-{
-    testsupport::TempDir tmp;
-    TRegistry reg(tmp.file("reg.json"));
-    reg.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
-    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\ORACLE"), true));
+    // A protected root refuses every write and keeps its values.
     reg.WriteString(QStringLiteral("NLS_LANG"), QStringLiteral("PORTUGUESE"));
 
     os::setRootWritable(RootKey::HKEY_LOCAL_MACHINE, false);
