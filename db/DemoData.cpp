@@ -77,6 +77,7 @@ DemoSummary Generator::run()
     catalogues();
     commission();
     documents();
+    generalRegisters();
     return {rows_, docs_};
 }
 

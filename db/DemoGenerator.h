@@ -86,6 +86,8 @@ private:
     void companies();
     void users();
     void catalogues();
+    // General registers (DemoGeneral.cpp).
+    void generalRegisters();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -23,6 +23,7 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
+#include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
 namespace server {
@@ -38,6 +39,7 @@ void onSignal(int)
 struct Options {
     ServerConfig config;
     std::shared_ptr<AplicacaoServerSettings> aplicacao = std::make_shared<AplicacaoServerSettings>();
+    std::shared_ptr<GeralServerSettings> geral = std::make_shared<GeralServerSettings>();
     QString database;     // empty: an in-memory database per session
     QStringList servers;  // redirect mode: "PROGRAMA:HOST:PORTA" entries
     bool redirect = false;
@@ -83,6 +85,7 @@ void readConfigFile(const QString& path, Options& o)
     QSettings ini(path, QSettings::IniFormat);
     o.config.transport.Load(ini);
     o.aplicacao->Load(ini);
+    o.geral->Load(ini);
     o.config.port = quint16(ini.value(QStringLiteral("Server/Port"), o.config.port).toUInt());
     o.database = ini.value(QStringLiteral("Server/Database")).toString();
     o.redirect = o.redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
@@ -182,6 +185,7 @@ ServerClassRegistry serverClasses(Options& o)
         registerStandardClasses(classes);
         RegisterTAplicacaoServer(classes, o.aplicacao);
         RegisterTdmVazozidizIzovezodazorServer(classes);
+        RegisterTdmGeralServer(classes, o.geral);
     }
     return classes;
 }
