@@ -196,7 +196,7 @@ private:
         LigacaoLogAlteracao(const LigacaoLogAlteracao&) = delete;
         LigacaoLogAlteracao& operator=(const LigacaoLogAlteracao&) = delete;
     };
-    // LigacaoLogAlteracao ligacaoLogAlteracao_{*this};
+    LigacaoLogAlteracao ligacaoLogAlteracao_{*this};
 };
 
 // The general-functions module of the process.

@@ -1,17 +1,20 @@
 #pragma once
 // The general-functions module against an in-process stand-in on a copy of the
 // demo database: the server offers the standard classes, the session mirror,
-// the general module and the general-functions module. The client side is a
-// session object, a connection module, the general data module and the
-// general-functions module, created in that order and made the process's own
-// (the modules' routines reach each other through the globals).
+// the general module and a general-functions class that records the start-up
+// and login calls. The client side is a session object, a connection module,
+// the general data module and the general-functions module, created in that
+// order and made the process's own (the modules reach each other through the
+// globals and the general module's change-log slot).
 #include <QFile>
 #include <mutex>
 #include <gtest/gtest.h>
 
 #include "client/functions/udmFuncoesGerais.h"
+#include "client/general/udmGeral.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "server/modules/TdmGeralServer.h"
 #include "stubs/TdmFuncoesGeraisServerStub.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/session/ServidorFixture.h"
@@ -73,6 +76,8 @@ protected:
         apl.SetDataProcessamento(EncodeDate(2026, 4, 15));
         Aplicacao = &apl;
         dmConexao = &conexao;
+        geral = std::make_unique<TdmGeral>(&conexao, &apl);
+        dmGeral = geral.get();
         funcoes = std::make_unique<TdmFuncoesGerais>(&conexao, &apl);
         dmFuncoesGerais = funcoes.get();
     }
@@ -80,6 +85,8 @@ protected:
     {
         dmFuncoesGerais = nullptr;
         funcoes.reset();
+        dmGeral = nullptr;
+        geral.reset();
         dmConexao = nullptr;
         Aplicacao = nullptr;
     }
@@ -103,6 +110,7 @@ protected:
     }();
     std::shared_ptr<ChamadasFuncoes> chamadas = std::make_shared<ChamadasFuncoes>();
     std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [c = chamadas](server::ServerClassRegistry& classes) {
+        server::RegisterTdmGeralServer(classes);
         classes.add(QStringLiteral("TdmFuncoesGeraisServer"), [c](server::Session& s) {
             return std::unique_ptr<server::ServerClass>(std::make_unique<FuncoesGeraisServerGravado>(s, c));
         });
@@ -110,6 +118,7 @@ protected:
     testsupport::DialogScript dialogos;
     TAplicacao apl;
     TdmConexao conexao{&apl};
+    std::unique_ptr<TdmGeral> geral;
     std::unique_ptr<TdmFuncoesGerais> funcoes;
 };
 
