@@ -78,13 +78,11 @@ public:
 
 private:
     SqlSession& sql();
-    const ProviderDef& provider(const QString& name) const;
     int nextNumber(SqlSession* on, int empresa, int revenda, const QString& tabela, const QString& campo, int incremento);
 
     std::shared_ptr<const GeralServerSettings> settings_;
-    ProviderRegistry providers_;
+    ProviderServing providers_;
     CounterStore counters_;
-    QHash<QString, QString> lastCommand_;  // provider -> the client's last text
     QStringList linhasMonitor_;
 };
 

@@ -65,15 +65,36 @@ TEST_F(Geral, AnIncompatibleServerLibraryIsShownAndEndsTheApplication)
 
 TEST_F(Geral, ConnectionCheckOpensTheVersionAndWritesTheGlobalSettings)
 {
+    ASSERT_EQ(cliente.apl.BancoDados(), QStringLiteral("ORACLE"));  // what the stand-in answers
     TecnologiaGlobal.clear();
-    const QString driver = cliente.apl.DriverBanco();
     ASSERT_TRUE(dm.ConexaoOK());
     EXPECT_TRUE(dm.cdsDBVersao.Active());
+    EXPECT_EQ(cliente.apl.DriverBanco(), QStringLiteral("dbexpoda40.dll"));
+    EXPECT_TRUE(conexao.tmrDatasnap.isActive());
     EXPECT_EQ(TecnologiaGlobal, QStringLiteral("DATASNAP"));
     EXPECT_EQ(RemoteServerGlobal, &conexao.DSProviderdmConexao);
-    EXPECT_EQ(BancoDadosGlobal, cliente.apl.BancoDados());
-    // A kind other than the three named records no driver.
-    EXPECT_EQ(cliente.apl.DriverBanco(), driver);
+    EXPECT_EQ(ConexaoSCGlobal, conexao.xPbConexaoSC.get());
+    EXPECT_EQ(BancoDadosGlobal, QStringLiteral("ORACLE"));
+    conexao.tmrDatasnap.stop();
+}
+
+TEST_F(Geral, ConnectionCheckRetriesOnceWithTheOlderDriver)
+{
+    // The first attempt fails: the retry opens with the older driver and starts no timer.
+    gravacao->falhasDBVersao = 1;
+    ASSERT_TRUE(dm.ConexaoOK());
+    EXPECT_EQ(cliente.apl.DriverBanco(), QStringLiteral("dbxora30.dll"));
+    EXPECT_FALSE(conexao.tmrDatasnap.isActive());
+    EXPECT_TRUE(dm.cdsDBVersao.Active());
+
+    // Both fail: the message, then false.
+    gravacao->falhasDBVersao = 2;
+    dialogos.expectMessage(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mrOk);
+    EXPECT_FALSE(dm.ConexaoOK());
+    // Unless the module was told to stay silent.
+    gravacao->falhasDBVersao = 2;
+    dm.bPbNaoMostraTela = true;
+    EXPECT_FALSE(dm.ConexaoOK());
 }
 
 TEST_F(Geral, ScreenDefaultsAreStoredReadBackAndChangedByTheirKey)
