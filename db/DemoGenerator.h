@@ -86,6 +86,8 @@ private:
     void companies();
     void users();
     void catalogues();
+    // Settings of the general-functions server module (DemoFunctions.cpp).
+    void functionSettings();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
