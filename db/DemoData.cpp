@@ -78,6 +78,7 @@ DemoSummary Generator::run()
     functionSettings();
     commission();
     documents();
+    generalRegisters();
     return {rows_, docs_};
 }
 

@@ -88,6 +88,8 @@ private:
     void catalogues();
     // Settings of the general-functions server module (DemoFunctions.cpp).
     void functionSettings();
+    // General registers (DemoGeneral.cpp).
+    void generalRegisters();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

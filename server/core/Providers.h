@@ -6,6 +6,8 @@
 // by its key fields (or, without them, by every original value of the row),
 // inside the session's transaction; a row that fails is reported, not lost.
 #include <QHash>
+#include <functional>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +59,12 @@ QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
 ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
                         int maxErrors);
 
+// The key fields of `def` when every row of `delta` carries them: a provider's
+// key identifies the rows of a packet that carries every key field; any other
+// packet (the provider also serves other tables' commands) is identified by all
+// of its original values (empty answer).
+QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta);
+
 // The errors of an apply as AS_ApplyUpdates answers them (net::EncodeApplyErrors).
 QByteArray errorsPacket(const ApplyOutcome& outcome);
 
@@ -65,5 +73,29 @@ QString tableOfQuery(const QString& sql);
 
 // Raises EDatabaseError unless `name` is a plain identifier ([A-Za-z0-9_$#]+).
 void checkIdentifier(const QString& name);
+
+// The AS_ members of a server module over its providers: rows of a provider's
+// own statement or of the client's text (not both), changes applied to the
+// provider's table (or to the table of the last text it ran) by its key, and
+// statements run. Errors reach the client as EServerError.
+class ProviderServing {
+public:
+    explicit ProviderServing(ProviderRegistry providers) : providers_(std::move(providers)) {}
+
+    const ProviderDef& provider(const QString& name) const;
+    QVariant getRecords(SqlSession& sql, const QString& providerName, int count, int& recsOut, const QString& commandText,
+                        const std::optional<QByteArray>& paramReader);
+    // `adjust`, when given, may rename the packet's fields before it is applied.
+    QVariant applyUpdates(SqlSession& sql, const QString& providerName, const QVariant& deltaStream, int maxErrors,
+                          int& errorCount, const std::function<void(net::Delta&)>& adjust = {});
+    void execute(SqlSession& sql, const QString& providerName, const QString& commandText,
+                 const std::optional<QByteArray>& paramReader);
+    QString names() const { return providers_.names().join(QLatin1Char('\n')); }
+    void forget() { lastCommand_.clear(); }
+
+private:
+    ProviderRegistry providers_;
+    QHash<QString, QString> lastCommand_;  // provider -> last command text (table of its deltas)
+};
 
 }  // namespace server
