@@ -24,8 +24,8 @@ QList<QPair<QString, TFieldType>> camposPlanilhaExcel()
     for (const char* n : {"DESPESA_PESSOAL", "LUCRO_BRUTO", "DESPESAS_TOTAIS", "NRO_FUNCIONARIOS"})
         add(QString::fromLatin1(n), ftFloat);
 
-    const std::pair<const char*, TFieldType> medidas[] = {{"VENDAS", ftFloat},  {"DESCONTOS", ftFloat}, {"CUSTOVR", ftFloat},
-                                                          {"CUSTOVCM", ftFloat}, {"QTDIV", ftInteger},  {"QTDPV", ftInteger}};
+    const std::pair<const char*, TFieldType> medidas[] = {{"VENDAS", ftFloat},   {"DESCONTOS", ftFloat}, {"CUSTOVR", ftFloat},
+                                                          {"CUSTOVCM", ftFloat}, {"QTDIV", ftInteger},   {"QTDPV", ftInteger}};
     const std::pair<const char*, QList<int>> grupos[] = {
         {"PI", {11, 12, 13}}, {"PE", {15, 16, 17, 18, 19, 20, 21, 22}}, {"VA", {26, 27}}, {"VD", {29, 30}}};
     for (const auto& [prefixo, numeros] : grupos)
@@ -58,8 +58,7 @@ QList<QPair<QString, TFieldType>> camposPlanilhaExcel()
 
 }  // namespace functions
 
-TdmFuncoesGerais::TdmFuncoesGerais(TdmConexao* conexao, TAplicacao* apl, QObject* parent)
-    : QObject(parent), conexao_(conexao), apl_(apl)
+TdmFuncoesGerais::TdmFuncoesGerais(TdmConexao* conexao, TAplicacao* apl, QObject* parent) : QObject(parent), conexao_(conexao), apl_(apl)
 {
     setObjectName(QStringLiteral("dmFuncoesGerais"));
     criaCampos();
@@ -70,10 +69,8 @@ TdmFuncoesGerais::TdmFuncoesGerais(TdmConexao* conexao, TAplicacao* apl, QObject
     components::ServicosTela& servicos = components::servicosTela();
     servicos.ajustaCampoIndeterminado = [this](QObject* form) { AjustaCampoIndeterminado(form); };
     servicos.padraoRelatorio = [this](TdxGridReportLink* link, const QString& titulo, const QString& usuario, const QString& empresa,
-                                      const QString& revenda, const QString& f1, const QString& f2, const QString& f3,
-                                      const QString& f4, const QString& f5) {
-        PadraoRelatorio(link, titulo, usuario, empresa, revenda, f1, f2, f3, f4, f5);
-    };
+                                      const QString& revenda, const QString& f1, const QString& f2, const QString& f3, const QString& f4,
+                                      const QString& f5) { PadraoRelatorio(link, titulo, usuario, empresa, revenda, f1, f2, f3, f4, f5); };
 
     DataModuleCreate(this);
 }
@@ -122,7 +119,7 @@ TdmFuncoesGeraisServerClient& TdmFuncoesGerais::proxy()
 
 TDBXCallback* TdmFuncoesGerais::callbackMensagem() const
 {
-    return nullptr;
+    return callbackMensagem_;
 }
 
 // ---------------------------------------------------------------------------

@@ -25,10 +25,9 @@ void TdmFuncoesGerais::AjustaCampoIndeterminado(QObject* PForm)
     }
 }
 
-void TdmFuncoesGerais::PadraoRelatorio(TdxGridReportLink* pLink, const QString& pTitulo, const QString& pUsuario,
-                                       const QString& pEmpresa, const QString& pRevenda, const QString& pFiltro1,
-                                       const QString& pFiltro2, const QString& pFiltro3, const QString& pFiltro4,
-                                       const QString& pFiltro5)
+void TdmFuncoesGerais::PadraoRelatorio(TdxGridReportLink* pLink, const QString& pTitulo, const QString& pUsuario, const QString& pEmpresa,
+                                       const QString& pRevenda, const QString& pFiltro1, const QString& pFiltro2, const QString& pFiltro3,
+                                       const QString& pFiltro4, const QString& pFiltro5)
 {
     if (!pLink)
         return;
