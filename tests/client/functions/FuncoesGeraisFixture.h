@@ -1,67 +1,26 @@
 #pragma once
 // The general-functions module against an in-process stand-in on a copy of the
 // demo database: the server offers the standard classes, the session mirror,
-// the general module and a general-functions class that records the start-up
-// and login calls. The client side is a session object, a connection module,
-// the general data module and the general-functions module, created in that
-// order and made the process's own (the modules reach each other through the
-// globals and the general module's change-log slot).
+// the general module and the general-functions module. The client side is a
+// session object, a connection module, the general data module and the
+// general-functions module, created in that order and made the process's own
+// (the modules reach each other through the globals and the general module's
+// change-log slot).
 #include <QFile>
-#include <mutex>
 #include <gtest/gtest.h>
 
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/general/udmGeral.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "server/modules/TdmFuncoesGeraisServer.h"
 #include "server/modules/TdmGeralServer.h"
-#include "stubs/TdmFuncoesGeraisServerStub.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/session/ServidorFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
 namespace teste {
-
-// What the general-functions module's server class was asked, and how it answers.
-struct ChamadasFuncoes {
-    std::mutex m;
-    QStringList chamadas;            // "Method(arg|arg)" in call order
-    bool versaoDllIncompativel = false;  // CriadmServer answers false with an empty version
-    QString recusaVersao;            // VerificaVersao raises this when not empty
-
-    void Anota(const QString& chamada)
-    {
-        std::lock_guard l(m);
-        chamadas << chamada;
-    }
-};
-
-// The server's general-functions class as far as these tests need it: it
-// creates its module (a library that fits unless told otherwise) and records
-// the start-up and login calls.
-class FuncoesGeraisServerGravado : public server::TdmFuncoesGeraisServerStub {
-public:
-    FuncoesGeraisServerGravado(server::Session& s, std::shared_ptr<ChamadasFuncoes> c)
-        : TdmFuncoesGeraisServerStub(s), c_(std::move(c))
-    {
-    }
-    bool CriadmServer(QString& pVersaoDll) override
-    {
-        pVersaoDll = c_->versaoDllIncompativel ? QString() : QStringLiteral("1.0");
-        return !c_->versaoDllIncompativel;
-    }
-    void VerificaVersao(const QString& pPrograma, const QString& pVersao) override
-    {
-        c_->Anota(QStringLiteral("VerificaVersao(%1|%2)").arg(pPrograma, pVersao));
-        if (!c_->recusaVersao.isEmpty())
-            throw server::EServerError(c_->recusaVersao);
-    }
-    void PovoaUsa4CasasDecimais() override { c_->Anota(QStringLiteral("PovoaUsa4CasasDecimais()")); }
-
-private:
-    std::shared_ptr<ChamadasFuncoes> c_;
-};
 
 class FuncoesGerais : public ::testing::Test {
 protected:
@@ -108,12 +67,9 @@ protected:
         QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return f;
     }();
-    std::shared_ptr<ChamadasFuncoes> chamadas = std::make_shared<ChamadasFuncoes>();
-    std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [c = chamadas](server::ServerClassRegistry& classes) {
+    std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
         server::RegisterTdmGeralServer(classes);
-        classes.add(QStringLiteral("TdmFuncoesGeraisServer"), [c](server::Session& s) {
-            return std::unique_ptr<server::ServerClass>(std::make_unique<FuncoesGeraisServerGravado>(s, c));
-        });
+        server::RegisterTdmFuncoesGeraisServer(classes);
     });
     testsupport::DialogScript dialogos;
     TAplicacao apl;

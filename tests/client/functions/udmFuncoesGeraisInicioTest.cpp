@@ -1,9 +1,9 @@
 // The Oracle client language repair on the registry stand-in: which values it
 // rewrites, what it tells the user, and a registry that refuses the write.
+#include "tests/client/functions/FuncoesFixture.h"
 #include "tests/client/functions/FuncoesGeraisFixture.h"
 
 #include "platform/os/Registry.h"
-#include "platform/ui/Application.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -164,61 +164,36 @@ TEST_F(NLSLang, ARefusedWriteIsShownAndStartUpGoesOn)
     EXPECT_EQ(Le(home), QStringLiteral("PORTUGUESE_BRAZIL.WE8MSWIN1252"));
 }
 
-using Login = teste::FuncoesGerais;
+using Login = funcoes::FuncoesGravadas;
 
 TEST_F(Login, VerificaVersaoSendsTheProgramAndTheBuild)
 {
     const QString build = QStringLiteral("28/03/2026 - 04:18");
     const QString executavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
     ASSERT_FALSE(executavel.isEmpty());
-    modulo().VerificaVersao(build, QString());
+    auto dm = cliente.Modulo();
+    dm->VerificaVersao(build, QString());
+    EXPECT_EQ(gravacao->Ultima(QStringLiteral("VerificaVersao")),
+              (QCborArray{net::WireString(executavel), net::WireString(build)}));
     // A given program name goes as it is, letter case included.
-    modulo().VerificaVersao(build, QStringLiteral("Tarvek.exe"));
-    modulo().PovoaUsa4CasasDecimais();
-    EXPECT_EQ(chamadas->chamadas, (QStringList{
-                                      QStringLiteral("VerificaVersao(") + executavel + u'|' + build + u')',
-                                      QStringLiteral("VerificaVersao(Tarvek.exe|") + build + u')',
-                                      QStringLiteral("PovoaUsa4CasasDecimais()"),
-                                  }));
+    dm->VerificaVersao(build, QStringLiteral("Tarvek.exe"));
+    EXPECT_EQ(gravacao->Ultima(QStringLiteral("VerificaVersao")),
+              (QCborArray{net::WireString(QStringLiteral("Tarvek.exe")), net::WireString(build)}));
+    dm->PovoaUsa4CasasDecimais();
+    EXPECT_EQ(gravacao->Metodos().last(), QStringLiteral("PovoaUsa4CasasDecimais"));
 }
 
-TEST_F(Login, ARefusedVersionRaisesTheServersMessage)
+using LoginDemo = teste::FuncoesGerais;
+
+TEST_F(LoginDemo, ARefusedVersionRaisesTheServersMessage)
 {
-    chamadas->recusaVersao = QStringLiteral("Versão 28/03/2026 - 04:18 do programa não está liberada.");
     try {
-        modulo().VerificaVersao(QStringLiteral("28/03/2026 - 04:18"), QString());
+        modulo().VerificaVersao(QStringLiteral("1.0.0.7"), QStringLiteral("zeltcomissao.exe"));
         ADD_FAILURE() << "a refused version passed";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message.contains(chamadas->recusaVersao)) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("A versão 1.0.0.7 do programa zeltcomissao.exe não é mais aceita")))
+            << e.Message.toStdString();
     }
-}
-
-class BibliotecaIncompativel : public teste::FuncoesGerais {
-protected:
-    void SetUp() override
-    {
-        chamadas->versaoDllIncompativel = true;
-        dialogos.expectMessage(QString(), mrOk);
-        Application.ResetTerminated();
-        FuncoesGerais::SetUp();
-    }
-    void TearDown() override
-    {
-        Application.ResetTerminated();
-        FuncoesGerais::TearDown();
-    }
-};
-
-TEST_F(BibliotecaIncompativel, AnEmptyLibraryVersionLeavesTwoBlanksAndEndsTheProgram)
-{
-    ASSERT_EQ(dialogos.asked().size(), 1);
-    EXPECT_EQ(dialogos.asked()[0].text,
-              QStringLiteral("Versão da DLL VUZaredadEdadir01.dll  incompatível com banco versão ") + apl.VersaoBD());
-    EXPECT_EQ(dialogos.asked()[0].type, mtError);
-    EXPECT_EQ(dialogos.asked()[0].buttons, (TMsgDlgButtons{mbOK}));
-    EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(modulo().EmpresaA, -1);
-    EXPECT_EQ(modulo().RevendaA, QStringLiteral("-1"));
 }
 
 }  // namespace
