@@ -143,17 +143,11 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet& DataSet, const QString&
 
 void TdmFuncoesGerais::GravaLogAlteracaoBeforePost(TClientDataSet& DataSet)
 {
-    QString tipo;
-    if (DataSet.State() == dsEdit)
-        tipo = QStringLiteral("A");
-    else if (DataSet.State() == dsInsert)
-        tipo = QStringLiteral("I");
-    else
-        return;
+    const TDataSetState estado = DataSet.State();
     const QString tabela = TabelaDosAgregados(DataSet);
-    const QString chave = ChaveDosAgregados(DataSet, DataSet);
-    if (!tabela.isEmpty())
-        GravaLogAlteracao(DataSet, tabela, chave, tipo, -1, -1);
+    if ((estado == dsEdit || estado == dsInsert) && !tabela.isEmpty())
+        GravaLogAlteracao(DataSet, tabela, ChaveDosAgregados(DataSet, DataSet),
+                          estado == dsEdit ? QStringLiteral("A") : QStringLiteral("I"), -1, -1);
 }
 
 void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet& DataSet)

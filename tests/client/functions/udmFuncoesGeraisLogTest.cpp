@@ -21,6 +21,18 @@ std::ostream& operator<<(std::ostream& os, const Item& i)
               << i.atual.toStdString() << "', " << i.chave.toStdString() << '}';
 }
 
+// What the deletion of the fixture's second record (1-3, LOJA SUL) logs.
+QList<Item> ExclusaoLojaSul()
+{
+    return {
+        {"EMPRESA", "1", "", "1-3"},
+        {"REVENDA", "3", "", "1-3"},
+        {"NOME", "LOJA SUL", "", "1-3"},
+        {"VALOR", "20", "", "1-3"},
+        {"DTA_CADASTRO", "02/04/2026 09:30:00", "", "1-3"},
+    };
+}
+
 class LogAlteracao : public teste::FuncoesGerais {
 protected:
     void SetUp() override
@@ -197,13 +209,7 @@ TEST_F(LogAlteracao, ADeletionLogsEveryValueAndLongTextsAreLeftOut)
     ds.Next();
     modulo().GravaLogAlteracao(ds, QStringLiteral("GER_REVENDA"), QStringLiteral("1-3"), QStringLiteral("E"), -1, -1);
     EXPECT_EQ(UltimoCabecalho(), QStringLiteral("E|GER_REVENDA|1|1|7"));
-    EXPECT_EQ(Itens(UltimoNumero()), (QList<Item>{
-                                         {"EMPRESA", "1", "", "1-3"},
-                                         {"REVENDA", "3", "", "1-3"},
-                                         {"NOME", "LOJA SUL", "", "1-3"},
-                                         {"VALOR", "20", "", "1-3"},
-                                         {"DTA_CADASTRO", "02/04/2026 09:30:00", "", "1-3"},
-                                     }));
+    EXPECT_EQ(Itens(UltimoNumero()), ExclusaoLojaSul());
 }
 
 TEST_F(LogAlteracao, ATableNameThatIsNotAnIdentifierIsRefused)
@@ -271,13 +277,7 @@ TEST_F(LogAlteracao, TheAfterDeleteHandlerLogsTheDeletedRecord)
     ds.Delete();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("LOJA NORTE"));  // now on the next one
     EXPECT_EQ(UltimoCabecalho(), QStringLiteral("E|GER_REVENDA|1|1|7"));
-    EXPECT_EQ(Itens(UltimoNumero()), (QList<Item>{
-                                         {"EMPRESA", "1", "", "1-3"},
-                                         {"REVENDA", "3", "", "1-3"},
-                                         {"NOME", "LOJA SUL", "", "1-3"},
-                                         {"VALOR", "20", "", "1-3"},
-                                         {"DTA_CADASTRO", "02/04/2026 09:30:00", "", "1-3"},
-                                     }));
+    EXPECT_EQ(Itens(UltimoNumero()), ExclusaoLojaSul());
 }
 
 TEST_F(LogAlteracao, AnEditOfALoggedTableOfTheGeneralModuleWritesItsHeaderAndItems)
