@@ -229,7 +229,7 @@ TEST_F(LogAlteracao, ARefusedItemRaisesAndTheCallersTransactionLeavesNoChange)
 {
     Sql(QStringLiteral("create trigger RECUSA_ITEM before insert on GER_LOG_CADASTROS_ITENS "
                        "when NEW.CAMPO = 'VALOR' begin select raise(abort, 'Item de log recusado'); end;"));
-    const int cabecalhos = Cabecalhos();
+    const int cabecalhos = Cabecalhos(), numero = ProximoNumero();
     ds.Edit();
     ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("LOJA NOVA"));
     ds.FieldByName(QStringLiteral("VALOR")).SetAsFloat(99);
@@ -242,6 +242,8 @@ TEST_F(LogAlteracao, ARefusedItemRaisesAndTheCallersTransactionLeavesNoChange)
     }
     conexao.RollbackTransacao();
     EXPECT_EQ(Cabecalhos(), cabecalhos);
+    // The number was drawn inside the transaction and went back with it.
+    EXPECT_EQ(ProximoNumero(), numero);
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_LOG_CADASTROS_ITENS where VALOR_ATUAL = 'LOJA NOVA'")), 0);
 }
 
