@@ -111,6 +111,8 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet& DataSet, const QString&
             continue;
 
         if (numero == 0) {
+            if (!dmGeral)
+                throw Exception(QStringLiteral("O módulo geral não foi criado."));
             // Inside the caller's transaction the number goes back with a rollback.
             numero = conexao().EmTransacao()
                          ? dmGeral->BuscaProximoNumeroTran(&conexao().SQLConnection, kEmpresaContador,
@@ -126,18 +128,16 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet& DataSet, const QString&
                 QuotedStr(sPfTipo),
                 u'\'' + sPfTabela + u'\'',
             };
-            ExecutaLog(conexao(), QStringLiteral(" insert into GER_LOG_CADASTROS"
-                                      " (LOG_CADASTROS, EMPRESA, REVENDA, USUARIO, DTA_ALTERACAO, TIPO_ALTERACAO, TABELA)"
-                                      " values (") +
-                       cabecalho.join(kSeparadorValores) + QStringLiteral(")"));
+            ExecutaLog(conexao(), QStringLiteral(" insert into GER_LOG_CADASTROS (LOG_CADASTROS, EMPRESA, REVENDA, "
+                                                 "USUARIO, DTA_ALTERACAO, TIPO_ALTERACAO, TABELA) values (") +
+                                      cabecalho.join(kSeparadorValores) + u')');
         }
         const QStringList item{
             QString::number(numero), QuotedStr(campo.FieldName), QuotedStr(anterior), QuotedStr(atual), QuotedStr(sPfChave),
         };
-        ExecutaLog(conexao(), QStringLiteral(" insert into GER_LOG_CADASTROS_ITENS"
-                                  " (LOG_CADASTROS, CAMPO, VALOR_ANTERIOR, VALOR_ATUAL, CONTEUDO_CHAVE)"
-                                  " values (") +
-                   item.join(kSeparadorValores) + QStringLiteral(")"));
+        ExecutaLog(conexao(), QStringLiteral(" insert into GER_LOG_CADASTROS_ITENS (LOG_CADASTROS, CAMPO, "
+                                             "VALOR_ANTERIOR, VALOR_ATUAL, CONTEUDO_CHAVE) values (") +
+                                  item.join(kSeparadorValores) + u')');
     }
 }
 
