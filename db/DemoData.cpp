@@ -75,6 +75,7 @@ DemoSummary Generator::run()
     companies();
     users();
     catalogues();
+    functionSettings();
     commission();
     documents();
     generalRegisters();

@@ -86,6 +86,8 @@ private:
     void companies();
     void users();
     void catalogues();
+    // Settings of the general-functions server module (DemoFunctions.cpp).
+    void functionSettings();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
 

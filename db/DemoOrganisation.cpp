@@ -38,9 +38,10 @@ void Generator::companies()
     dealers_ = {{1, 1}, {1, 2}, {2, 1}};
     auto versao = insert("GER_DBVERSAO", {"VERSAO", "ATUALIZADO"});
     versao("1.0", "S");
-    auto emp = insert("GER_EMPRESA", {"EMPRESA", "NOME", "AUTENTICACAO_FEDERADA", "EMPRESA_MASTER"});
-    emp(1, "ZELT AUTOMOVEIS S.A.", "N", 1);
-    emp(2, "ZELT CAMINHOES LTDA", "N", 1);
+    // Company 1 is the master whose records are copied to company 2.
+    auto emp = insert("GER_EMPRESA", {"EMPRESA", "NOME", "AUTENTICACAO_FEDERADA", "EMPRESA_MASTER", "EMPRESAS_DESTINO"});
+    emp(1, "ZELT AUTOMOVEIS S.A.", "N", "S", "2");
+    emp(2, "ZELT CAMINHOES LTDA", "N", "N", nullptr);
     auto rev = insert("GER_REVENDA", {"EMPRESA", "REVENDA", "NOME_FANTASIA", "RAZAO_SOCIAL", "MARCA",
                                    "QTDE_DIAS_TROCA_SENHA", "NRO_SENHAS_UTILIZADAS", "CRITERIO_SEGURANCA_SENHA"});
     auto dep = insert("GER_DEPARTAMENTO", {"EMPRESA", "REVENDA", "DEPARTAMENTO", "NOME", "SETOR"});

@@ -23,6 +23,7 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
+#include "server/modules/TdmFuncoesGeraisServer.h"
 #include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
@@ -185,6 +186,7 @@ ServerClassRegistry serverClasses(Options& o)
         registerStandardClasses(classes);
         RegisterTAplicacaoServer(classes, o.aplicacao);
         RegisterTdmVazozidizIzovezodazorServer(classes);
+        RegisterTdmFuncoesGeraisServer(classes);
         RegisterTdmGeralServer(classes, o.geral);
     }
     return classes;

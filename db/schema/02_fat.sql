@@ -42,6 +42,14 @@ CREATE TABLE FAT_CLIENTE (
   PRIMARY KEY (CLIENTE)
 );
 
+-- Income-tax rate withheld per client and kind of item ("S" services, else the part category), in percent.
+CREATE TABLE FAT_CLIENTE_ALIQUOTA_IR (
+  CLIENTE     INTEGER NOT NULL,
+  TIPO        VARCHAR(10) NOT NULL,
+  ALIQUOTA_IR NUMERIC(7,4),
+  PRIMARY KEY (CLIENTE, TIPO)
+);
+
 CREATE TABLE FAT_CLIENTE_ENDERECO (
   ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );

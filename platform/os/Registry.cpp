@@ -8,10 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
 QString g_file;
+QSet<int> g_readOnlyRoots;  // RootKey values
 
 // Keys are JSON objects {"name": original name, "keys": {UPPER: key}, "values":
 // {UPPER: {"name", "type", "data"}}}; lookups go by the upper-cased name.
@@ -79,6 +81,16 @@ QString registryFile()
 
 void setRegistryFile(const QString& path) { g_file = path; }
 
+void setRootWritable(RootKey root, bool writable)
+{
+    if (writable)
+        g_readOnlyRoots.remove(int(root));
+    else
+        g_readOnlyRoots.insert(int(root));
+}
+
+bool rootWritable(RootKey root) { return !g_readOnlyRoots.contains(int(root)); }
+
 QString rootKeyName(RootKey r)
 {
     switch (r) {
@@ -121,13 +133,16 @@ QJsonObject TRegistry::load() const
 
 void TRegistry::save(const QJsonObject& all) const
 {
+    if (!os::rootWritable(root_))
+        throw ERegistryException(QStringLiteral("Acesso negado ao gravar no registro: %1\\%2")
+                                     .arg(os::rootKeyName(root_), current_));
     QDir().mkpath(QFileInfo(file_).absolutePath());
     QSaveFile f(file_);
     if (!f.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Não foi possível gravar o registro: %1").arg(file_));
+        throw ERegistryException(QStringLiteral("Não foi possível gravar o registro: %1").arg(file_));
     f.write(QJsonDocument(all).toJson(QJsonDocument::Indented));
     if (!f.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o registro: %1").arg(file_));
+        throw ERegistryException(QStringLiteral("Não foi possível gravar o registro: %1").arg(file_));
 }
 
 bool TRegistry::OpenKey(const QString& key, bool canCreate)
@@ -227,6 +242,8 @@ RegDataType TRegistry::GetDataType(const QString& name) const
     const QString type = v.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("string"))
         return RegDataType::rdString;
+    if (type == QLatin1String("expandstring"))
+        return RegDataType::rdExpandString;
     if (type == QLatin1String("integer"))
         return RegDataType::rdInteger;
     return RegDataType::rdUnknown;
@@ -253,7 +270,8 @@ bool TRegistry::DeleteValue(const QString& name)
 
 QString TRegistry::ReadString(const QString& name) const
 {
-    if (GetDataType(name) != RegDataType::rdString)
+    const RegDataType type = GetDataType(name);
+    if (type != RegDataType::rdString && type != RegDataType::rdExpandString)
         throw Exception(QStringLiteral("Tipo de dado inválido para '%1'").arg(name));
     QJsonObject node;
     findKey(load().value(os::rootKeyName(root_)).toObject(), splitKey(current_), 0, node);
@@ -274,7 +292,7 @@ bool TRegistry::ReadBool(const QString& name) const { return ReadInteger(name) !
 void TRegistry::writeValue(const QString& name, const QString& type, const QJsonValue& data)
 {
     if (!open_)
-        throw Exception(QStringLiteral("Não foi possível gravar o valor '%1': nenhuma chave aberta").arg(name));
+        throw ERegistryException(QStringLiteral("Não foi possível gravar o valor '%1': nenhuma chave aberta").arg(name));
     QJsonObject all = load();
     QJsonObject root = all.value(os::rootKeyName(root_)).toObject();
     modifyKey(root, splitKey(current_), 0, true, [&](QJsonObject& node) {
@@ -292,6 +310,11 @@ void TRegistry::writeValue(const QString& name, const QString& type, const QJson
 void TRegistry::WriteString(const QString& name, const QString& value)
 {
     writeValue(name, QStringLiteral("string"), value);
+}
+
+void TRegistry::WriteExpandString(const QString& name, const QString& value)
+{
+    writeValue(name, QStringLiteral("expandstring"), value);
 }
 
 void TRegistry::WriteInteger(const QString& name, int value)

@@ -43,3 +43,31 @@ TEST(Registry, RoundTripThroughTheFile)
     EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\SOFTWARE\\ORACLE\\KEY_OraClient11g_home1")));
     EXPECT_TRUE(reg.KeyExists(QStringLiteral("\\SOFTWARE")));
 }
+
+TEST(Registry, ExpandableTextsAndAProtectedRoot)
+{
+    testsupport::TempDir tmp;
+    TRegistry reg(tmp.file("reg.json"));
+    reg.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\ORACLE"), true));
+    // Expandable texts are their own kind, read as texts.
+    reg.WriteExpandString(QStringLiteral("ORACLE_HOME"), QStringLiteral("%SystemDrive%\\oracle"));
+    EXPECT_EQ(reg.GetDataType(QStringLiteral("ORACLE_HOME")), RegDataType::rdExpandString);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("ORACLE_HOME")), QStringLiteral("%SystemDrive%\\oracle"));
+    EXPECT_THROW(reg.ReadInteger(QStringLiteral("ORACLE_HOME")), Exception);
+
+    // A protected root refuses every write and keeps its values.
+    reg.WriteString(QStringLiteral("NLS_LANG"), QStringLiteral("PORTUGUESE"));
+
+    os::setRootWritable(RootKey::HKEY_LOCAL_MACHINE, false);
+    EXPECT_THROW(reg.WriteString(QStringLiteral("NLS_LANG"), QStringLiteral("AMERICAN_AMERICA")), ERegistryException);
+    EXPECT_THROW(reg.DeleteValue(QStringLiteral("NLS_LANG")), ERegistryException);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("NLS_LANG")), QStringLiteral("PORTUGUESE"));
+    TRegistry user(tmp.file("reg.json"));  // the other roots still take writes
+    ASSERT_TRUE(user.OpenKey(QStringLiteral("\\Software\\Zelt"), true));
+    user.WriteInteger(QStringLiteral("Contador"), 1);
+    os::setRootWritable(RootKey::HKEY_LOCAL_MACHINE, true);
+
+    reg.WriteString(QStringLiteral("NLS_LANG"), QStringLiteral("AMERICAN_AMERICA"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("NLS_LANG")), QStringLiteral("AMERICAN_AMERICA"));
+}

@@ -1,0 +1,392 @@
+#pragma once
+// The general-functions data module: the shared library of business routines
+// of the dealership system, held by one global module (`dmFuncoesGerais`)
+// created by the main window after the login form and alive until the process
+// ends. It keeps the auxiliary datasets the fiscal and look-up routines run
+// their SQL through, the working state the SQL builders hand from one call to
+// the next, and the proxy of the server's general-functions module, through
+// which about a hundred operations only forward to the server.
+//
+// Its creation binds every dataset to the application server, creates the
+// proxy and has the server create its module; a server library that does not
+// fit the database asks the application to end.
+//
+// Main thread only.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "client/session/SQLDataSetZelt.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DateTime.h"
+#include "platform/net/RemoteProvider.h"
+#include "platform/ui/DataLinks.h"
+
+class QJsonValue;
+class TAplicacao;
+class TDBXCallback;
+class TdmConexao;
+class TdmFuncoesGeraisServerClient;
+class TdxGridReportLink;
+
+// The mail components of the module. The client sends no mail itself (the
+// server's routines do); they keep the settings the module is made with.
+struct TIdSMTP {
+    QString Host;
+    int Port = 25;
+    QString Username;
+};
+
+struct TIdMessage {
+    QString AttachmentEncoding = QStringLiteral("MIME");
+    enum TIdMessageEncoding { meDefault, meMIME, meUU } Encoding = meMIME;
+    bool ConvertPreamble = true;
+};
+
+// Loads the detail rows of the master's current record (text export).
+using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
+// A card payment typed by hand (card data screens of the payment routines).
+using TOnDadosPagamentoCartaoDigitado = std::function<void(QObject* Sender)>;
+
+namespace functions {
+
+// Names and types of the spreadsheet buffer's fields, in their order.
+QList<QPair<QString, TFieldType>> camposPlanilhaExcel();
+// A BCD value the server takes as a whole number; decimals raise EConvertError.
+int bcdParaInteiro(double valor);
+
+}  // namespace functions
+
+class TdmFuncoesGerais : public QObject {
+    Q_OBJECT
+public:
+    // Works on `conexao` and `apl` (the global connection module and session
+    // when null). Runs DataModuleCreate.
+    explicit TdmFuncoesGerais(TdmConexao* conexao = nullptr, TAplicacao* apl = nullptr, QObject* parent = nullptr);
+    ~TdmFuncoesGerais() override;
+
+    // --- Components, in the module's order (provider in the comment) -----------
+    TClientDataSet cdsCamposArquivo{QStringLiteral("cdsCamposArquivo")};  // none (text export)
+    TDataSource DtsCamposArquivo;                                         // cdsCamposArquivo
+    TClientDataSet cdsAux{QStringLiteral("cdsAux")};                      // dspAux, shared handlers
+    TIdSMTP SMTP;
+    TIdMessage IdMsg;
+    TClientDataSet cdsPlanilhaExcel{QStringLiteral("cdsPlanilhaExcel")};                // none (171 stored fields)
+    TClientDataSet cdsParametrosRel{QStringLiteral("cdsParametrosRel")};                // none
+    TClientDataSet cdsRateio{QStringLiteral("cdsRateio")};                              // dspRateio, shared handlers
+    TClientDataSet cdsFordFacil{QStringLiteral("cdsFordFacil")};                        // dspFordFacil, shared handlers
+    TClientDataSet cdsAux2{QStringLiteral("cdsAux2")};                                  // dspAux2
+    TClientDataSet cdsEnviaSMS{QStringLiteral("cdsEnviaSMS")};                          // dspEnviaSMS, shared handlers
+    TClientDataSet cdsEmailSMS{QStringLiteral("cdsEmailSMS")};                          // dspEmailSMS, shared handlers
+    TSQLDataSetZelt sdsAux{QStringLiteral("sdsAux")};                                   // dspAux
+    TSQLDataSetZelt sdsAux2{QStringLiteral("sdsAux2")};                                 // dspAux2
+    TSQLDataSetZelt sdsFordAux{QStringLiteral("sdsFordAux")};                           // dspFordAux
+    TClientDataSet cdsRelCheckListInspecao{QStringLiteral("cdsRelCheckListInspecao")};  // none
+    TClientDataSet cdsFordSEIS{QStringLiteral("cdsFordSEIS")};                          // dspFordSEIS, shared handlers
+    TClientDataSet cdsMovtoItemSubstituido{QStringLiteral("cdsMovtoItemSubstituido")};  // dspMovtoItemSubstituido
+    TClientDataSet cdsMovtoCapaSubstituido{QStringLiteral("cdsMovtoCapaSubstituido")};  // dspMovtoItemSubstituido
+
+    // --- Fields ------------------------------------------------------------------
+    QString Config, dir_imagem_cliente, dir_imagem_nota_fiscal, separador, terminacao, Cliente, sPvTransacoes_Fora;
+    // The company and dealership sPvTransacoes_Fora was loaded for; -1 and "-1": not loaded.
+    int EmpresaA = -1;
+    QString RevendaA = QStringLiteral("-1");
+    QString sPvOrdem, sPvDtaEntr, sPvDtaEntrSai, sPvTipo, sPvTipo1, sPvDados, sPvSQLValCustoContabilGoupBy, sPvTipoOS;
+    int iPvAnoDevolucao = 0;
+    bool bPvConsideraDespesas = false;
+    bool bPvDesconsideraServicos = false;
+    QString sPvFormaCalcImpostosNT201503;
+    double dPvValICMSInterUFEnv = 0;
+    bool FApenasConfirmaMultiSelecaoRegistros = false;
+    QString FTextoJanela;
+    QString CamposTabelaMaster, CamposTabelaDetalhe, CaminhoeNomeArquivo, sPbNomeArquivo;
+    bool bPbMontaSQLMostraMarca = false;
+    GetFuncaoCarregaTabelaDetalhe vGetFuncaoCarregaTabelaDetalhe;
+    QString sPbSQLValCustoContabil;
+    TOnDadosPagamentoCartaoDigitado OnDadosPagamentoCartaoDigitado;
+    std::unique_ptr<TdmFuncoesGeraisServerClient> xPbFuncoesGeraisSC;
+
+    // --- Creation ----------------------------------------------------------------
+    void DataModuleCreate(QObject* Sender);
+    // Binds the datasets, creates the proxy and has the server create its
+    // module. `apl` is not used.
+    void SetaConexao(QObject* apl);
+
+    // --- Shared handlers of the write-through datasets ---------------------------
+    void cdsPadraoAfterPost(TClientDataSet& DataSet);
+    void cdsPadraoAfterCancel(TClientDataSet& DataSet);
+    void cdsPadraoAfterDelete(TClientDataSet& DataSet);
+    void cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind, TReconcileAction& Action);
+
+    // The session's modal question to the web front end, under this module's name.
+    int ShowModalZelt();
+
+    // --- Base maintenance screens ------------------------------------------------
+    // Every data-aware check box owned by the form that stands greyed writes
+    // its unchecked value into its field while its dataset is editing.
+    void AjustaCampoIndeterminado(QObject* PForm);
+    // Page of a grid print: top margin, page header (company, dealership,
+    // filters, title, page and date) and the user in the footer.
+    void PadraoRelatorio(TdxGridReportLink* pLink, const QString& pTitulo, const QString& pUsuario, const QString& pEmpresa,
+                         const QString& pRevenda, const QString& pFiltro1, const QString& pFiltro2, const QString& pFiltro3,
+                         const QString& pFiltro4, const QString& pFiltro5);
+
+    // --- Operations done on the server -----------------------------------------
+    // Each forwards its arguments to the server method of the same name and
+    // answers what the server answers; its errors reach the caller unchanged.
+    // Server methods that take a message callback get the general data module's;
+    // dates the server takes as text go in the process's date-time format and
+    // come back read the same way; object arguments travel as JSON (callers
+    // pass null).
+    void EnviaEmailGenerico(const QString& sPfDestinatario, const QString& sPfAssunto, const QString& sPfCorpo, const QString& sPfAnexo);
+    void EnviaEmails(const QString& Anexo, const QString& Padrao);
+    void EnviaEmailsLocacao(const QString& Anexo, int Recibo, TDateTime DataEmissao, QString& Retorno, const QString& NumeroNota,
+                            const QString& SerieNota, const QString& NomeCliente);
+    void EnviaEmailsNFSe(const QJsonValue& pMensagem);
+    bool EnviaEmailsTitulosReceber(const QString& pAssunto, const QString& pConteudo, const QString& pEmailUsuario,
+                                   const QString& pDestinatarios, const QVariant& pArquivos, bool pEnvUsuario);
+    void EnviaEmailPagar(const QString& PDestinatario, const QString& pempresa, const QString& prevenda, const QString& PNrotitulo,
+                         const QString& pnroduplicata, double pvalor, TDateTime pdatapagto);
+    void PreparaEmailArmazenagem(const QVariant& pcdsPvAux);
+    void PreparaEmailTitulosReceber(const QVariant& pcdsPvAux, bool pEnvUsuario, bool pSenhaBoleto);
+    bool UsaSMS(int iPfEmpresa, int iPfRevenda);
+    QString EnviaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, const QString& sPfProvedor);
+    QString EnviaSMSProvidencia(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfProvidencia, const QString& sPfProvedor);
+    bool SMSCliente(int iPfCliente, int& iPfCodPais, int& iPfDDD, int& iPfCelular);
+    bool SMSConfigurado(int iPfEmpresa, int iPfRevenda, const QString& sPfTipoSMS, const QString& sPfTipoOS);
+    void SetSQLsdsEnviaSMS();
+    int BuscaFrequenciaSMS(int iPfEmpresa, int iPfRevenda);
+    bool VerificaContatos(int PMes, int PAno, int PUsuario, const QString& PSistematica);
+    bool ExisteContatoLead(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    int ObtemQtdDiasProximaVisita(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamTamanhoFrota, int iLcParamPropensaoCompra,
+                                  const QString& sPfRegiao);
+    int ObtemTamanhoFrota(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato, int iLcFrota);
+    int ObtemPropensaoCompra(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteInteresse(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool ExisteProvidencia(int iLcParamEmpresa, int iLcParamRevenda, int iLcParamContato);
+    bool AjustaVisitas(TDateTime dLcParamDataReferencia, int iLcParamUsuarioVisita, bool bLcParamConsiderarSabado,
+                       bool bLcParamConsiderarMeioExpediente, bool bLcParamNovoDia, int iLcParamTamanhoSalto, int iLcParamContadorSalto);
+    bool DiaMeioExpediente(TDateTime dLcParamDataReferencia);
+    TDateTime ProximoDiaUtil(int iLcEmpresa, int iLcRevenda, int iLcQtdDias, TDateTime pParamDataReferencia, bool bLcParamConsiderarSabado,
+                             bool bLcParamConsiderarMeioExpediente, bool bLcDiasCorridos);
+    bool GravaProvidenciaEmail(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfUsuario, int iPfFormaContato,
+                               TDateTime tPfDtaProvidencia, const QString& sPfTexto);
+    void AtualizaClienteBolsao(int pCliente, const QString& pValor);
+    int ClassificaCliente(const QJsonValue& Conexao, int Empresa, int Revenda, int Cliente, const QString& BancoDados,
+                          TDateTime DataProcessamento, int Opcao);
+    bool TestaParametroClassificacao(const QJsonValue& Conexao, int Empresa, int Cliente, int NroVeiculos, int Aquisicao, int Condicao,
+                                     const QString& Marca, const QString& Modelo, const QString& Local, const QString& NovoUsado,
+                                     const QString& BancoDados, TDateTime DataProcessamento);
+    void PesquisaContatosFordFacil();
+    int BuscaFrequenciaFordFacil(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaFordSEIS(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaFord(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaAgendaRemessa(int pEmpresa, int pRevenda);
+    int BuscaFrequenciaTrelind(int iPfTipo, int iPfEmpresa, int iPfRevenda);
+    int BuscaNroRevisoes(const QJsonValue& Conexao, const QString& Chassi, int Empresa, TDateTime DataProcessamento, int& TotalRevisoes);
+    bool KmValida(const QJsonValue& Conexao, const QString& pChassi, int pKM, int pNroVirada, const QString& pDataEmissao);
+    void CalculaPeriodicos(const QJsonValue& Conexao, const QString& pChassi, int pKM_Atual, bool pGeral, const QString& pMarca,
+                           const QString& pFamilia, const QString& pModelo, const QString& pCodigoTabelaPeriodico,
+                           bool pRecalcularRealizados, bool pAtualizarDataRealizados);
+    void AtualizaTipoRevisaoContatos(const QJsonValue& Conexao, const QString& pCodigoTabelaPeriodico);
+    QString BuscaTipoFamilia(const QString& sPfChassi);
+    QString RetornaContratosManutencao(const QString& PChassi);
+    bool DeveReabrirOS(int iPfFatOperacaoOri, QString& sPfTipoOS, QString& sPfTipoNFOS, int& iPfContatoOS, QString& sPfSolicitacoesOs);
+    double BuscaValorCompraVeicUsado(const QString& pEmpresa, const QString& pVeiculo);
+    QString RetornaCodPropriedadeVeiculoInventario(int pEmpresa, int pRevenda, const QString& Veiculo, TDateTime DataLimite, int& pCliente,
+                                                   QString& pFisJur);
+    bool UtilizaWebVeiculos(int pEmpresa, int pRevenda);
+    void AtualizaKaltiro(int pAvaliacao, int pIDKaltiro, const QString& pJSon);
+    double CalculaICMSItem(int PCodigoItem, int PCodigoCliente, const QString& PCodigoTransacao, double PValLiquidoItem_I, int pEmpresa,
+                           int pRevenda, int PIndicadorPresenca, bool PConsumidorFinal);
+    double CalculaICMSDesoneradoVeiculo(const QString& PVeiculo, int PCodigoCliente, const QString& PCodigoTransacao,
+                                        int PCodigoTributacaoVeiculo, double PValLiquidoVeiculo, int pEmpresa, int pRevenda,
+                                        int PIndicadorPresenca, bool PConsumidorFinal);
+    double CalculaICMSDesoneradoDescLivre(int PCodigoCliente, const QString& PCodigoTransacao, int PCodigoTributacao, int PCodigoOperacao,
+                                          double PValLiquido, int pEmpresa, int pRevenda, int PIndicadorPresenca,
+                                          double PValorPisMaisValorCofins);
+    QString RetornaICMSDESONERADO_NOVAFORMULA(int PCodigoClienteNFrm);
+    bool RetornaICMSSTPelaDIFAL(const QString& pUFCliente);
+    bool CalculaStVeiculoNovoPorDIFAL(const QString& pUFCliente);
+    bool RetornaFCPCompoeICMSSTDIFAL(const QString& pUFCliente);
+    double RetornaAliqFCPST(int pEmpresa, int pRevenda, int pCodCFO, int pCodCliente, const QString& pUFRevenda);
+    void RetornaBasePisCofinsRefNCM(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                                    const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                                    double& PBasePISRefNCM, double& PBaseCOFINSRefNCM, double& PPctPisRefNCM, double& PPctCofinsRefNCM);
+    QString RetornaCSTPisCofinsPorRegra(double PBasePisCofins, const QString& PCFOP, const QString& PSubTipo, const QString& PPessoaFisJur);
+    double BuscaAliquotaIR(int PCliente, const QString& PTipo);
+    void BuscaMediaImpostos(int pEmpresa, int pRevenda, int PitemEstoque, TDateTime pDtaInicio, TDateTime pDtaFim,
+                            const QString& pPastaLog);
+    double BuscaPercMargemLucro(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao, const QString& pTipoTransacao,
+                                const QString& pUF, const QString& PNCM, const QString& PItemOriginal);
+    bool EnquadramentoIPI(int pEmpresa, int pRevenda, const QString& pTipoTransacao, int pCodigo_tribut, int pCodCliente);
+    void RetornaIndicadorPresencaConsumidorFinal(int PEmpresa, int PRevenda, int PContato, const QString& POrigem, int& PIndicadorPresenca,
+                                                 bool& PConsumidorFinal);
+    int RetornaIndTotCFOP(int pEmpresa, int pRevenda, int pCFOP);
+    QString RetornaUFCliente(int Empresa, int Revenda, int Cliente);
+    QString BuscaOrigem(int PEmpresa, int PRevenda, int PNumeroNota, int PContador, const QString& PSerieNota,
+                        const QString& PTipoTransacao);
+    void TotalizaNF(TClientDataSet& cdsCapa);
+    QString BuscaAtributoTransacao(const QString& Transacao, const QString& Atributo, bool ExibirMsgErro);
+    QString BuscaAtributoFonteFornecedora(double Fonte, const QString& Atributo, bool ExibirMsgErro);
+    bool ExisteVendedorTipo(int Empresa, int Revenda, int NotaFiscal, const QString& Serie, const QString& TipoTransacao, int Contador,
+                            const QString& TipoVendedor, int Vendedor);
+    bool ManutencaoVendedorNota(const QString& TipoOperacao, int Empresa, int Revenda, double NotaFiscal, const QString& Serie,
+                                const QString& TipoTransacao, int Contador, int Vendedor, const QString& TipoVendedor, int NovoVendedor);
+    double DescontoLoteEconomico(int cod_item, int num_lote);
+    double RetornaPrecoPublico(const QString& pValorizacao, bool pUsaPrecoMarkUp, int CodItem);
+    bool UsaPrecoMarkUp(int pEmpresa, int pRevenda);
+    bool GravaPrecoHistorico(int pEmpresa, int pItemEstoque, double pPreco, bool bPfAgenda);
+    void InsereSelecao(QVariant& pcdsSelecao, const QVariant& pcdsSelecionado, const QString& Para_ICMS_Retido,
+                       const QString& TipoTransacao, bool pEnquadradoSimples, int CEmpresa, int CRevenda, const QString& pValorizacao,
+                       const QString& SubTipoTransacao, const QString& pIpiVendaTransacao, const QString& Categoria_Pecas_ST,
+                       const QString& CalculaICMRetVendaDE, const QString& pUFCliente, const QString& pFisjur, const QString& pSuframa,
+                       const QString& pSomaIPIICMSCalcST, bool pUsaPrecoMarkUp, bool pCalculaIPIValorizacao, double ICMS_InterEstadual,
+                       double pPctCargaTribMedia, const QString& pCampoOrdem, const QString& pCampoCodigo, const QString& pCampoQuantidade,
+                       const QString& pCampoPreco, const QString& pCampoDesconto, const QString& pCampoPreco4Casas,
+                       const QString& pCampoPerDesconto, int PIndicadorPresenca, bool pCalculaComDifal);
+    void InsereUmItem(int Ordem, int itemestoque, double quantidade, double valor, double desconto, double pctdesconto, double val_frete,
+                      QVariant& pcdsSelecao, const QString& Para_ICMS_Retido, const QString& TipoTransacao, bool pEnquadradoSimples,
+                      int CEmpresa, int CRevenda, const QString& pValorizacao, const QString& SubTipoTransacao,
+                      const QString& pIpiVendaTransacao, const QString& Categoria_Pecas_ST, const QString& CalculaICMRetVendaDE,
+                      const QString& pUFCliente, const QString& pFisjur, const QString& pSuframa, const QString& pSomaIPIICMSCalcST,
+                      bool pUsaPrecoMarkUp, bool pCalculaIPIValorizacao, double ICMS_InterEstadual, double pPctCargaTribMedia,
+                      const QString& pOrdemCompraCliente, const QString& pCodItemPedidoCompra, int PIndicadorPresenca,
+                      bool pCalculaComDifal);
+    void ConsultaNfe(const QString& pChaveNFe, QString& pStatus, QString& pMotivo, QString& pProtoco, TDateTime& pDtHrProcessamento,
+                     int pRequisicao);
+    bool InutilizaNFE(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial, double pNroFinal,
+                      QString& pStatus, QString& pMotivo, QString& pProtocolo, QByteArray& pXmlInutilizacao);
+    bool DistribuicaoCTe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+    bool DistribuicaoDFe(int pEmpresa, int pRevenda, int pNSU, QString& pStatus, QString& pMotivo, const QString& pCNPJ);
+    void CarregaParamNfeRevenda(int pEmpresa, int pRevenda, const QString& pTipoNota);
+    void VerificaCertificados();
+    bool ConciliarCFeMFE(int pEmpresa, int pRevenda, int pOperacao, const QString& pChave);
+    bool IniciaVendaSatPlenko(int pEmpresa, int pRevenda, const QString& pEstabelecimento, const QString& pSerialPos, const QString& pCnpj,
+                              double pIcmsBaseSAT, double pValorTotalVenda, QString& pReferenciaClient, QString& pIdPagamento,
+                              const QString& pGuidPOS);
+    bool ImpressoraFiscalOK(const QString& PCaixa);
+    void AtualizaVendaBrutaEcf(const QString& PPastaArqCriptECF, const QString& PSerieECF, double PGrandeTotal);
+    void RetornaDadosUltimaRedZTarvek(const QString& Pimpressora, TDateTime& PDataReducao, QString& PUltimaContadorReducaoZ,
+                                      QString& PUltimaContadorCOO, QString& PUltimaContadorCRO, QString& PUltimaVendaBruta);
+    bool PodeRecomporArquivoEcfSC(int PContadorReducaoZ, int PContadorCRO, double PVendaBruta, const QString& PConteudo,
+                                  const QString& PSerieOuValor, const QString& PImpressora);
+    bool UtilizaDrovix(int pEmpresa, int pRevenda);
+    QString AutenticacaoDrovix(int pEmpresa, int pRevenda);
+    QString PreCheckoutDrovix(int pEmpresa, int pRevenda, int pNroOs, const QString& pToken, const QString& pEmailCliente, double pValTotal,
+                              double pValDesconto, const QVariant& pDatasetPagamentos, const QVariant& pDatasetItens, const QString& pTipo);
+    QString BuscaPagamentoDrovix(int pEmpresa, int pRevenda, int pNroOs, const QString& pToken, const QString& pOrder);
+    QString EnviaCancelDrovix(int pEmpresa, int pRevenda, const QString& pToken, const QString& pSecretKey, const QString& pMerchantOrderId,
+                              const QString& pRequestId);
+    QString BuscaPagamentoGraumel(const QString& pOrder);
+    bool UtilizaLutova(int pEmpresa, int pRevenda);
+    bool RetornaCMC7Dividido(const QString& pCMC7, int& pBanco, int& pAgencia, int& pNroCheque, QString& pConta);
+    bool UtilizaDataLake(int PEmpresa);
+    void EnviaSoldItemsDataLake(int pEmpresa, int pRevenda, int pNumeroNota, const QString& pSerieNota, const QString& pTipoTransacao,
+                                int pContato, int pContador);
+    void EnviaSoldItemsFullDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    void EnviaStoresDataLake(int pEmpresa, int pRevenda);
+    void EnviaVeiculoDataLake(int pEmpresa, int pRevenda, const QString& pVeiculo);
+    void EnviaCustomersDataLake(int pEmpresa, int pRevenda, int pCliente);
+    void EnviaItemEstoqueDataLake(int pEmpresa, int pRevenda, int pItemEstoque);
+    void EnviaMaoDeObraDataLake(int pEmpresa, int pRevenda, int pServico);
+    void EnviaProductInventoriesDataLake(int pEmpresa, int pRevenda, TDateTime pDtaInicio, TDateTime pDtaFim);
+    QString BuscaClienteDataLake(const QString& pCpf, const QString& pUsuario, const QString& pCgcEmpresa, const QString& pEnderecoWeb);
+    int BuscaFormularioNotaLocacao(const QString& PTransacao, int PContato);
+    int BuscaFormularioBloquetoLocacao(const QString& PTransacao, int PContato);
+    void ConsisteMovimentosLocacoes();
+    void GravaPadraoGrid(int pUsuario, const QString& pUnit, const QJsonValue& pView, int iLcPContador, const QString& sLcPDesConfiguracao);
+    void RestauraPadraoGrid(int pUsuario, const QString& pUnit, const QJsonValue& pView, int pContador);
+    bool PlublicaConsultaCxGrid(const QJsonValue& LstUsuarios, const QString& pFormulario, int PConsultaSalvar);
+    QString VerificaEmpresaRevenda(const QString& sPfCampo, const QString& sPfEmpresaRevenda, int iPfMenu, int iPfUsuario);
+    QString BuscaDescricaoFuncao(int pfFuncao);
+    bool VerificaCentroCustoInativo(int pEmpresa, int pRevenda, int pVendedor, QString& pMensagemInativo);
+    bool UsaIntegracaoObrenta(int iPfEmpresa, int iPfRevenda);
+    void VerificaTablespaces();
+
+    // The message callback the forwarders hand to the server (the general
+    // data module's, set when that module has made it).
+    void setCallbackMensagem(TDBXCallback* callback) { callbackMensagem_ = callback; }
+
+    // The connection and session the module works on.
+    TdmConexao& conexao() const;
+    TAplicacao& session() const;
+
+private:
+    void CriaProxy();
+    TdmFuncoesGeraisServerClient& proxy();
+    // The general data module's message callback, handed to the server
+    // methods that may show messages and ask questions while they run.
+    TDBXCallback* callbackMensagem() const;
+    void criaCampos();
+    // The user's group (the user company and dealership lists).
+    int BuscaGrupo(int PUsuario);
+
+    TdmConexao* conexao_;
+    TAplicacao* apl_;
+    std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
+    TDBXCallback* callbackMensagem_ = nullptr;
+
+public:
+    // --- SQL filter builders, start-up checks, change and error logs -------------
+public:
+    enum TDateOpc { doNone, doBeginDay, doEndDay };
+
+    // "(EMPRESA = 1 and REVENDA = 1) or ..." (Opcao 0), "EMPRESA in (1,...)"
+    // (Opcao 1) or "1,..." (other) from "company.dealership" items separated
+    // by `Separador`. Values are pasted as given; one that is not empty and not
+    // a whole number raises EConvertError naming the item.
+    QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda,
+                              int Opcao, const QString& Separador);
+    QString SQLChaveComposta(const QString& PLista, const QString& PCampos, const QString& SeparadorCampos,
+                             const QString& SeparadorRegistros, const QString& PFormato);
+    // Records of a key list as key texts ("1<|>2"), and back.
+    QStringList SeparaCamposChave(const QString& XStr, const QString& SeparadorRegistros, bool aspasSimples,
+                                  const QString& SeparadorCampos);
+    QString AgrupaCamposChave(const QStringList& XStrs, const QString& separadorRegistros, bool entreAspas,
+                              const QString& separadorCampos);
+    // The SQL date-time literal of the value, or of the start or end of its day.
+    QString DateTimeToSQLDateTime(TDateTime ADateTime, TDateOpc AOpc);
+    // "yyyy-mm-dd" read at fixed places (1980, 1, 1 for parts that are not numbers).
+    TDateTime StrParaData(const QString& pTexto);
+    QByteArray ReplaceString(const QByteArray& Value, const QByteArray& Search, const QByteArray& Replace);
+
+    // Oracle only: every client installation's NLS_LANG set to AMERICAN_AMERICA,
+    // keeping its character set, after telling the user.
+    void VerificaNLSLang();
+    void PovoaUsa4CasasDecimais();
+    // The server's version check of this program (the executable's name when
+    // `pAplicacao` is empty); a refusal raises.
+    void VerificaVersao(const QString& pVersao, const QString& pAplicacao);
+
+    // Change log of the record `DataSet` stands on: "I", "A" or "E"; -1 for the
+    // session's company or dealership. A log row the server refuses raises.
+    void GravaLogAlteracao(TClientDataSet& DataSet, const QString& sPfTabela, const QString& sPfChave,
+                           const QString& sPfTipo, int pEmpresa, int pRevenda);
+    // Handlers of a dataset whose first aggregate names its table and whose
+    // "CHAVE:A;B" aggregates name its key fields.
+    void GravaLogAlteracaoBeforePost(TClientDataSet& DataSet);
+    void GravaLogAlteracaoAfterDelete(TClientDataSet& DataSet);
+    bool GravaLogErro(int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                      const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pZeltDMS);
+    // The companies a master company's records are copied to (0 for a part that is not a number).
+    QList<int> EmpresasDuplicacao(int PEmpresaOrigem);
+
+private:
+    int ContaCaractere(QChar caractere, const QString& texto);
+    void AjustaChaveNLSLang(const QString& chave);
+    // Hands GravaLogAlteracao to the general data module for as long as the module lives.
+    class LigacaoLogAlteracao {
+    public:
+        explicit LigacaoLogAlteracao(TdmFuncoesGerais& modulo);
+        ~LigacaoLogAlteracao();
+        LigacaoLogAlteracao(const LigacaoLogAlteracao&) = delete;
+        LigacaoLogAlteracao& operator=(const LigacaoLogAlteracao&) = delete;
+    };
+    LigacaoLogAlteracao ligacaoLogAlteracao_{*this};
+};
+
+// The general-functions module of the process.
+extern TdmFuncoesGerais* dmFuncoesGerais;

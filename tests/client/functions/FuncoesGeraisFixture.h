@@ -1,0 +1,81 @@
+#pragma once
+// The general-functions module against an in-process stand-in on a copy of the
+// demo database: the server offers the standard classes, the session mirror,
+// the general module and the general-functions module. The client side is a
+// session object, a connection module, the general data module and the
+// general-functions module, created in that order and made the process's own
+// (the modules reach each other through the globals and the general module's
+// change-log slot).
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "client/functions/udmFuncoesGerais.h"
+#include "client/general/udmGeral.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "server/modules/TdmFuncoesGeraisServer.h"
+#include "server/modules/TdmGeralServer.h"
+#include "server/sql/SqlConnection.h"
+#include "tests/client/session/ServidorFixture.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestSupport.h"
+
+namespace teste {
+
+class FuncoesGerais : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apl.SetBancoDados(QStringLiteral("DATASNAP"));
+        apl.SetDataBase(QStringLiteral("127.0.0.1"));
+        apl.SetPorta(QString::number(servidor->port()));
+        conexao.AtribuiConexao();
+        apl.SetEmpresa(1);
+        apl.SetRevenda(1);
+        apl.SetDataProcessamento(EncodeDate(2026, 4, 15));
+        Aplicacao = &apl;
+        dmConexao = &conexao;
+        geral = std::make_unique<TdmGeral>(&conexao, &apl);
+        dmGeral = geral.get();
+        funcoes = std::make_unique<TdmFuncoesGerais>(&conexao, &apl);
+        dmFuncoesGerais = funcoes.get();
+    }
+    void TearDown() override
+    {
+        dmFuncoesGerais = nullptr;
+        funcoes.reset();
+        dmGeral = nullptr;
+        geral.reset();
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+    }
+
+    TdmFuncoesGerais& modulo() { return *funcoes; }
+
+    // Changes the database behind the server's back.
+    void Sql(const QString& script)
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        c.executeScript(script);
+    }
+
+    testsupport::TempDir dirBanco;
+    QString banco = [this] {
+        const QString f = dirBanco.file(QStringLiteral("zelt.db"));
+        QFile::copy(BancoDemo(), f);
+        QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return f;
+    }();
+    std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
+        server::RegisterTdmGeralServer(classes);
+        server::RegisterTdmFuncoesGeraisServer(classes);
+    });
+    testsupport::DialogScript dialogos;
+    TAplicacao apl;
+    TdmConexao conexao{&apl};
+    std::unique_ptr<TdmGeral> geral;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+};
+
+}  // namespace teste
