@@ -37,7 +37,7 @@ void TdmFuncoesGerais::VerificaNLSLang()
             AjustaChaveNLSLang(kChaveOracle32);
         registro.CloseKey();
     } catch (const ERegistryException& e) {
-        ui::ShowException(e);
+        ui::showException(e);
     }
 }
 
@@ -60,7 +60,7 @@ void TdmFuncoesGerais::AjustaChaveNLSLang(const QString& chave)
                                "Como está : %2.\"Código Padrão\"\r\n"
                                "O Registro será acertado automaticamente!")
                     .arg(QStringLiteral("HKEY_LOCAL_MACHINE") + chave, idioma);
-            ui::MensagemDlg(aviso, mtWarning, {mbOK});
+            ui::messageDialog(aviso, mtWarning, {mbOK});
             registro.WriteString(kNlsLang, kIdiomaExigido + u'.' + conjunto);
         }
     }

@@ -210,7 +210,7 @@ QVariant TdmFuncoesGeraisServer::AS_ApplyUpdates(const QString& ProviderName, co
         throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
     try {
         checkIdentifier(table);
-        const ApplyOutcome out = applyDelta(sql(), table, def.keyFields, net::DecodeDelta(DeltaStream.toByteArray()), MaxErrors);
+        const ApplyOutcome out = applyDelta(sql(), table, def.keyFields, net::decodeDelta(DeltaStream.toByteArray()), MaxErrors);
         ErrorCount = out.errorCount;
         return out.errors.isEmpty() ? QVariant() : QVariant(errorsPacket(out));
     } catch (const Exception& e) {

@@ -174,11 +174,11 @@ TEST_F(Login, VerificaVersaoSendsTheProgramAndTheBuild)
     auto dm = cliente.Modulo();
     dm->VerificaVersao(build, QString());
     EXPECT_EQ(gravacao->Ultima(QStringLiteral("VerificaVersao")),
-              (QCborArray{net::WireString(executavel), net::WireString(build)}));
+              (QCborArray{net::wireString(executavel), net::wireString(build)}));
     // A given program name goes as it is, letter case included.
     dm->VerificaVersao(build, QStringLiteral("Tarvek.exe"));
     EXPECT_EQ(gravacao->Ultima(QStringLiteral("VerificaVersao")),
-              (QCborArray{net::WireString(QStringLiteral("Tarvek.exe")), net::WireString(build)}));
+              (QCborArray{net::wireString(QStringLiteral("Tarvek.exe")), net::wireString(build)}));
     dm->PovoaUsa4CasasDecimais();
     EXPECT_EQ(gravacao->Metodos().last(), QStringLiteral("PovoaUsa4CasasDecimais"));
 }

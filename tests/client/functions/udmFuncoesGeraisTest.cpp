@@ -106,7 +106,7 @@ TEST_F(FuncoesGravadas, AServerThatDoesNotFitTheDatabaseAsksTheApplicationToEnd)
         SCOPED_TRACE(c.versao);
         Application.ResetTerminated();
         gravacao->Responde(QStringLiteral("CriadmServer"),
-                           {{0, net::WireString(QString::fromUtf8(c.versao))}, {1, net::WireBoolean(false)}});
+                           {{0, net::wireString(QString::fromUtf8(c.versao))}, {1, net::wireBoolean(false)}});
         dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
         auto dm = cliente.Modulo();
         ASSERT_EQ(dialogos.asked().size(), size_t(&c - casos) + 1);
@@ -120,7 +120,7 @@ TEST_F(FuncoesGravadas, AServerThatDoesNotFitTheDatabaseAsksTheApplicationToEnd)
         EXPECT_TRUE(dm->xPbFuncoesGeraisSC);
     }
     Application.ResetTerminated();
-    gravacao->Responde(QStringLiteral("CriadmServer"), {{0, net::WireString(QStringLiteral("3.2"))}, {1, net::WireBoolean(true)}});
+    gravacao->Responde(QStringLiteral("CriadmServer"), {{0, net::wireString(QStringLiteral("3.2"))}, {1, net::wireBoolean(true)}});
     auto dm = cliente.Modulo();
     EXPECT_FALSE(Application.Terminated());
     EXPECT_EQ(gravacao->Ultima(QStringLiteral("CriadmServer")).at(0).toString(), QString());  // asked with an empty version
