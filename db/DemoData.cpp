@@ -77,6 +77,7 @@ DemoSummary Generator::run()
     catalogues();
     commission();
     documents();
+    generalDatabase();
     return {rows_, docs_};
 }
 

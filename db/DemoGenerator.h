@@ -87,6 +87,9 @@ private:
     void users();
     void catalogues();
 
+    // General database module: mail, items at dealerships, cost tables (DemoGeralBD.cpp).
+    void generalDatabase();
+
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
     void commission();

@@ -23,6 +23,7 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
+#include "server/modules/TdmGeralBDServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
 namespace server {
@@ -182,6 +183,7 @@ ServerClassRegistry serverClasses(Options& o)
         registerStandardClasses(classes);
         RegisterTAplicacaoServer(classes, o.aplicacao);
         RegisterTdmVazozidizIzovezodazorServer(classes);
+        RegisterTdmGeralBDServer(classes);
     }
     return classes;
 }
