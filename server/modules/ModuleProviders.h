@@ -54,4 +54,35 @@ private:
     QHash<QString, QList<OpenedCommand>> opened_;  // provider -> commands it ran in this session
 };
 
+// A server module whose provider interface is served by ModuleProviders:
+// derives from the module's generated stub and answers its AS_ members.
+template <class Stub>
+class WithProviders : public Stub {
+public:
+    WithProviders(Session& session, ProviderRegistry registry, QStringList takesClientText = {})
+        : Stub(session), providers_(session, std::move(registry), std::move(takesClientText))
+    {
+    }
+
+    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
+                             std::optional<QByteArray>&) override
+    {
+        return providers_.applyUpdates(ProviderName, DeltaStream, MaxErrors, ErrorCount);
+    }
+    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int, const QString& CommandText,
+                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>&) override
+    {
+        return providers_.getRecords(ProviderName, Count, RecsOut, CommandText, ParamReader);
+    }
+    QString AS_GetProviderNames() override { return providers_.providerNames(); }
+    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                    std::optional<QByteArray>&) override
+    {
+        providers_.execute(ProviderName, CommandText, ParamReader);
+    }
+
+protected:
+    ModuleProviders providers_;
+};
+
 }  // namespace server

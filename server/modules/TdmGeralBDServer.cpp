@@ -25,8 +25,7 @@ const QStringList kChaveCusto = {QStringLiteral("EMPRESA"), QStringLiteral("REVE
 TdmGeralBDServer::TdmGeralBDServer(Session& session)
     // The mail providers also run the client's text (the mail screens choose
     // their boxes), as do the parts and free-query ones below.
-    : TdmGeralBDServerStub(session),
-      providers_(session, StandardProviders(), {QStringLiteral("dspMensagemRec"), QStringLiteral("dspMensagemEnv")})
+    : WithProviders(session, StandardProviders(), {QStringLiteral("dspMensagemRec"), QStringLiteral("dspMensagemEnv")})
 {
 }
 
@@ -161,33 +160,6 @@ void TdmGeralBDServer::RetornaPercAcrePartilha(int pCFOP, const QString& pUFClie
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }
-}
-
-QVariant TdmGeralBDServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
-                                         std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(Options);
-    Q_UNUSED(OwnerDataStream);
-    return providers_.getRecords(ProviderName, Count, RecsOut, CommandText, ParamReader);
-}
-
-QVariant TdmGeralBDServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
-                                           std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    return providers_.applyUpdates(ProviderName, DeltaStream, MaxErrors, ErrorCount);
-}
-
-QString TdmGeralBDServer::AS_GetProviderNames()
-{
-    return providers_.providerNames();
-}
-
-void TdmGeralBDServer::AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                                  std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    providers_.execute(ProviderName, CommandText, ParamReader);
 }
 
 void RegisterTdmGeralBDServer(ServerClassRegistry& registry)

@@ -15,7 +15,7 @@ namespace server {
 
 class ServerClassRegistry;
 
-class TdmGeralBDServer : public TdmGeralBDServerStub {
+class TdmGeralBDServer : public WithProviders<TdmGeralBDServerStub> {
 public:
     explicit TdmGeralBDServer(Session& session);
 
@@ -46,18 +46,10 @@ public:
     // the client's state is given; 0 otherwise.
     void RetornaPercAcrePartilha(int pCFOP, const QString& pUFCliente, double& pPercAcrescimoPartilha) override;
 
-    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
-                             std::optional<QByteArray>& OwnerDataStream) override;
-    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
-                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override;
-    QString AS_GetProviderNames() override;
-    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                    std::optional<QByteArray>& OwnerDataStream) override;
 
 private:
     int sessionValue(const char* name) const;
 
-    ModuleProviders providers_;
 };
 
 // Adds TdmGeralBDServer to the classes a server offers.

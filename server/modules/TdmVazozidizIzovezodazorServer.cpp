@@ -33,8 +33,7 @@ SqlParam bound(const QVariant& v)
 TdmVazozidizIzovezodazorServer::TdmVazozidizIzovezodazorServer(Session& session)
     // dspRegra and dspMovimento also run the client's text when one is sent
     // (the vacations screen and the vehicle calculator's cost lines).
-    : TdmVazozidizIzovezodazorServerStub(session),
-      providers_(session, StandardProviders(), {QStringLiteral("dspRegra"), QStringLiteral("dspMovimento")}),
+    : WithProviders(session, StandardProviders(), {QStringLiteral("dspRegra"), QStringLiteral("dspMovimento")}),
       counters_(session)
 {
 }
@@ -261,34 +260,6 @@ QString TdmVazozidizIzovezodazorServer::ExcluiComissaoRegra(const QString& pEmpr
 }
 
 // ---- providers ------------------------------------------------------------------------
-
-QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
-                                                       const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                                                       std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(Options);
-    Q_UNUSED(OwnerDataStream);
-    return providers_.getRecords(ProviderName, Count, RecsOut, CommandText, ParamReader);
-}
-
-QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
-                                                         int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    return providers_.applyUpdates(ProviderName, DeltaStream, MaxErrors, ErrorCount);
-}
-
-QString TdmVazozidizIzovezodazorServer::AS_GetProviderNames()
-{
-    return providers_.providerNames();
-}
-
-void TdmVazozidizIzovezodazorServer::AS_Execute(const QString& ProviderName, const QString& CommandText,
-                                                std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    providers_.execute(ProviderName, CommandText, ParamReader);
-}
 
 void RegisterTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry)
 {

@@ -18,7 +18,7 @@ namespace server {
 
 class ServerClassRegistry;
 
-class TdmVazozidizIzovezodazorServer : public TdmVazozidizIzovezodazorServerStub {
+class TdmVazozidizIzovezodazorServer : public WithProviders<TdmVazozidizIzovezodazorServerStub> {
 public:
     explicit TdmVazozidizIzovezodazorServer(Session& session);
 
@@ -47,14 +47,6 @@ public:
     bool EncontrouCampo(const QString& lista, const QString& Campo) override;
     void FechaSds(const QString& pNomeSds) override;
 
-    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
-                             std::optional<QByteArray>& OwnerDataStream) override;
-    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
-                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override;
-    QString AS_GetProviderNames() override;
-    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                    std::optional<QByteArray>& OwnerDataStream) override;
-
 private:
     SqlSession& sql();
     int nextCode(const CounterKey& key);
@@ -63,7 +55,6 @@ private:
     QString schemeKey(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao, qint64& empresa,
                       qint64& revenda, qint64& comissao);
 
-    ModuleProviders providers_;
     CounterStore counters_;
 };
 
