@@ -77,6 +77,7 @@ DemoSummary Generator::run()
     catalogues();
     commission();
     documents();
+    generalRegisters();
     generalDatabase();
     return {rows_, docs_};
 }

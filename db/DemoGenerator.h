@@ -86,8 +86,10 @@ private:
     void companies();
     void users();
     void catalogues();
+    // General registers (DemoGeneral.cpp).
+    void generalRegisters();
 
-    // General database module: mail, items at dealerships, cost tables (DemoGeralBD.cpp).
+    // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
 
     // Commission configuration (DemoCommission.cpp).

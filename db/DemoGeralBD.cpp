@@ -1,7 +1,6 @@
-// The demo rows of the general database module: internal mail in every
-// situation, items at the dealerships with their stock, alternatives and a kit,
-// discount groups, fiscal operations with an interstate increase, and the cost,
-// profitability and objective tables. Written from fixed formulas (no random
+// The demo rows of the general database module: items at the dealerships with
+// their stock, alternatives and a kit, discount groups, fiscal operations with
+// an interstate increase, and the cost, profitability and objective tables. Written from fixed formulas (no random
 // draws), so the rest of the demo stays what it was for a seed.
 #include "db/DemoGenerator.h"
 
@@ -11,30 +10,6 @@ namespace zeltdb {
 
 void Generator::generalDatabase()
 {
-    // Mail between the administrator (1) and the first two users (10, 11): the
-    // recipient's side new, read, in the trash and deleted for good; the
-    // sender's side in the sent box or deleted.
-    auto msg = insert("GER_MENSAGEM", {"USUARIO_ORIGEM", "USUARIO_DESTINO", "ASSUNTO", "MENSAGEM", "DTA_MENSAGEM", "SITUACAO",
-                                       "SITUACAO_ORIGEM"});
-    const double dia = EncodeDate(2025, 6, 2);
-    const struct {
-        int origem, destino;
-        const char* assunto;
-        const char* situacao;
-        const char* situacaoOrigem;
-    } mensagens[] = {
-        {10, 1, "FECHAMENTO DO MES", "N", ""},       {11, 1, "PEDIDO DE PECAS", "N", ""},
-        {10, 1, "REUNIAO DE VENDAS", "L", ""},       {11, 1, "ESCALA DE PLANTAO", "E", "E"},
-        {10, 1, "AVISO ANTIGO", "D", "E"},           {1, 10, "METAS DO TRIMESTRE", "N", ""},
-        {1, 11, "METAS DO TRIMESTRE", "L", ""},      {1, 10, "TREINAMENTO", "E", "E"},
-    };
-    int n = 0;
-    for (const auto& m : mensagens) {
-        ++n;
-        msg(m.origem, m.destino, m.assunto, std::string("Mensagem de demonstração número ") + str(n) + ".",
-            dia + n + (9 + n) / 24.0, m.situacao, m.situacaoOrigem);
-    }
-
     // The first 30 items at every dealership: stock, reserve, cost and what the
     // parts selection shows of them; item 1 has items 2 and 3 as alternatives.
     auto pir = insert("PEC_ITEM_REVENDA", {"EMPRESA", "REVENDA", "ITEM_ESTOQUE", "QTD_ESTOQUE", "QTD_RESERVADA",

@@ -24,6 +24,7 @@
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmGeralBDServer.h"
+#include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
 namespace server {
@@ -39,6 +40,7 @@ void onSignal(int)
 struct Options {
     ServerConfig config;
     std::shared_ptr<AplicacaoServerSettings> aplicacao = std::make_shared<AplicacaoServerSettings>();
+    std::shared_ptr<GeralServerSettings> geral = std::make_shared<GeralServerSettings>();
     QString database;     // empty: an in-memory database per session
     QStringList servers;  // redirect mode: "PROGRAMA:HOST:PORTA" entries
     bool redirect = false;
@@ -84,6 +86,7 @@ void readConfigFile(const QString& path, Options& o)
     QSettings ini(path, QSettings::IniFormat);
     o.config.transport.Load(ini);
     o.aplicacao->Load(ini);
+    o.geral->Load(ini);
     o.config.port = quint16(ini.value(QStringLiteral("Server/Port"), o.config.port).toUInt());
     o.database = ini.value(QStringLiteral("Server/Database")).toString();
     o.redirect = o.redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
@@ -184,6 +187,7 @@ ServerClassRegistry serverClasses(Options& o)
         RegisterTAplicacaoServer(classes, o.aplicacao);
         RegisterTdmVazozidizIzovezodazorServer(classes);
         RegisterTdmGeralBDServer(classes);
+        RegisterTdmGeralServer(classes, o.geral);
     }
     return classes;
 }

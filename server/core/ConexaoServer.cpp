@@ -10,30 +10,6 @@
 
 namespace server {
 
-namespace {
-
-// A provider's key identifies the rows of a packet that carries every key
-// field; any other packet (the provider also serves other tables' commands)
-// is identified by all of its original values.
-QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta)
-{
-    if (def.keyFields.isEmpty())
-        return {};
-    for (const net::DeltaRow& row : delta.Rows) {
-        const QVariantMap& values = row.Kind == net::ChangeKind::Insert ? row.New : row.Old;
-        for (const QString& key : def.keyFields) {
-            bool found = false;
-            for (auto it = values.cbegin(); it != values.cend() && !found; ++it)
-                found = it.key().compare(key, Qt::CaseInsensitive) == 0;
-            if (!found)
-                return {};
-        }
-    }
-    return def.keyFields;
-}
-
-}  // namespace
-
 TdmConexaoServer::TdmConexaoServer(Session& session) : TdmConexaoServerStub(session), providers_(standardProviders())
 {
 }

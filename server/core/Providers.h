@@ -57,6 +57,12 @@ QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
 ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
                         int maxErrors);
 
+// The key fields of `def` when every row of `delta` carries them: a provider's
+// key identifies the rows of a packet that carries every key field; any other
+// packet (the provider also serves other tables' commands) is identified by all
+// of its original values (empty answer).
+QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta);
+
 // The errors of an apply as AS_ApplyUpdates answers them (net::EncodeApplyErrors).
 QByteArray errorsPacket(const ApplyOutcome& outcome);
 

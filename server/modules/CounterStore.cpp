@@ -20,13 +20,22 @@ SqlSession& CounterStore::connection()
 
 qint64 CounterStore::next(const CounterKey& key, int increment)
 {
+    return take(connection(), key, increment);
+}
+
+qint64 CounterStore::nextInSession(const CounterKey& key, int increment)
+{
+    return take(session_.sql(), key, increment);
+}
+
+qint64 CounterStore::take(SqlSession& sql, const CounterKey& key, int increment)
+{
     checkIdentifier(key.tabela);
     checkIdentifier(key.campo);
     if (!key.whereColumn.isEmpty())
         checkIdentifier(key.whereColumn);
     if (increment < 1)
         throw EDatabaseError(QStringLiteral("Incremento inválido do numerador: %1.").arg(increment));
-    SqlSession& sql = connection();
     // Only a private in-memory database (no second connection possible) runs the
     // counter inside the caller's transaction.
     const bool own = !sql.inTransaction();

@@ -37,9 +37,14 @@ public:
     // The number handed out; the counter then stands `increment` above it.
     // Raises EDatabaseError with the database's text.
     qint64 next(const CounterKey& key, int increment = 1);
+    // The same on the session's own connection: inside its open transaction
+    // when there is one (the number then stands or falls with it), else in a
+    // transaction of its own there.
+    qint64 nextInSession(const CounterKey& key, int increment = 1);
 
 private:
     SqlSession& connection();
+    static qint64 take(SqlSession& sql, const CounterKey& key, int increment);
 
     Session& session_;
     std::unique_ptr<SqlSession> own_;

@@ -1,0 +1,28 @@
+#pragma once
+// What the general data module asks of the modules that lie above it: the
+// general-functions module writes the field-level change log of a record, and
+// the main window ends the application. Those modules fill the slots when they
+// are created; an empty change-log slot writes no log, an empty end slot asks
+// the Qt event loop to stop at its next turn.
+#include <QString>
+#include <functional>
+
+class TClientDataSet;
+
+namespace general {
+
+struct ServicosGeral {
+    // dmFuncoesGerais->GravaLogAlteracao(DataSet, sPfTabela, sPfChave, sPfTipo,
+    // pEmpresa, pRevenda): "I", "A" or "E" for the dataset's current record;
+    // -1 for company or dealership means the session's.
+    std::function<void(TClientDataSet& DataSet, const QString& sPfTabela, const QString& sPfChave, const QString& sPfTipo,
+                       int pEmpresa, int pRevenda)>
+        gravaLogAlteracao;
+    // Application.Terminate: the current handler finishes, then the loop stops.
+    std::function<void()> encerraAplicacao;
+};
+
+// The one set of slots of the process.
+ServicosGeral& servicosGeral();
+
+}  // namespace general

@@ -1,0 +1,284 @@
+#pragma once
+// The general data module: the client datasets of the dealership system's
+// general registers (companies, dealerships, users, menus, printers,
+// numerators, tax codes...), read and written through the general server
+// module's providers, the shared handlers that apply every post and delete at
+// once and write the field-level change log of the logged tables, the function
+// and menu permission caches, the connection check of the start-up road and
+// the proxy of the server's general module (counters and pass-throughs). One
+// instance, the global `dmGeral`, created after the session and the connection
+// module; it never talks to the database itself.
+//
+// Main thread only.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+#include "client/session/SQLDataSetZelt.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/RemoteProvider.h"
+
+class TAplicacao;
+class TdmConexao;
+class TdmGeralServerClient;
+class TSQLConnection;
+
+class TdmGeral : public QObject {
+    Q_OBJECT
+public:
+    // Works on `conexao` and `apl` (the global connection module and session
+    // when null). Runs DataModuleCreate.
+    explicit TdmGeral(TdmConexao* conexao = nullptr, TAplicacao* apl = nullptr, QObject* parent = nullptr);
+    ~TdmGeral() override;
+
+    // --- Datasets of the start-up road, login and screen defaults (provider) ----
+    TClientDataSet cdsDBVersao{QStringLiteral("cdsDBVersao")};                    // dspDBVersao
+    TClientDataSet cdsAux{QStringLiteral("cdsAux")};                              // dspAux: the caller's text
+    TClientDataSet cdsUsuario{QStringLiteral("cdsUsuario")};                      // dspUsuario, Login
+    TClientDataSet cdsUsuarioCon{QStringLiteral("cdsUsuarioCon")};                // dspUsuarioCon
+    TClientDataSet cdsUsuarioConAlt{QStringLiteral("cdsUsuarioConAlt")};          // dspUsuarioConAlt
+    TClientDataSet cdsUsuarioConUsuLog{QStringLiteral("cdsUsuarioConUsuLog")};    // dspUsuarioConUsuLog
+    TClientDataSet cdsUsuarioRevendaCon{QStringLiteral("cdsUsuarioRevendaCon")};  // dspUsuarioRevendaCon, Usuario
+    TClientDataSet cdsEmpresa{QStringLiteral("cdsEmpresa")};                      // dspEmpresa
+    TClientDataSet cdsRevenda{QStringLiteral("cdsRevenda")};                      // dspRevenda, EMPRESA
+    TClientDataSet cdsRevendaAtual{QStringLiteral("cdsRevendaAtual")};            // dspRevendaAtual
+    TClientDataSet cdsGrupoCon{QStringLiteral("cdsGrupoCon")};                    // dspGrupoCon
+    TClientDataSet cdsRevendaCon{QStringLiteral("cdsRevendaCon")};                // dspRevendaCon
+    TClientDataSet cdsConsulta{QStringLiteral("cdsConsulta")};                    // dspConsulta: the caller's text
+    // Saved screen defaults: Empresa, Revenda, Formulario, Usuario, Contador, Contador1.
+    TClientDataSet cdsDefault{QStringLiteral("cdsDefault")};                      // dspDefault
+    // Permission caches, filled from the server's data packets.
+    TClientDataSet cdsPermissaoFuncao{QStringLiteral("cdsPermissaoFuncao")};
+    TClientDataSet cdsPermissaoMenuA{QStringLiteral("cdsPermissaoMenuA")};
+    TClientDataSet cdsPermissaoMenuB{QStringLiteral("cdsPermissaoMenuB")};
+    // Statements of the main window and the module's own probes (tDataSnap).
+    TSQLDataSetZelt sdsAAux{QStringLiteral("sdsAAux")};                   // dspAAux
+    TSQLDataSetZelt sdsMensagemRec{QStringLiteral("sdsMensagemRec")};     // dspMensagemRec
+    TSQLDataSetZelt sdsVerAprovacoes{QStringLiteral("sdsVerAprovacoes")}; // dspVerAprovacoes
+    TSQLDataSetZelt sdsAux{QStringLiteral("sdsAux")};                     // dspAux
+
+    // --- Change-logged registers (provider dsp + the name without "cds") --------
+    TClientDataSet cdsDepartamento{QStringLiteral("cdsDepartamento")};
+    TClientDataSet cdsMarca{QStringLiteral("cdsMarca")};
+    TClientDataSet cdsMarcaCumpas{QStringLiteral("cdsMarcaCumpas")};
+    TClientDataSet cdsEstado{QStringLiteral("cdsEstado")};
+    TClientDataSet cdsTipoVia{QStringLiteral("cdsTipoVia")};
+    TClientDataSet cdsCodigoTributacao{QStringLiteral("cdsCodigoTributacao")};
+    TClientDataSet cdsCodigoTributacaoSai{QStringLiteral("cdsCodigoTributacaoSai")};
+    TClientDataSet cdsCodigoTributacaoBonif{QStringLiteral("cdsCodigoTributacaoBonif")};
+    TClientDataSet cdsCSTCBSIBS{QStringLiteral("cdsCSTCBSIBS")};
+    TClientDataSet cdsCSTIS{QStringLiteral("cdsCSTIS")};
+    TClientDataSet cdsObservacaoPadrao{QStringLiteral("cdsObservacaoPadrao")};
+    TClientDataSet cdsImpressora{QStringLiteral("cdsImpressora")};
+    TClientDataSet cdsMenu{QStringLiteral("cdsMenu")};  // index IDX_MENU on MENU (primary, unique)
+    TClientDataSet cdsMntNumerador{QStringLiteral("cdsMntNumerador")};
+    TClientDataSet cdsICMSSimplesNac{QStringLiteral("cdsICMSSimplesNac")};
+    TClientDataSet cdsDocumento{QStringLiteral("cdsDocumento")};
+
+    // --- Registers applied at once without a log --------------------------------
+    TClientDataSet cdsGrupo{QStringLiteral("cdsGrupo")};
+    TClientDataSet cdsGrupoMenu{QStringLiteral("cdsGrupoMenu")};  // no provider of its own: the opener gives one
+    TClientDataSet cdsFuncao{QStringLiteral("cdsFuncao")};
+    TClientDataSet cdsMotivo{QStringLiteral("cdsMotivo")};
+    TClientDataSet cdsMotivo1{QStringLiteral("cdsMotivo1")};
+    TClientDataSet cdsRomaneioUsuario{QStringLiteral("cdsRomaneioUsuario")};  // Empresa, Revenda, Usuario
+    TClientDataSet cdsAprovacao{QStringLiteral("cdsAprovacao")};              // Empresa, Revenda, Aprovacao
+    TClientDataSet cdsAprovacoes{QStringLiteral("cdsAprovacoes")};
+    TClientDataSet cdsConAprovacao{QStringLiteral("cdsConAprovacao")};
+    TClientDataSet cdsMntAprovacao{QStringLiteral("cdsMntAprovacao")};  // Empresa, Revenda, Aprovacao
+    TClientDataSet cdsFuncaoUsuario{QStringLiteral("cdsFuncaoUsuario")};
+    TClientDataSet cdsConsUsuario{QStringLiteral("cdsConsUsuario")};
+    TClientDataSet cdsItemEstoque{QStringLiteral("cdsItemEstoque")};
+    TClientDataSet cdsCFOP{QStringLiteral("cdsCFOP")};
+    TClientDataSet cdsItemRevenda{QStringLiteral("cdsItemRevenda")};
+    TClientDataSet cdsPecasPedido{QStringLiteral("cdsPecasPedido")};
+    TClientDataSet cdsContatosPen{QStringLiteral("cdsContatosPen")};
+    TClientDataSet cdsMensagem{QStringLiteral("cdsMensagem")};
+    TClientDataSet cdsLogErro{QStringLiteral("cdsLogErro")};
+    TClientDataSet cdsLogCadastro{QStringLiteral("cdsLogCadastro")};
+    TClientDataSet cdsLogItem{QStringLiteral("cdsLogItem")};
+    TClientDataSet cdsConPortaria{QStringLiteral("cdsConPortaria")};
+    TClientDataSet cdsCadDepartamento{QStringLiteral("cdsCadDepartamento")};
+    TClientDataSet cdsConDepartamento{QStringLiteral("cdsConDepartamento")};
+    TClientDataSet cdsAgenda{QStringLiteral("cdsAgenda")};
+    TClientDataSet cdsRevendaEIS{QStringLiteral("cdsRevendaEIS")};
+    TClientDataSet cdsServidorNFe{QStringLiteral("cdsServidorNFe")};
+    TClientDataSet cdsDigitroAux{QStringLiteral("cdsDigitroAux")};
+    TClientDataSet cdsAcessoRapido{QStringLiteral("cdsAcessoRapido")};
+    TClientDataSet cdsConPortariaVD{QStringLiteral("cdsConPortariaVD")};
+    TClientDataSet cdsConsFornecedor{QStringLiteral("cdsConsFornecedor")};
+    TClientDataSet cdsConCampanha{QStringLiteral("cdsConCampanha")};  // after post and cancel only
+    TClientDataSet cdslocacoes{QStringLiteral("cdslocacoes")};        // after post and cancel only
+    TClientDataSet cdsLogReserva{QStringLiteral("cdsLogReserva")};    // after post and delete only
+    TClientDataSet cdsAprovAuto{QStringLiteral("cdsAprovAuto")};      // after post only
+    TClientDataSet cdsRealizaChamada{QStringLiteral("cdsRealizaChamada")};
+
+    // --- Read-only look-ups and in-memory datasets --------------------------------
+    TClientDataSet cdsUsuarioConFunc{QStringLiteral("cdsUsuarioConFunc")};
+    TClientDataSet cdsMntMenu{QStringLiteral("cdsMntMenu")};
+    TClientDataSet cdsUsuarioV{QStringLiteral("cdsUsuarioV")};
+    TClientDataSet cdsUsuarioCon1{QStringLiteral("cdsUsuarioCon1")};
+    TClientDataSet cdsUsuarioConfirmacaoEntrega{QStringLiteral("cdsUsuarioConfirmacaoEntrega")};
+    TClientDataSet cdsGerente{QStringLiteral("cdsGerente")};
+    TClientDataSet cdsCategoriaCli{QStringLiteral("cdsCategoriaCli")};
+    TClientDataSet cdsBuscaCliente{QStringLiteral("cdsBuscaCliente")};
+    TClientDataSet cdsDigitroStatus{QStringLiteral("cdsDigitroStatus")};
+    TClientDataSet cdsContatosAbertos{QStringLiteral("cdsContatosAbertos")};
+
+    // The copy of a logged table taken just before one of its records is
+    // deleted; the delete log reads the record from it. Each delete replaces
+    // (and frees) the previous copy.
+    std::unique_ptr<TClientDataSet> cdsLcDelete;
+
+    // --- State ------------------------------------------------------------------------
+    std::unique_ptr<TdmGeralServerClient> xPbGeralSC;
+    int iPvUsuarioFuncao = -1;  // user whose functions are cached
+    int iPvUsuarioMenu = -1;    // user whose menus cdsPermissaoMenuA holds
+    int iPvUsuarioMenuB = -1;   // user whose menus cdsPermissaoMenuB holds
+    int iPvUsuarioAnt = -1;
+    QString sPvNomeUnitAnt;
+    bool bPbNaoMostraTela = false;  // the connection check shows no message
+    // The telephony integration: while on, a posted call copies the contact's
+    // phone into the customer's register. Off in this client.
+    bool bPbIntegracaoTelefonia = false;
+
+    // --- Creation and connection check -------------------------------------------------
+    void DataModuleCreate();
+    // Binds the datasets, creates the proxy and has the server create its module.
+    void SetaConexao(TAplicacao* apl);
+    bool ConexaoOK();
+    void FinalizaGeral01();
+
+    // --- Permissions ---------------------------------------------------------------------
+    bool PermissaoFuncao(int PUsuario, int PFuncao);
+    bool PermissaoMenu(int TagMenu);
+    bool PermissaoMenu(int TagMenu, int Empresa, int Revenda);
+    bool ValidaFuncao(int piEmpresa, int piRevenda, int piUsuario, int piFuncao);
+    bool MenuAtivo();
+
+    // --- Counters and pass-throughs -------------------------------------------------------
+    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo, int PIncremento = 1);
+    int BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                               const QString& PCampo, int PIncremento = 1);
+    void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita);
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento);
+    void RegistraMonitor(const QString& sPfRegistro);
+    bool MonitorAtivo();
+    // Opens an http or https address with the desktop's browser; any other
+    // text (a program, a file, a command line) is not run.
+    void ExecutaShell(const QString& pfComando);
+
+    // --- Shared handlers -------------------------------------------------------------------
+    void cdsPadraoAfterPost(TClientDataSet& DataSet);
+    void cdsPadraoAfterDelete(TClientDataSet& DataSet);
+    void cdsPadraoAfterCacel(TClientDataSet& DataSet);
+    void cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind, TReconcileAction& Action);
+    void cdsCodigoTributacaoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
+                                           TReconcileAction& Action);
+
+    // --- Handlers of the logged tables ------------------------------------------------------
+    // Log and apply of one post or delete run in one server transaction (the
+    // module's own, when none is open), so a refused change leaves no log.
+    void cdsLogadoBeforePost(TClientDataSet& DataSet);
+    void cdsLogadoAfterPost(TClientDataSet& DataSet);
+    void cdsLogadoAfterCancel(TClientDataSet& DataSet);
+    void cdsLogadoBeforeDelete(TClientDataSet& DataSet);
+    void cdsLogadoAfterDelete(TClientDataSet& DataSet);
+    void cdsMenuBeforePost(TClientDataSet& DataSet);
+    void cdsMenuBeforeDelete(TClientDataSet& DataSet);
+    // Refuses a TABELA or NUMERADOR that is not a plain identifier, and a next
+    // number not above the highest one already used.
+    void cdsMntNumeradorBeforePost(TClientDataSet& DataSet);
+
+    // --- Other handlers ----------------------------------------------------------------------
+    void cdsDepartamentoAfterInsert(TClientDataSet& DataSet);
+    void cdsCadDepartamentoBeforePost(TClientDataSet& DataSet);
+    void cdsDocumentoAfterInsert(TClientDataSet& DataSet);
+    void cdsMotivoAfterInsert(TClientDataSet& DataSet);
+    void cdsServidorNFeAfterInsert(TClientDataSet& DataSet);
+    void cdsRomaneioUsuarioBeforePost(TClientDataSet& DataSet);
+    void cdsMntAprovacaoBeforePost(TClientDataSet& DataSet);
+    void cdsAprovacaoBeforePost(TClientDataSet& DataSet);
+    void cdsGrupoMenuAfterInsert(TClientDataSet& DataSet);
+    // Applies, then (telephony on) copies the phone into the customer's
+    // register; area code, phone and customer must be whole numbers.
+    void cdsRealizaChamadaAfterPost(TClientDataSet& DataSet);
+    void cdsGrupoAfterScroll(TClientDataSet& DataSet);
+    void cdsGrupoMenuBeforeOpen(TClientDataSet& DataSet);
+    void cdsUsuarioConAfterOpen(TClientDataSet& DataSet);
+    void cdsBuscaClienteAfterOpen(TClientDataSet& DataSet);
+    // "S" when the session dealership's NFE_ENVIA_PDF is "S", else "N".
+    QString EnviaPdfNFePadrao();
+
+private:
+    struct TabelaLogada {
+        QString tabela;
+        QStringList chaves;
+    };
+
+    TdmConexao& conexao() const;
+    TAplicacao& session() const;
+    TdmGeralServerClient& proxy();
+    void bind(TClientDataSet& ds, const QString& providerName);
+    void bindPadrao(TClientDataSet& ds);
+    void bindLogada(TClientDataSet& ds, const QString& tabela, const QStringList& chaves);
+    const TabelaLogada& logada(TClientDataSet& ds) const;
+    // The first column of the first row of `sql` read through cdsAux (0 when none).
+    qint64 contaPorAux(const QString& sql);
+    void gravaLog(TClientDataSet& ds, const QString& tabela, const QString& chave, const QString& tipo);
+    // Ends the transaction the module opened for a logged post or delete.
+    void encerraTransacaoLog(bool confirma);
+    void carregaMenus(TClientDataSet& destino, int& marcador, TClientDataSet& outro, int marcadorOutro);
+
+    TdmConexao* conexao_;
+    TAplicacao* apl_;
+    std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
+    std::map<const TClientDataSet*, TabelaLogada> logadas_;
+    const TClientDataSet* transacaoLog_ = nullptr;  // the dataset whose log transaction is open
+
+    // Persistent and calculated fields
+public:
+    // Screens and handlers need named, calculated and lookup fields on datasets
+    // whose command text is set at run time. Each field made here belongs to the
+    // target dataset, is named after the dataset and the field ("cdsX" + "VALOR"),
+    // goes after the fields already there, and must be made before the dataset
+    // opens; a second field of the same name is refused.
+    TClientDataSet cdsPreparaCampos{QStringLiteral("cdsPreparaCampos")};  // dspPreparaCampos: the client's text
+    // Copies the fields of the answer to sPfComando (of the already open
+    // cdsPreparaCampos when pJaAberto) into MDataSet, in order. Date and time
+    // columns become TSQLTimeStampField. A field of a class the copy does not know
+    // shows "Campo do tipo [%s] encontrado e não previsto!" and stops the copy
+    // there (the fields made so far stay). Query errors rise to the caller.
+    void PreparaCamposSds(const QString& sPfComando, TClientDataSet& MDataSet, bool pJaAberto);
+    void IncluiCampoInteiroCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo);
+    void IncluiCampoDataCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo);
+    void IncluiCampoLargeIntCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo);
+    void IncluiCampoFloatCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Mascara, const QString& Rotulo,
+                                   int Precisao);
+    void IncluiCampoStringCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo, int Tamanho);
+    // A text field showing LkCampoResultado of the row of LkMDataSet whose
+    // LkCampoChave equals this dataset's CampoChave.
+    void IncluiCampoStringLookUp(TClientDataSet& MDataSet, TClientDataSet& LkMDataSet, const QString& Nome, const QString& Rotulo,
+                                 const QString& CampoChave, const QString& LkCampoChave, const QString& LkCampoResultado,
+                                 int Tamanho);
+    // Whether Campo is one item of the comma-separated lista; blanks and single
+    // quotes around an item do not count ("A,B", "'A', 'B'" and "A, B," hold B).
+    // Case-sensitive.
+    bool EncontrouCampo(const QString& lista, const QString& Campo);
+    // The stock and fiscal-code services of the server's general module that the
+    // parts selection uses, passed on unchanged (the connection travels as null).
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
+                         double Quantidade, bool UsaTransacao = true);
+    int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                   const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                   double EndClienteEmissaoNF);
+
+private:
+    TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,
+                      const QString& Rotulo = {});
+};
+
+// The general data module of the process.
+extern TdmGeral* dmGeral;

@@ -1,0 +1,328 @@
+#include "server/modules/TdmGeralServer.h"
+
+#include "platform/net/ProviderPacket.h"
+#include "server/core/Session.h"
+
+namespace server {
+
+namespace {
+
+SqlParam valorSql(const QVariant& v)
+{
+    return {QString(), v};
+}
+
+// The numerator rows call their counter column NUMERADOR; the store keeps it in CAMPO.
+void renameField(net::Delta& delta, const QString& from, const QString& to)
+{
+    for (net::DeltaRow& row : delta.Rows)
+        for (QVariantMap* values : {&row.Old, &row.New})
+            if (values->contains(from))
+                values->insert(to, values->take(from));
+}
+
+}  // namespace
+
+void GeralServerSettings::Load(QSettings& settings)
+{
+    settings.beginGroup(QStringLiteral("Geral"));
+    VersaoDll = settings.value(QStringLiteral("VersaoDll"), VersaoDll).toString();
+    Compativel = settings.value(QStringLiteral("Compativel"), Compativel).toBool();
+    MonitorSQL = settings.value(QStringLiteral("MonitorSQL"), MonitorSQL).toBool();
+    settings.endGroup();
+}
+
+TdmGeralServer::TdmGeralServer(Session& session, std::shared_ptr<const GeralServerSettings> settings)
+    : TdmGeralServerStub(session), settings_(std::move(settings)), providers_(StandardProviders()), counters_(session)
+{
+    if (!settings_)
+        settings_ = std::make_shared<GeralServerSettings>();
+}
+
+ProviderRegistry TdmGeralServer::StandardProviders()
+{
+    ProviderRegistry r;
+    // A provider over one table: its rows (optionally restricted), changes
+    // applied by its key.
+    const auto table = [&](const char* name, const char* tabela, const char* chave, const char* filtro = "") {
+        r.add({QString::fromLatin1(name), QStringLiteral("select * from %1%2").arg(QLatin1String(tabela), QLatin1String(filtro)),
+               QString::fromLatin1(tabela), QString::fromLatin1(chave).split(QLatin1Char(';'), Qt::SkipEmptyParts), true});
+    };
+    const auto readOnly = [&](const char* name, const char* sql) {
+        r.add({QString::fromLatin1(name), QString::fromLatin1(sql), {}, {}, false});
+    };
+    table("dspDefault", "GER_DEFAULT_FORMULARIO", "EMPRESA;REVENDA;FORMULARIO;USUARIO;CONTADOR",
+          " where EMPRESA = :Empresa and REVENDA = :Revenda and FORMULARIO = :Formulario and USUARIO = :Usuario"
+          " and CONTADOR = :Contador");
+    readOnly("dspDBVersao", "select * from GER_DBVERSAO");
+
+    // Users, groups, companies and dealerships.
+    readOnly("dspUsuario", "select * from GER_USUARIO where LOGIN = :Login");
+    for (const char* name : {"dspUsuarioCon", "dspUsuarioCon1", "dspUsuarioConFunc", "dspUsuarioV", "dspUsuarioConfirmacaoEntrega"})
+        readOnly(name, "select * from GER_USUARIO order by USUARIO");
+    readOnly("dspGerente", "select * from GER_USUARIO where STATUS = 'G' order by USUARIO");
+    // Made writable by the password change and the mail options.
+    table("dspUsuarioConAlt", "GER_USUARIO", "USUARIO", " order by USUARIO");
+    table("dspUsuarioConUsuLog", "GER_USUARIO", "USUARIO", " order by USUARIO");
+    table("dspConsUsuario", "GER_USUARIO", "USUARIO", " order by USUARIO");
+    readOnly("dspUsuarioRevendaCon", "select * from GER_USUARIO_REVENDA where USUARIO = :Usuario order by EMPRESA, REVENDA");
+    table("dspEmpresa", "GER_EMPRESA", "EMPRESA", " order by EMPRESA");
+    table("dspRevenda", "GER_REVENDA", "EMPRESA;REVENDA", " where EMPRESA = :EMPRESA order by REVENDA");
+    table("dspRevendaAtual", "GER_REVENDA", "EMPRESA;REVENDA", " order by EMPRESA, REVENDA");
+    readOnly("dspRevendaCon", "select * from GER_REVENDA order by EMPRESA, REVENDA");
+    table("dspGrupo", "GER_GRUPO", "GRUPO", " order by GRUPO");
+    readOnly("dspGrupoCon", "select * from GER_GRUPO order by GRUPO");
+    table("dspFuncao", "GER_FUNCAO", "FUNCAO", " order by FUNCAO");
+    table("dspFuncaoUsuario", "GER_FUNCAO_USUARIO", "USUARIO;FUNCAO", " order by USUARIO, FUNCAO");
+
+    // Change-logged registers.
+    table("dspMenu", "GER_MENU", "MENU", " order by MENU");
+    readOnly("dspMntMenu", "select * from GER_MENU order by MENU");
+    // The counter store keeps the counter column in CAMPO; the register calls it NUMERADOR.
+    r.add({QStringLiteral("dspMntNumerador"),
+           QStringLiteral("select EMPRESA, REVENDA, TABELA, CAMPO NUMERADOR, PROXIMO_NUMERO from GER_NUMERADOR "
+                          "order by EMPRESA, REVENDA, TABELA, CAMPO"),
+           QStringLiteral("GER_NUMERADOR"), {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("TABELA"),
+                                             QStringLiteral("CAMPO")},
+           true});
+    for (const char* name : {"dspDepartamento", "dspCadDepartamento", "dspConDepartamento"})
+        table(name, "GER_DEPARTAMENTO", "EMPRESA;REVENDA;DEPARTAMENTO", " order by EMPRESA, REVENDA, DEPARTAMENTO");
+    table("dspMarca", "GER_MARCA", "MARCA", " order by MARCA");
+    table("dspMarcaCumpas", "GER_MARCA", "MARCA", " order by MARCA");
+    table("dspEstado", "GER_ESTADO", "UF", " order by UF");
+    table("dspTipoVia", "GER_TIPOVIA", "TIPOVIA", " order by TIPOVIA");
+    for (const char* name : {"dspCodigoTributacao", "dspCodigoTributacaoSai", "dspCodigoTributacaoBonif", "dspCSTCBSIBS", "dspCSTIS"})
+        table(name, "GER_CODIGO_TRIBUTACAO", "EMPRESA;CODIGO_TRIBUTACAO", " order by EMPRESA, CODIGO_TRIBUTACAO");
+    table("dspObservacaoPadrao", "GER_OBSERVACAO_PADRAO", "EMPRESA;REVENDA;OBSERVACAO_PADRAO");
+    table("dspImpressora", "GER_IMPRESSORA", "EMPRESA;REVENDA;IMPRESSORA", " order by EMPRESA, REVENDA, IMPRESSORA");
+    table("dspICMSSimplesNac", "FAT_ICMS_SIMPLES_NACIONAL", "EMPRESA;REVENDA;ANO;MES");
+    table("dspDocumento", "GER_DOCUMENTO", "EMPRESA;DOCUMENTO");
+
+    // Logs, mail and stock items.
+    table("dspLogErro", "GER_LOG_ERRO", "");
+    table("dspLogCadastro", "GER_LOG_CADASTROS", "");
+    table("dspLogItem", "GER_LOG_CADASTROS_ITENS", "");
+    table("dspMensagem", "GER_MENSAGEM", "");
+    table("dspItemEstoque", "PEC_ITEM_ESTOQUE", "EMPRESA;ITEM_ESTOQUE");
+
+    // The client's own text: read, and the datasets that post write back to the
+    // table the text names (identified by every original value).
+    for (const char* name : {"dspAux", "dspAAux", "dspMotivo", "dspMotivo1", "dspRomaneioUsuario", "dspAprovacao", "dspAprovacoes",
+                             "dspConAprovacao", "dspMntAprovacao", "dspAprovAuto", "dspCFOP", "dspItemRevenda", "dspPecasPedido",
+                             "dspContatosPen", "dspConPortaria", "dspConPortariaVD", "dspAgenda", "dspRevendaEIS", "dspServidorNFe",
+                             "dspDigitroAux", "dspAcessoRapido", "dspConsFornecedor", "dspConCampanha", "dsplocacoes",
+                             "dspLogReserva", "dspRealizaChamada"})
+        r.add({QString::fromLatin1(name), {}, {}, {}, true});
+    for (const char* name : {"dspConsulta", "dspPreparaCampos", "dspMensagemRec", "dspVerAprovacoes", "dspCategoriaCli",
+                             "dspBuscaCliente", "dspDigitroStatus", "dspContatosAbertos"})
+        r.add({QString::fromLatin1(name), {}, {}, {}, false});
+    return r;
+}
+
+SqlSession& TdmGeralServer::sql()
+{
+    return session().sql();
+}
+
+const ProviderDef& TdmGeralServer::provider(const QString& name) const
+{
+    const ProviderDef* def = providers_.find(name);
+    if (!def)
+        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
+    return *def;
+}
+
+bool TdmGeralServer::CriadmServer(QString& pVersaoDll)
+{
+    pVersaoDll = settings_->VersaoDll;
+    return settings_->Compativel;
+}
+
+void TdmGeralServer::FinalizaGeral01()
+{
+    lastCommand_.clear();
+}
+
+void TdmGeralServer::FechaSds(const QString& pNomeSds)
+{
+    Q_UNUSED(pNomeSds);  // queries are read whole; no cursor stays open between calls
+}
+
+// ---- permissions ----------------------------------------------------------------------
+
+QVariant TdmGeralServer::PermissaoFuncaoA(int PUsuario)
+{
+    try {
+        return recordsPacket(sql(), QStringLiteral("select FUNCAO from GER_FUNCAO_USUARIO where USUARIO = ? order by FUNCAO"),
+                             {valorSql(PUsuario)}, -1, nullptr);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QVariant TdmGeralServer::PermissaoMenuA(int pUsuario)
+{
+    try {
+        return recordsPacket(
+            sql(),
+            QStringLiteral("select GUM.MENU, GUM.EMPRESA, GUM.REVENDA from GER_USUARIO_MENU GUM where GUM.USUARIO = ? "
+                           "union "
+                           "select GGM.MENU, GUR.EMPRESA, GUR.REVENDA from GER_GRUPO_MENU GGM, GER_USUARIO GUS, GER_USUARIO_REVENDA GUR "
+                           "where GUS.USUARIO = ? and GGM.GRUPO = GUS.GRUPO and GUR.USUARIO = GUS.USUARIO "
+                           "and coalesce(GUR.ATIVO, 'S') = 'S' "
+                           "order by 1, 2, 3"),
+            {valorSql(pUsuario), valorSql(pUsuario)}, -1, nullptr);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+bool TdmGeralServer::ValidaFuncao(int iPfEmpresa, int iPfRevenda, int iPfUsuario, int iPfFuncao)
+{
+    if (iPfUsuario == 0)
+        return true;
+    try {
+        const SqlRows rows = sql().query(
+            QStringLiteral("select count(*) from GER_FUNCAO_USUARIO GFU, GER_USUARIO GUS "
+                           "where GFU.USUARIO = ? and GFU.FUNCAO = ? and GUS.USUARIO = GFU.USUARIO "
+                           "and coalesce(GUS.ATIVO, 'S') = 'S' "
+                           "and (? = 0 or exists (select 1 from GER_USUARIO_REVENDA GUR where GUR.USUARIO = GFU.USUARIO "
+                           "and GUR.EMPRESA = ? and (? = 0 or GUR.REVENDA = ?) and coalesce(GUR.ATIVO, 'S') = 'S'))"),
+            {valorSql(iPfUsuario), valorSql(iPfFuncao), valorSql(iPfEmpresa), valorSql(iPfEmpresa), valorSql(iPfRevenda), valorSql(iPfRevenda)});
+        return rows.rows.value(0).value(0).toLongLong() > 0;
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+// ---- counters ---------------------------------------------------------------------------
+
+int TdmGeralServer::nextNumber(SqlSession* on, int empresa, int revenda, const QString& tabela, const QString& campo, int incremento)
+{
+    const CounterKey key{empresa, revenda, tabela.trimmed().toUpper(), campo.trimmed().toUpper()};
+    try {
+        return int(on ? counters_.nextInSession(key, incremento) : counters_.next(key, incremento));
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+int TdmGeralServer::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                                       const CallbackRef& cbPfMensagem, int PIncremento)
+{
+    Q_UNUSED(cbPfMensagem);  // the stand-in has nothing to ask while it counts
+    return nextNumber(nullptr, PEmpresa, PRevenda, PTabela, PCampo, PIncremento);
+}
+
+int TdmGeralServer::BuscaProximoNumeroTran(const QJsonValue& PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                                           const QString& PCampo, int PIncremento)
+{
+    Q_UNUSED(PConexao);  // always null: the session's own connection is meant
+    return nextNumber(&sql(), PEmpresa, PRevenda, PTabela, PCampo, PIncremento);
+}
+
+// ---- messages and monitor -----------------------------------------------------------------
+
+void TdmGeralServer::IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita)
+{
+    try {
+        const SqlRows rows = sql().query(QStringLiteral("select count(*) from GER_MENSAGEM where USUARIO_DESTINO = ? and SITUACAO = 'N'"),
+                                         {valorSql(pUsuario)});
+        pAbreMensagem = rows.rows.value(0).value(0).toLongLong() > 0;
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+    // The stand-in keeps no approval requests.
+    pAbreAutoriza = false;
+    pAbreSolicita = false;
+}
+
+void TdmGeralServer::RegistraMonitor(const QString& sPfRegistro)
+{
+    if (settings_->MonitorSQL)
+        linhasMonitor_ << sPfRegistro;
+}
+
+bool TdmGeralServer::MonitorAtivo()
+{
+    return settings_->MonitorSQL;
+}
+
+// ---- providers ------------------------------------------------------------------------
+
+QVariant TdmGeralServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
+                                       const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                                       std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(Options);
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = provider(ProviderName);
+    QString text = def.sql;
+    if (text.isEmpty()) {
+        text = CommandText;
+        if (text.trimmed().isEmpty())
+            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
+    } else if (!CommandText.trimmed().isEmpty()) {
+        throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
+    }
+    lastCommand_.insert(ProviderName, text);
+    try {
+        return recordsPacket(sql(), text, decodeParams(ParamReader.value_or(QByteArray())), Count, &RecsOut);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QVariant TdmGeralServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
+                                         int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = provider(ProviderName);
+    if (!def.acceptsUpdates)
+        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
+    QString table = def.table;
+    if (table.isEmpty())
+        table = tableOfQuery(lastCommand_.value(ProviderName));
+    if (table.isEmpty())
+        throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
+    try {
+        checkIdentifier(table);
+        net::Delta delta = net::DecodeDelta(DeltaStream.toByteArray());
+        if (ProviderName == u"dspMntNumerador")
+            renameField(delta, QStringLiteral("NUMERADOR"), QStringLiteral("CAMPO"));
+        const ApplyOutcome out = applyDelta(sql(), table, keyFieldsOf(def, delta), delta, MaxErrors);
+        ErrorCount = out.errorCount;
+        if (out.errors.isEmpty())
+            return {};
+        return errorsPacket(out);
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QString TdmGeralServer::AS_GetProviderNames()
+{
+    return providers_.names().join(QLatin1Char('\n'));
+}
+
+void TdmGeralServer::AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                                std::optional<QByteArray>& OwnerDataStream)
+{
+    Q_UNUSED(OwnerDataStream);
+    const ProviderDef& def = provider(ProviderName);
+    const QString text = def.sql.isEmpty() ? CommandText : def.sql;
+    try {
+        sql().execute(text, decodeParams(ParamReader.value_or(QByteArray())));
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+void RegisterTdmGeralServer(ServerClassRegistry& registry, std::shared_ptr<const GeralServerSettings> settings)
+{
+    registry.add(TdmGeralServerStub::className(), [settings](Session& s) {
+        return std::unique_ptr<ServerClass>(std::make_unique<TdmGeralServer>(s, settings));
+    });
+}
+
+}  // namespace server

@@ -1,0 +1,95 @@
+#pragma once
+// The server's general module, one per client session: the start-up check, the
+// function and menu permissions of a user, the counters (GER_NUMERADOR) and a
+// few pass-throughs, and the providers of the general data module's datasets.
+// Members the stand-in does not serve answer "not available on this server".
+//
+// Values from the client reach SQL only as bound parameters; the providers of
+// the client's own text (dspAux, dspConsulta, dspPreparaCampos) run it under
+// the session's SQL guard like the connection module's.
+#include <QHash>
+#include <QSettings>
+#include <QStringList>
+#include <memory>
+
+#include "server/core/Providers.h"
+#include "server/modules/CounterStore.h"
+#include "stubs/TdmGeralServerStub.h"
+
+namespace server {
+
+class ServerClassRegistry;
+
+// What the general module answers of itself.
+struct GeralServerSettings {
+    QString VersaoDll = QStringLiteral("1.0.0.0");  // the library version CriadmServer hands back
+    bool Compativel = true;                         // false: CriadmServer refuses the client
+    bool MonitorSQL = false;                        // the server's SQL monitor (MonitorAtivo, RegistraMonitor)
+
+    // Reads the group "Geral" (VersaoDll, Compativel, MonitorSQL).
+    void Load(QSettings& settings);
+};
+
+class TdmGeralServer : public TdmGeralServerStub {
+public:
+    TdmGeralServer(Session& session, std::shared_ptr<const GeralServerSettings> settings);
+
+    // The module's providers: one per dataset of the general data module.
+    static ProviderRegistry StandardProviders();
+
+    bool CriadmServer(QString& pVersaoDll) override;
+    void FinalizaGeral01() override;
+    void FechaSds(const QString& pNomeSds) override;
+
+    // The user's allowed functions (FUNCAO) as a data packet.
+    QVariant PermissaoFuncaoA(int PUsuario) override;
+    // The menus the user may open (MENU, EMPRESA, REVENDA): the user's own rows
+    // and those of the user's group (for every dealership the user works in),
+    // once each.
+    QVariant PermissaoMenuA(int pUsuario) override;
+    // Whether the user holds the function: user 0 always; otherwise a row of
+    // GER_FUNCAO_USUARIO, for an active user linked to the company and dealership
+    // (company and dealership 0: any).
+    bool ValidaFuncao(int iPfEmpresa, int iPfRevenda, int iPfUsuario, int iPfFuncao) override;
+
+    // Counters: the plain form commits the number at once on a connection of its
+    // own; the transaction form runs in the session's open transaction.
+    int BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo,
+                           const CallbackRef& cbPfMensagem, int PIncremento) override;
+    int BuscaProximoNumeroTran(const QJsonValue& PConexao, int PEmpresa, int PRevenda, const QString& PTabela,
+                               const QString& PCampo, int PIncremento) override;
+
+    // Unread messages, pending approvals addressed to the user and requests
+    // the user is waiting on (GER_MENSAGEM by SITUACAO: "N" new, "A" approval
+    // asked, "S" requested).
+    void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita) override;
+    void RegistraMonitor(const QString& sPfRegistro) override;
+    bool MonitorAtivo() override;
+    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
+                             std::optional<QByteArray>& OwnerDataStream) override;
+    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
+                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override;
+    QString AS_GetProviderNames() override;
+    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                    std::optional<QByteArray>& OwnerDataStream) override;
+
+    // Lines RegistraMonitor added in this session.
+    const QStringList& linhasMonitor() const { return linhasMonitor_; }
+
+private:
+    SqlSession& sql();
+    const ProviderDef& provider(const QString& name) const;
+    int nextNumber(SqlSession* on, int empresa, int revenda, const QString& tabela, const QString& campo, int incremento);
+
+    std::shared_ptr<const GeralServerSettings> settings_;
+    ProviderRegistry providers_;
+    CounterStore counters_;
+    QHash<QString, QString> lastCommand_;  // provider -> the client's last text
+    QStringList linhasMonitor_;
+};
+
+// Adds TdmGeralServer to the classes a server offers.
+void RegisterTdmGeralServer(ServerClassRegistry& registry,
+                            std::shared_ptr<const GeralServerSettings> settings = std::make_shared<GeralServerSettings>());
+
+}  // namespace server

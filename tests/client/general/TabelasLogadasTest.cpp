@@ -1,0 +1,312 @@
+// The change-logged registers of the general data module: what each post and
+// delete logs, the guards of menus and numerators, and the faults mended here
+// (a refused change leaves no log, one delete copy at a time, names and
+// numbers checked before they reach a statement).
+#include "tests/client/general/GeralFixture.h"
+
+#include <sqlite3.h>
+
+#include "db/Schema.h"
+#include "platform/data/Provider.h"
+
+namespace geral {
+namespace {
+
+const QString kLogsImpressora = QStringLiteral("select count(*) from GER_LOG_CADASTROS where TABELA = 'GER_IMPRESSORA'");
+
+void Abre(TClientDataSet& ds)
+{
+    ds.Close();
+    ds.Open();
+}
+
+bool VaiPara(TClientDataSet& ds, const QString& campos, const QVariantList& valores)
+{
+    return ds.Locate(campos, valores.size() == 1 ? valores.first() : QVariant(valores));
+}
+
+// Counts the delete copies that went away.
+struct Descartes : TDataSetObserver {
+    int n = 0;
+    void DataSetDestroyed(TClientDataSet&) override { ++n; }
+};
+
+TEST_F(Geral, PrinterEditAndDeleteAreLoggedWithTheirKey)
+{
+    TClientDataSet& ds = dm.cdsImpressora;
+    Abre(ds);
+    ASSERT_TRUE(VaiPara(ds, QStringLiteral("EMPRESA;REVENDA;IMPRESSORA"), {1, 2, 5}));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("DES_IMPRESSORA")).SetAsString(QStringLiteral("MATRICIAL NOVA"));
+    ds.Post();
+    ASSERT_TRUE(VaiPara(ds, QStringLiteral("EMPRESA;REVENDA;IMPRESSORA"), {1, 2, 5}));
+    ds.Delete();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
+    ds.FieldByName(QStringLiteral("IMPRESSORA")).SetAsInteger(7);
+    ds.Post();
+
+    const QList<LogPedido> esperado{{QStringLiteral("GER_IMPRESSORA"), QStringLiteral("1-2-5"), QStringLiteral("A")},
+                                    {QStringLiteral("GER_IMPRESSORA"), QStringLiteral("1-2-5"), QStringLiteral("E")},
+                                    {QStringLiteral("GER_IMPRESSORA"), QStringLiteral("1-2-7"), QStringLiteral("I")}};
+    EXPECT_EQ(logs, esperado);
+    EXPECT_EQ(Conta(kLogsImpressora), 3);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_IMPRESSORA where EMPRESA = 1 and REVENDA = 2")), 2);
+    EXPECT_FALSE(conexao.EmTransacao());
+}
+
+TEST_F(Geral, ADeleteOnTheSecondBrandDatasetLogsItsOwnRow)
+{
+    Abre(dm.cdsMarca);
+    Abre(dm.cdsMarcaCumpas);
+    ASSERT_TRUE(dm.cdsMarca.Locate(QStringLiteral("MARCA"), QStringLiteral("ZLT")));
+    ASSERT_TRUE(dm.cdsMarcaCumpas.Locate(QStringLiteral("MARCA"), QStringLiteral("ZTR")));
+    dm.cdsMarcaCumpas.Delete();
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(logs[0], (LogPedido{QStringLiteral("GER_MARCA"), QStringLiteral("ZTR"), QStringLiteral("E")}));
+    ASSERT_TRUE(dm.cdsLcDelete);
+    EXPECT_EQ(dm.cdsLcDelete->FieldByName(QStringLiteral("MARCA")).AsString(), QStringLiteral("ZTR"));
+}
+
+TEST_F(Geral, ARefusedChangeLeavesNoLogRow)
+{
+    TClientDataSet& ds = dm.cdsImpressora;
+    Abre(ds);
+    // Insert of a key that exists: refused by the server.
+    dialogos.expectReconcile(raSkip);
+    ds.Append();
+    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
+    ds.FieldByName(QStringLiteral("IMPRESSORA")).SetAsInteger(5);
+    ds.Post();
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Cancel();
+    // Delete of a row someone else removed: refused, the row comes back.
+    ASSERT_TRUE(VaiPara(ds, QStringLiteral("EMPRESA;REVENDA;IMPRESSORA"), {1, 1, 1}));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("delete from GER_IMPRESSORA where EMPRESA = 1 and REVENDA = 1 and IMPRESSORA = 1")));
+    dialogos.expectReconcile(raSkip);
+    ds.Delete();
+    EXPECT_TRUE(VaiPara(ds, QStringLiteral("EMPRESA;REVENDA;IMPRESSORA"), {1, 1, 1}));
+
+    EXPECT_EQ(logs.size(), 1);  // the insert was logged, then undone with its apply
+    EXPECT_EQ(Conta(kLogsImpressora), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS_ITENS")), 0);
+    EXPECT_FALSE(conexao.EmTransacao());
+}
+
+TEST_F(Geral, HundredDeletesKeepOneCopy)
+{
+    for (int i = 100; i < 200; ++i)
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into GER_IMPRESSORA (EMPRESA, REVENDA, IMPRESSORA) values (2, 1, %1)").arg(i)));
+    TClientDataSet& ds = dm.cdsImpressora;
+    Abre(ds);
+    Descartes descartes;
+    for (int i = 100; i < 200; ++i) {
+        ASSERT_TRUE(VaiPara(ds, QStringLiteral("EMPRESA;REVENDA;IMPRESSORA"), {2, 1, i}));
+        ds.Delete();
+        ASSERT_TRUE(dm.cdsLcDelete);
+        dm.cdsLcDelete->AddObserver(&descartes);
+    }
+    EXPECT_EQ(descartes.n, 99);  // every copy but the last one is gone
+    EXPECT_EQ(logs.size(), 100);
+    EXPECT_EQ(logs.last().chave, QStringLiteral("2-1-199"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_IMPRESSORA where EMPRESA = 2 and IMPRESSORA >= 100")), 0);
+    dm.cdsLcDelete->RemoveObserver(&descartes);
+}
+
+TEST_F(Geral, MenuGuards)
+{
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into GER_MENU (MENU, ATIVO) values (40000, 'S')")));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into GER_USUARIO_MENU (USUARIO, EMPRESA, REVENDA, MENU) values (10, 1, 1, 40000)")));
+    struct Caso {
+        const char* nome;
+        int menu;
+        bool exclui;             // false: deactivate
+        const char* mensagem;    // empty: allowed
+    };
+    const Caso casos[] = {
+        {"excluir com sub-menus", 20000, true, "Este item de menu possui [3] sub-menus. Impossível excluir."},
+        {"excluir liberado a grupos", 30000, true, "Este item de menu está liberado para [1] Grupos de Usuários. Impossível excluir."},
+        {"excluir liberado a usuários", 40000, true, "Este item de menu está liberado para [1] Usuários. Impossível excluir."},
+        {"desativar com um sub-menu ativo", 21000, false, "Este item de menu possui [1] sub-menus. Impossível Desativá-lo"},
+        {"desativar com dois sub-menus ativos", 20000, false, "Este item de menu possui [2] sub-menus. Impossível Desativá-lo"},
+        {"desativar sem sub-menus", 30000, false, ""},
+        {"excluir folha livre", 21100, true, ""},
+    };
+    TClientDataSet& ds = dm.cdsMenu;
+    Abre(ds);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        logs.clear();
+        ASSERT_TRUE(ds.Locate(QStringLiteral("MENU"), c.menu));
+        const bool recusa = *c.mensagem != 0;
+        if (recusa)
+            dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        const auto age = [&] {
+            if (c.exclui) {
+                ds.Delete();
+            } else {
+                ds.Edit();
+                ds.FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("N"));
+                ds.Post();
+            }
+        };
+        if (recusa) {
+            EXPECT_THROW(age(), EAbort);
+            EXPECT_EQ(ds.State(), dsBrowse);
+            EXPECT_TRUE(logs.isEmpty());
+            EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_MENU where MENU = %1 and ATIVO = 'S'").arg(c.menu)), 1);
+        } else {
+            age();
+            ASSERT_EQ(logs.size(), 1);
+            EXPECT_EQ(logs[0].chave, QString::number(c.menu));
+            EXPECT_EQ(logs[0].tipo, c.exclui ? QStringLiteral("E") : QStringLiteral("A"));
+            EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_MENU where MENU = %1 and ATIVO = 'S'").arg(c.menu)), 0);
+        }
+    }
+}
+
+TEST_F(Geral, NumeratorsMustStayAboveTheHighestNumberUsed)
+{
+    // A table with a receipt-number column, and one receipt "ECF" of a sale.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(banco.toUtf8().constData(), &db), SQLITE_OK);
+        zeltdb::Exec(db, QStringLiteral("create table TST_CUPOM (EMPRESA INTEGER, REVENDA INTEGER, NUMERO_CUPOM INTEGER);"
+                                        "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                                        "TIPO_TRANSACAO, CONTADOR) values (1, 1, 777, 'ECF', 'V01', 1)"));
+        sqlite3_close(db);
+    }
+    const int maiorMenu = Conta(QStringLiteral("select max(MENU) from GER_MENU"));
+    struct Caso {
+        const char* nome;
+        QString tabela, numerador;
+        int proximo;
+        QString mensagem;  // empty: accepted
+    };
+    const QString menor = QStringLiteral("Número menor que o mínimo [%1] aceitável para esta tabela");
+    const Caso casos[] = {
+        {"por empresa e revenda, igual", QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"), 5, menor.arg(5)},
+        {"por empresa e revenda, acima", QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"), 6, {}},
+        {"sem coluna EMPRESA: a tabela toda", QStringLiteral("GER_MENU"), QStringLiteral("MENU"), maiorMenu, menor.arg(maiorMenu)},
+        {"coluna que não existe: sem comparação", QStringLiteral("GER_MENU"), QStringLiteral("NAO_EXISTE"), 1, {}},
+        {"cupom igual ao último ECF", QStringLiteral("TST_CUPOM"), QStringLiteral("NUMERO_CUPOM"), 777, menor.arg(777)},
+        {"cupom acima do último ECF", QStringLiteral("TST_CUPOM"), QStringLiteral("NUMERO_CUPOM"), 778, {}},
+        {"tabela com comando", QStringLiteral("X; drop table GER_MENU"), QStringLiteral("MENU"), 1,
+         QStringLiteral("Tabela [X; drop table GER_MENU] ou numerador [MENU] inválido")},
+        {"numerador com expressão", QStringLiteral("GER_MENU"), QStringLiteral("MENU) from GER_MENU --"), 1,
+         QStringLiteral("numerador [MENU) from GER_MENU --] inválido")},
+    };
+    TClientDataSet& ds = dm.cdsMntNumerador;
+    Abre(ds);
+    int revenda = 10;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        logs.clear();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(++revenda);
+        ds.FieldByName(QStringLiteral("TABELA")).SetAsString(c.tabela);
+        ds.FieldByName(QStringLiteral("NUMERADOR")).SetAsString(c.numerador);
+        ds.FieldByName(QStringLiteral("PROXIMO_NUMERO")).SetAsInteger(c.proximo);
+        if (c.mensagem.isEmpty()) {
+            ds.Post();
+            EXPECT_EQ(ds.State(), dsBrowse);
+            ASSERT_EQ(logs.size(), 1);
+            EXPECT_EQ(logs[0].chave, QStringLiteral("1-%1-%2-%3").arg(revenda).arg(c.numerador, c.tabela));
+            EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_NUMERADOR where REVENDA = %1").arg(revenda)), 1);
+        } else {
+            dialogos.expectMessage(c.mensagem, mrOk);
+            EXPECT_THROW(ds.Post(), EAbort);
+            EXPECT_TRUE(logs.isEmpty());
+            ds.Cancel();
+            EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_NUMERADOR where REVENDA = %1").arg(revenda)), 0);
+        }
+    }
+    EXPECT_GT(Conta(QStringLiteral("select count(*) from GER_MENU")), 0);  // nothing was dropped
+}
+
+TEST_F(Geral, PostedCallCopiesOnlyNumericPhonesIntoTheCustomer)
+{
+    const int pessoas = Conta(QStringLiteral("select count(*) from FAT_PESSOA_FISICA"));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into FAT_PESSOA_FISICA (CLIENTE) values (501)")));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into FAT_PESSOA_FISICA (CLIENTE) values (502)")));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into FAT_PESSOA_JURIDICA (CLIENTE) values (601)")));
+    // The calls in memory, applied to a local table.
+    TClientDataSet tabela;
+    for (TClientDataSet* d : {&tabela, &dm.cdsRealizaChamada}) {
+        d->FieldDefs.Add(QStringLiteral("CONTATO"), ftInteger);
+        d->FieldDefs.Add(QStringLiteral("FISJUR"), ftString, 1);
+        d->FieldDefs.Add(QStringLiteral("DDD_PESSOA"), ftString, 20);
+        d->FieldDefs.Add(QStringLiteral("FONE_PESSOA"), ftString, 20);
+        d->FieldDefs.Add(QStringLiteral("CLIENTE"), ftString, 20);
+    }
+    tabela.CreateDataSet();
+    TLocalProvider local(tabela, QStringLiteral("CONTATO"));
+    TClientDataSet& ds = dm.cdsRealizaChamada;
+    ds.Provider = &local;
+    ds.CreateDataSet();
+    struct Caso {
+        const char* fisjur;
+        QVariant ddd, fone, cliente;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"F", "51", "33334444", "501", true},
+        {"J", "11", QVariant(), "601", true},  // a null phone is written as null
+        {"F", "51", "1 or 1=1", "502", false},
+        {"F", "51 ", "33334444", "502 or 1=1", false},
+        {"F", "5'1", "33334444", "502", false},
+    };
+    int contato = 0;
+    for (bool ligada : {false, true}) {
+        dm.bPbIntegracaoTelefonia = ligada;
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(testing::Message() << ligada << " " << c.cliente.toString().toStdString() << " " << c.fone.toString().toStdString());
+            if (ligada && !c.aceita)
+                dialogos.expectMessage(QStringLiteral("devem ser numéricos"), mrOk);
+            ds.Append();
+            ds.FieldByName(QStringLiteral("CONTATO")).SetAsInteger(++contato);
+            ds.FieldByName(QStringLiteral("FISJUR")).SetAsString(QString::fromLatin1(c.fisjur));
+            ds.FieldByName(QStringLiteral("DDD_PESSOA")).SetAsVariant(c.ddd);
+            ds.FieldByName(QStringLiteral("FONE_PESSOA")).SetAsVariant(c.fone);
+            ds.FieldByName(QStringLiteral("CLIENTE")).SetAsVariant(c.cliente);
+            ds.Post();
+            EXPECT_EQ(ds.State(), dsBrowse);
+        }
+        if (!ligada) {  // switched off: nothing reaches the customers
+            EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_PESSOA_FISICA where DDD_COMERCIAL is not null")), 0);
+        }
+    }
+    EXPECT_EQ(Conta(QStringLiteral("select TELEFONE_COMERCIAL from FAT_PESSOA_FISICA where CLIENTE = 501")), 33334444);
+    EXPECT_EQ(Conta(QStringLiteral("select DDD_LOCADOR from FAT_PESSOA_JURIDICA where CLIENTE = 601")), 11);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_PESSOA_JURIDICA where CLIENTE = 601 and TELEFONE_LOCADOR is null")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_PESSOA_FISICA where CLIENTE = 502 and DDD_COMERCIAL is null")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_PESSOA_FISICA")), pessoas + 2);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from FAT_PESSOA_FISICA where DDD_COMERCIAL is not null")), 1);
+    ds.Provider = nullptr;
+}
+
+TEST_F(Geral, InsertDefaults)
+{
+    Abre(dm.cdsDocumento);
+    dm.cdsDocumento.Append();
+    EXPECT_EQ(dm.cdsDocumento.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), 1);
+    EXPECT_EQ(dm.cdsDocumento.FieldByName(QStringLiteral("TIPO")).AsString(), QStringLiteral("C"));
+    dm.cdsDocumento.Cancel();
+
+    // The dealership's own NF-e setting is the department's default.
+    for (const char* valor : {"N", "S"}) {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("update GER_REVENDA set NFE_ENVIA_PDF = '%1' where EMPRESA = 1 and REVENDA = 1")
+                                           .arg(QLatin1String(valor))));
+        Abre(dm.cdsDepartamento);
+        dm.cdsDepartamento.Append();
+        EXPECT_EQ(dm.cdsDepartamento.FieldByName(QStringLiteral("COBRA_TAXA")).AsString(), QStringLiteral("N"));
+        EXPECT_EQ(dm.cdsDepartamento.FieldByName(QStringLiteral("NFE_ENVIA_PDF")).AsString(), QLatin1String(valor));
+        dm.cdsDepartamento.Cancel();
+    }
+}
+
+}  // namespace
+}  // namespace geral
