@@ -295,10 +295,10 @@ void TdmGeralBD::cdsPadraoBeforeOpen(TClientDataSet& DataSet)
     PreparaCampos();
 }
 
-void TdmGeralBD::formatos(TClientDataSet& ds, const QStringList& campos, const QString& mascara)
+void TdmGeralBD::formatos(TClientDataSet& ds, std::initializer_list<const char*> campos, const QString& mascara)
 {
-    for (const QString& c : campos)
-        if (TField* f = ds.FindField(c))
+    for (const char* c : campos)
+        if (TField* f = ds.FindField(QString::fromLatin1(c)))
             f->DisplayFormat = mascara;
 }
 
@@ -354,8 +354,7 @@ void TdmGeralBD::cdsKitConDISPONIVELGetText(TField& Sender, QString& Text, bool 
 
 void TdmGeralBD::cdsDetPecaAfterOpen(TClientDataSet& DataSet)
 {
-    formatos(DataSet, {QStringLiteral("QTD_PERTENCE_TERCEIROS"), QStringLiteral("QTD_ENTREGA_FUTURA"), QStringLiteral("QTD_VENDA_FUTURA")},
-             kMascaraValor);
+    formatos(DataSet, {"QTD_PERTENCE_TERCEIROS", "QTD_ENTREGA_FUTURA", "QTD_VENDA_FUTURA"}, kMascaraValor);
 }
 
 // ---------------------------------------------------------------------------
@@ -402,11 +401,8 @@ void TdmGeralBD::cdsSelPecaAfterOpen(TClientDataSet& DataSet)
     rotulo("PRECO_REAL", "Preço", 15, kMascaraValor);
     rotulo("ITEM_ESTOQUE_SUBSTITUTO", "Substituto", 10);
     rotulo("ITEM_PUB_REFERENCIADO", "Item Alternativo", 22);
-    formatos(DataSet, {QStringLiteral("DISPONIVEL"), QStringLiteral("PRECO_GARANTIA"), QStringLiteral("PRECO_A_VISTA")}, kMascaraValor);
-    formatos(DataSet,
-             {QStringLiteral("PCT_DESCONTO"), QStringLiteral("PCT_DESCONTO_VENDA"), QStringLiteral("PRECO_ALTERNATIVO"), QStringLiteral("MVA"),
-              QStringLiteral("PRECO_ACRESCIMO_PARTILHA")},
-             kMascaraPercentual);
+    formatos(DataSet, {"DISPONIVEL", "PRECO_GARANTIA", "PRECO_A_VISTA"}, kMascaraValor);
+    formatos(DataSet, {"PCT_DESCONTO", "PCT_DESCONTO_VENDA", "PRECO_ALTERNATIVO", "MVA", "PRECO_ACRESCIMO_PARTILHA"}, kMascaraPercentual);
 }
 
 void TdmGeralBD::cdsSelPecaCalcFields(TClientDataSet& DataSet)
@@ -540,26 +536,21 @@ void TdmGeralBD::cdsMensagemEnvAfterDelete(TClientDataSet& DataSet)
 
 void TdmGeralBD::cdsObjetivoDepartamentoAfterOpen(TClientDataSet& DataSet)
 {
-    formatos(DataSet, {QStringLiteral("ANO_MES")}, kMascaraAnoMes);
-    formatos(DataSet,
-             {QStringLiteral("QTD_VENDEDORES"), QStringLiteral("QTD_PRODUTIVOS"), QStringLiteral("QTD_FUNCIONARIOS_ADM"),
-              QStringLiteral("PRAZO_MEDIO_PAGAMENTO"), QStringLiteral("PRAZO_MEDIO_RECEBIMENTO"), QStringLiteral("QTD_VEICULOS_OBJETIVO"),
-              QStringLiteral("QTD_VEICULOS_VENDIDOS")},
+    formatos(DataSet, {"ANO_MES"}, kMascaraAnoMes);
+    formatos(DataSet, {"QTD_VENDEDORES", "QTD_PRODUTIVOS", "QTD_FUNCIONARIOS_ADM", "PRAZO_MEDIO_PAGAMENTO", "PRAZO_MEDIO_RECEBIMENTO",
+                       "QTD_VEICULOS_OBJETIVO", "QTD_VEICULOS_VENDIDOS"},
              kMascaraInteira);
-    formatos(DataSet,
-             {QStringLiteral("VAL_OBJETIVO_PECAS"), QStringLiteral("VAL_DESPESA_PECAS"), QStringLiteral("VAL_OBJETIVO_SERVICOS"),
-              QStringLiteral("VAL_DESPESA_SERVICOS"), QStringLiteral("VAL_MARGEM_PECAS"), QStringLiteral("VAL_OBJETIVO_ESTOQUE"),
-              QStringLiteral("VAL_OBJETIVO_COMPRA"), QStringLiteral("VAL_FOLHA_PAGAMENTO"), QStringLiteral("VAL_BONUS_PECAS"),
-              QStringLiteral("VAL_OUTRAS_DESPESAS"), QStringLiteral("VAL_OUTRAS_RECEITAS"), QStringLiteral("VAL_DESPESAS_SEMI_FIXAS"),
-              QStringLiteral("VAL_RATEIO_ADMINISTRATIVO"), QStringLiteral("VAL_DESPESAS_ADM_CONCESSAO"), QStringLiteral("VAL_COBERTURA_FIXA"),
-              QStringLiteral("VAL_DWP"), QStringLiteral("VAL_ISC")},
+    formatos(DataSet, {"VAL_OBJETIVO_PECAS", "VAL_DESPESA_PECAS", "VAL_OBJETIVO_SERVICOS", "VAL_DESPESA_SERVICOS", "VAL_MARGEM_PECAS",
+                       "VAL_OBJETIVO_ESTOQUE", "VAL_OBJETIVO_COMPRA", "VAL_FOLHA_PAGAMENTO", "VAL_BONUS_PECAS", "VAL_OUTRAS_DESPESAS",
+                       "VAL_OUTRAS_RECEITAS", "VAL_DESPESAS_SEMI_FIXAS", "VAL_RATEIO_ADMINISTRATIVO", "VAL_DESPESAS_ADM_CONCESSAO",
+                       "VAL_COBERTURA_FIXA", "VAL_DWP", "VAL_ISC"},
              kMascaraValor);
 }
 
 void TdmGeralBD::cdscustoRentabilidadeAfterOpen(TClientDataSet& DataSet)
 {
-    formatos(DataSet, {QStringLiteral("ANO_MES")}, kMascaraAnoMes);
-    formatos(DataSet, {QStringLiteral("PERCENTUAL")}, kMascaraInteira);
+    formatos(DataSet, {"ANO_MES"}, kMascaraAnoMes);
+    formatos(DataSet, {"PERCENTUAL"}, kMascaraInteira);
 }
 
 void TdmGeralBD::cdsCustoRentabilidadeLoteAfterOpen(TClientDataSet& DataSet)

@@ -14,6 +14,7 @@
 // Main thread only.
 #include <QObject>
 #include <QStringList>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -147,7 +148,7 @@ private:
     // MovimentaItem for "DISPONIVEL", shown with three decimals; a negative
     // quantity shows as zero.
     QString textoDisponivel(int empresa, int revenda, int item, const QString& opcao, bool negativoZero);
-    void formatos(TClientDataSet& ds, const QStringList& campos, const QString& mascara);
+    void formatos(TClientDataSet& ds, std::initializer_list<const char*> campos, const QString& mascara);
 
     TdmConexao* conexao_;
     TAplicacao* apl_;

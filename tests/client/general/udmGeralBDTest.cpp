@@ -26,11 +26,7 @@ public:
 class GeralBD : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    QString banco = [this] {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(teste::BancoDemo(), f);
-        return f;
-    }();
+    QString banco = teste::CopiaBancoDemo(dir);
     std::shared_ptr<geral::Gravacao> gravacao = std::make_shared<geral::Gravacao>();
     std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [g = gravacao](server::ServerClassRegistry& r) {
         const auto cfg = std::make_shared<server::GeralServerSettings>();
