@@ -7,9 +7,10 @@
 // global `dmGeralBD`, created at start-up after the general data module, whose
 // field toolkit, user list and stock and fiscal-code services it uses.
 //
-// The mail, cost and objective tables are change-logged: a change's log and the
-// change itself reach the server in one transaction, so a refused change leaves
-// no log and a logged change is never lost.
+// The mail, cost and objective tables are change-logged. Where this module
+// applies the change (cost and objective posts, every delete), the log and the
+// change reach the server in one transaction, so a refused change leaves no
+// log; mail posts, applied by the mail screens, are logged as they are posted.
 //
 // Main thread only.
 #include <QObject>
