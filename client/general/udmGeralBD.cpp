@@ -501,36 +501,6 @@ void TdmGeralBD::cdsMensagemRecCalcFields(TClientDataSet& DataSet)
     DataSet.FieldByName(QStringLiteral("LIDA")).SetAsString(nova ? QStringLiteral("N") : QStringLiteral("S"));
 }
 
-void TdmGeralBD::cdsMensagemRecBeforePost(TClientDataSet& DataSet)
-{
-    mensagemBeforePost(DataSet);
-}
-
-void TdmGeralBD::cdsMensagemEnvBeforePost(TClientDataSet& DataSet)
-{
-    mensagemBeforePost(DataSet);
-}
-
-void TdmGeralBD::cdsMensagemRecBeforeDelete(TClientDataSet& DataSet)
-{
-    snapshot(DataSet);
-}
-
-void TdmGeralBD::cdsMensagemEnvBeforeDelete(TClientDataSet& DataSet)
-{
-    snapshot(DataSet);
-}
-
-void TdmGeralBD::cdsMensagemRecAfterDelete(TClientDataSet& DataSet)
-{
-    aposExclusaoComLog(DataSet);
-}
-
-void TdmGeralBD::cdsMensagemEnvAfterDelete(TClientDataSet& DataSet)
-{
-    aposExclusaoComLog(DataSet);
-}
-
 // ---------------------------------------------------------------------------
 // Cost, profitability and objective tables
 
@@ -578,16 +548,6 @@ void TdmGeralBD::cdsCustoAfterCancel(TClientDataSet& DataSet)
 {
     if (DataSet.ChangeCount() != 0)
         DataSet.CancelUpdates();
-}
-
-void TdmGeralBD::cdsCustoBeforeDelete(TClientDataSet& DataSet)
-{
-    snapshot(DataSet);
-}
-
-void TdmGeralBD::cdsCustoAfterDelete(TClientDataSet& DataSet)
-{
-    aposExclusaoComLog(DataSet);
 }
 
 // ---------------------------------------------------------------------------

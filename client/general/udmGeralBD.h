@@ -104,12 +104,12 @@ public:
 
     void cdsMensagemRecAfterOpen(TClientDataSet& DataSet);
     void cdsMensagemRecCalcFields(TClientDataSet& DataSet);
-    void cdsMensagemRecBeforePost(TClientDataSet& DataSet);
-    void cdsMensagemRecBeforeDelete(TClientDataSet& DataSet);
-    void cdsMensagemRecAfterDelete(TClientDataSet& DataSet);
-    void cdsMensagemEnvBeforePost(TClientDataSet& DataSet);
-    void cdsMensagemEnvBeforeDelete(TClientDataSet& DataSet);
-    void cdsMensagemEnvAfterDelete(TClientDataSet& DataSet);
+    void cdsMensagemRecBeforePost(TClientDataSet& DataSet) { mensagemBeforePost(DataSet); }
+    void cdsMensagemRecBeforeDelete(TClientDataSet& DataSet) { snapshot(DataSet); }
+    void cdsMensagemRecAfterDelete(TClientDataSet& DataSet) { aposExclusaoComLog(DataSet); }
+    void cdsMensagemEnvBeforePost(TClientDataSet& DataSet) { mensagemBeforePost(DataSet); }
+    void cdsMensagemEnvBeforeDelete(TClientDataSet& DataSet) { snapshot(DataSet); }
+    void cdsMensagemEnvAfterDelete(TClientDataSet& DataSet) { aposExclusaoComLog(DataSet); }
 
     void cdsObjetivoDepartamentoAfterOpen(TClientDataSet& DataSet);
     void cdscustoRentabilidadeAfterOpen(TClientDataSet& DataSet);
@@ -119,8 +119,8 @@ public:
     void cdsCustoBeforePost(TClientDataSet& DataSet);
     void cdsCustoAfterPost(TClientDataSet& DataSet);
     void cdsCustoAfterCancel(TClientDataSet& DataSet);
-    void cdsCustoBeforeDelete(TClientDataSet& DataSet);
-    void cdsCustoAfterDelete(TClientDataSet& DataSet);
+    void cdsCustoBeforeDelete(TClientDataSet& DataSet) { snapshot(DataSet); }
+    void cdsCustoAfterDelete(TClientDataSet& DataSet) { aposExclusaoComLog(DataSet); }
 
 private:
     // A change-logged dataset: its log table and key fields.
