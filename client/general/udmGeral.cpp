@@ -284,14 +284,16 @@ bool TdmGeral::ConexaoOK()
         cdsDBVersao.Open();
         TMessageCallback::CreateCallback();
     };
+    // The driver library by database kind (Oracle, InterBase, SQL Server); other kinds record none.
+    const auto driver = [&](const char* oracle, const char* interbase, const char* sqlserver) {
+        const QString banco = apl.BancoDados();
+        const char* nome = banco == u"ORACLE" ? oracle : banco == u"INTERBASE" ? interbase : banco == u"SQLSERVER" ? sqlserver : nullptr;
+        if (nome)
+            apl.SetDriverBanco(QString::fromLatin1(nome));
+    };
     try {
         const QString banco = apl.BancoDados();
-        if (banco == u"ORACLE")
-            apl.SetDriverBanco(QStringLiteral("dbexpoda40.dll"));
-        else if (banco == u"INTERBASE")
-            apl.SetDriverBanco(QStringLiteral("dbexpida40.dll"));
-        else if (banco == u"SQLSERVER")
-            apl.SetDriverBanco(QStringLiteral("dbexpsda40.dll"));
+        driver("dbexpoda40.dll", "dbexpida40.dll", "dbexpsda40.dll");
         abre();
         if (banco == u"SQLSERVER") {
             con.ExecutaDML(QStringLiteral("SET LANGUAGE 'Brazilian'"), false);
@@ -311,13 +313,7 @@ bool TdmGeral::ConexaoOK()
         // Once more with the older driver libraries, without the database-specific steps.
     }
     try {
-        const QString banco = apl.BancoDados();
-        if (banco == u"ORACLE")
-            apl.SetDriverBanco(QStringLiteral("dbxora30.dll"));
-        else if (banco == u"INTERBASE")
-            apl.SetDriverBanco(QStringLiteral("dbxint30.dll"));
-        else if (banco == u"SQLSERVER")
-            apl.SetDriverBanco(QStringLiteral("dbxmss30.dll"));
+        driver("dbxora30.dll", "dbxint30.dll", "dbxmss30.dll");
         abre();
         configuracoesGlobais();
         return true;
@@ -353,48 +349,37 @@ bool TdmGeral::PermissaoFuncao(int PUsuario, int PFuncao)
     return cdsPermissaoFuncao.FindKey({PFuncao});
 }
 
-void TdmGeral::carregaMenus(TClientDataSet& destino, int& marcador, TClientDataSet& outro, int marcadorOutro)
+bool TdmGeral::permissaoMenu(TClientDataSet& cache, int& marcador, TClientDataSet& outro, int marcadorOutro,
+                             const QString& campos, TIndexOptions opcoes, const QVariantList& chave)
 {
     const int usuario = session().Usuario();
-    destino.Close();
-    destino.IndexDefs.Clear();
-    destino.SetIndexName(QString());
-    if (outro.Active() && marcadorOutro == usuario) {
-        destino.SetData(outro.Data());
-    } else {
-        const QVariant pacote = proxy().PermissaoMenuA(usuario);
-        destino.SetData(TDataPacket::FromBytes(pacote.toByteArray()));
+    if (!cache.Active() || cache.IsEmpty() || usuario != marcador) {
+        cache.Close();
+        cache.IndexDefs.Clear();
+        cache.SetIndexName(QString());
+        if (outro.Active() && marcadorOutro == usuario)
+            cache.SetData(outro.Data());
+        else
+            cache.SetData(TDataPacket::FromBytes(proxy().PermissaoMenuA(usuario).toByteArray()));
+        // Each cache keeps the user it holds, so a change of user reloads both.
+        marcador = usuario;
+        cache.IndexDefs.Add(kIndiceChave, campos, opcoes);
+        cache.SetIndexName(kIndiceChave);
     }
-    // Each cache keeps the user it holds, so a change of user reloads both.
-    marcador = usuario;
+    if (session().GrupoUsu() == 0 || session().LstMenuSempreVisivel.contains(chave.first().toInt()))
+        return true;
+    return cache.FindKey(chave);
 }
 
 bool TdmGeral::PermissaoMenu(int TagMenu)
 {
-    if (!cdsPermissaoMenuA.Active() || cdsPermissaoMenuA.IsEmpty() || session().Usuario() != iPvUsuarioMenu) {
-        carregaMenus(cdsPermissaoMenuA, iPvUsuarioMenu, cdsPermissaoMenuB, iPvUsuarioMenuB);
-        cdsPermissaoMenuA.IndexDefs.Add(kIndiceChave, QStringLiteral("MENU"));
-        cdsPermissaoMenuA.SetIndexName(kIndiceChave);
-    }
-    if (session().GrupoUsu() == 0)
-        return true;
-    if (session().LstMenuSempreVisivel.contains(TagMenu))
-        return true;
-    return cdsPermissaoMenuA.FindKey({TagMenu});
+    return permissaoMenu(cdsPermissaoMenuA, iPvUsuarioMenu, cdsPermissaoMenuB, iPvUsuarioMenuB, QStringLiteral("MENU"), 0, {TagMenu});
 }
 
 bool TdmGeral::PermissaoMenu(int TagMenu, int Empresa, int Revenda)
 {
-    if (!cdsPermissaoMenuB.Active() || cdsPermissaoMenuB.IsEmpty() || session().Usuario() != iPvUsuarioMenuB) {
-        carregaMenus(cdsPermissaoMenuB, iPvUsuarioMenuB, cdsPermissaoMenuA, iPvUsuarioMenu);
-        cdsPermissaoMenuB.IndexDefs.Add(kIndiceChave, QStringLiteral("MENU;EMPRESA;REVENDA"), ixPrimary | ixUnique);
-        cdsPermissaoMenuB.SetIndexName(kIndiceChave);
-    }
-    if (session().GrupoUsu() == 0)
-        return true;
-    if (session().LstMenuSempreVisivel.contains(TagMenu))
-        return true;
-    return cdsPermissaoMenuB.FindKey({TagMenu, Empresa, Revenda});
+    return permissaoMenu(cdsPermissaoMenuB, iPvUsuarioMenuB, cdsPermissaoMenuA, iPvUsuarioMenu, QStringLiteral("MENU;EMPRESA;REVENDA"),
+                         ixPrimary | ixUnique, {TagMenu, Empresa, Revenda});
 }
 
 bool TdmGeral::ValidaFuncao(int piEmpresa, int piRevenda, int piUsuario, int piFuncao)
@@ -507,6 +492,16 @@ void TdmGeral::gravaLog(TClientDataSet& ds, const QString& tabela, const QString
         grava(ds, tabela, chave, tipo, -1, -1);
 }
 
+void TdmGeral::abreTransacaoLog(const TClientDataSet& DataSet)
+{
+    TdmConexao& con = conexao();
+    if (con.EmTransacao())
+        return;  // the caller's transaction holds the change and its log
+    if (!con.IniciaTransacao())
+        throw EDatabaseError(con.GetMensagemErro());
+    transacaoLog_ = &DataSet;
+}
+
 void TdmGeral::encerraTransacaoLog(bool confirma)
 {
     if (!transacaoLog_)
@@ -539,12 +534,7 @@ void TdmGeral::cdsLogadoBeforePost(TClientDataSet& DataSet)
         partes << DataSet.FieldByName(campo).AsString();
     // A transaction left by an earlier post of this row that failed on the way.
     encerraTransacaoLog(false);
-    TdmConexao& con = conexao();
-    if (!con.EmTransacao()) {
-        if (!con.IniciaTransacao())
-            throw EDatabaseError(con.GetMensagemErro());
-        transacaoLog_ = &DataSet;
-    }
+    abreTransacaoLog(DataSet);
     try {
         gravaLog(DataSet, l.tabela, partes.join(QLatin1Char('-')), tipo);
     } catch (...) {
@@ -587,12 +577,7 @@ void TdmGeral::cdsLogadoBeforeDelete(TClientDataSet& DataSet)
 void TdmGeral::cdsLogadoAfterDelete(TClientDataSet& DataSet)
 {
     const TabelaLogada& l = logada(DataSet);
-    TdmConexao& con = conexao();
-    if (!con.EmTransacao()) {
-        if (!con.IniciaTransacao())
-            throw EDatabaseError(con.GetMensagemErro());
-        transacaoLog_ = &DataSet;
-    }
+    abreTransacaoLog(DataSet);
     try {
         if (DataSet.ApplyUpdates(-1) > 0) {
             if (transacaoLog_ == &DataSet)

@@ -292,78 +292,32 @@ bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pT
     }
 }
 
-const ProviderDef& TdmConexaoServer::Provider(const QString& name) const
-{
-    const ProviderDef* def = providers_.find(name);
-    if (!def)
-        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
-    return *def;
-}
-
 QVariant TdmConexaoServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
                                          const QString& CommandText, std::optional<QByteArray>& ParamReader,
                                          std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(Options);
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = Provider(ProviderName);
-    QString text = def.sql;
-    if (text.isEmpty()) {
-        text = CommandText;
-        if (text.trimmed().isEmpty())
-            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
-    } else if (!CommandText.trimmed().isEmpty()) {
-        throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
-    }
-    const SqlParams params = decodeParams(ParamReader.value_or(QByteArray()));
-    lastCommand_.insert(ProviderName, text);
-    try {
-        return recordsPacket(sql(), text, params, Count, &RecsOut);
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return providers_.getRecords(sql(), ProviderName, Count, RecsOut, CommandText, ParamReader);
 }
 
 QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
                                            int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = Provider(ProviderName);
-    if (!def.acceptsUpdates)
-        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
-    QString table = def.table;
-    if (table.isEmpty())
-        table = tableOfQuery(def.sql.isEmpty() ? lastCommand_.value(ProviderName) : def.sql);
-    if (table.isEmpty())
-        throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
-    try {
-        const net::Delta delta = net::DecodeDelta(DeltaStream.toByteArray());
-        const ApplyOutcome out = applyDelta(sql(), table, keyFieldsOf(def, delta), delta, MaxErrors);
-        ErrorCount = out.errorCount;
-        if (out.errors.isEmpty())
-            return {};
-        return errorsPacket(out);
-    } catch (const Exception& e) {
-        throw EServerError(e.Message);
-    }
+    return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
 }
 
 QString TdmConexaoServer::AS_GetProviderNames()
 {
-    return providers_.names().join(QLatin1Char('\n'));
+    return providers_.names();
 }
 
 void TdmConexaoServer::AS_Execute(const QString& ProviderName, const QString& CommandText,
                                   std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = Provider(ProviderName);
-    const QString text = def.sql.isEmpty() ? CommandText : def.sql;
-    try {
-        sql().execute(text, decodeParams(ParamReader.value_or(QByteArray())));
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    providers_.execute(sql(), ProviderName, CommandText, ParamReader);
 }
 
 }  // namespace server

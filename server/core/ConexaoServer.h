@@ -52,10 +52,8 @@ public:
 private:
     SqlSession& sql();
     QVariant firstValue(const QString& text);
-    const ProviderDef& Provider(const QString& name) const;
 
-    ProviderRegistry providers_;
-    QHash<QString, QString> lastCommand_;  // provider -> last command text (table of its deltas)
+    ProviderServing providers_;
     QString mensagemErro_;
     QString chaveSdsConsulta_;
     bool moduleCreated_ = false;

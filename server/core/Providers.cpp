@@ -1,5 +1,7 @@
 #include "server/core/Providers.h"
 
+#include "server/core/ServerClass.h"
+
 #include "platform/data/SqlIdentifier.h"
 
 #include <QRegularExpression>
@@ -204,6 +206,74 @@ QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta)
         }
     }
     return def.keyFields;
+}
+
+const ProviderDef& ProviderServing::provider(const QString& name) const
+{
+    const ProviderDef* def = providers_.find(name);
+    if (!def)
+        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
+    return *def;
+}
+
+QVariant ProviderServing::getRecords(SqlSession& sql, const QString& providerName, int count, int& recsOut,
+                                     const QString& commandText, const std::optional<QByteArray>& paramReader)
+{
+    const ProviderDef& def = provider(providerName);
+    QString text = def.sql;
+    if (text.isEmpty()) {
+        text = commandText;
+        if (text.trimmed().isEmpty())
+            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(providerName));
+    } else if (!commandText.trimmed().isEmpty()) {
+        throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(providerName));
+    }
+    const SqlParams params = decodeParams(paramReader.value_or(QByteArray()));
+    lastCommand_.insert(providerName, text);
+    try {
+        return recordsPacket(sql, text, params, count, &recsOut);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerName, const QVariant& deltaStream, int maxErrors,
+                                       int& errorCount, const std::function<void(net::Delta&)>& adjust)
+{
+    const ProviderDef& def = provider(providerName);
+    if (!def.acceptsUpdates)
+        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(providerName));
+    QString table = def.table;
+    if (table.isEmpty())
+        table = tableOfQuery(def.sql.isEmpty() ? lastCommand_.value(providerName) : def.sql);
+    if (table.isEmpty())
+        throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(providerName));
+    try {
+        net::Delta delta = net::DecodeDelta(deltaStream.toByteArray());
+        if (adjust)
+            adjust(delta);
+        const ApplyOutcome out = applyDelta(sql, table, keyFieldsOf(def, delta), delta, maxErrors);
+        errorCount = out.errorCount;
+        if (out.errors.isEmpty())
+            return {};
+        return errorsPacket(out);
+    } catch (const EServerError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+void ProviderServing::execute(SqlSession& sql, const QString& providerName, const QString& commandText,
+                              const std::optional<QByteArray>& paramReader)
+{
+    const ProviderDef& def = provider(providerName);
+    const QString text = def.sql.isEmpty() ? commandText : def.sql;
+    try {
+        sql.execute(text, decodeParams(paramReader.value_or(QByteArray())));
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
 }
 
 }  // namespace server

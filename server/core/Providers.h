@@ -6,6 +6,8 @@
 // by its key fields (or, without them, by every original value of the row),
 // inside the session's transaction; a row that fails is reported, not lost.
 #include <QHash>
+#include <functional>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -71,5 +73,29 @@ QString tableOfQuery(const QString& sql);
 
 // Raises EDatabaseError unless `name` is a plain identifier ([A-Za-z0-9_$#]+).
 void checkIdentifier(const QString& name);
+
+// The AS_ members of a server module over its providers: rows of a provider's
+// own statement or of the client's text (not both), changes applied to the
+// provider's table (or to the table of the last text it ran) by its key, and
+// statements run. Errors reach the client as EServerError.
+class ProviderServing {
+public:
+    explicit ProviderServing(ProviderRegistry providers) : providers_(std::move(providers)) {}
+
+    const ProviderDef& provider(const QString& name) const;
+    QVariant getRecords(SqlSession& sql, const QString& providerName, int count, int& recsOut, const QString& commandText,
+                        const std::optional<QByteArray>& paramReader);
+    // `adjust`, when given, may rename the packet's fields before it is applied.
+    QVariant applyUpdates(SqlSession& sql, const QString& providerName, const QVariant& deltaStream, int maxErrors,
+                          int& errorCount, const std::function<void(net::Delta&)>& adjust = {});
+    void execute(SqlSession& sql, const QString& providerName, const QString& commandText,
+                 const std::optional<QByteArray>& paramReader);
+    QString names() const { return providers_.names().join(QLatin1Char('\n')); }
+    void forget() { lastCommand_.clear(); }
+
+private:
+    ProviderRegistry providers_;
+    QHash<QString, QString> lastCommand_;  // provider -> last command text (table of its deltas)
+};
 
 }  // namespace server

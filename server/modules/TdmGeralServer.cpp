@@ -124,14 +124,6 @@ SqlSession& TdmGeralServer::sql()
     return session().sql();
 }
 
-const ProviderDef& TdmGeralServer::provider(const QString& name) const
-{
-    const ProviderDef* def = providers_.find(name);
-    if (!def)
-        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
-    return *def;
-}
-
 bool TdmGeralServer::CriadmServer(QString& pVersaoDll)
 {
     pVersaoDll = settings_->VersaoDll;
@@ -140,7 +132,7 @@ bool TdmGeralServer::CriadmServer(QString& pVersaoDll)
 
 void TdmGeralServer::FinalizaGeral01()
 {
-    lastCommand_.clear();
+    providers_.forget();
 }
 
 void TdmGeralServer::FechaSds(const QString& pNomeSds)
@@ -248,6 +240,34 @@ bool TdmGeralServer::MonitorAtivo()
     return settings_->MonitorSQL;
 }
 
+// ---- fiscal operation code ----------------------------------------------------------------
+
+int TdmGeralServer::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                               int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                               int PIndicadorPresenca, double EndClienteEmissaoNF)
+{
+    Q_UNUSED(Cliente);
+    Q_UNUSED(Tributacao);
+    Q_UNUSED(UFForaMunicipio);
+    Q_UNUSED(NCM);
+    Q_UNUSED(PIndicadorPresenca);
+    Q_UNUSED(EndClienteEmissaoNF);
+    try {
+        const SqlRows revenda = sql().query(QStringLiteral("select UF from GER_REVENDA where EMPRESA = ? and REVENDA = ?"),
+                                            {valorSql(Empresa), valorSql(Revenda)});
+        const SqlRows tipo = sql().query(QStringLiteral("select TIPO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = ?"),
+                                         {valorSql(TipoTransacao.trimmed())});
+        if (revenda.rows.isEmpty() || tipo.rows.isEmpty())
+            return -1;
+        const bool entrada = tipo.rows.first().value(0).toString().trimmed() == u"E";
+        const bool mesmoEstado = revenda.rows.first().value(0).toString().trimmed().compare(UF.trimmed(), Qt::CaseInsensitive) == 0;
+        const int grupo = entrada ? (mesmoEstado ? 1 : 2) : (mesmoEstado ? 5 : 6);
+        return grupo * 1000 + (TipoItem.trimmed() == u"S" ? 933 : 102);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
 // ---- providers ------------------------------------------------------------------------
 
 QVariant TdmGeralServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
@@ -256,66 +276,30 @@ QVariant TdmGeralServer::AS_GetRecords(const QString& ProviderName, int Count, i
 {
     Q_UNUSED(Options);
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    QString text = def.sql;
-    if (text.isEmpty()) {
-        text = CommandText;
-        if (text.trimmed().isEmpty())
-            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
-    } else if (!CommandText.trimmed().isEmpty()) {
-        throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
-    }
-    lastCommand_.insert(ProviderName, text);
-    try {
-        return recordsPacket(sql(), text, decodeParams(ParamReader.value_or(QByteArray())), Count, &RecsOut);
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return providers_.getRecords(sql(), ProviderName, Count, RecsOut, CommandText, ParamReader);
 }
 
 QVariant TdmGeralServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
                                          int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    if (!def.acceptsUpdates)
-        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
-    QString table = def.table;
-    if (table.isEmpty())
-        table = tableOfQuery(lastCommand_.value(ProviderName));
-    if (table.isEmpty())
-        throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
-    try {
-        checkIdentifier(table);
-        net::Delta delta = net::DecodeDelta(DeltaStream.toByteArray());
-        if (ProviderName == u"dspMntNumerador")
+    if (ProviderName == u"dspMntNumerador")
+        return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount, [](net::Delta& delta) {
             renameField(delta, QStringLiteral("NUMERADOR"), QStringLiteral("CAMPO"));
-        const ApplyOutcome out = applyDelta(sql(), table, keyFieldsOf(def, delta), delta, MaxErrors);
-        ErrorCount = out.errorCount;
-        if (out.errors.isEmpty())
-            return {};
-        return errorsPacket(out);
-    } catch (const Exception& e) {
-        throw EServerError(e.Message);
-    }
+        });
+    return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
 }
 
 QString TdmGeralServer::AS_GetProviderNames()
 {
-    return providers_.names().join(QLatin1Char('\n'));
+    return providers_.names();
 }
 
 void TdmGeralServer::AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
                                 std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    const QString text = def.sql.isEmpty() ? CommandText : def.sql;
-    try {
-        sql().execute(text, decodeParams(ParamReader.value_or(QByteArray())));
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    providers_.execute(sql(), ProviderName, CommandText, ParamReader);
 }
 
 void RegisterTdmGeralServer(ServerClassRegistry& registry, std::shared_ptr<const GeralServerSettings> settings)

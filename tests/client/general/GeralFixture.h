@@ -32,6 +32,7 @@ struct Chamada {
 struct Gravacao {
     std::mutex m;
     QList<Chamada> chamadas;
+    int falhasDBVersao = 0;  // reads of dspDBVersao still to fail
 
     int Conta(const QString& metodo)
     {
@@ -59,6 +60,13 @@ public:
     }
     QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
     {
+        {
+            std::lock_guard l(g_->m);
+            if (method == u"AS_GetRecords" && args.at(0).toString() == u"dspDBVersao" && g_->falhasDBVersao > 0) {
+                --g_->falhasDBVersao;
+                throw server::EServerError(QStringLiteral("ORA-12541: TNS:no listener"));
+            }
+        }
         const QCborArray answer = TdmGeralServer::dispatch(method, args, ctx);
         std::lock_guard l(g_->m);
         g_->chamadas.append({method, args, answer});

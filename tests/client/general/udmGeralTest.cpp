@@ -65,15 +65,36 @@ TEST_F(Geral, AnIncompatibleServerLibraryIsShownAndEndsTheApplication)
 
 TEST_F(Geral, ConnectionCheckOpensTheVersionAndWritesTheGlobalSettings)
 {
+    ASSERT_EQ(cliente.apl.BancoDados(), QStringLiteral("ORACLE"));  // what the stand-in answers
     TecnologiaGlobal.clear();
-    const QString driver = cliente.apl.DriverBanco();
     ASSERT_TRUE(dm.ConexaoOK());
     EXPECT_TRUE(dm.cdsDBVersao.Active());
+    EXPECT_EQ(cliente.apl.DriverBanco(), QStringLiteral("dbexpoda40.dll"));
+    EXPECT_TRUE(conexao.tmrDatasnap.isActive());
     EXPECT_EQ(TecnologiaGlobal, QStringLiteral("DATASNAP"));
     EXPECT_EQ(RemoteServerGlobal, &conexao.DSProviderdmConexao);
-    EXPECT_EQ(BancoDadosGlobal, cliente.apl.BancoDados());
-    // A kind other than the three named records no driver.
-    EXPECT_EQ(cliente.apl.DriverBanco(), driver);
+    EXPECT_EQ(ConexaoSCGlobal, conexao.xPbConexaoSC.get());
+    EXPECT_EQ(BancoDadosGlobal, QStringLiteral("ORACLE"));
+    conexao.tmrDatasnap.stop();
+}
+
+TEST_F(Geral, ConnectionCheckRetriesOnceWithTheOlderDriver)
+{
+    // The first attempt fails: the retry opens with the older driver and starts no timer.
+    gravacao->falhasDBVersao = 1;
+    ASSERT_TRUE(dm.ConexaoOK());
+    EXPECT_EQ(cliente.apl.DriverBanco(), QStringLiteral("dbxora30.dll"));
+    EXPECT_FALSE(conexao.tmrDatasnap.isActive());
+    EXPECT_TRUE(dm.cdsDBVersao.Active());
+
+    // Both fail: the message, then false.
+    gravacao->falhasDBVersao = 2;
+    dialogos.expectMessage(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mrOk);
+    EXPECT_FALSE(dm.ConexaoOK());
+    // Unless the module was told to stay silent.
+    gravacao->falhasDBVersao = 2;
+    dm.bPbNaoMostraTela = true;
+    EXPECT_FALSE(dm.ConexaoOK());
 }
 
 TEST_F(Geral, ScreenDefaultsAreStoredReadBackAndChangedByTheirKey)
@@ -248,6 +269,26 @@ TEST_F(Geral, ShellOpensOnlyWebAddresses)
     ASSERT_EQ(abertos.size(), 2);
     EXPECT_EQ(abertos[0].host(), QStringLiteral("pagamento.example"));
     EXPECT_EQ(abertos[1].host(), QStringLiteral("zelt.example"));
+}
+
+TEST_F(Geral, FiscalOperationCodeByStateKindAndItem)
+{
+    struct Caso {
+        int empresa;
+        const char *uf, *transacao, *item;
+        int cfo;
+    };
+    const Caso casos[] = {
+        {1, "RS", "V01", "P", 5102}, {1, "SP", "V01", "P", 6102}, {1, "rs", "V01", "S", 5933},
+        {1, "RS", "D02", "P", 1102}, {1, "PR", "C01", "P", 2102}, {2, "SC", "V01", "P", 5102},
+        {1, "RS", "XXX", "P", -1},   {9, "RS", "V01", "P", -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.empresa << " " << c.uf << " " << c.transacao << " " << c.item);
+        EXPECT_EQ(dm.xPbGeralSC->RetornaCFO(c.empresa, 1, QString::fromLatin1(c.uf), QString::fromLatin1(c.transacao), 0, 0,
+                                            QString::fromLatin1(c.item), QString(), QString(), 0, 0),
+                  c.cfo);
+    }
 }
 
 // ---- the proxy's positions --------------------------------------------------------------------
