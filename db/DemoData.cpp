@@ -79,6 +79,7 @@ DemoSummary Generator::run()
     commission();
     documents();
     generalRegisters();
+    generalDatabase();
     return {rows_, docs_};
 }
 

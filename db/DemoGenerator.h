@@ -91,6 +91,9 @@ private:
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
 
+    // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
+    void generalDatabase();
+
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
     void commission();

@@ -24,6 +24,7 @@
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
+#include "server/modules/TdmGeralBDServer.h"
 #include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 
@@ -187,6 +188,7 @@ ServerClassRegistry serverClasses(Options& o)
         RegisterTAplicacaoServer(classes, o.aplicacao);
         RegisterTdmVazozidizIzovezodazorServer(classes);
         RegisterTdmFuncoesGeraisServer(classes);
+        RegisterTdmGeralBDServer(classes);
         RegisterTdmGeralServer(classes, o.geral);
     }
     return classes;

@@ -242,6 +242,47 @@ private:
     std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
     std::map<const TClientDataSet*, TabelaLogada> logadas_;
     const TClientDataSet* transacaoLog_ = nullptr;  // the dataset whose log transaction is open
+
+    // Persistent and calculated fields
+public:
+    // Screens and handlers need named, calculated and lookup fields on datasets
+    // whose command text is set at run time. Each field made here belongs to the
+    // target dataset, is named after the dataset and the field ("cdsX" + "VALOR"),
+    // goes after the fields already there, and must be made before the dataset
+    // opens; a second field of the same name is refused.
+    TClientDataSet cdsPreparaCampos{QStringLiteral("cdsPreparaCampos")};  // dspPreparaCampos: the client's text
+    // Copies the fields of the answer to sPfComando (of the already open
+    // cdsPreparaCampos when pJaAberto) into MDataSet, in order. Date and time
+    // columns become TSQLTimeStampField. A field of a class the copy does not know
+    // shows "Campo do tipo [%s] encontrado e não previsto!" and stops the copy
+    // there (the fields made so far stay). Query errors rise to the caller.
+    void PreparaCamposSds(const QString& sPfComando, TClientDataSet& MDataSet, bool pJaAberto);
+    void IncluiCampoInteiroCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo);
+    void IncluiCampoDataCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo);
+    void IncluiCampoLargeIntCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo);
+    void IncluiCampoFloatCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Mascara, const QString& Rotulo,
+                                   int Precisao);
+    void IncluiCampoStringCalculado(TClientDataSet& MDataSet, const QString& Nome, const QString& Rotulo, int Tamanho);
+    // A text field showing LkCampoResultado of the row of LkMDataSet whose
+    // LkCampoChave equals this dataset's CampoChave.
+    void IncluiCampoStringLookUp(TClientDataSet& MDataSet, TClientDataSet& LkMDataSet, const QString& Nome, const QString& Rotulo,
+                                 const QString& CampoChave, const QString& LkCampoChave, const QString& LkCampoResultado,
+                                 int Tamanho);
+    // Whether Campo is one item of the comma-separated lista; blanks and single
+    // quotes around an item do not count ("A,B", "'A', 'B'" and "A, B," hold B).
+    // Case-sensitive.
+    bool EncontrouCampo(const QString& lista, const QString& Campo);
+    // The stock and fiscal-code services of the server's general module that the
+    // parts selection uses, passed on unchanged (the connection travels as null).
+    double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
+                         double Quantidade, bool UsaTransacao = true);
+    int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                   const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                   double EndClienteEmissaoNF);
+
+private:
+    TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,
+                      const QString& Rotulo = {});
 };
 
 // The general data module of the process.

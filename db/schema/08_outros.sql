@@ -20,12 +20,18 @@ CREATE TABLE CUM_TRELIND (
   ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
+-- Companies and dealerships of the electronic-invoice system, mapped to ours
+-- (EMPRESA_TARVEK, REVENDA_TARVEK; 0 when unmapped).
 CREATE TABLE EIS_EMPRESA (
-  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
+  EMPRESA INTEGER PRIMARY KEY
 );
 
 CREATE TABLE EIS_REVENDA (
-  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
+  EMPRESA        INTEGER NOT NULL,
+  REVENDA        INTEGER NOT NULL,
+  EMPRESA_TARVEK INTEGER,
+  REVENDA_TARVEK INTEGER,
+  PRIMARY KEY (EMPRESA, REVENDA)
 );
 
 CREATE TABLE FCA_PARAMETRO (
@@ -87,7 +93,10 @@ CREATE TABLE GMA_SOLICITACAO_MATERIAL_APROV (
 );
 
 CREATE TABLE NIS_ITEM_ESTOQUE (
-  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
+  EMPRESA          INTEGER NOT NULL,
+  ITEM_ESTOQUE     INTEGER NOT NULL,
+  QT_PEDIDO_MINIMO NUMERIC(12,2),
+  PRIMARY KEY (EMPRESA, ITEM_ESTOQUE)
 );
 
 CREATE TABLE NIS_PARAMETRO (

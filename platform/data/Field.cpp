@@ -308,6 +308,11 @@ QByteArray TField::AsBytes() const
 
 QString TField::DisplayText() const
 {
+    if (OnGetText) {
+        QString text;
+        OnGetText(const_cast<TField&>(*this), text, true);
+        return text;
+    }
     if (IsNull()) return {};
     if (!DisplayFormat.isEmpty()) {
         if (data::isNumericType(dataType_)) return FormatFloat(DisplayFormat, AsFloat());

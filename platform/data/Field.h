@@ -150,6 +150,9 @@ public:
 
     std::function<void(TField&)> OnChange;
     std::function<void(TField&)> OnValidate;
+    // Gives the text shown for the field in place of the formatted value
+    // (`DisplayText` true for display, false for editing); asked also for a null.
+    std::function<void(TField& Sender, QString& Text, bool DisplayText)> OnGetText;
 
     // Values of the current row (the edit buffer while editing).
     bool IsNull() const;

@@ -2,6 +2,7 @@
 
 #include "platform/data/SqlIdentifier.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -38,6 +39,23 @@ int sizeOfDecl(const char* decl)
     static const QRegularExpression re(QStringLiteral("(CHAR|TEXT|STRING)[^(]*\\(\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(QString::fromUtf8(decl ? decl : ""));
     return m.hasMatch() ? m.captured(2).toInt() : 0;
+}
+
+// The types a select list declares through casts ("cast(0 as numeric(5,2)) MVA"),
+// by column name in upper case. SQLite declares no type for an expression, so
+// without this an empty answer would make every such column a text and a full
+// one would type it by its first value.
+QHash<QString, QString> castTypes(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("\\bcast\\s*\\([^()]*\\bas\\s+([A-Za-z_][A-Za-z0-9_ ]*(?:\\([0-9 ,]*\\))?)\\s*\\)"
+                                                      "\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_$#]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> out;
+    for (auto it = re.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        out.insert(m.captured(2).toUpper(), m.captured(1));
+    }
+    return out;
 }
 
 }  // namespace
@@ -173,9 +191,16 @@ SqlRows SqliteSqlSession::query(const QString& sql, const SqlParams& params, qin
     }
     SqlRows out;
     const int n = sqlite3_column_count(st.s);
-    for (int c = 0; c < n; ++c)
-        out.columns.append({QString::fromUtf8(sqlite3_column_name(st.s, c)), typeOfDecl(sqlite3_column_decltype(st.s, c)),
-                            sizeOfDecl(sqlite3_column_decltype(st.s, c))});
+    const QHash<QString, QString> casts = sql.contains(QLatin1String("cast"), Qt::CaseInsensitive) ? castTypes(sql)
+                                                                                                     : QHash<QString, QString>();
+    for (int c = 0; c < n; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st.s, c));
+        const char* decl = sqlite3_column_decltype(st.s, c);
+        const QByteArray castDecl = decl ? QByteArray() : casts.value(name.toUpper()).toUtf8();
+        if (!castDecl.isEmpty())
+            decl = castDecl.constData();
+        out.columns.append({name, typeOfDecl(decl), sizeOfDecl(decl)});
+    }
     for (;;) {
         if (maxRows >= 0 && out.rows.size() >= maxRows)
             break;

@@ -12,16 +12,6 @@ namespace server {
 namespace {
 
 const QString kClassName = QStringLiteral("TdmVazozidizIzovezodazorServer");
-// Commands kept per provider to find the table of a change packet.
-constexpr int kOpenedCommandsKept = 16;
-
-// Providers with a statement of their own that also run the client's text when
-// one is sent (the vacations screen and the vehicle calculator's cost lines).
-bool takesClientText(const QString& provider)
-{
-    return provider == u"dspRegra" || provider == u"dspMovimento";
-}
-
 // A code the client sends as text: a whole number, nothing else.
 bool wholeNumber(const QString& text, qint64& value)
 {
@@ -38,18 +28,13 @@ SqlParam bound(const QVariant& v)
     return {QString(), v};
 }
 
-QStringList sortedUpper(QStringList names)
-{
-    for (QString& n : names)
-        n = n.toUpper();
-    names.sort();
-    return names;
-}
-
 }  // namespace
 
 TdmVazozidizIzovezodazorServer::TdmVazozidizIzovezodazorServer(Session& session)
-    : TdmVazozidizIzovezodazorServerStub(session), providers_(StandardProviders()), counters_(session)
+    // dspRegra and dspMovimento also run the client's text when one is sent
+    // (the vacations screen and the vehicle calculator's cost lines).
+    : WithProviders(session, StandardProviders(), {QStringLiteral("dspRegra"), QStringLiteral("dspMovimento")}),
+      counters_(session)
 {
 }
 
@@ -93,14 +78,6 @@ ProviderRegistry TdmVazozidizIzovezodazorServer::StandardProviders()
 SqlSession& TdmVazozidizIzovezodazorServer::sql()
 {
     return session().sql();
-}
-
-const ProviderDef& TdmVazozidizIzovezodazorServer::provider(const QString& name) const
-{
-    const ProviderDef* def = providers_.find(name);
-    if (!def)
-        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
-    return *def;
 }
 
 void TdmVazozidizIzovezodazorServer::CriadmServer()
@@ -283,150 +260,6 @@ QString TdmVazozidizIzovezodazorServer::ExcluiComissaoRegra(const QString& pEmpr
 }
 
 // ---- providers ------------------------------------------------------------------------
-
-QStringList TdmVazozidizIzovezodazorServer::tableColumns(const QString& table)
-{
-    SqlRows rows;
-    try {
-        rows = sql().query(QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ?"), {bound(table.toUpper())});
-    } catch (const EDatabaseError&) {  // a bare SQLite session has no catalogue views
-        rows = sql().query(QStringLiteral("select name from pragma_table_info(?)"), {bound(table)});
-    }
-    QStringList out;
-    for (const QVariantList& r : rows.rows)
-        out << r.value(0).toString().toUpper();
-    return out;
-}
-
-QStringList TdmVazozidizIzovezodazorServer::primaryKey(const QString& table)
-{
-    SqlRows rows;
-    try {
-        rows = sql().query(QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC, USER_CONSTRAINTS ACO "
-                                          "where ACC.TABLE_NAME = ACO.TABLE_NAME and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME "
-                                          "and ACO.TABLE_NAME = ? and ACO.CONSTRAINT_TYPE = 'P' order by ACC.POSITION"),
-                           {bound(table.toUpper())});
-    } catch (const EDatabaseError&) {
-        rows = sql().query(QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), {bound(table)});
-    }
-    QStringList out;
-    for (const QVariantList& r : rows.rows)
-        out << r.value(0).toString().toUpper();
-    return out;
-}
-
-QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
-                                                       const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                                                       std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(Options);
-    Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    const bool clientText = !CommandText.trimmed().isEmpty();
-    QString text = def.sql;
-    if (def.sql.isEmpty()) {
-        if (!clientText)
-            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
-        text = CommandText;
-    } else if (clientText) {
-        if (!takesClientText(ProviderName))
-            throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
-        text = CommandText;
-    }
-    try {
-        const SqlRows rows = sql().query(text, decodeParams(ParamReader.value_or(QByteArray())), Count);
-        net::PacketTable packet;
-        QStringList fields;
-        for (const ResultColumn& c : rows.columns) {
-            // A name the select answers twice (MCR.*, MRE.*) gets "_1", "_2"... as the
-            // database drivers name them; a dataset's fields must be distinct.
-            QString name = c.name;
-            for (int n = 1; fields.contains(name, Qt::CaseInsensitive); ++n)
-                name = c.name + QLatin1Char('_') + QString::number(n);
-            packet.fields.append({name, c.type, c.size});
-            fields << name;
-        }
-        packet.rows = rows.rows;
-        RecsOut = int(rows.rows.size());
-        const QString table = text == def.sql ? def.table : tableOfQuery(text);
-        if (def.acceptsUpdates && !table.isEmpty()) {
-            QList<OpenedCommand>& list = opened_[ProviderName];
-            list.prepend({table.toUpper(), sortedUpper(fields)});
-            if (list.size() > kOpenedCommandsKept)
-                list.removeLast();
-        }
-        return net::encodePacket(packet);
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
-}
-
-QString TdmVazozidizIzovezodazorServer::tableOfDelta(const QString& providerName, const ProviderDef& def,
-                                                     const QStringList& deltaFields) const
-{
-    // The newest command whose answer had exactly the fields of the packet:
-    // that is the one the packet's dataset was opened with.
-    const QStringList wanted = sortedUpper(deltaFields);
-    for (const OpenedCommand& c : opened_.value(providerName))
-        if (c.fields == wanted)
-            return c.table;
-    if (!def.sql.isEmpty() && !takesClientText(providerName))
-        return def.table;
-    throw EServerError(QStringLiteral("Provedor %1: as alterações não correspondem a nenhum comando aberto (abra os dados antes).")
-                           .arg(providerName));
-}
-
-QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
-                                                         int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    if (!def.acceptsUpdates)
-        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
-    try {
-        const QByteArray bytes = DeltaStream.toByteArray();
-        const TDataPacket packet = TDataPacket::FromBytes(bytes);
-        QStringList fields;
-        for (const TFieldDef& f : packet.Fields.Items())
-            fields << f.Name;
-        const QString table = tableOfDelta(ProviderName, def, fields);
-        checkIdentifier(table);
-        const QStringList columns = tableColumns(table);
-        // Fields a query adds (descriptions, names of other tables) are not written.
-        net::Delta delta = net::decodeDelta(bytes);
-        for (net::DeltaRow& row : delta.rows)
-            for (QVariantMap* values : {&row.oldValues, &row.newValues})
-                for (auto it = values->begin(); it != values->end();)
-                    it = columns.contains(it.key().toUpper()) ? std::next(it) : values->erase(it);
-        const ApplyOutcome out = applyDelta(sql(), table, primaryKey(table), delta, MaxErrors);
-        ErrorCount = out.errorCount;
-        if (out.errors.isEmpty())
-            return {};
-        return errorsPacket(out);
-    } catch (const EServerError&) {
-        throw;
-    } catch (const Exception& e) {
-        throw EServerError(e.Message);
-    }
-}
-
-QString TdmVazozidizIzovezodazorServer::AS_GetProviderNames()
-{
-    return providers_.names().join(QLatin1Char('\n'));
-}
-
-void TdmVazozidizIzovezodazorServer::AS_Execute(const QString& ProviderName, const QString& CommandText,
-                                                std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    const QString text = def.sql.isEmpty() ? CommandText : def.sql;
-    try {
-        sql().execute(text, decodeParams(ParamReader.value_or(QByteArray())));
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
-}
 
 void RegisterTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry)
 {

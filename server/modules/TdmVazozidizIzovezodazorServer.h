@@ -4,15 +4,13 @@
 // store), the user questions of the calculation screen, attaching rules to
 // schemes, and the providers of the commission data module's datasets.
 //
-// Values from the client reach SQL only as bound parameters. A change packet
-// goes to the table of the command its own dataset was opened with (two
-// datasets may share a provider: the rules and the vacations screens share
-// dspRegra), keyed by that table's primary key; fields that are not columns of
-// the table (descriptions a query adds) are not written.
+// Providers as ModuleProviders serves them (the rules and the vacations
+// screens share dspRegra).
 #include <QHash>
 #include <QStringList>
 
 #include "server/core/Providers.h"
+#include "server/modules/ModuleProviders.h"
 #include "server/modules/CounterStore.h"
 #include "stubs/TdmVazozidizIzovezodazorServerStub.h"
 
@@ -20,7 +18,7 @@ namespace server {
 
 class ServerClassRegistry;
 
-class TdmVazozidizIzovezodazorServer : public TdmVazozidizIzovezodazorServerStub {
+class TdmVazozidizIzovezodazorServer : public WithProviders<TdmVazozidizIzovezodazorServerStub> {
 public:
     explicit TdmVazozidizIzovezodazorServer(Session& session);
 
@@ -49,35 +47,15 @@ public:
     bool EncontrouCampo(const QString& lista, const QString& Campo) override;
     void FechaSds(const QString& pNomeSds) override;
 
-    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
-                             std::optional<QByteArray>& OwnerDataStream) override;
-    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
-                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override;
-    QString AS_GetProviderNames() override;
-    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                    std::optional<QByteArray>& OwnerDataStream) override;
-
 private:
-    // A command a provider ran for a dataset: its table and the fields it answered.
-    struct OpenedCommand {
-        QString table;
-        QStringList fields;  // upper case, sorted
-    };
-
     SqlSession& sql();
-    const ProviderDef& provider(const QString& name) const;
     int nextCode(const CounterKey& key);
-    QStringList tableColumns(const QString& table);
-    QStringList primaryKey(const QString& table);
-    QString tableOfDelta(const QString& providerName, const ProviderDef& def, const QStringList& deltaFields) const;
     // The scheme and its text checks shared by attaching and detaching; the
     // answer is the refusal, or empty with the codes filled in.
     QString schemeKey(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao, qint64& empresa,
                       qint64& revenda, qint64& comissao);
 
-    ProviderRegistry providers_;
     CounterStore counters_;
-    QHash<QString, QList<OpenedCommand>> opened_;  // provider -> commands it ran in this session
 };
 
 // Adds TdmVazozidizIzovezodazorServer to the classes a server offers.

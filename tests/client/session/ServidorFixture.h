@@ -4,6 +4,7 @@
 // it serves and the connection parameters of its session), TAplicacaoServer and
 // a private database. Optionally a redirect service beside it.
 #include <QCborArray>
+#include <QFile>
 #include <QTcpServer>
 #include <atomic>
 #include <functional>
@@ -190,6 +191,14 @@ inline server::RedirectEntry Entrada(quint16 porta, const char* status, double m
     e.memUsage = memoria;
     e.memProgram = 1000;
     return e;
+}
+
+// A copy of the demo database in `dir`, for a test that writes.
+inline QString CopiaBancoDemo(const testsupport::TempDir& dir)
+{
+    const QString f = dir.file(QStringLiteral("zelt.db"));
+    QFile::copy(BancoDemo(), f);
+    return f;
 }
 
 }  // namespace teste

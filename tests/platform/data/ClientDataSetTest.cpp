@@ -164,6 +164,13 @@ TEST(ClientDataSetFields, DisplayTextUsesDisplayFormatAndDefaults)
     ds.FieldByName("NOME").SetDisplayWidth(7);
     EXPECT_EQ(ds.FieldByName("NOME").DisplayWidth(), 7);
     EXPECT_EQ(ds.FieldByName("EMPRESA").ProviderFlags, unsigned(pfInUpdate | pfInWhere));
+
+    // A text handler replaces the formatted value, for a null too, and reads the row it is on.
+    valor.OnGetText = [](TField& f, QString& text, bool) { text = f.IsNull() ? "vazio" : "[" + f.AsString() + "]"; };
+    EXPECT_EQ(valor.DisplayText(), "[1234567,891]");
+    ds.Edit();
+    valor.Clear();
+    EXPECT_EQ(valor.DisplayText(), "vazio");
 }
 
 TEST(ClientDataSetNavigation, WalksRecNoBookmarksAndEmptyStates)
