@@ -1,11 +1,14 @@
 #include "client/functions/udmFuncoesGerais.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "client/components/ServicosTelaBase.h"
+#include "client/general/ServicosGeral.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uMensagemWeb.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
-#include "platform/ui/Application.h"
 #include "proxy/TdmFuncoesGeraisServerClient.h"
 
 TdmFuncoesGerais* dmFuncoesGerais = nullptr;
@@ -187,7 +190,12 @@ void TdmFuncoesGerais::SetaConexao(QObject* apl)
         MensagemDlg(QStringLiteral("Versão da DLL VUZaredadEdadir01.dll ") + versaoDll + QStringLiteral(" incompatível com banco versão ") +
                         session().VersaoBD(),
                     mtError, {mbOK});
-        Application.Terminate();
+        // The application ends when control returns to its event loop; the
+        // creation goes on meanwhile.
+        if (general::servicosGeral().encerraAplicacao)
+            general::servicosGeral().encerraAplicacao();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     }
     EmpresaA = -1;
     RevendaA = QStringLiteral("-1");

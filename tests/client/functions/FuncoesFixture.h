@@ -17,6 +17,7 @@
 #include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/session/ServidorFixture.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -84,10 +85,7 @@ struct Cliente {
 
     explicit Cliente(quint16 porta)
     {
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(porta));
-        conexao.AtribuiConexao();
+        teste::ConectaDireto(apl, conexao, porta);
         apl.SetEmpresa(1);
         apl.SetRevenda(1);
     }
