@@ -7,6 +7,7 @@
 #include "client/general/ServicosGeral.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uMensagemWeb.h"
+#include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
 #include "proxy/TdmFuncoesGeraisServerClient.h"
@@ -99,25 +100,17 @@ void TdmFuncoesGerais::criaCampos()
 
 TdmConexao& TdmFuncoesGerais::conexao() const
 {
-    TdmConexao* c = conexao_ ? conexao_ : dmConexao;
-    if (!c)
-        throw Exception(QStringLiteral("O módulo de conexão não foi criado."));
-    return *c;
+    return session::conexaoDoModulo(conexao_);
 }
 
 TAplicacao& TdmFuncoesGerais::session() const
 {
-    TAplicacao* a = apl_ ? apl_ : Aplicacao;
-    if (!a)
-        throw Exception(QStringLiteral("A sessão da aplicação não foi criada."));
-    return *a;
+    return session::sessaoDoModulo(apl_);
 }
 
 TdmFuncoesGeraisServerClient& TdmFuncoesGerais::proxy()
 {
-    if (!xPbFuncoesGeraisSC)
-        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
-    return *xPbFuncoesGeraisSC;
+    return session::proxyDoModulo(xPbFuncoesGeraisSC);
 }
 
 TDBXCallback* TdmFuncoesGerais::callbackMensagem() const
