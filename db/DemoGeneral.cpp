@@ -42,6 +42,10 @@ void Generator::generalRegisters()
     usuarioMenu(10, 1, 1, 30000);
     usuarioMenu(10, 1, 2, 21000);
 
+    // States of the dealerships (the fiscal operation codes compare them with the customer's).
+    Exec(db_, QStringLiteral("update GER_REVENDA set UF = 'RS' where EMPRESA = 1"));
+    Exec(db_, QStringLiteral("update GER_REVENDA set UF = 'SC' where EMPRESA = 2"));
+
     // Printers of each dealership.
     auto impressora = insert("GER_IMPRESSORA", {"EMPRESA", "REVENDA", "IMPRESSORA", "DES_IMPRESSORA", "CAMINHO"});
     for (const Dealer& d : dealers_) {

@@ -114,7 +114,8 @@ void Generator::users()
         link(1, d.empresa, d.revenda, "S", "S", d.empresa == 1 && d.revenda == 1 ? "S" : "N");
     // 339 exports the grids, 340 prints them: the administrator has both, the
     // managers export only, the other users neither.
-    for (int f : {197, 247, 339, 340})
+    // 284 lets a multiple lookup closed with nothing ticked hand back every row.
+    for (int f : {197, 247, 284, 339, 340})
         fun(1, f);
 
     int next = 10;
@@ -161,24 +162,37 @@ void Generator::users()
 
 void Generator::catalogues()
 {
-    auto tt = insert("FAT_TIPO_TRANSACAO", {"TIPO_TRANSACAO", "DES_TIPO_TRANSACAO", "TIPO", "SUBTIPO_TRANSACAO", "UTILIZA_OFICINA"});
-    tt("V01", "VENDA VEICULO NOVO", "S", "N", "N");
-    tt("V02", "VENDA VEICULO USADO", "S", "N", "N");
-    tt("V03", "VENDA VEICULO INTERNA", "S", "I", "N");
-    tt("D01", "DEVOLUCAO VENDA VEICULO", "E", "D", "N");
-    tt("C01", "COMPRA VEICULO USADO", "E", "C", "N");
-    tt("P01", "VENDA PECAS", "S", "N", "N");
-    tt("P02", "VENDA PECAS INTERNA", "S", "I", "N");
-    tt("D02", "DEVOLUCAO VENDA PECAS", "E", "D", "N");
-    tt("O01", "NOTA FISCAL OFICINA", "S", "N", "S");
+    // Internal transactions and the consortium condition are hidden from the
+    // lookups of maintenance screens (INATIVO_CONSULTAS "S").
+    auto tt = insert("FAT_TIPO_TRANSACAO",
+                     {"TIPO_TRANSACAO", "DES_TIPO_TRANSACAO", "TIPO", "SUBTIPO_TRANSACAO", "UTILIZA_OFICINA", "INATIVO_CONSULTAS"});
+    tt("V01", "VENDA VEICULO NOVO", "S", "N", "N", "N");
+    tt("V02", "VENDA VEICULO USADO", "S", "N", "N", "N");
+    tt("V03", "VENDA VEICULO INTERNA", "S", "I", "N", "S");
+    tt("D01", "DEVOLUCAO VENDA VEICULO", "E", "D", "N", "N");
+    tt("C01", "COMPRA VEICULO USADO", "E", "C", "N", "N");
+    tt("P01", "VENDA PECAS", "S", "N", "N", "N");
+    tt("P02", "VENDA PECAS INTERNA", "S", "I", "N", "S");
+    tt("D02", "DEVOLUCAO VENDA PECAS", "E", "D", "N", "N");
+    tt("O01", "NOTA FISCAL OFICINA", "S", "N", "S", nullptr);
 
-    auto cond = insert("FAT_CONDICAO_PAGAMENTO", {"EMPRESA", "CONDICAO", "DES_CONDICAO", "CONSIDERAR_NA_COMISSAO", "TIPO_PAGTO"});
+    auto cond = insert("FAT_CONDICAO_PAGAMENTO",
+                       {"EMPRESA", "CONDICAO", "DES_CONDICAO", "CONSIDERAR_NA_COMISSAO", "TIPO_PAGTO", "INATIVO_CONSULTAS"});
     for (int e : {1, 2}) {
-        cond(e, 1, "A VISTA", "S", "V");
-        cond(e, 2, "FINANCIADO", "S", "P");
-        cond(e, 3, "CONSORCIO", "N", "P");
-        cond(e, 4, "30/60/90 DIAS", "S", "P");
+        cond(e, 1, "A VISTA", "S", "V", "N");
+        cond(e, 2, "FINANCIADO", "S", "P", nullptr);
+        cond(e, 3, "CONSORCIO", "N", "P", "S");
+        cond(e, 4, "30/60/90 DIAS", "S", "P", "N");
     }
+
+    // Menu entries and their screen types: "M" maintenance screens, "C"
+    // queries, "R" reports (the lookups hide inactive records on "M" only).
+    auto menu = insert("GER_MENU", {"MENU", "ATIVO", "IDX_MENU", "MENU_PAI", "TIPO_TELA"});
+    menu(1, "S", "COMISSOES", nullptr, nullptr);
+    menu(10, "S", "REGRAS DE COMISSAO", 1, "M");
+    menu(11, "S", "ESQUEMAS DE COMISSAO", 1, "M");
+    menu(20, "S", "CONSULTA DE COMISSOES", 1, "C");
+    menu(30, "S", "RELATORIO DE COMISSOES", 1, "R");
 
     clients_ = std::max(200, opt_.documents / 20);
     auto cli = insert("FAT_CLIENTE", {"CLIENTE", "NOME", "FISJUR", "CLIFOR", "CATEGORIA"});
@@ -187,6 +201,10 @@ void Generator::catalogues()
         cli(c, personName(), "F", "C", 1 + static_cast<int>(rnd_.below(3)));
         pf(c, "ISENTO");
     }
+    // A customer whose name holds an apostrophe, for the searches by name; no
+    // document refers to it and it draws no random number.
+    cli(clients_ + 1, "O'BRIEN", "F", "C", 1);
+    pf(clients_ + 1, "ISENTO");
 
     auto fam = insert("VEI_FAMILIA", {"EMPRESA", "FAMILIA", "DES_FAMILIA", "MARCA"});
     auto mod = insert("VEI_MODELO", {"EMPRESA", "MODELO", "DES_MODELO", "FAMILIA"});

@@ -84,7 +84,7 @@ struct CommandLine {
 void readConfigFile(const QString& path, Options& o)
 {
     QSettings ini(path, QSettings::IniFormat);
-    o.config.transport.Load(ini);
+    o.config.transport.load(ini);
     o.aplicacao->Load(ini);
     o.geral->Load(ini);
     o.config.port = quint16(ini.value(QStringLiteral("Server/Port"), o.config.port).toUInt());
@@ -224,7 +224,7 @@ int runUntilSignalled(QCoreApplication& app)
 int main(int argc, char** argv)
 {
     using namespace server;
-    net::KeepFreedMemory();
+    net::keepFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("appserver"));
     QTextStream err(stderr);

@@ -37,30 +37,30 @@ KINDS = {
     # kind: (client in, client var/out, server in, server var/out, result type,
     #        client setter, client getter, wire reader, wire writer)
     "string": ("const QString&", "QString&", "const QString&", "QString&", "QString",
-               "SetWideString", "GetWideString", "ReadString", "WireString"),
+               "SetWideString", "GetWideString", "readString", "wireString"),
     "ansistring": ("const QString&", None, "const QString&", None, None,
-                   "SetAnsiString", None, "ReadString", None),
+                   "SetAnsiString", None, "readString", None),
     "integer": ("int", "int&", "int", "int&", "int",
-                "SetInt32", "GetInt32", "ReadInteger", "WireInteger"),
+                "SetInt32", "GetInt32", "readInteger", "wireInteger"),
     "boolean": ("bool", "bool&", "bool", "bool&", "bool",
-                "SetBoolean", "GetBoolean", "ReadBoolean", "WireBoolean"),
+                "SetBoolean", "GetBoolean", "readBoolean", "wireBoolean"),
     "double": ("double", "double&", "double", "double&", "double",
-               "SetDouble", "GetDouble", "ReadDouble", "WireDouble"),
+               "SetDouble", "GetDouble", "readDouble", "wireDouble"),
     "datetime": ("TDateTime", "TDateTime&", "TDateTime", "TDateTime&", "TDateTime",
-                 "SetTimeStamp", "GetTimeStamp", "ReadDateTime", "WireDateTime"),
+                 "SetTimeStamp", "GetTimeStamp", "readDateTime", "wireDateTime"),
     "variant": ("const QVariant&", "QVariant&", "const QVariant&", "QVariant&", "QVariant",
-                "SetVariant", "GetVariant", "ReadVariant", "WireVariant"),
+                "SetVariant", "GetVariant", "readVariant", "wireVariant"),
     "reader": ("const net::DataSetReader*", None, "const net::DataSetReader&", None, None,
-               "SetDBXReader", None, "ReadReader", None),
+               "SetDBXReader", None, "readReader", None),
     "streamvalue": ("QByteArray*", "QByteArray*", "const std::optional<QByteArray>&",
                     "std::optional<QByteArray>&", None,
-                    "SetStreamValue", "GetStreamValue", "ReadStreamValue", "WireStreamValue"),
+                    "SetStreamValue", "GetStreamValue", "readStreamValue", "wireStreamValue"),
     "stream": ("const QByteArray&", "QByteArray&", "const QByteArray&", "QByteArray&", "QByteArray",
-               "SetStream", "GetStream", "ReadStream", "WireStream"),
+               "SetStream", "GetStream", "readStream", "wireStream"),
     "callback": ("TDBXCallback*", None, "const server::CallbackRef&", None, None,
-                 "SetCallbackValue", None, "ReadCallback", None),
+                 "SetCallbackValue", None, "readCallback", None),
     "json": ("const QJsonValue&", "QJsonValue&", "const QJsonValue&", "QJsonValue&", "QJsonValue",
-             "SetJSONValue", "GetJSONValue", "ReadJson", "WireJson"),
+             "SetJSONValue", "GetJSONValue", "readJson", "wireJson"),
 }
 
 IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
@@ -254,7 +254,7 @@ def gen_server(table, cls, members, out):
                 else:
                     c.append(f"        {k[4]} a{a.position}{{}};\n")
             elif a.kind == "callback":
-                c.append(f"        const server::CallbackRef a{a.position}(&ctx, net::ReadCallback(args.at({a.position}), {where}));\n")
+                c.append(f"        const server::CallbackRef a{a.position}(&ctx, net::readCallback(args.at({a.position}), {where}));\n")
             else:
                 c.append(f"        auto a{a.position} = net::{k[7]}(args.at({a.position}), {where});\n")
         call = f"{m.name}(" + ", ".join(f"a{a.position}" for a in m.args) + ")"

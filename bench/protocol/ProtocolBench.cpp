@@ -141,7 +141,7 @@ std::pair<int, int> EmptyCallSizes()
 
 void BM_EmptyCall(benchmark::State& state)
 {
-    auto conn = Connect(net::FiltersParam());
+    auto conn = Connect(net::filtersParam());
     TTesteServerClient proxy(conn->DBXConnection());
     for (auto _ : state)
         proxy.Vazio();
@@ -172,7 +172,7 @@ void PacketCall(benchmark::State& state, const QString& filters)
 
 void BM_PacketCall(benchmark::State& state) { PacketCall(state, QString()); }
 void BM_PacketCallZLib(benchmark::State& state) { PacketCall(state, ZLibOnly()); }
-void BM_PacketCallConfiguredFilters(benchmark::State& state) { PacketCall(state, net::FiltersParam()); }
+void BM_PacketCallConfiguredFilters(benchmark::State& state) { PacketCall(state, net::filtersParam()); }
 BENCHMARK(BM_PacketCall)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacketCallZLib)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacketCallConfiguredFilters)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -212,7 +212,7 @@ void BM_ManyClients(benchmark::State& state)
         for (int t = 0; t < kClients; ++t) {
             threads.emplace_back([t] {
                 try {
-                    auto conn = Connect(net::FiltersParam());
+                    auto conn = Connect(net::filtersParam());
                     TTesteServerClient proxy(conn->DBXConnection());
                     for (int i = 0; i < kCalls; ++i)
                         if (proxy.EcoInteger(t * kCalls + i) != t * kCalls + i)
@@ -246,7 +246,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    net::KeepFreedMemory();  // as the server does at start
+    net::keepFreedMemory();  // as the server does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -32,7 +32,7 @@ TBuscaDirExp::TBuscaDirExp(QWidget* parent) : ui::Form(parent)
     botoes->addWidget(btnOK);
     botoes->addWidget(btnCancelar);
     layout->addLayout(botoes);
-    connect(btnExplora, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnExploraClick(); }); });
+    connect(btnExplora, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnExploraClick(); }); });
     connect(btnOK, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 }
@@ -57,6 +57,6 @@ void TBuscaDirExp::btnExploraClick()
     sdArqTexto.defaultExt = bPbForcarCSV ? QStringLiteral("*.csv") : QStringLiteral("*.*");
     sdArqTexto.fileName = edtArquivo->text();
     QString escolhido;
-    if (ui::Dialogs().fileDialog(sdArqTexto, escolhido))
+    if (ui::dialogs().fileDialog(sdArqTexto, escolhido))
         edtArquivo->setText(escolhido);
 }

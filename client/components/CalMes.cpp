@@ -31,14 +31,14 @@ TFCalMes::TFCalMes(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
     BtnProxAno->setArrowType(Qt::RightArrow);
     BtnProxAno->setGeometry(166, 5, 20, 23);
     BtnProxAno->setToolTip(QStringLiteral("Próximo Ano"));
-    connect(BtnProxAno, &QToolButton::clicked, this, [this] { ui::Guarded([this] { BtnProxAnoClick(); }); });
+    connect(BtnProxAno, &QToolButton::clicked, this, [this] { ui::guarded([this] { BtnProxAnoClick(); }); });
 
     BtnAnoAnt = new QToolButton(this);
     BtnAnoAnt->setObjectName(QStringLiteral("BtnAnoAnt"));
     BtnAnoAnt->setArrowType(Qt::LeftArrow);
     BtnAnoAnt->setGeometry(2, 5, 20, 23);
     BtnAnoAnt->setToolTip(QStringLiteral("Ano anterior"));
-    connect(BtnAnoAnt, &QToolButton::clicked, this, [this] { ui::Guarded([this] { BtnAnoAntClick(); }); });
+    connect(BtnAnoAnt, &QToolButton::clicked, this, [this] { ui::guarded([this] { BtnAnoAntClick(); }); });
 
     for (int m = 0; m < 12; ++m) {
         auto* b = new QToolButton(this);
@@ -47,7 +47,7 @@ TFCalMes::TFCalMes(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
                        kMonthButton);
         b->setText(FormatSettings().ShortMonthNames[m].toUpper());
         b->setToolTip(FormatSettings().LongMonthNames[m]);
-        connect(b, &QToolButton::clicked, this, [this, m] { ui::Guarded([this, m] { BtnMesClick(m + 1); }); });
+        connect(b, &QToolButton::clicked, this, [this, m] { ui::guarded([this, m] { BtnMesClick(m + 1); }); });
         BtnMes[m] = b;
     }
 

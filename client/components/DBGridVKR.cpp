@@ -124,10 +124,10 @@ TDBGridVKR::TDBGridVKR(QWidget* parent)
         MoveColumn(oldVisual, newVisual);
     });
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        ui::Guarded([&] { CelulaClick(i.row(), i.column()); });
+        ui::guarded([&] { CelulaClick(i.row(), i.column()); });
     });
     connect(frozen_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        ui::Guarded([&] { CelulaClick(i.row(), i.column()); });
+        ui::guarded([&] { CelulaClick(i.row(), i.column()); });
     });
 }
 
@@ -248,7 +248,7 @@ void TDBGridVKR::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
     if (GravarEstado && !layoutRead_ && !nomeUnit().isEmpty())
-        ui::Guarded([this] {
+        ui::guarded([this] {
             layoutRead_ = true;  // read once, also when reading fails
             LeEstado();
         });
@@ -262,9 +262,9 @@ bool TDBGridVKR::eventFilter(QObject* watched, QEvent* event)
             auto* header = watched == horizontalHeader()->viewport() ? horizontalHeader() : frozen_->horizontalHeader();
             const int logical = header->logicalIndexAt(me->position().toPoint());
             if (logical >= 0)
-                ui::Guarded([&] { TituloMouseUp(logical + 1, me->button(), me->modifiers()); });
+                ui::guarded([&] { TituloMouseUp(logical + 1, me->button(), me->modifiers()); });
         } else if ((watched == viewport() || watched == frozen_->viewport()) && GravarEstado) {
-            ui::Guarded([this] { GravaEstado(); });
+            ui::guarded([this] { GravaEstado(); });
         }
     }
     return QTableView::eventFilter(watched, event);
@@ -273,11 +273,11 @@ bool TDBGridVKR::eventFilter(QObject* watched, QEvent* event)
 void TDBGridVKR::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::ShiftModifier && event->key() == Qt::Key_E) {
-        ui::Guarded([this] { ExportToTxt(); });
+        ui::guarded([this] { ExportToTxt(); });
         return;
     }
     if (event->modifiers() == Qt::ShiftModifier && event->key() == Qt::Key_R) {
-        ui::Guarded([this] { ApagaEstado(); });
+        ui::guarded([this] { ApagaEstado(); });
         return;
     }
     QTableView::keyPressEvent(event);
@@ -295,7 +295,7 @@ void TDBGridVKR::TituloMouseUp(int column, Qt::MouseButton button, Qt::KeyboardM
         } else if (index >= 0 && index < columns_.size()) {
             const bool espanhol = Idioma == 2;
             QString titulo = columns_[index].Title;
-            if (ui::InputQuery(espanhol ? QStringLiteral("Rótulo de la Columna") : QStringLiteral("Rótulo da Coluna"),
+            if (InputQuery(espanhol ? QStringLiteral("Rótulo de la Columna") : QStringLiteral("Rótulo da Coluna"),
                                espanhol ? QStringLiteral("Informe el Rótulo de la Columna")
                                         : QStringLiteral("Informe o Rótulo da Coluna"),
                                titulo))
@@ -547,7 +547,7 @@ void TDBGridVKR::ExportToTxt()
     if (resposta != mrOk)
         return;
     if (arquivo.isEmpty()) {
-        ui::MensagemDlg(espanhol ? QStringLiteral("Campo necesario no informado: [Directorio/Nombre del archivo de exportación]")
+        ui::messageDialog(espanhol ? QStringLiteral("Campo necesario no informado: [Directorio/Nombre del archivo de exportación]")
                              : QStringLiteral("Campo requerido não informado: [Diretorio/Nome do arquivo de exportação]"),
                     mtWarning, {mbOK});
         return;
@@ -588,12 +588,12 @@ void TDBGridVKR::ExportToTxt()
     } catch (const std::exception&) {
         if (visivel)
             show();
-        ui::MensagemDlg(espanhol ? QStringLiteral("¡No fue posible generar el archivo de exportación!")
+        ui::messageDialog(espanhol ? QStringLiteral("¡No fue posible generar el archivo de exportación!")
                              : QStringLiteral("Não foi possível gerar o arquivo de exportação!"),
                     mtError, {mbOK});
         return;
     }
-    ui::MensagemDlg(espanhol ? QStringLiteral("Archivo Texto [%1] generado.").arg(arquivo)
+    ui::messageDialog(espanhol ? QStringLiteral("Archivo Texto [%1] generado.").arg(arquivo)
                          : QStringLiteral("Arquivo Texto [%1] gerado.").arg(arquivo),
                 mtInformation, {mbOK});
 }

@@ -61,14 +61,14 @@ DatePickerBase::DatePickerBase(QWidget* parent)
     SelectedDateFont = font();
     SelectedDateFont.setBold(true);
 
-    connect(fButton_, &QToolButton::clicked, this, [this] { ui::Guarded([this] { buttonClicked(); }); });
-    connect(fEdit_, &QLineEdit::textChanged, this, [this] { ui::Guarded([this] { Change(); }); });
+    connect(fButton_, &QToolButton::clicked, this, [this] { ui::guarded([this] { buttonClicked(); }); });
+    connect(fEdit_, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Change(); }); });
     fEdit_->installEventFilter(this);
     // The exit check is the picker's own exit handler.
-    ui::MarkOwnExitHandler(this);
+    ui::markOwnExitHandler(this);
     fCalendario_ = new TDropDown(this);
     fCalendario_->OnFechaPopup = [this](QObject* sender, TDateTime data) {
-        ui::Guarded([&] { FechaPopup(sender, data); });
+        ui::guarded([&] { FechaPopup(sender, data); });
     };
 }
 
@@ -132,7 +132,7 @@ bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
         auto* ke = static_cast<QKeyEvent*>(e);
         const bool enter = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
                            !(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-        if (enter && !ui::Guarded([this] { exitCheck(); }))
+        if (enter && !ui::guarded([this] { exitCheck(); }))
             return true;
         // The picker's OnKeyDown: the key goes to the picker itself, where a
         // screen's handler may swallow it.
@@ -142,13 +142,13 @@ bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
         // Enter ends here: the picker's handlers have had it.
         return !keyReachedPicker_ || enter;
     }
-    case QEvent::KeyRelease: ui::Guarded([this] { editKeyUp(); }); break;
-    case QEvent::MouseButtonDblClick: ui::Guarded([this] { editDoubleClick(); }); break;
+    case QEvent::KeyRelease: ui::guarded([this] { editKeyUp(); }); break;
+    case QEvent::MouseButtonDblClick: ui::guarded([this] { editDoubleClick(); }); break;
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         // Opening the pop-up or switching windows is not leaving the picker.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            ui::Guarded([this] { exitCheck(); });
+            ui::guarded([this] { exitCheck(); });
         break;
     }
     default: break;

@@ -5,11 +5,11 @@
 //
 // The inner edit and the button are parts of the picker, not components of
 // the form ("qt_" names). Key-downs of the inner edit are passed to the
-// picker, so a screen's ui::SetOnKeyDown on the picker sees them after the
+// picker, so a screen's ui::setOnKeyDown on the picker sees them after the
 // picker's own Enter check; a handler that zeroes the key keeps it from the
 // edit. The exit check is the picker's own exit handler (the picker is marked
 // so: screens do not hook its exit). Errors of the checks are shown through
-// ui::ShowException.
+// ui::showException.
 #include "client/components/TDropDown.h"
 #include "client/components/TMaskEdit.h"
 #include "platform/data/DateTime.h"

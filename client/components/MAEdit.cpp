@@ -57,15 +57,15 @@ QPoint monthPickerPosition(const QRect& control, const QSize& form, const QRect&
 
 TCustomMesAnoEdit::TCustomMesAnoEdit(QWidget* parent) : QComboBox(parent)
 {
-    ui::SetKind(this, ui::ControlKind::MonthYearEdit);
+    ui::setKind(this, ui::ControlKind::MonthYearEdit);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
     resize(80, 25);
     SetMaxLength(0);
-    connect(this, &QComboBox::editTextChanged, this, [this] { ui::Guarded([this] { Change(); }); });
+    connect(this, &QComboBox::editTextChanged, this, [this] { ui::guarded([this] { Change(); }); });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        ui::Guarded([this, index] {
+        ui::guarded([this, index] {
             setEditText(itemText(index));
             if (OnClick)
                 OnClick(this);
@@ -95,7 +95,7 @@ void TCustomMesAnoEdit::Change()
         OnChange(this);
 }
 
-void TCustomMesAnoEdit::showPopup() { ui::Guarded([this] { AbreCalendario(); }); }
+void TCustomMesAnoEdit::showPopup() { ui::guarded([this] { AbreCalendario(); }); }
 
 void TCustomMesAnoEdit::AbreCalendario()
 {
@@ -114,7 +114,7 @@ void TCustomMesAnoEdit::AbreCalendario()
     const QRect control(mapToGlobal(QPoint(0, 0)), size());
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     form.move(components::monthPickerPosition(control, form.size(), screen->geometry()));
-    if (ui::Dialogs().showModal(&form) == mrOk)
+    if (ui::dialogs().showModal(&form) == mrOk)
         setEditText(MesAnoTexto(form.VData));
 }
 
@@ -123,7 +123,7 @@ void TCustomMesAnoEdit::focusOutEvent(QFocusEvent* e)
     QComboBox::focusOutEvent(e);
     if (CalMesAtivo || e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
-    ui::Guarded([this] { verificaSaida(); });
+    ui::guarded([this] { verificaSaida(); });
 }
 
 void TCustomMesAnoEdit::verificaSaida()

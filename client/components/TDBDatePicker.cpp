@@ -27,7 +27,7 @@ QString completaHora(QString t)
 
 TDBDatePicker::TDBDatePicker(QWidget* parent) : DatePickerBase(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBDatePicker);
+    ui::setKind(this, ui::ControlKind::DBDatePicker);
     link_.OnDataChange = [this] { fieldDisplay(); };
     link_.OnUpdateData = [this] { fieldWrite(); };
     FKind = dtkDate;

@@ -53,8 +53,8 @@ bool fieldTakes(const TField* f, QChar c)
 
 TDBEditNumero::TDBEditNumero(QWidget* parent) : TDBEdit(parent), replay_(this)
 {
-    ui::SetKind(this, ui::ControlKind::DBNumericEdit);
-    connect(this, &QLineEdit::textChanged, this, [this] { ui::Guarded([this] { Change(); }); });
+    ui::setKind(this, ui::ControlKind::DBNumericEdit);
+    connect(this, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Change(); }); });
 }
 
 components::CalculatorDialog* TDBEditNumero::Calculadora()
@@ -82,7 +82,7 @@ void TDBEditNumero::focusInEvent(QFocusEvent* e)
     }
     // The limit holds for typing only: a text set by code may be longer.
     limiteDigitacao_ = maxLength;
-    ui::Guarded([this] { DoEnter(); });
+    ui::guarded([this] { DoEnter(); });
 }
 
 void TDBEditNumero::DoEnter()
@@ -103,7 +103,7 @@ void TDBEditNumero::focusOutEvent(QFocusEvent* e)
     TDBEdit::focusOutEvent(e);
     if (hasFocus() || !components::movesBetweenControls(e))
         return;
-    ui::Guarded([this] { DoExit(); });
+    ui::guarded([this] { DoExit(); });
 }
 
 void TDBEditNumero::DoExit()
@@ -208,7 +208,7 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
 {
     components::KeyReplay::Scope scope(replay_);
     if (iPvQtdVezesTeclaCtrl.press(e->key())) {
-        ui::Guarded([this] { abreCalculadora(); });
+        ui::guarded([this] { abreCalculadora(); });
         e->accept();
         return;
     }
@@ -221,7 +221,7 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
         return;
     }
     bool handled = false;
-    ui::Guarded([&] { handled = digitaSobreSelecao(e); });
+    ui::guarded([&] { handled = digitaSobreSelecao(e); });
     if (!handled)
         TDBEdit::keyPressEvent(e);
 }
@@ -265,7 +265,7 @@ void TDBEditNumero::abreCalculadora()
         double start = 0;
         TryStrToFloat(withoutDots(text()), start);
         calc->start(start);
-        if (ui::Dialogs().showModal(calc) != mrOk)
+        if (ui::dialogs().showModal(calc) != mrOk)
             return;
         TClientDataSet* ds = DataSource() ? DataSource()->DataSet() : nullptr;
         if (ds && ds->Active() && !editing())

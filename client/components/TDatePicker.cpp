@@ -13,7 +13,7 @@ const QString kFormatoData = QStringLiteral("dd/mm/yyyy");
 
 TDatePicker::TDatePicker(QWidget* parent) : DatePickerBase(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DatePicker);
+    ui::setKind(this, ui::ControlKind::DatePicker);
     Edit()->SetEditMask(kMascaraData);
     SetDate(Now());
 }

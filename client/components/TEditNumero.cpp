@@ -12,9 +12,9 @@ using components::withoutDots;
 
 TEditNumero::TEditNumero(QWidget* parent) : QLineEdit(parent), replay_(this)
 {
-    ui::SetKind(this, ui::ControlKind::NumericEdit);
+    ui::setKind(this, ui::ControlKind::NumericEdit);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::textChanged, this, [this] { ui::Guarded([this] { Change(); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Change(); }); });
 }
 
 void TEditNumero::SetText(const QString& value)
@@ -67,21 +67,21 @@ void TEditNumero::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
     if (components::movesBetweenControls(e))
-        ui::Guarded([this] { DoEnter(); });
+        ui::guarded([this] { DoEnter(); });
 }
 
 void TEditNumero::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     if (components::movesBetweenControls(e))
-        ui::Guarded([this] { DoExit(); });
+        ui::guarded([this] { DoExit(); });
 }
 
 void TEditNumero::keyPressEvent(QKeyEvent* e)
 {
     components::KeyReplay::Scope scope(replay_);
     if (iPvQtdVezesTeclaCtrl.press(e->key())) {
-        ui::Guarded([this] { abreCalculadora(); });
+        ui::guarded([this] { abreCalculadora(); });
         e->accept();
         return;
     }
@@ -156,7 +156,7 @@ void TEditNumero::abreCalculadora()
     try {
         components::CalculatorDialog* calc = Calculadora();
         calc->start(ValorFloat());
-        if (ui::Dialogs().showModal(calc) != mrOk)
+        if (ui::dialogs().showModal(calc) != mrOk)
             return;
         const double result = calc->result();
         normalizaMascara();

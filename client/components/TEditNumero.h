@@ -6,8 +6,8 @@
 // number with the mask; two Ctrl presses in a row open the calculator.
 //
 // Events of the screens: OnEnter and OnChange here, OnExit and OnKeyDown
-// through ui::SetOnExit / ui::SetOnKeyDown. Errors of the enter, exit and key
-// handling are shown through ui::ShowException.
+// through ui::setOnExit / ui::setOnKeyDown. Errors of the enter, exit and key
+// handling are shown through ui::showException.
 #include "client/components/Calculadora.h"
 #include "client/components/KeyReplay.h"
 #include "client/components/MascaraNumerica.h"

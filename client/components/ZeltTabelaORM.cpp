@@ -65,7 +65,7 @@ template <class Fn>
 void percorre(QObject* form, const TZeltTabelaORM* orm, TTabela* tabela, Fn fn)
 {
     const QMetaObject* mo = tabela->metaObject();
-    for (QObject* c : ui::Components(form)) {
+    for (QObject* c : ui::components(form)) {
         Mapeado m;
         if (!mapeado<TZeltEditORM>(c, orm, m) && !mapeado<TDatePicker>(c, orm, m) && !mapeado<TEditNumero>(c, orm, m) &&
             !mapeado<TcxMoedaEdit>(c, orm, m))

@@ -103,7 +103,7 @@ void TcxCurrencyCalcProperties::PrepareDisplayValue(const QVariant& AEditValue, 
 TcxMoedaEdit::TcxMoedaEdit(QWidget* parent) : QLineEdit(parent)
 {
     // A currency amount is not one of the kinds the screens' clearing empties.
-    ui::SetKind(this, ui::ControlKind::Other);
+    ui::setKind(this, ui::ControlKind::Other);
     properties_.UseDisplayFormatWhenEditing = true;
     properties_.Alignment = Qt::AlignRight;
     properties_.ImmediatePost = true;
@@ -174,7 +174,7 @@ components::CalculatorPopup* TcxMoedaEdit::Calculadora()
     if (!calculadora_) {
         calculadora_ = new components::CalculatorPopup(this);
         connect(calculadora_, &components::CalculatorPopup::closedUp, this,
-                [this] { ui::Guarded([this] { DoCloseUp(); }); });
+                [this] { ui::guarded([this] { DoCloseUp(); }); });
     }
     return calculadora_;
 }
@@ -186,24 +186,24 @@ void TcxMoedaEdit::keyPressEvent(QKeyEvent* e)
     // Navigation, selection and copying keep the edit's own handling; every
     // character typed is consumed here.
     if (e->key() == Qt::Key_Delete) {
-        ui::Guarded([this] { zera(); });
+        ui::guarded([this] { zera(); });
         e->accept();
         return;
     }
     const QString t = e->text();
     if (t.size() == 1 && (t.at(0).isPrint() || t.at(0) == u'\b' || t.at(0) == QChar(0x1b)) &&
         !(e->modifiers() & Qt::ControlModifier)) {
-        ui::Guarded([&] { KeyPress(t.at(0)); });
+        ui::guarded([&] { KeyPress(t.at(0)); });
         e->accept();
         return;
     }
     if (e->key() == Qt::Key_Backspace) {
-        ui::Guarded([&] { KeyPress(u'\b'); });
+        ui::guarded([&] { KeyPress(u'\b'); });
         e->accept();
         return;
     }
     if (e->key() == Qt::Key_Escape) {
-        ui::Guarded([&] { KeyPress(QChar(0x1b)); });
+        ui::guarded([&] { KeyPress(QChar(0x1b)); });
         e->accept();
         return;
     }

@@ -52,7 +52,7 @@ void protegido(const std::function<void()>& exporta)
         exporta();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        ui::MensagemDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
+        ui::messageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
 }
 
@@ -148,7 +148,7 @@ bool TcxDBGridPanelVKR::permissao(int funcao)
         sdsPermissao.Close();
     }
     if (!permitido)
-        ui::MensagemDlg(QStringLiteral("Usuário não possui permissão (%1) para utilizar esta opção.").arg(funcao), mtError,
+        ui::messageDialog(QStringLiteral("Usuário não possui permissão (%1) para utilizar esta opção.").arg(funcao), mtError,
                         {mbOK});
     return permitido;
 }
@@ -174,7 +174,7 @@ QString TcxDBGridPanelVKR::localizaArquivo(components::TipoExportacao tipo, cons
         r.defaultExt = html ? QStringLiteral("*.html") : QStringLiteral("*.xls");
         r.fileName = caminho;
         QString escolhido;
-        if (ui::Dialogs().fileDialog(r, escolhido))
+        if (ui::dialogs().fileDialog(r, escolhido))
             caminho = escolhido;
     }
     return caminho;
@@ -213,7 +213,7 @@ void TcxDBGridPanelVKR::ExportacaoPadrao()
             const ui::GridSheet folha = w->model()->sheet(false);
             // The sheet as shown, header and group rows included, must fit.
             if (!ui::exportXlsFits(folha)) {
-                ui::MensagemDlg(QStringLiteral("Quantidade de registros excede o limite de 65.536 para exportação em "
+                ui::messageDialog(QStringLiteral("Quantidade de registros excede o limite de 65.536 para exportação em "
                                                "XLS. O arquivo de exportação será gerado em CSV."),
                                 mtWarning, {mbOK});
                 caminho.replace(QRegularExpression(QStringLiteral("\\.xls"), QRegularExpression::CaseInsensitiveOption),
@@ -237,7 +237,7 @@ void TcxDBGridPanelVKR::ExportacaoPadrao()
         if (!arquivoExiste(caminho))
             return;
         if (texto)
-            ui::MensagemDlg(QStringLiteral("Arquivo [%1] gerado com sucesso!").arg(caminho.replace(QStringLiteral("\\\\"),
+            ui::messageDialog(QStringLiteral("Arquivo [%1] gerado com sucesso!").arg(caminho.replace(QStringLiteral("\\\\"),
                                                                                                  QStringLiteral("\\"))),
                             mtInformation, {mbOK});
         else if (abreArquivo_)

@@ -164,7 +164,7 @@ TcxDBGridPanelVKR::TcxDBGridPanelVKR(QWidget* parent)
     menuSalvar_->setToolTipsVisible(false);
 
     auto liga = [this](QToolButton* b, void (TcxDBGridPanelVKR::*acao)()) {
-        connect(b, &QToolButton::clicked, this, [this, acao] { ui::Guarded([this, acao] { (this->*acao)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, acao] { ui::guarded([this, acao] { (this->*acao)(); }); });
     };
     liga(btnDefault, &TcxDBGridPanelVKR::btnDefaultClick);
     liga(btnExcel, &TcxDBGridPanelVKR::btnExcelClick);
@@ -204,17 +204,17 @@ QToolButton* TcxDBGridPanelVKR::novoBotao(const QString& nome)
 bool TcxDBGridPanelVKR::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove && qobject_cast<QToolButton*>(watched))
-        ui::Guarded([this] { BotaoMouseMove(); });
+        ui::guarded([this] { BotaoMouseMove(); });
     else if (event->type() == QEvent::MouseButtonPress && watched == pnlMensagem)
         cancelar_ = true;
     else if (event->type() == QEvent::MouseButtonPress && watched == imgGrids)
-        ui::Guarded([this] { imgGridsClick(); });
+        ui::guarded([this] { imgGridsClick(); });
     return QWidget::eventFilter(watched, event);
 }
 
 void TcxDBGridPanelVKR::erro(const QString& portugues, const QString& espanhol)
 {
-    ui::MensagemDlg(Idioma == 2 ? espanhol : portugues, mtError, {mbOK});
+    ui::messageDialog(Idioma == 2 ? espanhol : portugues, mtError, {mbOK});
 }
 
 bool TcxDBGridPanelVKR::gradeAssociada()
@@ -250,8 +250,8 @@ void TcxDBGridPanelVKR::SetcxDBGridVKR(TcxDBGridVKR* grid)
         menuExcel_ = new QMenu(grid_ && grid_->FormPai ? grid_->FormPai : this);
         QAction* padrao = menuExcel_->addAction(QStringLiteral("Exportação padrão"));
         QAction* unica = menuExcel_->addAction(QStringLiteral("Exportação em linha única"));
-        connect(padrao, &QAction::triggered, this, [this] { ui::Guarded([this] { ExportacaoPadrao(); }); });
-        connect(unica, &QAction::triggered, this, [this] { ui::Guarded([this] { ExportacaoLinhaUnica(); }); });
+        connect(padrao, &QAction::triggered, this, [this] { ui::guarded([this] { ExportacaoPadrao(); }); });
+        connect(unica, &QAction::triggered, this, [this] { ui::guarded([this] { ExportacaoLinhaUnica(); }); });
     } else {
         carregaGlyphs();
     }
@@ -466,7 +466,7 @@ void TcxDBGridPanelVKR::preencheMenuGrids()
         a->setToolTip(g->Name());
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a] {
-            ui::Guarded([this, a] {
+            ui::guarded([this, a] {
                 const QString nome = dicaItem(a);
                 for (TcxDBGridVKR* g : containerGrids_->findChildren<TcxDBGridVKR*>())
                     if (g->Name() == nome) {
@@ -535,7 +535,7 @@ void TcxDBGridPanelVKR::btnRestaurarClick()
 
 TfrmMntcxDBGridConfiguracao* TcxDBGridPanelVKR::criaFormConfiguracao()
 {
-    auto* form = ui::CreateForm<TfrmMntcxDBGridConfiguracao>();
+    auto* form = ui::createForm<TfrmMntcxDBGridConfiguracao>();
     if (Tecnologia == QLatin1String("DATASNAP"))
         form->conectaDataSnap(*RemoteServer);
     else
@@ -614,7 +614,7 @@ void TcxDBGridPanelVKR::menuConfiguracao(TClientDataSet& cds, QMenu* menu, bool 
         a->setToolTip(cds.FieldByName(QStringLiteral("CONTADOR")).AsString());
         connect(a, &QAction::triggered, this, [this, a, salvar] {
             // The buttons' messages, and the server's text when the grid raises.
-            ui::Guarded([this, a, salvar] {
+            ui::guarded([this, a, salvar] {
                 if (!grid_)
                     return;
                 if (!a->toolTip().trimmed().isEmpty())
@@ -690,7 +690,7 @@ void TcxDBGridPanelVKR::percorreLinhas(bool expandir)
         const int n = m->displayRowCount();
         const bool es = Idioma == 2;
         if (n - 1 > kLinhasSemPergunta &&
-            ui::MensagemDlg(es ? QStringLiteral("¡Esta operación puede ser demorada!\n¿Desea proseguir?")
+            ui::messageDialog(es ? QStringLiteral("¡Esta operación puede ser demorada!\n¿Desea proseguir?")
                                : QStringLiteral("Esta operação pode ser demorada!\nDeseja Prosseguir?"),
                             mtConfirmation, {mbYes, mbNo}) != mrYes) {
             fim();

@@ -617,7 +617,7 @@ void TcxDBGridVKR::viewPainted(TcxCustomGridView* view)
         failedViews_ << view->Name();
         const QString texto = e.Message;
         QMetaObject::invokeMethod(
-            this, [texto] { ui::ShowException(Exception(texto)); }, Qt::QueuedConnection);
+            this, [texto] { ui::showException(Exception(texto)); }, Qt::QueuedConnection);
     }
 }
 

@@ -22,7 +22,7 @@ void TdxGridReportLink::Preview(QWidget* parent) const
     QPrintPreviewDialog* dlg = Report().createPreview(parent);
     dlg->setObjectName(QStringLiteral("dxPrintPreview"));
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
-    ui::Dialogs().showModal(dlg);
+    ui::dialogs().showModal(dlg);
     delete dlg;
 }
 

@@ -8,7 +8,9 @@
 
 #include "platform/ui/PrintReport.h"
 
-class ui::GridWidget;
+namespace ui {
+class GridWidget;
+}
 class QWidget;
 
 class TdxGridReportLink {

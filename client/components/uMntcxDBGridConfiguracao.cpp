@@ -140,13 +140,13 @@ void TfrmMntcxDBGridConfiguracao::montaTela()
     connect(grdGeral->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) {
                 if (i.isValid() && i.row() != modeloGeral_->CurrentRow())
-                    ui::Guarded([&] { modeloGeral_->SetCurrentRow(i.row()); });
+                    ui::guarded([&] { modeloGeral_->SetCurrentRow(i.row()); });
             });
     connect(modeloGeral_, &TDataSetTableModel::currentRowChanged, this, [this](int row) {
         if (row >= 0 && grdGeral->currentIndex().row() != row)
             grdGeral->setCurrentIndex(modeloGeral_->index(row, 0));
     });
-    connect(grdGeral, &QTableView::doubleClicked, this, [this] { ui::Guarded([this] { grdGeralDblClick(); }); });
+    connect(grdGeral, &QTableView::doubleClicked, this, [this] { ui::guarded([this] { grdGeralDblClick(); }); });
     principal->addWidget(grdGeral, 1);
 
     auto* direito = new QWidget(this);
@@ -178,7 +178,7 @@ void TfrmMntcxDBGridConfiguracao::montaTela()
     auto botao = [&](const char* nome, const char* texto, void (TfrmMntcxDBGridConfiguracao::*acao)()) {
         auto* b = new QPushButton(QString::fromUtf8(texto), direito);
         b->setObjectName(QLatin1String(nome));
-        connect(b, &QPushButton::clicked, this, [this, acao] { ui::Guarded([&] { (this->*acao)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, acao] { ui::guarded([&] { (this->*acao)(); }); });
         return b;
     };
     btnImpGrid = botao("btnImpGrid", "Importar configuração atual da grade", &TfrmMntcxDBGridConfiguracao::btnImpGridClick);
@@ -266,8 +266,8 @@ void TfrmMntcxDBGridConfiguracao::montaConfiguracoes()
     btnAplicar->setObjectName(QStringLiteral("btnAplicar"));
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), pnlConfiguracoes);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    connect(btnAplicar, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnAplicarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { ui::Guarded([this] { btnCancelarClick(); }); });
+    connect(btnAplicar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnAplicarClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnCancelarClick(); }); });
     botoes->addStretch();
     botoes->addWidget(btnAplicar);
     botoes->addWidget(btnCancelar);
@@ -281,7 +281,7 @@ bool TfrmMntcxDBGridConfiguracao::eventFilter(QObject* watched, QEvent* event)
         if (auto* amostra = qobject_cast<QFrame*>(watched);
             amostra && (amostra == pnlCorCabecalho || amostra == pnlCorGrupo || amostra == pnlCorLinhaDetalhe ||
                         amostra == pnlCorTotais)) {
-            ui::Guarded([&] { escolheCor(amostra); });
+            ui::guarded([&] { escolheCor(amostra); });
             return true;
         }
     }
@@ -307,7 +307,7 @@ void TfrmMntcxDBGridConfiguracao::escolheCor(QFrame* swatch)
     QColor cor = ColorToQColor(corDe(swatch));
     if (!cor.isValid())
         cor = QGuiApplication::palette().color(QPalette::Button);
-    if (ui::Dialogs().colorDialog(cor))
+    if (ui::dialogs().colorDialog(cor))
         pintaCor(swatch, QColorToColor(cor));
 }
 
@@ -408,7 +408,7 @@ void TfrmMntcxDBGridConfiguracao::btnOutrasConfiguracoesClick()
     pnlConfiguracoes->move(1, 1);
     pnlConfiguracoes->resize(tamanho - QSize(2, 2));
     pnlConfiguracoes->show();
-    ui::Dialogs().showModal(&dialogo);
+    ui::dialogs().showModal(&dialogo);
     pnlConfiguracoes->hide();
     pnlConfiguracoes->setParent(pai);
     mform = nullptr;
@@ -484,11 +484,11 @@ void TfrmMntcxDBGridConfiguracao::cdsConfiguracaoBeforePost()
     const QString falta = g.Idioma() == 2 ? QStringLiteral("¡Necesario informar el campo [%1]!")
                                           : QStringLiteral("Necessário informar o campo [%1]!");
     if (contador.IsNull()) {
-        ui::MensagemDlg(falta.arg(lblCodigo->text()), mtError, {mbOK});
+        ui::messageDialog(falta.arg(lblCodigo->text()), mtError, {mbOK});
         Abort();
     }
     if (descricao.IsNull() || descricao.AsString().trimmed().isEmpty()) {
-        ui::MensagemDlg(falta.arg(lblDescricao->text()), mtError, {mbOK});
+        ui::messageDialog(falta.arg(lblDescricao->text()), mtError, {mbOK});
         Abort();
     }
 }
@@ -507,7 +507,7 @@ void TfrmMntcxDBGridConfiguracao::aplicaAlteracoes(bool exclusao)
         cdsConfiguracao.CancelUpdates();
     else
         cdsConfiguracao.Edit();
-    ui::MensagemDlg(texto, mtError, {mbOK});
+    ui::messageDialog(texto, mtError, {mbOK});
 }
 
 void TfrmMntcxDBGridConfiguracao::cdsConfiguracaoAfterPost()

@@ -12,7 +12,7 @@ void TdmFuncoesGerais::AjustaCampoIndeterminado(QObject* PForm)
 {
     if (!PForm)
         return;
-    for (QObject* componente : ui::Components(PForm)) {
+    for (QObject* componente : ui::components(PForm)) {
         auto* caixa = qobject_cast<TDBCheckBox*>(componente);
         if (!caixa || caixa->State() != Qt::PartiallyChecked)
             continue;

@@ -492,6 +492,16 @@ void TdmGeral::gravaLog(TClientDataSet& ds, const QString& tabela, const QString
         grava(ds, tabela, chave, tipo, -1, -1);
 }
 
+void TdmGeral::abreTransacaoLog(const TClientDataSet& DataSet)
+{
+    TdmConexao& con = conexao();
+    if (con.EmTransacao())
+        return;  // the caller's transaction holds the change and its log
+    if (!con.IniciaTransacao())
+        throw EDatabaseError(con.GetMensagemErro());
+    transacaoLog_ = &DataSet;
+}
+
 void TdmGeral::encerraTransacaoLog(bool confirma)
 {
     if (!transacaoLog_)
@@ -524,12 +534,7 @@ void TdmGeral::cdsLogadoBeforePost(TClientDataSet& DataSet)
         partes << DataSet.FieldByName(campo).AsString();
     // A transaction left by an earlier post of this row that failed on the way.
     encerraTransacaoLog(false);
-    TdmConexao& con = conexao();
-    if (!con.EmTransacao()) {
-        if (!con.IniciaTransacao())
-            throw EDatabaseError(con.GetMensagemErro());
-        transacaoLog_ = &DataSet;
-    }
+    abreTransacaoLog(DataSet);
     try {
         gravaLog(DataSet, l.tabela, partes.join(QLatin1Char('-')), tipo);
     } catch (...) {
@@ -572,12 +577,7 @@ void TdmGeral::cdsLogadoBeforeDelete(TClientDataSet& DataSet)
 void TdmGeral::cdsLogadoAfterDelete(TClientDataSet& DataSet)
 {
     const TabelaLogada& l = logada(DataSet);
-    TdmConexao& con = conexao();
-    if (!con.EmTransacao()) {
-        if (!con.IniciaTransacao())
-            throw EDatabaseError(con.GetMensagemErro());
-        transacaoLog_ = &DataSet;
-    }
+    abreTransacaoLog(DataSet);
     try {
         if (DataSet.ApplyUpdates(-1) > 0) {
             if (transacaoLog_ == &DataSet)

@@ -68,7 +68,7 @@ void TfrmLocalServidor::btnOkClick()
         setModalResult(mrOk);
         return;
     }
-    ui::MensagemDlg(QStringLiteral("Caminho inválido. Arquivo [%1] não foi encontrado.").arg(QStringLiteral("conexaoCliente.dat")),
+    ui::messageDialog(QStringLiteral("Caminho inválido. Arquivo [%1] não foi encontrado.").arg(QStringLiteral("conexaoCliente.dat")),
                     mtWarning, {mbOK});
 }
 

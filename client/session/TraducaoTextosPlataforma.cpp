@@ -14,17 +14,17 @@ void TraduzTextosPlataforma()
           PlatformTextGroup::PrintFormats, PlatformTextGroup::PageSetup, PlatformTextGroup::MonthsAndCompass,
           PlatformTextGroup::GridReportLink, PlatformTextGroup::ReportSaveLoad, PlatformTextGroup::Booleans,
           PlatformTextGroup::Chart})
-        ui::UsePortugueseTexts(g);
+        ui::usePortugueseTexts(g);
 }
 
 void TraduzTextosFiltro()
 {
-    ui::UsePortugueseTexts(PlatformTextGroup::FilterOperators);
-    ui::UsePortugueseTexts(PlatformTextGroup::FilterDialog);
-    ui::UsePortugueseTexts(PlatformTextGroup::Grid);
+    ui::usePortugueseTexts(PlatformTextGroup::FilterOperators);
+    ui::usePortugueseTexts(PlatformTextGroup::FilterDialog);
+    ui::usePortugueseTexts(PlatformTextGroup::Grid);
     TraduzTextosPlataforma();
-    ui::UsePortugueseTexts(PlatformTextGroup::DateEditor);
+    ui::usePortugueseTexts(PlatformTextGroup::DateEditor);
     // Date editors already created take the new day and month names.
-    ui::NotifyPlatformTextsChanged();
-    ui::UsePortugueseTexts(PlatformTextGroup::TextEditorMenu);
+    ui::notifyPlatformTextsChanged();
+    ui::usePortugueseTexts(PlatformTextGroup::TextEditorMenu);
 }

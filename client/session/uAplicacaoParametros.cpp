@@ -469,14 +469,14 @@ bool TAplicacao::VerificaTrocaSenha()
     const double hoje = DataServidor();
     if (hoje >= limite) {
         SetUsuarioSenhaExpirada(true);
-        SetUsuarioTrocaSenha(ui::MensagemDlg(QStringLiteral("Sua Senha expirou.\r\nDeseja alterá-la agora?"), mtWarning,
+        SetUsuarioTrocaSenha(ui::messageDialog(QStringLiteral("Sua Senha expirou.\r\nDeseja alterá-la agora?"), mtWarning,
                                              {mbYes, mbNo}, mbNo) == mrYes);
         return true;
     }
     const int n = int(std::floor(limite - hoje));
     if (n > diasAviso)
         return false;
-    SetUsuarioTrocaSenha(ui::MensagemDlg(QStringLiteral("Sua Senha expira em [%1] dias.\r\nDeseja alterá-la agora?").arg(n),
+    SetUsuarioTrocaSenha(ui::messageDialog(QStringLiteral("Sua Senha expira em [%1] dias.\r\nDeseja alterá-la agora?").arg(n),
                                          mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes);
     return true;
 }

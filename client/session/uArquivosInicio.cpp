@@ -83,7 +83,7 @@ void session::reportaErroInicio(TAplicacao& apl, const QString& texto)
         GravaLog(QStringLiteral("logeis.txt"), DateTimeToStr(Now()) + QStringLiteral(" - ") + texto);
         return;
     }
-    ui::MensagemDlg(texto, mtError, {mbOK});
+    ui::messageDialog(texto, mtError, {mbOK});
 }
 
 bool AbriArqIni(TAplicacao& apl)
@@ -99,7 +99,7 @@ bool AbriArqIni(TAplicacao& apl)
         }
     }
     const QString caminho = os::exeDir() + QStringLiteral("/tarvek.ini");
-    std::unique_ptr<TfrmLocalServidor> frm(ui::CreateForm<TfrmLocalServidor>());
+    std::unique_ptr<TfrmLocalServidor> frm(ui::createForm<TfrmLocalServidor>());
     if (frm->ShowModal() != mrOk) {
         session::reportaErroInicio(apl, kErro2001.arg(caminho));
         return false;

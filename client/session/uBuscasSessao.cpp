@@ -26,7 +26,7 @@ void Reporta(TAplicacao& apl, const QString& texto, bool bLcExibeMsg, bool pZelt
     else if (pZeltDMS)
         pMensagem = texto;
     else
-        ui::MensagemDlg(texto, tipo, {mbOK});
+        ui::messageDialog(texto, tipo, {mbOK});
 }
 
 // Opens a query on the module's auxiliary dataset; closed again by the guard.
@@ -292,7 +292,7 @@ bool BuscaDadosRevendaWeb(TAplicacao& apl, TdmConexao& dm, bool bLcExibeMsg, boo
 TModalResult MostraMensagemDlg(const QString& mensagem, TMsgDlgType tipo, TMsgDlgButtons botoes)
 {
     // Titles and captions are the dialog service's Portuguese ones.
-    const TModalResult r = ui::MensagemDlg(mensagem, tipo, botoes);
+    const TModalResult r = ui::messageDialog(mensagem, tipo, botoes);
     if (Aplicacao)
         Aplicacao->SetMensagemWebService(mensagem);
     return r;

@@ -172,7 +172,7 @@ QStringList TdmConexao::Parametros(char conjunto, const QString& host, const QSt
     const bool redirecionador = Apl().Redirecionador() == QStringLiteral("S");
     QStringList p;
     p << QStringLiteral("DriverName=DataSnap") << QStringLiteral("HostName=") + host << QStringLiteral("Port=") + porta
-      << QStringLiteral("CommunicationProtocol=tcp/ip") << QStringLiteral("Filters=") + net::FiltersParam();
+      << QStringLiteral("CommunicationProtocol=tcp/ip") << QStringLiteral("Filters=") + net::filtersParam();
     if (conjunto != '3')
         p << QStringLiteral("BufferKBSize=%1").arg(kBufferKb);
     if (conjunto == '1')
@@ -184,8 +184,8 @@ QStringList TdmConexao::Parametros(char conjunto, const QString& host, const QSt
     else if (conjunto == 'S')
         p << QStringLiteral("ConnectTimeout=%1").arg(kTempoConexaoServidorMs);
     if ((direto && !redirecionador) || conjunto == 'S')
-        p << QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser
-          << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
+        p << QStringLiteral("DSAuthenticationUser=") + net::transport().authenticationUser
+          << QStringLiteral("DSAuthenticationPassword=") + net::transport().authenticationPassword;
     if (direto || conjunto == '1' || conjunto == 'S')
         p << QStringLiteral("client_computer=") + sPvComputerName << QStringLiteral("client_currentuser=") + sPvUserName
           << QStringLiteral("client_ip=") + os::localIP() << QStringLiteral("client_horaconexao=") + DateTimeToStr(Now())
@@ -546,7 +546,7 @@ bool TdmConexao::ExecutaDMLParam(TClientDataSet& sdsPfDataset)
         net::NamedValues valores;
         for (int i = 0; i < sdsPfDataset.Params.Count(); ++i)
             valores.append({sdsPfDataset.Params[i].Name, sdsPfDataset.Params[i].Value});
-        QByteArray leitor = net::EncodeParams(valores);
+        QByteArray leitor = net::encodeParams(valores);
         SC().AS_Execute(QStringLiteral("dspExecutaDMLParamDS"), sdsPfDataset.CommandText, &leitor, nullptr);
         return true;
     } catch (const Exception& e) {
@@ -731,7 +731,7 @@ void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileErro
         const TField& f = DataSet.Fields(i);
         r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()), QString()});
     }
-    Action = ui::Dialogs().reconcileError(r);
+    Action = ui::dialogs().reconcileError(r);
 }
 
 namespace {
@@ -755,7 +755,7 @@ void TdmConexao::cdsRetornoAfterPost(TClientDataSet& DataSet)
     // Not saved: the user's values stay in the edit, and the user is told why.
     const QString motivo = GetMensagemErro();
     DataSet.Edit();
-    ui::MensagemDlg(QStringLiteral("Não foi possível gravar o registro.\n") + motivo, mtError, {mbOK});
+    ui::messageDialog(QStringLiteral("Não foi possível gravar o registro.\n") + motivo, mtError, {mbOK});
 }
 
 void TdmConexao::cdsRetornoAfterDelete(TClientDataSet& DataSet)
@@ -766,7 +766,7 @@ void TdmConexao::cdsRetornoAfterDelete(TClientDataSet& DataSet)
         return;
     const QString motivo = GetMensagemErro();
     DataSet.CancelUpdates();
-    ui::MensagemDlg(QStringLiteral("Não foi possível excluir o registro.\n") + motivo, mtError, {mbOK});
+    ui::messageDialog(QStringLiteral("Não foi possível excluir o registro.\n") + motivo, mtError, {mbOK});
 }
 
 // ---------------------------------------------------------------------------

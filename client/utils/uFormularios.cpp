@@ -9,13 +9,13 @@ namespace {
 
 // The kinds the clearing applies to. A numeric edit is also an edit; the date
 // picker (and any other control of these kinds with a clear of its own)
-// answers through ui::ValueAccess, which ui::ClearValue calls.
+// answers through ui::ValueAccess, which ui::clearValue calls.
 bool Limpavel(const QObject* o)
 {
     using K = ui::ControlKind;
     for (K k : {K::Edit, K::Memo, K::ComboBox, K::RadioGroup, K::LookupCombo, K::DBLookupCombo, K::CheckBox,
                 K::SpinEdit, K::CheckListBox, K::DatePicker})
-        if (ui::IsKind(o, k))
+        if (ui::isKind(o, k))
             return true;
     return false;
 }
@@ -26,9 +26,9 @@ void LimpaCampos(QWidget* container, QObject* form)
 {
     if (!container || !form)
         return;
-    ui::WalkControls(form, container, [](QObject* c) {
+    ui::walkControls(form, container, [](QObject* c) {
         if (Limpavel(c))
-            ui::ClearValue(c);
+            ui::clearValue(c);
     });
 }
 

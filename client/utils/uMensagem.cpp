@@ -11,14 +11,14 @@ std::unique_ptr<TMessageCallback> CallbackMensagem;
 
 TModalResult MensagemDlg(const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoes, int botaoPadrao)
 {
-    return ui::MensagemDlg(texto, tipo, botoes, botaoPadrao);
+    return ui::messageDialog(texto, tipo, botoes, botaoPadrao);
 }
 
-void SuspendeTimers(QObject* componente) { ui::SuspendTimers(componente); }
+void SuspendeTimers(QObject* componente) { ui::suspendTimers(componente); }
 
-void ReativaTimers() { ui::ResumeTimers(); }
+void ReativaTimers() { ui::resumeTimers(); }
 
-QStringList ListaTimersSuspensos() { return ui::SuspendedTimers(); }
+QStringList ListaTimersSuspensos() { return ui::suspendedTimers(); }
 
 namespace {
 
@@ -40,7 +40,7 @@ QString TextoDe(const QJsonValue& v)
 // The callback's dialogs: the standard ones, OK only unless asked otherwise.
 TModalResult Mostra(const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoes = {mbOK})
 {
-    return ui::MensagemDlg(texto, tipo, botoes);
+    return ui::messageDialog(texto, tipo, botoes);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ QJsonValue utils::respondeMensagemCallback(const QJsonValue& mensagem)
         const QString pergunta = pedacos.value(1);
         // The default is all that follows the second separator.
         const QString padrao = pedacos.size() > 2 ? pedacos.mid(2).join(kSeparador) : QString();
-        return QJsonValue(ui::InputBox(titulo, pergunta, padrao));
+        return QJsonValue(InputBox(titulo, pergunta, padrao));
     } else {
         Mostra(parte, mtWarning);
     }

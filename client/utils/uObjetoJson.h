@@ -10,6 +10,8 @@
 
 using TJson = nlohmann::ordered_json;
 
+class TClientDataSet;
+
 // The mapper's context of a conversion. It carries nothing of its own yet; the
 // conversions take it (or none) so that callers keep one signature.
 class TContextoJson {
@@ -32,6 +34,17 @@ void membroCaracter(TJson& j, const char* nome, QChar valor);
 // A referred object: nested, or null when absent. The fields of a referred
 // object are always converted with SomenteLinhaDataSet off.
 void membroObjeto(TJson& j, const char* nome, const TObjetoJson* valor, TContextoJson* ctx);
+
+// A client dataset as an array with one object per row, its fields named and
+// typed as above (null values as null); "[{}]" for a dataset without fields;
+// only the current row with SomenteLinhaDataSet. An absent dataset is null.
+// The dataset's cursor is left where it was.
+TJson dataSet(const TClientDataSet* ds, bool SomenteLinhaDataSet = false);
+// A dataset field of an object (always all rows).
+void membroDataSet(TJson& j, const char* nome, const TClientDataSet* ds);
+// A key edit with a picker, written as its four fields only.
+TJson editSelRegistro(const QString& fListaRegsitros, const QString& fCaption, int fFieldIndex,
+                      const QString& fFieldLabel);
 
 // UTF-8 text of a JSON value and back.
 QString texto(const TJson& j);

@@ -37,7 +37,7 @@ TDBXConnection::~TDBXConnection()
 
 bool TDBXConnection::IsOpen() const
 {
-    return socket_ && channel_ && channel_->IsOpen();
+    return socket_ && channel_ && channel_->isOpen();
 }
 
 void TDBXConnection::Close()
@@ -68,7 +68,7 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
     const int connectTimeout = TimeoutOf(params, QStringLiteral("ConnectTimeout"), 60000);
     communicationTimeout_ = TimeoutOf(params, QStringLiteral("CommunicationTimeout"), -1);
 
-    const FilterChain filters = FilterChain::FromParam(ParamOf(params, QStringLiteral("Filters")));
+    const FilterChain filters = FilterChain::fromParam(ParamOf(params, QStringLiteral("Filters")));
 
     socket_ = std::make_unique<QTcpSocket>();
     socket_->connectToHost(host.trimmed(), quint16(port));
@@ -79,15 +79,15 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
             QStringLiteral("Não foi possível conectar ao servidor de aplicação %1:%2 (%3).").arg(host).arg(port).arg(reason));
     }
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    channel_ = std::make_unique<FrameChannel>(socket_->socketDescriptor(), Transport().MaxFrameBytes);
-    channel_->SetSendFilters(filters);
-    channel_->SetDecodeFilters(filters);
-    pc1_ = filters.HasPc1();
+    channel_ = std::make_unique<FrameChannel>(socket_->socketDescriptor(), transport().maxFrameBytes);
+    channel_->setSendFilters(filters);
+    channel_->setDecodeFilters(filters);
+    pc1_ = filters.hasPc1();
 
     QCborMap p;
     for (const auto& [k, v] : params) {
         if (k.compare(QStringLiteral("Filters"), Qt::CaseInsensitive) == 0)
-            p.insert(k, filters.ParamWithoutKey());
+            p.insert(k, filters.paramWithoutKey());
         else
             p.insert(k, v);
     }
@@ -95,17 +95,17 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
     connect.insert(msg::kType, msg::kConnect);
     connect.insert(msg::kParams, p);
     try {
-        channel_->Send(connect);
-        const auto answer = channel_->Receive(connectTimeout);
-        const QString type = answer.Message.value(msg::kType).toString();
+        channel_->send(connect);
+        const auto answer = channel_->receive(connectTimeout);
+        const QString type = answer.message.value(msg::kType).toString();
         if (type == msg::kErrorType) {
-            const QString text = answer.Message.value(msg::kError).toString();
+            const QString text = answer.message.value(msg::kError).toString();
             Close();
             throw EServerMethodError(text);
         }
         if (type != msg::kConnected)
             Fail(QStringLiteral("Resposta inesperada do servidor de aplicação ao conectar."));
-        sessionId_ = answer.Message.value(msg::kSession).toInteger();
+        sessionId_ = answer.message.value(msg::kSession).toInteger();
     } catch (const ETransportError& e) {
         Fail(QStringLiteral("Erro de comunicação com o servidor de aplicação: %1").arg(e.Message));
     }
@@ -137,12 +137,12 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
     call.insert(msg::kMethod, method);
     call.insert(msg::kArgs, args);
     try {
-        channel_->Send(call);
+        channel_->send(call);
         for (;;) {
-            const auto in = channel_->Receive(communicationTimeout_);
-            const QCborMap& m = in.Message;
+            const auto in = channel_->receive(communicationTimeout_);
+            const QCborMap& m = in.message;
             const QString type = m.value(msg::kType).toString();
-            if (filtersRequired && !(in.Flags & FrameFlag::Pc1) && type != msg::kErrorType)
+            if (filtersRequired && !(in.flags & FrameFlag::Pc1) && type != msg::kErrorType)
                 Fail(QStringLiteral("Mensagem do servidor de aplicação sem o filtro de criptografia configurado."));
             if (m.value(msg::kId).toInteger(-1) != id)
                 Fail(QStringLiteral("Resposta do servidor de aplicação fora de ordem."));
@@ -174,7 +174,7 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
                     reply.insert(msg::kError, e.Message);
                 }
             }
-            channel_->Send(reply);
+            channel_->send(reply);
         }
     } catch (const EConnectionClosed&) {
         Fail(QStringLiteral("A conexão com o servidor de aplicação foi perdida durante a chamada a %1.").arg(method));
@@ -189,7 +189,7 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
 
 void TDBXParameter::SetCallbackValue(TDBXCallback* cb)
 {
-    Set(cb ? WireCallback(ordinal_) : QCborValue(QCborValue::Null));
+    Set(cb ? wireCallback(ordinal_) : QCborValue(QCborValue::Null));
     callback_ = cb;
 }
 

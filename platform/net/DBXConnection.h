@@ -90,29 +90,29 @@ private:
 // One positional parameter of a command: written before the call, read after.
 class TDBXParameter {
 public:
-    void SetWideString(const QString& v) { Set(net::WireString(v)); }
-    void SetAnsiString(const QString& v) { Set(net::WireString(v)); }
-    void SetInt32(int v) { Set(net::WireInteger(v)); }
-    void SetBoolean(bool v) { Set(net::WireBoolean(v)); }
-    void SetDouble(double v) { Set(net::WireDouble(v)); }
-    void SetTimeStamp(TDateTime v) { Set(net::WireDateTime(v)); }
-    void SetVariant(const QVariant& v) { Set(net::WireVariant(v)); }
-    void SetDBXReader(const net::DataSetReader* v) { Set(net::WireReader(v)); }
-    void SetStreamValue(const std::optional<QByteArray>& v) { Set(net::WireStreamValue(v)); }
-    void SetStream(const QByteArray& v) { Set(net::WireStream(v)); }
+    void SetWideString(const QString& v) { Set(net::wireString(v)); }
+    void SetAnsiString(const QString& v) { Set(net::wireString(v)); }
+    void SetInt32(int v) { Set(net::wireInteger(v)); }
+    void SetBoolean(bool v) { Set(net::wireBoolean(v)); }
+    void SetDouble(double v) { Set(net::wireDouble(v)); }
+    void SetTimeStamp(TDateTime v) { Set(net::wireDateTime(v)); }
+    void SetVariant(const QVariant& v) { Set(net::wireVariant(v)); }
+    void SetDBXReader(const net::DataSetReader* v) { Set(net::wireReader(v)); }
+    void SetStreamValue(const std::optional<QByteArray>& v) { Set(net::wireStreamValue(v)); }
+    void SetStream(const QByteArray& v) { Set(net::wireStream(v)); }
     void SetCallbackValue(TDBXCallback* cb);
-    void SetJSONValue(const QJsonValue& v) { Set(net::WireJson(v)); }
+    void SetJSONValue(const QJsonValue& v) { Set(net::wireJson(v)); }
     void SetNull() { Set(QCborValue(QCborValue::Null)); }
 
-    QString GetWideString() const { return net::ReadString(Value(), Where()); }
-    int GetInt32() const { return net::ReadInteger(Value(), Where()); }
-    bool GetBoolean() const { return net::ReadBoolean(Value(), Where()); }
-    double GetDouble() const { return net::ReadDouble(Value(), Where()); }
-    TDateTime GetTimeStamp() const { return net::ReadDateTime(Value(), Where()); }
-    QVariant GetVariant() const { return net::ReadVariant(Value(), Where()); }
-    std::optional<QByteArray> GetStreamValue() const { return net::ReadStreamValue(Value(), Where()); }
-    QByteArray GetStream() const { return net::ReadStream(Value(), Where()); }
-    QJsonValue GetJSONValue() const { return net::ReadJson(Value(), Where()); }
+    QString GetWideString() const { return net::readString(Value(), Where()); }
+    int GetInt32() const { return net::readInteger(Value(), Where()); }
+    bool GetBoolean() const { return net::readBoolean(Value(), Where()); }
+    double GetDouble() const { return net::readDouble(Value(), Where()); }
+    TDateTime GetTimeStamp() const { return net::readDateTime(Value(), Where()); }
+    QVariant GetVariant() const { return net::readVariant(Value(), Where()); }
+    std::optional<QByteArray> GetStreamValue() const { return net::readStreamValue(Value(), Where()); }
+    QByteArray GetStream() const { return net::readStream(Value(), Where()); }
+    QJsonValue GetJSONValue() const { return net::readJson(Value(), Where()); }
 
     const QCborValue& Value() const;
     TDBXCallback* Callback() const { return callback_; }

@@ -12,7 +12,7 @@
 
 namespace net {
 
-QByteArray MakeFrame(const QByteArray& payload, quint8 flags)
+QByteArray makeFrame(const QByteArray& payload, quint8 flags)
 {
     QByteArray frame(kFrameHeaderSize + payload.size(), Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(payload.size()), frame.data());
@@ -21,15 +21,15 @@ QByteArray MakeFrame(const QByteArray& payload, quint8 flags)
     return frame;
 }
 
-bool FrameReader::Next(QByteArray& payload, quint8& flags)
+bool FrameReader::next(QByteArray& payload, quint8& flags)
 {
-    if (Buffered() < kFrameHeaderSize)
+    if (buffered() < kFrameHeaderSize)
         return false;
     const quint32 size = qFromBigEndian<quint32>(buffer_.constData() + offset_);
     if (qint64(size) > maxBytes_)
         throw ETransportError(
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes_));
-    if (Buffered() < kFrameHeaderSize + qsizetype(size))
+    if (buffered() < kFrameHeaderSize + qsizetype(size))
         return false;
     flags = quint8(buffer_[offset_ + 4]);
     payload = buffer_.mid(offset_ + kFrameHeaderSize, qsizetype(size));
@@ -44,7 +44,7 @@ bool FrameReader::Next(QByteArray& payload, quint8& flags)
     return true;
 }
 
-void CheckMessage(const QByteArray& cbor, const MessageLimits& limits)
+void checkMessage(const QByteArray& cbor, const MessageLimits& limits)
 {
     const auto malformed = [] { return ETransportError(QStringLiteral("Mensagem inválida: o conteúdo não é uma mensagem CBOR.")); };
     const auto tooLarge = [&] {
@@ -102,13 +102,13 @@ FrameChannel::FrameChannel(qintptr descriptor, const MessageLimits& limits)
         ::fcntl(fd_, F_SETFL, fl | O_NONBLOCK);
 }
 
-void FrameChannel::Closed(const QString& text)
+void FrameChannel::closed(const QString& text)
 {
     open_ = false;
     throw EConnectionClosed(text);
 }
 
-void FrameChannel::Write(const QByteArray& payload, quint8 flags)
+void FrameChannel::write(const QByteArray& payload, quint8 flags)
 {
     if (!open_)
         throw EConnectionClosed(QStringLiteral("A conexão foi encerrada."));
@@ -128,10 +128,10 @@ void FrameChannel::Write(const QByteArray& payload, quint8 flags)
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 pollfd p{fd_, POLLOUT, 0};
                 if (::poll(&p, 1, 30000) <= 0)
-                    Closed(QStringLiteral("A conexão foi encerrada durante o envio da mensagem."));
+                    closed(QStringLiteral("A conexão foi encerrada durante o envio da mensagem."));
                 continue;
             }
-            Closed(QStringLiteral("A conexão foi encerrada durante o envio da mensagem."));
+            closed(QStringLiteral("A conexão foi encerrada durante o envio da mensagem."));
         }
         size_t left = size_t(w);
         while (first < 2 && left >= parts[first].iov_len) {
@@ -145,23 +145,23 @@ void FrameChannel::Write(const QByteArray& payload, quint8 flags)
     }
 }
 
-void FrameChannel::Send(const QCborMap& message)
+void FrameChannel::send(const QCborMap& message)
 {
     const QByteArray payload = message.toCborValue().toCbor();
     if (qint64(payload.size()) > limits_.bytes)
         throw ETransportError(
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
     quint8 flags = 0;
-    const QByteArray filtered = send_.Encode(payload, flags);
-    Write(filtered, flags);
+    const QByteArray filtered = send_.encode(payload, flags);
+    write(filtered, flags);
 }
 
-void FrameChannel::SendPlain(const QCborMap& message)
+void FrameChannel::sendPlain(const QCborMap& message)
 {
-    Write(message.toCborValue().toCbor(), 0);
+    write(message.toCborValue().toCbor(), 0);
 }
 
-void FrameChannel::ReadExact(char* dst, qint64 n, const QDeadlineTimer& deadline, const std::function<bool()>& stop,
+void FrameChannel::readExact(char* dst, qint64 n, const QDeadlineTimer& deadline, const std::function<bool()>& stop,
                              bool frameStarted)
 {
     while (n > 0) {
@@ -189,15 +189,15 @@ void FrameChannel::ReadExact(char* dst, qint64 n, const QDeadlineTimer& deadline
             continue;
         }
         if (r == 0)
-            Closed(frameStarted ? QStringLiteral("A conexão foi encerrada no meio de uma mensagem.")
+            closed(frameStarted ? QStringLiteral("A conexão foi encerrada no meio de uma mensagem.")
                                 : QStringLiteral("A conexão foi encerrada pelo outro lado."));
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
-            Closed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
+            closed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
         for (;;) {
             if (stop && stop())
-                Closed(QStringLiteral("A conexão foi encerrada."));
+                closed(QStringLiteral("A conexão foi encerrada."));
             if (deadline.hasExpired())
                 throw ETimeout(QStringLiteral("Tempo de comunicação esgotado aguardando resposta."));
             int slice = stop ? 200 : -1;
@@ -210,19 +210,19 @@ void FrameChannel::ReadExact(char* dst, qint64 n, const QDeadlineTimer& deadline
             if (ready > 0)
                 break;
             if (ready < 0 && errno != EINTR)
-                Closed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
+                closed(QStringLiteral("A conexão foi encerrada pelo outro lado."));
         }
     }
 }
 
-FrameChannel::Received FrameChannel::Receive(int timeoutMs, const std::function<bool()>& stop)
+FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<bool()>& stop)
 {
     if (!open_)
         throw EConnectionClosed(QStringLiteral("A conexão foi encerrada."));
     const QDeadlineTimer deadline =
         timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
     char header[kFrameHeaderSize];
-    ReadExact(header, kFrameHeaderSize, deadline, stop, false);
+    readExact(header, kFrameHeaderSize, deadline, stop, false);
     const quint32 size = qFromBigEndian<quint32>(header);
     const quint8 flags = quint8(header[4]);
     if (qint64(size) > limits_.bytes) {
@@ -231,11 +231,11 @@ FrameChannel::Received FrameChannel::Receive(int timeoutMs, const std::function<
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
     }
     QByteArray payload(qsizetype(size), Qt::Uninitialized);
-    ReadExact(payload.data(), size, deadline, stop, true);
+    readExact(payload.data(), size, deadline, stop, true);
 
-    const QByteArray plain = decode_.Decode(payload, flags, limits_.bytes);
+    const QByteArray plain = decode_.decode(payload, flags, limits_.bytes);
     payload = QByteArray();
-    CheckMessage(plain, limits_);
+    checkMessage(plain, limits_);
     QCborParserError err;
     const QCborValue value = QCborValue::fromCbor(plain, &err);
     if (err.error != QCborError::NoError || !value.isMap())

@@ -43,20 +43,20 @@ struct MessageLimits {
 // Checks a message's CBOR before any value is built: one well-formed item
 // (a map) and nothing after it, within the element and nesting limits. Raises
 // ETransportError.
-void CheckMessage(const QByteArray& cbor, const MessageLimits& limits);
+void checkMessage(const QByteArray& cbor, const MessageLimits& limits);
 
 // Builds one frame around an already filtered payload.
-QByteArray MakeFrame(const QByteArray& payload, quint8 flags);
+QByteArray makeFrame(const QByteArray& payload, quint8 flags);
 
 // Collects bytes and cuts complete frames out of them. A header that announces
 // more than `maxBytes` is refused at once (the payload is never buffered).
 class FrameReader {
 public:
     explicit FrameReader(qint64 maxBytes) : maxBytes_(maxBytes) {}
-    void Append(const QByteArray& bytes) { buffer_.append(bytes); }
+    void append(const QByteArray& bytes) { buffer_.append(bytes); }
     // True and the frame's parts when a whole frame is buffered.
-    bool Next(QByteArray& payload, quint8& flags);
-    qsizetype Buffered() const { return buffer_.size() - offset_; }
+    bool next(QByteArray& payload, quint8& flags);
+    qsizetype buffered() const { return buffer_.size() - offset_; }
 
 private:
     QByteArray buffer_;
@@ -72,34 +72,34 @@ public:
 
     // Limits for the messages received from now on (the server widens them
     // once a connection has logged in).
-    void SetLimits(const MessageLimits& limits) { limits_ = limits; }
+    void setLimits(const MessageLimits& limits) { limits_ = limits; }
 
     // Filters for messages sent from now on; received frames are decoded with
     // the key of `decodeWith` whatever filters their flags name.
-    void SetSendFilters(const FilterChain& chain) { send_ = chain; }
-    void SetDecodeFilters(const FilterChain& chain) { decode_ = chain; }
+    void setSendFilters(const FilterChain& chain) { send_ = chain; }
+    void setDecodeFilters(const FilterChain& chain) { decode_ = chain; }
 
-    void Send(const QCborMap& message);
+    void send(const QCborMap& message);
     // Without filters: an error that must reach a peer whose filters failed.
-    void SendPlain(const QCborMap& message);
+    void sendPlain(const QCborMap& message);
 
     struct Received {
-        QCborMap Message;
-        quint8 Flags = 0;
+        QCborMap message;
+        quint8 flags = 0;
     };
     // Waits for the next message. `timeoutMs` < 0 waits for ever; `stop`, when
     // given, is asked between short waits and ends the wait by raising
     // EConnectionClosed. Raises ETransportError for a bad frame or payload.
-    Received Receive(int timeoutMs, const std::function<bool()>& stop = {});
+    Received receive(int timeoutMs, const std::function<bool()>& stop = {});
 
     // False once the peer closed or the connection broke.
-    bool IsOpen() const { return open_; }
+    bool isOpen() const { return open_; }
 
 private:
-    void Write(const QByteArray& payload, quint8 flags);
-    void ReadExact(char* dst, qint64 n, const QDeadlineTimer& deadline, const std::function<bool()>& stop,
+    void write(const QByteArray& payload, quint8 flags);
+    void readExact(char* dst, qint64 n, const QDeadlineTimer& deadline, const std::function<bool()>& stop,
                    bool frameStarted);
-    [[noreturn]] void Closed(const QString& text);
+    [[noreturn]] void closed(const QString& text);
 
     int fd_;
     bool open_ = true;

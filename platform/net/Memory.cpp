@@ -4,7 +4,7 @@
 
 namespace net {
 
-void KeepFreedMemory()
+void keepFreedMemory()
 {
     // Blocks up to 256 MB come from the heap (no private mapping per block),
     // and up to 1 GB of free heap top stays mapped.

@@ -6,5 +6,5 @@
 // of all). The server calls this at start; a client that moves large packets
 // may do the same.
 namespace net {
-void KeepFreedMemory();
+void keepFreedMemory();
 }

@@ -4,34 +4,34 @@
 
 namespace net {
 
-void TransportSettings::Load(QSettings& settings)
+void TransportSettings::load(QSettings& settings)
 {
     settings.beginGroup(QStringLiteral("Transport"));
-    FilterKey = settings.value(QStringLiteral("FilterKey"), FilterKey).toString();
-    AuthenticationUser = settings.value(QStringLiteral("AuthenticationUser"), AuthenticationUser).toString();
-    AuthenticationPassword =
-        settings.value(QStringLiteral("AuthenticationPassword"), AuthenticationPassword).toString();
-    CompressMoreThan = settings.value(QStringLiteral("CompressMoreThan"), CompressMoreThan).toInt();
-    MaxFrameBytes = settings.value(QStringLiteral("MaxFrameBytes"), MaxFrameBytes).toLongLong();
-    MaxLoginFrameBytes = settings.value(QStringLiteral("MaxLoginFrameBytes"), MaxLoginFrameBytes).toLongLong();
-    MaxMessageElements = settings.value(QStringLiteral("MaxMessageElements"), MaxMessageElements).toLongLong();
-    MaxMessageDepth = settings.value(QStringLiteral("MaxMessageDepth"), MaxMessageDepth).toInt();
+    filterKey = settings.value(QStringLiteral("FilterKey"), filterKey).toString();
+    authenticationUser = settings.value(QStringLiteral("AuthenticationUser"), authenticationUser).toString();
+    authenticationPassword =
+        settings.value(QStringLiteral("AuthenticationPassword"), authenticationPassword).toString();
+    compressMoreThan = settings.value(QStringLiteral("CompressMoreThan"), compressMoreThan).toInt();
+    maxFrameBytes = settings.value(QStringLiteral("MaxFrameBytes"), maxFrameBytes).toLongLong();
+    maxLoginFrameBytes = settings.value(QStringLiteral("MaxLoginFrameBytes"), maxLoginFrameBytes).toLongLong();
+    maxMessageElements = settings.value(QStringLiteral("MaxMessageElements"), maxMessageElements).toLongLong();
+    maxMessageDepth = settings.value(QStringLiteral("MaxMessageDepth"), maxMessageDepth).toInt();
     settings.endGroup();
 }
 
-TransportSettings& Transport()
+TransportSettings& transport()
 {
     static TransportSettings settings;
     return settings;
 }
 
-QString FiltersParam(const TransportSettings& s)
+QString filtersParam(const TransportSettings& s)
 {
-    QString key = s.FilterKey;
+    QString key = s.filterKey;
     key.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
     return QStringLiteral("{\"PC1\":{\"Key\":\"%1\"},\"ZLibCompression\":{\"CompressMoreThan\":\"%2\"}}")
         .arg(key)
-        .arg(s.CompressMoreThan);
+        .arg(s.compressMoreThan);
 }
 
 }  // namespace net

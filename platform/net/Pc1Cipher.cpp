@@ -40,7 +40,7 @@ static inline uint16_t Step(uint16_t& word, uint16_t i, uint16_t& x1a2, uint16_t
 }
 
 // Chains the eight key words through the generator and folds the results.
-uint16_t Pc1Cipher::Assemble()
+uint16_t Pc1Cipher::assemble()
 {
     uint16_t x1a2 = x1a2_;
     uint16_t si = si_;
@@ -68,10 +68,10 @@ inline uint64_t Spread(uint8_t c)
 
 }  // namespace
 
-void Pc1Cipher::Encrypt(char* data, qsizetype size)
+void Pc1Cipher::encrypt(char* data, qsizetype size)
 {
     for (qsizetype n = 0; n < size; ++n) {
-        const uint16_t inter = Assemble();
+        const uint16_t inter = assemble();
         const uint8_t mask = static_cast<uint8_t>((inter >> 8) ^ (inter & 0xff));
         const uint8_t c = static_cast<uint8_t>(data[n]);
         uint64_t k[2];
@@ -83,10 +83,10 @@ void Pc1Cipher::Encrypt(char* data, qsizetype size)
     }
 }
 
-void Pc1Cipher::Decrypt(char* data, qsizetype size)
+void Pc1Cipher::decrypt(char* data, qsizetype size)
 {
     for (qsizetype n = 0; n < size; ++n) {
-        const uint16_t inter = Assemble();
+        const uint16_t inter = assemble();
         const uint8_t mask = static_cast<uint8_t>((inter >> 8) ^ (inter & 0xff));
         const uint8_t c = static_cast<uint8_t>(static_cast<uint8_t>(data[n]) ^ mask);
         uint64_t k[2];
@@ -98,15 +98,15 @@ void Pc1Cipher::Decrypt(char* data, qsizetype size)
     }
 }
 
-QByteArray Pc1Cipher::Encrypt(const QByteArray& key, QByteArray data)
+QByteArray Pc1Cipher::encrypt(const QByteArray& key, QByteArray data)
 {
-    Pc1Cipher(key).Encrypt(data.data(), data.size());
+    Pc1Cipher(key).encrypt(data.data(), data.size());
     return data;
 }
 
-QByteArray Pc1Cipher::Decrypt(const QByteArray& key, QByteArray data)
+QByteArray Pc1Cipher::decrypt(const QByteArray& key, QByteArray data)
 {
-    Pc1Cipher(key).Decrypt(data.data(), data.size());
+    Pc1Cipher(key).decrypt(data.data(), data.size());
     return data;
 }
 

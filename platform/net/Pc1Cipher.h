@@ -12,14 +12,14 @@ class Pc1Cipher {
 public:
     explicit Pc1Cipher(const QByteArray& key);
 
-    void Encrypt(char* data, qsizetype size);
-    void Decrypt(char* data, qsizetype size);
+    void encrypt(char* data, qsizetype size);
+    void decrypt(char* data, qsizetype size);
 
-    static QByteArray Encrypt(const QByteArray& key, QByteArray data);
-    static QByteArray Decrypt(const QByteArray& key, QByteArray data);
+    static QByteArray encrypt(const QByteArray& key, QByteArray data);
+    static QByteArray decrypt(const QByteArray& key, QByteArray data);
 
 private:
-    uint16_t Assemble();
+    uint16_t assemble();
 
     uint8_t key_[16] = {};
     uint16_t x1a0_[8] = {};

@@ -60,28 +60,28 @@ TDataPacket Read(const QByteArray& bytes)
 
 }  // namespace
 
-int PacketTable::FieldIndex(const QString& name) const
+int PacketTable::fieldIndex(const QString& name) const
 {
-    for (int i = 0; i < Fields.size(); ++i)
-        if (Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-QByteArray EncodePacket(const PacketTable& table)
+QByteArray encodePacket(const PacketTable& table)
 {
     TClientDataSet ds;
-    for (int f = 0; f < table.Fields.size(); ++f) {
-        TFieldType type = FieldTypeOf(table.Fields[f].Type);
+    for (int f = 0; f < table.fields.size(); ++f) {
+        TFieldType type = FieldTypeOf(table.fields[f].type);
         int size = 0;
         if (type == ftWideString) {
             // The declared size when known; otherwise room for edits, and never
             // less than the longest value (nothing read is cut).
-            size = table.Fields[f].Size > 0 ? table.Fields[f].Size : 255;
-            for (const QVariantList& row : table.Rows)
+            size = table.fields[f].size > 0 ? table.fields[f].size : 255;
+            for (const QVariantList& row : table.rows)
                 size = std::max<int>(size, int(row.value(f).toString().size()));
         } else if (type == ftInteger) {
-            for (const QVariantList& row : table.Rows) {
+            for (const QVariantList& row : table.rows) {
                 const qint64 v = row.value(f).toLongLong();
                 if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
                     type = ftLargeint;
@@ -89,21 +89,21 @@ QByteArray EncodePacket(const PacketTable& table)
                 }
             }
         }
-        ds.FieldDefs.Add(table.Fields[f].Name, type, size);
+        ds.FieldDefs.Add(table.fields[f].name, type, size);
     }
     ds.CreateDataSet();
     ds.SetLogChanges(false);
-    for (const QVariantList& row : table.Rows)
+    for (const QVariantList& row : table.rows)
         ds.AppendRecord(row);
     return ds.Data().ToBytes();
 }
 
-PacketTable DecodePacket(const QByteArray& bytes)
+PacketTable decodePacket(const QByteArray& bytes)
 {
     const TDataPacket p = Read(bytes);
     PacketTable t;
     for (int f = 0; f < p.Fields.Count(); ++f)
-        t.Fields.append({p.Fields[f].Name, TypeNameOf(p.Fields[f].DataType), p.Fields[f].Size});
+        t.fields.append({p.Fields[f].Name, TypeNameOf(p.Fields[f].DataType), p.Fields[f].Size});
     for (int r = 0; r < p.RowCount(); ++r) {
         if (p.Rows[size_t(r)].Status == usDeleted)
             continue;
@@ -111,57 +111,57 @@ PacketTable DecodePacket(const QByteArray& bytes)
         row.reserve(p.Fields.Count());
         for (int f = 0; f < p.Fields.Count(); ++f)
             row.append(p.Value(r, f));
-        t.Rows.append(row);
+        t.rows.append(row);
     }
     return t;
 }
 
-Delta DecodeDelta(const QByteArray& bytes)
+Delta decodeDelta(const QByteArray& bytes)
 {
     const TDataPacket p = Read(bytes);
     Delta d;
     for (int r = 0; r < p.RowCount(); ++r) {
         DeltaRow row;
-        row.Index = r;
+        row.index = r;
         switch (p.Rows[size_t(r)].Status) {
         case usUnmodified:
             continue;
         case usInserted:
-            row.Kind = ChangeKind::Insert;
+            row.kind = ChangeKind::Insert;
             for (int f = 0; f < p.Fields.Count(); ++f) {
                 const QVariant v = p.Value(r, f);
                 if (!v.isNull())
-                    row.New.insert(p.Fields[f].Name, v);
+                    row.newValues.insert(p.Fields[f].Name, v);
             }
             break;
         case usModified:
-            row.Kind = ChangeKind::Modify;
+            row.kind = ChangeKind::Modify;
             for (int f = 0; f < p.Fields.Count(); ++f) {
-                row.Old.insert(p.Fields[f].Name, p.OldValue(r, f));
+                row.oldValues.insert(p.Fields[f].Name, p.OldValue(r, f));
                 if (p.FieldChanged(r, f))
-                    row.New.insert(p.Fields[f].Name, p.Value(r, f));
+                    row.newValues.insert(p.Fields[f].Name, p.Value(r, f));
             }
             break;
         case usDeleted:
-            row.Kind = ChangeKind::Delete;
+            row.kind = ChangeKind::Delete;
             for (int f = 0; f < p.Fields.Count(); ++f)
-                row.Old.insert(p.Fields[f].Name, p.OldValue(r, f));
+                row.oldValues.insert(p.Fields[f].Name, p.OldValue(r, f));
             break;
         }
-        d.Rows.append(row);
+        d.rows.append(row);
     }
     return d;
 }
 
-QByteArray EncodeParams(const NamedValues& params)
+QByteArray encodeParams(const NamedValues& params)
 {
     QCborArray a;
     for (const auto& [name, value] : params)
-        a.append(QCborArray{name, WireVariant(value)});
+        a.append(QCborArray{name, wireVariant(value)});
     return QCborValue(a).toCbor();
 }
 
-NamedValues DecodeParams(const QByteArray& bytes)
+NamedValues decodeParams(const QByteArray& bytes)
 {
     NamedValues out;
     if (bytes.isEmpty())
@@ -174,31 +174,31 @@ NamedValues DecodeParams(const QByteArray& bytes)
         const QCborArray pair = item.toArray();
         if (!item.isArray() || pair.size() != 2 || !pair.at(0).isString())
             throw ETransportError(QStringLiteral("Parâmetros do comando inválidos."));
-        out.append({pair.at(0).toString(), ReadVariant(pair.at(1), QStringLiteral("parâmetro"))});
+        out.append({pair.at(0).toString(), readVariant(pair.at(1), QStringLiteral("parâmetro"))});
     }
     return out;
 }
 
-QByteArray EncodeApplyErrors(const QList<QPair<int, QString>>& errors)
+QByteArray encodeApplyErrors(const QList<QPair<int, QString>>& errors)
 {
     PacketTable t;
-    t.Fields = {{QStringLiteral("ROW"), QStringLiteral("integer")}, {QStringLiteral("MESSAGE"), QStringLiteral("string")}};
+    t.fields = {{QStringLiteral("ROW"), QStringLiteral("integer")}, {QStringLiteral("MESSAGE"), QStringLiteral("string")}};
     for (const auto& [row, message] : errors)
-        t.Rows.append({row, message});
-    return EncodePacket(t);
+        t.rows.append({row, message});
+    return encodePacket(t);
 }
 
-QList<QPair<int, QString>> DecodeApplyErrors(const QByteArray& bytes)
+QList<QPair<int, QString>> decodeApplyErrors(const QByteArray& bytes)
 {
     QList<QPair<int, QString>> out;
     if (bytes.isEmpty())
         return out;
-    const PacketTable t = DecodePacket(bytes);
-    const int row = t.FieldIndex(QStringLiteral("ROW"));
-    const int message = t.FieldIndex(QStringLiteral("MESSAGE"));
+    const PacketTable t = decodePacket(bytes);
+    const int row = t.fieldIndex(QStringLiteral("ROW"));
+    const int message = t.fieldIndex(QStringLiteral("MESSAGE"));
     if (row < 0 || message < 0)
         throw ETransportError(QStringLiteral("Resposta de aplicação de alterações inválida."));
-    for (const QVariantList& r : t.Rows)
+    for (const QVariantList& r : t.rows)
         out.append({r[row].toInt(), r[message].toString()});
     return out;
 }

@@ -14,47 +14,47 @@
 namespace net {
 
 struct PacketField {
-    QString Name;
-    QString Type;
-    int Size = 0;  // characters of a text column; 0: unknown (then at least 255)
+    QString name;
+    QString type;
+    int size = 0;  // characters of a text column; 0: unknown (then at least 255)
     bool operator==(const PacketField&) const = default;
 };
 
 struct PacketTable {
-    QList<PacketField> Fields;
-    QList<QVariantList> Rows;
-    int FieldIndex(const QString& name) const;
+    QList<PacketField> fields;
+    QList<QVariantList> rows;
+    int fieldIndex(const QString& name) const;
 };
 
-QByteArray EncodePacket(const PacketTable& table);
-PacketTable DecodePacket(const QByteArray& bytes);  // raises ETransportError
+QByteArray encodePacket(const PacketTable& table);
+PacketTable decodePacket(const QByteArray& bytes);  // raises ETransportError
 
 enum class ChangeKind { Insert, Modify, Delete };
 
 struct DeltaRow {
-    ChangeKind Kind = ChangeKind::Insert;
-    int Index = 0;    // the row's place in the delta packet
-    QVariantMap Old;  // key (and original) values of a modified or deleted row
-    QVariantMap New;  // the inserted row, or the changed fields of a modified one
+    ChangeKind kind = ChangeKind::Insert;
+    int index = 0;    // the row's place in the delta packet
+    QVariantMap oldValues;  // key (and original) values of a modified or deleted row
+    QVariantMap newValues;  // the inserted row, or the changed fields of a modified one
 };
 
 struct Delta {
-    QList<DeltaRow> Rows;
+    QList<DeltaRow> rows;
 };
 
 // The changes of a delta packet (a client dataset's Delta) in row order;
-// unchanged rows are left out but keep their place in `Index`.
-Delta DecodeDelta(const QByteArray& bytes);  // raises ETransportError
+// unchanged rows are left out but keep their place in `index`.
+Delta decodeDelta(const QByteArray& bytes);  // raises ETransportError
 
 // A provider's command parameters, as the ParamReader stream value carries
 // them: CBOR [[name, value], ...].
 using NamedValues = QList<QPair<QString, QVariant>>;
-QByteArray EncodeParams(const NamedValues& params);
-NamedValues DecodeParams(const QByteArray& bytes);  // raises ETransportError
+QByteArray encodeParams(const NamedValues& params);
+NamedValues decodeParams(const QByteArray& bytes);  // raises ETransportError
 
 // The refused rows of an apply (their index in the delta and the message), as
 // the result of AS_ApplyUpdates carries them: a packet of ROW and MESSAGE.
-QByteArray EncodeApplyErrors(const QList<QPair<int, QString>>& errors);
-QList<QPair<int, QString>> DecodeApplyErrors(const QByteArray& bytes);
+QByteArray encodeApplyErrors(const QList<QPair<int, QString>>& errors);
+QList<QPair<int, QString>> decodeApplyErrors(const QByteArray& bytes);
 
 }  // namespace net

@@ -46,7 +46,7 @@ TDataPacket TRemoteProvider::Open(const QString& commandText, const TParams& par
     cmd.Parameter(2).SetNull();
     cmd.Parameter(3).SetInt32(0);
     cmd.Parameter(4).SetWideString(commandText);
-    cmd.Parameter(5).SetStreamValue(net::EncodeParams(values));
+    cmd.Parameter(5).SetStreamValue(net::encodeParams(values));
     cmd.Parameter(6).SetStreamValue(std::nullopt);
     cmd.ExecuteUpdate();
     try {
@@ -68,7 +68,7 @@ std::vector<TUpdateError> TRemoteProvider::ApplyUpdates(const TDataPacket& delta
     cmd.Parameter(4).SetStreamValue(std::nullopt);
     cmd.ExecuteUpdate();
     std::vector<TUpdateError> errors;
-    for (const auto& [row, message] : net::DecodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray()))
+    for (const auto& [row, message] : net::decodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray()))
         errors.push_back(TUpdateError{row, message, 0});
     return errors;
 }
@@ -79,7 +79,7 @@ void TRemoteProvider::Execute(const QString& commandText, const TParams& params)
     TDBXCommand& cmd = Command(execute_, "AS_Execute", 4);
     cmd.Parameter(0).SetWideString(providerName_);
     cmd.Parameter(1).SetWideString(commandText);
-    cmd.Parameter(2).SetStreamValue(net::EncodeParams(ParamValues(params)));
+    cmd.Parameter(2).SetStreamValue(net::encodeParams(ParamValues(params)));
     cmd.Parameter(3).SetStreamValue(std::nullopt);
     cmd.ExecuteUpdate();
 }

@@ -23,7 +23,7 @@ QByteArray Pc1Encode(const QByteArray& key, const QByteArray& plain)
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(plain.constData()), uInt(plain.size()));
     qToBigEndian<quint32>(quint32(crc), out.data());
     memcpy(out.data() + 4, plain.constData(), size_t(plain.size()));
-    Pc1Cipher(key).Encrypt(out.data(), out.size());
+    Pc1Cipher(key).encrypt(out.data(), out.size());
     return out;
 }
 
@@ -31,7 +31,7 @@ QByteArray Pc1Decode(const QByteArray& key, QByteArray data)
 {
     if (data.size() < 4)
         throw ETransportError(QStringLiteral("Mensagem cifrada incompleta."));
-    Pc1Cipher(key).Decrypt(data.data(), data.size());
+    Pc1Cipher(key).decrypt(data.data(), data.size());
     const quint32 crc = qFromBigEndian<quint32>(data.constData());
     const uLong actual =
         crc32(0L, reinterpret_cast<const Bytef*>(data.constData() + 4), uInt(data.size() - 4));
@@ -108,7 +108,7 @@ QByteArray ZLibDecode(const QByteArray& data, qint64 maxBytes)
 
 }  // namespace
 
-FilterChain FilterChain::FromParam(const QString& filtersJson, const QString* keyOverride)
+FilterChain FilterChain::fromParam(const QString& filtersJson, const QString* keyOverride)
 {
     FilterChain chain;
     if (filtersJson.trimmed().isEmpty())
@@ -132,51 +132,51 @@ FilterChain FilterChain::FromParam(const QString& filtersJson, const QString* ke
         const QJsonObject props = obj.value(name).toObject();
         if (name == kPc1) {
             const QString key = keyOverride ? *keyOverride : props.value(QStringLiteral("Key")).toString();
-            chain.AddPc1(key.toUtf8());
+            chain.addPc1(key.toUtf8());
         } else {
             const QJsonValue v = props.value(QStringLiteral("CompressMoreThan"));
             bool ok = true;
             const int threshold = v.isString() ? v.toString().toInt(&ok) : v.toInt(1024);
             if (!ok || threshold < 0)
                 throw ETransportError(QStringLiteral("Parâmetro CompressMoreThan inválido."));
-            chain.AddZLib(threshold);
+            chain.addZLib(threshold);
         }
     }
     return chain;
 }
 
-FilterChain FilterChain::FromFlags(quint8 flags, const QByteArray& key, int compressMoreThan)
+FilterChain FilterChain::fromFlags(quint8 flags, const QByteArray& key, int compressMoreThan)
 {
     FilterChain chain;
     const bool pc1 = flags & FrameFlag::Pc1;
     const bool zlib = flags & FrameFlag::ZLib;
     if (zlib && (flags & FrameFlag::ZLibFirst))
-        chain.AddZLib(compressMoreThan);
+        chain.addZLib(compressMoreThan);
     if (pc1)
-        chain.AddPc1(key);
+        chain.addPc1(key);
     if (zlib && !(flags & FrameFlag::ZLibFirst))
-        chain.AddZLib(compressMoreThan);
+        chain.addZLib(compressMoreThan);
     return chain;
 }
 
-void FilterChain::AddPc1(const QByteArray& key)
+void FilterChain::addPc1(const QByteArray& key)
 {
     steps_.append(Kind::Pc1);
     key_ = key;
 }
 
-void FilterChain::AddZLib(int compressMoreThan)
+void FilterChain::addZLib(int compressMoreThan)
 {
     steps_.append(Kind::ZLib);
     compressMoreThan_ = compressMoreThan;
 }
 
-bool FilterChain::HasPc1() const
+bool FilterChain::hasPc1() const
 {
     return steps_.contains(Kind::Pc1);
 }
 
-QString FilterChain::ParamWithoutKey() const
+QString FilterChain::paramWithoutKey() const
 {
     QStringList parts;
     for (Kind k : steps_) {
@@ -188,7 +188,7 @@ QString FilterChain::ParamWithoutKey() const
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-QByteArray FilterChain::Encode(const QByteArray& payload, quint8& flags) const
+QByteArray FilterChain::encode(const QByteArray& payload, quint8& flags) const
 {
     flags = 0;
     QByteArray data = payload;
@@ -212,13 +212,13 @@ QByteArray FilterChain::Encode(const QByteArray& payload, quint8& flags) const
     return data;
 }
 
-QByteArray FilterChain::Decode(const QByteArray& data, quint8 flags, qint64 maxBytes) const
+QByteArray FilterChain::decode(const QByteArray& data, quint8 flags, qint64 maxBytes) const
 {
     if (flags & ~FrameFlag::Known)
         throw ETransportError(QStringLiteral("Quadro com indicadores desconhecidos (%1).").arg(flags));
     const bool pc1 = flags & FrameFlag::Pc1;
     const bool zlib = flags & FrameFlag::ZLib;
-    if (pc1 && !HasPc1())
+    if (pc1 && !hasPc1())
         throw ETransportError(QStringLiteral("Mensagem cifrada com o filtro PC1, que esta conexão não usa."));
     QByteArray out = data;
     if (pc1 && zlib && (flags & FrameFlag::ZLibFirst)) {

@@ -36,29 +36,29 @@ public:
     // "ZLibCompression" with "CompressMoreThan"). An empty text gives no
     // filters. Unknown filter names are refused. `keyOverride`, when not null,
     // replaces the key found in the text (the server uses its own key).
-    static FilterChain FromParam(const QString& filtersJson, const QString* keyOverride = nullptr);
+    static FilterChain fromParam(const QString& filtersJson, const QString* keyOverride = nullptr);
 
     // The chain that mirrors the flags of a received frame (the server answers
     // with the filters the client used).
-    static FilterChain FromFlags(quint8 flags, const QByteArray& key, int compressMoreThan);
+    static FilterChain fromFlags(quint8 flags, const QByteArray& key, int compressMoreThan);
 
-    void AddPc1(const QByteArray& key);
-    void AddZLib(int compressMoreThan);
+    void addPc1(const QByteArray& key);
+    void addZLib(int compressMoreThan);
 
-    bool IsEmpty() const { return steps_.isEmpty(); }
-    bool HasPc1() const;
-    const QByteArray& Key() const { return key_; }
-    int CompressMoreThan() const { return compressMoreThan_; }
+    bool isEmpty() const { return steps_.isEmpty(); }
+    bool hasPc1() const;
+    const QByteArray& key() const { return key_; }
+    int compressMoreThan() const { return compressMoreThan_; }
     // The "Filters" text without the key (what goes to the server).
-    QString ParamWithoutKey() const;
+    QString paramWithoutKey() const;
 
     // Runs the filters on an outgoing payload; `flags` receives the frame flags.
-    QByteArray Encode(const QByteArray& payload, quint8& flags) const;
+    QByteArray encode(const QByteArray& payload, quint8& flags) const;
     // Undoes what `flags` says was done, with this chain's key. Raises
     // ETransportError when the flags name a filter this side lacks, when the
     // cipher check fails (wrong key), when the data is damaged, or when the
     // expanded message would exceed `maxBytes`.
-    QByteArray Decode(const QByteArray& data, quint8 flags, qint64 maxBytes) const;
+    QByteArray decode(const QByteArray& data, quint8 flags, qint64 maxBytes) const;
 
 private:
     QList<Kind> steps_;

@@ -37,7 +37,7 @@ inline const QString kCallback = QStringLiteral("callback");
 inline const QString kCallbackAnswer = QStringLiteral("cbanswer");
 inline const QString kCallbackError = QStringLiteral("cberror");
 
-inline QCborMap Error(const QString& text, qint64 id = -1)
+inline QCborMap error(const QString& text, qint64 id = -1)
 {
     QCborMap m;
     m.insert(kType, kErrorType);

@@ -23,7 +23,7 @@ constexpr KindEntry kKinds[] = {
 
 [[noreturn]] void Wrong(ValueKind kind, const QString& where)
 {
-    throw EWireKindError(QStringLiteral("Valor de tipo incorreto em %1: esperado %2.").arg(where, KindName(kind)));
+    throw EWireKindError(QStringLiteral("Valor de tipo incorreto em %1: esperado %2.").arg(where, kindName(kind)));
 }
 
 bool IsTag(const QCborValue& v, quint64 tag)
@@ -99,7 +99,7 @@ QVariant CborToVariant(const QCborValue& v, const QString& where)
 
 }  // namespace
 
-QString KindName(ValueKind kind)
+QString kindName(ValueKind kind)
 {
     for (const auto& e : kKinds)
         if (e.kind == kind)
@@ -107,7 +107,7 @@ QString KindName(ValueKind kind)
     return QStringLiteral("?");
 }
 
-std::optional<ValueKind> KindFromName(const QString& name)
+std::optional<ValueKind> kindFromName(const QString& name)
 {
     for (const auto& e : kKinds)
         if (name == QLatin1String(e.name))
@@ -115,14 +115,14 @@ std::optional<ValueKind> KindFromName(const QString& name)
     return std::nullopt;
 }
 
-QCborValue WireString(const QString& v) { return QCborValue(v); }
-QCborValue WireInteger(int v) { return QCborValue(qint64(v)); }
-QCborValue WireBoolean(bool v) { return QCborValue(v); }
-QCborValue WireDouble(double v) { return QCborValue(v); }
-QCborValue WireDateTime(TDateTime v) { return QCborValue(QCborTag(WireTag::DateTime), QCborValue(v)); }
-QCborValue WireVariant(const QVariant& v) { return VariantToCbor(v); }
+QCborValue wireString(const QString& v) { return QCborValue(v); }
+QCborValue wireInteger(int v) { return QCborValue(qint64(v)); }
+QCborValue wireBoolean(bool v) { return QCborValue(v); }
+QCborValue wireDouble(double v) { return QCborValue(v); }
+QCborValue wireDateTime(TDateTime v) { return QCborValue(QCborTag(WireTag::DateTime), QCborValue(v)); }
+QCborValue wireVariant(const QVariant& v) { return VariantToCbor(v); }
 
-QCborValue WireReader(const DataSetReader* v)
+QCborValue wireReader(const DataSetReader* v)
 {
     if (!v)
         return QCborValue(QCborValue::Null);
@@ -139,22 +139,22 @@ QCborValue WireReader(const DataSetReader* v)
     return m;
 }
 
-QCborValue WireStreamValue(const std::optional<QByteArray>& v)
+QCborValue wireStreamValue(const std::optional<QByteArray>& v)
 {
     return v ? QCborValue(*v) : QCborValue(QCborValue::Null);
 }
 
-QCborValue WireStream(const QByteArray& v) { return QCborValue(v); }
-QCborValue WireCallback(int number) { return QCborValue(QCborTag(WireTag::Callback), QCborValue(qint64(number))); }
+QCborValue wireStream(const QByteArray& v) { return QCborValue(v); }
+QCborValue wireCallback(int number) { return QCborValue(QCborTag(WireTag::Callback), QCborValue(qint64(number))); }
 
-QCborValue WireJson(const QJsonValue& v)
+QCborValue wireJson(const QJsonValue& v)
 {
     if (v.isNull() || v.isUndefined())
         return QCborValue(QCborValue::Null);
     return QCborValue(QCborTag(WireTag::Json), QCborValue::fromJsonValue(v));
 }
 
-void CheckKind(const QCborValue& v, ValueKind kind, const QString& where)
+void checkKind(const QCborValue& v, ValueKind kind, const QString& where)
 {
     switch (kind) {
     case ValueKind::WideString:
@@ -183,7 +183,7 @@ void CheckKind(const QCborValue& v, ValueKind kind, const QString& where)
         CborToVariant(v, where);
         return;
     case ValueKind::DataSetReader:
-        ReadReader(v, where);
+        readReader(v, where);
         return;
     case ValueKind::StreamValue:
         if (!v.isNull() && !v.isByteArray())
@@ -204,43 +204,43 @@ void CheckKind(const QCborValue& v, ValueKind kind, const QString& where)
     }
 }
 
-QString ReadString(const QCborValue& v, const QString& where)
+QString readString(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::WideString, where);
+    checkKind(v, ValueKind::WideString, where);
     return v.toString();
 }
 
-int ReadInteger(const QCborValue& v, const QString& where)
+int readInteger(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::Integer, where);
+    checkKind(v, ValueKind::Integer, where);
     return int(v.toInteger());
 }
 
-bool ReadBoolean(const QCborValue& v, const QString& where)
+bool readBoolean(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::Boolean, where);
+    checkKind(v, ValueKind::Boolean, where);
     return v.toBool();
 }
 
-double ReadDouble(const QCborValue& v, const QString& where)
+double readDouble(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::Double, where);
+    checkKind(v, ValueKind::Double, where);
     return v.isInteger() ? double(v.toInteger()) : v.toDouble();
 }
 
-TDateTime ReadDateTime(const QCborValue& v, const QString& where)
+TDateTime readDateTime(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::DateTime, where);
+    checkKind(v, ValueKind::DateTime, where);
     const QCborValue t = v.taggedValue();
     return t.isInteger() ? double(t.toInteger()) : t.toDouble();
 }
 
-QVariant ReadVariant(const QCborValue& v, const QString& where)
+QVariant readVariant(const QCborValue& v, const QString& where)
 {
     return CborToVariant(v, where);
 }
 
-DataSetReader ReadReader(const QCborValue& v, const QString& where, bool* isNull)
+DataSetReader readReader(const QCborValue& v, const QString& where, bool* isNull)
 {
     if (isNull)
         *isNull = v.isNull();
@@ -270,29 +270,29 @@ DataSetReader ReadReader(const QCborValue& v, const QString& where, bool* isNull
     return r;
 }
 
-std::optional<QByteArray> ReadStreamValue(const QCborValue& v, const QString& where)
+std::optional<QByteArray> readStreamValue(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::StreamValue, where);
+    checkKind(v, ValueKind::StreamValue, where);
     if (v.isNull())
         return std::nullopt;
     return v.toByteArray();
 }
 
-QByteArray ReadStream(const QCborValue& v, const QString& where)
+QByteArray readStream(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::Stream, where);
+    checkKind(v, ValueKind::Stream, where);
     return v.toByteArray();
 }
 
-int ReadCallback(const QCborValue& v, const QString& where)
+int readCallback(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::Callback, where);
+    checkKind(v, ValueKind::Callback, where);
     return v.isNull() ? -1 : int(v.taggedValue().toInteger());
 }
 
-QJsonValue ReadJson(const QCborValue& v, const QString& where)
+QJsonValue readJson(const QCborValue& v, const QString& where)
 {
-    CheckKind(v, ValueKind::Json, where);
+    checkKind(v, ValueKind::Json, where);
     if (v.isNull())
         return QJsonValue(QJsonValue::Null);
     return v.taggedValue().toJsonValue();

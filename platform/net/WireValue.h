@@ -45,8 +45,8 @@ enum class ValueKind {
 };
 
 // The kind's name in method tables and in error texts.
-QString KindName(ValueKind kind);
-std::optional<ValueKind> KindFromName(const QString& name);
+QString kindName(ValueKind kind);
+std::optional<ValueKind> kindFromName(const QString& name);
 
 namespace WireTag {
 constexpr quint64 DateTime = 40961;
@@ -69,32 +69,32 @@ struct DataSetReader {
 };
 
 // Writers.
-QCborValue WireString(const QString& v);
-QCborValue WireInteger(int v);
-QCborValue WireBoolean(bool v);
-QCborValue WireDouble(double v);
-QCborValue WireDateTime(TDateTime v);
-QCborValue WireVariant(const QVariant& v);
-QCborValue WireReader(const DataSetReader* v);
-QCborValue WireStreamValue(const std::optional<QByteArray>& v);
-QCborValue WireStream(const QByteArray& v);
-QCborValue WireCallback(int number);
-QCborValue WireJson(const QJsonValue& v);
+QCborValue wireString(const QString& v);
+QCborValue wireInteger(int v);
+QCborValue wireBoolean(bool v);
+QCborValue wireDouble(double v);
+QCborValue wireDateTime(TDateTime v);
+QCborValue wireVariant(const QVariant& v);
+QCborValue wireReader(const DataSetReader* v);
+QCborValue wireStreamValue(const std::optional<QByteArray>& v);
+QCborValue wireStream(const QByteArray& v);
+QCborValue wireCallback(int number);
+QCborValue wireJson(const QJsonValue& v);
 
 // Readers: `where` names the position for the error text.
-QString ReadString(const QCborValue& v, const QString& where);
-int ReadInteger(const QCborValue& v, const QString& where);
-bool ReadBoolean(const QCborValue& v, const QString& where);
-double ReadDouble(const QCborValue& v, const QString& where);
-TDateTime ReadDateTime(const QCborValue& v, const QString& where);
-QVariant ReadVariant(const QCborValue& v, const QString& where);
-DataSetReader ReadReader(const QCborValue& v, const QString& where, bool* isNull = nullptr);
-std::optional<QByteArray> ReadStreamValue(const QCborValue& v, const QString& where);
-QByteArray ReadStream(const QCborValue& v, const QString& where);
-int ReadCallback(const QCborValue& v, const QString& where);  // -1 for a nil callback
-QJsonValue ReadJson(const QCborValue& v, const QString& where);
+QString readString(const QCborValue& v, const QString& where);
+int readInteger(const QCborValue& v, const QString& where);
+bool readBoolean(const QCborValue& v, const QString& where);
+double readDouble(const QCborValue& v, const QString& where);
+TDateTime readDateTime(const QCborValue& v, const QString& where);
+QVariant readVariant(const QCborValue& v, const QString& where);
+DataSetReader readReader(const QCborValue& v, const QString& where, bool* isNull = nullptr);
+std::optional<QByteArray> readStreamValue(const QCborValue& v, const QString& where);
+QByteArray readStream(const QCborValue& v, const QString& where);
+int readCallback(const QCborValue& v, const QString& where);  // -1 for a nil callback
+QJsonValue readJson(const QCborValue& v, const QString& where);
 
 // Checks that a value may be read as `kind` (used by the server's dispatch).
-void CheckKind(const QCborValue& v, ValueKind kind, const QString& where);
+void checkKind(const QCborValue& v, ValueKind kind, const QString& where);
 
 }  // namespace net

@@ -177,7 +177,7 @@ bool isComponent(const QObject* o)
 // Leaf controls keep their inner widgets to themselves.
 bool descends(const QObject* o)
 {
-    switch (KindOf(o)) {
+    switch (kindOf(o)) {
     case ControlKind::Panel:
     case ControlKind::GroupBox:
     case ControlKind::PageControl:
@@ -233,7 +233,7 @@ void collect(const QObject* node, QList<QObject*>& out)
             continue;
         out << c;
         // A frame, a form or a data module inside owns what lies inside it.
-        if (isOwnerKind(KindOf(c)))
+        if (isOwnerKind(kindOf(c)))
             continue;
         if (descends(c))
             collect(c, out);
@@ -317,7 +317,7 @@ HandlerFilter* filterOf(QWidget* w)
 
 }  // namespace
 
-QString KindName(ControlKind k)
+QString kindName(ControlKind k)
 {
     for (const KindEntry& e : kKinds)
         if (e.kind == k)
@@ -325,7 +325,7 @@ QString KindName(ControlKind k)
     return QStringLiteral("Other");
 }
 
-ControlKind KindFromName(const QString& name)
+ControlKind kindFromName(const QString& name)
 {
     for (const KindEntry& e : kKinds)
         if (name == QLatin1String(e.name))
@@ -333,32 +333,32 @@ ControlKind KindFromName(const QString& name)
     return ControlKind::Other;
 }
 
-ControlKind KindOf(const QObject* o)
+ControlKind kindOf(const QObject* o)
 {
     if (!o)
         return ControlKind::Other;
     const QVariant tag = o->property(kKindProperty);
     if (tag.isValid())
-        return KindFromName(tag.toString());
+        return kindFromName(tag.toString());
     return derivedKind(o);
 }
 
-void SetKind(QObject* o, ControlKind k) { o->setProperty(kKindProperty, KindName(k)); }
+void setKind(QObject* o, ControlKind k) { o->setProperty(kKindProperty, kindName(k)); }
 
-bool IsKind(const QObject* o, ControlKind k)
+bool isKind(const QObject* o, ControlKind k)
 {
-    for (ControlKind c = KindOf(o); c != ControlKind::Other; c = baseKind(c))
+    for (ControlKind c = kindOf(o); c != ControlKind::Other; c = baseKind(c))
         if (c == k)
             return true;
-    return k == ControlKind::Other && KindOf(o) == ControlKind::Other;
+    return k == ControlKind::Other && kindOf(o) == ControlKind::Other;
 }
 
-bool IsContainerKind(ControlKind k)
+bool isContainerKind(ControlKind k)
 {
     return k == ControlKind::GroupBox || k == ControlKind::Panel || k == ControlKind::PageControl || k == ControlKind::TabSheet;
 }
 
-QObject* OwnerOf(const QObject* o)
+QObject* ownerOf(const QObject* o)
 {
     if (!o)
         return nullptr;
@@ -366,7 +366,7 @@ QObject* OwnerOf(const QObject* o)
     if (explicitOwner.isValid())
         return explicitOwner.value<QObject*>();
     for (QObject* p = o->parent(); p; p = p->parent()) {
-        if (isOwnerKind(KindOf(p)))
+        if (isOwnerKind(kindOf(p)))
             return p;
         if (p->isWidgetType() && static_cast<QWidget*>(p)->isWindow())
             return p;
@@ -374,9 +374,9 @@ QObject* OwnerOf(const QObject* o)
     return nullptr;
 }
 
-void SetOwner(QObject* o, QObject* owner) { o->setProperty(kOwnerProperty, QVariant::fromValue(owner)); }
+void setOwner(QObject* o, QObject* owner) { o->setProperty(kOwnerProperty, QVariant::fromValue(owner)); }
 
-QWidget* ParentOf(const QObject* o)
+QWidget* parentOf(const QObject* o)
 {
     const auto* w = qobject_cast<const QWidget*>(o);
     if (!w || w->isWindow())
@@ -390,7 +390,7 @@ QWidget* ParentOf(const QObject* o)
     return p;
 }
 
-bool IsVisibleFlag(const QObject* o)
+bool isVisibleFlag(const QObject* o)
 {
     const auto* w = qobject_cast<const QWidget*>(o);
     if (!w)
@@ -398,11 +398,11 @@ bool IsVisibleFlag(const QObject* o)
     return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden));
 }
 
-QString HelpKeyword(const QObject* o) { return o ? o->property(kHelpProperty).toString() : QString(); }
+QString helpKeyword(const QObject* o) { return o ? o->property(kHelpProperty).toString() : QString(); }
 
-void SetHelpKeyword(QObject* o, const QString& keyword) { o->setProperty(kHelpProperty, keyword); }
+void setHelpKeyword(QObject* o, const QString& keyword) { o->setProperty(kHelpProperty, keyword); }
 
-QList<QObject*> Components(QObject* owner)
+QList<QObject*> components(QObject* owner)
 {
     QList<QObject*> out;
     if (!owner)
@@ -420,55 +420,55 @@ QList<QObject*> Components(QObject* owner)
     return out;
 }
 
-QList<ComponentInfo> ComponentList(QObject* owner)
+QList<ComponentInfo> componentList(QObject* owner)
 {
     QList<ComponentInfo> out;
-    for (QObject* c : Components(owner))
-        out << ComponentInfo{c, OwnerOf(c), ParentOf(c), c->objectName(), KindOf(c), IsVisibleFlag(c), HelpKeyword(c)};
+    for (QObject* c : components(owner))
+        out << ComponentInfo{c, ownerOf(c), parentOf(c), c->objectName(), kindOf(c), isVisibleFlag(c), helpKeyword(c)};
     return out;
 }
 
-QObject* FindComponent(QObject* owner, const QString& name)
+QObject* findComponent(QObject* owner, const QString& name)
 {
     if (name.isEmpty())
         return nullptr;
-    const QList<QObject*> all = Components(owner);
+    const QList<QObject*> all = components(owner);
     for (QObject* c : all)
         if (c->objectName() == name)
             return c;
     return nullptr;
 }
 
-QObject* ComponentByName(QObject* owner, const QString& name)
+QObject* componentByName(QObject* owner, const QString& name)
 {
-    if (QObject* c = FindComponent(owner, name))
+    if (QObject* c = findComponent(owner, name))
         return c;
     throw Exception(QStringLiteral("Componente não encontrado: %1").arg(name));
 }
 
-void WalkControls(QObject* form, QWidget* container, const std::function<void(QObject*)>& visit)
+void walkControls(QObject* form, QWidget* container, const std::function<void(QObject*)>& visit)
 {
-    const QList<QObject*> all = Components(form);
+    const QList<QObject*> all = components(form);
     std::function<void(QWidget*)> walk = [&](QWidget* parent) {
         for (QObject* c : all) {
-            if (ParentOf(c) != parent)
+            if (parentOf(c) != parent)
                 continue;
             visit(c);
-            if (IsContainerKind(KindOf(c)))
+            if (isContainerKind(kindOf(c)))
                 walk(static_cast<QWidget*>(c));
         }
     };
     walk(container);
 }
 
-QList<QObject*> ControlsUnder(QObject* form, QWidget* container)
+QList<QObject*> controlsUnder(QObject* form, QWidget* container)
 {
     QList<QObject*> out;
-    WalkControls(form, container, [&](QObject* c) { out << c; });
+    walkControls(form, container, [&](QObject* c) { out << c; });
     return out;
 }
 
-QVariant GetValue(const QObject* o)
+QVariant getValue(const QObject* o)
 {
     if (const auto* va = dynamic_cast<const ValueAccess*>(o))
         return va->value();
@@ -506,7 +506,7 @@ QVariant GetValue(const QObject* o)
     noValue(o);
 }
 
-void SetValue(QObject* o, const QVariant& value)
+void setValue(QObject* o, const QVariant& value)
 {
     if (auto* va = dynamic_cast<ValueAccess*>(o)) {
         va->setValue(value);
@@ -580,7 +580,7 @@ void SetValue(QObject* o, const QVariant& value)
     noValue(o);
 }
 
-bool ClearValue(QObject* o)
+bool clearValue(QObject* o)
 {
     if (auto* va = dynamic_cast<ValueAccess*>(o)) {
         va->clearValue();
@@ -623,7 +623,7 @@ bool ClearValue(QObject* o)
     return false;
 }
 
-bool HoldsValue(const QObject* o)
+bool holdsValue(const QObject* o)
 {
     if (const auto* va = dynamic_cast<const ValueAccess*>(o))
         return va->holdsValue();
@@ -646,14 +646,14 @@ bool HoldsValue(const QObject* o)
     return false;
 }
 
-void SetOnKeyDown(QWidget* w, KeyDownHandler handler)
+void setOnKeyDown(QWidget* w, KeyDownHandler handler)
 {
     filterOf(w)->keyDown = std::move(handler);
 }
 
-void SetOnExit(QWidget* w, NotifyHandler handler) { filterOf(w)->exit = std::move(handler); }
+void setOnExit(QWidget* w, NotifyHandler handler) { filterOf(w)->exit = std::move(handler); }
 
-bool HasOwnKeyHandler(const QObject* o)
+bool hasOwnKeyHandler(const QObject* o)
 {
     if (!o)
         return false;
@@ -663,7 +663,7 @@ bool HasOwnKeyHandler(const QObject* o)
     return f && f->keyDown;
 }
 
-bool HasOwnExitHandler(const QObject* o)
+bool hasOwnExitHandler(const QObject* o)
 {
     if (!o)
         return false;
@@ -673,8 +673,8 @@ bool HasOwnExitHandler(const QObject* o)
     return f && f->exit;
 }
 
-void MarkOwnKeyHandler(QObject* o, bool on) { o->setProperty(kOwnKeyProperty, on); }
+void markOwnKeyHandler(QObject* o, bool on) { o->setProperty(kOwnKeyProperty, on); }
 
-void MarkOwnExitHandler(QObject* o, bool on) { o->setProperty(kOwnExitProperty, on); }
+void markOwnExitHandler(QObject* o, bool on) { o->setProperty(kOwnExitProperty, on); }
 
 }  // namespace ui

@@ -38,39 +38,39 @@ enum class ControlKind {
     Label, Button, Navigator, Grid, StatusBar, Splitter, Timer, DataSource,
 };
 
-QString KindName(ControlKind k);
-ControlKind KindFromName(const QString& name);  // Other when unknown
+QString kindName(ControlKind k);
+ControlKind kindFromName(const QString& name);  // Other when unknown
 
 // The kind of a component: the one set with SetKind, else one derived from its
 // Qt class (QLineEdit: Edit, QTabWidget: PageControl, a plain QWidget or QFrame:
 // Panel, ...).
-ControlKind KindOf(const QObject* o);
-void SetKind(QObject* o, ControlKind k);
+ControlKind kindOf(const QObject* o);
+void setKind(QObject* o, ControlKind k);
 // True when the component is of that kind or of one built on it (a numeric
 // edit is also an edit; a data-aware numeric edit also a data-aware edit).
-bool IsKind(const QObject* o, ControlKind k);
+bool isKind(const QObject* o, ControlKind k);
 // The kinds the walk goes into: group box, panel, page control, tab sheet
 // (a radio group is a group box on screen, but holds no controls of its own).
-bool IsContainerKind(ControlKind k);
+bool isContainerKind(ControlKind k);
 
 // Owner: the one set with SetOwner, else the nearest enclosing form, frame or
 // data module (or top-level window).
-QObject* OwnerOf(const QObject* o);
-void SetOwner(QObject* o, QObject* owner);
+QObject* ownerOf(const QObject* o);
+void setOwner(QObject* o, QObject* owner);
 
 // The visual parent (nullptr for non-visual components and windows).
-QWidget* ParentOf(const QObject* o);
+QWidget* parentOf(const QObject* o);
 
 // The visibility flag of the control itself (not whether it is on screen now:
 // a control on a page that is not showing is still visible).
-bool IsVisibleFlag(const QObject* o);
+bool isVisibleFlag(const QObject* o);
 
-QString HelpKeyword(const QObject* o);
-void SetHelpKeyword(QObject* o, const QString& keyword);
+QString helpKeyword(const QObject* o);
+void setHelpKeyword(QObject* o, const QString& keyword);
 
 // The components an owner owns, in creation order. Components owned by a
 // frame or a form inside it belong to that one, not to the outer owner.
-QList<QObject*> Components(QObject* owner);
+QList<QObject*> components(QObject* owner);
 // One line of an owner's component list.
 struct ComponentInfo {
     QObject* object = nullptr;
@@ -81,35 +81,35 @@ struct ComponentInfo {
     bool visible = false;
     QString helpKeyword;
 };
-QList<ComponentInfo> ComponentList(QObject* owner);
+QList<ComponentInfo> componentList(QObject* owner);
 
 // By name (exact, as the platform's FindComponent is used here): nullptr when
 // missing. ComponentByName throws Exception "Componente não encontrado: X".
-QObject* FindComponent(QObject* owner, const QString& name);
-QObject* ComponentByName(QObject* owner, const QString& name);
+QObject* findComponent(QObject* owner, const QString& name);
+QObject* componentByName(QObject* owner, const QString& name);
 
 // The screens' walk: for each component the form owns, in order, whose parent
 // is the container: visit it; then, when it is a group box, panel, page control
 // or tab sheet, walk it the same way.
-void WalkControls(QObject* form, QWidget* container, const std::function<void(QObject*)>& visit);
-QList<QObject*> ControlsUnder(QObject* form, QWidget* container);
+void walkControls(QObject* form, QWidget* container, const std::function<void(QObject*)>& visit);
+QList<QObject*> controlsUnder(QObject* form, QWidget* container);
 
 // Values by kind. Text controls hold a QString; check boxes and radio buttons a
 // bool; radio groups and combo boxes their item index (int); spin edits an
 // int; check-list boxes a QVariantList of bools; list boxes a QStringList.
 // Controls of other kinds answer through ValueAccess or their user property.
-QVariant GetValue(const QObject* o);
+QVariant getValue(const QObject* o);
 // Writes a value; a value that does not convert throws EConvertError, a
 // component that holds no value throws Exception.
-void SetValue(QObject* o, const QVariant& value);
+void setValue(QObject* o, const QVariant& value);
 // Clears as the screens' clearing does: texts emptied, radio groups and combo
 // boxes without choice, lookup keys null, check boxes unchecked, spin edits 0,
 // every item of check-list boxes unchecked; custom controls by their own clear.
 // False when the kind has nothing to clear.
-bool ClearValue(QObject* o);
+bool clearValue(QObject* o);
 // The filter test: a text not empty, an item chosen, a check box checked, a
 // check-list item checked, a spin edit not 0, a date above 0...
-bool HoldsValue(const QObject* o);
+bool holdsValue(const QObject* o);
 
 // Custom controls (date pickers, numeric edits, key edits, data-aware ones)
 // implement this to answer the calls above.
@@ -127,11 +127,11 @@ public:
 // its keys or its exit itself is marked so that a screen does not hook it.
 using KeyDownHandler = std::function<void(QWidget* sender, int& key, Qt::KeyboardModifiers shift)>;
 using NotifyHandler = std::function<void(QWidget* sender)>;
-void SetOnKeyDown(QWidget* w, KeyDownHandler handler);  // empty handler removes it
-void SetOnExit(QWidget* w, NotifyHandler handler);
-bool HasOwnKeyHandler(const QObject* o);
-bool HasOwnExitHandler(const QObject* o);
-void MarkOwnKeyHandler(QObject* o, bool on = true);
-void MarkOwnExitHandler(QObject* o, bool on = true);
+void setOnKeyDown(QWidget* w, KeyDownHandler handler);  // empty handler removes it
+void setOnExit(QWidget* w, NotifyHandler handler);
+bool hasOwnKeyHandler(const QObject* o);
+bool hasOwnExitHandler(const QObject* o);
+void markOwnKeyHandler(QObject* o, bool on = true);
+void markOwnExitHandler(QObject* o, bool on = true);
 
 }  // namespace ui

@@ -29,7 +29,7 @@ bool changesText(QKeyEvent* e)
 bool beginChange(TFieldDataLink& link)
 {
     bool ok = false;
-    ui::Guarded([&] { ok = link.Edit(); });
+    ui::guarded([&] { ok = link.Edit(); });
     if (!ok)
         QApplication::beep();
     return ok;
@@ -41,7 +41,7 @@ bool beginChange(TFieldDataLink& link)
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBEdit);
+    ui::setKind(this, ui::ControlKind::DBEdit);
     link_.OnDataChange = [this] { showField(); };
     link_.OnUpdateData = [this] { writeField(); };
     link_.OnActiveChange = [this] { updateReadOnly(); };
@@ -105,7 +105,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && link_.GetModified()) {
         // What was typed is dropped: the field gets back the value it had.
-        ui::Guarded([this] { link_.WriteField([this](TField& f) { f.SetAsVariant(before_); }); });
+        ui::guarded([this] { link_.WriteField([this](TField& f) { f.SetAsVariant(before_); }); });
         link_.Reset();
         selectAll();
         e->accept();
@@ -133,7 +133,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* e)
     exiting_ = true;
     bool ok = true;
     if (link_.GetModified())
-        ok = ui::Guarded([this] { link_.UpdateRecord(); });
+        ok = ui::guarded([this] { link_.UpdateRecord(); });
     if (ok)
         showField();
     else
@@ -145,7 +145,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* e)
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBMemo);
+    ui::setKind(this, ui::ControlKind::DBMemo);
     link_.OnDataChange = [this] { showField(); };
     link_.OnUpdateData = [this] { writeField(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -206,7 +206,7 @@ void TDBMemo::keyPressEvent(QKeyEvent* e)
 void TDBMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (link_.GetModified() && !ui::Guarded([this] { link_.UpdateRecord(); }))
+    if (link_.GetModified() && !ui::guarded([this] { link_.UpdateRecord(); }))
         setFocus();
 }
 
@@ -216,7 +216,7 @@ TDBCheckBox::TDBCheckBox(QWidget* parent) : TDBCheckBox(QString(), parent) {}
 
 TDBCheckBox::TDBCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBCheckBox);
+    ui::setKind(this, ui::ControlKind::DBCheckBox);
     link_.OnDataChange = [this] { showField(); };
     showField();
 }
@@ -270,7 +270,7 @@ void TDBCheckBox::nextCheckState()
         next = Qt::Checked;
     else
         next = Qt::Checked;
-    ui::Guarded([&] {
+    ui::guarded([&] {
         link_.WriteField([&](TField& f) {
             if (next == Qt::PartiallyChecked) {
                 f.Clear();
@@ -302,7 +302,7 @@ void TDBCheckBox::setValue(const QVariant& v)
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBComboBox);
+    ui::setKind(this, ui::ControlKind::DBComboBox);
     link_.OnDataChange = [this] { showField(); };
     link_.OnUpdateData = [this] { writeField(); };
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
@@ -328,7 +328,7 @@ void TDBComboBox::Change()
             return;
         }
         link_.Modified();
-        if (!ui::Guarded([this] { link_.UpdateRecord(); })) {
+        if (!ui::guarded([this] { link_.UpdateRecord(); })) {
             showField();
             return;
         }
@@ -415,7 +415,7 @@ void TDBComboBox::keyPressEvent(QKeyEvent* e)
 void TDBComboBox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
-    if (link_.GetModified() && !ui::Guarded([this] { link_.UpdateRecord(); }))
+    if (link_.GetModified() && !ui::guarded([this] { link_.UpdateRecord(); }))
         setFocus();
 }
 
@@ -423,7 +423,7 @@ void TDBComboBox::focusOutEvent(QFocusEvent* e)
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBLookupCombo);
+    ui::setKind(this, ui::ControlKind::DBLookupCombo);
     link_.OnDataChange = [this] { showField(); };
     list_.OnActiveChange = [this] { RefreshList(); };
     list_.OnLayoutChange = [this] { RefreshList(); };
@@ -518,7 +518,7 @@ void TDBLookupComboBox::chosen(int index)
             showField();
             return;
         }
-        if (!ui::Guarded([&] { link_.WriteField([&](TField& f) { f.SetAsVariant(key); }); })) {
+        if (!ui::guarded([&] { link_.WriteField([&](TField& f) { f.SetAsVariant(key); }); })) {
             showField();
             return;
         }
@@ -539,7 +539,7 @@ TDBRadioGroup::TDBRadioGroup(QWidget* parent) : TDBRadioGroup(QString(), parent)
 
 TDBRadioGroup::TDBRadioGroup(const QString& caption, QWidget* parent) : TRadioGroup(caption, parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBRadioGroup);
+    ui::setKind(this, ui::ControlKind::DBRadioGroup);
     link_.OnDataChange = [this] { showField(); };
     connect(this, &TRadioGroup::itemIndexChanged, this, [this](int index) {
         if (!showing_)
@@ -579,7 +579,7 @@ void TDBRadioGroup::showField()
 
 void TDBRadioGroup::chosen(int index)
 {
-    if (!beginChange(link_) || !ui::Guarded([&] {
+    if (!beginChange(link_) || !ui::guarded([&] {
             link_.WriteField([&](TField& f) {
                 if (index < 0)
                     f.Clear();
@@ -600,7 +600,7 @@ void TDBRadioGroup::setValue(const QVariant& v)
 
 TDBCheckListBox::TDBCheckListBox(QWidget* parent) : TCheckListBox(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBCheckListBox);
+    ui::setKind(this, ui::ControlKind::DBCheckListBox);
     link_.OnDataChange = [this] { showField(); };
     connect(this, &TCheckListBox::clickCheck, this, [this](int index) {
         if (!showing_)
@@ -625,7 +625,7 @@ void TDBCheckListBox::showField()
 void TDBCheckListBox::clicked(int)
 {
     const QString s = states();
-    if (!beginChange(link_) || !ui::Guarded([&] { link_.WriteField([&](TField& f) { f.SetAsString(s); }); }))
+    if (!beginChange(link_) || !ui::guarded([&] { link_.WriteField([&](TField& f) { f.SetAsString(s); }); }))
         showField();
 }
 
@@ -643,13 +643,13 @@ void TDBCheckListBox::setValue(const QVariant& v)
 
 TDBSpinEdit::TDBSpinEdit(QWidget* parent) : QSpinBox(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBSpinEdit);
+    ui::setKind(this, ui::ControlKind::DBSpinEdit);
     setRange(-2147483647, 2147483647);
     link_.OnDataChange = [this] { showField(); };
     connect(this, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
         if (showing_)
             return;
-        if (!ui::Guarded([&] { link_.WriteField([&](TField& f) { f.SetAsInteger(v); }); }))
+        if (!ui::guarded([&] { link_.WriteField([&](TField& f) { f.SetAsInteger(v); }); }))
             showField();
     });
 }
@@ -700,7 +700,7 @@ void TDBSpinEdit::setValue(const QVariant& v)
 
 TDBText::TDBText(QWidget* parent) : QLabel(parent)
 {
-    ui::SetKind(this, ui::ControlKind::DBText);
+    ui::setKind(this, ui::ControlKind::DBText);
     link_.OnDataChange = [this] { showField(); };
 }
 

@@ -33,7 +33,7 @@ const ButtonInfo kButtons[12] = {
 
 TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
 {
-    ui::SetKind(this, ui::ControlKind::Navigator);
+    ui::setKind(this, ui::ControlKind::Navigator);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -49,7 +49,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
         b->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(b);
         const auto btn = static_cast<TNavigateBtn>(i);
-        connect(b, &QToolButton::clicked, this, [this, btn] { ui::Guarded([&] { BtnClick(btn); }); });
+        connect(b, &QToolButton::clicked, this, [this, btn] { ui::guarded([&] { BtnClick(btn); }); });
         buttons_[i] = b;
     }
     buttons_[nbApplyUpdates]->setVisible(false);
@@ -143,7 +143,7 @@ void TDBNavigator::act(TNavigateBtn b)
     case nbLast: ds->Last(); break;
     case nbInsert: ds->Insert(); break;
     case nbDelete:
-        if (ConfirmDelete && ui::MensagemDlg(QStringLiteral("Excluir registro?"), mtConfirmation, {mbOK, mbCancel}) != mrOk)
+        if (ConfirmDelete && ui::messageDialog(QStringLiteral("Excluir registro?"), mtConfirmation, {mbOK, mbCancel}) != mrOk)
             return;
         ds->Delete();
         break;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TDataSource::TDataSource(QObject* parent) : QObject(parent) { ui::SetKind(this, ui::ControlKind::DataSource); }
+TDataSource::TDataSource(QObject* parent) : QObject(parent) { ui::setKind(this, ui::ControlKind::DataSource); }
 
 TDataSource::~TDataSource()
 {

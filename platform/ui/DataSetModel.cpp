@@ -1,5 +1,7 @@
 #include "platform/ui/DataSetModel.h"
 
+#include "platform/ui/GridModel.h"
+
 TDataSetTableModel::TDataSetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 TDataSetTableModel::~TDataSetTableModel()
@@ -133,6 +135,9 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The grid of the kit finds a column's field by this role.
+    if (orientation == Qt::Horizontal && role == ui::kGridFieldNameRole)
+        return columns_.value(section);
     if (orientation == Qt::Vertical || role != Qt::DisplayRole || !dataSet_)
         return QAbstractTableModel::headerData(section, orientation, role);
     const TField* f = dataSet_->FindField(columns_.value(section));

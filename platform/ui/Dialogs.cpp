@@ -28,7 +28,9 @@ QList<TMsgDlgBtn> TMsgDlgButtons::list() const
     return out;
 }
 
-TModalResult ModalResultOf(TMsgDlgBtn b)
+namespace ui {
+
+TModalResult modalResultOf(TMsgDlgBtn b)
 {
     switch (b) {
     case mbYes: return mrYes;
@@ -47,18 +49,16 @@ TModalResult ModalResultOf(TMsgDlgBtn b)
     return mrNone;
 }
 
-namespace ui {
-
 namespace {
 QtDialogService g_qt;
 DialogService* g_service = &g_qt;
 }  // namespace
 
-DialogService& Dialogs() { return *g_service; }
+DialogService& dialogs() { return *g_service; }
 
-void SetDialogService(DialogService* service) { g_service = service ? service : &g_qt; }
+void setDialogService(DialogService* service) { g_service = service ? service : &g_qt; }
 
-TMsgDlgBtn DefaultButtonOf(const MessageRequest& r)
+TMsgDlgBtn defaultButtonOf(const MessageRequest& r)
 {
     if (r.defaultButton >= mbYes && r.defaultButton <= mbClose && r.buttons.contains(static_cast<TMsgDlgBtn>(r.defaultButton)))
         return static_cast<TMsgDlgBtn>(r.defaultButton);
@@ -69,7 +69,7 @@ TMsgDlgBtn DefaultButtonOf(const MessageRequest& r)
     return all.isEmpty() ? mbOK : all.first();
 }
 
-TMsgDlgBtn CancelButtonOf(const MessageRequest& r)
+TMsgDlgBtn cancelButtonOf(const MessageRequest& r)
 {
     for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
         if (r.buttons.contains(b))
@@ -78,7 +78,7 @@ TMsgDlgBtn CancelButtonOf(const MessageRequest& r)
     return all.isEmpty() ? mbOK : all.last();
 }
 
-QString TitleOf(TMsgDlgType t)
+QString titleOf(TMsgDlgType t)
 {
     switch (t) {
     case mtWarning: return QStringLiteral("Aviso");
@@ -90,7 +90,7 @@ QString TitleOf(TMsgDlgType t)
     return QCoreApplication::applicationName();
 }
 
-QString ButtonCaption(TMsgDlgBtn b)
+QString buttonCaption(TMsgDlgBtn b)
 {
     switch (b) {
     case mbYes: return QStringLiteral("&Sim");
@@ -109,7 +109,7 @@ QString ButtonCaption(TMsgDlgBtn b)
     return QString();
 }
 
-QStringList QtFilters(const QString& platformFilter)
+QStringList qtFilters(const QString& platformFilter)
 {
     QStringList out;
     const QStringList parts = platformFilter.split(u'|');
@@ -121,7 +121,7 @@ QStringList QtFilters(const QString& platformFilter)
     return out;
 }
 
-QString WithDefaultExt(const QString& fileName, const QString& defaultExt)
+QString withDefaultExt(const QString& fileName, const QString& defaultExt)
 {
     if (fileName.isEmpty() || defaultExt.isEmpty())
         return fileName;
@@ -138,7 +138,7 @@ QString WithDefaultExt(const QString& fileName, const QString& defaultExt)
 TModalResult QtDialogService::messageDlg(const MessageRequest& request)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(request.title.isEmpty() ? TitleOf(request.type) : request.title);
+    box.setWindowTitle(request.title.isEmpty() ? titleOf(request.type) : request.title);
     box.setText(request.text);
     switch (request.type) {
     case mtWarning: box.setIcon(QMessageBox::Warning); break;
@@ -147,23 +147,23 @@ TModalResult QtDialogService::messageDlg(const MessageRequest& request)
     case mtConfirmation: box.setIcon(QMessageBox::Question); break;
     case mtCustom: box.setIcon(QMessageBox::NoIcon); break;
     }
-    const TMsgDlgBtn def = DefaultButtonOf(request);
-    const TMsgDlgBtn esc = CancelButtonOf(request);
+    const TMsgDlgBtn def = defaultButtonOf(request);
+    const TMsgDlgBtn esc = cancelButtonOf(request);
     QHash<QAbstractButton*, TModalResult> results;
     QList<TMsgDlgBtn> buttons = request.buttons.list();
     if (buttons.isEmpty())
         buttons << mbOK;
     for (TMsgDlgBtn b : buttons) {
-        QPushButton* button = box.addButton(ButtonCaption(b), QMessageBox::ActionRole);
+        QPushButton* button = box.addButton(buttonCaption(b), QMessageBox::ActionRole);
         button->setObjectName(QStringLiteral("btn%1").arg(int(b)));
-        results.insert(button, ModalResultOf(b));
+        results.insert(button, modalResultOf(b));
         if (b == def)
             box.setDefaultButton(button);
         if (b == esc)
             box.setEscapeButton(button);
     }
     box.exec();
-    return results.value(box.clickedButton(), ModalResultOf(esc));
+    return results.value(box.clickedButton(), modalResultOf(esc));
 }
 
 bool QtDialogService::inputQuery(const QString& caption, const QString& prompt, QString& value)
@@ -185,7 +185,7 @@ bool QtDialogService::fileDialog(const FileDialogRequest& request, QString& file
     QFileDialog dlg(QApplication::activeWindow(), request.title, request.initialDir);
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = QtFilters(request.filter);
+    const QStringList filters = qtFilters(request.filter);
     if (!filters.isEmpty())
         dlg.setNameFilters(filters);
     QString ext = request.defaultExt;
@@ -272,17 +272,17 @@ TModalResult QtDialogService::showModal(QDialog* form)
     return r;
 }
 
-TModalResult MensagemDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultButton)
+TModalResult messageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultButton)
 {
     MessageRequest r;
     r.text = text;
     r.type = type;
     r.buttons = buttons;
     r.defaultButton = defaultButton;
-    return Dialogs().messageDlg(r);
+    return dialogs().messageDlg(r);
 }
 
-TModalResult MessageDlgTitle(const QString& title, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+TModalResult messageDlgTitle(const QString& title, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                              int defaultButton)
 {
     MessageRequest r;
@@ -291,52 +291,37 @@ TModalResult MessageDlgTitle(const QString& title, const QString& text, TMsgDlgT
     r.type = type;
     r.buttons = buttons;
     r.defaultButton = defaultButton;
-    return Dialogs().messageDlg(r);
+    return dialogs().messageDlg(r);
 }
 
-void ShowMessage(const QString& text) { MessageDlgTitle(QCoreApplication::applicationName(), text, mtCustom, {mbOK}); }
-
-QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue)
-{
-    QString value = defaultValue;
-    if (!Dialogs().inputQuery(caption, prompt, value))
-        return defaultValue;
-    return value;
-}
-
-bool InputQuery(const QString& caption, const QString& prompt, QString& value)
-{
-    return Dialogs().inputQuery(caption, prompt, value);
-}
-
-QString OpenFileDialog(const FileDialogRequest& request)
+QString openFileDialog(const FileDialogRequest& request)
 {
     FileDialogRequest r = request;
     r.save = false;
     QString name = r.fileName;
-    return Dialogs().fileDialog(r, name) ? name : QString();
+    return dialogs().fileDialog(r, name) ? name : QString();
 }
 
-QString SaveFileDialog(FileDialogRequest request)
+QString saveFileDialog(FileDialogRequest request)
 {
     request.save = true;
     QString name = request.fileName;
-    if (!Dialogs().fileDialog(request, name))
+    if (!dialogs().fileDialog(request, name))
         return QString();
-    return WithDefaultExt(name, request.defaultExt);
+    return withDefaultExt(name, request.defaultExt);
 }
 
-void ShowException(const std::exception& e)
+void showException(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
     if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        MensagemDlg(ex->Message, mtError, {mbOK});
+        messageDialog(ex->Message, mtError, {mbOK});
     else
-        MensagemDlg(QString::fromLocal8Bit(e.what()), mtError, {mbOK});
+        messageDialog(QString::fromLocal8Bit(e.what()), mtError, {mbOK});
 }
 
-bool Guarded(const std::function<void()>& fn)
+bool guarded(const std::function<void()>& fn)
 {
     try {
         fn();
@@ -346,7 +331,7 @@ bool Guarded(const std::function<void()>& fn)
     } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
-        ShowException(e);
+        showException(e);
         return false;
     }
 }
@@ -364,3 +349,18 @@ HourglassCursor::~HourglassCursor()
 }
 
 }  // namespace ui
+
+void ShowMessage(const QString& text) { ui::messageDlgTitle(QCoreApplication::applicationName(), text, mtCustom, {mbOK}); }
+
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    QString value = defaultValue;
+    if (!ui::dialogs().inputQuery(caption, prompt, value))
+        return defaultValue;
+    return value;
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    return ui::dialogs().inputQuery(caption, prompt, value);
+}

@@ -53,13 +53,14 @@ constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
 constexpr TModalResult mrClose = 11;
 
-TModalResult ModalResultOf(TMsgDlgBtn b);
-
 // The answer of the reconcile-error dialog for one row that the server refused
 // is the dataset's TReconcileAction (raSkip, raAbort, raMerge, raCorrect,
 // raCancel, raRefresh).
 
 namespace ui {
+
+// The modal result a button gives.
+TModalResult modalResultOf(TMsgDlgBtn b);
 
 // One message dialog.
 struct MessageRequest {
@@ -73,12 +74,12 @@ struct MessageRequest {
 };
 
 // Resolves the default and the cancel button (Esc) of a request.
-TMsgDlgBtn DefaultButtonOf(const MessageRequest& r);
-TMsgDlgBtn CancelButtonOf(const MessageRequest& r);
+TMsgDlgBtn defaultButtonOf(const MessageRequest& r);
+TMsgDlgBtn cancelButtonOf(const MessageRequest& r);
 
 // Portuguese titles and captions.
-QString TitleOf(TMsgDlgType t);          // "Aviso", "Erro", "Informação", "Confirmação", custom: application name
-QString ButtonCaption(TMsgDlgBtn b);     // "&Sim", "&Não", "OK", "&Cancelar", ...
+QString titleOf(TMsgDlgType t);          // "Aviso", "Erro", "Informação", "Confirmação", custom: application name
+QString buttonCaption(TMsgDlgBtn b);     // "&Sim", "&Não", "OK", "&Cancelar", ...
 
 struct FileDialogRequest {
     bool save = false;
@@ -92,9 +93,9 @@ struct FileDialogRequest {
 };
 
 // Converts a platform filter text into Qt's filter list ("Arquivo XLS (*.xls)").
-QStringList QtFilters(const QString& platformFilter);
+QStringList qtFilters(const QString& platformFilter);
 // Adds the default extension to a chosen name that has none.
-QString WithDefaultExt(const QString& fileName, const QString& defaultExt);
+QString withDefaultExt(const QString& fileName, const QString& defaultExt);
 
 struct ReconcileRequest {
     QString message;     // the server's error text
@@ -125,9 +126,9 @@ public:
 };
 
 // The service in use (the Qt one unless another was installed).
-DialogService& Dialogs();
+DialogService& dialogs();
 // Installs a service (not owned); nullptr restores the Qt one.
-void SetDialogService(DialogService* service);
+void setDialogService(DialogService* service);
 
 // The Qt implementation (real, modal dialogs).
 class QtDialogService : public DialogService {
@@ -141,26 +142,21 @@ public:
 };
 
 // The message dialog with Portuguese title and buttons.
-TModalResult MensagemDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultButton = -1);
+TModalResult messageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int defaultButton = -1);
 // The same with a title of the caller's.
-TModalResult MessageDlgTitle(const QString& title, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+TModalResult messageDlgTitle(const QString& title, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                              int defaultButton = -1);
-// A plain message with an OK button, titled with the application's name.
-void ShowMessage(const QString& text);
-// Input box: the value typed, or the default when cancelled.
-QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue);
-bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 // File dialogs; an empty text when cancelled.
-QString OpenFileDialog(const FileDialogRequest& request);
-QString SaveFileDialog(FileDialogRequest request);
+QString openFileDialog(const FileDialogRequest& request);
+QString saveFileDialog(FileDialogRequest request);
 
 // The exception display: the message of an Exception (or of any standard
 // exception) in an error dialog; the silent EAbort shows nothing.
-void ShowException(const std::exception& e);
+void showException(const std::exception& e);
 // Runs fn; an exception is shown as above and false returned. Used where an
 // action starts from an event (a click, a key, a focus change), which must not
 // let an exception reach the event loop.
-bool Guarded(const std::function<void()>& fn);
+bool guarded(const std::function<void()>& fn);
 
 // Shows the hourglass for as long as it lives (nests).
 class HourglassCursor {
@@ -172,3 +168,10 @@ public:
 };
 
 }  // namespace ui
+
+// The platform's own routines.
+// A plain message with an OK button, titled with the application's name.
+void ShowMessage(const QString& text);
+// Input box: the value typed, or the default when cancelled.
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue);
+bool InputQuery(const QString& caption, const QString& prompt, QString& value);

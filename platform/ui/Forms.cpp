@@ -8,7 +8,7 @@
 
 namespace ui {
 
-Form::Form(QWidget* parent) : QWidget(parent) { SetKind(this, ControlKind::Form); }
+Form::Form(QWidget* parent) : QWidget(parent) { setKind(this, ControlKind::Form); }
 
 void Form::ensureInitialized()
 {
@@ -95,7 +95,7 @@ TModalResult Form::ShowModal()
     modalHost_ = &host;
     modalResult_ = mrNone;
     connect(this, &Form::closed, &host, [&host, this] { host.done(modalResult_); });
-    const TModalResult r = Dialogs().showModal(&host);
+    const TModalResult r = dialogs().showModal(&host);
     if (modalResult_ == mrNone)
         modalResult_ = r;
     modalHost_ = nullptr;
@@ -116,7 +116,7 @@ MdiMainWindow::MdiMainWindow(QWidget* parent) : QMainWindow(parent), area_(new Q
 {
     area_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(area_);
-    SetKind(this, ControlKind::Form);
+    setKind(this, ControlKind::Form);
     // A screen of the area is activated when its sub-window becomes the active one.
     connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sw) {
         if (auto* form = sw ? qobject_cast<Form*>(sw->widget()) : nullptr)

@@ -4,7 +4,7 @@
 // Set-up is two-phase: a screen's constructor builds its widgets; then
 // initForm() runs the set-up that needs them (a base screen's own set-up,
 // which a C++ base constructor could not do because the descendant's widgets
-// did not exist yet). CreateForm<T>() does both; a form shown without it runs
+// did not exist yet). createForm<T>() does both; a form shown without it runs
 // initForm() before its first show.
 #include "platform/ui/Dialogs.h"
 
@@ -68,7 +68,7 @@ private:
 
 // Builds a form and runs its second phase.
 template <class T, class... Args>
-T* CreateForm(Args&&... args)
+T* createForm(Args&&... args)
 {
     T* form = new T(std::forward<Args>(args)...);
     form->ensureInitialized();
@@ -95,7 +95,7 @@ public:
                 bringToFront(existing);
                 return existing;
             }
-        T* form = CreateForm<T>(std::forward<Args>(args)...);
+        T* form = createForm<T>(std::forward<Args>(args)...);
         addChild(form);
         return form;
     }

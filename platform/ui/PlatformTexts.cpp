@@ -368,9 +368,9 @@ QString keyText(std::string_view key) { return QString::fromUtf8(key.data(), sta
 
 }  // namespace
 
-std::span<const PlatformTextEntry> PlatformTextTable() { return Table; }
+std::span<const PlatformTextEntry> platformTextTable() { return Table; }
 
-const PlatformTextEntry* FindPlatformText(std::string_view key)
+const PlatformTextEntry* findPlatformText(std::string_view key)
 {
     static const QHash<QString, const PlatformTextEntry*> index = [] {
         QHash<QString, const PlatformTextEntry*> i;
@@ -381,42 +381,42 @@ const PlatformTextEntry* FindPlatformText(std::string_view key)
     return index.value(keyText(key), nullptr);
 }
 
-QString PlatformText(std::string_view key)
+QString platformText(std::string_view key)
 {
-    const PlatformTextEntry* e = FindPlatformText(key);
+    const PlatformTextEntry* e = findPlatformText(key);
     if (!e)
         return keyText(key);
     const auto it = current().constFind(keyText(key));
     return it != current().cend() ? *it : QString::fromUtf8(e->english);
 }
 
-bool SetPlatformText(std::string_view key, const QString& text)
+bool setPlatformText(std::string_view key, const QString& text)
 {
-    if (!FindPlatformText(key))
+    if (!findPlatformText(key))
         return false;
     current().insert(keyText(key), text);
     return true;
 }
 
-void UsePortugueseTexts(PlatformTextGroup group)
+void usePortugueseTexts(PlatformTextGroup group)
 {
     for (const PlatformTextEntry& e : Table)
         if (e.group == group)
             current().insert(QString::fromUtf8(e.key), QString::fromUtf8(e.portuguese));
 }
 
-void ResetPlatformTexts() { current().clear(); }
+void resetPlatformTexts() { current().clear(); }
 
-int AddPlatformTextListener(std::function<void()> listener)
+int addPlatformTextListener(std::function<void()> listener)
 {
     static int next = 0;
     listeners().emplace(++next, std::move(listener));
     return next;
 }
 
-void RemovePlatformTextListener(int id) { listeners().erase(id); }
+void removePlatformTextListener(int id) { listeners().erase(id); }
 
-void NotifyPlatformTextsChanged()
+void notifyPlatformTextsChanged()
 {
     // A copy: a listener may remove itself.
     const auto copy = listeners();

@@ -1,7 +1,7 @@
 #pragma once
 // The user-visible texts of the kit's widgets (grid, filter builder, date
 // editor, text-editor menu, printing system, chart view): one table, read by
-// every widget through PlatformText(key) when it shows a text.
+// every widget through platformText(key) when it shows a text.
 //
 // Each entry has a key (the widget's own name for the text), the English text the
 // widget shows by default and the Portuguese text the client puts in its place.
@@ -55,25 +55,25 @@ struct PlatformTextEntry {
 };
 
 // Every entry, grouped in the order of PlatformTextGroup.
-std::span<const PlatformTextEntry> PlatformTextTable();
+std::span<const PlatformTextEntry> platformTextTable();
 // The entry of a key, or nullptr.
-const PlatformTextEntry* FindPlatformText(std::string_view key);
+const PlatformTextEntry* findPlatformText(std::string_view key);
 
 // What a widget shows for a key: the text set for it, else its English default.
 // A key outside the table shows as itself (a visible, testable fault).
-QString PlatformText(std::string_view key);
+QString platformText(std::string_view key);
 
 // Sets the text of one key (a key outside the table is ignored and false).
-bool SetPlatformText(std::string_view key, const QString& text);
+bool setPlatformText(std::string_view key, const QString& text);
 // Sets the Portuguese text of every key of a group.
-void UsePortugueseTexts(PlatformTextGroup group);
+void usePortugueseTexts(PlatformTextGroup group);
 // Back to the English defaults (tests).
-void ResetPlatformTexts();
+void resetPlatformTexts();
 
 // Widgets already created that must take new texts listen here; the id removes.
-int AddPlatformTextListener(std::function<void()> listener);
-void RemovePlatformTextListener(int id);
+int addPlatformTextListener(std::function<void()> listener);
+void removePlatformTextListener(int id);
 // Tells the listeners that texts changed.
-void NotifyPlatformTextsChanged();
+void notifyPlatformTextsChanged();
 
 }  // namespace ui

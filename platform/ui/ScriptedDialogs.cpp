@@ -9,7 +9,7 @@ ScriptedDialogs::FailureHandler g_defaultHandler;
 DialogService* g_installed = nullptr;
 }  // namespace
 
-QString KindName(DialogRecord::Kind k)
+QString kindName(DialogRecord::Kind k)
 {
     switch (k) {
     case DialogRecord::Kind::Message: return QStringLiteral("mensagem");
@@ -29,15 +29,15 @@ ScriptedDialogs::ScriptedDialogs() : handler_(g_defaultHandler)
 {
     previous_ = g_installed;
     g_installed = this;
-    SetDialogService(this);
+    setDialogService(this);
 }
 
 ScriptedDialogs::~ScriptedDialogs()
 {
     for (const Step& s : script_)
-        fail(QStringLiteral("Diálogo esperado e não mostrado: %1 \"%2\"").arg(KindName(s.kind), s.match));
+        fail(QStringLiteral("Diálogo esperado e não mostrado: %1 \"%2\"").arg(kindName(s.kind), s.match));
     g_installed = previous_;
-    SetDialogService(previous_);
+    setDialogService(previous_);
 }
 
 void ScriptedDialogs::fail(const QString& message)
@@ -54,7 +54,7 @@ ScriptedDialogs::Step ScriptedDialogs::take(const DialogRecord& record)
     asked_ << record;
     const QString shown = record.kind == DialogRecord::Kind::Form ? record.name : record.text;
     if (script_.empty()) {
-        const QString m = QStringLiteral("Diálogo inesperado: %1 \"%2\"").arg(KindName(record.kind), shown);
+        const QString m = QStringLiteral("Diálogo inesperado: %1 \"%2\"").arg(kindName(record.kind), shown);
         fail(m);
         throw EUnexpectedDialog(m);
     }
@@ -65,7 +65,7 @@ ScriptedDialogs::Step ScriptedDialogs::take(const DialogRecord& record)
         textOk = record.kind == DialogRecord::Kind::Form ? record.name == step.match : record.text.contains(step.match);
     if (!kindOk || !textOk) {
         const QString m = QStringLiteral("Diálogo inesperado: %1 \"%2\"; esperado: %3 \"%4\"")
-                              .arg(KindName(record.kind), shown, KindName(step.kind), step.match);
+                              .arg(kindName(record.kind), shown, kindName(step.kind), step.match);
         fail(m);
         throw EUnexpectedDialog(m);
     }
@@ -133,16 +133,16 @@ TModalResult ScriptedDialogs::messageDlg(const MessageRequest& request)
 {
     DialogRecord r;
     r.kind = DialogRecord::Kind::Message;
-    r.title = request.title.isEmpty() ? TitleOf(request.type) : request.title;
+    r.title = request.title.isEmpty() ? titleOf(request.type) : request.title;
     r.text = request.text;
     r.type = request.type;
     r.buttons = request.buttons;
-    r.defaultButton = DefaultButtonOf(request);
+    r.defaultButton = defaultButtonOf(request);
     const Step s = take(r);
     // An answer must be one of the dialog's buttons.
     bool offered = false;
     for (TMsgDlgBtn b : request.buttons.list())
-        offered = offered || ModalResultOf(b) == s.result;
+        offered = offered || modalResultOf(b) == s.result;
     if (!offered) {
         const QString m = QStringLiteral("Resposta %1 não é um botão do diálogo \"%2\"").arg(s.result).arg(request.text);
         fail(m);

@@ -38,7 +38,7 @@ struct DialogRecord {
     QString name;     // form objectName
 };
 
-QString KindName(DialogRecord::Kind k);
+QString kindName(DialogRecord::Kind k);
 
 class ScriptedDialogs : public DialogService {
 public:

@@ -11,7 +11,7 @@ TRadioGroup::TRadioGroup(QWidget* parent) : TRadioGroup(QString(), parent) {}
 TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this)), grid_(new QGridLayout(this))
 {
-    ui::SetKind(this, ui::ControlKind::RadioGroup);
+    ui::setKind(this, ui::ControlKind::RadioGroup);
     group_->setExclusive(true);
     grid_->setContentsMargins(8, 4, 8, 4);
     grid_->setVerticalSpacing(2);
@@ -72,7 +72,7 @@ void TRadioGroup::choose(int index, bool notify)
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent)
 {
-    ui::SetKind(this, ui::ControlKind::CheckListBox);
+    ui::setKind(this, ui::ControlKind::CheckListBox);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!updating_)
             emit clickCheck(row(item));

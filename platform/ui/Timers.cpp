@@ -32,20 +32,20 @@ QList<Suspended>& suspended()
 
 }  // namespace
 
-void RegisterDataModule(QObject* module)
+void registerDataModule(QObject* module)
 {
-    if (!module || DataModules().contains(module))
+    if (!module || dataModules().contains(module))
         return;
-    SetKind(module, ControlKind::DataModule);
+    setKind(module, ControlKind::DataModule);
     modules() << QPointer<QObject>(module);
 }
 
-void UnregisterDataModule(QObject* module)
+void unregisterDataModule(QObject* module)
 {
     modules().removeIf([module](const QPointer<QObject>& p) { return p.isNull() || p == module; });
 }
 
-QList<QObject*> DataModules()
+QList<QObject*> dataModules()
 {
     QList<QObject*> out;
     for (const QPointer<QObject>& p : modules())
@@ -54,13 +54,13 @@ QList<QObject*> DataModules()
     return out;
 }
 
-QList<QObject*> ApplicationOwners()
+QList<QObject*> applicationOwners()
 {
     QList<QObject*> out;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         const QWidgetList tops = QApplication::topLevelWidgets();
         for (QWidget* w : tops) {
-            if (!IsKind(w, ControlKind::Form))
+            if (!isKind(w, ControlKind::Form))
                 continue;
             out << w;
             const QList<QMdiArea*> areas = w->findChildren<QMdiArea*>();
@@ -70,25 +70,25 @@ QList<QObject*> ApplicationOwners()
                         out << sw->widget();
         }
     }
-    out << DataModules();
+    out << dataModules();
     return out;
 }
 
-QList<QTimer*> TimersOf(QObject* owner)
+QList<QTimer*> timersOf(QObject* owner)
 {
     QList<QTimer*> out;
-    for (QObject* c : Components(owner))
+    for (QObject* c : components(owner))
         if (auto* t = qobject_cast<QTimer*>(c))
             out << t;
     return out;
 }
 
-QTimer* FindTimer(const QString& ownerName, const QString& timerName)
+QTimer* findTimer(const QString& ownerName, const QString& timerName)
 {
-    for (QObject* owner : ApplicationOwners()) {
+    for (QObject* owner : applicationOwners()) {
         if (owner->objectName() != ownerName)
             continue;
-        for (QTimer* t : TimersOf(owner))
+        for (QTimer* t : timersOf(owner))
             if (t->objectName() == timerName)
                 return t;
         return nullptr;
@@ -96,15 +96,15 @@ QTimer* FindTimer(const QString& ownerName, const QString& timerName)
     return nullptr;
 }
 
-void SuspendTimers(QObject* owner)
+void suspendTimers(QObject* owner)
 {
     if (!owner) {
         suspended().clear();
-        for (QObject* o : ApplicationOwners())
-            SuspendTimers(o);
+        for (QObject* o : applicationOwners())
+            suspendTimers(o);
         return;
     }
-    for (QTimer* t : TimersOf(owner)) {
+    for (QTimer* t : timersOf(owner)) {
         if (!t->isActive())
             continue;
         Suspended s;
@@ -117,7 +117,7 @@ void SuspendTimers(QObject* owner)
     }
 }
 
-void ResumeTimers()
+void resumeTimers()
 {
     const QList<Suspended> list = std::exchange(suspended(), {});
     for (const Suspended& s : list)
@@ -125,7 +125,7 @@ void ResumeTimers()
             s.timer->start();
 }
 
-QStringList SuspendedTimers()
+QStringList suspendedTimers()
 {
     QStringList out;
     for (const Suspended& s : suspended())

@@ -6,7 +6,7 @@
 // Owners are the forms of the application (top-level windows and the screens
 // of document areas, in that order) and then the data modules registered here.
 // Only timers owned directly by an owner count; an owner's components are
-// Components(owner) (Controls.h).
+// components(owner) (Controls.h).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,32 +16,32 @@
 namespace ui {
 
 // Non-visual owners (data modules). They are forgotten when destroyed.
-void RegisterDataModule(QObject* module);
-void UnregisterDataModule(QObject* module);
-QList<QObject*> DataModules();
+void registerDataModule(QObject* module);
+void unregisterDataModule(QObject* module);
+QList<QObject*> dataModules();
 
 // Forms in screen order, then data modules.
-QList<QObject*> ApplicationOwners();
+QList<QObject*> applicationOwners();
 
 // The enabled timers an owner owns directly.
-QList<QTimer*> TimersOf(QObject* owner);
+QList<QTimer*> timersOf(QObject* owner);
 // Finds a timer by owner name and timer name (nullptr when either is missing).
-QTimer* FindTimer(const QString& ownerName, const QString& timerName);
+QTimer* findTimer(const QString& ownerName, const QString& timerName);
 
 // Stops every running timer of every owner (owner == nullptr starts a new
 // list) or of one owner (added to the current list), and remembers each as
 // owner name + "#$#" + timer name.
-void SuspendTimers(QObject* owner = nullptr);
+void suspendTimers(QObject* owner = nullptr);
 // Starts again the timers stopped since the list was started, and empties it.
 // A timer that is gone is skipped.
-void ResumeTimers();
-QStringList SuspendedTimers();
+void resumeTimers();
+QStringList suspendedTimers();
 
 // Suspends all timers for a scope.
 class TimerSuspension {
 public:
-    TimerSuspension() { SuspendTimers(); }
-    ~TimerSuspension() { ResumeTimers(); }
+    TimerSuspension() { suspendTimers(); }
+    ~TimerSuspension() { resumeTimers(); }
     TimerSuspension(const TimerSuspension&) = delete;
     TimerSuspension& operator=(const TimerSuspension&) = delete;
 };

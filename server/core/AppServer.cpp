@@ -115,7 +115,7 @@ void AppServer::refuse(qintptr handle, const QString& text)
 {
     // One small unfiltered error frame (the peer's filters are not known yet),
     // written without waiting, then the connection closes.
-    const QByteArray frame = net::MakeFrame(net::msg::Error(text).toCborValue().toCbor(), 0);
+    const QByteArray frame = net::makeFrame(net::msg::error(text).toCborValue().toCbor(), 0);
     const int fd = int(handle);
     [[maybe_unused]] const ssize_t w = ::send(fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);

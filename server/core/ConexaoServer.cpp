@@ -282,7 +282,7 @@ bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pT
 {
     try {
         const ApplyOutcome out =
-            applyDelta(sql(), pTabela, splitKey(pChave), net::DecodeDelta(pDelta.toByteArray()), pMaxErro);
+            applyDelta(sql(), pTabela, splitKey(pChave), net::decodeDelta(pDelta.toByteArray()), pMaxErro);
         if (!out.errors.isEmpty())
             mensagemErro_ = out.errors.first().message;
         return out.applied && out.errorCount == 0;

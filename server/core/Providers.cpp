@@ -42,14 +42,14 @@ QByteArray encodeParams(const SqlParams& params)
     net::NamedValues values;
     for (const SqlParam& p : params)
         values.append({p.name, p.value});
-    return net::EncodeParams(values);
+    return net::encodeParams(values);
 }
 
 SqlParams decodeParams(const QByteArray& bytes)
 {
     SqlParams out;
     try {
-        for (const auto& [name, value] : net::DecodeParams(bytes))
+        for (const auto& [name, value] : net::decodeParams(bytes))
             out.append({name, value});
     } catch (const Exception& e) {
         throw EDatabaseError(e.Message);
@@ -62,11 +62,11 @@ QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
     const SqlRows rows = sql.query(text, params, count);
     net::PacketTable t;
     for (const ResultColumn& c : rows.columns)
-        t.Fields.append({c.name, c.type, c.size});
-    t.Rows = rows.rows;
+        t.fields.append({c.name, c.type, c.size});
+    t.rows = rows.rows;
     if (recsOut)
         *recsOut = int(rows.rows.size());
-    return net::EncodePacket(t);
+    return net::encodePacket(t);
 }
 
 namespace {
@@ -103,12 +103,12 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
 {
     SqlParams params;
     QString text;
-    switch (row.Kind) {
+    switch (row.kind) {
     case net::ChangeKind::Insert: {
-        if (row.New.isEmpty())
+        if (row.newValues.isEmpty())
             throw EDatabaseError(QStringLiteral("Registro incluído sem valores."));
         QStringList cols, marks;
-        for (auto it = row.New.begin(); it != row.New.end(); ++it) {
+        for (auto it = row.newValues.begin(); it != row.newValues.end(); ++it) {
             checkIdentifier(it.key());
             cols << it.key();
             marks << QStringLiteral("?");
@@ -119,20 +119,20 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
         return;
     }
     case net::ChangeKind::Modify: {
-        if (row.New.isEmpty())
+        if (row.newValues.isEmpty())
             return;
         QStringList sets;
-        for (auto it = row.New.begin(); it != row.New.end(); ++it) {
+        for (auto it = row.newValues.begin(); it != row.newValues.end(); ++it) {
             checkIdentifier(it.key());
             sets << it.key() + QStringLiteral(" = ?");
             params.append({QString(), it.value()});
         }
-        const QString where = whereOf(keyFields, row.Old, params);
+        const QString where = whereOf(keyFields, row.oldValues, params);
         text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         break;
     }
     case net::ChangeKind::Delete: {
-        const QString where = whereOf(keyFields, row.Old, params);
+        const QString where = whereOf(keyFields, row.oldValues, params);
         text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
         break;
     }
@@ -157,12 +157,12 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
         sql.savepoint(savepoint);
     ApplyOutcome out;
     try {
-        for (int i = 0; i < delta.Rows.size(); ++i) {
+        for (int i = 0; i < delta.rows.size(); ++i) {
             try {
-                applyRow(sql, table, keyFields, delta.Rows[i]);
+                applyRow(sql, table, keyFields, delta.rows[i]);
             } catch (const EDatabaseError& e) {
                 ++out.errorCount;
-                out.errors.append({delta.Rows[i].Index, e.Message});
+                out.errors.append({delta.rows[i].index, e.Message});
                 if (maxErrors >= 0 && out.errorCount > maxErrors)
                     break;
             }
@@ -185,7 +185,7 @@ QByteArray errorsPacket(const ApplyOutcome& outcome)
     QList<QPair<int, QString>> errors;
     for (const ApplyError& e : outcome.errors)
         errors.append({e.row, e.message});
-    return net::EncodeApplyErrors(errors);
+    return net::encodeApplyErrors(errors);
 }
 
 // A provider's key identifies the rows of a packet that carries every key
@@ -195,8 +195,8 @@ QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta)
 {
     if (def.keyFields.isEmpty())
         return {};
-    for (const net::DeltaRow& row : delta.Rows) {
-        const QVariantMap& values = row.Kind == net::ChangeKind::Insert ? row.New : row.Old;
+    for (const net::DeltaRow& row : delta.rows) {
+        const QVariantMap& values = row.kind == net::ChangeKind::Insert ? row.newValues : row.oldValues;
         for (const QString& key : def.keyFields) {
             bool found = false;
             for (auto it = values.cbegin(); it != values.cend() && !found; ++it)
@@ -249,7 +249,7 @@ QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerN
     if (table.isEmpty())
         throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(providerName));
     try {
-        net::Delta delta = net::DecodeDelta(deltaStream.toByteArray());
+        net::Delta delta = net::decodeDelta(deltaStream.toByteArray());
         if (adjust)
             adjust(delta);
         const ApplyOutcome out = applyDelta(sql, table, keyFieldsOf(def, delta), delta, maxErrors);

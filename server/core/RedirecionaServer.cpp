@@ -60,11 +60,11 @@ void RedirectList::refresh()
                     {QStringLiteral("Port"), e.port},
                     {QStringLiteral("ConnectTimeout"), QString::number(probeTimeoutMs)},
                     {QStringLiteral("CommunicationTimeout"), QString::number(probeTimeoutMs)},
-                    {QStringLiteral("Filters"), net::FiltersParam(transport)},
-                    {QStringLiteral("DSAuthenticationUser"), transport.AuthenticationUser},
-                    {QStringLiteral("DSAuthenticationPassword"), transport.AuthenticationPassword}});
+                    {QStringLiteral("Filters"), net::filtersParam(transport)},
+                    {QStringLiteral("DSAuthenticationUser"), transport.authenticationUser},
+                    {QStringLiteral("DSAuthenticationPassword"), transport.authenticationPassword}});
             const QCborArray r = c.Call(QStringLiteral("TAppServerStatus.Carga"), {});
-            const QVariantList load = net::ReadVariant(r.at(0), QStringLiteral("carga")).toList();
+            const QVariantList load = net::readVariant(r.at(0), QStringLiteral("carga")).toList();
             e.memUsage = load.value(0).toDouble();
             e.memProgram = load.value(1).toInt();
             e.status = QStringLiteral("A");
@@ -81,14 +81,14 @@ QByteArray RedirectList::packet()
         refresh();
     std::lock_guard lock(mutex);
     net::PacketTable t;
-    t.Fields = {{QStringLiteral("PROGRAM"), QStringLiteral("string")},   {QStringLiteral("HOSTNAME"), QStringLiteral("string")},
+    t.fields = {{QStringLiteral("PROGRAM"), QStringLiteral("string")},   {QStringLiteral("HOSTNAME"), QStringLiteral("string")},
                 {QStringLiteral("PORT"), QStringLiteral("string")},      {QStringLiteral("STATUS"), QStringLiteral("string")},
                 {QStringLiteral("MEM_USAGE"), QStringLiteral("float")},  {QStringLiteral("MEM_PROGRAM"), QStringLiteral("integer")},
                 {QStringLiteral("LAST_UPDATE"), QStringLiteral("datetime")}};
     for (const RedirectEntry& e : entries)
-        t.Rows.append({e.program, e.hostName, e.port, e.status, e.memUsage, e.memProgram,
+        t.rows.append({e.program, e.hostName, e.port, e.status, e.memUsage, e.memProgram,
                        QVariant::fromValue(ToQDateTime(e.lastUpdate))});
-    return net::EncodePacket(t);
+    return net::encodePacket(t);
 }
 
 RedirectList& TdmRedirecionaDatasnap::list()
@@ -117,7 +117,7 @@ QCborArray TAppServerStatus::dispatch(const QString& method, const QCborArray& a
     if (!args.isEmpty())
         throw EServerError(QStringLiteral("TAppServerStatus.Carga: esperados 0 argumentos, recebidos %1.").arg(args.size()));
     const auto load = currentLoad();
-    return {net::WireVariant(QVariantList{load.first, load.second})};
+    return {net::wireVariant(QVariantList{load.first, load.second})};
 }
 
 void registerStandardClasses(ServerClassRegistry& registry)

@@ -44,15 +44,15 @@ public:
         m.insert(msg::kId, callId_);
         m.insert(msg::kNumber, number);
         m.insert(msg::kValue, QCborValue::fromJsonValue(arg));
-        s_.channel_->Send(m);
-        const auto in = s_.channel_->Receive(-1, [this] { return s_.server_.stopping(); });
-        const QString type = in.Message.value(msg::kType).toString();
-        if (in.Message.value(msg::kId).toInteger(-1) != callId_)
+        s_.channel_->send(m);
+        const auto in = s_.channel_->receive(-1, [this] { return s_.server_.stopping(); });
+        const QString type = in.message.value(msg::kType).toString();
+        if (in.message.value(msg::kId).toInteger(-1) != callId_)
             throw ETransportError(QStringLiteral("Resposta de callback fora de ordem."));
         if (type == msg::kCallbackAnswer)
-            return in.Message.value(msg::kValue).toJsonValue();
+            return in.message.value(msg::kValue).toJsonValue();
         if (type == msg::kCallbackError)
-            throw EServerError(in.Message.value(msg::kError).toString());
+            throw EServerError(in.message.value(msg::kError).toString());
         throw ETransportError(QStringLiteral("Mensagem inesperada durante um callback: %1").arg(type));
     }
 
@@ -126,10 +126,10 @@ void Session::run()
     // small frame; a logged-in one gets the full limits.
     const auto& t = server_.config().transport;
     channel_ = std::make_unique<FrameChannel>(
-        descriptor_, MessageLimits{std::min(t.MaxLoginFrameBytes, t.MaxFrameBytes), t.MaxMessageElements, t.MaxMessageDepth});
+        descriptor_, MessageLimits{std::min(t.maxLoginFrameBytes, t.maxFrameBytes), t.maxMessageElements, t.maxMessageDepth});
     FilterChain decode;
-    decode.AddPc1(server_.config().transport.FilterKey.toUtf8());
-    channel_->SetDecodeFilters(decode);
+    decode.addPc1(server_.config().transport.filterKey.toUtf8());
+    channel_->setDecodeFilters(decode);
     try {
         serve();
     } catch (const EConnectionClosed&) {
@@ -144,13 +144,13 @@ void Session::run()
         // filters may be what failed) and close the connection.
         try {
             if (!dropped_)
-                channel_->SendPlain(msg::Error(e.Message));
+                channel_->sendPlain(msg::error(e.Message));
         } catch (...) {
         }
     } catch (const std::exception& e) {
         try {
             if (!dropped_)
-                channel_->SendPlain(msg::Error(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(e.what()))));
+                channel_->sendPlain(msg::error(QStringLiteral("Erro interno do servidor: %1").arg(QString::fromUtf8(e.what()))));
         } catch (...) {
         }
     }
@@ -160,10 +160,10 @@ void Session::run()
 void Session::serve()
 {
     const auto stop = [this] { return server_.stopping(); };
-    const auto first = channel_->Receive(server_.config().connectTimeoutMs, stop);
-    if (first.Message.value(msg::kType).toString() != msg::kConnect)
+    const auto first = channel_->receive(server_.config().connectTimeoutMs, stop);
+    if (first.message.value(msg::kType).toString() != msg::kConnect)
         throw ETransportError(QStringLiteral("A primeira mensagem da conexão deve ser a de conexão."));
-    const QCborValue p = first.Message.value(msg::kParams);
+    const QCborValue p = first.message.value(msg::kParams);
     if (!p.isMap())
         throw ETransportError(QStringLiteral("Mensagem de conexão sem parâmetros."));
     QMap<QString, QString> all;
@@ -172,11 +172,11 @@ void Session::serve()
         all.insert(it.key().toString(), it.value().toString());
 
     // Answers use the filters the client declared, with this server's key.
-    const QString key = server_.config().transport.FilterKey;
-    FilterChain reply = FilterChain::FromParam(all.value(QStringLiteral("Filters")), &key);
-    if (reply.IsEmpty() && first.Flags != 0)
-        reply = FilterChain::FromFlags(first.Flags, key.toUtf8(), server_.config().transport.CompressMoreThan);
-    channel_->SetSendFilters(reply);
+    const QString key = server_.config().transport.filterKey;
+    FilterChain reply = FilterChain::fromParam(all.value(QStringLiteral("Filters")), &key);
+    if (reply.isEmpty() && first.flags != 0)
+        reply = FilterChain::fromFlags(first.flags, key.toUtf8(), server_.config().transport.compressMoreThan);
+    channel_->setSendFilters(reply);
 
     const QString user = all.value(QStringLiteral("DSAuthenticationUser"));
     const QString password = all.value(QStringLiteral("DSAuthenticationPassword"));
@@ -185,19 +185,19 @@ void Session::serve()
     if (server_.config().requireAuthentication && !authenticate(user, password))
         return;
     const auto& t = server_.config().transport;
-    channel_->SetLimits({t.MaxFrameBytes, t.MaxMessageElements, t.MaxMessageDepth});
+    channel_->setLimits({t.maxFrameBytes, t.maxMessageElements, t.maxMessageDepth});
     QCborMap ok;
     ok.insert(msg::kType, msg::kConnected);
     ok.insert(msg::kSession, id_);
     // Idle time counts from the last answer, stamped before it leaves (the
     // client may act on it at once).
     lastActivityMs_ = server_.config().clock.now();
-    channel_->Send(ok);
+    channel_->send(ok);
 
     const auto stopOrIdle = [this] { return server_.stopping() || idleTooLong(); };
     for (;;) {
-        const auto in = channel_->Receive(-1, stopOrIdle);
-        const QCborMap& m = in.Message;
+        const auto in = channel_->receive(-1, stopOrIdle);
+        const QCborMap& m = in.message;
         if (m.value(msg::kType).toString() != msg::kCall || !m.value(msg::kId).isInteger())
             throw ETransportError(QStringLiteral("Mensagem inesperada: esperada uma chamada."));
         const qint64 id = m.value(msg::kId).toInteger();
@@ -205,7 +205,7 @@ void Session::serve()
         const QCborValue args = m.value(msg::kArgs);
         if (!method.isString() || !args.isArray()) {
             lastActivityMs_ = server_.config().clock.now();
-            channel_->Send(msg::Error(QStringLiteral("Chamada malformada: método ou argumentos ausentes."), id));
+            channel_->send(msg::error(QStringLiteral("Chamada malformada: método ou argumentos ausentes."), id));
             continue;
         }
         QCborArray answer;
@@ -223,14 +223,14 @@ void Session::serve()
             throw EConnectionClosed(QStringLiteral("Conexão encerrada pelo servidor."));
         lastActivityMs_ = server_.config().clock.now();
         if (!error.isNull()) {
-            channel_->Send(msg::Error(error, id));
+            channel_->send(msg::error(error, id));
             continue;
         }
         QCborMap a;
         a.insert(msg::kType, msg::kAnswer);
         a.insert(msg::kId, id);
         a.insert(msg::kResult, answer);
-        channel_->Send(a);
+        channel_->send(a);
     }
 }
 
@@ -241,7 +241,7 @@ bool Session::authenticate(const QString& user, const QString& password)
     LoginThrottle& throttle = server_.loginThrottle();
     clock.wait(throttle.delayFor(peer_, clock.now()), [this] { return server_.stopping(); });
     const auto& t = server_.config().transport;
-    if (sameSecret(user, t.AuthenticationUser) && sameSecret(password, t.AuthenticationPassword)) {
+    if (sameSecret(user, t.authenticationUser) && sameSecret(password, t.authenticationPassword)) {
         throttle.succeeded(peer_);
         return true;
     }
@@ -249,7 +249,7 @@ bool Session::authenticate(const QString& user, const QString& password)
     server_.log(QStringLiteral("Login recusado: usuário \"%1\", endereço %2 (%3ª falha seguida deste endereço).")
                     .arg(loggedUser(user), peer_)
                     .arg(failures));
-    channel_->Send(msg::Error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
+    channel_->send(msg::error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
     return false;
 }
 

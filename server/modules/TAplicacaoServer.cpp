@@ -177,22 +177,22 @@ bool TAplicacaoServer::AtualizaVariaveis(const QVariant& pcdsAtualiza)
         throw EServerError(QStringLiteral("TAplicacaoServer.AtualizaVariaveis: esperado o pacote de dados das variáveis."));
     net::PacketTable t;
     try {
-        t = net::DecodePacket(pcdsAtualiza.toByteArray());
+        t = net::decodePacket(pcdsAtualiza.toByteArray());
     } catch (const Exception& e) {
         // A bad packet is an error of this call, not of the connection.
         throw EServerError(QStringLiteral("TAplicacaoServer.AtualizaVariaveis: %1").arg(e.Message));
     }
-    const int nome = t.FieldIndex(QStringLiteral("VARIAVEL"));
+    const int nome = t.fieldIndex(QStringLiteral("VARIAVEL"));
     if (nome < 0)
         throw EServerError(QStringLiteral("TAplicacaoServer.AtualizaVariaveis: o pacote não tem a coluna VARIAVEL."));
-    const int colunas[] = {t.FieldIndex(QStringLiteral("VALORS")), t.FieldIndex(QStringLiteral("VALORF")),
-                           t.FieldIndex(QStringLiteral("VALORB")), t.FieldIndex(QStringLiteral("VALORD"))};
+    const int colunas[] = {t.fieldIndex(QStringLiteral("VALORS")), t.fieldIndex(QStringLiteral("VALORF")),
+                           t.fieldIndex(QStringLiteral("VALORB")), t.fieldIndex(QStringLiteral("VALORD"))};
 
     // Read every row first, then store: a packet that cannot be read changes
     // nothing.
     QList<QPair<QString, QVariant>> linhas;
     bool todas = true;
-    for (const QVariantList& row : t.Rows) {
+    for (const QVariantList& row : t.rows) {
         const QString variavel = nome < row.size() ? row[nome].toString().trimmed() : QString();
         if (variavel.isEmpty() || variavel.size() > 50) {
             todas = false;

@@ -15,8 +15,8 @@ SqlParam valorSql(const QVariant& v)
 // The numerator rows call their counter column NUMERADOR; the store keeps it in CAMPO.
 void renameField(net::Delta& delta, const QString& from, const QString& to)
 {
-    for (net::DeltaRow& row : delta.Rows)
-        for (QVariantMap* values : {&row.Old, &row.New})
+    for (net::DeltaRow& row : delta.rows)
+        for (QVariantMap* values : {&row.oldValues, &row.newValues})
             if (values->contains(from))
                 values->insert(to, values->take(from));
 }
@@ -238,6 +238,34 @@ void TdmGeralServer::RegistraMonitor(const QString& sPfRegistro)
 bool TdmGeralServer::MonitorAtivo()
 {
     return settings_->MonitorSQL;
+}
+
+// ---- fiscal operation code ----------------------------------------------------------------
+
+int TdmGeralServer::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                               int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                               int PIndicadorPresenca, double EndClienteEmissaoNF)
+{
+    Q_UNUSED(Cliente);
+    Q_UNUSED(Tributacao);
+    Q_UNUSED(UFForaMunicipio);
+    Q_UNUSED(NCM);
+    Q_UNUSED(PIndicadorPresenca);
+    Q_UNUSED(EndClienteEmissaoNF);
+    try {
+        const SqlRows revenda = sql().query(QStringLiteral("select UF from GER_REVENDA where EMPRESA = ? and REVENDA = ?"),
+                                            {valorSql(Empresa), valorSql(Revenda)});
+        const SqlRows tipo = sql().query(QStringLiteral("select TIPO from FAT_TIPO_TRANSACAO where TIPO_TRANSACAO = ?"),
+                                         {valorSql(TipoTransacao.trimmed())});
+        if (revenda.rows.isEmpty() || tipo.rows.isEmpty())
+            return -1;
+        const bool entrada = tipo.rows.first().value(0).toString().trimmed() == u"E";
+        const bool mesmoEstado = revenda.rows.first().value(0).toString().trimmed().compare(UF.trimmed(), Qt::CaseInsensitive) == 0;
+        const int grupo = entrada ? (mesmoEstado ? 1 : 2) : (mesmoEstado ? 5 : 6);
+        return grupo * 1000 + (TipoItem.trimmed() == u"S" ? 933 : 102);
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
 }
 
 // ---- providers ------------------------------------------------------------------------

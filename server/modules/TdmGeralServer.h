@@ -65,6 +65,14 @@ public:
     void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita) override;
     void RegistraMonitor(const QString& sPfRegistro) override;
     bool MonitorAtivo() override;
+    // The fiscal operation code of a document line: 1 (entry) or 5 (any other
+    // transaction kind) inside the dealership's state, 2 or 6 outside it, then
+    // 933 for a service line (TipoItem "S"), 102 for goods; -1 for an unknown
+    // dealership or transaction type.
+    int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                   const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
+                   double EndClienteEmissaoNF) override;
+
     QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
                              std::optional<QByteArray>& OwnerDataStream) override;
     QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,

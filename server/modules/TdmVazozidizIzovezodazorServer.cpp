@@ -343,10 +343,10 @@ QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderNa
             QString name = c.name;
             for (int n = 1; fields.contains(name, Qt::CaseInsensitive); ++n)
                 name = c.name + QLatin1Char('_') + QString::number(n);
-            packet.Fields.append({name, c.type, c.size});
+            packet.fields.append({name, c.type, c.size});
             fields << name;
         }
-        packet.Rows = rows.rows;
+        packet.rows = rows.rows;
         RecsOut = int(rows.rows.size());
         const QString table = text == def.sql ? def.table : tableOfQuery(text);
         if (def.acceptsUpdates && !table.isEmpty()) {
@@ -355,7 +355,7 @@ QVariant TdmVazozidizIzovezodazorServer::AS_GetRecords(const QString& ProviderNa
             if (list.size() > kOpenedCommandsKept)
                 list.removeLast();
         }
-        return net::EncodePacket(packet);
+        return net::encodePacket(packet);
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }
@@ -393,9 +393,9 @@ QVariant TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(const QString& Provider
         checkIdentifier(table);
         const QStringList columns = tableColumns(table);
         // Fields a query adds (descriptions, names of other tables) are not written.
-        net::Delta delta = net::DecodeDelta(bytes);
-        for (net::DeltaRow& row : delta.Rows)
-            for (QVariantMap* values : {&row.Old, &row.New})
+        net::Delta delta = net::decodeDelta(bytes);
+        for (net::DeltaRow& row : delta.rows)
+            for (QVariantMap* values : {&row.oldValues, &row.newValues})
                 for (auto it = values->begin(); it != values->end();)
                     it = columns.contains(it.key().toUpper()) ? std::next(it) : values->erase(it);
         const ApplyOutcome out = applyDelta(sql(), table, primaryKey(table), delta, MaxErrors);

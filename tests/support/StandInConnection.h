@@ -10,11 +10,11 @@ namespace testsupport {
 inline QStringList StandInParams(quint16 port, bool authenticate = true)
 {
     QStringList p{QStringLiteral("HostName=127.0.0.1"), QStringLiteral("Port=%1").arg(port),
-                  QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("Filters=") + net::FiltersParam(),
+                  QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("Filters=") + net::filtersParam(),
                   QStringLiteral("ConnectTimeout=60000")};
     if (authenticate)
-        p << QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser
-          << QStringLiteral("DSAuthenticationPassword=") + net::Transport().AuthenticationPassword;
+        p << QStringLiteral("DSAuthenticationUser=") + net::transport().authenticationUser
+          << QStringLiteral("DSAuthenticationPassword=") + net::transport().authenticationPassword;
     return p;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 QImage localServidor()
 {
-    std::unique_ptr<TfrmLocalServidor> frm(ui::CreateForm<TfrmLocalServidor>());
+    std::unique_ptr<TfrmLocalServidor> frm(ui::createForm<TfrmLocalServidor>());
     frm->edtLocalServidor->setText(QStringLiteral("\\\\servidor\\zelt\\conexao"));
     return ui::grabWidget(frm.get());
 }

@@ -281,13 +281,13 @@ TEST_F(Comissao, EveryMemberOfTheMethodTableReachesTheServer)
         QCborArray valores;
         for (const QString& a : linha.section(u'(', 1).section(u')', 0, 0).split(u';', Qt::SkipEmptyParts)) {
             const QString kind = a.section(u':', 1).trimmed();
-            valores.append(kind == u"string"        ? net::WireString(QStringLiteral("1"))
-                           : kind == u"integer"     ? net::WireInteger(1)
-                           : kind == u"boolean"     ? net::WireBoolean(true)
-                           : kind == u"reader"      ? net::WireReader(nullptr)
-                           : kind == u"streamvalue" ? net::WireStreamValue(std::nullopt)
-                           : kind == u"json"        ? net::WireJson(QJsonValue())
-                                                    : net::WireVariant(QVariant()));
+            valores.append(kind == u"string"        ? net::wireString(QStringLiteral("1"))
+                           : kind == u"integer"     ? net::wireInteger(1)
+                           : kind == u"boolean"     ? net::wireBoolean(true)
+                           : kind == u"reader"      ? net::wireReader(nullptr)
+                           : kind == u"streamvalue" ? net::wireStreamValue(std::nullopt)
+                           : kind == u"json"        ? net::wireJson(QJsonValue())
+                                                    : net::wireVariant(QVariant()));
         }
         const QString erro = ErroDe([&] { conexao.SQLConnection.DBXConnection()->Call(QStringLiteral("TdmVazozidizIzovezodazorServer.") + nome, valores); });
         SCOPED_TRACE(nome.toStdString() + ": " + erro.toStdString());

@@ -47,11 +47,11 @@ TEST(TDatePicker, DateKeepsWholeDaysAndDrivesTheText)
     EXPECT_EQ(p.Date(), 45000);
     EXPECT_EQ(p.Text(), QStringLiteral("15/03/2023"));
     EXPECT_EQ(p.EditText(), QStringLiteral("15/03/2023"));
-    EXPECT_TRUE(ui::HoldsValue(&p));
+    EXPECT_TRUE(ui::holdsValue(&p));
     p.SetDate(0);
     EXPECT_EQ(p.Text(), QString());
     EXPECT_EQ(p.EditText(), QStringLiteral("  /  /    "));
-    EXPECT_FALSE(ui::HoldsValue(&p));
+    EXPECT_FALSE(ui::holdsValue(&p));
 
     // Text: a readable date becomes Date; an unreadable one is shown and
     // leaves Date as it was.
@@ -147,7 +147,7 @@ TEST(TDatePicker, EnterFiresChangeEvenWhenNothingChangedThenOnKeyDown)
     p->SetDate(EncodeDate(2024, 5, 10));
     QStringList events;
     p->OnChange = [&](QWidget*) { events << QStringLiteral("change"); };
-    ui::SetOnKeyDown(p, [&](QWidget* sender, int& k, Qt::KeyboardModifiers) {
+    ui::setOnKeyDown(p, [&](QWidget* sender, int& k, Qt::KeyboardModifiers) {
         EXPECT_EQ(sender, p);
         events << QStringLiteral("key %1").arg(k);
         if (k == Qt::Key_5)

@@ -52,8 +52,8 @@ TEST(LimpaCampos, ClearsEachControlOfTheFramework)
     dbCombo->SetDataSource(&r.src);
     dbCombo->SetDataField(QStringLiteral("TIPO"));
 
-    for (QObject* c : ui::ControlsUnder(&form, &form))
-        EXPECT_TRUE(c == painel || ui::HoldsValue(c)) << c->metaObject()->className();
+    for (QObject* c : ui::controlsUnder(&form, &form))
+        EXPECT_TRUE(c == painel || ui::holdsValue(c)) << c->metaObject()->className();
 
     LimpaCampos(&form, &form);
 

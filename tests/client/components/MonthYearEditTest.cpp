@@ -25,7 +25,7 @@ TEST(TMesAnoEdit, StartsOnTheCurrentMonth)
     RelogioMarco2024 relogio;
     TMesAnoEdit e;
     EXPECT_EQ(e.Text(), QStringLiteral("03/2024"));
-    EXPECT_EQ(ui::KindOf(&e), ui::ControlKind::MonthYearEdit);
+    EXPECT_EQ(ui::kindOf(&e), ui::ControlKind::MonthYearEdit);
     EXPECT_EQ(MesAnoTexto(EncodeDate(9, 7, 1)), QStringLiteral("07/09"));
 }
 

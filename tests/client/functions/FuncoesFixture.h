@@ -29,7 +29,7 @@ struct Gravacao {
     QList<QPair<QString, QCborArray>> chamadas;        // method, arguments as sent
     QHash<QString, QHash<int, QCborValue>> respostas;  // method -> position -> value answered
 
-    Gravacao() { Responde(QStringLiteral("CriadmServer"), {{0, net::WireString(QStringLiteral("1.0"))}, {1, net::WireBoolean(true)}}); }
+    Gravacao() { Responde(QStringLiteral("CriadmServer"), {{0, net::wireString(QStringLiteral("1.0"))}, {1, net::wireBoolean(true)}}); }
     void Responde(const QString& metodo, const QHash<int, QCborValue>& posicoes)
     {
         std::lock_guard l(m);

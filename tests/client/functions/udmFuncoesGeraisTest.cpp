@@ -111,7 +111,7 @@ TEST_F(FuncoesGravadas, AServerThatDoesNotFitTheDatabaseAsksTheApplicationToEnd)
         SCOPED_TRACE(c.versao);
         encerramentos = 0;
         gravacao->Responde(QStringLiteral("CriadmServer"),
-                           {{0, net::WireString(QString::fromUtf8(c.versao))}, {1, net::WireBoolean(false)}});
+                           {{0, net::wireString(QString::fromUtf8(c.versao))}, {1, net::wireBoolean(false)}});
         dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
         auto dm = cliente.Modulo();
         ASSERT_EQ(dialogos.asked().size(), size_t(&c - casos) + 1);
@@ -125,7 +125,7 @@ TEST_F(FuncoesGravadas, AServerThatDoesNotFitTheDatabaseAsksTheApplicationToEnd)
         EXPECT_TRUE(dm->xPbFuncoesGeraisSC);
     }
     encerramentos = 0;
-    gravacao->Responde(QStringLiteral("CriadmServer"), {{0, net::WireString(QStringLiteral("3.2"))}, {1, net::WireBoolean(true)}});
+    gravacao->Responde(QStringLiteral("CriadmServer"), {{0, net::wireString(QStringLiteral("3.2"))}, {1, net::wireBoolean(true)}});
     auto dm = cliente.Modulo();
     EXPECT_EQ(encerramentos, 0);
     EXPECT_EQ(gravacao->Ultima(QStringLiteral("CriadmServer")).at(0).toString(), QString());  // asked with an empty version

@@ -310,3 +310,59 @@ TEST_F(Geral, InsertDefaults)
 
 }  // namespace
 }  // namespace geral
+
+namespace geral {
+namespace {
+
+TEST_F(Geral, TaxCodeCheckFailureAsksForTheComplementaryScript)
+{
+    // The tax codes in memory, applied to a local table that refuses what the test says.
+    TClientDataSet tabela;
+    for (TClientDataSet* d : {&tabela, &dm.cdsCodigoTributacao}) {
+        d->FieldDefs.Add(QStringLiteral("EMPRESA"), ftInteger);
+        d->FieldDefs.Add(QStringLiteral("CODIGO_TRIBUTACAO"), ftInteger);
+        d->FieldDefs.Add(QStringLiteral("SITUACAO"), ftString, 3);
+    }
+    tabela.CreateDataSet();
+    TLocalProvider local(tabela, QStringLiteral("EMPRESA;CODIGO_TRIBUTACAO"));
+    QString recusa;
+    local.OnApplyRow = [&](const TDataPacket&, int, TUpdateKind) { return recusa; };
+    TClientDataSet& ds = dm.cdsCodigoTributacao;
+    ds.Provider = &local;
+    ds.CreateDataSet();
+    struct Caso {
+        const char* erro;
+        bool script;  // the script message instead of the reconcile dialog
+    };
+    const Caso casos[] = {{"ORA-02290: check constraint (GER_CT_SITUACAO) violated", true},
+                          {"CHECK constraint failed: SITUACAO", true},
+                          {"ORA-00001: unique constraint violated", false}};
+    int codigo = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.erro);
+        recusa = QString::fromLatin1(c.erro);
+        if (c.script)
+            dialogos.expectMessage(QStringLiteral("Execute o scrip complementar da versão 2.07."), mrOk);
+        else
+            dialogos.expectReconcile(raSkip);
+        ds.Append();
+        ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO")).SetAsInteger(++codigo);
+        ds.Post();
+        EXPECT_EQ(ds.State(), dsEdit);  // refused: back in edit
+        ds.Cancel();
+    }
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS where TABELA = 'GER_CODIGO_TRIBUTACAO'")), 0);
+    recusa.clear();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO")).SetAsInteger(++codigo);
+    ds.Post();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS where TABELA = 'GER_CODIGO_TRIBUTACAO'")), 1);
+    EXPECT_EQ(tabela.RecordCount(), 1);
+    ds.Provider = nullptr;
+}
+
+}  // namespace
+}  // namespace geral

@@ -271,6 +271,26 @@ TEST_F(Geral, ShellOpensOnlyWebAddresses)
     EXPECT_EQ(abertos[1].host(), QStringLiteral("zelt.example"));
 }
 
+TEST_F(Geral, FiscalOperationCodeByStateKindAndItem)
+{
+    struct Caso {
+        int empresa;
+        const char *uf, *transacao, *item;
+        int cfo;
+    };
+    const Caso casos[] = {
+        {1, "RS", "V01", "P", 5102}, {1, "SP", "V01", "P", 6102}, {1, "rs", "V01", "S", 5933},
+        {1, "RS", "D02", "P", 1102}, {1, "PR", "C01", "P", 2102}, {2, "SC", "V01", "P", 5102},
+        {1, "RS", "XXX", "P", -1},   {9, "RS", "V01", "P", -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.empresa << " " << c.uf << " " << c.transacao << " " << c.item);
+        EXPECT_EQ(dm.xPbGeralSC->RetornaCFO(c.empresa, 1, QString::fromLatin1(c.uf), QString::fromLatin1(c.transacao), 0, 0,
+                                            QString::fromLatin1(c.item), QString(), QString(), 0, 0),
+                  c.cfo);
+    }
+}
+
 // ---- the proxy's positions --------------------------------------------------------------------
 
 TEST_F(Geral, ProxyWritesAndReadsByPosition)

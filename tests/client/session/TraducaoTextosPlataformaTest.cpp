@@ -9,21 +9,21 @@ namespace {
 // widgets already created once, after the day and month names are in place.
 TEST(TraducaoTextosPlataforma, WidgetTextsBecomePortugueseAndWidgetsAreToldOnce)
 {
-    ui::ResetPlatformTexts();
+    ui::resetPlatformTexts();
     QString diaAoAvisar;
     int avisos = 0;
-    const int id = ui::AddPlatformTextListener([&] {
+    const int id = ui::addPlatformTextListener([&] {
         ++avisos;
-        diaAoAvisar = ui::PlatformText("DateEditor.Sunday");
+        diaAoAvisar = ui::platformText("DateEditor.Sunday");
     });
     TraduzTextosFiltro();
-    ui::RemovePlatformTextListener(id);
+    ui::removePlatformTextListener(id);
 
     EXPECT_EQ(avisos, 1);
     EXPECT_EQ(diaAoAvisar, QStringLiteral("Domingo"));
-    EXPECT_EQ(ui::PlatformText("Grid.NoDataToDisplay"), QStringLiteral("<Não existem dados para visualizar>"));
-    EXPECT_EQ(ui::PlatformText("Boolean.Print.True"), QStringLiteral("Sim"));
-    ui::ResetPlatformTexts();
+    EXPECT_EQ(ui::platformText("Grid.NoDataToDisplay"), QStringLiteral("<Não existem dados para visualizar>"));
+    EXPECT_EQ(ui::platformText("Boolean.Print.True"), QStringLiteral("Sim"));
+    ui::resetPlatformTexts();
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ QCborValue NoFio(const P& p)
         return QCborValue(2.5);
     case P::Tipo::DataHora:
         return p.Acesso == P::Escrita::ESPELHA_DATA ? QCborValue(QStringLiteral("15/03/2026 14:30:00"))
-                                                    : net::WireDateTime(kDataHora);
+                                                    : net::wireDateTime(kDataHora);
     default:
         return QCborValue();
     }
@@ -255,8 +255,8 @@ TEST_F(Sessao, TheDatabaseDefaultsAreSettings)
     a.AtualizaAplicacaoServer();
     const QList<Chamada> c = gravacao->Tira();
     ASSERT_EQ(c.size(), 1);
-    const net::PacketTable t = net::DecodePacket(c[0].Args[0].toByteArray());
-    for (const QVariantList& row : t.Rows)
+    const net::PacketTable t = net::decodePacket(c[0].Args[0].toByteArray());
+    for (const QVariantList& row : t.rows)
         EXPECT_TRUE(row[0].toString() != u"SenhadoBanco" && row[0].toString() != u"UsuarioOracle") << row[0].toString().toStdString();
 }
 
@@ -297,7 +297,7 @@ TEST_F(Sessao, AfterLoginMirroredWritesSendTheirValueOnceAndTheOthersNothing)
         ASSERT_EQ(x.Args.size(), 1) << p.Nome;
         EXPECT_EQ(x.Args[0], NoFio(p)) << p.Nome;
         if (p.TipoValor != P::Tipo::DataHora)
-            EXPECT_EQ(a->Valor(nome), net::ReadVariant(NoFio(p), QString())) << p.Nome;
+            EXPECT_EQ(a->Valor(nome), net::readVariant(NoFio(p), QString())) << p.Nome;
         else
             EXPECT_EQ(a->Valor(nome).toDouble(), kDataHora) << p.Nome;
     }
@@ -318,7 +318,7 @@ TEST_F(Sessao, MirrorCasesOfTheSessionRules)
         {"processing date with time", [](TAplicacao& a) { a.SetDataProcessamento(EncodeDateTime(2026, 3, 15, 14, 30, 0, 0)); },
          {"SetDataProcessamento"}, QCborValue(QStringLiteral("15/03/2026 14:30:00"))},
         {"closing date as a date-time", [](TAplicacao& a) { a.SetDataEncerramento(EncodeDate(2026, 3, 31)); },
-         {"setDataEncerramento"}, net::WireDateTime(EncodeDate(2026, 3, 31))},
+         {"setDataEncerramento"}, net::wireDateTime(EncodeDate(2026, 3, 31))},
         {"ImprimirDireto", [](TAplicacao& a) { a.SetImprimirDireto(true); }, {"setImprimirDireto"}, QCborValue(true)},
         {"contingency folder", [](TAplicacao& a) { a.SetDiretorioTxtContigencia(QStringLiteral("c:\\cont")); },
          {"SettxtContingenciaNFe"}, QCborValue(QStringLiteral("c:\\cont"))},
@@ -479,10 +479,10 @@ struct Linha {
 
 QList<Linha> Linhas(const QByteArray& packet)
 {
-    const net::PacketTable t = net::DecodePacket(packet);
-    EXPECT_EQ(t.Fields.size(), 5);
+    const net::PacketTable t = net::decodePacket(packet);
+    EXPECT_EQ(t.fields.size(), 5);
     QList<Linha> out;
-    for (const QVariantList& r : t.Rows) {
+    for (const QVariantList& r : t.rows) {
         int set = 0;
         Linha l{r[0].toString(), '?', {}};
         const char tipos[] = {'S', 'F', 'B', 'D'};
@@ -794,7 +794,7 @@ TEST_F(Sessao, ServerServesEveryMemberOfTheMethodTable)
                            : kind == u"integer" ? QCborValue(1)
                            : kind == u"boolean" ? QCborValue(true)
                            : kind == u"double"  ? QCborValue(1.5)
-                           : kind == u"datetime" ? net::WireDateTime(1)
+                           : kind == u"datetime" ? net::wireDateTime(1)
                                                  : QCborValue(app.cdsPbAtualiza.Data().ToBytes()));
         }
         const QString erro = ErroDe([&] { conn.DBXConnection()->Call(QStringLiteral("TAplicacaoServer.") + nome, valores); });

@@ -53,7 +53,7 @@ TEST_F(Conexao, DirectConnectAuthenticatesAndTakesTheDatabaseKind)
     ASSERT_EQ(registro->conexoes.size(), 1);
     const auto& p = registro->conexoes[0];
     EXPECT_EQ(p.value(QStringLiteral("util_redireciona")), QStringLiteral("Não"));
-    EXPECT_EQ(p.value(QStringLiteral("DSAuthenticationUser")), net::Transport().AuthenticationUser);
+    EXPECT_EQ(p.value(QStringLiteral("DSAuthenticationUser")), net::transport().authenticationUser);
     EXPECT_EQ(p.value(QStringLiteral("client_program")), kClientProgram);
     EXPECT_EQ(p.value(QStringLiteral("client_datacompila")), kClientDataCompila);
     EXPECT_EQ(p.value(QStringLiteral("ConnectTimeout")), QStringLiteral("60000"));
@@ -113,7 +113,7 @@ TEST_F(Conexao, RedirectorSkipsTheUnreachableServerWithoutWaiting)
     ASSERT_EQ(registro->conexoes.size(), 1);
     const auto& s = registro->conexoes[0];
     EXPECT_EQ(s.value(QStringLiteral("util_redireciona")), QStringLiteral("Sim"));
-    EXPECT_EQ(s.value(QStringLiteral("DSAuthenticationUser")), net::Transport().AuthenticationUser);
+    EXPECT_EQ(s.value(QStringLiteral("DSAuthenticationUser")), net::transport().authenticationUser);
     EXPECT_EQ(s.value(QStringLiteral("ConnectTimeout")), QStringLiteral("20000"));
 }
 

@@ -38,7 +38,7 @@ T* make(QWidget* parent, const char* name)
 // their own clear.
 class NumericEditStandIn : public QLineEdit, public ui::ValueAccess {
 public:
-    explicit NumericEditStandIn(QWidget* parent) : QLineEdit(parent) { ui::SetKind(this, ui::ControlKind::NumericEdit); }
+    explicit NumericEditStandIn(QWidget* parent) : QLineEdit(parent) { ui::setKind(this, ui::ControlKind::NumericEdit); }
     int Clears = 0;
     QVariant value() const override { return text(); }
     void setValue(const QVariant& v) override { setText(v.toString()); }
@@ -52,7 +52,7 @@ public:
 
 class DatePickerStandIn : public QWidget, public ui::ValueAccess {
 public:
-    explicit DatePickerStandIn(QWidget* parent) : QWidget(parent) { ui::SetKind(this, ui::ControlKind::DatePicker); }
+    explicit DatePickerStandIn(QWidget* parent) : QWidget(parent) { ui::setKind(this, ui::ControlKind::DatePicker); }
     double Date = 46000;
     QVariant value() const override { return Date; }
     void setValue(const QVariant& v) override { Date = v.toDouble(); }
@@ -93,7 +93,7 @@ struct FilterScreen {
         pgeFiltro->addTab(tab, QStringLiteral("Avançado"));
         edtNaAba = make<QLineEdit>(tab, "edtNaAba");
         fraCliente = make<QWidget>(pnlFiltro, "fraCliente");
-        ui::SetKind(fraCliente, ui::ControlKind::Frame);
+        ui::setKind(fraCliente, ui::ControlKind::Frame);
         new QVBoxLayout(fraCliente);
         edtNoFrame = make<QLineEdit>(fraCliente, "edtNoFrame");
         pnlOutro = make<QWidget>(&form, "pnlOutro");

@@ -56,7 +56,7 @@ TEST(MensagemDlg, PortugueseTitleButtonsAndDefault)
         {mbOK, "OK"},
     };
     for (const auto& [b, caption] : captions)
-        EXPECT_EQ(ui::ButtonCaption(b), QString::fromUtf8(caption));
+        EXPECT_EQ(ui::buttonCaption(b), QString::fromUtf8(caption));
 }
 
 // What the server sends, what the user is shown and answers, what goes back.
@@ -152,7 +152,7 @@ TEST(MessageCallback, TimersStopWhileTheMessageIsOpenAndStartAgainEvenOnError)
     stopped.setObjectName(QStringLiteral("tmrParado"));
     QObject module;
     module.setObjectName(QStringLiteral("dmConexao"));
-    ui::RegisterDataModule(&module);
+    ui::registerDataModule(&module);
     QTimer keepAlive(&module);
     keepAlive.setObjectName(QStringLiteral("tmrDatasnap"));
     keepAlive.start(60000);
@@ -192,7 +192,7 @@ TEST(MessageCallback, TimersStopWhileTheMessageIsOpenAndStartAgainEvenOnError)
     EXPECT_TRUE(running.isActive());
     ReativaTimers();
     EXPECT_TRUE(keepAlive.isActive());
-    ui::UnregisterDataModule(&module);
+    ui::unregisterDataModule(&module);
 }
 
 TEST(MessageCallback, CreateCallbackReplacesTheInstanceAndExecuteRunsTheHeldMethod)
@@ -216,12 +216,12 @@ public:
     {
         if (method != QLatin1String("Processa") || args.size() != 2)
             server::notAvailable(QStringLiteral("TMensagemTesteServer.") + method);
-        const QJsonArray mensagens = net::ReadJson(args.at(0), QStringLiteral("mensagens")).toArray();
-        const server::CallbackRef cb(&ctx, net::ReadCallback(args.at(1), QStringLiteral("cbPfMensagem")));
+        const QJsonArray mensagens = net::readJson(args.at(0), QStringLiteral("mensagens")).toArray();
+        const server::CallbackRef cb(&ctx, net::readCallback(args.at(1), QStringLiteral("cbPfMensagem")));
         QJsonArray respostas;
         for (const QJsonValue& m : mensagens)
             respostas.append(cb.Execute(m));
-        return {QCborValue(), QCborValue(), net::WireJson(respostas)};
+        return {QCborValue(), QCborValue(), net::wireJson(respostas)};
     }
 };
 
@@ -253,8 +253,8 @@ protected:
     QJsonArray Processa(const QJsonArray& mensagens, TDBXCallback* cb)
     {
         const QCborArray answer = conn->DBXConnection()->Call(QStringLiteral("TMensagemTesteServer.Processa"),
-                                                               {net::WireJson(mensagens), net::WireCallback(1)}, {{1, cb}});
-        return net::ReadJson(answer.last(), QStringLiteral("resultado")).toArray();
+                                                               {net::wireJson(mensagens), net::wireCallback(1)}, {{1, cb}});
+        return net::readJson(answer.last(), QStringLiteral("resultado")).toArray();
     }
 
     std::unique_ptr<server::AppServer> appServer;

@@ -55,9 +55,9 @@ public:
         case 2:
             return call("TTesteServer.EcoString", {QString(qsizetype(below(300)), QLatin1Char('x'))});
         case 3:
-            return call("TTesteServer.Pergunta", {QStringLiteral("Confirma?"), WireCallback(1), 1});
+            return call("TTesteServer.Pergunta", {QStringLiteral("Confirma?"), wireCallback(1), 1});
         case 4:
-            return call("TTesteServer.EcoVariant", {WireVariant(QVariantList{1, QStringLiteral("a"), QVariant()})});
+            return call("TTesteServer.EcoVariant", {wireVariant(QVariantList{1, QStringLiteral("a"), QVariant()})});
         default:
             return QCborMap{{msg::kType, msg::kCallbackAnswer}, {msg::kId, 1}, {msg::kValue, QStringLiteral("SIM")}}
                 .toCborValue()
@@ -80,12 +80,12 @@ public:
     {
         net::FilterChain chain;
         if (coin())
-            chain.AddPc1(key);
+            chain.addPc1(key);
         if (coin())
-            chain.AddZLib(int(below(64)));
+            chain.addZLib(int(below(64)));
         quint8 flags = 0;
-        const QByteArray payload = chain.Encode(validMessage(connect), flags);
-        return net::MakeFrame(payload, flags);
+        const QByteArray payload = chain.encode(validMessage(connect), flags);
+        return net::makeFrame(payload, flags);
     }
 
     QByteArray mutate(QByteArray b)
@@ -129,7 +129,7 @@ public:
         case 0:
             return randomBytes(qsizetype(below(2000)));
         case 1:
-            return net::MakeFrame(randomBytes(qsizetype(below(2000))), quint8(below(2) ? below(8) : rng_()));
+            return net::makeFrame(randomBytes(qsizetype(below(2000))), quint8(below(2) ? below(8) : rng_()));
         default:
             return mutate(validFrame(connect, key));
         }
@@ -173,11 +173,11 @@ struct Socket {
                 return true;
             if (r < 0)
                 return false;
-            reader.Append(QByteArray(buf, r));
+            reader.append(QByteArray(buf, r));
             QByteArray payload;
             quint8 flags = 0;
             try {
-                while (reader.Next(payload, flags))
+                while (reader.next(payload, flags))
                     messages << QCborValue::fromCbor(payload).toMap();
             } catch (const Exception&) {
                 return false;  // the server never sends a frame it would refuse itself
@@ -208,7 +208,7 @@ TEST(ProtocolFuzz, RandomAndMutatedFramesLeaveTheServerAnswering)
                 p.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
         connect = QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, p}};
     }
-    const QByteArray key = net::Transport().FilterKey.toUtf8();
+    const QByteArray key = net::transport().filterKey.toUtf8();
     Fuzzer fuzz(seed);
     int answered = 0;
     for (qint64 i = 0; i < iterations; ++i) {
@@ -217,10 +217,10 @@ TEST(ProtocolFuzz, RandomAndMutatedFramesLeaveTheServerAnswering)
         ASSERT_TRUE(s.connected);
         const bool login = fuzz.coin();
         if (login)
-            s.send(net::MakeFrame(connect.toCborValue().toCbor(), 0));
+            s.send(net::makeFrame(connect.toCborValue().toCbor(), 0));
         s.send(fuzz.fuzzFrame(connect, key));
         // Then a valid call, and the end of what this client sends.
-        s.send(net::MakeFrame(Fuzzer::call("TTesteServer.EcoInteger", {int(i)}, 777), 0));
+        s.send(net::makeFrame(Fuzzer::call("TTesteServer.EcoInteger", {int(i)}, 777), 0));
         ::shutdown(s.fd, SHUT_WR);
         QList<QCborMap> messages;
         ASSERT_TRUE(s.readUntilClosed(messages)) << "the server neither answered nor closed (seed " << seed << ")";

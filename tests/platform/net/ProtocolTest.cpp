@@ -230,16 +230,16 @@ TEST(ProtocolConnect, AuthenticationIsCheckedWhenTheServerAsksForIt)
 TEST(ProtocolConnect, AWrongCipherKeyIsReportedAndTheServerGoesOn)
 {
     TestServer server;
-    net::TransportSettings other = net::Transport();
-    other.FilterKey = QStringLiteral("outra-chave-123");
+    net::TransportSettings other = net::transport();
+    other.filterKey = QStringLiteral("outra-chave-123");
     TSQLConnection c;
     c.Params = server.params();
-    c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^Filters=.*$")), QStringLiteral("Filters=") + net::FiltersParam(other));
+    c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^Filters=.*$")), QStringLiteral("Filters=") + net::filtersParam(other));
     const QString error = ErrorOf([&] { c.Open(); });
     EXPECT_TRUE(error.contains(QStringLiteral("chave do filtro PC1"))) << error.toStdString();
     EXPECT_FALSE(c.Connected());
-    EXPECT_FALSE(error.contains(other.FilterKey));
-    EXPECT_FALSE(error.contains(net::Transport().FilterKey));
+    EXPECT_FALSE(error.contains(other.filterKey));
+    EXPECT_FALSE(error.contains(net::transport().filterKey));
 
     auto good = server.connect();
     TTesteServerClient proxy(good->DBXConnection());
@@ -267,10 +267,10 @@ struct RawClient {
     {
         QByteArray payload;
         quint8 flags = 0;
-        while (!reader.Next(payload, flags)) {
+        while (!reader.next(payload, flags)) {
             if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(10000))
                 return {};
-            reader.Append(socket.readAll());
+            reader.append(socket.readAll());
         }
         return QCborValue::fromCbor(payload).toMap();
     }
@@ -285,10 +285,10 @@ struct RawClient {
             all += socket.readAll();
         }
         net::FrameReader reader(1 << 20);
-        reader.Append(all);
+        reader.append(all);
         QByteArray payload;
         quint8 flags = 0;
-        if (!reader.Next(payload, flags))
+        if (!reader.next(payload, flags))
             return QStringLiteral("<no frame>");
         EXPECT_EQ(flags, 0);  // errors about the transport go out unfiltered
         return QCborValue::fromCbor(payload).toMap().value(net::msg::kError).toString();
@@ -304,10 +304,10 @@ QByteArray Connect(const QStringList& params, const QString& key)
     m.insert(net::msg::kType, net::msg::kConnect);
     m.insert(net::msg::kParams, p);
     net::FilterChain chain;
-    chain.AddPc1(key.toUtf8());
+    chain.addPc1(key.toUtf8());
     quint8 flags = 0;
-    const QByteArray payload = chain.Encode(m.toCborValue().toCbor(), flags);
-    return net::MakeFrame(payload, flags);
+    const QByteArray payload = chain.encode(m.toCborValue().toCbor(), flags);
+    return net::makeFrame(payload, flags);
 }
 
 }  // namespace
@@ -323,10 +323,10 @@ TEST(ProtocolFaults, MalformedInputIsAnsweredAndClosedWhileOtherSessionsGoOn)
         QByteArray bytes;
         const char* expected;
     } cases[] = {
-        {"oversized", net::MakeFrame("x", 0).left(5).replace(0, 4, QByteArray("\x7f\xff\xff\xff", 4)), "tamanho máximo"},
-        {"not cbor", net::MakeFrame("isto não é CBOR", 0), "não é uma mensagem CBOR"},
-        {"unknown flags", net::MakeFrame("x", 0x40), "indicadores desconhecidos"},
-        {"not a connect", net::MakeFrame(QCborMap{{net::msg::kType, net::msg::kCall}}.toCborValue().toCbor(), 0),
+        {"oversized", net::makeFrame("x", 0).left(5).replace(0, 4, QByteArray("\x7f\xff\xff\xff", 4)), "tamanho máximo"},
+        {"not cbor", net::makeFrame("isto não é CBOR", 0), "não é uma mensagem CBOR"},
+        {"unknown flags", net::makeFrame("x", 0x40), "indicadores desconhecidos"},
+        {"not a connect", net::makeFrame(QCborMap{{net::msg::kType, net::msg::kCall}}.toCborValue().toCbor(), 0),
          "deve ser a de conexão"},
         {"wrong key", Connect(server.params(), QStringLiteral("chave errada")), "chave do filtro PC1"},
     };
@@ -341,7 +341,7 @@ TEST(ProtocolFaults, MalformedInputIsAnsweredAndClosedWhileOtherSessionsGoOn)
     // A frame cut short by a client that then goes away ends that session only.
     {
         RawClient raw(server.server->port());
-        raw.Send(net::MakeFrame(QByteArray(500, 'x'), 0).left(100));
+        raw.Send(net::makeFrame(QByteArray(500, 'x'), 0).left(100));
         raw.socket.abort();
     }
     server.server->waitForSessionCount(1);
@@ -359,13 +359,13 @@ TEST(ProtocolFaults, AClientThatVanishesDuringACallbackEndsOnlyItsSession)
     for (const QString& line : server.params())
         if (!line.startsWith(QLatin1String("Filters=")))
             params.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
-    raw.Send(net::MakeFrame(QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, params}}.toCborValue().toCbor(), 0));
+    raw.Send(net::makeFrame(QCborMap{{net::msg::kType, net::msg::kConnect}, {net::msg::kParams, params}}.toCborValue().toCbor(), 0));
     ASSERT_EQ(raw.ReadMessage().value(net::msg::kType).toString(), net::msg::kConnected);
     const QCborMap call{{net::msg::kType, net::msg::kCall},
                         {net::msg::kId, 1},
                         {net::msg::kMethod, QStringLiteral("TTesteServer.Pergunta")},
-                        {net::msg::kArgs, QCborArray{QStringLiteral("Confirma?"), net::WireCallback(1), 1}}};
-    raw.Send(net::MakeFrame(call.toCborValue().toCbor(), 0));
+                        {net::msg::kArgs, QCborArray{QStringLiteral("Confirma?"), net::wireCallback(1), 1}}};
+    raw.Send(net::makeFrame(call.toCborValue().toCbor(), 0));
     ASSERT_EQ(raw.ReadMessage().value(net::msg::kType).toString(), net::msg::kCallback);
     raw.socket.abort();  // gone while the server waits for the callback's answer
 

@@ -67,7 +67,7 @@ struct SampleForm {
         pnlFora = make<QWidget>(form.get(), "pnlFora");
         edtFora = make<QLineEdit>(pnlFora, "edtFora");
         fra = make<QWidget>(form.get(), "fraX");
-        ui::SetKind(fra, ControlKind::Frame);
+        ui::setKind(fra, ControlKind::Frame);
         edtNoFrame = make<QLineEdit>(fra, "edtNoFrame");
         tmr = new QTimer(form.get());
         tmr->setObjectName(QStringLiteral("tmrX"));
@@ -101,17 +101,17 @@ std::string joined(const QStringList& l) { return l.join(u' ').toStdString(); }
 TEST(Controls, ComponentsInCreationOrderWithOwnerParentAndKind)
 {
     SampleForm s;
-    EXPECT_EQ(names(ui::Components(s.form.get())),
+    EXPECT_EQ(names(ui::components(s.form.get())),
               joined(QStringList{"pgePrincipal", "tabFiltro", "edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE",
                            "speF", "tabOutra", "edtOutra", "pnlFora", "edtFora", "fraX", "tmrX"}));
     // The frame owns its own control.
-    EXPECT_EQ(names(ui::Components(s.fra)), "edtNoFrame");
-    EXPECT_EQ(ui::OwnerOf(s.edtNoFrame), s.fra);
-    EXPECT_EQ(ui::OwnerOf(s.chkB), s.form.get());
+    EXPECT_EQ(names(ui::components(s.fra)), "edtNoFrame");
+    EXPECT_EQ(ui::ownerOf(s.edtNoFrame), s.fra);
+    EXPECT_EQ(ui::ownerOf(s.chkB), s.form.get());
 
-    EXPECT_EQ(ui::ParentOf(s.tabFiltro), s.pge);  // through the page stack
-    EXPECT_EQ(ui::ParentOf(s.edtA), s.tabFiltro);
-    EXPECT_EQ(ui::ParentOf(s.tmr), nullptr);
+    EXPECT_EQ(ui::parentOf(s.tabFiltro), s.pge);  // through the page stack
+    EXPECT_EQ(ui::parentOf(s.edtA), s.tabFiltro);
+    EXPECT_EQ(ui::parentOf(s.tmr), nullptr);
 
     struct Case {
         QObject* o;
@@ -125,12 +125,12 @@ TEST(Controls, ComponentsInCreationOrderWithOwnerParentAndKind)
         {s.tmr, ControlKind::Timer},       {s.form.get(), ControlKind::Form},
     };
     for (const Case& c : kinds)
-        EXPECT_EQ(ui::KindName(ui::KindOf(c.o)), ui::KindName(c.kind)) << c.o->objectName().toStdString();
+        EXPECT_EQ(ui::kindName(ui::kindOf(c.o)), ui::kindName(c.kind)) << c.o->objectName().toStdString();
 
-    EXPECT_EQ(ui::FindComponent(s.form.get(), QStringLiteral("edtNoFrame")), nullptr);
-    EXPECT_EQ(ui::ComponentByName(s.form.get(), QStringLiteral("speF")), s.speF);
+    EXPECT_EQ(ui::findComponent(s.form.get(), QStringLiteral("edtNoFrame")), nullptr);
+    EXPECT_EQ(ui::componentByName(s.form.get(), QStringLiteral("speF")), s.speF);
     try {
-        ui::ComponentByName(s.form.get(), QStringLiteral("edtNaoExiste"));
+        ui::componentByName(s.form.get(), QStringLiteral("edtNaoExiste"));
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message, QStringLiteral("Componente não encontrado: edtNaoExiste"));
@@ -140,14 +140,14 @@ TEST(Controls, ComponentsInCreationOrderWithOwnerParentAndKind)
 TEST(Controls, WalkGoesIntoContainersOfTheGivenOneOnly)
 {
     SampleForm s;
-    EXPECT_EQ(names(ui::ControlsUnder(s.form.get(), s.tabFiltro)),
+    EXPECT_EQ(names(ui::controlsUnder(s.form.get(), s.tabFiltro)),
               joined(QStringList{"edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE", "speF"}));
     // From the page control: its sheets, then what lies on each.
-    EXPECT_EQ(names(ui::ControlsUnder(s.form.get(), s.pge)),
+    EXPECT_EQ(names(ui::controlsUnder(s.form.get(), s.pge)),
               joined(QStringList{"tabFiltro", "edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE", "speF", "tabOutra",
                            "edtOutra"}));
     // A frame is not searched.
-    EXPECT_EQ(names(ui::ControlsUnder(s.form.get(), s.form.get())),
+    EXPECT_EQ(names(ui::controlsUnder(s.form.get(), s.form.get())),
               joined(QStringList{"pgePrincipal", "tabFiltro", "edtA", "grpOpcoes", "chkB", "clbC", "rgpD", "pnlX", "cbxE",
                            "speF", "tabOutra", "edtOutra", "pnlFora", "edtFora", "fraX"}));
 }
@@ -165,16 +165,16 @@ TEST(Controls, PanelsInASplitterBelongToTheSplittersParent)
     split->addWidget(right);
     auto* edt = new QLineEdit(right);
     edt->setObjectName(QStringLiteral("edtChave"));
-    EXPECT_EQ(ui::ParentOf(right), &form);
-    EXPECT_EQ(names(ui::ControlsUnder(&form, &form)), "splCentral pnlEsquerdo pnlCentral edtChave");
+    EXPECT_EQ(ui::parentOf(right), &form);
+    EXPECT_EQ(names(ui::controlsUnder(&form, &form)), "splCentral pnlEsquerdo pnlCentral edtChave");
 }
 
 TEST(Controls, HoldsValueAndClearPerKind)
 {
     SampleForm s;
     auto anyHolds = [&] {
-        for (QObject* c : ui::ControlsUnder(s.form.get(), s.tabFiltro))
-            if (ui::HoldsValue(c))
+        for (QObject* c : ui::controlsUnder(s.form.get(), s.tabFiltro))
+            if (ui::holdsValue(c))
                 return true;
         return false;
     };
@@ -192,51 +192,51 @@ TEST(Controls, HoldsValueAndClearPerKind)
     for (const auto& fill : fills) {
         fill();
         EXPECT_TRUE(anyHolds());
-        for (QObject* c : ui::ControlsUnder(s.form.get(), s.tabFiltro))
-            ui::ClearValue(c);
+        for (QObject* c : ui::controlsUnder(s.form.get(), s.tabFiltro))
+            ui::clearValue(c);
         EXPECT_FALSE(anyHolds());
     }
     // An editable combo holds a value by its text.
     s.cbxE->setEditable(true);
     s.cbxE->setEditText(QStringLiteral("livre"));
-    EXPECT_TRUE(ui::HoldsValue(s.cbxE));
-    ui::ClearValue(s.cbxE);
+    EXPECT_TRUE(ui::holdsValue(s.cbxE));
+    ui::clearValue(s.cbxE);
     EXPECT_EQ(s.cbxE->currentText(), QString());
 }
 
 TEST(Controls, GetAndSetValuesWithConversion)
 {
     SampleForm s;
-    ui::SetValue(s.edtA, QStringLiteral("abc"));
-    ui::SetValue(s.chkB, QStringLiteral("True"));
-    ui::SetValue(s.clbC, QVariantList{false, true});
-    ui::SetValue(s.speF, QStringLiteral("12"));
-    ui::SetValue(s.rgpD, 9);   // beyond the items: the last one
-    ui::SetValue(s.cbxE, 9);   // beyond the items: none
-    EXPECT_EQ(ui::GetValue(s.edtA).toString(), QStringLiteral("abc"));
-    EXPECT_EQ(ui::GetValue(s.chkB).toBool(), true);
-    EXPECT_EQ(ui::GetValue(s.clbC).toList(), (QVariantList{false, true}));
+    ui::setValue(s.edtA, QStringLiteral("abc"));
+    ui::setValue(s.chkB, QStringLiteral("True"));
+    ui::setValue(s.clbC, QVariantList{false, true});
+    ui::setValue(s.speF, QStringLiteral("12"));
+    ui::setValue(s.rgpD, 9);   // beyond the items: the last one
+    ui::setValue(s.cbxE, 9);   // beyond the items: none
+    EXPECT_EQ(ui::getValue(s.edtA).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(ui::getValue(s.chkB).toBool(), true);
+    EXPECT_EQ(ui::getValue(s.clbC).toList(), (QVariantList{false, true}));
     EXPECT_EQ(s.clbC->states(), QStringLiteral("01"));
-    EXPECT_EQ(ui::GetValue(s.speF).toInt(), 12);
-    EXPECT_EQ(ui::GetValue(s.rgpD).toInt(), 2);
-    EXPECT_EQ(ui::GetValue(s.cbxE).toInt(), -1);
+    EXPECT_EQ(ui::getValue(s.speF).toInt(), 12);
+    EXPECT_EQ(ui::getValue(s.rgpD).toInt(), 2);
+    EXPECT_EQ(ui::getValue(s.cbxE).toInt(), -1);
 
-    EXPECT_THROW(ui::SetValue(s.speF, QStringLiteral("doze")), EConvertError);
-    EXPECT_THROW(ui::SetValue(s.chkB, QStringLiteral("talvez")), EConvertError);
-    EXPECT_THROW(ui::SetValue(s.clbC, QStringLiteral("1x")), EConvertError);
-    EXPECT_THROW(ui::SetValue(s.tmr, 1), Exception);
-    EXPECT_EQ(ui::GetValue(s.speF).toInt(), 12);  // unchanged by the failed writes
+    EXPECT_THROW(ui::setValue(s.speF, QStringLiteral("doze")), EConvertError);
+    EXPECT_THROW(ui::setValue(s.chkB, QStringLiteral("talvez")), EConvertError);
+    EXPECT_THROW(ui::setValue(s.clbC, QStringLiteral("1x")), EConvertError);
+    EXPECT_THROW(ui::setValue(s.tmr, 1), Exception);
+    EXPECT_EQ(ui::getValue(s.speF).toInt(), 12);  // unchanged by the failed writes
 }
 
 TEST(Controls, VisibilityHelpKeywordAndHandlers)
 {
     SampleForm s;
     s.edtFora->hide();
-    EXPECT_FALSE(ui::IsVisibleFlag(s.edtFora));
-    EXPECT_TRUE(ui::IsVisibleFlag(s.edtOutra));  // on a page that is not showing
-    ui::SetHelpKeyword(s.edtA, QStringLiteral("Cliente"));
-    EXPECT_EQ(ui::HelpKeyword(s.edtA), QStringLiteral("Cliente"));
-    const QList<ui::ComponentInfo> list = ui::ComponentList(s.form.get());
+    EXPECT_FALSE(ui::isVisibleFlag(s.edtFora));
+    EXPECT_TRUE(ui::isVisibleFlag(s.edtOutra));  // on a page that is not showing
+    ui::setHelpKeyword(s.edtA, QStringLiteral("Cliente"));
+    EXPECT_EQ(ui::helpKeyword(s.edtA), QStringLiteral("Cliente"));
+    const QList<ui::ComponentInfo> list = ui::componentList(s.form.get());
     const auto info = std::find_if(list.begin(), list.end(), [&](const ui::ComponentInfo& i) { return i.object == s.edtA; });
     ASSERT_NE(info, list.end());
     EXPECT_EQ(info->owner, s.form.get());
@@ -246,15 +246,15 @@ TEST(Controls, VisibilityHelpKeywordAndHandlers)
     EXPECT_TRUE(info->visible);
     EXPECT_EQ(info->helpKeyword, QStringLiteral("Cliente"));
 
-    EXPECT_FALSE(ui::HasOwnKeyHandler(s.edtA));
+    EXPECT_FALSE(ui::hasOwnKeyHandler(s.edtA));
     QList<int> keys;
-    ui::SetOnKeyDown(s.edtA, [&](QWidget* sender, int& key, Qt::KeyboardModifiers) {
+    ui::setOnKeyDown(s.edtA, [&](QWidget* sender, int& key, Qt::KeyboardModifiers) {
         EXPECT_EQ(sender, s.edtA);
         keys << key;
         if (key == Qt::Key_X)
             key = 0;  // swallowed
     });
-    EXPECT_TRUE(ui::HasOwnKeyHandler(s.edtA));
+    EXPECT_TRUE(ui::hasOwnKeyHandler(s.edtA));
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
     QApplication::sendEvent(s.edtA, &f2);
     QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -264,11 +264,11 @@ TEST(Controls, VisibilityHelpKeywordAndHandlers)
     EXPECT_EQ(keys, (QList<int>{Qt::Key_F2, Qt::Key_X, Qt::Key_Y}));
     EXPECT_EQ(s.edtA->text(), QStringLiteral("y"));
 
-    EXPECT_FALSE(ui::HasOwnExitHandler(s.edtOutra));
-    ui::MarkOwnExitHandler(s.edtOutra);
-    EXPECT_TRUE(ui::HasOwnExitHandler(s.edtOutra));
+    EXPECT_FALSE(ui::hasOwnExitHandler(s.edtOutra));
+    ui::markOwnExitHandler(s.edtOutra);
+    EXPECT_TRUE(ui::hasOwnExitHandler(s.edtOutra));
     int exits = 0;
-    ui::SetOnExit(s.edtFora, [&](QWidget*) { ++exits; });
+    ui::setOnExit(s.edtFora, [&](QWidget*) { ++exits; });
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(s.edtFora, &out);
     EXPECT_EQ(exits, 1);
@@ -282,7 +282,7 @@ TEST(Timers, SuspendAndResumeByOwnerAndName)
     idle->setObjectName(QStringLiteral("tmrParado"));
     QObject module;
     module.setObjectName(QStringLiteral("dmGeral"));
-    ui::RegisterDataModule(&module);
+    ui::registerDataModule(&module);
     auto* keepAlive = new QTimer(&module);
     keepAlive->setObjectName(QStringLiteral("tmrKeepAlive"));
     keepAlive->start(60000);
@@ -290,18 +290,18 @@ TEST(Timers, SuspendAndResumeByOwnerAndName)
     gone->setObjectName(QStringLiteral("tmrSome"));
     gone->start(60000);
 
-    ui::SuspendTimers();
-    EXPECT_EQ(joined(ui::SuspendedTimers()),
+    ui::suspendTimers();
+    EXPECT_EQ(joined(ui::suspendedTimers()),
               joined(QStringList{"frmTeste#$#tmrX", "dmGeral#$#tmrKeepAlive", "dmGeral#$#tmrSome"}));
     EXPECT_FALSE(s.tmr->isActive());
     EXPECT_FALSE(keepAlive->isActive());
-    EXPECT_EQ(ui::FindTimer(QStringLiteral("dmGeral"), QStringLiteral("tmrKeepAlive")), keepAlive);
+    EXPECT_EQ(ui::findTimer(QStringLiteral("dmGeral"), QStringLiteral("tmrKeepAlive")), keepAlive);
     delete gone;  // a timer that went away meanwhile is skipped
 
-    ui::ResumeTimers();
+    ui::resumeTimers();
     EXPECT_TRUE(s.tmr->isActive());
     EXPECT_TRUE(keepAlive->isActive());
     EXPECT_FALSE(idle->isActive());  // it was not running, so it stays stopped
-    EXPECT_TRUE(ui::SuspendedTimers().isEmpty());
-    ui::UnregisterDataModule(&module);
+    EXPECT_TRUE(ui::suspendedTimers().isEmpty());
+    ui::unregisterDataModule(&module);
 }

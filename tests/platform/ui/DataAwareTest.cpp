@@ -156,7 +156,7 @@ TEST(DataAware, ReadOnlyFieldsAndClosedDatasetsRefuseChanges)
     type(&edt, QStringLiteral("Z"));
     EXPECT_EQ(edt.text(), QString());
     try {
-        ui::SetValue(&linkReadOnly, QStringLiteral("5"));
+        ui::setValue(&linkReadOnly, QStringLiteral("5"));
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message, QStringLiteral("Não é possível executar esta operação com o conjunto de dados fechado"));
@@ -266,7 +266,7 @@ TEST(DataAware, ComboRadioCheckListSpinAndLabel)
     // An empty states text unchecks everything; a bad one is refused.
     v.ds.Next();
     EXPECT_EQ(clb.states(), QStringLiteral("0000000"));
-    EXPECT_THROW(ui::SetValue(&clb, QStringLiteral("10x")), EConvertError);
+    EXPECT_THROW(ui::setValue(&clb, QStringLiteral("10x")), EConvertError);
     v.ds.Cancel();
 }
 
@@ -303,11 +303,11 @@ TEST(DataAware, LookupComboShowsTheListAndStoresTheKey)
     filtro.SetKeyField(QStringLiteral("TIPO"));
     filtro.SetListField(QStringLiteral("DESCRICAO"));
     filtro.SetListSource(&srcTipos);
-    EXPECT_FALSE(ui::HoldsValue(&filtro));
+    EXPECT_FALSE(ui::holdsValue(&filtro));
     filtro.SetKeyValue(QStringLiteral("G"));
     EXPECT_EQ(filtro.DisplayText(), QStringLiteral("Gerente"));
-    EXPECT_TRUE(ui::HoldsValue(&filtro));
-    ui::ClearValue(&filtro);
+    EXPECT_TRUE(ui::holdsValue(&filtro));
+    ui::clearValue(&filtro);
     EXPECT_TRUE(filtro.KeyValue().isNull());
     EXPECT_EQ(filtro.currentIndex(), -1);
 }
@@ -446,7 +446,7 @@ TEST(DataAware, APostFromAKeyHandlerKeepsWhatWasTyped)
     TDBMemo mmo;
     mmo.SetDataSource(&v.src);
     mmo.SetDataField(QStringLiteral("OBS"));
-    ui::SetOnKeyDown(&edt, [&](QWidget*, int& k, Qt::KeyboardModifiers) {
+    ui::setOnKeyDown(&edt, [&](QWidget*, int& k, Qt::KeyboardModifiers) {
         if (k == Qt::Key_F2) {
             v.ds.Post();
             k = 0;

@@ -20,9 +20,9 @@ TEST(Dialogs, MessagesAreAnsweredFromTheScriptAndRecorded)
         .expectMessage(QStringLiteral("Falha"), mrOk)
         .expectMessage(QString(), mrCancel);
 
-    EXPECT_EQ(ui::MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}), mrYes);
-    EXPECT_EQ(ui::MensagemDlg(QStringLiteral("Falha ao gravar"), mtError, {mbOK}), mrOk);
-    EXPECT_EQ(ui::MensagemDlg(QStringLiteral("Deseja salvar ?"), mtWarning, {mbYes, mbNo, mbCancel}, mbNo), mrCancel);
+    EXPECT_EQ(ui::messageDialog(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}), mrYes);
+    EXPECT_EQ(ui::messageDialog(QStringLiteral("Falha ao gravar"), mtError, {mbOK}), mrOk);
+    EXPECT_EQ(ui::messageDialog(QStringLiteral("Deseja salvar ?"), mtWarning, {mbYes, mbNo, mbCancel}, mbNo), mrCancel);
 
     ASSERT_EQ(dialogs.asked().size(), 3);
     const DialogRecord& first = dialogs.asked()[0];
@@ -54,13 +54,13 @@ TEST(Dialogs, DefaultAndCancelButtons)
         ui::MessageRequest r;
         r.buttons = c.buttons;
         r.defaultButton = c.chosen;
-        EXPECT_EQ(ui::DefaultButtonOf(r), c.def);
-        EXPECT_EQ(ui::CancelButtonOf(r), c.cancel);
+        EXPECT_EQ(ui::defaultButtonOf(r), c.def);
+        EXPECT_EQ(ui::cancelButtonOf(r), c.cancel);
     }
-    EXPECT_EQ(ui::ButtonCaption(mbYes), QStringLiteral("&Sim"));
-    EXPECT_EQ(ui::ButtonCaption(mbNo), QStringLiteral("&Não"));
-    EXPECT_EQ(ui::ButtonCaption(mbOK), QStringLiteral("OK"));
-    EXPECT_EQ(ui::ButtonCaption(mbAll), QStringLiteral("&Todos"));
+    EXPECT_EQ(ui::buttonCaption(mbYes), QStringLiteral("&Sim"));
+    EXPECT_EQ(ui::buttonCaption(mbNo), QStringLiteral("&Não"));
+    EXPECT_EQ(ui::buttonCaption(mbOK), QStringLiteral("OK"));
+    EXPECT_EQ(ui::buttonCaption(mbAll), QStringLiteral("&Todos"));
 }
 
 TEST(Dialogs, UnexpectedOrMismatchedDialogsFail)
@@ -70,12 +70,12 @@ TEST(Dialogs, UnexpectedOrMismatchedDialogsFail)
         ui::ScriptedDialogs dialogs;
         dialogs.setFailureHandler([&](const QString& m) { failures << m; });
         // Nothing scripted: the call throws instead of inventing an answer.
-        EXPECT_THROW(ui::MensagemDlg(QStringLiteral("Surpresa"), mtInformation, {mbOK}), ui::EUnexpectedDialog);
+        EXPECT_THROW(ui::messageDialog(QStringLiteral("Surpresa"), mtInformation, {mbOK}), ui::EUnexpectedDialog);
         // A different text than expected.
         dialogs.expectMessage(QStringLiteral("Confirma?"), mrYes);
-        EXPECT_THROW(ui::MensagemDlg(QStringLiteral("Outra"), mtConfirmation, {mbYes, mbNo}), ui::EUnexpectedDialog);
+        EXPECT_THROW(ui::messageDialog(QStringLiteral("Outra"), mtConfirmation, {mbYes, mbNo}), ui::EUnexpectedDialog);
         // An answer that is not a button of the dialog.
-        EXPECT_THROW(ui::MensagemDlg(QStringLiteral("Confirma?"), mtInformation, {mbOK}), ui::EUnexpectedDialog);
+        EXPECT_THROW(ui::messageDialog(QStringLiteral("Confirma?"), mtInformation, {mbOK}), ui::EUnexpectedDialog);
         // Left over when the script ends.
         dialogs.expectInput(QStringLiteral("Informe"), QStringLiteral("1"));
     }
@@ -95,8 +95,8 @@ TEST(Dialogs, InputFileColourAndReconcile)
         .expectReconcile(raMerge);
 
     // Cancelling an input box gives the default back.
-    EXPECT_EQ(ui::InputBox(QStringLiteral("Título"), QStringLiteral("Informe o valor"), QStringLiteral("10")), QStringLiteral("10"));
-    EXPECT_EQ(ui::InputBox(QStringLiteral("Título"), QStringLiteral("Informe o valor"), QStringLiteral("10")), QStringLiteral("25"));
+    EXPECT_EQ(InputBox(QStringLiteral("Título"), QStringLiteral("Informe o valor"), QStringLiteral("10")), QStringLiteral("10"));
+    EXPECT_EQ(InputBox(QStringLiteral("Título"), QStringLiteral("Informe o valor"), QStringLiteral("10")), QStringLiteral("25"));
     EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Título"));
     EXPECT_EQ(dialogs.asked()[0].value, QStringLiteral("10"));
 
@@ -104,28 +104,28 @@ TEST(Dialogs, InputFileColourAndReconcile)
     save.title = QStringLiteral("Exportação Arquivo XLS");
     save.filter = QStringLiteral("Arquivo XLS|*.xls|Otros|*.*");
     save.defaultExt = QStringLiteral("*.xls");
-    EXPECT_EQ(ui::SaveFileDialog(save), QStringLiteral("/tmp/ArquivoExportação.xls"));
+    EXPECT_EQ(ui::saveFileDialog(save), QStringLiteral("/tmp/ArquivoExportação.xls"));
     EXPECT_EQ(dialogs.asked()[2].filter, save.filter);
-    EXPECT_EQ(ui::OpenFileDialog({}), QString());
+    EXPECT_EQ(ui::openFileDialog({}), QString());
 
     QColor c(Qt::white);
-    EXPECT_TRUE(ui::Dialogs().colorDialog(c));
+    EXPECT_TRUE(ui::dialogs().colorDialog(c));
     EXPECT_EQ(c, QColor(Qt::red));
 
     ui::ReconcileRequest rr;
     rr.message = QStringLiteral("ORA-00001: restrição exclusiva violada");
     rr.updateKind = QStringLiteral("Inserido");
-    EXPECT_EQ(ui::Dialogs().reconcileError(rr), raMerge);
+    EXPECT_EQ(ui::dialogs().reconcileError(rr), raMerge);
     EXPECT_EQ(dialogs.asked()[5].text, rr.message);
 }
 
 TEST(Dialogs, FilterTextsBecomeQtFilters)
 {
-    EXPECT_EQ(ui::QtFilters(QStringLiteral("Arquivo XLS|*.xls|Otros|*.*")),
+    EXPECT_EQ(ui::qtFilters(QStringLiteral("Arquivo XLS|*.xls|Otros|*.*")),
               (QStringList{QStringLiteral("Arquivo XLS (*.xls)"), QStringLiteral("Otros (*.*)")}));
-    EXPECT_EQ(ui::QtFilters(QStringLiteral("Textos|*.txt;*.csv")), QStringList{QStringLiteral("Textos (*.txt *.csv)")});
-    EXPECT_EQ(ui::WithDefaultExt(QStringLiteral("a.csv"), QStringLiteral("xls")), QStringLiteral("a.csv"));
-    EXPECT_EQ(ui::WithDefaultExt(QStringLiteral("a"), QStringLiteral(".xls")), QStringLiteral("a.xls"));
+    EXPECT_EQ(ui::qtFilters(QStringLiteral("Textos|*.txt;*.csv")), QStringList{QStringLiteral("Textos (*.txt *.csv)")});
+    EXPECT_EQ(ui::withDefaultExt(QStringLiteral("a.csv"), QStringLiteral("xls")), QStringLiteral("a.csv"));
+    EXPECT_EQ(ui::withDefaultExt(QStringLiteral("a"), QStringLiteral(".xls")), QStringLiteral("a.xls"));
 }
 
 namespace {
@@ -149,7 +149,7 @@ TEST(Dialogs, ModalFormsAreAnsweredByTheScript)
         edit->setText(QStringLiteral("Maria"));
         return mrOk;
     });
-    AskName* form = ui::CreateForm<AskName>();
+    AskName* form = ui::createForm<AskName>();
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(form->edtNome->text(), QStringLiteral("Maria"));
     EXPECT_EQ(form->parentWidget(), nullptr);  // handed back after the modal show

@@ -17,7 +17,7 @@ public:
     void initForm() override
     {
         ui::Form::initForm();
-        chaveFound = ui::FindComponent(this, QStringLiteral("edtChave")) != nullptr;
+        chaveFound = ui::findComponent(this, QStringLiteral("edtChave")) != nullptr;
         ++inits;
     }
     void FormCloseQuery(bool& canClose) override { canClose = allowClose; }
@@ -52,7 +52,7 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 
 TEST(Forms, TwoPhaseSetUpSeesTheDescendantsWidgets)
 {
-    std::unique_ptr<ScreenA> a(ui::CreateForm<ScreenA>());
+    std::unique_ptr<ScreenA> a(ui::createForm<ScreenA>());
     EXPECT_TRUE(a->chaveFound);
     a->ensureInitialized();
     EXPECT_EQ(a->inits, 1);
@@ -143,9 +143,9 @@ TEST(Forms, ScreensOfTheAreaAreActivatedAndTheirTimersSuspended)
     main.OpenOnce<ScreenA>();
     EXPECT_EQ(a->activations, before + 1);
 
-    ui::SuspendTimers();
-    EXPECT_TRUE(ui::SuspendedTimers().contains(QStringLiteral("frmA#$#tmrAtualiza")));
+    ui::suspendTimers();
+    EXPECT_TRUE(ui::suspendedTimers().contains(QStringLiteral("frmA#$#tmrAtualiza")));
     EXPECT_FALSE(timer->isActive());
-    ui::ResumeTimers();
+    ui::resumeTimers();
     EXPECT_TRUE(timer->isActive());
 }

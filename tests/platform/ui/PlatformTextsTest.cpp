@@ -10,13 +10,13 @@ using ui::PlatformTextGroup;
 
 class PlatformTexts : public ::testing::Test {
 protected:
-    void SetUp() override { ui::ResetPlatformTexts(); }
-    void TearDown() override { ui::ResetPlatformTexts(); }
+    void SetUp() override { ui::resetPlatformTexts(); }
+    void TearDown() override { ui::resetPlatformTexts(); }
 
     static void usePortuguese()
     {
-        for (const auto& e : ui::PlatformTextTable())
-            ui::UsePortugueseTexts(e.group);
+        for (const auto& e : ui::platformTextTable())
+            ui::usePortugueseTexts(e.group);
     }
 };
 
@@ -139,9 +139,9 @@ TEST_F(PlatformTexts, EveryListedTextIsInTheTableByKey)
 {
     usePortuguese();
     for (const auto& [key, portuguese] : Listed) {
-        const ui::PlatformTextEntry* e = ui::FindPlatformText(key);
+        const ui::PlatformTextEntry* e = ui::findPlatformText(key);
         ASSERT_NE(e, nullptr) << key;
-        EXPECT_EQ(ui::PlatformText(key), QString::fromUtf8(portuguese)) << key;
+        EXPECT_EQ(ui::platformText(key), QString::fromUtf8(portuguese)) << key;
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(PlatformTexts, GroupsGivenInFullHaveAllTheirTextsAndKeysAreUnique)
 {
     std::map<PlatformTextGroup, int> count;
     QSet<QString> keys;
-    for (const auto& e : ui::PlatformTextTable()) {
+    for (const auto& e : ui::platformTextTable()) {
         ++count[e.group];
         EXPECT_FALSE(keys.contains(QString::fromUtf8(e.key))) << e.key;
         keys.insert(QString::fromUtf8(e.key));
@@ -169,24 +169,24 @@ TEST_F(PlatformTexts, GroupsGivenInFullHaveAllTheirTextsAndKeysAreUnique)
 // of several widgets is set per key; a key outside the table shows as itself.
 TEST_F(PlatformTexts, TextsAreSetPerKeyOverTheWidgetsDefaults)
 {
-    EXPECT_EQ(ui::PlatformText("Grid.NoDataToDisplay"), QStringLiteral("<No data to display>"));
-    EXPECT_EQ(ui::PlatformText("Grid.FindPanelClear"), QStringLiteral("Clear"));
-    EXPECT_EQ(ui::PlatformText("Calendar.Clear"), QStringLiteral("Clear"));
+    EXPECT_EQ(ui::platformText("Grid.NoDataToDisplay"), QStringLiteral("<No data to display>"));
+    EXPECT_EQ(ui::platformText("Grid.FindPanelClear"), QStringLiteral("Clear"));
+    EXPECT_EQ(ui::platformText("Calendar.Clear"), QStringLiteral("Clear"));
 
-    ui::UsePortugueseTexts(PlatformTextGroup::DateEditor);
-    EXPECT_EQ(ui::PlatformText("Calendar.Clear"), QStringLiteral("Limpar"));
-    EXPECT_EQ(ui::PlatformText("Grid.FindPanelClear"), QStringLiteral("Clear"));
-    EXPECT_TRUE(ui::SetPlatformText("Grid.FindPanelClear", QStringLiteral("Apagar")));
-    EXPECT_EQ(ui::PlatformText("Grid.FindPanelClear"), QStringLiteral("Apagar"));
+    ui::usePortugueseTexts(PlatformTextGroup::DateEditor);
+    EXPECT_EQ(ui::platformText("Calendar.Clear"), QStringLiteral("Limpar"));
+    EXPECT_EQ(ui::platformText("Grid.FindPanelClear"), QStringLiteral("Clear"));
+    EXPECT_TRUE(ui::setPlatformText("Grid.FindPanelClear", QStringLiteral("Apagar")));
+    EXPECT_EQ(ui::platformText("Grid.FindPanelClear"), QStringLiteral("Apagar"));
 
-    EXPECT_FALSE(ui::SetPlatformText("Grid.NoSuchText", QStringLiteral("x")));
-    EXPECT_EQ(ui::PlatformText("Grid.NoSuchText"), QStringLiteral("Grid.NoSuchText"));
+    EXPECT_FALSE(ui::setPlatformText("Grid.NoSuchText", QStringLiteral("x")));
+    EXPECT_EQ(ui::platformText("Grid.NoSuchText"), QStringLiteral("Grid.NoSuchText"));
 
     int told = 0;
-    const int id = ui::AddPlatformTextListener([&] { ++told; });
-    ui::NotifyPlatformTextsChanged();
-    ui::RemovePlatformTextListener(id);
-    ui::NotifyPlatformTextsChanged();
+    const int id = ui::addPlatformTextListener([&] { ++told; });
+    ui::notifyPlatformTextsChanged();
+    ui::removePlatformTextListener(id);
+    ui::notifyPlatformTextsChanged();
     EXPECT_EQ(told, 1);
 }
 

@@ -331,19 +331,19 @@ TEST(RedirectService, ListsItsServersWithStateAndLoad)
     conn.Open();
     TdmRedirecionaDatasnapClient sc(conn.DBXConnection());
     sc.AtualizaServidores();
-    const net::PacketTable t = net::DecodePacket(sc.RetornaListaServidoresAtivos().toByteArray());
+    const net::PacketTable t = net::decodePacket(sc.RetornaListaServidoresAtivos().toByteArray());
     QStringList names;
-    for (const auto& f : t.Fields)
-        names << f.Name;
+    for (const auto& f : t.fields)
+        names << f.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("PROGRAM"), QStringLiteral("HOSTNAME"), QStringLiteral("PORT"), QStringLiteral("STATUS"),
                                   QStringLiteral("MEM_USAGE"), QStringLiteral("MEM_PROGRAM"), QStringLiteral("LAST_UPDATE")}));
-    ASSERT_EQ(t.Rows.size(), 3);
-    EXPECT_EQ(t.Rows[0][0], QStringLiteral("AUXILIAR"));
-    EXPECT_EQ(t.Rows[0][2], QString::number(live->port()));
-    EXPECT_EQ(t.Rows[0][3], QStringLiteral("A"));
-    EXPECT_GT(t.Rows[0][5].toInt(), 0);
-    EXPECT_EQ(t.Rows[1][3], QStringLiteral("I"));
-    EXPECT_EQ(t.Rows[2][0], QStringLiteral("WEB"));
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows[0][0], QStringLiteral("AUXILIAR"));
+    EXPECT_EQ(t.rows[0][2], QString::number(live->port()));
+    EXPECT_EQ(t.rows[0][3], QStringLiteral("A"));
+    EXPECT_GT(t.rows[0][5].toInt(), 0);
+    EXPECT_EQ(t.rows[1][3], QStringLiteral("I"));
+    EXPECT_EQ(t.rows[2][0], QStringLiteral("WEB"));
 
     // The redirect service serves nothing else; bad entries are refused at start.
     TdmConexaoServerClient other(conn.DBXConnection());

@@ -104,12 +104,12 @@ struct Raw {
         net::FrameReader reader(1 << 20);
         QByteArray payload;
         quint8 flags = 0;
-        while (!reader.Next(payload, flags)) {
+        while (!reader.next(payload, flags)) {
             char buf[4096];
             const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
             if (r <= 0)
                 return {};
-            reader.Append(QByteArray(buf, r));
+            reader.append(QByteArray(buf, r));
         }
         rest_ = QByteArray();
         return QCborValue::fromCbor(payload).toMap();
@@ -131,7 +131,7 @@ struct Raw {
 
 QByteArray Frame(const QByteArray& payload, quint8 flags = 0)
 {
-    return net::MakeFrame(payload, flags);
+    return net::makeFrame(payload, flags);
 }
 
 // A compressed payload as the zlib filter sends it: the expanded size first.
@@ -182,7 +182,7 @@ TEST(HostileClient, RefusedFramesLeaveTheServersMemoryWhereItWas)
 {
     // As appserver runs: freed blocks stay in the process, so whatever a
     // refused frame made the server allocate would stay resident.
-    net::KeepFreedMemory();
+    net::keepFreedMemory();
     Harness h;
     // Built before the first measure: the test's own data is resident on both sides.
     const QByteArray bombBeforeLogin = Frame(Deflated(NullsMessage("connect", 1u << 24)), net::FrameFlag::ZLib);
@@ -275,14 +275,14 @@ TEST(HostileClient, RefusedLoginsAreLoggedWithoutThePasswordAndSlowThePeerDown)
     ASSERT_EQ(lines.size(), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(lines[i].contains(QStringLiteral("Login recusado"))) << lines[i].toStdString();
-        EXPECT_TRUE(lines[i].contains(net::Transport().AuthenticationUser));
+        EXPECT_TRUE(lines[i].contains(net::transport().authenticationUser));
         EXPECT_TRUE(lines[i].contains(QStringLiteral("127.0.0.1")));
         EXPECT_FALSE(lines[i].contains(QStringLiteral("adivinha")));
     }
 
     // The right password from the same machine still gets in (after its wait)
     // and clears the address's record.
-    EXPECT_TRUE(attempt(net::Transport().AuthenticationPassword));
+    EXPECT_TRUE(attempt(net::transport().authenticationPassword));
     EXPECT_EQ(h.takeWaits(), (QList<qint64>{16000}));
     EXPECT_FALSE(attempt(wrong.arg(99)));
     EXPECT_TRUE(h.takeWaits().isEmpty());

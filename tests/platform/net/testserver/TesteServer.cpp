@@ -75,14 +75,14 @@ QVariant TTesteServer::Pacote(int linhas)
 QByteArray MakePacket(int rows)
 {
     net::PacketTable t;
-    t.Fields = {{QStringLiteral("COD"), QStringLiteral("integer")},
+    t.fields = {{QStringLiteral("COD"), QStringLiteral("integer")},
                 {QStringLiteral("NOME"), QStringLiteral("string")},
                 {QStringLiteral("VALOR"), QStringLiteral("float")},
                 {QStringLiteral("DATA"), QStringLiteral("float")}};
-    t.Rows.reserve(rows);
+    t.rows.reserve(rows);
     for (int i = 0; i < rows; ++i)
-        t.Rows.append({i, QStringLiteral("Vendedor %1").arg(i), i * 1.25, 46000.0 + i % 365});
-    return net::EncodePacket(t);
+        t.rows.append({i, QStringLiteral("Vendedor %1").arg(i), i * 1.25, 46000.0 + i % 365});
+    return net::encodePacket(t);
 }
 
 TestServer::TestServer(server::ServerConfig config, bool redirect)
@@ -115,10 +115,10 @@ QStringList TestServer::params(const QString& password) const
             QStringLiteral("HostName=127.0.0.1"),
             QStringLiteral("Port=%1").arg(server->port()),
             QStringLiteral("CommunicationProtocol=tcp/ip"),
-            QStringLiteral("Filters=") + net::FiltersParam(),
+            QStringLiteral("Filters=") + net::filtersParam(),
             QStringLiteral("BufferKBSize=32"),
             QStringLiteral("ConnectTimeout=60000"),
-            QStringLiteral("DSAuthenticationUser=") + net::Transport().AuthenticationUser,
+            QStringLiteral("DSAuthenticationUser=") + net::transport().authenticationUser,
             QStringLiteral("DSAuthenticationPassword=") + password,
             QStringLiteral("client_computer=ESTACAO"),
             QStringLiteral("client_program=TARVEK_01.01"),

@@ -39,7 +39,7 @@ struct TestServer {
     std::unique_ptr<server::AppServer> server;
 
     // The connection parameters of a direct connection to this server.
-    QStringList params(const QString& password = net::Transport().AuthenticationPassword) const;
+    QStringList params(const QString& password = net::transport().authenticationPassword) const;
     // An open connection.
     std::unique_ptr<TSQLConnection> connect() const;
 };

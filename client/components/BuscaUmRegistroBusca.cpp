@@ -1,0 +1,219 @@
+// The pick-list form's search on the server, its detail rows, its
+// pre-ticking and the walks over the main rows.
+#include "client/components/BuscaUmRegistro.h"
+
+#include "client/components/FindRegistro.h"
+#include "client/session/uBuscasSessao.h"
+#include "client/session/udmConexao.h"
+#include "client/utils/uMensagem.h"
+#include "platform/data/Formats.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+
+namespace components::buscaUm {
+
+constexpr char kCampoSelecao[] = "Sel";
+// Above this many rows "Seleciona Todos" asks first.
+constexpr int kLimiteSemPergunta = 99;
+
+// Controls of a dataset off for a scope, on again however it ends.
+class ControlesDesligados {
+public:
+    explicit ControlesDesligados(QList<TClientDataSet*> conjuntos) : conjuntos_(std::move(conjuntos))
+    {
+        for (TClientDataSet* ds : conjuntos_)
+            ds->DisableControls();
+    }
+    ~ControlesDesligados()
+    {
+        for (TClientDataSet* ds : conjuntos_)
+            ds->EnableControls();
+    }
+    ControlesDesligados(const ControlesDesligados&) = delete;
+    ControlesDesligados& operator=(const ControlesDesligados&) = delete;
+
+private:
+    QList<TClientDataSet*> conjuntos_;
+};
+
+bool campoInteiro(const TField& f)
+{
+    switch (f.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Copies the rows of the source into the target, each "field;column" pair
+// taking the column's value into the field; `linha` runs on each new row.
+void copiaLinhas(TClientDataSet& origem, TClientDataSet& destino, const QStringList& pares,
+                 const std::function<void()>& linha = {})
+{
+    for (origem.First(); !origem.Eof(); origem.Next()) {
+        destino.Insert();
+        for (const QString& par : pares)
+            destino.FieldByName(par.section(QLatin1Char(';'), 0, 0))
+                .SetAsVariant(origem.FieldByName(par.section(QLatin1Char(';'), 1)).AsVariant());
+        if (linha)
+            linha();
+        destino.Post();
+    }
+}
+
+}  // namespace components::buscaUm
+
+namespace buscaUm = components::buscaUm;
+
+QString TfrmBuscaUmRegistro::ComandoBusca(const QString& texto) const
+{
+    if (posBusca_ < 0)
+        return sqlBusca_;
+    // The typed text is an SQL string: its quotes doubled, its "%" and "_"
+    // left as wildcards, followed by the "%" that makes it a prefix search.
+    const QString placeholder = QStringLiteral("'%s'");
+    return sqlBusca_.left(posBusca_) + QuotedStr(texto + QLatin1Char('%')) + sqlBusca_.mid(posBusca_ + placeholder.size());
+}
+
+void TfrmBuscaUmRegistro::SpdBuscaCliClick()
+{
+    executaBusca();
+}
+
+void TfrmBuscaUmRegistro::edtSelecionaChange()
+{
+    SpdBuscaCli->setEnabled(!edtSeleciona->text().trimmed().isEmpty());
+}
+
+void TfrmBuscaUmRegistro::edtSelecionaKeyDown(int& key)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && pnlSELECAO->isVisibleTo(this) &&
+        !edtSeleciona->text().trimmed().isEmpty()) {
+        key = 0;
+        executaBusca();
+    }
+}
+
+void TfrmBuscaUmRegistro::executaBusca()
+{
+    buscaUm::ControlesDesligados desligados({&cdsConsRegistro, &cdsConsDetalhe});
+    CriaDataSet();
+    TClientDataSet& aux = dmConexao->cdsAux;
+    aux.Close();
+    aux.CommandText = ComandoBusca(edtSeleciona->text());
+    aux.Open();
+    if (aux.IsEmpty()) {
+        aux.Close();
+        MensagemDlg(QStringLiteral("Nenhum registro foi encontrado para as opções informadas."), mtWarning, {mbOK});
+        return;
+    }
+    TField* sel = cdsConsRegistro.FindField(QLatin1String(buscaUm::kCampoSelecao));
+    const bool preMarca = SelecaoMultipla && sel && !NomeCampoSelecionados.isEmpty() && !CamposSelecionados.isEmpty();
+    buscaUm::copiaLinhas(aux, cdsConsRegistro, LstCampos, [&] {
+        if (preMarca && CamposSelecionados.contains(cdsConsRegistro.FieldByName(NomeCampoSelecionados).AsString()))
+            sel->SetAsBoolean(true);
+    });
+    cdsConsRegistro.First();
+    btnSelecionar->setEnabled(true);
+    btnSelTodos->setEnabled(true);
+    if (TemDetalhes) {
+        aux.Close();
+        aux.CommandText = LinhaSELECT_Detalhe;
+        aux.Open();
+        buscaUm::copiaLinhas(aux, cdsConsDetalhe, LstCamposDetalhe);
+    }
+    aux.Close();
+}
+
+void TfrmBuscaUmRegistro::cdsConsRegistroAfterScroll()
+{
+    // A row being inserted has no key yet: its details are found once it is posted.
+    if (!TemDetalhes || cdsConsRegistro.State() != dsBrowse || cdsConsRegistro.IsEmpty() || !cdsConsDetalhe.Active())
+        return;
+    QStringList condicoes;
+    for (int i = 0; i < cdsConsRegistro.FieldCount(); ++i) {
+        const TField& f = cdsConsRegistro.Fields(i);
+        if (!CamposChave.contains(f.FieldName))
+            continue;
+        condicoes << f.FieldName + QStringLiteral(" = ") + (buscaUm::campoInteiro(f) ? f.AsString() : QuotedStr(f.AsString()));
+    }
+    const QString filtro = condicoes.join(QStringLiteral(" AND "));
+    cdsConsDetalhe.SetFilter(filtro);
+    cdsConsDetalhe.SetFiltered(!filtro.isEmpty());
+}
+
+// ---- Pre-ticking --------------------------------------------------------------
+
+void TfrmBuscaUmRegistro::SelecionaRegistros(const QString& RegSelecionados)
+{
+    if (!cdsConsRegistro.Active() || !cdsConsRegistro.FindField(QLatin1String(buscaUm::kCampoSelecao)))
+        return;
+    components::selecionaRegistros(cdsConsRegistro, ListaCamposChave ? QStringList(*ListaCamposChave) : QStringList(),
+                                   SelecaoString, RegSelecionados);
+    cdsConsRegistro.First();
+}
+
+// ---- Walks over the main rows ------------------------------------------------------
+
+void components::marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca)
+{
+    TField* sel = dados.FindField(QLatin1String(buscaUm::kCampoSelecao));
+    if (!sel || !dados.Active())
+        return;
+    dados.CheckBrowseMode();
+    grade.applyPendingFind();
+    const auto grava = [&] {
+        dados.Edit();
+        sel->SetAsBoolean(marca);
+        dados.Post();
+    };
+    if (!grade.model()->findText().isEmpty()) {
+        // Only the rows the find text leaves on screen; their places are taken
+        // before any row changes.
+        QList<int> visiveis;
+        for (int linha = 0; linha < dados.RecordCount(); ++linha)
+            if (grade.model()->displayRowOfSource(linha) >= 0)
+                visiveis << linha + 1;
+        buscaUm::ControlesDesligados desligados({&dados});
+        for (int recNo : visiveis) {
+            dados.SetRecNo(recNo);
+            grava();
+        }
+    } else {
+        buscaUm::ControlesDesligados desligados({&dados});
+        for (dados.First(); !dados.Eof(); dados.Next())
+            grava();
+    }
+    dados.First();
+}
+
+void TfrmBuscaUmRegistro::marcaLinhas(bool marca)
+{
+    components::marcaLinhasVisiveis(cdsConsRegistro, *cxgrdtvConsulta->gridWidget(), marca);
+}
+
+void TfrmBuscaUmRegistro::btnSelTodosClick()
+{
+    if (!cdsConsRegistro.Active())
+        return;
+    const int total = cdsConsRegistro.RecordCount();
+    if (total > buscaUm::kLimiteSemPergunta &&
+        MostraMensagemDlg(QStringLiteral("A Consulta atual tem %1 registros. Selecionar todos eles é uma operação que "
+                                         "pode ser demorada.\r\nContinuar mesmo assim?")
+                              .arg(total),
+                          mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    for (cdsConsRegistro.First(); !cdsConsRegistro.Eof(); cdsConsRegistro.Next()) {
+        btnSelecionarClick();
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,0 +1,516 @@
+#include "client/components/EditSelRegistro.h"
+
+#include "client/components/EditSelRegistroConsulta.h"
+#include "client/utils/UVariaveis.h"
+#include "client/utils/VKRUtils.h"
+#include "client/utils/uFuncoes.h"
+#include "client/utils/uMensagem.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+
+namespace components::editSel {
+
+constexpr int kLarguraControle = 299;
+constexpr int kAlturaControle = 23;
+constexpr int kAlturaEdit = 22;
+constexpr int kLarguraBotao = 23;
+constexpr int kAlturaRotulo = 21;
+constexpr int kEspaco = 3;   // between the edit and the button
+constexpr int kEspacoRotulo = 2;  // between the button and the label
+constexpr char kProvedorLookup[] = "dspEditSelRegistro";
+constexpr char kProvedorTipoTela[] = "dspTipoTela";
+constexpr char kProvedorInativo[] = "dspBuscaInativo";
+
+// The lookup button's glyph: a magnifying glass on the button face.
+QIcon glyphBusca()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0x30, 0x30, 0x30), 2));
+    g.drawEllipse(QRectF(2, 2, 8, 8));
+    g.setPen(QPen(QColor(0x60, 0x40, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(10, 10), QPointF(14, 14));
+    return QIcon(p);
+}
+
+bool tipoTexto(TFieldType tipo)
+{
+    switch (tipo) {
+    case ftString:
+    case ftFixedChar:
+    case ftMemo:
+    case ftWideString:
+    case ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace components::editSel
+
+namespace editSel = components::editSel;
+
+// ---- Columns -----------------------------------------------------------------------
+
+void TEditSelRegistro::TCamposColumns::Add(const QString& Title, int Width, bool Key, const QString& Mask)
+{
+    auto item = std::make_unique<TCamposColumn>();
+    item->Titulo = Title;
+    item->Tamanho = Width;
+    item->CampoChave = Key;
+    item->Mascara = Mask;
+    items_.push_back(std::move(item));
+}
+
+void TEditSelRegistro::TCamposColumns::Assign(const TCamposColumns& other)
+{
+    if (&other == this)
+        return;
+    items_.clear();
+    for (const auto& c : other.items_)
+        items_.push_back(std::make_unique<TCamposColumn>(*c));
+}
+
+// ---- Construction ------------------------------------------------------------------
+
+TEditSelRegistro::TEditSelRegistro(QWidget* parent)
+    : QWidget(parent), fcdsAux(std::make_unique<TClientDataSet>(QStringLiteral("fcdsAux")))
+{
+    ui::setKind(this, ui::ControlKind::KeyEdit);
+    ui::markOwnExitHandler(this);
+    resize(editSel::kLarguraControle, editSel::kAlturaControle);
+    fLabelFont = font();
+
+    // The inner controls are parts of the edit, not components of the form.
+    fEdit = new QLineEdit(this);
+    fEdit->setObjectName(QStringLiteral("qt_edit"));
+    fEdit->installEventFilter(this);
+    fBotao = new QPushButton(this);
+    fBotao->setObjectName(QStringLiteral("qt_botao"));
+    fBotao->setIcon(editSel::glyphBusca());
+    fLabel = new QLabel(this);
+    fLabel->setObjectName(QStringLiteral("qt_rotulo"));
+    fLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fLabel->setAutoFillBackground(false);
+    setFocusProxy(fEdit);
+    AplicaEstiloRotulo();
+    Posiciona();
+
+    CopiaConfiguracaoGlobal();
+    connect(fEdit, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { EditChange(); }); });
+    connect(fBotao, &QPushButton::clicked, this, [this] { ui::guarded([this] { BotaoClick(); }); });
+    // Upper case only, once Open found SomenteMaiusculas set: what is typed
+    // is shown in capitals, the caret where it was.
+    connect(fEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (fMaiusculas && t != t.toUpper()) {
+            const int pos = fEdit->cursorPosition();
+            fEdit->setText(t.toUpper());
+            fEdit->setCursorPosition(pos);
+        }
+    });
+}
+
+TEditSelRegistro::~TEditSelRegistro()
+{
+    fEdit->removeEventFilter(this);
+}
+
+void TEditSelRegistro::CopiaConfiguracaoGlobal()
+{
+    Tecnologia = TecnologiaGlobal;
+    RemoteServer = RemoteServerGlobal;
+}
+
+void TEditSelRegistro::Posiciona()
+{
+    fEdit->setGeometry(1, 0, fEditWidth, editSel::kAlturaEdit);
+    const int xBotao = 1 + fEditWidth + editSel::kEspaco - 1;
+    fBotao->setGeometry(xBotao, 0, editSel::kLarguraBotao, editSel::kAlturaEdit);
+    const int xRotulo = xBotao + editSel::kLarguraBotao + editSel::kEspacoRotulo;
+    fLabel->setGeometry(xRotulo, (height() - editSel::kAlturaRotulo) / 2, qMax(0, width() - xRotulo), editSel::kAlturaRotulo);
+}
+
+void TEditSelRegistro::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Posiciona();
+}
+
+// ---- Setters -------------------------------------------------------------------------
+
+void TEditSelRegistro::SetCampoChave(const QString& value)
+{
+    fCampoChave = RetiraAcentos(value);
+}
+
+void TEditSelRegistro::SetEditWidth(int value)
+{
+    fEditWidth = value;
+    Posiciona();
+}
+
+void TEditSelRegistro::SetEditMaxLength(int value)
+{
+    fEditMaxLength = value;
+    fEdit->setMaxLength(value < 0 ? 32767 : value);
+}
+
+void TEditSelRegistro::SetLabelVisible(bool value)
+{
+    fLabelVisible = value;
+    AplicaEstiloRotulo();
+}
+
+void TEditSelRegistro::SetLabelFont(const QFont& value)
+{
+    fLabelFont = value;
+    AplicaEstiloRotulo();
+}
+
+void TEditSelRegistro::SetLabelBorderStyle(QFrame::Shadow value)
+{
+    fLabelBorderStyle = value;
+    AplicaEstiloRotulo();
+}
+
+void TEditSelRegistro::SetEnabled(bool value)
+{
+    fEnabled = value;
+    fEdit->setEnabled(value);
+    fBotao->setEnabled(value);
+}
+
+void TEditSelRegistro::AplicaEstiloRotulo()
+{
+    fLabel->setFont(fLabelFont);
+    fLabel->setFrameStyle(QFrame::Panel | fLabelBorderStyle);
+    fLabel->setVisible(fLabelVisible);
+}
+
+void TEditSelRegistro::SetText(const QString& value)
+{
+    fText = value;
+    {
+        // Showing a value is no typing: no search, no load.
+        const QSignalBlocker semTroca(fEdit);
+        fEdit->setText(value);
+    }
+    MostraDescricao(QString());
+    QString descricao;
+    if (!value.trimmed().isEmpty() && CamposLookup() && !fCommandText.isEmpty() && fOpen && Localiza(value, descricao))
+        MostraDescricao(descricao);
+}
+
+void TEditSelRegistro::MostraDescricao(const QString& descricao)
+{
+    fLabel->setText(descricao);
+    fLabelCaption = descricao;
+}
+
+// ---- Operations -----------------------------------------------------------------------
+
+void TEditSelRegistro::Open()
+{
+    fMaiusculas = SomenteMaiusculas;
+}
+
+void TEditSelRegistro::Close()
+{
+    fOpen = false;
+    fcdsAux->Close();
+}
+
+void TEditSelRegistro::CopiaPropriedades(TEditSelRegistro* pOrigem)
+{
+    if (!pOrigem || pOrigem->CommandText().isEmpty())
+        return;
+    fConnection = pOrigem->fConnection;
+    fFieldIndex = pOrigem->fFieldIndex;
+    fFieldLabel = pOrigem->fFieldLabel;
+    fColumns.Clear();
+    for (int i = 0; i < pOrigem->fColumns.Count(); ++i) {
+        const TCamposColumn& c = pOrigem->fColumns[i];
+        fColumns.Add(c.Titulo, c.Tamanho, c.CampoChave);
+    }
+    fCommandText = pOrigem->fCommandText;
+    Open();
+}
+
+// ---- Loading ----------------------------------------------------------------------------
+
+void TEditSelRegistro::PreparaBusca()
+{
+    if (OnBeforeFind)
+        OnBeforeFind(this);
+    Carrega();
+    AplicaEstiloRotulo();
+}
+
+void TEditSelRegistro::Carrega()
+{
+    if (fCommandText.isEmpty() || (fOpen && fCommandText == fCommandTextAnt))
+        return;
+    fCommandTextAnt = fCommandText;
+    if (Tecnologia.isEmpty())
+        CopiaConfiguracaoGlobal();
+    components::ConsultaEditSel fonte(Tecnologia, RemoteServer, fConnection);
+    // A failing statement counts as loaded too: it is not tried again until
+    // the statement changes or the edit is closed.
+    const auto carregado = qScopeGuard([&] {
+        fOpen = true;
+        fonte.fecha();
+    });
+    TClientDataSet& origem = fonte.abre(QLatin1String(editSel::kProvedorLookup), VerificaColunaInativo(fCommandText));
+    ReconstroiLookup(origem);
+    QString descricao;
+    if (!fEdit->text().isEmpty() && CamposLookup() && Localiza(fEdit->text(), descricao))
+        fLabel->setText(descricao);
+}
+
+void TEditSelRegistro::ReconstroiLookup(TClientDataSet& origem)
+{
+    fcdsAux->Close();
+    fcdsAux->FieldDefs.Clear();
+    for (int i = 0; i < origem.FieldCount(); ++i) {
+        const TField& f = origem.Fields(i);
+        const bool texto = f.DataType() == ftString || f.DataType() == ftWideString;
+        fcdsAux->FieldDefs.Add(f.DisplayLabel(), f.DataType(), texto ? f.Size : 0);
+    }
+    fcdsAux->CreateDataSet();
+    const TField* chave = fcdsAux->FindField(fFieldIndex);
+    fChaveTipoString = chave && editSel::tipoTexto(chave->DataType());
+    fcdsAux->DisableControls();
+    const auto religa = qScopeGuard([&] { fcdsAux->EnableControls(); });
+    for (origem.First(); !origem.Eof(); origem.Next()) {
+        fcdsAux->Append();
+        for (int i = 0; i < origem.FieldCount(); ++i)
+            fcdsAux->Fields(i).SetAsVariant(origem.Fields(i).AsVariant());
+        fcdsAux->Post();
+    }
+}
+
+bool TEditSelRegistro::Localiza(const QString& codigo, QString& descricao)
+{
+    if (!fcdsAux->Active() || !fcdsAux->FindField(fFieldIndex) || !fcdsAux->FindField(fFieldLabel))
+        return false;
+    try {
+        if (!fcdsAux->Locate(fFieldIndex, codigo))
+            return false;
+    } catch (const EConvertError&) {
+        return false;  // a code that does not convert to the key's type is not in the lookup
+    }
+    descricao = fcdsAux->FieldByName(fFieldLabel).AsString();
+    return true;
+}
+
+// ---- Typing, entering, leaving, the button ---------------------------------------------
+
+bool TEditSelRegistro::RecusaCaracter()
+{
+    if (fChaveTipoString)
+        return false;
+    const QString texto = fEdit->text();
+    QString digitos = texto;
+    digitos.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    for (const QChar c : digitos)
+        if (!c.isDigit() || c.unicode() > 127) {
+            fEdit->setText(texto.left(texto.size() - 1));
+            return true;
+        }
+    return false;
+}
+
+void TEditSelRegistro::EditChange()
+{
+    PreparaBusca();
+    if (!fEdit->text().isEmpty() && CamposLookup() && !fCommandText.isEmpty() && fOpen) {
+        if (RecusaCaracter())
+            return;
+        QString descricao;
+        fLabel->setText(Localiza(fEdit->text(), descricao) ? descricao : QString());
+    } else {
+        fLabel->clear();
+    }
+}
+
+void TEditSelRegistro::EditEnter()
+{
+    PreparaBusca();
+}
+
+void TEditSelRegistro::EditExit()
+{
+    if (fEdit->text().isEmpty() || !CamposLookup() || fCommandText.isEmpty() || !fOpen) {
+        fLabel->clear();
+        fLabelCaption.clear();
+        fText.clear();
+        return;
+    }
+    fText = fEdit->text();
+    QString descricao;
+    if (Localiza(fText, descricao)) {
+        MostraDescricao(descricao);
+        if (OnAfterFind)
+            OnAfterFind(this);
+    } else if (LiberaInvalidos) {
+        fLabel->clear();
+    } else {
+        fLabel->clear();
+        MensagemDlg(MensagemInvalido, mtError, {mbOK});
+        fEdit->clear();
+        fText.clear();
+        if (fEnabled)
+            fEdit->setFocus();
+    }
+}
+
+void TEditSelRegistro::BotaoClick()
+{
+    PreparaBusca();
+    if (!fOpen || !Executa())
+        return;
+    // A string key comes back as an SQL string: its own quotes are kept.
+    QString codigo = Selecionados;
+    if (codigo.size() >= 2 && codigo.startsWith(QLatin1Char('\'')) && codigo.endsWith(QLatin1Char('\'')))
+        codigo = codigo.mid(1, codigo.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    else
+        codigo.remove(QLatin1Char('\''));
+    fEdit->setText(codigo);
+    EditExit();
+    fBotao->update();
+}
+
+bool TEditSelRegistro::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fEdit) {
+        if (event->type() == QEvent::FocusIn) {
+            const auto r = static_cast<QFocusEvent*>(event)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+                ui::guarded([this] { EditEnter(); });
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto r = static_cast<QFocusEvent*>(event)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+                ui::guarded([this] { EditExit(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Inactive records ----------------------------------------------------------------------
+
+bool TEditSelRegistro::VerificaTipoTelaManutencao()
+{
+    if (MenuGlobal == MenuTipoTelaGlobal)
+        return TipoTelaGlobal;
+    components::ConsultaEditSel consulta(Tecnologia, RemoteServer, fConnection);
+    TClientDataSet& ds = consulta.abre(QLatin1String(editSel::kProvedorTipoTela),
+                                       QStringLiteral(" select TIPO_TELA  from GER_MENU   where MENU = ") +
+                                           QString::number(MenuGlobal));
+    const bool manutencao = !ds.IsEmpty() && ds.FieldByName(QStringLiteral("TIPO_TELA")).AsString() == u"M";
+    MenuTipoTelaGlobal = MenuGlobal;
+    TipoTelaGlobal = manutencao;
+    return manutencao;
+}
+
+QString TEditSelRegistro::VerificaColunaInativo(const QString& pCommandText)
+{
+    // The filter never stops a lookup: when it fails the statement runs as written.
+    try {
+        if (!VerificaTipoTelaManutencao())
+            return pCommandText;
+        const QString banco = BancoDados.isEmpty() ? BancoDadosGlobal : BancoDados;
+        return components::filtraInativos(pCommandText, [&](const QString& tabela) {
+            const QString sql = components::consultaColunaInativo(banco, tabela, true);
+            if (sql.isEmpty())
+                return false;
+            components::ConsultaEditSel consulta(Tecnologia, RemoteServer, fConnection);
+            return !consulta.abre(QLatin1String(editSel::kProvedorInativo), sql).IsEmpty();
+        });
+    } catch (const Exception&) {
+        return pCommandText;
+    }
+}
+
+// ---- Data-aware variant ---------------------------------------------------------------------
+
+TDBEditSelRegistro::TDBEditSelRegistro(QWidget* parent)
+    : TEditSelRegistro(parent), fDataLink(std::make_unique<TFieldDataLink>())
+{
+    fDataLink->OnDataChange = [this] { ui::guarded([this] { DataChange(); }); };
+    fDataLink->OnUpdateData = [this] { UpdateData(); };
+}
+
+TDBEditSelRegistro::~TDBEditSelRegistro()
+{
+    fDataLink->OnDataChange = nullptr;
+    fDataLink->OnUpdateData = nullptr;
+    fDataLink.reset();
+}
+
+void TDBEditSelRegistro::DataChange()
+{
+    if (!fEdit->text().isEmpty())
+        Carrega();
+    if (fDatasetLocked)
+        return;
+    fTextLocked = true;
+    const auto solta = qScopeGuard([this] { fTextLocked = false; });
+    TField* campo = fDataLink->Field();
+    if (campo && fDataLink->CanModify() && fEdit->text() != campo->Text())
+        SetText(campo->Text());
+    fEdit->setModified(false);
+}
+
+void TDBEditSelRegistro::EditChange()
+{
+    if (Tecnologia.isEmpty())
+        CopiaConfiguracaoGlobal();
+    if (OnBeforeFind)
+        OnBeforeFind(this);
+    Carrega();
+    if (!fTextLocked) {
+        fDatasetLocked = true;
+        const auto solta = qScopeGuard([this] { fDatasetLocked = false; });
+        if (fDataLink->Edit())
+            fDataLink->Modified();
+    }
+    fLabel->clear();
+    if (!fEdit->text().isEmpty() && CamposLookup() && Carregado()) {
+        if (RecusaCaracter())
+            return;
+        QString descricao;
+        if (Localiza(fEdit->text(), descricao))
+            fLabel->setText(descricao);
+    }
+    AplicaEstiloRotulo();
+    if (DataSource() && DataSource()->State() != dsBrowse)
+        UpdateData();
+}
+
+void TDBEditSelRegistro::UpdateData()
+{
+    TField* campo = fDataLink->Field();
+    if (!campo)
+        return;
+    TClientDataSet* ds = fDataLink->DataSet();
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    fDatasetLocked = true;
+    const auto solta = qScopeGuard([this] { fDatasetLocked = false; });
+    if (fEdit->text().isEmpty())
+        campo->Clear();
+    else
+        campo->SetAsString(fEdit->text());
+    fEdit->setModified(true);
+}

@@ -1,0 +1,508 @@
+#include "client/components/MntPadrao.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "client/components/MntPadraoAvaCxGrid.h"
+#include "client/components/ServicosTelaBase.h"
+#include "client/components/TecladoCadastro.h"
+#include "client/components/cxDBGridPanelVKR.h"
+#include "client/components/dxPrinting.h"
+#include "client/session/uAplicacao.h"
+#include "client/utils/uFormularios.h"
+#include "client/utils/uQVUtils.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Formats.h"
+#include "platform/os/Desktop.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataLinks.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExportXls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
+
+namespace {
+
+constexpr int kLarguraLista = 233;
+constexpr int kAlturaProcura = 48;
+// The list's columns fill the grid less this margin (indicator and scroll bar).
+constexpr int kFolgaLista = 31;
+// Print-out: 2.5 mm between the page header and the rows.
+constexpr int kDistanciaCabecalho = 2500;
+
+QPushButton* botaoWeb(const QString& nome, const QString& texto, QWidget* pai)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    return b;
+}
+
+Qt::Alignment alinhamentoDo(TAlignment a)
+{
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// A filter-row text as a condition of the dataset's filter: texts match
+// anywhere, other fields by value; quotes typed are doubled.
+QString condicaoDoFiltro(const TField& campo, const QString& texto)
+{
+    QString valor = texto;
+    valor.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const TFieldType tipo = campo.DataType();
+    if (tipo == ftString || tipo == ftWideString || tipo == ftMemo || tipo == ftWideMemo || tipo == ftFixedChar)
+        return QStringLiteral("(%1 LIKE '%%2%')").arg(campo.FieldName, valor);
+    return QStringLiteral("(%1 = '%2')").arg(campo.FieldName, valor);
+}
+
+}  // namespace
+
+QString components::tituloPelaLegenda(const QString& legenda)
+{
+    QString titulo = legenda;
+    for (const char* prefixo : {"Manutenção de ", "Manutenção da ", "Manutenção das ", "Manutenção do ",
+                                "Manutenção dos ", "Manutenção"}) {
+        const QString p = QString::fromUtf8(prefixo);
+        const qsizetype onde = titulo.indexOf(p);
+        if (onde >= 0)
+            titulo.remove(onde, p.size());
+    }
+    return titulo.trimmed();
+}
+
+TfrmMntPadrao::TfrmMntPadrao(QWidget* parent) : TfrmMntPadrao(parent, false) {}
+
+TfrmMntPadrao::TfrmMntPadrao(QWidget* parent, bool webservice) : ui::Form(parent), bpvWeb(webservice)
+{
+    setObjectName(QStringLiteral("frmMntPadrao"));
+    setWindowTitle(QStringLiteral("frmMntPadrao"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPixelSize(11);
+    setFont(fonte);
+    resize(722, 586);
+    dtsCadastro = new TDataSource(this);
+    dtsCadastro->setObjectName(QStringLiteral("dtsCadastro"));
+    build();
+    dtsCadastro->OnStateChange = [this](TDataSource&) { ui::guarded([this] { dtsCadastroStateChange(); }); };
+}
+
+TfrmMntPadrao::~TfrmMntPadrao()
+{
+    // The key edit loses the focus while the window goes: no handler of this
+    // form may run by then.
+    ui::setOnExit(edtChave, {});
+    disconnect(edtChave, nullptr, this, nullptr);
+    dtsCadastro->OnStateChange = nullptr;
+    grdCadastroTV->source = nullptr;
+    modelo_.SetDataSet(nullptr);
+}
+
+void TfrmMntPadrao::build()
+{
+    auto* principal = new QVBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->setSpacing(0);
+    splCentral = new QSplitter(Qt::Horizontal, this);
+    splCentral->setObjectName(QStringLiteral("splCentral"));
+    splCentral->setHandleWidth(6);
+    principal->addWidget(splCentral, 1);
+
+    pnlEsquerdo = new QWidget(splCentral);
+    pnlEsquerdo->setObjectName(QStringLiteral("pnlEsquerdo"));
+    auto* esquerdo = new QVBoxLayout(pnlEsquerdo);
+    esquerdo->setContentsMargins(0, 0, 0, 0);
+    grdCadastro = new TDBGrid(pnlEsquerdo);
+    grdCadastro->setObjectName(QStringLiteral("grdCadastro"));
+    grdCadastro->setFocusPolicy(Qt::NoFocus);
+    grdCadastro->SetDataSource(dtsCadastro);
+    esquerdo->addWidget(grdCadastro, 1);
+    pnlProcura = new QWidget(pnlEsquerdo);
+    pnlProcura->setObjectName(QStringLiteral("pnlProcura"));
+    pnlProcura->setFixedHeight(kAlturaProcura);
+    auto* procura = new QVBoxLayout(pnlProcura);
+    lblProcura = new QLabel(QStringLiteral("Procurar por"), pnlProcura);
+    lblProcura->setObjectName(QStringLiteral("lblProcura"));
+    edtProcura = new QLineEdit(pnlProcura);
+    edtProcura->setObjectName(QStringLiteral("edtProcura"));
+    procura->addWidget(lblProcura);
+    procura->addWidget(edtProcura);
+    esquerdo->addWidget(pnlProcura);
+    cxGrdMntPadrao = new ui::GridWidget(pnlEsquerdo);
+    cxGrdMntPadrao->setObjectName(QStringLiteral("cxGrdMntPadrao"));
+    auto nivel = std::make_unique<ui::GridLevel>();
+    nivel->name = QStringLiteral("grdCadastroTV");
+    grdCadastroTV = cxGrdMntPadrao->setRoot(std::move(nivel));
+    cxGrdMntPadrao->setFilterRowVisible(true);
+    cxGrdMntPadrao->setGroupByBoxVisible(false);
+    cxGrdMntPadrao->setRowIndicatorVisible(true);
+    cxGrdMntPadrao->setFooterVisible(false);
+    esquerdo->addWidget(cxGrdMntPadrao, 1);
+    pnlNovoMntPadrao = new QWidget(pnlEsquerdo);
+    pnlNovoMntPadrao->setObjectName(QStringLiteral("pnlNovoMntPadrao"));
+    auto* botoes = new QHBoxLayout(pnlNovoMntPadrao);
+    botoes->setContentsMargins(2, 2, 2, 2);
+    btnExcelNovoMntPadrao = new QToolButton(pnlNovoMntPadrao);
+    btnExcelNovoMntPadrao->setObjectName(QStringLiteral("btnExcelNovoMntPadrao"));
+    btnExcelNovoMntPadrao->setIcon(components::GlyphPainel(QStringLiteral("EXCEL")));
+    btnImpressoraNovoMntPadrao = new QToolButton(pnlNovoMntPadrao);
+    btnImpressoraNovoMntPadrao->setObjectName(QStringLiteral("btnImpressoraNovoMntPadrao"));
+    btnImpressoraNovoMntPadrao->setIcon(components::GlyphPainel(QStringLiteral("IMPRESSORA")));
+    botoes->addWidget(btnExcelNovoMntPadrao);
+    botoes->addWidget(btnImpressoraNovoMntPadrao);
+    botoes->addStretch();
+    esquerdo->addWidget(pnlNovoMntPadrao);
+    pnlEsquerdo->resize(kLarguraLista, pnlEsquerdo->height());
+    connect(btnExcelNovoMntPadrao, &QToolButton::clicked, this, [this] { btnExcelNovoMntPadraoClick(); });
+    connect(btnImpressoraNovoMntPadrao, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { btnImpressoraNovoMntPadraoClick(); }); });
+
+    pnlCentral = new QFrame(splCentral);
+    pnlCentral->setObjectName(QStringLiteral("pnlCentral"));
+    static_cast<QFrame*>(pnlCentral)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* central = new QVBoxLayout(pnlCentral);
+    central->setContentsMargins(2, 2, 2, 2);
+    edtChave = new TDBEdit(pnlCentral);
+    edtChave->setObjectName(QStringLiteral("edtChave"));
+    edtChave->SetDataSource(dtsCadastro);
+    connect(edtChave, &QLineEdit::textChanged, this, [this] { NumericoChange(); });
+    ui::setOnExit(edtChave, [this](QWidget*) { NumericoExit(); });
+    central->addWidget(edtChave);
+    layCentral = new QVBoxLayout;
+    central->addLayout(layCentral, 1);
+    pnlNavigator = new QWidget(pnlCentral);
+    pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    auto* barra = new QHBoxLayout(pnlNavigator);
+    barra->setContentsMargins(0, 0, 0, 0);
+    navCadastro = new utils::TDBNavigator(pnlNavigator);
+    navCadastro->setObjectName(QStringLiteral("navCadastro"));
+    navCadastro->SetDataSource(dtsCadastro);
+    components::dicasNavegador(navCadastro, QStringLiteral("Altera registro"));
+    barra->addWidget(navCadastro);
+    btnInclui = botaoWeb(QStringLiteral("btnInclui"), QStringLiteral("Inclui"), pnlNavigator);
+    btnAltera = botaoWeb(QStringLiteral("btnAltera"), QStringLiteral("Altera"), pnlNavigator);
+    btnGrava = botaoWeb(QStringLiteral("btnGrava"), QStringLiteral("Grava"), pnlNavigator);
+    btnCancela = botaoWeb(QStringLiteral("btnCancela"), QStringLiteral("Cancela"), pnlNavigator);
+    btnExclui = botaoWeb(QStringLiteral("btnExclui"), QStringLiteral("Exclui"), pnlNavigator);
+    for (QPushButton* b : {btnInclui, btnAltera, btnGrava, btnCancela, btnExclui}) {
+        b->setVisible(false);
+        barra->addWidget(b);
+    }
+    barra->addStretch();
+    btnFechar = botaoWeb(QStringLiteral("btnFechar"), QStringLiteral("&Fechar"), pnlNavigator);
+    btnFechar->setToolTip(QStringLiteral("Fecha janela-ESC"));
+    barra->addWidget(btnFechar);
+    central->addWidget(pnlNavigator);
+    connect(btnFechar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnFecharClick(); }); });
+
+    splCentral->addWidget(pnlEsquerdo);
+    splCentral->addWidget(pnlCentral);
+    splCentral->setStretchFactor(1, 1);
+    splCentral->setSizes({kLarguraLista, 722 - kLarguraLista});
+
+    barMsg = new QStatusBar(this);
+    barMsg->setObjectName(QStringLiteral("barMsg"));
+    barMsg->setSizeGripEnabled(false);
+    principal->addWidget(barMsg);
+    edtChave->setFocus();
+}
+
+void TfrmMntPadrao::initForm()
+{
+    for (QPushButton* b : {btnInclui, btnAltera, btnGrava, btnCancela, btnExclui})
+        b->setVisible(bpvWeb);
+    navCadastro->setVisible(!bpvWeb);
+    sLcTituloRelatorio.clear();
+    if (TClientDataSet* ds = dtsCadastro->DataSet()) {
+        if (Aplicacao) {
+            if (TParam* p = ds->Params.FindParam(QStringLiteral("EMPRESA")))
+                p->Value = double(Aplicacao->Empresa());
+            if (TParam* p = ds->Params.FindParam(QStringLiteral("REVENDA")))
+                p->Value = double(Aplicacao->Revenda());
+        }
+        // Read again with the session's company and dealership. A dataset
+        // made in memory has nothing to read its rows from and stays as it is.
+        if (ds->Provider || !ds->ProviderName.isEmpty()) {
+            ds->Close();
+            ds->Open();
+        }
+    }
+    LstNomeCol.clear();
+    for (const TColumn& c : grdCadastro->Columns())
+        LstNomeCol << c.Title;
+    VAbrirOrdenada = false;
+    VCom_Tabs = false;
+    modelo_.SetDataSet(dtsCadastro->DataSet());
+    connect(cxGrdMntPadrao->model(), &ui::GridModel::rebuilt, this, [this] { acompanhaGrade(); });
+}
+
+void TfrmMntPadrao::FormShow()
+{
+    // A descendant that designed the view itself keeps it as it is.
+    if (!grdCadastroTV->columns.isEmpty())
+        return;
+    montaLista();
+    if (bpvWeb)
+        for (QPushButton* b : {btnInclui, btnAltera, btnExclui})
+            b->setVisible(true);
+    components::ligaTecladoCadastro(this, [this](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
+        ui::guarded([&] { EditKeyDown(sender, key, shift); });
+    });
+}
+
+void TfrmMntPadrao::montaLista()
+{
+    TClientDataSet* ds = dtsCadastro->DataSet();
+    QList<ui::GridColumn> colunas;
+    int larguraTotal = 0;
+    for (const TColumn& classica : grdCadastro->Columns()) {
+        ui::GridColumn c;
+        c.fieldName = classica.FieldName;
+        c.caption = classica.Title;
+        c.width = classica.Width;
+        c.visible = classica.Visible;
+        if (const TField* f = ds ? ds->FindField(classica.FieldName) : nullptr) {
+            c.headerAlignment = alinhamentoDo(f->Alignment);
+            c.alignment = alinhamentoDo(f->Alignment);
+        }
+        larguraTotal += classica.Width;
+        colunas << c;
+    }
+    grdCadastro->setVisible(false);
+    pnlProcura->setVisible(false);
+
+    cxGrdMntPadrao->beginUpdate();
+    grdCadastroTV->source = &modelo_;
+    grdCadastroTV->columns = colunas;
+    const int espaco = cxGrdMntPadrao->width() - kFolgaLista;
+    if (!colunas.isEmpty() && larguraTotal < espaco)
+        grdCadastroTV->columns.last().width += espaco - larguraTotal;
+    ordemVista_.clear();
+    filtrosVistos_.clear();
+    cxGrdMntPadrao->endUpdate();
+    cxGrdMntPadrao->model()->refresh();
+
+    // The list opens ordered by its first column, on the first record.
+    if (ds && !colunas.isEmpty() && ehCampoDeDados(colunas.first().fieldName)) {
+        indexaPor(colunas.first().fieldName);
+        ds->First();
+    }
+    QTableView* visao = cxGrdMntPadrao->view();
+    connect(visao->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const int linha = cxGrdMntPadrao->currentSourceRow();
+        if (linha >= 0 && linha != modelo_.CurrentRow())
+            ui::guarded([&] { modelo_.SetCurrentRow(linha); });
+    });
+    connect(&modelo_, &TDataSetTableModel::currentRowChanged, this, [this](int linha) {
+        if (linha >= 0 && linha != cxGrdMntPadrao->currentSourceRow())
+            cxGrdMntPadrao->setCurrentSourceRow(linha);
+    });
+    cxGrdMntPadrao->setCurrentSourceRow(modelo_.CurrentRow());
+}
+
+bool TfrmMntPadrao::ehCampoDeDados(const QString& campo) const
+{
+    const TClientDataSet* ds = dtsCadastro->DataSet();
+    const TField* f = ds ? ds->FindField(campo) : nullptr;
+    return f && f->FieldKind == fkData;
+}
+
+// The grid tells of its filter row and its sorting by rebuilding; the
+// handlers run when either changed since the last rebuild.
+void TfrmMntPadrao::acompanhaGrade()
+{
+    if (grdCadastroTV->columnFilters != filtrosVistos_) {
+        filtrosVistos_ = grdCadastroTV->columnFilters;
+        ui::guarded([this] { grdCadastroTVDataControllerFilterChanged(); });
+    }
+    if (grdCadastroTV->sort != ordemVista_) {
+        ordemVista_ = grdCadastroTV->sort;
+        ui::guarded([this] { grdCadastroTVDataControllerSortingChanged(); });
+    }
+}
+
+void TfrmMntPadrao::grdCadastroTVDataControllerFilterChanged()
+{
+    TClientDataSet* ds = dtsCadastro->DataSet();
+    if (!ds)
+        return;
+    QStringList condicoes;
+    for (auto it = grdCadastroTV->columnFilters.cbegin(); it != grdCadastroTV->columnFilters.cend(); ++it) {
+        if (it.value().trimmed().isEmpty())
+            continue;
+        // A value in a calculated or lookup column cannot filter the dataset.
+        const TField* f = ds->FindField(it.key());
+        if (!f || f->FieldKind != fkData)
+            return;
+        condicoes << condicaoDoFiltro(*f, it.value());
+    }
+    condicoes.sort();
+    const QString filtro = condicoes.join(QStringLiteral(" AND "));
+    if (!filtro.trimmed().isEmpty()) {
+        ds->SetFilter(filtro.toUpper());
+        ds->SetFiltered(true);
+    } else {
+        ds->SetFilter(QString());
+        ds->SetFiltered(false);
+    }
+}
+
+void TfrmMntPadrao::grdCadastroTVDataControllerSortingChanged()
+{
+    QList<std::pair<QString, Qt::SortOrder>> mantidas;
+    for (const auto& [campo, ordem] : grdCadastroTV->sort)
+        if (ordem == Qt::AscendingOrder && ehCampoDeDados(campo))
+            mantidas << std::pair{campo, ordem};
+    if (mantidas != grdCadastroTV->sort) {
+        grdCadastroTV->sort = mantidas;
+        ordemVista_ = mantidas;
+        cxGrdMntPadrao->model()->refresh();
+    }
+    if (!mantidas.isEmpty() && dtsCadastro->DataSet())
+        indexaPor(mantidas.first().first);
+}
+
+// Indexes the dataset on a field and finds the current record again by its
+// text in that field.
+void TfrmMntPadrao::indexaPor(const QString& campo)
+{
+    TClientDataSet* ds = dtsCadastro->DataSet();
+    const TField* f = ds->FindField(campo);
+    const QString texto = f && !ds->IsEmpty() ? f->AsString() : QString();
+    cxGrdMntPadrao->beginUpdate();
+    ds->SetIndexFieldNames(campo);
+    if (!texto.isEmpty()) {
+        QString numero = texto;
+        numero.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        QString chave = texto;
+        if (IsNumber(numero))
+            chave.remove(QLatin1Char('.'));
+        ds->Locate(campo, chave);
+    }
+    cxGrdMntPadrao->endUpdate();
+}
+
+void TfrmMntPadrao::focaChave()
+{
+    if (!VCom_Tabs && edtChave->isVisible())
+        edtChave->setFocus();
+}
+
+void TfrmMntPadrao::btnFecharClick()
+{
+    components::fechaTela(this);
+}
+
+void TfrmMntPadrao::EditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
+{
+    components::trataTeclaCadastro(this, *dtsCadastro, key, shift, [this] {
+        // The list sorted by its first column again; the focus stays.
+        const QList<TColumn>& colunas = grdCadastro->Columns();
+        if (colunas.isEmpty())
+            return;
+        barMsg->showMessage(QStringLiteral("Ordenando tabela. Aguarde ..."));
+        dtsCadastro->DataSet()->SetIndexFieldNames(colunas.first().FieldName);
+        barMsg->clearMessage();
+    });
+}
+
+void TfrmMntPadrao::dtsCadastroStateChange()
+{
+    TClientDataSet* ds = dtsCadastro->DataSet();
+    const TDataSetState estado = dtsCadastro->State();
+    components::mostraEstadoCadastro(barMsg, estado);
+    if (estado == dsInsert && ds) {
+        if (Aplicacao) {
+            if (ds->Params.FindParam(QStringLiteral("EMPRESA")))
+                ds->FieldByName(QStringLiteral("Empresa")).SetAsInteger(Aplicacao->Empresa());
+            if (ds->Params.FindParam(QStringLiteral("REVENDA")))
+                ds->FieldByName(QStringLiteral("Revenda")).SetAsInteger(Aplicacao->Revenda());
+        }
+        focaChave();
+        if (ds->State() != dsInsert)
+            ds->Insert();
+    }
+    if (estado == dsEdit || estado == dsInsert)
+        if (const auto& ajusta = components::servicosTela().ajustaCampoIndeterminado)
+            ajusta(this);
+}
+
+void TfrmMntPadrao::FormClose(TCloseAction& action)
+{
+    if (!components::podeFecharCadastro(*dtsCadastro)) {
+        action = caNone;
+        focaChave();
+        return;
+    }
+    if (TClientDataSet* ds = dtsCadastro->DataSet()) {
+        ds->SetFilter(QString());
+        ds->SetFiltered(false);
+    }
+    if (Aplicacao && Aplicacao->FecharAposExecucao())
+        if (const auto& encerra = components::encerraAplicacao())
+            encerra();
+    if (Aplicacao)
+        Aplicacao->SetPosicaoForm(subWindow() ? subWindow()->y() : y());
+    action = caFree;
+}
+
+void TfrmMntPadrao::btnExcelNovoMntPadraoClick()
+{
+    std::optional<ui::HourglassCursor> ampulheta;
+    try {
+        ampulheta.emplace();
+        ui::FileDialogRequest pedido;
+        pedido.save = true;
+        pedido.title = QStringLiteral("Exportação Arquivo XLS");
+        pedido.filter = QStringLiteral("Arquivo XLS|*.xls|Otros|*.*");
+        pedido.defaultExt = QStringLiteral("*.xls");
+        pedido.initialDir = os::exeDir();
+        pedido.fileName = os::exeDir() + QStringLiteral("/ArquivoExportação.xls");
+        const QString arquivo = ui::saveFileDialog(pedido);
+        if (arquivo.isEmpty())
+            return;
+        ui::exportXls(cxGrdMntPadrao->model()->sheet(), arquivo);
+        if (QFileInfo::exists(arquivo))
+            os::openDocument(arquivo);
+    } catch (const std::exception& e) {
+        ampulheta.reset();
+        ui::messageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});
+    }
+}
+
+void TfrmMntPadrao::btnImpressoraNovoMntPadraoClick()
+{
+    if (sLcTituloRelatorio.isEmpty())
+        sLcTituloRelatorio = components::tituloPelaLegenda(windowTitle());
+    TdxComponentPrinter impressora;
+    TdxGridReportLink* link = impressora.AddLink(cxGrdMntPadrao);
+    ui::PrintReportOptions& o = link->Options;
+    o.headerDistance = kDistanciaCabecalho;
+    link->ReportTitle.clear();
+    const QString empresa = Aplicacao ? QString::number(Aplicacao->Empresa()) : QString();
+    const QString revenda = Aplicacao ? QString::number(Aplicacao->Revenda()) : QString();
+    o.headerLeft = {QStringLiteral("Empresa: ") + empresa + QLatin1Char('.') + revenda,
+                    QStringLiteral("Revenda: ") + (Aplicacao ? Aplicacao->RazaoSocial() : QString())};
+    o.headerCenter = {QString(), QString(), sLcTituloRelatorio};
+    o.headerRight = {QStringLiteral("Página: [Página #]"),
+                     QStringLiteral("  Data: ") + FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), Now())};
+    o.footerRight = {Aplicacao ? Aplicacao->NomeUsuario() : QString()};
+    o.footerOnEveryPage = false;
+    o.fitToWidth = true;
+    link->Preview(this);
+}

@@ -1,0 +1,131 @@
+#pragma once
+// TfrmMntPadraoAvaCxGrid, the base of the maintenance and query screens with a
+// filter tab, a result grid and a record tab. The base owns what every such
+// screen shares: the tabs, the state bar, the data-entry keys hooked into the
+// entry controls, clearing the filter and enabling "&Procurar" only while a
+// filter field holds a value, the close prompt, the grid's print-out, the
+// company and dealership of new records and the customization entry point.
+// A descendant adds its filter fields (on tabFiltro, through layFiltro), the
+// query behind "&Procurar", the dataset behind dtsCadastro and its edits (on
+// pnlCentral, through layCentral), and binds EdtConsultaChange to its filter
+// fields' change signals.
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "client/components/dxPrinting.h"
+#include "platform/ui/Forms.h"
+
+class QAction;
+class QBoxLayout;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QVBoxLayout;
+class TcxDBGridPanelVKR;
+class TcxDBGridVKR;
+class TcxGridDBTableView;
+class TDataSource;
+
+namespace utils {
+class TDBNavigator;
+}
+
+namespace components {
+
+// The customization entry point of a screen (TPontoEntrada): the library's
+// buttons and fields hooked at first show, and its form shown by the
+// entry-point button. The module that builds it fills criaPontoEntrada; while
+// it is empty a screen has no entry point and both steps do nothing.
+class PontoEntradaTela {
+public:
+    virtual ~PontoEntradaTela() = default;
+    virtual void DLLPontoEntrada() = 0;
+    virtual void ShowModal() = 0;
+};
+std::function<std::unique_ptr<PontoEntradaTela>(ui::Form* host)>& criaPontoEntrada();
+
+// Ends the application (a screen closed with the session's
+// FecharAposExecucao set); tests put a recorder in its place.
+std::function<void()>& encerraAplicacao();
+
+}  // namespace components
+
+class TfrmMntPadraoAvaCxGrid : public ui::Form {
+    Q_OBJECT
+public:
+    explicit TfrmMntPadraoAvaCxGrid(QWidget* parent = nullptr);
+    ~TfrmMntPadraoAvaCxGrid() override;
+
+    // Components, by parent.
+    QTabWidget* pgePrincipal;
+    QWidget* tabConsulta;
+    QTabWidget* pgeConsulta;
+    QWidget* tabFiltro;
+    QVBoxLayout* layFiltro;  // where a descendant lays out its filter fields
+    QPushButton* btnProcurar;
+    QPushButton* btnLimpar;
+    QPushButton* btnFecharCon;
+    QWidget* tabResultado;
+    TcxDBGridVKR* grdResultado;
+    TcxGridDBTableView* vwResultado;
+    QWidget* pnlPadraoAva;
+    TcxDBGridPanelVKR* pnlResultado;
+    QWidget* tabManutencao;
+    QWidget* pnlCentral;
+    QVBoxLayout* layCentral;  // where a descendant lays out its edits
+    QWidget* pnlNavigator;
+    utils::TDBNavigator* navManutencao;
+    QPushButton* btnFechar;
+    QPushButton* btnPontoEntrada;
+    QStatusBar* barMsg;
+    TDataSource* dtsCadastro;
+    TDataSource* dtsItemSelec;
+    TdxComponentPrinter dxComponentPrinter1;
+    TdxGridReportLink* LinkResultado;
+    QMenu* pmImprimir;
+    QAction* ResultadodaGrade1;
+    QAction* Relatorio1;
+
+    // The edit focused when a record is inserted or a close is refused.
+    QPointer<QWidget> PrimeiroCampo;
+    // The filter field focused after "&Limpar".
+    QPointer<QWidget> PrimeiroCampoConsulta;
+    QString sPbTituloRelatorio;
+    components::PontoEntradaTela* PontoEntrada() const { return FPontoEntrada.get(); }
+
+    // Handlers a descendant keeps bound and may extend.
+    void initForm() override;  // FormCreate
+    void FormShow() override;
+    void FormActivate() override {}
+    void FormClose(TCloseAction& action) override;
+    virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    virtual void btnFecharClick();
+    virtual void btnLimparClick();
+    virtual void EdtConsultaChange();
+    virtual void grdResultadoDblClick();
+    virtual void grdResultadoKeyDown(int& key, Qt::KeyboardModifiers shift);
+    virtual void tabResultadoExit();
+    virtual void pnlCentralEnter();
+    virtual void dtsCadastroStateChange();
+    virtual void DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
+    virtual void ResultadodaGrade1Click();
+    virtual void btnPontoEntradaClick();
+    virtual void spdAgrupaClick();
+    virtual void NumericoChange() {}
+    virtual void NumericoExit() {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildConsulta();
+    void buildManutencao();
+    bool focaDBEdit(bool soChave);
+    void focusChanged(QWidget* old, QWidget* now);
+
+    std::unique_ptr<components::PontoEntradaTela> FPontoEntrada;
+    bool bPvAchouDBEdit = false;
+};

@@ -1,0 +1,191 @@
+#include "client/components/TecladoCadastro.h"
+
+#include <initializer_list>
+
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+#include "client/utils/uFormularios.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataLinks.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+bool ehDeUmTipo(const QObject* o, std::initializer_list<ui::ControlKind> tipos)
+{
+    for (ui::ControlKind k : tipos)
+        if (ui::isKind(o, k))
+            return true;
+    return false;
+}
+
+// Controls that answer the data-entry keys. A numeric edit is also an edit.
+bool recebeTeclado(const QObject* o)
+{
+    using K = ui::ControlKind;
+    return ehDeUmTipo(o, {K::Edit, K::DBEdit, K::Memo, K::DBLookupCombo, K::LookupCombo, K::ComboBox, K::CheckBox,
+                          K::SpinEdit, K::CheckListBox, K::DatePicker, K::DBDatePicker, K::ListBox});
+}
+
+// Controls whose value the filter test reads.
+bool campoDeFiltro(const QObject* o)
+{
+    using K = ui::ControlKind;
+    return ehDeUmTipo(o, {K::Edit, K::MonthYearEdit, K::Memo, K::RadioGroup, K::DBLookupCombo, K::ComboBox,
+                          K::DBComboBox, K::CheckBox, K::CheckListBox, K::DatePicker, K::SpinEdit});
+}
+
+}  // namespace
+
+namespace components {
+
+AcaoTecla acaoTeclaCadastro(int key, Qt::KeyboardModifiers shift, TDataSetState state)
+{
+    const bool editando = state == dsEdit || state == dsInsert;
+    const bool navegando = state == dsBrowse;
+    const bool soCtrl = (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+                        Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Escape:
+        return editando ? AcaoTecla::Cancela : AcaoTecla::FechaTela;
+    case Qt::Key_F9:
+        return editando ? AcaoTecla::Cancela : AcaoTecla::Nenhuma;
+    case Qt::Key_F2:
+        return editando ? AcaoTecla::Grava : AcaoTecla::Nenhuma;
+    case Qt::Key_F3:
+        return navegando ? AcaoTecla::Inclui : AcaoTecla::Nenhuma;
+    case Qt::Key_F8:
+        return navegando ? AcaoTecla::TeclaF8 : AcaoTecla::Nenhuma;
+    case Qt::Key_Down:
+        return navegando ? AcaoTecla::Proximo : AcaoTecla::Nenhuma;
+    case Qt::Key_Up:
+        return navegando ? AcaoTecla::Anterior : AcaoTecla::Nenhuma;
+    case Qt::Key_Home:
+        return navegando && soCtrl ? AcaoTecla::Primeiro : AcaoTecla::Nenhuma;
+    case Qt::Key_End:
+        return navegando && soCtrl ? AcaoTecla::Ultimo : AcaoTecla::Nenhuma;
+    case Qt::Key_Delete:
+        return navegando && soCtrl ? AcaoTecla::Exclui : AcaoTecla::Nenhuma;
+    default:
+        return AcaoTecla::Nenhuma;
+    }
+}
+
+void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte)
+{
+    TClientDataSet* ds = fonte.DataSet();
+    if (!ds)
+        return;
+    switch (acao) {
+    case AcaoTecla::Cancela: ds->Cancel(); break;
+    case AcaoTecla::Grava:
+        fonte.UpdateRecord();
+        ds->Post();
+        break;
+    case AcaoTecla::Inclui: ds->Insert(); break;
+    case AcaoTecla::Proximo: ds->Next(); break;
+    case AcaoTecla::Anterior: ds->Prior(); break;
+    case AcaoTecla::Primeiro: ds->First(); break;
+    case AcaoTecla::Ultimo: ds->Last(); break;
+    case AcaoTecla::Exclui:
+        if (ui::messageDialog(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+            ds->Delete();
+        break;
+    case AcaoTecla::Nenhuma:
+    case AcaoTecla::FechaTela:
+    case AcaoTecla::TeclaF8: break;
+    }
+}
+
+void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::KeyboardModifiers shift,
+                        const std::function<void()>& teclaF8)
+{
+    TClientDataSet* ds = fonte.DataSet();
+    const AcaoTecla acao = acaoTeclaCadastro(key, shift, ds ? ds->State() : dsInactive);
+    if (acao == AcaoTecla::Nenhuma)
+        return;
+    key = 0;
+    if (acao == AcaoTecla::FechaTela)
+        fechaTela(form);
+    else if (acao == AcaoTecla::TeclaF8)
+        teclaF8();
+    else
+        executaAcaoCadastro(acao, fonte);
+}
+
+void fechaTela(QWidget* form)
+{
+    auto* tela = qobject_cast<ui::Form*>(form);
+    if (QMdiSubWindow* janela = tela ? tela->subWindow() : nullptr)
+        janela->close();
+    else
+        form->close();
+}
+
+void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado)
+{
+    barra->clearMessage();
+    if (estado == dsInsert)
+        barra->showMessage(QStringLiteral("INSERINDO"));
+    else if (estado == dsEdit)
+        barra->showMessage(QStringLiteral("ALTERANDO"));
+}
+
+bool podeFecharCadastro(TDataSource& fonte)
+{
+    TClientDataSet* ds = fonte.DataSet();
+    if (!ds || !fonte.Editing())
+        return true;
+    if (ui::messageDialog(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mtConfirmation,
+                        {mbYes, mbNo}) != mrYes) {
+        ds->Cancel();
+        return true;
+    }
+    const bool gravou = ui::guarded([&] {
+        fonte.UpdateRecord();
+        ds->Post();
+    });
+    return gravou && !fonte.Editing() && ds->ChangeCount() == 0;
+}
+
+void dicasNavegador(TDBNavigator* navegador, const QString& dicaAltera)
+{
+    navegador->SetHints({QStringLiteral("Primeiro registro-Ctrl+Home"), QStringLiteral("Registro anterior-Seta para Cima"),
+                         QStringLiteral("Próximo registro-Seta para Baixo"), QStringLiteral("Último registro-Ctrl+End"),
+                         QStringLiteral("Inclui registro-F3"), QStringLiteral("Exclui registro-Ctrl+Delete"), dicaAltera,
+                         QStringLiteral("Grava registro-F2"), QStringLiteral("Cancela alteração-F9"),
+                         QStringLiteral("Relê tabela")});
+}
+
+void ligaTecladoCadastro(QWidget* form, const ui::KeyDownHandler& handler)
+{
+    ui::walkControls(form, form, [&](QObject* o) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && recebeTeclado(o) && !ui::hasOwnKeyHandler(o))
+            ui::setOnKeyDown(w, handler);
+    });
+}
+
+bool filtroTemValor(QWidget* form, QWidget* container)
+{
+    bool tem = false;
+    ui::walkControls(form, container, [&](QObject* o) {
+        if (!tem && campoDeFiltro(o))
+            tem = ui::holdsValue(o);
+    });
+    return tem;
+}
+
+void limpaFiltro(QWidget* form, QWidget* container)
+{
+    LimpaCampos(container, form);
+    // The month/year edits, which the general clearing leaves alone.
+    ui::walkControls(form, container, [](QObject* o) {
+        if (ui::isKind(o, ui::ControlKind::MonthYearEdit))
+            ui::clearValue(o);
+    });
+}
+
+}  // namespace components

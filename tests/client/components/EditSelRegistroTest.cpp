@@ -1,0 +1,327 @@
+// The key edit against the stand-in on the demo database: typing, leaving,
+// LiberaInvalidos, the description before and after the load, one load per
+// statement, the dialog of the button, the data-aware variant and the
+// inactive-record filter.
+#include "client/components/EditSelRegistro.h"
+
+#include "client/components/FindRegistro.h"
+#include "client/utils/VKRUtils.h"
+#include "tests/client/components/ComponentsFixture.h"
+#include "tests/client/components/PainelFixture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using componentstest::Tela;
+using componentstest::type;
+
+namespace {
+
+const QString kClientes =
+    QStringLiteral("select CLIENTE, NOME from FAT_CLIENTE where CLIENTE between 1 and 20 order by CLIENTE");
+
+class EditSelRegistroTeste : public gradetest::Grade {
+protected:
+    void SetUp() override
+    {
+        Grade::SetUp();
+        MenuTipoTelaGlobal = 0;
+        TipoTelaGlobal = false;
+        MenuGlobal = 0;
+    }
+    void TearDown() override
+    {
+        MenuGlobal = 0;
+        MenuTipoTelaGlobal = 0;
+        TipoTelaGlobal = false;
+        Grade::TearDown();
+    }
+
+    // A key edit on the form whose OnBeforeFind sets it up as the screens do.
+    TEditSelRegistro* novaEdit(const QString& sql, const QString& chave = QStringLiteral("CLIENTE"),
+                               const QString& descricao = QStringLiteral("NOME"))
+    {
+        auto* e = new TEditSelRegistro(&tela);
+        e->OnBeforeFind = [sql, chave, descricao](TEditSelRegistro* s) {
+            s->SetFieldIndex(chave);
+            s->SetFieldLabel(descricao);
+            if (s->CommandText().isEmpty())
+                s->SetCommandText(sql);
+            s->Columns().Clear();
+            s->Columns().Add(QStringLiteral("Código"), 8, true);
+            s->Columns().Add(QStringLiteral("Descrição"), 30);
+        };
+        e->Open();
+        return e;
+    }
+
+    QString nome(int cliente)
+    {
+        return conexao.ExecutaSQLString(QStringLiteral("select NOME from FAT_CLIENTE where CLIENTE = %1").arg(cliente));
+    }
+
+    Tela tela;
+};
+
+TEST_F(EditSelRegistroTeste, TypingShowsTheDescriptionAndKeepsNumericKeysNumeric)
+{
+    struct Caso {
+        const char* digitado;
+        const char* fica;
+        int cliente;  // whose name the label shows; 0: none
+    } casos[] = {
+        {"12a", "12", 12},
+        {"7", "7", 7},
+        {"1.234", "1.234", 0},
+        {"1,234", "1,234", 0},
+        {"99", "99", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        TEditSelRegistro* e = novaEdit(kClientes);
+        type(e->edit(), QString::fromUtf8(c.digitado));
+        EXPECT_TRUE(e->Carregado());
+        EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.fica));
+        EXPECT_EQ(e->rotulo()->text(), c.cliente ? nome(c.cliente) : QString());
+        delete e;
+    }
+}
+
+TEST_F(EditSelRegistroTeste, LeavingChecksTheCode)
+{
+    struct Caso {
+        const char* codigo;
+        bool liberaInvalidos;
+        bool mensagem;
+        const char* texto;  // Text and the edit afterwards
+        int cliente;        // whose name the label shows; 0: none
+    } casos[] = {
+        {"7", false, false, "7", 7},
+        {"999", false, true, "", 0},
+        {"999", true, false, "999", 0},
+    };
+    tela.mostra();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        TEditSelRegistro* e = novaEdit(kClientes);
+        e->LiberaInvalidos = c.liberaInvalidos;
+        int encontrados = 0;
+        e->OnAfterFind = [&](TEditSelRegistro*) { ++encontrados; };
+        tela.foca(e->edit());
+        type(e->edit(), QString::fromUtf8(c.codigo));
+        if (c.mensagem)
+            dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
+        tela.sai();
+        EXPECT_EQ(e->Text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(e->rotulo()->text(), c.cliente ? nome(c.cliente) : QString());
+        EXPECT_EQ(e->LabelCaption(), c.cliente ? nome(c.cliente) : QString());
+        EXPECT_EQ(encontrados, c.cliente ? 1 : 0);
+        if (c.mensagem) {
+            EXPECT_EQ(dialogos.asked().last().type, mtError);
+            EXPECT_TRUE(e->edit()->hasFocus());
+        }
+        delete e;
+    }
+}
+
+TEST_F(EditSelRegistroTeste, TextShowsTheDescriptionOnlyOnceLoaded)
+{
+    tela.mostra();
+    TEditSelRegistro* e = novaEdit(kClientes);
+    e->SetText(QStringLiteral("5"));
+    EXPECT_FALSE(e->Carregado());
+    EXPECT_EQ(e->rotulo()->text(), QString());
+    tela.foca(e->edit());  // entering loads
+    EXPECT_TRUE(e->Carregado());
+    EXPECT_EQ(e->rotulo()->text(), nome(5));
+    e->SetText(QStringLiteral("6"));
+    EXPECT_EQ(e->LabelCaption(), nome(6));
+    EXPECT_TRUE(ui::holdsValue(e));
+    ui::clearValue(e);
+    EXPECT_EQ(e->Text(), QString());
+    EXPECT_EQ(e->LabelCaption(), QString());
+}
+
+TEST_F(EditSelRegistroTeste, EachStatementHasItsOwnLookupLoadedOnce)
+{
+    TEditSelRegistro* clientes = novaEdit(kClientes);
+    TEditSelRegistro* usuarios = novaEdit(QStringLiteral("select USUARIO, NOME from GER_USUARIO order by USUARIO"),
+                                          QStringLiteral("USUARIO"));
+    const QString usuario1 = conexao.ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = 1"));
+    type(clientes->edit(), QStringLiteral("1"));
+    type(usuarios->edit(), QStringLiteral("1"));
+    EXPECT_EQ(clientes->rotulo()->text(), nome(1));
+    EXPECT_EQ(usuarios->rotulo()->text(), usuario1);
+
+    // A code outside the statement is not found until the statement names it.
+    clientes->edit()->clear();
+    type(clientes->edit(), QStringLiteral("25"));
+    EXPECT_EQ(clientes->rotulo()->text(), QString());
+    clientes->SetCommandText(QStringLiteral("select CLIENTE, NOME from FAT_CLIENTE where CLIENTE between 21 and 30"));
+    clientes->edit()->clear();
+    type(clientes->edit(), QStringLiteral("25"));
+    EXPECT_EQ(clientes->rotulo()->text(), nome(25));
+}
+
+TEST_F(EditSelRegistroTeste, AFailedLoadIsNotRetriedForTheSameStatement)
+{
+    tela.mostra();
+    TEditSelRegistro* e = novaEdit(QStringLiteral("select CLIENTE, NOME from TABELA_QUE_NAO_EXISTE"));
+    dialogos.expectMessage(QStringLiteral("TABELA_QUE_NAO_EXISTE"), mrOk);
+    tela.foca(e->edit());
+    EXPECT_TRUE(e->Carregado());
+    tela.sai();
+    tela.foca(e->edit());  // no second attempt, so no second error
+    e->Close();
+    EXPECT_FALSE(e->Carregado());
+    dialogos.expectMessage(QStringLiteral("TABELA_QUE_NAO_EXISTE"), mrOk);
+    tela.sai();
+    tela.foca(e->edit());
+    EXPECT_EQ(dialogos.pending(), 0);
+}
+
+TEST_F(EditSelRegistroTeste, TheButtonPutsTheChosenKeyIntoTheEdit)
+{
+    // The dialog opens on the code typed; OK on another row takes that row.
+    struct Caso {
+        const char* campoChave;
+        const char* campoDescricao;
+        const char* sql;
+        const char* digitado;
+        QVariant escolhida;
+        const char* codigo;
+    } casos[] = {
+        {"CLIENTE", "NOME", "select CLIENTE, NOME from FAT_CLIENTE where CLIENTE between 1 and 20 order by CLIENTE", "3", 7,
+         "7"},
+        // A text key keeps its own apostrophe.
+        {"NOME", "CLIENTE", "select NOME, CLIENTE from FAT_CLIENTE where CLIENTE > 198 order by NOME", "", "O'BRIEN",
+         "O'BRIEN"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        TEditSelRegistro* e =
+            novaEdit(QString::fromUtf8(c.sql), QString::fromUtf8(c.campoChave), QString::fromUtf8(c.campoDescricao));
+        e->DescSelecionados = QStringLiteral("antes");
+        type(e->edit(), QString::fromUtf8(c.digitado));
+        QVariant aberta;
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+            auto* frm = d->findChild<TfrmFindRegistro*>();
+            TClientDataSet& rows = *frm->cdsConsRegistro;
+            aberta = rows.FieldByName(QStringLiteral("Codigo")).AsVariant();
+            EXPECT_TRUE(rows.Locate(QStringLiteral("Codigo"), c.escolhida));
+            return mrOk;
+        });
+        e->botao()->click();
+        if (*c.digitado)
+            EXPECT_EQ(aberta.toString(), QString::fromUtf8(c.digitado));
+        EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.codigo));
+        EXPECT_EQ(e->Text(), QString::fromUtf8(c.codigo));
+        EXPECT_FALSE(e->LabelCaption().isEmpty());
+        EXPECT_EQ(e->DescSelecionados, QString());
+        delete e;
+    }
+}
+
+TEST_F(EditSelRegistroTeste, DataAwareEditShowsAndWritesTheField)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
+    ds.CreateDataSet();
+    ds.AppendRecord({3});
+    TDataSource fonte;
+    fonte.SetDataSet(&ds);
+    auto* e = new TDBEditSelRegistro(&tela);
+    e->OnBeforeFind = [](TEditSelRegistro* s) {
+        s->SetFieldIndex(QStringLiteral("CLIENTE"));
+        s->SetFieldLabel(QStringLiteral("NOME"));
+        s->SetCommandText(kClientes);
+    };
+    e->OnBeforeFind(e);
+    e->SetDataSource(&fonte);
+    e->SetDataField(QStringLiteral("CLIENTE"));
+    EXPECT_EQ(e->edit()->text(), QStringLiteral("3"));
+
+    type(e->edit(), QStringLiteral("x"));  // refused: the key is a number
+    EXPECT_EQ(e->edit()->text(), QStringLiteral("3"));
+    e->edit()->clear();
+    type(e->edit(), QStringLiteral("8"));
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CLIENTE")).AsInteger(), 8);
+    EXPECT_EQ(e->rotulo()->text(), nome(8));
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CLIENTE")).SetAsInteger(4);
+    EXPECT_EQ(e->edit()->text(), QStringLiteral("4"));
+    EXPECT_EQ(e->LabelCaption(), nome(4));
+}
+
+TEST_F(EditSelRegistroTeste, InactiveRowsAreLeftOutOnMaintenanceScreensOnly)
+{
+    Banco("insert into GER_MENU (MENU, TIPO_TELA) values (901, 'M');"
+          "insert into GER_MENU (MENU, TIPO_TELA) values (902, 'C');"
+          "update FAT_TIPO_TRANSACAO set INATIVO_CONSULTAS = 'S' where TIPO_TRANSACAO = 'P02';");
+    const QString sql = QStringLiteral("select TIPO_TRANSACAO, DES_TIPO_TRANSACAO from FAT_TIPO_TRANSACAO order by 1");
+    struct Caso {
+        int menu;
+        bool p02Visivel;
+    } casos[] = {{0, true}, {901, false}, {902, true}, {901, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.menu);
+        MenuGlobal = c.menu;
+        TEditSelRegistro* e = novaEdit(sql, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("DES_TIPO_TRANSACAO"));
+        e->BancoDados = QStringLiteral("ORACLE");
+        type(e->edit(), QStringLiteral("P02"));
+        EXPECT_EQ(e->rotulo()->text().isEmpty(), !c.p02Visivel);
+        EXPECT_EQ(MenuTipoTelaGlobal, c.menu);
+        delete e;
+    }
+}
+
+TEST(FiltraInativos, ConditionsGoAfterTheExistingOnesOrFormAWhereClause)
+{
+    const auto todas = [](const QString&) { return true; };
+    struct Caso {
+        const char* comando;
+        const char* esperado;
+    } casos[] = {
+        {"select c.x from ger_cliente c, ger_cidade d where c.y = d.y order by 1",
+         "SELECT C.X FROM GER_CLIENTE C, GER_CIDADE D WHERE C.Y = D.Y   AND ( coalesce(C.INATIVO_CONSULTAS,'N') <> 'S')  "
+         "AND (coalesce(D.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY 1"},
+        {"select x from t", "SELECT X FROM T WHERE (coalesce(T.INATIVO_CONSULTAS,'N') <> 'S') "},
+        {"select x from t a order by x", "SELECT X FROM T A  WHERE (coalesce(A.INATIVO_CONSULTAS,'N') <> 'S') ORDER BY X"},
+        // A quoted literal keeps its case.
+        {"select x from t where y = 'a'",
+         "SELECT X FROM T WHERE Y = 'a'  AND ( coalesce(T.INATIVO_CONSULTAS,'N') <> 'S') "},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(components::filtraInativos(QString::fromUtf8(c.comando), todas), QString::fromUtf8(c.esperado));
+
+    // No table with the column: the statement comes back upper-cased, its literals as they were.
+    EXPECT_EQ(components::filtraInativos(QStringLiteral("select x from t where y = 'a'"), [](const QString&) { return false; }),
+              QStringLiteral("SELECT X FROM T WHERE Y = 'a'"));
+
+    // Only plain identifiers are asked about.
+    QStringList perguntadas;
+    components::filtraInativos(QStringLiteral("select x from t1 a, (select y from t2) b, t3 where 1 = 1"), [&](const QString& t) {
+        perguntadas << t;
+        return false;
+    });
+    EXPECT_EQ(perguntadas, (QStringList{QStringLiteral("T1"), QStringLiteral("T3")}));
+}
+
+TEST(ConsultaColunaInativo, ByDatabaseKind)
+{
+    EXPECT_TRUE(components::consultaColunaInativo(QStringLiteral("ORACLE"), QStringLiteral("T"), true)
+                    .contains(QStringLiteral("from user_tab_columns   where table_name =   'T'")));
+    EXPECT_TRUE(components::consultaColunaInativo(QStringLiteral("SQLSERVER"), QStringLiteral("T"), true)
+                    .contains(QStringLiteral("INFORMATION_SCHEMA.COLUMNS")));
+    EXPECT_TRUE(components::consultaColunaInativo(QStringLiteral("INTERBASE"), QStringLiteral("T"), true)
+                    .contains(QStringLiteral("rdb$relation_fields")));
+    EXPECT_TRUE(components::consultaColunaInativo(QStringLiteral("INTERBASE"), QStringLiteral("T"), false).isEmpty());
+    EXPECT_TRUE(components::consultaColunaInativo(QStringLiteral("POSTGRES"), QStringLiteral("T"), true).isEmpty());
+}
+
+}  // namespace
