@@ -1,11 +1,15 @@
 #include "client/functions/udmFuncoesGerais.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "client/components/ServicosTelaBase.h"
+#include "client/general/ServicosGeral.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uMensagemWeb.h"
+#include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
-#include "platform/ui/Application.h"
 #include "proxy/TdmFuncoesGeraisServerClient.h"
 
 TdmFuncoesGerais* dmFuncoesGerais = nullptr;
@@ -96,25 +100,17 @@ void TdmFuncoesGerais::criaCampos()
 
 TdmConexao& TdmFuncoesGerais::conexao() const
 {
-    TdmConexao* c = conexao_ ? conexao_ : dmConexao;
-    if (!c)
-        throw Exception(QStringLiteral("O módulo de conexão não foi criado."));
-    return *c;
+    return session::conexaoDoModulo(conexao_);
 }
 
 TAplicacao& TdmFuncoesGerais::session() const
 {
-    TAplicacao* a = apl_ ? apl_ : Aplicacao;
-    if (!a)
-        throw Exception(QStringLiteral("A sessão da aplicação não foi criada."));
-    return *a;
+    return session::sessaoDoModulo(apl_);
 }
 
 TdmFuncoesGeraisServerClient& TdmFuncoesGerais::proxy()
 {
-    if (!xPbFuncoesGeraisSC)
-        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
-    return *xPbFuncoesGeraisSC;
+    return session::proxyDoModulo(xPbFuncoesGeraisSC);
 }
 
 TDBXCallback* TdmFuncoesGerais::callbackMensagem() const
@@ -187,7 +183,12 @@ void TdmFuncoesGerais::SetaConexao(QObject* apl)
         MensagemDlg(QStringLiteral("Versão da DLL VUZaredadEdadir01.dll ") + versaoDll + QStringLiteral(" incompatível com banco versão ") +
                         session().VersaoBD(),
                     mtError, {mbOK});
-        Application.Terminate();
+        // The application ends when control returns to its event loop; the
+        // creation goes on meanwhile.
+        if (general::servicosGeral().encerraAplicacao)
+            general::servicosGeral().encerraAplicacao();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     }
     EmpresaA = -1;
     RevendaA = QStringLiteral("-1");

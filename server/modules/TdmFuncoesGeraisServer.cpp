@@ -66,14 +66,6 @@ SqlSession& TdmFuncoesGeraisServer::sql()
     return session().sql();
 }
 
-const ProviderDef& TdmFuncoesGeraisServer::provider(const QString& name) const
-{
-    const ProviderDef* def = providers_.find(name);
-    if (!def)
-        throw EServerError(QStringLiteral("Provedor %1 não encontrado.").arg(name));
-    return *def;
-}
-
 // ---- start-up and login ------------------------------------------------------------
 
 bool TdmFuncoesGeraisServer::CriadmServer(QString& pVersaoDll)
@@ -181,58 +173,26 @@ QVariant TdmFuncoesGeraisServer::AS_GetRecords(const QString& ProviderName, int 
 {
     Q_UNUSED(Options);
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    QString text = def.sql;
-    if (text.isEmpty()) {
-        text = CommandText;
-        if (text.trimmed().isEmpty())
-            throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(ProviderName));
-    } else if (!CommandText.trimmed().isEmpty()) {
-        throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(ProviderName));
-    }
-    lastCommand_.insert(ProviderName, text);
-    try {
-        return recordsPacket(sql(), text, decodeParams(ParamReader.value_or(QByteArray())), Count, &RecsOut);
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return providers_.getRecords(sql(), ProviderName, Count, RecsOut, CommandText, ParamReader);
 }
 
 QVariant TdmFuncoesGeraisServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
                                                  std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    if (!def.acceptsUpdates)
-        throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(ProviderName));
-    const QString table = def.table.isEmpty() ? tableOfQuery(lastCommand_.value(ProviderName)) : def.table;
-    if (table.isEmpty())
-        throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(ProviderName));
-    try {
-        checkIdentifier(table);
-        const ApplyOutcome out = applyDelta(sql(), table, def.keyFields, net::decodeDelta(DeltaStream.toByteArray()), MaxErrors);
-        ErrorCount = out.errorCount;
-        return out.errors.isEmpty() ? QVariant() : QVariant(errorsPacket(out));
-    } catch (const Exception& e) {
-        throw EServerError(e.Message);
-    }
+    return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
 }
 
 QString TdmFuncoesGeraisServer::AS_GetProviderNames()
 {
-    return providers_.names().join(QLatin1Char('\n'));
+    return providers_.names();
 }
 
 void TdmFuncoesGeraisServer::AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
                                         std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    const ProviderDef& def = provider(ProviderName);
-    try {
-        sql().execute(def.sql.isEmpty() ? CommandText : def.sql, decodeParams(ParamReader.value_or(QByteArray())));
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    providers_.execute(sql(), ProviderName, CommandText, ParamReader);
 }
 
 void RegisterTdmFuncoesGeraisServer(ServerClassRegistry& registry)

@@ -58,11 +58,9 @@ public:
 
 private:
     SqlSession& sql();
-    const ProviderDef& provider(const QString& name) const;
     bool chaveRevenda(int empresa, int revenda, const char* coluna);
 
-    ProviderRegistry providers_;
-    QHash<QString, QString> lastCommand_;  // provider -> the text it last ran
+    ProviderServing providers_;
     QHash<QPair<int, int>, bool> usa4Casas_;
 };
 

@@ -17,6 +17,7 @@
 #include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/session/ServidorFixture.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -77,23 +78,6 @@ private:
     std::shared_ptr<Gravacao> g_;
 };
 
-inline std::unique_ptr<server::AppServer> IniciaServidorGravado(std::shared_ptr<Gravacao> g)
-{
-    server::ServerConfig config;
-    config.address = QHostAddress::LocalHost;
-    config.port = 0;
-    server::ServerClassRegistry classes;
-    server::registerStandardClasses(classes);
-    server::RegisterTAplicacaoServer(classes);
-    classes.add(QStringLiteral("TdmFuncoesGeraisServer"),
-                [g](server::Session& s) { return std::unique_ptr<server::ServerClass>(std::make_unique<FuncoesGravado>(s, g)); });
-    auto s = std::make_unique<server::AppServer>(config, classes);
-    QString erro;
-    if (!s->start(&erro))
-        throw Exception(erro);
-    return s;
-}
-
 // One client: session object and connection module; the module is made by the test.
 struct Cliente {
     TAplicacao apl;
@@ -101,21 +85,31 @@ struct Cliente {
 
     explicit Cliente(quint16 porta)
     {
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(porta));
-        conexao.AtribuiConexao();
+        teste::ConectaDireto(apl, conexao, porta);
         apl.SetEmpresa(1);
         apl.SetRevenda(1);
     }
     std::unique_ptr<TdmFuncoesGerais> Modulo() { return std::make_unique<TdmFuncoesGerais>(&conexao, &apl); }
 };
 
+// A copy of the demo database for one test.
+inline QString CopiaBancoDemo(testsupport::TempDir& dir)
+{
+    const QString f = dir.file(QStringLiteral("zelt.db"));
+    QFile::copy(teste::BancoDemo(), f);
+    return f;
+}
+
 // The module on the recording server.
 class FuncoesGravadas : public ::testing::Test {
 protected:
+    testsupport::TempDir dir;
     std::shared_ptr<Gravacao> gravacao = std::make_shared<Gravacao>();
-    std::unique_ptr<server::AppServer> servidor = IniciaServidorGravado(gravacao);
+    std::unique_ptr<server::AppServer> servidor =
+        teste::IniciaServidorBanco(CopiaBancoDemo(dir), [g = gravacao](server::ServerClassRegistry& classes) {
+            classes.add(QStringLiteral("TdmFuncoesGeraisServer"),
+                        [g](server::Session& s) { return std::unique_ptr<server::ServerClass>(std::make_unique<FuncoesGravado>(s, g)); });
+        });
     testsupport::DialogScript dialogos;
     Cliente cliente{servidor->port()};
 };
@@ -124,12 +118,7 @@ protected:
 class FuncoesDemo : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    QString banco = [this] {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(teste::BancoDemo(), f);
-        return f;
-    }();
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, server::RegisterTdmFuncoesGeraisServer);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(CopiaBancoDemo(dir), server::RegisterTdmFuncoesGeraisServer);
     testsupport::DialogScript dialogos;
     Cliente cliente{servidor->port()};
     std::unique_ptr<TdmFuncoesGerais> dm = cliente.Modulo();

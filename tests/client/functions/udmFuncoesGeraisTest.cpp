@@ -4,7 +4,7 @@
 
 #include "client/components/ServicosTelaBase.h"
 #include "client/functions/udmPeca.h"
-#include "platform/ui/Application.h"
+#include "client/general/ServicosGeral.h"
 #include "proxy/TdmFuncoesGeraisServerClient.h"
 #include "tests/client/functions/FuncoesFixture.h"
 
@@ -94,6 +94,11 @@ TEST_F(FuncoesDemo, BufferDatasetsOpenWithTheirStoredFields)
 TEST_F(FuncoesGravadas, AServerThatDoesNotFitTheDatabaseAsksTheApplicationToEnd)
 {
     cliente.apl.SetVersaoBD(QStringLiteral("3.2"));
+    int encerramentos = 0;
+    general::servicosGeral().encerraAplicacao = [&] { ++encerramentos; };
+    struct Solta {
+        ~Solta() { general::servicosGeral().encerraAplicacao = nullptr; }
+    } solta;
     // The library version may come back empty: two blanks meet in the message.
     const struct {
         const char* versao;
@@ -104,7 +109,7 @@ TEST_F(FuncoesGravadas, AServerThatDoesNotFitTheDatabaseAsksTheApplicationToEnd)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.versao);
-        Application.ResetTerminated();
+        encerramentos = 0;
         gravacao->Responde(QStringLiteral("CriadmServer"),
                            {{0, net::wireString(QString::fromUtf8(c.versao))}, {1, net::wireBoolean(false)}});
         dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
@@ -113,16 +118,16 @@ TEST_F(FuncoesGravadas, AServerThatDoesNotFitTheDatabaseAsksTheApplicationToEnd)
         EXPECT_EQ(dialogos.asked().back().text, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(dialogos.asked().back().type, mtError);
         EXPECT_EQ(dialogos.asked().back().buttons, (TMsgDlgButtons{mbOK}));
-        EXPECT_TRUE(Application.Terminated());
+        EXPECT_EQ(encerramentos, 1);
         // The creation goes on to its end.
         EXPECT_EQ(dm->EmpresaA, -1);
         EXPECT_EQ(dm->RevendaA, QStringLiteral("-1"));
         EXPECT_TRUE(dm->xPbFuncoesGeraisSC);
     }
-    Application.ResetTerminated();
+    encerramentos = 0;
     gravacao->Responde(QStringLiteral("CriadmServer"), {{0, net::wireString(QStringLiteral("3.2"))}, {1, net::wireBoolean(true)}});
     auto dm = cliente.Modulo();
-    EXPECT_FALSE(Application.Terminated());
+    EXPECT_EQ(encerramentos, 0);
     EXPECT_EQ(gravacao->Ultima(QStringLiteral("CriadmServer")).at(0).toString(), QString());  // asked with an empty version
 }
 

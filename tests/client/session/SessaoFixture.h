@@ -176,4 +176,14 @@ private:
     }
 };
 
+// Points the session straight at the stand-in on `porta` and connects the
+// connection module over it.
+inline void ConectaDireto(TAplicacao& apl, TdmConexao& conexao, quint16 porta)
+{
+    apl.SetBancoDados(QStringLiteral("DATASNAP"));
+    apl.SetDataBase(QStringLiteral("127.0.0.1"));
+    apl.SetPorta(QString::number(porta));
+    conexao.AtribuiConexao();
+}
+
 }  // namespace teste
