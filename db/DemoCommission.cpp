@@ -176,7 +176,7 @@ void Generator::inactiveRule(const Dealer& d, DealerRules& r)
 {
     const std::string er = str(d.empresa) + "." + str(d.revenda);
     r.inactive = newRule("REGRA INATIVA", "V", "199");
-    Exec(db_, QStringLiteral("UPDATE MCC_REGRA SET ATIVA = 'N' WHERE COD_REGRA = %1").arg(r.inactive));
+    exec(db_, QStringLiteral("UPDATE MCC_REGRA SET ATIVA = 'N' WHERE COD_REGRA = %1").arg(r.inactive));
     rules_->veiculo(r.inactive, er, nullptr, nullptr, nullptr, "11", "11", nullptr, nullptr, nullptr, nullptr, nullptr, "V", nullptr, nullptr, "V",
        "T", 9.0, 0.0, "P", "G", "I", "V", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
 }

@@ -90,14 +90,14 @@ std::string Generator::demoPassword(const QString& plain) const
 
 // ---- public entry points ------------------------------------------------------
 
-DemoSummary GenerateDemoData(sqlite3* db, const DemoOptions& options)
+DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options)
 {
-    Exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000; BEGIN"));
+    exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000; BEGIN"));
     try {
         Generator g(db, options);
         const DemoSummary s = g.run();
-        Exec(db, QStringLiteral("COMMIT"));
-        Exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE"));
+        exec(db, QStringLiteral("COMMIT"));
+        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE"));
         return s;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -105,7 +105,7 @@ DemoSummary GenerateDemoData(sqlite3* db, const DemoOptions& options)
     }
 }
 
-DemoSummary CreateDemoDatabase(const QString& path, const DemoOptions& options, const QString& schemaDir)
+DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options, const QString& schemaDir)
 {
     QFile::remove(path);
     sqlite3* db = nullptr;
@@ -115,8 +115,8 @@ DemoSummary CreateDemoDatabase(const QString& path, const DemoOptions& options, 
         throw EDatabaseError(QStringLiteral("Não foi possível criar o banco %1: %2").arg(path, msg));
     }
     try {
-        ApplySchema(db, schemaDir.isEmpty() ? DefaultSchemaDir() : schemaDir);
-        const DemoSummary s = GenerateDemoData(db, options);
+        applySchema(db, schemaDir.isEmpty() ? defaultSchemaDir() : schemaDir);
+        const DemoSummary s = generateDemoData(db, options);
         sqlite3_close(db);
         return s;
     } catch (...) {
@@ -125,7 +125,7 @@ DemoSummary CreateDemoDatabase(const QString& path, const DemoOptions& options, 
     }
 }
 
-QString ContentHash(sqlite3* db)
+QString contentHash(sqlite3* db)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
     std::vector<std::string> tables;

@@ -30,14 +30,14 @@ struct DemoSummary {
 
 // Fills an empty database that already holds the schema (ApplySchema). Runs in one transaction
 // with the journal off for the bulk load; throws EDatabaseError when a row is refused.
-DemoSummary GenerateDemoData(sqlite3* db, const DemoOptions& options);
+DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options);
 
 // Creates (or replaces) a database file with the schema and the demo data.
-DemoSummary CreateDemoDatabase(const QString& path, const DemoOptions& options,
+DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options,
                                const QString& schemaDir = {});
 
 // A hash of every row of every table (tables by name, rows by rowid): equal databases give equal
 // hashes. Hex text.
-QString ContentHash(sqlite3* db);
+QString contentHash(sqlite3* db);
 
 }  // namespace zeltdb

@@ -14,11 +14,11 @@ namespace zeltdb {
 void Generator::functionSettings()
 {
     // User 10 (the first salesperson of the first dealership) is restricted to group 1.
-    Exec(db_, QStringLiteral("UPDATE GER_USUARIO SET GRUPO = 1 WHERE USUARIO = 10"));
-    Exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UTILIZA_WEB_VEICULOS = 'N', UTILIZA_DROVIX = 'N', UTILIZA_LUTOVA = 'N'"));
-    Exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UTILIZA_WEB_VEICULOS = 'S', UTILIZA_DROVIX = 'S' WHERE EMPRESA = 1 AND REVENDA = 1"));
-    Exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UTILIZA_LUTOVA = 'S' WHERE EMPRESA = 2 AND REVENDA = 1"));
-    Exec(db_,
+    exec(db_, QStringLiteral("UPDATE GER_USUARIO SET GRUPO = 1 WHERE USUARIO = 10"));
+    exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UTILIZA_WEB_VEICULOS = 'N', UTILIZA_DROVIX = 'N', UTILIZA_LUTOVA = 'N'"));
+    exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UTILIZA_WEB_VEICULOS = 'S', UTILIZA_DROVIX = 'S' WHERE EMPRESA = 1 AND REVENDA = 1"));
+    exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UTILIZA_LUTOVA = 'S' WHERE EMPRESA = 2 AND REVENDA = 1"));
+    exec(db_,
          QStringLiteral("UPDATE PEC_PARAMETRO SET UTILIZA_4_CASAS_DECIMAIS = CASE WHEN EMPRESA = 1 AND REVENDA = 1 THEN 'S' ELSE 'N' END"));
 
     auto ir = insert("FAT_CLIENTE_ALIQUOTA_IR", {"CLIENTE", "TIPO", "ALIQUOTA_IR"});

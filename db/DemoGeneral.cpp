@@ -14,9 +14,9 @@ void Generator::generalRegisters()
     grupo(0, "ADMINISTRADORES");
     grupo(1, "EQUIPE");
     grupo(2, "GERENCIA");
-    Exec(db_, QStringLiteral("update GER_USUARIO set GRUPO = 0 where USUARIO = 1"));
-    Exec(db_, QStringLiteral("update GER_USUARIO set GRUPO = 1 where USUARIO > 1 and STATUS <> 'G'"));
-    Exec(db_, QStringLiteral("update GER_USUARIO set GRUPO = 2 where STATUS = 'G'"));
+    exec(db_, QStringLiteral("update GER_USUARIO set GRUPO = 0 where USUARIO = 1"));
+    exec(db_, QStringLiteral("update GER_USUARIO set GRUPO = 1 where USUARIO > 1 and STATUS <> 'G'"));
+    exec(db_, QStringLiteral("update GER_USUARIO set GRUPO = 2 where STATUS = 'G'"));
 
     // Menu tree: 10000 and 19000 are always visible; 20000 has two active
     // sub-menus and an inactive one; 21000 one active sub-menu; 30000 and
@@ -43,8 +43,8 @@ void Generator::generalRegisters()
     usuarioMenu(10, 1, 2, 21000);
 
     // States of the dealerships (the fiscal operation codes compare them with the customer's).
-    Exec(db_, QStringLiteral("update GER_REVENDA set UF = 'RS' where EMPRESA = 1"));
-    Exec(db_, QStringLiteral("update GER_REVENDA set UF = 'SC' where EMPRESA = 2"));
+    exec(db_, QStringLiteral("update GER_REVENDA set UF = 'RS' where EMPRESA = 1"));
+    exec(db_, QStringLiteral("update GER_REVENDA set UF = 'SC' where EMPRESA = 2"));
 
     // Printers of each dealership.
     auto impressora = insert("GER_IMPRESSORA", {"EMPRESA", "REVENDA", "IMPRESSORA", "DES_IMPRESSORA", "CAMINHO"});

@@ -13,7 +13,7 @@
 
 namespace zeltdb {
 
-QString DefaultSchemaDir()
+QString defaultSchemaDir()
 {
     const QByteArray env = qgetenv("ZELT_SCHEMA_DIR");
     if (!env.isEmpty())
@@ -21,7 +21,7 @@ QString DefaultSchemaDir()
     return QStringLiteral(ZELT_DB_SCHEMA_DIR);
 }
 
-QStringList SchemaFiles(const QString& schemaDir)
+QStringList schemaFiles(const QString& schemaDir)
 {
     QDir dir(schemaDir);
     QStringList files;
@@ -32,7 +32,7 @@ QStringList SchemaFiles(const QString& schemaDir)
     return files;
 }
 
-void Exec(sqlite3* db, const QString& sql, const QString& context)
+void exec(sqlite3* db, const QString& sql, const QString& context)
 {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -44,25 +44,25 @@ void Exec(sqlite3* db, const QString& sql, const QString& context)
     }
 }
 
-void ApplySchema(sqlite3* db, const QString& schemaDir)
+void applySchema(sqlite3* db, const QString& schemaDir)
 {
-    const QStringList files = SchemaFiles(schemaDir);
-    Exec(db, QStringLiteral("BEGIN"));
+    const QStringList files = schemaFiles(schemaDir);
+    exec(db, QStringLiteral("BEGIN"));
     try {
         for (const QString& path : files) {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 throw EDatabaseError(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(path));
-            Exec(db, QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());
+            exec(db, QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());
         }
-        Exec(db, QStringLiteral("COMMIT"));
+        exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
-bool CreateDatabaseIfMissing(const QString& path, const QString& schemaDir)
+bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)
 {
     if (QFileInfo::exists(path))
         return false;
@@ -78,7 +78,7 @@ bool CreateDatabaseIfMissing(const QString& path, const QString& schemaDir)
         throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1]: %2").arg(path, msg));
     }
     try {
-        ApplySchema(db, schemaDir);
+        applySchema(db, schemaDir);
     } catch (...) {
         sqlite3_close(db);
         QFile::remove(partial);

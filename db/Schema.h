@@ -10,22 +10,22 @@ namespace zeltdb {
 
 // The folder holding the schema files: $ZELT_SCHEMA_DIR when set, else the source tree's
 // db/schema (fixed at build time).
-QString DefaultSchemaDir();
+QString defaultSchemaDir();
 
 // The "*.sql" files of a schema folder, sorted by name. Throws EDatabaseError when the folder
 // holds none.
-QStringList SchemaFiles(const QString& schemaDir);
+QStringList schemaFiles(const QString& schemaDir);
 
 // Runs every schema file on the connection, inside one transaction. Throws EDatabaseError
 // naming the file and SQLite's message when a statement fails; nothing is left half-created.
-void ApplySchema(sqlite3* db, const QString& schemaDir = DefaultSchemaDir());
+void applySchema(sqlite3* db, const QString& schemaDir = defaultSchemaDir());
 
 // Makes sure a database file exists: when `path` is missing it is created with every schema
 // file (written under a temporary name and renamed, so a failed creation leaves no file).
 // Answers true when it created the file. Throws EDatabaseError naming the file.
-bool CreateDatabaseIfMissing(const QString& path, const QString& schemaDir = DefaultSchemaDir());
+bool createDatabaseIfMissing(const QString& path, const QString& schemaDir = defaultSchemaDir());
 
 // Runs one or more statements; throws EDatabaseError with SQLite's message and `context`.
-void Exec(sqlite3* db, const QString& sql, const QString& context = {});
+void exec(sqlite3* db, const QString& sql, const QString& context = {});
 
 }  // namespace zeltdb

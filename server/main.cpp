@@ -86,8 +86,8 @@ void readConfigFile(const QString& path, Options& o)
 {
     QSettings ini(path, QSettings::IniFormat);
     o.config.transport.load(ini);
-    o.aplicacao->Load(ini);
-    o.geral->Load(ini);
+    o.aplicacao->load(ini);
+    o.geral->load(ini);
     o.config.port = quint16(ini.value(QStringLiteral("Server/Port"), o.config.port).toUInt());
     o.database = ini.value(QStringLiteral("Server/Database")).toString();
     o.redirect = o.redirect || ini.value(QStringLiteral("Server/Redirect"), false).toBool();
@@ -151,7 +151,7 @@ void createDemoIfMissing(const QString& path, const zeltdb::DemoOptions& options
     t.start();
     const QString partial = path + QStringLiteral(".novo");
     try {
-        const zeltdb::DemoSummary s = zeltdb::CreateDemoDatabase(partial, options);
+        const zeltdb::DemoSummary s = zeltdb::createDemoDatabase(partial, options);
         if (!QFile::rename(partial, path))
             throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1].").arg(path));
         out << "appserver: " << s.rows << " linhas em " << QString::number(double(t.elapsed()) / 1000.0, 'f', 1) << " s\n"
@@ -168,7 +168,7 @@ void prepareDatabase(Options& o, QTextStream& out)
 {
     if (o.demo)
         createDemoIfMissing(o.database, o.demoOptions, out);
-    else if (!o.database.isEmpty() && zeltdb::CreateDatabaseIfMissing(o.database))
+    else if (!o.database.isEmpty() && zeltdb::createDatabaseIfMissing(o.database))
         out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
     // Every session opens its own connection to the file (an empty in-memory database without one).
     o.config.sql = oracleFactory(o.database);
@@ -185,11 +185,11 @@ ServerClassRegistry serverClasses(Options& o)
         registerRedirectClasses(classes);
     } else {
         registerStandardClasses(classes);
-        RegisterTAplicacaoServer(classes, o.aplicacao);
-        RegisterTdmVazozidizIzovezodazorServer(classes);
-        RegisterTdmFuncoesGeraisServer(classes);
-        RegisterTdmGeralBDServer(classes);
-        RegisterTdmGeralServer(classes, o.geral);
+        registerTAplicacaoServer(classes, o.aplicacao);
+        registerTdmVazozidizIzovezodazorServer(classes);
+        registerTdmFuncoesGeraisServer(classes);
+        registerTdmGeralBDServer(classes);
+        registerTdmGeralServer(classes, o.geral);
     }
     return classes;
 }

@@ -23,7 +23,7 @@ void BM_DemoGenerator(benchmark::State& state) {
         zeltdb::DemoOptions o;
         o.seed = 1;
         o.documents = kDocuments;
-        summary = zeltdb::CreateDemoDatabase(dir.filePath(QStringLiteral("demo.db")), o);
+        summary = zeltdb::createDemoDatabase(dir.filePath(QStringLiteral("demo.db")), o);
         seconds = double(t.nsecsElapsed()) / 1e9;
     }
     const double rowsPerSecond = double(summary.rows) / seconds;

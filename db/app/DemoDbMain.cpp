@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer t;
         t.start();
-        const zeltdb::DemoSummary s = zeltdb::CreateDemoDatabase(p.value(out), o, p.value(schema));
+        const zeltdb::DemoSummary s = zeltdb::createDemoDatabase(p.value(out), o, p.value(schema));
         std::printf("%s: %lld documentos, %lld linhas, %.1f s\n", qPrintable(p.value(out)), static_cast<long long>(s.documents),
                     static_cast<long long>(s.rows), static_cast<double>(t.elapsed()) / 1000.0);
         return 0;

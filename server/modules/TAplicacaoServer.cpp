@@ -12,15 +12,15 @@
 
 namespace server {
 
-void AplicacaoServerSettings::Load(QSettings& settings)
+void AplicacaoServerSettings::load(QSettings& settings)
 {
     settings.beginGroup(QStringLiteral("Aplicacao"));
-    UsuarioOracle = settings.value(QStringLiteral("UsuarioOracle"), UsuarioOracle).toString();
-    DtaCompilacao = settings.value(QStringLiteral("DtaCompilacao"), DtaCompilacao).toString();
+    usuarioOracle = settings.value(QStringLiteral("UsuarioOracle"), usuarioOracle).toString();
+    dtaCompilacao = settings.value(QStringLiteral("DtaCompilacao"), dtaCompilacao).toString();
     settings.endGroup();
     settings.beginGroup(QStringLiteral("NFe"));
     for (const QString& key : settings.childKeys())
-        Valores.insert(key, settings.value(key));
+        valores.insert(key, settings.value(key));
     settings.endGroup();
 }
 
@@ -32,14 +32,14 @@ TAplicacaoServer::TAplicacaoServer(Session& session, std::shared_ptr<const Aplic
     const ServerConfig& c = session.server().config();
     const AplicacaoServerSettings padrao;
     const AplicacaoServerSettings& s = settings ? *settings : padrao;
-    QVariantMap inicial = s.Valores;
+    QVariantMap inicial = s.valores;
     inicial.insert(QStringLiteral("BancoDados"), c.databaseKind);
     inicial.insert(QStringLiteral("DriverBanco"), c.databaseDriver);
     inicial.insert(QStringLiteral("DataBase"), c.databaseName);
     inicial.insert(QStringLiteral("Espelhado"), c.mirrored);
     inicial.insert(QStringLiteral("Porta"), QString::number(session.server().port()));
-    inicial.insert(QStringLiteral("UsuarioOracle"), s.UsuarioOracle);
-    inicial.insert(QStringLiteral("DtaCompilacao"), s.DtaCompilacao);
+    inicial.insert(QStringLiteral("UsuarioOracle"), s.usuarioOracle);
+    inicial.insert(QStringLiteral("DtaCompilacao"), s.dtaCompilacao);
     QVariantMap& valores = session.values;
     for (auto it = inicial.cbegin(); it != inicial.cend(); ++it)
         if (!valores.contains(it.key()))
@@ -224,7 +224,7 @@ void TAplicacaoServer::ExecutaComandoWinAdm(const QString&, const QString&)
     throw EServerError(QStringLiteral("ExecutaComandoWinAdm não é permitido neste servidor: nenhum comando foi executado."));
 }
 
-void RegisterTAplicacaoServer(ServerClassRegistry& registry, std::shared_ptr<const AplicacaoServerSettings> settings)
+void registerTAplicacaoServer(ServerClassRegistry& registry, std::shared_ptr<const AplicacaoServerSettings> settings)
 {
     registry.add(TAplicacaoServerStub::className(), [settings](Session& s) {
         return std::unique_ptr<ServerClass>(std::make_unique<TAplicacaoServer>(s, settings));

@@ -21,13 +21,13 @@ class ServerClassRegistry;
 
 // What the server answers before a client has stored anything.
 struct AplicacaoServerSettings {
-    QString UsuarioOracle = QStringLiteral("VKR");  // the database user the clients are told
-    QString DtaCompilacao;                          // answered by GetDtaCompilacao
-    QVariantMap Valores;                            // further values by property name (NF-e settings...)
+    QString usuarioOracle = QStringLiteral("VKR");  // the database user the clients are told
+    QString dtaCompilacao;                          // answered by GetDtaCompilacao
+    QVariantMap valores;                            // further values by property name (NF-e settings...)
 
     // Reads the groups "Aplicacao" (UsuarioOracle, DtaCompilacao) and "NFe"
     // (every key a session property: NfeAmbiente, WsNfeRecepcao, ...).
-    void Load(QSettings& settings);
+    void load(QSettings& settings);
 };
 
 class TAplicacaoServer : public TAplicacaoServerStub {
@@ -58,6 +58,6 @@ private:
 };
 
 // Adds TAplicacaoServer to the classes a server offers.
-void RegisterTAplicacaoServer(ServerClassRegistry& registry, std::shared_ptr<const AplicacaoServerSettings> settings = {});
+void registerTAplicacaoServer(ServerClassRegistry& registry, std::shared_ptr<const AplicacaoServerSettings> settings = {});
 
 }  // namespace server

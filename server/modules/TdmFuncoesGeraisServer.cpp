@@ -195,7 +195,7 @@ void TdmFuncoesGeraisServer::AS_Execute(const QString& ProviderName, const QStri
     providers_.execute(sql(), ProviderName, CommandText, ParamReader);
 }
 
-void RegisterTdmFuncoesGeraisServer(ServerClassRegistry& registry)
+void registerTdmFuncoesGeraisServer(ServerClassRegistry& registry)
 {
     registry.add(TdmFuncoesGeraisServerStub::className(),
                  [](Session& s) { return std::unique_ptr<ServerClass>(std::make_unique<TdmFuncoesGeraisServer>(s)); });

@@ -71,6 +71,6 @@ public:
 };
 
 // Adds TdmFuncoesGeraisServer and TdmPecaServer to the classes a server offers.
-void RegisterTdmFuncoesGeraisServer(ServerClassRegistry& registry);
+void registerTdmFuncoesGeraisServer(ServerClassRegistry& registry);
 
 }  // namespace server

@@ -162,7 +162,7 @@ void TdmGeralBDServer::RetornaPercAcrePartilha(int pCFOP, const QString& pUFClie
     }
 }
 
-void RegisterTdmGeralBDServer(ServerClassRegistry& registry)
+void registerTdmGeralBDServer(ServerClassRegistry& registry)
 {
     registry.add(kNomeClasseGeralBD, [](Session& s) { return std::unique_ptr<ServerClass>(std::make_unique<TdmGeralBDServer>(s)); });
 }

@@ -53,6 +53,6 @@ private:
 };
 
 // Adds TdmGeralBDServer to the classes a server offers.
-void RegisterTdmGeralBDServer(ServerClassRegistry& registry);
+void registerTdmGeralBDServer(ServerClassRegistry& registry);
 
 }  // namespace server

@@ -23,12 +23,12 @@ void renameField(net::Delta& delta, const QString& from, const QString& to)
 
 }  // namespace
 
-void GeralServerSettings::Load(QSettings& settings)
+void GeralServerSettings::load(QSettings& settings)
 {
     settings.beginGroup(QStringLiteral("Geral"));
-    VersaoDll = settings.value(QStringLiteral("VersaoDll"), VersaoDll).toString();
-    Compativel = settings.value(QStringLiteral("Compativel"), Compativel).toBool();
-    MonitorSQL = settings.value(QStringLiteral("MonitorSQL"), MonitorSQL).toBool();
+    versaoDll = settings.value(QStringLiteral("VersaoDll"), versaoDll).toString();
+    compativel = settings.value(QStringLiteral("Compativel"), compativel).toBool();
+    monitorSQL = settings.value(QStringLiteral("MonitorSQL"), monitorSQL).toBool();
     settings.endGroup();
 }
 
@@ -126,8 +126,8 @@ SqlSession& TdmGeralServer::sql()
 
 bool TdmGeralServer::CriadmServer(QString& pVersaoDll)
 {
-    pVersaoDll = settings_->VersaoDll;
-    return settings_->Compativel;
+    pVersaoDll = settings_->versaoDll;
+    return settings_->compativel;
 }
 
 void TdmGeralServer::FinalizaGeral01()
@@ -231,13 +231,13 @@ void TdmGeralServer::IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& 
 
 void TdmGeralServer::RegistraMonitor(const QString& sPfRegistro)
 {
-    if (settings_->MonitorSQL)
+    if (settings_->monitorSQL)
         linhasMonitor_ << sPfRegistro;
 }
 
 bool TdmGeralServer::MonitorAtivo()
 {
-    return settings_->MonitorSQL;
+    return settings_->monitorSQL;
 }
 
 // ---- fiscal operation code ----------------------------------------------------------------
@@ -302,7 +302,7 @@ void TdmGeralServer::AS_Execute(const QString& ProviderName, const QString& Comm
     providers_.execute(sql(), ProviderName, CommandText, ParamReader);
 }
 
-void RegisterTdmGeralServer(ServerClassRegistry& registry, std::shared_ptr<const GeralServerSettings> settings)
+void registerTdmGeralServer(ServerClassRegistry& registry, std::shared_ptr<const GeralServerSettings> settings)
 {
     registry.add(TdmGeralServerStub::className(), [settings](Session& s) {
         return std::unique_ptr<ServerClass>(std::make_unique<TdmGeralServer>(s, settings));

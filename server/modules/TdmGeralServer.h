@@ -22,12 +22,12 @@ class ServerClassRegistry;
 
 // What the general module answers of itself.
 struct GeralServerSettings {
-    QString VersaoDll = QStringLiteral("1.0.0.0");  // the library version CriadmServer hands back
-    bool Compativel = true;                         // false: CriadmServer refuses the client
-    bool MonitorSQL = false;                        // the server's SQL monitor (MonitorAtivo, RegistraMonitor)
+    QString versaoDll = QStringLiteral("1.0.0.0");  // the library version CriadmServer hands back
+    bool compativel = true;                         // false: CriadmServer refuses the client
+    bool monitorSQL = false;                        // the server's SQL monitor (MonitorAtivo, RegistraMonitor)
 
     // Reads the group "Geral" (VersaoDll, Compativel, MonitorSQL).
-    void Load(QSettings& settings);
+    void load(QSettings& settings);
 };
 
 class TdmGeralServer : public TdmGeralServerStub {
@@ -95,7 +95,7 @@ private:
 };
 
 // Adds TdmGeralServer to the classes a server offers.
-void RegisterTdmGeralServer(ServerClassRegistry& registry,
+void registerTdmGeralServer(ServerClassRegistry& registry,
                             std::shared_ptr<const GeralServerSettings> settings = std::make_shared<GeralServerSettings>());
 
 }  // namespace server

@@ -261,7 +261,7 @@ QString TdmVazozidizIzovezodazorServer::ExcluiComissaoRegra(const QString& pEmpr
 
 // ---- providers ------------------------------------------------------------------------
 
-void RegisterTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry)
+void registerTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry)
 {
     registry.add(kClassName, [](Session& s) {
         return std::unique_ptr<ServerClass>(std::make_unique<TdmVazozidizIzovezodazorServer>(s));

@@ -59,6 +59,6 @@ private:
 };
 
 // Adds TdmVazozidizIzovezodazorServer to the classes a server offers.
-void RegisterTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry);
+void registerTdmVazozidizIzovezodazorServer(ServerClassRegistry& registry);
 
 }  // namespace server

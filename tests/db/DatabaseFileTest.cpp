@@ -15,7 +15,7 @@ TEST(DatabaseFile, CreatedWithTheSchemaOnlyWhenMissing)
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("dados/zelt.db"));
     const QString schema = testsupport::SourceDir() + QStringLiteral("/db/schema");
-    ASSERT_TRUE(zeltdb::CreateDatabaseIfMissing(path, schema));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, schema));
     {
         server::SqlConnection c;
         c.open(path);
@@ -23,7 +23,7 @@ TEST(DatabaseFile, CreatedWithTheSchemaOnlyWhenMissing)
         EXPECT_EQ(r.rows[0][0].toInt(), 2);
         c.exec(QStringLiteral("create table MARCA_LOCAL (A integer)"));
     }
-    EXPECT_FALSE(zeltdb::CreateDatabaseIfMissing(path, schema));  // kept as it is
+    EXPECT_FALSE(zeltdb::createDatabaseIfMissing(path, schema));  // kept as it is
     server::SqlConnection c;
     c.open(path);
     EXPECT_EQ(c.query(QStringLiteral("select count(*) from MARCA_LOCAL")).rows[0][0].toInt(), 0);
@@ -39,7 +39,7 @@ TEST(DatabaseFile, ABrokenSchemaLeavesNoFile)
     bad.close();
     const QString path = dir.file(QStringLiteral("zelt.db"));
     try {
-        zeltdb::CreateDatabaseIfMissing(path, dir.file(QStringLiteral("esquema")));
+        zeltdb::createDatabaseIfMissing(path, dir.file(QStringLiteral("esquema")));
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("01_x.sql"))) << e.Message.toStdString();

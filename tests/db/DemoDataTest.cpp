@@ -15,8 +15,8 @@ struct DemoDb {
     DemoDb(std::uint64_t seed, int documents, const QByteArray& passwordKey = data::defaultPasswordKey())
     {
         sqlite3_open(":memory:", &db);
-        zeltdb::ApplySchema(db, testsupport::SourceDir() + QStringLiteral("/db/schema"));
-        summary = zeltdb::GenerateDemoData(db, {seed, documents, passwordKey});
+        zeltdb::applySchema(db, testsupport::SourceDir() + QStringLiteral("/db/schema"));
+        summary = zeltdb::generateDemoData(db, {seed, documents, passwordKey});
     }
     ~DemoDb() { sqlite3_close(db); }
 
@@ -70,8 +70,8 @@ TEST(DemoData, SameSeedSameRowsOtherSeedOtherRows)
     const DemoDb a(1, 400), b(1, 400), c(2, 400);
     EXPECT_GT(a.summary.rows, 2000);
     EXPECT_GE(a.summary.documents, 400);
-    EXPECT_EQ(zeltdb::ContentHash(a.db), zeltdb::ContentHash(b.db));
-    EXPECT_NE(zeltdb::ContentHash(a.db), zeltdb::ContentHash(c.db));
+    EXPECT_EQ(zeltdb::contentHash(a.db), zeltdb::contentHash(b.db));
+    EXPECT_NE(zeltdb::contentHash(a.db), zeltdb::contentHash(c.db));
 }
 
 TEST(DemoData, SizeFollowsTheDocumentCount)

@@ -43,7 +43,7 @@ QSet<QString> NamesIn(sqlite3* db)
 TEST(Schema, LoadsIntoAnEmptyDatabase)
 {
     Db d;
-    ASSERT_NO_THROW(zeltdb::ApplySchema(d.db, SchemaDir()));
+    ASSERT_NO_THROW(zeltdb::applySchema(d.db, SchemaDir()));
     const QSet<QString> names = NamesIn(d.db);
     // A few tables every calculator reads, with their keys.
     for (const char* n : {"MCC_REGRA.COD_REGRA", "MCC_COMISSAO_PERIODO.DTA_PAGAMENTO",
@@ -57,7 +57,7 @@ TEST(Schema, PaidMarkerKeepsItsColumnOrder)
 {
     // The marker row is inserted without a column list.
     Db d;
-    zeltdb::ApplySchema(d.db, SchemaDir());
+    zeltdb::applySchema(d.db, SchemaDir());
     QStringList cols;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(d.db, "pragma table_info(MCC_COMISSAO_PERIODO)", -1, &st, nullptr);
@@ -79,11 +79,11 @@ TEST(Schema, FailingFileIsNamedAndNothingIsLeft)
     b.close();
     Db d;
     try {
-        zeltdb::ApplySchema(d.db, dir.path());
+        zeltdb::applySchema(d.db, dir.path());
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message.startsWith("02_b.sql: ")) << e.Message.toStdString();
     }
     EXPECT_FALSE(NamesIn(d.db).contains("T1"));
-    EXPECT_THROW(zeltdb::ApplySchema(d.db, dir.file("none")), EDatabaseError);
+    EXPECT_THROW(zeltdb::applySchema(d.db, dir.file("none")), EDatabaseError);
 }

@@ -47,7 +47,7 @@ protected:
         QFile::copy(teste::BancoDemo(), f);
         return f;
     }();
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, server::RegisterTdmVazozidizIzovezodazorServer);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, server::registerTdmVazozidizIzovezodazorServer);
     testsupport::DialogScript dialogos;
     Cliente cliente{servidor->port()};
     TdmVazozidizIzovezodazor& dm = *cliente.dm;

@@ -118,7 +118,7 @@ protected:
 class FuncoesDemo : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(CopiaBancoDemo(dir), server::RegisterTdmFuncoesGeraisServer);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(CopiaBancoDemo(dir), server::registerTdmFuncoesGeraisServer);
     testsupport::DialogScript dialogos;
     Cliente cliente{servidor->port()};
     std::unique_ptr<TdmFuncoesGerais> dm = cliente.Modulo();

@@ -68,8 +68,8 @@ protected:
         return f;
     }();
     std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
-        server::RegisterTdmGeralServer(classes);
-        server::RegisterTdmFuncoesGeraisServer(classes);
+        server::registerTdmGeralServer(classes);
+        server::registerTdmFuncoesGeraisServer(classes);
     });
     testsupport::DialogScript dialogos;
     TAplicacao apl;

@@ -173,7 +173,7 @@ TEST_F(Geral, NumeratorsMustStayAboveTheHighestNumberUsed)
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(banco.toUtf8().constData(), &db), SQLITE_OK);
-        zeltdb::Exec(db, QStringLiteral("create table TST_CUPOM (EMPRESA INTEGER, REVENDA INTEGER, NUMERO_CUPOM INTEGER);"
+        zeltdb::exec(db, QStringLiteral("create table TST_CUPOM (EMPRESA INTEGER, REVENDA INTEGER, NUMERO_CUPOM INTEGER);"
                                         "insert into FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                                         "TIPO_TRANSACAO, CONTADOR) values (1, 1, 777, 'ECF', 'V01', 1)"));
         sqlite3_close(db);

@@ -32,7 +32,7 @@ protected:
         const auto cfg = std::make_shared<server::GeralServerSettings>();
         r.add(QStringLiteral("TdmGeralServer"),
               [g, cfg](server::Session& s) { return std::unique_ptr<server::ServerClass>(std::make_unique<GeralServerEstoque>(s, cfg, g)); });
-        server::RegisterTdmGeralBDServer(r);
+        server::registerTdmGeralBDServer(r);
     });
     testsupport::DialogScript dialogos;
     geral::Cliente cliente{servidor->port()};

@@ -50,8 +50,8 @@ TEST_F(Geral, CreationAsksTheServerModuleAndTypesTheDefaultsParameters)
 
 TEST_F(Geral, AnIncompatibleServerLibraryIsShownAndEndsTheApplication)
 {
-    configuracao->Compativel = false;
-    configuracao->VersaoDll = QStringLiteral("9.9.9");
+    configuracao->compativel = false;
+    configuracao->versaoDll = QStringLiteral("9.9.9");
     cliente.apl.SetVersaoBD(QString());
     int encerramentos = 0;
     general::servicosGeral().encerraAplicacao = [&] { ++encerramentos; };
@@ -298,7 +298,7 @@ TEST_F(Geral, ProxyWritesAndReadsByPosition)
     TdmGeralServerClient& sc = *dm.xPbGeralSC;
     // CriadmServer: the version goes in at 0 and comes back there, the answer at 1.
     QString versao = QStringLiteral("x");
-    configuracao->VersaoDll = QStringLiteral("2.5.0");
+    configuracao->versaoDll = QStringLiteral("2.5.0");
     EXPECT_TRUE(sc.CriadmServer(versao));
     EXPECT_EQ(versao, QStringLiteral("2.5.0"));
     Chamada c = gravacao->Ultima(QStringLiteral("CriadmServer"));

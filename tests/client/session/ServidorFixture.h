@@ -106,7 +106,7 @@ inline std::unique_ptr<server::AppServer> IniciaServidorBanco(
     config.sql = server::oracleFactory(banco);
     server::ServerClassRegistry classes;
     server::registerStandardClasses(classes);
-    server::RegisterTAplicacaoServer(classes);
+    server::registerTAplicacaoServer(classes);
     if (registra)
         registra(classes);
     auto s = std::make_unique<server::AppServer>(config, classes);
@@ -124,7 +124,7 @@ inline std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Registr
     config.sql = std::move(sql);
     server::ServerClassRegistry classes;
     server::registerStandardClasses(classes);
-    server::RegisterTAplicacaoServer(classes);
+    server::registerTAplicacaoServer(classes);
     classes.add(QStringLiteral("TdmConexaoServer"), [r](server::Session& s) {
         return std::unique_ptr<server::ServerClass>(std::make_unique<ConexaoServerGravado>(s, r));
     });
@@ -164,7 +164,7 @@ inline const QString& BancoDemo()
         zeltdb::DemoOptions o;
         o.seed = 7;
         o.documents = 300;
-        zeltdb::CreateDemoDatabase(f, o);
+        zeltdb::createDemoDatabase(f, o);
         return f;
     }();
     return arquivo;

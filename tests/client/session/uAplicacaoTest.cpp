@@ -90,8 +90,8 @@ struct Relogio {
 std::shared_ptr<server::AplicacaoServerSettings> Configuracao()
 {
     auto s = std::make_shared<server::AplicacaoServerSettings>();
-    s->UsuarioOracle = QStringLiteral("ZELTORA");
-    s->Valores = {{QStringLiteral("NfeAmbiente"), QStringLiteral("2")},
+    s->usuarioOracle = QStringLiteral("ZELTORA");
+    s->valores = {{QStringLiteral("NfeAmbiente"), QStringLiteral("2")},
                   {QStringLiteral("NfeCodigoUf"), QStringLiteral("35")},
                   {QStringLiteral("WsNfeRecepcao"), QStringLiteral("https://nfe.exemplo/recepcao")},
                   {QStringLiteral("DiretorioTxtContigencia"), QStringLiteral("/srv/contingencia")},
@@ -815,10 +815,10 @@ TEST(AplicacaoServerSettings, LoadsTheOracleUserAndTheNFeValues)
     ini.setValue(QStringLiteral("NFe/WsNfeEvento"), QStringLiteral("https://nfe/evento"));
     ini.sync();
     server::AplicacaoServerSettings s;
-    s.Load(ini);
-    EXPECT_EQ(s.UsuarioOracle, QStringLiteral("ZELTPROD"));
-    EXPECT_EQ(s.DtaCompilacao, QString());
-    EXPECT_EQ(s.Valores.value(QStringLiteral("NfeAmbiente")).toInt(), 1);
-    EXPECT_EQ(s.Valores.value(QStringLiteral("WsNfeEvento")).toString(), QStringLiteral("https://nfe/evento"));
-    EXPECT_EQ(s.Valores.size(), 2);
+    s.load(ini);
+    EXPECT_EQ(s.usuarioOracle, QStringLiteral("ZELTPROD"));
+    EXPECT_EQ(s.dtaCompilacao, QString());
+    EXPECT_EQ(s.valores.value(QStringLiteral("NfeAmbiente")).toInt(), 1);
+    EXPECT_EQ(s.valores.value(QStringLiteral("WsNfeEvento")).toString(), QStringLiteral("https://nfe/evento"));
+    EXPECT_EQ(s.valores.size(), 2);
 }

@@ -13,7 +13,7 @@ namespace {
 
 class GeralBDServer : public ::testing::Test {
 protected:
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(teste::BancoDemo(), server::RegisterTdmGeralBDServer);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(teste::BancoDemo(), server::registerTdmGeralBDServer);
     TSQLConnection conexao;
     std::unique_ptr<TdmGeralBDServerClient> proxy;
 

@@ -45,7 +45,7 @@ protected:
         zeltdb::DemoOptions o;
         o.seed = 3;
         o.documents = 3000;
-        zeltdb::CreateDemoDatabase(path, o, testsupport::SourceDir() + QStringLiteral("/db/schema"));
+        zeltdb::createDemoDatabase(path, o, testsupport::SourceDir() + QStringLiteral("/db/schema"));
         db = std::make_unique<server::SqlConnection>();
         db->open(path);
         guard.install(db->handle());
