@@ -1,6 +1,6 @@
 #pragma once
 // What the registered functions of the dialect share: reading arguments the way the
-// database converts them, writing results, and Guarded, which turns every failure
+// database converts them, writing results, and guarded, which turns every failure
 // of a function (its own errors, a platform exception, an allocation failure) into
 // the statement's error. Private to server/sql.
 #include "platform/data/DateTime.h"
@@ -28,24 +28,24 @@ struct FunctionError {
     QString message;
 };
 
-inline const char* FunctionName(sqlite3_context* ctx) { return static_cast<const char*>(sqlite3_user_data(ctx)); }
+inline const char* functionName(sqlite3_context* ctx) { return static_cast<const char*>(sqlite3_user_data(ctx)); }
 
-[[noreturn]] inline void Fail(sqlite3_context* ctx, const QString& what) {
-    throw FunctionError{QStringLiteral("%1: %2").arg(QString::fromLatin1(FunctionName(ctx)).toUpper(), what)};
+[[noreturn]] inline void fail(sqlite3_context* ctx, const QString& what) {
+    throw FunctionError{QStringLiteral("%1: %2").arg(QString::fromLatin1(functionName(ctx)).toUpper(), what)};
 }
 
-inline bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+inline bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
-inline bool AnyNull(int argc, sqlite3_value** argv) {
+inline bool anyNull(int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
-        if (IsNull(argv[i]))
+        if (isNull(argv[i]))
             return true;
     return false;
 }
 
 // A value as text: decimals with the decimal comma, as the database writes a number
 // it turns into text (2.5 is "2,5", 0.75 is ",75").
-inline QString Text(sqlite3_value* v) {
+inline QString text(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_FLOAT)
         return oracle::numberToText(sqlite3_value_double(v));
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -53,43 +53,43 @@ inline QString Text(sqlite3_value* v) {
 }
 
 // A number, or a text the database would convert to one; anything else is an error.
-inline double Number(sqlite3_context* ctx, sqlite3_value* v) {
+inline double number(sqlite3_context* ctx, sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return sqlite3_value_double(v);
     case SQLITE_TEXT: {
-        const QString t = Text(v);
+        const QString t = text(v);
         if (const auto n = oracle::parseNumber(t))
             return *n;
-        Fail(ctx, QStringLiteral("número inválido '%1'").arg(t));
+        fail(ctx, QStringLiteral("número inválido '%1'").arg(t));
     }
-    default: Fail(ctx, QStringLiteral("valor binário onde se espera um número"));
+    default: fail(ctx, QStringLiteral("valor binário onde se espera um número"));
     }
 }
 
-inline int Int(sqlite3_context* ctx, sqlite3_value* v) {
-    const double d = Number(ctx, v);
+inline int intArg(sqlite3_context* ctx, sqlite3_value* v) {
+    const double d = number(ctx, v);
     if (std::fabs(d) > 2e9)
-        Fail(ctx, QStringLiteral("número fora do intervalo: %1").arg(d));
+        fail(ctx, QStringLiteral("número fora do intervalo: %1").arg(d));
     return int(std::trunc(d));
 }
 
 // A date: a day number, or a text in "dd/mm/yyyy [hh24:mi:ss]" or ISO form.
-inline TDateTime DateArg(sqlite3_context* ctx, sqlite3_value* v) {
+inline TDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        const QString t = Text(v).trimmed();
+        const QString t = text(v).trimmed();
         try {
             if (t.size() >= 10 && t[4] == u'-')
                 return oracle::parseDate(t, QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
             return oracle::parseDate(t);
         } catch (const EConvertError&) {
-            Fail(ctx, QStringLiteral("data inválida '%1'").arg(t));
+            fail(ctx, QStringLiteral("data inválida '%1'").arg(t));
         }
     }
-    return Number(ctx, v);
+    return number(ctx, v);
 }
 
-inline void ResultText(sqlite3_context* ctx, const QString& s) {
+inline void resultText(sqlite3_context* ctx, const QString& s) {
     if (s.isEmpty()) {
         sqlite3_result_null(ctx);  // the empty text is NULL in this dialect
         return;
@@ -98,9 +98,9 @@ inline void ResultText(sqlite3_context* ctx, const QString& s) {
     sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-inline void ResultNumber(sqlite3_context* ctx, double d) {
+inline void resultNumber(sqlite3_context* ctx, double d) {
     if (!std::isfinite(d))
-        Fail(ctx, QStringLiteral("resultado numérico inválido"));
+        fail(ctx, QStringLiteral("resultado numérico inválido"));
     if (d == std::trunc(d) && std::fabs(d) < 9e15)
         sqlite3_result_int64(ctx, sqlite3_int64(d));
     else
@@ -110,26 +110,26 @@ inline void ResultNumber(sqlite3_context* ctx, double d) {
 using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 template <Body F>
-inline void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+inline void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     try {
         F(ctx, argc, argv);
     } catch (const FunctionError& e) {
         const QByteArray u = e.message.toUtf8();
         sqlite3_result_error(ctx, u.constData(), int(u.size()));
     } catch (const Exception& e) {
-        const QByteArray u = QStringLiteral("%1: %2").arg(QString::fromLatin1(FunctionName(ctx)).toUpper(), e.Message).toUtf8();
+        const QByteArray u = QStringLiteral("%1: %2").arg(QString::fromLatin1(functionName(ctx)).toUpper(), e.Message).toUtf8();
         sqlite3_result_error(ctx, u.constData(), int(u.size()));
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);  // the statement fails with "out of memory"; the server stays up
     }
 }
 
-inline bool IsNumeric(sqlite3_value* v) {
+inline bool isNumeric(sqlite3_value* v) {
     const int type = sqlite3_value_type(v);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
-inline QByteArray TextOf(sqlite3_value* v) {
+inline QByteArray textOf(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_FLOAT)
         return oracle::numberToText(sqlite3_value_double(v)).toUtf8();
     return QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
@@ -137,9 +137,9 @@ inline QByteArray TextOf(sqlite3_value* v) {
 
 // Compares as numbers (a text converted, or an error) or as texts (a number written
 // as the database writes it), as the function's rule for its arguments says.
-inline int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool numeric) {
+inline int compareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool numeric) {
     if (numeric) {
-        const double x = Number(ctx, a), y = Number(ctx, b);
+        const double x = number(ctx, a), y = number(ctx, b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (sqlite3_value_type(a) != SQLITE_FLOAT && sqlite3_value_type(b) != SQLITE_FLOAT) {
@@ -151,15 +151,15 @@ inline int CompareAs(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, b
         const int c = memcmp(pa, pb, size_t(std::min(la, lb)));
         return c != 0 ? (c < 0 ? -1 : 1) : (la < lb ? -1 : (la > lb ? 1 : 0));
     }
-    const QByteArray l = TextOf(a), r = TextOf(b);
+    const QByteArray l = textOf(a), r = textOf(b);
     return l < r ? -1 : (r < l ? 1 : 0);
 }
 
 // Adapts the aggregate callbacks to Guarded's shape.
 template <Body F>
-inline void GuardedStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Guarded<F>(ctx, argc, argv); }
+inline void guardedStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) { guarded<F>(ctx, argc, argv); }
 template <Body F>
-inline void GuardedFinal(sqlite3_context* ctx) { Guarded<F>(ctx, 0, nullptr); }
+inline void guardedFinal(sqlite3_context* ctx) { guarded<F>(ctx, 0, nullptr); }
 
 // SUM, AVG, LISTAGG and the one-row check of sub-selects (OracleAggregates.cpp).
 void registerOracleAggregates(sqlite3* db);

@@ -27,7 +27,7 @@ DecimalSum* SumState(sqlite3_context* ctx, bool create) {
 }
 
 void AddToSum(sqlite3_context* ctx, sqlite3_value* v, int sign) {
-    if (IsNull(v))
+    if (isNull(v))
         return;
     DecimalSum* st = SumState(ctx, true);
     if (!st)
@@ -43,7 +43,7 @@ void AddToSum(sqlite3_context* ctx, sqlite3_value* v, int sign) {
         st->overflow = true;
     }
     st->anyDecimal = true;
-    st->decimal += sign * static_cast<long double>(Number(ctx, v));
+    st->decimal += sign * static_cast<long double>(number(ctx, v));
 }
 
 void SumResult(sqlite3_context* ctx, bool average) {
@@ -126,14 +126,14 @@ void ListaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ListaggState* st = State(ctx, true);
     if (!st)
         return sqlite3_result_error_nomem(ctx);
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return;
     ListaggRow row;
     row.value = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
     if (st->rows.empty()) {
-        if (argc > 1 && !IsNull(argv[1]))
+        if (argc > 1 && !isNull(argv[1]))
             st->separator = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
-        if (argc > 2 && !IsNull(argv[2]))
+        if (argc > 2 && !isNull(argv[2]))
             st->directions = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
     }
     for (int i = 3; i < argc; ++i) {
@@ -189,14 +189,14 @@ void ListaggFinal(sqlite3_context* ctx, int, sqlite3_value**) {
 
 void registerOracleAggregates(sqlite3* db) {
     sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8, const_cast<char*>("listagg"), nullptr,
-                               GuardedStep<ListaggStep>, GuardedFinal<ListaggFinal>, nullptr);
+                               guardedStep<ListaggStep>, guardedFinal<ListaggFinal>, nullptr);
     sqlite3_create_function_v2(db, "ora_single", 1, SQLITE_UTF8, const_cast<char*>("ora_single"), nullptr,
-                               GuardedStep<SingleStep>, GuardedFinal<SingleFinal>, nullptr);
+                               guardedStep<SingleStep>, guardedFinal<SingleFinal>, nullptr);
     // SUM and AVG replace SQLite's own, also as window functions (SUM(x) OVER (...)).
-    sqlite3_create_window_function(db, "sum", 1, SQLITE_UTF8, const_cast<char*>("sum"), GuardedStep<SumStep>,
-                                   GuardedFinal<SumValue>, GuardedFinal<SumValue>, GuardedStep<SumInverse>, nullptr);
-    sqlite3_create_window_function(db, "avg", 1, SQLITE_UTF8, const_cast<char*>("avg"), GuardedStep<SumStep>,
-                                   GuardedFinal<AvgValue>, GuardedFinal<AvgValue>, GuardedStep<SumInverse>, nullptr);
+    sqlite3_create_window_function(db, "sum", 1, SQLITE_UTF8, const_cast<char*>("sum"), guardedStep<SumStep>,
+                                   guardedFinal<SumValue>, guardedFinal<SumValue>, guardedStep<SumInverse>, nullptr);
+    sqlite3_create_window_function(db, "avg", 1, SQLITE_UTF8, const_cast<char*>("avg"), guardedStep<SumStep>,
+                                   guardedFinal<AvgValue>, guardedFinal<AvgValue>, guardedStep<SumInverse>, nullptr);
 }
 
 }  // namespace server::sqlfunctions

@@ -24,21 +24,21 @@ using namespace sqlfunctions;
 
 // ---- the functions ---------------------------------------------------------------
 
-void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, IsNull(argv[0]) ? argv[1] : argv[0]); }
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]); }
 
-void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, IsNull(argv[0]) ? argv[2] : argv[1]); }
+void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]); }
 
 void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 3)
-        Fail(ctx, QStringLiteral("número de argumentos inválido"));
+        fail(ctx, QStringLiteral("número de argumentos inválido"));
     sqlite3_value* e = argv[0];
     // The expression and every search value take the kind of the first search value:
     // DECODE('01', 1, ...) compares numbers, and a text that is no number is an error.
-    const bool numeric = IsNull(argv[1]) ? IsNumeric(e) : IsNumeric(argv[1]);
+    const bool numeric = isNull(argv[1]) ? isNumeric(e) : isNumeric(argv[1]);
     int i = 1;
     for (; i + 1 < argc; i += 2) {
         sqlite3_value* s = argv[i];
-        const bool match = IsNull(e) ? IsNull(s) : (!IsNull(s) && CompareAs(ctx, e, s, numeric) == 0);
+        const bool match = isNull(e) ? isNull(s) : (!isNull(s) && compareAs(ctx, e, s, numeric) == 0);
         if (match) {
             sqlite3_result_value(ctx, argv[i + 1]);
             return;
@@ -51,69 +51,69 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-        sqlite3_result_double(ctx, Number(ctx, argv[0]));
+        sqlite3_result_double(ctx, number(ctx, argv[0]));
         return;
     }
-    const QString mask = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : QString();
+    const QString mask = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : QString();
     try {
-        sqlite3_result_double(ctx, oracle::parseDate(Text(argv[0]), mask));
+        sqlite3_result_double(ctx, oracle::parseDate(text(argv[0]), mask));
     } catch (const EConvertError& e) {
-        Fail(ctx, e.Message);
+        fail(ctx, e.Message);
     }
 }
 
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const QString mask = argc > 1 && !IsNull(argv[1]) ? Text(argv[1]) : QString();
+    const QString mask = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : QString();
     if (mask.isEmpty()) {
         switch (sqlite3_value_type(argv[0])) {
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return ResultText(ctx, oracle::numberToText(sqlite3_value_double(argv[0])));
+        case SQLITE_FLOAT: return resultText(ctx, oracle::numberToText(sqlite3_value_double(argv[0])));
         default: return sqlite3_result_value(ctx, argv[0]);
         }
     }
     if (oracle::isNumberMask(mask))
-        return ResultText(ctx, oracle::formatNumber(Number(ctx, argv[0]), mask));
-    return ResultText(ctx, oracle::formatDate(DateArg(ctx, argv[0]), mask));
+        return resultText(ctx, oracle::formatNumber(number(ctx, argv[0]), mask));
+    return resultText(ctx, oracle::formatDate(dateArg(ctx, argv[0]), mask));
 }
 
 void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    ResultNumber(ctx, Number(ctx, argv[0]));
+    resultNumber(ctx, number(ctx, argv[0]));
 }
 
 void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
         return sqlite3_result_null(ctx);
-    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::parseNumber(Text(argv[1])))
-        return sqlite3_result_double(ctx, oracle::truncDate(DateArg(ctx, argv[0]), Text(argv[1])));
-    const int decimals = argc > 1 ? Int(ctx, argv[1]) : 0;
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::parseNumber(text(argv[1])))
+        return sqlite3_result_double(ctx, oracle::truncDate(dateArg(ctx, argv[0]), text(argv[1])));
+    const int decimals = argc > 1 ? intArg(ctx, argv[1]) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && decimals >= 0)
         return sqlite3_result_value(ctx, argv[0]);
-    ResultNumber(ctx, oracle::truncDecimals(Number(ctx, argv[0]), decimals));
+    resultNumber(ctx, oracle::truncDecimals(number(ctx, argv[0]), decimals));
 }
 
 void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
         return sqlite3_result_null(ctx);
-    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::parseNumber(Text(argv[1])))
-        return sqlite3_result_double(ctx, oracle::roundDate(DateArg(ctx, argv[0]), Text(argv[1])));
-    const int decimals = argc > 1 ? Int(ctx, argv[1]) : 0;
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT && !oracle::parseNumber(text(argv[1])))
+        return sqlite3_result_double(ctx, oracle::roundDate(dateArg(ctx, argv[0]), text(argv[1])));
+    const int decimals = argc > 1 ? intArg(ctx, argv[1]) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && decimals >= 0)
         return sqlite3_result_value(ctx, argv[0]);
-    ResultNumber(ctx, oracle::roundHalfAway(Number(ctx, argv[0]), decimals));
+    resultNumber(ctx, oracle::roundHalfAway(number(ctx, argv[0]), decimals));
 }
 
 void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(argc, argv))
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString s = Text(argv[0]);
-    int pos = Int(ctx, argv[1]);
+    const QString s = text(argv[0]);
+    int pos = intArg(ctx, argv[1]);
     if (pos == 0)
         pos = 1;
     if (pos < 0)
@@ -121,23 +121,23 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (pos < 1 || pos > s.size())
         return sqlite3_result_null(ctx);
     if (argc > 2) {
-        const int len = Int(ctx, argv[2]);
+        const int len = intArg(ctx, argv[2]);
         if (len < 1)
             return sqlite3_result_null(ctx);
-        return ResultText(ctx, s.mid(pos - 1, len));
+        return resultText(ctx, s.mid(pos - 1, len));
     }
-    ResultText(ctx, s.mid(pos - 1));
+    resultText(ctx, s.mid(pos - 1));
 }
 
 void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(argc, argv))
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString s = Text(argv[0]), sub = Text(argv[1]);
-    const int pos = argc > 2 ? Int(ctx, argv[2]) : 1;
-    const int occurrence = argc > 3 ? Int(ctx, argv[3]) : 1;
+    const QString s = text(argv[0]), sub = text(argv[1]);
+    const int pos = argc > 2 ? intArg(ctx, argv[2]) : 1;
+    const int occurrence = argc > 3 ? intArg(ctx, argv[3]) : 1;
     if (pos == 0 || occurrence < 1) {
         if (occurrence < 1)
-            Fail(ctx, QStringLiteral("ocorrência fora do intervalo: %1").arg(occurrence));
+            fail(ctx, QStringLiteral("ocorrência fora do intervalo: %1").arg(occurrence));
         return sqlite3_result_int(ctx, 0);
     }
     qsizetype found = -1;
@@ -166,35 +166,35 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
-    if (AnyNull(argc, argv))
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString s = Text(argv[0]);
-    int n = Int(ctx, argv[1]);
-    const QString pad = argc > 2 ? Text(argv[2]) : QStringLiteral(" ");
+    const QString s = text(argv[0]);
+    int n = intArg(ctx, argv[1]);
+    const QString pad = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
     if (n <= 0)
         return sqlite3_result_null(ctx);
     n = std::min(n, kMaxTextLength);
     if (s.size() >= n)
-        return ResultText(ctx, s.left(n));
+        return resultText(ctx, s.left(n));
     QString fill;
     while (fill.size() < n - s.size())
         fill += pad;
     fill.truncate(n - s.size());
-    ResultText(ctx, left ? fill + s : s + fill);
+    resultText(ctx, left ? fill + s : s + fill);
 }
 void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, true); }
 void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, false); }
 
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    ResultText(ctx, Text(argv[0]).toUpper());
+    resultText(ctx, text(argv[0]).toUpper());
 }
 
 void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    ResultText(ctx, Text(argv[0]).toLower());
+    resultText(ctx, text(argv[0]).toLower());
 }
 
 QString TrimSet(const QString& s, const QString& set, bool left, bool right) {
@@ -209,52 +209,52 @@ QString TrimSet(const QString& s, const QString& set, bool left, bool right) {
 }
 
 void TrimCommon(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right) {
-    if (AnyNull(argc, argv))
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString set = argc > 1 ? Text(argv[1]) : QStringLiteral(" ");
-    ResultText(ctx, TrimSet(Text(argv[0]), set, left, right));
+    const QString set = argc > 1 ? text(argv[1]) : QStringLiteral(" ");
+    resultText(ctx, TrimSet(text(argv[0]), set, left, right));
 }
 void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, true, true); }
 void fnLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, true, false); }
 void fnRtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, false, true); }
 
 void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    if (IsNull(argv[1]))
+    if (isNull(argv[1]))
         return sqlite3_result_value(ctx, argv[0]);
-    QString s = Text(argv[0]);
-    const QString to = argc > 2 && !IsNull(argv[2]) ? Text(argv[2]) : QString();
-    ResultText(ctx, s.replace(Text(argv[1]), to));
+    QString s = text(argv[0]);
+    const QString to = argc > 2 && !isNull(argv[2]) ? text(argv[2]) : QString();
+    resultText(ctx, s.replace(text(argv[1]), to));
 }
 
 void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(argc, argv))
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    sqlite3_result_double(ctx, oracle::addMonths(DateArg(ctx, argv[0]), Int(ctx, argv[1])));
+    sqlite3_result_double(ctx, oracle::addMonths(dateArg(ctx, argv[0]), intArg(ctx, argv[1])));
 }
 
 void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    sqlite3_result_double(ctx, oracle::lastDay(DateArg(ctx, argv[0])));
+    sqlite3_result_double(ctx, oracle::lastDay(dateArg(ctx, argv[0])));
 }
 
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(argc, argv))
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    ResultNumber(ctx, oracle::monthsBetween(DateArg(ctx, argv[0]), DateArg(ctx, argv[1])));
+    resultNumber(ctx, oracle::monthsBetween(dateArg(ctx, argv[0]), dateArg(ctx, argv[1])));
 }
 
 void Extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, int wanted) {
     if (argc < 1)
-        Fail(ctx, QStringLiteral("número de argumentos inválido"));
-    if (AnyNull(argc, argv))
+        fail(ctx, QStringLiteral("número de argumentos inválido"));
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const bool numeric = IsNumeric(argv[0]);
+    const bool numeric = isNumeric(argv[0]);
     int best = 0;
     for (int i = 1; i < argc; ++i)
-        if (CompareAs(ctx, argv[i], argv[best], numeric) * wanted > 0)
+        if (compareAs(ctx, argv[i], argv[best], numeric) * wanted > 0)
             best = i;
     sqlite3_result_value(ctx, argv[best]);
 }
@@ -262,43 +262,43 @@ void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Extreme(
 void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Extreme(ctx, argc, argv, -1); }
 
 void fnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(argc, argv))
+    if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
         return sqlite3_result_int64(ctx, b == 0 ? a : a % b);
     }
-    const double a = Number(ctx, argv[0]), b = Number(ctx, argv[1]);
-    ResultNumber(ctx, b == 0 ? a : a - b * std::trunc(a / b));
+    const double a = number(ctx, argv[0]), b = number(ctx, argv[1]);
+    resultNumber(ctx, b == 0 ? a : a - b * std::trunc(a / b));
 }
 
 void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const double d = Number(ctx, argv[0]);
+    const double d = number(ctx, argv[0]);
     sqlite3_result_int(ctx, d > 0 ? 1 : (d < 0 ? -1 : 0));
 }
 
 void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
         const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
         return sqlite3_result_int64(ctx, v < 0 ? -v : v);
     }
-    ResultNumber(ctx, std::fabs(Number(ctx, argv[0])));
+    resultNumber(ctx, std::fabs(number(ctx, argv[0])));
 }
 
 void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    ResultNumber(ctx, std::ceil(Number(ctx, argv[0])));
+    resultNumber(ctx, std::ceil(number(ctx, argv[0])));
 }
 
 void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    ResultNumber(ctx, std::floor(Number(ctx, argv[0])));
+    resultNumber(ctx, std::floor(number(ctx, argv[0])));
 }
 
 void fnSysGuid(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -313,10 +313,10 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[1]))
+    if (isNull(argv[1]))
         return sqlite3_result_null(ctx);
-    const QString unit = Text(argv[0]).toUpper();
-    const TDateTime d = DateArg(ctx, argv[1]);
+    const QString unit = text(argv[0]).toUpper();
+    const TDateTime d = dateArg(ctx, argv[1]);
     int y, mo, dd, h, mi, s, ms;
     DecodeDateTime(d, y, mo, dd, h, mi, s, ms);
     if (unit == u"YEAR") return sqlite3_result_int(ctx, y);
@@ -325,7 +325,7 @@ void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (unit == u"HOUR") return sqlite3_result_int(ctx, h);
     if (unit == u"MINUTE") return sqlite3_result_int(ctx, mi);
     if (unit == u"SECOND") return sqlite3_result_double(ctx, s + ms / 1000.0);
-    Fail(ctx, QStringLiteral("unidade não suportada '%1'").arg(unit));
+    fail(ctx, QStringLiteral("unidade não suportada '%1'").arg(unit));
 }
 
 // "a || b": a NULL operand counts as the empty text; the result is NULL only when
@@ -380,9 +380,9 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return sqlite3_result_value(ctx, argv[0]);
     case SQLITE_TEXT: {
-        const QString t = Text(argv[0]);
+        const QString t = text(argv[0]);
         if (const auto n = oracle::parseNumber(t))
-            return ResultNumber(ctx, *n);
+            return resultNumber(ctx, *n);
         throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
     }
     default: throw FunctionError{QStringLiteral("Operação aritmética com valor binário")};
@@ -392,11 +392,11 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // Divisor of "a / b", called as ora_divisor(b, a): a decimal, never zero, except
 // that NULL / anything is NULL (also NULL / 0).
 void fnDivisor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])))
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
         return sqlite3_result_null(ctx);
     double d = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        const QString t = Text(argv[0]);
+        const QString t = text(argv[0]);
         const auto n = oracle::parseNumber(t);
         if (!n)
             throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
@@ -412,12 +412,12 @@ void fnDivisor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // ora_scale(value, scale): a value written into, or cast to, NUMBER(p, s) (INTEGER
 // is scale 0) rounds at its scale, halves away from zero: 10.005 is 10.01.
 void fnScale(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]))
+    if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const int scale = Int(ctx, argv[1]);
+    const int scale = intArg(ctx, argv[1]);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0)
         return sqlite3_result_value(ctx, argv[0]);
-    ResultNumber(ctx, oracle::roundHalfAway(Number(ctx, argv[0]), scale));
+    resultNumber(ctx, oracle::roundHalfAway(number(ctx, argv[0]), scale));
 }
 
 // ora_decimal(x): a number as its 15-digit decimal (see decimalComparisons).
@@ -441,43 +441,43 @@ struct Scalar {
 
 void registerOracleFunctions(sqlite3* db) {
     static const Scalar scalars[] = {
-        {"nvl", 2, 2, Guarded<fnNvl>, true},
-        {"nvl2", 3, 3, Guarded<fnNvl2>, true},
-        {"decode", -1, -1, Guarded<fnDecode>, true},
-        {"to_date", 1, 2, Guarded<fnToDate>, true},
-        {"to_char", 1, 2, Guarded<fnToChar>, true},
-        {"to_number", 1, 2, Guarded<fnToNumber>, true},
-        {"trunc", 1, 2, Guarded<fnTrunc>, true},
-        {"round", 1, 2, Guarded<fnRound>, true},
-        {"substr", 2, 3, Guarded<fnSubstr>, true},
-        {"instr", 2, 4, Guarded<fnInstr>, true},
-        {"lpad", 2, 3, Guarded<fnLpad>, true},
-        {"rpad", 2, 3, Guarded<fnRpad>, true},
-        {"upper", 1, 1, Guarded<fnUpper>, true},
-        {"lower", 1, 1, Guarded<fnLower>, true},
-        {"trim", 1, 2, Guarded<fnTrim>, true},
-        {"ltrim", 1, 2, Guarded<fnLtrim>, true},
-        {"rtrim", 1, 2, Guarded<fnRtrim>, true},
-        {"replace", 2, 3, Guarded<fnReplace>, true},
-        {"add_months", 2, 2, Guarded<fnAddMonths>, true},
-        {"last_day", 1, 1, Guarded<fnLastDay>, true},
-        {"months_between", 2, 2, Guarded<fnMonthsBetween>, true},
-        {"greatest", -1, -1, Guarded<fnGreatest>, true},
-        {"least", -1, -1, Guarded<fnLeast>, true},
-        {"mod", 2, 2, Guarded<fnMod>, true},
-        {"sign", 1, 1, Guarded<fnSign>, true},
-        {"abs", 1, 1, Guarded<fnAbs>, true},
-        {"ceil", 1, 1, Guarded<fnCeil>, true},
-        {"floor", 1, 1, Guarded<fnFloor>, true},
-        {"sys_guid", 0, 0, Guarded<fnSysGuid>, false},
-        {"sysdate", 0, 0, Guarded<fnSysdate>, true},  // one value per run of a statement
-        {"extract", 2, 2, Guarded<fnExtract>, true},
-        {"ora_concat", -1, -1, Guarded<fnConcat>, true},
-        {"concat", -1, -1, Guarded<fnConcat>, true},
-        {"ora_num", 1, 1, Guarded<fnArithmetic>, true},
-        {"ora_divisor", 1, 2, Guarded<fnDivisor>, true},
-        {"ora_scale", 2, 2, Guarded<fnScale>, true},
-        {"ora_decimal", 1, 1, Guarded<fnDecimal>, true},
+        {"nvl", 2, 2, guarded<fnNvl>, true},
+        {"nvl2", 3, 3, guarded<fnNvl2>, true},
+        {"decode", -1, -1, guarded<fnDecode>, true},
+        {"to_date", 1, 2, guarded<fnToDate>, true},
+        {"to_char", 1, 2, guarded<fnToChar>, true},
+        {"to_number", 1, 2, guarded<fnToNumber>, true},
+        {"trunc", 1, 2, guarded<fnTrunc>, true},
+        {"round", 1, 2, guarded<fnRound>, true},
+        {"substr", 2, 3, guarded<fnSubstr>, true},
+        {"instr", 2, 4, guarded<fnInstr>, true},
+        {"lpad", 2, 3, guarded<fnLpad>, true},
+        {"rpad", 2, 3, guarded<fnRpad>, true},
+        {"upper", 1, 1, guarded<fnUpper>, true},
+        {"lower", 1, 1, guarded<fnLower>, true},
+        {"trim", 1, 2, guarded<fnTrim>, true},
+        {"ltrim", 1, 2, guarded<fnLtrim>, true},
+        {"rtrim", 1, 2, guarded<fnRtrim>, true},
+        {"replace", 2, 3, guarded<fnReplace>, true},
+        {"add_months", 2, 2, guarded<fnAddMonths>, true},
+        {"last_day", 1, 1, guarded<fnLastDay>, true},
+        {"months_between", 2, 2, guarded<fnMonthsBetween>, true},
+        {"greatest", -1, -1, guarded<fnGreatest>, true},
+        {"least", -1, -1, guarded<fnLeast>, true},
+        {"mod", 2, 2, guarded<fnMod>, true},
+        {"sign", 1, 1, guarded<fnSign>, true},
+        {"abs", 1, 1, guarded<fnAbs>, true},
+        {"ceil", 1, 1, guarded<fnCeil>, true},
+        {"floor", 1, 1, guarded<fnFloor>, true},
+        {"sys_guid", 0, 0, guarded<fnSysGuid>, false},
+        {"sysdate", 0, 0, guarded<fnSysdate>, true},  // one value per run of a statement
+        {"extract", 2, 2, guarded<fnExtract>, true},
+        {"ora_concat", -1, -1, guarded<fnConcat>, true},
+        {"concat", -1, -1, guarded<fnConcat>, true},
+        {"ora_num", 1, 1, guarded<fnArithmetic>, true},
+        {"ora_divisor", 1, 2, guarded<fnDivisor>, true},
+        {"ora_scale", 2, 2, guarded<fnScale>, true},
+        {"ora_decimal", 1, 1, guarded<fnDecimal>, true},
     };
     for (const Scalar& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
