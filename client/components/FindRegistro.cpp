@@ -1,5 +1,6 @@
 #include "client/components/FindRegistro.h"
 
+#include "client/components/BuscaUmRegistro.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/SQLDataSet.h"
@@ -296,50 +297,12 @@ void TfrmFindRegistro::FormShow()
 
 QList<int> TfrmFindRegistro::registrosVisiveis() const
 {
-    ui::GridWidget* grade = cxgrdbtblvwConsulta->gridWidget();
-    grade->applyPendingFind();
-    const ui::GridModel* modelo = grade->model();
-    QList<int> registros;
-    for (int r = 0; r < modelo->displayRowCount(); ++r) {
-        const int origem = modelo->sourceRowOfDisplay(r);
-        if (origem >= 0)
-            registros << origem + 1;
-    }
-    return registros;
+    return components::registrosVisiveis(*cxgrdbtblvwConsulta->gridWidget());
 }
 
 void TfrmFindRegistro::marcaVisiveis(bool marca)
 {
-    TClientDataSet& cds = *cdsConsRegistro;
-    if (!cds.Active())
-        return;
-    cds.CheckBrowseMode();
-    TField& sel = cds.FieldByName(kCampoSel);
-    ui::GridWidget* grade = cxgrdbtblvwConsulta->gridWidget();
-    grade->applyPendingFind();
-    const bool comBusca = !grade->model()->findText().isEmpty();
-    const QList<int> registros = comBusca ? registrosVisiveis() : QList<int>();
-    // The grid hears of the changes once, at the end.
-    cds.DisableControls();
-    auto marcaAtual = [&] {
-        cds.Edit();
-        sel.SetAsBoolean(marca);
-        cds.Post();
-    };
-    if (comBusca) {
-        for (int registro : registros) {
-            cds.SetRecNo(registro);
-            marcaAtual();
-        }
-    } else if (marca) {
-        for (cds.Last(); !cds.Bof(); cds.Prior())
-            marcaAtual();
-    } else {
-        for (cds.First(); !cds.Eof(); cds.Next())
-            marcaAtual();
-    }
-    cds.First();
-    cds.EnableControls();
+    components::marcaLinhasVisiveis(*cdsConsRegistro, *cxgrdbtblvwConsulta->gridWidget(), marca);
 }
 
 void TfrmFindRegistro::btnMarcaTodosClick() { marcaVisiveis(true); }
