@@ -37,6 +37,10 @@ namespace components {
 // find panel holds a text, else of every row; the cursor ends on the first row.
 void marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca);
 
+// The dataset rows (record numbers from 1) the grid's find text leaves on
+// screen, in display order; a pending find is applied first.
+QList<int> registrosVisiveis(ui::GridWidget& grade);
+
 }  // namespace components
 
 class TfrmBuscaUmRegistro : public ui::Form {

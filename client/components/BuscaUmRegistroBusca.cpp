@@ -164,6 +164,19 @@ void TfrmBuscaUmRegistro::SelecionaRegistros(const QString& RegSelecionados)
 
 // ---- Walks over the main rows ------------------------------------------------------
 
+QList<int> components::registrosVisiveis(ui::GridWidget& grade)
+{
+    grade.applyPendingFind();
+    const ui::GridModel* modelo = grade.model();
+    QList<int> registros;
+    for (int linha = 0; linha < modelo->displayRowCount(); ++linha) {
+        const int origem = modelo->sourceRowOfDisplay(linha);
+        if (origem >= 0)
+            registros << origem + 1;
+    }
+    return registros;
+}
+
 void components::marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca)
 {
     TField* sel = dados.FindField(QLatin1String(buscaUm::kCampoSelecao));
@@ -179,10 +192,7 @@ void components::marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grad
     if (!grade.model()->findText().isEmpty()) {
         // Only the rows the find text leaves on screen; their places are taken
         // before any row changes.
-        QList<int> visiveis;
-        for (int linha = 0; linha < dados.RecordCount(); ++linha)
-            if (grade.model()->displayRowOfSource(linha) >= 0)
-                visiveis << linha + 1;
+        const QList<int> visiveis = registrosVisiveis(grade);
         buscaUm::ControlesDesligados desligados({&dados});
         for (int recNo : visiveis) {
             dados.SetRecNo(recNo);

@@ -9,31 +9,6 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 
-namespace {
-
-// A display column as the dialog builds it from the edit's columns and the
-// lookup's fields: fields beyond the declared columns show under their own
-// names at the default width.
-struct ColunaDialogo {
-    QString titulo;
-    int largura = 0;
-    QString mascara;
-};
-
-QList<ColunaDialogo> colunasDialogo(const TEditSelRegistro::TCamposColumns& colunas, const TClientDataSet& lookup)
-{
-    QList<ColunaDialogo> out;
-    for (int i = 0; i < lookup.FieldCount(); ++i) {
-        if (i < colunas.Count())
-            out << ColunaDialogo{colunas[i].Titulo, colunas[i].Tamanho, colunas[i].Mascara};
-        else
-            out << ColunaDialogo{lookup.Fields(i).DisplayLabel(), 0, {}};
-    }
-    return out;
-}
-
-}  // namespace
-
 bool TEditSelRegistro::Executa()
 {
     auto frm = std::make_unique<TfrmFindRegistro>();
@@ -47,24 +22,8 @@ bool TEditSelRegistro::Executa()
             chave = RetiraAcentos(fColumns[i].Titulo);
     fCampoChave = chave;
 
-    const QList<ColunaDialogo> colunas = colunasDialogo(fColumns, *fcdsAux);
-    for (int i = 0; i < colunas.size(); ++i)
-        frm->CriaCamposGrid(colunas[i].titulo, i);
-    for (int i = 0; i < colunas.size(); ++i) {
-        const TField& f = fcdsAux->Fields(i);
-        const bool texto = f.DataType() == ftString || f.DataType() == ftWideString;
-        frm->CriaCampos(RetiraAcentos(colunas[i].titulo), colunas[i].mascara.isEmpty() ? f.DataType() : ftFloat,
-                        texto ? f.Size : 0);
-    }
-    frm->CriaDataSet();
+    components::criaEstruturaSelecao(*frm, *fcdsAux, components::colunasSelecao(fColumns));
     TClientDataSet& resultado = *frm->cdsConsRegistro;
-    for (int i = 0; i < colunas.size(); ++i) {
-        TField& f = resultado.FieldByName(RetiraAcentos(colunas[i].titulo));
-        if (colunas[i].largura > 0)
-            f.SetDisplayWidth(colunas[i].largura);
-        if (!colunas[i].mascara.isEmpty())
-            f.DisplayFormat = colunas[i].mascara;
-    }
 
     resultado.DisableControls();
     for (fcdsAux->First(); !fcdsAux->Eof(); fcdsAux->Next()) {

@@ -1,5 +1,7 @@
 #include "client/components/FindRegistro.h"
 
+#include "client/components/BuscaUmRegistro.h"
+#include "client/components/EditSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
@@ -7,7 +9,6 @@
 #include "client/utils/uFuncoes.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Formats.h"
-#include "platform/data/SqlIdentifier.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Grid.h"
@@ -23,110 +24,12 @@ namespace {
 constexpr char kFindDataSnap[] = "DATASNAP";
 constexpr char kProvedorBuscaInativo[] = "dspBuscaInativo";
 const QString kCampoSel = QStringLiteral("Sel");
-const QString kColunaInativo = QStringLiteral("INATIVO_CONSULTAS");
 constexpr int kLarguraForm = 411;
 constexpr int kAlturaForm = 431;
 constexpr int kAlturaProcura = 40;
 constexpr int kLarguraCheck = 29;
 constexpr int kDemoraBusca = 500;  // ms after the last key
 constexpr int kLarguraMaximaColuna = 300;
-
-// The statement in upper case except quoted literals, which keep their case
-// ('a' must not come to find 'A').
-QString maiusculaForaDeAspas(const QString& texto)
-{
-    QString out = texto;
-    bool citado = false;
-    for (QChar& c : out) {
-        if (c == QLatin1Char('\''))
-            citado = !citado;
-        else if (!citado)
-            c = c.toUpper();
-    }
-    return out;
-}
-
-// A table of the statement's FROM list and the name its columns go by.
-struct TabelaConsulta {
-    QString nome;
-    QString alias;
-};
-
-// The tables of a FROM list as the filter reads them: "name alias" items
-// separated by commas; a UNION's next select continues the list.
-QList<TabelaConsulta> leTabelas(QString resto)
-{
-    QList<TabelaConsulta> tabelas;
-    const auto ehBranco = [](const QString& s) { return s.trimmed().isEmpty(); };
-    const auto aparaEsquerda = [](QString& s) {
-        int i = 0;
-        while (i < s.size() && s[i].isSpace())
-            ++i;
-        s.remove(0, i);
-    };
-    while (!ehBranco(resto) || resto.contains(QLatin1Char(','))) {
-        const QString antes = resto;
-        aparaEsquerda(resto);
-        TabelaConsulta t;
-        const int virgula = resto.indexOf(QLatin1Char(','));
-        if (virgula >= 0) {
-            const int branco = resto.indexOf(QLatin1Char(' '));
-            if (branco < 0 || branco > virgula) {
-                t.nome = resto.left(virgula).trimmed();
-            } else {
-                t.nome = resto.left(branco);
-                t.alias = resto.mid(branco, virgula - branco).trimmed();
-            }
-            if (!t.nome.isEmpty())
-                resto.remove(resto.indexOf(t.nome), t.nome.size());
-            aparaEsquerda(resto);
-            const int uniao = resto.indexOf(QStringLiteral("UNION"));
-            const int primeiraVirgula = resto.indexOf(QLatin1Char(','));
-            const int proximoFrom = uniao >= 0 ? resto.indexOf(QStringLiteral("FROM"), uniao) : -1;
-            if (uniao >= 0 && primeiraVirgula > uniao && proximoFrom >= 0)
-                resto = resto.mid(proximoFrom + 4);
-            else
-                resto = resto.mid(primeiraVirgula + 1);
-        } else {
-            const QString item = resto;
-            const int branco = item.trimmed().isEmpty() ? -1 : item.indexOf(QLatin1Char(' '));
-            if (branco >= 0) {
-                t.alias = item.mid(branco).trimmed();
-                t.nome = item.left(branco);
-            } else {
-                t.nome = item.trimmed();
-            }
-            resto.clear();
-        }
-        if (!t.nome.isEmpty())
-            tabelas << t;
-        if (resto == antes)
-            break;
-    }
-    return tabelas;
-}
-
-// The catalogue question "has this table the column" per database kind; empty
-// for a kind without one.
-QString consultaColuna(const QString& banco, const QString& tabela)
-{
-    const QString t = tabela.trimmed();
-    if (banco == QLatin1String("Firebird") || banco == QLatin1String("DevartInterBase"))
-        return QStringLiteral(" select r.rdb$field_name nome_campo    from rdb$relation_fields r       join rdb$fields f "
-                              "on f.rdb$field_name = r.rdb$field_source       join rdb$types t  on f.rdb$field_type = "
-                              "t.rdb$type          where r.rdb$relation_name = ") +
-               QuotedStr(t) + QStringLiteral(" and   t.rdb$field_name = 'RDB$FIELD_TYPE'                     ") +
-               QStringLiteral(" and   r.rdb$field_name = ") + QuotedStr(kColunaInativo);
-    if (banco == QLatin1String("ORACLE") || banco == QLatin1String("DevartOracle"))
-        return QStringLiteral(" select column_name nome_campo    from user_tab_columns   where table_name =   ") +
-               QuotedStr(t) + QStringLiteral("   and column_name = ") + QuotedStr(kColunaInativo);
-    if (banco == QLatin1String("MSSQL") || banco == QLatin1String("SQLSERVER") ||
-        banco == QLatin1String("DevartSQLServer"))
-        return QStringLiteral(" select column_name nome_campo   from INFORMATION_SCHEMA.COLUMNS   where table_name = ") +
-               QuotedStr(t) + QStringLiteral("   and table_schema = 'dbo' ") + QStringLiteral("   and column_name = ") +
-               QuotedStr(kColunaInativo);
-    return {};
-}
 
 }  // namespace
 
@@ -394,50 +297,12 @@ void TfrmFindRegistro::FormShow()
 
 QList<int> TfrmFindRegistro::registrosVisiveis() const
 {
-    ui::GridWidget* grade = cxgrdbtblvwConsulta->gridWidget();
-    grade->applyPendingFind();
-    const ui::GridModel* modelo = grade->model();
-    QList<int> registros;
-    for (int r = 0; r < modelo->displayRowCount(); ++r) {
-        const int origem = modelo->sourceRowOfDisplay(r);
-        if (origem >= 0)
-            registros << origem + 1;
-    }
-    return registros;
+    return components::registrosVisiveis(*cxgrdbtblvwConsulta->gridWidget());
 }
 
 void TfrmFindRegistro::marcaVisiveis(bool marca)
 {
-    TClientDataSet& cds = *cdsConsRegistro;
-    if (!cds.Active())
-        return;
-    cds.CheckBrowseMode();
-    TField& sel = cds.FieldByName(kCampoSel);
-    ui::GridWidget* grade = cxgrdbtblvwConsulta->gridWidget();
-    grade->applyPendingFind();
-    const bool comBusca = !grade->model()->findText().isEmpty();
-    const QList<int> registros = comBusca ? registrosVisiveis() : QList<int>();
-    // The grid hears of the changes once, at the end.
-    cds.DisableControls();
-    auto marcaAtual = [&] {
-        cds.Edit();
-        sel.SetAsBoolean(marca);
-        cds.Post();
-    };
-    if (comBusca) {
-        for (int registro : registros) {
-            cds.SetRecNo(registro);
-            marcaAtual();
-        }
-    } else if (marca) {
-        for (cds.Last(); !cds.Bof(); cds.Prior())
-            marcaAtual();
-    } else {
-        for (cds.First(); !cds.Eof(); cds.Next())
-            marcaAtual();
-    }
-    cds.First();
-    cds.EnableControls();
+    components::marcaLinhasVisiveis(*cdsConsRegistro, *cxgrdbtblvwConsulta->gridWidget(), marca);
 }
 
 void TfrmFindRegistro::btnMarcaTodosClick() { marcaVisiveis(true); }
@@ -490,53 +355,18 @@ QString TfrmFindRegistro::VerificaColunaInativo(const QString& pCommandText)
 {
     if (!VerificaTipoTelaManutencao())
         return pCommandText;
-    const QString texto = maiusculaForaDeAspas(pCommandText);
-    const int onde = texto.indexOf(QStringLiteral("WHERE"));
-    const int grupo = texto.indexOf(QStringLiteral("GROUP"));
-    const int ordem = texto.indexOf(QStringLiteral("ORDER"));
-    const int fim = grupo >= 0 ? grupo : ordem >= 0 ? ordem : int(texto.size());
-    QString abertura;
-    int corte;
-    if (onde >= 0) {
-        abertura = QStringLiteral(" AND ( ");
-        corte = onde;
-    } else {
-        abertura = QStringLiteral("WHERE (");
-        corte = fim;
-    }
-    const int de = texto.indexOf(QStringLiteral("FROM"));
-    QString lista;
-    if (de >= 0 && corte > de + 4)
-        lista = texto.mid(de + 4, corte - de - 4);
-    int inicio = 0;
-    while (inicio < lista.size() && lista[inicio].isSpace())
-        ++inicio;
-    lista.remove(0, inicio);
-
     QString banco = BancoDados;
     if (banco.isEmpty() && sdsBuscaInativo->SQLConnection())
         banco = sdsBuscaInativo->SQLConnection()->DriverName;
 
-    int condicoes = 0;
-    for (const TabelaConsulta& t : leTabelas(lista)) {
-        // Only a plain name reaches the catalogue question.
-        if (!data::isSqlIdentifier(t.nome.trimmed()))
-            continue;
-        const QString pergunta = consultaColuna(banco, t.nome);
+    // The picker's form knows no "INTERBASE" kind.
+    return components::filtraInativos(pCommandText, [&](const QString& tabela) {
+        const QString pergunta = components::consultaColunaInativo(banco, tabela, false);
         if (pergunta.isEmpty())
-            continue;
+            return false;
         TClientDataSet& ds = consultaAuxiliar(pergunta);
         const bool temColuna = !ds.IsEmpty();
         ds.Close();
-        if (!temColuna)
-            continue;
-        if (condicoes > 0)
-            abertura += QStringLiteral(" AND (");
-        abertura += QStringLiteral("coalesce(") + (t.alias.isEmpty() ? t.nome : t.alias) +
-                    QStringLiteral(".INATIVO_CONSULTAS,'N') <> 'S') ");
-        ++condicoes;
-    }
-    if (condicoes == 0)
-        return texto;
-    return texto.left(fim) + QLatin1Char(' ') + abertura + texto.mid(fim);
+        return temColuna;
+    });
 }

@@ -23,41 +23,6 @@ constexpr QChar kAspa = QLatin1Char('\'');
 // With this function held, OK with nothing ticked hands back every row.
 constexpr int kFuncaoTodosSemMarca = 284;
 
-// The display columns read back from their "title|width|mask" text, as the
-// result form is built from them.
-struct ColunasSelecao {
-    QStringList titulos;
-    QStringList larguras;
-    QStringList mascaras;
-};
-
-ColunasSelecao leColunas(const TCamposColumns& colunas)
-{
-    QString texto;
-    for (int i = 0; i < colunas.Count(); ++i) {
-        const TCamposColumn& c = colunas[i];
-        texto += c.Titulo + QLatin1Char('|') + QString::number(c.Tamanho);
-        if (!c.Mascara.isEmpty())
-            texto += QLatin1Char('|') + c.Mascara;
-        texto += QLatin1Char(';');
-    }
-    texto.chop(1);
-    ColunasSelecao out;
-    for (const QString& peca : TSelRegistro::SeparaLista(texto)) {
-        const int primeira = peca.indexOf(QLatin1Char('|'));
-        const int segunda = primeira < 0 ? -1 : peca.indexOf(QLatin1Char('|'), primeira + 1);
-        out.titulos << (primeira < 0 ? peca : peca.left(primeira));
-        if (primeira < 0)
-            out.larguras << QString();
-        else if (segunda < 0)
-            out.larguras << peca.mid(primeira + 1);
-        else
-            out.larguras << peca.mid(primeira + 1, segunda - primeira - 1);
-        out.mascaras << (segunda < 0 ? QString() : peca.mid(segunda + 1));
-    }
-    return out;
-}
-
 // One value copied by position, typed where the types allow it.
 void copiaValor(const TField& origem, TField& destino)
 {
@@ -132,36 +97,6 @@ struct LeitorChave {
         return chave;
     }
 };
-
-// The result form's grid columns and dataset for the query's fields: the
-// declared columns are shown, further fields carried under their own names.
-void criaEstrutura(TfrmFindRegistro& form, const TClientDataSet& fonte, ColunasSelecao colunas)
-{
-    for (int i = 0; i < fonte.FieldCount(); ++i) {
-        if (i < colunas.titulos.size()) {
-            form.CriaCamposGrid(colunas.titulos[i], i);
-            continue;
-        }
-        colunas.titulos << fonte.Fields(i).DisplayLabel();
-        colunas.larguras << QStringLiteral("0");
-        colunas.mascaras << QString();
-    }
-    QStringList nomes;
-    for (int i = 0; i < fonte.FieldCount(); ++i) {
-        const TField& campo = fonte.Fields(i);
-        const int tamanho = campo.DataType() == ftString || campo.DataType() == ftWideString ? campo.Size : 0;
-        nomes << RetiraAcentos(colunas.titulos[i]);
-        form.CriaCampos(nomes.last(), colunas.mascaras[i].isEmpty() ? campo.DataType() : ftFloat, tamanho);
-    }
-    form.CriaDataSet();
-    for (int i = 0; i < nomes.size(); ++i) {
-        TField& campo = form.cdsConsRegistro->FieldByName(nomes[i]);
-        if (colunas.larguras[i].toInt() > 0)
-            campo.SetDisplayWidth(colunas.larguras[i].toInt());
-        if (!colunas.mascaras[i].isEmpty())
-            campo.DisplayFormat = colunas.mascaras[i];
-    }
-}
 
 // Every query row into the result, by position (after "Sel" when there is
 // one); "Sel" ticked for the keys of the pre-marking list (sorted without
@@ -493,7 +428,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
     form->Tecnologia = Tecnologia;
     form->BancoDados = BancoDados;
 
-    const ColunasSelecao colunas = leColunas(Columns_);
+    const components::ColunasSelecao colunas = components::colunasSelecao(Columns_);
     const QStringList chaves = SeparaLista(FCampoChave);
 
     form->sdsBuscaInativo->SetSQLConnection(Connection);
@@ -517,7 +452,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         fonte_->Open();
     TClientDataSet& fonte = *fonte_;
 
-    criaEstrutura(*form, fonte, colunas);
+    components::criaEstruturaSelecao(*form, fonte, colunas);
     TClientDataSet& resultado = *form->cdsConsRegistro;
     QStringList preMarcados = DesmontaSelecionados(Selecionados);
     std::sort(preMarcados.begin(), preMarcados.end(), menorSemCaixa);
@@ -561,4 +496,52 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
     Selecionados = MontaSelecionados(escolhidas);
     ListaSelecionados = escolhidas;
     return true;
+}
+
+// ---- Result structure ------------------------------------------------------------
+
+components::ColunasSelecao components::leColunasSelecao(const QString& texto)
+{
+    ColunasSelecao out;
+    for (const QString& peca : TSelRegistro::SeparaLista(texto)) {
+        const int primeira = peca.indexOf(QLatin1Char('|'));
+        const int segunda = primeira < 0 ? -1 : peca.indexOf(QLatin1Char('|'), primeira + 1);
+        out.titulos << (primeira < 0 ? peca : peca.left(primeira));
+        if (primeira < 0)
+            out.larguras << QString();
+        else if (segunda < 0)
+            out.larguras << peca.mid(primeira + 1);
+        else
+            out.larguras << peca.mid(primeira + 1, segunda - primeira - 1);
+        out.mascaras << (segunda < 0 ? QString() : peca.mid(segunda + 1));
+    }
+    return out;
+}
+
+void components::criaEstruturaSelecao(TfrmFindRegistro& form, const TClientDataSet& fonte, ColunasSelecao colunas)
+{
+    for (int i = 0; i < fonte.FieldCount(); ++i) {
+        if (i < colunas.titulos.size()) {
+            form.CriaCamposGrid(colunas.titulos[i], i);
+            continue;
+        }
+        colunas.titulos << fonte.Fields(i).DisplayLabel();
+        colunas.larguras << QStringLiteral("0");
+        colunas.mascaras << QString();
+    }
+    QStringList nomes;
+    for (int i = 0; i < fonte.FieldCount(); ++i) {
+        const TField& campo = fonte.Fields(i);
+        const int tamanho = campo.DataType() == ftString || campo.DataType() == ftWideString ? campo.Size : 0;
+        nomes << RetiraAcentos(colunas.titulos[i]);
+        form.CriaCampos(nomes.last(), colunas.mascaras[i].isEmpty() ? campo.DataType() : ftFloat, tamanho);
+    }
+    form.CriaDataSet();
+    for (int i = 0; i < nomes.size(); ++i) {
+        TField& campo = form.cdsConsRegistro->FieldByName(nomes[i]);
+        if (colunas.larguras[i].toInt() > 0)
+            campo.SetDisplayWidth(colunas.larguras[i].toInt());
+        if (!colunas.mascaras[i].isEmpty())
+            campo.DisplayFormat = colunas.mascaras[i];
+    }
 }

@@ -29,6 +29,7 @@ class TRemoteProvider;
 class TSQLConnection;
 class TSQLDataSet;
 class TdmConexaoServerClient;
+class TfrmFindRegistro;
 class TSelRegistro;
 struct TDSProviderConnection;
 
@@ -182,3 +183,40 @@ private:
     std::unique_ptr<TRemoteProvider> dspSelRegistro_;
     TClientDataSet* fonte_ = nullptr;  // the dataset of the last query, or null
 };
+
+namespace components {
+
+// The display columns read back from their "title|width|mask" text, as the
+// result form is built from them.
+struct ColunasSelecao {
+    QStringList titulos;
+    QStringList larguras;
+    QStringList mascaras;
+};
+
+// Reads "title|width|mask" items separated by ";" (width and mask optional).
+ColunasSelecao leColunasSelecao(const QString& texto);
+
+// The columns of a picker (anything with Count() and items holding Titulo,
+// Tamanho and Mascara) through their "title|width|mask" text.
+template <class Colunas>
+ColunasSelecao colunasSelecao(const Colunas& colunas)
+{
+    QString texto;
+    for (int i = 0; i < colunas.Count(); ++i) {
+        const auto& c = colunas[i];
+        texto += c.Titulo + QLatin1Char('|') + QString::number(c.Tamanho);
+        if (!c.Mascara.isEmpty())
+            texto += QLatin1Char('|') + c.Mascara;
+        texto += QLatin1Char(';');
+    }
+    texto.chop(1);
+    return leColunasSelecao(texto);
+}
+
+// The result form's grid columns and dataset for the query's fields: the
+// declared columns are shown, further fields carried under their own names;
+// widths above 0 and masks go to the result fields.
+void criaEstruturaSelecao(TfrmFindRegistro& form, const TClientDataSet& fonte, ColunasSelecao colunas);
+
+}  // namespace components
