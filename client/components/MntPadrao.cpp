@@ -1,5 +1,7 @@
 #include "client/components/MntPadrao.h"
 
+#include "client/session/udmConexao.h"
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -360,6 +362,8 @@ void TfrmMntPadrao::grdCadastroTVDataControllerFilterChanged()
         ds->SetFilter(QString());
         ds->SetFiltered(false);
     }
+    if (dmConexao)
+        dmConexao->SQLConnection.CloseDataSets();
 }
 
 void TfrmMntPadrao::grdCadastroTVDataControllerSortingChanged()
@@ -453,6 +457,8 @@ void TfrmMntPadrao::FormClose(TCloseAction& action)
         ds->SetFilter(QString());
         ds->SetFiltered(false);
     }
+    if (dmConexao)
+        dmConexao->SQLConnection.CloseDataSets();
     if (Aplicacao && Aplicacao->FecharAposExecucao())
         if (const auto& encerra = components::encerraAplicacao())
             encerra();

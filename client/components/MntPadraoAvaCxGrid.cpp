@@ -400,6 +400,8 @@ void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
     }
     if (const auto& grava = components::servicosTela().gravaDefault)
         grava(this, tabFiltro, true);
+    if (dmConexao)
+        dmConexao->SQLConnection.CloseDataSets();
     if (Aplicacao)
         Aplicacao->SetPosicaoForm(subWindow() ? subWindow()->y() : y());
     action = caFree;

@@ -58,14 +58,22 @@ TSQLDataSet::TSQLDataSet(const QString& name) : TClientDataSet(name), reader_(st
     Provider = reader_.get();
 }
 
-TSQLDataSet::~TSQLDataSet() = default;
+TSQLDataSet::~TSQLDataSet()
+{
+    if (connection_)
+        connection_->unregisterDataSet(this);
+}
 
 void TSQLDataSet::SetSQLConnection(TSQLConnection* connection)
 {
     if (connection == connection_)
         return;
     Close();
+    if (connection_)
+        connection_->unregisterDataSet(this);
     connection_ = connection;
+    if (connection_)
+        connection_->registerDataSet(this);
 }
 
 session::TConexaoDireta& TSQLDataSet::conexao()

@@ -1,5 +1,7 @@
 #include "platform/net/SQLConnection.h"
 
+#include "platform/data/ClientDataSet.h"
+
 TSQLConnection::TSQLConnection() : connection_(std::make_unique<TDBXConnection>()) {}
 
 TSQLConnection::~TSQLConnection() = default;
@@ -51,3 +53,20 @@ void TSQLConnection::SetConnected(bool connected)
     else
         Close();
 }
+
+void TSQLConnection::CloseDataSets()
+{
+    // A dataset closed here may unbind others; walk a copy.
+    const QList<TClientDataSet*> open = dataSets_;
+    for (TClientDataSet* ds : open)
+        if (dataSets_.contains(ds) && ds->Active())
+            ds->Close();
+}
+
+void TSQLConnection::registerDataSet(TClientDataSet* dataSet)
+{
+    if (!dataSets_.contains(dataSet))
+        dataSets_.append(dataSet);
+}
+
+void TSQLConnection::unregisterDataSet(TClientDataSet* dataSet) { dataSets_.removeAll(dataSet); }

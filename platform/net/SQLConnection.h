@@ -18,6 +18,8 @@ public:
     virtual ~TSQLDirectDriver() = default;
 };
 
+class TClientDataSet;
+
 class TSQLConnection {
 public:
     TSQLConnection();
@@ -42,7 +44,17 @@ public:
     // The protocol connection the proxies make their commands on.
     TDBXConnection* DBXConnection() { return connection_.get(); }
 
+    // The datasets that read through this connection (each registers itself
+    // while it is bound to it).
+    int DataSetCount() const { return int(dataSets_.size()); }
+    TClientDataSet* DataSets(int index) const { return dataSets_.at(index); }
+    // Closes every open dataset of the connection.
+    void CloseDataSets();
+    void registerDataSet(TClientDataSet* dataSet);
+    void unregisterDataSet(TClientDataSet* dataSet);
+
 private:
+    QList<TClientDataSet*> dataSets_;
     std::unique_ptr<TDBXConnection> connection_;
     bool directOpen_ = false;
 };

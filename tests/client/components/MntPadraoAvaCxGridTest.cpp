@@ -200,6 +200,25 @@ TEST_F(MntPadraoAvaCxGrid, CloseAsksWhileEditingYesPostsNoCancels)
               (QStringList{QStringLiteral("frmMntPeriodoTeste/tabFiltro/true"), QStringLiteral("frmMntPeriodoTeste/tabFiltro/true")}));
 }
 
+// Closing the screen closes every open dataset that reads through the
+// connection module's SQL connection, and only those.
+TEST_F(MntPadraoAvaCxGrid, CloseClosesTheOpenDatasetsOfTheSqlConnection)
+{
+    TClientDataSet daConexao, outro;
+    for (TClientDataSet* d : {&daConexao, &outro}) {
+        d->FieldDefs.Add("CODIGO", ftInteger);
+        d->CreateDataSet();
+    }
+    dm.SQLConnection.registerDataSet(&daConexao);
+    auto ds = periodos();
+    TfrmMntPeriodoTeste* form = abre(ds.get());
+    form->close();
+    liberaFechadas();
+    EXPECT_FALSE(daConexao.Active());
+    EXPECT_TRUE(outro.Active());
+    dm.SQLConnection.unregisterDataSet(&daConexao);
+}
+
 TEST_F(MntPadraoAvaCxGrid, YesWhoseApplyIsRefusedKeepsTheScreenOpenOnTheFirstField)
 {
     auto ds = periodos();
