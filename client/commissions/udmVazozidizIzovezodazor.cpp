@@ -6,6 +6,7 @@
 
 #include "client/commissions/ListasComissao.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/uModulos.h"
 #include "client/session/uMensagemWeb.h"
 #include "client/session/udmConexao.h"
 #include "proxy/TdmVazozidizIzovezodazorServerClient.h"
@@ -38,25 +39,17 @@ TdmVazozidizIzovezodazor::~TdmVazozidizIzovezodazor() = default;
 
 TdmConexao& TdmVazozidizIzovezodazor::conexao() const
 {
-    TdmConexao* c = conexao_ ? conexao_ : dmConexao;
-    if (!c)
-        throw Exception(QStringLiteral("O módulo de conexão não foi criado."));
-    return *c;
+    return session::conexaoDoModulo(conexao_);
 }
 
 TAplicacao& TdmVazozidizIzovezodazor::session() const
 {
-    TAplicacao* a = apl_ ? apl_ : Aplicacao;
-    if (!a)
-        throw Exception(QStringLiteral("A sessão da aplicação não foi criada."));
-    return *a;
+    return session::sessaoDoModulo(apl_);
 }
 
 TdmVazozidizIzovezodazorServerClient& TdmVazozidizIzovezodazor::proxy()
 {
-    if (!xPbVazozidizIzovezodazorSC)
-        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
-    return *xPbVazozidizIzovezodazorSC;
+    return session::proxyDoModulo(xPbVazozidizIzovezodazorSC);
 }
 
 // ---------------------------------------------------------------------------

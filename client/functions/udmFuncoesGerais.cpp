@@ -1,8 +1,5 @@
 #include "client/functions/udmFuncoesGerais.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "client/components/ServicosTelaBase.h"
 #include "client/general/ServicosGeral.h"
 #include "client/session/uAplicacao.h"
@@ -179,17 +176,8 @@ void TdmFuncoesGerais::SetaConexao(QObject* apl)
 
     CriaProxy();
     QString versaoDll;
-    if (!xPbFuncoesGeraisSC->CriadmServer(versaoDll)) {
-        MensagemDlg(QStringLiteral("Versão da DLL VUZaredadEdadir01.dll ") + versaoDll + QStringLiteral(" incompatível com banco versão ") +
-                        session().VersaoBD(),
-                    mtError, {mbOK});
-        // The application ends when control returns to its event loop; the
-        // creation goes on meanwhile.
-        if (general::servicosGeral().encerraAplicacao)
-            general::servicosGeral().encerraAplicacao();
-        else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    }
+    if (!xPbFuncoesGeraisSC->CriadmServer(versaoDll))
+        general::versaoIncompativel(QStringLiteral("VUZaredadEdadir01.dll"), versaoDll, session().VersaoBD());
     EmpresaA = -1;
     RevendaA = QStringLiteral("-1");
 }

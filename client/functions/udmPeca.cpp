@@ -1,7 +1,7 @@
 #include "client/functions/udmPeca.h"
 
+#include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
-#include "platform/data/Exceptions.h"
 #include "proxy/TdmPecaServerClient.h"
 
 TdmPeca* dmPeca = nullptr;
@@ -9,10 +9,7 @@ TdmPeca* dmPeca = nullptr;
 TdmPeca::TdmPeca(TdmConexao* conexao, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmPeca"));
-    TdmConexao* c = conexao ? conexao : dmConexao;
-    if (!c)
-        throw Exception(QStringLiteral("O módulo de conexão não foi criado."));
-    proxy_ = std::make_unique<TdmPecaServerClient>(c->SQLConnection.DBXConnection());
+    proxy_ = std::make_unique<TdmPecaServerClient>(session::conexaoDoModulo(conexao).SQLConnection.DBXConnection());
 }
 
 TdmPeca::~TdmPeca()

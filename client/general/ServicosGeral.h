@@ -25,4 +25,14 @@ struct ServicosGeral {
 // The one set of slots of the process.
 ServicosGeral& servicosGeral();
 
+// The change log of the dataset's current record through the general-functions
+// module (the session's company and dealership); nothing when that module is
+// not there.
+void gravaLogAlteracao(TClientDataSet& ds, const QString& tabela, const QString& chave, const QString& tipo);
+
+// A module's server library answered with another version than the
+// database's: says so, then ends the application. The ending takes effect when
+// control returns to the event loop; the caller's creation goes on meanwhile.
+void versaoIncompativel(const QString& dll, const QString& versaoDll, const QString& versaoBD);
+
 }  // namespace general

@@ -6,7 +6,9 @@
 #include <QUrl>
 
 #include "client/general/ServicosGeral.h"
+#include "client/general/TransacaoLog.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uMensagem.h"
@@ -23,6 +25,23 @@ ServicosGeral& servicosGeral()
 {
     static ServicosGeral servicos;
     return servicos;
+}
+
+void gravaLogAlteracao(TClientDataSet& ds, const QString& tabela, const QString& chave, const QString& tipo)
+{
+    if (const auto& grava = servicosGeral().gravaLogAlteracao)
+        grava(ds, tabela, chave, tipo, -1, -1);
+}
+
+void versaoIncompativel(const QString& dll, const QString& versaoDll, const QString& versaoBD)
+{
+    MensagemDlg(QStringLiteral("Versão da DLL ") + dll + QLatin1Char(' ') + versaoDll +
+                    QStringLiteral(" incompatível com banco versão ") + versaoBD,
+                mtError, {mbOK});
+    if (servicosGeral().encerraAplicacao)
+        servicosGeral().encerraAplicacao();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 }  // namespace general
@@ -59,25 +78,17 @@ TdmGeral::~TdmGeral() = default;
 
 TdmConexao& TdmGeral::conexao() const
 {
-    TdmConexao* c = conexao_ ? conexao_ : dmConexao;
-    if (!c)
-        throw Exception(QStringLiteral("O módulo de conexão não foi criado."));
-    return *c;
+    return session::conexaoDoModulo(conexao_);
 }
 
 TAplicacao& TdmGeral::session() const
 {
-    TAplicacao* a = apl_ ? apl_ : Aplicacao;
-    if (!a)
-        throw Exception(QStringLiteral("A sessão da aplicação não foi criada."));
-    return *a;
+    return session::sessaoDoModulo(apl_);
 }
 
 TdmGeralServerClient& TdmGeral::proxy()
 {
-    if (!xPbGeralSC)
-        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
-    return *xPbGeralSC;
+    return session::proxyDoModulo(xPbGeralSC);
 }
 
 // ---------------------------------------------------------------------------
@@ -249,15 +260,8 @@ void TdmGeral::SetaConexao(TAplicacao* apl)
 
     xPbGeralSC = std::make_unique<TdmGeralServerClient>(conexao().SQLConnection.DBXConnection());
     QString versao;
-    if (!xPbGeralSC->CriadmServer(versao)) {
-        MensagemDlg(QStringLiteral("Versão da DLL QVGeral01.dll ") + versao + QStringLiteral(" incompatível com banco versão ") +
-                        session().VersaoBD(),
-                    mtError, {mbOK});
-        if (general::servicosGeral().encerraAplicacao)
-            general::servicosGeral().encerraAplicacao();
-        else
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    }
+    if (!xPbGeralSC->CriadmServer(versao))
+        general::versaoIncompativel(QStringLiteral("QVGeral01.dll"), versao, session().VersaoBD());
     iPvUsuarioMenu = -1;
     iPvUsuarioMenuB = -1;
     iPvUsuarioFuncao = -1;
@@ -486,20 +490,10 @@ void TdmGeral::cdsCodigoTributacaoReconcileError(TClientDataSet& DataSet, ERecon
 // ---------------------------------------------------------------------------
 // Logged tables
 
-void TdmGeral::gravaLog(TClientDataSet& ds, const QString& tabela, const QString& chave, const QString& tipo)
-{
-    if (const auto& grava = general::servicosGeral().gravaLogAlteracao)
-        grava(ds, tabela, chave, tipo, -1, -1);
-}
-
 void TdmGeral::abreTransacaoLog(const TClientDataSet& DataSet)
 {
-    TdmConexao& con = conexao();
-    if (con.EmTransacao())
-        return;  // the caller's transaction holds the change and its log
-    if (!con.IniciaTransacao())
-        throw EDatabaseError(con.GetMensagemErro());
-    transacaoLog_ = &DataSet;
+    if (general::abreTransacaoLog(conexao()))
+        transacaoLog_ = &DataSet;
 }
 
 void TdmGeral::encerraTransacaoLog(bool confirma)
@@ -507,16 +501,9 @@ void TdmGeral::encerraTransacaoLog(bool confirma)
     if (!transacaoLog_)
         return;
     transacaoLog_ = nullptr;
-    TdmConexao& con = conexao();
-    if (confirma) {
-        if (!con.ComitaTransacao()) {
-            const QString erro = con.GetMensagemErro();
-            con.RollbackTransacao();
-            throw EDatabaseError(erro);
-        }
-    } else {
-        con.RollbackTransacao();
-    }
+    QString erro;
+    if (!general::encerraTransacaoLog(conexao(), confirma, &erro) && confirma)
+        throw EDatabaseError(erro);
 }
 
 void TdmGeral::cdsLogadoBeforePost(TClientDataSet& DataSet)
@@ -536,7 +523,7 @@ void TdmGeral::cdsLogadoBeforePost(TClientDataSet& DataSet)
     encerraTransacaoLog(false);
     abreTransacaoLog(DataSet);
     try {
-        gravaLog(DataSet, l.tabela, partes.join(QLatin1Char('-')), tipo);
+        general::gravaLogAlteracao(DataSet, l.tabela, partes.join(QLatin1Char('-')), tipo);
     } catch (...) {
         encerraTransacaoLog(false);
         throw;
@@ -591,7 +578,7 @@ void TdmGeral::cdsLogadoAfterDelete(TClientDataSet& DataSet)
                 const QVariant v = cdsLcDelete->FieldByName(campo).AsVariant();
                 partes << (v.isNull() ? QString() : v.toString());
             }
-            gravaLog(*cdsLcDelete, l.tabela, partes.join(QLatin1Char('-')), QStringLiteral("E"));
+            general::gravaLogAlteracao(*cdsLcDelete, l.tabela, partes.join(QLatin1Char('-')), QStringLiteral("E"));
         }
         if (transacaoLog_ == &DataSet)
             encerraTransacaoLog(true);

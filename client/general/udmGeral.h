@@ -227,7 +227,6 @@ private:
     const TabelaLogada& logada(TClientDataSet& ds) const;
     // The first column of the first row of `sql` read through cdsAux (0 when none).
     qint64 contaPorAux(const QString& sql);
-    void gravaLog(TClientDataSet& ds, const QString& tabela, const QString& chave, const QString& tipo);
     // Opens the module's transaction for a logged post or delete when none is open.
     void abreTransacaoLog(const TClientDataSet& DataSet);
     // Ends the transaction the module opened for a logged post or delete.

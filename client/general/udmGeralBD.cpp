@@ -1,8 +1,10 @@
 #include "client/general/udmGeralBD.h"
 
 #include "client/general/ServicosGeral.h"
+#include "client/general/TransacaoLog.h"
 #include "client/general/udmGeral.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uQVUtils.h"
 #include "platform/data/Formats.h"
@@ -52,14 +54,6 @@ bool menuDeOficina(int menu)
     return menu == 70200 || menu == 70730 || menu == 70780;
 }
 
-// The general-functions module's change log of the current record (the
-// session's company and dealership); nothing when that module is not there.
-void gravaLog(TClientDataSet& ds, const QString& tabela, const QString& chave, const QString& tipo)
-{
-    if (const auto& grava = general::servicosGeral().gravaLogAlteracao)
-        grava(ds, tabela, chave, tipo, -1, -1);
-}
-
 // Structure of the alternatives (the provider's statement, answering no row).
 const QString kSqlAlternativa = QStringLiteral(
     "select PIA.EMPRESA, PIA.ITEM_ESTOQUE, PIA.ITEM_ESTOQUE_REFERENCIADO, PIA.COD_REFERENCIA_MBB, "
@@ -100,18 +94,12 @@ TdmGeralBD::~TdmGeralBD()
 
 TdmConexao& TdmGeralBD::conexao() const
 {
-    TdmConexao* c = conexao_ ? conexao_ : dmConexao;
-    if (!c)
-        throw Exception(QStringLiteral("O módulo de conexão não foi criado."));
-    return *c;
+    return session::conexaoDoModulo(conexao_);
 }
 
 TAplicacao& TdmGeralBD::session() const
 {
-    TAplicacao* a = apl_ ? apl_ : Aplicacao;
-    if (!a)
-        throw Exception(QStringLiteral("A sessão da aplicação não foi criada."));
-    return *a;
+    return session::sessaoDoModulo(apl_);
 }
 
 TdmGeral& TdmGeralBD::geral() const
@@ -124,9 +112,7 @@ TdmGeral& TdmGeralBD::geral() const
 
 TdmGeralBDServerClient& TdmGeralBD::proxy()
 {
-    if (!xPbGeralBDSC)
-        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
-    return *xPbGeralBDSC;
+    return session::proxyDoModulo(xPbGeralBDSC);
 }
 
 // ---------------------------------------------------------------------------
@@ -594,7 +580,7 @@ void TdmGeralBD::mensagemBeforePost(TClientDataSet& ds)
     const QString tipo = ds.State() == dsEdit ? QStringLiteral("A") : ds.State() == dsInsert ? QStringLiteral("I") : QString();
     if (tipo.isEmpty())
         return;
-    gravaLog(ds, tabelaLog(ds).tabela, chaveLog(ds, tabelaLog(ds).chave, false), tipo);
+    general::gravaLogAlteracao(ds, tabelaLog(ds).tabela, chaveLog(ds, tabelaLog(ds).chave, false), tipo);
 }
 
 void TdmGeralBD::aposExclusaoComLog(TClientDataSet& ds)
@@ -608,22 +594,16 @@ void TdmGeralBD::aposExclusaoComLog(TClientDataSet& ds)
 bool TdmGeralBD::gravaComLog(TClientDataSet& ds, TClientDataSet& origemLog, const QString& tipo, const QString& chave)
 {
     TdmConexao& con = conexao();
-    const bool propria = !con.EmTransacao();
-    if (propria && !con.IniciaTransacao())
-        throw EDatabaseError(con.GetMensagemErro());
+    const bool propria = general::abreTransacaoLog(con);
     bool ok = false;
     try {
         if (!tipo.isEmpty())
-            gravaLog(origemLog, tabelaLog(ds).tabela, chave, tipo);
+            general::gravaLogAlteracao(origemLog, tabelaLog(ds).tabela, chave, tipo);
         ok = ds.ApplyUpdates(-1) <= 0;
     } catch (...) {
         if (propria)
-            con.RollbackTransacao();
+            general::encerraTransacaoLog(con, false);
         throw;
     }
-    if (propria && ok)
-        ok = con.ComitaTransacao();
-    if (propria && !ok)
-        con.RollbackTransacao();
-    return ok;
+    return propria ? general::encerraTransacaoLog(con, ok) : ok;
 }

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "client/session/uAplicacao.h"
+#include "client/session/uModulos.h"
 #include "client/utils/TraducaoSQL.h"
 #include "client/utils/uLogProcessos.h"
 #include "client/utils/uRequisicaoWeb.h"
@@ -135,10 +136,7 @@ TdmConexao::~TdmConexao()
 
 TAplicacao& TdmConexao::Apl() const
 {
-    TAplicacao* a = apl_ ? apl_ : Aplicacao;
-    if (!a)
-        throw Exception(QStringLiteral("A sessão da aplicação não foi criada."));
-    return *a;
+    return session::sessaoDoModulo(apl_);
 }
 
 TDSProviderConnection TdmConexao::ProviderConnection(const QString& nome)
@@ -358,9 +356,7 @@ void TdmConexao::ConectaRedirecionador()
 
 TdmConexaoServerClient& TdmConexao::SC()
 {
-    if (!xPbConexaoSC)
-        throw EDatabaseError(QStringLiteral("Não há conexão com o servidor de aplicação."));
-    return *xPbConexaoSC;
+    return session::proxyDoModulo(xPbConexaoSC);
 }
 
 bool TdmConexao::RetornaDatasetUmaVez(TClientDataSet*& PfcdsTemp, const QString& sPfComando, const QString& pTabela,

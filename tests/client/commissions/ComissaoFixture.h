@@ -14,7 +14,7 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
-#include "tests/client/session/ServidorFixture.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,10 +28,7 @@ struct Cliente {
 
     explicit Cliente(quint16 porta)
     {
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(porta));
-        conexao.AtribuiConexao();
+        teste::ConectaDireto(apl, conexao, porta);
         apl.SetEmpresa(1);
         apl.SetRevenda(1);
         dm = std::make_unique<TdmVazozidizIzovezodazor>(&conexao, &apl);
@@ -42,11 +39,7 @@ struct Cliente {
 class Comissao : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    QString banco = [this] {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(teste::BancoDemo(), f);
-        return f;
-    }();
+    QString banco = teste::CopiaBancoDemo(dir);
     std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, server::registerTdmVazozidizIzovezodazorServer);
     testsupport::DialogScript dialogos;
     Cliente cliente{servidor->port()};

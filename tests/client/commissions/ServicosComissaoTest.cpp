@@ -2,9 +2,9 @@
 // codes, attaching and detaching rules, reopening a paid scheme, the list
 // helpers, and the server class answering every member of its method table.
 #include "tests/client/commissions/ComissaoFixture.h"
+#include "tests/client/session/TabelaMetodosFixture.h"
 
 #include <QSet>
-#include <QTextStream>
 #include <thread>
 
 #include "client/commissions/ListasComissao.h"
@@ -18,15 +18,7 @@ namespace {
 
 using comissao::Comissao;
 
-QString ErroDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return QStringLiteral("<sem erro>");
-}
+using teste::ErroDe;
 
 }  // namespace
 
@@ -268,19 +260,11 @@ TEST_F(Comissao, EveryMemberOfTheMethodTableReachesTheServer)
                                  "BuscaCodigoOperacao", "BuscaOrdemFormulaCusteio", "PermissaoRevenda", "PermissaoUsuario",
                                  "IncluiComissaoRegra", "ExcluiComissaoRegra", "EncontrouCampo",      "FechaSds",
                                  "AS_ApplyUpdates",     "AS_GetRecords",       "AS_GetProviderNames", "AS_Execute"};
-    QFile f(testsupport::SourceDir() + QStringLiteral("/contract/TdmVazozidizIzovezodazorServer.methods"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-    int membros = 0;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString linha = in.readLine().section(u'#', 0, 0).trimmed();
-        if (linha.isEmpty() || linha.startsWith(u"class "))
-            continue;
-        ++membros;
-        const QString nome = linha.section(u'(', 0, 0);
+    const QList<teste::MembroTabela> membros = teste::MembrosDaTabela(QStringLiteral("TdmVazozidizIzovezodazorServer"));
+    for (const teste::MembroTabela& m : membros) {
+        const QString& nome = m.nome;
         QCborArray valores;
-        for (const QString& a : linha.section(u'(', 1).section(u')', 0, 0).split(u';', Qt::SkipEmptyParts)) {
-            const QString kind = a.section(u':', 1).trimmed();
+        for (const QString& kind : m.tipos)
             valores.append(kind == u"string"        ? net::wireString(QStringLiteral("1"))
                            : kind == u"integer"     ? net::wireInteger(1)
                            : kind == u"boolean"     ? net::wireBoolean(true)
@@ -288,11 +272,10 @@ TEST_F(Comissao, EveryMemberOfTheMethodTableReachesTheServer)
                            : kind == u"streamvalue" ? net::wireStreamValue(std::nullopt)
                            : kind == u"json"        ? net::wireJson(QJsonValue())
                                                     : net::wireVariant(QVariant()));
-        }
         const QString erro = ErroDe([&] { conexao.SQLConnection.DBXConnection()->Call(QStringLiteral("TdmVazozidizIzovezodazorServer.") + nome, valores); });
         SCOPED_TRACE(nome.toStdString() + ": " + erro.toStdString());
         EXPECT_EQ(erro.endsWith(QStringLiteral("not available on this server")), !servidos.contains(nome));
         EXPECT_FALSE(erro.contains(QStringLiteral("esperados")));
     }
-    EXPECT_EQ(membros, 43);
+    EXPECT_EQ(membros.size(), 43);
 }

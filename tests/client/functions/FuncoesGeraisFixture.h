@@ -16,7 +16,7 @@
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "server/modules/TdmGeralServer.h"
 #include "server/sql/SqlConnection.h"
-#include "tests/client/session/ServidorFixture.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,10 +26,7 @@ class FuncoesGerais : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        conexao.AtribuiConexao();
+        ConectaDireto(apl, conexao, servidor->port());
         apl.SetEmpresa(1);
         apl.SetRevenda(1);
         apl.SetDataProcessamento(EncodeDate(2026, 4, 15));
@@ -61,12 +58,7 @@ protected:
     }
 
     testsupport::TempDir dirBanco;
-    QString banco = [this] {
-        const QString f = dirBanco.file(QStringLiteral("zelt.db"));
-        QFile::copy(BancoDemo(), f);
-        QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        return f;
-    }();
+    QString banco = CopiaBancoDemo(dirBanco);
     std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
         server::registerTdmGeralServer(classes);
         server::registerTdmFuncoesGeraisServer(classes);

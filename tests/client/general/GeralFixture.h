@@ -17,7 +17,7 @@
 #include "server/core/AppServer.h"
 #include "server/core/Session.h"
 #include "server/modules/TdmGeralServer.h"
-#include "tests/client/session/ServidorFixture.h"
+#include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -114,10 +114,7 @@ struct Cliente {
 
     Cliente(quint16 porta, int usuario = 1, int grupo = 0)
     {
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(porta));
-        conexao.AtribuiConexao();
+        teste::ConectaDireto(apl, conexao, porta);
         apl.SetEmpresa(1);
         apl.SetRevenda(1);
         apl.SetUsuario(usuario);
@@ -130,11 +127,7 @@ struct Cliente {
 class Geral : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    QString banco = [this] {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(teste::BancoDemo(), f);
-        return f;
-    }();
+    QString banco = teste::CopiaBancoDemo(dir);
     std::shared_ptr<Gravacao> gravacao = std::make_shared<Gravacao>();
     std::shared_ptr<server::GeralServerSettings> configuracao = std::make_shared<server::GeralServerSettings>();
     std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, RegistraGeral(gravacao, configuracao));

@@ -122,6 +122,30 @@ inline server::SqlSessionFactory FabricaOracle(const QString& arquivo)
     return [arquivo] { return std::unique_ptr<server::SqlSession>(std::make_unique<SessaoOracle>(arquivo)); };
 }
 
+// Points the session straight at the stand-in on `porta` and connects the
+// connection module over it.
+inline void ConectaDireto(TAplicacao& apl, TdmConexao& conexao, quint16 porta)
+{
+    apl.SetBancoDados(QStringLiteral("DATASNAP"));
+    apl.SetDataBase(QStringLiteral("127.0.0.1"));
+    apl.SetPorta(QString::number(porta));
+    conexao.AtribuiConexao();
+}
+
+// A writable copy of the demo database in `dir`, with `preparo` run on it.
+inline QString CopiaBancoDemo(testsupport::TempDir& dir, const QString& preparo = QString())
+{
+    const QString f = dir.file(QStringLiteral("zelt.db"));
+    QFile::copy(BancoDemo(), f);
+    QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!preparo.isEmpty()) {
+        server::SqlConnection c;
+        c.open(f);
+        c.executeScript(preparo);
+    }
+    return f;
+}
+
 // The session of user-less start-up, connected straight to the stand-in (not
 // through the redirect service). The database is a copy of the demo database on
 // which the fixture's script ran before the server started. The process clock is
@@ -135,10 +159,7 @@ protected:
     {
         agora = EncodeDateTime(2026, 4, 15, 10, 0, 0, 0);
         SetClockSource(&Agora);
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        dm.AtribuiConexao();
+        ConectaDireto(apl, dm, servidor->port());
     }
     void TearDown() override { SetClockSource(nullptr); }
 
@@ -162,28 +183,6 @@ protected:
 
 private:
     static TDateTime Agora() { return agora; }
-    static QString CopiaBancoDemo(testsupport::TempDir& dir, const QString& preparo)
-    {
-        const QString f = dir.file(QStringLiteral("zelt.db"));
-        QFile::copy(BancoDemo(), f);
-        QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (!preparo.isEmpty()) {
-            server::SqlConnection c;
-            c.open(f);
-            c.executeScript(preparo);
-        }
-        return f;
-    }
 };
-
-// Points the session straight at the stand-in on `porta` and connects the
-// connection module over it.
-inline void ConectaDireto(TAplicacao& apl, TdmConexao& conexao, quint16 porta)
-{
-    apl.SetBancoDados(QStringLiteral("DATASNAP"));
-    apl.SetDataBase(QStringLiteral("127.0.0.1"));
-    apl.SetPorta(QString::number(porta));
-    conexao.AtribuiConexao();
-}
 
 }  // namespace teste

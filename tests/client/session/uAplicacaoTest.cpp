@@ -4,7 +4,6 @@
 // class used here records every call it serves before serving it.
 #include <QCborArray>
 #include <QFile>
-#include <QTextStream>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include "server/core/AppServer.h"
 #include "server/core/Session.h"
 #include "server/modules/TAplicacaoServer.h"
+#include "tests/client/session/TabelaMetodosFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -151,15 +151,7 @@ protected:
     }
 };
 
-QString ErroDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message;
-    }
-    return QStringLiteral("<sem erro>");
-}
+using teste::ErroDe;
 
 // ---------------------------------------------------------------------------
 // One off-default value per kind, and a writer per property built from the
@@ -776,34 +768,24 @@ TEST_F(Sessao, ServerRefusesAdministrativeCommands)
 
 TEST_F(Sessao, ServerServesEveryMemberOfTheMethodTable)
 {
-    QFile f(testsupport::SourceDir() + QStringLiteral("/contract/TAplicacaoServer.methods"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
-    int membros = 0;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString linha = in.readLine().section(u'#', 0, 0).trimmed();
-        if (linha.isEmpty() || linha.startsWith(u"class "))
-            continue;
-        ++membros;
-        const QString nome = linha.section(u'(', 0, 0);
-        const QString args = linha.section(u'(', 1).section(u')', 0, 0);
+    const QList<teste::MembroTabela> membros = teste::MembrosDaTabela(QStringLiteral("TAplicacaoServer"));
+    for (const teste::MembroTabela& m : membros) {
+        const QString& nome = m.nome;
         QCborArray valores;
-        for (const QString& a : args.split(u';', Qt::SkipEmptyParts)) {
-            const QString kind = a.section(u':', 1).trimmed();
+        for (const QString& kind : m.tipos)
             valores.append(kind == u"string"    ? QCborValue(QStringLiteral("1"))
                            : kind == u"integer" ? QCborValue(1)
                            : kind == u"boolean" ? QCborValue(true)
                            : kind == u"double"  ? QCborValue(1.5)
                            : kind == u"datetime" ? net::wireDateTime(1)
                                                  : QCborValue(app.cdsPbAtualiza.Data().ToBytes()));
-        }
         const QString erro = ErroDe([&] { conn.DBXConnection()->Call(QStringLiteral("TAplicacaoServer.") + nome, valores); });
         if (nome == u"EncerraPID" || nome == u"ExecutaComandoWinAdm")
             EXPECT_TRUE(erro.contains(QStringLiteral("não é permitido"))) << nome.toStdString();
         else
             EXPECT_EQ(erro, QStringLiteral("<sem erro>")) << nome.toStdString();
     }
-    EXPECT_EQ(membros, 343);
+    EXPECT_EQ(membros.size(), 343);
 }
 
 TEST(AplicacaoServerSettings, LoadsTheOracleUserAndTheNFeValues)

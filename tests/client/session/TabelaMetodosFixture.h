@@ -1,0 +1,55 @@
+#pragma once
+// The members of a server class's method table (contract/<classe>.methods), as
+// the tests that call each of them over the wire read it, and the error a call
+// answers.
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "platform/data/Exceptions.h"
+#include "tests/support/TestSupport.h"
+
+namespace teste {
+
+struct MembroTabela {
+    QString nome;
+    QStringList tipos;  // the argument kinds, in order ("string", "integer", ...)
+};
+
+// A test failure, and no member, when the table cannot be read.
+inline QList<MembroTabela> MembrosDaTabela(const QString& classe)
+{
+    QList<MembroTabela> membros;
+    QFile f(testsupport::SourceDir() + QStringLiteral("/contract/") + classe + QStringLiteral(".methods"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "no method table for " << classe.toStdString();
+        return membros;
+    }
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString linha = in.readLine().section(u'#', 0, 0).trimmed();
+        if (linha.isEmpty() || linha.startsWith(u"class "))
+            continue;
+        MembroTabela m{linha.section(u'(', 0, 0), {}};
+        for (const QString& a : linha.section(u'(', 1).section(u')', 0, 0).split(u';', Qt::SkipEmptyParts))
+            m.tipos << a.section(u':', 1).trimmed();
+        membros << m;
+    }
+    return membros;
+}
+
+// The message of the Exception `f` throws, "<sem erro>" when it throws none.
+inline QString ErroDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+    return QStringLiteral("<sem erro>");
+}
+
+}  // namespace teste
