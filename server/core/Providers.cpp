@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/data/DataPacket.h"
 #include "platform/net/WireValue.h"
 
 namespace server {
@@ -57,16 +58,34 @@ SqlParams decodeParams(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+// The rows as a data packet; `fields` gets the packet's field names.
+QByteArray packetOf(const SqlRows& rows, QStringList& fields)
+{
+    net::PacketTable t;
+    for (const ResultColumn& c : rows.columns) {
+        // A name the select answers twice (MCR.*, MRE.*) gets "_1", "_2"... as the
+        // database drivers name them; a dataset's fields must be distinct.
+        QString name = c.name;
+        for (int n = 1; fields.contains(name, Qt::CaseInsensitive); ++n)
+            name = c.name + QLatin1Char('_') + QString::number(n);
+        t.fields.append({name, c.type, c.size});
+        fields << name;
+    }
+    t.rows = rows.rows;
+    return net::encodePacket(t);
+}
+
+}  // namespace
+
 QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& params, int count, int* recsOut)
 {
     const SqlRows rows = sql.query(text, params, count);
-    net::PacketTable t;
-    for (const ResultColumn& c : rows.columns)
-        t.fields.append({c.name, c.type, c.size});
-    t.rows = rows.rows;
     if (recsOut)
         *recsOut = int(rows.rows.size());
-    return net::encodePacket(t);
+    QStringList fields;
+    return packetOf(rows, fields);
 }
 
 namespace {
@@ -208,6 +227,50 @@ QStringList keyFieldsOf(const ProviderDef& def, const net::Delta& delta)
     return def.keyFields;
 }
 
+namespace {
+
+// Commands kept per provider to find the table of a change packet.
+constexpr int kOpenedCommandsKept = 16;
+
+QStringList upperSorted(QStringList names)
+{
+    for (QString& n : names)
+        n = n.toUpper();
+    names.sort();
+    return names;
+}
+
+QStringList namesOfQuery(SqlSession& sql, const QString& oracleText, const QString& sqliteText, const QString& table)
+{
+    SqlRows rows;
+    try {
+        rows = sql.query(oracleText, {{QString(), table.toUpper()}});
+    } catch (const EDatabaseError&) {  // a bare SQLite session has no catalogue views
+        rows = sql.query(sqliteText, {{QString(), table}});
+    }
+    QStringList out;
+    for (const QVariantList& r : rows.rows)
+        out << r.value(0).toString().toUpper();
+    return out;
+}
+
+QStringList tableColumns(SqlSession& sql, const QString& table)
+{
+    return namesOfQuery(sql, QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ?"),
+                        QStringLiteral("select name from pragma_table_info(?)"), table);
+}
+
+QStringList primaryKey(SqlSession& sql, const QString& table)
+{
+    return namesOfQuery(sql,
+                        QStringLiteral("select ACC.COLUMN_NAME from USER_CONS_COLUMNS ACC, USER_CONSTRAINTS ACO "
+                                       "where ACC.TABLE_NAME = ACO.TABLE_NAME and ACC.CONSTRAINT_NAME = ACO.CONSTRAINT_NAME "
+                                       "and ACO.TABLE_NAME = ? and ACO.CONSTRAINT_TYPE = 'P' order by ACC.POSITION"),
+                        QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), table);
+}
+
+}  // namespace
+
 const ProviderDef& ProviderServing::provider(const QString& name) const
 {
     const ProviderDef* def = providers_.find(name);
@@ -216,25 +279,59 @@ const ProviderDef& ProviderServing::provider(const QString& name) const
     return *def;
 }
 
+void ProviderServing::rememberOpened(const QString& providerName, const QString& table, const QStringList& fields)
+{
+    QList<OpenedCommand>& list = opened_[providerName];
+    list.prepend({table.toUpper(), upperSorted(fields)});
+    if (list.size() > kOpenedCommandsKept)
+        list.removeLast();
+}
+
 QVariant ProviderServing::getRecords(SqlSession& sql, const QString& providerName, int count, int& recsOut,
                                      const QString& commandText, const std::optional<QByteArray>& paramReader)
 {
     const ProviderDef& def = provider(providerName);
+    const bool clientText = !commandText.trimmed().isEmpty();
     QString text = def.sql;
-    if (text.isEmpty()) {
-        text = commandText;
-        if (text.trimmed().isEmpty())
+    if (def.sql.isEmpty()) {
+        if (!clientText)
             throw EServerError(QStringLiteral("Provedor %1: texto de comando vazio.").arg(providerName));
-    } else if (!commandText.trimmed().isEmpty()) {
-        throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(providerName));
+        text = commandText;
+    } else if (clientText) {
+        if (!rules_.takesClientText.contains(providerName))
+            throw EServerError(QStringLiteral("Provedor %1 não aceita texto de comando do cliente.").arg(providerName));
+        text = commandText;
     }
-    const SqlParams params = decodeParams(paramReader.value_or(QByteArray()));
-    lastCommand_.insert(providerName, text);
     try {
-        return recordsPacket(sql, text, params, count, &recsOut);
+        const SqlParams params = decodeParams(paramReader.value_or(QByteArray()));
+        lastCommand_.insert(providerName, text);
+        const SqlRows rows = sql.query(text, params, count);
+        recsOut = int(rows.rows.size());
+        QStringList fields;
+        const QByteArray packet = packetOf(rows, fields);
+        if (rules_.matchOpenedCommand && def.acceptsUpdates) {
+            const QString table = text == def.sql ? def.table : tableOfQuery(text);
+            if (!table.isEmpty())
+                rememberOpened(providerName, table, fields);
+        }
+        return packet;
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }
+}
+
+QString ProviderServing::tableOfDelta(const QString& providerName, const ProviderDef& def, const QStringList& deltaFields) const
+{
+    // The newest command whose answer had exactly the fields of the packet:
+    // that is the one the packet's dataset was opened with.
+    const QStringList wanted = upperSorted(deltaFields);
+    for (const OpenedCommand& c : opened_.value(providerName))
+        if (c.fields == wanted)
+            return c.table;
+    if (!def.sql.isEmpty() && !rules_.takesClientText.contains(providerName))
+        return def.table;
+    throw EServerError(QStringLiteral("Provedor %1: as alterações não correspondem a nenhum comando aberto (abra os dados antes).")
+                           .arg(providerName));
 }
 
 QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerName, const QVariant& deltaStream, int maxErrors,
@@ -243,16 +340,40 @@ QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerN
     const ProviderDef& def = provider(providerName);
     if (!def.acceptsUpdates)
         throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(providerName));
-    QString table = def.table;
-    if (table.isEmpty())
-        table = tableOfQuery(def.sql.isEmpty() ? lastCommand_.value(providerName) : def.sql);
-    if (table.isEmpty())
-        throw EServerError(QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(providerName));
     try {
-        net::Delta delta = net::decodeDelta(deltaStream.toByteArray());
-        if (adjust)
-            adjust(delta);
-        const ApplyOutcome out = applyDelta(sql, table, keyFieldsOf(def, delta), delta, maxErrors);
+        const QByteArray bytes = deltaStream.toByteArray();
+        net::Delta delta = net::decodeDelta(bytes);
+        QString table;
+        QStringList key;
+        if (rules_.matchOpenedCommand) {
+            const TDataPacket packet = TDataPacket::FromBytes(bytes);
+            QStringList fields;
+            for (const TFieldDef& f : packet.Fields.Items())
+                fields << f.Name;
+            table = tableOfDelta(providerName, def, fields);
+            checkIdentifier(table);
+            if (adjust)
+                adjust(delta);
+            // Fields a query adds (descriptions, names of other tables) are not written.
+            const QStringList columns = tableColumns(sql, table);
+            for (net::DeltaRow& row : delta.rows)
+                for (QVariantMap* values : {&row.oldValues, &row.newValues})
+                    for (auto it = values->begin(); it != values->end();)
+                        it = columns.contains(it.key().toUpper()) ? std::next(it) : values->erase(it);
+            key = !def.keyFields.isEmpty() && table.compare(def.table, Qt::CaseInsensitive) == 0 ? def.keyFields
+                                                                                                   : primaryKey(sql, table);
+        } else {
+            table = def.table;
+            if (table.isEmpty())
+                table = tableOfQuery(def.sql.isEmpty() ? lastCommand_.value(providerName) : def.sql);
+            if (table.isEmpty())
+                throw EServerError(
+                    QStringLiteral("Provedor %1: tabela das alterações desconhecida (abra os dados antes).").arg(providerName));
+            if (adjust)
+                adjust(delta);
+            key = keyFieldsOf(def, delta);
+        }
+        const ApplyOutcome out = applyDelta(sql, table, key, delta, maxErrors);
         errorCount = out.errorCount;
         if (out.errors.isEmpty())
             return {};

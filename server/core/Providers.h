@@ -2,9 +2,9 @@
 // Remote providers: named sources of rows for client datasets. A provider runs
 // either its own fixed SQL or the command text the client sends, with the
 // client's parameters, and answers the rows as a data packet. A provider that
-// accepts changes applies a client's change packet (delta) to its table, keyed
-// by its key fields (or, without them, by every original value of the row),
-// inside the session's transaction; a row that fails is reported, not lost.
+// accepts changes applies a client's change packet (delta) to a table, keyed as
+// the module's rules say (ProviderRules), inside the session's transaction; a
+// row that fails is reported, not lost.
 #include <QHash>
 #include <functional>
 #include <optional>
@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "platform/net/ProviderPacket.h"
+#include "server/core/Session.h"
 #include "server/core/SqlSession.h"
 
 namespace server {
@@ -74,14 +75,32 @@ QString tableOfQuery(const QString& sql);
 // Raises EDatabaseError unless `name` is a plain identifier ([A-Za-z0-9_$#]+).
 void checkIdentifier(const QString& name);
 
+// How a module's providers take the client's text and place change packets.
+struct ProviderRules {
+    // Providers with a statement of their own that run the client's text
+    // instead when one is sent (any other provider with a statement refuses it).
+    QStringList takesClientText;
+    // false: a change packet goes to the provider's table, else to the table of
+    // its statement or of the last text it ran, identified by keyFieldsOf.
+    // true: it goes to the table of the command its own dataset was opened with
+    // (two datasets may share a provider), keyed by the provider's key fields on
+    // the provider's table or else by that table's primary key; fields that are
+    // not columns of the table (descriptions a query adds) are not written.
+    bool matchOpenedCommand = false;
+};
+
 // The AS_ members of a server module over its providers: rows of a provider's
-// own statement or of the client's text (not both), changes applied to the
-// provider's table (or to the table of the last text it ran) by its key, and
-// statements run. Errors reach the client as EServerError.
+// own statement or of the client's text, changes applied by the module's
+// rules, and statements run. Values from the client reach SQL only as bound
+// parameters. Errors reach the client as EServerError.
 class ProviderServing {
 public:
-    explicit ProviderServing(ProviderRegistry providers) : providers_(std::move(providers)) {}
+    explicit ProviderServing(ProviderRegistry providers, ProviderRules rules = {})
+        : providers_(std::move(providers)), rules_(std::move(rules))
+    {
+    }
 
+    // The provider by name; EServerError "Provedor X não encontrado." otherwise.
     const ProviderDef& provider(const QString& name) const;
     QVariant getRecords(SqlSession& sql, const QString& providerName, int count, int& recsOut, const QString& commandText,
                         const std::optional<QByteArray>& paramReader);
@@ -91,11 +110,57 @@ public:
     void execute(SqlSession& sql, const QString& providerName, const QString& commandText,
                  const std::optional<QByteArray>& paramReader);
     QString names() const { return providers_.names().join(QLatin1Char('\n')); }
-    void forget() { lastCommand_.clear(); }
+    void forget()
+    {
+        lastCommand_.clear();
+        opened_.clear();
+    }
 
 private:
+    // A command a provider ran for a dataset: its table and the fields it answered.
+    struct OpenedCommand {
+        QString table;
+        QStringList fields;  // upper case, sorted
+    };
+
+    QString tableOfDelta(const QString& providerName, const ProviderDef& def, const QStringList& deltaFields) const;
+    void rememberOpened(const QString& providerName, const QString& table, const QStringList& fields);
+
     ProviderRegistry providers_;
-    QHash<QString, QString> lastCommand_;  // provider -> last command text (table of its deltas)
+    ProviderRules rules_;
+    QHash<QString, QString> lastCommand_;           // provider -> last command text it ran
+    QHash<QString, QList<OpenedCommand>> opened_;  // provider -> commands it ran for datasets
+};
+
+// A server module whose providers are served by ProviderServing: derives from
+// the module's generated stub and answers its AS_ members on the session's SQL.
+template <class Stub>
+class WithProviders : public Stub {
+public:
+    WithProviders(Session& session, ProviderRegistry registry, ProviderRules rules)
+        : Stub(session), providers_(std::move(registry), std::move(rules))
+    {
+    }
+
+    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
+                             std::optional<QByteArray>&) override
+    {
+        return providers_.applyUpdates(this->session().sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
+    }
+    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int, const QString& CommandText,
+                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>&) override
+    {
+        return providers_.getRecords(this->session().sql(), ProviderName, Count, RecsOut, CommandText, ParamReader);
+    }
+    QString AS_GetProviderNames() override { return providers_.names(); }
+    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                    std::optional<QByteArray>&) override
+    {
+        providers_.execute(this->session().sql(), ProviderName, CommandText, ParamReader);
+    }
+
+protected:
+    ProviderServing providers_;
 };
 
 }  // namespace server

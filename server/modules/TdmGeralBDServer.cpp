@@ -25,7 +25,8 @@ const QStringList kChaveCusto = {QStringLiteral("EMPRESA"), QStringLiteral("REVE
 TdmGeralBDServer::TdmGeralBDServer(Session& session)
     // The mail providers also run the client's text (the mail screens choose
     // their boxes), as do the parts and free-query ones below.
-    : WithProviders(session, StandardProviders(), {QStringLiteral("dspMensagemRec"), QStringLiteral("dspMensagemEnv")})
+    : WithProviders(session, StandardProviders(),
+                    {{QStringLiteral("dspMensagemRec"), QStringLiteral("dspMensagemEnv")}, /*matchOpenedCommand=*/true})
 {
 }
 

@@ -8,7 +8,7 @@
 // The parts-selection rules are the stand-in's own, kept small so tests and the
 // demo can predict them; the session's company and dealership (session values
 // "Empresa" and "Revenda", 1 when not set) choose the rows read.
-#include "server/modules/ModuleProviders.h"
+#include "server/core/Providers.h"
 #include "stubs/TdmGeralBDServerStub.h"
 
 namespace server {

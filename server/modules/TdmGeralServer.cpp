@@ -240,6 +240,43 @@ bool TdmGeralServer::MonitorAtivo()
     return settings_->monitorSQL;
 }
 
+// ---- stock --------------------------------------------------------------------------------
+
+double TdmGeralServer::MovimentaItem(const QJsonValue& PConexao, int PEmpresa, int PRevenda, int Codigo_Interno,
+                                     const QString& PCampo, const QString& Opcao, double Quantidade, bool UsaTransacao)
+{
+    Q_UNUSED(PConexao);
+    Q_UNUSED(Opcao);
+    Q_UNUSED(UsaTransacao);
+    static const QStringList movable = {QStringLiteral("QTD_ESTOQUE"), QStringLiteral("QTD_RESERVADA"),
+                                        QStringLiteral("QTD_PERTENCE_TERCEIROS"), QStringLiteral("QTD_ENTREGA_FUTURA"),
+                                        QStringLiteral("QTD_VENDA_FUTURA")};
+    const QString campo = PCampo.trimmed().toUpper();
+    const SqlParams item = {valorSql(PEmpresa), valorSql(PRevenda), valorSql(Codigo_Interno)};
+    const QString where = QStringLiteral(" where EMPRESA = ? and REVENDA = ? and ITEM_ESTOQUE = ?");
+    try {
+        if (campo != u"DISPONIVEL") {
+            // The column name comes from the fixed list above, never from the caller's text.
+            const qsizetype coluna = movable.indexOf(campo);
+            if (coluna < 0)
+                throw EServerError(QStringLiteral("Campo de estoque inválido: \"%1\".").arg(PCampo));
+            SqlParams params = {valorSql(Quantidade)};
+            params += item;
+            const QString text = QStringLiteral("update PEC_ITEM_REVENDA set %1 = coalesce(%1, 0) + ?").arg(movable.at(coluna)) + where;
+            if (sql().execute(text, params) == 0)
+                throw EServerError(QStringLiteral("Item %1 não cadastrado na revenda %2/%3.")
+                                       .arg(Codigo_Interno)
+                                       .arg(PEmpresa)
+                                       .arg(PRevenda));
+        }
+        const SqlRows rows = sql().query(
+            QStringLiteral("select coalesce(QTD_ESTOQUE, 0) - coalesce(QTD_RESERVADA, 0) from PEC_ITEM_REVENDA") + where, item);
+        return rows.rows.isEmpty() ? 0.0 : rows.rows.first().value(0).toDouble();
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
 // ---- fiscal operation code ----------------------------------------------------------------
 
 int TdmGeralServer::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,

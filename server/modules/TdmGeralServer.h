@@ -65,6 +65,18 @@ public:
     void IntervaloMsgTimer(int pUsuario, bool& pAbreMensagem, bool& pAbreAutoriza, bool& pAbreSolicita) override;
     void RegistraMonitor(const QString& sPfRegistro) override;
     bool MonitorAtivo() override;
+    // Stock of an item at a dealership (PEC_ITEM_REVENDA). PCampo "DISPONIVEL"
+    // answers the available quantity, QTD_ESTOQUE less QTD_RESERVADA (0 for an
+    // item without a row there), and moves nothing. PCampo naming a quantity
+    // column (QTD_ESTOQUE, QTD_RESERVADA, QTD_PERTENCE_TERCEIROS,
+    // QTD_ENTREGA_FUTURA, QTD_VENDA_FUTURA) adds Quantidade to it (a negative
+    // one takes out) and answers the new available quantity; an item without a
+    // row, or any other PCampo, is refused. Opcao (counter or workshop) does not
+    // change the answer. The change is one statement on the session's
+    // connection, inside its open transaction when there is one, whatever
+    // UsaTransacao says.
+    double MovimentaItem(const QJsonValue& PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                         const QString& Opcao, double Quantidade, bool UsaTransacao) override;
     // The fiscal operation code of a document line: 1 (entry) or 5 (any other
     // transaction kind) inside the dealership's state, 2 or 6 outside it, then
     // 933 for a service line (TipoItem "S"), 102 for goods; -1 for an unknown

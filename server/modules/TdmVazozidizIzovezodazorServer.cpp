@@ -33,7 +33,8 @@ SqlParam bound(const QVariant& v)
 TdmVazozidizIzovezodazorServer::TdmVazozidizIzovezodazorServer(Session& session)
     // dspRegra and dspMovimento also run the client's text when one is sent
     // (the vacations screen and the vehicle calculator's cost lines).
-    : WithProviders(session, StandardProviders(), {QStringLiteral("dspRegra"), QStringLiteral("dspMovimento")}),
+    : WithProviders(session, StandardProviders(),
+                    {{QStringLiteral("dspRegra"), QStringLiteral("dspMovimento")}, /*matchOpenedCommand=*/true}),
       counters_(session)
 {
 }

@@ -4,13 +4,12 @@
 // store), the user questions of the calculation screen, attaching rules to
 // schemes, and the providers of the commission data module's datasets.
 //
-// Providers as ModuleProviders serves them (the rules and the vacations
+// Providers as ProviderServing serves them (the rules and the vacations
 // screens share dspRegra).
 #include <QHash>
 #include <QStringList>
 
 #include "server/core/Providers.h"
-#include "server/modules/ModuleProviders.h"
 #include "server/modules/CounterStore.h"
 #include "stubs/TdmVazozidizIzovezodazorServerStub.h"
 

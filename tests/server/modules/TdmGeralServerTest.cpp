@@ -1,0 +1,74 @@
+// The server's general module against a copy of the demo database: the stock
+// movements of an item at a dealership.
+#include <gtest/gtest.h>
+
+#include "platform/net/SQLConnection.h"
+#include "proxy/TdmGeralServerClient.h"
+#include "server/modules/TdmGeralServer.h"
+#include "tests/client/session/ServidorFixture.h"
+#include "tests/support/StandInConnection.h"
+
+namespace {
+
+class GeralServer : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::unique_ptr<server::AppServer> servidor =
+        teste::IniciaServidorBanco(teste::CopiaBancoDemo(dir), [](server::ServerClassRegistry& r) { server::registerTdmGeralServer(r); });
+    TSQLConnection conexao;
+    std::unique_ptr<TdmGeralServerClient> proxy;
+
+    void SetUp() override
+    {
+        conexao.Params = testsupport::StandInParams(servidor->port());
+        conexao.Open();
+        proxy = std::make_unique<TdmGeralServerClient>(conexao.DBXConnection());
+    }
+
+    // Item `item` at dealership 1.1.
+    double movimenta(int item, const char* campo, double quantidade, const char* opcao = "BALCAO")
+    {
+        return proxy->MovimentaItem(QJsonValue(QJsonValue::Null), 1, 1, item, QString::fromLatin1(campo), QString::fromLatin1(opcao),
+                                    quantidade, true);
+    }
+
+    QString recusa(int item, const char* campo, double quantidade)
+    {
+        try {
+            movimenta(item, campo, quantidade);
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        return QStringLiteral("(accepted)");
+    }
+};
+
+// Demo rows at dealership 1.1: stock 10 * item + 1, reserve item % 4; so item 5
+// has 51 - 1 = 50 available and item 7 has 71 - 3 = 68.
+TEST_F(GeralServer, MovimentaItemAvailableQuantityOnlyReads)
+{
+    EXPECT_DOUBLE_EQ(movimenta(5, "DISPONIVEL", 0), 50.0);
+    EXPECT_DOUBLE_EQ(movimenta(5, "disponivel", 0, "OFICINA"), 50.0);
+    EXPECT_DOUBLE_EQ(movimenta(5, "DISPONIVEL", 7), 50.0);  // a quantity moves nothing
+    EXPECT_DOUBLE_EQ(movimenta(5, "DISPONIVEL", 0), 50.0);
+    EXPECT_DOUBLE_EQ(movimenta(299, "DISPONIVEL", 0), 0.0);  // no row at the dealership
+}
+
+TEST_F(GeralServer, MovimentaItemAddsToTheNamedQuantityAndAnswersTheAvailable)
+{
+    EXPECT_DOUBLE_EQ(movimenta(7, "QTD_RESERVADA", 2.5), 65.5);     // 71 - 5.5
+    EXPECT_DOUBLE_EQ(movimenta(7, "QTD_ESTOQUE", -10), 55.5);       // 61 - 5.5
+    EXPECT_DOUBLE_EQ(movimenta(7, "QTD_VENDA_FUTURA", 4), 55.5);    // not part of the available
+    EXPECT_DOUBLE_EQ(movimenta(7, "DISPONIVEL", 0), 55.5);
+    EXPECT_DOUBLE_EQ(movimenta(5, "DISPONIVEL", 0), 50.0);          // other items untouched
+}
+
+TEST_F(GeralServer, MovimentaItemRefusesOtherFieldsAndMissingItems)
+{
+    EXPECT_TRUE(recusa(7, "CUSTO_MEDIO", 1).contains(QStringLiteral("Campo de estoque inválido: \"CUSTO_MEDIO\".")));
+    EXPECT_TRUE(recusa(7, "QTD_ESTOQUE = 0, QTD_RESERVADA", 1).contains(QStringLiteral("Campo de estoque inválido")));
+    EXPECT_TRUE(recusa(299, "QTD_ESTOQUE", 1).contains(QStringLiteral("Item 299 não cadastrado na revenda 1/1.")));
+    EXPECT_DOUBLE_EQ(movimenta(7, "DISPONIVEL", 0), 68.0);
+}
+
+}  // namespace
