@@ -29,7 +29,7 @@ int comparaVersoes(const QString& a, const QString& b)
 
 const QString TdmFuncoesGeraisServer::kVersaoDll = QStringLiteral("1.0");
 
-TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(Session& session) : TdmFuncoesGeraisServerStub(session), providers_(StandardProviders()) {}
+TdmFuncoesGeraisServer::TdmFuncoesGeraisServer(Session& session) : WithProviders(session, StandardProviders(), {}) {}
 
 ProviderRegistry TdmFuncoesGeraisServer::StandardProviders()
 {
@@ -163,36 +163,6 @@ bool TdmFuncoesGeraisServer::UtilizaDrovix(int pEmpresa, int pRevenda)
 bool TdmFuncoesGeraisServer::UtilizaLutova(int pEmpresa, int pRevenda)
 {
     return chaveRevenda(pEmpresa, pRevenda, "UTILIZA_LUTOVA");
-}
-
-// ---- providers ------------------------------------------------------------------------
-
-QVariant TdmFuncoesGeraisServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
-                                               const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                                               std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(Options);
-    Q_UNUSED(OwnerDataStream);
-    return providers_.getRecords(sql(), ProviderName, Count, RecsOut, CommandText, ParamReader);
-}
-
-QVariant TdmFuncoesGeraisServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
-                                                 std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
-}
-
-QString TdmFuncoesGeraisServer::AS_GetProviderNames()
-{
-    return providers_.names();
-}
-
-void TdmFuncoesGeraisServer::AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                                        std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    providers_.execute(sql(), ProviderName, CommandText, ParamReader);
 }
 
 void registerTdmFuncoesGeraisServer(ServerClassRegistry& registry)

@@ -18,7 +18,7 @@ namespace server {
 
 class ServerClassRegistry;
 
-class TdmFuncoesGeraisServer : public TdmFuncoesGeraisServerStub {
+class TdmFuncoesGeraisServer : public WithProviders<TdmFuncoesGeraisServerStub> {
 public:
     // The version of this server library, handed to the client at creation.
     static const QString kVersaoDll;
@@ -44,13 +44,6 @@ public:
     bool UtilizaDrovix(int pEmpresa, int pRevenda) override;
     bool UtilizaLutova(int pEmpresa, int pRevenda) override;
 
-    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
-                             std::optional<QByteArray>& OwnerDataStream) override;
-    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
-                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override;
-    QString AS_GetProviderNames() override;
-    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                    std::optional<QByteArray>& OwnerDataStream) override;
 
     // The four-decimal-places setting loaded for a dealership (false before
     // PovoaUsa4CasasDecimais or for an unknown one).
@@ -60,7 +53,6 @@ private:
     SqlSession& sql();
     bool chaveRevenda(int empresa, int revenda, const char* coluna);
 
-    ProviderServing providers_;
     QHash<QPair<int, int>, bool> usa4Casas_;
 };
 

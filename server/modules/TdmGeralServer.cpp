@@ -33,7 +33,7 @@ void GeralServerSettings::load(QSettings& settings)
 }
 
 TdmGeralServer::TdmGeralServer(Session& session, std::shared_ptr<const GeralServerSettings> settings)
-    : TdmGeralServerStub(session), settings_(std::move(settings)), providers_(StandardProviders()), counters_(session)
+    : WithProviders(session, StandardProviders(), {}), settings_(std::move(settings)), counters_(session)
 {
     if (!settings_)
         settings_ = std::make_shared<GeralServerSettings>();
@@ -307,15 +307,6 @@ int TdmGeralServer::RetornaCFO(int Empresa, int Revenda, const QString& UF, cons
 
 // ---- providers ------------------------------------------------------------------------
 
-QVariant TdmGeralServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
-                                       const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                                       std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(Options);
-    Q_UNUSED(OwnerDataStream);
-    return providers_.getRecords(sql(), ProviderName, Count, RecsOut, CommandText, ParamReader);
-}
-
 QVariant TdmGeralServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
                                          int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
 {
@@ -325,18 +316,6 @@ QVariant TdmGeralServer::AS_ApplyUpdates(const QString& ProviderName, const QVar
             renameField(delta, QStringLiteral("NUMERADOR"), QStringLiteral("CAMPO"));
         });
     return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
-}
-
-QString TdmGeralServer::AS_GetProviderNames()
-{
-    return providers_.names();
-}
-
-void TdmGeralServer::AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                                std::optional<QByteArray>& OwnerDataStream)
-{
-    Q_UNUSED(OwnerDataStream);
-    providers_.execute(sql(), ProviderName, CommandText, ParamReader);
 }
 
 void registerTdmGeralServer(ServerClassRegistry& registry, std::shared_ptr<const GeralServerSettings> settings)

@@ -30,7 +30,7 @@ struct GeralServerSettings {
     void load(QSettings& settings);
 };
 
-class TdmGeralServer : public TdmGeralServerStub {
+class TdmGeralServer : public WithProviders<TdmGeralServerStub> {
 public:
     TdmGeralServer(Session& session, std::shared_ptr<const GeralServerSettings> settings);
 
@@ -87,11 +87,6 @@ public:
 
     QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
                              std::optional<QByteArray>& OwnerDataStream) override;
-    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
-                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override;
-    QString AS_GetProviderNames() override;
-    void AS_Execute(const QString& ProviderName, const QString& CommandText, std::optional<QByteArray>& ParamReader,
-                    std::optional<QByteArray>& OwnerDataStream) override;
 
     // Lines RegistraMonitor added in this session.
     const QStringList& linhasMonitor() const { return linhasMonitor_; }
@@ -101,7 +96,6 @@ private:
     int nextNumber(SqlSession* on, int empresa, int revenda, const QString& tabela, const QString& campo, int incremento);
 
     std::shared_ptr<const GeralServerSettings> settings_;
-    ProviderServing providers_;
     CounterStore counters_;
     QStringList linhasMonitor_;
 };

@@ -176,8 +176,9 @@ TEST_F(Repasses, EveryOperationReachesItsServerMethodWithItsArgumentsInOrder)
         try {
             const QCborArray args = Chama(metodo, r.resposta, [&] { r.chama(*dm); });
             EXPECT_EQ(args.size(), r.argumentos);
-            if (r.callback >= 0)
+            if (r.callback >= 0) {
                 EXPECT_EQ(net::readCallback(args.at(r.callback), QString()), r.callback);
+            }
         } catch (const Exception& e) {
             ADD_FAILURE() << e.Message.toStdString();
         }
