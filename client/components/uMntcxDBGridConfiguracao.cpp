@@ -23,17 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using ui::GridChartKind;
-using ui::GridChartOptions;
-using ui::GridColumn;
-using ui::GridGroupFooterMode;
-using ui::GridLevel;
-using ui::GridModel;
-using ui::GridStyles;
-using ui::GridSummaryItem;
-using ui::GridSummaryKind;
-using ui::GridValueKind;
-using ui::GridWidget;
+#include "client/components/GradeKit.h"
 
 namespace {
 
