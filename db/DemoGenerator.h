@@ -112,6 +112,8 @@ private:
     void vacations(const Staff& st);
     void extraMovements(const Dealer& d, const Staff& st);
     void permissionsAndOddities();
+    // The set-up rows its maintenance screens must cope with (DemoCommissionSetup.cpp).
+    void commissionSetup();
 
     // Source documents (DemoDocuments.cpp).
     struct Statements;

@@ -1,0 +1,351 @@
+#include "client/commissions/MntFerias.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "client/commissions/MntPeriodo.h"
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/EditSelRegistro.h"
+#include "client/components/TDBDatePicker.h"
+#include "client/components/TDatePicker.h"
+#include "client/components/cxDBGridVKR.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "client/utils/FiltrosSQL.h"
+#include "client/utils/uFormularios.h"
+#include "client/utils/uQVUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Exceptions.h"
+#include "platform/ui/DataLinks.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+
+namespace {
+
+// User codes of the filter go into IN lists of at most this many.
+constexpr int kCodigosPorGrupo = 900;
+constexpr int kLarguraPicker = 800;
+
+void recusaFerias(const QString& mensagem)
+{
+    ui::messageDialog(mensagem, mtWarning, {mbOK});
+    Abort();
+}
+
+ui::GridColumn colunaFerias(const char* campo, const char* titulo, int largura)
+{
+    ui::GridColumn c;
+    c.fieldName = QString::fromLatin1(campo);
+    c.caption = QString::fromUtf8(titulo);
+    c.width = largura;
+    return c;
+}
+
+}  // namespace
+
+QString commissions::listaDiasFerias(const QString& bancoDados, int usuario)
+{
+    const QString codigo = QString::number(usuario);
+    if (bancoDados == QStringLiteral("ORACLE"))
+        return QStringLiteral("select mme.usuario,        DTA_FERIAS_INI + LEVEL - 1 as data   from mcc_ferias  mme, "
+                              "ger_usuario fve  where mme.usuario = fve.usuario   and fve.usuario = ") +
+               codigo +
+               QStringLiteral("connect by level <= DTA_FERIAS_FIM + 1 - DTA_FERIAS_INI    and  PRIOR mme.usuario  = "
+                              "mme.usuario  and  PRIOR mme.DTA_FERIAS_INI  = mme.DTA_FERIAS_INI  and  PRIOR "
+                              "fve.usuario  = mme.usuario  and  PRIOR SYS_GUID () IS NOT NULL   order by 1 , 2  ");
+    return QStringLiteral("with FERIAS as (        select DTA_FERIAS_INI as DATA,                 DTA_FERIAS_FIM as "
+                          "DTAFIM           from MCC_FERIAS          where USUARIO = ") +
+           codigo +
+           QStringLiteral("     union all         select DATA + 1,                DTAFIM              from FERIAS      "
+                          "     where DATA + 1 <= DTAFIM ) select DATA from FERIAS");
+}
+
+TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
+    : TfrmMntPadraoAvaCxGrid(parent), dm_(dm ? *dm : *dmVazozidizIzovezodazor)
+{
+    setObjectName(QStringLiteral("frmMntFerias"));
+    setWindowTitle(QStringLiteral("Manutenção Férias/Ausências dos Vendedores"));
+    resize(760, 520);
+
+    // Filter tab.
+    grpUsuarioCon = new QGroupBox(QStringLiteral("Usuário"), tabFiltro);
+    grpUsuarioCon->setObjectName(QStringLiteral("grpUsuarioCon"));
+    auto* usuario = new QHBoxLayout(grpUsuarioCon);
+    edtVendedorCon = new QLineEdit(grpUsuarioCon);
+    edtVendedorCon->setObjectName(QStringLiteral("edtVendedorCon"));
+    btnSelVendedor = new QPushButton(QStringLiteral("..."), grpUsuarioCon);
+    btnSelVendedor->setObjectName(QStringLiteral("btnSelVendedor"));
+    btnSelVendedor->setFixedWidth(26);
+    usuario->addWidget(edtVendedorCon, 1);
+    usuario->addWidget(btnSelVendedor);
+    grpPeriodoCon = new QGroupBox(QStringLiteral("Período"), tabFiltro);
+    grpPeriodoCon->setObjectName(QStringLiteral("grpPeriodoCon"));
+    auto* periodo = new QHBoxLayout(grpPeriodoCon);
+    edtDataIniCon = new TDatePicker(grpPeriodoCon);
+    edtDataIniCon->setObjectName(QStringLiteral("edtDataIniCon"));
+    auto* lblA = new QLabel(QStringLiteral("a"), grpPeriodoCon);
+    lblA->setObjectName(QStringLiteral("lblA"));
+    edtDataFimCon = new TDatePicker(grpPeriodoCon);
+    edtDataFimCon->setObjectName(QStringLiteral("edtDataFimCon"));
+    periodo->addWidget(edtDataIniCon);
+    periodo->addWidget(lblA);
+    periodo->addWidget(edtDataFimCon);
+    periodo->addStretch();
+    ckbTodos = new QCheckBox(QStringLiteral("Todos"), tabFiltro);
+    ckbTodos->setObjectName(QStringLiteral("ckbTodos"));
+    auto* filtros = new QHBoxLayout;
+    filtros->addWidget(grpUsuarioCon, 1);
+    filtros->addWidget(grpPeriodoCon);
+    filtros->addWidget(ckbTodos);
+    layFiltro->addLayout(filtros);
+    layFiltro->addStretch();
+    SelecionaRegistros = new TSelRegistro(this);
+    SelecionaRegistros->setObjectName(QStringLiteral("SelecionaRegistros"));
+
+    connect(edtVendedorCon, &QLineEdit::textChanged, this, [this] { EdtConsultaChange(); });
+    edtDataIniCon->OnChange = [this](QWidget*) { EdtConsultaChange(); };
+    edtDataFimCon->OnChange = [this](QWidget*) { EdtConsultaChange(); };
+    connect(ckbTodos, &QCheckBox::toggled, this, [this] { EdtConsultaChange(); });
+    connect(btnProcurar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnProcurarClick(); }); });
+    connect(btnSelVendedor, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnSelVendedorClick(); }); });
+
+    // Result grid: the user shown by name.
+    modelo_.OnGetText = [this](TField& campo, int) {
+        if (campo.FieldName.compare(QStringLiteral("USUARIO"), Qt::CaseInsensitive) == 0 && !campo.IsNull())
+            return vwResultadoUSUARIOGetDisplayText(campo.AsInteger());
+        return campo.DisplayText();
+    };
+    grdResultado->RestauraConfig = false;
+
+    // Record tab.
+    pgeManutencao = new QTabWidget(pnlCentral);
+    pgeManutencao->setObjectName(QStringLiteral("pgeManutencao"));
+    tstVendedor = new QWidget;
+    tstVendedor->setObjectName(QStringLiteral("tstVendedor"));
+    pgeManutencao->addTab(tstVendedor, QStringLiteral("Vendedor"));
+    auto* vendedor = new QVBoxLayout(tstVendedor);
+    auto* campos = new QFormLayout;
+    edtVendedor = new TDBEditSelRegistro(tstVendedor);
+    edtVendedor->setObjectName(QStringLiteral("edtVendedor"));
+    edtVendedor->SetEditWidth(60);
+    edtVendedor->setMinimumSize(420, 21);
+    edtVendedor->SetDataSource(dtsCadastro);
+    edtVendedor->SetDataField(QStringLiteral("USUARIO"));
+    campos->addRow(QStringLiteral("Usuário"), edtVendedor);
+    vendedor->addLayout(campos);
+    grpPeriodo = new QGroupBox(QStringLiteral("Período"), tstVendedor);
+    grpPeriodo->setObjectName(QStringLiteral("grpPeriodo"));
+    auto* datas = new QFormLayout(grpPeriodo);
+    edtInicio = new TDBDatePicker(grpPeriodo);
+    edtInicio->setObjectName(QStringLiteral("edtInicio"));
+    edtInicio->SetDataSource(dtsCadastro);
+    edtInicio->SetDataField(QStringLiteral("DTA_FERIAS_INI"));
+    datas->addRow(QStringLiteral("Início"), edtInicio);
+    edtFim = new TDBDatePicker(grpPeriodo);
+    edtFim->setObjectName(QStringLiteral("edtFim"));
+    edtFim->SetDataSource(dtsCadastro);
+    edtFim->SetDataField(QStringLiteral("DTA_FERIAS_FIM"));
+    datas->addRow(QStringLiteral("Fim"), edtFim);
+    vendedor->addWidget(grpPeriodo);
+    vendedor->addStretch();
+    layCentral->addWidget(pgeManutencao);
+    connect(pgeManutencao, &QTabWidget::currentChanged, this, [this] { ui::guarded([this] { pgeManutencaoChange(); }); });
+
+    navManutencao->BeforeAction = [this](::TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };
+}
+
+TfrmMntFerias::~TfrmMntFerias()
+{
+    navManutencao->BeforeAction = nullptr;
+    modelo_.OnGetText = nullptr;
+    vwResultado->Level()->source = nullptr;
+    modelo_.SetDataSet(nullptr);
+    dtsCadastro->SetDataSet(nullptr);
+}
+
+void TfrmMntFerias::initForm()
+{
+    dtsCadastro->SetDataSet(&dm_.cdsFerias);
+    TfrmMntPadraoAvaCxGrid::initForm();
+    PrimeiroCampo = edtVendedor->edit();
+    PrimeiroCampoConsulta = edtVendedorCon;
+    edtVendedor->SetConnection(&dmConexao->SQLConnection);
+    edtVendedor->OnBeforeFind = [this](TEditSelRegistro* s) { edtVendedorBeforeFind(s); };
+    edtVendedorBeforeFind(edtVendedor);
+}
+
+QString TfrmMntFerias::listaVendedores() const
+{
+    return QStringLiteral("select USU.USUARIO, USU.NOME, USU.LOGIN, VEN.DEPARTAMENTO, VEN.VENDEDOR, VEN.NOME    from "
+                          "GER_USUARIO USU, FAT_VENDEDOR VEN  where USU.USUARIO = VEN.USUARIO    and VEN.EMPRESA = ") +
+           QString::number(Aplicacao->Empresa()) + QStringLiteral("   and VEN.REVENDA = ") +
+           QString::number(Aplicacao->Revenda());
+}
+
+void TfrmMntFerias::edtVendedorBeforeFind(TEditSelRegistro* Sender)
+{
+    Sender->SetFieldIndex(QStringLiteral("USUARIO"));
+    Sender->SetFieldLabel(QStringLiteral("NOME"));
+    Sender->SetCommandText(listaVendedores());
+    Sender->Columns().Clear();
+    Sender->Columns().Add(QStringLiteral("Usuário"), 6, true);
+    Sender->Columns().Add(QStringLiteral("Nome Usuário"), 40, false);
+    Sender->Columns().Add(QStringLiteral("Login"), 20, false);
+    Sender->Columns().Add(QStringLiteral("Depto."), 6, true);
+    Sender->Columns().Add(QStringLiteral("Vendedor"), 6, true);
+    Sender->Columns().Add(QStringLiteral("Nome Vendedor"), 40, false);
+}
+
+void TfrmMntFerias::btnSelVendedorClick()
+{
+    TSelRegistro& sel = *SelecionaRegistros;
+    sel.Connection = &dmConexao->SQLConnection;
+    sel.SetCampoChave(QStringLiteral("Usuário"));
+    sel.ChaveTipoString = false;
+    sel.Columns().Clear();
+    sel.Columns().Add(QStringLiteral("Usuário"), 6);
+    sel.Columns().Add(QStringLiteral("Nome Usuário"), 40);
+    sel.Columns().Add(QStringLiteral("Login"), 20);
+    sel.Columns().Add(QStringLiteral("Depto."), 6);
+    sel.Columns().Add(QStringLiteral("Vendedor"), 8);
+    sel.Columns().Add(QStringLiteral("Nome Vendedor"), 40);
+    sel.CommandText = listaVendedores();
+    sel.Largura = kLarguraPicker;
+    sel.Indice = 0;
+    sel.MultiplaEscolha = true;
+    sel.Selecionados = edtVendedorCon->text();
+    if (sel.Execute())
+        edtVendedorCon->setText(sel.Selecionados);
+}
+
+void TfrmMntFerias::btnLimparClick()
+{
+    TfrmMntPadraoAvaCxGrid::btnLimparClick();
+    LimpaCampos(tabFiltro, this);
+}
+
+void TfrmMntFerias::btnProcurarClick()
+{
+    QString filtro;
+    if (!edtVendedorCon->text().isEmpty())
+        filtro += QStringLiteral("and ( ") +
+                  MontaFiltroIn(QStringLiteral("MF.USUARIO"), edtVendedorCon->text(), kCodigosPorGrupo, false) +
+                  QStringLiteral(")");
+    if (edtDataIniCon->Date() > 0 && edtDataFimCon->Date() > 0) {
+        const QString banco = Aplicacao->BancoDados();
+        filtro += QStringLiteral("and (( ") + DataPSql(banco, edtDataIniCon->Date()) +
+                  QStringLiteral(" between MF.DTA_FERIAS_INI     and MF.DTA_FERIAS_FIM ) or  ( ") +
+                  DataPSql(banco, edtDataFimCon->Date()) +
+                  QStringLiteral(" between MF.DTA_FERIAS_INI     and MF.DTA_FERIAS_FIM ))");
+    }
+    TClientDataSet& ferias = dm_.cdsFerias;
+    ferias.Close();
+    ferias.CommandText = QStringLiteral(" select MF.DTA_FERIAS_INI,         MF.DTA_FERIAS_FIM,         MF.USUARIO  "
+                                        "from MCC_FERIAS MF  where MF.USUARIO <> -1 ");
+    if (!ckbTodos->isChecked())
+        ferias.CommandText += filtro;
+    QGuiApplication::clipboard()->setText(ferias.CommandText);
+    nomes_.clear();
+    {
+        ui::HourglassCursor ampulheta;
+        ferias.Open();
+    }
+    if (ferias.IsEmpty()) {
+        ui::messageDialog(QStringLiteral("Nenhum registro foi encontrado para as opções informadas."), mtWarning, {mbOK});
+        return;
+    }
+    modelo_.SetDataSet(&ferias);
+    vwResultado->SetSource(&modelo_, {colunaFerias("USUARIO", "Usuário", 260), colunaFerias("DTA_FERIAS_INI", "Início", 90),
+                                      colunaFerias("DTA_FERIAS_FIM", "Fim", 90)});
+    pgeConsulta->setCurrentWidget(tabResultado);
+    if (ferias.RecordCount() == 1)
+        grdResultadoDblClick();
+    else
+        vwResultado->gridWidget()->view()->setFocus();
+}
+
+void TfrmMntFerias::grdResultadoDblClick()
+{
+    const int linha = vwResultado->gridWidget()->currentSourceRow();
+    if (linha >= 0 && modelo_.DataSet())
+        modelo_.SetCurrentRow(linha);
+    TfrmMntPadraoAvaCxGrid::grdResultadoDblClick();
+    pgeManutencao->setCurrentWidget(tstVendedor);
+}
+
+void TfrmMntFerias::pgeManutencaoChange()
+{
+    navManutencao->setVisible(true);
+}
+
+QString TfrmMntFerias::vwResultadoUSUARIOGetDisplayText(int usuario)
+{
+    const auto lido = nomes_.constFind(usuario);
+    if (lido != nomes_.constEnd())
+        return *lido;
+    const QString nome = dmConexao->ExecutaSQLString(
+        QStringLiteral("select USU.NOME  from GER_USUARIO USU, FAT_VENDEDOR VEN  where USU.USUARIO = VEN.USUARIO    and "
+                       "VEN.EMPRESA = ") +
+        QString::number(Aplicacao->Empresa()) + QStringLiteral("   and VEN.REVENDA = ") +
+        QString::number(Aplicacao->Revenda()) + QStringLiteral("   and USU.USUARIO = ") + QString::number(usuario));
+    nomes_.insert(usuario, nome);
+    return nome;
+}
+
+void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
+{
+    if (Aplicacao->BancoDados() == QStringLiteral("DB2") && Button == nbPost)
+        dmConexao->SQLConnection.CloseDataSets();
+    if (Button != nbPost || pgeManutencao->currentWidget() != tstVendedor || !dtsCadastro->Editing())
+        return;
+    TClientDataSet& ds = *dtsCadastro->DataSet();
+    const QString digitado = edtVendedor->edit()->text().trimmed();
+    if (digitado.isEmpty())
+        recusaFerias(QStringLiteral("Campo requerido não informado. [Usuário]"));
+    const TDateTime inicio = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).AsDateTime();
+    const TDateTime fim = ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).AsDateTime();
+    const QString invalido = commissions::validaDatasPeriodo(inicio, fim);
+    if (!invalido.isEmpty())
+        recusaFerias(invalido);
+    // The user goes into the day list only as a whole number.
+    bool numero = false;
+    const int usuario = digitado.toInt(&numero);
+    if (!numero)
+        recusaFerias(edtVendedor->MensagemInvalido);
+    verificaDias(ds, usuario, inicio, fim);
+}
+
+// A new absence, and a stored one whose days change, must keep clear of the
+// days of the user's other absences.
+void TfrmMntFerias::verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim)
+{
+    std::vector<int> ocupados =
+        commissions::diasDaLista(*dmConexao, commissions::listaDiasFerias(Aplicacao->BancoDados(), usuario));
+    if (dtsCadastro->State() == dsEdit) {
+        const QVariant usuarioGravado = ds.FieldByName(QStringLiteral("USUARIO")).OldValue();
+        const QVariant iniGravado = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).OldValue();
+        const QVariant fimGravado = ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).OldValue();
+        if (!usuarioGravado.isNull() && usuarioGravado.toInt() == usuario && !iniGravado.isNull() && !fimGravado.isNull())
+            ocupados = commissions::semOsDias(ocupados, iniGravado.toDouble(), fimGravado.toDouble());
+    }
+    const QString conflito = commissions::conflitoComDias(inicio, fim, ocupados);
+    if (!conflito.isEmpty())
+        recusaFerias(conflito);
+}
+
+void TfrmMntFerias::FormClose(TCloseAction& action)
+{
+    TfrmMntPadraoAvaCxGrid::FormClose(action);
+    if (action == caNone)
+        return;
+    dm_.cdsFerias.Close();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// TfrmMntFerias, the maintenance of the salespeople's vacations and absences
+// (MCC_FERIAS): a user with a first and a last day. The vehicle and parts
+// calculations leave out sales dated inside an absence, so one salesperson's
+// absences never share a day; a post is checked against the days of the
+// user's other absences, which the database lists one row a day.
+//
+// The search gives cdsFerias itself a new statement, so the result grid and
+// the record tab show and edit the same rows.
+#include <QHash>
+#include <QString>
+
+#include "client/components/MntPadraoAvaCxGrid.h"
+#include "client/components/TSelRegistro.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataSetModel.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QTabWidget;
+class TDBDatePicker;
+class TDBEditSelRegistro;
+class TDatePicker;
+class TEditSelRegistro;
+class TdmVazozidizIzovezodazor;
+
+namespace commissions {
+
+// The day list of one user's absences for the database kind. The Oracle
+// expansion chains each day to the day before of the same absence (user and
+// first day), so two absences of one user never multiply each other's rows.
+QString listaDiasFerias(const QString& bancoDados, int usuario);
+
+}  // namespace commissions
+
+class TfrmMntFerias : public TfrmMntPadraoAvaCxGrid {
+    Q_OBJECT
+public:
+    // Works on `dm`'s cdsFerias (the process's data module when null).
+    explicit TfrmMntFerias(QWidget* parent = nullptr, TdmVazozidizIzovezodazor* dm = nullptr);
+    ~TfrmMntFerias() override;
+
+    // Filter tab.
+    QGroupBox* grpUsuarioCon;
+    QLineEdit* edtVendedorCon;
+    QPushButton* btnSelVendedor;
+    QGroupBox* grpPeriodoCon;
+    TDatePicker* edtDataIniCon;
+    TDatePicker* edtDataFimCon;
+    QCheckBox* ckbTodos;
+    TSelRegistro* SelecionaRegistros;
+    // Record tab.
+    QTabWidget* pgeManutencao;
+    QWidget* tstVendedor;
+    TDBEditSelRegistro* edtVendedor;
+    QGroupBox* grpPeriodo;
+    TDBDatePicker* edtInicio;
+    TDBDatePicker* edtFim;
+
+    void initForm() override;  // FormCreate
+    void FormClose(TCloseAction& action) override;
+    void btnLimparClick() override;
+    void grdResultadoDblClick() override;
+    virtual void btnProcurarClick();
+    virtual void btnSelVendedorClick();
+    virtual void edtVendedorBeforeFind(TEditSelRegistro* Sender);
+    virtual void pgeManutencaoChange();
+    virtual void navManutencaoBeforeAction(TNavigateBtn Button);
+    // The user's name for a code of the result grid; empty for a user who is
+    // not a salesperson of the session's dealership.
+    QString vwResultadoUSUARIOGetDisplayText(int usuario);
+
+    // The salespeople of the session's dealership (both pickers).
+    QString listaVendedores() const;
+
+private:
+    void verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim);
+
+    TdmVazozidizIzovezodazor& dm_;
+    TDataSetTableModel modelo_;
+    // Names read during the current search, by user code.
+    QHash<int, QString> nomes_;
+};

@@ -1,0 +1,250 @@
+#include "client/commissions/MntLayoutArquivo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "client/components/cxDBGridVKR.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Exceptions.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
+
+namespace {
+
+const QString kTabela = QStringLiteral("MCC_LAYOUT_ARQUIVO");
+const QString kIndice = QStringLiteral("IDX_NOME");
+const QString kSelecionado = QStringLiteral("SELECIONADO");
+
+ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, const char* formato = "",
+                            bool editavel = false)
+{
+    ui::GridColumn c;
+    c.fieldName = QString::fromLatin1(campo);
+    c.caption = QString::fromUtf8(titulo);
+    c.width = largura;
+    c.displayFormat = QString::fromLatin1(formato);
+    c.readOnly = !editavel;
+    return c;
+}
+
+ui::GridColumn colunaOculta(const char* campo)
+{
+    ui::GridColumn c = colunaLayout(campo, campo, 20);
+    c.visible = false;
+    return c;
+}
+
+TcxDBGridVKR* novaGrade(QWidget* pai, const char* nome, const char* visao, TcxGridDBTableView*& vista)
+{
+    auto* grade = new TcxDBGridVKR(pai);
+    grade->setObjectName(QString::fromLatin1(nome));
+    grade->RestauraConfig = false;
+    vista = grade->CreateTableView(QString::fromLatin1(visao));
+    vista->SetGroupByBoxVisible(false);
+    return grade;
+}
+
+// The field the list's focus stands on made its dataset's current record;
+// false when the list has no focused data row.
+bool focaLinha(TcxGridDBTableView* vista, TDataSetTableModel& modelo)
+{
+    int linha = vista->gridWidget()->currentSourceRow();
+    if (linha < 0) {
+        // A list that was never clicked stands on its first row shown.
+        ui::GridModel* grade = vista->gridWidget()->model();
+        for (int r = 0; r < grade->rowCount() && linha < 0; ++r)
+            linha = grade->sourceRowOfDisplay(r);
+    }
+    if (linha < 0)
+        return false;
+    modelo.SetCurrentRow(linha);
+    return true;
+}
+
+}  // namespace
+
+TfrmMntLayoutArquivo::TfrmMntLayoutArquivo(QWidget* parent) : ui::Form(parent)
+{
+    setObjectName(QStringLiteral("frmMntLayoutArquivo"));
+    setWindowTitle(QStringLiteral("Manutenção Layout de Arquivo Texto"));
+    resize(520, 560);
+    auto* principal = new QVBoxLayout(this);
+
+    lblDisponiveis = new QLabel(QStringLiteral("Campos Disponíveis"), this);
+    lblDisponiveis->setObjectName(QStringLiteral("lblDisponiveis"));
+    principal->addWidget(lblDisponiveis);
+    grdDisponiveis = novaGrade(this, "grdDisponiveis", "vwDisponiveis", vwDisponiveis);
+    principal->addWidget(grdDisponiveis, 1);
+
+    auto* meio = new QHBoxLayout;
+    btnSelecionar = new QPushButton(QStringLiteral(" Selecionar"), this);
+    btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
+    btnRemover = new QPushButton(QStringLiteral(" Remover"), this);
+    btnRemover->setObjectName(QStringLiteral("btnRemover"));
+    meio->addStretch();
+    meio->addWidget(btnSelecionar);
+    meio->addWidget(btnRemover);
+    meio->addStretch();
+    principal->addLayout(meio);
+
+    lblSelecionados = new QLabel(QStringLiteral("Campos Selecionados"), this);
+    lblSelecionados->setObjectName(QStringLiteral("lblSelecionados"));
+    principal->addWidget(lblSelecionados);
+    grdSelecionados = novaGrade(this, "grdSelecionados", "vwSelecionados", vwSelecionados);
+    principal->addWidget(grdSelecionados, 1);
+
+    auto* rodape = new QHBoxLayout;
+    btnFecharCon = new QPushButton(QStringLiteral("&Gravar"), this);
+    btnFecharCon->setObjectName(QStringLiteral("btnFecharCon"));
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
+    rodape->addStretch();
+    rodape->addWidget(btnFecharCon);
+    rodape->addWidget(btnCancelar);
+    principal->addLayout(rodape);
+
+    connect(btnSelecionar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnSelecionarClick(); }); });
+    connect(btnRemover, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnRemoverClick(); }); });
+    connect(btnFecharCon, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnFecharConClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnCancelarClick(); }); });
+}
+
+TfrmMntLayoutArquivo::~TfrmMntLayoutArquivo()
+{
+    vwDisponiveis->Level()->source = nullptr;
+    vwSelecionados->Level()->source = nullptr;
+    modeloDisponiveis_.SetDataSet(nullptr);
+    modeloSelecionados_.SetDataSet(nullptr);
+}
+
+std::unique_ptr<TClientDataSet> TfrmMntLayoutArquivo::carregaCopia()
+{
+    TClientDataSet* lido = nullptr;
+    const bool ok = dmConexao->RetornaDataset(lido, QStringLiteral(" select *     from MCC_LAYOUT_ARQUIVO "));
+    std::unique_ptr<TClientDataSet> copia(lido);
+    if (!ok || !copia)
+        throw EDatabaseError(dmConexao->GetMensagemErro());
+    copia->IndexDefs.Add(kIndice, QStringLiteral("COD_CAMPO"));
+    copia->SetIndexName(kIndice);
+    copia->First();
+    return copia;
+}
+
+void TfrmMntLayoutArquivo::FormShow()
+{
+    cdsDisponiveis = carregaCopia();
+    modeloDisponiveis_.SetDataSet(cdsDisponiveis.get());
+    modeloDisponiveis_.SetReadOnly(true);
+    vwDisponiveis->SetSource(&modeloDisponiveis_, {colunaLayout("DES_CAMPO", "Campo", 250), colunaLayout("TAMANHO", "Tamanho", 70),
+                                                   colunaLayout("DECIMAIS", "Decimal", 70), colunaOculta("SELECIONADO")});
+    ui::GridModel* disponiveis = vwDisponiveis->gridWidget()->model();
+    disponiveis->setColumnFilter(vwDisponiveis->Level(), kSelecionado, QStringLiteral("N"));
+
+    cdsSelecionados = carregaCopia();
+    modeloSelecionados_.SetDataSet(cdsSelecionados.get());
+    vwSelecionados->Level()->editable = true;
+    vwSelecionados->SetSource(&modeloSelecionados_,
+                              {colunaLayout("DES_CAMPO", "Campo", 250), colunaLayout("ORDEM", "Ordem", 60, "0", true),
+                               colunaLayout("TAMANHO", "Tamanho", 70, "00", true),
+                               colunaLayout("DECIMAIS", "Decimal", 70, "0", true), colunaOculta("SELECIONADO")});
+    ui::GridModel* selecionados = vwSelecionados->gridWidget()->model();
+    selecionados->setColumnFilter(vwSelecionados->Level(), kSelecionado, QStringLiteral("S"));
+    selecionados->clickSort(vwSelecionados->Level(), QStringLiteral("ORDEM"), false);
+}
+
+void TfrmMntLayoutArquivo::btnSelecionarClick()
+{
+    move(vwDisponiveis, modeloDisponiveis_, *cdsDisponiveis, *cdsSelecionados, QStringLiteral("S"));
+}
+
+void TfrmMntLayoutArquivo::btnRemoverClick()
+{
+    move(vwSelecionados, modeloSelecionados_, *cdsSelecionados, *cdsDisponiveis, QStringLiteral("N"));
+}
+
+// The field is sought by its code in the other copy; the mark changes in that
+// copy first, then in the focused one.
+void TfrmMntLayoutArquivo::move(TcxGridDBTableView* vista, TDataSetTableModel& modelo, TClientDataSet& origem,
+                                TClientDataSet& destino, const QString& marca)
+{
+    if (!focaLinha(vista, modelo))
+        return;
+    const QVariant codigo = origem.FieldByName(QStringLiteral("COD_CAMPO")).AsVariant();
+    if (!destino.FindKey({codigo}))
+        return;
+    destino.Edit();
+    destino.FieldByName(kSelecionado).SetAsString(marca);
+    destino.Post();
+    origem.Edit();
+    origem.FieldByName(kSelecionado).SetAsString(marca);
+    origem.Post();
+}
+
+void TfrmMntLayoutArquivo::btnFecharConClick()
+{
+    if (gravaLinhas())
+        close();
+}
+
+bool TfrmMntLayoutArquivo::gravaLinhas()
+{
+    TdmConexao& conexao = *dmConexao;
+    if (!conexao.IniciaTransacao()) {
+        ui::messageDialog(conexao.GetMensagemErro(), mtError, {mbOK});
+        return false;
+    }
+    try {
+        TClientDataSet& escolha = *cdsSelecionados;
+        for (escolha.First(); !escolha.Eof(); escolha.Next()) {
+            TClientDataSet* lido = nullptr;
+            const bool ok = conexao.RetornaDataset(
+                lido, QStringLiteral(" select *     from MCC_LAYOUT_ARQUIVO  where COD_CAMPO = ") +
+                          QString::number(escolha.FieldByName(QStringLiteral("COD_CAMPO")).AsInteger()),
+                kTabela);
+            std::unique_ptr<TClientDataSet> gravado(lido);
+            if (!ok || !gravado)
+                throw EDatabaseError(conexao.GetMensagemErro());
+            if (gravado->IsEmpty())
+                throw EDatabaseError(QStringLiteral("Registro não encontrado!"));
+            gravado->Edit();
+            gravado->FieldByName(kSelecionado).SetAsString(escolha.FieldByName(kSelecionado).AsString());
+            for (const char* campo : {"TAMANHO", "DECIMAIS", "ORDEM"})
+                gravado->FieldByName(QString::fromLatin1(campo))
+                    .SetAsInteger(escolha.FieldByName(QString::fromLatin1(campo)).AsInteger());
+            gravado->Post();
+            // A refused row stays in edit mode, its reason already shown.
+            if (gravado->State() != dsBrowse) {
+                gravado->Cancel();
+                conexao.RollbackTransacao();
+                return false;
+            }
+        }
+    } catch (...) {
+        conexao.RollbackTransacao();
+        throw;
+    }
+    if (!conexao.ComitaTransacao()) {
+        const QString motivo = conexao.GetMensagemErro();
+        conexao.RollbackTransacao();
+        ui::messageDialog(motivo, mtError, {mbOK});
+        return false;
+    }
+    return true;
+}
+
+void TfrmMntLayoutArquivo::btnCancelarClick()
+{
+    close();
+}
+
+void TfrmMntLayoutArquivo::FormClose(TCloseAction& action)
+{
+    action = caFree;
+}

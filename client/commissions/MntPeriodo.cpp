@@ -1,0 +1,169 @@
+#include "client/commissions/MntPeriodo.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/TDBDatePicker.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "client/utils/uFormularios.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Exceptions.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataLinks.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+// A date as the whole day it falls on.
+int diaDe(TDateTime data) { return int(std::floor(data)); }
+
+// Shows a refusal of the checks as a warning and stops the post.
+void recusa(const QString& mensagem)
+{
+    ui::messageDialog(mensagem, mtWarning, {mbOK});
+    Abort();
+}
+
+}  // namespace
+
+QString commissions::validaDatasPeriodo(TDateTime inicio, TDateTime fim, const QString& nomeInicio,
+                                        const QString& nomeFim)
+{
+    const QString requerido = QStringLiteral("Campo requerido não informado. [%1]");
+    if (diaDe(inicio) == 0)
+        return requerido.arg(nomeInicio);
+    if (diaDe(fim) == 0)
+        return requerido.arg(nomeFim);
+    if (diaDe(inicio) > diaDe(fim))
+        return QStringLiteral("Data Final não pode ser menor que a Data do Inicial do Período");
+    return {};
+}
+
+std::vector<int> commissions::diasDaLista(TdmConexao& conexao, const QString& sql)
+{
+    TClientDataSet* lido = nullptr;
+    const bool ok = conexao.RetornaDataset(lido, sql);
+    std::unique_ptr<TClientDataSet> lista(lido);
+    if (!ok || !lista)
+        throw EDatabaseError(conexao.GetMensagemErro());
+    std::vector<int> dias;
+    dias.reserve(size_t(lista->RecordCount()));
+    const TField& data = lista->FieldByName(QStringLiteral("DATA"));
+    for (lista->First(); !lista->Eof(); lista->Next())
+        dias.push_back(diaDe(data.AsDateTime()));
+    return dias;
+}
+
+QString commissions::conflitoComDias(TDateTime inicio, TDateTime fim, const std::vector<int>& ocupados)
+{
+    const int primeiro = diaDe(inicio), ultimo = diaDe(fim);
+    const auto ocupado = [&](int dia) { return std::find(ocupados.begin(), ocupados.end(), dia) != ocupados.end(); };
+    if (ocupado(primeiro))
+        return QStringLiteral("Data Inicial já faz parte de um período cadastrado");
+    if (ocupado(ultimo))
+        return QStringLiteral("Data Final já faz parte de um período cadastrado");
+    // Neither end is taken: a stored day in between means a whole stored
+    // period lies inside the new one, and the two would share its days.
+    if (std::any_of(ocupados.begin(), ocupados.end(), [&](int dia) { return dia > primeiro && dia < ultimo; }))
+        return QStringLiteral("Período informado contém um período já cadastrado");
+    return {};
+}
+
+std::vector<int> commissions::semOsDias(const std::vector<int>& dias, TDateTime inicio, TDateTime fim)
+{
+    std::vector<int> resto;
+    resto.reserve(dias.size());
+    for (int dia : dias)
+        if (dia < diaDe(inicio) || dia > diaDe(fim))
+            resto.push_back(dia);
+    return resto;
+}
+
+QString commissions::listaDiasPeriodos(const QString& bancoDados)
+{
+    if (bancoDados == QStringLiteral("ORACLE"))
+        return QStringLiteral(
+            " select cod_periodo,         dta_inicio + LEVEL - 1 as data     from mcc_periodo                       "
+            "connect by level <= dta_fim + 1 - dta_inicio                  and  PRIOR cod_periodo  = cod_periodo      "
+            "            and  PRIOR SYS_GUID () IS NOT NULL      order by 1 , 2    ");
+    return QStringLiteral(
+        " WITH MCCDATA AS (        SELECT dta_inicio AS DATA,                  dta_fim AS DATAFIM FROM MCC_PERIODO    "
+        "    UNION ALL        SELECT DATA+1, DATAFIM FROM MCCDATA         WHERE DATA+1 <= DATAFIM         )        "
+        "SELECT * FROM MCCDATA ");
+}
+
+TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
+    : TfrmMntPadrao(parent), dm_(dm ? *dm : *dmVazozidizIzovezodazor)
+{
+    setObjectName(QStringLiteral("frmMntPeriodo"));
+    setWindowTitle(QStringLiteral("Manutenção de Períodos"));
+    resize(520, 360);
+    grdCadastro->SetColumns({{QStringLiteral("COD_PERIODO"), QStringLiteral("Código"), 60, true},
+                             {QStringLiteral("DTA_INICIO"), QStringLiteral("Início"), 70, true},
+                             {QStringLiteral("DTA_FIM"), QStringLiteral("Fim"), 70, true}});
+    edtChave->SetDataField(QStringLiteral("COD_PERIODO"));
+    edtChave->setMaxLength(9);
+    edtChave->setMaximumWidth(90);
+
+    grpCalculo = new QGroupBox(QStringLiteral("Cálculo Comissão"), pnlCentral);
+    grpCalculo->setObjectName(QStringLiteral("grpCalculo"));
+    auto* datas = new QFormLayout(grpCalculo);
+    edtInicio = new TDBDatePicker(grpCalculo);
+    edtInicio->setObjectName(QStringLiteral("edtInicio"));
+    edtInicio->SetDataSource(dtsCadastro);
+    edtInicio->SetDataField(QStringLiteral("DTA_INICIO"));
+    datas->addRow(QStringLiteral("Início"), edtInicio);
+    edtFim = new TDBDatePicker(grpCalculo);
+    edtFim->setObjectName(QStringLiteral("edtFim"));
+    edtFim->SetDataSource(dtsCadastro);
+    edtFim->SetDataField(QStringLiteral("DTA_FIM"));
+    datas->addRow(QStringLiteral("Fim"), edtFim);
+    layCentral->addWidget(grpCalculo);
+    layCentral->addStretch();
+
+    navCadastro->BeforeAction = [this](::TDBNavigator&, TNavigateBtn b) { navCadastroBeforeAction(b); };
+}
+
+TfrmMntPeriodo::~TfrmMntPeriodo()
+{
+    navCadastro->BeforeAction = nullptr;
+    dtsCadastro->SetDataSet(nullptr);
+}
+
+void TfrmMntPeriodo::initForm()
+{
+    dtsCadastro->SetDataSet(&dm_.cdsPeriodo);
+    TfrmMntPadrao::initForm();
+}
+
+// A new period, and a stored one whose days change, must keep clear of the
+// days of every other period.
+void TfrmMntPeriodo::navCadastroBeforeAction(TNavigateBtn Button)
+{
+    if (Button != nbPost || !dtsCadastro->Editing())
+        return;
+    TClientDataSet& ds = *dtsCadastro->DataSet();
+    const TDateTime inicio = ds.FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime();
+    const TDateTime fim = ds.FieldByName(QStringLiteral("DTA_FIM")).AsDateTime();
+    const QString invalido = commissions::validaDatasPeriodo(inicio, fim);
+    if (!invalido.isEmpty())
+        recusa(invalido);
+    std::vector<int> ocupados = commissions::diasDaLista(*dmConexao, commissions::listaDiasPeriodos(Aplicacao->BancoDados()));
+    if (dtsCadastro->State() == dsEdit) {
+        // The row's own stored days are no conflict: periods never share a
+        // day, so the days of its stored range are its alone.
+        const TField& iniGravado = ds.FieldByName(QStringLiteral("DTA_INICIO"));
+        const TField& fimGravado = ds.FieldByName(QStringLiteral("DTA_FIM"));
+        if (!iniGravado.OldValue().isNull() && !fimGravado.OldValue().isNull())
+            ocupados = commissions::semOsDias(ocupados, iniGravado.OldValue().toDouble(), fimGravado.OldValue().toDouble());
+    }
+    const QString conflito = commissions::conflitoComDias(inicio, fim, ocupados);
+    if (!conflito.isEmpty())
+        recusa(conflito);
+}

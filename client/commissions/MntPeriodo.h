@@ -1,0 +1,64 @@
+#pragma once
+// TfrmMntPeriodo, the maintenance of the calculation periods (MCC_PERIODO):
+// a code with a first and a last day. Periods never share a day, so a post is
+// checked against the days of the other stored periods, which the database
+// lists one row a day ("day list").
+//
+// The checks themselves are GUI-free (namespace commissions) and are shared
+// with the vacations screen, whose absences follow the same rule per user.
+#include <QString>
+#include <vector>
+
+#include "client/components/MntPadrao.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/DBNavigator.h"
+
+class QGroupBox;
+class TDBDatePicker;
+class TdmConexao;
+
+namespace commissions {
+
+// Why a period cannot be stored on its own terms (a missing day, the last day
+// before the first), naming the first and last day by `nomeInicio` and
+// `nomeFim`; empty when both days are there and in order.
+QString validaDatasPeriodo(TDateTime inicio, TDateTime fim, const QString& nomeInicio = QStringLiteral("Início Período"),
+                           const QString& nomeFim = QStringLiteral("Fim Período"));
+
+// The days (whole day numbers) of a day-list statement's DATA column. A
+// statement the server refuses raises EDatabaseError with the server's text.
+std::vector<int> diasDaLista(TdmConexao& conexao, const QString& sql);
+
+// Why [inicio, fim] cannot be stored beside the stored days `ocupados`: its
+// first day or its last day is taken, or it contains a stored day (and so a
+// whole stored period); empty when every day of it is free.
+QString conflitoComDias(TDateTime inicio, TDateTime fim, const std::vector<int>& ocupados);
+
+// The days of `dias` outside [inicio, fim]: the day list without the stored
+// days of the row being changed.
+std::vector<int> semOsDias(const std::vector<int>& dias, TDateTime inicio, TDateTime fim);
+
+// The periods' day list for the session's database kind.
+QString listaDiasPeriodos(const QString& bancoDados);
+
+}  // namespace commissions
+
+class TdmVazozidizIzovezodazor;
+
+class TfrmMntPeriodo : public TfrmMntPadrao {
+    Q_OBJECT
+public:
+    // Works on `dm`'s cdsPeriodo (the process's data module when null).
+    explicit TfrmMntPeriodo(QWidget* parent = nullptr, TdmVazozidizIzovezodazor* dm = nullptr);
+    ~TfrmMntPeriodo() override;
+
+    QGroupBox* grpCalculo;
+    TDBDatePicker* edtInicio;
+    TDBDatePicker* edtFim;
+
+    void initForm() override;  // FormCreate
+    virtual void navCadastroBeforeAction(TNavigateBtn Button);
+
+private:
+    TdmVazozidizIzovezodazor& dm_;
+};

@@ -1,0 +1,223 @@
+// The vacations screen on the demo absences: the search and its filters, the
+// statement on the clipboard, the user shown by name, the checks before a
+// post with each of the two day-list statements, and the day list of a
+// salesperson with two absences.
+#include "client/commissions/MntFerias.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <set>
+
+#include "client/commissions/MntPeriodo.h"
+#include "client/components/EditSelRegistro.h"
+#include "client/components/TDatePicker.h"
+#include "client/utils/uFormularios.h"
+#include "platform/data/DateTime.h"
+#include "tests/client/commissions/CadastroFixture.h"
+
+namespace {
+
+using comissao::Cadastro;
+
+TDateTime dia(int d, int m, int a) { return EncodeDate(a, m, d); }
+
+class MntFerias : public Cadastro {
+protected:
+    void SetUp() override
+    {
+        Cadastro::SetUp();
+        vendedor = VendedorComDuasAusencias();
+        form = ui::createForm<TfrmMntFerias>(nullptr, &dm);
+        form->show();
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        Cadastro::TearDown();
+    }
+
+    // A search with these filters; the rows it found.
+    int procura(const QString& usuarios, TDateTime inicio, TDateTime fim, bool todos = false)
+    {
+        form->btnLimparClick();
+        form->edtVendedorCon->setText(usuarios);
+        form->edtDataIniCon->SetDate(inicio);
+        form->edtDataFimCon->SetDate(fim);
+        form->ckbTodos->setChecked(todos);
+        form->btnProcurarClick();
+        return dm.cdsFerias.Active() ? dm.cdsFerias.RecordCount() : 0;
+    }
+
+    int vendedor = 0;
+    QPointer<TfrmMntFerias> form;
+};
+
+TEST_F(MntFerias, TheSearchFiltersByUserAndByTheDaysAnAbsenceContains)
+{
+    ASSERT_GT(vendedor, 0);
+    const QString lista = QString::number(vendedor);
+    const int todas = Conta(QStringLiteral("select count(*) from MCC_FERIAS"));
+    struct Caso {
+        const char* nome;
+        QString usuarios;
+        TDateTime inicio, fim;
+        bool todos;
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"the user's list", lista, 0, 0, false, 2},
+        {"first day in one, last day in the other", lista, dia(5, 3, 2026), dia(30, 4, 2026), false, 2},
+        {"the first day alone counts", lista, dia(13, 3, 2026), dia(1, 6, 2026), false, 1},
+        {"one date alone adds nothing", lista, dia(14, 3, 2026), 0, false, 2},
+        {"Todos lists every absence", QStringLiteral("1"), dia(14, 3, 2026), dia(15, 3, 2026), true, todas},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(procura(c.usuarios, c.inicio, c.fim, c.todos), c.linhas);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), dm.cdsFerias.CommandText);
+        EXPECT_EQ(form->pgeConsulta->currentWidget(), form->tabResultado);
+        EXPECT_EQ(form->pgePrincipal->currentWidget(), c.linhas == 1 ? form->tabManutencao : form->tabConsulta);
+    }
+    EXPECT_EQ(form->pgeManutencao->currentWidget(), form->tstVendedor);
+}
+
+TEST_F(MntFerias, AnAbsenceLyingBetweenTheFilterDaysIsNotFound)
+{
+    dialogos.expectMessage(QStringLiteral("Nenhum registro foi encontrado para as opções informadas."), mrOK);
+    EXPECT_EQ(procura(QString::number(vendedor), dia(14, 3, 2026), dia(19, 4, 2026)), 0);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(form->pgeConsulta->currentWidget(), form->tabFiltro);
+}
+
+TEST_F(MntFerias, TypedUserCodesReachTheStatementOnlyAsNumbers)
+{
+    form->edtVendedorCon->setText(QStringLiteral("1) or (1=1"));
+    EXPECT_THROW(form->btnProcurarClick(), EConvertError);
+    EXPECT_FALSE(dm.cdsFerias.Active());
+    EXPECT_FALSE(dm.cdsFerias.CommandText.contains(QStringLiteral("1=1")));
+}
+
+TEST_F(MntFerias, TheUserColumnShowsTheSalespersonsName)
+{
+    const QString nome =
+        conexao.ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = %1").arg(vendedor));
+    ASSERT_FALSE(nome.isEmpty());
+    EXPECT_EQ(form->vwResultadoUSUARIOGetDisplayText(vendedor), nome);
+    // A user who is no salesperson of the dealership shows no name.
+    EXPECT_EQ(form->vwResultadoUSUARIOGetDisplayText(999999), QString());
+}
+
+TEST_F(MntFerias, TwoAbsencesOfOneSalespersonListEachDayOnce)
+{
+    for (const char* banco : {"ORACLE", "SQLSERVER"}) {
+        SCOPED_TRACE(banco);
+        const std::vector<int> dias = commissions::diasDaLista(conexao, commissions::listaDiasFerias(QString::fromLatin1(banco), vendedor));
+        EXPECT_EQ(dias.size(), size_t(12 + 19));
+        EXPECT_EQ(std::set<int>(dias.begin(), dias.end()).size(), dias.size());
+    }
+}
+
+class ChecagemFerias : public MntFerias, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        MntFerias::SetUp();
+        cliente.apl.SetBancoDados(QString::fromLatin1(GetParam()));
+        procura(QString::number(vendedor), 0, 0);
+        form->grdResultadoDblClick();
+    }
+    // Posts the current row with this user text and these days (0 leaves a
+    // day empty); the refusal expected, or none.
+    void posta(const QString& usuario, TDateTime inicio, TDateTime fim, const char* recusa)
+    {
+        TClientDataSet& ds = dm.cdsFerias;
+        form->edtVendedor->edit()->setText(usuario);
+        for (auto [campo, valor] : {std::pair{"DTA_FERIAS_INI", inicio}, std::pair{"DTA_FERIAS_FIM", fim}})
+            ds.FieldByName(QString::fromLatin1(campo)).SetAsDateTime(valor);
+        if (recusa)
+            dialogos.expectMessage(QString::fromUtf8(recusa), mrOK);
+        form->navManutencao->BtnClick(nbPost);
+        if (recusa) {
+            EXPECT_NE(ds.State(), dsBrowse);
+            ds.Cancel();
+        } else {
+            EXPECT_EQ(ds.State(), dsBrowse);
+        }
+    }
+    int gravadas(int usuario, TDateTime inicio, TDateTime fim)
+    {
+        return Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2 "
+                                    "and DTA_FERIAS_FIM = %3")
+                         .arg(usuario)
+                         .arg(inicio)
+                         .arg(fim));
+    }
+};
+
+TEST_P(ChecagemFerias, NewAbsencesKeepClearOfTheSameUsersDays)
+{
+    const QString eu = QString::number(vendedor);
+    const int outro = Conta(QStringLiteral("select min(USUARIO) from MCC_FERIAS where USUARIO <> %1").arg(vendedor));
+    struct Caso {
+        const char* nome;
+        QString usuario;
+        TDateTime inicio, fim;
+        const char* recusa;
+    };
+    const Caso casos[] = {
+        {"no user", QString(), dia(1, 6, 2026), dia(5, 6, 2026), "Campo requerido não informado. [Usuário]"},
+        {"no first day", eu, 0, dia(5, 6, 2026), "Campo requerido não informado. [Início Período]"},
+        {"no last day", eu, dia(1, 6, 2026), 0, "Campo requerido não informado. [Fim Período]"},
+        {"inverted", eu, dia(5, 6, 2026), dia(1, 6, 2026),
+         "Data Final não pode ser menor que a Data do Inicial do Período"},
+        {"starts inside", eu, dia(13, 3, 2026), dia(20, 3, 2026), "Data Inicial já faz parte de um período cadastrado"},
+        {"ends inside", eu, dia(10, 4, 2026), dia(20, 4, 2026), "Data Final já faz parte de um período cadastrado"},
+        {"encloses one", eu, dia(1, 3, 2026), dia(14, 3, 2026), "Período informado contém um período já cadastrado"},
+        {"the day after", eu, dia(14, 3, 2026), dia(19, 3, 2026), nullptr},
+        // Another user's absence is no conflict.
+        {"on another user's days", QString::number(outro), dia(5, 3, 2026), dia(6, 3, 2026), nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        form->navManutencao->BtnClick(nbInsert);
+        ASSERT_EQ(dm.cdsFerias.State(), dsInsert);
+        posta(c.usuario, c.inicio, c.fim, c.recusa);
+        if (!c.usuario.isEmpty() && c.inicio && c.fim)
+            EXPECT_EQ(gravadas(c.usuario.toInt(), c.inicio, c.fim), c.recusa ? 0 : 1);
+    }
+}
+
+TEST_P(ChecagemFerias, AChangedAbsenceIsCheckedAgainstTheUsersOtherAbsences)
+{
+    TClientDataSet& ds = dm.cdsFerias;
+    const QString eu = QString::number(vendedor);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(2, 3, 2026)));
+    ds.Edit();
+    posta(eu, dia(2, 3, 2026), dia(25, 4, 2026), "Data Final já faz parte de um período cadastrado");
+    ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(2, 3, 2026)));
+    ds.Edit();
+    // Its own stored days are no conflict.
+    posta(eu, dia(2, 3, 2026), dia(10, 3, 2026), nullptr);
+    EXPECT_EQ(gravadas(vendedor, dia(2, 3, 2026), dia(10, 3, 2026)), 1);
+}
+
+TEST_P(ChecagemFerias, AUserTextThatIsNoNumberIsRefused)
+{
+    form->navManutencao->BtnClick(nbInsert);
+    form->edtVendedor->SetText(QStringLiteral("7 or 1=1"));
+    TClientDataSet& ds = dm.cdsFerias;
+    ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).SetAsDateTime(dia(1, 6, 2026));
+    ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).SetAsDateTime(dia(2, 6, 2026));
+    dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOK);
+    form->navManutencao->BtnClick(nbPost);
+    EXPECT_EQ(ds.State(), dsInsert);
+    ds.Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, ChecagemFerias, ::testing::Values("ORACLE", "SQLSERVER"));
+
+}  // namespace

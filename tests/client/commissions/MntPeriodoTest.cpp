@@ -1,0 +1,152 @@
+// The periods screen on the demo periods (every month of 2025 and the first
+// quarter of 2026, back to back), with each of the two day-list statements:
+// the checks of a new period and of a changed one, and what is stored.
+#include "client/commissions/MntPeriodo.h"
+
+#include <QPointer>
+#include <set>
+
+#include "client/utils/uFormularios.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/DataLinks.h"
+#include "tests/client/commissions/CadastroFixture.h"
+
+namespace {
+
+using comissao::Cadastro;
+
+const char* const kInicioRequerido = "Campo requerido não informado. [Início Período]";
+const char* const kFimRequerido = "Campo requerido não informado. [Fim Período]";
+const char* const kInvertido = "Data Final não pode ser menor que a Data do Inicial do Período";
+const char* const kInicioOcupado = "Data Inicial já faz parte de um período cadastrado";
+const char* const kFimOcupado = "Data Final já faz parte de um período cadastrado";
+const char* const kContem = "Período informado contém um período já cadastrado";
+
+TDateTime dia(int d, int m, int a) { return EncodeDate(a, m, d); }
+
+class MntPeriodo : public Cadastro, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        Cadastro::SetUp();
+        cliente.apl.SetBancoDados(QString::fromLatin1(GetParam()));
+        form = ui::createForm<TfrmMntPeriodo>(nullptr, &dm);
+        form->show();
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        Cadastro::TearDown();
+    }
+
+    // Posts the current row with these dates (0 leaves a date empty) through
+    // the navigator; the refusal expected, or none.
+    void posta(TDateTime inicio, TDateTime fim, const char* recusa)
+    {
+        TClientDataSet& ds = dm.cdsPeriodo;
+        for (auto [campo, valor] : {std::pair{"DTA_INICIO", inicio}, std::pair{"DTA_FIM", fim}}) {
+            if (valor == 0)
+                ds.FieldByName(QString::fromLatin1(campo)).Clear();
+            else
+                ds.FieldByName(QString::fromLatin1(campo)).SetAsDateTime(valor);
+        }
+        const TDataSetState antes = ds.State();
+        if (recusa)
+            dialogos.expectMessage(QString::fromUtf8(recusa), mrOK);
+        form->navCadastro->BtnClick(nbPost);
+        if (recusa) {
+            EXPECT_EQ(ds.State(), antes);
+            ASSERT_FALSE(dialogos.asked().isEmpty());
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            ds.Cancel();
+        } else {
+            EXPECT_EQ(ds.State(), dsBrowse);
+        }
+    }
+    // Stored periods with exactly these days.
+    int gravados(TDateTime inicio, TDateTime fim)
+    {
+        return Conta(QStringLiteral("select count(*) from MCC_PERIODO where DTA_INICIO = %1 and DTA_FIM = %2")
+                         .arg(inicio)
+                         .arg(fim));
+    }
+
+    QPointer<TfrmMntPeriodo> form;
+};
+
+TEST_P(MntPeriodo, NewPeriodsKeepClearOfEveryStoredDay)
+{
+    struct Caso {
+        const char* nome;
+        TDateTime inicio, fim;
+        const char* recusa;
+    };
+    const Caso casos[] = {
+        {"no first day", 0, dia(30, 4, 2026), kInicioRequerido},
+        {"no last day", dia(1, 4, 2026), 0, kFimRequerido},
+        {"inverted", dia(30, 4, 2026), dia(1, 4, 2026), kInvertido},
+        {"starts inside", dia(15, 3, 2026), dia(15, 4, 2026), kInicioOcupado},
+        {"starts on a stored last day", dia(31, 3, 2026), dia(10, 4, 2026), kInicioOcupado},
+        {"ends inside", dia(20, 12, 2024), dia(5, 1, 2025), kFimOcupado},
+        {"encloses the stored ones", dia(1, 12, 2024), dia(30, 4, 2026), kContem},
+        {"the day after", dia(1, 4, 2026), dia(30, 4, 2026), nullptr},
+        {"a free single day", dia(15, 6, 2026), dia(15, 6, 2026), nullptr},
+        // The one just stored counts like any other.
+        {"inside the new one", dia(10, 4, 2026), dia(12, 4, 2026), kInicioOcupado},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        form->navCadastro->BtnClick(nbInsert);
+        ASSERT_EQ(dm.cdsPeriodo.State(), dsInsert);
+        EXPECT_GT(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202603);
+        posta(c.inicio, c.fim, c.recusa);
+        if (c.inicio && c.fim)
+            EXPECT_EQ(gravados(c.inicio, c.fim), c.recusa ? 0 : 1);
+    }
+}
+
+TEST_P(MntPeriodo, AChangedPeriodIsCheckedAgainstTheOthersOnly)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    struct Caso {
+        const char* nome;
+        TDateTime inicio, fim;
+        const char* recusa;
+    };
+    const Caso casos[] = {
+        {"into the month before", dia(25, 2, 2026), dia(31, 3, 2026), kInicioOcupado},
+        {"over the month after", dia(1, 3, 2026), dia(5, 4, 2026), nullptr},
+        {"inverted", dia(31, 3, 2026), dia(1, 3, 2026), kInvertido},
+        // Its own stored days are no conflict.
+        {"shortened", dia(2, 3, 2026), dia(30, 3, 2026), nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), 202603));
+        ds.Edit();
+        posta(c.inicio, c.fim, c.recusa);
+        EXPECT_EQ(gravados(c.inicio, c.fim), c.recusa ? 0 : 1);
+    }
+}
+
+TEST_P(MntPeriodo, WithNoStoredPeriodAnyOrderedPeriodIsTaken)
+{
+    Banco(QStringLiteral("delete from MCC_PERIODO"));
+    EXPECT_TRUE(commissions::diasDaLista(conexao, commissions::listaDiasPeriodos(cliente.apl.BancoDados())).empty());
+    form->navCadastro->BtnClick(nbInsert);
+    posta(dia(1, 1, 2025), dia(31, 12, 2026), nullptr);
+    EXPECT_EQ(gravados(dia(1, 1, 2025), dia(31, 12, 2026)), 1);
+}
+
+TEST_P(MntPeriodo, TheDayListHoldsEveryStoredDayOnce)
+{
+    const std::vector<int> dias =
+        commissions::diasDaLista(conexao, commissions::listaDiasPeriodos(cliente.apl.BancoDados()));
+    // 2025 and January to March 2026.
+    EXPECT_EQ(dias.size(), size_t(365 + 31 + 28 + 31));
+    EXPECT_EQ(std::set<int>(dias.begin(), dias.end()).size(), dias.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, MntPeriodo, ::testing::Values("ORACLE", "SQLSERVER"));
+
+}  // namespace
