@@ -1,9 +1,8 @@
 // Rows of the commission set-up that its maintenance screens must cope with:
 // payroll layout fields whose order is 0 or shared with another field, two
-// absences of one salesperson (one inside a month, one across two), and the
-// periods of the first quarter after the demo year. Nothing here draws random
-// numbers, and every date lies after the documents, so the rest of the demo
-// stays as it was.
+// absences of one salesperson (one inside a month, one across two). Nothing
+// here draws random numbers, and every date lies after the documents, so the
+// rest of the demo stays as it was.
 #include "db/DemoGenerator.h"
 
 #include "platform/data/DateTime.h"
@@ -20,12 +19,8 @@ void Generator::commissionSetup()
     // already has a random absence in the demo year).
     const int usuario = staff_.front().vehicles.at(1).usuario;
     auto ferias = insert("MCC_FERIAS", {"USUARIO", "DTA_FERIAS_INI", "DTA_FERIAS_FIM"});
-    ferias(usuario, EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 13));
+    ferias(usuario, EncodeDate(2026, 3, 9), EncodeDate(2026, 3, 20));
     ferias(usuario, EncodeDate(2026, 4, 20), EncodeDate(2026, 5, 8));
-
-    auto per = insert("MCC_PERIODO", {"COD_PERIODO", "DTA_INICIO", "DTA_FIM"});
-    for (int m = 1; m <= 3; ++m)
-        per(202600 + m, EncodeDate(2026, m, 1), EncodeDate(2026, m, DaysInAMonth(2026, m)));
 }
 
 }  // namespace zeltdb

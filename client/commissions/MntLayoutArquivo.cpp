@@ -185,6 +185,9 @@ void TfrmMntLayoutArquivo::move(TcxGridDBTableView* vista, TDataSetTableModel& m
     origem.Edit();
     origem.FieldByName(kSelecionado).SetAsString(marca);
     origem.Post();
+    // The lists filter by the mark: both are laid out again.
+    vwDisponiveis->gridWidget()->model()->refresh();
+    vwSelecionados->gridWidget()->model()->refresh();
 }
 
 void TfrmMntLayoutArquivo::btnFecharConClick()

@@ -3,6 +3,7 @@
 // period on the list screen, and the vacations search with its result and
 // one absence on the record tab.
 #include <QApplication>
+#include <QCheckBox>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QTabWidget>

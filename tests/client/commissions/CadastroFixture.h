@@ -2,7 +2,7 @@
 // The commission set-up screens against the stand-in on a copy of the demo
 // database: the client of ComissaoFixture published as the process's session,
 // connection module and data module, the key edits on the server's providers,
-// and the demo salesperson with two absences in 2026 (2 to 13 March, 20 April
+// and the demo salesperson with two absences in 2026 (9 to 20 March, 20 April
 // to 8 May).
 #include <QCoreApplication>
 #include <QEvent>

@@ -43,6 +43,7 @@ protected:
     // A search with these filters; the rows it found.
     int procura(const QString& usuarios, TDateTime inicio, TDateTime fim, bool todos = false)
     {
+        form->pgePrincipal->setCurrentWidget(form->tabConsulta);
         form->btnLimparClick();
         form->edtVendedorCon->setText(usuarios);
         form->edtDataIniCon->SetDate(inicio);
@@ -70,10 +71,10 @@ TEST_F(MntFerias, TheSearchFiltersByUserAndByTheDaysAnAbsenceContains)
     };
     const Caso casos[] = {
         {"the user's list", lista, 0, 0, false, 2},
-        {"first day in one, last day in the other", lista, dia(5, 3, 2026), dia(30, 4, 2026), false, 2},
-        {"the first day alone counts", lista, dia(13, 3, 2026), dia(1, 6, 2026), false, 1},
-        {"one date alone adds nothing", lista, dia(14, 3, 2026), 0, false, 2},
-        {"Todos lists every absence", QStringLiteral("1"), dia(14, 3, 2026), dia(15, 3, 2026), true, todas},
+        {"first day in one, last day in the other", lista, dia(10, 3, 2026), dia(30, 4, 2026), false, 2},
+        {"the first day alone counts", lista, dia(20, 3, 2026), dia(1, 6, 2026), false, 1},
+        {"one date alone adds nothing", lista, dia(21, 3, 2026), 0, false, 2},
+        {"Todos lists every absence", QStringLiteral("1"), dia(21, 3, 2026), dia(22, 3, 2026), true, todas},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -87,8 +88,8 @@ TEST_F(MntFerias, TheSearchFiltersByUserAndByTheDaysAnAbsenceContains)
 
 TEST_F(MntFerias, AnAbsenceLyingBetweenTheFilterDaysIsNotFound)
 {
-    dialogos.expectMessage(QStringLiteral("Nenhum registro foi encontrado para as opções informadas."), mrOK);
-    EXPECT_EQ(procura(QString::number(vendedor), dia(14, 3, 2026), dia(19, 4, 2026)), 0);
+    dialogos.expectMessage(QStringLiteral("Nenhum registro foi encontrado para as opções informadas."), mrOk);
+    EXPECT_EQ(procura(QString::number(vendedor), dia(21, 3, 2026), dia(19, 4, 2026)), 0);
     EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(form->pgeConsulta->currentWidget(), form->tabFiltro);
 }
@@ -139,7 +140,7 @@ protected:
         for (auto [campo, valor] : {std::pair{"DTA_FERIAS_INI", inicio}, std::pair{"DTA_FERIAS_FIM", fim}})
             ds.FieldByName(QString::fromLatin1(campo)).SetAsDateTime(valor);
         if (recusa)
-            dialogos.expectMessage(QString::fromUtf8(recusa), mrOK);
+            dialogos.expectMessage(QString::fromUtf8(recusa), mrOk);
         form->navManutencao->BtnClick(nbPost);
         if (recusa) {
             EXPECT_NE(ds.State(), dsBrowse);
@@ -174,12 +175,12 @@ TEST_P(ChecagemFerias, NewAbsencesKeepClearOfTheSameUsersDays)
         {"no last day", eu, dia(1, 6, 2026), 0, "Campo requerido não informado. [Fim Período]"},
         {"inverted", eu, dia(5, 6, 2026), dia(1, 6, 2026),
          "Data Final não pode ser menor que a Data do Inicial do Período"},
-        {"starts inside", eu, dia(13, 3, 2026), dia(20, 3, 2026), "Data Inicial já faz parte de um período cadastrado"},
+        {"starts inside", eu, dia(20, 3, 2026), dia(25, 3, 2026), "Data Inicial já faz parte de um período cadastrado"},
         {"ends inside", eu, dia(10, 4, 2026), dia(20, 4, 2026), "Data Final já faz parte de um período cadastrado"},
-        {"encloses one", eu, dia(1, 3, 2026), dia(14, 3, 2026), "Período informado contém um período já cadastrado"},
-        {"the day after", eu, dia(14, 3, 2026), dia(19, 3, 2026), nullptr},
+        {"encloses one", eu, dia(8, 3, 2026), dia(21, 3, 2026), "Período informado contém um período já cadastrado"},
+        {"the day after", eu, dia(21, 3, 2026), dia(26, 3, 2026), nullptr},
         // Another user's absence is no conflict.
-        {"on another user's days", QString::number(outro), dia(5, 3, 2026), dia(6, 3, 2026), nullptr},
+        {"on another user's days", QString::number(outro), dia(10, 3, 2026), dia(11, 3, 2026), nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -195,14 +196,14 @@ TEST_P(ChecagemFerias, AChangedAbsenceIsCheckedAgainstTheUsersOtherAbsences)
 {
     TClientDataSet& ds = dm.cdsFerias;
     const QString eu = QString::number(vendedor);
-    ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(2, 3, 2026)));
+    ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(9, 3, 2026)));
     ds.Edit();
-    posta(eu, dia(2, 3, 2026), dia(25, 4, 2026), "Data Final já faz parte de um período cadastrado");
-    ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(2, 3, 2026)));
+    posta(eu, dia(9, 3, 2026), dia(25, 4, 2026), "Data Final já faz parte de um período cadastrado");
+    ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(9, 3, 2026)));
     ds.Edit();
     // Its own stored days are no conflict.
-    posta(eu, dia(2, 3, 2026), dia(10, 3, 2026), nullptr);
-    EXPECT_EQ(gravadas(vendedor, dia(2, 3, 2026), dia(10, 3, 2026)), 1);
+    posta(eu, dia(9, 3, 2026), dia(15, 3, 2026), nullptr);
+    EXPECT_EQ(gravadas(vendedor, dia(9, 3, 2026), dia(15, 3, 2026)), 1);
 }
 
 TEST_P(ChecagemFerias, AUserTextThatIsNoNumberIsRefused)
@@ -212,7 +213,7 @@ TEST_P(ChecagemFerias, AUserTextThatIsNoNumberIsRefused)
     TClientDataSet& ds = dm.cdsFerias;
     ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).SetAsDateTime(dia(1, 6, 2026));
     ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).SetAsDateTime(dia(2, 6, 2026));
-    dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOK);
+    dialogos.expectMessage(QStringLiteral("Registro não encontrado!"), mrOk);
     form->navManutencao->BtnClick(nbPost);
     EXPECT_EQ(ds.State(), dsInsert);
     ds.Cancel();

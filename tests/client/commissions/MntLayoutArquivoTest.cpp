@@ -5,6 +5,7 @@
 #include "client/commissions/MntLayoutArquivo.h"
 
 #include <QPointer>
+#include <QPushButton>
 
 #include "client/components/cxDBGridVKR.h"
 #include "platform/ui/Grid.h"
@@ -132,15 +133,15 @@ TEST_F(MntLayoutArquivo, AnEmptyTableShowsTwoEmptyListsAndGravarCloses)
 
 TEST_F(MntLayoutArquivo, ARefusedRowUndoesTheOthersShowsWhyAndKeepsTheScreenOpen)
 {
-    Banco(QStringLiteral("CREATE TRIGGER recusa_layout BEFORE UPDATE ON MCC_LAYOUT_ARQUIVO WHEN NEW.COD_CAMPO = 7 "
+    Banco(QStringLiteral("CREATE TRIGGER recusa_layout BEFORE UPDATE ON MCC_LAYOUT_ARQUIVO WHEN NEW.COD_CAMPO = 6 "
                          "BEGIN SELECT RAISE(ABORT, 'campo bloqueado pela folha'); END;"));
     edita(1, "TAMANHO", 11);
     move(form->vwDisponiveis, *form->cdsDisponiveis, 6, &TfrmMntLayoutArquivo::btnSelecionarClick);
-    dialogos.expectMessage(QStringLiteral("campo bloqueado pela folha"), mrOK);
+    dialogos.expectMessage(QStringLiteral("campo bloqueado pela folha"), mrOk);
     form->btnFecharCon->click();
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(form->isVisible());
-    // Rows 1 to 6 came before the refused one: none of them stays written.
+    // Rows 1 to 5 came before the refused one: none of them stays written.
     EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
     EXPECT_EQ(gravado(6), QStringLiteral("N|6|12|2"));
     EXPECT_FALSE(conexao.EmTransacao());

@@ -1,5 +1,4 @@
-// The periods screen on the demo periods (every month of 2025 and the first
-// quarter of 2026, back to back), with each of the two day-list statements:
+// The periods screen on the demo periods (every month of 2025, back to back), with each of the two day-list statements:
 // the checks of a new period and of a changed one, and what is stored.
 #include "client/commissions/MntPeriodo.h"
 
@@ -52,7 +51,7 @@ protected:
         }
         const TDataSetState antes = ds.State();
         if (recusa)
-            dialogos.expectMessage(QString::fromUtf8(recusa), mrOK);
+            dialogos.expectMessage(QString::fromUtf8(recusa), mrOk);
         form->navCadastro->BtnClick(nbPost);
         if (recusa) {
             EXPECT_EQ(ds.State(), antes);
@@ -82,23 +81,23 @@ TEST_P(MntPeriodo, NewPeriodsKeepClearOfEveryStoredDay)
         const char* recusa;
     };
     const Caso casos[] = {
-        {"no first day", 0, dia(30, 4, 2026), kInicioRequerido},
-        {"no last day", dia(1, 4, 2026), 0, kFimRequerido},
-        {"inverted", dia(30, 4, 2026), dia(1, 4, 2026), kInvertido},
-        {"starts inside", dia(15, 3, 2026), dia(15, 4, 2026), kInicioOcupado},
-        {"starts on a stored last day", dia(31, 3, 2026), dia(10, 4, 2026), kInicioOcupado},
+        {"no first day", 0, dia(31, 1, 2026), kInicioRequerido},
+        {"no last day", dia(1, 1, 2026), 0, kFimRequerido},
+        {"inverted", dia(31, 1, 2026), dia(1, 1, 2026), kInvertido},
+        {"starts inside", dia(15, 12, 2025), dia(15, 1, 2026), kInicioOcupado},
+        {"starts on a stored last day", dia(31, 12, 2025), dia(10, 1, 2026), kInicioOcupado},
         {"ends inside", dia(20, 12, 2024), dia(5, 1, 2025), kFimOcupado},
-        {"encloses the stored ones", dia(1, 12, 2024), dia(30, 4, 2026), kContem},
-        {"the day after", dia(1, 4, 2026), dia(30, 4, 2026), nullptr},
+        {"encloses the stored ones", dia(1, 12, 2024), dia(31, 1, 2026), kContem},
+        {"the day after", dia(1, 1, 2026), dia(31, 1, 2026), nullptr},
         {"a free single day", dia(15, 6, 2026), dia(15, 6, 2026), nullptr},
         // The one just stored counts like any other.
-        {"inside the new one", dia(10, 4, 2026), dia(12, 4, 2026), kInicioOcupado},
+        {"inside the new one", dia(10, 1, 2026), dia(12, 1, 2026), kInicioOcupado},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         form->navCadastro->BtnClick(nbInsert);
         ASSERT_EQ(dm.cdsPeriodo.State(), dsInsert);
-        EXPECT_GT(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202603);
+        EXPECT_GT(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202512);
         posta(c.inicio, c.fim, c.recusa);
         if (c.inicio && c.fim)
             EXPECT_EQ(gravados(c.inicio, c.fim), c.recusa ? 0 : 1);
@@ -114,15 +113,15 @@ TEST_P(MntPeriodo, AChangedPeriodIsCheckedAgainstTheOthersOnly)
         const char* recusa;
     };
     const Caso casos[] = {
-        {"into the month before", dia(25, 2, 2026), dia(31, 3, 2026), kInicioOcupado},
-        {"over the month after", dia(1, 3, 2026), dia(5, 4, 2026), nullptr},
-        {"inverted", dia(31, 3, 2026), dia(1, 3, 2026), kInvertido},
+        {"into the month before", dia(25, 11, 2025), dia(31, 12, 2025), kInicioOcupado},
+        {"over the month after", dia(1, 12, 2025), dia(5, 1, 2026), nullptr},
+        {"inverted", dia(31, 12, 2025), dia(1, 12, 2025), kInvertido},
         // Its own stored days are no conflict.
-        {"shortened", dia(2, 3, 2026), dia(30, 3, 2026), nullptr},
+        {"shortened", dia(2, 12, 2025), dia(30, 12, 2025), nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), 202603));
+        ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), 202512));
         ds.Edit();
         posta(c.inicio, c.fim, c.recusa);
         EXPECT_EQ(gravados(c.inicio, c.fim), c.recusa ? 0 : 1);
@@ -142,8 +141,7 @@ TEST_P(MntPeriodo, TheDayListHoldsEveryStoredDayOnce)
 {
     const std::vector<int> dias =
         commissions::diasDaLista(conexao, commissions::listaDiasPeriodos(cliente.apl.BancoDados()));
-    // 2025 and January to March 2026.
-    EXPECT_EQ(dias.size(), size_t(365 + 31 + 28 + 31));
+    EXPECT_EQ(dias.size(), size_t(365));  // 2025
     EXPECT_EQ(std::set<int>(dias.begin(), dias.end()).size(), dias.size());
 }
 

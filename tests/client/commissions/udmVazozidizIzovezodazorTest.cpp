@@ -321,7 +321,7 @@ TEST_F(Comissao, QueryDatasetsOpenThroughTheirProviders)
         {"auxiliar", &m.cdsAuxiliar, "select COD_REGRA, DES_REGRA from MCC_REGRA where ATIVA = 'S'", -1},
         {"aux", &m.cdsAux, "select * from MCC_TIPO", 2},
         {"aux1", &m.cdsAux1, "select * from MCC_PERIODO", 12},
-        {"aux5", &m.cdsAux5, "select * from MCC_LAYOUT_ARQUIVO", 7},
+        {"aux5", &m.cdsAux5, "select * from MCC_LAYOUT_ARQUIVO", 9},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
