@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -118,12 +119,6 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     connect(btnProcurar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnProcurarClick(); }); });
     connect(btnSelVendedor, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnSelVendedorClick(); }); });
 
-    // Result grid: the user shown by name.
-    modelo_.OnGetText = [this](TField& campo, int) {
-        if (campo.FieldName.compare(QStringLiteral("USUARIO"), Qt::CaseInsensitive) == 0 && !campo.IsNull())
-            return vwResultadoUSUARIOGetDisplayText(campo.AsInteger());
-        return campo.DisplayText();
-    };
     grdResultado->RestauraConfig = false;
 
     // Record tab.
@@ -142,19 +137,9 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     edtVendedor->SetDataField(QStringLiteral("USUARIO"));
     campos->addRow(QStringLiteral("Usuário"), edtVendedor);
     vendedor->addLayout(campos);
-    grpPeriodo = new QGroupBox(QStringLiteral("Período"), tstVendedor);
-    grpPeriodo->setObjectName(QStringLiteral("grpPeriodo"));
-    auto* datas = new QFormLayout(grpPeriodo);
-    edtInicio = new TDBDatePicker(grpPeriodo);
-    edtInicio->setObjectName(QStringLiteral("edtInicio"));
-    edtInicio->SetDataSource(dtsCadastro);
-    edtInicio->SetDataField(QStringLiteral("DTA_FERIAS_INI"));
-    datas->addRow(QStringLiteral("Início"), edtInicio);
-    edtFim = new TDBDatePicker(grpPeriodo);
-    edtFim->setObjectName(QStringLiteral("edtFim"));
-    edtFim->SetDataSource(dtsCadastro);
-    edtFim->SetDataField(QStringLiteral("DTA_FERIAS_FIM"));
-    datas->addRow(QStringLiteral("Fim"), edtFim);
+    grpPeriodo = commissions::grupoDatas(QStringLiteral("Período"), QStringLiteral("grpPeriodo"), tstVendedor,
+                                         dtsCadastro, QStringLiteral("DTA_FERIAS_INI"), QStringLiteral("DTA_FERIAS_FIM"),
+                                         edtInicio, edtFim);
     vendedor->addWidget(grpPeriodo);
     vendedor->addStretch();
     layCentral->addWidget(pgeManutencao);
@@ -166,7 +151,6 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
 TfrmMntFerias::~TfrmMntFerias()
 {
     navManutencao->BeforeAction = nullptr;
-    modelo_.OnGetText = nullptr;
     vwResultado->Level()->source = nullptr;
     modelo_.SetDataSet(nullptr);
     dtsCadastro->SetDataSet(nullptr);
@@ -264,13 +248,31 @@ void TfrmMntFerias::btnProcurarClick()
         return;
     }
     modelo_.SetDataSet(&ferias);
-    vwResultado->SetSource(&modelo_, {colunaFerias("USUARIO", "Usuário", 260), colunaFerias("DTA_FERIAS_INI", "Início", 90),
+    vwResultado->SetSource(&modelo_, {colunaUsuarios(ferias), colunaFerias("DTA_FERIAS_INI", "Início", 90),
                                       colunaFerias("DTA_FERIAS_FIM", "Fim", 90)});
     pgeConsulta->setCurrentWidget(tabResultado);
     if (ferias.RecordCount() == 1)
         grdResultadoDblClick();
     else
         vwResultado->gridWidget()->view()->setFocus();
+}
+
+// The user column shows each code found by the user's name.
+ui::GridColumn TfrmMntFerias::colunaUsuarios(TClientDataSet& ferias)
+{
+    ui::GridColumn coluna = colunaFerias("USUARIO", "Usuário", 260);
+    coluna.editor = ui::GridEditor::Lookup;
+    const TField& usuario = ferias.FieldByName(QStringLiteral("USUARIO"));
+    QSet<int> vistos;
+    for (ferias.First(); !ferias.Eof(); ferias.Next()) {
+        const int codigo = usuario.AsInteger();
+        if (!usuario.IsNull() && !vistos.contains(codigo)) {
+            vistos.insert(codigo);
+            coluna.lookupItems.append({usuario.AsString(), vwResultadoUSUARIOGetDisplayText(codigo)});
+        }
+    }
+    ferias.First();
+    return coluna;
 }
 
 void TfrmMntFerias::grdResultadoDblClick()

@@ -14,6 +14,7 @@
 #include "client/components/TSelRegistro.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/GridTypes.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -75,6 +76,7 @@ public:
     QString listaVendedores() const;
 
 private:
+    ui::GridColumn colunaUsuarios(TClientDataSet& ferias);
     void verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim);
 
     TdmVazozidizIzovezodazor& dm_;

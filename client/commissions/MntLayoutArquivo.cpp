@@ -29,6 +29,9 @@ ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, 
     c.caption = QString::fromUtf8(titulo);
     c.width = largura;
     c.displayFormat = QString::fromLatin1(formato);
+    // A format is a number's: the column reads its values as whole numbers.
+    if (!c.displayFormat.isEmpty())
+        c.kind = ui::GridValueKind::Integer;
     c.readOnly = !editavel;
     return c;
 }
@@ -148,6 +151,8 @@ void TfrmMntLayoutArquivo::FormShow()
     disponiveis->setColumnFilter(vwDisponiveis->Level(), kSelecionado, QStringLiteral("N"));
 
     cdsSelecionados = carregaCopia();
+    for (auto [campo, formato] : {std::pair{"ORDEM", "0"}, std::pair{"TAMANHO", "00"}, std::pair{"DECIMAIS", "0"}})
+        cdsSelecionados->FieldByName(QString::fromLatin1(campo)).DisplayFormat = QString::fromLatin1(formato);
     modeloSelecionados_.SetDataSet(cdsSelecionados.get());
     vwSelecionados->Level()->editable = true;
     vwSelecionados->SetSource(&modeloSelecionados_,

@@ -3,9 +3,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSplitter>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBDatePicker.h"
@@ -20,6 +22,10 @@
 
 namespace {
 
+// The list of periods: code, first and last day side by side.
+constexpr int kLarguraLista = 240;
+constexpr int kLarguraData = 120;
+
 // A date as the whole day it falls on.
 int diaDe(TDateTime data) { return int(std::floor(data)); }
 
@@ -31,6 +37,25 @@ void recusa(const QString& mensagem)
 }
 
 }  // namespace
+
+QGroupBox* commissions::grupoDatas(const QString& titulo, const QString& nome, QWidget* pai, TDataSource* fonte,
+                                   const QString& campoInicio, const QString& campoFim, TDBDatePicker*& edtInicio,
+                                   TDBDatePicker*& edtFim)
+{
+    auto* grupo = new QGroupBox(titulo, pai);
+    grupo->setObjectName(nome);
+    auto* datas = new QFormLayout(grupo);
+    for (auto [edit, objeto, campo, rotulo] : {std::tuple{&edtInicio, "edtInicio", &campoInicio, "Início"},
+                                               std::tuple{&edtFim, "edtFim", &campoFim, "Fim"}}) {
+        *edit = new TDBDatePicker(grupo);
+        (*edit)->setObjectName(QString::fromLatin1(objeto));
+        (*edit)->SetDataSource(fonte);
+        (*edit)->SetDataField(*campo);
+        (*edit)->setMaximumWidth(kLarguraData);
+        datas->addRow(QString::fromUtf8(rotulo), *edit);
+    }
+    return grupo;
+}
 
 QString commissions::validaDatasPeriodo(TDateTime inicio, TDateTime fim, const QString& nomeInicio,
                                         const QString& nomeFim)
@@ -103,7 +128,8 @@ TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
 {
     setObjectName(QStringLiteral("frmMntPeriodo"));
     setWindowTitle(QStringLiteral("Manutenção de Períodos"));
-    resize(520, 360);
+    resize(560, 380);
+    splCentral->setSizes({kLarguraLista, width() - kLarguraLista});
     grdCadastro->SetColumns({{QStringLiteral("COD_PERIODO"), QStringLiteral("Código"), 60, true},
                              {QStringLiteral("DTA_INICIO"), QStringLiteral("Início"), 70, true},
                              {QStringLiteral("DTA_FIM"), QStringLiteral("Fim"), 70, true}});
@@ -111,19 +137,9 @@ TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     edtChave->setMaxLength(9);
     edtChave->setMaximumWidth(90);
 
-    grpCalculo = new QGroupBox(QStringLiteral("Cálculo Comissão"), pnlCentral);
-    grpCalculo->setObjectName(QStringLiteral("grpCalculo"));
-    auto* datas = new QFormLayout(grpCalculo);
-    edtInicio = new TDBDatePicker(grpCalculo);
-    edtInicio->setObjectName(QStringLiteral("edtInicio"));
-    edtInicio->SetDataSource(dtsCadastro);
-    edtInicio->SetDataField(QStringLiteral("DTA_INICIO"));
-    datas->addRow(QStringLiteral("Início"), edtInicio);
-    edtFim = new TDBDatePicker(grpCalculo);
-    edtFim->setObjectName(QStringLiteral("edtFim"));
-    edtFim->SetDataSource(dtsCadastro);
-    edtFim->SetDataField(QStringLiteral("DTA_FIM"));
-    datas->addRow(QStringLiteral("Fim"), edtFim);
+    grpCalculo = commissions::grupoDatas(QStringLiteral("Cálculo Comissão"), QStringLiteral("grpCalculo"), pnlCentral,
+                                         dtsCadastro, QStringLiteral("DTA_INICIO"), QStringLiteral("DTA_FIM"), edtInicio,
+                                         edtFim);
     layCentral->addWidget(grpCalculo);
     layCentral->addStretch();
 

@@ -15,9 +15,16 @@
 
 class QGroupBox;
 class TDBDatePicker;
+class TDataSource;
 class TdmConexao;
 
 namespace commissions {
+
+// A group box of the first and last day ("Início", "Fim"): the date edits
+// edtInicio and edtFim bound to `campoInicio` and `campoFim` of `fonte`.
+QGroupBox* grupoDatas(const QString& titulo, const QString& nome, QWidget* pai, TDataSource* fonte,
+                      const QString& campoInicio, const QString& campoFim, TDBDatePicker*& edtInicio,
+                      TDBDatePicker*& edtFim);
 
 // Why a period cannot be stored on its own terms (a missing day, the last day
 // before the first), naming the first and last day by `nomeInicio` and

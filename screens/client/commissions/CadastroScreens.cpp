@@ -4,7 +4,6 @@
 // one absence on the record tab.
 #include <QApplication>
 #include <QCheckBox>
-#include <QHostAddress>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -18,16 +17,15 @@
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "client/utils/UVariaveis.h"
 #include "db/DemoData.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
-#include "server/core/AppServer.h"
-#include "server/core/OracleSqlSession.h"
-#include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
+#include "tests/client/session/ServidorFixture.h"
 
 namespace {
 
@@ -42,18 +40,7 @@ public:
         opcoes.seed = 7;
         opcoes.documents = 300;
         zeltdb::createDemoDatabase(banco, opcoes);
-        server::ServerConfig config;
-        config.address = QHostAddress::LocalHost;
-        config.port = 0;
-        config.sql = server::oracleFactory(banco);
-        server::ServerClassRegistry classes;
-        server::registerStandardClasses(classes);
-        server::registerTAplicacaoServer(classes);
-        server::registerTdmVazozidizIzovezodazorServer(classes);
-        servidor_ = std::make_unique<server::AppServer>(config, classes);
-        QString erro;
-        if (!servidor_->start(&erro))
-            throw Exception(erro);
+        servidor_ = teste::IniciaServidorBanco(banco, server::registerTdmVazozidizIzovezodazorServer);
         apl_.SetBancoDados(QStringLiteral("DATASNAP"));
         apl_.SetDataBase(QStringLiteral("127.0.0.1"));
         apl_.SetPorta(QString::number(servidor_->port()));
@@ -65,6 +52,9 @@ public:
         apl_.SetRazaoSocial(QStringLiteral("ZELT MOTORS CENTRO LTDA"));
         Aplicacao = &apl_;
         dmConexao = &conexao_;
+        // The key edits read their lists through the server, as after a login.
+        TecnologiaGlobal = QStringLiteral("DATASNAP");
+        RemoteServerGlobal = &conexao_.DSProviderdmConexao;
         dm_ = std::make_unique<TdmVazozidizIzovezodazor>(&conexao_, &apl_);
         dmVazozidizIzovezodazor = dm_.get();
     }
@@ -72,6 +62,8 @@ public:
     {
         dmVazozidizIzovezodazor = nullptr;
         dm_.reset();
+        TecnologiaGlobal.clear();
+        RemoteServerGlobal = nullptr;
         dmConexao = nullptr;
         Aplicacao = nullptr;
     }
@@ -109,7 +101,7 @@ QImage periodo()
     Bancada bancada;
     auto* form = ui::createForm<TfrmMntPeriodo>();
     form->show();
-    dmVazozidizIzovezodazor->cdsPeriodo.Locate(QStringLiteral("COD_PERIODO"), 202603);
+    dmVazozidizIzovezodazor->cdsPeriodo.Locate(QStringLiteral("COD_PERIODO"), 202512);
     QApplication::processEvents();
     const QImage img = ui::grabWidget(form);
     delete form;
