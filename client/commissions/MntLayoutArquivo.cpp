@@ -1,6 +1,7 @@
 #include "client/commissions/MntLayoutArquivo.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -49,7 +50,11 @@ TcxDBGridVKR* novaGrade(QWidget* pai, const char* nome, const char* visao, TcxGr
     grade->setObjectName(QString::fromLatin1(nome));
     grade->RestauraConfig = false;
     vista = grade->CreateTableView(QString::fromLatin1(visao));
+    // The lists keep the filter and order the screen gives them.
     vista->SetGroupByBoxVisible(false);
+    vista->gridWidget()->setFilterRowVisible(false);
+    vista->gridWidget()->view()->horizontalHeader()->setSectionsClickable(false);
+    vista->gridWidget()->view()->horizontalHeader()->setSectionsMovable(false);
     return grade;
 }
 
