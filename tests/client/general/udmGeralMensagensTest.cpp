@@ -272,6 +272,23 @@ TEST_F(Mensagens, ABadCodeCountsZeroAndTheTimersRunAgain)
     EXPECT_EQ(Linhas(), QStringList{QStringLiteral("0|10/12/2026 14:25:30||Código ruim|||0|2|N")});
 }
 
+TEST_F(Mensagens, TheForwarderFollowsTheCurrentInstanceAndOutlivesTheModule)
+{
+    TDBXCallback* encaminha = general::encaminhaCallbackGeral();
+    dialogos.expectMessage(QStringLiteral("Pergunta"), mrYes);
+    EXPECT_EQ(encaminha->Execute(QJsonValue(QStringLiteral("mtConfirmation#$#Pergunta"))), QJsonValue(true));
+    {
+        TdmGeral outro(&cliente.conexao, &cliente.apl);
+        general::TMessageCallback::CreateCallback(&outro);
+        encaminha->Execute(QJsonObject{{QStringLiteral("PMens"), QStringLiteral("do outro")}});
+        EXPECT_EQ(outro.relatoriosPendentes.size(), 1u);
+        EXPECT_TRUE(dm.relatoriosPendentes.empty());
+    }
+    // The module it answered for is gone: nothing is shown, the answer is false.
+    EXPECT_FALSE(general::callbackGeral);
+    EXPECT_EQ(encaminha->Execute(QJsonValue(QStringLiteral("mtError#$#Sem módulo"))), QJsonValue(false));
+}
+
 TEST_F(Mensagens, AFailedLogRowShowsNoFormAndReachesTheCaller)
 {
     // Without the log table the row cannot be written: the form is not shown
