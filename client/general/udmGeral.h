@@ -347,6 +347,12 @@ public:
     void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
                           const QString& PDescricao);
 
+    // Web menus and the external login
+public:
+    // Opens the web application of the session's system when the menu
+    // control allows it; true when it opened one.
+    bool AbrirWebControleMenus();
+
 private:
     TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,
                       const QString& Rotulo = {});
