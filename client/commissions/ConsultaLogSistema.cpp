@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "client/commissions/TelasComissao.h"
 #include "client/components/LinhaAtualGrade.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
@@ -21,6 +22,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/FiltrosSQL.h"
+#include "client/utils/uFormularios.h"
 #include "client/utils/uQVUtils.h"
 #include "client/utils/VKRUtils.h"
 #include "platform/data/DateTime.h"
@@ -59,16 +61,6 @@ TDBEdit* campoSomenteLeitura(const QString& nome, const QString& campo, TDataSou
     e->SetDataField(campo);
     e->SetReadOnly(true);
     return e;
-}
-
-ui::GridColumn coluna(const QString& campo, const QString& titulo, int largura, bool visivel = true)
-{
-    ui::GridColumn c;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.width = largura;
-    c.visible = visivel;
-    return c;
 }
 
 }  // namespace
@@ -150,14 +142,14 @@ void TfrmConsultaLogSistema::buildFiltro()
 void TfrmConsultaLogSistema::buildResultado()
 {
     vwResultado->SetSource(&modeloLog_, {
-                                            coluna(QStringLiteral("LOG_NUM"), QStringLiteral("LOG_NUM"), 60, false),
-                                            coluna(QStringLiteral("TABELA"), QStringLiteral("Tabela"), 140),
-                                            coluna(QStringLiteral("DATA_HORA"), QStringLiteral("Data/Hora"), 125),
-                                            coluna(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 70),
-                                            coluna(QStringLiteral("COMPUTADOR"), QStringLiteral("Computador"), 100),
-                                            coluna(QStringLiteral("USUARIO"), QStringLiteral("Usuário SO"), 100),
-                                            coluna(QStringLiteral("PROGRAMA"), QStringLiteral("Programa"), 120),
-                                            coluna(QStringLiteral("LOGIN"), QStringLiteral("Usuário Zelt DMS"), 110),
+                                            commissions::colunaGrade(QStringLiteral("LOG_NUM"), QStringLiteral("LOG_NUM"), 60, false),
+                                            commissions::colunaGrade(QStringLiteral("TABELA"), QStringLiteral("Tabela"), 140),
+                                            commissions::colunaGrade(QStringLiteral("DATA_HORA"), QStringLiteral("Data/Hora"), 125),
+                                            commissions::colunaGrade(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 70),
+                                            commissions::colunaGrade(QStringLiteral("COMPUTADOR"), QStringLiteral("Computador"), 100),
+                                            commissions::colunaGrade(QStringLiteral("USUARIO"), QStringLiteral("Usuário SO"), 100),
+                                            commissions::colunaGrade(QStringLiteral("PROGRAMA"), QStringLiteral("Programa"), 120),
+                                            commissions::colunaGrade(QStringLiteral("LOGIN"), QStringLiteral("Usuário Zelt DMS"), 110),
                                         });
     vwResultado->Level()->columns[2].displayFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
     vwResultado->Level()->columns[2].kind = ui::GridValueKind::DateTime;
@@ -166,9 +158,9 @@ void TfrmConsultaLogSistema::buildResultado()
     detalhe->source = &modeloLogdet_;
     detalhe->keyFields = {QStringLiteral("LOG_NUM")};
     detalhe->masterKeyFields = {QStringLiteral("LOG_NUM")};
-    detalhe->columns = {coluna(QStringLiteral("CAMPO"), QStringLiteral("Campo"), 160),
-                        coluna(QStringLiteral("VAL_ANTERIOR"), QStringLiteral("Val. Anterior"), 200),
-                        coluna(QStringLiteral("VAL_POSTERIOR"), QStringLiteral("Val. Posterior"), 200)};
+    detalhe->columns = {commissions::colunaGrade(QStringLiteral("CAMPO"), QStringLiteral("Campo"), 160),
+                        commissions::colunaGrade(QStringLiteral("VAL_ANTERIOR"), QStringLiteral("Val. Anterior"), 200),
+                        commissions::colunaGrade(QStringLiteral("VAL_POSTERIOR"), QStringLiteral("Val. Posterior"), 200)};
     vwResultado->Level()->addDetail(std::move(detalhe));
     pnlResultado->ExpExcelRegistroUnico = true;
     grdResultado->RestauraConfig = false;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "client/commissions/TelasComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/components/LinhaAtualGrade.h"
@@ -30,7 +31,6 @@
 namespace {
 
 const char kMascaraValor[] = "###,###,##0.00";
-const QString kRegistroNaoEncontrado = QStringLiteral("Registro não encontrado!");
 
 // The kinds of movement: captions in the radio groups and stored codes.
 const QStringList& tiposOperacao()
@@ -49,7 +49,7 @@ const QStringList& legendasOperacao()
 constexpr int kObjetivoMecanico = 2;
 
 // A code typed or picked, as it may stand bare in SQL.
-bool inteiro(const QString& texto, int& valor) { return TryStrToInt(texto.trimmed(), valor); }
+bool codigoInteiro(const QString& texto, int& valor) { return TryStrToInt(texto.trimmed(), valor); }
 
 // A list of user codes joined by ",", each a whole number.
 QString listaUsuarios(const QString& lista)
@@ -57,17 +57,11 @@ QString listaUsuarios(const QString& lista)
     QStringList codigos;
     for (const QString& item : lista.split(u',')) {
         int codigo = 0;
-        if (!inteiro(item, codigo))
+        if (!codigoInteiro(item, codigo))
             throw EConvertError(QStringLiteral("Usuário inválido na lista: '%1'.").arg(item.trimmed()));
         codigos << QString::number(codigo);
     }
     return codigos.join(u',');
-}
-
-void avisaCampoRequerido(const QString& campo)
-{
-    ui::messageDialog(QStringLiteral("Campo requerido não informado. [%1]").arg(campo), mtWarning, {mbOK});
-    Abort();
 }
 
 QPushButton* botaoPicker(const QString& nome, const QString& dica, QWidget* pai)
@@ -87,7 +81,7 @@ TDatePicker* dataSomenteLeitura(const QString& nome, QWidget* pai)
     return d;
 }
 
-TDBEditNumero* nota(const QString& nome, const QString& campo, TDataSource* fonte, QWidget* pai)
+TDBEditNumero* editNota(const QString& nome, const QString& campo, TDataSource* fonte, QWidget* pai)
 {
     auto* e = new TDBEditNumero(pai);
     e->setObjectName(nome);
@@ -95,15 +89,6 @@ TDBEditNumero* nota(const QString& nome, const QString& campo, TDataSource* font
     e->SetDataField(campo);
     e->SetMascaraEdicao(QString::fromLatin1(kMascaraValor));
     return e;
-}
-
-ui::GridColumn coluna(const QString& campo, const QString& titulo, int largura)
-{
-    ui::GridColumn c;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.width = largura;
-    return c;
 }
 
 }  // namespace
@@ -193,13 +178,13 @@ void TfrmMntMovimento::buildFiltro()
 void TfrmMntMovimento::buildResultado()
 {
     vwResultado->SetSource(&modeloConsulta_, {
-                                                 coluna(QStringLiteral("DES_TIPO_OPERACAO"), QStringLiteral("Tipo Operação"), 170),
-                                                 coluna(QStringLiteral("EMPRESA"), QStringLiteral("Emp."), 40),
-                                                 coluna(QStringLiteral("REVENDA"), QStringLiteral("Rev."), 40),
-                                                 coluna(QStringLiteral("DES_PERIODO"), QStringLiteral("Período"), 150),
-                                                 coluna(QStringLiteral("NOME_USUARIO"), QStringLiteral("Vendedor"), 100),
-                                                 coluna(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição "), 180),
-                                                 coluna(QStringLiteral("VAL_COMISSAO"), QStringLiteral("Valor"), 90),
+                                                 commissions::colunaGrade(QStringLiteral("DES_TIPO_OPERACAO"), QStringLiteral("Tipo Operação"), 170),
+                                                 commissions::colunaGrade(QStringLiteral("EMPRESA"), QStringLiteral("Emp."), 40),
+                                                 commissions::colunaGrade(QStringLiteral("REVENDA"), QStringLiteral("Rev."), 40),
+                                                 commissions::colunaGrade(QStringLiteral("DES_PERIODO"), QStringLiteral("Período"), 150),
+                                                 commissions::colunaGrade(QStringLiteral("NOME_USUARIO"), QStringLiteral("Vendedor"), 100),
+                                                 commissions::colunaGrade(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição "), 180),
+                                                 commissions::colunaGrade(QStringLiteral("VAL_COMISSAO"), QStringLiteral("Valor"), 90),
                                              });
     ui::GridColumn& valor = vwResultado->Level()->columns.last();
     valor.displayFormat = QStringLiteral(",0.00");
@@ -247,7 +232,7 @@ void TfrmMntMovimento::buildManutencao()
         e->setObjectName(nome);
         e->SetDataSource(dtsCadastro);
         e->SetDataField(campo);
-        e->MensagemInvalido = kRegistroNaoEncontrado;
+        e->MensagemInvalido = commissions::kRegistroNaoEncontrado;
         e->SetEditWidth(60);
         e->setMinimumWidth(380);
         return e;
@@ -255,7 +240,7 @@ void TfrmMntMovimento::buildManutencao()
     edtEmpresaVen = chave(QStringLiteral("edtEmpresaVen"), QStringLiteral("EMPRESA"));
     edtRevendaVen = chave(QStringLiteral("edtRevendaVen"), QStringLiteral("REVENDA"));
     edtUsuarioVen = chave(QStringLiteral("edtUsuarioVen"), QStringLiteral("USUARIO"));
-    edtValor = nota(QStringLiteral("edtValor"), QStringLiteral("VAL_COMISSAO"), dtsCadastro, tstVendedor);
+    edtValor = editNota(QStringLiteral("edtValor"), QStringLiteral("VAL_COMISSAO"), dtsCadastro, tstVendedor);
     memDescricao = new TDBMemo(tstVendedor);
     memDescricao->setObjectName(QStringLiteral("memDescricao"));
     memDescricao->SetDataSource(dtsCadastro);
@@ -269,10 +254,10 @@ void TfrmMntMovimento::buildManutencao()
     rgpTipoOperacao->setColumns(3);
     rgpTipoOperacao->SetDataSource(dtsCadastro);
     rgpTipoOperacao->SetDataField(QStringLiteral("TIPO_OPERACAO"));
-    edtNotaSmdIndividual = nota(QStringLiteral("edtNotaSmdIndividual"), QStringLiteral("NOTA_SMD_INDIVIDUAL"), dtsCadastro, tstVendedor);
-    edtNotaSmdEquipe = nota(QStringLiteral("edtNotaSmdEquipe"), QStringLiteral("NOTA_SMD_EQUIPE"), dtsCadastro, tstVendedor);
-    edtNotaCsi = nota(QStringLiteral("edtNotaCsi"), QStringLiteral("NOTA_CSI_POS_VENDA"), dtsCadastro, tstVendedor);
-    edtNotaReparo = nota(QStringLiteral("edtNotaReparo"), QStringLiteral("NOTA_REPARO"), dtsCadastro, tstVendedor);
+    edtNotaSmdIndividual = editNota(QStringLiteral("edtNotaSmdIndividual"), QStringLiteral("NOTA_SMD_INDIVIDUAL"), dtsCadastro, tstVendedor);
+    edtNotaSmdEquipe = editNota(QStringLiteral("edtNotaSmdEquipe"), QStringLiteral("NOTA_SMD_EQUIPE"), dtsCadastro, tstVendedor);
+    edtNotaCsi = editNota(QStringLiteral("edtNotaCsi"), QStringLiteral("NOTA_CSI_POS_VENDA"), dtsCadastro, tstVendedor);
+    edtNotaReparo = editNota(QStringLiteral("edtNotaReparo"), QStringLiteral("NOTA_REPARO"), dtsCadastro, tstVendedor);
 
     int linha = 0;
     auto rotulado = [&](const char* rotulo, QWidget* w) {
@@ -317,7 +302,7 @@ void TfrmMntMovimento::configuraPickers()
         // The dealerships of the company typed, else of the session's.
         int empresa = Aplicacao ? Aplicacao->Empresa() : 0;
         const QString digitada = edtEmpresaVen->Text().trimmed();
-        if (!digitada.isEmpty() && !inteiro(digitada, empresa))
+        if (!digitada.isEmpty() && !codigoInteiro(digitada, empresa))
             empresa = -1;
         e->SetConnection(conexao);
         e->SetFieldIndex(QStringLiteral("REVENDA"));
@@ -390,7 +375,7 @@ QString TfrmMntMovimento::FiltroConsulta() const
         filtro += QStringLiteral("and MME.USUARIO in ( ") + listaUsuarios(edtVendedor->text()) + u')';
     if (!edtPeriodoCon->text().isEmpty()) {
         int periodo = 0;
-        if (!inteiro(edtPeriodoCon->text(), periodo))
+        if (!codigoInteiro(edtPeriodoCon->text(), periodo))
             throw EConvertError(QStringLiteral("Período inválido: '%1'.").arg(edtPeriodoCon->text()));
         filtro += QStringLiteral("and MME.COD_PERIODO = ") + QString::number(periodo);
     }
@@ -465,7 +450,7 @@ void TfrmMntMovimento::abreMovimento()
 void TfrmMntMovimento::mostraDiasPeriodo(const QString& codigo, TDatePicker* inicio, TDatePicker* fim)
 {
     int periodo = 0;
-    if (!inteiro(codigo, periodo))
+    if (!codigoInteiro(codigo, periodo))
         return;
     TClientDataSet* ds = nullptr;
     if (!dmConexao->RetornaDataset(
@@ -563,25 +548,25 @@ void TfrmMntMovimento::navManutencaoBeforeAction(TNavigateBtn Button)
     TClientDataSet& ds = dm_->cdsMovimento;
     const QString periodo = edtPeriodo->text().trimmed();
     if (periodo.isEmpty())
-        avisaCampoRequerido(QStringLiteral("Período Referência"));
+        commissions::recusaCampoRequerido(QStringLiteral("Período Referência"));
     // A period typed by hand must exist, or the movement would be kept out
     // of every search.
     int codigo = 0;
-    if (!inteiro(periodo, codigo) ||
+    if (!codigoInteiro(periodo, codigo) ||
         dmConexao->ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(codigo)) == 0) {
-        ui::messageDialog(kRegistroNaoEncontrado, mtWarning, {mbOK});
+        ui::messageDialog(commissions::kRegistroNaoEncontrado, mtWarning, {mbOK});
         Abort();
     }
     ds.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(codigo);
     if (rgpTipoOperacao->itemIndex() < 0)
-        avisaCampoRequerido(QStringLiteral("Tipo Operação"));
+        commissions::recusaCampoRequerido(QStringLiteral("Tipo Operação"));
     if (pgeManutencao->currentWidget() == tstVendedor) {
         if (edtEmpresaVen->Text().trimmed().isEmpty())
-            avisaCampoRequerido(QStringLiteral("Empresa"));
+            commissions::recusaCampoRequerido(QStringLiteral("Empresa"));
         if (edtRevendaVen->Text().trimmed().isEmpty())
-            avisaCampoRequerido(QStringLiteral("Revenda"));
+            commissions::recusaCampoRequerido(QStringLiteral("Revenda"));
         // The salesperson is asked for the mechanics' objective only.
         if (rgpTipoOperacao->itemIndex() == kObjetivoMecanico && edtUsuarioVen->Text().trimmed().isEmpty())
-            avisaCampoRequerido(QStringLiteral("Vendedor"));
+            commissions::recusaCampoRequerido(QStringLiteral("Vendedor"));
     }
 }

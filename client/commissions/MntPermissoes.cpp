@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "client/commissions/TelasComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/session/udmConexao.h"
@@ -15,15 +16,8 @@
 
 namespace {
 
-const QString kRegistroNaoEncontrado = QStringLiteral("Registro não encontrado!");
 // The key edit holds a user code.
 constexpr int kTamanhoChave = 9;
-
-void recusaPost(const QString& campo)
-{
-    ui::messageDialog(QStringLiteral("Campo requerido não informado. [%1]").arg(campo), mtWarning, {mbOK});
-    Abort();
-}
 
 }  // namespace
 
@@ -46,7 +40,7 @@ TfrmMntPermissoes::TfrmMntPermissoes(QWidget* parent, TdmVazozidizIzovezodazor* 
         e->setObjectName(nome);
         e->SetDataSource(dtsCadastro);
         e->SetDataField(campo);
-        e->MensagemInvalido = kRegistroNaoEncontrado;
+        e->MensagemInvalido = commissions::kRegistroNaoEncontrado;
         e->SetEditWidth(60);
         e->setMinimumWidth(360);
         return e;
@@ -119,12 +113,12 @@ void TfrmMntPermissoes::navCadastroBeforeAction(TNavigateBtn Button)
     if (Button != nbPost)
         return;
     if (edtUsuario->Text().trimmed().isEmpty())
-        recusaPost(QStringLiteral("Usuário"));
+        commissions::recusaCampoRequerido(QStringLiteral("Usuário"));
     if (edtTipoFormula->Text().trimmed().isEmpty())
-        recusaPost(QStringLiteral("Tipo Fórmula"));
+        commissions::recusaCampoRequerido(QStringLiteral("Tipo Fórmula"));
     bool marcado = false;
     for (int i = 0; i < clxPermissao->count() && !marcado; ++i)
         marcado = clxPermissao->checked(i);
     if (!marcado)
-        recusaPost(QStringLiteral("Tipo Permissão"));
+        commissions::recusaCampoRequerido(QStringLiteral("Tipo Permissão"));
 }

@@ -12,6 +12,7 @@
 #include "client/components/TDatePicker.h"
 #include "client/components/cxDBGridPanelVKR.h"
 #include "platform/data/DateTime.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/StdControls.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 

@@ -3,12 +3,14 @@
 // single row opened on the record page, the checks before a post and the
 // typed codes that never reach SQL or the table unchecked.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "client/commissions/MntMovimento.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/components/TDatePicker.h"
 #include "client/components/cxDBGridVKR.h"
+#include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
