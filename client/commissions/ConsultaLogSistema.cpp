@@ -143,7 +143,7 @@ void TfrmConsultaLogSistema::buildResultado()
 {
     vwResultado->SetSource(&modeloLog_, {
                                             commissions::colunaGrade(QStringLiteral("LOG_NUM"), QStringLiteral("LOG_NUM"), 60, false),
-                                            commissions::colunaGrade(QStringLiteral("TABELA"), QStringLiteral("Tabela"), 140),
+                                            commissions::colunaGrade(QStringLiteral("TABELA"), QStringLiteral("Tabela"), 170),
                                             commissions::colunaGrade(QStringLiteral("DATA_HORA"), QStringLiteral("Data/Hora"), 125),
                                             commissions::colunaGrade(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 70),
                                             commissions::colunaGrade(QStringLiteral("COMPUTADOR"), QStringLiteral("Computador"), 100),
@@ -349,6 +349,10 @@ void TfrmConsultaLogSistema::cdsPvLogAfterScroll()
     dtsLogItem->SetDataSet(nullptr);
     cdsPvLogItem = abre(
         QStringLiteral("select CAMPO, VAL_ANTERIOR, VAL_POSTERIOR from GER_LOG_SISTEMA_CLOB where LOG_NUM = %1").arg(logNum));
+    // The grid's titles are the fields' labels.
+    for (const TColumn& c : grdLogItem->Columns())
+        if (TField* f = cdsPvLogItem->FindField(c.FieldName))
+            f->SetDisplayLabel(c.Title);
     dtsLogItem->SetDataSet(cdsPvLogItem.get());
     lblChave->setText(textoChave(logNum));
 }

@@ -188,6 +188,7 @@ void TfrmMntMovimento::buildResultado()
                                              });
     ui::GridColumn& valor = vwResultado->Level()->columns.last();
     valor.displayFormat = QStringLiteral(",0.00");
+    valor.kind = ui::GridValueKind::Float;
     valor.alignment = valor.headerAlignment = Qt::AlignRight | Qt::AlignVCenter;
     vwResultado->Level()->footerSummaries = {
         {QStringLiteral("DES_TIPO_OPERACAO"), ui::GridSummaryKind::Count, QStringLiteral("Total: 0")},
@@ -235,6 +236,7 @@ void TfrmMntMovimento::buildManutencao()
         e->MensagemInvalido = commissions::kRegistroNaoEncontrado;
         e->SetEditWidth(60);
         e->setMinimumWidth(380);
+        e->setFixedHeight(commissions::kAlturaChave);
         return e;
     };
     edtEmpresaVen = chave(QStringLiteral("edtEmpresaVen"), QStringLiteral("EMPRESA"));

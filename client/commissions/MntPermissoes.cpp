@@ -43,6 +43,7 @@ TfrmMntPermissoes::TfrmMntPermissoes(QWidget* parent, TdmVazozidizIzovezodazor* 
         e->MensagemInvalido = commissions::kRegistroNaoEncontrado;
         e->SetEditWidth(60);
         e->setMinimumWidth(360);
+        e->setFixedHeight(commissions::kAlturaChave);
         return e;
     };
     edtUsuario = chave(QStringLiteral("edtUsuario"), QStringLiteral("USUARIO"));

@@ -10,6 +10,9 @@ namespace commissions {
 // The text of a code that names no record.
 inline const QString kRegistroNaoEncontrado = QStringLiteral("Registro não encontrado!");
 
+// The height of a key edit with its picker on a record page.
+constexpr int kAlturaChave = 23;
+
 // A grid column bound to a field, read only.
 ui::GridColumn colunaGrade(const QString& campo, const QString& titulo, int largura, bool visivel = true);
 

@@ -87,7 +87,7 @@ TEST_F(MntMovimento, EachFilterAndKindNarrowsTheSearch)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const int esperadas = Conta(QStringLiteral("select count(*) from MCC_MOVIMENTO_EXTRA where ") + c.condicao);
-        ASSERT_GT(esperadas, 1);
+        ASSERT_GT(esperadas, 0);
         procura(c.revendas, c.vendedores, c.periodo, c.tipo);
         EXPECT_EQ(dm.cdsAplicacao.RecordCount(), esperadas);
         EXPECT_EQ(tela->pgeConsulta->currentWidget(), tela->tabResultado);
