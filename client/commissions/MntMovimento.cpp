@@ -228,20 +228,9 @@ void TfrmMntMovimento::buildManutencao()
     connect(pgeManutencao, &QTabWidget::currentChanged, this, [this] { navManutencao->setVisible(true); });
 
     auto* g = new QGridLayout(tstVendedor);
-    auto chave = [this](const QString& nome, const QString& campo) {
-        auto* e = new TDBEditSelRegistro(tstVendedor);
-        e->setObjectName(nome);
-        e->SetDataSource(dtsCadastro);
-        e->SetDataField(campo);
-        e->MensagemInvalido = commissions::kRegistroNaoEncontrado;
-        e->SetEditWidth(60);
-        e->setMinimumWidth(380);
-        e->setFixedHeight(commissions::kAlturaChave);
-        return e;
-    };
-    edtEmpresaVen = chave(QStringLiteral("edtEmpresaVen"), QStringLiteral("EMPRESA"));
-    edtRevendaVen = chave(QStringLiteral("edtRevendaVen"), QStringLiteral("REVENDA"));
-    edtUsuarioVen = chave(QStringLiteral("edtUsuarioVen"), QStringLiteral("USUARIO"));
+    edtEmpresaVen = commissions::editChave(QStringLiteral("edtEmpresaVen"), QStringLiteral("EMPRESA"), dtsCadastro, tstVendedor, 380);
+    edtRevendaVen = commissions::editChave(QStringLiteral("edtRevendaVen"), QStringLiteral("REVENDA"), dtsCadastro, tstVendedor, 380);
+    edtUsuarioVen = commissions::editChave(QStringLiteral("edtUsuarioVen"), QStringLiteral("USUARIO"), dtsCadastro, tstVendedor, 380);
     edtValor = editNota(QStringLiteral("edtValor"), QStringLiteral("VAL_COMISSAO"), dtsCadastro, tstVendedor);
     memDescricao = new TDBMemo(tstVendedor);
     memDescricao->setObjectName(QStringLiteral("memDescricao"));
@@ -290,39 +279,28 @@ void TfrmMntMovimento::buildManutencao()
 
 void TfrmMntMovimento::configuraPickers()
 {
-    TSQLConnection* conexao = dmConexao ? &dmConexao->SQLConnection : nullptr;
-    edtEmpresaVen->OnBeforeFind = [conexao](TEditSelRegistro* e) {
-        e->SetConnection(conexao);
-        e->SetFieldIndex(QStringLiteral("EMPRESA"));
-        e->SetFieldLabel(QStringLiteral("RAZAO_SOCIAL"));
-        e->Columns().Clear();
-        e->Columns().Add(QStringLiteral("Cód."), 6, true);
-        e->Columns().Add(QStringLiteral("Descrição"), 40);
-        e->SetCommandText(QStringLiteral("select EMPRESA, RAZAO_SOCIAL from GER_REVENDA where REVENDA = 1 "));
+    edtEmpresaVen->OnBeforeFind = [](TEditSelRegistro* e) {
+        // A company is offered under the name of its dealership 1.
+        commissions::configuraChave(e, QStringLiteral("EMPRESA"), QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Cód."),
+                                    QStringLiteral("Descrição"),
+                                    QStringLiteral("select EMPRESA, RAZAO_SOCIAL from GER_REVENDA where REVENDA = 1 "));
     };
-    edtRevendaVen->OnBeforeFind = [this, conexao](TEditSelRegistro* e) {
-        // The dealerships of the company typed, else of the session's.
+    edtRevendaVen->OnBeforeFind = [this](TEditSelRegistro* e) {
+        // The dealerships of the company typed, else of the session's; a
+        // company typed as anything but a whole number reads none.
         int empresa = Aplicacao ? Aplicacao->Empresa() : 0;
         const QString digitada = edtEmpresaVen->Text().trimmed();
         if (!digitada.isEmpty() && !codigoInteiro(digitada, empresa))
             empresa = -1;
-        e->SetConnection(conexao);
-        e->SetFieldIndex(QStringLiteral("REVENDA"));
-        e->SetFieldLabel(QStringLiteral("RAZAO_SOCIAL"));
-        e->Columns().Clear();
-        e->Columns().Add(QStringLiteral("Cód."), 6, true);
-        e->Columns().Add(QStringLiteral("Descrição"), 40);
-        e->SetCommandText(QStringLiteral("select REVENDA, RAZAO_SOCIAL from GER_REVENDA") + QStringLiteral(" where EMPRESA = ") +
-                          QString::number(empresa));
+        commissions::configuraChave(e, QStringLiteral("REVENDA"), QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Cód."),
+                                    QStringLiteral("Descrição"),
+                                    QStringLiteral("select REVENDA, RAZAO_SOCIAL from GER_REVENDA") +
+                                        QStringLiteral(" where EMPRESA = ") + QString::number(empresa));
     };
-    edtUsuarioVen->OnBeforeFind = [conexao](TEditSelRegistro* e) {
-        e->SetConnection(conexao);
-        e->SetFieldIndex(QStringLiteral("USUARIO"));
-        e->SetFieldLabel(QStringLiteral("NOME"));
-        e->Columns().Clear();
-        e->Columns().Add(QStringLiteral("Cód."), 6, true);
-        e->Columns().Add(QStringLiteral("Nome"), 40);
-        e->SetCommandText(QStringLiteral("select USUARIO, NOME from GER_USUARIO where ATIVO = 'S'"));
+    edtUsuarioVen->OnBeforeFind = [](TEditSelRegistro* e) {
+        commissions::configuraChave(e, QStringLiteral("USUARIO"), QStringLiteral("NOME"), QStringLiteral("Cód."),
+                                    QStringLiteral("Nome"),
+                                    QStringLiteral("select USUARIO, NOME from GER_USUARIO where ATIVO = 'S'"));
     };
     for (TDBEditSelRegistro* e : {edtEmpresaVen, edtRevendaVen, edtUsuarioVen}) {
         e->OnBeforeFind(e);

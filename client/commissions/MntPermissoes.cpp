@@ -35,19 +35,8 @@ TfrmMntPermissoes::TfrmMntPermissoes(QWidget* parent, TdmVazozidizIzovezodazor* 
     edtChave->setVisible(false);
 
     auto* campos = new QGridLayout;
-    auto chave = [this](const QString& nome, const QString& campo) {
-        auto* e = new TDBEditSelRegistro(pnlCentral);
-        e->setObjectName(nome);
-        e->SetDataSource(dtsCadastro);
-        e->SetDataField(campo);
-        e->MensagemInvalido = commissions::kRegistroNaoEncontrado;
-        e->SetEditWidth(60);
-        e->setMinimumWidth(360);
-        e->setFixedHeight(commissions::kAlturaChave);
-        return e;
-    };
-    edtUsuario = chave(QStringLiteral("edtUsuario"), QStringLiteral("USUARIO"));
-    edtTipoFormula = chave(QStringLiteral("edtTipoFormula"), QStringLiteral("TIPO_FORMULA"));
+    edtUsuario = commissions::editChave(QStringLiteral("edtUsuario"), QStringLiteral("USUARIO"), dtsCadastro, pnlCentral, 360);
+    edtTipoFormula = commissions::editChave(QStringLiteral("edtTipoFormula"), QStringLiteral("TIPO_FORMULA"), dtsCadastro, pnlCentral, 360);
     clxPermissao = new TDBCheckListBox(pnlCentral);
     clxPermissao->setObjectName(QStringLiteral("clxPermissao"));
     clxPermissao->setItems({QStringLiteral("Manutenção Fórmula"), QStringLiteral("Cálculo Comissão"),
@@ -74,24 +63,16 @@ TfrmMntPermissoes::~TfrmMntPermissoes()
 
 void TfrmMntPermissoes::configuraPickers()
 {
-    TSQLConnection* conexao = dmConexao ? &dmConexao->SQLConnection : nullptr;
-    edtUsuario->OnBeforeFind = [conexao](TEditSelRegistro* e) {
-        e->SetConnection(conexao);
-        e->SetFieldIndex(QStringLiteral("USUARIO"));
-        e->SetFieldLabel(QStringLiteral("NOME"));
-        e->Columns().Clear();
-        e->Columns().Add(QStringLiteral("Usuário"), 6, true);
-        e->Columns().Add(QStringLiteral("Nome"), 40);
-        e->SetCommandText(QStringLiteral("select USUARIO, NOME from GER_USUARIO where ATIVO = 'S' "));
+    // Active users only.
+    edtUsuario->OnBeforeFind = [](TEditSelRegistro* e) {
+        commissions::configuraChave(e, QStringLiteral("USUARIO"), QStringLiteral("NOME"), QStringLiteral("Usuário"),
+                                    QStringLiteral("Nome"),
+                                    QStringLiteral("select USUARIO, NOME from GER_USUARIO where ATIVO = 'S' "));
     };
-    edtTipoFormula->OnBeforeFind = [conexao](TEditSelRegistro* e) {
-        e->SetConnection(conexao);
-        e->SetFieldIndex(QStringLiteral("TIPO"));
-        e->SetFieldLabel(QStringLiteral("DESCRICAO"));
-        e->Columns().Clear();
-        e->Columns().Add(QStringLiteral("Tipo"), 6, true);
-        e->Columns().Add(QStringLiteral("Descrição"), 40);
-        e->SetCommandText(QStringLiteral("select TIPO_FORMULA TIPO, DESCRICAO From MCC_TIPO "));
+    edtTipoFormula->OnBeforeFind = [](TEditSelRegistro* e) {
+        commissions::configuraChave(e, QStringLiteral("TIPO"), QStringLiteral("DESCRICAO"), QStringLiteral("Tipo"),
+                                    QStringLiteral("Descrição"),
+                                    QStringLiteral("select TIPO_FORMULA TIPO, DESCRICAO From MCC_TIPO "));
     };
     for (TDBEditSelRegistro* e : {edtUsuario, edtTipoFormula}) {
         e->OnBeforeFind(e);

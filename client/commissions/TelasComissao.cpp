@@ -1,5 +1,7 @@
 #include "client/commissions/TelasComissao.h"
 
+#include "client/components/EditSelRegistro.h"
+#include "client/session/udmConexao.h"
 #include "platform/data/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
@@ -17,4 +19,30 @@ void commissions::recusaCampoRequerido(const QString& campo)
 {
     ui::messageDialog(QStringLiteral("Campo requerido não informado. [%1]").arg(campo), mtWarning, {mbOK});
     Abort();
+}
+
+TDBEditSelRegistro* commissions::editChave(const QString& nome, const QString& campo, TDataSource* fonte, QWidget* pai,
+                                           int largura)
+{
+    auto* e = new TDBEditSelRegistro(pai);
+    e->setObjectName(nome);
+    e->SetDataSource(fonte);
+    e->SetDataField(campo);
+    e->MensagemInvalido = kRegistroNaoEncontrado;
+    e->SetEditWidth(60);
+    e->setMinimumWidth(largura);
+    e->setFixedHeight(kAlturaChave);
+    return e;
+}
+
+void commissions::configuraChave(TEditSelRegistro* e, const QString& chave, const QString& rotulo,
+                                 const QString& tituloChave, const QString& tituloRotulo, const QString& comando)
+{
+    e->SetConnection(dmConexao ? &dmConexao->SQLConnection : nullptr);
+    e->SetFieldIndex(chave);
+    e->SetFieldLabel(rotulo);
+    e->Columns().Clear();
+    e->Columns().Add(tituloChave, 6, true);
+    e->Columns().Add(tituloRotulo, 40);
+    e->SetCommandText(comando);
 }

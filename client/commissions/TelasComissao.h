@@ -5,6 +5,11 @@
 
 #include "platform/ui/GridTypes.h"
 
+class QWidget;
+class TDBEditSelRegistro;
+class TDataSource;
+class TEditSelRegistro;
+
 namespace commissions {
 
 // The text of a code that names no record.
@@ -15,6 +20,15 @@ constexpr int kAlturaChave = 23;
 
 // A grid column bound to a field, read only.
 ui::GridColumn colunaGrade(const QString& campo, const QString& titulo, int largura, bool visivel = true);
+
+// A data-aware key edit with its picker, bound to a field of `fonte`, with
+// the not-found text of the commission screens.
+TDBEditSelRegistro* editChave(const QString& nome, const QString& campo, TDataSource* fonte, QWidget* pai, int largura);
+
+// A key edit's lookup on the connection module: key and label columns, the
+// titles of the code (6 wide) and label (40 wide) columns, the statement.
+void configuraChave(TEditSelRegistro* e, const QString& chave, const QString& rotulo, const QString& tituloChave,
+                    const QString& tituloRotulo, const QString& comando);
 
 // "Campo requerido não informado. [campo]" (warning, OK), then a silent
 // abort of the action under way.
