@@ -378,19 +378,13 @@ QString TfrmConsultaLogSistema::textoChave(int logNum)
 
 void TfrmConsultaLogSistema::spbSelUsuarioConClick()
 {
+    // Inactive users too: their entries stay in the log.
     TSelRegistro& s = *selUsuario_;
-    s.Connection = dmConexao ? &dmConexao->SQLConnection : nullptr;
-    s.SetCampoChave(QStringLiteral("Usuário"));
-    s.ChaveTipoString = false;
-    s.Columns().Clear();
-    s.Columns().Add(QStringLiteral("Usuário"), 8);
-    s.Columns().Add(QStringLiteral("Nome"), 30);
-    s.Columns().Add(QStringLiteral("Ativo"), 5);
-    s.CommandText = QStringLiteral("select USUARIO, NOME, ATIVO   from GER_USUARIO      order by NOME ");
-    s.Indice = 0;
-    s.MultiplaEscolha = true;
     s.SeparadorRegistros = QStringLiteral(", ");
-    s.Selecionados = edtUsuarioCon->text();
+    commissions::preparaSelecao(s, QStringLiteral("Usuário"),
+                                {{QStringLiteral("Usuário"), 8}, {QStringLiteral("Nome"), 30}, {QStringLiteral("Ativo"), 5}},
+                                QStringLiteral("select USUARIO, NOME, ATIVO   from GER_USUARIO      order by NOME "), true,
+                                edtUsuarioCon->text());
     if (s.Execute())
         edtUsuarioCon->setText(s.Selecionados);
 }

@@ -444,19 +444,13 @@ void TfrmMntMovimento::mostraDiasPeriodo(const QString& codigo, TDatePicker* ini
 void TfrmMntMovimento::btnSelRevendaClick()
 {
     TSelRegistro& s = *selRevenda_;
-    s.Connection = dmConexao ? &dmConexao->SQLConnection : nullptr;
-    s.SetCampoChave(QStringLiteral("Emp.;Rev."));
-    s.ChaveTipoString = false;
     s.SeparadorCampos = QStringLiteral(".");
     s.SeparadorRegistros = QStringLiteral(",");
-    s.Columns().Clear();
-    s.Columns().Add(QStringLiteral("Emp."), 6);
-    s.Columns().Add(QStringLiteral("Rev."), 6);
-    s.Columns().Add(QStringLiteral("Razão Social"), 35);
-    s.CommandText = QStringLiteral("SELECT EMPRESA, REVENDA, RAZAO_SOCIAL FROM GER_REVENDA ORDER BY EMPRESA, REVENDA ");
-    s.Indice = 0;
-    s.MultiplaEscolha = true;
-    s.Selecionados = edtRevendaCon->text();
+    commissions::preparaSelecao(
+        s, QStringLiteral("Emp.;Rev."),
+        {{QStringLiteral("Emp."), 6}, {QStringLiteral("Rev."), 6}, {QStringLiteral("Razão Social"), 35}},
+        QStringLiteral("SELECT EMPRESA, REVENDA, RAZAO_SOCIAL FROM GER_REVENDA ORDER BY EMPRESA, REVENDA "), true,
+        edtRevendaCon->text());
     if (s.Execute())
         edtRevendaCon->setText(s.Selecionados);
 }
@@ -464,18 +458,12 @@ void TfrmMntMovimento::btnSelRevendaClick()
 void TfrmMntMovimento::btnSelVendedorClick()
 {
     TSelRegistro& s = *selVendedor_;
-    s.Connection = dmConexao ? &dmConexao->SQLConnection : nullptr;
-    s.SetCampoChave(QStringLiteral("Usuário"));
-    s.ChaveTipoString = false;
-    s.Columns().Clear();
-    s.Columns().Add(QStringLiteral("Usuário"), 6);
-    s.Columns().Add(QStringLiteral("Login"), 15);
-    s.Columns().Add(QStringLiteral("Nome Usuário"), 40);
-    s.CommandText = QStringLiteral(" SELECT USU.USUARIO, USU.LOGIN, USU.NOME  FROM GER_USUARIO USU           ORDER BY USU.LOGIN ");
-    s.Indice = 0;
     s.Largura = 500;
-    s.MultiplaEscolha = true;
-    s.Selecionados = edtVendedor->text();
+    commissions::preparaSelecao(
+        s, QStringLiteral("Usuário"),
+        {{QStringLiteral("Usuário"), 6}, {QStringLiteral("Login"), 15}, {QStringLiteral("Nome Usuário"), 40}},
+        QStringLiteral(" SELECT USU.USUARIO, USU.LOGIN, USU.NOME  FROM GER_USUARIO USU           ORDER BY USU.LOGIN "), true,
+        edtVendedor->text());
     if (s.Execute())
         edtVendedor->setText(s.Selecionados);
 }
@@ -484,17 +472,10 @@ void TfrmMntMovimento::btnSelPeriodoClick(bool filtro)
 {
     QLineEdit* edit = filtro ? edtPeriodoCon : edtPeriodo;
     TSelRegistro& s = *selPeriodo_;
-    s.Connection = dmConexao ? &dmConexao->SQLConnection : nullptr;
-    s.SetCampoChave(QStringLiteral("Cód."));
-    s.ChaveTipoString = false;
-    s.Columns().Clear();
-    s.Columns().Add(QStringLiteral("Cód."), 6);
-    s.Columns().Add(QStringLiteral("Início"), 20);
-    s.Columns().Add(QStringLiteral("Fim"), 20);
-    s.CommandText = QStringLiteral("SELECT COD_PERIODO, DTA_INICIO, DTA_FIM FROM MCC_PERIODO ORDER BY COD_PERIODO ");
-    s.Indice = 0;
-    s.MultiplaEscolha = false;
-    s.Selecionados = edit->text();
+    commissions::preparaSelecao(s, QStringLiteral("Cód."),
+                                {{QStringLiteral("Cód."), 6}, {QStringLiteral("Início"), 20}, {QStringLiteral("Fim"), 20}},
+                                QStringLiteral("SELECT COD_PERIODO, DTA_INICIO, DTA_FIM FROM MCC_PERIODO ORDER BY COD_PERIODO "),
+                                false, edit->text());
     if (!s.Execute())
         return;
     edit->setText(s.Selecionados);

@@ -1,6 +1,7 @@
 #include "client/commissions/TelasComissao.h"
 
 #include "client/components/EditSelRegistro.h"
+#include "client/components/TSelRegistro.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/Exceptions.h"
 #include "platform/ui/Dialogs.h"
@@ -45,4 +46,20 @@ void commissions::configuraChave(TEditSelRegistro* e, const QString& chave, cons
     e->Columns().Add(tituloChave, 6, true);
     e->Columns().Add(tituloRotulo, 40);
     e->SetCommandText(comando);
+}
+
+void commissions::preparaSelecao(TSelRegistro& s, const QString& campoChave,
+                                 std::initializer_list<std::pair<QString, int>> colunas, const QString& comando,
+                                 bool multipla, const QString& selecionados)
+{
+    s.Connection = dmConexao ? &dmConexao->SQLConnection : nullptr;
+    s.SetCampoChave(campoChave);
+    s.ChaveTipoString = false;
+    s.Columns().Clear();
+    for (const auto& [titulo, largura] : colunas)
+        s.Columns().Add(titulo, largura);
+    s.CommandText = comando;
+    s.Indice = 0;
+    s.MultiplaEscolha = multipla;
+    s.Selecionados = selecionados;
 }

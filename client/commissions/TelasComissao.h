@@ -2,6 +2,8 @@
 // What the commission maintenance screens share: their result grids' column
 // bindings and the refusals of their checks before a post.
 #include <QString>
+#include <initializer_list>
+#include <utility>
 
 #include "platform/ui/GridTypes.h"
 
@@ -9,6 +11,7 @@ class QWidget;
 class TDBEditSelRegistro;
 class TDataSource;
 class TEditSelRegistro;
+class TSelRegistro;
 
 namespace commissions {
 
@@ -29,6 +32,13 @@ TDBEditSelRegistro* editChave(const QString& nome, const QString& campo, TDataSo
 // titles of the code (6 wide) and label (40 wide) columns, the statement.
 void configuraChave(TEditSelRegistro* e, const QString& chave, const QString& rotulo, const QString& tituloChave,
                     const QString& tituloRotulo, const QString& comando);
+
+// Prepares a record picker of a filter on the connection module: the key
+// column titles, numeric keys, the display columns (title, width), the
+// statement, the first field as index, single or multiple choice and the
+// keys to preselect. Separators and width stay as the caller sets them.
+void preparaSelecao(TSelRegistro& s, const QString& campoChave, std::initializer_list<std::pair<QString, int>> colunas,
+                    const QString& comando, bool multipla, const QString& selecionados);
 
 // "Campo requerido não informado. [campo]" (warning, OK), then a silent
 // abort of the action under way.

@@ -120,6 +120,34 @@ TEST_F(MntMovimento, TheResultShowsThePeriodDaysTheLoginAndTheFooter)
     EXPECT_EQ(grade->footerText(QStringLiteral("VAL_COMISSAO")), FormatFloat(QStringLiteral(",0.00"), soma));
 }
 
+TEST_F(MntMovimento, ThePeriodPickersShowThePeriodsDays)
+{
+    abre();
+    struct Caso {
+        QLineEdit* edit;
+        QPushButton* botao;
+        TDatePicker* inicio;
+        TDatePicker* fim;
+        const char* periodo;
+        TDateTime de, ate;
+    } casos[] = {
+        {tela->edtPeriodoCon, tela->btnSelPeriodoCon, tela->edtDataIniCon, tela->edtDataFimCon, "202501",
+         EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31)},
+        {tela->edtPeriodo, tela->btnSelPeriodo, tela->edtDataIni, tela->edtDataFim, "202501", EncodeDate(2025, 1, 1),
+         EncodeDate(2025, 1, 31)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo);
+        // Confirmed on the row it opened on, the first period.
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog*) { return mrOk; });
+        c.botao->click();
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(c.edit->text(), QLatin1String(c.periodo));
+        EXPECT_EQ(c.inicio->Date(), c.de);
+        EXPECT_EQ(c.fim->Date(), c.ate);
+    }
+}
+
 TEST_F(MntMovimento, TheSearchIsWrittenInTheSessionsDialect)
 {
     abre();
