@@ -148,6 +148,16 @@ QImage movimentoResultado() { return grava(movimentosDe(QStringLiteral("202501")
 
 QImage movimentoRegistro() { return grava(movimentosDe(QStringLiteral("202502"), 1)); }
 
+QImage movimentoFiltro()
+{
+    TfrmMntMovimento* tela = movimentosDe(QStringLiteral("202501"), 1);
+    tela->pgePrincipal->setCurrentWidget(tela->tabConsulta);
+    tela->pgeConsulta->setCurrentWidget(tela->tabFiltro);
+    tela->edtDataIniCon->SetDate(EncodeDate(2025, 1, 1));
+    tela->edtDataFimCon->SetDate(EncodeDate(2025, 1, 31));
+    return grava(tela);
+}
+
 QImage permissoes()
 {
     ambiente();
@@ -159,6 +169,7 @@ QImage permissoes()
 const screens::Registration registered[] = {
     {"consulta-log-sistema-resultado", consultaLogResultado},
     {"consulta-log-sistema-registro", consultaLogRegistro},
+    {"mnt-movimento-filtro", movimentoFiltro},
     {"mnt-movimento-resultado", movimentoResultado},
     {"mnt-movimento-registro", movimentoRegistro},
     {"mnt-permissoes", permissoes},
