@@ -80,6 +80,7 @@ DemoSummary Generator::run()
     documents();
     generalRegisters();
     generalDatabase();
+    fiscalData();
     return {rows_, docs_};
 }
 
