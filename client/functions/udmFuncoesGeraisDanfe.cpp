@@ -33,8 +33,8 @@ bool TdmFuncoesGerais::leParametrosImagem()
                          QString::number(session().Empresa()) + QStringLiteral(" and REVENDA = ") + QString::number(session().Revenda());
     sdsAux.Open();
     if (!sdsAux.IsEmpty()) {
-        dir_imagem_nota_fiscal = sdsAux.FieldByName(QStringLiteral("DIR_IMAGEM_NOTA_FISCAL"))->AsString();
-        separador = sdsAux.FieldByName(QStringLiteral("SEPARADOR_IMAGEM"))->AsString();
+        dir_imagem_nota_fiscal = sdsAux.FieldByName(QStringLiteral("DIR_IMAGEM_NOTA_FISCAL")).AsString();
+        separador = sdsAux.FieldByName(QStringLiteral("SEPARADOR_IMAGEM")).AsString();
     }
     sdsAux.Close();
     if (!dir_imagem_nota_fiscal.isEmpty())
@@ -68,7 +68,7 @@ bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCli
     sdsAux.Open();
     const bool achou = !sdsAux.IsEmpty();
     if (achou)
-        Cliente = FormatFloat(QStringLiteral("00000000000000"), sdsAux.FieldByName(QStringLiteral("CNPJ_CPF"))->AsFloat());
+        Cliente = FormatFloat(QStringLiteral("00000000000000"), sdsAux.FieldByName(QStringLiteral("CNPJ_CPF")).AsFloat());
     sdsAux.Close();
     // Without the client the name would carry the previous client's document.
     if (!achou)

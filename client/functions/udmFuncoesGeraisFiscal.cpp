@@ -228,7 +228,7 @@ QString TdmFuncoesGerais::RetornaCodigoMD5()
         cdsAux.CommandText = QStringLiteral("select CODIGO_MD5 from GER_DADOS_PAF_ECF  where UF = ") + QuotedStr(uf);
         cdsAux.Open();
         const bool achou = !cdsAux.IsEmpty();
-        const QString texto = achou ? cdsAux.FieldByName(QStringLiteral("CODIGO_MD5"))->AsString() : QString();
+        const QString texto = achou ? cdsAux.FieldByName(QStringLiteral("CODIGO_MD5")).AsString() : QString();
         cdsAux.Close();
         return std::make_pair(achou, texto);
     };
@@ -245,7 +245,7 @@ bool TdmFuncoesGerais::TestaSomarAoTotalNF(const QString& pCodCFO)
                          QString::number(session().Empresa()) + QStringLiteral(" and REVENDA = ") + QString::number(session().Revenda()) +
                          QStringLiteral(" and CODFISCAL_OPERACAO = ") + functions::codigoSQL(pCodCFO);
     sdsAux.Open();
-    const bool soma = !sdsAux.IsEmpty() && sdsAux.FieldByName(QStringLiteral("INDTOT"))->AsInteger() == 1;
+    const bool soma = !sdsAux.IsEmpty() && sdsAux.FieldByName(QStringLiteral("INDTOT")).AsInteger() == 1;
     sdsAux.Close();
     return soma;
 }

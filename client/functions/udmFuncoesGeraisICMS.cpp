@@ -80,10 +80,10 @@ void TdmFuncoesGerais::ConfereEnderecoEntrega(const QString& PCliente, const QSt
                          joinsClienteContato(cliente, contato, QuotedStr(POrigem), empresa, revenda);
     sdsAux.Open();
     if (!sdsAux.IsEmpty()) {
-        pUF_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("UF_CLIENTE_ENTREGA"))->AsString();
-        pConsumidorFinal_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("CONSUMIDOR_FINAL_ENTREGA"))->AsString();
-        pContribuinte_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("IE_CLIENTE_ENTREGA"))->AsString();
-        pIndicadorPresencao_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("INDICADOR_PRESENCA"))->AsString();
+        pUF_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("UF_CLIENTE_ENTREGA")).AsString();
+        pConsumidorFinal_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("CONSUMIDOR_FINAL_ENTREGA")).AsString();
+        pContribuinte_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("IE_CLIENTE_ENTREGA")).AsString();
+        pIndicadorPresencao_ClienteEntrega = sdsAux.FieldByName(QStringLiteral("INDICADOR_PRESENCA")).AsString();
     }
     sdsAux.Close();
 }
@@ -121,9 +121,9 @@ void TdmFuncoesGerais::VeSeCalcICMSOperInter(const QString& PCliente, const QStr
                          QStringLiteral(" AND EMPRESA = ") + empresa + QStringLiteral(" AND REVENDA = ") + revenda +
                          QStringLiteral(" AND ORIGEM = ") + origem;
     sdsAux.Open();
-    const QString localEntrega = sdsAux.IsEmpty() ? QString() : sdsAux.FieldByName(QStringLiteral("COD_LOCAL_ENTREGA"))->AsString().trimmed();
+    const QString localEntrega = sdsAux.IsEmpty() ? QString() : sdsAux.FieldByName(QStringLiteral("COD_LOCAL_ENTREGA")).AsString().trimmed();
     if (!localEntrega.isEmpty())
-        ufLocalEntrega = sdsAux.FieldByName(QStringLiteral("UF_ENTREGA"))->AsString();
+        ufLocalEntrega = sdsAux.FieldByName(QStringLiteral("UF_ENTREGA")).AsString();
     sdsAux.Close();
     if (!localEntrega.isEmpty()) {
         QString uf, consumidorFinal, inscricao, presenca;
@@ -143,7 +143,7 @@ void TdmFuncoesGerais::VeSeCalcICMSOperInter(const QString& PCliente, const QStr
         sdsAux.Close();
         return;
     }
-    const auto texto = [this](const char* campo) { return sdsAux.FieldByName(QString::fromLatin1(campo))->AsString(); };
+    const auto texto = [this](const char* campo) { return sdsAux.FieldByName(QString::fromLatin1(campo)).AsString(); };
     const QString ufRevenda = texto("UF");
     const QString ufEntregaContato = texto("UF_ENTREGA_CONTATO");
     const QString presenca = texto("INDICADOR_PRESENCA");
@@ -151,13 +151,13 @@ void TdmFuncoesGerais::VeSeCalcICMSOperInter(const QString& PCliente, const QStr
     const QString inscricao = texto("INSCRICAO_ESTADUAL").trimmed();
     const bool naoContribuinte = inscricao == kIsento || inscricao.isEmpty() ||
                                  (texto("FISJUR") == u"J" && texto("INDICADOR_IE") == u"9");
-    const double partilha = sdsAux.FieldByName(QStringLiteral("PCT_PARTILHA_ICMS_INTER"))->AsFloat();
+    const double partilha = sdsAux.FieldByName(QStringLiteral("PCT_PARTILHA_ICMS_INTER")).AsFloat();
 
     QString ufDestino;
     if (ufEntregaContato != ufRevenda && presenca == kPresencial && !ufEntregaContato.isEmpty()) {
         ufDestino = ufEntregaContato;
     } else {
-        switch (sdsAux.FieldByName(QStringLiteral("ENDERECO_MALA"))->AsInteger()) {
+        switch (sdsAux.FieldByName(QStringLiteral("ENDERECO_MALA")).AsInteger()) {
         case 1: ufDestino = texto("UF_ENTREGA"); break;
         case 2: ufDestino = texto("UF_COBRANCA"); break;
         default: ufDestino = ufRevenda; break;
@@ -201,12 +201,12 @@ void TdmFuncoesGerais::VeSeCalcICMSOperInter(const QString& PCliente, const QStr
                          QStringLiteral(" AND CFU.UF = ") + QuotedStr(ufDestino);
     sdsAux.Open();
     if (!sdsAux.IsEmpty()) {
-        PAliqICMSUFDest = sdsAux.FieldByName(QStringLiteral("ALIQ_ICMS_UF_DESTINO"))->AsFloat();
-        PAliqICMSUFEnvol = sdsAux.FieldByName(QStringLiteral("ALIQ_ICMS_UF_ENVOLVI"))->AsFloat();
-        PAliqICMSCombPobre = sdsAux.FieldByName(QStringLiteral("ALIQ_ICMS_COMB_POBRE"))->AsFloat();
+        PAliqICMSUFDest = sdsAux.FieldByName(QStringLiteral("ALIQ_ICMS_UF_DESTINO")).AsFloat();
+        PAliqICMSUFEnvol = sdsAux.FieldByName(QStringLiteral("ALIQ_ICMS_UF_ENVOLVI")).AsFloat();
+        PAliqICMSCombPobre = sdsAux.FieldByName(QStringLiteral("ALIQ_ICMS_COMB_POBRE")).AsFloat();
         if (PAliqICMSCombPobre > 0)
-            pPCT_FCP_DIFERIDO = sdsAux.FieldByName(QStringLiteral("ALIQ_DIFERIMENTO_ICMS"))->AsFloat();
-        pctBase = sdsAux.FieldByName(QStringLiteral("PCT_BASE"))->AsFloat();
+            pPCT_FCP_DIFERIDO = sdsAux.FieldByName(QStringLiteral("ALIQ_DIFERIMENTO_ICMS")).AsFloat();
+        pctBase = sdsAux.FieldByName(QStringLiteral("PCT_BASE")).AsFloat();
     }
     sdsAux.Close();
 
@@ -328,10 +328,10 @@ bool TdmFuncoesGerais::ClienteAptoParaDifal(int PCliente)
     sdsAux2.Open();
     bool apto = false;
     if (!sdsAux2.IsEmpty()) {
-        const auto texto = [this](const char* campo) { return sdsAux2.FieldByName(QString::fromLatin1(campo))->AsString(); };
-        const TField* campoIndicador = sdsAux2.FieldByName(QStringLiteral("INDICADOR_IE"));
-        const bool indicadorNulo = campoIndicador->IsNull();
-        const int indicador = indicadorNulo ? 0 : campoIndicador->AsInteger();
+        const auto texto = [this](const char* campo) { return sdsAux2.FieldByName(QString::fromLatin1(campo)).AsString(); };
+        const TField& campoIndicador = sdsAux2.FieldByName(QStringLiteral("INDICADOR_IE"));
+        const bool indicadorNulo = campoIndicador.IsNull();
+        const int indicador = indicadorNulo ? 0 : campoIndicador.AsInteger();
         const QString fisjur = texto("FISJUR");
         apto = (fisjur == u"F" && texto("PRODUTOR_RURAL") == u"S" && !texto("IE_PRODUTOR").isEmpty() && indicador != 9) ||
                (fisjur == u"J" && indicador != 9 && !texto("IE_JURIDICO").isEmpty()) || indicador == 1 ||

@@ -98,7 +98,7 @@ QString TdmFuncoesGerais::orgaoEventoRevenda(int pEmpresa, int pRevenda, bool ma
                                          " where REV.EMPRESA = ") +
                           QString::number(pEmpresa) + QStringLiteral(" and REV.REVENDA = ") + QString::number(pRevenda);
     sdsAux2.Open();
-    QString orgao = sdsAux2.IsEmpty() ? QString() : sdsAux2.FieldByName(QStringLiteral("ORGAO"))->AsString().trimmed();
+    QString orgao = sdsAux2.IsEmpty() ? QString() : sdsAux2.FieldByName(QStringLiteral("ORGAO")).AsString().trimmed();
     sdsAux2.Close();
     if (orgao.isEmpty())
         orgao = conexao().ExecutaSQLString(QStringLiteral("select ORGAO_RECEPCAO_EVENTO_NFE from GER_ESTADO where UF = ") +
@@ -120,8 +120,8 @@ QString TdmFuncoesGerais::RetornaOrgaoEvento(int pEmpresa, int pRevenda)
         const bool cartaCorrecao = !session().WsNfeCartaCorrecao().isEmpty();
         const char* coluna = cartaCorrecao ? (producao ? "PRO_ORGAO_CCORRECAO" : "HOM_ORGAO_CCORRECAO")
                                            : (producao ? "PRO_ORGAO_EVENTO" : "HOM_ORGAO_EVENTO");
-        tipoAutorizado = sdsAux2.FieldByName(QStringLiteral("TIPO_AUTORIZADO"))->AsString().trimmed();
-        orgao = sdsAux2.FieldByName(QString::fromLatin1(coluna))->AsString().trimmed();
+        tipoAutorizado = sdsAux2.FieldByName(QStringLiteral("TIPO_AUTORIZADO")).AsString().trimmed();
+        orgao = sdsAux2.FieldByName(QString::fromLatin1(coluna)).AsString().trimmed();
     }
     sdsAux2.Close();
     if (orgao.isEmpty() || orgao == u"0")
@@ -345,8 +345,7 @@ bool TdmFuncoesGerais::ValidaChaveAcesso(int pEmpresa, int pRevenda, const QStri
         const std::unique_ptr<TClientDataSet> dono(servico);
         if (leu && servico && !servico->IsEmpty())
             apl.SetWsNfeConsultaProtocolo(
-                servico->FieldByName(producao ? QStringLiteral("PRO_NFECONSULTAPROTOCOLO") : QStringLiteral("HOM_NFECONSULTAPROTOCOLO"))
-                    ->AsString());
+                servico->FieldByName(producao ? QStringLiteral("PRO_NFECONSULTAPROTOCOLO") : QStringLiteral("HOM_NFECONSULTAPROTOCOLO")).AsString());
         apl.SetNfeCodigoUf(codigoUf);
         TDateTime processamento = 0;
         ConsultaNfe(pChaveAcesso, status, motivo, protocolo, processamento, 0);

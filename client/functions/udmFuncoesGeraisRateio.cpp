@@ -29,7 +29,7 @@ double centavos(double valor)
 
 double campo(TClientDataSet& ds, const char* nome)
 {
-    return ds.FieldByName(QString::fromLatin1(nome))->AsFloat();
+    return ds.FieldByName(QString::fromLatin1(nome)).AsFloat();
 }
 
 // The row's net value: the item total, or quantity times unit price, less the discount.
@@ -86,9 +86,9 @@ void TdmFuncoesGerais::RateioDadosAdicionais(TDataSource* dtsTabelaRateio, int P
             tabela.Edit();
             const double linha = valorLinha(tabela, porTotalItem, colunaQuantidade);
             for (int e = 0; e < QtdEncargos; ++e) {
-                TField* f = tabela.FieldByName(QString::fromLatin1(kCampoEncargo[e]));
-                f->SetAsFloat(centavos(linha * 100 / totalItens / 100 * totais[e]));
-                somas[e] += f->AsFloat();
+                TField& f = tabela.FieldByName(QString::fromLatin1(kCampoEncargo[e]));
+                f.SetAsFloat(centavos(linha * 100 / totalItens / 100 * totais[e]));
+                somas[e] += f.AsFloat();
             }
             tabela.Post();
         }
@@ -109,8 +109,8 @@ void TdmFuncoesGerais::RateioDadosAdicionais(TDataSource* dtsTabelaRateio, int P
         std::array<bool, QtdEncargos> acertado{};
         const auto acerta = [&](Encargo e) {
             tabela.Edit();
-            TField* f = tabela.FieldByName(QString::fromLatin1(kCampoEncargo[e]));
-            f->SetAsFloat(centavos(f->AsFloat() + sobras[e]));
+            TField& f = tabela.FieldByName(QString::fromLatin1(kCampoEncargo[e]));
+            f.SetAsFloat(centavos(f.AsFloat() + sobras[e]));
             tabela.Post();
             acertado[e] = true;
         };

@@ -118,8 +118,8 @@ void TdmFuncoesGerais::CalcularIrPecas_PorItem(const QString& PEmpresa, const QS
     if (cdsAux.IsEmpty()) {
         Pcategoria = QStringLiteral("P");
     } else {
-        const QString tipo = cdsAux.FieldByName(QStringLiteral("TIPO_CATEGORIA"))->AsString();
-        Pcategoria = !tipo.isEmpty() ? tipo : cdsAux.FieldByName(QStringLiteral("IDENTIFICACAO"))->AsString();
+        const QString tipo = cdsAux.FieldByName(QStringLiteral("TIPO_CATEGORIA")).AsString();
+        Pcategoria = !tipo.isEmpty() ? tipo : cdsAux.FieldByName(QStringLiteral("IDENTIFICACAO")).AsString();
     }
     cdsAux.Close();
 
@@ -200,8 +200,8 @@ void TdmFuncoesGerais::CalcularIrPecas_PorTotal(const QString& PEmpresa, const Q
         cdsAux.CommandText = sql;
         cdsAux.Open();
         for (cdsAux.First(); !cdsAux.Eof(); cdsAux.Next()) {
-            const QString daLinha = cdsAux.FieldByName(QStringLiteral("CATEGORIA"))->AsString();
-            const double valor = cdsAux.FieldByName(QStringLiteral("VALORPRODUTO"))->AsFloat();
+            const QString daLinha = cdsAux.FieldByName(QStringLiteral("CATEGORIA")).AsString();
+            const double valor = cdsAux.FieldByName(QStringLiteral("VALORPRODUTO")).AsFloat();
             if (daLinha != categoria && !categoria.isEmpty()) {
                 total += valorCategoria * BuscaAliquotaIR(PCliente, categoria) / 100;
                 categoria = daLinha;

@@ -199,6 +199,18 @@ QString pdfDanfe(const QString& chave)
                           "% DANFE ") + chave + QStringLiteral("\ntrailer<</Root 1 0 R>>\n%%EOF\n");
 }
 
+// The arguments every event carries, by name.
+QVariantMap argumentosEvento(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                             const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao, int pFusoLocal,
+                             const QString& POrgao)
+{
+    return {{QStringLiteral("pEmpresa"), pEmpresa},          {QStringLiteral("pRevenda"), pRevenda},
+            {QStringLiteral("pSequencia"), pSequencia},      {QStringLiteral("pTipoEvento"), pTipoEvento},
+            {QStringLiteral("pChaveAcesso"), pChaveAcesso},  {QStringLiteral("pWebService"), pWebService},
+            {QStringLiteral("MotivoEvento"), MotivoEvento},  {QStringLiteral("PNrRequisicao"), PNrRequisicao},
+            {QStringLiteral("pFusoLocal"), pFusoLocal},      {QStringLiteral("POrgao"), POrgao}};
+}
+
 QString escapaXml(const QString& texto)
 {
     return texto.toHtmlEscaped();
@@ -206,16 +218,11 @@ QString escapaXml(const QString& texto)
 
 }  // namespace
 
-QString TdmFuncoesGeraisServer::RetornaCSTPisCofins(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
-                                                    const QString& PCFOP, const QString& PPessoaFisicaJurica,
-                                                    const QString& PComSemValorPisCofins, const QString& PPosicaoFiscal,
-                                                    QString& sPfNatOperacaoCred, const QString& PComSemBasePisCofins, QString& sPfNAT_REC)
+// The rules look at the CFOP and the with/without flags only.
+QString TdmFuncoesGeraisServer::RetornaCSTPisCofins(const QString&, const QString&, const QString&, const QString& PCFOP, const QString&,
+                                                    const QString& PComSemValorPisCofins, const QString&, QString& sPfNatOperacaoCred,
+                                                    const QString& PComSemBasePisCofins, QString& sPfNAT_REC)
 {
-    Q_UNUSED(PEmpresa);
-    Q_UNUSED(PRevenda);
-    Q_UNUSED(PTipoTransacao);
-    Q_UNUSED(PPessoaFisicaJurica);
-    Q_UNUSED(PPosicaoFiscal);
     const bool entrada = ehEntrada(PCFOP);
     sPfNatOperacaoCred.clear();
     sPfNAT_REC.clear();
@@ -231,15 +238,9 @@ QString TdmFuncoesGeraisServer::RetornaCSTPisCofins(const QString& PEmpresa, con
     return entrada ? QStringLiteral("50") : QStringLiteral("01");
 }
 
-QString TdmFuncoesGeraisServer::RetornaCSTIPI(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao,
-                                              const QString& PCFOP, const QString& PPessoaFisicaJurica, const QString& PComSemValorIPI,
-                                              const QString& PPosicaoFiscal, const QString& PComSemBaseIPI)
+QString TdmFuncoesGeraisServer::RetornaCSTIPI(const QString&, const QString&, const QString&, const QString& PCFOP, const QString&,
+                                              const QString& PComSemValorIPI, const QString&, const QString& PComSemBaseIPI)
 {
-    Q_UNUSED(PEmpresa);
-    Q_UNUSED(PRevenda);
-    Q_UNUSED(PTipoTransacao);
-    Q_UNUSED(PPessoaFisicaJurica);
-    Q_UNUSED(PPosicaoFiscal);
     const bool entrada = ehEntrada(PCFOP);
     if (PComSemValorIPI.trimmed() == u"N")
         return entrada ? QStringLiteral("02") : QStringLiteral("52");
@@ -303,13 +304,9 @@ bool TdmFuncoesGeraisServer::EventoNFe(int pEmpresa, int pRevenda, int pSequenci
                                        QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
                                        int pFusoLocal, const QString& POrgao, const QString& pCNPJ)
 {
-    return respondeEvento(QStringLiteral("EventoNFe"),
-                          {{QStringLiteral("pEmpresa"), pEmpresa}, {QStringLiteral("pRevenda"), pRevenda},
-                           {QStringLiteral("pSequencia"), pSequencia}, {QStringLiteral("pTipoEvento"), pTipoEvento},
-                           {QStringLiteral("pChaveAcesso"), pChaveAcesso}, {QStringLiteral("pWebService"), pWebService},
-                           {QStringLiteral("MotivoEvento"), MotivoEvento}, {QStringLiteral("PNrRequisicao"), PNrRequisicao},
-                           {QStringLiteral("pFusoLocal"), pFusoLocal}, {QStringLiteral("POrgao"), POrgao}, {QStringLiteral("pCNPJ"), pCNPJ}},
-                          pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
+    QVariantMap a = argumentosEvento(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService, MotivoEvento, PNrRequisicao, pFusoLocal, POrgao);
+    a.insert(QStringLiteral("pCNPJ"), pCNPJ);
+    return respondeEvento(QStringLiteral("EventoNFe"), a, pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
 }
 
 bool TdmFuncoesGeraisServer::EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
@@ -318,14 +315,11 @@ bool TdmFuncoesGeraisServer::EventoAtorInteressado(int pEmpresa, int pRevenda, i
                                                    QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao,
                                                    const QString& pCNPJ, const QString& pCNPJAutorizado, const QString& pTpAutorizacao)
 {
-    return respondeEvento(QStringLiteral("EventoAtorInteressado"),
-                          {{QStringLiteral("pEmpresa"), pEmpresa}, {QStringLiteral("pRevenda"), pRevenda},
-                           {QStringLiteral("pSequencia"), pSequencia}, {QStringLiteral("pTipoEvento"), pTipoEvento},
-                           {QStringLiteral("pChaveAcesso"), pChaveAcesso}, {QStringLiteral("pWebService"), pWebService},
-                           {QStringLiteral("MotivoEvento"), MotivoEvento}, {QStringLiteral("PNrRequisicao"), PNrRequisicao},
-                           {QStringLiteral("pFusoLocal"), pFusoLocal}, {QStringLiteral("POrgao"), POrgao}, {QStringLiteral("pCNPJ"), pCNPJ},
-                           {QStringLiteral("pCNPJAutorizado"), pCNPJAutorizado}, {QStringLiteral("pTpAutorizacao"), pTpAutorizacao}},
-                          pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
+    QVariantMap a = argumentosEvento(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService, MotivoEvento, PNrRequisicao, pFusoLocal, POrgao);
+    a.insert(QStringLiteral("pCNPJ"), pCNPJ);
+    a.insert(QStringLiteral("pCNPJAutorizado"), pCNPJAutorizado);
+    a.insert(QStringLiteral("pTpAutorizacao"), pTpAutorizacao);
+    return respondeEvento(QStringLiteral("EventoAtorInteressado"), a, pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
 }
 
 bool TdmFuncoesGeraisServer::EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
@@ -336,18 +330,20 @@ bool TdmFuncoesGeraisServer::EventoECONF(int pEmpresa, int pRevenda, int pSequen
                                          const QString& sPfUFPag, const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut,
                                          const QString& sPfCNPJReceb, const QString& sPfUFReceb, double dPfValor, TDateTime dtPfDataRec)
 {
-    return respondeEvento(QStringLiteral("EventoECONF"),
-                          {{QStringLiteral("pEmpresa"), pEmpresa}, {QStringLiteral("pRevenda"), pRevenda},
-                           {QStringLiteral("pSequencia"), pSequencia}, {QStringLiteral("pTipoEvento"), pTipoEvento},
-                           {QStringLiteral("pChaveAcesso"), pChaveAcesso}, {QStringLiteral("pWebService"), pWebService},
-                           {QStringLiteral("MotivoEvento"), MotivoEvento}, {QStringLiteral("PNrRequisicao"), PNrRequisicao},
-                           {QStringLiteral("pFusoLocal"), pFusoLocal}, {QStringLiteral("POrgao"), POrgao}, {QStringLiteral("pCNPJ"), pCNPJ},
-                           {QStringLiteral("sPfTPAG"), sPfTPAG}, {QStringLiteral("sPfIndPag"), sPfIndPag},
-                           {QStringLiteral("sPfCNPJPag"), sPfCNPJPag}, {QStringLiteral("sPfUFPag"), sPfUFPag},
-                           {QStringLiteral("sPfCNPJIF"), sPfCNPJIF}, {QStringLiteral("sPftBand"), sPftBand}, {QStringLiteral("sPfcAut"), sPfcAut},
-                           {QStringLiteral("sPfCNPJReceb"), sPfCNPJReceb}, {QStringLiteral("sPfUFReceb"), sPfUFReceb},
-                           {QStringLiteral("dPfValor"), dPfValor}, {QStringLiteral("dtPfDataRec"), double(dtPfDataRec)}},
-                          pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
+    QVariantMap a = argumentosEvento(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService, MotivoEvento, PNrRequisicao, pFusoLocal, POrgao);
+    a.insert(QStringLiteral("pCNPJ"), pCNPJ);
+    a.insert(QStringLiteral("sPfTPAG"), sPfTPAG);
+    a.insert(QStringLiteral("sPfIndPag"), sPfIndPag);
+    a.insert(QStringLiteral("sPfCNPJPag"), sPfCNPJPag);
+    a.insert(QStringLiteral("sPfUFPag"), sPfUFPag);
+    a.insert(QStringLiteral("sPfCNPJIF"), sPfCNPJIF);
+    a.insert(QStringLiteral("sPftBand"), sPftBand);
+    a.insert(QStringLiteral("sPfcAut"), sPfcAut);
+    a.insert(QStringLiteral("sPfCNPJReceb"), sPfCNPJReceb);
+    a.insert(QStringLiteral("sPfUFReceb"), sPfUFReceb);
+    a.insert(QStringLiteral("dPfValor"), dPfValor);
+    a.insert(QStringLiteral("dtPfDataRec"), double(dtPfDataRec));
+    return respondeEvento(QStringLiteral("EventoECONF"), a, pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
 }
 
 bool TdmFuncoesGeraisServer::EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento,
@@ -356,14 +352,10 @@ bool TdmFuncoesGeraisServer::EventoProrrogSuspICMS(int pEmpresa, int pRevenda, i
                                                    QString& pProtocoloEvento, int& pStatus, QString& pXmlEvento, QString& pXmlEnvioEvento,
                                                    int pFusoLocal, const QString& POrgao, const QString& pCNPJ)
 {
-    return respondeEvento(QStringLiteral("EventoProrrogSuspICMS"),
-                          {{QStringLiteral("pEmpresa"), pEmpresa}, {QStringLiteral("pRevenda"), pRevenda},
-                           {QStringLiteral("pSequencia"), pSequencia}, {QStringLiteral("pTipoEvento"), pTipoEvento},
-                           {QStringLiteral("pChaveAcesso"), pChaveAcesso}, {QStringLiteral("pWebService"), pWebService},
-                           {QStringLiteral("MotivoEvento"), MotivoEvento}, {QStringLiteral("sPfProtAutNFe"), sPfProtAutNFe},
-                           {QStringLiteral("PNrRequisicao"), PNrRequisicao}, {QStringLiteral("pFusoLocal"), pFusoLocal},
-                           {QStringLiteral("POrgao"), POrgao}, {QStringLiteral("pCNPJ"), pCNPJ}},
-                          pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
+    QVariantMap a = argumentosEvento(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService, MotivoEvento, PNrRequisicao, pFusoLocal, POrgao);
+    a.insert(QStringLiteral("sPfProtAutNFe"), sPfProtAutNFe);
+    a.insert(QStringLiteral("pCNPJ"), pCNPJ);
+    return respondeEvento(QStringLiteral("EventoProrrogSuspICMS"), a, pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
 }
 
 bool TdmFuncoesGeraisServer::EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
@@ -374,32 +366,30 @@ bool TdmFuncoesGeraisServer::EventoCBSIBS(int pEmpresa, int pRevenda, int pSeque
                                           double pCBS, double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS, TDateTime dtPfData,
                                           double pBC, double pPCRED_IBS, double pPCRED_CBS, int pCCredPres)
 {
-    return respondeEvento(QStringLiteral("EventoCBSIBS"),
-                          {{QStringLiteral("pEmpresa"), pEmpresa}, {QStringLiteral("pRevenda"), pRevenda},
-                           {QStringLiteral("pSequencia"), pSequencia}, {QStringLiteral("pTipoEvento"), pTipoEvento},
-                           {QStringLiteral("pChaveAcesso"), pChaveAcesso}, {QStringLiteral("pOrdem"), pOrdem},
-                           {QStringLiteral("pWebService"), pWebService}, {QStringLiteral("MotivoEvento"), MotivoEvento},
-                           {QStringLiteral("sPfProtAutNFe"), sPfProtAutNFe}, {QStringLiteral("PNrRequisicao"), PNrRequisicao},
-                           {QStringLiteral("pFusoLocal"), pFusoLocal}, {QStringLiteral("POrgao"), POrgao}, {QStringLiteral("pCNPJ"), pCNPJ},
-                           {QStringLiteral("pUNIDADE"), pUNIDADE}, {QStringLiteral("pIBS"), pIBS}, {QStringLiteral("pCBS"), pCBS},
-                           {QStringLiteral("pQUANTIDADE"), pQUANTIDADE}, {QStringLiteral("pCRED_IBS"), pCRED_IBS},
-                           {QStringLiteral("pCRED_CBS"), pCRED_CBS}, {QStringLiteral("dtPfData"), double(dtPfData)},
-                           {QStringLiteral("pBC"), pBC}, {QStringLiteral("pPCRED_IBS"), pPCRED_IBS}, {QStringLiteral("pPCRED_CBS"), pPCRED_CBS},
-                           {QStringLiteral("pCCredPres"), pCCredPres}},
-                          pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
+    QVariantMap a = argumentosEvento(pEmpresa, pRevenda, pSequencia, pTipoEvento, pChaveAcesso, pWebService, MotivoEvento, PNrRequisicao, pFusoLocal, POrgao);
+    a.insert(QStringLiteral("pOrdem"), pOrdem);
+    a.insert(QStringLiteral("sPfProtAutNFe"), sPfProtAutNFe);
+    a.insert(QStringLiteral("pCNPJ"), pCNPJ);
+    a.insert(QStringLiteral("pUNIDADE"), pUNIDADE);
+    a.insert(QStringLiteral("pIBS"), pIBS);
+    a.insert(QStringLiteral("pCBS"), pCBS);
+    a.insert(QStringLiteral("pQUANTIDADE"), pQUANTIDADE);
+    a.insert(QStringLiteral("pCRED_IBS"), pCRED_IBS);
+    a.insert(QStringLiteral("pCRED_CBS"), pCRED_CBS);
+    a.insert(QStringLiteral("dtPfData"), double(dtPfData));
+    a.insert(QStringLiteral("pBC"), pBC);
+    a.insert(QStringLiteral("pPCRED_IBS"), pPCRED_IBS);
+    a.insert(QStringLiteral("pPCRED_CBS"), pPCRED_CBS);
+    a.insert(QStringLiteral("pCCredPres"), pCCredPres);
+    return respondeEvento(QStringLiteral("EventoCBSIBS"), a, pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
 }
 
 bool TdmFuncoesGeraisServer::CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso, const QString& MotivoCC,
                                               double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus,
                                               QString& pXmlEvento, QString& pXmlEnvioEvento, int pFusoLocal, const QString& POrgao)
 {
-    return respondeEvento(QStringLiteral("CartaCorrecaoNFe"),
-                          {{QStringLiteral("pEmpresa"), pEmpresa}, {QStringLiteral("pRevenda"), pRevenda},
-                           {QStringLiteral("pSequencia"), pSequencia}, {QStringLiteral("pTipoEvento"), QStringLiteral("110110")},
-                           {QStringLiteral("pChaveAcesso"), pChaveAcesso}, {QStringLiteral("MotivoEvento"), MotivoCC},
-                           {QStringLiteral("PNrRequisicao"), PNrRequisicao}, {QStringLiteral("pFusoLocal"), pFusoLocal},
-                           {QStringLiteral("POrgao"), POrgao}},
-                          pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
+    QVariantMap a = argumentosEvento(pEmpresa, pRevenda, pSequencia, QStringLiteral("110110"), pChaveAcesso, QString(), MotivoCC, PNrRequisicao, pFusoLocal, POrgao);
+    return respondeEvento(QStringLiteral("CartaCorrecaoNFe"), a, pDescrStatus, pProtocoloEvento, pStatus, pXmlEvento, pXmlEnvioEvento);
 }
 
 bool TdmFuncoesGeraisServer::CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso, const QString& pProtocoloEmissao,
