@@ -14,13 +14,14 @@ namespace zeltdb {
 
 void Generator::fiscalData()
 {
-    // Dealerships: 1/1 in SP (form F, the whole difference to the destination),
-    // 1/2 in SP with its own time-zone offset, 2/1 in RJ.
-    exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UF = 'SP', NFE_UF_NORMAL = 'SP', PCT_PARTILHA_ICMS_INTER = 100, "
+    // Dealerships of company 1 (RS): form F, the whole difference to the
+    // destination, 1/2 with its own time-zone offset; company 2 (SC) without a
+    // form of its own.
+    exec(db_, QStringLiteral("UPDATE GER_REVENDA SET NFE_UF_NORMAL = 'RS', PCT_PARTILHA_ICMS_INTER = 100, "
                              "FORMA_CALC_IMPOSTOS_NT2015_03 = 'F', FUSO_HORARIO = 0, "
                              "DIR_IMAGEM_NOTA_FISCAL = 'C:\\Temp\\NotasFiscais\\', SEPARADOR_IMAGEM = '_' WHERE EMPRESA = 1"));
     exec(db_, QStringLiteral("UPDATE GER_REVENDA SET FUSO_HORARIO = 240 WHERE EMPRESA = 1 AND REVENDA = 2"));
-    exec(db_, QStringLiteral("UPDATE GER_REVENDA SET UF = 'RJ', NFE_UF_NORMAL = 'RJ', PCT_PARTILHA_ICMS_INTER = 100, "
+    exec(db_, QStringLiteral("UPDATE GER_REVENDA SET NFE_UF_NORMAL = 'SC', PCT_PARTILHA_ICMS_INTER = 100, "
                              "FORMA_CALC_IMPOSTOS_NT2015_03 = NULL, FUSO_HORARIO = 180 WHERE EMPRESA = 2"));
 
     // States: code, NF-e web-service state, calculation form, event body.
@@ -36,21 +37,22 @@ void Generator::fiscalData()
     uf("PA", "PARA", 15, "PA", "P", "15");
     uf("RS", "RIO GRANDE DO SUL", 43, "RS", nullptr, "43");
 
-    // NF-e web services: SP answers events itself and sends the recipient's
-    // manifestation to the national environment; RJ is served by the virtual
+    // NF-e web services: RS answers events itself and sends the recipient's
+    // manifestation to the national environment; SC is served by the virtual
     // authoriser and names no body.
     auto ws = insert("GER_NFE_WEBSERVICE",
                      {"WEB", "WS_UF", "TIPO_AUTORIZADO", "PRO_ORGAO_EVENTO", "HOM_ORGAO_EVENTO", "PRO_ORGAO_CCORRECAO",
                       "HOM_ORGAO_CCORRECAO", "PRO_ORGAO_MANDEST", "HOM_ORGAO_MANDEST", "PRO_NFECONSULTAPROTOCOLO",
                       "HOM_NFECONSULTAPROTOCOLO"});
-    ws("SP", "SP", "SP", "35", "35", "35", "35", "91", "91", "https://nfe.sp.exemplo/consulta",
-       "https://homologacao.nfe.sp.exemplo/consulta");
-    ws("RJ", "RJ", "SV", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "https://svrs.exemplo/consulta",
+    ws("RS", "RS", "RS", "43", "43", "43", "43", "91", "91", "https://nfe.rs.exemplo/consulta",
+       "https://homologacao.nfe.rs.exemplo/consulta");
+    ws("SC", "SC", "SV", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "https://svrs.exemplo/consulta",
        "https://homologacao.svrs.exemplo/consulta");
     ws("MG", "MG", "MG", "31", "31", "31", "31", "91", "91", "https://nfe.mg.exemplo/consulta",
        "https://homologacao.nfe.mg.exemplo/consulta");
 
-    // CFOP 6108 (sale to a non-taxpayer in another state) and 5102 of RJ.
+    // CFOP 6108 (sale to a non-taxpayer in another state) with its rates per
+    // destination, and 5405 (retained ICMS), which does not add to the total.
     auto cfo = insert("FAT_CODFISCAL_OPERACAO", {"EMPRESA", "REVENDA", "CODFISCAL_OPERACAO", "DES_CODFISCAL_OPERACAO",
                                                  "IDENT_DESTINO", "ALIQ_DIFERIMENTO_ICMS", "INDTOT"});
     auto cfopUf = insert("FAT_CFOP_UF", {"EMPRESA", "REVENDA", "CODFISCAL_OPERACAO", "UF", "ALIQ_ICMS_UF_DESTINO",
@@ -67,9 +69,8 @@ void Generator::fiscalData()
         cfopUf(d.empresa, d.revenda, "6108", "PA", 19.0, 7.0, 0.0, 0.0);
         cfopUf(d.empresa, d.revenda, "6108", "RJ", 22.0, 12.0, 2.0, 0.0);
         cfopUf(d.empresa, d.revenda, "6108", "SP", 18.0, 12.0, 0.0, 0.0);
+        cfopUf(d.empresa, d.revenda, "6108", "RS", 17.0, 12.0, 0.0, 0.0);
     }
-    // RJ sells inside its own state to final consumers with the difference too.
-    cfopUf(2, 1, "5102", "RJ", 22.0, 12.0, 2.0, 0.0);
 
     // Client categories: 1 final consumer by default, 2 and 3 not.
     auto cat = insert("FAT_CATEGORIA_CLIENTE", {"CATEGORIA", "CONSUMIDOR_FINAL"});

@@ -45,7 +45,7 @@ struct CasoForma {
     double baseDestino, fcp, fcpDiferido, fcpEfetivo, partilhaDestino, partilhaRemetente, partilha, icmsNormal;
 };
 
-// Sale of 1,000.00 from SP to a non-taxpayer in MG: destination 18 %,
+// Sale of 1,000.00 from RS to a non-taxpayer in MG: destination 18 %,
 // interstate 12 %, FCP 2 % with half deferred, 60 % to the destination.
 TEST_F(ICMSInterestadual, EachCalculationFormGivesItsHandComputedAmounts)
 {
@@ -122,10 +122,13 @@ TEST_F(ICMSInterestadual, CallersFcpBaseIsKeptUnlessTheSaleStaysInTheState)
     EXPECT_DOUBLE_EQ(fora.fcp, 3.00);
     EXPECT_DOUBLE_EQ(fora.fcpDiferido, 1.50);
 
-    // RJ sells inside RJ to a taxpayer: the RJ rule calculates, and the
-    // caller's base gives way to the form's (1,000.00 at 2 %).
+    // A dealership in RJ sells inside RJ to a taxpayer: the RJ rule calculates,
+    // and the caller's base gives way to the form's (1,000.00 at 2 %).
     apl.SetEmpresa(2);
-    Sql(QStringLiteral("UPDATE FAT_CLIENTE SET UF_ENTREGA = 'RJ' WHERE CLIENTE = 9002"));
+    Sql(QStringLiteral("UPDATE FAT_CLIENTE SET UF_ENTREGA = 'RJ' WHERE CLIENTE = 9002;"
+                       "UPDATE GER_REVENDA SET UF = 'RJ' WHERE EMPRESA = 2;"
+                       "INSERT INTO FAT_CFOP_UF (EMPRESA, REVENDA, CODFISCAL_OPERACAO, UF, ALIQ_ICMS_UF_DESTINO, ALIQ_ICMS_UF_ENVOLVI, "
+                       "ALIQ_ICMS_COMB_POBRE, PCT_BASE) VALUES (2, 1, '5102', 'RJ', 22, 12, 2, 0);"));
     const Icms dentro = Calcula(QStringLiteral("9002"), QStringLiteral("5102"), 90002, 1000.00, 150.00);
     EXPECT_TRUE(dentro.calcula);
     EXPECT_EQ(dentro.uf, QStringLiteral("RJ"));
@@ -153,6 +156,19 @@ TEST_F(ICMSInterestadual, DecisionWithoutCalculation)
     const Icms desconhecido = Calcula(QStringLiteral("99999"), QStringLiteral("6108"), 90001, 1000.00);
     EXPECT_FALSE(desconhecido.calcula);
     EXPECT_TRUE(desconhecido.uf.isEmpty());
+}
+
+TEST_F(ICMSInterestadual, MailingAddressZeroMeansTheDealershipsOwnState)
+{
+    // The public body (legal person, indicator 9: no taxpayer) with mailing
+    // address 0: destination RS, the dealership's form F, 17 % against 12 %:
+    // 170.00 - 120.00 = 50.00, 60 % 30.00 and 20.00.
+    const Icms s = Calcula(QStringLiteral("9007"), QStringLiteral("6108"), 90001, 1000.00, 150.00);
+    EXPECT_TRUE(s.calcula);
+    EXPECT_EQ(s.uf, QStringLiteral("RS"));
+    EXPECT_DOUBLE_EQ(s.partilhaDestino, 30.00);
+    EXPECT_DOUBLE_EQ(s.partilhaRemetente, 20.00);
+    EXPECT_EQ(s.baseFcp, 0.0);
 }
 
 TEST_F(ICMSInterestadual, CfopWithoutRatesForTheStateCalculatesNothing)

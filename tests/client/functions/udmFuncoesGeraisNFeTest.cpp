@@ -31,7 +31,7 @@ protected:
         reg.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
         reg.OpenKey(QStringLiteral("\\SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation"), true);
         reg.WriteInteger(QStringLiteral("ActiveTimeBias"), 180);
-        apl.SetUFRevenda(QStringLiteral("SP"));
+        apl.SetUFRevenda(QStringLiteral("RS"));
     }
     void TearDown() override
     {
@@ -82,10 +82,10 @@ TEST_F(NFe, EventTakesTheDealershipsOffsetAndTheBodyOfItsKind)
         const char* orgao;
     };
     const Caso casos[] = {
-        {1, 1, "110110", 180, "35"},  // no offset of its own: the machine's bias; SP's event body
-        {1, 1, "210210", 180, "91"},  // recipient's manifestation: SP sends it to the national body
+        {1, 1, "110110", 180, "43"},  // no offset of its own: the machine's bias; RS's event body
+        {1, 1, "210210", 180, "91"},  // recipient's manifestation: RS sends it to the national body
         {1, 2, "210200", 240, "91"},  // the dealership's own offset
-        {2, 1, "110110", 180, "35"},  // RJ names no body: the state of the session's dealership
+        {2, 1, "110110", 180, "43"},  // SC names no body: the state of the session's dealership
     };
     for (const Caso& c : casos) {
         EXPECT_TRUE(Evento(c.empresa, c.revenda, c.tipo)) << c.tipo;
@@ -137,19 +137,19 @@ TEST_F(NFe, InterestedActorUsesTheManifestationBodyAndTheDealershipsOffset)
 
 TEST_F(NFe, CorrectionLetterAndOtherEventsTakeTheSessionsOffsetAndTheirBody)
 {
-    Sql(QStringLiteral("UPDATE GER_NFE_WEBSERVICE SET PRO_ORGAO_CCORRECAO = '90', HOM_ORGAO_EVENTO = '0' WHERE WS_UF = 'SP'"));
+    Sql(QStringLiteral("UPDATE GER_NFE_WEBSERVICE SET PRO_ORGAO_CCORRECAO = '90', HOM_ORGAO_EVENTO = '0' WHERE WS_UF = 'RS'"));
     QString descricao, protocolo;
     int status = 0;
     // Homologation, no correction-letter service: the event column holds "0",
     // so the body of the dealership's state.
     EXPECT_TRUE(modulo().CartaCorrecaoNFe(1, 1, 1, Chave("35"), ToWin1252(QStringLiteral("Endereço")), 5, descricao, protocolo, status, xmlEvento,
                                           xmlEnvio));
-    EXPECT_EQ(Chamada(QStringLiteral("CartaCorrecaoNFe")).value("POrgao").toString(), QStringLiteral("35"));
+    EXPECT_EQ(Chamada(QStringLiteral("CartaCorrecaoNFe")).value("POrgao").toString(), QStringLiteral("43"));
     EXPECT_EQ(Chamada(QStringLiteral("CartaCorrecaoNFe")).value("pFusoLocal").toInt(), 180);
     EXPECT_EQ(Chamada(QStringLiteral("CartaCorrecaoNFe")).value("MotivoEvento").toString(), QStringLiteral("Endereço"));
     // Production with a correction-letter service: its column.
     apl.SetNfeAmbiente(1);
-    apl.SetWsNfeCartaCorrecao(QStringLiteral("https://nfe.sp.exemplo/carta"));
+    apl.SetWsNfeCartaCorrecao(QStringLiteral("https://nfe.rs.exemplo/carta"));
     EXPECT_TRUE(modulo().EventoProrrogSuspICMS(1, 1, 1, QStringLiteral("111500"), Chave("35"), QString(), QStringLiteral("Prazo"),
                                                QStringLiteral("135000"), 1, descricao, protocolo, status, xmlEvento, xmlEnvio, QString()));
     EXPECT_EQ(Chamada(QStringLiteral("EventoProrrogSuspICMS")).value("POrgao").toString(), QStringLiteral("90"));
@@ -201,8 +201,8 @@ TEST_F(NFe, ServiceCheckRefreshesTheSessionsSettings)
     QString descricao = QStringLiteral("velha"), status = QStringLiteral("velho");
     EXPECT_TRUE(modulo().VerificaServidoNFeVKR(1, 1, descricao, status, true, QStringLiteral("NFe")));
     EXPECT_EQ(status, QStringLiteral("107"));
-    EXPECT_EQ(apl.NfeCodigoUf(), 35);
-    EXPECT_EQ(apl.WsNfeConsultaProtocolo(), QStringLiteral("https://homologacao.nfe.sp.exemplo/consulta"));
+    EXPECT_EQ(apl.NfeCodigoUf(), 43);
+    EXPECT_EQ(apl.WsNfeConsultaProtocolo(), QStringLiteral("https://homologacao.nfe.rs.exemplo/consulta"));
 
     Responde("VerificaServidoNFeVKR", "N", "108", QStringLiteral("Serviço Paralisado Momentaneamente"));
     EXPECT_FALSE(modulo().VerificaServidoNFeVKR(1, 1, descricao, status, true, QStringLiteral("NFe")));
@@ -241,9 +241,9 @@ TEST_F(NFe, AccessKeyAskedOfTheAuthorityOfItsState)
         const QJsonObject consulta = Chamada(QStringLiteral("ConsultaNfe"));
         EXPECT_EQ(consulta.value("WsNfeConsultaProtocolo").toString(), QStringLiteral("https://homologacao.nfe.mg.exemplo/consulta"));
         EXPECT_EQ(consulta.value("NfeCodigoUf").toInt(), 31);
-        // ...and the session has the dealership's (SP) settings back.
-        EXPECT_EQ(apl.WsNfeConsultaProtocolo(), QStringLiteral("https://homologacao.nfe.sp.exemplo/consulta"));
-        EXPECT_EQ(apl.NfeCodigoUf(), 35);
+        // ...and the session has the dealership's (RS) settings back.
+        EXPECT_EQ(apl.WsNfeConsultaProtocolo(), QStringLiteral("https://homologacao.nfe.rs.exemplo/consulta"));
+        EXPECT_EQ(apl.NfeCodigoUf(), 43);
     }
 }
 
