@@ -37,6 +37,70 @@ double aliquotaDe(double valor, double aliquota)
     return aliquota > 0 ? centavos(aliquota / 100 * valor) : 0;
 }
 
+// What one calculation form makes of the (base-reduced) value.
+struct ResultadoForma {
+    bool conhecida = true;      // a letter of the list: the FCP step follows
+    double baseDestino = 0;     // base in the destination state
+    double icmsDestino = 0;     // ICMS at the destination's rate
+    double icmsInter = 0;       // ICMS at the interstate rate
+    double difal = 0;           // the difference, for the forms that set it themselves
+    double baseFcp = 0;         // the FCP base when the caller gave none
+    bool semAliquotas = false;  // form P without both rates: the rates are cleared
+};
+
+ResultadoForma calculaForma(const QString& forma, double reduzido, double dest, double inter, double fcp)
+{
+    ResultadoForma r;
+    if (forma == u"D") {
+        r.baseDestino = porDentro(reduzido, dest);
+        r.icmsDestino = aliquotaDe(r.baseDestino, dest);
+        r.icmsInter = aliquotaDe(porDentro(reduzido, inter), inter);
+    } else if (forma == u"U") {
+        r.baseDestino = porDentro(reduzido, dest);
+        r.icmsDestino = aliquotaDe(r.baseDestino, dest);
+        r.icmsInter = aliquotaDe(r.baseDestino, inter);
+    } else if (forma == u"F") {
+        r.baseDestino = reduzido;
+        r.icmsDestino = aliquotaDe(r.baseDestino, dest);
+        r.icmsInter = aliquotaDe(r.baseDestino, inter);
+    } else if (forma == u"S") {
+        r.icmsInter = aliquotaDe(reduzido, inter);
+        r.baseDestino = reduzido;
+        r.icmsDestino = dest > 0 ? centavos(aliquotaDe(reduzido, dest) - r.icmsInter) : 0;
+        r.difal = r.icmsDestino;
+    } else if (forma == u"M") {
+        // The fund's rate goes into the gross-up and into the destination's ICMS.
+        if (dest > 0) {
+            r.baseDestino = porDentro(reduzido, dest + fcp);
+            r.icmsDestino = centavos(r.baseDestino * (dest + fcp) / 100);
+        }
+        r.icmsInter = aliquotaDe(r.baseDestino, inter);
+    } else if (forma == u"B") {
+        r.baseDestino = porDentro(reduzido, dest);
+        r.icmsDestino = dest > 0 ? centavos(r.baseDestino * (dest - inter) / 100) : 0;
+        r.difal = r.icmsDestino;
+    } else if (forma == u"N") {
+        // The interstate ICMS comes out of the value before the gross-up.
+        r.icmsInter = aliquotaDe(reduzido, inter);
+        r.baseDestino = centavos(reduzido * (1 - inter / 100));
+        if (dest > 0)
+            r.baseDestino = porDentro(r.baseDestino, dest);
+        r.icmsDestino = aliquotaDe(r.baseDestino, dest);
+    } else if (forma == u"P") {
+        if (inter > 0 && dest > 0) {
+            r.baseDestino = porDentro(reduzido, dest);
+            r.icmsInter = aliquotaDe(r.baseDestino, inter);
+            r.icmsDestino = aliquotaDe(r.baseDestino, dest);
+        } else {
+            r.semAliquotas = true;
+        }
+    } else {
+        r.conhecida = false;
+    }
+    r.baseFcp = r.baseDestino;
+    return r;
+}
+
 // The joins the delivery-place and client queries share: the dealership, the
 // client with its legal-person and category rows, the invoice contact's
 // additional data of this dealership and origin, and its delivery-place client.
@@ -213,73 +277,23 @@ void TdmFuncoesGerais::VeSeCalcICMSOperInter(const QString& PCliente, const QStr
     const double dest = PAliqICMSUFDest, inter = PAliqICMSUFEnvol, fcp = PAliqICMSCombPobre;
     const double valor = PValorLiq + PValIPI;
     const double reduzido = pctBase > 0 ? centavos(valor * pctBase / 100) : valor;
-    double icmsDestino = 0, icmsInter = 0, difal = 0, baseFcp = 0;
-    bool temPassoFcp = true;
-
-    if (forma == u"D") {
-        PVBCUFDest = porDentro(reduzido, dest);
-        icmsDestino = aliquotaDe(PVBCUFDest, dest);
-        icmsInter = aliquotaDe(porDentro(reduzido, inter), inter);
-        baseFcp = PVBCUFDest;
-    } else if (forma == u"U") {
-        PVBCUFDest = porDentro(reduzido, dest);
-        icmsDestino = aliquotaDe(PVBCUFDest, dest);
-        icmsInter = aliquotaDe(PVBCUFDest, inter);
-        baseFcp = PVBCUFDest;
-    } else if (forma == u"F") {
-        PVBCUFDest = reduzido;
-        icmsDestino = aliquotaDe(PVBCUFDest, dest);
-        icmsInter = aliquotaDe(PVBCUFDest, inter);
-        baseFcp = PVBCUFDest;
-    } else if (forma == u"S") {
-        icmsInter = aliquotaDe(reduzido, inter);
-        PVBCUFDest = reduzido;
-        icmsDestino = dest > 0 ? centavos(aliquotaDe(reduzido, dest) - icmsInter) : 0;
-        difal = icmsDestino;
-        baseFcp = PVBCUFDest;
-    } else if (forma == u"M") {
-        double base = 0;
-        if (dest > 0) {
-            base = porDentro(reduzido, dest + fcp);
-            icmsDestino = centavos(base * (dest + fcp) / 100);
-        }
-        icmsInter = aliquotaDe(base, inter);
-        PVBCUFDest = base;
-        baseFcp = base;
-    } else if (forma == u"B") {
-        PVBCUFDest = porDentro(reduzido, dest);
-        icmsDestino = dest > 0 ? centavos(PVBCUFDest * (dest - inter) / 100) : 0;
-        difal = icmsDestino;
-        baseFcp = PVBCUFDest;
-    } else if (forma == u"N") {
-        icmsInter = aliquotaDe(reduzido, inter);
-        double base = centavos(reduzido * (1 - inter / 100));
-        if (dest > 0)
-            base = porDentro(base, dest);
-        PVBCUFDest = base;
-        icmsDestino = aliquotaDe(base, dest);
-        baseFcp = base;
-    } else if (forma == u"P") {
+    const ResultadoForma r = calculaForma(forma, reduzido, dest, inter, fcp);
+    double icmsDestino = r.icmsDestino, difal = r.difal;
+    const double icmsInter = r.icmsInter;
+    PVBCUFDest = r.baseDestino;
+    if (forma == u"P") {
         sPvFormaCalcImpostosNT201503 = forma;
-        double base = 0;
-        if (inter > 0 && dest > 0) {
-            base = porDentro(reduzido, dest);
-            icmsInter = aliquotaDe(base, inter);
-            icmsDestino = aliquotaDe(base, dest);
-            dPvValICMSInterUFEnv = icmsInter;
-        } else {
+        if (r.semAliquotas) {
             PAliqICMSUFEnvol = 0;
             PAliqICMSUFDest = 0;
+        } else {
+            dPvValICMSInterUFEnv = icmsInter;
         }
-        PVBCUFDest = base;
-        baseFcp = base;
-    } else {
-        temPassoFcp = false;
     }
 
-    if (temPassoFcp) {
+    if (r.conhecida) {
         if (PBCFCP <= 0)
-            PBCFCP = baseFcp;
+            PBCFCP = r.baseFcp;
         if (fcp > 0) {
             PValICMSCombPobreza = centavos(fcp / 100 * PBCFCP);
         } else {

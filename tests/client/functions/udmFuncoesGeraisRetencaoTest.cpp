@@ -72,8 +72,9 @@ TEST_F(Retencao, PccRoundsOrCutsAndSettlesTheDifferenceOnTheLastItem)
     for (const Caso& c : casos) {
         double base = -1;
         EXPECT_EQ(PccServicos(modulo(), c.tipo, c.arredonda, c.aliquota, c.valores, &base), c.esperados) << c.tipo << c.arredonda << c.aliquota;
-        if (c.aliquota == 0)
-            EXPECT_EQ(base, 0.0);
+        if (c.aliquota == 0) {
+            EXPECT_EQ(base, 0.0);  // a rate of 0 adds nothing to the base
+        }
     }
 }
 
