@@ -2,7 +2,6 @@
 // lookups against the demo database and the CST rules of the stand-in.
 #include "tests/client/functions/FuncoesGeraisFixture.h"
 
-#include "client/utils/uICMSRetido.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -92,18 +91,22 @@ TEST_F(Fiscal, RetainedIcmsOfTheOwnOperationForwardsToTheUtilityRoutine)
 
 TEST_F(Fiscal, RetainedIcmsTakesTheDealershipsState)
 {
-    apl.SetUFRevenda(QStringLiteral("SP"));
-    for (const char* ufCliente : {"SP", "MG"}) {
-        double base = 0, retido = 0, proprio = 0, fcp = 0;
-        modulo().CalculaValorICMSRetido(QStringLiteral("M"), 1, 0, 40, 0, 100.00, 18, 18, 12, base, retido, proprio, fcp, QStringLiteral("N"),
-                                        100.00, 0, false, QStringLiteral("N"), 0, QString::fromLatin1(ufCliente), 0, 0, false,
-                                        QStringLiteral("N"), false, 0, 0, QStringLiteral("N"));
-        double b2 = 0, r2 = 0, p2 = 0, f2 = 0;
-        CalculaICMSRetido(QStringLiteral("M"), 1, 0, 40, 0, 100.00, 18, 18, 12, b2, r2, p2, f2, QStringLiteral("N"), 100.00, 0, false,
-                          QStringLiteral("N"), 0, QString::fromLatin1(ufCliente), 0, 0, false, QStringLiteral("N"), false, 0, 0,
-                          QStringLiteral("N"), QStringLiteral("SP"));
-        EXPECT_EQ(std::tie(base, retido, proprio, fcp), std::tie(b2, r2, p2, f2)) << ufCliente;
-    }
+    // A sale to a Suframa registration: only a dealership in PR takes the own
+    // ICMS off the total. 18 % of 100.00 = 18.00; base 82.00 + 40 % = 114.80;
+    // retained 18 % of it (20.66) less 18.00 = 2.66.
+    const auto calcula = [this](const char* ufRevenda) {
+        apl.SetUFRevenda(QString::fromLatin1(ufRevenda));
+        std::array<double, 4> r{};
+        modulo().CalculaValorICMSRetido(QStringLiteral("V"), 1, 0, 40, 0, 100.00, 18, 18, 12, r[0], r[1], r[2], r[3], QStringLiteral("123"),
+                                        0, 0, false, QStringLiteral("N"), 0, QStringLiteral("AM"), 0, 0, false, QStringLiteral("N"), false, 0,
+                                        0, QStringLiteral("N"));
+        return r;
+    };
+    const auto pr = calcula("PR");
+    EXPECT_NEAR(pr[0], 114.80, 1e-9);
+    EXPECT_NEAR(pr[1], 2.66, 1e-9);
+    EXPECT_NEAR(pr[2], 18.00, 1e-9);
+    EXPECT_NE(calcula("SP")[0], pr[0]);
 }
 
 TEST_F(Fiscal, Md5CodeOfTheDealershipsStateFallsBackToSaoPaulo)
