@@ -171,6 +171,21 @@ TEST_F(ICMSInterestadual, MailingAddressZeroMeansTheDealershipsOwnState)
     EXPECT_EQ(s.baseFcp, 0.0);
 }
 
+TEST_F(ICMSInterestadual, MailingChoiceTwoTakesTheBillingState)
+{
+    // The exempt association ("ISENTO": no taxpayer) bills to PR, form M,
+    // 19.5 % against 12 %, no FCP: base 1000/0.805 = 1,242.24, ICMS 242.24,
+    // inter 149.07, DIFAL 93.17, 60 % 55.90 and 37.27.
+    const Icms s = Calcula(QStringLiteral("9003"), QStringLiteral("6108"), 90002, 1000.00);
+    EXPECT_TRUE(s.calcula);
+    EXPECT_EQ(s.uf, QStringLiteral("PR"));
+    EXPECT_DOUBLE_EQ(s.baseDestino, 1242.24);
+    EXPECT_EQ(s.fcp, 0.0);
+    EXPECT_EQ(s.baseFcp, 0.0);
+    EXPECT_DOUBLE_EQ(s.partilhaDestino, 55.90);
+    EXPECT_DOUBLE_EQ(s.partilhaRemetente, 37.27);
+}
+
 TEST_F(ICMSInterestadual, CfopWithoutRatesForTheStateCalculatesNothing)
 {
     const Icms s = Calcula(QStringLiteral("9001"), QStringLiteral("6102"), 90001, 1000.00);
