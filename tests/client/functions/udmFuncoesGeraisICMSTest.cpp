@@ -158,32 +158,33 @@ TEST_F(ICMSInterestadual, DecisionWithoutCalculation)
     EXPECT_TRUE(desconhecido.uf.isEmpty());
 }
 
-TEST_F(ICMSInterestadual, MailingAddressZeroMeansTheDealershipsOwnState)
+TEST_F(ICMSInterestadual, DestinationByTheClientsMailingChoice)
 {
-    // The public body (legal person, indicator 9: no taxpayer) with mailing
-    // address 0: destination RS, the dealership's form F, 17 % against 12 %:
-    // 170.00 - 120.00 = 50.00, 60 % 30.00 and 20.00.
-    const Icms s = Calcula(QStringLiteral("9007"), QStringLiteral("6108"), 90001, 1000.00, 150.00);
-    EXPECT_TRUE(s.calcula);
-    EXPECT_EQ(s.uf, QStringLiteral("RS"));
-    EXPECT_DOUBLE_EQ(s.partilhaDestino, 30.00);
-    EXPECT_DOUBLE_EQ(s.partilhaRemetente, 20.00);
-    EXPECT_EQ(s.baseFcp, 0.0);
-}
-
-TEST_F(ICMSInterestadual, MailingChoiceTwoTakesTheBillingState)
-{
-    // The exempt association ("ISENTO": no taxpayer) bills to PR, form M,
-    // 19.5 % against 12 %, no FCP: base 1000/0.805 = 1,242.24, ICMS 242.24,
-    // inter 149.07, DIFAL 93.17, 60 % 55.90 and 37.27.
-    const Icms s = Calcula(QStringLiteral("9003"), QStringLiteral("6108"), 90002, 1000.00);
-    EXPECT_TRUE(s.calcula);
-    EXPECT_EQ(s.uf, QStringLiteral("PR"));
-    EXPECT_DOUBLE_EQ(s.baseDestino, 1242.24);
-    EXPECT_EQ(s.fcp, 0.0);
-    EXPECT_EQ(s.baseFcp, 0.0);
-    EXPECT_DOUBLE_EQ(s.partilhaDestino, 55.90);
-    EXPECT_DOUBLE_EQ(s.partilhaRemetente, 37.27);
+    struct Caso {
+        const char* cliente;
+        const char* uf;
+        double baseDestino, partilhaDestino, partilhaRemetente;
+    };
+    const Caso casos[] = {
+        // Mailing address 0, the public body (legal person, indicator 9): the
+        // dealership's own state RS, its form F, 17 % against 12 %: 170.00 -
+        // 120.00 = 50.00, 60 % 30.00 and 20.00; a caller's FCP base is dropped.
+        {"9007", "RS", 1000.00, 30.00, 20.00},
+        // Mailing address 2, the exempt association ("ISENTO"): billing state
+        // PR, form M, 19.5 % against 12 %, no FCP: base 1000/0.805 = 1,242.24,
+        // ICMS 242.24, inter 149.07, DIFAL 93.17, 60 % 55.90 and 37.27.
+        {"9003", "PR", 1242.24, 55.90, 37.27},
+    };
+    for (const Caso& c : casos) {
+        const Icms s = Calcula(QString::fromLatin1(c.cliente), QStringLiteral("6108"), 90002, 1000.00, 150.00);
+        EXPECT_TRUE(s.calcula) << c.cliente;
+        EXPECT_EQ(s.uf, QString::fromLatin1(c.uf));
+        EXPECT_DOUBLE_EQ(s.baseDestino, c.baseDestino) << c.cliente;
+        EXPECT_DOUBLE_EQ(s.partilhaDestino, c.partilhaDestino) << c.cliente;
+        EXPECT_DOUBLE_EQ(s.partilhaRemetente, c.partilhaRemetente) << c.cliente;
+        EXPECT_EQ(s.fcp, 0.0);
+        EXPECT_EQ(s.baseFcp, 0.0);
+    }
 }
 
 TEST_F(ICMSInterestadual, CfopWithoutRatesForTheStateCalculatesNothing)
