@@ -115,7 +115,9 @@ TEST_F(Fiscal, Md5CodeOfTheDealershipsStateFallsBackToSaoPaulo)
     EXPECT_EQ(modulo().RetornaCodigoMD5(), QStringLiteral("8D1B7A6C5E4F3A2B1C0D9E8F7A6B5C4D"));
     apl.SetUFRevenda(QStringLiteral("MG"));
     EXPECT_EQ(modulo().RetornaCodigoMD5(), QStringLiteral("8D1B7A6C5E4F3A2B1C0D9E8F7A6B5C4D"));
-    apl.SetUFRevenda(QStringLiteral("X' OR '1'='1"));
+    // A state text with a quote is looked up as a text (and not found).
+    apl.SetUFRevenda(QStringLiteral("R'S"));
+    EXPECT_EQ(modulo().RetornaCodigoMD5(), QStringLiteral("8D1B7A6C5E4F3A2B1C0D9E8F7A6B5C4D"));
     Sql(QStringLiteral("DELETE FROM GER_DADOS_PAF_ECF"));
     EXPECT_EQ(modulo().RetornaCodigoMD5(), QString());
 }

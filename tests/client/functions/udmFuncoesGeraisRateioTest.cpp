@@ -105,8 +105,10 @@ TEST_F(Rateio, LineValueByOriginAndQuantityColumn)
 TEST_F(Rateio, WithoutChargesOrItemsNothingIsSpread)
 {
     Linhas({{1, 100.00, 0}, {1, 100.00, 0}});
-    // No additional-data row: every charge is 0.00.
+    // No additional-data row: every charge is 0.00; an origin with a quote is
+    // just an origin without a row.
     EXPECT_EQ(Rateia(99999, QStringLiteral("P"), 200.00), (QList<Encargos>{{0, 0, 0, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(Rateia(90001, QStringLiteral("P' OR '1'='1"), 200.00), (QList<Encargos>{{0, 0, 0, 0}, {0, 0, 0, 0}}));
     // Items adding up to nothing: the lines stay as they are.
     tabela.EmptyDataSet();
     Linhas({{1, 0.0005, 0}});
@@ -126,6 +128,11 @@ TEST_F(Rateio, ErrorIsShownAndTheOperationReturns)
     modulo().RateioDadosAdicionais(&fonte, 90001, QStringLiteral("P"), QStringLiteral("1"), QStringLiteral("1"), 100.00, QStringLiteral("X"));
     EXPECT_EQ(dialogos.asked().value(0).type, mtError);
     fonte.SetDataSet(&tabela);
+    // A company that is not a number never reaches the SQL.
+    dialogos.expectMessage(QStringLiteral("Erro ao realizar o rateio dos dados adicionais - "), mrOk);
+    modulo().RateioDadosAdicionais(&fonte, 90001, QStringLiteral("P"), QStringLiteral("1 OR 1=1"), QStringLiteral("1"), 100.00,
+                                   QStringLiteral("Q"));
+    EXPECT_EQ(tabela.FieldByName(QStringLiteral("VAL_FRETE")).AsFloat(), 9.99);
 }
 
 }  // namespace
