@@ -80,6 +80,7 @@ DemoSummary Generator::run()
     documents();
     generalRegisters();
     generalDatabase();
+    fiscalData();
     auditHistory();
     return {rows_, docs_};
 }

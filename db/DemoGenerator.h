@@ -88,6 +88,8 @@ private:
     void catalogues();
     // Settings of the general-functions server module (DemoFunctions.cpp).
     void functionSettings();
+    // Fiscal states, rates, clients and NF-e services (DemoFiscal.cpp).
+    void fiscalData();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
 

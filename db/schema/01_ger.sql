@@ -455,7 +455,7 @@ CREATE TABLE GER_REVENDA (
   EMPRESA_REVENDA_MATRIZ       INTEGER,
   ESTPECAS_ST                  VARCHAR(60),
   EXTENSAO_RELATORIO           VARCHAR(60),
-  FUSO_HORARIO                 VARCHAR(60),
+  FUSO_HORARIO                 INTEGER,
   GR                           VARCHAR(60),
   HOMOLOGACAO                  VARCHAR(60),
   ID_NO_ICARROS                INTEGER,
