@@ -80,6 +80,8 @@ DemoSummary Generator::run()
     documents();
     generalRegisters();
     generalDatabase();
+    fiscalData();
+    auditHistory();
     commissionSetup();
     return {rows_, docs_};
 }

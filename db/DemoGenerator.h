@@ -88,6 +88,8 @@ private:
     void catalogues();
     // Settings of the general-functions server module (DemoFunctions.cpp).
     void functionSettings();
+    // Fiscal states, rates, clients and NF-e services (DemoFiscal.cpp).
+    void fiscalData();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
 
@@ -114,6 +116,9 @@ private:
     void permissionsAndOddities();
     // The set-up rows its maintenance screens must cope with (DemoCommissionSetup.cpp).
     void commissionSetup();
+
+    // Audit history of the schemes and rules, after-sales scores (DemoAudit.cpp).
+    void auditHistory();
 
     // Source documents (DemoDocuments.cpp).
     struct Statements;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "client/commissions/MntPeriodo.h"
+#include "client/commissions/TelasComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/components/TDBDatePicker.h"
@@ -33,22 +34,13 @@
 namespace {
 
 // User codes of the filter go into IN lists of at most this many.
-constexpr int kCodigosPorGrupo = 900;
+constexpr int kUsuariosPorGrupo = 900;
 constexpr int kLarguraPicker = 800;
 
 void recusaFerias(const QString& mensagem)
 {
     ui::messageDialog(mensagem, mtWarning, {mbOK});
     Abort();
-}
-
-ui::GridColumn colunaFerias(const char* campo, const char* titulo, int largura)
-{
-    ui::GridColumn c;
-    c.fieldName = QString::fromLatin1(campo);
-    c.caption = QString::fromUtf8(titulo);
-    c.width = largura;
-    return c;
 }
 
 }  // namespace
@@ -192,21 +184,15 @@ void TfrmMntFerias::edtVendedorBeforeFind(TEditSelRegistro* Sender)
 void TfrmMntFerias::btnSelVendedorClick()
 {
     TSelRegistro& sel = *SelecionaRegistros;
-    sel.Connection = &dmConexao->SQLConnection;
-    sel.SetCampoChave(QStringLiteral("Usuário"));
-    sel.ChaveTipoString = false;
-    sel.Columns().Clear();
-    sel.Columns().Add(QStringLiteral("Usuário"), 6);
-    sel.Columns().Add(QStringLiteral("Nome Usuário"), 40);
-    sel.Columns().Add(QStringLiteral("Login"), 20);
-    sel.Columns().Add(QStringLiteral("Depto."), 6);
-    sel.Columns().Add(QStringLiteral("Vendedor"), 8);
-    sel.Columns().Add(QStringLiteral("Nome Vendedor"), 40);
-    sel.CommandText = listaVendedores();
+    commissions::preparaSelecao(sel, QStringLiteral("Usuário"),
+                                {{QStringLiteral("Usuário"), 6},
+                                 {QStringLiteral("Nome Usuário"), 40},
+                                 {QStringLiteral("Login"), 20},
+                                 {QStringLiteral("Depto."), 6},
+                                 {QStringLiteral("Vendedor"), 8},
+                                 {QStringLiteral("Nome Vendedor"), 40}},
+                                listaVendedores(), true, edtVendedorCon->text());
     sel.Largura = kLarguraPicker;
-    sel.Indice = 0;
-    sel.MultiplaEscolha = true;
-    sel.Selecionados = edtVendedorCon->text();
     if (sel.Execute())
         edtVendedorCon->setText(sel.Selecionados);
 }
@@ -222,7 +208,7 @@ void TfrmMntFerias::btnProcurarClick()
     QString filtro;
     if (!edtVendedorCon->text().isEmpty())
         filtro += QStringLiteral("and ( ") +
-                  MontaFiltroIn(QStringLiteral("MF.USUARIO"), edtVendedorCon->text(), kCodigosPorGrupo, false) +
+                  MontaFiltroIn(QStringLiteral("MF.USUARIO"), edtVendedorCon->text(), kUsuariosPorGrupo, false) +
                   QStringLiteral(")");
     if (edtDataIniCon->Date() > 0 && edtDataFimCon->Date() > 0) {
         const QString banco = Aplicacao->BancoDados();
@@ -248,8 +234,8 @@ void TfrmMntFerias::btnProcurarClick()
         return;
     }
     modelo_.SetDataSet(&ferias);
-    vwResultado->SetSource(&modelo_, {colunaUsuarios(ferias), colunaFerias("DTA_FERIAS_INI", "Início", 90),
-                                      colunaFerias("DTA_FERIAS_FIM", "Fim", 90)});
+    vwResultado->SetSource(&modelo_, {colunaUsuarios(ferias), commissions::colunaGrade(QStringLiteral("DTA_FERIAS_INI"), QStringLiteral("Início"), 90),
+                                      commissions::colunaGrade(QStringLiteral("DTA_FERIAS_FIM"), QStringLiteral("Fim"), 90)});
     pgeConsulta->setCurrentWidget(tabResultado);
     if (ferias.RecordCount() == 1)
         grdResultadoDblClick();
@@ -260,7 +246,7 @@ void TfrmMntFerias::btnProcurarClick()
 // The user column shows each code found by the user's name.
 ui::GridColumn TfrmMntFerias::colunaUsuarios(TClientDataSet& ferias)
 {
-    ui::GridColumn coluna = colunaFerias("USUARIO", "Usuário", 260);
+    ui::GridColumn coluna = commissions::colunaGrade(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 260);
     coluna.editor = ui::GridEditor::Lookup;
     const TField& usuario = ferias.FieldByName(QStringLiteral("USUARIO"));
     QSet<int> vistos;
@@ -312,7 +298,7 @@ void TfrmMntFerias::navManutencaoBeforeAction(TNavigateBtn Button)
     TClientDataSet& ds = *dtsCadastro->DataSet();
     const QString digitado = edtVendedor->edit()->text().trimmed();
     if (digitado.isEmpty())
-        recusaFerias(QStringLiteral("Campo requerido não informado. [Usuário]"));
+        commissions::recusaCampoRequerido(QStringLiteral("Usuário"));
     const TDateTime inicio = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).AsDateTime();
     const TDateTime fim = ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).AsDateTime();
     const QString invalido = commissions::validaDatasPeriodo(inicio, fim);

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "client/commissions/TelasComissao.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
@@ -25,10 +26,7 @@ const QString kSelecionado = QStringLiteral("SELECIONADO");
 ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, const char* formato = "",
                             bool editavel = false)
 {
-    ui::GridColumn c;
-    c.fieldName = QString::fromLatin1(campo);
-    c.caption = QString::fromUtf8(titulo);
-    c.width = largura;
+    ui::GridColumn c = commissions::colunaGrade(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
     c.displayFormat = QString::fromLatin1(formato);
     // A format is a number's: the column reads its values as whole numbers.
     if (!c.displayFormat.isEmpty())

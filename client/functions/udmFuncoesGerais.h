@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "client/session/SQLDataSetZelt.h"
+#include "client/utils/VKRUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/net/RemoteProvider.h"
@@ -56,6 +57,10 @@ namespace functions {
 QList<QPair<QString, TFieldType>> camposPlanilhaExcel();
 // A BCD value the server takes as a whole number; decimals raise EConvertError.
 int bcdParaInteiro(double valor);
+// A code that goes into SQL unquoted (client, CFOP, company, dealership): the
+// whole number the text holds, written back plainly; any other text raises
+// EConvertError naming it.
+QString codigoSQL(const QString& valor);
 
 }  // namespace functions
 
@@ -386,6 +391,160 @@ private:
         LigacaoLogAlteracao& operator=(const LigacaoLogAlteracao&) = delete;
     };
     LigacaoLogAlteracao ligacaoLogAlteracao_{*this};
+
+public:
+    // --- Fiscal calculations and electronic invoices ----------------------------
+    // Codes these operations put into SQL unquoted (client, CFOP, company,
+    // dealership) must be whole numbers: any other text raises EConvertError
+    // before a statement is built. Texts go in through QuotedStr.
+
+    // Interstate ICMS to a final consumer for one item sold to `PCliente`:
+    // whether it applies (PCalcICMSOperInter) and every value of it. All
+    // outputs start cleared except PBCFCP, a caller's FCP base kept when above 0.
+    // A rate of 100 % or more in a gross-up raises EMathError.
+    void VeSeCalcICMSOperInter(const QString& PCliente, const QString& PCodCFOP, const QString& Porigem, int PContato,
+                               double PValorLiq, double PValIPI, QString& PUFCliente, bool& PCalcICMSOperInter,
+                               double& PPctParilhaICMSInter, double& PAliqICMSUFDest, double& PAliqICMSUFEnvol,
+                               double& PAliqICMSCombPobre, double& PValICMSPartilUFRem, double& PValICMSPartilUFDest,
+                               double& PValICMSCombPobreza, double& PVBCUFDest, double& PBCFCP, double& pPCT_FCP_DIFERIDO,
+                               double& pVAL_FCP_DIFERIDO, double& pVAL_FCP_EFETIVO, double& pVAL_ICMS_Normal);
+    // State, final-consumer flag, state registration and presence indicator of
+    // the delivery-place client; with no row the outputs stay as they came.
+    void ConfereEnderecoEntrega(const QString& PCliente, const QString& POrigem, int PContato, QString& pUF_ClienteEntrega,
+                                QString& pConsumidorFinal_ClienteEntrega, QString& pContribuinte_ClienteEntrega,
+                                QString& pIndicadorPresencao_ClienteEntrega);
+    // A registered taxpayer the rate-difference rules apply to.
+    bool ClienteAptoParaDifal(int PCliente);
+
+    // Bookkeeping block and document model of a fiscal document.
+    QString RetornaBlocoPisCofins(const QString& sPfModeloDoc, const QString& sPfCFOP);
+    bool VaiParaC500(const QString& sPfModelo, const QString& sPfCFOP);
+    QString fRetornaModeloNF(const QString& sPfSERIE_NOTA_FISCAL, const QString& sPfCOD_MODELO_NF_USOFISCAL,
+                             const QString& sPfNFE_CHAVE_ACESSO, const QString& sPfNFSE_CHAVE_ACESSO, const QString& sPfCFOP,
+                             double dPfTOT_servicos, const QString& sPfChamadoDe, const QString& sPfVersaoLayOut);
+    // "13" for CST 70, "03" for 50..56 and 60..66, else empty; EConvertError for another text.
+    QString RetornaNatBCCreditoPISCOFINSPorRegra(const QString& sPfCST);
+    // The server's CST rules.
+    QString RetornaCSTPisCofins(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao, const QString& PCFOP,
+                                const QString& PPessoaFisicaJurica, const QString& PComSemValorPisCofins,
+                                const QString& PPosicaoFiscal, QString& sPfNatOperacaoCred, const QString& PComSemBasePisCofins,
+                                QString& sPfNAT_REC);
+    QString RetornaCSTIPI(const QString& PEmpresa, const QString& PRevenda, const QString& PTipoTransacao, const QString& PCFOP,
+                          const QString& PPessoaFisicaJurica, const QString& PComSemValorIPI, const QString& PPosicaoFiscal,
+                          const QString& PComSemBaseIPI);
+    // Whether the ICMS exoneration reason is allowed for the CST(s); when not,
+    // sPErro says which reasons are.
+    bool VerificaMotivoDesoneracaoPorCST(const QString& sPCST, const QString& sPMotivoDesoneracao, QString& sPErro);
+    // Tax substitution of one item, with the dealership's state added.
+    void CalculaValorICMSRetido(const QString& PPara_ICMS_Retido, double Quantidade, double Valor_IPI, double Pct_Margem_Lucro,
+                                double Base_ICMS_Retido, double Valor_Total_Item, double Aliquota_ICMS, double Aliq_ICMS_Retido,
+                                double ICMS_Interestadual, double& BaseF_ICMS_Retido, double& Valor_ICMS_Retido,
+                                double& Valor_ICMS_Operacao_Propria, double& PValFCP, const QString& PSuframa,
+                                double ValTotItemICMSNormal, double PPctCargaTribMedia, bool PUtilizaSuframaNordeste,
+                                const QString& PSomaIPIICMSCalcST, double PctBaseICMSRetido, const QString& PUFCliente,
+                                double PPctFECP, double PAliqFCPST, bool PbFCPCompoeICMSSTDIFAL, const QString& PEhOrgaoPublico,
+                                bool PbSomaICMSSTBasePCC, double PValICMSComoDesconto, int PNroOS, const QString& PConsumidorFinal);
+    void CalculaValorICMSRetidoOP(double quantidade, double Base_ICMS_Operacao_Propria, double Valor_Total_Item,
+                                  double Pct_Margem_Lucro, double Aliquota_ICMS_Ret, double& Basef_ICMS_Retido,
+                                  double& Valor_ICMS_Retido, double& Valor_ICMS_Operacao_Propria);
+    QString RetornaCodigoMD5();
+    bool TestaSomarAoTotalNF(const QString& pCodCFO);
+    bool EntraComValoresRTCNaRetaguarda(const QString& sPfModadlidade, const QString& sPfTipoNotaCredDeb);
+    bool EhNDAntecipacaoPagto(int pEmpresa, int pRevenda, const QString& sPfChaveRef);
+    // 'V1','V2' from the parts parameter's blank-separated list.
+    QString ObtemTransacoesNaoConsiderar();
+    bool NotasOrigemValidadasSefaz(int pfEmpresa, int pfRevenda, int pfOperacao);
+
+    // Income tax and PCC withheld on services and parts; the caller keeps the
+    // accumulators between the items of one invoice.
+    void CalculaIrServico(int PClienteEmissaoNFServ, int PContadorItem, int PQtdServico, const QString& PTipoCalculo, double PValTotal,
+                          double& PBaseTotalIR, double& PValorIrItem, double& PValorTotalItem, double& PSomatorioIRItem,
+                          double& PAliquotaIrServico, const QString& PArredondaTruncaIR);
+    void CalcularIrPecas_PorItem(const QString& PEmpresa, const QString& PTipoNota, const QString& PSomaICMSRetido,
+                                 const QString& POrgaoPublico, int PProduto, int PCliente, double PValTotal, double PValIcmsRetido,
+                                 QString& Pcategoria, QString& PDescCategoria, double& PBaseIRItem, double& PBaseTotalIR,
+                                 double& PValorIrItem, double& PSomatorioIRItem, double& PAliquotaIRItem);
+    void CalcularIrPecas_PorTotal(const QString& PEmpresa, const QString& PTipoNota, const QString& PTipoServicoS,
+                                  const QString& PSomaICMSRetido, const QString& POrgaoPublico, int PIdentificador, int PCliente,
+                                  double& PValorIrItem);
+    void CalculaPCCServico(int iPfContadorItem, int iPfQtdServico, const QString& sPfTipoCalculo, const QString& sPfArredondaTruncaPCC,
+                           double dPfValServico, double dPfPAliquota, double& dPfValBaseAcumulada, double& dPfValItemAcumulado,
+                           double& dPfValItemCalculado, double& dPfDiferenca);
+
+    // Spreads the invoice contact's freight, insurance, packing and financial
+    // charges over the rows of the data source's table, in proportion to each
+    // row's net value; the lines add up to each charge's total.
+    void RateioDadosAdicionais(TDataSource* dtsTabelaRateio, int PContato, const QString& POrigem, const QString& PEmpresa,
+                               const QString& PRevenda, double PTotalPecas, const QString& QuantidadeQTde);
+
+    // NF-e events, cancellation, voiding and access-key validation: the client
+    // adds the receiving body and the time-zone offset; the server builds, signs
+    // and sends. XML comes back as Windows-1252 text.
+    bool EventoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                   const QString& pWebService, const QByteArray& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                   QString& pProtocoloEvento, int& pStatus, QByteArray& pXmlEvento, QByteArray& pXmlEnvioEvento, const QString& pCNPJ);
+    bool EventoAtorInteressado(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                               const QString& pWebService, const QString& MotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                               QString& pProtocoloEvento, int& pStatus, QByteArray& pXmlEvento, QByteArray& pXmlEnvioEvento,
+                               int pFusoLocal, const QString& POrgao, const QString& pCNPJ, const QString& pCNPJAutorizado,
+                               const QString& pTpAutorizacao);
+    bool EventoECONF(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                     const QString& pWebService, const QString& sPfMotivoEvento, double PNrRequisicao, QString& pDescrStatus,
+                     QString& pProtocoloEvento, int& pStatus, QByteArray& pXmlEvento, QByteArray& pXmlEnvioEvento, const QString& pCNPJ,
+                     const QString& sPfTPAG, const QString& sPfIndPag, const QString& sPfCNPJPag, const QString& sPfUFPag,
+                     const QString& sPfCNPJIF, const QString& sPftBand, const QString& sPfcAut, const QString& sPfCNPJReceb,
+                     const QString& sPfUFReceb, double dPfValor, TDateTime dtPfDataRec);
+    bool EventoProrrogSuspICMS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                               const QString& pWebService, const QString& sPfMotivoEvento, const QString& sPfProtAutNFe,
+                               double PNrRequisicao, QString& pDescrStatus, QString& pProtEnvioEvento, int& pStatus,
+                               QByteArray& pXmlEvento, QByteArray& pXmlEnvioEvento, const QString& pCNPJ);
+    bool EventoCBSIBS(int pEmpresa, int pRevenda, int pSequencia, const QString& pTipoEvento, const QString& pChaveAcesso,
+                      const QString& pOrdem, const QString& pWebService, const QString& sPfMotivoEvento, const QString& sPfProtAutNFe,
+                      double PNrRequisicao, QString& pDescrStatus, QString& pProtEnvioEvento, int& pStatus, QByteArray& pXmlEvento,
+                      QByteArray& pXmlEnvioEvento, const QString& pCNPJ, const QString& pUNIDADE, double pIBS, double pCBS,
+                      double pQUANTIDADE, double pCRED_IBS, double pCRED_CBS, TDateTime dtPfData, double pBC, double pPCRED_IBS,
+                      double pPCRED_CBS, int pCCredPres);
+    bool CartaCorrecaoNFe(int pEmpresa, int pRevenda, int pSequencia, const QString& pChaveAcesso, const QByteArray& MotivoCC,
+                          double PNrRequisicao, QString& pDescrStatus, QString& pProtocoloEvento, int& pStatus, QByteArray& pXmlEvento,
+                          QByteArray& pXmlEnvioEvento);
+    bool CancelaNFe(int pEmpresa, int pRevenda, const QString& pChaveAcesso, const QString& pProtocoloEmissao,
+                    const QString& pJustificativa, const QString& pWebService, const QString& pVersao, double PNrRequisicao,
+                    QString& pDescrStatusNFE, QString& pProtocoloCancel, int& pStatus, QByteArray& pXmlCancel, QByteArray& pDanfe,
+                    const QString& sPfTipoEvento, int iPfSequencia);
+    bool InutilizaNFEServer(int pAno, int pModelo, int pSerie, const QString& pJustificativa, double pNroInicial, double pNroFinal,
+                            int pNfeCodigoUf, int pNfeAmbiente, const QString& pWsNfeInutilizacao, const QString& pNfeTipoUtilizacao,
+                            const QString& pWsIntegracaoNfe, const QString& pCNPJ, const QString& pNfeCertificado,
+                            const QString& pPathCertificado, const QString& pPasswordCertificado, QString& pStatus, QString& pMotivo,
+                            QString& pProtocolo, QByteArray& pXmlInutilizacao);
+    // The server's answer, after which the session takes the server session's NF-e settings.
+    bool VerificaServidoNFeVKR(int pEmpresa, int pRevenda, QString& PDescrStatusNFE, QString& PStatusNFE, bool pEmissaoNfe,
+                               const QString& pTipoNota);
+    // Check digit and, for a model-55 key, the authority's status; a refusal
+    // shows the [Erro 2647] warning.
+    bool ValidaChaveAcesso(int pEmpresa, int pRevenda, const QString& pChaveAcesso);
+
+    // DANFE: created by the server, stored in and opened from the dealership's
+    // invoice-image folder.
+    void CriaImprimeDanfe(int pEmpresa, int pRevenda, const QString& pChaveNFe, TTipoIntegracaoNFe& pTipoIntegracaoNFe,
+                          QString& pLogotipo, QString& pMarcaDagua, bool PUtiliza4DecimaisPecas);
+    // Copies the file in under "<document><sep><invoice><sep><series><sep>Danfe<ext>",
+    // replacing a stored one only once the copy is complete.
+    bool GravaArquivoDanfe(const QString& PArquivoOrigem, int PCliente, const QString& Pnota, const QString& PSerie);
+    bool VisualizaArquivoDanfe(const QString& PNomeArquivo);
+
+private:
+    // Receiving body of the correction letter and of events without their own column.
+    QString RetornaOrgaoEvento(int pEmpresa, int pRevenda);
+    // The dealership's time-zone offset, else the machine's bias in minutes.
+    int FusoHorarioRevenda();
+    void FusoHorarioWindows(int& pFuso);
+    // The offset of a company and dealership, else the machine's bias.
+    int fusoHorarioDe(int pEmpresa, int pRevenda);
+    // Receiving body of an event of the given company and dealership from the
+    // recipient-manifestation columns or the event columns.
+    QString orgaoEventoRevenda(int pEmpresa, int pRevenda, bool manifestacao);
+    // Folder and separator of the invoice images; false with the message when no folder is set.
+    bool leParametrosImagem();
 };
 
 // The general-functions module of the process.

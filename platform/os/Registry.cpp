@@ -323,3 +323,19 @@ void TRegistry::WriteInteger(const QString& name, int value)
 }
 
 void TRegistry::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+namespace os {
+
+int writeActiveTimeBias(const QString& file, const QDateTime& moment)
+{
+    const QDateTime quando = moment.isValid() ? moment : QDateTime::currentDateTime();
+    const int bias = -quando.offsetFromUtc() / 60;
+    TRegistry registro(file);
+    registro.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
+    if (!registro.OpenKey(QStringLiteral("\\SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation"), true))
+        throw ERegistryException(QStringLiteral("Não foi possível criar a chave do fuso horário."));
+    registro.WriteInteger(QStringLiteral("ActiveTimeBias"), bias);
+    return bias;
+}
+
+}  // namespace os

@@ -5,6 +5,7 @@
 // store is kept in one JSON file, written back after every change.
 #include "platform/data/Exceptions.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,11 @@ void setRegistryFile(const QString& path);
 // are writable until told otherwise.
 void setRootWritable(RootKey root, bool writable);
 bool rootWritable(RootKey root);
+// Writes this machine's time-zone bias as Windows keeps it: "ActiveTimeBias"
+// under HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\TimeZoneInformation,
+// in minutes, UTC minus local time (180 for UTC-03:00), at the given moment
+// (now when invalid). Answers the value written.
+int writeActiveTimeBias(const QString& file = QString(), const QDateTime& moment = QDateTime());
 }  // namespace os
 
 class TRegistry {

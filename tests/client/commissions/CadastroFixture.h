@@ -1,39 +1,15 @@
 #pragma once
-// The commission set-up screens against the stand-in on a copy of the demo
-// database: the client of ComissaoFixture published as the process's session,
-// connection module and data module, the key edits on the server's providers,
-// and the demo salesperson with two absences in 2026 (9 to 20 March, 20 April
-// to 8 May).
-#include <QCoreApplication>
-#include <QEvent>
-
-#include "client/utils/UVariaveis.h"
+// The commission set-up screens on the commission screens' fixture, with the
+// database changed behind the server's back where a test needs it, and the
+// demo salesperson with two absences in 2026 (9 to 20 March, 20 April to
+// 8 May).
 #include "server/sql/SqlConnection.h"
-#include "tests/client/commissions/ComissaoFixture.h"
+#include "tests/client/commissions/TelaComissaoFixture.h"
 
 namespace comissao {
 
-class Cadastro : public Comissao {
+class Cadastro : public TelaComissao {
 protected:
-    void SetUp() override
-    {
-        Aplicacao = &cliente.apl;
-        dmConexao = &conexao;
-        dmVazozidizIzovezodazor = &dm;
-        TecnologiaGlobal = QStringLiteral("DATASNAP");
-        RemoteServerGlobal = &conexao.DSProviderdmConexao;
-    }
-    void TearDown() override
-    {
-        // Screens closed with caFree go now, while the globals still stand.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TecnologiaGlobal.clear();
-        RemoteServerGlobal = nullptr;
-        dmVazozidizIzovezodazor = nullptr;
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
-    }
-
     // Changes the database behind the server's back (its next statement sees it).
     void Banco(const QString& script)
     {

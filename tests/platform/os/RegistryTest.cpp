@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 TEST(Registry, RoundTripThroughTheFile)
@@ -70,4 +71,19 @@ TEST(Registry, ExpandableTextsAndAProtectedRoot)
 
     reg.WriteString(QStringLiteral("NLS_LANG"), QStringLiteral("AMERICAN_AMERICA"));
     EXPECT_EQ(reg.ReadString(QStringLiteral("NLS_LANG")), QStringLiteral("AMERICAN_AMERICA"));
+}
+
+TEST(Registry, TimeZoneBiasIsUtcMinusLocalInMinutes)
+{
+    testsupport::TempDir tmp;
+    const QString file = tmp.file("reg.json");
+    const std::pair<int, int> casos[] = {{-3 * 3600, 180}, {-4 * 3600, 240}, {0, 0}, {5 * 3600 + 1800, -330}};
+    for (const auto& [deslocamento, bias] : casos) {
+        const QDateTime momento(QDate(2026, 1, 15), QTime(12, 0), QTimeZone(deslocamento));
+        EXPECT_EQ(os::writeActiveTimeBias(file, momento), bias);
+        TRegistry reg(file);
+        reg.setRootKey(RootKey::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation"), false));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("ActiveTimeBias")), bias);
+    }
 }

@@ -1,0 +1,83 @@
+#pragma once
+// The commission screens against the in-process stand-in on a copy of the demo
+// database: the commission and general-functions server modules, a client
+// (session of company 1, dealership 1, user 1 on the Oracle dialect,
+// connection module, commission and general-functions modules) published as
+// the process's, the components in the application-server mode, and the
+// scripted dialogs.
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "client/components/ServicosTelaBase.h"
+#include "client/functions/udmFuncoesGerais.h"
+#include "client/utils/UVariaveis.h"
+#include "server/modules/TdmFuncoesGeraisServer.h"
+#include "tests/client/commissions/ComissaoFixture.h"
+
+namespace comissao {
+
+class TelaComissao : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    QString banco = teste::CopiaBancoDemo(dir);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
+        server::registerTdmVazozidizIzovezodazorServer(r);
+        server::registerTdmFuncoesGeraisServer(r);
+    });
+    testsupport::DialogScript dialogos;
+    Cliente cliente{servidor->port()};
+    TdmVazozidizIzovezodazor& dm = *cliente.dm;
+    TdmConexao& conexao = cliente.conexao;
+    TAplicacao& apl = cliente.apl;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    QStringList defaultsGravados;    // "container/compose" of each GravaDefault
+    QStringList defaultsRestaurados;  // container of each RestauraDefault
+
+    void SetUp() override
+    {
+        apl.SetUsuario(1);
+        apl.SetNomeEmpresa(QStringLiteral("ZELT MOTORS"));
+        apl.SetRazaoSocial(QStringLiteral("ZELT MOTORS CENTRO LTDA"));
+        apl.SetNomeUsuario(QStringLiteral("ADMINISTRADOR"));
+        Aplicacao = &apl;
+        dmConexao = &conexao;
+        dmVazozidizIzovezodazor = &dm;
+        funcoes = std::make_unique<TdmFuncoesGerais>(&conexao, &apl);
+        dmFuncoesGerais = funcoes.get();
+        TecnologiaGlobal = QStringLiteral("DATASNAP");
+        BancoDadosGlobal = apl.BancoDados();
+        RemoteServerGlobal = &conexao.DSProviderdmConexao;
+        ConexaoSCGlobal = conexao.xPbConexaoSC.get();
+        components::ServicosTela& s = components::servicosTela();
+        s.gravaDefault = [this](QObject*, QObject* container, bool compor) {
+            defaultsGravados << container->objectName() + (compor ? QStringLiteral("/true") : QStringLiteral("/false"));
+        };
+        s.restauraDefault = [this](QObject*, QObject* container) { defaultsRestaurados << container->objectName(); };
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        components::servicosTela().gravaDefault = nullptr;
+        components::servicosTela().restauraDefault = nullptr;
+        TecnologiaGlobal.clear();
+        BancoDadosGlobal.clear();
+        RemoteServerGlobal = nullptr;
+        ConexaoSCGlobal = nullptr;
+        dmFuncoesGerais = nullptr;
+        funcoes.reset();
+        dmVazozidizIzovezodazor = nullptr;
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+    }
+
+    int Conta(const QString& sql) { return cliente.Conta(sql); }
+    QString Texto(const QString& sql) { return conexao.ExecutaSQLString(sql); }
+    // Runs what a close left for later (the deletion of a closed screen).
+    static void liberaFechadas()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+}  // namespace comissao
