@@ -539,10 +539,15 @@ bool TfrmLogin::ValidaToken()
         return false;
     TAplicacao& apl = session();
     const QString login = apl.LoginUsuario();
-    const int empresa = apl.Empresa(), revenda = apl.Revenda();
+    const int usuario = apl.Usuario(), empresa = apl.Empresa(), revenda = apl.Revenda();
     bool valido = false;
     try {
         apl.SetLoginUsuario(edtUsuario->text());
+        // The dealership look-ups read the links of the session's user: the
+        // one being identified, not whoever the session held before.
+        TClientDataSet& usu = geral().cdsUsuario;
+        if (usu.Active() && !usu.IsEmpty())
+            apl.SetUsuario(usu.FieldByName(QStringLiteral("USUARIO")).AsInteger());
         if (BuscaRevendaPadraoUsuario(apl, conexao(), EmpresaAutomatico, RevendaAutomatico, true) &&
             BuscaDadosRevenda(apl, conexao(), true)) {
             const QString corpo = QStringLiteral("{ \"Token\": ") + textoJson(sPvToken) + QStringLiteral(" }");
@@ -556,6 +561,7 @@ bool TfrmLogin::ValidaToken()
     if (!valido) {
         // A refused token leaves the session as it was.
         apl.SetLoginUsuario(login);
+        apl.SetUsuario(usuario);
         apl.SetEmpresa(empresa);
         apl.SetRevenda(revenda);
     }

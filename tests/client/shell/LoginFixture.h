@@ -31,11 +31,24 @@ protected:
         geral = std::make_unique<TdmGeral>(&conexao, &apl);
         funcoes = std::make_unique<TdmFuncoesGerais>(&conexao, &apl);
         apl.SetDataProcessamento(EncodeDate(2026, 4, 15));
+        apl.SetDataEncerramento(EncodeDate(2026, 3, 31));  // the parts closing, a month before
         apl.SetIP(QStringLiteral("10.0.0.5"));
         web.escuta();
-        apl.SetAPIZeltDMS(web.enderecoBase());
+        apl.SetURL_API_ZELT(web.enderecoBase());  // as the connection file gives it
+        // The session's parameter questions use the process's modules.
+        Aplicacao = &apl;
+        dmConexao = &conexao;
+        dmGeral = geral.get();
+        dmFuncoesGerais = funcoes.get();
     }
-    ~LoginBanco() override { SetClockSource(nullptr); }
+    ~LoginBanco() override
+    {
+        Aplicacao = anteriores_.apl;
+        dmConexao = anteriores_.conexao;
+        dmGeral = anteriores_.geral;
+        dmFuncoesGerais = anteriores_.funcoes;
+        SetClockSource(nullptr);
+    }
 
     // Changes the database behind the server's back.
     void Sql(const QString& script)
@@ -63,6 +76,12 @@ protected:
 
 private:
     static TDateTime Agora() { return agora; }
+    struct Anteriores {
+        TAplicacao* apl = Aplicacao;
+        TdmConexao* conexao = dmConexao;
+        TdmGeral* geral = dmGeral;
+        TdmFuncoesGerais* funcoes = dmFuncoesGerais;
+    } anteriores_;
 };
 
 }  // namespace shelltest
