@@ -17,6 +17,7 @@
 #include "client/general/udmGeral.h"
 #include "client/session/AzureFederatedAuth.h"
 #include "client/session/uAplicacao.h"
+#include "client/shell/BotoesDialogo.h"
 #include "client/session/uBuscasSessao.h"
 #include "client/session/udmConexao.h"
 #include "client/shell/TdmSenhaFrm.h"
@@ -110,11 +111,7 @@ TfrmLogin::TfrmLogin(QWidget* parent, TdmConexao* conexao, TAplicacao* apl, TdmG
     dados->addWidget(new QLabel(QStringLiteral("Senha"), pnlDadosUsuario), 1, 0);
     dados->addWidget(edtSenha, 1, 1);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    QHBoxLayout* botoes = shell::criaBotoesOkCancelar(this, btnOk, btnCancelar);
 
     auto* campos = new QGridLayout;
     campos->addWidget(new QLabel(QStringLiteral("Data (247)"), this), 0, 0);
@@ -132,10 +129,6 @@ TfrmLogin::TfrmLogin(QWidget* parent, TdmConexao* conexao, TAplicacao* apl, TdmG
     auto* corpo = new QHBoxLayout;
     corpo->addLayout(esquerda);
     corpo->addLayout(direita, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnOk);
-    botoes->addWidget(btnCancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(corpo);
     layout->addLayout(botoes);
@@ -272,6 +265,17 @@ void TfrmLogin::avisa(const QString& texto, int tipo)
     MensagemDlg(texto, TMsgDlgType(tipo), {mbOK});
 }
 
+void TfrmLogin::recusaTentativa(const QString& textoToken)
+{
+    const QString texto = sPvToken.isEmpty() || bPbTokenValido ? kUsuarioOuSenhaInvalida : textoToken;
+    if (session().ELoginAutomatico()) {
+        GravaLog(QStringLiteral("logtarvek.txt"), texto);
+        bPbEncerra = true;
+    } else {
+        MensagemDlg(texto, mtWarning, {mbOK});
+    }
+}
+
 void TfrmLogin::controleMenusWeb()
 {
     if (geral().AbrirWebControleMenus()) {
@@ -322,15 +326,7 @@ void TfrmLogin::btnOkClick()
     usu.Params.ParamByName(QStringLiteral("Login")).SetAsString(edtUsuario->text());
     usu.Open();
     if (usu.IsEmpty()) {
-        const QString texto = sPvToken.isEmpty() || bPbTokenValido
-                                  ? kUsuarioOuSenhaInvalida
-                                  : QStringLiteral("Usuário inválido, verifique se login ZeltDMS(web) está ativo!");
-        if (apl.ELoginAutomatico()) {
-            GravaLog(QStringLiteral("logtarvek.txt"), texto);
-            bPbEncerra = true;
-        } else {
-            MensagemDlg(texto, mtWarning, {mbOK});
-        }
+        recusaTentativa(QStringLiteral("Usuário inválido, verifique se login ZeltDMS(web) está ativo!"));
         controleMenusWeb();
         return;
     }
@@ -402,15 +398,7 @@ void TfrmLogin::btnOkClick()
     const QString senhaBanco = usu.FieldByName(QStringLiteral("SENHA")).AsString();
     sPvSenhaDoBanco = shell::senhaComparavel(senhaBanco, iPvForcaSenha);
     if (!shell::senhaConfere(senhaBanco, edtSenha->text(), iPvForcaSenha) && !ValidaToken()) {
-        const QString texto = sPvToken.isEmpty() || bPbTokenValido
-                                  ? kUsuarioOuSenhaInvalida
-                                  : QStringLiteral("Token inválido, verifique se login ZeltDMS(web) está ativo!");
-        if (apl.ELoginAutomatico()) {
-            GravaLog(QStringLiteral("logtarvek.txt"), texto);
-            bPbEncerra = true;
-        } else {
-            MensagemDlg(texto, mtWarning, {mbOK});
-        }
+        recusaTentativa(QStringLiteral("Token inválido, verifique se login ZeltDMS(web) está ativo!"));
         usu.Close();
         controleMenusWeb();
         return;

@@ -89,7 +89,11 @@ private:
     // A message of the login: to "logtarvek.txt" in automatic-login mode,
     // else shown with the kind given.
     void avisa(const QString& texto, int tipo);
-    // Step 14: the web menu control may take over and end the login.
+    // An unknown user or a wrong password: the plain refusal when no token was
+    // given or it was accepted, else `textoToken`; the dialog stays open
+    // (automatic-login mode: logged, and the login ends).
+    void recusaTentativa(const QString& textoToken);
+    // The web menu control may take over and end the login.
     void controleMenusWeb();
     bool loginFederado();
 

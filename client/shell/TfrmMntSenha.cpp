@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "client/session/uAplicacao.h"
+#include "client/shell/BotoesDialogo.h"
 #include "client/shell/TdmSenhaFrm.h"
 #include "client/utils/uMensagem.h"
 
@@ -52,11 +53,7 @@ TfrmMntSenha::TfrmMntSenha(QWidget* parent, TdmConexao* conexao, TAplicacao* apl
     pnlFraca = painelMedidor(this, "pnlFraca");
     pnlMedia = painelMedidor(this, "pnlMedia");
     pnlForte = painelMedidor(this, "pnlForte");
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    QHBoxLayout* botoes = shell::criaBotoesOkCancelar(this, btnOk, btnCancelar);
 
     auto* campos = new QGridLayout;
     campos->addWidget(new QLabel(QStringLiteral("Senha Atual"), this), 0, 0);
@@ -76,10 +73,6 @@ TfrmMntSenha::TfrmMntSenha(QWidget* parent, TdmConexao* conexao, TAplicacao* apl
     campos->addWidget(medidorCaixa, 2, 1);
     campos->addWidget(new QLabel(QStringLiteral("Confirma Senha"), this), 3, 0);
     campos->addWidget(edtConfirmacao, 3, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnOk);
-    botoes->addWidget(btnCancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(campos);
     layout->addLayout(botoes);
