@@ -83,6 +83,7 @@ DemoSummary Generator::run()
     fiscalData();
     auditHistory();
     commissionSetup();
+    loginUsers();
     return {rows_, docs_};
 }
 

@@ -96,6 +96,9 @@ private:
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
 
+    // Users the login refuses or sends to the password change (DemoUsers.cpp).
+    void loginUsers();
+
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
     void commission();

@@ -60,7 +60,7 @@ void Generator::companies()
     const int holidays[][2] = {{1, 1}, {4, 21}, {5, 1}, {9, 7}, {10, 12}, {11, 2}, {11, 15}, {12, 25}};
     for (const Dealer& d : dealers_) {
         const std::string nome = "ZELT " + std::string(d.empresa == 1 ? "AUTO" : "TRUCK") + " LOJA " + str(d.revenda);
-        rev(d.empresa, d.revenda, nome, nome + " LTDA", d.empresa == 1 ? "ZLT" : "ZTR", 90, 3, "M");
+        rev(d.empresa, d.revenda, nome, nome + " LTDA", d.empresa == 1 ? "ZLT" : "ZTR", 90, 3, 1);
         for (int i = 0; i < 5; ++i)
             dep(d.empresa, d.revenda, i + 1, depNames[i], setores[i]);
         for (int year = 2024; year <= 2026; ++year) {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "platform/data/DateTime.h"
 #include "server/core/AppServer.h"
 #include "server/core/Session.h"
 
@@ -79,21 +80,66 @@ QString TdmConexaoServer::GetMensagemErro()
     return mensagemErro_;
 }
 
+// The session's row of GER_SESSAO_USUARIO lives while the connection does:
+// written at login, its validity moved on by each keep-alive of the client
+// and removed when the session ends.
+namespace {
+constexpr double kValidadeSessaoDias = 25.0 / (24 * 60);  // 25 minutes past the last sign of life
+}
+
 void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
 {
+    removeSessaoUsuario();
     session().values.insert(QStringLiteral("Usuario"), Usuario);
     session().values.insert(QStringLiteral("ExeName"), pExeName);
+    SqlSession& banco = sql();
+    const QVariant maior = banco.query(QStringLiteral("select max(ID) from GER_SESSAO_USUARIO"), {}, 1).rows.value(0).value(0);
+    idSessaoUsuario_ = (maior.isNull() ? 0 : maior.toLongLong()) + 1;
+    const QVariantMap& v = session().values;
+    banco.execute(QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE, "
+                                 "DTA_VALIDADE, NOME_APLICATIVO) values (:ID, :USUARIO, :EMPRESA, :REVENDA, 'N', "
+                                 ":DTA_VALIDADE, :NOME_APLICATIVO)"),
+                  {{QStringLiteral("ID"), idSessaoUsuario_},
+                   {QStringLiteral("USUARIO"), Usuario},
+                   {QStringLiteral("EMPRESA"), v.value(QStringLiteral("Empresa"))},
+                   {QStringLiteral("REVENDA"), v.value(QStringLiteral("Revenda"))},
+                   {QStringLiteral("DTA_VALIDADE"), double(Now()) + kValidadeSessaoDias},
+                   {QStringLiteral("NOME_APLICATIVO"), pExeName}});
 }
 
 void TdmConexaoServer::RemoveSessaoAtiva()
 {
     session().values.remove(QStringLiteral("Usuario"));
     session().values.remove(QStringLiteral("ExeName"));
+    removeSessaoUsuario();
 }
 
 double TdmConexaoServer::RetornaIDSessaoUsuario()
 {
-    return double(session().id());
+    return idSessaoUsuario_ > 0 ? double(idSessaoUsuario_) : double(session().id());
+}
+
+void TdmConexaoServer::removeSessaoUsuario()
+{
+    if (idSessaoUsuario_ <= 0 || !session().hasSql())
+        return;
+    const qint64 id = idSessaoUsuario_;
+    idSessaoUsuario_ = 0;
+    session().sql().execute(QStringLiteral("delete from GER_SESSAO_USUARIO where ID = :ID"), {{QStringLiteral("ID"), id}});
+}
+
+TdmConexaoServer::~TdmConexaoServer()
+{
+    // The connection is ending: an open transaction would take the delete
+    // with it when it is rolled back, so it goes first.
+    try {
+        if (idSessaoUsuario_ > 0 && session().hasSql()) {
+            if (sql().inTransaction())
+                sql().rollback();
+            removeSessaoUsuario();
+        }
+    } catch (...) {
+    }
 }
 
 bool TdmConexaoServer::ExecutaDML(const QString& sPfComando, bool pClonaConexao)
@@ -176,6 +222,10 @@ bool TdmConexaoServer::RollbackTransacao()
 
 void TdmConexaoServer::VerificaAtividadeCliente()
 {
+    if (idSessaoUsuario_ > 0)
+        sql().execute(QStringLiteral("update GER_SESSAO_USUARIO set DTA_VALIDADE = :DTA_VALIDADE where ID = :ID"),
+                      {{QStringLiteral("DTA_VALIDADE"), double(Now()) + kValidadeSessaoDias},
+                       {QStringLiteral("ID"), idSessaoUsuario_}});
 }
 
 void TdmConexaoServer::FechaSds(const QString& pNomeSds)

@@ -10,6 +10,8 @@ namespace server {
 class TdmConexaoServer : public TdmConexaoServerStub {
 public:
     explicit TdmConexaoServer(Session& session);
+    // Removes the session's GER_SESSAO_USUARIO row.
+    ~TdmConexaoServer() override;
 
     // The providers of the module (Part of the contract with the client).
     static ProviderRegistry standardProviders();
@@ -52,12 +54,14 @@ public:
 private:
     SqlSession& sql();
     QVariant firstValue(const QString& text);
+    void removeSessaoUsuario();
 
     ProviderServing providers_;
     QString mensagemErro_;
     QString chaveSdsConsulta_;
     bool moduleCreated_ = false;
     bool monitor_ = false;
+    qint64 idSessaoUsuario_ = 0;  // ID of the session's GER_SESSAO_USUARIO row, 0 while none
 };
 
 }  // namespace server

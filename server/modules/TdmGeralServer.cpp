@@ -66,7 +66,8 @@ ProviderRegistry TdmGeralServer::StandardProviders()
         readOnly(name, "select * from GER_USUARIO order by USUARIO");
     readOnly("dspGerente", "select * from GER_USUARIO where STATUS = 'G' order by USUARIO");
     // Made writable by the password change and the mail options.
-    table("dspUsuarioConAlt", "GER_USUARIO", "USUARIO", " order by USUARIO");
+    // The user list of the password change: never the stored passwords.
+    readOnly("dspUsuarioConAlt", "select NOME, USUARIO, DTA_ULT_TROCA_SENHA from GER_USUARIO where USUARIO >= 0 order by NOME");
     table("dspUsuarioConUsuLog", "GER_USUARIO", "USUARIO", " order by USUARIO");
     table("dspConsUsuario", "GER_USUARIO", "USUARIO", " order by USUARIO");
     readOnly("dspUsuarioRevendaCon", "select * from GER_USUARIO_REVENDA where USUARIO = :Usuario order by EMPRESA, REVENDA");

@@ -198,6 +198,14 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
     const auto publica = publicas_.constFind(request.url().path());
     if (publica != publicas_.cend())
         return QHttpServerResponse(publica->tipoConteudo, publica->corpo, QHttpServerResponse::StatusCode(publica->status));
+    // The login's token check is open: it answers whether the token in the
+    // body ({ "Token": "..." }) is one this service issued.
+    if (request.url().path() == QLatin1String("/Geral/Cadastros/Usuarios/ValidarToken")) {
+        const QByteArray token = QJsonDocument::fromJson(r.corpo).object().value(QStringLiteral("Token")).toString().toUtf8();
+        const bool valido = !token.isEmpty() && tokens_.contains(token);
+        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                                   valido ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+    }
     const QByteArray autorizacao = r.cabecalho("Authorization");
     if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
         return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},

@@ -1,6 +1,7 @@
 #pragma once
 // The web API stand-in: an HTTP service on Qt HttpServer that hands out tokens
-// for the client-credentials grant at "/token" and answers every other route
+// for the client-credentials grant at "/token", answers the login's token check
+// ("/Geral/Cadastros/Usuarios/ValidarToken": "true" for a token it issued) to anyone, and every other route
 // only to a request that carries one of its tokens. It keeps what it received
 // (tests and the demo check it) and answers each route with what was set for it.
 #include <QHash>

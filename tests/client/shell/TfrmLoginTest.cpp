@@ -1,0 +1,268 @@
+// The login dialog against the stand-in on the demo database: the demo user
+// logs in and registers its session, the password rules, the refusals and
+// warnings, the single-session rule, the command-line roads and the token.
+#include "client/shell/TfrmLogin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "client/components/TDatePicker.h"
+#include "client/utils/uRequisicaoWeb.h"
+#include "platform/os/Paths.h"
+#include "proxy/TdmConexaoServerClient.h"
+#include "tests/client/shell/LoginFixture.h"
+
+namespace {
+
+using shelltest::LoginBanco;
+
+class Login : public LoginBanco {
+protected:
+    Login() { tela.ParametrosLinhaComando.clear(); }
+
+    // Types user and password into the dialog and clicks OK; true when the
+    // dialog closed with OK.
+    bool entra(const QString& usuario, const QString& senha)
+    {
+        tela.setModalResult(mrNone);
+        tela.dtpData->SetDate(apl.DataProcessamento());
+        tela.edtUsuario->setText(usuario);
+        tela.edtSenha->setText(senha);
+        tela.btnOkClick();
+        return tela.modalResult() == mrOk;
+    }
+    // Starts the next attempt as a first login of the session.
+    void novaSessao()
+    {
+        apl.JaLogou = false;
+        apl.SetLoginUsuario(QString());
+        tela.bPbEncerra = false;
+    }
+    // A user 0 with the login "ZERO" and password "ZERO123", linked to 1.1.
+    void criaUsuarioZero()
+    {
+        Sql(QStringLiteral("insert into GER_USUARIO (USUARIO, NOME, LOGIN, SENHA, ATIVO, BLOQUEADO, STATUS) values "
+                           "(0, 'SUPORTE', 'ZERO', '%1', 'S', 'N', 'N');"
+                           "insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, ATIVO, PADRAO) values (0, 1, 1, 'S', 'S');"
+                           "insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (0, 247);")
+                .arg(Cript(QStringLiteral("ZERO123"))));
+    }
+
+    TfrmLogin tela{nullptr, &conexao, &apl, geral.get(), funcoes.get()};
+};
+
+TEST_F(Login, DemoUserLogsInAndRegistersItsSession)
+{
+    ASSERT_TRUE(entra(QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")));
+    EXPECT_TRUE(apl.JaLogou);
+    EXPECT_EQ(apl.Usuario(), 1);
+    EXPECT_EQ(apl.LoginUsuario(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(apl.NomeUsuario(), QStringLiteral("ADMINISTRADOR"));
+    EXPECT_EQ(apl.sPbSenhaUsuario(), QStringLiteral("ADMIN123"));
+    EXPECT_EQ(apl.Empresa(), 1);
+    EXPECT_EQ(apl.Revenda(), 1);
+    const double id = conexao.RetornaIDSessaoUsuario();
+    EXPECT_EQ(Texto(QStringLiteral("select USUARIO from GER_SESSAO_USUARIO where ID = %1").arg(id)), QStringLiteral("1"));
+    EXPECT_EQ(Texto(QStringLiteral("select NOME_APLICATIVO from GER_SESSAO_USUARIO where ID = %1").arg(id)), os::exeFileName());
+    // The validity runs 25 minutes past the last sign of life; the keep-alive moves it on.
+    const double validade = conexao.ExecutaSQLFloat(QStringLiteral("select DTA_VALIDADE from GER_SESSAO_USUARIO where ID = %1").arg(id));
+    EXPECT_NEAR(validade, agora + 25.0 / 1440, 1e-6);
+    agora = agora + 10.0 / 1440;
+    conexao.xPbConexaoSC->VerificaAtividadeCliente();
+    EXPECT_NEAR(conexao.ExecutaSQLFloat(QStringLiteral("select DTA_VALIDADE from GER_SESSAO_USUARIO where ID = %1").arg(id)),
+                agora + 25.0 / 1440, 1e-6);
+    conexao.xPbConexaoSC->RemoveSessaoAtiva();
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_SESSAO_USUARIO")), 0);
+}
+
+TEST_F(Login, PasswordCaseCountsOnlyUnderTheStrictCriteria)
+{
+    struct Caso {
+        int criterio;
+        const char* senha;
+        bool aceita;
+    } casos[] = {
+        {0, "admin123", true}, {0, "AdMiN123", true}, {1, "ADMIN123", true},
+        {1, "admin123", false}, {2, "Admin123", false}, {2, "ADMIN123", true},
+    };
+    for (const Caso& c : casos) {
+        novaSessao();
+        Sql(QStringLiteral("update GER_REVENDA set CRITERIO_SEGURANCA_SENHA = %1 where EMPRESA = 1 and REVENDA = 1").arg(c.criterio));
+        if (!c.aceita)
+            dialogos.expectMessage(QStringLiteral("Usuário ou senha inválida."), mrOk);
+        EXPECT_EQ(entra(QStringLiteral("ADMIN"), QString::fromLatin1(c.senha)), c.aceita) << c.criterio << " " << c.senha;
+    }
+}
+
+TEST_F(Login, UnknownStoredPasswordIsAWrongPassword)
+{
+    Sql(QStringLiteral("update GER_USUARIO set SENHA = 'texto-que-nao-veio-do-cript' where USUARIO = 1"));
+    dialogos.expectMessage(QStringLiteral("Usuário ou senha inválida."), mrOk);
+    EXPECT_FALSE(entra(QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")));
+}
+
+TEST_F(Login, InactiveBlockedAndUnknownUsersAreRefused)
+{
+    struct Caso {
+        const char *login, *senha, *mensagem;
+    } casos[] = {
+        {"INATIVO", "INATIVO123", "Usuário inativo não permite Login."},
+        {"BLOQUEADO", "BLOQUEADO123", "Usuário bloqueado não permite Login."},
+        {"NINGUEM", "X", "Usuário ou senha inválida."},
+    };
+    for (const Caso& c : casos) {
+        dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        EXPECT_FALSE(entra(QString::fromLatin1(c.login), QString::fromLatin1(c.senha))) << c.login;
+        EXPECT_FALSE(tela.bPbEncerra) << c.login;
+    }
+}
+
+TEST_F(Login, StockCountAsksUserZeroAndRefusesEveryoneElse)
+{
+    criaUsuarioZero();
+    Sql(QStringLiteral("insert into GER_SESSAO_USUARIO (EMPRESA, REVENDA, ACERTA_ESTOQUE, ID, USUARIO) values (1, 1, 'S', 900, 10)"));
+    dialogos.expectMessage(QStringLiteral("está executando o processo de Apuração de quantidades e saldos do estoque, para todo o "
+                                          "estoque. Login cancelado."),
+                           mrOk);
+    EXPECT_FALSE(entra(QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")));
+    EXPECT_TRUE(tela.bPbEncerra);
+
+    novaSessao();
+    dialogos.expectMessage(QStringLiteral("estoque. Fazer login?"), mrNo);
+    EXPECT_FALSE(entra(QStringLiteral("ZERO"), QStringLiteral("ZERO123")));
+    EXPECT_TRUE(tela.bPbEncerra);
+
+    novaSessao();
+    dialogos.expectMessage(QStringLiteral("estoque. Fazer login?"), mrYes);
+    EXPECT_TRUE(entra(QStringLiteral("ZERO"), QStringLiteral("ZERO123")));
+    EXPECT_EQ(apl.Usuario(), 0);
+}
+
+TEST_F(Login, OtherStationWarnsUnlessSameAddressOrTheWildcardStation)
+{
+    struct Caso {
+        const char *ipUsuario, *ipEstacao;
+        bool avisa;
+    } casos[] = {
+        {"10.0.0.9", "10.0.0.5", true},
+        {"10.0.0.5", "10.0.0.5", false},
+        {"10.0.0.9", "999.999.999.999", false},
+    };
+    for (const Caso& c : casos) {
+        novaSessao();
+        apl.SetIP(QString::fromLatin1(c.ipEstacao));
+        Sql(QStringLiteral("update GER_USUARIO set IP = '%1' where USUARIO = 1").arg(QLatin1String(c.ipUsuario)));
+        if (c.avisa)
+            dialogos.expectMessage(QStringLiteral("Usuário [ADMIN] já está logado no sistema. Estação [%1].").arg(QLatin1String(c.ipUsuario)),
+                                   mrOk);
+        EXPECT_TRUE(entra(QStringLiteral("ADMIN"), QStringLiteral("ADMIN123"))) << c.ipUsuario << " " << c.ipEstacao;
+    }
+}
+
+TEST_F(Login, ProcessingDateADayOffIsShownAndTheLoginGoesOn)
+{
+    for (const int dia : {15, 14}) {
+        novaSessao();
+        apl.SetDataProcessamento(EncodeDate(2026, 4, dia));
+        if (dia != 15)
+            dialogos.expectMessage(QStringLiteral("Data de Processamento [14/04/2026]\r\nData do Banco de Dados [15/04/2026]."), mrOk);
+        EXPECT_TRUE(entra(QStringLiteral("ADMIN"), QStringLiteral("ADMIN123"))) << dia;
+    }
+}
+
+TEST_F(Login, SingleSessionHoldsUntil24MinutesBeforeTheValidity)
+{
+    apl.SetUsuario(1);
+    EXPECT_FALSE(tela.VerificaSessaoUnica());  // the rule is off for the user
+    const TDateTime validade = EncodeDateTime(2026, 4, 15, 11, 0, 0, 0);
+    Sql(QStringLiteral("update GER_USUARIO set UTILIZAR_SESSAO_UNICA = 'S' where USUARIO = 1;"
+                       "insert into GER_SESSAO_USUARIO (ID, USUARIO, NOME_APLICATIVO, DTA_VALIDADE) values (901, 1, '%1', %2)")
+            .arg(os::exeFileName())
+            .arg(double(validade), 0, 'g', 17));
+    const struct {
+        int minutos, segundos;  // before the validity
+        bool bloqueia;
+    } tabela[] = {{30, 0, true}, {24, 1, true}, {23, 59, false}, {5, 0, false}};
+    for (const auto& c : tabela) {
+        agora = validade - (c.minutos * 60 + c.segundos) / 86400.0;
+        EXPECT_EQ(tela.VerificaSessaoUnica(), c.bloqueia) << c.minutos << ":" << c.segundos;
+        // The processing date the user picks does not move the rule.
+        apl.SetDataProcessamento(EncodeDate(2026, 4, 14));
+        EXPECT_EQ(tela.VerificaSessaoUnica(), c.bloqueia) << c.minutos << ":" << c.segundos << " on another processing date";
+        apl.SetDataProcessamento(EncodeDate(2026, 4, 15));
+    }
+}
+
+TEST_F(Login, BrandParameterIsReadInUpperCase)
+{
+    apl.SetMostrarParametrosHPE(true);
+    tela.ParametrosLinhaComando = {QStringLiteral("/marca=suzuki ")};
+    tela.FormShow();
+    EXPECT_EQ(tela.Marca, QStringLiteral("SUZUKI"));
+    EXPECT_FALSE(tela.imgSuz->isHidden());
+    EXPECT_TRUE(tela.imgHPE->isHidden());
+    EXPECT_TRUE(tela.Image1->isHidden());
+}
+
+TEST_F(Login, TwoCommandLineArgumentsLogInWithoutTheDialog)
+{
+    tela.ParametrosLinhaComando = {QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")};
+    EXPECT_TRUE(tela.LogaUsuario({}, {}, {}, {}));
+    EXPECT_EQ(apl.Usuario(), 1);
+
+    novaSessao();
+    tela.ParametrosLinhaComando = {QStringLiteral("ADMIN"), QStringLiteral("ERRADA")};
+    dialogos.expectMessage(QStringLiteral("Usuário ou senha inválida."), mrOk);
+    EXPECT_FALSE(tela.LogaUsuario({}, {}, {}, {}));
+}
+
+TEST_F(Login, GivenUserWithAWrongPasswordIsNotLoggedIn)
+{
+    dialogos.expectMessage(QStringLiteral("Usuário ou senha inválida."), mrOk);
+    EXPECT_FALSE(tela.LogaUsuario(QStringLiteral("ADMIN"), QStringLiteral("ERRADA"), {}, {}));
+    EXPECT_FALSE(tela.bPbEncerra);
+    EXPECT_TRUE(tela.LogaUsuario(QStringLiteral("ADMIN"), QStringLiteral("ADMIN123"), {}, {}));
+}
+
+TEST_F(Login, WrongPasswordWithoutATokenAsksNoWebApi)
+{
+    dialogos.expectMessage(QStringLiteral("Usuário ou senha inválida."), mrOk);
+    EXPECT_FALSE(entra(QStringLiteral("ADMIN"), QStringLiteral("ERRADA")));
+    EXPECT_TRUE(web.requisicoes().isEmpty());
+}
+
+TEST_F(Login, TokenIssuedByTheWebApiLogsInAndARefusedOneChangesNothing)
+{
+    apl.SetEmpresa(2);
+    apl.SetRevenda(1);
+    tela.sPvToken = QStringLiteral("nao-emitido");
+    dialogos.expectMessage(QStringLiteral("Token inválido, verifique se login ZeltDMS(web) está ativo!"), mrOk);
+    EXPECT_FALSE(entra(QStringLiteral("ADMIN"), QStringLiteral("ERRADA")));
+    ASSERT_EQ(web.requisicoes().size(), 1);
+    EXPECT_EQ(web.requisicoes()[0].rota, QStringLiteral("/Geral/Cadastros/Usuarios/ValidarToken"));
+    EXPECT_EQ(web.requisicoes()[0].corpo, QByteArray("{ \"Token\": \"nao-emitido\" }"));
+    EXPECT_EQ(apl.LoginUsuario(), QString());
+    EXPECT_EQ(apl.Empresa(), 2);
+    EXPECT_EQ(apl.Revenda(), 1);
+
+    const QString emitido = BuscaToken(web.enderecoBase(), QStringLiteral("zelt"), QStringLiteral("zelt")).section(u' ', 1);
+    ASSERT_FALSE(emitido.isEmpty());
+    EXPECT_TRUE(tela.LogaUsuario(QStringLiteral("ADMIN"), {}, {}, {}, {}, emitido));
+    EXPECT_TRUE(tela.bPbTokenValido);
+    EXPECT_EQ(apl.Usuario(), 1);
+}
+
+TEST_F(Login, FirstAccessOpensThePasswordChangeAndKeepsTheDialog)
+{
+    bool abriu = false;
+    dialogos.expectForm(QStringLiteral("frmMntSenha"), [&](QDialog*) {
+        abriu = true;
+        return mrCancel;
+    });
+    EXPECT_FALSE(entra(QStringLiteral("NOVO"), QStringLiteral("NOVO123")));
+    EXPECT_TRUE(abriu);
+    EXPECT_FALSE(tela.bPbEncerra);
+    EXPECT_FALSE(apl.JaLogou);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The password change against the stand-in: the rules of company 1, the
+// history, the one-transaction store, the session's password, the dialog's
+// own refusals and the strength meter.
+#include "client/shell/TfrmMntSenha.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "client/shell/TdmSenhaFrm.h"
+#include "client/utils/uFuncoes.h"
+#include "tests/client/shell/LoginFixture.h"
+
+namespace {
+
+using shelltest::LoginBanco;
+
+class Senha : public LoginBanco {
+protected:
+    Senha()
+    {
+        apl.SetUsuario(1);
+        apl.SetsPbSenhaUsuario(QStringLiteral("ADMIN123"));
+    }
+    void regras(int criterio, const char* controle, int nroSenhas)
+    {
+        Sql(QStringLiteral("update GER_REVENDA set CRITERIO_SEGURANCA_SENHA = %1, USA_CONTROLE_SENHAS = '%2', NRO_SENHAS_UTILIZADAS = %3 "
+                           "where EMPRESA = 1 and REVENDA = 1")
+                .arg(criterio)
+                .arg(QLatin1String(controle))
+                .arg(nroSenhas));
+    }
+    // Opens the dialog, types the three passwords and clicks OK.
+    void troca(TfrmMntSenha& dlg, const QString& atual, const QString& nova, const QString& confirma = {})
+    {
+        dlg.FormShow();
+        dlg.edtSenhaAtual->setText(atual);
+        dlg.edtNovaSenha->setText(nova);
+        dlg.edtConfirmacao->setText(confirma.isEmpty() ? nova : confirma);
+        dlg.btnOkClick();
+    }
+    QString senhaGuardada(int usuario = 1)
+    {
+        return DeCript(Texto(QStringLiteral("select SENHA from GER_USUARIO where USUARIO = %1").arg(usuario)));
+    }
+};
+
+TEST_F(Senha, CriterionZeroTakesTheCurrentPasswordInAnyCaseAndStoresTheNewAsTyped)
+{
+    regras(0, "N", 0);
+    Sql(QStringLiteral("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S' where USUARIO = 1"));
+    TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
+    dialogos.expectMessage(QStringLiteral("Senha alterada com sucesso."), mrOk);
+    troca(dlg, QStringLiteral("admin123"), QStringLiteral("Nova#Senha9"));
+    EXPECT_EQ(dlg.modalResult(), mrOk);
+    EXPECT_EQ(senhaGuardada(), QStringLiteral("Nova#Senha9"));
+    EXPECT_EQ(apl.sPbSenhaUsuario(), QStringLiteral("Nova#Senha9"));
+    EXPECT_EQ(Texto(QStringLiteral("select ALTERA_SENHA_PRIMEIRO_ACESSO from GER_USUARIO where USUARIO = 1")), QStringLiteral("N"));
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO_HISTORICO where USUARIO = 1 and SENHA = '%1'")
+                                            .arg(Cript(QStringLiteral("Nova#Senha9")))),
+              1);
+    EXPECT_EQ(conexao.ExecutaSQLFloat(QStringLiteral("select DTA_ULT_TROCA_SENHA from GER_USUARIO where USUARIO = 1")),
+              EncodeDate(2026, 4, 15));
+}
+
+TEST_F(Senha, StrengthCriterionRefusesAWeakerScore)
+{
+    // "Abcdefg1" scores 1: eight characters, a digit, upper and lower case.
+    struct Caso {
+        int criterio;
+        const char* mensagem;
+    } casos[] = {{2, "Nível mínimo de segurança da senha exigido deve ser igual ou superior a [Forte]"},
+                 {1, "Senha alterada com sucesso."}};
+    ASSERT_EQ(AvaliaForcaSenha(QStringLiteral("Abcdefg1")), 1);
+    for (const Caso& c : casos) {
+        regras(c.criterio, "N", 0);
+        TdmSenhaFrm dm(&conexao, &apl, geral.get());
+        TTrocaSenha pedido;
+        pedido.ForcaSenha = c.criterio;
+        pedido.SenhaAtual = QStringLiteral("ADMIN123");
+        pedido.SenhaNova = QStringLiteral("Abcdefg1");
+        const auto r = dm.TrocaSenha(pedido);
+        EXPECT_EQ(r->MensagemErro, QString::fromUtf8(c.mensagem)) << c.criterio;
+        EXPECT_EQ(r->Ok, c.criterio == 1);
+    }
+}
+
+TEST_F(Senha, OnlyTheNewestPasswordsOfTheHistoryAreRefused)
+{
+    Sql(QStringLiteral("delete from GER_USUARIO_HISTORICO where USUARIO = 1;"
+                       "insert into GER_USUARIO_HISTORICO (USUARIO, DTA_SENHA, SENHA) values (1, 46000, '%1'), (1, 46001, '%2'), "
+                       "(1, 46002, '%3'), (1, 46003, '%4');")
+            .arg(Cript(QStringLiteral("Quarta#01")), Cript(QStringLiteral("Terceira#01")), Cript(QStringLiteral("Segunda#01")),
+                 Cript(QStringLiteral("ADMIN123"))));
+    TdmSenhaFrm dm(&conexao, &apl, geral.get());
+    TTrocaSenha pedido;
+    pedido.ForcaSenha = 1;
+    pedido.NroSenhas = 3;
+    pedido.UsaControleSenhas = QStringLiteral("S");
+    pedido.SenhaAtual = QStringLiteral("ADMIN123");
+    pedido.SenhaNova = QStringLiteral("Terceira#01");
+    EXPECT_EQ(dm.TrocaSenha(pedido)->MensagemErro,
+              QStringLiteral("A nova senha não pode ser igual a uma das últimas [3] senhas já utilizadas."));
+    pedido.SenhaNova = QStringLiteral("Quarta#01");
+    EXPECT_TRUE(dm.TrocaSenha(pedido)->Ok);
+}
+
+TEST_F(Senha, DialogRefusalsKeepItOpen)
+{
+    regras(0, "N", 0);
+    struct Caso {
+        const char *atual, *nova, *confirma, *mensagem;
+    } casos[] = {
+        {"ADMIN123", "   ", "   ", "Senha não pode estar em branco."},
+        {"ADMIN123", "Nova#Senha9", "Nova#Senha8", "\"Senha\" e \"Confirma senha\" devem ser iguais."},
+        {"ADMIN123", "ADMIN123  ", "ADMIN123  ", "Nova Senha não pode ser igual Senha Atual."},
+        {"ERRADA", "Nova#Senha9", "Nova#Senha9", "Senha atual não é válida."},
+    };
+    TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
+    for (const Caso& c : casos) {
+        dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
+        troca(dlg, QString::fromLatin1(c.atual), QString::fromLatin1(c.nova), QString::fromLatin1(c.confirma));
+        EXPECT_EQ(dlg.modalResult(), mrNone) << c.mensagem;
+    }
+    EXPECT_EQ(senhaGuardada(), QStringLiteral("ADMIN123"));
+    EXPECT_EQ(apl.sPbSenhaUsuario(), QStringLiteral("ADMIN123"));
+}
+
+TEST_F(Senha, FailedStoreKeepsTheOldPasswordAndTheFirstAccessFlag)
+{
+    regras(0, "N", 0);
+    Sql(QStringLiteral("update GER_USUARIO set ALTERA_SENHA_PRIMEIRO_ACESSO = 'S' where USUARIO = 1;"
+                       "create trigger recusa_historico before insert on GER_USUARIO_HISTORICO "
+                       "begin select raise(abort, 'historico recusado'); end;"));
+    TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
+    dialogos.expectMessage(QStringLiteral("Não foi possível alterar a senha."), mrOk);
+    troca(dlg, QStringLiteral("ADMIN123"), QStringLiteral("Nova#Senha9"));
+    EXPECT_EQ(dlg.modalResult(), mrNone);
+    EXPECT_EQ(senhaGuardada(), QStringLiteral("ADMIN123"));
+    EXPECT_EQ(Texto(QStringLiteral("select ALTERA_SENHA_PRIMEIRO_ACESSO from GER_USUARIO where USUARIO = 1")), QStringLiteral("S"));
+    EXPECT_EQ(apl.sPbSenhaUsuario(), QStringLiteral("ADMIN123"));
+    EXPECT_FALSE(conexao.EmTransacao());
+}
+
+TEST_F(Senha, OnlyTheSessionUsersRowChanges)
+{
+    regras(0, "N", 0);
+    const QString outra = Texto(QStringLiteral("select SENHA from GER_USUARIO where USUARIO = 10"));
+    TdmSenhaFrm dm(&conexao, &apl, geral.get());
+    TTrocaSenha pedido;
+    pedido.SenhaAtual = QStringLiteral("ADMIN123");
+    pedido.SenhaNova = QStringLiteral("Nova#Senha9");
+    apl.SetUsuario(99999);  // no such user
+    const auto recusada = dm.TrocaSenha(pedido);
+    EXPECT_FALSE(recusada->Ok);
+    EXPECT_EQ(recusada->Acao, arRetry);
+    EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO where SENHA = '%1'")
+                                            .arg(Cript(QStringLiteral("Nova#Senha9")))),
+              0);
+    apl.SetUsuario(1);
+    EXPECT_TRUE(dm.TrocaSenha(pedido)->Ok);
+    EXPECT_EQ(Texto(QStringLiteral("select SENHA from GER_USUARIO where USUARIO = 10")), outra);
+}
+
+TEST_F(Senha, UserListKeepsNoPasswords)
+{
+    TdmSenhaFrm dm(&conexao, &apl, geral.get());
+    dm.FinalizaMntSenha();
+    EXPECT_TRUE(geral->cdsUsuarioConAlt.Active());
+    EXPECT_EQ(geral->cdsUsuarioConAlt.FindField(QStringLiteral("SENHA")), nullptr);
+    EXPECT_NE(geral->cdsUsuarioConAlt.FindField(QStringLiteral("NOME")), nullptr);
+}
+
+TEST_F(Senha, MeterShowsOnePanelPerLevel)
+{
+    TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
+    struct Caso {
+        const char* texto;
+        bool fraca, media, forte;
+        const char* legenda;  // of the last panel shown
+    } casos[] = {
+        {"", false, false, false, ""},
+        {"Ab1#xy", true, false, false, "Fraca"},  // six characters score 0
+        {"Abcdefg1", true, true, false, "Media"},
+        {"Abcdef#1", true, true, true, "Forte"},
+    };
+    for (const Caso& c : casos) {
+        dlg.edtNovaSenha->setText(QString::fromLatin1(c.texto));
+        EXPECT_EQ(!dlg.pnlFraca->isHidden(), c.fraca) << c.texto;
+        EXPECT_EQ(!dlg.pnlMedia->isHidden(), c.media) << c.texto;
+        EXPECT_EQ(!dlg.pnlForte->isHidden(), c.forte) << c.texto;
+        QLabel* ultimo = c.forte ? dlg.pnlForte : c.media ? dlg.pnlMedia : dlg.pnlFraca;
+        if (c.fraca)
+            EXPECT_EQ(ultimo->text(), QString::fromLatin1(c.legenda)) << c.texto;
+    }
+}
+
+}  // namespace
