@@ -96,6 +96,7 @@ TfrmMntFormulaComissao::TfrmMntFormulaComissao(TdmVazozidizIzovezodazor* dm, QWi
     grdResultado->RestauraConfig = false;
     sPbTituloRelatorio = QStringLiteral("Fórmulas de Comissões");
     navManutencao->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };
+    navManutencao->OnClick = [this](TDBNavigator&, TNavigateBtn b) { ui::guarded([&] { navManutencaoClick(b); }); };
     dtsCadastro->OnDataChange = [this](TDataSource&, TField*) { ui::guarded([this] { dtsCadastroDataChange(); }); };
 }
 
@@ -522,16 +523,21 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
 void TfrmMntFormulaComissao::dtsCadastroStateChange()
 {
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
-    if (dtsCadastro->State() == dsInsert) {
-        // The user chooses company and dealership of a new scheme.
-        TClientDataSet& comissao = dm_->cdsComissao;
-        edtEmpresa->SetText(QString());
-        edtRevenda->SetText(QString());
-        comissao.FieldByName(QStringLiteral("EMPRESA")).Clear();
-        comissao.FieldByName(QStringLiteral("REVENDA")).Clear();
-        edtEmpresa->edit()->setFocus();
-    }
     habilitaBotoesRegra();
+}
+
+void TfrmMntFormulaComissao::navManutencaoClick(TNavigateBtn botao)
+{
+    TClientDataSet& comissao = dm_->cdsComissao;
+    if (botao != nbInsert || comissao.State() != dsInsert)
+        return;
+    // The user chooses company and dealership of a new scheme: the session's,
+    // written by the data module and the base screen, are taken out again.
+    edtEmpresa->SetText(QString());
+    edtRevenda->SetText(QString());
+    comissao.FieldByName(QStringLiteral("EMPRESA")).Clear();
+    comissao.FieldByName(QStringLiteral("REVENDA")).Clear();
+    edtEmpresa->edit()->setFocus();
 }
 
 void TfrmMntFormulaComissao::dtsCadastroDataChange()
@@ -656,7 +662,7 @@ void TfrmMntFormulaComissao::btnCopiarClick()
                  {{QStringLiteral("Emp."), 6}, {QStringLiteral("Rev."), 6}, {QStringLiteral("Cod."), 5}, {QStringLiteral("Descrição"), 40}},
                  QStringLiteral("Select EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO from MCC_COMISSAO MCO   where EMPRESA = ") + empresa +
                      QStringLiteral("  and REVENDA = ") + revenda + QStringLiteral("  and COD_COMISSAO <> ") + codigo +
-                     QStringLiteral("order by COD_COMISSAO "),
+                     QStringLiteral(" order by COD_COMISSAO "),
                  false, 520, false, origem))
         return;
     if (origem.trimmed().isEmpty())

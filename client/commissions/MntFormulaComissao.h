@@ -74,6 +74,7 @@ public:
     void SpeedButton2Click();
     void SpeedButton1Click();
     void navManutencaoBeforeAction(TNavigateBtn botao);
+    void navManutencaoClick(TNavigateBtn botao);
     void dtsCadastroStateChange() override;
     void dtsCadastroDataChange();
     void ckbCalcDSRClick();

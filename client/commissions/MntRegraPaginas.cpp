@@ -718,7 +718,7 @@ void TfrmMntRegra::buildFormulaCusteio(QWidget*)
     vwFormulaCusteio->SetSource(modeloFormula_, {col("FORMULA", "Fórmula", 70), col("LINHA_FORMULA", "Linha", 50),
                                                  col("DESCRICAO", "Descrição", 220), col("TIPO", "Tipo", 140),
                                                  col("PER_COMISSAO", "% Comissão", 80), col("TIPO_VALOR", "Tipo Valor", 110)});
-    FControles[pgVeiculos] << edtLinhaFormula << bselLinha << rdbTipoFormula << edtPerComissaoFormula << rdbTipoValorFormula;
+    FControles[pgVeiculos] << grupo;
     dbNavFormulaCusteio->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { dbNavFormulaCusteioBeforeAction(b); };
     connect(bselLinha, &QPushButton::clicked, this, [this] { ui::guarded([this] { bselLinhaClick(); }); });
     connect(pgcSubTipo[pgVeiculos], &QTabWidget::currentChanged, this, [this](int i) {

@@ -3,6 +3,7 @@
 // a scheme without company and dealership, the rules page (attach, detach,
 // copy) and the dealership lookup.
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <atomic>
 #include <mutex>
@@ -213,12 +214,19 @@ TEST_F(Formulas, RevendaSoAceitaEmpresaNumerica)
         const char* digitada;
         const char* condicao;
     };
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    tela->navManutencao->BtnClick(nbInsert);
     for (const Caso& c : {Caso{"", " where EMPRESA = 1"}, Caso{"2", " where EMPRESA = 2"}, Caso{" 02 ", " where EMPRESA = 2"},
                           Caso{"1 or 1=1", " where EMPRESA = -1"}, Caso{"1; delete from GER_REVENDA", " where EMPRESA = -1"}}) {
         SCOPED_TRACE(c.digitada);
-        tela->edtEmpresa->edit()->setText(QString::fromLatin1(c.digitada));
+        {
+            // Whatever text stands in the edit (its own typing check set aside).
+            const QSignalBlocker semChecagem(tela->edtEmpresa->edit());
+            tela->edtEmpresa->edit()->setText(QString::fromLatin1(c.digitada));
+        }
         tela->edtRevendaBeforeFind();
-        EXPECT_EQ(tela->edtRevenda->CommandText(), QStringLiteral("select REVENDA, RAZAO_SOCIAL from GER_REVENDA") + QString::fromLatin1(c.condicao));
+        EXPECT_EQ(tela->edtRevenda->CommandText().toStdString(),
+                  (QStringLiteral("select REVENDA, RAZAO_SOCIAL from GER_REVENDA") + QString::fromLatin1(c.condicao)).toStdString());
     }
 }
 

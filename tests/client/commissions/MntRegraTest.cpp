@@ -513,6 +513,7 @@ TEST_F(Regras, LinhaDeCusteioPeloSeletorEConferencia)
 {
     const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA_FORMULA_CUSTEIO"));
     Abre(regra);
+    tela->navManutencao->BtnClick(nbEdit);
     tela->pgcSubTipo[pgVeiculos]->setCurrentWidget(tela->tstFormulaCusteio);
     TClientDataSet& linhas = dm.cdsFormulaCusteio;
     ASSERT_TRUE(linhas.Active());

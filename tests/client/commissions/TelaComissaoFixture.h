@@ -55,17 +55,25 @@ inline void EscolheNoSeletor(testsupport::DialogScript& dialogos, const QString&
         d->show();
         TfrmFindRegistro* f = d->findChild<TfrmFindRegistro*>();
         TClientDataSet& ds = *f->cdsConsRegistro;
-        if (inspeciona)
-            inspeciona(ds);
-        for (ds.First(); !ds.Eof(); ds.Next())
-            if (valores.contains(ds.FieldByName(campo).AsString())) {
-                ds.Edit();
-                ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
-                ds.Post();
-            }
-        // A single choice is the current row.
-        if (!valores.isEmpty())
-            ds.Locate(campo, valores.first());
+        // A failure here must not unwind through the picker.
+        try {
+            if (inspeciona)
+                inspeciona(ds);
+            // Several choices tick "Sel"; a single choice has no such column.
+            const bool varias = ds.FindField(QStringLiteral("Sel")) != nullptr;
+            for (ds.First(); varias && !ds.Eof(); ds.Next())
+                if (valores.contains(ds.FieldByName(campo).AsString())) {
+                    ds.Edit();
+                    ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
+                    ds.Post();
+                }
+            // A single choice is the current row.
+            if (!valores.isEmpty())
+                ds.Locate(campo, valores.first());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message.toStdString() << " (" << ds.FieldNames().join(u'|').toStdString() << ")";
+            return mrCancel;
+        }
         return mrOk;
     });
 }
