@@ -308,6 +308,8 @@ struct TfrmMntRegra::Construtor {
                 ++col;
             }
         }
+        // The edits keep their width; what is left goes to the right.
+        grade->setColumnStretch(4 + int(resultados.size()), 1);
         esquerda->addWidget(grupo);
         f.FControles[pagina] << grupo;
         return grupo;
@@ -697,17 +699,6 @@ void TfrmMntRegra::buildFormulaCusteio(QWidget*)
     g->setRowStretch(3, 1);
     g->setColumnStretch(1, 1);
     modeloFormula_ = new TDataSetTableModel(this);
-    // The coded columns show their captions.
-    modeloFormula_->OnGetText = [](TField& campo, int) {
-        const QString v = campo.AsString();
-        if (campo.FieldName == QStringLiteral("TIPO"))
-            return v == QStringLiteral("P") ? QStringLiteral("Aplicar % sobre valor")
-                   : v == QStringLiteral("V") ? QStringLiteral("Usar o valor") : v;
-        if (campo.FieldName == QStringLiteral("TIPO_VALOR"))
-            return v == QStringLiteral("P") ? QStringLiteral("Valor Presente")
-                   : v == QStringLiteral("H") ? QStringLiteral("Valor Histórico") : v;
-        return campo.DisplayText();
-    };
     auto col = [](const char* campo, const char* titulo, int largura) {
         ui::GridColumn c;
         c.fieldName = QString::fromLatin1(campo);
@@ -715,9 +706,16 @@ void TfrmMntRegra::buildFormulaCusteio(QWidget*)
         c.width = largura;
         return c;
     };
+    // The coded columns show their captions.
+    ui::GridColumn tipo = col("TIPO", "Tipo", 140);
+    tipo.editor = ui::GridEditor::Lookup;
+    tipo.lookupItems = {{QStringLiteral("P"), QStringLiteral("Aplicar % sobre valor")}, {QStringLiteral("V"), QStringLiteral("Usar o valor")}};
+    ui::GridColumn tipoValor = col("TIPO_VALOR", "Tipo Valor", 110);
+    tipoValor.editor = ui::GridEditor::Lookup;
+    tipoValor.lookupItems = {{QStringLiteral("P"), QStringLiteral("Valor Presente")}, {QStringLiteral("H"), QStringLiteral("Valor Histórico")}};
     vwFormulaCusteio->SetSource(modeloFormula_, {col("FORMULA", "Fórmula", 70), col("LINHA_FORMULA", "Linha", 50),
-                                                 col("DESCRICAO", "Descrição", 220), col("TIPO", "Tipo", 140),
-                                                 col("PER_COMISSAO", "% Comissão", 80), col("TIPO_VALOR", "Tipo Valor", 110)});
+                                                 col("DESCRICAO", "Descrição", 220), tipo, col("PER_COMISSAO", "% Comissão", 80),
+                                                 tipoValor});
     FControles[pgVeiculos] << grupo;
     dbNavFormulaCusteio->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { dbNavFormulaCusteioBeforeAction(b); };
     connect(bselLinha, &QPushButton::clicked, this, [this] { ui::guarded([this] { bselLinhaClick(); }); });

@@ -17,6 +17,7 @@
 #include "client/utils/UVariaveis.h"
 #include "db/DemoData.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
@@ -82,8 +83,8 @@ Ambiente& ambiente()
 // The code of the first demo rule with this description.
 QString regra(const char* descricao)
 {
-    return ambiente().conexao->ExecutaSQLString(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = '") +
-                                                QString::fromUtf8(descricao) + QStringLiteral("'"));
+    return ambiente().conexao->ExecutaSQLString(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = ") +
+                                                QuotedStr(QString::fromUtf8(descricao)));
 }
 
 std::unique_ptr<TfrmMntRegra> telaRegra()
