@@ -36,23 +36,6 @@
 
 namespace {
 
-
-QPushButton* novoBotao(const QString& nome, const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    return b;
-}
-
-ui::GridColumn colunaGrade(const QString& campo, const QString& titulo, int largura)
-{
-    ui::GridColumn c;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.width = largura;
-    return c;
-}
-
 // A whole number as the SQL text takes it, or nothing.
 bool numeroInteiro(const QString& texto, QString& numero)
 {
@@ -88,11 +71,11 @@ TfrmMntFormulaComissao::TfrmMntFormulaComissao(TdmVazozidizIzovezodazor* dm, QWi
     buildRegras();
 
     modeloResultado_ = new TDataSetTableModel(this);
-    vwResultado->SetSource(modeloResultado_, {colunaGrade(QStringLiteral("EMPRESA"), QStringLiteral("Emp."), 45),
-                                              colunaGrade(QStringLiteral("REVENDA"), QStringLiteral("Rev."), 45),
-                                              colunaGrade(QStringLiteral("COD_COMISSAO"), QStringLiteral("Comissão"), 70),
-                                              colunaGrade(QStringLiteral("DES_COMISSAO"), QStringLiteral("Descrição"), 320),
-                                              colunaGrade(QStringLiteral("VENDEDOR"), QStringLiteral("Vendedor"), 250)});
+    vwResultado->SetSource(modeloResultado_, {commissions::colunaGrade(QStringLiteral("EMPRESA"), QStringLiteral("Emp."), 45),
+                                              commissions::colunaGrade(QStringLiteral("REVENDA"), QStringLiteral("Rev."), 45),
+                                              commissions::colunaGrade(QStringLiteral("COD_COMISSAO"), QStringLiteral("Comissão"), 70),
+                                              commissions::colunaGrade(QStringLiteral("DES_COMISSAO"), QStringLiteral("Descrição"), 320),
+                                              commissions::colunaGrade(QStringLiteral("VENDEDOR"), QStringLiteral("Vendedor"), 250)});
     grdResultado->RestauraConfig = false;
     sPbTituloRelatorio = QStringLiteral("Fórmulas de Comissões");
     navManutencao->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };
@@ -120,16 +103,7 @@ void TfrmMntFormulaComissao::buildFiltro()
     auto* campos = new QFormLayout;
     layFiltro->addLayout(campos);
     auto linha = [&](QLineEdit*& edit, QPushButton*& b, const char* nomeEdit, const char* nomeBotao, const QString& rotulo) {
-        auto* l = new QHBoxLayout;
-        edit = new QLineEdit(tabFiltro);
-        edit->setObjectName(QString::fromLatin1(nomeEdit));
-        edit->setReadOnly(true);
-        b = novoBotao(QString::fromLatin1(nomeBotao), QStringLiteral("..."), tabFiltro);
-        b->setFixedWidth(26);
-        l->addWidget(edit, 1);
-        l->addWidget(b);
-        campos->addRow(rotulo, l);
-        connect(edit, &QLineEdit::textChanged, this, [this] { EdtConsultaChange(); });
+        commissions::linhaFiltro(*this, campos, edit, b, QString::fromLatin1(nomeEdit), QString::fromLatin1(nomeBotao), rotulo);
     };
     linha(edtVendedorCon, btnSelUsuarioCon, "edtVendedorCon", "btnSelUsuarioCon", QStringLiteral("Vendedor"));
     linha(edtRegraCon, btnSelRegraCon, "edtRegraCon", "btnSelRegraCon", QStringLiteral("Regra"));
@@ -161,18 +135,7 @@ void TfrmMntFormulaComissao::buildCadastro()
     edtCodigo->SetDataField(QStringLiteral("COD_COMISSAO"));
     edtCodigo->setMaxLength(5);
     edtCodigo->setFixedWidth(60);
-    edtDescricao = new TDBEdit(pnlCentral);
-    edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
-    edtDescricao->SetDataSource(dtsCadastro);
-    edtDescricao->SetDataField(QStringLiteral("DES_COMISSAO"));
-    edtDescricao->setMaxLength(200);
-    connect(edtDescricao, &QLineEdit::textEdited, edtDescricao, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = edtDescricao->cursorPosition();
-            edtDescricao->setText(t.toUpper());
-            edtDescricao->setCursorPosition(pos);
-        }
-    });
+    edtDescricao = commissions::editMaiusculas(pnlCentral, dtsCadastro, QStringLiteral("edtDescricao"), QStringLiteral("DES_COMISSAO"), 200);
     rotulo(QStringLiteral("Código"), 0, 0);
     rotulo(QStringLiteral("Descrição"), 0, 1);
     g->addWidget(edtCodigo, 1, 0);
@@ -203,7 +166,7 @@ void TfrmMntFormulaComissao::buildCadastro()
     edtVendedor->SetDataSource(dtsCadastro);
     edtVendedor->SetDataField(QStringLiteral("VENDEDOR"));
     edtVendedor->SetReadOnly(true);
-    SpeedButton1 = novoBotao(QStringLiteral("SpeedButton1"), QStringLiteral("..."), pnlCentral);
+    SpeedButton1 = commissions::novoBotao(QStringLiteral("SpeedButton1"), QStringLiteral("..."), pnlCentral);
     SpeedButton1->setFixedWidth(26);
     vendedor->addWidget(edtVendedor, 1);
     vendedor->addWidget(SpeedButton1);
@@ -242,9 +205,9 @@ void TfrmMntFormulaComissao::buildRegras()
     vwRegras = grdRegras->CreateTableView(QStringLiteral("vwRegras"));
     lay->addWidget(grdRegras, 1);
     auto* botoes = new QVBoxLayout;
-    btnIncluir = novoBotao(QStringLiteral("btnIncluir"), QStringLiteral("&Incluir"), tstRegras);
-    btnExcluir = novoBotao(QStringLiteral("btnExcluir"), QStringLiteral("&Excluir"), tstRegras);
-    btnCopiar = novoBotao(QStringLiteral("btnCopiar"), QStringLiteral("&Copiar"), tstRegras);
+    btnIncluir = commissions::novoBotao(QStringLiteral("btnIncluir"), QStringLiteral("&Incluir"), tstRegras);
+    btnExcluir = commissions::novoBotao(QStringLiteral("btnExcluir"), QStringLiteral("&Excluir"), tstRegras);
+    btnCopiar = commissions::novoBotao(QStringLiteral("btnCopiar"), QStringLiteral("&Copiar"), tstRegras);
     btnCopiar->setToolTip(QStringLiteral("Copiar regras de outra fórmula."));
     for (QPushButton* b : {btnIncluir, btnExcluir, btnCopiar})
         botoes->addWidget(b);
@@ -253,10 +216,10 @@ void TfrmMntFormulaComissao::buildRegras()
     modeloRegras_ = new TDataSetTableModel(this);
     // The rule's code, description and kind are read only; the payroll item is shown as stored.
     modeloRegras_->SetReadOnly(true);
-    vwRegras->SetSource(modeloRegras_, {colunaGrade(QStringLiteral("COD_REGRA"), QStringLiteral("Regra"), 60),
-                                        colunaGrade(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 320),
-                                        colunaGrade(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 110),
-                                        colunaGrade(QStringLiteral("VERBA"), QStringLiteral("Verba RH"), 80)});
+    vwRegras->SetSource(modeloRegras_, {commissions::colunaGrade(QStringLiteral("COD_REGRA"), QStringLiteral("Regra"), 60),
+                                        commissions::colunaGrade(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 320),
+                                        commissions::colunaGrade(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 110),
+                                        commissions::colunaGrade(QStringLiteral("VERBA"), QStringLiteral("Verba RH"), 80)});
     vwRegras->Editing = false;
     connect(btnIncluir, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnIncluirClick(); }); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnExcluirClick(); }); });
@@ -355,37 +318,7 @@ QString TfrmMntFormulaComissao::comandoPesquisa() const
 
 void TfrmMntFormulaComissao::btnProcurarClick()
 {
-    TClientDataSet& comissao = dm_->cdsComissao;
-    const QString comando = comandoPesquisa();
-    if (comissao.State() == dsEdit || comissao.State() == dsInsert) {
-        if (session::conexaoDoModulo(nullptr).ExecutaSQLInteger(QStringLiteral("select count(*) from (") + comando + QStringLiteral(")")) == 0) {
-            MensagemDlg(commissions::kNenhumRegistro, mtWarning, {mbOK});
-            if (MensagemDlg(commissions::kTransacaoNaoSalva, mtConfirmation, {mbYes, mbNo}) == mrYes)
-                navManutencao->BtnClick(nbPost);
-            else
-                navManutencao->BtnClick(nbCancel);
-            barMsg->clearMessage();
-            return;
-        }
-    }
-    {
-        ui::HourglassCursor ampulheta;
-        comissao.Close();
-        comissao.CommandText = comando;
-        comissao.Open();
-    }
-    if (comissao.IsEmpty()) {
-        MensagemDlg(commissions::kNenhumRegistro, mtWarning, {mbOK});
-        barMsg->clearMessage();
-        return;
-    }
-    pgeConsulta->setCurrentWidget(tabResultado);
-    comissao.First();
-    vwResultado->gridWidget()->setCurrentSourceRow(0);
-    if (comissao.RecordCount() == 1)
-        pgePrincipal->setCurrentWidget(tabManutencao);
-    else
-        vwResultado->gridWidget()->view()->setFocus();
+    commissions::pesquisaCadastro(*this, dm_->cdsComissao, comandoPesquisa());
 }
 
 void TfrmMntFormulaComissao::grdResultadoDblClick()
@@ -403,26 +336,15 @@ void TfrmMntFormulaComissao::grdResultadoDblClick()
 bool TfrmMntFormulaComissao::escolhe(const QString& caption, const QString& chaves, const QList<QPair<QString, int>>& colunas,
                                      const QString& comando, bool aspas, int largura, bool multipla, QString& selecionados)
 {
-    TSelRegistro* sel = selecionaRegistros;
-    sel->Connection = &session::conexaoDoModulo(nullptr).SQLConnection;
-    if (!caption.isEmpty())
-        sel->Caption = caption;
-    sel->SetCampoChave(chaves);
-    sel->SetCampoDescricao(QString());
-    sel->ChaveTipoString = aspas;
-    sel->Columns().Clear();
-    for (const auto& [titulo, tamanho] : colunas)
-        sel->Columns().Add(titulo, tamanho);
-    sel->CommandText = comando;
-    sel->Indice = 0;
-    sel->MultiplaEscolha = multipla;
-    if (largura > 0)
-        sel->Largura = largura;
-    sel->Selecionados = selecionados;
-    if (!sel->Execute())
-        return false;
-    selecionados = sel->Selecionados;
-    return true;
+    commissions::SeletorLista s;
+    s.caption = caption;
+    s.chaves = chaves;
+    s.colunas = colunas;
+    s.comando = comando;
+    s.aspas = aspas;
+    s.largura = largura;
+    s.multipla = multipla;
+    return commissions::escolheRegistros(*selecionaRegistros, s, selecionados);
 }
 
 void TfrmMntFormulaComissao::btnSelUsuarioConClick()

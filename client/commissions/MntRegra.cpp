@@ -53,26 +53,6 @@ int paginaDoTipo(const QString& letra)
 
 using namespace commissions;
 
-namespace {
-
-
-QPushButton* botao(const QString& nome, const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    return b;
-}
-
-ui::GridColumn coluna(const QString& campo, const QString& titulo, int largura)
-{
-    ui::GridColumn c;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.width = largura;
-    return c;
-}
-
-}  // namespace
 
 TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
     : TfrmMntPadraoAvaCxGrid(parent), dm_(dm ? dm : dmVazozidizIzovezodazor)
@@ -92,9 +72,9 @@ TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
     buildDuplica();
 
     modeloResultado_ = new TDataSetTableModel(this);
-    vwResultado->SetSource(modeloResultado_, {coluna(QStringLiteral("COD_REGRA"), QStringLiteral("Regra"), 70),
-                                              coluna(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 400),
-                                              coluna(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 150)});
+    vwResultado->SetSource(modeloResultado_, {colunaGrade(QStringLiteral("COD_REGRA"), QStringLiteral("Regra"), 70),
+                                              colunaGrade(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 400),
+                                              colunaGrade(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 150)});
     grdResultado->RestauraConfig = false;
     sPbTituloRelatorio = QStringLiteral("Regras de Comissões");
 
@@ -128,22 +108,9 @@ void TfrmMntRegra::buildFiltro()
 {
     auto* campos = new QFormLayout;
     layFiltro->addLayout(campos);
-    auto linhaSeletor = [&](QLineEdit*& edit, QPushButton*& b, const QString& nomeEdit, const QString& nomeBotao,
-                            const QString& rotulo) {
-        auto* linha = new QHBoxLayout;
-        edit = new QLineEdit(tabFiltro);
-        edit->setObjectName(nomeEdit);
-        edit->setReadOnly(true);
-        b = botao(nomeBotao, QStringLiteral("..."), tabFiltro);
-        b->setFixedWidth(26);
-        linha->addWidget(edit, 1);
-        linha->addWidget(b);
-        campos->addRow(rotulo, linha);
-        connect(edit, &QLineEdit::textChanged, this, [this] { EdtConsultaChange(); });
-    };
-    linhaSeletor(edtRegra, SpeedButton61, QStringLiteral("edtRegra"), QStringLiteral("SpeedButton61"), QStringLiteral("Regra"));
-    linhaSeletor(edtTipoRegra, SpeedButton2, QStringLiteral("edtTipoRegra"), QStringLiteral("SpeedButton2"),
-                 QStringLiteral("Tipo Regra"));
+    linhaFiltro(*this, campos, edtRegra, SpeedButton61, QStringLiteral("edtRegra"), QStringLiteral("SpeedButton61"), QStringLiteral("Regra"));
+    linhaFiltro(*this, campos, edtTipoRegra, SpeedButton2, QStringLiteral("edtTipoRegra"), QStringLiteral("SpeedButton2"),
+                QStringLiteral("Tipo Regra"));
     ckbTodos = new QCheckBox(QStringLiteral("Todos"), tabFiltro);
     ckbTodos->setObjectName(QStringLiteral("ckbTodos"));
     ckbSomenteAtivas = new QCheckBox(QStringLiteral("Somente Ativas"), tabFiltro);
@@ -171,19 +138,7 @@ void TfrmMntRegra::buildCabecalho()
     edtCodigo->SetDataField(QStringLiteral("COD_REGRA"));
     edtCodigo->setMaxLength(5);
     edtCodigo->setFixedWidth(60);
-    edtDescricao = new TDBEdit(pnlCentral);
-    edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
-    edtDescricao->SetDataSource(dtsCadastro);
-    edtDescricao->SetDataField(QStringLiteral("DES_REGRA"));
-    edtDescricao->setMaxLength(100);
-    // The description is kept in upper case.
-    connect(edtDescricao, &QLineEdit::textEdited, edtDescricao, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = edtDescricao->cursorPosition();
-            edtDescricao->setText(t.toUpper());
-            edtDescricao->setCursorPosition(pos);
-        }
-    });
+    edtDescricao = editMaiusculas(pnlCentral, dtsCadastro, QStringLiteral("edtDescricao"), QStringLiteral("DES_REGRA"), 100);
     rotulo(QStringLiteral("Código"), 0, 0);
     rotulo(QStringLiteral("Descrição"), 0, 1);
     rotulo(QStringLiteral("Verba p/ Exportar RH"), 0, 3);
@@ -202,7 +157,7 @@ void TfrmMntRegra::buildCabecalho()
     edtVerba->SetDataField(QStringLiteral("VERBA"));
     edtVerba->setFixedWidth(80);
     cabecalho->addWidget(edtVerba, 1, 3);
-    btnDuplicar = botao(QStringLiteral("btnDuplicar"), QStringLiteral("Duplicar"), pnlCentral);
+    btnDuplicar = novoBotao(QStringLiteral("btnDuplicar"), QStringLiteral("Duplicar"), pnlCentral);
     btnDuplicar->setToolTip(QStringLiteral("Duplica origem para outras revendas."));
     cabecalho->addWidget(btnDuplicar, 1, 4);
     rdbTipoRegra = new TDBRadioGroup(QStringLiteral("Tipo Regra"), pnlCentral);
@@ -303,41 +258,8 @@ void TfrmMntRegra::btnProcurarClick()
 {
     if (bPbSoConsulta)
         navManutencao->SetVisibleButtons({nbFirst, nbPrior, nbNext, nbLast});
-    TClientDataSet& regra = dm_->cdsRegra;
-    const QString comando = comandoPesquisa();
-    // A rule being edited is closed by the search; when nothing would be
-    // found the user is asked about it first, and the rule stays.
-    if (regra.State() == dsEdit || regra.State() == dsInsert) {
-        if (session::conexaoDoModulo(nullptr).ExecutaSQLInteger(QStringLiteral("select count(*) from (") + comando + QStringLiteral(")")) == 0) {
-            MensagemDlg(kNenhumRegistro, mtWarning, {mbOK});
-            if (MensagemDlg(kTransacaoNaoSalva, mtConfirmation, {mbYes, mbNo}) == mrYes)
-                navManutencao->BtnClick(nbPost);
-            else
-                navManutencao->BtnClick(nbCancel);
-            barMsg->clearMessage();
-            return;
-        }
-    }
-    {
-        ui::HourglassCursor ampulheta;
-        regra.Close();
-        regra.CommandText = comando;
-        regra.Open();
-    }
-    if (regra.IsEmpty()) {
-        MensagemDlg(kNenhumRegistro, mtWarning, {mbOK});
-        barMsg->clearMessage();
-        return;
-    }
-    pgeConsulta->setCurrentWidget(tabResultado);
-    regra.First();
-    vwResultado->gridWidget()->setCurrentSourceRow(0);
-    if (regra.RecordCount() == 1) {
-        pgePrincipal->setCurrentWidget(tabManutencao);
+    if (pesquisaCadastro(*this, dm_->cdsRegra, comandoPesquisa()) == 1)
         rdbTipoRegraPropertiesChange();
-    } else {
-        vwResultado->gridWidget()->view()->setFocus();
-    }
 }
 
 void TfrmMntRegra::vwResultadoCellDblClick()

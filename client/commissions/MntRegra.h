@@ -15,6 +15,7 @@
 #include <QString>
 #include <array>
 
+#include "client/commissions/TelaCadastroComissao.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "platform/ui/DBNavigator.h"
 
@@ -35,26 +36,6 @@ class TcxDBGridVKR;
 class TcxGridDBTableView;
 
 namespace commissions {
-
-// One list picker of the rule screen: what TSelRegistro is given. An empty
-// caption or width keeps what the previous picker left.
-struct SeletorLista {
-    QString caption;
-    QString chaves;  // key column titles joined by ";"
-    QList<QPair<QString, int>> colunas;
-    QString comando;
-    bool aspas = false;
-    int largura = 0;
-    bool multipla = true;
-    QString descricao;
-};
-
-// Codes per IN list of the rule filters.
-constexpr int kCodigosPorGrupo = 900;
-// The searches' and post checks' messages.
-inline const QString kNenhumRegistro = QStringLiteral("Nenhum registro foi encontrado para as opções informadas.");
-inline const QString kTransacaoNaoSalva = QStringLiteral("Esta transação ainda não foi salva.\r\nDeseja salvar?");
-inline const QString kObrigatorio = QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\n");
 
 // The salespeople picker ("Seleção de Usuário"): active users with their
 // group, users without a group too.

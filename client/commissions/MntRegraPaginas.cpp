@@ -700,11 +700,7 @@ void TfrmMntRegra::buildFormulaCusteio(QWidget*)
     g->setColumnStretch(1, 1);
     modeloFormula_ = new TDataSetTableModel(this);
     auto col = [](const char* campo, const char* titulo, int largura) {
-        ui::GridColumn c;
-        c.fieldName = QString::fromLatin1(campo);
-        c.caption = QString::fromUtf8(titulo);
-        c.width = largura;
-        return c;
+        return colunaGrade(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
     };
     // The coded columns show their captions.
     ui::GridColumn tipo = col("TIPO", "Tipo", 140);
@@ -730,26 +726,7 @@ void TfrmMntRegra::buildFormulaCusteio(QWidget*)
 
 bool TfrmMntRegra::escolhe(const SeletorLista& s, QString& selecionados)
 {
-    TSelRegistro* sel = selecionaRegistros;
-    sel->Connection = &session::conexaoDoModulo(nullptr).SQLConnection;
-    if (!s.caption.isEmpty())
-        sel->Caption = s.caption;
-    sel->SetCampoChave(s.chaves);
-    sel->SetCampoDescricao(s.descricao);
-    sel->ChaveTipoString = s.aspas;
-    sel->Columns().Clear();
-    for (const auto& [titulo, largura] : s.colunas)
-        sel->Columns().Add(titulo, largura);
-    sel->CommandText = s.comando;
-    sel->Indice = 0;
-    sel->MultiplaEscolha = s.multipla;
-    if (s.largura > 0)
-        sel->Largura = s.largura;
-    sel->Selecionados = selecionados;
-    if (!sel->Execute())
-        return false;
-    selecionados = sel->Selecionados;
-    return true;
+    return escolheRegistros(*selecionaRegistros, s, selecionados);
 }
 
 void TfrmMntRegra::escreveCampo(int pagina, const QString& campo, const QVariant& valor)
