@@ -2,6 +2,7 @@
 // filters, the salespeople limit, the post check and the stand-in's refusal of
 // a scheme without company and dealership, the rules page (attach, detach,
 // copy) and the dealership lookup.
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -9,7 +10,9 @@
 #include <mutex>
 
 #include "client/commissions/MntFormulaComissao.h"
+#include "client/commissions/MntRegra.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
@@ -284,6 +287,57 @@ TEST_F(Formulas, IncluirExcluirECopiarRegras)
     tela->btnCopiar->click();
     EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(RegrasDaPagina(), pagina);
+}
+
+}  // namespace
+
+namespace {
+
+// The salespeople picker lists active users with and without a group, and
+// its choice becomes the scheme's list.
+TEST_F(Formulas, VendedoresComESemGrupo)
+{
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("update GER_USUARIO set GRUPO = null where USUARIO = 11")));
+    Abre(FormulaDemo("OFICINA"));
+    QStringList oferecidos;
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Usuario"), {QStringLiteral("10"), QStringLiteral("11")}, [&](TClientDataSet& ds) {
+        // The scheme's own salespeople come ticked; the test chooses afresh.
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(false);
+            ds.Post();
+            oferecidos << ds.FieldByName(QStringLiteral("Usuario")).AsString();
+        }
+    });
+    tela->SpeedButton1->click();
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("11")));
+    EXPECT_EQ(oferecidos.size(), Conta(QStringLiteral("select count(*) from GER_USUARIO where coalesce(ATIVO,'N') = 'S'")));
+    EXPECT_EQ(dm.cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).AsString(), QStringLiteral("10,11"));
+    EXPECT_EQ(dm.cdsComissao.State(), dsEdit);
+}
+
+// A double-click on a rule opens the rule screen as a query on that rule.
+TEST_F(Formulas, DuploCliqueAbreARegra)
+{
+    Abre(FormulaDemo("VENDEDORES DE PECAS"));
+    dm.cdsComissaoRegra.Last();
+    const QString regra = dm.cdsComissaoRegra.FieldByName(QStringLiteral("COD_REGRA")).AsString();
+    tela->vwRegras->gridWidget()->setCurrentSourceRow(dm.cdsComissaoRegra.RecNo() - 1);
+    tela->vwRegrasCellDblClick();
+    TfrmMntRegra* regras = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* r = qobject_cast<TfrmMntRegra*>(w))
+            regras = r;
+    ASSERT_NE(regras, nullptr);
+    EXPECT_EQ(regras->windowTitle(), QStringLiteral("Consulta Regras de Comissões"));
+    EXPECT_EQ(regras->edtRegra->text(), regra);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsString(), regra);
+    EXPECT_EQ(regras->pgePrincipal->currentWidget(), regras->tabManutencao);
+    // Opened again from the calculation: the same window, query only.
+    EXPECT_EQ(abreConsultaRegra(nullptr, regra, true), regras);
+    EXPECT_FALSE(regras->navManutencao->ButtonVisible(nbInsert));
+    EXPECT_TRUE(regras->navManutencao->ButtonVisible(nbNext));
+    delete regras;
 }
 
 }  // namespace

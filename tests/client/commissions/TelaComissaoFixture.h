@@ -20,6 +20,7 @@ struct Globais {
     {
         Aplicacao = &c.apl;
         dmConexao = &c.conexao;
+        dmVazozidizIzovezodazor = c.dm.get();
         TecnologiaGlobal = QStringLiteral("DATASNAP");
         BancoDadosGlobal = QStringLiteral("ORACLE");
         RemoteServerGlobal = &c.conexao.DSProviderdmConexao;
@@ -30,6 +31,7 @@ struct Globais {
     {
         Aplicacao = nullptr;
         dmConexao = nullptr;
+        dmVazozidizIzovezodazor = nullptr;
         TecnologiaGlobal.clear();
         BancoDadosGlobal.clear();
         RemoteServerGlobal = nullptr;
