@@ -254,8 +254,11 @@ struct TfrmMntRegra::Construtor {
         auto* linha = new QWidget(pai ? pai : sub);
         auto* lay = new QHBoxLayout(linha);
         lay->setContentsMargins(0, 0, 0, 0);
-        if (!rotulo.isEmpty())
-            lay->addWidget(new QLabel(rotulo, linha));
+        if (!rotulo.isEmpty()) {
+            auto* legenda = new QLabel(rotulo, linha);
+            legenda->setMinimumWidth(110);  // the edits of a column line up
+            lay->addWidget(legenda);
+        }
         auto* edit = novoNumero(campo, mascara, linha);
         lay->addWidget(edit);
         lay->addStretch();
@@ -270,7 +273,8 @@ struct TfrmMntRegra::Construtor {
         edit->SetMascaraEdicao(mascara);
         edit->SetDataSource(f.dtsTipo[pagina]);
         edit->SetDataField(campo);
-        edit->setFixedWidth(90);
+        // Amounts and limits reach "999.999.999,00".
+        edit->setFixedWidth(mascara == kMascaraValor ? 112 : 90);
         registra(campo, edit);
         return edit;
     }
