@@ -16,6 +16,7 @@
 
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBEditNumero.h"
+#include "client/components/TecladoCadastro.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
@@ -370,6 +371,11 @@ QString TfrmMntRegra::camposObrigatorios() const
 
 void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
 {
+    // The list belongs to the post it checked: a cancel after a refused post
+    // still reaches the kind row, whose changes would otherwise be posted
+    // with the next header.
+    if (botao != nbPost)
+        sPvErro.clear();
     if (botao == nbPost) {
         sPvErro = camposObrigatorios();
         if (!sPvErro.isEmpty()) {
@@ -405,6 +411,23 @@ void TfrmMntRegra::navManutencaoClick(TNavigateBtn botao)
             return;
     }
     navTipo[pagina]->BtnClick(botao);
+}
+
+void TfrmMntRegra::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
+{
+    // Posting, cancelling, inserting and deleting by key go through the main
+    // navigator, so the post check runs, the kind row follows the header and
+    // a rule is deleted whole.
+    TNavigateBtn botao;
+    switch (components::acaoTeclaCadastro(key, shift, dtsCadastro->State())) {
+    case components::AcaoTecla::Grava: botao = nbPost; break;
+    case components::AcaoTecla::Cancela: botao = nbCancel; break;
+    case components::AcaoTecla::Inclui: botao = nbInsert; break;
+    case components::AcaoTecla::Exclui: botao = nbDelete; break;
+    default: TfrmMntPadraoAvaCxGrid::DBEditKeyDown(sender, key, shift); return;
+    }
+    key = 0;
+    navManutencao->BtnClick(botao);
 }
 
 void TfrmMntRegra::descartaLinha(TClientDataSet& ds)

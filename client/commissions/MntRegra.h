@@ -123,6 +123,7 @@ public:
     void rdbTipoRegraPropertiesChange();
     void tstTipoShow(int pagina);
     void dtsCadastroStateChange() override;
+    void DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift) override;
     void navManutencaoBeforeAction(TNavigateBtn botao);
     void navManutencaoClick(TNavigateBtn botao);
     void listaClick(int pagina, const QString& campo);

@@ -544,3 +544,34 @@ TEST_F(Regras, LinhaDeCusteioPeloSeletorEConferencia)
 }
 
 }  // namespace
+
+namespace {
+
+// The record keys take the navigator's road: F2 runs the post check, Ctrl+Delete
+// deletes the rule whole after one question.
+TEST_F(Regras, TeclasDeCadastroPassamPeloNavegador)
+{
+    const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA_FORMULA_CUSTEIO"));
+    Abre(regra);
+    tela->navManutencao->BtnClick(nbEdit);
+    Campo(dm.cdsRegra, "DES_REGRA").Clear();
+    tela->edtDescricao->clear();
+    dialogos.expectMessage(kObrigatorio + QStringLiteral("Descrição"), mrOk);
+    int tecla = Qt::Key_F2;
+    tela->DBEditKeyDown(tela->edtDescricao, tecla, Qt::NoModifier);
+    EXPECT_EQ(tecla, 0);
+    EXPECT_EQ(dm.cdsRegra.State(), dsEdit);
+    tecla = Qt::Key_F9;
+    tela->DBEditKeyDown(tela->edtDescricao, tecla, Qt::NoModifier);
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(dm.cdsRegraVeiculo.State(), dsBrowse);
+
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+    tecla = Qt::Key_Delete;
+    tela->DBEditKeyDown(tela->edtDescricao, tecla, Qt::ControlModifier);
+    for (const char* tabela : {"MCC_REGRA", "MCC_REGRA_VEICULO", "MCC_REGRA_FORMULA_CUSTEIO"})
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(regra)), 0)
+            << tabela;
+}
+
+}  // namespace
