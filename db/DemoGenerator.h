@@ -113,6 +113,9 @@ private:
     void extraMovements(const Dealer& d, const Staff& st);
     void permissionsAndOddities();
 
+    // Audit history of the schemes and rules, after-sales scores (DemoAudit.cpp).
+    void auditHistory();
+
     // Source documents (DemoDocuments.cpp).
     struct Statements;
     void documents();

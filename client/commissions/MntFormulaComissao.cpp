@@ -295,7 +295,7 @@ QString TfrmMntFormulaComissao::comandoPesquisa() const
                               "                 and MCR.REVENDA = MCO.REVENDA "
                               "                 and MCR.COD_COMISSAO = MCO.COD_COMISSAO "
                               "                 and ") +
-               MontaFiltroIn(QStringLiteral("MCR.COD_REGRA"), edtRegraCon->text(), commissions::kCodigosPorGrupo, false) + QStringLiteral(")");
+               MontaFiltroIn(QStringLiteral("MCR.COD_REGRA"), edtRegraCon->text(), commissions::kRegrasPorGrupo, false) + QStringLiteral(")");
     if (!edtVendedorCon->text().trimmed().isEmpty()) {
         // The salesperson is a whole item of the list: user 1 does not find "10,11".
         QString codigo;

@@ -241,10 +241,10 @@ QString TfrmMntRegra::comandoPesquisa() const
 {
     QString condicoes;
     if (!edtRegra->text().trimmed().isEmpty())
-        condicoes += QStringLiteral("  and ") + MontaFiltroIn(QStringLiteral("COD_REGRA"), edtRegra->text(), kCodigosPorGrupo, false);
+        condicoes += QStringLiteral("  and ") + MontaFiltroIn(QStringLiteral("COD_REGRA"), edtRegra->text(), kRegrasPorGrupo, false);
     // The kind picker hands its letters back quoted.
     if (!edtTipoRegra->text().trimmed().isEmpty())
-        condicoes += QStringLiteral("  and ") + MontaFiltroIn(QStringLiteral("TIPO_REGRA"), edtTipoRegra->text(), kCodigosPorGrupo, true);
+        condicoes += QStringLiteral("  and ") + MontaFiltroIn(QStringLiteral("TIPO_REGRA"), edtTipoRegra->text(), kRegrasPorGrupo, true);
     if (ckbSomenteAtivas->isChecked())
         condicoes += QStringLiteral(" and ATIVA = 'S'");
     return QStringLiteral("select MRE.*, "

@@ -33,9 +33,9 @@ using namespace commissions;
 
 namespace {
 
-const QString kMascaraPercentual = QStringLiteral("##0.00");
-const QString kMascaraValor = QStringLiteral("###,###,##0.00");
-const QString kMascaraAno = QStringLiteral("###0");
+const QString kMascaraPercentualRegra = QStringLiteral("##0.00");
+const QString kMascaraValorRegra = QStringLiteral("###,###,##0.00");
+const QString kMascaraAnoRegra = QStringLiteral("###0");
 const QString kMascaraPercentualFormula = QStringLiteral("###,##0.00");
 const QStringList kImpostosPecas = {QStringLiteral("PIS"), QStringLiteral("COFINS"), QStringLiteral("ICMS"),
                                     QStringLiteral("IPI"), QStringLiteral("OUTROS")};
@@ -274,7 +274,7 @@ struct TfrmMntRegra::Construtor {
         edit->SetDataSource(f.dtsTipo[pagina]);
         edit->SetDataField(campo);
         // Amounts and limits reach "999.999.999,00".
-        edit->setFixedWidth(mascara == kMascaraValor ? 112 : 90);
+        edit->setFixedWidth(mascara == kMascaraValorRegra ? 112 : 90);
         registra(campo, edit);
         return edit;
     }
@@ -300,9 +300,9 @@ struct TfrmMntRegra::Construtor {
         for (int n = 1; n <= quantas; ++n) {
             const QString num = QString::number(n);
             grade->addWidget(new QLabel(QStringLiteral("Faixa ") + num, grupo), n, 0);
-            grade->addWidget(novoNumero(QStringLiteral("FAIXA%1_INI").arg(n), kMascaraValor, grupo), n, 1);
+            grade->addWidget(novoNumero(QStringLiteral("FAIXA%1_INI").arg(n), kMascaraValorRegra, grupo), n, 1);
             grade->addWidget(new QLabel(ate, grupo), n, 2);
-            grade->addWidget(novoNumero(QStringLiteral("FAIXA%1_FIM").arg(n), kMascaraValor, grupo), n, 3);
+            grade->addWidget(novoNumero(QStringLiteral("FAIXA%1_FIM").arg(n), kMascaraValorRegra, grupo), n, 3);
             col = 4;
             for (const Resultado& r : resultados) {
                 if (r.campo.isEmpty())
@@ -385,11 +385,11 @@ void TfrmMntRegra::buildVeiculos()
     anos->addWidget(new QLabel(QStringLiteral("Inicial"), c.sub), 0, 1);
     anos->addWidget(new QLabel(QStringLiteral("Final"), c.sub), 0, 2);
     anos->addWidget(new QLabel(QStringLiteral("Ano Modelo"), c.sub), 1, 0);
-    anos->addWidget(c.novoNumero(QStringLiteral("ANO_MOD_INI"), kMascaraAno, c.sub), 1, 1);
-    anos->addWidget(c.novoNumero(QStringLiteral("ANO_MOD_FIM"), kMascaraAno, c.sub), 1, 2);
+    anos->addWidget(c.novoNumero(QStringLiteral("ANO_MOD_INI"), kMascaraAnoRegra, c.sub), 1, 1);
+    anos->addWidget(c.novoNumero(QStringLiteral("ANO_MOD_FIM"), kMascaraAnoRegra, c.sub), 1, 2);
     anos->addWidget(new QLabel(QStringLiteral("Ano Fabricação"), c.sub), 2, 0);
-    anos->addWidget(c.novoNumero(QStringLiteral("ANO_FAB_INI"), kMascaraAno, c.sub), 2, 1);
-    anos->addWidget(c.novoNumero(QStringLiteral("ANO_FAB_FIM"), kMascaraAno, c.sub), 2, 2);
+    anos->addWidget(c.novoNumero(QStringLiteral("ANO_FAB_INI"), kMascaraAnoRegra, c.sub), 2, 1);
+    anos->addWidget(c.novoNumero(QStringLiteral("ANO_FAB_FIM"), kMascaraAnoRegra, c.sub), 2, 2);
     anos->setColumnStretch(3, 1);
     c.checks(QStringLiteral("Tipo Veículo"), QStringLiteral("NOVO_USADO"), {QStringLiteral("Novos"), QStringLiteral("Usados")});
     c.checks(QStringLiteral("Tipo Venda"), QStringLiteral("TIPO_VENDA"), {QStringLiteral("Normal"), QStringLiteral("Direta")});
@@ -401,12 +401,12 @@ void TfrmMntRegra::buildVeiculos()
 
     c.subPagina(pgcSubTipo[pgVeiculos], QStringLiteral("Tipos de Comissão"));
     grpFaixasVeiculo = c.faixas(QStringLiteral("Faixas %"), kFaixas, QStringLiteral("Até"),
-                                {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("% Comissão"), kMascaraPercentual},
+                                {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("% Comissão"), kMascaraPercentualRegra},
                                  {QString(), QString(), QStringLiteral("Ou")},
-                                 {QStringLiteral("VAL_FAIXA%1"), QStringLiteral("Valor"), kMascaraValor}});
+                                 {QStringLiteral("VAL_FAIXA%1"), QStringLiteral("Valor"), kMascaraValorRegra}});
     grpFaixasVeiculo->setObjectName(QStringLiteral("grpFaixasVeiculo"));
-    c.numero(QStringLiteral("% Comissão Fixo"), QStringLiteral("PER_COMISSAO"), kMascaraPercentual, c.esquerda);
-    c.numero(QStringLiteral("Valor p/ Unidade"), QStringLiteral("VAL_COMISSAO"), kMascaraValor, c.esquerda);
+    c.numero(QStringLiteral("% Comissão Fixo"), QStringLiteral("PER_COMISSAO"), kMascaraPercentualRegra, c.esquerda);
+    c.numero(QStringLiteral("Valor p/ Unidade"), QStringLiteral("VAL_COMISSAO"), kMascaraValorRegra, c.esquerda);
     c.radio(QStringLiteral("Tipo Faixa"), QStringLiteral("TIPO_FAIXA"),
             {QStringLiteral("Valor Venda"), QStringLiteral("Quantidade Venda"), QStringLiteral("Valor Lucro"),
              QStringLiteral("% Lucro"), QStringLiteral("% Desconto")},
@@ -469,7 +469,7 @@ void TfrmMntRegra::buildPecas()
     venda->setObjectName(QStringLiteral("cklImpostoPeca"));
     auto* rentabilidade =
         c.checks(QStringLiteral("Impostos Peças Rentabilidade"), QStringLiteral("IMPOSTOS_PECAS_RENTABILIDADE"), kImpostosPecas);
-    c.numero(QStringLiteral("% Imposto Outros"), QStringLiteral("PER_IMPOSTO_OUTROS"), kMascaraPercentual);
+    c.numero(QStringLiteral("% Imposto Outros"), QStringLiteral("PER_IMPOSTO_OUTROS"), kMascaraPercentualRegra);
     for (TDBCheckListBox* l : {venda, rentabilidade})
         connect(l, &TCheckListBox::clickCheck, this, [this] {
             ui::guarded([this] { impostoClickCheck(pgPecas, QStringLiteral("IMPOSTOS_PECAS"), QStringLiteral("PER_IMPOSTO_OUTROS")); });
@@ -478,10 +478,10 @@ void TfrmMntRegra::buildPecas()
 
     c.subPagina(pgcSubTipo[pgPecas], QStringLiteral("Tipos de Comissão"));
     c.faixas(QStringLiteral("Faixas %"), kFaixas, QStringLiteral("a"),
-             {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("% Comissão"), kMascaraPercentual},
-              {QStringLiteral("VAL_FAIXA%1"), QStringLiteral("Valor"), kMascaraValor},
-              {QStringLiteral("PER_FAIXA%1_AVISTA"), QStringLiteral("% À Vista"), kMascaraPercentual},
-              {QStringLiteral("PER_FAIXA%1_APRAZO"), QStringLiteral("% A Prazo"), kMascaraPercentual}});
+             {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("% Comissão"), kMascaraPercentualRegra},
+              {QStringLiteral("VAL_FAIXA%1"), QStringLiteral("Valor"), kMascaraValorRegra},
+              {QStringLiteral("PER_FAIXA%1_AVISTA"), QStringLiteral("% À Vista"), kMascaraPercentualRegra},
+              {QStringLiteral("PER_FAIXA%1_APRAZO"), QStringLiteral("% A Prazo"), kMascaraPercentualRegra}});
     // A value and the percentages of a band exclude each other.
     for (int n = 1; n <= kFaixas; ++n)
         for (const QString& campo : {QStringLiteral("PER_FAIXA%1"), QStringLiteral("VAL_FAIXA%1"), QStringLiteral("PER_FAIXA%1_AVISTA"),
@@ -489,7 +489,7 @@ void TfrmMntRegra::buildPecas()
             auto* edit = static_cast<TDBEditNumero*>(controle(pgPecas, campo.arg(n)));
             ui::setOnExit(edit, [this, edit](QWidget*) { ui::guarded([&] { ValidaPerOuValorComissaoPecasExit(edit); }); });
         }
-    c.numero(QStringLiteral("% Comissão Fixo"), QStringLiteral("PER_COMISSAO"), kMascaraPercentual, c.esquerda);
+    c.numero(QStringLiteral("% Comissão Fixo"), QStringLiteral("PER_COMISSAO"), kMascaraPercentualRegra, c.esquerda);
     auto* tipoFaixa = c.radio(QStringLiteral("Tipo Faixa"), QStringLiteral("TIPO_FAIXA"),
                               {QStringLiteral("Valor Venda"), QStringLiteral("Valor Rentabilidade"), QStringLiteral("% Rentabilidade"),
                                QStringLiteral("Valor Desconto"), QStringLiteral("Quantidade"), QStringLiteral("% Desconto")},
@@ -534,10 +534,10 @@ void TfrmMntRegra::buildOficina()
             {QStringLiteral("C"), QStringLiteral("M"), QStringLiteral("A")}, 3);
     auto* pecas = c.checks(QStringLiteral("Impostos Peças"), QStringLiteral("IMPOSTOS_PECAS"), kImpostosPecas);
     pecas->setObjectName(QStringLiteral("cklImpostoOPeca"));
-    c.numero(QStringLiteral("% Imposto Outros Peças"), QStringLiteral("PER_IMPOSTO_OUTROS_PEC"), kMascaraPercentual);
+    c.numero(QStringLiteral("% Imposto Outros Peças"), QStringLiteral("PER_IMPOSTO_OUTROS_PEC"), kMascaraPercentualRegra);
     auto* servicos = c.checks(QStringLiteral("Impostos Serviços"), QStringLiteral("IMPOSTOS_SERVICOS"), kImpostosServicos);
     servicos->setObjectName(QStringLiteral("cklImpostoServico"));
-    c.numero(QStringLiteral("% Imposto Outros Serviços"), QStringLiteral("PER_IMPOSTO_OUTROS_SERV"), kMascaraPercentual);
+    c.numero(QStringLiteral("% Imposto Outros Serviços"), QStringLiteral("PER_IMPOSTO_OUTROS_SERV"), kMascaraPercentualRegra);
     connect(pecas, &TCheckListBox::clickCheck, this, [this] {
         ui::guarded([this] { impostoClickCheck(pgOficina, QStringLiteral("IMPOSTOS_PECAS"), QStringLiteral("PER_IMPOSTO_OUTROS_PEC")); });
     });
@@ -549,15 +549,15 @@ void TfrmMntRegra::buildOficina()
 
     c.subPagina(pgcSubTipo[pgOficina], QStringLiteral("Tipos de Comissão"));
     c.faixas(QStringLiteral("Faixas %"), kFaixas, QStringLiteral("a"),
-             {{QStringLiteral("PER_PECA_FAIXA%1"), QStringLiteral("% Peças"), kMascaraPercentual},
-              {QStringLiteral("PER_SERVICO_FAIXA%1"), QStringLiteral("% Serviços"), kMascaraValor},
-              {QStringLiteral("PER_TOTAL_FAIXA%1"), QStringLiteral("% Total"), kMascaraPercentual}});
+             {{QStringLiteral("PER_PECA_FAIXA%1"), QStringLiteral("% Peças"), kMascaraPercentualRegra},
+              {QStringLiteral("PER_SERVICO_FAIXA%1"), QStringLiteral("% Serviços"), kMascaraValorRegra},
+              {QStringLiteral("PER_TOTAL_FAIXA%1"), QStringLiteral("% Total"), kMascaraPercentualRegra}});
     auto* fixo = new QGroupBox(QStringLiteral("% Comissão Fixo"), c.sub);
     auto* layFixo = new QVBoxLayout(fixo);
     c.esquerda->addWidget(fixo);
-    c.numero(QStringLiteral("Peças"), QStringLiteral("PER_COMISSAO_PECA"), kMascaraPercentual, layFixo, fixo);
-    c.numero(QStringLiteral("Serviços"), QStringLiteral("PER_COMISSAO_SERVICO"), kMascaraPercentual, layFixo, fixo);
-    c.numero(QStringLiteral("Total"), QStringLiteral("PER_COMISSAO_TOTAL"), kMascaraPercentual, layFixo, fixo);
+    c.numero(QStringLiteral("Peças"), QStringLiteral("PER_COMISSAO_PECA"), kMascaraPercentualRegra, layFixo, fixo);
+    c.numero(QStringLiteral("Serviços"), QStringLiteral("PER_COMISSAO_SERVICO"), kMascaraPercentualRegra, layFixo, fixo);
+    c.numero(QStringLiteral("Total"), QStringLiteral("PER_COMISSAO_TOTAL"), kMascaraPercentualRegra, layFixo, fixo);
     c.radio(QStringLiteral("Tipo Faixa"), QStringLiteral("TIPO_FAIXA"),
             {QStringLiteral("Valor Total"), QStringLiteral("Valor Serviços"), QStringLiteral("Valor Peças")},
             {QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("P")}, 3);
@@ -586,8 +586,8 @@ void TfrmMntRegra::buildBoqueta()
 
     c.subPagina(pgcSubTipo[pgBoqueta], QStringLiteral("Tipos de Comissão"));
     c.faixas(QStringLiteral("Faixas %"), kFaixas, QStringLiteral("a"),
-             {{QStringLiteral("PER_TOTAL_FAIXA%1"), QStringLiteral("% Total"), kMascaraPercentual}});
-    c.numero(QStringLiteral("% Comissão Fixo"), QStringLiteral("PER_COMISSAO_TOTAL"), kMascaraPercentual);
+             {{QStringLiteral("PER_TOTAL_FAIXA%1"), QStringLiteral("% Total"), kMascaraPercentualRegra}});
+    c.numero(QStringLiteral("% Comissão Fixo"), QStringLiteral("PER_COMISSAO_TOTAL"), kMascaraPercentualRegra);
     c.radio(QStringLiteral("Incidência"), QStringLiteral("INCIDENCIA"), kIncidencia, kIncidenciaValores, 2);
     c.fecha();
 }
@@ -620,13 +620,13 @@ void TfrmMntRegra::buildAgendamento()
 
     c.subPagina(pgcSubTipo[pgAgendamento], QStringLiteral("Tipos de Comissão"));
     c.faixas(QStringLiteral("Faixas de Valor Venda ou Quantidade de Contatos  "), kFaixas, QStringLiteral("a"),
-             {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("% Comissão"), kMascaraPercentual},
+             {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("% Comissão"), kMascaraPercentualRegra},
               {QString(), QString(), QStringLiteral("Ou")},
-              {QStringLiteral("VALOR_FAIXA%1"), QStringLiteral("Valor"), kMascaraValor}});
+              {QStringLiteral("VALOR_FAIXA%1"), QStringLiteral("Valor"), kMascaraValorRegra}});
     c.radio(QStringLiteral("Tipo Faixa"), QStringLiteral("TIPO_FAIXA"), {QStringLiteral("Valor Venda"), QStringLiteral("Quantidade Contatos")},
             {QStringLiteral("V"), QStringLiteral("Q")}, 2);
-    c.numero(QStringLiteral("% Comissão"), QStringLiteral("PER_COMISSAO"), kMascaraPercentual);
-    c.numero(QStringLiteral("Valor p/ Contato"), QStringLiteral("VAL_POR_CONTATO"), kMascaraValor);
+    c.numero(QStringLiteral("% Comissão"), QStringLiteral("PER_COMISSAO"), kMascaraPercentualRegra);
+    c.numero(QStringLiteral("Valor p/ Contato"), QStringLiteral("VAL_POR_CONTATO"), kMascaraValorRegra);
     c.radio(QStringLiteral("Incidência"), QStringLiteral("INCIDENCIA"), kIncidencia, kIncidenciaValores, 2);
     c.fecha();
 }
@@ -639,7 +639,7 @@ void TfrmMntRegra::buildDSR()
     c.direita = new QVBoxLayout;
     static_cast<QVBoxLayout*>(tstTipo[pgDSR]->layout())->insertLayout(0, c.esquerda);
     c.faixas(QStringLiteral("Faixas %"), kFaixasDSR, QStringLiteral("a"),
-             {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("%"), kMascaraPercentual}});
+             {{QStringLiteral("PER_FAIXA%1"), QStringLiteral("%"), kMascaraPercentualRegra}});
     c.esquerda->addStretch();
 }
 

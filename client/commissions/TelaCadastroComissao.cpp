@@ -28,15 +28,6 @@ QPushButton* novoBotao(const QString& nome, const QString& texto, QWidget* pai)
     return b;
 }
 
-ui::GridColumn colunaGrade(const QString& campo, const QString& titulo, int largura)
-{
-    ui::GridColumn c;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.width = largura;
-    return c;
-}
-
 bool escolheRegistros(TSelRegistro& sel, const SeletorLista& s, QString& selecionados)
 {
     sel.Connection = &session::conexaoDoModulo(nullptr).SQLConnection;

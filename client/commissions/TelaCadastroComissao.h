@@ -7,7 +7,7 @@
 #include <QPair>
 #include <QString>
 
-#include "platform/ui/GridTypes.h"
+#include "client/commissions/TelasComissao.h"
 
 class QFormLayout;
 class QLineEdit;
@@ -22,7 +22,7 @@ class TfrmMntPadraoAvaCxGrid;
 namespace commissions {
 
 // Codes per IN list of the rule filters.
-constexpr int kCodigosPorGrupo = 900;
+constexpr int kRegrasPorGrupo = 900;
 // The searches' and post checks' messages.
 inline const QString kNenhumRegistro = QStringLiteral("Nenhum registro foi encontrado para as opções informadas.");
 inline const QString kTransacaoNaoSalva = QStringLiteral("Esta transação ainda não foi salva.\r\nDeseja salvar?");
@@ -43,8 +43,6 @@ struct SeletorLista {
 
 // A push button named `nome`.
 QPushButton* novoBotao(const QString& nome, const QString& texto, QWidget* pai);
-// A grid column on `campo`.
-ui::GridColumn colunaGrade(const QString& campo, const QString& titulo, int largura);
 
 // Runs the form's picker from `selecionados` (keys by ".", records by ",");
 // true with the choice in `selecionados` when the user confirmed.

@@ -19,6 +19,7 @@
 #include "client/components/TecladoCadastro.h"
 #include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/dxPrinting.h"
+#include "client/components/LinhaAtualGrade.h"
 #include "client/session/uAplicacao.h"
 #include "client/utils/uFormularios.h"
 #include "client/utils/uQVUtils.h"
@@ -304,17 +305,7 @@ void TfrmMntPadrao::montaLista()
         indexaPor(colunas.first().fieldName);
         ds->First();
     }
-    QTableView* visao = cxGrdMntPadrao->view();
-    connect(visao->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        const int linha = cxGrdMntPadrao->currentSourceRow();
-        if (linha >= 0 && linha != modelo_.CurrentRow())
-            ui::guarded([&] { modelo_.SetCurrentRow(linha); });
-    });
-    connect(&modelo_, &TDataSetTableModel::currentRowChanged, this, [this](int linha) {
-        if (linha >= 0 && linha != cxGrdMntPadrao->currentSourceRow())
-            cxGrdMntPadrao->setCurrentSourceRow(linha);
-    });
-    cxGrdMntPadrao->setCurrentSourceRow(modelo_.CurrentRow());
+    components::acompanhaLinhaAtual(cxGrdMntPadrao, &modelo_, this);
 }
 
 bool TfrmMntPadrao::ehCampoDeDados(const QString& campo) const

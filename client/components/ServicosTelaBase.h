@@ -16,6 +16,9 @@ struct ServicosTela {
     // frmMenu->GravaDefault(form, container, compose): compose true builds the
     // defaults text of the container's controls only; false also stores it.
     std::function<void(QObject* form, QObject* container, bool compose)> gravaDefault;
+    // frmMenu->RestauraDefault(form, container): the user's stored defaults of
+    // the form applied to the container's controls, when there are some.
+    std::function<void(QObject* form, QObject* container)> restauraDefault;
     // dmFuncoesGerais->AjustaCampoIndeterminado(form).
     std::function<void(QObject* form)> ajustaCampoIndeterminado;
     // dmFuncoesGerais->PadraoRelatorio(link, title, user, company, dealership,

@@ -124,7 +124,7 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet& DataSet, const QString&
                 QString::number(empresa),
                 QString::number(revenda),
                 QString::number(session().Usuario()),
-                DataHoraPSql(session().BancoDados(), session().DataHora(false, true)),
+                DataHoraPSql(session().BancoDados(), dmGeral->DataHoraBD(false, true)),
                 QuotedStr(sPfTipo),
                 u'\'' + sPfTabela + u'\'',
             };

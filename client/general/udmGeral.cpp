@@ -71,10 +71,14 @@ bool numeroSQL(const TField& campo, QString& literal)
 TdmGeral::TdmGeral(TdmConexao* conexao, TAplicacao* apl, QObject* parent) : QObject(parent), conexao_(conexao), apl_(apl)
 {
     setObjectName(QStringLiteral("dmGeral"));
+    criaMensagens();
     DataModuleCreate();
 }
 
-TdmGeral::~TdmGeral() = default;
+TdmGeral::~TdmGeral()
+{
+    liberaMensagens();
+}
 
 TdmConexao& TdmGeral::conexao() const
 {
@@ -287,6 +291,7 @@ bool TdmGeral::ConexaoOK()
         cdsDBVersao.Close();
         cdsDBVersao.Open();
         TMessageCallback::CreateCallback();
+        general::TMessageCallback::CreateCallback(this);
     };
     // The driver library by database kind (Oracle, InterBase, SQL Server); other kinds record none.
     const auto driver = [&](const char* oracle, const char* interbase, const char* sqlserver) {
@@ -411,7 +416,7 @@ bool TdmGeral::MenuAtivo()
 
 int TdmGeral::BuscaProximoNumero(int PEmpresa, int PRevenda, const QString& PTabela, const QString& PCampo, int PIncremento)
 {
-    return proxy().BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, CallbackMensagem.get(), PIncremento);
+    return proxy().BuscaProximoNumero(PEmpresa, PRevenda, PTabela, PCampo, general::callbackGeral.get(), PIncremento);
 }
 
 int TdmGeral::BuscaProximoNumeroTran(TSQLConnection* PConexao, int PEmpresa, int PRevenda, const QString& PTabela,

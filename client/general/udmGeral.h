@@ -10,16 +10,21 @@
 // module; it never talks to the database itself.
 //
 // Main thread only.
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <deque>
 #include <map>
 #include <memory>
 
 #include "client/session/SQLDataSetZelt.h"
+#include "client/utils/uMensagem.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/RemoteProvider.h"
 
+class QIODevice;
 class TAplicacao;
 class TdmConexao;
 class TdmGeralServerClient;
@@ -241,6 +246,12 @@ private:
     std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
     std::map<const TClientDataSet*, TabelaLogada> logadas_;
     const TClientDataSet* transacaoLog_ = nullptr;  // the dataset whose log transaction is open
+    // A query read through the connection module (the caller owns it); a
+    // refusal raises the server's message.
+    std::unique_ptr<TClientDataSet> consulta(const QString& sql, const QString& tabela = {}, const QString& chave = {});
+    // The report timer and the module's place among the owners of timers.
+    void criaMensagens();
+    void liberaMensagens();
 
     // Persistent and calculated fields
 public:
@@ -279,6 +290,69 @@ public:
                    const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
                    double EndClienteEmissaoNF);
 
+    // Login support
+public:
+    // The server's date: the date part of its clock (a time of day never
+    // turns it into the next day).
+    TDateTime DataBD();
+    TDateTime DataHoraBD(bool DataBanco, bool FusoHorario);
+    void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP, QString& pRamalUsuario,
+                          QString& pModalidade, QString& pTipoMarca, int& pVendedorUsuario, int& pDepartamentoUsuario,
+                          int& pMecanicoUsuario);
+    // Applies the user's skin after the login variables went up.
+    void VerificaSkin();
+    // False when pfNovaSenha (scrambled) is one of the user's pfNroSenhas
+    // newest passwords.
+    bool VerificaUltimasSenhas(int pfUsuario, int pfNroSenhas, const QString& pfNovaSenha);
+    // A history row stamped with the server's date and time; the scrambled
+    // password travels as a parameter, never inside the statement's text.
+    void GravaHistoricoSenha(int pfUsuario, const QString& pfSenha);
+    // Counts a wrong password on the server's date and locks the user at the
+    // limit; false when locked.
+    bool GravaSenhaErrada(int pfUsuario, int pfLimiteSenhas, const QString& pfUsaControleSenhas);
+    void InicializaContagemSenha(int pfUsuario);
+    // Whether company 1 carries this database's production mark (stored on the
+    // first check).
+    bool EhBaseDeProducao();
+    bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha);
+    TDateTime CalculaDataValidade(int Empresa, int Revenda, int NroDias, TDateTime DataBase);
+
+    // Server messages and error reports
+public:
+    // One error report handed over by the server, waiting for the timer.
+    struct RelatorioErro {
+        QString sPtForm, sPtMens, sPtSQL, sPtEmesage;
+        int iPtUsuario = 0, iPtEmpresa = 0, iPtRevenda = 0;
+    };
+    // Fires once a second after a report arrived; each tick shows the oldest
+    // waiting report and fires again while more wait.
+    QTimer tmrMensagemErro;
+    // Reports in the order they arrived; each is logged and shown on its own.
+    std::deque<RelatorioErro> relatoriosPendentes;
+    // The body of the module's message callback (see general::TMessageCallback).
+    QJsonValue TrataMensagemServidor(const QJsonValue& Arg);
+    void tmrMensagemErroTimer();
+    // Logs the report in GER_LOG_ERRO and shows it in the error form.
+    void MensagemErro(const QString& PForm, const QString& PMens, const QString& PSQL, const QString& PEmesage, int PUsuario,
+                      int PEmpresa, int PRevenda, TDateTime PDataHora);
+
+    // Requests to the web API
+public:
+    // One request to the dealership system's web API: plain, or signed with a
+    // token of the logged-in user (PAutenticaZeltDMS). Request and reply go
+    // to the server's SQL monitor when it is on, with credentials masked.
+    QString RequisicaoJSON(const QString& PUrl, const QString& PTipo, const QString& PCorpo, bool PAjustaCodificacao,
+                           bool PAutenticaZeltDMS, QIODevice* PMemoryRetorno = nullptr);
+    QString TrataRetornoZeltDMS(const QString& PRetorno);
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                          const QString& PDescricao);
+
+    // Web menus and the external login
+public:
+    // Opens the web application of the session's system when the menu
+    // control allows it; true when it opened one.
+    bool AbrirWebControleMenus();
+
 private:
     TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,
                       const QString& Rotulo = {});
@@ -286,3 +360,34 @@ private:
 
 // The general data module of the process.
 extern TdmGeral* dmGeral;
+
+namespace general {
+
+// The general data module's message callback: the server's messages shown
+// through the session's Portuguese dialog, and error reports queued on the
+// module (TdmGeral::TrataMensagemServidor).
+class TMessageCallback : public TDBXCallback {
+public:
+    explicit TMessageCallback(TDSCallbackMethod CallBackMethod);
+    // A new instance around modulo->TrataMensagemServidor becomes the current one.
+    static void CreateCallback(TdmGeral* modulo = dmGeral);
+    QJsonValue Execute(const QJsonValue& Arg) override;
+
+private:
+    TDSCallbackMethod FCallBackMethod;
+};
+
+// The current instance; empty until CreateCallback runs, and again once the
+// module it answers for is gone.
+extern std::unique_ptr<TMessageCallback> callbackGeral;
+void esqueceCallback(const TdmGeral* modulo);
+// A callback that stays valid for the whole process and hands each message to
+// the current instance (false while there is none): what other modules keep
+// to pass to their server methods.
+TDBXCallback* encaminhaCallbackGeral();
+
+// The text of a masked monitor line: members named like a token or a password
+// written as "***".
+QString mascaraCredenciais(const QString& corpo);
+
+}  // namespace general

@@ -12,11 +12,15 @@ TfrmMenu::TfrmMenu(QWidget* parent) : ui::MdiMainWindow(parent)
     components::servicosTela().gravaDefault = [this](QObject* form, QObject* container, bool compose) {
         GravaDefault(form, qobject_cast<QWidget*>(container), compose);
     };
+    components::servicosTela().restauraDefault = [this](QObject* form, QObject* container) {
+        RestauraDefault(form, qobject_cast<QWidget*>(container));
+    };
 }
 
 TfrmMenu::~TfrmMenu()
 {
     components::servicosTela().gravaDefault = nullptr;
+    components::servicosTela().restauraDefault = nullptr;
     if (frmMenu == this)
         frmMenu = nullptr;
 }

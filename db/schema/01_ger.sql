@@ -119,7 +119,7 @@ CREATE TABLE GER_EMPRESA (
   NOME                  VARCHAR(100),
   APPLICATION_ID        VARCHAR(60),
   AUTENTICACAO_FEDERADA VARCHAR(60),
-  BASE_PRODUCAO         NUMERIC(15,2),
+  BASE_PRODUCAO         VARCHAR(200),
   DIR_FOTO_VEI          VARCHAR(200),
   EMPRESAS_DESTINO      VARCHAR(60),
   EMPRESA_MASTER        CHAR(1),
@@ -215,16 +215,26 @@ CREATE TABLE GER_LOG_CADASTROS_ITENS (
   VALOR_ATUAL    VARCHAR(400)
 );
 
+-- Key columns of a logged row, one table per column type (number, text, date).
 CREATE TABLE GER_LOG_CHAVE_DATE (
-  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
+  LOG_NUM INTEGER NOT NULL,
+  CAMPO   VARCHAR(60) NOT NULL,
+  VALOR   DATE,
+  PRIMARY KEY (LOG_NUM, CAMPO)
 );
 
 CREATE TABLE GER_LOG_CHAVE_NUMBER (
-  LOG_NUM INTEGER
+  LOG_NUM INTEGER NOT NULL,
+  CAMPO   VARCHAR(60) NOT NULL,
+  VALOR   NUMERIC(20,6),
+  PRIMARY KEY (LOG_NUM, CAMPO)
 );
 
 CREATE TABLE GER_LOG_CHAVE_VARCHAR (
-  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
+  LOG_NUM INTEGER NOT NULL,
+  CAMPO   VARCHAR(60) NOT NULL,
+  VALOR   VARCHAR(400),
+  PRIMARY KEY (LOG_NUM, CAMPO)
 );
 
 CREATE TABLE GER_LOG_ERRO (
@@ -239,22 +249,29 @@ CREATE TABLE GER_LOG_ERRO (
   ZELT_DMS   CHAR(1)
 );
 
+-- Audit log of changes to logged tables: one entry per inserted ("I"), changed
+-- ("A") or deleted ("E") row, with the station, the operating-system user and
+-- the program of the session that made it and the system user's code.
 CREATE TABLE GER_LOG_SISTEMA (
-  COMPUTADOR     VARCHAR(60),
-  DATA_HORA      DATE,
-  LOG_NUM        INTEGER,
-  PROGRAMA       VARCHAR(60),
+  LOG_NUM        INTEGER NOT NULL,
   TABELA         VARCHAR(60),
+  DATA_HORA      DATE,
   TIPO           VARCHAR(2),
-  USUARIO        INTEGER,
-  USUARIO_TARVEK INTEGER
+  COMPUTADOR     VARCHAR(100),
+  USUARIO        VARCHAR(100),
+  PROGRAMA       VARCHAR(200),
+  USUARIO_TARVEK INTEGER,
+  PRIMARY KEY (LOG_NUM)
 );
+CREATE INDEX GER_LOG_SISTEMA_DATA ON GER_LOG_SISTEMA (DATA_HORA);
 
+-- The columns an entry changed, their values before and after as texts.
 CREATE TABLE GER_LOG_SISTEMA_CLOB (
-  CAMPO         VARCHAR(60),
-  LOG_NUM       INTEGER,
-  VAL_ANTERIOR  NUMERIC(15,2),
-  VAL_POSTERIOR NUMERIC(15,2)
+  LOG_NUM       INTEGER NOT NULL,
+  CAMPO         VARCHAR(60) NOT NULL,
+  VAL_ANTERIOR  VARCHAR(4000),
+  VAL_POSTERIOR VARCHAR(4000),
+  PRIMARY KEY (LOG_NUM, CAMPO)
 );
 
 CREATE TABLE GER_MARCA (

@@ -1,5 +1,7 @@
 #include "server/core/OracleSqlSession.h"
 
+#include "server/core/LogSistema.h"
+
 #include <QRegularExpression>
 
 namespace server {
@@ -25,6 +27,7 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
 {
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
+        installSystemLog(conn_);
         guard_.install(conn_.handle());
     } catch (const EDatabaseError& e) {
         fail(e.Message);

@@ -25,6 +25,7 @@ public:
     void releaseSavepoint(const QString& name) override;
     void rollbackToSavepoint(const QString& name) override;
     QString lastError() const override { return lastError_; }
+    void setContext(std::function<QVariant(const QString& name)> source) override { conn_.setContext(std::move(source)); }
 
     SqlConnection& connection() { return conn_; }
 

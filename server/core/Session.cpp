@@ -101,6 +101,29 @@ SqlSession& Session::sql()
     if (!sql_) {
         const auto& factory = server_.config().sql;
         sql_ = factory ? factory() : std::make_unique<SqliteSqlSession>(QString());
+        // What the audit log's triggers record of the session: the station and
+        // the operating-system user the client named when it connected (else
+        // the address it reported or the peer's), and the program and system
+        // user that IncluiSessaoUsuario registered.
+        sql_->setContext([this](const QString& nome) -> QVariant {
+            const auto texto = [](const QString& v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+            if (nome == u"TERMINAL") {
+                QString estacao = params_.value(QStringLiteral("client_computer"));
+                if (estacao.isEmpty())
+                    estacao = values.value(QStringLiteral("IP")).toString();
+                return texto(estacao.isEmpty() ? peer_ : estacao);
+            }
+            if (nome == u"OS_USER")
+                return texto(params_.value(QStringLiteral("client_currentuser")));
+            if (nome == u"MODULE")
+                return texto(values.value(QStringLiteral("ExeName")).toString());
+            if (nome == u"CLIENT_IDENTIFIER") {
+                bool ok = false;
+                const qint64 usuario = values.value(QStringLiteral("Usuario")).toLongLong(&ok);
+                return ok ? QVariant(usuario) : QVariant();
+            }
+            return {};
+        });
     }
     return *sql_;
 }

@@ -55,6 +55,10 @@ public:
     virtual void rollbackToSavepoint(const QString& name) = 0;
 
     virtual QString lastError() const = 0;
+
+    // The session's own values that the database's triggers read
+    // (sys_context('USERENV', name)); a store without triggers ignores them.
+    virtual void setContext(std::function<QVariant(const QString& name)> source) { Q_UNUSED(source); }
 };
 
 // Opens one SqlSession per server session.

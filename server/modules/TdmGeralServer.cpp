@@ -1,7 +1,11 @@
 #include "server/modules/TdmGeralServer.h"
 
+#include "platform/data/DateTime.h"
+#include "platform/data/Formats.h"
 #include "platform/net/ProviderPacket.h"
 #include "server/core/Session.h"
+
+#include <cmath>
 
 namespace server {
 
@@ -99,7 +103,6 @@ ProviderRegistry TdmGeralServer::StandardProviders()
     table("dspDocumento", "GER_DOCUMENTO", "EMPRESA;DOCUMENTO");
 
     // Logs, mail and stock items.
-    table("dspLogErro", "GER_LOG_ERRO", "");
     table("dspLogCadastro", "GER_LOG_CADASTROS", "");
     table("dspLogItem", "GER_LOG_CADASTROS_ITENS", "");
     table("dspMensagem", "GER_MENSAGEM", "");
@@ -111,7 +114,7 @@ ProviderRegistry TdmGeralServer::StandardProviders()
                              "dspConAprovacao", "dspMntAprovacao", "dspAprovAuto", "dspCFOP", "dspItemRevenda", "dspPecasPedido",
                              "dspContatosPen", "dspConPortaria", "dspConPortariaVD", "dspAgenda", "dspRevendaEIS", "dspServidorNFe",
                              "dspDigitroAux", "dspAcessoRapido", "dspConsFornecedor", "dspConCampanha", "dsplocacoes",
-                             "dspLogReserva", "dspRealizaChamada"})
+                             "dspLogReserva", "dspRealizaChamada", "dspLogErro"})
         r.add({QString::fromLatin1(name), {}, {}, {}, true});
     for (const char* name : {"dspConsulta", "dspPreparaCampos", "dspMensagemRec", "dspVerAprovacoes", "dspCategoriaCli",
                              "dspBuscaCliente", "dspDigitroStatus", "dspContatosAbertos"})
@@ -238,6 +241,92 @@ void TdmGeralServer::RegistraMonitor(const QString& sPfRegistro)
 bool TdmGeralServer::MonitorAtivo()
 {
     return settings_->monitorSQL;
+}
+
+// ---- login support -----------------------------------------------------------------------
+
+QString TdmGeralServer::DataBD()
+{
+    return DateTimeToStr(Now());
+}
+
+QString TdmGeralServer::DataHoraBD(bool DataBanco, bool FusoHorario)
+{
+    const double banco = Now();
+    double valor = banco;
+    if (FusoHorario)
+        valor += session().values.value(QStringLiteral("QtdHorasDifServidor")).toInt() / 24.0;
+    if (!DataBanco) {
+        const QString processamento = session().values.value(QStringLiteral("DataProcessamento")).toString().trimmed();
+        if (!processamento.isEmpty()) {
+            try {
+                const double dias = std::floor(valor) - std::floor(banco);
+                valor = std::floor(double(StrToDateTime(processamento))) + dias + (valor - std::floor(valor));
+            } catch (const EConvertError& e) {
+                throw EServerError(e.Message);
+            }
+        }
+    }
+    return DateTimeToStr(valor);
+}
+
+void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP, QString& pRamalUsuario,
+                                      QString& pModalidade, QString& pTipoMarca, int& pVendedorUsuario,
+                                      int& pDepartamentoUsuario, int& pMecanicoUsuario)
+{
+    Q_UNUSED(pRamalUsuario);
+    Q_UNUSED(pModalidade);
+    const SqlParams onde = {valorSql(pEmpresa), valorSql(pRevenda), valorSql(pUsuario)};
+    try {
+        const SqlRows vendedor = sql().query(
+            QStringLiteral("select VENDEDOR, DEPARTAMENTO from FAT_VENDEDOR where EMPRESA = ? and REVENDA = ? and USUARIO = ? "
+                           "order by VENDEDOR"),
+            onde);
+        pVendedorUsuario = vendedor.rows.isEmpty() ? 0 : vendedor.rows.first().value(0).toInt();
+        pDepartamentoUsuario = vendedor.rows.isEmpty() ? 0 : vendedor.rows.first().value(1).toInt();
+        const SqlRows mecanico = sql().query(
+            QStringLiteral("select MECANICO from OFI_MECANICO where EMPRESA = ? and REVENDA = ? and USUARIO = ? order by MECANICO"),
+            onde);
+        pMecanicoUsuario = mecanico.rows.isEmpty() ? 0 : mecanico.rows.first().value(0).toInt();
+        const SqlRows revenda = sql().query(QStringLiteral("select TIPO_MARCA from GER_REVENDA where EMPRESA = ? and REVENDA = ?"),
+                                            {valorSql(pEmpresa), valorSql(pRevenda)});
+        if (!revenda.rows.isEmpty())
+            pTipoMarca = revenda.rows.first().value(0).toString();
+        sql().execute(QStringLiteral("update GER_USUARIO set IP = ? where USUARIO = ?"), {valorSql(pIP), valorSql(pUsuario)});
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+bool TdmGeralServer::ValidaSenhaUsuario(int PUsuario, const QString& PSenha)
+{
+    if (PSenha.isEmpty())
+        return false;
+    try {
+        const SqlRows rows = sql().query(QStringLiteral("select SENHA, BLOQUEADO from GER_USUARIO where USUARIO = ?"), {valorSql(PUsuario)});
+        if (rows.rows.isEmpty() || rows.rows.first().value(1).toString().trimmed() == u"S")
+            return false;
+        return rows.rows.first().value(0).toString() == PSenha;
+    } catch (const EDatabaseError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+QString TdmGeralServer::CalculaDataValidade(int Empresa, int Revenda, int NroDias, const QString& DataBase)
+{
+    Q_UNUSED(Empresa);
+    Q_UNUSED(Revenda);
+    try {
+        return DateTimeToStr(IncDay(StrToDateTime(DataBase), NroDias));
+    } catch (const EConvertError& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+void TdmGeralServer::GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                                      const QString& PDescricao)
+{
+    linhasSisLog_.append({PEmpresa, PRevenda, PUsuario, PProcesso, POperacao, PSeveridade, PDescricao});
 }
 
 // ---- stock --------------------------------------------------------------------------------

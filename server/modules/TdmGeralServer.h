@@ -91,6 +91,39 @@ public:
     // Lines RegistraMonitor added in this session.
     const QStringList& linhasMonitor() const { return linhasMonitor_; }
 
+    // ---- login support ----
+    // The database's clock (the dialect layer's, which tests set) as date-time
+    // text in the process formats.
+    QString DataBD() override;
+    // The database's clock; FusoHorario moves it by the session's
+    // QtdHorasDifServidor hours; DataBanco false puts the time of day (and the
+    // days the shift crossed) on the session's processing date.
+    QString DataHoraBD(bool DataBanco, bool FusoHorario) override;
+    // The user's salesperson and department (FAT_VENDEDOR) and mechanic
+    // (OFI_MECANICO) in the company and dealership, 0 when there is none, and
+    // the dealership's brand type (GER_REVENDA.TIPO_MARCA, kept when the
+    // dealership is unknown); extension and modality come back as sent. The
+    // station's address is stored in GER_USUARIO.IP.
+    void AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, const QString& pIP, QString& pRamalUsuario,
+                          QString& pModalidade, QString& pTipoMarca, int& pVendedorUsuario, int& pDepartamentoUsuario,
+                          int& pMecanicoUsuario) override;
+    // True when the user exists, is not locked (BLOQUEADO "S") and PSenha, the
+    // password as the client scrambles it, is the stored one; an empty PSenha
+    // never matches.
+    bool ValidaSenhaUsuario(int PUsuario, const QString& PSenha) override;
+    // DataBase (date-time text) plus NroDias calendar days, at the same time of
+    // day; company and dealership do not change the rule.
+    QString CalculaDataValidade(int Empresa, int Revenda, int NroDias, const QString& DataBase) override;
+
+    // A system-log line handed over by the client, kept for the session.
+    struct LinhaSisLog {
+        int empresa, revenda, usuario, processo, operacao, severidade;
+        QString descricao;
+    };
+    void GravaSisLogAsync(int PEmpresa, int PRevenda, int PUsuario, int PProcesso, int POperacao, int PSeveridade,
+                          const QString& PDescricao) override;
+    const QList<LinhaSisLog>& linhasSisLog() const { return linhasSisLog_; }
+
 private:
     SqlSession& sql();
     int nextNumber(SqlSession* on, int empresa, int revenda, const QString& tabela, const QString& campo, int incremento);
@@ -98,6 +131,7 @@ private:
     std::shared_ptr<const GeralServerSettings> settings_;
     CounterStore counters_;
     QStringList linhasMonitor_;
+    QList<LinhaSisLog> linhasSisLog_;
 };
 
 // Adds TdmGeralServer to the classes a server offers.

@@ -104,6 +104,28 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
+// sys_context(namespace, name): the session's own values under 'USERENV'.
+void ContextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* conn = static_cast<const SqlConnection*>(sqlite3_user_data(ctx));
+    const auto text = [](sqlite3_value* v) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return t ? QString::fromUtf8(t).trimmed().toUpper() : QString();
+    };
+    if (text(argv[0]) != u"USERENV") {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QVariant v = conn->contextValue(text(argv[1]));
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_result_null(ctx);
+    } else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong) {
+        sqlite3_result_int64(ctx, v.toLongLong());
+    } else {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+}
+
 }  // namespace
 
 SqlConnection::~SqlConnection() { close(); }
@@ -130,6 +152,7 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         registerOracleFunctions(db_);
         sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
                                    nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db_, "sys_context", 2, SQLITE_UTF8, this, ContextFunction, nullptr, nullptr, nullptr);
         createCatalogue();
     } catch (...) {
         close();

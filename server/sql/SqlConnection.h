@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -68,6 +69,14 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // What sys_context('USERENV', name) answers on this connection: the
+    // session that owns it fills in its station, user and program (names as
+    // the database gives them: TERMINAL, OS_USER, MODULE, CLIENT_IDENTIFIER).
+    // Without a source, or for another namespace, the function answers NULL.
+    using ContextSource = std::function<QVariant(const QString& name)>;
+    void setContext(ContextSource source) { context_ = std::move(source); }
+    QVariant contextValue(const QString& name) const { return context_ ? context_(name) : QVariant(); }
+
 private:
     struct Cached {
         QString rewritten;
@@ -97,6 +106,7 @@ private:
     QHash<QString, Cached> cache_;
     SqlSchemaInfo schema_;
     int schemaInfoVersion_ = -1;
+    ContextSource context_;
 };
 
 }  // namespace server

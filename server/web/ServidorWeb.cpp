@@ -139,6 +139,8 @@ QString ServidorWeb::enderecoBase() const { return QStringLiteral("http://127.0.
 
 void ServidorWeb::defineResposta(const QString& caminho, const Resposta& resposta) { respostas_[caminho] = resposta; }
 
+void ServidorWeb::defineRotaPublica(const QString& caminho, const Resposta& resposta) { publicas_[caminho] = resposta; }
+
 void ServidorWeb::defineRespostaToken(const Resposta& resposta) { respostaToken_ = resposta; }
 
 ServidorWeb::Requisicao ServidorWeb::registra(const QHttpServerRequest& request)
@@ -193,6 +195,9 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
 {
     const Requisicao r = registra(request);
     requisicoes_.append(r);
+    const auto publica = publicas_.constFind(request.url().path());
+    if (publica != publicas_.cend())
+        return QHttpServerResponse(publica->tipoConteudo, publica->corpo, QHttpServerResponse::StatusCode(publica->status));
     const QByteArray autorizacao = r.cabecalho("Authorization");
     if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
         return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},

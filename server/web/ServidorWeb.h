@@ -60,6 +60,9 @@ public:
     // The answer of an authenticated route, by its path ("/api/x"). A route with no
     // answer set answers 200 with the request's body (or "{}" when it has none).
     void defineResposta(const QString& caminho, const Resposta& resposta);
+    // A route answered without a token (the system's open routes, such as the
+    // token validation of the login), always with this answer.
+    void defineRotaPublica(const QString& caminho, const Resposta& resposta);
     // The answer the token route gives instead of a token (to test bad answers);
     // an empty body restores the normal token answer.
     void defineRespostaToken(const Resposta& resposta);
@@ -78,6 +81,7 @@ private:
     QString senha_ = QStringLiteral("zelt");
     QSet<QByteArray> tokens_;
     QHash<QString, Resposta> respostas_;
+    QHash<QString, Resposta> publicas_;
     Resposta respostaToken_;
     QList<Requisicao> requisicoes_;
 };

@@ -8,7 +8,7 @@
 #include "client/components/TDBEditNumero.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
-#include "tests/client/commissions/TelaComissaoFixture.h"
+#include "tests/client/commissions/SeletorComissaoFixture.h"
 
 namespace {
 

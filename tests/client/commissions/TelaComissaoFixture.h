@@ -1,83 +1,83 @@
 #pragma once
-// A commission screen on the stand-in with the demo database: the process
-// globals the base screens and the pickers read (session, connection module,
-// application-server technology) point at the fixture's client while a test
-// runs; the pickers' result form is answered through the scripted dialogs.
-#include <QDialog>
-#include <QPushButton>
+// The commission screens against the in-process stand-in on a copy of the demo
+// database: the commission and general-functions server modules, a client
+// (session of company 1, dealership 1, user 1 on the Oracle dialect,
+// connection module, commission and general-functions modules) published as
+// the process's, the components in the application-server mode, and the
+// scripted dialogs.
+#include <QCoreApplication>
+#include <QPointer>
 
-#include "client/components/FindRegistro.h"
+#include "client/components/ServicosTelaBase.h"
+#include "client/functions/udmFuncoesGerais.h"
 #include "client/utils/UVariaveis.h"
-#include "client/utils/uFormularios.h"
-#include "server/sql/SqlConnection.h"
+#include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/commissions/ComissaoFixture.h"
 
 namespace comissao {
 
-// Points the globals at `c` for as long as it lives.
-struct Globais {
-    explicit Globais(Cliente& c)
+class TelaComissao : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    QString banco = teste::CopiaBancoDemo(dir);
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
+        server::registerTdmVazozidizIzovezodazorServer(r);
+        server::registerTdmFuncoesGeraisServer(r);
+    });
+    testsupport::DialogScript dialogos;
+    Cliente cliente{servidor->port()};
+    TdmVazozidizIzovezodazor& dm = *cliente.dm;
+    TdmConexao& conexao = cliente.conexao;
+    TAplicacao& apl = cliente.apl;
+    std::unique_ptr<TdmFuncoesGerais> funcoes;
+    QStringList defaultsGravados;    // "container/compose" of each GravaDefault
+    QStringList defaultsRestaurados;  // container of each RestauraDefault
+
+    void SetUp() override
     {
-        Aplicacao = &c.apl;
-        dmConexao = &c.conexao;
-        dmVazozidizIzovezodazor = c.dm.get();
+        apl.SetUsuario(1);
+        apl.SetNomeEmpresa(QStringLiteral("ZELT MOTORS"));
+        apl.SetRazaoSocial(QStringLiteral("ZELT MOTORS CENTRO LTDA"));
+        apl.SetNomeUsuario(QStringLiteral("ADMINISTRADOR"));
+        Aplicacao = &apl;
+        dmConexao = &conexao;
+        dmVazozidizIzovezodazor = &dm;
+        funcoes = std::make_unique<TdmFuncoesGerais>(&conexao, &apl);
+        dmFuncoesGerais = funcoes.get();
         TecnologiaGlobal = QStringLiteral("DATASNAP");
-        BancoDadosGlobal = QStringLiteral("ORACLE");
-        RemoteServerGlobal = &c.conexao.DSProviderdmConexao;
-        ConexaoSCGlobal = c.conexao.xPbConexaoSC.get();
-        c.apl.SetUsuario(1);
+        BancoDadosGlobal = apl.BancoDados();
+        RemoteServerGlobal = &conexao.DSProviderdmConexao;
+        ConexaoSCGlobal = conexao.xPbConexaoSC.get();
+        components::ServicosTela& s = components::servicosTela();
+        s.gravaDefault = [this](QObject*, QObject* container, bool compor) {
+            defaultsGravados << container->objectName() + (compor ? QStringLiteral("/true") : QStringLiteral("/false"));
+        };
+        s.restauraDefault = [this](QObject*, QObject* container) { defaultsRestaurados << container->objectName(); };
     }
-    ~Globais()
+    void TearDown() override
     {
-        Aplicacao = nullptr;
-        dmConexao = nullptr;
-        dmVazozidizIzovezodazor = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        components::servicosTela().gravaDefault = nullptr;
+        components::servicosTela().restauraDefault = nullptr;
         TecnologiaGlobal.clear();
         BancoDadosGlobal.clear();
         RemoteServerGlobal = nullptr;
         ConexaoSCGlobal = nullptr;
+        dmFuncoesGerais = nullptr;
+        funcoes.reset();
+        dmVazozidizIzovezodazor = nullptr;
+        dmConexao = nullptr;
+        Aplicacao = nullptr;
+    }
+
+    int Conta(const QString& sql) { return cliente.Conta(sql); }
+    QString Texto(const QString& sql) { return conexao.ExecutaSQLString(sql); }
+    // Runs what a close left for later (the deletion of a closed screen).
+    static void liberaFechadas()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
-
-// Runs a script on the test's database beside the server (triggers that make
-// the server refuse a statement).
-inline void ExecutaNoBanco(const QString& banco, const QString& script)
-{
-    server::SqlConnection c;
-    c.open(banco);
-    c.executeScript(script);
-}
-
-// Answers the next picker with OK after ticking the rows whose `campo` holds
-// one of `valores` (nothing ticked when empty); `inspeciona` sees the rows first.
-inline void EscolheNoSeletor(testsupport::DialogScript& dialogos, const QString& campo, const QStringList& valores,
-                             std::function<void(TClientDataSet&)> inspeciona = {})
-{
-    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [=](QDialog* d) {
-        d->show();
-        TfrmFindRegistro* f = d->findChild<TfrmFindRegistro*>();
-        TClientDataSet& ds = *f->cdsConsRegistro;
-        // A failure here must not unwind through the picker.
-        try {
-            if (inspeciona)
-                inspeciona(ds);
-            // Several choices tick "Sel"; a single choice has no such column.
-            const bool varias = ds.FindField(QStringLiteral("Sel")) != nullptr;
-            for (ds.First(); varias && !ds.Eof(); ds.Next())
-                if (valores.contains(ds.FieldByName(campo).AsString())) {
-                    ds.Edit();
-                    ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
-                    ds.Post();
-                }
-            // A single choice is the current row.
-            if (!valores.isEmpty())
-                ds.Locate(campo, valores.first());
-        } catch (const Exception& e) {
-            ADD_FAILURE() << e.Message.toStdString() << " (" << ds.FieldNames().join(u'|').toStdString() << ")";
-            return mrCancel;
-        }
-        return mrOk;
-    });
-}
 
 }  // namespace comissao

@@ -332,10 +332,10 @@ TEST_F(Geral, ProxyWritesAndReadsByPosition)
 
     // A member the stand-in does not serve says so.
     try {
-        sc.DataBD();
-        ADD_FAILURE() << "DataBD answered";
+        sc.ListaDLL();
+        ADD_FAILURE() << "ListaDLL answered";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message.contains(QStringLiteral("TdmGeralServer.DataBD"))) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("TdmGeralServer.ListaDLL"))) << e.Message.toStdString();
     }
 }
 

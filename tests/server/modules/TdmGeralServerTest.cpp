@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/SQLConnection.h"
+#include "platform/data/DateTime.h"
+#include "proxy/TAplicacaoServerClient.h"
 #include "proxy/TdmGeralServerClient.h"
 #include "server/modules/TdmGeralServer.h"
 #include "tests/client/session/ServidorFixture.h"
@@ -69,6 +71,45 @@ TEST_F(GeralServer, MovimentaItemRefusesOtherFieldsAndMissingItems)
     EXPECT_TRUE(recusa(7, "QTD_ESTOQUE = 0, QTD_RESERVADA", 1).contains(QStringLiteral("Campo de estoque inválido")));
     EXPECT_TRUE(recusa(299, "QTD_ESTOQUE", 1).contains(QStringLiteral("Item 299 não cadastrado na revenda 1/1.")));
     EXPECT_DOUBLE_EQ(movimenta(7, "DISPONIVEL", 0), 68.0);
+}
+
+}  // namespace
+
+namespace {
+
+TDateTime gRelogioServidor = 0;
+TDateTime RelogioServidor()
+{
+    return gRelogioServidor;
+}
+
+// The database's clock moved by the session's time-zone hours and put on its
+// processing date, the days the shift crossed included.
+TEST_F(GeralServer, DataHoraBDMovesTheClockByTheSessionsHoursAndDate)
+{
+    SetClockSource(&RelogioServidor);
+    TAplicacaoServerClient sessao(conexao.DBXConnection());
+    sessao.SetDataProcessamento(QStringLiteral("15/04/2026"));
+    sessao.SetQtdHorasDifServidor(-3);
+    struct Caso {
+        int hora;
+        bool banco, fuso;
+        const char* esperado;
+    } casos[] = {
+        {10, true, false, "10/12/2026 10:00:00"},
+        {10, true, true, "10/12/2026 07:00:00"},
+        {10, false, false, "15/04/2026 10:00:00"},
+        {10, false, true, "15/04/2026 07:00:00"},
+        {1, false, true, "14/04/2026 22:00:00"},
+        {0, true, false, "10/12/2026"},
+    };
+    for (const Caso& c : casos) {
+        gRelogioServidor = EncodeDateTime(2026, 12, 10, c.hora, 0, 0, 0);
+        EXPECT_EQ(proxy->DataHoraBD(c.banco, c.fuso), QString::fromLatin1(c.esperado)) << c.hora << c.banco << c.fuso;
+    }
+    gRelogioServidor = EncodeDateTime(2026, 12, 10, 18, 0, 0, 0);
+    EXPECT_EQ(proxy->DataBD(), QStringLiteral("10/12/2026 18:00:00"));
+    SetClockSource(nullptr);
 }
 
 }  // namespace
