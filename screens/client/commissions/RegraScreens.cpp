@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/client/commissions/AmbienteComissao.h"
 #include "server/core/AppServer.h"
 #include "server/core/OracleSqlSession.h"
 #include "server/modules/TAplicacaoServer.h"
@@ -28,57 +29,8 @@
 
 namespace {
 
-// A stand-in on a fresh demo database and a client logged into company 1,
-// dealership 1; built on the first picture, kept for the others.
-struct Ambiente {
-    QTemporaryDir dir;
-    std::unique_ptr<server::AppServer> servidor;
-    TAplicacao apl;
-    std::unique_ptr<TdmConexao> conexao;
-    std::unique_ptr<TdmVazozidizIzovezodazor> dm;
-
-    Ambiente()
-    {
-        const QString banco = dir.filePath(QStringLiteral("demo.db"));
-        zeltdb::DemoOptions o;
-        o.seed = 7;
-        o.documents = 300;
-        zeltdb::createDemoDatabase(banco, o);
-        server::ServerConfig config;
-        config.address = QHostAddress::LocalHost;
-        config.port = 0;
-        config.sql = server::oracleFactory(banco);
-        server::ServerClassRegistry classes;
-        server::registerStandardClasses(classes);
-        server::registerTAplicacaoServer(classes);
-        server::registerTdmVazozidizIzovezodazorServer(classes);
-        servidor = std::make_unique<server::AppServer>(config, classes);
-        QString erro;
-        if (!servidor->start(&erro))
-            throw Exception(erro);
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        conexao = std::make_unique<TdmConexao>(&apl);
-        conexao->AtribuiConexao();
-        apl.SetEmpresa(1);
-        apl.SetRevenda(1);
-        apl.SetUsuario(1);
-        Aplicacao = &apl;
-        dmConexao = conexao.get();
-        TecnologiaGlobal = QStringLiteral("DATASNAP");
-        BancoDadosGlobal = QStringLiteral("ORACLE");
-        RemoteServerGlobal = &conexao->DSProviderdmConexao;
-        ConexaoSCGlobal = conexao->xPbConexaoSC.get();
-        dm = std::make_unique<TdmVazozidizIzovezodazor>(conexao.get(), &apl);
-    }
-};
-
-Ambiente& ambiente()
-{
-    static Ambiente a;
-    return a;
-}
+using comissaoscreens::Ambiente;
+using comissaoscreens::ambiente;
 
 // The code of the first demo rule with this description.
 QString regra(const char* descricao)
