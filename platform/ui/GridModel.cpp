@@ -86,6 +86,9 @@ void GridModel::refresh()
         pending_ = true;
         return;
     }
+    // A source given to a level after the root was set is followed from now on.
+    for (GridLevel* l : levels())
+        connectSource(l->source);
     beginResetModel();
     indicatorRow_ = -1;
     build();

@@ -504,3 +504,24 @@ TEST(GridModel, FloatColumnReadsDecimalCommaTexts)
     EXPECT_EQ(level.value(0, c).toDouble(), 2.5);
     EXPECT_EQ(level.value(1, c).toDouble(), 10.25);
 }
+
+namespace {
+
+// A source handed to the level after the root was set (a screen that builds
+// its view first and binds its dataset later) is followed like the first one.
+TEST(GridModel, FollowsASourceGivenAfterTheRoot)
+{
+    auto source = gridMakeSource(Fields, {{"Peças", 10, "ana", QDate(2026, 3, 2), 100.0}});
+    GridModel model;
+    auto l = std::make_unique<GridLevel>();
+    l->columns = {gridCol("FORMULA", "Fórmula"), gridCol("NOME", "Nome")};
+    GridLevel* level = model.setRoot(std::move(l));
+    level->source = source.get();
+    model.refresh();
+    ASSERT_EQ(model.rowCount(), 1);
+    source->appendRow({new QStandardItem(QStringLiteral("Veículos")), new QStandardItem(QStringLiteral("11")),
+                       new QStandardItem(QStringLiteral("Bruno"))});
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,532 @@
+#include "client/commissions/MntRegra.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/TDBEditNumero.h"
+#include "client/components/TecladoCadastro.h"
+#include "client/components/TSelRegistro.h"
+#include "client/components/cxDBGridVKR.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/uModulos.h"
+#include "client/session/udmConexao.h"
+#include "client/utils/FiltrosSQL.h"
+#include "client/utils/uFormularios.h"
+#include "client/utils/uFuncoes.h"
+#include "client/utils/uMensagem.h"
+#include "platform/data/Exceptions.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DataLinks.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+
+namespace commissions {
+
+QString letraTipo(int pagina)
+{
+    static const char* const letras[] = {"V", "P", "O", "B", "A", "D"};
+    return pagina >= 0 && pagina < kPaginasTipo ? QString::fromLatin1(letras[pagina]) : QString();
+}
+
+int paginaDoTipo(const QString& letra)
+{
+    for (int p = 0; p < kPaginasTipo; ++p)
+        if (letraTipo(p) == letra)
+            return p;
+    return -1;
+}
+
+}  // namespace commissions
+
+using namespace commissions;
+
+
+TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
+    : TfrmMntPadraoAvaCxGrid(parent), dm_(dm ? dm : dmVazozidizIzovezodazor)
+{
+    if (!dm_)
+        throw Exception(QStringLiteral("O módulo de comissões não foi criado."));
+    setObjectName(QStringLiteral("frmMntRegra"));
+    setWindowTitle(QStringLiteral("Manutenção de Regras de Comissões"));
+    resize(1000, 700);
+    selecionaRegistros = new TSelRegistro(this);
+    selecionaRegistros->setObjectName(QStringLiteral("selecionaRegistros"));
+    selecionaRegistros->SeparadorCampos = QStringLiteral(".");
+    selecionaRegistros->SeparadorRegistros = QStringLiteral(",");
+    buildFiltro();
+    buildCabecalho();
+    buildPaginas();
+    buildDuplica();
+
+    modeloResultado_ = new TDataSetTableModel(this);
+    vwResultado->SetSource(modeloResultado_, {colunaGrade(QStringLiteral("COD_REGRA"), QStringLiteral("Regra"), 70),
+                                              colunaGrade(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 400),
+                                              colunaGrade(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 150)});
+    grdResultado->RestauraConfig = false;
+    sPbTituloRelatorio = QStringLiteral("Regras de Comissões");
+
+    navManutencao->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };
+    navManutencao->OnClick = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoClick(b); };
+    // The rule's delete asks once, in navManutencaoBeforeAction.
+    navManutencao->ConfirmDelete = false;
+}
+
+TfrmMntRegra::~TfrmMntRegra()
+{
+    // The datasets belong to the data module and outlive the screen.
+    vwResultado->Level()->source = nullptr;
+    modeloResultado_->SetDataSet(nullptr);
+    if (modeloFormula_)
+        modeloFormula_->SetDataSet(nullptr);
+    for (TDataSource* fonte : dtsTipo)
+        if (fonte) {
+            fonte->OnDataChange = nullptr;
+            fonte->SetDataSet(nullptr);
+        }
+    dtsFormulaCusteio->SetDataSet(nullptr);
+    dtsCadastro->OnStateChange = nullptr;
+    dtsCadastro->SetDataSet(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void TfrmMntRegra::buildFiltro()
+{
+    auto* campos = new QFormLayout;
+    layFiltro->addLayout(campos);
+    linhaFiltro(*this, campos, edtRegra, SpeedButton61, QStringLiteral("edtRegra"), QStringLiteral("SpeedButton61"), QStringLiteral("Regra"));
+    linhaFiltro(*this, campos, edtTipoRegra, SpeedButton2, QStringLiteral("edtTipoRegra"), QStringLiteral("SpeedButton2"),
+                QStringLiteral("Tipo Regra"));
+    ckbTodos = new QCheckBox(QStringLiteral("Todos"), tabFiltro);
+    ckbTodos->setObjectName(QStringLiteral("ckbTodos"));
+    ckbSomenteAtivas = new QCheckBox(QStringLiteral("Somente Ativas"), tabFiltro);
+    ckbSomenteAtivas->setObjectName(QStringLiteral("ckbSomenteAtivas"));
+    campos->addRow(QString(), ckbTodos);
+    campos->addRow(QString(), ckbSomenteAtivas);
+    for (QCheckBox* c : {ckbTodos, ckbSomenteAtivas})
+        connect(c, &QCheckBox::toggled, this, [this] { EdtConsultaChange(); });
+    layFiltro->addStretch();
+    connect(SpeedButton61, &QPushButton::clicked, this, [this] { ui::guarded([this] { SpeedButton61Click(); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { ui::guarded([this] { SpeedButton2Click(); }); });
+    connect(btnProcurar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnProcurarClick(); }); });
+}
+
+void TfrmMntRegra::buildCabecalho()
+{
+    auto* cabecalho = new QGridLayout;
+    layCentral->addLayout(cabecalho);
+    auto rotulo = [&](const QString& texto, int linha, int col) {
+        cabecalho->addWidget(new QLabel(texto, pnlCentral), linha, col);
+    };
+    edtCodigo = new TDBEdit(pnlCentral);
+    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->SetDataSource(dtsCadastro);
+    edtCodigo->SetDataField(QStringLiteral("COD_REGRA"));
+    edtCodigo->setMaxLength(5);
+    edtCodigo->setFixedWidth(60);
+    edtDescricao = editMaiusculas(pnlCentral, dtsCadastro, QStringLiteral("edtDescricao"), QStringLiteral("DES_REGRA"), 100);
+    rotulo(QStringLiteral("Código"), 0, 0);
+    rotulo(QStringLiteral("Descrição"), 0, 1);
+    rotulo(QStringLiteral("Verba p/ Exportar RH"), 0, 3);
+    cabecalho->addWidget(edtCodigo, 1, 0);
+    cabecalho->addWidget(edtDescricao, 1, 1);
+    ckbAtiva = new TDBCheckBox(QStringLiteral("Ativa"), pnlCentral);
+    ckbAtiva->setObjectName(QStringLiteral("ckbAtiva"));
+    ckbAtiva->ValueChecked = QStringLiteral("S");
+    ckbAtiva->ValueUnchecked = QStringLiteral("N");
+    ckbAtiva->SetDataSource(dtsCadastro);
+    ckbAtiva->SetDataField(QStringLiteral("ATIVA"));
+    cabecalho->addWidget(ckbAtiva, 1, 2);
+    edtVerba = new TDBEdit(pnlCentral);
+    edtVerba->setObjectName(QStringLiteral("edtVerba"));
+    edtVerba->SetDataSource(dtsCadastro);
+    edtVerba->SetDataField(QStringLiteral("VERBA"));
+    edtVerba->setFixedWidth(80);
+    cabecalho->addWidget(edtVerba, 1, 3);
+    btnDuplicar = novoBotao(QStringLiteral("btnDuplicar"), QStringLiteral("Duplicar"), pnlCentral);
+    btnDuplicar->setToolTip(QStringLiteral("Duplica origem para outras revendas."));
+    cabecalho->addWidget(btnDuplicar, 1, 4);
+    rdbTipoRegra = new TDBRadioGroup(QStringLiteral("Tipo Regra"), pnlCentral);
+    rdbTipoRegra->setObjectName(QStringLiteral("rdbTipoRegra"));
+    rdbTipoRegra->setItems({QStringLiteral("Veículos"), QStringLiteral("Peças"), QStringLiteral("Oficina"),
+                            QStringLiteral("Boqueta"), QStringLiteral("Agendamento")});
+    rdbTipoRegra->Values = {QStringLiteral("V"), QStringLiteral("P"), QStringLiteral("O"), QStringLiteral("B"), QStringLiteral("A")};
+    rdbTipoRegra->setColumns(5);
+    rdbTipoRegra->SetDataSource(dtsCadastro);
+    rdbTipoRegra->SetDataField(QStringLiteral("TIPO_REGRA"));
+    cabecalho->addWidget(rdbTipoRegra, 2, 0, 1, 5);
+    cabecalho->setColumnStretch(1, 1);
+    connect(rdbTipoRegra, &TRadioGroup::itemIndexChanged, this,
+            [this] { ui::guarded([this] { rdbTipoRegraPropertiesChange(); }); });
+    connect(btnDuplicar, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnDuplicarClick(); }); });
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void TfrmMntRegra::initForm()
+{
+    dtsCadastro->SetDataSet(&dm_->cdsRegra);
+    for (int p = 0; p < kPaginasTipo; ++p)
+        dtsTipo[p]->SetDataSet(&datasetTipo(p));
+    dtsFormulaCusteio->SetDataSet(&dm_->cdsFormulaCusteio);
+    TfrmMntPadraoAvaCxGrid::initForm();
+    PrimeiroCampo = edtDescricao;
+    PrimeiroCampoConsulta = SpeedButton61;
+    TClientDataSet& regra = dm_->cdsRegra;
+    regra.Close();
+    regra.CommandText = QStringLiteral("select * from MCC_REGRA where COD_REGRA = -1  ");
+    regra.Open();
+    modeloResultado_->SetDataSet(&regra);
+}
+
+void TfrmMntRegra::FormShow()
+{
+    TfrmMntPadraoAvaCxGrid::FormShow();
+    if (auto* janela = subWindow())
+        janela->move(10, 10);
+    else
+        move(10, 10);
+    for (int p = 0; p < kPaginasTipo; ++p)
+        pgcTipoRegra->setTabVisible(p, false);
+}
+
+void TfrmMntRegra::FormClose(TCloseAction& action)
+{
+    TfrmMntPadraoAvaCxGrid::FormClose(action);
+    // Closed in every case, also when the base keeps the window open.
+    dm_->cdsRegra.Close();
+    dm_->cdsRegra.SetIndexFieldNames(QString());
+    for (int p = 0; p < kPaginasTipo; ++p)
+        datasetTipo(p).Close();
+    dm_->cdsFormulaCusteio.Close();
+}
+
+TClientDataSet& TfrmMntRegra::datasetTipo(int pagina) const
+{
+    switch (pagina) {
+    case pgVeiculos: return dm_->cdsRegraVeiculo;
+    case pgPecas: return dm_->cdsRegraPeca;
+    case pgOficina: return dm_->cdsRegraOficina;
+    case pgBoqueta: return dm_->cdsRegraBoqueta;
+    case pgAgendamento: return dm_->cdsRegraAgendamento;
+    default: return dm_->cdsRegraDSR;
+    }
+}
+
+int TfrmMntRegra::paginaSelecionada() const
+{
+    return rdbTipoRegra->itemIndex();
+}
+
+// ---------------------------------------------------------------------------
+// Search
+
+QString TfrmMntRegra::comandoPesquisa() const
+{
+    QString condicoes;
+    if (!edtRegra->text().trimmed().isEmpty())
+        condicoes += QStringLiteral("  and ") + MontaFiltroIn(QStringLiteral("COD_REGRA"), edtRegra->text(), kRegrasPorGrupo, false);
+    // The kind picker hands its letters back quoted.
+    if (!edtTipoRegra->text().trimmed().isEmpty())
+        condicoes += QStringLiteral("  and ") + MontaFiltroIn(QStringLiteral("TIPO_REGRA"), edtTipoRegra->text(), kRegrasPorGrupo, true);
+    if (ckbSomenteAtivas->isChecked())
+        condicoes += QStringLiteral(" and ATIVA = 'S'");
+    return QStringLiteral("select MRE.*, "
+                          "       decode(MRE.TIPO_REGRA, 'V', 'Veículo', 'P', 'Peças', 'O', 'Oficina', 'B', 'Boqueta', "
+                          "'A', 'Agendamento', 'D', 'DSR') DES_TIPO "
+                          "  from MCC_REGRA MRE "
+                          " where COD_REGRA <> -1 ") +
+           condicoes + QStringLiteral(" order by TIPO_REGRA");
+}
+
+void TfrmMntRegra::btnProcurarClick()
+{
+    if (bPbSoConsulta)
+        navManutencao->SetVisibleButtons({nbFirst, nbPrior, nbNext, nbLast});
+    if (pesquisaCadastro(*this, dm_->cdsRegra, comandoPesquisa()) == 1)
+        rdbTipoRegraPropertiesChange();
+}
+
+void TfrmMntRegra::vwResultadoCellDblClick()
+{
+    const int linha = vwResultado->gridWidget()->currentSourceRow();
+    if (linha >= 0)
+        modeloResultado_->SetCurrentRow(linha);
+    rdbTipoRegraPropertiesChange();
+}
+
+void TfrmMntRegra::grdResultadoDblClick()
+{
+    vwResultadoCellDblClick();
+    TfrmMntPadraoAvaCxGrid::grdResultadoDblClick();
+}
+
+// ---------------------------------------------------------------------------
+// Kind pages
+
+void TfrmMntRegra::rdbTipoRegraPropertiesChange()
+{
+    if (FMostrandoTipo)
+        return;
+    FMostrandoTipo = true;
+    struct Fim {
+        bool& flag;
+        ~Fim() { flag = false; }
+    } fim{FMostrandoTipo};
+    for (int p = 0; p < kPaginasTipo; ++p)
+        pgcTipoRegra->setTabVisible(p, false);
+    if (edtCodigo->text().trimmed().isEmpty() || !dm_->cdsRegra.Active())
+        return;
+    const int pagina = paginaSelecionada();
+    if (pagina < 0 || pagina >= kPaginasTipo)
+        return;  // a rule of kind "D" has no page
+    tstTipoShow(pagina);
+    pgcTipoRegra->setTabVisible(pagina, true);
+    pgcTipoRegra->setCurrentIndex(pagina);
+    habilitaPagina(pagina, dtsCadastro->Editing());
+}
+
+void TfrmMntRegra::tstTipoShow(int pagina)
+{
+    LimpaCampos(tstTipo[pagina], this);
+    TClientDataSet& ds = datasetTipo(pagina);
+    {
+        ui::HourglassCursor ampulheta;
+        ds.Close();
+        ds.Params.ParamByName(QStringLiteral("COD_REGRA")).SetAsInteger(dm_->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger());
+        ds.Open();
+    }
+    // A rule without its parameter row gets one, with the kind's starting values.
+    if (ds.IsEmpty())
+        ds.Insert();
+    if (pgcSubTipo[pagina])
+        pgcSubTipo[pagina]->setCurrentIndex(0);
+    aplicaDependencias(pagina);
+}
+
+void TfrmMntRegra::habilitaPagina(int pagina, bool habilita)
+{
+    for (QWidget* w : FControles[pagina])
+        w->setEnabled(habilita);
+    if (habilita)
+        aplicaDependencias(pagina);
+}
+
+void TfrmMntRegra::dtsCadastroStateChange()
+{
+    TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
+    const int pagina = pgcTipoRegra->currentIndex();
+    if (pagina < 0 || pagina >= kPaginasTipo || !pgcTipoRegra->isTabVisible(pagina))
+        return;
+    if (dtsCadastro->State() == dsEdit) {
+        TClientDataSet& ds = datasetTipo(pagina);
+        if (ds.Active() && ds.State() != dsEdit && ds.State() != dsInsert)
+            ds.Edit();
+        habilitaPagina(pagina, true);
+    } else {
+        habilitaPagina(pagina, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The main navigator
+
+QString TfrmMntRegra::camposObrigatorios() const
+{
+    TClientDataSet& regra = dm_->cdsRegra;
+    QString faltam;
+    if (regra.FieldByName(QStringLiteral("COD_REGRA")).AsString().isEmpty())
+        faltam += QStringLiteral("Código,");
+    if (regra.FieldByName(QStringLiteral("DES_REGRA")).AsString().isEmpty() && edtDescricao->text().isEmpty())
+        faltam += QStringLiteral(" Descrição,");
+    if (regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString().isEmpty() && rdbTipoRegra->itemIndex() < 0)
+        faltam += QStringLiteral(" Tipo,");
+    const int atual = pgcTipoRegra->currentIndex();
+    auto semTipoCalculo = [&](int pagina) {
+        auto* grupo = qobject_cast<TDBRadioGroup*>(controle(pagina, QStringLiteral("TIPO_CALCULO")));
+        return grupo && grupo->itemIndex() < 0 && atual == pagina && pgcTipoRegra->isTabVisible(pagina);
+    };
+    if (semTipoCalculo(pgVeiculos))
+        faltam += QStringLiteral(" Tipo Cálculo Veículos,");
+    if (semTipoCalculo(pgPecas))
+        faltam += QStringLiteral(" Tipo Cálculo Peças,");
+    return LimpaVirgulas(faltam);
+}
+
+void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
+{
+    // The list belongs to the post it checked: a cancel after a refused post
+    // still reaches the kind row, whose changes would otherwise be posted
+    // with the next header.
+    if (botao != nbPost)
+        sPvErro.clear();
+    if (botao == nbPost) {
+        sPvErro = camposObrigatorios();
+        if (!sPvErro.isEmpty()) {
+            MensagemDlg(kObrigatorio + sPvErro, mtWarning, {mbOK});
+            Abort();
+        }
+    } else if (botao == nbDelete) {
+        if (dm_->cdsRegra.IsEmpty())
+            Abort();
+        if (MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+            ExcluiRegra();
+        // The navigator deletes nothing itself.
+        Abort();
+    }
+}
+
+void TfrmMntRegra::navManutencaoClick(TNavigateBtn botao)
+{
+    if (!sPvErro.isEmpty())
+        return;
+    const int pagina = paginaSelecionada();
+    if (pagina < 0 || pagina > pgAgendamento || !navTipo[pagina])
+        return;
+    TClientDataSet& ds = datasetTipo(pagina);
+    if (!ds.Active())
+        return;
+    if (botao == nbPost) {
+        // The kind row follows only a header the server took.
+        TClientDataSet& regra = dm_->cdsRegra;
+        if (regra.State() != dsBrowse || regra.ChangeCount() > 0)
+            return;
+        if (ds.State() != dsEdit && ds.State() != dsInsert)
+            return;
+    }
+    navTipo[pagina]->BtnClick(botao);
+}
+
+void TfrmMntRegra::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
+{
+    // Posting, cancelling, inserting and deleting by key go through the main
+    // navigator, so the post check runs, the kind row follows the header and
+    // a rule is deleted whole.
+    TNavigateBtn botao;
+    switch (components::acaoTeclaCadastro(key, shift, dtsCadastro->State())) {
+    case components::AcaoTecla::Grava: botao = nbPost; break;
+    case components::AcaoTecla::Cancela: botao = nbCancel; break;
+    case components::AcaoTecla::Inclui: botao = nbInsert; break;
+    case components::AcaoTecla::Exclui: botao = nbDelete; break;
+    default: TfrmMntPadraoAvaCxGrid::DBEditKeyDown(sender, key, shift); return;
+    }
+    key = 0;
+    navManutencao->BtnClick(botao);
+}
+
+void TfrmMntRegra::descartaLinha(TClientDataSet& ds)
+{
+    // The server has already deleted the row: drop it without a change to apply.
+    const auto depois = ds.AfterDelete;
+    ds.AfterDelete = nullptr;
+    try {
+        ds.Delete();
+        ds.MergeChangeLog();
+    } catch (...) {
+        ds.AfterDelete = depois;
+        throw;
+    }
+    ds.AfterDelete = depois;
+}
+
+bool TfrmMntRegra::ExcluiRegra()
+{
+    TClientDataSet& regra = dm_->cdsRegra;
+    const int codigo = regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
+    const QString chave = QString::number(codigo);
+    TdmConexao& con = session::conexaoDoModulo(nullptr);
+    // Children first, then the header: the cost-formula lines, every kind's
+    // parameter row (a rule whose kind was changed keeps the former one), the rule.
+    const QStringList tabelas = {QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), QStringLiteral("MCC_REGRA_VEICULO"),
+                                 QStringLiteral("MCC_REGRA_PECA"),           QStringLiteral("MCC_REGRA_OFICINA"),
+                                 QStringLiteral("MCC_REGRA_BOQUETA"),        QStringLiteral("MCC_REGRA_AGENDAMENTO"),
+                                 QStringLiteral("MCC_REGRA_DSR"),            QStringLiteral("MCC_REGRA")};
+    QString erro;
+    {
+        ui::HourglassCursor ampulheta;
+        if (!con.IniciaTransacao()) {
+            erro = con.GetMensagemErro();
+        } else {
+            for (const QString& tabela : tabelas)
+                if (!con.ExecutaDML(QStringLiteral(" delete from ") + tabela + QStringLiteral(" where COD_REGRA = ") + chave)) {
+                    erro = con.GetMensagemErro();
+                    break;
+                }
+            if (erro.isEmpty() && !con.ComitaTransacao())
+                erro = con.GetMensagemErro();
+            if (!erro.isEmpty())
+                con.RollbackTransacao();
+        }
+    }
+    if (!erro.isEmpty()) {
+        MensagemDlg(erro, mtError, {mbOK});
+        return false;
+    }
+    // The kind rows in edit or insert are dropped with the rule.
+    for (int p = 0; p < kPaginasTipo; ++p) {
+        TClientDataSet& ds = datasetTipo(p);
+        if (ds.State() == dsEdit || ds.State() == dsInsert)
+            ds.Cancel();
+        ds.Close();
+    }
+    dm_->cdsFormulaCusteio.Close();
+    descartaLinha(regra);
+    rdbTipoRegraPropertiesChange();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Opening from other screens
+
+TfrmMntRegra* abreConsultaRegra(QWidget* origem, const QString& codigo, bool soConsulta)
+{
+    TfrmMntRegra* tela = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* t = qobject_cast<TfrmMntRegra*>(w)) {
+            tela = t;
+            break;
+        }
+    if (!tela) {
+        auto* principal = origem ? qobject_cast<ui::MdiMainWindow*>(origem->window()) : nullptr;
+        if (principal) {
+            tela = principal->OpenOnce<TfrmMntRegra>();
+        } else {
+            tela = ui::createForm<TfrmMntRegra>();
+            tela->setAttribute(Qt::WA_DeleteOnClose);
+            tela->show();
+        }
+    } else if (auto* janela = tela->subWindow()) {
+        if (QMdiArea* area = janela->mdiArea())
+            area->setActiveSubWindow(janela);
+    } else {
+        tela->raise();
+        tela->activateWindow();
+    }
+    tela->setWindowTitle(QStringLiteral("Consulta Regras de Comissões"));
+    if (soConsulta)
+        tela->bPbSoConsulta = true;
+    QApplication::processEvents();
+    tela->btnLimparClick();
+    tela->pgePrincipal->setCurrentWidget(tela->tabConsulta);
+    tela->pgeConsulta->setCurrentWidget(tela->tabFiltro);
+    tela->edtRegra->setText(codigo);
+    tela->btnProcurarClick();
+    QApplication::processEvents();
+    return tela;
+}

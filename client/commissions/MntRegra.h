@@ -1,0 +1,191 @@
+#pragma once
+// TfrmMntRegra, "Manutenção de Regras de Comissões": searches, creates, edits
+// and deletes commission rules. The record tab shows the rule header (cdsRegra)
+// and, on a page per rule kind, the one parameter row of the rule's kind; a
+// vehicle rule also owns its cost-formula lines. Every post and delete reaches
+// the server through the commission data module's handlers, except deleting a
+// rule, which removes its cost-formula lines, its parameter rows and its header
+// in one server transaction (so a refused delete leaves the rule whole).
+// "Duplicar" copies the rule on screen under a new code (MntRegraDuplica.cpp).
+//
+// Opened from the main window, from the scheme screen and from the calculation
+// screen (query-only); one instance at a time (abreConsultaRegra).
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <array>
+
+#include "client/commissions/TelaCadastroComissao.h"
+#include "client/components/MntPadraoAvaCxGrid.h"
+#include "platform/ui/DBNavigator.h"
+
+class QCheckBox;
+class QDialog;
+class QGroupBox;
+class QLineEdit;
+class TClientDataSet;
+class TDBCheckBox;
+class TDBCheckListBox;
+class TDBEdit;
+class TDBEditNumero;
+class TDBRadioGroup;
+class TDataSetTableModel;
+class TSelRegistro;
+class TdmVazozidizIzovezodazor;
+class TcxDBGridVKR;
+class TcxGridDBTableView;
+
+namespace commissions {
+
+// The salespeople picker ("Seleção de Usuário"): active users with their
+// group, users without a group too.
+const SeletorLista& seletorUsuarios();
+
+// Rule kinds in the order of the kind radio group and of the kind pages.
+enum TipoPagina { pgVeiculos, pgPecas, pgOficina, pgBoqueta, pgAgendamento, pgDSR, kPaginasTipo };
+
+// The letter of a kind page ("V", "P", "O", "B", "A", "D") and back (-1 for none).
+QString letraTipo(int pagina);
+int paginaDoTipo(const QString& letra);
+
+}  // namespace commissions
+
+class TfrmMntRegra : public TfrmMntPadraoAvaCxGrid {
+    Q_OBJECT
+public:
+    // Works on `dm` (the global commission data module when null).
+    explicit TfrmMntRegra(TdmVazozidizIzovezodazor* dm = nullptr, QWidget* parent = nullptr);
+    ~TfrmMntRegra() override;
+
+    // --- Filter ---------------------------------------------------------------
+    QLineEdit* edtRegra;
+    QPushButton* SpeedButton61;
+    QLineEdit* edtTipoRegra;
+    QPushButton* SpeedButton2;
+    QCheckBox* ckbTodos;
+    QCheckBox* ckbSomenteAtivas;
+
+    // --- Header -----------------------------------------------------------------
+    TDBEdit* edtCodigo;
+    TDBEdit* edtDescricao;
+    TDBRadioGroup* rdbTipoRegra;
+    TDBCheckBox* ckbAtiva;
+    TDBEdit* edtVerba;
+    QPushButton* btnDuplicar;
+
+    // --- Kind pages ---------------------------------------------------------------
+    QTabWidget* pgcTipoRegra;
+    std::array<QWidget*, commissions::kPaginasTipo> tstTipo{};
+    std::array<QTabWidget*, commissions::kPaginasTipo> pgcSubTipo{};
+    std::array<TDataSource*, commissions::kPaginasTipo> dtsTipo{};
+    std::array<utils::TDBNavigator*, commissions::kPaginasTipo> navTipo{};
+    TDataSource* dtsFormulaCusteio;
+
+    // The entry control of a kind page bound to `campo` (nullptr when none).
+    QWidget* controle(int pagina, const QString& campo) const { return FCampos[pagina].value(campo); }
+    // The picker button beside a list edit of a kind page.
+    QPushButton* botaoLista(int pagina, const QString& campo) const { return FBotoes[pagina].value(campo); }
+
+    // Vehicles: sub-page "Fórmula Custeio".
+    QWidget* tstFormulaCusteio;
+    QGroupBox* grpFaixasVeiculo;
+    utils::TDBNavigator* dbNavFormulaCusteio;
+    TDBEdit* edtLinhaFormula;
+    QPushButton* bselLinha;
+    TDBRadioGroup* rdbTipoFormula;
+    TDBEditNumero* edtPerComissaoFormula;
+    TDBRadioGroup* rdbTipoValorFormula;
+    TcxDBGridVKR* grdFormulaCusteio;
+    TcxGridDBTableView* vwFormulaCusteio;
+
+    // --- Duplication dialog ---------------------------------------------------------
+    QWidget* tabDuplica;  // the hidden page that keeps the panel
+    QWidget* pnlDuplica;
+    QLineEdit* edtDescricaoDuplica;
+    QPushButton* btnGerar;
+    QPushButton* btnFecharDuplica;
+
+    TSelRegistro* selecionaRegistros;
+
+    bool bPbSoConsulta = false;
+    QString sPvErro;
+    QPointer<QDialog> mformDuplica;
+
+    // --- Handlers -------------------------------------------------------------------
+    void initForm() override;  // FormCreate
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
+    void btnProcurarClick();
+    void SpeedButton61Click();
+    void SpeedButton2Click();
+    void vwResultadoCellDblClick();
+    void grdResultadoDblClick() override;
+    void rdbTipoRegraPropertiesChange();
+    void tstTipoShow(int pagina);
+    void dtsCadastroStateChange() override;
+    void DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift) override;
+    void navManutencaoBeforeAction(TNavigateBtn botao);
+    void navManutencaoClick(TNavigateBtn botao);
+    void listaClick(int pagina, const QString& campo);
+    void btnCondicaoPagamentoClick(const QString& campo);
+    void rdbAplicarSobrePropertiesEditValueChanged();
+    void cxDBRadioGroup1PropertiesEditValueChanged();
+    void impostoClickCheck(int pagina, const QString& campoLista, const QString& campoTaxa);
+    void ValidaPerOuValorComissaoPecasExit(TDBEditNumero* edit);
+    void tstFormulaCusteioShow();
+    void bselLinhaClick();
+    void dbNavFormulaCusteioBeforeAction(TNavigateBtn botao);
+    void btnDuplicarClick();
+    void btnGerarClick();
+    void ExecutaSQL(const QString& PFiltro);
+
+    // The search's SELECT for the filter as it stands.
+    QString comandoPesquisa() const;
+    // The post check's list of missing items (empty when none).
+    QString camposObrigatorios() const;
+    // Deletes the current rule: cost-formula lines, parameter rows, header, in
+    // one server transaction. False (after the server's text) when refused.
+    bool ExcluiRegra();
+    // Copies the current rule under a new code with `descricao`; the new code.
+    // Raises on failure after rolling the transaction back.
+    int DuplicaRegra(const QString& descricao);
+
+private:
+    void buildFiltro();
+    void buildCabecalho();
+    void buildPaginas();
+    void buildVeiculos();
+    void buildPecas();
+    void buildOficina();
+    void buildBoqueta();
+    void buildAgendamento();
+    void buildDSR();
+    void buildFormulaCusteio(QWidget* pagina);
+    void buildDuplica();
+    TClientDataSet& datasetTipo(int pagina) const;
+    // The kind page of the rule on screen (-1 when no item is chosen).
+    int paginaSelecionada() const;
+    void habilitaPagina(int pagina, bool habilita);
+    void aplicaDependencias(int pagina);
+    bool escolhe(const commissions::SeletorLista& seletor, QString& selecionados);
+    QString comandoCondicaoPagamento(const QString& campo) const;
+    void escreveCampo(int pagina, const QString& campo, const QVariant& valor);
+    // A row of the header dropped locally once the server deleted it.
+    void descartaLinha(TClientDataSet& ds);
+
+    TdmVazozidizIzovezodazor* dm_;
+    TDataSetTableModel* modeloResultado_ = nullptr;
+    TDataSetTableModel* modeloFormula_ = nullptr;
+    std::array<QHash<QString, QWidget*>, commissions::kPaginasTipo> FCampos;
+    std::array<QHash<QString, QPushButton*>, commissions::kPaginasTipo> FBotoes;
+    std::array<QList<QWidget*>, commissions::kPaginasTipo> FControles;
+    QHash<QString, commissions::SeletorLista> FSeletores;  // by field name
+    bool FMostrandoTipo = false;
+    struct Construtor;
+    friend struct Construtor;
+};
+
+// Opens the rule screen (or brings the open one forward) as a query on the
+// rule `codigo`: title "Consulta Regras de Comissões", the rule filter set and
+// the search run. `soConsulta` leaves only the move buttons for good.
+TfrmMntRegra* abreConsultaRegra(QWidget* origem, const QString& codigo, bool soConsulta = false);

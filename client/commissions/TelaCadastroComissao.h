@@ -1,0 +1,65 @@
+#pragma once
+// What the commission maintenance screens share: the list pickers' settings,
+// the filter rows with a picker button, the upper-case record edits and the
+// search road of the base screen (the unsaved-record question when nothing is
+// found, the result tab, the record tab for a single row).
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "client/commissions/TelasComissao.h"
+
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class TClientDataSet;
+class TDBEdit;
+class TDataSource;
+class TSelRegistro;
+class TfrmMntPadraoAvaCxGrid;
+
+namespace commissions {
+
+// Codes per IN list of the rule filters.
+constexpr int kRegrasPorGrupo = 900;
+// The searches' and post checks' messages.
+inline const QString kNenhumRegistro = QStringLiteral("Nenhum registro foi encontrado para as opções informadas.");
+inline const QString kTransacaoNaoSalva = QStringLiteral("Esta transação ainda não foi salva.\r\nDeseja salvar?");
+inline const QString kObrigatorio = QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\n");
+
+// One list picker: what TSelRegistro is given. An empty caption or width
+// keeps what the previous picker left.
+struct SeletorLista {
+    QString caption;
+    QString chaves;  // key column titles joined by ";"
+    QList<QPair<QString, int>> colunas;
+    QString comando;
+    bool aspas = false;
+    int largura = 0;
+    bool multipla = true;
+    QString descricao;
+};
+
+// A push button named `nome`.
+QPushButton* novoBotao(const QString& nome, const QString& texto, QWidget* pai);
+
+// Runs the form's picker from `selecionados` (keys by ".", records by ",");
+// true with the choice in `selecionados` when the user confirmed.
+bool escolheRegistros(TSelRegistro& picker, const SeletorLista& seletor, QString& selecionados);
+
+// A read-only filter edit with its picker button on a row of `campos`; the
+// edit's changes go to the form's EdtConsultaChange.
+void linhaFiltro(TfrmMntPadraoAvaCxGrid& tela, QFormLayout* campos, QLineEdit*& edit, QPushButton*& botao,
+                 const QString& nomeEdit, const QString& nomeBotao, const QString& rotulo);
+
+// A record edit on `campo`, at most `tamanho` characters, kept in upper case.
+TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, const QString& campo, int tamanho);
+
+// The base screen's search: `ds` reopened with `comando`. A record being
+// edited is asked about when nothing would be found (Yes posts, No cancels)
+// and stays on screen. Answers the rows found (0 after the warning); with
+// rows the result tab opens on the first, with one the record tab.
+int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QString& comando);
+
+}  // namespace commissions

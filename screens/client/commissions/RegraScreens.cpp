@@ -1,0 +1,154 @@
+// The rule and scheme screens on the stand-in with a demo database: the rule
+// search's result grid, a demo rule on each of the five kind pages, the vehicle
+// rule's cost-formula lines, the duplication dialog and a scheme's rules page.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "client/commissions/MntFormulaComissao.h"
+#include "client/commissions/MntRegra.h"
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "client/utils/UVariaveis.h"
+#include "db/DemoData.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Formats.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screenshot.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/client/commissions/AmbienteComissao.h"
+#include "server/core/AppServer.h"
+#include "server/core/OracleSqlSession.h"
+#include "server/modules/TAplicacaoServer.h"
+#include "server/modules/TdmVazozidizIzovezodazorServer.h"
+
+namespace {
+
+using screens::comissao::Ambiente;
+using screens::comissao::ambiente;
+
+// The code of the first demo rule with this description.
+QString regra(const char* descricao)
+{
+    return ambiente().conexao->ExecutaSQLString(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = ") +
+                                                QuotedStr(QString::fromUtf8(descricao)));
+}
+
+std::unique_ptr<TfrmMntRegra> telaRegra()
+{
+    Ambiente& a = ambiente();
+    std::unique_ptr<TfrmMntRegra> tela(ui::createForm<TfrmMntRegra>(a.dm.get()));
+    tela->show();
+    QApplication::processEvents();
+    return tela;
+}
+
+// A rule opened on its kind page, with the sub-page `aba` in front.
+QImage paginaTipo(const char* descricao, int aba = 0)
+{
+    auto tela = telaRegra();
+    tela->edtRegra->setText(regra(descricao));
+    tela->btnProcurarClick();
+    const int pagina = tela->pgcTipoRegra->currentIndex();
+    if (tela->pgcSubTipo[pagina])
+        tela->pgcSubTipo[pagina]->setCurrentIndex(aba);
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(tela.get());
+    return img;
+}
+
+QImage resultado()
+{
+    auto tela = telaRegra();
+    tela->ckbSomenteAtivas->setChecked(true);
+    tela->ckbTodos->setChecked(true);
+    tela->btnProcurarClick();
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(tela.get());
+    return img;
+}
+
+QImage veiculos() { return paginaTipo("VEICULOS LUCRO POR VEICULO", 1); }
+QImage veiculosParametros() { return paginaTipo("VEICULOS NOVOS POR QUANTIDADE", 0); }
+QImage pecas() { return paginaTipo("PECAS FAIXAS A VISTA A PRAZO", 1); }
+QImage pecasParametros() { return paginaTipo("PECAS FAIXAS A VISTA A PRAZO", 0); }
+QImage oficina() { return paginaTipo("OFICINA CONSULTOR", 1); }
+QImage oficinaParametros() { return paginaTipo("OFICINA CONSULTOR", 0); }
+QImage boqueta() { return paginaTipo("BOQUETA", 0); }
+QImage agendamento() { return paginaTipo("AGENDAMENTO POR CONTATO", 1); }
+
+QImage formulaCusteio()
+{
+    Ambiente& a = ambiente();
+    const QString codigo = a.conexao->ExecutaSQLString(QStringLiteral("select min(COD_REGRA) from MCC_REGRA_FORMULA_CUSTEIO"));
+    auto tela = telaRegra();
+    tela->edtRegra->setText(codigo);
+    tela->btnProcurarClick();
+    tela->pgcSubTipo[commissions::pgVeiculos]->setCurrentWidget(tela->tstFormulaCusteio);
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(tela.get());
+    return img;
+}
+
+// The dialog as it is shown, its picture taken while it is open.
+class CapturaDialogo : public ui::QtDialogService {
+public:
+    QImage imagem;
+    TModalResult showModal(QDialog* form) override
+    {
+        form->show();
+        QApplication::processEvents();
+        imagem = ui::grabWidget(form);
+        return mrCancel;
+    }
+};
+
+QImage duplicacao()
+{
+    auto tela = telaRegra();
+    tela->edtRegra->setText(regra("PECAS D'OFICINA"));
+    tela->btnProcurarClick();
+    tela->edtDescricaoDuplica->setText(QStringLiteral("PECAS D'OFICINA - FILIAL"));
+    CapturaDialogo captura;
+    ui::setDialogService(&captura);
+    tela->btnDuplicarClick();
+    ui::setDialogService(nullptr);
+    return captura.imagem;
+}
+
+QImage formulaRegras()
+{
+    Ambiente& a = ambiente();
+    std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
+    tela->show();
+    tela->edtFormulaCon->setText(QStringLiteral("1.1.") +
+                                 a.conexao->ExecutaSQLString(QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO "
+                                                                            "where EMPRESA = 1 and REVENDA = 1")));
+    tela->btnProcurarClick();
+    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(tela.get());
+    return img;
+}
+
+const screens::Registration registered[] = {
+    {"regras-resultado", resultado},
+    {"regras-veiculos", veiculos},
+    {"regras-veiculos-parametros", veiculosParametros},
+    {"regras-pecas", pecas},
+    {"regras-pecas-parametros", pecasParametros},
+    {"regras-oficina", oficina},
+    {"regras-oficina-parametros", oficinaParametros},
+    {"regras-boqueta", boqueta},
+    {"regras-agendamento", agendamento},
+    {"regras-formula-custeio", formulaCusteio},
+    {"regras-duplicacao", duplicacao},
+    {"formulas-regras", formulaRegras},
+};
+
+}  // namespace

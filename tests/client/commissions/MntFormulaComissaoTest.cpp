@@ -1,0 +1,343 @@
+// The scheme screen on the stand-in with the demo database: the search's
+// filters, the salespeople limit, the post check and the stand-in's refusal of
+// a scheme without company and dealership, the rules page (attach, detach,
+// copy) and the dealership lookup.
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <atomic>
+#include <mutex>
+
+#include "client/commissions/MntFormulaComissao.h"
+#include "client/commissions/MntRegra.h"
+#include "client/components/EditSelRegistro.h"
+#include "client/components/cxDBGridVKR.h"
+#include "platform/data/Formats.h"
+#include "platform/ui/DBControls.h"
+#include "tests/client/commissions/SeletorComissaoFixture.h"
+
+namespace {
+
+// The commission module with its attach calls counted.
+struct Chamadas {
+    std::mutex m;
+    QStringList inclusoes;
+};
+
+class ComissaoServerGravado : public server::TdmVazozidizIzovezodazorServer {
+public:
+    ComissaoServerGravado(server::Session& s, std::shared_ptr<Chamadas> c) : TdmVazozidizIzovezodazorServer(s), c_(std::move(c)) {}
+    QString IncluiComissaoRegra(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao, const QString& pRegras) override
+    {
+        {
+            std::lock_guard l(c_->m);
+            c_->inclusoes << pRegras;
+        }
+        return TdmVazozidizIzovezodazorServer::IncluiComissaoRegra(pEmpresa, pRevenda, pComissao, pRegras);
+    }
+
+private:
+    std::shared_ptr<Chamadas> c_;
+};
+
+class Formulas : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    QString banco = teste::CopiaBancoDemo(dir);
+    std::shared_ptr<Chamadas> chamadas = std::make_shared<Chamadas>();
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [this](server::ServerClassRegistry& r) {
+        auto c = chamadas;
+        r.add(QStringLiteral("TdmVazozidizIzovezodazorServer"),
+              [c](server::Session& s) { return std::unique_ptr<server::ServerClass>(std::make_unique<ComissaoServerGravado>(s, c)); });
+    });
+    testsupport::DialogScript dialogos;
+    comissao::Cliente cliente{servidor->port()};
+    TdmVazozidizIzovezodazor& dm = *cliente.dm;
+    TdmConexao& conexao = cliente.conexao;
+    comissao::Globais globais{cliente};
+    TfrmMntFormulaComissao* tela = nullptr;
+
+    void SetUp() override
+    {
+        tela = ui::createForm<TfrmMntFormulaComissao>(&dm);
+        tela->show();
+    }
+    void TearDown() override { delete tela; }
+
+    int Conta(const QString& sql) { return cliente.Conta(sql); }
+    QStringList Inclusoes()
+    {
+        std::lock_guard l(chamadas->m);
+        return chamadas->inclusoes;
+    }
+    // A scheme of company 1, dealership 1 written straight to the table.
+    void NovaFormula(int codigo, const QString& vendedores)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, "
+                                                      "PERMISSAO, CALC_DSR, DSR_EMBUTIDO) values (1, 1, %1, 'TESTE %1', '%2', 'N', 'N', 'N')")
+                                           .arg(codigo)
+                                           .arg(vendedores)));
+    }
+    void Abre(int codigo)
+    {
+        tela->btnLimparClick();
+        tela->edtFormulaCon->setText(QStringLiteral("1.1.%1").arg(codigo));
+        tela->btnProcurarClick();
+    }
+    QStringList RegrasDaPagina()
+    {
+        QStringList r;
+        TClientDataSet& ds = dm.cdsComissaoRegra;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            r << ds.FieldByName(QStringLiteral("COD_REGRA")).AsString();
+        return r;
+    }
+    int FormulaDemo(const char* descricao)
+    {
+        return Conta(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1 and DES_COMISSAO = '%1'")
+                         .arg(QString::fromLatin1(descricao)));
+    }
+};
+
+// ---- Search -----------------------------------------------------------------------------
+
+TEST_F(Formulas, FiltrosSozinhosECombinados)
+{
+    // User 1 is a whole item of one list and only a digit of the other.
+    NovaFormula(9001, QStringLiteral("10,11"));
+    NovaFormula(9002, QStringLiteral("7,1,12"));
+    const int pecas = FormulaDemo("VENDEDORES DE PECAS");
+    const QString regraPecas = QString::number(
+        Conta(QStringLiteral("select min(COD_REGRA) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = %1").arg(pecas)));
+    struct Caso {
+        const char* nome;
+        QString vendedor, regras, revendas, formula;
+        QString conferencia;
+    };
+    const Caso casos[] = {
+        {"vendedor 1, item inteiro", QStringLiteral("'1'"), {}, {}, {}, QStringLiteral("COD_COMISSAO = 9002")},
+        {"regra", {}, regraPecas, {}, {},
+         QStringLiteral("exists (select 1 from MCC_COMISSAO_REGRA R where R.EMPRESA = MCC_COMISSAO.EMPRESA and R.REVENDA = "
+                        "MCC_COMISSAO.REVENDA and R.COD_COMISSAO = MCC_COMISSAO.COD_COMISSAO and R.COD_REGRA = ") + regraPecas + QStringLiteral(")")},
+        {"revendas", {}, {}, QStringLiteral("1.1,1.2"), {}, QStringLiteral("EMPRESA = 1 and REVENDA in (1, 2)")},
+        {"fórmula", {}, {}, {}, QStringLiteral("1.1.%1").arg(pecas), QStringLiteral("EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = %1").arg(pecas)},
+        {"regra e revenda", {}, regraPecas, QStringLiteral("1.1"), {},
+         QStringLiteral("EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = %1").arg(pecas)},
+        {"vendedor e revenda", QStringLiteral("'10'"), {}, QStringLiteral("1.1"), {},
+         QStringLiteral("EMPRESA = 1 and REVENDA = 1 and ',' || VENDEDOR || ',' like '%,10,%'")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->btnLimparClick();
+        tela->edtVendedorCon->setText(c.vendedor);
+        tela->edtRegraCon->setText(c.regras);
+        tela->edtEmpresaRevendaCon->setText(c.revendas);
+        tela->edtFormulaCon->setText(c.formula);
+        tela->btnProcurarClick();
+        const int esperadas = Conta(QStringLiteral("select count(*) from MCC_COMISSAO where ") + c.conferencia);
+        ASSERT_GT(esperadas, 0);
+        EXPECT_EQ(dm.cdsComissao.RecordCount(), esperadas);
+    }
+    // Nothing found.
+    dialogos.expectMessage(QStringLiteral("Nenhum registro foi encontrado para as opções informadas."), mrOk);
+    tela->btnLimparClick();
+    tela->edtFormulaCon->setText(QStringLiteral("1.1.99999"));
+    tela->btnProcurarClick();
+}
+
+// ---- Salespeople ----------------------------------------------------------------------------
+
+TEST_F(Formulas, LimiteDeMilVendedores)
+{
+    QStringList mil;
+    for (int i = 1; i <= 1001; ++i)
+        mil << QString::number(i);
+    const QString ate1000 = mil.mid(0, 1000).join(u',');
+    EXPECT_EQ(TfrmMntFormulaComissao::limitaVendedores(ate1000), ate1000);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+    dialogos.expectMessage(QStringLiteral("Selecionados mais de 1000 registros.\r\nSeleção será limitada aos primeiros 1000 registros."), mrOk);
+    EXPECT_EQ(TfrmMntFormulaComissao::limitaVendedores(mil.join(u',')), ate1000);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+}
+
+// ---- The scheme row --------------------------------------------------------------------------
+
+TEST_F(Formulas, ConferenciaEFormulaSemEmpresaRecusadaPeloServidor)
+{
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    tela->navManutencao->BtnClick(nbInsert);
+    TClientDataSet& comissao = dm.cdsComissao;
+    ASSERT_EQ(comissao.State(), dsInsert);
+    // Company and dealership are left for the user.
+    EXPECT_TRUE(comissao.FieldByName(QStringLiteral("EMPRESA")).IsNull());
+    EXPECT_TRUE(comissao.FieldByName(QStringLiteral("REVENDA")).IsNull());
+    EXPECT_FALSE(tela->btnIncluir->isEnabled());
+    EXPECT_FALSE(tela->btnCopiar->isEnabled());
+
+    dialogos.expectMessage(QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição, Vendedor"), mrOk);
+    tela->navManutencao->BtnClick(nbPost);
+    EXPECT_EQ(comissao.State(), dsInsert);
+
+    const int antes = Conta(QStringLiteral("select count(*) from MCC_COMISSAO"));
+    comissao.FieldByName(QStringLiteral("DES_COMISSAO")).SetAsString(QStringLiteral("SEM EMPRESA"));
+    comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+    dialogos.expectReconcile(raSkip);
+    tela->navManutencao->BtnClick(nbPost);
+    EXPECT_EQ(comissao.State(), dsEdit);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO")), antes);
+
+    // With company and dealership it goes through.
+    comissao.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    comissao.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
+    tela->navManutencao->BtnClick(nbPost);
+    EXPECT_EQ(comissao.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO")), antes + 1);
+}
+
+TEST_F(Formulas, DSREmbutidoSoComCalculaDSR)
+{
+    Abre(FormulaDemo("OFICINA"));  // calculates the rest, embedded
+    TClientDataSet& comissao = dm.cdsComissao;
+    ASSERT_EQ(comissao.FieldByName(QStringLiteral("DSR_EMBUTIDO")).AsString(), QStringLiteral("S"));
+    EXPECT_TRUE(tela->ckbDSREmbutido->isEnabled());
+    tela->ckbCalcDSR->click();
+    EXPECT_EQ(comissao.FieldByName(QStringLiteral("CALC_DSR")).AsString(), QStringLiteral("N"));
+    EXPECT_EQ(comissao.FieldByName(QStringLiteral("DSR_EMBUTIDO")).AsString(), QStringLiteral("N"));
+    EXPECT_FALSE(tela->ckbDSREmbutido->isEnabled());
+    tela->ckbCalcDSR->click();
+    EXPECT_TRUE(tela->ckbDSREmbutido->isEnabled());
+    EXPECT_EQ(comissao.FieldByName(QStringLiteral("DSR_EMBUTIDO")).AsString(), QStringLiteral("N"));
+}
+
+// The dealership lookup takes the typed company only as a whole number.
+TEST_F(Formulas, RevendaSoAceitaEmpresaNumerica)
+{
+    struct Caso {
+        const char* digitada;
+        const char* condicao;
+    };
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    tela->navManutencao->BtnClick(nbInsert);
+    for (const Caso& c : {Caso{"", " where EMPRESA = 1"}, Caso{"2", " where EMPRESA = 2"}, Caso{" 02 ", " where EMPRESA = 2"},
+                          Caso{"1 or 1=1", " where EMPRESA = -1"}, Caso{"1; delete from GER_REVENDA", " where EMPRESA = -1"}}) {
+        SCOPED_TRACE(c.digitada);
+        {
+            // Whatever text stands in the edit (its own typing check set aside).
+            const QSignalBlocker semChecagem(tela->edtEmpresa->edit());
+            tela->edtEmpresa->edit()->setText(QString::fromLatin1(c.digitada));
+        }
+        tela->edtRevendaBeforeFind();
+        EXPECT_EQ(tela->edtRevenda->CommandText().toStdString(),
+                  (QStringLiteral("select REVENDA, RAZAO_SOCIAL from GER_REVENDA") + QString::fromLatin1(c.condicao)).toStdString());
+    }
+}
+
+// ---- Rules page ----------------------------------------------------------------------------------
+
+TEST_F(Formulas, IncluirExcluirECopiarRegras)
+{
+    NovaFormula(9101, QStringLiteral("10"));
+    NovaFormula(9102, QStringLiteral("11"));  // no rules: nothing to copy from it
+    Abre(9101);
+    EXPECT_TRUE(RegrasDaPagina().isEmpty());
+    EXPECT_FALSE(tela->btnExcluir->isEnabled());
+    EXPECT_TRUE(tela->btnIncluir->isEnabled());
+
+    // Attach two active rules.
+    const QString r1 = QString::number(Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where ATIVA = 'S' and TIPO_REGRA = 'P'")));
+    const QString r2 = QString::number(Conta(QStringLiteral("select max(COD_REGRA) from MCC_REGRA where ATIVA = 'S' and TIPO_REGRA = 'O'")));
+    bool inativaOferecida = false;
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Regra"), {r1, r2}, [&](TClientDataSet& ds) {
+        for (ds.First(); !ds.Eof(); ds.Next())
+            inativaOferecida |= ds.FieldByName(QStringLiteral("Descricao")).AsString() == QStringLiteral("REGRA INATIVA");
+    });
+    tela->btnIncluir->click();
+    EXPECT_FALSE(inativaOferecida);
+    EXPECT_EQ(RegrasDaPagina(), (QStringList{r1, r2}));
+    EXPECT_TRUE(tela->btnExcluir->isEnabled());
+
+    // Detach the first.
+    dm.cdsComissaoRegra.First();
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+    tela->btnExcluir->click();
+    EXPECT_EQ(RegrasDaPagina(), (QStringList{r2}));
+
+    // Copy from a scheme without rules: no server call.
+    const int antes = int(Inclusoes().size());
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Cod."), {QStringLiteral("9102")});
+    tela->btnCopiar->click();
+    EXPECT_EQ(Inclusoes().size(), antes);
+
+    // Copy from the demo parts scheme: only the rules this scheme lacks.
+    const int pecas = FormulaDemo("VENDEDORES DE PECAS");
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Cod."), {QString::number(pecas)});
+    tela->btnCopiar->click();
+    ASSERT_EQ(Inclusoes().size(), antes + 1);
+    EXPECT_FALSE(Inclusoes().last().split(u',').contains(r2));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 9101")),
+              RegrasDaPagina().size());
+    EXPECT_GT(RegrasDaPagina().size(), 1);
+
+    // A refusal (the scheme was removed meanwhile): the warning, the page as it was.
+    const QStringList pagina = RegrasDaPagina();
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("delete from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 9101")));
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Cod."), {QString::number(FormulaDemo("OFICINA"))});
+    dialogos.expectMessage(QStringLiteral("Fórmula 9101 não encontrada"), mrOk);
+    tela->btnCopiar->click();
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(RegrasDaPagina(), pagina);
+}
+
+}  // namespace
+
+namespace {
+
+// The salespeople picker lists active users with and without a group, and
+// its choice becomes the scheme's list.
+TEST_F(Formulas, VendedoresComESemGrupo)
+{
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("update GER_USUARIO set GRUPO = null where USUARIO = 11")));
+    Abre(FormulaDemo("OFICINA"));
+    QStringList oferecidos;
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Usuario"), {QStringLiteral("10"), QStringLiteral("11")}, [&](TClientDataSet& ds) {
+        // The scheme's own salespeople come ticked; the test chooses afresh.
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(false);
+            ds.Post();
+            oferecidos << ds.FieldByName(QStringLiteral("Usuario")).AsString();
+        }
+    });
+    tela->SpeedButton1->click();
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("11")));
+    EXPECT_EQ(oferecidos.size(), Conta(QStringLiteral("select count(*) from GER_USUARIO where coalesce(ATIVO,'N') = 'S'")));
+    EXPECT_EQ(dm.cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).AsString(), QStringLiteral("10,11"));
+    EXPECT_EQ(dm.cdsComissao.State(), dsEdit);
+}
+
+// A double-click on a rule opens the rule screen as a query on that rule.
+TEST_F(Formulas, DuploCliqueAbreARegra)
+{
+    Abre(FormulaDemo("VENDEDORES DE PECAS"));
+    dm.cdsComissaoRegra.Last();
+    const QString regra = dm.cdsComissaoRegra.FieldByName(QStringLiteral("COD_REGRA")).AsString();
+    tela->vwRegras->gridWidget()->setCurrentSourceRow(dm.cdsComissaoRegra.RecNo() - 1);
+    tela->vwRegrasCellDblClick();
+    TfrmMntRegra* regras = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* r = qobject_cast<TfrmMntRegra*>(w))
+            regras = r;
+    ASSERT_NE(regras, nullptr);
+    EXPECT_EQ(regras->windowTitle(), QStringLiteral("Consulta Regras de Comissões"));
+    EXPECT_EQ(regras->edtRegra->text(), regra);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsString(), regra);
+    EXPECT_EQ(regras->pgePrincipal->currentWidget(), regras->tabManutencao);
+    // Opened again from the calculation: the same window, query only.
+    EXPECT_EQ(abreConsultaRegra(nullptr, regra, true), regras);
+    EXPECT_FALSE(regras->navManutencao->ButtonVisible(nbInsert));
+    EXPECT_TRUE(regras->navManutencao->ButtonVisible(nbNext));
+    delete regras;
+}
+
+}  // namespace
