@@ -94,6 +94,9 @@ private:
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
 
+    // Internal mail between users (DemoMail.cpp).
+    void mail();
+
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
     void commission();
