@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -71,7 +72,7 @@ QList<TColumn> colunas(bool enviados)
 
 }  // namespace
 
-TfrmCorreio::TfrmCorreio(TdmGeralBD* bd, QWidget* parent) : ui::Form(parent), bd_(bd)
+TfrmCorreio::TfrmCorreio(const shell::ModulosCorreio& modulos, QWidget* parent) : ui::Form(parent), m_(modulos)
 {
     setObjectName(QStringLiteral("frmCorreio"));
     setWindowTitle(QStringLiteral("Correio Eletrônico"));
@@ -126,8 +127,8 @@ TfrmCorreio::TfrmCorreio(TdmGeralBD* bd, QWidget* parent) : ui::Form(parent), bd
 
     dtsMensagemRec.setObjectName(QStringLiteral("dtsMensagemRec"));
     dtsMensagemEnv.setObjectName(QStringLiteral("dtsMensagemEnv"));
-    if (bd_ || dmGeralBD) {
-        if (bd().session().Marca() == u"TOYO")
+    if (m_.bd || dmGeralBD) {
+        if (m_.sessao().Marca() == u"TOYO")
             TituloRelatorio.replace(QStringLiteral("Tarvek"), QStringLiteral("Zelt DMS"), Qt::CaseInsensitive);
         dtsMensagemRec.SetDataSet(&bd().cdsMensagemRec);
         dtsMensagemEnv.SetDataSet(&bd().cdsMensagemEnv);
@@ -189,7 +190,7 @@ void TfrmCorreio::ligaGrade(TDBGrid* grade)
 
 TdmGeralBD& TfrmCorreio::bd() const
 {
-    return bd_ ? *bd_ : *dmGeralBD;
+    return m_.modulo();
 }
 
 TClientDataSet& TfrmCorreio::rec() const
@@ -234,8 +235,8 @@ void TfrmCorreio::abreCaixa(TClientDataSet& ds)
 {
     ds.Close();
     ds.Params.ParamByName(QStringLiteral("DataIni"))
-        .SetAsDateTime(ckbTodas->isChecked() ? EncodeDate(1900, 1, 1) : bd().session().DataProcessamento() - 30);
-    ds.Params.ParamByName(QStringLiteral("Usuario")).SetAsBCD(bd().session().Usuario());
+        .SetAsDateTime(ckbTodas->isChecked() ? EncodeDate(1900, 1, 1) : m_.sessao().DataProcessamento() - 30);
+    ds.Params.ParamByName(QStringLiteral("Usuario")).SetAsBCD(m_.sessao().Usuario());
     ds.Open();
 }
 
@@ -279,7 +280,7 @@ void TfrmCorreio::pgeCaixaChange()
                 btnExcluir->setEnabled(true);
             } else {
                 btnExcluir->setText(QStringLiteral("Ex&cluir (342)"));
-                btnExcluir->setEnabled(bd().geral().PermissaoFuncao(bd().session().Usuario(), kFuncaoExcluirLixeira));
+                btnExcluir->setEnabled(m_.dados().PermissaoFuncao(m_.sessao().Usuario(), kFuncaoExcluirLixeira));
             }
             btnResponder->setEnabled(true);
         }
@@ -347,7 +348,7 @@ void TfrmCorreio::btnExcluirClick()
         aplica(rec());
     } else if (aba == tabLixeira) {
         // The trash deletes for good only for holders of the function.
-        if (rec().IsEmpty() || !bd().geral().PermissaoFuncao(bd().session().Usuario(), kFuncaoExcluirLixeira))
+        if (rec().IsEmpty() || !m_.dados().PermissaoFuncao(m_.sessao().Usuario(), kFuncaoExcluirLixeira))
             return;
         if (MensagemDlg(QStringLiteral("Deseja excluir permanentemente esta mensagem?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
             return;
@@ -363,7 +364,7 @@ void TfrmCorreio::btnExcluirClick()
 
 QString TfrmCorreio::nomeUsuario(int usuario)
 {
-    TClientDataSet& consulta = bd().geral().cdsConsulta;
+    TClientDataSet& consulta = m_.dados().cdsConsulta;
     consulta.Close();
     consulta.CommandText = QStringLiteral("select NOME from GER_USUARIO where USUARIO = ") + QString::number(usuario);
     consulta.Open();
@@ -373,7 +374,7 @@ QString TfrmCorreio::nomeUsuario(int usuario)
 QString TfrmCorreio::cabecalho()
 {
     const TDateTime agora = Now();
-    return nomeUsuario(bd().session().Usuario()) + QLatin1Char('\n') + DiaSemanaExtenso(1, agora) + QStringLiteral(", ") +
+    return nomeUsuario(m_.sessao().Usuario()) + QLatin1Char('\n') + DiaSemanaExtenso(1, agora) + QStringLiteral(", ") +
            DateTimeToStr(agora);
 }
 
@@ -386,7 +387,7 @@ QString TfrmCorreio::blocoRemetente(TClientDataSet& ds)
 
 void TfrmCorreio::abreComposicao(const QString& para, const QString& assunto, const QString& mensagem)
 {
-    auto* compor = ui::createForm<TfrmNovaMensagem>(&bd(), this);
+    auto* compor = ui::createForm<TfrmNovaMensagem>(m_, this);
     compor->edtPara->setText(para);
     compor->edtAssunto->setText(assunto);
     compor->mmoMensagem->setPlainText(mensagem);
@@ -433,7 +434,7 @@ void TfrmCorreio::btnEncaminharClick()
 
 void TfrmCorreio::btnOpcoesClick()
 {
-    auto* opcoes = ui::createForm<TfrmOpcoesCorreio>(&bd().geral(), &bd().session(), this);
+    auto* opcoes = ui::createForm<TfrmOpcoesCorreio>(m_, this);
     opcoes->ShowModal();
     delete opcoes;
 }
@@ -454,9 +455,9 @@ bool TfrmCorreio::MontaRelatorio(Relatorio& r)
     r.labAssunto = texto(ds, "ASSUNTO");
     const TDateTime data = ds.FieldByName(QStringLiteral("DTA_MENSAGEM")).AsDateTime();
     r.labEnviadoEm = DiaSemanaExtenso(1, data) + QStringLiteral(", ") + DateTimeToStr(data);
-    r.labEmpresa = bd().session().NomeEmpresa();
-    r.labRevenda = bd().session().RazaoSocial();
-    r.labUsuario = bd().session().NomeUsuario();
+    r.labEmpresa = m_.sessao().NomeEmpresa();
+    r.labRevenda = m_.sessao().RazaoSocial();
+    r.labUsuario = m_.sessao().NomeUsuario();
     r.linhas = quebraLinhas(texto(ds, "MENSAGEM"), kLarguraLinhaRelatorio);
     return true;
 }

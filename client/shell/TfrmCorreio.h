@@ -7,6 +7,7 @@
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PrintReport.h"
+#include "client/shell/ModulosCorreio.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -19,7 +20,7 @@ class TdmGeralBD;
 class TfrmCorreio : public ui::Form {
     Q_OBJECT
 public:
-    explicit TfrmCorreio(TdmGeralBD* bd = nullptr, QWidget* parent = nullptr);
+    explicit TfrmCorreio(const shell::ModulosCorreio& modulos = {}, QWidget* parent = nullptr);
 
     QPushButton* btnNova;
     QPushButton* btnExcluir;
@@ -84,6 +85,6 @@ private:
     void keyPressEvent(QKeyEvent* e) override;
     void ligaGrade(TDBGrid* grade);
 
-    TdmGeralBD* bd_;
+    shell::ModulosCorreio m_;
     bool marcando_ = false;
 };

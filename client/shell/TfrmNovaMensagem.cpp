@@ -5,8 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringConverter>
-#include <QTextStream>
+#include <QTextCursor>
 
 #include "client/general/udmGeral.h"
 #include "client/general/udmGeralBD.h"
@@ -25,7 +24,7 @@ const char* const kFiltroTexto = "Arquivos Texto|*.txt|Todos os Arquivos|*.*";
 
 }  // namespace
 
-TfrmNovaMensagem::TfrmNovaMensagem(TdmGeralBD* bd, QWidget* parent) : ui::Form(parent), bd_(bd)
+TfrmNovaMensagem::TfrmNovaMensagem(const shell::ModulosCorreio& modulos, QWidget* parent) : ui::Form(parent), m_(modulos)
 {
     setObjectName(QStringLiteral("frmNovaMensagem"));
     setWindowTitle(QStringLiteral("Nova Mensagem"));
@@ -36,11 +35,14 @@ TfrmNovaMensagem::TfrmNovaMensagem(TdmGeralBD* bd, QWidget* parent) : ui::Form(p
     btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     btnSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
     btnAbrir = new QPushButton(QStringLiteral("&Abrir"), this);
+    const struct {
+        QPushButton* botao;
+        const char* nome;
+    } botoes[] = {{btnEnviar, "btnEnviar"}, {btnCancelar, "btnCancelar"}, {btnSalvar, "btnSalvar"}, {btnAbrir, "btnAbrir"}};
     int x = 8;
-    for (auto [b, nome] : {std::pair{btnEnviar, "btnEnviar"}, {btnCancelar, "btnCancelar"}, {btnSalvar, "btnSalvar"},
-                           {btnAbrir, "btnAbrir"}}) {
-        b->setObjectName(QLatin1String(nome));
-        b->setGeometry(x, 8, 80, 25);
+    for (const auto& b : botoes) {
+        b.botao->setObjectName(QLatin1String(b.nome));
+        b.botao->setGeometry(x, 8, 80, 25);
         x += 86;
     }
     btnPara = new QPushButton(QStringLiteral("&Para"), this);
@@ -82,20 +84,15 @@ TfrmNovaMensagem::TfrmNovaMensagem(TdmGeralBD* bd, QWidget* parent) : ui::Form(p
 
     dtsUsuario.setObjectName(QStringLiteral("dtsUsuario"));
     dtsMensagemEnv.setObjectName(QStringLiteral("dtsMensagemEnv"));
-    if (TdmGeralBD* m = bd_ ? bd_ : dmGeralBD) {
-        dtsUsuario.SetDataSet(&m->geral().cdsUsuarioConUsuLog);
-        dtsMensagemEnv.SetDataSet(&m->cdsMensagemEnv);
+    if (m_.bd || dmGeralBD) {
+        dtsUsuario.SetDataSet(&m_.dados().cdsUsuarioConUsuLog);
+        dtsMensagemEnv.SetDataSet(&m_.modulo().cdsMensagemEnv);
     }
-}
-
-TdmGeralBD& TfrmNovaMensagem::bd() const
-{
-    return bd_ ? *bd_ : *dmGeralBD;
 }
 
 void TfrmNovaMensagem::FormShow()
 {
-    TClientDataSet& usuarios = bd().geral().cdsUsuarioConUsuLog;
+    TClientDataSet& usuarios = m_.dados().cdsUsuarioConUsuLog;
     if (usuarios.Active() && !usuarios.IsEmpty()) {
         usuarios.Close();
         usuarios.Open();
@@ -108,7 +105,7 @@ void TfrmNovaMensagem::FormShow()
 
 void TfrmNovaMensagem::btnParaClick()
 {
-    auto* sel = ui::createForm<TfrmSelUsuario>(&bd().geral(), &bd().session(), this);
+    auto* sel = ui::createForm<TfrmSelUsuario>(m_, this);
     if (sel->ShowModal() == mrOk) {
         edtPara->setText(sel->lstUsuarios.join(QLatin1Char(',')));
         edtAssunto->setFocus();
@@ -134,7 +131,7 @@ void TfrmNovaMensagem::btnEnviarClick()
 
     TStringLista logins;
     logins.CarregaDeStringVirgula(edtPara->text());
-    TClientDataSet& usuarios = bd().geral().cdsUsuarioConUsuLog;
+    TClientDataSet& usuarios = m_.dados().cdsUsuarioConUsuLog;
     if (!usuarios.Active())
         usuarios.Open();
     QList<int> destinos;
@@ -157,9 +154,9 @@ void TfrmNovaMensagem::btnEnviarClick()
 
 bool TfrmNovaMensagem::envia(const QList<int>& destinos, QString& motivo)
 {
-    TdmConexao& con = bd().conexao();
-    TClientDataSet& env = bd().cdsMensagemEnv;
-    const int usuario = bd().session().Usuario();
+    TdmConexao& con = m_.conexaoServidor();
+    TClientDataSet& env = m_.modulo().cdsMensagemEnv;
+    const int usuario = m_.sessao().Usuario();
     const TDateTime agora = Now();
 
     // The refusal is told once, here, instead of one dialog per row.

@@ -4,6 +4,7 @@
 // text and says why.
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Forms.h"
+#include "client/shell/ModulosCorreio.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,9 +15,7 @@ class TdmGeralBD;
 class TfrmNovaMensagem : public ui::Form {
     Q_OBJECT
 public:
-    // Works on `bd` and its general data module and session (the process's
-    // general database module when null).
-    explicit TfrmNovaMensagem(TdmGeralBD* bd = nullptr, QWidget* parent = nullptr);
+    explicit TfrmNovaMensagem(const shell::ModulosCorreio& modulos = {}, QWidget* parent = nullptr);
 
     QLabel* labAssunto;
     QLineEdit* edtPara;  // logins separated by ","
@@ -37,10 +36,9 @@ public:
     void btnSalvarClick();
 
 private:
-    TdmGeralBD& bd() const;
     // Appends one row per recipient, applies them together; false (and the
     // rows and their log entries undone) when the server refused any.
     bool envia(const QList<int>& destinos, QString& motivo);
 
-    TdmGeralBD* bd_;
+    shell::ModulosCorreio m_;
 };

@@ -8,8 +8,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/utils/uMensagem.h"
 
-TfrmOpcoesCorreio::TfrmOpcoesCorreio(TdmGeral* geral, TAplicacao* apl, QWidget* parent)
-    : ui::Form(parent), geral_(geral), apl_(apl)
+TfrmOpcoesCorreio::TfrmOpcoesCorreio(const shell::ModulosCorreio& modulos, QWidget* parent) : ui::Form(parent), m_(modulos)
 {
     setObjectName(QStringLiteral("frmOpcoesCorreio"));
     setWindowTitle(QStringLiteral("Opções de Correio Eletrônico"));
@@ -42,12 +41,12 @@ TfrmOpcoesCorreio::TfrmOpcoesCorreio(TdmGeral* geral, TAplicacao* apl, QWidget* 
 
 TdmGeral& TfrmOpcoesCorreio::geral() const
 {
-    return geral_ ? *geral_ : *dmGeral;
+    return m_.dados();
 }
 
 TAplicacao& TfrmOpcoesCorreio::session() const
 {
-    return apl_ ? *apl_ : *Aplicacao;
+    return m_.sessao();
 }
 
 bool TfrmOpcoesCorreio::localizaUsuario()

@@ -2,6 +2,7 @@
 // Mail options ("Opções de Correio Eletrônico"): the user's poll interval,
 // GER_USUARIO.INTERVALO_MSG, in minutes from 1 to 99.
 #include "platform/ui/Forms.h"
+#include "client/shell/ModulosCorreio.h"
 
 class QLabel;
 class QPushButton;
@@ -12,9 +13,7 @@ class TAplicacao;
 class TfrmOpcoesCorreio : public ui::Form {
     Q_OBJECT
 public:
-    // Works on `geral` and `apl` (the process's general data module and
-    // session when null).
-    explicit TfrmOpcoesCorreio(TdmGeral* geral = nullptr, TAplicacao* apl = nullptr, QWidget* parent = nullptr);
+    explicit TfrmOpcoesCorreio(const shell::ModulosCorreio& modulos = {}, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QSpinBox* edtIntervaloMsg;
@@ -33,7 +32,6 @@ private:
     TAplicacao& session() const;
     bool localizaUsuario();
 
-    TdmGeral* geral_;
-    TAplicacao* apl_;
+    shell::ModulosCorreio m_;
     bool carregando_ = false;
 };

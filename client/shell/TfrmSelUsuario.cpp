@@ -12,7 +12,7 @@
 #include "client/session/uAplicacao.h"
 #include "platform/ui/Dialogs.h"
 
-TfrmSelUsuario::TfrmSelUsuario(TdmGeral* geral, TAplicacao* apl, QWidget* parent) : ui::Form(parent), geral_(geral), apl_(apl)
+TfrmSelUsuario::TfrmSelUsuario(const shell::ModulosCorreio& modulos, QWidget* parent) : ui::Form(parent), m_(modulos)
 {
     setObjectName(QStringLiteral("frmSelUsuario"));
     setWindowTitle(QStringLiteral("Seleção de Usuários"));
@@ -77,12 +77,12 @@ TfrmSelUsuario::TfrmSelUsuario(TdmGeral* geral, TAplicacao* apl, QWidget* parent
 
 TdmGeral& TfrmSelUsuario::geral() const
 {
-    return geral_ ? *geral_ : *dmGeral;
+    return m_.dados();
 }
 
 TAplicacao& TfrmSelUsuario::session() const
 {
-    return apl_ ? *apl_ : *Aplicacao;
+    return m_.sessao();
 }
 
 TfrmSelUsuario::~TfrmSelUsuario()

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/ui/Forms.h"
+#include "client/shell/ModulosCorreio.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,7 @@ class TAplicacao;
 class TfrmSelUsuario : public ui::Form {
     Q_OBJECT
 public:
-    explicit TfrmSelUsuario(TdmGeral* geral = nullptr, TAplicacao* apl = nullptr, QWidget* parent = nullptr);
+    explicit TfrmSelUsuario(const shell::ModulosCorreio& modulos = {}, QWidget* parent = nullptr);
     // Gives the users' list its filter back: other screens look names up in it.
     ~TfrmSelUsuario() override;
 
@@ -49,8 +50,7 @@ private:
     void preencheGrupos();
     void preencheRevendas();
 
-    TdmGeral* geral_;
-    TAplicacao* apl_;
+    shell::ModulosCorreio m_;
     QList<int> grupos_;                    // GRUPO per cbxGrupo item
     QList<QPair<int, int>> revendas_;      // EMPRESA, REVENDA per cbxRevenda item
     bool guardado_ = false;

@@ -88,9 +88,15 @@ Ambiente& ambiente()
     return a;
 }
 
+shell::ModulosCorreio modulos()
+{
+    Ambiente& a = ambiente();
+    return {a.bd.get(), a.geral.get(), &a.apl, a.conexao.get()};
+}
+
 QImage caixa(int aba)
 {
-    std::unique_ptr<TfrmCorreio> frm(ui::createForm<TfrmCorreio>(ambiente().bd.get()));
+    std::unique_ptr<TfrmCorreio> frm(ui::createForm<TfrmCorreio>(modulos()));
     ui::grabWidget(frm.get());  // the first show receives the mail
     frm->pgeCaixa->setCurrentIndex(aba);
     return ui::grabWidget(frm.get());
@@ -113,7 +119,7 @@ QImage correioLixeira()
 
 QImage novaMensagem()
 {
-    std::unique_ptr<TfrmNovaMensagem> frm(ui::createForm<TfrmNovaMensagem>(ambiente().bd.get()));
+    std::unique_ptr<TfrmNovaMensagem> frm(ui::createForm<TfrmNovaMensagem>(modulos()));
     frm->edtPara->setText(QStringLiteral("U10,U12"));
     frm->edtAssunto->setText(QStringLiteral("RESPOSTA: CLIENTE AGUARDANDO"));
     frm->mmoMensagem->setPlainText(QStringLiteral("Já retornei a ligação; o cliente passa na loja amanhã às 10h.\n\n"
@@ -124,7 +130,7 @@ QImage novaMensagem()
 
 QImage selUsuario()
 {
-    std::unique_ptr<TfrmSelUsuario> frm(ui::createForm<TfrmSelUsuario>(ambiente().geral.get(), &ambiente().apl));
+    std::unique_ptr<TfrmSelUsuario> frm(ui::createForm<TfrmSelUsuario>(modulos()));
     frm->FormShow();
     frm->radGrupo->setChecked(true);
     frm->MarcaTodos(true);
@@ -133,13 +139,13 @@ QImage selUsuario()
 
 QImage opcoesCorreio()
 {
-    std::unique_ptr<TfrmOpcoesCorreio> frm(ui::createForm<TfrmOpcoesCorreio>(ambiente().geral.get(), &ambiente().apl));
+    std::unique_ptr<TfrmOpcoesCorreio> frm(ui::createForm<TfrmOpcoesCorreio>(modulos()));
     return ui::grabWidget(frm.get());
 }
 
 QImage correioImpressao()
 {
-    std::unique_ptr<TfrmCorreio> frm(ui::createForm<TfrmCorreio>(ambiente().bd.get()));
+    std::unique_ptr<TfrmCorreio> frm(ui::createForm<TfrmCorreio>(modulos()));
     ui::grabWidget(frm.get());
     ambiente().bd->cdsMensagemRec.Locate(QStringLiteral("ASSUNTO"), QStringLiteral("METAS DE DEZEMBRO"));
     TfrmCorreio::Relatorio r;

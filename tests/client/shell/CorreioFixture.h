@@ -8,6 +8,7 @@
 
 #include "client/general/ServicosGeral.h"
 #include "client/general/udmGeralBD.h"
+#include "client/shell/ModulosCorreio.h"
 #include "server/modules/TdmGeralBDServer.h"
 #include "tests/client/general/GeralFixture.h"
 
@@ -29,6 +30,7 @@ protected:
     }
     ~Correio() override { general::servicosGeral() = {}; }
 
+    shell::ModulosCorreio Modulos() { return {&bd, &dm, &cliente.apl, &conexao}; }
     int Conta(const QString& sql) { return conexao.ExecutaSQLInteger(sql); }
     QString Texto(const QString& sql) { return conexao.ExecutaSQLString(sql); }
 

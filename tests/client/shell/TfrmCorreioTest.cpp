@@ -39,7 +39,7 @@ protected:
 
     TfrmCorreio& Abre()
     {
-        form = ui::createForm<TfrmCorreio>(&bd);
+        form = ui::createForm<TfrmCorreio>(Modulos());
         form->FormShow();
         return *form;
     }
@@ -147,6 +147,7 @@ TEST_F(Caixa, TheTrashDeletesForGoodOnlyWithFunction342AndAfterYes)
     delete form;
     form = nullptr;
     conexao.ExecutaDML(QStringLiteral("insert into GER_FUNCAO_USUARIO (USUARIO, FUNCAO) values (10, 342)"));
+    dm.cdsPermissaoFuncao.Close();  // the permissions are read again
     Abre();
     form->ckbTodas->setChecked(true);
     form->btnReceberClick();
@@ -226,7 +227,7 @@ TEST_F(Caixa, ThePrintedMessageIsLabelledByBoxAndWrappedIntoLines)
 
 class Envio : public Correio {
 protected:
-    Envio() { form = ui::createForm<TfrmNovaMensagem>(&bd); }
+    Envio() { form = ui::createForm<TfrmNovaMensagem>(Modulos()); }
     ~Envio() override { delete form; }
 
     void Preenche(const QString& para, const QString& assunto = QStringLiteral("PLANTAO"),

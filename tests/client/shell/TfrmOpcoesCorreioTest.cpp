@@ -11,7 +11,7 @@ using namespace correiotest;
 
 class Opcoes : public Correio {
 protected:
-    Opcoes() { form = ui::createForm<TfrmOpcoesCorreio>(&dm, &cliente.apl); }
+    Opcoes() { form = ui::createForm<TfrmOpcoesCorreio>(Modulos()); }
     ~Opcoes() override { delete form; }
     int Alterados() { return Conta(QStringLiteral("select count(*) from GER_USUARIO where INTERVALO_MSG <> 60")); }
 

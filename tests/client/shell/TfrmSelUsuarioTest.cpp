@@ -14,7 +14,7 @@ using namespace correiotest;
 
 class Selecao : public Correio {
 protected:
-    Selecao() { form = ui::createForm<TfrmSelUsuario>(&dm, &cliente.apl); }
+    Selecao() { form = ui::createForm<TfrmSelUsuario>(Modulos()); }
     ~Selecao() override { delete form; }
 
     QStringList Lista()
