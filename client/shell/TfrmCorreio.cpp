@@ -64,8 +64,8 @@ QList<TColumn> colunas(bool enviados)
     return {{QStringLiteral("LIDA"), QStringLiteral("Lida"), 40},
             enviados ? TColumn{QStringLiteral("ENVIADOPARA"), QStringLiteral("Enviado para"), 100}
                      : TColumn{QStringLiteral("ENVIADOPOR"), QStringLiteral("Enviado por"), 100},
-            {QStringLiteral("ASSUNTO"), QStringLiteral("Assunto"), 220},
-            {QStringLiteral("DTA_MENSAGEM"), QStringLiteral("Data Mensagem"), 120},
+            {QStringLiteral("ASSUNTO"), QStringLiteral("Assunto"), 200},
+            {QStringLiteral("DTA_MENSAGEM"), QStringLiteral("Data Mensagem"), 130},
             {QStringLiteral("USUARIO_ORIGEM"), QStringLiteral("Usuário origem"), 90},
             {QStringLiteral("USUARIO_DESTINO"), QStringLiteral("Usuário destino"), 90}};
 }
@@ -168,7 +168,7 @@ TfrmCorreio::TfrmCorreio(const shell::ModulosCorreio& modulos, QWidget* parent) 
     connect(btnFechar, &QPushButton::clicked, this, [this] { close(); });
     connect(ckbTodas, &QCheckBox::clicked, this, [this] { ui::guarded([this] { btnReceberClick(); }); });
     connect(pgeCaixa, &QTabWidget::currentChanged, this, [this] {
-        if (isVisible())
+        if (exibido_)
             ui::guarded([this] { pgeCaixaChange(); });
     });
     connect(grdEntrada, &QAbstractItemView::clicked, this, [this] { ui::guarded([this] { grdEntradaCellClick(); }); });
@@ -178,6 +178,20 @@ void TfrmCorreio::ligaGrade(TDBGrid* grade)
 {
     // The grid's selection and the dataset's current row follow each other.
     auto* modelo = static_cast<TDataSetTableModel*>(grade->model());
+    // The grid reads its rows through a cloned cursor, which has no
+    // calculated or lookup fields: those columns are worked out here.
+    modelo->OnGetColumnText = [this](const QString& campo, TClientDataSet& linha) -> QString {
+        const QString nome = campo.toUpper();
+        if (nome == u"LIDA")
+            return texto(linha, "SITUACAO") == u"N" ? QStringLiteral("N") : QStringLiteral("S");
+        if (nome == u"ENVIADOPOR" || nome == u"ENVIADOPARA") {
+            const int usuario =
+                linha.FieldByName(nome == u"ENVIADOPOR" ? QStringLiteral("USUARIO_ORIGEM") : QStringLiteral("USUARIO_DESTINO")).AsInteger();
+            TClientDataSet& usuarios = m_.dados().cdsUsuarioCon;
+            return usuarios.Active() ? usuarios.Lookup(QStringLiteral("USUARIO"), usuario, QStringLiteral("LOGIN")).toString() : QString();
+        }
+        return QString();
+    };
     connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [modelo](const QModelIndex& i) {
         if (i.isValid() && modelo->CurrentRow() != i.row())
             modelo->SetCurrentRow(i.row());
@@ -220,6 +234,7 @@ void TfrmCorreio::keyPressEvent(QKeyEvent* e)
 void TfrmCorreio::FormShow()
 {
     CampoIndice = QStringLiteral("DTA_MENSAGEM");
+    exibido_ = true;
     btnReceberClick();
     const QSignalBlocker bloqueio(pgeCaixa);
     pgeCaixa->setCurrentWidget(tabEntrada);

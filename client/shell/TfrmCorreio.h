@@ -87,4 +87,5 @@ private:
 
     shell::ModulosCorreio m_;
     bool marcando_ = false;
+    bool exibido_ = false;  // the boxes are open: a tab change applies at once
 };

@@ -13,26 +13,26 @@ TfrmOpcoesCorreio::TfrmOpcoesCorreio(const shell::ModulosCorreio& modulos, QWidg
     setObjectName(QStringLiteral("frmOpcoesCorreio"));
     setWindowTitle(QStringLiteral("Opções de Correio Eletrônico"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(330, 100);
+    setFixedSize(360, 100);
 
     Label1 = new QLabel(QStringLiteral("Verificar novas mensagens a cada"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(12, 20, 170, 20);
+    Label1->setGeometry(12, 20, 200, 20);
     edtIntervaloMsg = new QSpinBox(this);
     edtIntervaloMsg->setObjectName(QStringLiteral("edtIntervaloMsg"));
     edtIntervaloMsg->setRange(1, 99);
-    edtIntervaloMsg->setGeometry(186, 18, 50, 22);
+    edtIntervaloMsg->setGeometry(216, 18, 50, 22);
     Label2 = new QLabel(QStringLiteral("minutos."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(242, 20, 70, 20);
+    Label2->setGeometry(272, 20, 70, 20);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(152, 62, 80, 25);
+    btnOk->setGeometry(182, 62, 80, 25);
     btnOk->setDefault(true);
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setGeometry(238, 62, 80, 25);
+    btnCancelar->setGeometry(268, 62, 80, 25);
 
     connect(edtIntervaloMsg, &QSpinBox::valueChanged, this, [this] { edtIntervaloMsgChange(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnOkClick(); }); });

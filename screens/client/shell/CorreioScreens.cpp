@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <memory>
@@ -131,7 +132,7 @@ QImage novaMensagem()
 QImage selUsuario()
 {
     std::unique_ptr<TfrmSelUsuario> frm(ui::createForm<TfrmSelUsuario>(modulos()));
-    frm->FormShow();
+    ui::grabWidget(frm.get());  // the first show lists every active user
     frm->radGrupo->setChecked(true);
     frm->MarcaTodos(true);
     return ui::grabWidget(frm.get());
@@ -140,6 +141,8 @@ QImage selUsuario()
 QImage opcoesCorreio()
 {
     std::unique_ptr<TfrmOpcoesCorreio> frm(ui::createForm<TfrmOpcoesCorreio>(modulos()));
+    ui::grabWidget(frm.get());
+    frm->edtIntervaloMsg->setValue(15);
     return ui::grabWidget(frm.get());
 }
 
