@@ -1,5 +1,7 @@
 #include "client/shell/ModulosCorreio.h"
 
+#include <QPushButton>
+
 #include "client/general/udmGeral.h"
 #include "client/general/udmGeralBD.h"
 #include "client/session/uAplicacao.h"
@@ -25,6 +27,14 @@ TAplicacao& ModulosCorreio::sessao() const
 TdmConexao& ModulosCorreio::conexaoServidor() const
 {
     return conexao ? *conexao : *dmConexao;
+}
+
+QPushButton* botaoCorreio(QWidget* pai, const char* nome, const QString& legenda, const QRect& area)
+{
+    auto* b = new QPushButton(legenda, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setGeometry(area);
+    return b;
 }
 
 }  // namespace shell

@@ -80,10 +80,7 @@ TfrmCorreio::TfrmCorreio(const shell::ModulosCorreio& modulos, QWidget* parent) 
     resize(653, 423);
 
     const auto botao = [this](const char* nome, const QString& legenda, int x) {
-        auto* b = new QPushButton(legenda, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setGeometry(x, 6, 74, 25);
-        return b;
+        return shell::botaoCorreio(this, nome, legenda, QRect(x, 6, 74, 25));
     };
     btnNova = botao("btnNova", QStringLiteral("&Nova"), 6);
     btnResponder = botao("btnResponder", QStringLiteral("&Responder"), 84);

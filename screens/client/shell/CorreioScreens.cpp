@@ -24,12 +24,10 @@
 #include "platform/data/DateTime.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
-#include "server/core/AppServer.h"
-#include "server/core/OracleSqlSession.h"
-#include "server/core/RedirecionaServer.h"
-#include "server/modules/TAplicacaoServer.h"
 #include "server/modules/TdmGeralBDServer.h"
 #include "server/modules/TdmGeralServer.h"
+// The stand-in server the tests start, here on a demo database of its own.
+#include "tests/client/session/ServidorFixture.h"
 
 namespace {
 
@@ -48,19 +46,10 @@ struct Ambiente {
         zeltdb::DemoOptions o;
         o.documents = 50;
         zeltdb::createDemoDatabase(banco, o);
-        server::ServerConfig config;
-        config.address = QHostAddress::LocalHost;
-        config.port = 0;
-        config.sql = server::oracleFactory(banco);
-        server::ServerClassRegistry classes;
-        server::registerStandardClasses(classes);
-        server::registerTAplicacaoServer(classes);
-        server::registerTdmGeralServer(classes, std::make_shared<server::GeralServerSettings>());
-        server::registerTdmGeralBDServer(classes);
-        servidor = std::make_unique<server::AppServer>(config, classes);
-        QString erro;
-        if (!servidor->start(&erro))
-            throw Exception(erro);
+        servidor = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
+            server::registerTdmGeralServer(classes, std::make_shared<server::GeralServerSettings>());
+            server::registerTdmGeralBDServer(classes);
+        });
 
         conexao = std::make_unique<TdmConexao>(&apl);
         apl.SetBancoDados(QStringLiteral("DATASNAP"));
