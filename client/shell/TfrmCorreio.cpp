@@ -318,6 +318,14 @@ void TfrmCorreio::aplica(TClientDataSet& ds)
         ds.Edit();
 }
 
+void TfrmCorreio::mudaSituacao(TClientDataSet& ds, const char* campo, const char* situacao)
+{
+    ds.Edit();
+    ds.FieldByName(QLatin1String(campo)).SetAsString(QLatin1String(situacao));
+    ds.Post();
+    aplica(ds);
+}
+
 void TfrmCorreio::grdEntradaCellClick()
 {
     if (marcando_ || pgeCaixa->currentWidget() != tabEntrada)
@@ -328,10 +336,7 @@ void TfrmCorreio::grdEntradaCellClick()
     marcando_ = true;
     try {
         const TBookmark marca = ds.GetBookmark();
-        ds.Edit();
-        ds.FieldByName(QStringLiteral("SITUACAO")).SetAsString(QStringLiteral("L"));
-        ds.Post();
-        aplica(ds);
+        mudaSituacao(ds, "SITUACAO", "L");
         if (ds.State() == dsBrowse && ds.BookmarkValid(marca))
             ds.GotoBookmark(marca);
     } catch (...) {
@@ -347,17 +352,11 @@ void TfrmCorreio::btnExcluirClick()
     if (aba == tabEnviados) {
         if (env().IsEmpty())
             return;
-        env().Edit();
-        env().FieldByName(QStringLiteral("SITUACAO_ORIGEM")).SetAsString(QStringLiteral("E"));
-        env().Post();
-        aplica(env());
+        mudaSituacao(env(), "SITUACAO_ORIGEM", "E");
     } else if (aba == tabEntrada) {
         if (rec().IsEmpty())
             return;
-        rec().Edit();
-        rec().FieldByName(QStringLiteral("SITUACAO")).SetAsString(QStringLiteral("E"));
-        rec().Post();
-        aplica(rec());
+        mudaSituacao(rec(), "SITUACAO", "E");
     } else if (aba == tabLixeira) {
         // The trash deletes for good only for holders of the function.
         if (rec().IsEmpty() || !m_.dados().PermissaoFuncao(m_.sessao().Usuario(), kFuncaoExcluirLixeira))
@@ -366,10 +365,7 @@ void TfrmCorreio::btnExcluirClick()
             return;
         if (texto(rec(), "SITUACAO") != u"E")
             return;
-        rec().Edit();
-        rec().FieldByName(QStringLiteral("SITUACAO")).SetAsString(QStringLiteral("D"));
-        rec().Post();
-        aplica(rec());
+        mudaSituacao(rec(), "SITUACAO", "D");
     }
     mostraMensagem();
 }

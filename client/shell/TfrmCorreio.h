@@ -79,7 +79,9 @@ private:
     QString cabecalho();
     QString blocoRemetente(TClientDataSet& ds);
     void abreComposicao(const QString& para, const QString& assunto, const QString& mensagem);
+    // Applies the posted row; a refused one goes back to edit.
     void aplica(TClientDataSet& ds);
+    void mudaSituacao(TClientDataSet& ds, const char* campo, const char* situacao);
     void abreCaixa(TClientDataSet& ds);
     void mostraMensagem();
     void keyPressEvent(QKeyEvent* e) override;
