@@ -84,6 +84,7 @@ DemoSummary Generator::run()
     auditHistory();
     commissionSetup();
     loginUsers();
+    mail();
     return {rows_, docs_};
 }
 

@@ -98,6 +98,8 @@ private:
 
     // Users the login refuses or sends to the password change (DemoUsers.cpp).
     void loginUsers();
+    // Internal mail between users (DemoMail.cpp).
+    void mail();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

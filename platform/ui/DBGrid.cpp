@@ -32,10 +32,13 @@ void TDBGrid::SetDataSource(TDataSource* source)
 void TDBGrid::SetColumns(const QList<TColumn>& columns)
 {
     columns_ = columns;
-    QStringList fields;
-    for (const TColumn& c : columns_)
+    QStringList fields, titles;
+    for (const TColumn& c : columns_) {
         fields << c.FieldName;
+        titles << c.Title;
+    }
     model_->SetColumns(fields);
+    model_->SetTitles(titles);
     apply();
 }
 

@@ -97,7 +97,8 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     TField* f = cloneField(index.column());
     if (!f)
-        return QVariant();
+        return role == Qt::DisplayRole && OnGetColumnText ? QVariant(OnGetColumnText(columns_.value(index.column()), *clone_))
+                                                          : QVariant();
     const auto check = checks_.constFind(f->FieldName.toUpper());
     const bool isCheck = f->DataType() == ftBoolean || check != checks_.constEnd();
     switch (role) {
@@ -140,8 +141,17 @@ QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation
         return columns_.value(section);
     if (orientation == Qt::Vertical || role != Qt::DisplayRole || !dataSet_)
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (!titles_.value(section).isEmpty())
+        return titles_.value(section);
     const TField* f = dataSet_->FindField(columns_.value(section));
     return f ? f->DisplayLabel() : QVariant();
+}
+
+void TDataSetTableModel::SetTitles(const QStringList& titles)
+{
+    titles_ = titles;
+    if (!columns_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
 }
 
 Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const

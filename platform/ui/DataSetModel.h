@@ -29,11 +29,16 @@ public:
     // Column fields; empty = every visible field.
     void SetColumns(const QStringList& fieldNames);
     QStringList Columns() const { return columns_; }
+    // Header captions per column; an empty one shows the field's label.
+    void SetTitles(const QStringList& titles);
     QString FieldNameAt(int column) const { return columns_.value(column); }
     // A text or number column shown as a check box.
     void SetCheckColumn(const QString& fieldName, const QString& checkedValue, const QString& uncheckedValue);
     void SetReadOnly(bool on) { readOnly_ = on; }
     // A text to show instead of the display text (custom cell text).
+    // The text of a column whose field the rows' cursor lacks (the dataset's
+    // calculated and lookup fields), with that cursor on the row.
+    std::function<QString(const QString& fieldName, TClientDataSet& row)> OnGetColumnText;
     std::function<QString(TField& field, int row)> OnGetText;
     // Sorting hook; when empty the dataset is indexed on the column's field.
     std::function<void(const QString& fieldName, Qt::SortOrder order)> OnSort;
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<TClientDataSet> clone_;
     QStringList requested_;
     QStringList columns_;
+    QStringList titles_;
     QHash<QString, CheckValues> checks_;
     bool readOnly_ = false;
     int rows_ = 0;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/data/Formats.h"
+#include "platform/net/ProviderPacket.h"
 #include "server/core/Session.h"
 
 namespace server {
@@ -20,14 +21,87 @@ SqlParam parametro(const QVariant& v)
 const QStringList kChaveCusto = {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("DEPARTAMENTO"),
                                  QStringLiteral("ANO_MES")};
 
+bool ehCorreio(const QString& provedor)
+{
+    return provedor == u"dspMensagemRec" || provedor == u"dspMensagemEnv";
+}
+
+bool contemCampo(const QVariantMap& valores, const char* campo)
+{
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        if (it.key().compare(QLatin1String(campo), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A user column of a delta row; -2 (no user) when absent or not a number.
+int valorDe(const QVariantMap& valores, const char* campo)
+{
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        if (it.key().compare(QLatin1String(campo), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const int v = it.value().toInt(&ok);
+            return ok ? v : -2;
+        }
+    return -2;
+}
+
 }  // namespace
 
 TdmGeralBDServer::TdmGeralBDServer(Session& session)
-    // The mail providers also run the client's text (the mail screens choose
-    // their boxes), as do the parts and free-query ones below.
-    : WithProviders(session, StandardProviders(),
-                    {{QStringLiteral("dspMensagemRec"), QStringLiteral("dspMensagemEnv")}, /*matchOpenedCommand=*/true})
+    // The mail providers run only their own statements: the user's boxes.
+    : WithProviders(session, StandardProviders(), {{}, /*matchOpenedCommand=*/true})
 {
+}
+
+int TdmGeralBDServer::usuarioSessao() const
+{
+    bool ok = false;
+    const int usuario = session().values.value(QStringLiteral("Usuario")).toInt(&ok);
+    return ok && usuario > 0 ? usuario : -1;
+}
+
+QVariant TdmGeralBDServer::AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options,
+                                         const QString& CommandText, std::optional<QByteArray>& ParamReader,
+                                         std::optional<QByteArray>& OwnerData)
+{
+    if (!ehCorreio(ProviderName))
+        return WithProviders::AS_GetRecords(ProviderName, Count, RecsOut, Options, CommandText, ParamReader, OwnerData);
+    net::NamedValues params = ParamReader ? net::decodeParams(*ParamReader) : net::NamedValues{};
+    bool temUsuario = false;
+    for (auto& [nome, valor] : params)
+        if (nome.compare(QLatin1String("Usuario"), Qt::CaseInsensitive) == 0) {
+            valor = usuarioSessao();
+            temUsuario = true;
+        }
+    if (!temUsuario)
+        params.append({QStringLiteral("Usuario"), usuarioSessao()});
+    std::optional<QByteArray> doUsuario = net::encodeParams(params);
+    return WithProviders::AS_GetRecords(ProviderName, Count, RecsOut, Options, CommandText, doUsuario, OwnerData);
+}
+
+QVariant TdmGeralBDServer::AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors,
+                                           int& ErrorCount, std::optional<QByteArray>& OwnerData)
+{
+    if (ehCorreio(ProviderName)) {
+        const int usuario = usuarioSessao();
+        const net::Delta delta = net::decodeDelta(DeltaStream.toByteArray());
+        for (const net::DeltaRow& row : delta.rows) {
+            bool ok = false;
+            if (row.kind == net::ChangeKind::Insert) {
+                ok = valorDe(row.newValues, "USUARIO_ORIGEM") == usuario;
+            } else {
+                ok = valorDe(row.oldValues, "USUARIO_ORIGEM") == usuario || valorDe(row.oldValues, "USUARIO_DESTINO") == usuario;
+                for (const char* campo : {"USUARIO_ORIGEM", "USUARIO_DESTINO"})
+                    if (row.kind == net::ChangeKind::Modify && contemCampo(row.newValues, campo) &&
+                        valorDe(row.newValues, campo) != valorDe(row.oldValues, campo))
+                        ok = false;
+            }
+            if (!ok)
+                throw EServerError(QStringLiteral("Mensagem de outro usuário: alteração recusada."));
+        }
+    }
+    return WithProviders::AS_ApplyUpdates(ProviderName, DeltaStream, MaxErrors, ErrorCount, OwnerData);
 }
 
 ProviderRegistry TdmGeralBDServer::StandardProviders()

@@ -46,9 +46,20 @@ public:
     // the client's state is given; 0 otherwise.
     void RetornaPercAcrePartilha(int pCFOP, const QString& pUFCliente, double& pPercAcrescimoPartilha) override;
 
+    // The mail boxes belong to the session's user (session value "Usuario",
+    // set when the user's session is registered): dspMensagemRec and
+    // dspMensagemEnv read that user's rows whatever Usuario the client sends,
+    // take new rows only with that user as sender, and change or remove only
+    // rows the user sent or received, never their sender or recipient.
+    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
+                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerData) override;
+    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
+                             std::optional<QByteArray>& OwnerData) override;
 
 private:
     int sessionValue(const char* name) const;
+    // The session's user; -1 when no user session was registered.
+    int usuarioSessao() const;
 
 };
 

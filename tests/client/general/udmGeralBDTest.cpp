@@ -122,6 +122,7 @@ TEST_F(GeralBD, PreparaCamposRunsOnceAndTheMailShowsLidaAndTheSender)
     EXPECT_NE(bd.cdsMensagemEnv.FindField(QStringLiteral("ENVIADOPARA")), nullptr);
 
     dm.cdsUsuarioCon.Open();
+    conexao.IncluiSessaoUsuario(10);  // the boxes are the session user's
     bd.cdsMensagemRec.Params.ParamByName(QStringLiteral("DataIni")).SetAsDateTime(0.0);
     bd.cdsMensagemRec.Params.ParamByName(QStringLiteral("Usuario")).SetAsBCD(10);
     bd.cdsMensagemRec.Open();  // opening prepares nothing twice either
@@ -137,6 +138,7 @@ TEST_F(GeralBD, PreparaCamposRunsOnceAndTheMailShowsLidaAndTheSender)
 
 TEST_F(GeralBD, AMailDeleteIsLoggedWithTheKeyOfTheDeletedRow)
 {
+    conexao.IncluiSessaoUsuario(1);
     bd.cdsMensagemEnv.Params.ParamByName(QStringLiteral("DataIni")).SetAsDateTime(0.0);
     bd.cdsMensagemEnv.Params.ParamByName(QStringLiteral("Usuario")).SetAsBCD(1);
     bd.cdsMensagemEnv.Open();

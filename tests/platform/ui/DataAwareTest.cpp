@@ -493,3 +493,39 @@ TEST(DataSetLifetime, ViewsOutlivingTheirDataSetLetGoOfIt)
     EXPECT_EQ(src.State(), dsInactive);
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST(DataSetModel, ColumnTitlesAndTextsOfColumnsTheRowsCursorLacks)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("NOME", ftString, 20);
+    ds.FieldDefs.Add("QTDE", ftInteger);
+    ds.CreateDataSet();
+    ds.Close();
+    ds.AddField("NOME", ftString, 20).SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField("QTDE", ftInteger);
+    ds.AddField("DOBRO", ftInteger, 0, fkCalculated);
+    ds.OnCalcFields = [](TClientDataSet& d) {
+        d.FieldByName("DOBRO").SetAsInteger(2 * d.FieldByName("QTDE").AsInteger());
+    };
+    ds.CreateDataSet();
+    for (const auto& [nome, qtde] : {std::pair{"ANA", 3}, {"BRUNO", 5}}) {
+        ds.Append();
+        ds.FieldByName("NOME").SetAsString(QString::fromLatin1(nome));
+        ds.FieldByName("QTDE").SetAsInteger(qtde);
+        ds.Post();
+    }
+    TDataSetTableModel model;
+    model.SetDataSet(&ds);
+    model.SetColumns({QStringLiteral("NOME"), QStringLiteral("QTDE"), QStringLiteral("DOBRO")});
+    model.SetTitles({QStringLiteral("Vendedor"), QString()});
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Vendedor"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("QTDE"));  // no title: the field's label
+
+    // The rows' cursor has no calculated field: the hook gives its text from that row.
+    model.OnGetColumnText = [](const QString& campo, TClientDataSet& linha) {
+        return campo + QLatin1Char('=') + QString::number(2 * linha.FieldByName(QStringLiteral("QTDE")).AsInteger());
+    };
+    EXPECT_EQ(model.data(model.index(1, 2)).toString(), QStringLiteral("DOBRO=10"));
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("DOBRO=6"));
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("BRUNO"));
+}
