@@ -65,9 +65,11 @@ ProviderRegistry TdmGeralServer::StandardProviders()
     for (const char* name : {"dspUsuarioCon", "dspUsuarioCon1", "dspUsuarioConFunc", "dspUsuarioV", "dspUsuarioConfirmacaoEntrega"})
         readOnly(name, "select * from GER_USUARIO order by USUARIO");
     readOnly("dspGerente", "select * from GER_USUARIO where STATUS = 'G' order by USUARIO");
-    // Made writable by the password change and the mail options.
-    // The user list of the password change: never the stored passwords.
-    readOnly("dspUsuarioConAlt", "select NOME, USUARIO, DTA_ULT_TROCA_SENHA from GER_USUARIO where USUARIO >= 0 order by NOME");
+    // The user list of the password change and the mail options, never the
+    // stored passwords; the options write the interval back by the user's key.
+    r.add({QStringLiteral("dspUsuarioConAlt"),
+           QStringLiteral("select NOME, USUARIO, DTA_ULT_TROCA_SENHA, INTERVALO_MSG from GER_USUARIO where USUARIO >= 0 order by NOME"),
+           QStringLiteral("GER_USUARIO"), {QStringLiteral("USUARIO")}, true});
     table("dspUsuarioConUsuLog", "GER_USUARIO", "USUARIO", " order by USUARIO");
     table("dspConsUsuario", "GER_USUARIO", "USUARIO", " order by USUARIO");
     readOnly("dspUsuarioRevendaCon", "select * from GER_USUARIO_REVENDA where USUARIO = :Usuario order by EMPRESA, REVENDA");
