@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "client/session/SQLDataSetZelt.h"
 #include "client/utils/uMensagem.h"
@@ -349,9 +350,44 @@ public:
 
     // Web menus and the external login
 public:
+    // One menu of the user as the web API lists it.
+    struct TMenuUsuario {
+        QString menu, menuPai, desMenu, rota, aplicacao;
+    };
+    struct TListaMenus {
+        QList<TMenuUsuario> Menus;
+    };
+    // Application serving the last decided menu; empty for the main one.
+    QString sPvAplicacaoWeb;
+    // The user's web menus (absent until fetched) and released menus (MENU,
+    // PRIVILEGIO; absent until loaded), and for whom they were loaded.
+    std::unique_ptr<TListaMenus> ListaMenusZeltDMS;
+    std::unique_ptr<TClientDataSet> cdsPvMenuWeb;
+    int iPvEmpresaAnt = -1;
+    int iPvRevendaAnt = -1;
+    int iPvUsuarioMenuWebAnt = -1;
+
+    // Opens the web front end at route sPfMenu with the user signed in;
+    // sPfParametros, when given, travel as "&urlParams=".
+    void AbreMenuWeb(const QString& sPfMenu, const std::optional<QStringList>& sPfParametros = std::nullopt);
+    // Starts the default browser with "--app=" + pURL + pParametros.
+    void AbrirNavegador(const QString& pURL, const QString& pParametros);
     // Opens the web application of the session's system when the menu
     // control allows it; true when it opened one.
     bool AbrirWebControleMenus();
+    // True when the web serves the menu (opened when bPfAbreNavegador) or the
+    // menu is web-only (after saying so); false: open the desktop screen.
+    bool VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+    bool MenuDisponivelWEB(int iPfMenu, int iPfMenuPai);
+    bool ForcarAberturaMenuWEB(int iPfMenu);
+    // True when the web application's build is more than ten days old.
+    bool ZeltDMSWebDesatualizado();
+    // The external-login token of the session's user for a route, with an
+    // optional payload. It carries the user's password (the web front end
+    // signs in with it): keep it in memory only.
+    QString TokenExternalLogin(const QString& pathFrontend, const QJsonValue& data = QJsonValue(QJsonValue::Null)) const;
+    // The browser program: NavegadorPadrao, else "chrome.exe".
+    QString ProgramaNavegador() const;
 
 private:
     TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,
@@ -385,6 +421,17 @@ void esqueceCallback(const TdmGeral* modulo);
 // the current instance (false while there is none): what other modules keep
 // to pass to their server methods.
 TDBXCallback* encaminhaCallbackGeral();
+
+// The external-login token format: compact JSON escaping only the quotation
+// mark, the backslash and the character of code 0; every other character as
+// it is. Objects keep their keys; integral numbers as integers, others in the
+// general format with up to 15 significant digits.
+QString jsonExternalLogin(const QJsonValue& valor);
+// Standard Base64 with a CR LF after every 76 output characters (so a text
+// of a multiple of 57 bytes ends with one).
+QByteArray base64Linhas(const QByteArray& bytes);
+// Whether a menu can only be used in the web front end.
+bool menuSomenteWeb(int menu);
 
 // The text of a masked monitor line: members named like a token or a password
 // written as "***".
