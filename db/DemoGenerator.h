@@ -93,6 +93,9 @@ private:
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
+    // Web menus, partners' addresses, card-terminal conditions and online
+    // payments (DemoWeb.cpp).
+    void webAndPayments();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

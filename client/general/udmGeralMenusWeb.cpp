@@ -9,6 +9,7 @@
 
 #include "client/general/ServicosGeral.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/uBuscasSessao.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"

@@ -117,7 +117,7 @@ TEST_F(MenusWeb, TokenCarriesTheSessionAndThePasswordAsTyped)
     const QString token = dm.TokenExternalLogin(QStringLiteral("70100"));
     EXPECT_EQ(Json(token), QStringLiteral("{\"data\":null,\"empresa\":1,\"pathFrontend\":\"70100\",\"revenda\":1,"
                                           "\"user\":{\"login\":\"zelt\",\"senha\":\"a\\\"b\\\\c\nd/é\"}}"));
-    // 98 bytes of JSON: one full line and its break, then the rest.
+    // 107 bytes of JSON: one full line and its break, then the rest.
     EXPECT_EQ(token.indexOf(QStringLiteral("\r\n")), 76);
 }
 
