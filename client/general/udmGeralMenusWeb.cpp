@@ -98,15 +98,18 @@ QString general::jsonExternalLogin(const QJsonValue& valor)
 
 QByteArray general::base64Linhas(const QByteArray& bytes)
 {
+    // The line count runs over the characters of whole three-byte groups; the
+    // last, padded group is written after them without a check.
     const QByteArray b64 = bytes.toBase64();
+    const qsizetype inteiros = bytes.size() / 3 * 4;
     QByteArray out;
-    out.reserve(b64.size() + b64.size() / 76 * 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        const QByteArray linha = b64.mid(i, 76);
-        out += linha;
-        if (linha.size() == 76)
-            out += "\r\n";
+    out.reserve(b64.size() + b64.size() / 76 * 2 + 2);
+    qsizetype i = 0;
+    for (; i + 76 <= inteiros; i += 76) {
+        out += b64.mid(i, 76);
+        out += "\r\n";
     }
+    out += b64.mid(i);
     return out;
 }
 

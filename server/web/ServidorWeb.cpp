@@ -143,11 +143,23 @@ void ServidorWeb::defineRotaPublica(const QString& caminho, const Resposta& resp
 
 void ServidorWeb::defineRespostaToken(const Resposta& resposta) { respostaToken_ = resposta; }
 
+namespace {
+
+// The path with encoded delimiters ("%2F", "%3F", "%23" inside a segment)
+// kept as sent; other characters decoded.
+QString caminhoComoEnviado(const QUrl& url)
+{
+    QString caminho = url.path(QUrl::PrettyDecoded);
+    return caminho.replace(u'?', QStringLiteral("%3F")).replace(u'#', QStringLiteral("%23"));
+}
+
+}  // namespace
+
 ServidorWeb::Requisicao ServidorWeb::registra(const QHttpServerRequest& request)
 {
     Requisicao r;
     r.metodo = nomeMetodo(request.method());
-    r.rota = request.url().path();
+    r.rota = caminhoComoEnviado(request.url());
     if (request.url().hasQuery())
         r.rota += u'?' + request.url().query();
     r.cabecalhos = request.headers();
@@ -202,7 +214,9 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
     if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
         return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},
                     QHttpServerResponse::StatusCode::Unauthorized);
-    const auto it = respostas_.constFind(request.url().path());
+    auto it = respostas_.constFind(caminhoComoEnviado(request.url()));
+    if (it == respostas_.cend())
+        it = respostas_.constFind(request.url().path());
     if (it == respostas_.cend())
         return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
                                    r.corpo.isEmpty() ? QByteArray("{}") : r.corpo);

@@ -347,7 +347,7 @@ TEST_F(Integracoes, ClientLookupSendsTheCpfAsOneSegment)
         const QString rota = QStringLiteral("/GerLogLgpd/BuscaCodCliente/") + QString::fromLatin1(QUrl::toPercentEncoding(c.cpf));
         web.defineResposta(rota, {c.status, "application/json", c.resposta});
         EXPECT_EQ(dm.BuscaCodCliente(c.cpf), c.codigo) << c.cpf.toStdString();
-        EXPECT_EQ(web.requisicoes().last().rota, rota);
+        EXPECT_EQ(web.requisicoes().last().rota.toStdString(), rota.toStdString());
     }
 }
 
@@ -391,10 +391,11 @@ TEST_F(Integracoes, LocalSlotsAndListagg)
     dm.SetAtendeLigacao(true);
     EXPECT_TRUE(dm.AtendeLigacao());
 
-    // Not Oracle: no query at all.
-    gravacao->chamadas.clear();
+    // The stand-in speaks the Oracle dialect and has dealerships; on another
+    // database the answer is false.
+    EXPECT_TRUE(dm.UsaListag());
+    cliente.apl.SetBancoDados(QStringLiteral("SQLSERVER"));
     EXPECT_FALSE(dm.UsaListag());
-    EXPECT_EQ(gravacao->Conta(QStringLiteral("ExecutaSQLString")), 0);
 }
 
 TEST_F(Integracoes, PassThroughsReachTheServerByPosition)

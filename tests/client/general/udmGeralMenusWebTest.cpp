@@ -72,6 +72,7 @@ TEST_F(MenusWeb, Base64BreaksAfterEveryFullLineTheLastOneIncluded)
         QList<int> linhas;  // lengths of the lines before each CR LF, then the rest
         bool terminaComQuebra;
     } casos[] = {
+        {55, {76}, false},
         {56, {76}, false},
         {57, {76, 0}, true},
         {58, {76, 4}, false},
@@ -242,6 +243,8 @@ TEST_F(MenusWeb, ReleasedMenuOpensInTheBrowser)
 
 TEST_F(MenusWeb, BuildOlderThanTenDaysIsOutdated)
 {
+    // The session's clock reads the process's connection module.
+    TdmConexao* anterior = std::exchange(dmConexao, &conexao);
     cliente.apl.SetDataProcessamento(EncodeDate(2026, 3, 21));
     struct Caso {
         const char* versao;
@@ -252,6 +255,7 @@ TEST_F(MenusWeb, BuildOlderThanTenDaysIsOutdated)
                            {200, "application/json", QByteArray(R"({"versaoBuildAplicacao":")") + c.versao + "\"}"});
         EXPECT_EQ(dm.ZeltDMSWebDesatualizado(), c.desatualizado) << c.versao;
     }
+    dmConexao = anterior;
 }
 
 TEST_F(MenusWeb, UnreadableBuildIsLoggedAndNotOutdated)
