@@ -370,7 +370,7 @@ public:
     // Opens the web front end at route sPfMenu with the user signed in;
     // sPfParametros, when given, travel as "&urlParams=".
     void AbreMenuWeb(const QString& sPfMenu, const std::optional<QStringList>& sPfParametros = std::nullopt);
-    // Starts the default browser with "--app=" + pURL + pParametros.
+    // Starts the browser with "--app=" + pURL + pParametros.
     void AbrirNavegador(const QString& pURL, const QString& pParametros);
     // Opens the web application of the session's system when the menu
     // control allows it; true when it opened one.
@@ -386,7 +386,8 @@ public:
     // optional payload. It carries the user's password (the web front end
     // signs in with it): keep it in memory only.
     QString TokenExternalLogin(const QString& pathFrontend, const QJsonValue& data = QJsonValue(QJsonValue::Null)) const;
-    // The browser program: NavegadorPadrao, else "chrome.exe".
+    // The browser program: NavegadorPadrao, else the browser setting, else
+    // "chrome.exe".
     QString ProgramaNavegador() const;
 
     // Outside integrations, online payment and contact services

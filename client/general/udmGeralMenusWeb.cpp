@@ -14,6 +14,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Browser.h"
+#include "platform/os/Desktop.h"
 
 namespace {
 
@@ -129,7 +130,10 @@ QString TdmGeral::TokenExternalLogin(const QString& pathFrontend, const QJsonVal
 QString TdmGeral::ProgramaNavegador() const
 {
     const QString navegador = session().NavegadorPadrao();
-    return navegador.isEmpty() ? QStringLiteral("chrome.exe") : navegador;
+    if (!navegador.isEmpty())
+        return navegador;
+    const QString configurado = os::browserCommand();
+    return configurado.isEmpty() ? QStringLiteral("chrome.exe") : configurado;
 }
 
 void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const std::optional<QStringList>& sPfParametros)
@@ -158,7 +162,7 @@ void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const std::optional<QStringLi
 
 void TdmGeral::AbrirNavegador(const QString& pURL, const QString& pParametros)
 {
-    os::startBrowser(QStringLiteral("chrome.exe"), {QStringLiteral("--app=") + pURL + pParametros});
+    os::startBrowser(ProgramaNavegador(), {QStringLiteral("--app=") + pURL + pParametros});
 }
 
 bool TdmGeral::AbrirWebControleMenus()

@@ -1,5 +1,7 @@
 #include "server/web/ServidorWeb.h"
 
+#include <QDate>
+
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -119,6 +121,13 @@ ServidorWeb::ServidorWeb(QObject* parent)
     servidor_->route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& r) {
         return rotaAutenticada(r);
     });
+    // The general data module's routes: no web menus, a build of today, and
+    // every cancelled-invoice notice taken.
+    const QByteArray json = "application/json; charset=utf-8";
+    defineResposta(QStringLiteral("/Geral/Cadastros/Usuarios/MenusLiberadosWEB/"), {200, json, "[]"});
+    defineResposta(QStringLiteral("/Geral/InfoAplicacao/Obter"),
+                   {200, json, "{\"versaoBuildAplicacao\":\"" + QDate::currentDate().toString(u"yyyyMMdd").toLatin1() + ".1\"}"});
+    defineResposta(QStringLiteral("/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema"), {200, json, "true"});
 }
 
 ServidorWeb::~ServidorWeb() = default;
@@ -206,7 +215,12 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
 QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& request)
 {
     const Requisicao r = registra(request);
-    requisicoes_.append(r);
+    // What is kept carries no usable token: the bearer value is masked.
+    Requisicao guardada = r;
+    for (auto& [nome, valor] : guardada.cabecalhos)
+        if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 && valor.startsWith("Bearer "))
+            valor = "Bearer ***";
+    requisicoes_.append(guardada);
     const auto publica = publicas_.constFind(request.url().path());
     if (publica != publicas_.cend())
         return QHttpServerResponse(publica->tipoConteudo, publica->corpo, QHttpServerResponse::StatusCode(publica->status));

@@ -8,6 +8,7 @@
 
 #include "platform/data/DateTime.h"
 #include "platform/os/Browser.h"
+#include "platform/os/Desktop.h"
 #include "server/web/ServidorWeb.h"
 
 namespace geral {
@@ -155,6 +156,19 @@ TEST_F(MenusWeb, BrowserGetsTheAppAddressWithTheToken)
     }
 }
 
+TEST_F(MenusWeb, PlainBrowserStartCarriesNoToken)
+{
+    os::setBrowserCommand(QStringLiteral("/opt/navegador"));
+    dm.AbrirNavegador(QStringLiteral("http://web/x"), QStringLiteral("?a=1"));
+    os::setBrowserCommand(QString());
+    dm.AbrirNavegador(QStringLiteral("http://web/y"), QString());
+    ASSERT_EQ(inicios.size(), 2);
+    EXPECT_EQ(inicios[0].programa, QStringLiteral("/opt/navegador"));
+    EXPECT_EQ(inicios[0].argumentos, QStringList{QStringLiteral("--app=http://web/x?a=1")});
+    EXPECT_EQ(inicios[1].programa, QStringLiteral("chrome.exe"));
+    EXPECT_EQ(inicios[1].argumentos, QStringList{QStringLiteral("--app=http://web/y")});
+}
+
 TEST_F(MenusWeb, MenuControlOpensTheSystemsApplicationOnlyWhenEnabled)
 {
     // No system: nothing asked, nothing opened.
@@ -184,6 +198,8 @@ TEST_F(MenusWeb, WebMenuListIsKeptPerCompanyDealershipAndUser)
     EXPECT_TRUE(dm.MenuDisponivelWEB(20300, 20000));
     EXPECT_EQ(dm.sPvAplicacaoWeb, QStringLiteral("ZeltDMSVeiculos"));
     EXPECT_EQ(web.requisicoes().last().rota, rota + QStringLiteral("?empresa=1&revenda=1&usuario=1&menupai=20000"));
+    // The stand-in keeps no usable token.
+    EXPECT_EQ(web.requisicoes().last().cabecalho("Authorization"), QByteArray("Bearer ***"));
     // Another parent reuses the list.
     EXPECT_FALSE(dm.MenuDisponivelWEB(30805, 30000));
     EXPECT_EQ(dm.sPvAplicacaoWeb, QString());
