@@ -27,13 +27,12 @@ public:
     JanelaRoteirizada(int ateAchar, int ateFechar, QStringList& log) : ateAchar_(ateAchar), ateFechar_(ateFechar), log_(log) {}
     void start(qint64 pid, const QString& procurado) override
     {
-        log_ << QStringLiteral("start %1").arg(pid);
-        procurado_ = procurado;
+        // The watcher looks for the token as the address bar shows it: without line breaks.
+        log_ << QStringLiteral("start %1 %2").arg(pid).arg(procurado.contains(u'\n') ? QStringLiteral("quebrado") : QStringLiteral("inteiro"));
     }
     bool found() override { return ateAchar_-- <= 0; }
     bool visible() override { return ateFechar_ < 0 || ateFechar_-- > 0; }
     void stop() override { log_ << QStringLiteral("stop"); }
-    QString procurado_;
 
 private:
     int ateAchar_, ateFechar_;
@@ -272,7 +271,7 @@ TEST_F(Integracoes, PaymentWaitsForTheWindowThenAsksTheDatabase)
     Sql(QStringLiteral("insert into FAT_PAGTO_QRZELT_ITEM (EMPRESA, REVENDA, CONTATO, SEQUENCIA, STATUS) values (1, 1, %1, 1, 3)").arg(contato));
 
     EXPECT_TRUE(dm.PagamentOnline(1, 1, contato, 9, QStringLiteral(" "), QStringLiteral("I"), 250.5, 120.25, QStringLiteral("1,2"), false));
-    EXPECT_EQ(observador, (QStringList{QStringLiteral("start 4242"), QStringLiteral("stop")}));
+    EXPECT_EQ(observador, (QStringList{QStringLiteral("start 4242 inteiro"), QStringLiteral("stop")}));
     // Two polls before the window was found, three while it was shown.
     EXPECT_EQ(relogio.totalSlept(), 2 * 500 + 3 * 300);
     ASSERT_EQ(navegador.size(), 1);
@@ -400,12 +399,12 @@ TEST_F(Integracoes, LocalSlotsAndListagg)
 
 TEST_F(Integracoes, PassThroughsReachTheServerByPosition)
 {
+    general::TMessageCallback::CreateCallback(&dm);
     dm.GravaContatoPosVenda(1, 2, 3, 4, 5, QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("I"), QStringLiteral("N"),
                             QStringLiteral("9BW"));
     Chamada c = gravacao->Ultima(QStringLiteral("GravaContatoPosVenda"));
     ASSERT_EQ(c.argumentos.size(), 11);
-    EXPECT_TRUE(c.argumentos.at(0).isNull() || c.argumentos.at(0).isUndefined() ||
-                (c.argumentos.at(0).isString() && c.argumentos.at(0).toString() == u"null"));
+    EXPECT_TRUE(c.argumentos.at(0).isNull());
     EXPECT_EQ(c.argumentos.at(10).toString(), QStringLiteral("9BW"));
 
     dm.FechaContatoPosVenda(1, 2, 4, QStringLiteral("B"), 2);
@@ -422,6 +421,7 @@ TEST_F(Integracoes, PassThroughsReachTheServerByPosition)
     EXPECT_EQ(c.argumentos.at(22).toInteger(), 2);
     EXPECT_EQ(c.argumentos.at(23).toInteger(), 1);
     EXPECT_EQ(c.argumentos.at(24).toString(), QStringLiteral("1,2"));
+    EXPECT_TRUE(c.argumentos.at(25).isTag());  // the module's callback
     dm.DistribuiContatos(QVariant(), QVariant(), QVariant(), {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, false, false, 0,
                          TdmGeral::TTipoEncaminhamento::Operador, TdmGeral::TPrioridadeEncaminhamento::UltimoUsuario, {});
     c = gravacao->Ultima(QStringLiteral("DistribuiContatos"));
@@ -435,7 +435,11 @@ TEST_F(Integracoes, PassThroughsReachTheServerByPosition)
     EXPECT_EQ(dm.GravaContatoCampanha(1, 1, 2, 3, 4, QStringLiteral("D"), QStringLiteral("O"), 0, {}, 0, 0, 2026, 3, 0, 0, 0, {},
                                       QStringLiteral("09/03/2026"), 0, 0, 0),
               0);
-    EXPECT_EQ(gravacao->Ultima(QStringLiteral("GravaContatoCampanha")).argumentos.size(), 22);
+    c = gravacao->Ultima(QStringLiteral("GravaContatoCampanha"));
+    ASSERT_EQ(c.argumentos.size(), 22);
+    EXPECT_TRUE(c.argumentos.at(5).isTag());
+    EXPECT_EQ(c.argumentos.at(6).toString(), QStringLiteral("D"));
+    EXPECT_EQ(c.argumentos.at(18).toString(), QStringLiteral("09/03/2026"));
 
     QString contatos = QStringLiteral("1,2");
     EXPECT_FALSE(dm.PossuiAtendimentoAberto(1, 1, 3, QStringLiteral("V"), contatos, 9));
