@@ -453,6 +453,15 @@ public:
     void SetDDDLigacaoTelefonica(int pValor);
     int NroLigacaoTelefonica();
     void SetNroLigacaoTelefonica(int pValor);
+    // Document properties held by the server's module.
+    bool bPbFormularioEhNFe();
+    void SetbPbFormularioEhNFe(bool pValor);
+    QString sPbSerieNFe();
+    void SetsPbSerieNFe(const QString& pValor);
+    QString sPbSerieNFeContingencia();
+    void SetsPbSerieNFeContingencia(const QString& pValor);
+    QString sPbDepartamentoPromocao();
+    void SetsPbDepartamentoPromocao(const QString& pValor);
 
     // Server pass-throughs.
     void DistribuiContatos(const QVariant& pClientes, const QVariant& pcdsVenCliente, const QVariant& pVeiculos,

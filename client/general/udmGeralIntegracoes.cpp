@@ -432,6 +432,14 @@ int TdmGeral::DDDLigacaoTelefonica() { return proxy().GetDDDLigacaoTelefonica();
 void TdmGeral::SetDDDLigacaoTelefonica(int pValor) { proxy().SetDDDLigacaoTelefonica(pValor); }
 int TdmGeral::NroLigacaoTelefonica() { return proxy().GetNroLigacaoTelefonica(); }
 void TdmGeral::SetNroLigacaoTelefonica(int pValor) { proxy().SetNroLigacaoTelefonica(pValor); }
+bool TdmGeral::bPbFormularioEhNFe() { return proxy().GetbPbFormularioEhNFe(); }
+void TdmGeral::SetbPbFormularioEhNFe(bool pValor) { proxy().SetbPbFormularioEhNFe(pValor); }
+QString TdmGeral::sPbSerieNFe() { return proxy().GetsPbSerieNFe(); }
+void TdmGeral::SetsPbSerieNFe(const QString& pValor) { proxy().SetsPbSerieNFe(pValor); }
+QString TdmGeral::sPbSerieNFeContingencia() { return proxy().GetsPbSerieNFeContingencia(); }
+void TdmGeral::SetsPbSerieNFeContingencia(const QString& pValor) { proxy().SetsPbSerieNFeContingencia(pValor); }
+QString TdmGeral::sPbDepartamentoPromocao() { return proxy().GetsPbDepartamentoPromocao(); }
+void TdmGeral::SetsPbDepartamentoPromocao(const QString& pValor) { proxy().SetsPbDepartamentoPromocao(pValor); }
 
 // ---------------------------------------------------------------------------
 // Server pass-throughs

@@ -167,6 +167,14 @@ public:
     void SetDDDLigacaoTelefonica(int pValor) override { dddLigacao_ = pValor; }
     int GetNroLigacaoTelefonica() override { return nroLigacao_; }
     void SetNroLigacaoTelefonica(int pValor) override { nroLigacao_ = pValor; }
+    bool GetbPbFormularioEhNFe() override { return formularioEhNFe_; }
+    void SetbPbFormularioEhNFe(bool pValor) override { formularioEhNFe_ = pValor; }
+    QString GetsPbSerieNFe() override { return serieNFe_; }
+    void SetsPbSerieNFe(const QString& pValor) override { serieNFe_ = pValor; }
+    QString GetsPbSerieNFeContingencia() override { return serieNFeContingencia_; }
+    void SetsPbSerieNFeContingencia(const QString& pValor) override { serieNFeContingencia_ = pValor; }
+    QString GetsPbDepartamentoPromocao() override { return departamentoPromocao_; }
+    void SetsPbDepartamentoPromocao(const QString& pValor) override { departamentoPromocao_ = pValor; }
 
 private:
     SqlSession& sql();
@@ -179,6 +187,8 @@ private:
     bool atendeLigacao_ = false;
     int dddLigacao_ = 0;
     int nroLigacao_ = 0;
+    bool formularioEhNFe_ = false;
+    QString serieNFe_, serieNFeContingencia_, departamentoPromocao_;
 };
 
 // Adds TdmGeralServer to the classes a server offers.

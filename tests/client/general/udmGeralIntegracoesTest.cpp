@@ -389,6 +389,12 @@ TEST_F(Integracoes, LocalSlotsAndListagg)
     EXPECT_EQ(dm.NroLigacaoTelefonica(), 912345678);
     dm.SetAtendeLigacao(true);
     EXPECT_TRUE(dm.AtendeLigacao());
+    dm.SetbPbFormularioEhNFe(true);
+    dm.SetsPbSerieNFe(QStringLiteral("1"));
+    dm.SetsPbSerieNFeContingencia(QStringLiteral("900"));
+    dm.SetsPbDepartamentoPromocao(QStringLiteral("3"));
+    EXPECT_TRUE(dm.bPbFormularioEhNFe());
+    EXPECT_EQ(dm.sPbSerieNFe() + u'|' + dm.sPbSerieNFeContingencia() + u'|' + dm.sPbDepartamentoPromocao(), QStringLiteral("1|900|3"));
 
     // The stand-in speaks the Oracle dialect and has dealerships; on another
     // database the answer is false.
