@@ -85,6 +85,7 @@ DemoSummary Generator::run()
     commissionSetup();
     loginUsers();
     mail();
+    webAndPayments();
     return {rows_, docs_};
 }
 

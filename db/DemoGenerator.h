@@ -95,6 +95,9 @@ private:
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
+    // Web menus, partners' addresses, card-terminal conditions and online
+    // payments (DemoWeb.cpp).
+    void webAndPayments();
 
     // Users the login refuses or sends to the password change (DemoUsers.cpp).
     void loginUsers();

@@ -222,9 +222,15 @@ TdmFuncoesGerais::LigacaoLogAlteracao::LigacaoLogAlteracao(TdmFuncoesGerais& mod
                                                            int pEmpresa, int pRevenda) {
         modulo.GravaLogAlteracao(DataSet, sPfTabela, sPfChave, sPfTipo, pEmpresa, pRevenda);
     };
+    general::servicosGeral().gravaLogErro = [&modulo](int PUsuario, const QString& PFormulario, const QString& PEMessage,
+                                                      const QString& PSQL, const QString& PMensagem, int PEmpresa,
+                                                      int PRevenda, const QString& pZeltDMS) {
+        return modulo.GravaLogErro(PUsuario, PFormulario, PEMessage, PSQL, PMensagem, PEmpresa, PRevenda, pZeltDMS);
+    };
 }
 
 TdmFuncoesGerais::LigacaoLogAlteracao::~LigacaoLogAlteracao()
 {
     general::servicosGeral().gravaLogAlteracao = nullptr;
+    general::servicosGeral().gravaLogErro = nullptr;
 }

@@ -20,6 +20,11 @@ struct ServicosGeral {
         gravaLogAlteracao;
     // Application.Terminate: the current handler finishes, then the loop stops.
     std::function<void()> encerraAplicacao;
+    // dmFuncoesGerais->GravaLogErro(PUsuario, PFormulario, PEMessage, PSQL,
+    // PMensagem, PEmpresa, PRevenda, pZeltDMS); empty: nothing is written.
+    std::function<bool(int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
+                       const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pZeltDMS)>
+        gravaLogErro;
 };
 
 // The one set of slots of the process.

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "client/session/SQLDataSetZelt.h"
 #include "client/utils/uMensagem.h"
@@ -349,9 +350,154 @@ public:
 
     // Web menus and the external login
 public:
+    // One menu of the user as the web API lists it.
+    struct TMenuUsuario {
+        QString menu, menuPai, desMenu, rota, aplicacao;
+    };
+    struct TListaMenus {
+        QList<TMenuUsuario> Menus;
+    };
+    // Application serving the last decided menu; empty for the main one.
+    QString sPvAplicacaoWeb;
+    // The user's web menus (absent until fetched) and released menus (MENU,
+    // PRIVILEGIO; absent until loaded), and for whom they were loaded.
+    std::unique_ptr<TListaMenus> ListaMenusZeltDMS;
+    std::unique_ptr<TClientDataSet> cdsPvMenuWeb;
+    int iPvEmpresaAnt = -1;
+    int iPvRevendaAnt = -1;
+    int iPvUsuarioMenuWebAnt = -1;
+
+    // Opens the web front end at route sPfMenu with the user signed in;
+    // sPfParametros, when given, travel as "&urlParams=".
+    void AbreMenuWeb(const QString& sPfMenu, const std::optional<QStringList>& sPfParametros = std::nullopt);
+    // Starts the browser with "--app=" + pURL + pParametros.
+    void AbrirNavegador(const QString& pURL, const QString& pParametros);
     // Opens the web application of the session's system when the menu
     // control allows it; true when it opened one.
     bool AbrirWebControleMenus();
+    // True when the web serves the menu (opened when bPfAbreNavegador) or the
+    // menu is web-only (after saying so); false: open the desktop screen.
+    bool VerificaMenuWebEAbreNavegador(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+    bool MenuDisponivelWEB(int iPfMenu, int iPfMenuPai);
+    bool ForcarAberturaMenuWEB(int iPfMenu);
+    // True when the web application's build is more than ten days old.
+    bool ZeltDMSWebDesatualizado();
+    // The external-login token of the session's user for a route, with an
+    // optional payload. It carries the user's password (the web front end
+    // signs in with it): keep it in memory only.
+    QString TokenExternalLogin(const QString& pathFrontend, const QJsonValue& data = QJsonValue(QJsonValue::Null)) const;
+    // The browser program: NavegadorPadrao, else the browser setting, else
+    // "chrome.exe".
+    QString ProgramaNavegador() const;
+
+    // Outside integrations, online payment and contact services
+public:
+    // The body of the cancelled-invoice notice to the web API.
+    struct NotaFiscalModel {
+        int Empresa = 0, Revenda = 0, NumeroNotaFiscal = 0;
+        QString SerieNotaFiscal, TipoTransacao;
+        int Contador = 0;
+        QString ChaveAcessoNfe;
+        int UsuarioCancelamento = 0;
+    };
+    enum class TTipoEncaminhamento { Operador, Vendedor, Ambos };
+    enum class TPrioridadeEncaminhamento { UltimoUsuario, VendedorCadastroCliente };
+
+    // The finance-and-insurance portal: opens the page of pfTipo ("I", "S",
+    // "M", "OD", "MD"); false with the reason in pfMensagem.
+    bool IntegracaoFIAvonale(const QString& pfTipo, const QString& pfCnpjLoja, int pfVendedor, int pfEmpresa, int pfRevenda,
+                             int pfProposta, bool pfMonitoracao, QString& pfMensagem);
+    QString BuscaURLAvonale(int pfEmpresa, int pfRevenda);
+    double BuscaCpfVendedor(int pfEmpresa, int pfRevenda, int pfVendedor);
+    bool IntegracaoItauPainelDeControle(int pfEmpresa, int pfRevenda, int pfUsuario, QString& pfMensagem);
+    QString BuscaURLCrossSellItau(int pfEmpresa, int pfRevenda);
+    QString BuscaURLLeadsItau(int pfEmpresa, int pfRevenda);
+    // Opens the lead page with each given value percent-encoded.
+    void IndiqueItau(int pfEmpresa, int pfRevenda, const QString& pfDMS, const QString& pfIndicadorVenda,
+                     const QString& pfMomentoAtendimento, const QString& pfCNPJPDV, const QString& pfCNPJCORBAN,
+                     const QString& pfRazaoSocial, const QString& pfFantasia, const QString& pfMunicipio, const QString& pfUF,
+                     double pfCPF, const QString& pfNome, const QString& pfTelefone, const QString& pfEmail,
+                     TDateTime pfDataNascimento, TDateTime pfDataRenovacaoSeguro, const QString& pfChassi, const QString& pfPlaca,
+                     const QString& pfMarca, const QString& pfModelo, int pfAno, bool pfPossuiSeguro);
+    // Card-terminal conditions of counter sales ("B") and work orders ("O").
+    double ValorCondicoesNaoSaoCondicoesConnect(int pEmpresa, int pRevenda, int pContato, const QString& pTipoAtendimento,
+                                                const QString& pTiposervicoOS);
+    double ValorCondicoesPosConnect(int pEmpresa, int pRevenda, int pContato, double pValTorTotal, const QString& pTipoAtendimento,
+                                    int pNroOS, const QString& pTipoServicoOS);
+    bool CondicoesPosConnectPagamentoCompleto(int pEmpresa, int pRevenda, int pContato, const QString& pTipoAtendimento,
+                                              const QString& pTipoServicoOS);
+    // True when FIN_REF_PAGTO_CARTAO lists the condition.
+    bool CondicaoReferenciaPagtoCartao(int pEmpresa, int pRevenda, int pCondicao);
+    // The online payment page of the web front end; waits (at most
+    // iPbLimitePagamentoMs, or until bPbCancelaPagamento) while it is shown,
+    // then answers from the database whether the payment was made.
+    bool PagamentOnline(int empresa, int revenda, int contato, int cliente, const QString& TipoAtendimento,
+                        const QString& TipoServicoOS, double valorTotal, double valorCond, const QString& sPfSolicitacoesOs,
+                        bool pFrenteCaixa);
+    qint64 iPbLimitePagamentoMs = 30 * 60 * 1000;
+    bool bPbCancelaPagamento = false;
+    void ConfiguracaoMicrosoftOAuth2();
+    int BuscaCodCliente(const QString& CPF);
+    bool CancelaNotaEntradaLoteXml(const NotaFiscalModel& request);
+    int BuscaStatusLeads(int Status, TDateTime DtaContato);
+    bool UsaListag();
+    void SetaNroCampanha(int NroCampanha, const QString& TipoCampanha);
+    int BuscaNroCampanha(QString& TipoCampanha);
+    void SetaLigacaoTelefonica(int DDD, int Numero);
+    int Nro_Campanha = 0;
+    QString Tipo_Campanha;
+    // Telephony properties held by the server's module.
+    bool AtendeLigacao();
+    void SetAtendeLigacao(bool pValor);
+    int DDDLigacaoTelefonica();
+    void SetDDDLigacaoTelefonica(int pValor);
+    int NroLigacaoTelefonica();
+    void SetNroLigacaoTelefonica(int pValor);
+    // Document properties held by the server's module.
+    bool bPbFormularioEhNFe();
+    void SetbPbFormularioEhNFe(bool pValor);
+    QString sPbSerieNFe();
+    void SetsPbSerieNFe(const QString& pValor);
+    QString sPbSerieNFeContingencia();
+    void SetsPbSerieNFeContingencia(const QString& pValor);
+    QString sPbDepartamentoPromocao();
+    void SetsPbDepartamentoPromocao(const QString& pValor);
+
+    // Server pass-throughs.
+    void DistribuiContatos(const QVariant& pClientes, const QVariant& pcdsVenCliente, const QVariant& pVeiculos,
+                           const QString& psLcOrigem, const QString& psLcChassi, const QString& pedtSelCampanha,
+                           const QString& plstVendedorCampanha, const QString& psLcDescricao, const QString& pDestino,
+                           const QString& pedtSelVendedorCampanha, const QString& pedtDescricaoContatoGerado,
+                           int piLcTipoRevisaoServico, int piLcTipoContato, int piLcSubTipoContato, int piLcFormaContato,
+                           int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha, bool pckbVerificarContatoAberto,
+                           bool pckbEncaminharUltimoUsuario, TDateTime pDataInicialContato, TTipoEncaminhamento TipoEncaminhamento,
+                           TPrioridadeEncaminhamento PrioridadeEncaminhamento, const QString& ListaDepartamentos);
+    int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor, const QString& Descricao,
+                             const QString& Origem, int pTipoRevisaoServico, const QString& pChassi, int pTipoContato,
+                             int pSubTipoContato, int Ano_Agenda, int Mes_Agenda, int pFormaContato, int pOrigemTrafego,
+                             int pPeriodoRespostaQues, const QString& pQuestionarioResp, const QString& pDataInicialContato,
+                             int pContatoReparoPendente, int pEmpresaReparoPendente, int pRevendaReparoPendente);
+    void GravaContatoPosVenda(int Empresa, int Revenda, int Cliente, int Contato, int Usuario, const QString& Tipo,
+                              const QString& Banco, const QString& TipoServicoOS, const QString& TipoVeiculo, const QString& pChassi);
+    void GravaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+                              const QString& Tipo, const QString& Banco, const QString& TipoServicoOS, const QString& TipoVeiculo,
+                              const QString& pChassi);
+    void FechaContatoPosVenda(int Empresa, int Revenda, int Contato, const QString& Banco, int TipoPesquisa);
+    void FechaContatoPosVenda(TSQLConnection* Conexao, int Empresa, int Revenda, int Contato, const QString& Banco,
+                              int TipoPesquisa);
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo, QString& contatos, int Cliente);
+    bool MostrarCampanhas();
+    bool UtilizaIntegracaoCentralTelefonica();
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD, int Telefone, const QString& Origem);
+    void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario, const QString& pAnexo,
+                    const QString& pEmailResposta, const QString& pEmailCopia, const QString& pNomeConsultor);
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem);
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString& pConteudo);
+    bool ConsultarAnaliseCreditoDeps(int piEmpresa, int piRevenda, int piCliente, double pdLimiteRequisitado, QString& psRetorno,
+                                     bool pbVerificarUtilizaIntegracao);
+    void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao);
+    bool EncerrarOSPorSolicitacaoScania();
+    bool BloqueiaCondicaoZerada(int pContato);
 
 private:
     TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,
@@ -385,6 +531,17 @@ void esqueceCallback(const TdmGeral* modulo);
 // the current instance (false while there is none): what other modules keep
 // to pass to their server methods.
 TDBXCallback* encaminhaCallbackGeral();
+
+// The external-login token format: compact JSON escaping only the quotation
+// mark, the backslash and the character of code 0; every other character as
+// it is. Objects keep their keys; integral numbers as integers, others in the
+// general format with up to 15 significant digits.
+QString jsonExternalLogin(const QJsonValue& valor);
+// Standard Base64 with a CR LF after every 76 output characters (so a text
+// of a multiple of 57 bytes ends with one).
+QByteArray base64Linhas(const QByteArray& bytes);
+// Whether a menu can only be used in the web front end.
+bool menuSomenteWeb(int menu);
 
 // The text of a masked monitor line: members named like a token or a password
 // written as "***".

@@ -417,4 +417,95 @@ void registerTdmGeralServer(ServerClassRegistry& registry, std::shared_ptr<const
     });
 }
 
+// ---------------------------------------------------------------------------
+// Contact, campaign, telephony and e-mail services. The stand-in has no
+// contact centre, campaign distribution, telephony switch, mail relay or
+// credit bureau behind it: the services that only act answer nothing, the
+// questions answer "no", and nothing is written.
+
+void TdmGeralServer::DistribuiContatos(const QVariant&, const QVariant&, const QVariant&, const QString&, const QString&,
+                                       const QString&, const QString&, const QString&, const QString&, const QString&,
+                                       const QString&, int, int, int, int, int, int, int, int, bool, bool, const QString&, int, int,
+                                       const QString&, const CallbackRef&)
+{
+}
+
+// No contact is created: 0.
+int TdmGeralServer::GravaContatoCampanha(int, int, int, int, int, const CallbackRef&, const QString&, const QString&, int,
+                                         const QString&, int, int, int, int, int, int, int, const QString&, const QString&, int, int,
+                                         int)
+{
+    return 0;
+}
+
+void TdmGeralServer::GravaContatoPosVenda(const QJsonValue&, int, int, int, int, int, const QString&, const QString&,
+                                          const QString&, const QString&, const QString&)
+{
+}
+
+void TdmGeralServer::FechaContatoPosVenda(const QJsonValue&, int, int, int, const QString&, int)
+{
+}
+
+// No open contact; the list comes back as sent.
+bool TdmGeralServer::PossuiAtendimentoAberto(int, int, int, const QString&, QString&, int)
+{
+    return false;
+}
+
+bool TdmGeralServer::MostrarCampanhas()
+{
+    return false;
+}
+
+bool TdmGeralServer::UtilizaIntegracaoCentralTelefonica()
+{
+    return false;
+}
+
+void TdmGeralServer::FechaContatoLigacaoTel(int, int, int, int, int, int, const QString&)
+{
+}
+
+void TdmGeralServer::EnviaEmail(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
+                                const QString&)
+{
+}
+
+void TdmGeralServer::GravaMensagem(int, int, const QString&, const QString&)
+{
+}
+
+// No logo to add: the body as sent.
+QString TdmGeralServer::RetornaLogoCorpoEmail(int, int, const QString& pConteudo)
+{
+    return pConteudo;
+}
+
+bool TdmGeralServer::ConsultarAnaliseCreditoDeps(int, int, int, double, QString& sPfRetorno, bool)
+{
+    sPfRetorno = QStringLiteral("Análise de crédito não disponível neste servidor.");
+    return false;
+}
+
+void TdmGeralServer::GravaLimiteCredito(int, int, int, bool)
+{
+}
+
+bool TdmGeralServer::EncerrarOSPorSolicitacaoScania()
+{
+    return false;
+}
+
+bool TdmGeralServer::BloqueiaCondicaoZerada(int)
+{
+    return false;
+}
+
+// No lead status: 0.
+int TdmGeralServer::BuscaStatusLeads(int, const QString&)
+{
+    return 0;
+}
+
 }  // namespace server

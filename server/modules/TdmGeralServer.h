@@ -124,6 +124,58 @@ public:
                           const QString& PDescricao) override;
     const QList<LinhaSisLog>& linhasSisLog() const { return linhasSisLog_; }
 
+    // Contact, campaign, telephony and e-mail services. The stand-in keeps no
+    // contact work: each answers a fixed value (see the definitions); the
+    // telephony properties live for the session.
+    void DistribuiContatos(const QVariant& pClientes, const QVariant& pcdsVenCliente, const QVariant& pVeiculos,
+                           const QString& psLcOrigem, const QString& psLcChassi, const QString& pedtSelCampanha,
+                           const QString& plstVendedorCampanha, const QString& psLcDescricao, const QString& pDestino,
+                           const QString& pedtSelVendedorCampanha, const QString& pedtDescricaoContatoGerado,
+                           int piLcTipoRevisaoServico, int piLcTipoContato, int piLcSubTipoContato, int piLcFormaContato,
+                           int piLcOrigemTrafego, int piLcAno, int piLcMes, int pCampanha, bool pckbVerificarContatoAberto,
+                           bool pckbEncaminharUltimoUsuario, const QString& pDataInicialContato, int pTipoEncaminhamento,
+                           int pPrioridadeEncaminhamento, const QString& ListaDepartamentos, const CallbackRef& cbPfMensagem) override;
+    int GravaContatoCampanha(int Empresa, int Revenda, int Cliente, int Campanha, int Vendedor, const CallbackRef& cbPfMensagem,
+                             const QString& Descricao, const QString& Origem, int pTipoRevisaoServico, const QString& pChassi,
+                             int pTipoContato, int pSubTipoContato, int Ano_Agenda, int Mes_Agenda, int pFormaContato,
+                             int pOrigemTrafego, int pPeriodoRespostaQues, const QString& pQuestionarioResp,
+                             const QString& pDataInicialContato, int pContatoReparoPendente, int pEmpresaReparoPendente,
+                             int pRevendaReparoPendente) override;
+    void GravaContatoPosVenda(const QJsonValue& Conexao, int Empresa, int Revenda, int Cliente, int Contato, int Usuario,
+                              const QString& Tipo, const QString& Banco, const QString& TipoServicoOS, const QString& TipoVeiculo,
+                              const QString& pChassi) override;
+    void FechaContatoPosVenda(const QJsonValue& Conexao, int Empresa, int Revenda, int Contato, const QString& Banco,
+                              int TipoPesquisa) override;
+    bool PossuiAtendimentoAberto(int Empresa, int Revenda, int Vendedor, const QString& Tipo, QString& contatos, int Cliente) override;
+    bool MostrarCampanhas() override;
+    bool UtilizaIntegracaoCentralTelefonica() override;
+    void FechaContatoLigacaoTel(int Empresa, int Revenda, int Cliente, int Contato, int DDD, int Telefone,
+                                const QString& Origem) override;
+    void EnviaEmail(const QString& pAssunto, const QString& pMensagem, const QString& pDestinatario, const QString& pAnexo,
+                    const QString& pEmailResposta, const QString& pEmailCopia, const QString& pNomeConsultor) override;
+    void GravaMensagem(int UsuarioOrigem, int UsuarioDestino, const QString& Assunto, const QString& Mensagem) override;
+    QString RetornaLogoCorpoEmail(int pEmpresa, int pRevenda, const QString& pConteudo) override;
+    bool ConsultarAnaliseCreditoDeps(int iPfEmpresa, int iPfRevenda, int iPfCliente, double dPfLimiteRequisitado, QString& sPfRetorno,
+                                     bool bPfVerificarUtilizaIntegracao) override;
+    void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao) override;
+    bool EncerrarOSPorSolicitacaoScania() override;
+    bool BloqueiaCondicaoZerada(int pContato) override;
+    int BuscaStatusLeads(int Status, const QString& DtaContato) override;
+    bool GetAtendeLigacao() override { return atendeLigacao_; }
+    void SetAtendeLigacao(bool pValor) override { atendeLigacao_ = pValor; }
+    int GetDDDLigacaoTelefonica() override { return dddLigacao_; }
+    void SetDDDLigacaoTelefonica(int pValor) override { dddLigacao_ = pValor; }
+    int GetNroLigacaoTelefonica() override { return nroLigacao_; }
+    void SetNroLigacaoTelefonica(int pValor) override { nroLigacao_ = pValor; }
+    bool GetbPbFormularioEhNFe() override { return formularioEhNFe_; }
+    void SetbPbFormularioEhNFe(bool pValor) override { formularioEhNFe_ = pValor; }
+    QString GetsPbSerieNFe() override { return serieNFe_; }
+    void SetsPbSerieNFe(const QString& pValor) override { serieNFe_ = pValor; }
+    QString GetsPbSerieNFeContingencia() override { return serieNFeContingencia_; }
+    void SetsPbSerieNFeContingencia(const QString& pValor) override { serieNFeContingencia_ = pValor; }
+    QString GetsPbDepartamentoPromocao() override { return departamentoPromocao_; }
+    void SetsPbDepartamentoPromocao(const QString& pValor) override { departamentoPromocao_ = pValor; }
+
 private:
     SqlSession& sql();
     int nextNumber(SqlSession* on, int empresa, int revenda, const QString& tabela, const QString& campo, int incremento);
@@ -132,6 +184,11 @@ private:
     CounterStore counters_;
     QStringList linhasMonitor_;
     QList<LinhaSisLog> linhasSisLog_;
+    bool atendeLigacao_ = false;
+    int dddLigacao_ = 0;
+    int nroLigacao_ = 0;
+    bool formularioEhNFe_ = false;
+    QString serieNFe_, serieNFeContingencia_, departamentoPromocao_;
 };
 
 // Adds TdmGeralServer to the classes a server offers.

@@ -1,5 +1,7 @@
 #include "server/web/ServidorWeb.h"
 
+#include <QDate>
+
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -119,6 +121,13 @@ ServidorWeb::ServidorWeb(QObject* parent)
     servidor_->route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& r) {
         return rotaAutenticada(r);
     });
+    // The general data module's routes: no web menus, a build of today, and
+    // every cancelled-invoice notice taken.
+    const QByteArray json = "application/json; charset=utf-8";
+    defineResposta(QStringLiteral("/Geral/Cadastros/Usuarios/MenusLiberadosWEB/"), {200, json, "[]"});
+    defineResposta(QStringLiteral("/Geral/InfoAplicacao/Obter"),
+                   {200, json, "{\"versaoBuildAplicacao\":\"" + QDate::currentDate().toString(u"yyyyMMdd").toLatin1() + ".1\"}"});
+    defineResposta(QStringLiteral("/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema"), {200, json, "true"});
 }
 
 ServidorWeb::~ServidorWeb() = default;
@@ -143,11 +152,23 @@ void ServidorWeb::defineRotaPublica(const QString& caminho, const Resposta& resp
 
 void ServidorWeb::defineRespostaToken(const Resposta& resposta) { respostaToken_ = resposta; }
 
+namespace {
+
+// The path with encoded delimiters ("%2F", "%3F", "%23" inside a segment)
+// kept as sent; other characters decoded.
+QString caminhoComoEnviado(const QUrl& url)
+{
+    QString caminho = url.path(QUrl::PrettyDecoded);
+    return caminho.replace(u'?', QStringLiteral("%3F")).replace(u'#', QStringLiteral("%23"));
+}
+
+}  // namespace
+
 ServidorWeb::Requisicao ServidorWeb::registra(const QHttpServerRequest& request)
 {
     Requisicao r;
     r.metodo = nomeMetodo(request.method());
-    r.rota = request.url().path();
+    r.rota = caminhoComoEnviado(request.url());
     if (request.url().hasQuery())
         r.rota += u'?' + request.url().query();
     r.cabecalhos = request.headers();
@@ -194,7 +215,12 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
 QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& request)
 {
     const Requisicao r = registra(request);
-    requisicoes_.append(r);
+    // What is kept carries no usable token: the bearer value is masked.
+    Requisicao guardada = r;
+    for (auto& [nome, valor] : guardada.cabecalhos)
+        if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 && valor.startsWith("Bearer "))
+            valor = "Bearer ***";
+    requisicoes_.append(guardada);
     const auto publica = publicas_.constFind(request.url().path());
     if (publica != publicas_.cend())
         return QHttpServerResponse(publica->tipoConteudo, publica->corpo, QHttpServerResponse::StatusCode(publica->status));
@@ -210,7 +236,9 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
     if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
         return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},
                     QHttpServerResponse::StatusCode::Unauthorized);
-    const auto it = respostas_.constFind(request.url().path());
+    auto it = respostas_.constFind(caminhoComoEnviado(request.url()));
+    if (it == respostas_.cend())
+        it = respostas_.constFind(request.url().path());
     if (it == respostas_.cend())
         return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
                                    r.corpo.isEmpty() ? QByteArray("{}") : r.corpo);
