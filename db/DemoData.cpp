@@ -80,6 +80,7 @@ DemoSummary Generator::run()
     documents();
     generalRegisters();
     generalDatabase();
+    businessRules();
     return {rows_, docs_};
 }
 

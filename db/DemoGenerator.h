@@ -93,6 +93,8 @@ private:
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
+    // Rows the general data module's business rules read (DemoRegras.cpp).
+    void businessRules();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -25,6 +25,8 @@
 #include "platform/net/RemoteProvider.h"
 
 class QIODevice;
+class TDatePicker;
+class TDBGridVKR;
 class TAplicacao;
 class TdmConexao;
 class TdmGeralServerClient;
@@ -352,6 +354,111 @@ public:
     // Opens the web application of the session's system when the menu
     // control allows it; true when it opened one.
     bool AbrirWebControleMenus();
+
+    // Business lookups and rules
+public:
+    QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+    QString ObterDirFotoVei(int pEmpresa);
+    QString RetornaCNPJAPlicacao();
+    QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino, const QString& pfTipoTransacaoOrigem);
+    QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda, int Opcao);
+    bool ValidaClienteBloqueadoParaDesconto(int Cliente);
+    void ValidaClienteBloqueadoParaDescontoAviso(int Cliente);
+    void RentabilidadeMinAtacVarejPorUsuario(int iPfUsuario, double& dPfPerMargemMinRentAtacadoUsuario,
+                                             double& dPfPerMargemMinRentVarejoUsuario);
+    double RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepartamento);
+    bool UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeiculoNovo);
+    int BuscaUsuarioAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Aprovacao);
+    bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
+    bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
+                             bool& bPfAguardandoAprovacao, double dPfVlrSolicitado, double dPfVlrSolicitadoMO,
+                             double dPfPerSolicitado, double dPfPerSolicitadoMO, bool bPfVerificaTipoTela);
+    // The SQL (not run) of the item's storage documents still holding a
+    // quantity, for the session's company and dealership.
+    QString VerificaArmazem(int Contato, int item, const QString& tipo);
+    void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado, int& iDiasToleranciaPre,
+                            int& iDiasToleranciaLem, bool& pBuscarDados, TDateTime& pDataLembrar, TDateTime& pDataPreAgendado,
+                            TDateTime& pDataToleranciaPre, TDateTime& pDataToleranciaLem);
+    // The allowed transactions of the user (or of the user's group) as an
+    // "in" condition on psCampoTransacao, which must be a plain column name.
+    QString TransacoesPermitidasGrupoUsuario(int piUsuario, const QString& psCampoTransacao, bool pbIncluirAndNoWhere);
+    // Each blank-separated code of psTransacoes must be one whole code of the
+    // allowed list ("5" is not "51"); an empty code is never allowed.
+    bool ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTransacoes, bool pbMostratrMensagem,
+                                     const QString& psComplementoMsg);
+    int VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString& tipo);
+    // A standard time (dPfTPR) of 0 or less cannot give a completion
+    // percentage and raises an error.
+    QString VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico, double dPfTPR,
+                                         double dPfTempoAtual, const QString& sPfTipoServ, bool pPfMsg, const QString& sPfModelo,
+                                         const QString& sPfMo);
+    QString BloqueiaRelPecas(TDateTime PDataFim, const QString& PRevendaRel, const QString& PTipoRel);
+    // The picker's "Tag" property serves as a one-shot flag: a wrong date
+    // is reported once, then let through silently on the next call.
+    bool PeriodoOK(TDatePicker& DatePicker);
+    void GravaLogAcessoMenu(int Menu);
+    // The grid's visible columns (titles, then one line per record of an open
+    // dataset) into a text file in the system's code page, fields ended by ";".
+    void GeraTexto(TDBGridVKR& grdAux, const QString& PArquivo);
+    void GeraTexto(const QString& PExtensao, TDBGridVKR& grdAux, const QString& PArquivo);
+    void GeraTexto(TDBGridVKR& grdAux, const QString& PArquivo, const QString& PDiretorio, const QString& pExtensao);
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                               const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                               QString& pSerieExistente, QString& pCodFornecNotaExistente);
+    // The three marks run in one transaction: a failure undoes them, shows
+    // the server's message and aborts (the dealership is not posted).
+    void MarcaItensIntegradosAlterados();
+
+    // Server pass-throughs of the business services.
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                             QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM, int PIndicadorPresenca);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
+                             const QString& NCM, int PIndicadorPresenca);
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    bool UtilizaNovaRefCTCFOP();
+    int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem);
+    QString BuscaSerieNota(int CodFormulario);
+    int BuscaNumeroNF(int PCodFormulario, const QString& PScan);
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, TDateTime pDataInicialMovimento, bool pEncerramento);
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento, int Nro_OS);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento, double Quantidade);
+    int ItemSubstituido(int codempresa, int coditem);
+    int ImpressoraRomaneio(int Item_Estoque);
+    double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem, int Nro_cliente,
+                            int Politica, const QString& OrigemContato);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, bool VerificarPermissaoItem, int Nro_cliente,
+                            const QString& OrigemContato);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, TDateTime PData);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                               const QString& Tipo_Servico_OS, TDateTime DataProcessamento, const QString& BancoDados,
+                               const QString& pParcelas);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                               const QString& Tipo_Servico_OS, TDateTime DataProcessamento, const QString& BancoDados,
+                               double& dPfTotPrazo, double& dPfTotVencido, const QString& pParcelas, bool pConsideraContatoAtual);
+    QString BuscaNomeCliente(int Cliente);
+    double DiasUteis(int Mes, int Ano);
+    double DiasUteis(TDateTime DataIni, TDateTime DataFim);
+    double DiasUteis(TDateTime DataRef);
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano);
+    int NroFeriados(TDateTime DataIni, TDateTime DataFim);
+    int BuscaGerenteUsuario(int PUsuario);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+    QString SelQueryStr(const QString& pCmd);
+    int SelQueryInt(const QString& pCmd);
+    void SetsdsMenuAfterOpen(bool pbNulo);
+
+private:
+    // The allowed transaction codes of the user (own list, else the group's);
+    // false when the user has no row.
+    bool listaTransacoesUsuario(int piUsuario, QString& lista);
 
 private:
     TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,
