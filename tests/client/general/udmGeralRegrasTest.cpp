@@ -245,10 +245,16 @@ TEST_F(Regras, AFailedECommerceMarkUndoesTheOthersAndAbortsThePost)
 
 TEST_F(Regras, TheMenuAccessLogNeverFails)
 {
+    // Without the session's clock (it reads through the process's connection
+    // module) nothing is written and nothing is raised.
+    dm.GravaLogAcessoMenu(4710);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_ACESSO_MENU where MENU = 4710")), 0);
+    dmConexao = &conexao;
     dm.GravaLogAcessoMenu(4711);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_ACESSO_MENU where MENU = 4711 and USUARIO = 1 and EMPRESA = 1")), 1);
     Executa(QStringLiteral("drop table GER_LOG_ACESSO_MENU"));
     EXPECT_NO_THROW(dm.GravaLogAcessoMenu(4712));
+    dmConexao = nullptr;
 }
 
 TEST_F(Regras, CalendarServicesCountWorkingDaysAndHolidays)
@@ -369,6 +375,7 @@ TEST_F(Regras, AGridBecomesATextFileInTheSystemsCodePage)
     // A closed dataset gives the title line only; the session's export folder
     // replaces its files folder.
     g.ds.Close();
+    g.grade.SetColumns({{QStringLiteral("CODIGO"), QStringLiteral("Código")}, {QStringLiteral("NOME"), QStringLiteral("Nome")}});
     cliente.apl.SetDirArquivos(QStringLiteral("/pasta/de/arquivos/"));
     cliente.apl.SetDirArquivosExportacao(pasta);
     dialogos.expectMessage(QStringLiteral("clientes.txt] gerado."), mrOk);
