@@ -442,6 +442,45 @@ public:
                                const QString& Tipo_Servico_OS, TDateTime DataProcessamento, const QString& BancoDados,
                                double& dPfTotPrazo, double& dPfTotVencido, const QString& pParcelas, bool pConsideraContatoAtual);
     QString BuscaNomeCliente(int Cliente);
+    // A new dataset (the caller frees it) filled with the client's or group's
+    // open titles per month; the server's answer.
+    bool ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo);
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                                const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, double& PctPISRefNCM,
+                                double& PctCOFINSRefNCM, double& PBasePISNCM, double& PBaseCOFINSNCM);
+    double ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN);
+    int PegaCodTributacaoPeca(const QString& ItemEstoque, const QString& EntradaSaida, double& PBasePis, double& PBaseCofins);
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int& PIndPres, QString& PConsFinal,
+                                  const QString& PUFRevenda, bool& PEhZonaFrancaManaus);
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao, const QString& pTipoTransacao,
+                                     const QString& pUF, const QString& PNCM, int PIndicadorPresenca);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                         const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal, double& pAliqICMSEFetiva,
+                                   double& pValCredPresumido);
+    bool AchouDirNFe(QString& pPasta);
+    bool AchouSchemaNfe();
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                              const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida);
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                                 const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                              int NroLancamento, int ItemEstoque, const QString& TipoOperacao);
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString& PTipoTransacao, double PValor);
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao, int pCliente);
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat, const QString& Tipo_Servico_os);
+    QString Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular, const QString& celular,
+                              int CodCli);
+    bool VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi, QString& sPfMsge);
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                               double Valor_aprovacao);
     double DiasUteis(int Mes, int Ano);
     double DiasUteis(TDateTime DataIni, TDateTime DataFim);
     double DiasUteis(TDateTime DataRef);

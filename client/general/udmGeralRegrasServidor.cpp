@@ -227,3 +227,147 @@ void TdmGeral::SetsdsMenuAfterOpen(bool pbNulo)
 {
     proxy().SetsdsMenuAfterOpen(pbNulo);
 }
+
+// ---- taxes, double taxation, prices and documents ----------------------------------------
+
+void TdmGeral::RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente,
+                                      int Tributacao, const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM,
+                                      double& PctPISRefNCM, double& PctCOFINSRefNCM, double& PBasePISNCM, double& PBaseCOFINSNCM)
+{
+    proxy().RetornaPctPisPctCofins(Empresa, Revenda, UF, TipoTransacao, Cliente, Tributacao, TipoItem, UFForaMunicipio, NCM,
+                                   PctPISRefNCM, PctCOFINSRefNCM, PBasePISNCM, PBaseCOFINSNCM);
+}
+
+double TdmGeral::ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN)
+{
+    return proxy().ArredondamentoISSQN(PArredondaISSQN, PBaseISSQN, PAliquotaISSQN);
+}
+
+int TdmGeral::PegaCodTributacaoPeca(const QString& ItemEstoque, const QString& EntradaSaida, double& PBasePis, double& PBaseCofins)
+{
+    return proxy().PegaCodTributacaoPeca(ItemEstoque, EntradaSaida, PBasePis, PBaseCofins);
+}
+
+void TdmGeral::RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int& PIndPres, QString& PConsFinal,
+                                        const QString& PUFRevenda, bool& PEhZonaFrancaManaus)
+{
+    proxy().RetornaIndPresEConsFinal(PEmpresa, PRevenda, PContato, PIndPres, PConsFinal, PUFRevenda, PEhZonaFrancaManaus);
+}
+
+bool TdmGeral::ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato)
+{
+    return proxy().ExisteIndicadorPresenca(PEmpresa, PRevenda, PContato);
+}
+
+QString TdmGeral::RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                           const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                           int PIndicadorPresenca)
+{
+    return proxy().RetornaCodBenefFiscalRBC(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF, PNCM,
+                                            PIndicadorPresenca);
+}
+
+QString TdmGeral::RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                               const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                               int PIndicadorPresenca)
+{
+    return proxy().RetornaCodBenefCredPresumido(pEmpresa, pRevenda, pCliente, PCodTributacao, pTipoTransacao, pUF, PNCM,
+                                                PIndicadorPresenca);
+}
+
+void TdmGeral::CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal,
+                                         double& pAliqICMSEFetiva, double& pValCredPresumido)
+{
+    proxy().CalculaValorCredPresumido(pBaseICMS, pAliqICMS, pValICMS, PCodFiscal, pAliqICMSEFetiva, pValCredPresumido);
+}
+
+bool TdmGeral::AchouDirNFe(QString& pPasta)
+{
+    return proxy().AchouDirNFe(pPasta);
+}
+
+bool TdmGeral::AchouSchemaNfe()
+{
+    return proxy().AchouSchemaNfe();
+}
+
+void TdmGeral::SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                                    const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                                                    double quantidadeDevolvida)
+{
+    proxy().SomaQuantidadePecPecaDuasTributacoes(Empresa, Revenda, NumeroNotaFiscal, SerieNotaFiscal, TipoTransacao, Contador,
+                                                 ItemEstoque, OrdemItemNf, quantidadeDevolvida);
+}
+
+void TdmGeral::SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal,
+                                                       const QString& SerieNotaFiscal, const QString& TipoTransacao, int Contador,
+                                                       int ItemEstoque, int OrdemItemNf, double quantidadeUtilizada)
+{
+    proxy().SubtraiQuantidadePecPecaDuasTributacoes(Empresa, Revenda, NumeroNotaFiscal, SerieNotaFiscal, TipoTransacao, Contador,
+                                                    ItemEstoque, OrdemItemNf, quantidadeUtilizada);
+}
+
+bool TdmGeral::Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                                    int NroLancamento, int ItemEstoque, const QString& TipoOperacao)
+{
+    return proxy().Orcamento_OperacoesNaPecPecaDuasTrib(Empresa, Revenda, Contato, NroOrcamento, NroSolicitacao, NroLancamento,
+                                                        ItemEstoque, TipoOperacao);
+}
+
+double TdmGeral::CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral)
+{
+    return proxy().CalculaCustoFidelidade(PEmpresa, PRevenda, Codigo_Interno, Perc_Lote, pGeral);
+}
+
+double TdmGeral::CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString& PTipoTransacao, double PValor)
+{
+    return proxy().CalculaPrecoAcrescimo(PEmpresa, PRevenda, PItemEstoque, PTipoTransacao, PValor);
+}
+
+double TdmGeral::CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao, int pCliente)
+{
+    return proxy().CalculaPrecoCusto(Empresa, Revenda, ItemEstoque, TipoTransacao, pCliente);
+}
+
+double TdmGeral::BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual)
+{
+    return proxy().BuscaValoresNaoFaturados(pCliente, pGrupo, pcontato, pConsideraContatoAtual);
+}
+
+int TdmGeral::ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat,
+                                       const QString& Tipo_Servico_os)
+{
+    return proxy().ValidaClienteFaturamento(Empresa, Revenda, Contato, Nro_os, ClienteFat, Tipo_Servico_os);
+}
+
+QString TdmGeral::Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli)
+{
+    return proxy().Procura_Email(email_casa, email_trabalho, CodCli);
+}
+
+QString TdmGeral::Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular, const QString& celular,
+                                    int CodCli)
+{
+    return proxy().Procura_Telefones(ddd, telefone, dddcelular, celular, CodCli);
+}
+
+bool TdmGeral::VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi, QString& sPfMsge)
+{
+    return proxy().VeiculoPossuiOSInternaAberta(psTipoTransacao, psChassi, sPfMsge);
+}
+
+int TdmGeral::BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                                     double Valor_aprovacao)
+{
+    return proxy().BuscaSituacaoAprovacao(Empresa, Revenda, Contato, Funcao, Aprovacao, Condicao, Valor_aprovacao);
+}
+
+bool TdmGeral::ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo)
+{
+    auto titulos = std::make_unique<TClientDataSet>(QStringLiteral("cdsTitulosAbertoMensal"));
+    QVariant pacote = titulos->Data().ToBytes();
+    const bool resposta = proxy().ValorTitulosAbertoMensal(pacote, pCliente, pGrupo);
+    titulos->SetData(TDataPacket::FromBytes(pacote.toByteArray()));
+    pDatset = titulos.release();
+    return resposta;
+}

@@ -122,6 +122,9 @@ public:
 
 private:
     double diasUteis(int empresa, int revenda, double inicio, double fim);
+    // The first column of the first row (null when there is none); database
+    // errors become the server's.
+    QVariant valorUnico(const QString& texto, const SqlParams& params = {});
     int empresaLogin_ = 1;
     int revendaLogin_ = 1;
 

@@ -89,28 +89,28 @@ int TdmGeralServer::NroFeriados(const QString& DataIni, const QString& DataFim)
     }
 }
 
-QString TdmGeralServer::BuscaNomeCliente(int Cliente)
+QVariant TdmGeralServer::valorUnico(const QString& texto, const SqlParams& params)
 {
     try {
-        const SqlRows rows =
-            sql().query(QStringLiteral("select NOME from FAT_CLIENTE where CLIENTE = ?"), {parametroRegra(Cliente)});
-        return rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
+        const SqlRows rows = sql().query(texto, params, 1);
+        return rows.rows.isEmpty() ? QVariant() : rows.rows.first().value(0);
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }
 }
 
+QString TdmGeralServer::BuscaNomeCliente(int Cliente)
+{
+    return valorUnico(QStringLiteral("select NOME from FAT_CLIENTE where CLIENTE = ?"), {parametroRegra(Cliente)}).toString();
+}
+
 int TdmGeralServer::BuscaGerenteUsuario(int PUsuario)
 {
-    try {
-        const SqlRows rows = sql().query(
-            QStringLiteral("select G.USUARIO from GER_USUARIO U join GER_USUARIO G on G.GRUPO = U.GRUPO and G.USUARIO <> U.USUARIO "
-                           "where U.USUARIO = ? and G.STATUS = 'G' and coalesce(G.ATIVO, 'S') = 'S' order by G.USUARIO"),
-            {parametroRegra(PUsuario)}, 1);
-        return rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return valorUnico(QStringLiteral("select G.USUARIO from GER_USUARIO U join GER_USUARIO G on G.GRUPO = U.GRUPO and "
+                                     "G.USUARIO <> U.USUARIO where U.USUARIO = ? and G.STATUS = 'G' and coalesce(G.ATIVO, 'S') = 'S' "
+                                     "order by G.USUARIO"),
+                      {parametroRegra(PUsuario)})
+        .toInt();
 }
 
 int TdmGeralServer::BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento)
@@ -131,46 +131,26 @@ int TdmGeralServer::BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuari
 
 int TdmGeralServer::BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor)
 {
-    try {
-        const SqlRows rows = sql().query(
-            QStringLiteral("select USUARIO from FAT_VENDEDOR where EMPRESA = ? and REVENDA = ? and VENDEDOR = ?"),
-            {parametroRegra(Empresa), parametroRegra(Revenda), parametroRegra(Vendedor)}, 1);
-        return rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return valorUnico(QStringLiteral("select USUARIO from FAT_VENDEDOR where EMPRESA = ? and REVENDA = ? and VENDEDOR = ?"),
+                      {parametroRegra(Empresa), parametroRegra(Revenda), parametroRegra(Vendedor)})
+        .toInt();
 }
 
 int TdmGeralServer::BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario)
 {
-    try {
-        const SqlRows rows = sql().query(
-            QStringLiteral("select USUARIO from GER_USUARIO_REVENDA where EMPRESA = ? and REVENDA = ? and USUARIO = ?"),
-            {parametroRegra(iPfEmpresa), parametroRegra(iPfRevenda), parametroRegra(iPfUsuario)}, 1);
-        return rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return valorUnico(QStringLiteral("select USUARIO from GER_USUARIO_REVENDA where EMPRESA = ? and REVENDA = ? and USUARIO = ?"),
+                      {parametroRegra(iPfEmpresa), parametroRegra(iPfRevenda), parametroRegra(iPfUsuario)})
+        .toInt();
 }
 
 QString TdmGeralServer::SelQueryStr(const QString& pCmd)
 {
-    try {
-        const SqlRows rows = sql().query(pCmd, {}, 1);
-        return rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return valorUnico(pCmd).toString();
 }
 
 int TdmGeralServer::SelQueryInt(const QString& pCmd)
 {
-    try {
-        const SqlRows rows = sql().query(pCmd, {}, 1);
-        return rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+    return valorUnico(pCmd).toInt();
 }
 
 bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,

@@ -4,6 +4,8 @@
 // of a picker, the e-commerce marks and the server's calendar and links.
 #include "tests/client/general/GeralFixture.h"
 
+#include <QLineEdit>
+
 #include "client/components/DBGridVKR.h"
 #include "client/components/TDatePicker.h"
 #include "client/utils/FiltrosSQL.h"
@@ -384,7 +386,76 @@ TEST_F(Regras, AGridBecomesATextFileInTheSystemsCodePage)
 
     dialogos.expectMessage(QStringLiteral("O diretório para geração do arquivo"), mrOk);
     dm.GeraTexto(g.grade, QStringLiteral("clientes"), pasta + QStringLiteral("nao-existe/"), QString());
+
+    // Without a folder the user names the file; a name left empty writes nothing.
+    const QString digitado = pasta + QStringLiteral("escolhido.txt");
+    dialogos.expectForm(QStringLiteral("frmBuscaDiretorioExportacao"), [&](QDialog* f) {
+        f->findChild<QLineEdit*>(QStringLiteral("edtArquivo"))->setText(digitado);
+        return mrOk;
+    });
+    dialogos.expectMessage(QStringLiteral("Arquivo Texto [") + digitado + QStringLiteral("] gerado."), mrOk);
+    cliente.apl.SetDirArquivos(QString());
+    cliente.apl.SetDirArquivosExportacao(QString());
+    dm.GeraTexto(g.grade, QStringLiteral("ignorado"), QString(), QString());
+    EXPECT_EQ(Le(digitado), QByteArray("C\xf3" "digo;Nome;\r\n"));
+    dialogos.expectForm(QStringLiteral("frmBuscaDiretorioExportacao"), [](QDialog*) { return mrCancel; });
+    dialogos.expectMessage(QStringLiteral("Campo requerido não informado. [Diretorio/Nome do arquivo de exportação]"), mrOk);
+    dm.GeraTexto(g.grade, QStringLiteral("ignorado"), QString(), QString());
     EXPECT_EQ(dialogos.pending(), 0);
+}
+
+}  // namespace
+}  // namespace geral
+
+namespace geral {
+namespace {
+
+// The message of what the call raised (empty when it raised nothing).
+template <typename F>
+QString Erro(F&& chamada)
+{
+    try {
+        chamada();
+    } catch (const Exception& e) {
+        return e.Message;
+    }
+    return {};
+}
+
+TEST_F(Regras, PassThroughsCallTheNamedServerMethod)
+{
+    QString beneficio;
+    const struct {
+        const char* metodo;
+        std::function<void()> chamada;
+    } casos[] = {
+        {"RetornaCodTributacaoBenef", [&] { dm.RetornaCodTributacao(1, 1, QStringLiteral("V01"), 10, beneficio, 5, QStringLiteral("8708"), 1); }},
+        {"RetornaCodTributacao", [&] { dm.RetornaCodTributacao(1, 1, QStringLiteral("V01"), 10, 5, QStringLiteral("8708"), 1); }},
+        {"VerificaCreditoClienteA", [&] { dm.VerificaCreditoCliente(1, 1, 2, 3, 4, 5, 1, QStringLiteral("R"), EncodeDate(2025, 1, 2), QStringLiteral("ORACLE"), QStringLiteral("S")); }},
+        {"VerificaCreditoClienteB", [&] {
+             double prazo = 0, vencido = 0;
+             dm.VerificaCreditoCliente(1, 1, 2, 3, 4, 5, 1, QStringLiteral("R"), EncodeDate(2025, 1, 2), QStringLiteral("ORACLE"), prazo, vencido, QStringLiteral("S"), true);
+         }},
+        {"GravaPecaPendenteOS", [&] { dm.GravaPecaPendenteOS(1, 1, 2, 3, 4, 5); }},
+        {"ItemEmPromocao", [&] { dm.ItemEmPromocao(1, 1, 7); }},
+        {"ValorTitulosAbertoMensal", [&] {
+             TClientDataSet* titulos = nullptr;
+             dm.ValorTitulosAbertoMensal(titulos, 5, 0);
+             delete titulos;
+         }},
+    };
+    for (const auto& c : casos)
+        EXPECT_TRUE(Erro(c.chamada).contains(QStringLiteral("TdmGeralServer.") + QString::fromLatin1(c.metodo) + QLatin1Char(':')))
+            << c.metodo << " " << Erro(c.chamada).toStdString();
+
+    // Arguments in and out by position.
+    double pis = 1, cofins = 2, basePis = 3, baseCofins = 4;
+    dm.RetornaPctPisPctCofins(1, 1, QStringLiteral("SP"), QStringLiteral("V01"), 5, 10, QStringLiteral("P"), QStringLiteral("N"),
+                              QStringLiteral("8708"), pis, cofins, basePis, baseCofins);
+    EXPECT_DOUBLE_EQ(pis, 1.5);
+    EXPECT_DOUBLE_EQ(cofins, 2.5);
+    EXPECT_DOUBLE_EQ(basePis, 3.5);
+    EXPECT_DOUBLE_EQ(baseCofins, 4.5);
 }
 
 }  // namespace
