@@ -442,6 +442,25 @@ public:
                                const QString& Tipo_Servico_OS, TDateTime DataProcessamento, const QString& BancoDados,
                                double& dPfTotPrazo, double& dPfTotVencido, const QString& pParcelas, bool pConsideraContatoAtual);
     QString BuscaNomeCliente(int Cliente);
+    bool PermiteAlterarPorTipoDocumento(const QString& psTipoDocumento, const QString& psPagarReceber, bool pbBotaoHabilitado,
+                                        bool pbManutencaoTitulo, bool pbManutencaoOutra, int piUsuario,
+                                        bool& pbExistemFuncoesComplementares, QString& psMsge);
+    void CalculaCustoFidelidadeDataset(QVariant& pCds);
+    QVariant BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto, const QString& PTipoProduto,
+                                   TDateTime PDataEntSai);
+    void AtualizaTotalOutros(const QString& PNrContato, const QString& PNrNota, const QString& PTransacao, const QString& PSerie,
+                             const QString& PBaseICMS, const QString& PValorICMS, const QString& PIsento, const QString& POutros,
+                             const QString& PBaseICMSRet, const QString& PValorICMSRet, const QString& PBaseICMS_Outros,
+                             const QString& PValorICMS_Outros, const QString& PBasePis, const QString& PValorPis,
+                             const QString& PBaseCofins, const QString& PValorCofins, const QString& PCustoComICMSRet,
+                             const QString& PCustoSemICMSRet, const QString& PBaseICMSRetARecol,
+                             const QString& PValorICMSRetARecol);
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro, double PValor_Item,
+                                bool PEstPecas_St, const QString& PEntradaSaida, const QString& PCalculaPisCofins, double PPctPis,
+                                double PPctCofins, double PPercentPis, double PPercentCofins, double& PBaseICMS, double& PAliqICMS,
+                                double& PValorICMS, double& PIsento, double& POutros, double& PBaseICMSRet, double& PValorICMSRet,
+                                double& PBaseICMS_Outros, double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins);
     // A new dataset (the caller frees it) filled with the client's or group's
     // open titles per month; the server's answer.
     bool ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo);

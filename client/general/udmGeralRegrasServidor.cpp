@@ -371,3 +371,50 @@ bool TdmGeral::ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, 
     pDatset = titulos.release();
     return resposta;
 }
+
+bool TdmGeral::PermiteAlterarPorTipoDocumento(const QString& psTipoDocumento, const QString& psPagarReceber, bool pbBotaoHabilitado,
+                                              bool pbManutencaoTitulo, bool pbManutencaoOutra, int piUsuario,
+                                              bool& pbExistemFuncoesComplementares, QString& psMsge)
+{
+    return proxy().PermiteAlterarPorTipoDocumento(psTipoDocumento, psPagarReceber, pbBotaoHabilitado, pbManutencaoTitulo,
+                                                  pbManutencaoOutra, piUsuario, pbExistemFuncoesComplementares, psMsge);
+}
+
+void TdmGeral::CalculaCustoFidelidadeDataset(QVariant& pCds)
+{
+    proxy().CalculaCustoFidelidadeDataset(pCds);
+}
+
+QVariant TdmGeral::BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto, const QString& PTipoProduto,
+                                         TDateTime PDataEntSai)
+{
+    return proxy().BuscaUltimaNotaCompra(PEmpresa, PRevenda, PCodigoProduto, PTipoProduto, PDataEntSai);
+}
+
+void TdmGeral::AtualizaTotalOutros(const QString& PNrContato, const QString& PNrNota, const QString& PTransacao,
+                                   const QString& PSerie, const QString& PBaseICMS, const QString& PValorICMS,
+                                   const QString& PIsento, const QString& POutros, const QString& PBaseICMSRet,
+                                   const QString& PValorICMSRet, const QString& PBaseICMS_Outros,
+                                   const QString& PValorICMS_Outros, const QString& PBasePis, const QString& PValorPis,
+                                   const QString& PBaseCofins, const QString& PValorCofins, const QString& PCustoComICMSRet,
+                                   const QString& PCustoSemICMSRet, const QString& PBaseICMSRetARecol,
+                                   const QString& PValorICMSRetARecol)
+{
+    proxy().AtualizaTotalOutros(PNrContato, PNrNota, PTransacao, PSerie, PBaseICMS, PValorICMS, PIsento, POutros, PBaseICMSRet,
+          PValorICMSRet, PBaseICMS_Outros, PValorICMS_Outros, PBasePis, PValorPis, PBaseCofins, PValorCofins, PCustoComICMSRet,
+          PCustoSemICMSRet, PBaseICMSRetARecol, PValorICMSRetARecol);
+}
+
+void TdmGeral::CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro, double PValor_Item,
+                                      bool PEstPecas_St, const QString& PEntradaSaida, const QString& PCalculaPisCofins,
+                                      double PPctPis, double PPctCofins, double PPercentPis, double PPercentCofins, double& PBaseICMS,
+                                      double& PAliqICMS, double& PValorICMS, double& PIsento, double& POutros, double& PBaseICMSRet,
+                                      double& PValorICMSRet, double& PBaseICMS_Outros, double& PAliqICMS_Outros,
+                                      double& PValorICMS_Outros, double& PBasePis, double& PValorPis, double& PBaseCofins,
+                                      double& PValorCofins)
+{
+    proxy().CalculaImpostoNFAjuste(PCodTributacao, PCodFiscalOperacao, PMargemLucro, PValor_Item, PEstPecas_St, PEntradaSaida,
+                                   PCalculaPisCofins, PPctPis, PPctCofins, PPercentPis, PPercentCofins, PBaseICMS, PAliqICMS,
+                                   PValorICMS, PIsento, POutros, PBaseICMSRet, PValorICMSRet, PBaseICMS_Outros, PAliqICMS_Outros,
+                                   PValorICMS_Outros, PBasePis, PValorPis, PBaseCofins, PValorCofins);
+}

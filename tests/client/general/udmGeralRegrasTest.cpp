@@ -438,6 +438,12 @@ TEST_F(Regras, PassThroughsCallTheNamedServerMethod)
          }},
         {"GravaPecaPendenteOS", [&] { dm.GravaPecaPendenteOS(1, 1, 2, 3, 4, 5); }},
         {"ItemEmPromocao", [&] { dm.ItemEmPromocao(1, 1, 7); }},
+        {"PermiteAlterarPorTipoDocumento", [&] {
+             bool complementares = false;
+             QString msg;
+             dm.PermiteAlterarPorTipoDocumento(QStringLiteral("DP"), QStringLiteral("R"), true, true, false, 1, complementares, msg);
+         }},
+        {"Orcamento_OperacoesNaPecPecaDuasTrib", [&] { dm.Orcamento_OperacoesNaPecPecaDuasTrib(1, 1, 2, 3, 4, 5, 6, QStringLiteral("S")); }},
         {"ValorTitulosAbertoMensal", [&] {
              TClientDataSet* titulos = nullptr;
              dm.ValorTitulosAbertoMensal(titulos, 5, 0);
