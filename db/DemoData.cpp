@@ -86,6 +86,7 @@ DemoSummary Generator::run()
     loginUsers();
     mail();
     webAndPayments();
+    businessRules();
     return {rows_, docs_};
 }
 

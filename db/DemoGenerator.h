@@ -103,6 +103,8 @@ private:
     void loginUsers();
     // Internal mail between users (DemoMail.cpp).
     void mail();
+    // Rows the general data module's business rules read (DemoRegras.cpp).
+    void businessRules();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -26,6 +26,8 @@
 #include "platform/net/RemoteProvider.h"
 
 class QIODevice;
+class TDatePicker;
+class TDBGridVKR;
 class TAplicacao;
 class TdmConexao;
 class TdmGeralServerClient;
@@ -498,6 +500,169 @@ public:
     void GravaLimiteCredito(int piEmpresa, int piRevenda, int piCliente, bool pbVerificaUtilizaIntegracao);
     bool EncerrarOSPorSolicitacaoScania();
     bool BloqueiaCondicaoZerada(int pContato);
+
+    // Business lookups and rules
+public:
+    QString BuscaDirArquivo(int pfEmpresa, int pfRevenda);
+    QString ObterDirFotoVei(int pEmpresa);
+    QString RetornaCNPJAPlicacao();
+    QString RetornaTipoTransacao(int pfEmpresa, int pfRevendaOrigem, int pfRevendaDestino, const QString& pfTipoTransacaoOrigem);
+    QString SQLEmpresaRevenda(const QString& PListaEmpresas, const QString& PCampoEmpresa, const QString& PCampoRevenda, int Opcao);
+    bool ValidaClienteBloqueadoParaDesconto(int Cliente);
+    void ValidaClienteBloqueadoParaDescontoAviso(int Cliente);
+    void RentabilidadeMinAtacVarejPorUsuario(int iPfUsuario, double& dPfPerMargemMinRentAtacadoUsuario,
+                                             double& dPfPerMargemMinRentVarejoUsuario);
+    double RentabilidadeMinUsuarioDepartamento(int iPfUsuario, int iPfDepartamento);
+    bool UtilizaServicoAutomatico(int AEmpresa, int ARevenda, bool AVeiculoNovo);
+    int BuscaUsuarioAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int Aprovacao);
+    bool AutorizacaoLiberada(int pEmpresa, int pRevenda, int pAprovacao, int pCondicao, double pValor);
+    bool SolicitacaoAprovada(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfFuncao, int iPfUsuario,
+                             bool& bPfAguardandoAprovacao, double dPfVlrSolicitado, double dPfVlrSolicitadoMO,
+                             double dPfPerSolicitado, double dPfPerSolicitadoMO, bool bPfVerificaTipoTela);
+    // The SQL (not run) of the item's storage documents still holding a
+    // quantity, for the session's company and dealership.
+    QString VerificaArmazem(int Contato, int item, const QString& tipo);
+    void AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLembrar, int& iDiasPreAgendado, int& iDiasToleranciaPre,
+                            int& iDiasToleranciaLem, bool& pBuscarDados, TDateTime& pDataLembrar, TDateTime& pDataPreAgendado,
+                            TDateTime& pDataToleranciaPre, TDateTime& pDataToleranciaLem);
+    // The allowed transactions of the user (or of the user's group) as an
+    // "in" condition on psCampoTransacao, which must be a plain column name.
+    QString TransacoesPermitidasGrupoUsuario(int piUsuario, const QString& psCampoTransacao, bool pbIncluirAndNoWhere);
+    // Each blank-separated code of psTransacoes must be one whole code of the
+    // allowed list ("5" is not "51"); an empty code is never allowed.
+    bool ValidaTransacaoGrupoUsuario(int piUsuario, const QString& psTransacoes, bool pbMostratrMensagem,
+                                     const QString& psComplementoMsg);
+    int VerificaRecon(int Empresa, int Revenda, int Cliente, int Contato, const QString& tipo);
+    // A standard time (dPfTPR) of 0 or less cannot give a completion
+    // percentage and raises an error.
+    QString VerificaTempoServicoGarantia(int iPfEmpresa, int iPfRevenda, int iPfNroOS, int iPfServico, double dPfTPR,
+                                         double dPfTempoAtual, const QString& sPfTipoServ, bool pPfMsg, const QString& sPfModelo,
+                                         const QString& sPfMo);
+    QString BloqueiaRelPecas(TDateTime PDataFim, const QString& PRevendaRel, const QString& PTipoRel);
+    // The picker's "Tag" property serves as a one-shot flag: a wrong date
+    // is reported once, then let through silently on the next call.
+    bool PeriodoOK(TDatePicker& DatePicker);
+    void GravaLogAcessoMenu(int Menu);
+    // The grid's visible columns (titles, then one line per record of an open
+    // dataset) into a text file in the system's code page, fields ended by ";".
+    void GeraTexto(TDBGridVKR& grdAux, const QString& PArquivo);
+    void GeraTexto(const QString& PExtensao, TDBGridVKR& grdAux, const QString& PArquivo);
+    void GeraTexto(TDBGridVKR& grdAux, const QString& PArquivo, const QString& PDiretorio, const QString& pExtensao);
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                               const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                               QString& pSerieExistente, QString& pCodFornecNotaExistente);
+    // The three marks run in one transaction: a failure undoes them, shows
+    // the server's message and aborts (the dealership is not posted).
+    void MarcaItensIntegradosAlterados();
+
+    // Server pass-throughs of the business services.
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,
+                             QString& vCodBeneficioFiscal, int pCodCliente, const QString& NCM, int PIndicadorPresenca);
+    int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao, int pCodCliente,
+                             const QString& NCM, int PIndicadorPresenca);
+    QString RetornaCodigoCST(int PEmpresa, int PCodTributacao);
+    QString RetornaSubstituicao(int PEmpresa, int PCodTributacao);
+    bool ItemTributaIPI(int PEmpresa, int CodigoInterno);
+    double BuscaAliquotaICMS(int PCfop, int pEmpresa, int pRevenda);
+    bool UtilizaNovaRefCTCFOP();
+    int BuscaFormularioNotas(const QString& PSaidaEntrada, const QString& POrigem);
+    QString BuscaSerieNota(int CodFormulario);
+    int BuscaNumeroNF(int PCodFormulario, const QString& PScan);
+    bool LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, TDateTime pDataInicialMovimento, bool pEncerramento);
+    bool GravaPecaPendenteOS(int Empresa, int Revenda, int Contato, int Nro_Solicitacao, int Nro_Lancamento, int Nro_OS);
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento, double Quantidade);
+    int ItemSubstituido(int codempresa, int coditem);
+    int ImpressoraRomaneio(int Item_Estoque);
+    double CalculaCustoReposicao(int PEmpresa, int PRevenda, int Codigo_Interno);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, double Vlr_Peca, bool VerificarPermissaoItem, int Nro_cliente,
+                            int Politica, const QString& OrigemContato);
+    int Desconto_Individual(int Item_Estoque, double Pct_Desconto, bool VerificarPermissaoItem, int Nro_cliente,
+                            const QString& OrigemContato);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao, TDateTime PData);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno, double& PrecoPromocao);
+    int ItemEmPromocao(int PEmpresa, int PRevenda, int CodigoInterno);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                               const QString& Tipo_Servico_OS, TDateTime DataProcessamento, const QString& BancoDados,
+                               const QString& pParcelas);
+    int VerificaCreditoCliente(int Empresa, int Revenda, int Contato, int Contador, int Nro_OS, int Cliente, int Status,
+                               const QString& Tipo_Servico_OS, TDateTime DataProcessamento, const QString& BancoDados,
+                               double& dPfTotPrazo, double& dPfTotVencido, const QString& pParcelas, bool pConsideraContatoAtual);
+    QString BuscaNomeCliente(int Cliente);
+    bool PermiteAlterarPorTipoDocumento(const QString& psTipoDocumento, const QString& psPagarReceber, bool pbBotaoHabilitado,
+                                        bool pbManutencaoTitulo, bool pbManutencaoOutra, int piUsuario,
+                                        bool& pbExistemFuncoesComplementares, QString& psMsge);
+    void CalculaCustoFidelidadeDataset(QVariant& pCds);
+    QVariant BuscaUltimaNotaCompra(int PEmpresa, int PRevenda, const QString& PCodigoProduto, const QString& PTipoProduto,
+                                   TDateTime PDataEntSai);
+    void AtualizaTotalOutros(const QString& PNrContato, const QString& PNrNota, const QString& PTransacao, const QString& PSerie,
+                             const QString& PBaseICMS, const QString& PValorICMS, const QString& PIsento, const QString& POutros,
+                             const QString& PBaseICMSRet, const QString& PValorICMSRet, const QString& PBaseICMS_Outros,
+                             const QString& PValorICMS_Outros, const QString& PBasePis, const QString& PValorPis,
+                             const QString& PBaseCofins, const QString& PValorCofins, const QString& PCustoComICMSRet,
+                             const QString& PCustoSemICMSRet, const QString& PBaseICMSRetARecol,
+                             const QString& PValorICMSRetARecol);
+    void CalculaImpostoNFAjuste(int PCodTributacao, int PCodFiscalOperacao, double PMargemLucro, double PValor_Item,
+                                bool PEstPecas_St, const QString& PEntradaSaida, const QString& PCalculaPisCofins, double PPctPis,
+                                double PPctCofins, double PPercentPis, double PPercentCofins, double& PBaseICMS, double& PAliqICMS,
+                                double& PValorICMS, double& PIsento, double& POutros, double& PBaseICMSRet, double& PValorICMSRet,
+                                double& PBaseICMS_Outros, double& PAliqICMS_Outros, double& PValorICMS_Outros, double& PBasePis,
+                                double& PValorPis, double& PBaseCofins, double& PValorCofins);
+    // A new dataset (the caller frees it) filled with the client's or group's
+    // open titles per month; the server's answer.
+    bool ValorTitulosAbertoMensal(TClientDataSet*& pDatset, int pCliente, int pGrupo);
+    void RetornaPctPisPctCofins(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
+                                const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, double& PctPISRefNCM,
+                                double& PctCOFINSRefNCM, double& PBasePISNCM, double& PBaseCOFINSNCM);
+    double ArredondamentoISSQN(const QString& PArredondaISSQN, double PBaseISSQN, double PAliquotaISSQN);
+    int PegaCodTributacaoPeca(const QString& ItemEstoque, const QString& EntradaSaida, double& PBasePis, double& PBaseCofins);
+    void RetornaIndPresEConsFinal(int PEmpresa, int PRevenda, int PContato, int& PIndPres, QString& PConsFinal,
+                                  const QString& PUFRevenda, bool& PEhZonaFrancaManaus);
+    bool ExisteIndicadorPresenca(int PEmpresa, int PRevenda, int PContato);
+    QString RetornaCodBenefFiscalRBC(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao, const QString& pTipoTransacao,
+                                     const QString& pUF, const QString& PNCM, int PIndicadorPresenca);
+    QString RetornaCodBenefCredPresumido(int pEmpresa, int pRevenda, int pCliente, int PCodTributacao,
+                                         const QString& pTipoTransacao, const QString& pUF, const QString& PNCM,
+                                         int PIndicadorPresenca);
+    void CalculaValorCredPresumido(double pBaseICMS, double pAliqICMS, double pValICMS, int PCodFiscal, double& pAliqICMSEFetiva,
+                                   double& pValCredPresumido);
+    bool AchouDirNFe(QString& pPasta);
+    bool AchouSchemaNfe();
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                              const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida);
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                                 const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada);
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                              int NroLancamento, int ItemEstoque, const QString& TipoOperacao);
+    double CalculaCustoFidelidade(int PEmpresa, int PRevenda, int Codigo_Interno, double Perc_Lote, bool pGeral);
+    double CalculaPrecoAcrescimo(int PEmpresa, int PRevenda, int PItemEstoque, const QString& PTipoTransacao, double PValor);
+    double CalculaPrecoCusto(int Empresa, int Revenda, int ItemEstoque, const QString& TipoTransacao, int pCliente);
+    double BuscaValoresNaoFaturados(int pCliente, int pGrupo, int pcontato, bool pConsideraContatoAtual);
+    int ValidaClienteFaturamento(int Empresa, int Revenda, int Contato, int Nro_os, int ClienteFat, const QString& Tipo_Servico_os);
+    QString Procura_Email(const QString& email_casa, const QString& email_trabalho, int CodCli);
+    QString Procura_Telefones(const QString& ddd, const QString& telefone, const QString& dddcelular, const QString& celular,
+                              int CodCli);
+    bool VeiculoPossuiOSInternaAberta(const QString& psTipoTransacao, const QString& psChassi, QString& sPfMsge);
+    int BuscaSituacaoAprovacao(int Empresa, int Revenda, int Contato, int Funcao, int& Aprovacao, int Condicao,
+                               double Valor_aprovacao);
+    double DiasUteis(int Mes, int Ano);
+    double DiasUteis(TDateTime DataIni, TDateTime DataFim);
+    double DiasUteis(TDateTime DataRef);
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano);
+    int NroFeriados(TDateTime DataIni, TDateTime DataFim);
+    int BuscaGerenteUsuario(int PUsuario);
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento);
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor);
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario);
+    QString SelQueryStr(const QString& pCmd);
+    int SelQueryInt(const QString& pCmd);
+    void SetsdsMenuAfterOpen(bool pbNulo);
+
+private:
+    // The allowed transaction codes of the user (own list, else the group's);
+    // false when the user has no row.
+    bool listaTransacoesUsuario(int piUsuario, QString& lista);
 
 private:
     TField& novoCampo(TClientDataSet& MDataSet, const QString& Nome, TFieldType tipo, int tamanho, TFieldKind tipoCampo,

@@ -279,6 +279,8 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
 {
     Q_UNUSED(pRamalUsuario);
     Q_UNUSED(pModalidade);
+    empresaLogin_ = pEmpresa;
+    revendaLogin_ = pRevenda;
     const SqlParams onde = {valorSql(pEmpresa), valorSql(pRevenda), valorSql(pUsuario)};
     try {
         const SqlRows vendedor = sql().query(

@@ -85,6 +85,51 @@ public:
                    const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
                    double EndClienteEmissaoNF) override;
 
+    // ---- business lookups of the general data module ----
+    // Working days from GER_CALENDARIO: a normal day ("N") counts 1, a half
+    // turn ("1") 0.5, a holiday or Sunday ("F") 0. DiasUteisA and DiasUteisC
+    // use the dealership of the session's login (AtualizaVarLogin; 1/1 before
+    // it); DiasUteisC counts the month of DataRef up to and including that day;
+    // DiasUteisB both days included. NroFeriados counts the "F" days that are
+    // not Sundays. Date texts in the process formats; a bad one is refused.
+    double DiasUteisEmpRev(int Empresa, int Revenda, int Mes, int Ano, const CallbackRef& cbPfMensagem) override;
+    double DiasUteisA(int Mes, int Ano, const CallbackRef& cbPfMensagem) override;
+    double DiasUteisB(const QString& pDataIni, const QString& pDataFim) override;
+    double DiasUteisC(const QString& DataRef) override;
+    int NroFeriados(const QString& DataIni, const QString& DataFim) override;
+    // NOME of FAT_CLIENTE; empty for an unknown client.
+    QString BuscaNomeCliente(int Cliente) override;
+    // The manager of a user: the first active user of the same group whose
+    // STATUS is "G" (not the user); 0 when none.
+    int BuscaGerenteUsuario(int PUsuario) override;
+    // FAT_VENDEDOR links: the user's salesperson code (and department), the
+    // salesperson's user; 0 when there is none (the department is kept).
+    int BuscaVendedorPorUsuario(int Empresa, int Revenda, int Usuario, int& Departamento) override;
+    int BuscaUsuarioPorVendedor(int Empresa, int Revenda, int Vendedor) override;
+    // The user itself when linked to the dealership (GER_USUARIO_REVENDA), else 0.
+    int BuscaUsuarioResgate(int iPfEmpresa, int iPfRevenda, int iPfUsuario) override;
+    // The first column of the first row of the client's query (under the
+    // session's SQL guard); empty text or 0 when there is no row.
+    QString SelQueryStr(const QString& pCmd) override;
+    int SelQueryInt(const QString& pCmd) override;
+    // An entry invoice (transaction kind "E") of FAT_MOVIMENTO_CAPA with the
+    // number, series and supplier given: its number, series, supplier and
+    // "company/dealership"; false when there is none.
+    bool ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNotaDigitada, const QString& pSerieNotaDigitada,
+                                               const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
+                                               QString& pSerieExistente, QString& pCodFornecNotaExistente,
+                                               QString& pEmpRevenda) override;
+
+private:
+    double diasUteis(int empresa, int revenda, double inicio, double fim);
+    // The first column of the first row (null when there is none); database
+    // errors become the server's.
+    QVariant valorUnico(const QString& texto, const SqlParams& params = {});
+    int empresaLogin_ = 1;
+    int revendaLogin_ = 1;
+
+public:
+
     QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
                              std::optional<QByteArray>& OwnerDataStream) override;
 

@@ -113,3 +113,29 @@ TEST_F(GeralServer, DataHoraBDMovesTheClockByTheSessionsHoursAndDate)
 }
 
 }  // namespace
+
+namespace {
+
+// The calendar follows the dealership of the login: 1/2 has the same
+// calendar as 1/1, company 9 has none.
+TEST_F(GeralServer, WorkingDaysFollowTheLoginDealershipAndRefuseBadDates)
+{
+    EXPECT_DOUBLE_EQ(proxy->DiasUteisA(1, 2025, nullptr), 24);
+    QString ramal, modalidade, marca;
+    int vendedor = 0, departamento = 0, mecanico = 0;
+    proxy->AtualizaVarLogin(1, 9, 1, QStringLiteral("10.0.0.1"), ramal, modalidade, marca, vendedor, departamento, mecanico);
+    EXPECT_DOUBLE_EQ(proxy->DiasUteisA(1, 2025, nullptr), 0);
+    EXPECT_DOUBLE_EQ(proxy->DiasUteisEmpRev(1, 2, 1, 2025, nullptr), 24);
+
+    for (const char* ruim : {"", "32/01/2025", "amanhã"}) {
+        try {
+            proxy->DiasUteisC(QString::fromUtf8(ruim));
+            ADD_FAILURE() << ruim;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("Data inválida"))) << e.Message.toStdString();
+        }
+    }
+    EXPECT_THROW(proxy->DiasUteisEmpRev(1, 1, 13, 2025, nullptr), Exception);
+}
+
+}  // namespace
