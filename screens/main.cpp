@@ -7,11 +7,42 @@
 // unknown or a picture could not be written.
 #include "screens/ScreenRegistry.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// Nobody answers a dialog in a batch run: a message a screen raises while it
+// is prepared is written to the error stream and answered with its cancel
+// button, so one screen's trouble never stops the run. The screens' own
+// modal forms still open (a screen may draw one).
+class BatchDialogs : public ui::QtDialogService {
+public:
+    TModalResult messageDlg(const ui::MessageRequest& r) override
+    {
+        std::fprintf(stderr, "zelt-screens: message \"%s\"\n", qPrintable(r.text));
+        return ui::modalResultOf(ui::cancelButtonOf(r));
+    }
+    bool inputQuery(const QString&, const QString& prompt, QString&) override
+    {
+        std::fprintf(stderr, "zelt-screens: input \"%s\" cancelled\n", qPrintable(prompt));
+        return false;
+    }
+    bool fileDialog(const ui::FileDialogRequest&, QString&) override { return false; }
+    bool colorDialog(QColor&) override { return false; }
+    TReconcileAction reconcileError(const ui::ReconcileRequest& r) override
+    {
+        std::fprintf(stderr, "zelt-screens: refused \"%s\"\n", qPrintable(r.message));
+        return raCancel;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,6 +50,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    BatchDialogs dialogs;
+    ui::setDialogService(&dialogs);
 
     QString outDir = QStringLiteral("screens");
     QStringList wanted;

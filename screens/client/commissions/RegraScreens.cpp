@@ -115,9 +115,10 @@ QImage duplicacao()
     tela->btnProcurarClick();
     tela->edtDescricaoDuplica->setText(QStringLiteral("PECAS D'OFICINA - FILIAL"));
     CapturaDialogo captura;
+    ui::DialogService& anterior = ui::dialogs();
     ui::setDialogService(&captura);
     tela->btnDuplicarClick();
-    ui::setDialogService(nullptr);
+    ui::setDialogService(&anterior);
     return captura.imagem;
 }
 

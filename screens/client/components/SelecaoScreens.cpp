@@ -3,6 +3,7 @@
 #include "client/components/BuscaUmRegistro.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/session/SQLDataSetZelt.h"
+#include "client/utils/UVariaveis.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
 
@@ -10,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -39,6 +42,10 @@ TDataPacket periodos()
 
 QImage editSelRegistro()
 {
+    // The edit reads through its own connection, whatever server a screen
+    // drawn before it left as the process's.
+    const QString tecnologia = std::exchange(TecnologiaGlobal, QString());
+    const auto restaura = qScopeGuard([&] { TecnologiaGlobal = tecnologia; });
     ConexaoDemonstracao driver(periodos());
     TSQLConnection conexao;
     conexao.DriverName = QStringLiteral("Demonstracao");
