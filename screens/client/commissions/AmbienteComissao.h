@@ -4,57 +4,21 @@
 // a small demo database, published as the process's session, connection,
 // commission and general-functions modules, with the components reading
 // through the server.
-#include <QHostAddress>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/functions/udmFuncoesGerais.h"
-#include "client/session/uAplicacao.h"
-#include "client/session/udmConexao.h"
 #include "client/utils/UVariaveis.h"
-#include "db/DemoData.h"
-#include "server/core/AppServer.h"
-#include "server/core/OracleSqlSession.h"
-#include "server/modules/TAplicacaoServer.h"
-#include "server/modules/TdmFuncoesGeraisServer.h"
-#include "server/modules/TdmVazozidizIzovezodazorServer.h"
+#include "screens/ServidorDemo.h"
 
 namespace screens::comissao {
 
-struct Ambiente {
-    QTemporaryDir dir;
-    std::unique_ptr<server::AppServer> servidor;
-    TAplicacao apl;
-    std::unique_ptr<TdmConexao> conexao;
+struct Ambiente : ServidorDemo {
     std::unique_ptr<TdmVazozidizIzovezodazor> dm;
     std::unique_ptr<TdmFuncoesGerais> funcoes;
 
-    Ambiente()
+    Ambiente() : ServidorDemo(300, 7)
     {
-        const QString banco = dir.filePath(QStringLiteral("demo.db"));
-        zeltdb::DemoOptions o;
-        o.seed = 7;
-        o.documents = 300;
-        zeltdb::createDemoDatabase(banco, o);
-        server::ServerConfig config;
-        config.address = QHostAddress::LocalHost;
-        config.port = 0;
-        config.sql = server::oracleFactory(banco);
-        server::ServerClassRegistry classes;
-        server::registerStandardClasses(classes);
-        server::registerTAplicacaoServer(classes);
-        server::registerTdmVazozidizIzovezodazorServer(classes);
-        server::registerTdmFuncoesGeraisServer(classes);
-        servidor = std::make_unique<server::AppServer>(config, classes);
-        QString erro;
-        if (!servidor->start(&erro))
-            qFatal("%s", qPrintable(erro));
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        conexao = std::make_unique<TdmConexao>(&apl);
-        conexao->AtribuiConexao();
         apl.SetEmpresa(1);
         apl.SetRevenda(1);
         apl.SetUsuario(1);

@@ -9,53 +9,28 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "client/general/udmGeral.h"
 #include "client/general/udmGeralBD.h"
-#include "client/session/uAplicacao.h"
-#include "client/session/udmConexao.h"
 #include "client/shell/TfrmCorreio.h"
 #include "client/shell/TfrmNovaMensagem.h"
 #include "client/shell/TfrmOpcoesCorreio.h"
 #include "client/shell/TfrmSelUsuario.h"
-#include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
-#include "server/modules/TdmGeralBDServer.h"
-#include "server/modules/TdmGeralServer.h"
-// The stand-in server the tests start, here on a demo database of its own.
-#include "tests/client/session/ServidorFixture.h"
+#include "screens/ServidorDemo.h"
 
 namespace {
 
 // A server on a fresh demo database and one client logged in as user 11.
-struct Ambiente {
-    QTemporaryDir dir;
-    std::unique_ptr<server::AppServer> servidor;
-    TAplicacao apl;
-    std::unique_ptr<TdmConexao> conexao;
+struct Ambiente : screens::ServidorDemo {
     std::unique_ptr<TdmGeral> geral;
     std::unique_ptr<TdmGeralBD> bd;
 
-    Ambiente()
+    Ambiente() : ServidorDemo(50)
     {
-        const QString banco = dir.filePath(QStringLiteral("zelt.db"));
-        zeltdb::DemoOptions o;
-        o.documents = 50;
-        zeltdb::createDemoDatabase(banco, o);
-        servidor = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
-            server::registerTdmGeralServer(classes, std::make_shared<server::GeralServerSettings>());
-            server::registerTdmGeralBDServer(classes);
-        });
-
-        conexao = std::make_unique<TdmConexao>(&apl);
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        conexao->AtribuiConexao();
         apl.SetEmpresa(1);
         apl.SetRevenda(1);
         apl.SetUsuario(11);

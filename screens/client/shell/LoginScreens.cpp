@@ -6,55 +6,23 @@
 #include "client/shell/TfrmMntSenha.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
+#include "screens/ServidorDemo.h"
 
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "client/general/udmGeral.h"
-#include "client/session/udmConexao.h"
-#include "db/DemoData.h"
-#include "server/core/AppServer.h"
-#include "server/core/OracleSqlSession.h"
-#include "server/modules/TAplicacaoServer.h"
-#include "server/modules/TdmGeralServer.h"
 
 namespace {
 
 // A small demo database served in-process, with a session connected to it:
 // the password dialog reads the dealership's password rules when shown.
-struct DemoConectada {
-    QTemporaryDir dir;
-    std::unique_ptr<server::AppServer> servidor;
-    TAplicacao apl;
-    std::unique_ptr<TdmConexao> conexao;
+struct DemoConectada : screens::ServidorDemo {
     std::unique_ptr<TdmGeral> geral;
 
-    DemoConectada()
+    DemoConectada() : ServidorDemo(50)
     {
-        const QString banco = dir.filePath(QStringLiteral("demo.db"));
-        zeltdb::DemoOptions o;
-        o.documents = 50;
-        zeltdb::createDemoDatabase(banco, o);
-        server::ServerConfig config;
-        config.address = QHostAddress::LocalHost;
-        config.port = 0;
-        config.sql = server::oracleFactory(banco);
-        server::ServerClassRegistry classes;
-        server::registerStandardClasses(classes);
-        server::registerTAplicacaoServer(classes);
-        server::registerTdmGeralServer(classes);
-        servidor = std::make_unique<server::AppServer>(config, classes);
-        QString erro;
-        if (!servidor->start(&erro))
-            throw Exception(erro);
-        apl.SetBancoDados(QStringLiteral("DATASNAP"));
-        apl.SetDataBase(QStringLiteral("127.0.0.1"));
-        apl.SetPorta(QString::number(servidor->port()));
-        conexao = std::make_unique<TdmConexao>(&apl);
-        conexao->AtribuiConexao();
         geral = std::make_unique<TdmGeral>(conexao.get(), &apl);
         apl.SetUsuario(1);
     }
