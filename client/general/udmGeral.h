@@ -31,6 +31,8 @@ class TDBGridVKR;
 class TAplicacao;
 class TdmConexao;
 class TdmGeralServerClient;
+class TDataSource;
+class TDlgFrontend;
 class TSQLConnection;
 
 class TdmGeral : public QObject {
@@ -151,6 +153,8 @@ public:
     // The telephony integration: while on, a posted call copies the contact's
     // phone into the customer's register. Off in this client.
     bool bPbIntegracaoTelefonia = false;
+    // The entry-invoice error flag the server's invoice validation reads and sets.
+    bool bPbNotaEntradaERRO = false;
 
     // --- Creation and connection check -------------------------------------------------
     void DataModuleCreate();
@@ -289,6 +293,10 @@ public:
     // parts selection uses, passed on unchanged (the connection travels as null).
     double MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
                          double Quantidade, bool UsaTransacao = true);
+    // The server works on this client's session connection (and its open
+    // transaction): PConexao is not sent.
+    double MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                         const QString& Opcao, double Quantidade, bool UsaTransacao = true);
     int RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,
                    const QString& TipoItem, const QString& UFForaMunicipio, const QString& NCM, int PIndicadorPresenca,
                    double EndClienteEmissaoNF);
@@ -554,6 +562,18 @@ public:
     // The three marks run in one transaction: a failure undoes them, shows
     // the server's message and aborts (the dealership is not posted).
     void MarcaItensIntegradosAlterados();
+    // Sends the current invoice record and the NCM/DI records to the server's
+    // validation and takes back every invoice field but the keys (posted with
+    // the after-post handler detached). A consolidated invoice ("F" or "C") is
+    // not sent. Warnings and errors go into MsgFront; false unless the server
+    // answered true.
+    bool ValidaItensNotaEntrada(TDataSource& dtsNota, TDataSource& dtsItens, TDataSource& dtsNCMsDaDI, bool GravarDados,
+                                bool ImprimeNota, bool EstPecas_ST, bool Soma_FretePF_ICMRet, bool PedeCodTributacao,
+                                int Tipo_Desconto, double Margem_Lucro, bool Nota_Devolvida, bool Conferencia,
+                                double TotMercadoria_devol, bool UsarEstesVlrsICMSRet, bool CalculaICMSRetARessarcir,
+                                bool UsarEstesVlrsICMSNormal, bool UsarEstesVlrsPisCofins, bool UsarEsteVlrFreteRateio,
+                                bool UsarEstesVlrsICMSOutros, bool UsarBasePisCofinsInformada, bool UsarEstesVlrsICMSRetRecol,
+                                bool bPbUsarCustoMedio, bool PAjustarDiferencas, double AliqICMSDiferRev, TDlgFrontend& MsgFront);
 
     // Server pass-throughs of the business services.
     int RetornaCodTributacao(int Empresa, int Revenda, const QString& TipoTransacao, int CodTributacao,

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
+#include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
 #include "proxy/TdmGeralServerClient.h"
 
@@ -131,7 +132,7 @@ bool TdmGeral::EncontrouCampo(const QString& lista, const QString& Campo)
 double TdmGeral::MovimentaItem(int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo, const QString& Opcao,
                                double Quantidade, bool UsaTransacao)
 {
-    return xPbGeralSC->MovimentaItem(QJsonValue(), PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade, UsaTransacao);
+    return MovimentaItem(&conexao().SQLConnection, PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade, UsaTransacao);
 }
 
 int TdmGeral::RetornaCFO(int Empresa, int Revenda, const QString& UF, const QString& TipoTransacao, int Cliente, int Tributacao,

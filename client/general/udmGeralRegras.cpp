@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVariant>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "client/session/uBuscasSessao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/FiltrosSQL.h"
+#include "client/utils/uDlgFrontend.h"
 #include "client/utils/uMensagem.h"
 #include "client/utils/uQVUtils.h"
 #include "platform/data/DateTime.h"
@@ -44,6 +46,48 @@ QVariant primeiro(const TClientDataSet& ds)
     if (ds.IsEmpty() || ds.FieldCount() == 0)
         return {};
     return ds.Fields(0).Value();
+}
+
+// An empty dataset with the data fields of `origem` (names, types, sizes).
+void criaEstruturaDe(TClientDataSet& copia, const TClientDataSet& origem)
+{
+    copia.Close();
+    copia.FieldDefs.Clear();
+    for (int i = 0; i < origem.FieldCount(); ++i) {
+        const TField& f = origem.Fields(i);
+        if (f.FieldKind != fkData)
+            continue;
+        TFieldDef& def = copia.FieldDefs.AddFieldDef();
+        def.Name = f.FieldName;
+        def.DataType = f.DataType();
+        def.Size = f.Size;
+        def.Precision = f.Precision;
+    }
+    copia.CreateDataSet();
+}
+
+// Appends the current record of `origem` to `copia` (same field names).
+void copiaRegistroAtual(const TClientDataSet& origem, TClientDataSet& copia)
+{
+    copia.Append();
+    for (int i = 0; i < copia.FieldCount(); ++i) {
+        TField& destino = copia.Fields(i);
+        const TField& valor = origem.FieldByName(destino.FieldName);
+        if (valor.IsNull())
+            destino.Clear();
+        else
+            destino.SetAsVariant(valor.AsVariant());
+    }
+    copia.Post();
+}
+
+// The keys of an invoice: the server's answer never replaces them.
+bool chaveDaNota(const QString& campo)
+{
+    static const QStringList chaves{QStringLiteral("EMPRESA"),           QStringLiteral("REVENDA"),
+                                    QStringLiteral("NUMERO_NOTA_FISCAL"), QStringLiteral("SERIE_NOTA_FISCAL"),
+                                    QStringLiteral("TIPO_TRANSACAO"),     QStringLiteral("CONTADOR")};
+    return chaves.contains(campo, Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -550,6 +594,101 @@ void TdmGeral::AtualizaParametros(int& pClienteOSGarantiaFabrica, int& iDiasLemb
     pDataPreAgendado = StrToDateTime(preAgendado);
     pDataToleranciaPre = StrToDateTime(toleranciaPre);
     pDataToleranciaLem = StrToDateTime(toleranciaLem);
+}
+
+// ---------------------------------------------------------------------------
+// Entry-invoice validation on the server
+
+bool TdmGeral::ValidaItensNotaEntrada(TDataSource& dtsNota, TDataSource& dtsItens, TDataSource& dtsNCMsDaDI, bool GravarDados,
+                                      bool ImprimeNota, bool EstPecas_ST, bool Soma_FretePF_ICMRet, bool PedeCodTributacao,
+                                      int Tipo_Desconto, double Margem_Lucro, bool Nota_Devolvida, bool Conferencia,
+                                      double TotMercadoria_devol, bool UsarEstesVlrsICMSRet, bool CalculaICMSRetARessarcir,
+                                      bool UsarEstesVlrsICMSNormal, bool UsarEstesVlrsPisCofins, bool UsarEsteVlrFreteRateio,
+                                      bool UsarEstesVlrsICMSOutros, bool UsarBasePisCofinsInformada,
+                                      bool UsarEstesVlrsICMSRetRecol, bool bPbUsarCustoMedio, bool PAjustarDiferencas,
+                                      double AliqICMSDiferRev, TDlgFrontend& MsgFront)
+{
+    Q_UNUSED(dtsItens);  // the server reads the items itself
+    const int usuario = session().Usuario();
+    TClientDataSet* nota = dtsNota.DataSet();
+    try {
+        if (!nota)
+            throw EDatabaseError(QStringLiteral("Nota fiscal sem conjunto de dados."));
+        const QString status = nota->FieldByName(QStringLiteral("STATUS")).AsString();
+        if (status == QLatin1String("F") || status == QLatin1String("C")) {
+            MsgFront.DialogoAviso(QStringLiteral("NF já consolidada, não permite alteração!"), usuario, itSemInterrupcao, 0);
+            return false;
+        }
+    } catch (const Exception& e) {
+        MsgFront.DialogoAviso(QStringLiteral("Erro ao acessar os dados da nota - ") + e.Message, usuario, itSemInterrupcao, 0);
+        return false;
+    }
+
+    const ui::HourglassCursor ampulheta;
+    bool resultado = false;
+    QString passo;
+    try {
+        passo = QStringLiteral("01");
+        TClientDataSet cdsNota(QStringLiteral("cdsNotaValidacao"));
+        criaEstruturaDe(cdsNota, *nota);
+        copiaRegistroAtual(*nota, cdsNota);
+        passo = QStringLiteral("02");
+        QVariant poNota = cdsNota.Data().ToBytes();
+
+        passo = QStringLiteral("03");
+        TClientDataSet cdsNCMs(QStringLiteral("cdsNCMsDaDIValidacao"));
+        if (TClientDataSet* ncms = dtsNCMsDaDI.DataSet(); ncms && ncms->Active()) {
+            criaEstruturaDe(cdsNCMs, *ncms);
+            const TBookmark marca = ncms->GetBookmark();
+            ncms->DisableControls();
+            const auto volta = qScopeGuard([&] {
+                if (ncms->BookmarkValid(marca))
+                    ncms->GotoBookmark(marca);
+                ncms->EnableControls();
+            });
+            for (ncms->First(); !ncms->Eof(); ncms->Next())
+                copiaRegistroAtual(*ncms, cdsNCMs);
+        }
+        passo = QStringLiteral("03.1");
+        QVariant poNCMsDaDI = cdsNCMs.Data().ToBytes();
+
+        passo = QStringLiteral("04 in");
+        resultado = proxy().ValidaItensNotaEntrada(
+            poNota, poNCMsDaDI, GravarDados, ImprimeNota, EstPecas_ST, Soma_FretePF_ICMRet, PedeCodTributacao, Tipo_Desconto,
+            Margem_Lucro, Nota_Devolvida, Conferencia, TotMercadoria_devol, UsarEstesVlrsICMSRet, CalculaICMSRetARessarcir,
+            UsarEstesVlrsICMSNormal, UsarEstesVlrsPisCofins, UsarEsteVlrFreteRateio, UsarEstesVlrsICMSOutros,
+            UsarBasePisCofinsInformada, UsarEstesVlrsICMSRetRecol, bPbNotaEntradaERRO, general::callbackGeral.get(),
+            bPbUsarCustoMedio, PAjustarDiferencas, AliqICMSDiferRev);
+        passo += QStringLiteral(" out");
+
+        passo = QStringLiteral("05");
+        TClientDataSet cdsRetorno(QStringLiteral("cdsNotaValidada"));
+        cdsRetorno.SetData(TDataPacket::FromBytes(poNota.toByteArray()));
+        cdsRetorno.First();
+        passo = QStringLiteral("06");
+        nota->Edit();
+        passo = QStringLiteral("07");
+        for (int i = 0; i < cdsRetorno.FieldCount(); ++i) {
+            const TField& valor = cdsRetorno.Fields(i);
+            TField* destino = nota->FindField(valor.FieldName);
+            if (!destino || destino->FieldKind != fkData || chaveDaNota(valor.FieldName))
+                continue;
+            if (valor.IsNull())
+                destino->Clear();
+            else
+                destino->SetAsVariant(valor.AsVariant());
+        }
+        passo = QStringLiteral("08");
+        const TClientDataSet::TDataSetNotify aposGravar = std::move(nota->AfterPost);
+        nota->AfterPost = nullptr;
+        const auto religa = qScopeGuard([&] { nota->AfterPost = aposGravar; });
+        nota->Post();
+    } catch (const Exception& e) {
+        MsgFront.DialogoAviso(QStringLiteral("Erro ao executar a rotina ValidaItensNotaEntrada passo[") + passo +
+                                  QStringLiteral("] - ") + e.Message,
+                              usuario, itSemInterrupcao, 0);
+    }
+    return resultado;
 }
 
 // ---------------------------------------------------------------------------

@@ -81,6 +81,14 @@ int TdmGeral::BuscaNumeroNF(int PCodFormulario, const QString& PScan)
 
 // ---- stock, costs, prices and promotions ---------------------------------------------------
 
+double TdmGeral::MovimentaItem(TSQLConnection* PConexao, int PEmpresa, int PRevenda, int Codigo_Interno, const QString& PCampo,
+                               const QString& Opcao, double Quantidade, bool UsaTransacao)
+{
+    Q_UNUSED(PConexao);  // the server moves the stock on this client's session connection
+    return proxy().MovimentaItem(QJsonValue(QJsonValue::Null), PEmpresa, PRevenda, Codigo_Interno, PCampo, Opcao, Quantidade,
+                                 UsaTransacao);
+}
+
 bool TdmGeral::LancaEncerramentoItem(int PEmpresa, int PRevenda, int Codigo_Interno, TDateTime pDataInicialMovimento,
                                      bool pEncerramento)
 {

@@ -25,6 +25,7 @@ struct GeralServerSettings {
     QString versaoDll = QStringLiteral("1.0.0.0");  // the library version CriadmServer hands back
     bool compativel = true;                         // false: CriadmServer refuses the client
     bool monitorSQL = false;                        // the server's SQL monitor (MonitorAtivo, RegistraMonitor)
+    QString erroNotaEntrada;                        // not empty: ValidaItensNotaEntrada refuses with this text
 
     // Reads the group "Geral" (VersaoDll, Compativel, MonitorSQL).
     void load(QSettings& settings);
@@ -119,6 +120,18 @@ public:
                                                const QString& pClienteNotaDigitada, QString& pNroNotaExistente,
                                                QString& pSerieExistente, QString& pCodFornecNotaExistente,
                                                QString& pEmpRevenda) override;
+
+    // The stand-in keeps no fiscal rules: it answers true and hands back the
+    // invoice packet with every number plus 1 and every text in capitals
+    // (keys included), the NCM/DI packet and the error flag as sent; with
+    // erroNotaEntrada set it refuses with that text.
+    bool ValidaItensNotaEntrada(QVariant& poNota, QVariant& poNCMsDaDI, bool GravarDados, bool ImprimeNota, bool EstPecas_ST,
+                                bool Soma_FretePF_ICMRet, bool PedeCodTributacao, int Tipo_Desconto, double Margem_Lucro,
+                                bool Nota_Devolvida, bool Conferencia, double TotMercadoria_devol, bool UsarEstesVlrsICMSRet,
+                                bool CalculaICMSRetARessarcir, bool UsarEstesVlrsICMSNormal, bool UsarEstesVlrsPisCofins,
+                                bool UsarEsteVlrFreteRateio, bool UsarEstesVlrsICMSOutros, bool UsarBasePisCofinsInformada,
+                                bool UsarEstesVlrsICMSRetRecol, bool& pNotaEntradaErro, const CallbackRef& cbPfMensagem,
+                                bool UsarCustoMedio, bool PAjustarDiferencas, double AliqICMSDiferRev) override;
 
 private:
     double diasUteis(int empresa, int revenda, double inicio, double fim);

@@ -1,10 +1,12 @@
 // The general module's business lookups: working days and holidays of the
 // dealership calendar, client names, user and salesperson links and the
-// client's one-value queries.
+// client's one-value queries; the stand-in's answer to the entry-invoice
+// validation.
 #include "server/modules/TdmGeralServer.h"
 
 #include <cmath>
 
+#include "platform/data/DataPacket.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 
@@ -178,6 +180,41 @@ bool TdmGeralServer::ExisteNFMesmaNumeracaoSerieFornecedor(const QString& pNroNo
     } catch (const EDatabaseError& e) {
         throw EServerError(e.Message);
     }
+}
+
+bool TdmGeralServer::ValidaItensNotaEntrada(QVariant& poNota, QVariant&, bool, bool, bool, bool, bool, int, double, bool, bool,
+                                            double, bool, bool, bool, bool, bool, bool, bool, bool, bool&, const CallbackRef&,
+                                            bool, bool, double)
+{
+    if (!settings_->erroNotaEntrada.isEmpty())
+        throw EServerError(settings_->erroNotaEntrada);
+    TDataPacket nota;
+    try {
+        nota = TDataPacket::FromBytes(poNota.toByteArray());
+    } catch (const EMalformedPacket& e) {
+        throw EServerError(e.Message);
+    }
+    if (nota.Values) {
+        auto valores = std::make_shared<data::RowStore>(*nota.Values);
+        for (int linha = 0; linha < nota.RowCount(); ++linha)
+            for (int campo = 0; campo < nota.Fields.Count(); ++campo) {
+                const TFieldDef& def = nota.Fields[campo];
+                const QVariant valor = nota.Value(linha, campo);
+                if (valor.isNull())
+                    continue;
+                QVariant novo;
+                if (data::isNumericType(def.DataType))
+                    novo = valor.toDouble() + 1;
+                else if (data::isStringType(def.DataType))
+                    novo = valor.toString().toUpper();
+                else
+                    continue;
+                data::storeValue(valores->col(campo), nota.Rows[size_t(linha)].Slot, def.DataType, novo, def.Size);
+            }
+        nota.Values = std::move(valores);
+    }
+    poNota = nota.ToBytes();
+    return true;
 }
 
 }  // namespace server

@@ -1,7 +1,8 @@
 // The general data module's business lookups and rules against the stand-in
 // on the demo database: transactions a user may invoice, recon terms,
 // warranty work completion, the stock-classification check, the date check
-// of a picker, the e-commerce marks and the server's calendar and links.
+// of a picker, the e-commerce marks, the server's calendar and links and the
+// entry-invoice validation.
 #include "tests/client/general/GeralFixture.h"
 
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "client/components/DBGridVKR.h"
 #include "client/components/TDatePicker.h"
 #include "client/utils/FiltrosSQL.h"
+#include "client/utils/uDlgFrontend.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DataLinks.h"
@@ -402,6 +404,173 @@ TEST_F(Regras, AGridBecomesATextFileInTheSystemsCodePage)
     dialogos.expectMessage(QStringLiteral("Campo requerido não informado. [Diretorio/Nome do arquivo de exportação]"), mrOk);
     dm.GeraTexto(g.grade, QStringLiteral("ignorado"), QString(), QString());
     EXPECT_EQ(dialogos.pending(), 0);
+}
+
+// An entry invoice being typed (two rows, the second current), its NCM/DI
+// records and an item, each behind a data source as a screen holds them.
+class NotaEntrada : public Regras {
+protected:
+    TClientDataSet cdsNota{QStringLiteral("cdsNota")}, cdsItens{QStringLiteral("cdsItens")}, cdsNCMs{QStringLiteral("cdsNCMs")};
+    TDataSource dtsNota, dtsItens, dtsNCMs;
+    TDlgFrontend msg;
+    int aposGravar = 0;
+
+    NotaEntrada()
+    {
+        cdsNota.FieldDefs.Add(QStringLiteral("EMPRESA"), ftInteger);
+        cdsNota.FieldDefs.Add(QStringLiteral("REVENDA"), ftInteger);
+        cdsNota.FieldDefs.Add(QStringLiteral("NUMERO_NOTA_FISCAL"), ftInteger);
+        cdsNota.FieldDefs.Add(QStringLiteral("SERIE_NOTA_FISCAL"), ftString, 3);
+        cdsNota.FieldDefs.Add(QStringLiteral("TIPO_TRANSACAO"), ftString, 3);
+        cdsNota.FieldDefs.Add(QStringLiteral("CONTADOR"), ftInteger);
+        cdsNota.FieldDefs.Add(QStringLiteral("STATUS"), ftString, 1);
+        cdsNota.FieldDefs.Add(QStringLiteral("VAL_TOTAL_NOTA"), ftFloat);
+        cdsNota.FieldDefs.Add(QStringLiteral("OBSERVACAO"), ftString, 40);
+        cdsNota.FieldDefs.Add(QStringLiteral("FORNECEDOR"), ftInteger);
+        cdsNota.CreateDataSet();
+        cdsNota.AppendRecord({1, 1, 99, QStringLiteral("u"), QStringLiteral("e01"), 1, QStringLiteral("a"), 5.0, QStringLiteral("outra"), 7});
+        cdsNota.AppendRecord({1, 1, 100, QStringLiteral("u"), QStringLiteral("e01"), 2, QStringLiteral("a"), 1234.56,
+                              QStringLiteral("conferida"), QVariant()});
+        cdsNota.AfterPost = [this](TClientDataSet&) { ++aposGravar; };
+
+        cdsNCMs.FieldDefs.Add(QStringLiteral("NCM"), ftString, 8);
+        cdsNCMs.FieldDefs.Add(QStringLiteral("NUMERO_DI"), ftString, 12);
+        cdsNCMs.CreateDataSet();
+        cdsNCMs.AppendRecord({QStringLiteral("87083090"), QStringLiteral("di-1")});
+        cdsNCMs.AppendRecord({QStringLiteral("40111000"), QStringLiteral("di-2")});
+
+        cdsItens.FieldDefs.Add(QStringLiteral("ITEM_ESTOQUE"), ftInteger);
+        cdsItens.CreateDataSet();
+        cdsItens.AppendRecord({5});
+
+        dtsNota.SetDataSet(&cdsNota);
+        dtsItens.SetDataSet(&cdsItens);
+        dtsNCMs.SetDataSet(&cdsNCMs);
+        cdsNota.Last();
+    }
+
+    bool Valida()
+    {
+        return dm.ValidaItensNotaEntrada(dtsNota, dtsItens, dtsNCMs, true, false, true, false, true, 2, 35.5, false, true, 10.25,
+                                         true, false, true, false, true, false, true, false, true, false, 4.5, msg);
+    }
+    QString Campo(const char* nome) { return cdsNota.FieldByName(QString::fromLatin1(nome)).AsString(); }
+};
+
+TEST_F(NotaEntrada, AConsolidatedInvoiceIsNotSentToTheServer)
+{
+    const struct {
+        const char* status;
+        const char* aviso;
+    } casos[] = {
+        {"F", "NF já consolidada, não permite alteração!"},
+        {"C", "NF já consolidada, não permite alteração!"},
+    };
+    for (const auto& c : casos) {
+        cdsNota.Edit();
+        cdsNota.FieldByName(QStringLiteral("STATUS")).SetAsString(QString::fromLatin1(c.status));
+        cdsNota.Post();
+        msg.Limpar();
+        EXPECT_FALSE(Valida()) << c.status;
+        ASSERT_EQ(msg.TotalMsgs(), 1) << c.status;
+        EXPECT_EQ(msg.BuscarMensagem(0), QString::fromUtf8(c.aviso));
+        EXPECT_EQ(msg.ListaDlgMsg[0]->UsuarioAprovador, 1);  // the session user
+    }
+    // An invoice without a status cannot be judged: reported, not sent.
+    TClientDataSet semStatus;
+    semStatus.FieldDefs.Add(QStringLiteral("EMPRESA"), ftInteger);
+    semStatus.CreateDataSet();
+    dtsNota.SetDataSet(&semStatus);
+    msg.Limpar();
+    EXPECT_FALSE(Valida());
+    ASSERT_EQ(msg.TotalMsgs(), 1);
+    EXPECT_TRUE(msg.BuscarMensagem(0).startsWith(QStringLiteral("Erro ao acessar os dados da nota - "))) << msg.BuscarMensagem(0).toStdString();
+    EXPECT_EQ(gravacao->Conta(QStringLiteral("ValidaItensNotaEntrada")), 0);
+}
+
+TEST_F(NotaEntrada, TheServersInvoiceReplacesEveryFieldButTheKeys)
+{
+    general::TMessageCallback::CreateCallback(&dm);
+    dm.bPbNotaEntradaERRO = true;
+    EXPECT_TRUE(Valida());
+    EXPECT_FALSE(msg.TemMensagem());
+
+    // The stand-in adds 1 to numbers and capitalises texts: only the keys keep
+    // what was typed; a null stays null.
+    EXPECT_EQ(cdsNota.State(), dsBrowse);
+    EXPECT_EQ(cdsNota.RecNo(), 2);
+    EXPECT_EQ(Campo("EMPRESA"), QStringLiteral("1"));
+    EXPECT_EQ(Campo("REVENDA"), QStringLiteral("1"));
+    EXPECT_EQ(Campo("NUMERO_NOTA_FISCAL"), QStringLiteral("100"));
+    EXPECT_EQ(Campo("SERIE_NOTA_FISCAL"), QStringLiteral("u"));
+    EXPECT_EQ(Campo("TIPO_TRANSACAO"), QStringLiteral("e01"));
+    EXPECT_EQ(Campo("CONTADOR"), QStringLiteral("2"));
+    EXPECT_EQ(Campo("STATUS"), QStringLiteral("A"));
+    EXPECT_EQ(Campo("OBSERVACAO"), QStringLiteral("CONFERIDA"));
+    EXPECT_DOUBLE_EQ(cdsNota.FieldByName(QStringLiteral("VAL_TOTAL_NOTA")).AsFloat(), 1235.56);
+    EXPECT_TRUE(cdsNota.FieldByName(QStringLiteral("FORNECEDOR")).IsNull());
+    cdsNota.First();
+    EXPECT_EQ(Campo("OBSERVACAO"), QStringLiteral("outra"));  // other rows untouched
+
+    // The copy was posted without the after-post handler, which is back.
+    EXPECT_EQ(aposGravar, 0);
+    cdsNota.Edit();
+    cdsNota.Post();
+    EXPECT_EQ(aposGravar, 1);
+
+    // Sent: the current invoice row alone, every NCM/DI row, no items, the
+    // values by position, the module's error flag and callback.
+    const Chamada c = gravacao->Ultima(QStringLiteral("ValidaItensNotaEntrada"));
+    ASSERT_EQ(c.argumentos.size(), 25);
+    const TDataPacket nota = TDataPacket::FromBytes(c.argumentos.at(0).toByteArray());
+    ASSERT_EQ(nota.RowCount(), 1);
+    EXPECT_EQ(nota.Value(0, nota.FieldIndex(QStringLiteral("NUMERO_NOTA_FISCAL"))).toInt(), 100);
+    EXPECT_EQ(nota.Fields.Count(), 10);
+    const TDataPacket ncms = TDataPacket::FromBytes(c.argumentos.at(1).toByteArray());
+    ASSERT_EQ(ncms.RowCount(), 2);
+    EXPECT_EQ(ncms.Value(1, 1).toString(), QStringLiteral("di-2"));
+    EXPECT_EQ(c.argumentos.at(7).toInteger(), 2);
+    EXPECT_DOUBLE_EQ(c.argumentos.at(8).toDouble(), 35.5);
+    EXPECT_DOUBLE_EQ(c.argumentos.at(11).toDouble(), 10.25);
+    EXPECT_TRUE(c.argumentos.at(20).toBool());  // bPbNotaEntradaERRO
+    EXPECT_TRUE(c.argumentos.at(21).isTag());   // the module's callback
+    EXPECT_TRUE(c.argumentos.at(22).toBool());
+    EXPECT_FALSE(c.argumentos.at(23).toBool());
+    EXPECT_DOUBLE_EQ(c.argumentos.at(24).toDouble(), 4.5);
+}
+
+TEST_F(NotaEntrada, AServerErrorIsReportedWithItsStepAndAnswersFalse)
+{
+    configuracao->erroNotaEntrada = QStringLiteral("Tributação não encontrada para o item 5.");
+    EXPECT_FALSE(Valida());
+    ASSERT_EQ(msg.TotalMsgs(), 1);
+    EXPECT_TRUE(msg.BuscarMensagem(0).startsWith(QStringLiteral("Erro ao executar a rotina ValidaItensNotaEntrada passo[04 in] - ")))
+        << msg.BuscarMensagem(0).toStdString();
+    EXPECT_TRUE(msg.BuscarMensagem(0).contains(QStringLiteral("Tributação não encontrada para o item 5.")));
+    EXPECT_EQ(cdsNota.State(), dsBrowse);
+    EXPECT_EQ(Campo("OBSERVACAO"), QStringLiteral("conferida"));
+    EXPECT_EQ(aposGravar, 0);
+}
+
+TEST_F(Regras, StockMovesSendNoConnection)
+{
+    const struct {
+        const char* caso;
+        std::function<double()> chamada;
+        bool usaTransacao;
+    } casos[] = {
+        {"shared connection", [&] { return dm.MovimentaItem(1, 1, 5, QStringLiteral("DISPONIVEL"), QStringLiteral("BALCAO"), 0); }, true},
+        {"own connection", [&] { return dm.MovimentaItem(&conexao.SQLConnection, 1, 1, 5, QStringLiteral("DISPONIVEL"), QStringLiteral("OFICINA"), 0, false); }, false},
+        {"own connection, default transaction", [&] { return dm.MovimentaItem(&conexao.SQLConnection, 1, 1, 5, QStringLiteral("DISPONIVEL"), QStringLiteral("OFICINA"), 0); }, true},
+    };
+    for (const auto& c : casos) {
+        const double disponivel = c.chamada();
+        const Chamada ultima = gravacao->Ultima(QStringLiteral("MovimentaItem"));
+        ASSERT_EQ(ultima.argumentos.size(), 8) << c.caso;
+        EXPECT_TRUE(ultima.argumentos.at(0).isNull()) << c.caso;
+        EXPECT_EQ(ultima.argumentos.at(7).toBool(), c.usaTransacao) << c.caso;
+        EXPECT_DOUBLE_EQ(disponivel, 50) << c.caso;  // the demo item 5 at 1/1: stock less reserved
+    }
 }
 
 }  // namespace
