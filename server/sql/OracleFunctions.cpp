@@ -391,6 +391,15 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // Divisor of "a / b", called as ora_divisor(b, a): a decimal, never zero, except
 // that NULL / anything is NULL (also NULL / 0).
+// The guard of a hierarchy chained by key: the rows' count and the count of
+// their distinct keys must agree (see the CONNECT BY rewrite).
+void fnConnectByKeys(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1]))
+        throw FunctionError{QStringLiteral("CONNECT BY com chave repetida: linhas de mesma chave se encadeiam umas às outras "
+                                           "e se multiplicam a cada nível; inclua no PRIOR a coluna que distingue cada linha")};
+    sqlite3_result_int(ctx, 1);
+}
+
 void fnDivisor(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1])))
         return sqlite3_result_null(ctx);
@@ -478,6 +487,7 @@ void registerOracleFunctions(sqlite3* db) {
         {"ora_divisor", 1, 2, guarded<fnDivisor>, true},
         {"ora_scale", 2, 2, guarded<fnScale>, true},
         {"ora_decimal", 1, 1, guarded<fnDecimal>, true},
+        {"ora_connect_by_keys", 2, 2, guarded<fnConnectByKeys>, true},
     };
     for (const Scalar& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -99,8 +99,9 @@ Rewriter::ConnectByCondition Rewriter::readConnectBy(size_t from, size_t to) con
         const QString compact = text.toUpper().remove(u' ');
         if (compact == u"PRIORSYS_GUID()ISNOTNULL" || compact == u"PRIORDBMS_RANDOM.VALUEISNOTNULL")
             continue;
-        if (isPriorSameColumn(a, e)) {
+        if (T key = priorSameColumn(a, e); !key.empty()) {
             c.keyed = true;
+            c.keys.push_back(std::move(key));
             continue;
         }
         unsupported(QStringLiteral("CONNECT BY %1").arg(text));
@@ -110,26 +111,29 @@ Rewriter::ConnectByCondition Rewriter::readConnectBy(size_t from, size_t to) con
     return c;
 }
 
-// PRIOR x = y with x and y the same column (of the same or a joined table).
-bool Rewriter::isPriorSameColumn(size_t a, size_t e) const {
+// PRIOR x = y with x and y the same column (of the same or a joined table): the
+// tokens of the child's side, the one without PRIOR; empty for anything else.
+T Rewriter::priorSameColumn(size_t a, size_t e) const {
     size_t eq = npos;
     for (size_t j = a; j < e; ++j)
         if (t[j].isOp("="))
             eq = j;
     if (eq == npos)
-        return false;
+        return {};
     size_t la = a, rb = eq + 1;
-    bool prior = false;
+    bool priorLeft = false, priorRight = false;
     if (t[la].is("PRIOR")) {
         ++la;
-        prior = true;
+        priorLeft = true;
     }
     if (rb < e && t[rb].is("PRIOR")) {
         ++rb;
-        prior = !prior;
+        priorRight = true;
     }
     const QString l = columnNameOf(t, la, eq), r = columnNameOf(t, rb, e);
-    return prior && !l.isEmpty() && l == r;
+    if (priorLeft == priorRight || l.isEmpty() || l != r)
+        return {};
+    return priorLeft ? slice(t, rb, e) : slice(t, la, eq);
 }
 
 // The block rewritten over a recursive list of levels. LEVEL 1 is always there, as
@@ -167,6 +171,32 @@ T Rewriter::levelListQuery(const Block& b, size_t connect, size_t condEnd, const
         out.push_back(LP());
         appendTokens(out, where);
         appendTokens(out, {RP(), W("AND")});
+    }
+    if (!c.keys.empty()) {
+        // The database chains every row to each row of the same key, so rows
+        // sharing a key multiply level by level; one chain per row is its
+        // answer only while the keys are unique, and anything else is refused.
+        appendTokens(out, {W("ora_connect_by_keys"), LP(), LP(), W("SELECT"), W("count"), LP(),
+                           makeOp(QStringLiteral("*")), RP(), W("FROM")});
+        appendTokens(out, fromList);
+        if (!where.empty()) {
+            out.push_back(W("WHERE"));
+            appendTokens(out, slice(t, b.where + 1, connect));
+        }
+        appendTokens(out, {RP(), CM(), LP(), W("SELECT"), W("count"), LP(), makeOp(QStringLiteral("*")), RP(), W("FROM"),
+                           LP(), W("SELECT"), W("DISTINCT")});
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            if (k > 0)
+                out.push_back(CM());
+            appendTokens(out, c.keys[k]);
+        }
+        out.push_back(W("FROM"));
+        appendTokens(out, fromList);
+        if (!where.empty()) {
+            out.push_back(W("WHERE"));
+            appendTokens(out, slice(t, b.where + 1, connect));
+        }
+        appendTokens(out, {RP(), RP(), RP(), makeOp(QStringLiteral("=")), makeToken(SqlToken::Number, "1"), W("AND")});
     }
     appendTokens(out, {LP(), W("connect_by_level"), DOT(), W("lvl"), makeOp(QStringLiteral("=")),
                        makeToken(SqlToken::Number, "1"), W("OR"), W("connect_by_level"), DOT(), W("lvl"),

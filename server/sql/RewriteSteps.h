@@ -54,9 +54,11 @@ private:
         T bound;  // n of LEVEL <= n
         bool strict = false;  // LEVEL < n
         bool keyed = false;  // PRIOR k = k
+        std::vector<T> keys;  // the child's side of each PRIOR k = k
     };
     ConnectByCondition readConnectBy(size_t from, size_t to) const;
-    bool isPriorSameColumn(size_t a, size_t e) const;
+    // PRIOR x = y with x and y the same column: the child's side (y), else empty.
+    T priorSameColumn(size_t a, size_t e) const;
     T levelListQuery(const Block& b, size_t connect, size_t condEnd, const ConnectByCondition& c) const;
 
     // ---- Outer joins and the targets of UPDATE and DELETE (RewriteJoins.cpp)

@@ -113,10 +113,12 @@ TEST_F(OracleDialect, SpecificStatementsOfTheClient) {
          "connect by level <= dta_fim + 1 - dta_inicio                  and  PRIOR cod_periodo  = cod_periodo            "
          "      and  PRIOR SYS_GUID () IS NOT NULL      order by 1 , 2    ",
          {"1|01/03/2026", "1|02/03/2026", "1|03/03/2026", "2|10/03/2026", "2|11/03/2026"}},
-        // The day list of one salesperson's absences: the code is glued to "connect".
+        // The day list of one salesperson's absences, chained on each absence: the
+        // code is glued to "connect".
         {"select mme.usuario,        DTA_FERIAS_INI + LEVEL - 1 as data   from mcc_ferias  mme, ger_usuario fve  "
          "where mme.usuario = fve.usuario   and fve.usuario = 15connect by level <= DTA_FERIAS_FIM + 1 - DTA_FERIAS_INI    "
-         "and  PRIOR mme.usuario  = mme.usuario  and  PRIOR fve.usuario  = mme.usuario  and  PRIOR SYS_GUID () IS NOT NULL   "
+         "and  PRIOR mme.usuario  = mme.usuario  and  PRIOR fve.usuario  = mme.usuario  "
+         "and PRIOR mme.DTA_FERIAS_INI = mme.DTA_FERIAS_INI and  PRIOR SYS_GUID () IS NOT NULL   "
          "order by 1 , 2  ",
          {"15|05/01/2026", "15|06/01/2026", "15|07/01/2026", "15|01/02/2026", "15|02/02/2026"}},
         {"select level from dual connect by level <= 3", {"1", "2", "3"}},
@@ -224,6 +226,12 @@ TEST_F(OracleDialect, WhatCannotRunFailsNamingIt) {
         {"select cod_periodo from mcc_periodo connect by level <= 2 and prior cod_periodo = dta_inicio",
          "CONNECT BY prior cod_periodo = dta_inicio"},
         {"select cod_periodo from mcc_periodo connect by level <= 2", "CONNECT BY sem PRIOR"},
+        // Two absences of one salesperson chained on the salesperson alone: the
+        // database multiplies them level by level, one chain per row is no answer.
+        {"select mme.usuario, DTA_FERIAS_INI + LEVEL - 1 from mcc_ferias mme where mme.usuario = 15 "
+         "connect by level <= DTA_FERIAS_FIM + 1 - DTA_FERIAS_INI and PRIOR mme.usuario = mme.usuario "
+         "and PRIOR SYS_GUID () IS NOT NULL",
+         "CONNECT BY com chave repetida"},
         {"insert into MCC_REGRA_PECA (COD_REGRA, PER_COMISSAO) values (9, 'abc')",
          "Número inválido 'abc' para a coluna MCC_REGRA_PECA.PER_COMISSAO"},
         {"insert into MCC_REGRA_PECA (COD_REGRA, DTA_VALIDADE) values (9, '32/01/2026')", "Data inválida '32/01/2026'"},
