@@ -187,8 +187,9 @@ TEST_P(ChecagemFerias, NewAbsencesKeepClearOfTheSameUsersDays)
         form->navManutencao->BtnClick(nbInsert);
         ASSERT_EQ(dm.cdsFerias.State(), dsInsert);
         posta(c.usuario, c.inicio, c.fim, c.recusa);
-        if (!c.usuario.isEmpty() && c.inicio && c.fim)
+        if (!c.usuario.isEmpty() && c.inicio && c.fim) {
             EXPECT_EQ(gravadas(c.usuario.toInt(), c.inicio, c.fim), c.recusa ? 0 : 1);
+        }
     }
 }
 

@@ -99,8 +99,9 @@ TEST_P(MntPeriodo, NewPeriodsKeepClearOfEveryStoredDay)
         ASSERT_EQ(dm.cdsPeriodo.State(), dsInsert);
         EXPECT_GT(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202512);
         posta(c.inicio, c.fim, c.recusa);
-        if (c.inicio && c.fim)
+        if (c.inicio && c.fim) {
             EXPECT_EQ(gravados(c.inicio, c.fim), c.recusa ? 0 : 1);
+        }
     }
 }
 

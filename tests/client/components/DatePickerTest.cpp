@@ -133,8 +133,9 @@ TEST(TDatePicker, ExitCheck)
             EXPECT_EQ(p->Date(), c.date);
             EXPECT_EQ(p->EditText(), QString::fromLatin1(c.editText));
             EXPECT_EQ(dialogs.pending(), 0);
-            if (c.handler != None)
+            if (c.handler != None) {
                 EXPECT_EQ(asked, QStringLiteral("31/02/2024"));
+            }
             EXPECT_GE(changes, c.error ? 0 : 1);  // the check fires OnChange unless it raised
         }
 }

@@ -215,8 +215,9 @@ TEST_F(EditSelRegistroTeste, TheButtonPutsTheChosenKeyIntoTheEdit)
             return mrOk;
         });
         e->botao()->click();
-        if (*c.digitado)
+        if (*c.digitado) {
             EXPECT_EQ(aberta.toString(), QString::fromUtf8(c.digitado));
+        }
         EXPECT_EQ(e->edit()->text(), QString::fromUtf8(c.codigo));
         EXPECT_EQ(e->Text(), QString::fromUtf8(c.codigo));
         EXPECT_FALSE(e->LabelCaption().isEmpty());

@@ -90,10 +90,12 @@ TEST_F(MntPadraoAvaCxGrid, DataEntryKeysActByState)
         tecla(form->chkMarca, c.key, c.mods);
         liberaFechadas();
         EXPECT_EQ(tela.isNull(), c.fechada);
-        if (tela)
+        if (tela) {
             EXPECT_EQ(ds->State(), c.estado);
-        if (c.periodo)
+        }
+        if (c.periodo) {
             EXPECT_EQ(periodoAtual(*ds), c.periodo);
+        }
         EXPECT_EQ(ds->ChangeCount(), 0);
         EXPECT_EQ(conta(QStringLiteral("select count(*) from MCC_PERIODO")), c.periodosNoBanco);
         if (ds->State() != dsBrowse)

@@ -189,8 +189,9 @@ TEST_F(MntPadrao, DataEntryKeysActByState)
         liberaFechadas();
         EXPECT_EQ(tela.isNull(), c.fechada);
         EXPECT_EQ(ds->State(), c.estado);
-        if (c.periodo)
+        if (c.periodo) {
             EXPECT_EQ(periodoAtual(*ds), c.periodo);
+        }
         if (ds->State() != dsBrowse)
             ds->Cancel();
         delete tela.data();

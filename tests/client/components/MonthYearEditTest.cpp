@@ -108,8 +108,9 @@ TEST(TMesAnoEdit, LeavingChecksTheMonth)
             dialogs.expectMessage(QStringLiteral("[%1] não é um Mês/Ano válido.").arg(QString::fromLatin1(c.text)), mrOk);
         tela.sai();
         EXPECT_EQ(dialogs.pending(), 0);
-        if (c.warns)
+        if (c.warns) {
             EXPECT_EQ(dialogs.asked().last().type, mtWarning);
+        }
         EXPECT_EQ(e->Text(), QString::fromLatin1(c.text));
     }
 }

@@ -96,8 +96,9 @@ TEST(TEditNumero, KeystrokesToText)
             e->SetText(QString::fromLatin1(c.start));
         tela.mostra();
         tela.foca(e);
-        if (*c.start)
+        if (*c.start) {
             EXPECT_EQ(e->selectedText(), e->text());
+        }
         type(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.plain));
     }
@@ -127,8 +128,9 @@ TEST(TDBEditNumero, KeystrokesToText)
         EXPECT_EQ(r.ds.State(), dsEdit);
         // What is shown is what the field holds.
         double shown = 0;
-        if (TryStrToFloat(e->text(), shown))
+        if (TryStrToFloat(e->text(), shown)) {
             EXPECT_EQ(r.ds.FieldByName("VALOR").AsFloat(), shown);
+        }
         clearForTeardown(e);
     }
 }
@@ -347,8 +349,9 @@ QString calculate(double result, const QString& mask, bool refused)
     key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
     key(e, Qt::Key_Control, QString(), Qt::ControlModifier);
     EXPECT_EQ(dialogs.pending(), 0);
-    if (refused)
+    if (refused) {
         EXPECT_EQ(dialogs.asked().last().type, mtError);
+    }
     const QString shown = e->text();
     clearForTeardown(e);
     return shown;

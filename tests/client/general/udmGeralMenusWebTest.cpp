@@ -151,8 +151,9 @@ TEST_F(MenusWeb, BrowserGetsTheAppAddressWithTheToken)
         EXPECT_TRUE(Json(TokenDe(arg)).contains(QStringLiteral("\"pathFrontend\":\"20300\"")));
         const qsizetype i = arg.indexOf(QStringLiteral("&urlParams="));
         EXPECT_EQ(i >= 0, !c.urlParams.isEmpty());
-        if (i >= 0)
+        if (i >= 0) {
             EXPECT_EQ(Json(arg.mid(i + 11)), c.urlParams);
+        }
     }
 }
 

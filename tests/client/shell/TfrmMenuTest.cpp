@@ -121,8 +121,9 @@ TEST_F(Defaults, AnEntryIsFoundOnlyByItsWholeKey)
         SCOPED_TRACE(c.config);
         const std::optional<QString> v = shell::valorDefault(QString::fromLatin1(c.config), QString::fromLatin1(c.chave));
         ASSERT_EQ(v.has_value(), c.valor != nullptr);
-        if (c.valor)
+        if (c.valor) {
             EXPECT_EQ(*v, QString::fromLatin1(c.valor));
+        }
     }
 
     auto* dataFim = cria<QLineEdit>(tela.tabFiltro, "DataFim");

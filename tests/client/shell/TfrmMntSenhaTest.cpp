@@ -189,8 +189,9 @@ TEST_F(Senha, MeterShowsOnePanelPerLevel)
         EXPECT_EQ(!dlg.pnlMedia->isHidden(), c.media) << c.texto;
         EXPECT_EQ(!dlg.pnlForte->isHidden(), c.forte) << c.texto;
         QLabel* ultimo = c.forte ? dlg.pnlForte : c.media ? dlg.pnlMedia : dlg.pnlFraca;
-        if (c.fraca)
+        if (c.fraca) {
             EXPECT_EQ(ultimo->text(), QString::fromLatin1(c.legenda)) << c.texto;
+        }
     }
 }
 
