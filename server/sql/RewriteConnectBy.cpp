@@ -150,18 +150,22 @@ T Rewriter::levelListQuery(const Block& b, size_t connect, size_t condEnd, const
     replaceLevel(items);
     replaceLevel(where);
     replaceLevel(rest);
+    // FROM ... [WHERE ...] of the block as written: its rows, for the largest
+    // bound and for the key guard.
+    T rowsOfBlock{W("FROM")};
+    appendTokens(rowsOfBlock, fromList);
+    if (!where.empty()) {
+        rowsOfBlock.push_back(W("WHERE"));
+        appendTokens(rowsOfBlock, slice(t, b.where + 1, connect));
+    }
 
     T out{W("WITH"), W("RECURSIVE"), W("connect_by_level"), LP(), W("lvl"), RP(), W("AS"), LP(), W("SELECT"),
           makeToken(SqlToken::Number, "1"), W("UNION"), W("ALL"), W("SELECT"), W("lvl"), makeOp(QStringLiteral("+")),
           makeToken(SqlToken::Number, "1"), W("FROM"), W("connect_by_level"), W("WHERE"), W("lvl"),
           makeOp(QStringLiteral("<")), LP(), W("SELECT"), W("max"), LP()};
     appendTokens(out, c.bound);
-    appendTokens(out, {RP(), W("FROM")});
-    appendTokens(out, fromList);
-    if (!where.empty()) {
-        out.push_back(W("WHERE"));
-        appendTokens(out, slice(t, b.where + 1, connect));
-    }
+    out.push_back(RP());
+    appendTokens(out, rowsOfBlock);
     appendTokens(out, {RP(), RP(), W("SELECT")});
     appendTokens(out, items);
     out.push_back(W("FROM"));
@@ -177,12 +181,8 @@ T Rewriter::levelListQuery(const Block& b, size_t connect, size_t condEnd, const
         // sharing a key multiply level by level; one chain per row is its
         // answer only while the keys are unique, and anything else is refused.
         appendTokens(out, {W("ora_connect_by_keys"), LP(), LP(), W("SELECT"), W("count"), LP(),
-                           makeOp(QStringLiteral("*")), RP(), W("FROM")});
-        appendTokens(out, fromList);
-        if (!where.empty()) {
-            out.push_back(W("WHERE"));
-            appendTokens(out, slice(t, b.where + 1, connect));
-        }
+                           makeOp(QStringLiteral("*")), RP()});
+        appendTokens(out, rowsOfBlock);
         appendTokens(out, {RP(), CM(), LP(), W("SELECT"), W("count"), LP(), makeOp(QStringLiteral("*")), RP(), W("FROM"),
                            LP(), W("SELECT"), W("DISTINCT")});
         for (size_t k = 0; k < c.keys.size(); ++k) {
@@ -190,12 +190,7 @@ T Rewriter::levelListQuery(const Block& b, size_t connect, size_t condEnd, const
                 out.push_back(CM());
             appendTokens(out, c.keys[k]);
         }
-        out.push_back(W("FROM"));
-        appendTokens(out, fromList);
-        if (!where.empty()) {
-            out.push_back(W("WHERE"));
-            appendTokens(out, slice(t, b.where + 1, connect));
-        }
+        appendTokens(out, rowsOfBlock);
         appendTokens(out, {RP(), RP(), RP(), makeOp(QStringLiteral("=")), makeToken(SqlToken::Number, "1"), W("AND")});
     }
     appendTokens(out, {LP(), W("connect_by_level"), DOT(), W("lvl"), makeOp(QStringLiteral("=")),
