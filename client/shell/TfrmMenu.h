@@ -45,6 +45,10 @@ public:
     QString RestauraCamposFormula(const QString& pConfig, const QString& pTab);
 
 private:
+    // Before the login: starts the updater when a newer executable waits in
+    // the update folder; true exactly when it was started.
+    bool VerificaAtualizacao();
+
     // The form's row in cdsDefault (the session's company, dealership and
     // user, counter 1): stores the composed text; applies the stored one.
     void abreDefault(QObject* PForm);

@@ -1,0 +1,6 @@
+#include "client/shell/TfrmMenu.h"
+
+bool TfrmMenu::VerificaAtualizacao()
+{
+    return false;
+}
