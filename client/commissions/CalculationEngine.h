@@ -1,0 +1,344 @@
+#pragma once
+// The commission calculation without a window: the run over the marked schemes
+// of a period (btnExecutarClick), the scheme list, the result datasets the
+// calculation screen shows, and the frame every calculator works on (rule
+// filters, detail rows, per-rule totals, the summary, tiers, rounding and the
+// paid weekly rest).
+//
+// The screen owns the widgets and drives the engine: it fills the run's
+// inputs, implements the two small interfaces below (progress panel and grid
+// views) and shows the message the run answers. Tests and the benchmark drive
+// it with fakes of the interfaces.
+//
+// Calculators (one per rule kind letter) plug in through `CalculatorRegistry`.
+// Every query a calculator runs goes through `consulta`/`AbreBusca`: a query
+// the server refuses stops the run with "Erro ao executar fórmula: " and the
+// server's text, so the rows of an earlier query are never credited again.
+// Every division goes through `divide`: a zero divisor stops the run the same
+// way instead of writing inf or NaN into a dataset.
+//
+// Main thread only. While a run is under way (`emExecucao`) a second run is
+// refused.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
+
+class TAplicacao;
+class TdmConexao;
+class TdmFuncoesGerais;
+class TdmVazozidizIzovezodazor;
+
+namespace commissions {
+
+class CalculationEngine;
+
+// ---------------------------------------------------------------------------
+// Interfaces the calculation screen fills.
+
+// The progress panel (pnlProgressao): scheme label (Label3), rule label
+// (Label19), phase label (lblTipoComissao) and the bar (pbProgressao).
+// Every member does nothing by default.
+class CalculationProgress {
+public:
+    virtual ~CalculationProgress() = default;
+    // Centre the panel in the window and show it with empty texts.
+    virtual void showPanel() {}
+    virtual void hidePanel() {}
+    virtual void setSchemeText(const QString&) {}  // "Fórmula => " + description
+    virtual void setRuleText(const QString&) {}    // "Regra   => " + description
+    virtual void setPhaseText(const QString&) {}   // the calculator's phase text
+    // The bar's maximum; the position goes back to 0.
+    virtual void setMaximum(int) {}
+    virtual void setPosition(int) {}
+    virtual void step() {}
+    // Let pending window events run (repaint while the run works).
+    virtual void processEvents() {}
+};
+
+// The grid views over the result datasets. Every member does nothing by
+// default.
+class CalculationViews {
+public:
+    virtual ~CalculationViews() = default;
+    // The scheme grid (grdFormulas) lets go of cdsFormula while it is rebuilt,
+    // and takes it back.
+    virtual void detachFormulas() {}
+    virtual void reattachFormulas() {}
+    // PreparaRelatorio of the print panel, once per scheme run.
+    virtual void prepareReport() {}
+    // The seven result views (summary, per-rule, five document views) let go
+    // of their datasets during the rules, and take them back.
+    virtual void detachResults() {}
+    virtual void reattachResults() {}
+    // TotalizaResumo of vwResumo and TotalizaAnalitico of the five document
+    // views (end of a scheme that produced summary rows).
+    virtual void totalize() {}
+    // Expand every group of the result views.
+    virtual void expandAll() {}
+    // A calculator shows or hides a column of a view ("vwAnaliticoVeiculo",
+    // field name).
+    virtual void setColumnVisible(const QString& /*view*/, const QString& /*field*/, bool /*visible*/) {}
+};
+
+// ---------------------------------------------------------------------------
+// The run's inputs: the calculation tab's period and options.
+struct CalculationInputs {
+    QString periodo;         // edtPeriodo: MCC_PERIODO.COD_PERIODO as text
+    TDateTime dataIni = 0;   // edtDataIni; 0 = the picker has no date
+    TDateTime dataFim = 0;   // edtDataFim; 0 = the picker has no date
+    bool chkMostrarZerados = true;                  // "Mostrar Vendedores com Comissão Zerada"
+    bool chkSoAtivas = true;                        // "Considerar apenas Regras Ativas"
+    bool chkMostrarRegrasZeradas = true;            // "Mostrar Regras com Comissão Zerada"
+    bool chkConsiderarOSsemFormaPagamento = false;  // "Considerar Ordens Serviços sem Forma de Pagamento"
+    // Every option unchecked ("&Limpar" clears them all).
+    void limpaOpcoes();
+};
+
+// The working fields the run hands to a calculator, by the system's names.
+struct CalculationContext {
+    // Scheme being calculated.
+    int iPvEmpresaFormula = 0, iPvRevendaFormula = 0, iPvCodFormula = 0;
+    QString sPvDes_formula;
+    QString sPvTipoCalculo;  // "C" compute, "R" reload a paid scheme
+    QString sPvCalcDSR, sPvDSREmbutido;  // CALC_DSR, DSR_EMBUTIDO of the scheme row
+    // Rule being calculated.
+    int iPvCodRegra = 0;
+    QString sPvDes_Regra, sPvVerba;
+    QString sPvTipo_Regra, sPvDesTipo_Regra;
+    TDateTime tPvDataIni = 0, tPvDataFim = 0;
+    QString sPvVendedores;      // the scheme's salespeople with a summary row, joined by ","
+    QString sPvRevendaCalculo;  // the rule's EMPRESA_REVENDA list
+    // Filter fragments of the current rule: empty or beginning with " and ".
+    QString sPvFiltro_vendedores, sPvFiltro_Departamento, sPvFiltro_DepartamentoVeiculo, sPvFiltro_TransacaoVenda,
+        sPvFiltro_TransacaoDev, sPvFiltro_TransacaoCompra, sPvFiltro_Modelo, sPvFiltro_Veiculo, sPvFiltro_AnoVeiculo,
+        sPvFiltro_NovoUsado, sPvFiltro_TipoDataVeiculos, sPvFiltro_TipoComissao, sPvFiltro_TipoDataVendaDireta,
+        sPvFiltro_Grupo, sPvFiltro_Categoria, sPvFiltro_CatOS, sPvFiltro_CatServico, sPvFiltro_IniciativaAge,
+        sPvFiltro_StatusAge, sPvFiltro_SerPeriodo, sPvFiltro_TipoDataAge, sPvFiltro_TipoVendaPecas;
+    // Workshop options of the current rule.
+    bool bPvMecanico = false, bPvExterno = false, bPvInterno = false, bPvRevisao = false, bPvGarantia = false,
+         bPvFranquia = false, bPvNaoSubtrairFranquia = false, bPvConsideraDesconto = false,
+         bPvFranquiaMecanico = false;
+    int iPvTipoData = 0;
+    // Source statements of the rule kinds, by kind letter (rebuilt before use).
+    QHash<QString, QString> sPvSql;
+    QString sPvComando;  // the statement about to be run
+    std::unique_ptr<TClientDataSet> cdsRegraAux;  // the current rule's row with its kind's sub-table
+    std::unique_ptr<TClientDataSet> cdsBusca;     // the rows of the current source query
+    int iPvIdx = 0;                               // ORDEM of the last detail row of the rule
+    QString sPvNomeVendedor;                      // NOME of the summary row AcumulaResumo last touched
+};
+
+// ---------------------------------------------------------------------------
+// Calculators by kind letter ("V", "P", "O", "B", "A"). A calculator computes
+// one rule (code given) of the current scheme on the engine's frame.
+using Calculator = std::function<void(CalculationEngine&, int codRegra)>;
+
+class CalculatorRegistry {
+public:
+    void add(const QString& kind, Calculator calculator);  // replaces one of the same kind
+    void remove(const QString& kind);
+    const Calculator* find(const QString& kind) const;  // null when none
+    // The calculators every new engine starts with.
+    static CalculatorRegistry& standard();
+
+private:
+    QHash<QString, Calculator> calculators_;
+};
+
+// One rule kind: letter, label, detail dataset name, paid document table
+// (empty for scheduling), detail view name.
+struct RuleKind {
+    QString letter, label, dataset, paidTable, view;
+};
+// "V" VEÍCULOS, "P" PEÇAS, "O" OFICINA, "B" BOQUETA, "A" AGENDAMENTO; null for
+// any other letter.
+const RuleKind* ruleKind(const QString& letter);
+const QList<RuleKind>& ruleKinds();
+
+// Halves to even at 2 places in extended precision (0.125 -> 0.12,
+// 0.135 -> 0.14): where a percentage is applied and where a calculator says so.
+// Raises EMathError for a value that is not finite.
+double roundCents(double value);
+
+// The tier rule: tiers 1..6 of `row` ("<prefix>n_INI" <= value <= "<prefix>n_FIM",
+// both inclusive, the first match wins; both bounds 0 match a value of 0) give
+// the tier's result columns (`results` "PER_FAIXA", "VAL_FAIXA" -> PER_FAIXAn,
+// VAL_FAIXAn); no match gives 0 for each. Null columns count as 0.
+std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QStringList& results,
+                               const QString& prefix = QStringLiteral("FAIXA"));
+
+// The scheme's VENDEDOR list as whole numbers (blanks around items trimmed,
+// empty items skipped); an item that is not a whole number raises Exception
+// "Fórmula <scheme>: vendedor inválido na lista: '<item>'".
+QList<int> vendedoresDaFormula(const QString& lista, int codFormula);
+
+// Working and rest days of the period (CalculaDiasDSR).
+struct DiasDSR {
+    double uteis = 0;
+    double descanso = 0;
+};
+
+// One user's identity (BuscaDadosUsuario); `encontrado` false when no row.
+struct DadosUsuario {
+    bool encontrado = false;
+    QString NOME, CODIGO_FUNCIONAL, CPF;
+};
+
+// What a run answers: nothing to show, a warning, an error (each exactly the
+// text to show; errors with the OK button), or refused because a run is under
+// way.
+struct RunResult {
+    enum Kind { Ok, Warning, Error, Busy };
+    Kind kind = Ok;
+    QString message;
+    bool ok() const { return kind == Ok; }
+};
+
+// ---------------------------------------------------------------------------
+class CalculationEngine {
+public:
+    // Works on the connection module, session and commission data module given
+    // (the process's globals when null). Calculators start as the standard
+    // registry holds them.
+    explicit CalculationEngine(TdmConexao* conexao = nullptr, TAplicacao* apl = nullptr,
+                               TdmVazozidizIzovezodazor* dm = nullptr);
+    ~CalculationEngine();
+    CalculationEngine(const CalculationEngine&) = delete;
+    CalculationEngine& operator=(const CalculationEngine&) = delete;
+
+    void setProgress(CalculationProgress* progress);  // null: no panel
+    void setViews(CalculationViews* views);           // null: no views
+    CalculatorRegistry& calculators() { return calculators_; }
+
+    CalculationInputs inputs;
+    CalculationContext ctx;
+
+    // --- Result datasets (field definitions set, closed until used) --------
+    TClientDataSet cdsFormula{QStringLiteral("cdsFormula")};
+    TClientDataSet cdsResumo{QStringLiteral("cdsResumo")};
+    TClientDataSet cdsRegraComissao{QStringLiteral("cdsRegraComissao")};
+    TClientDataSet cdsAnaliticoVeiculo{QStringLiteral("cdsAnaliticoVeiculo")};
+    TClientDataSet cdsAnaliticoPecas{QStringLiteral("cdsAnaliticoPecas")};
+    TClientDataSet cdsAnaliticoOficina{QStringLiteral("cdsAnaliticoOficina")};
+    TClientDataSet cdsAnaliticoBoqueta{QStringLiteral("cdsAnaliticoBoqueta")};
+    TClientDataSet cdsAnaliticoAgendamento{QStringLiteral("cdsAnaliticoAgendamento")};
+    TClientDataSet cdsRel{QStringLiteral("cdsRel")};
+    // The detail dataset of a kind letter; null for any other letter.
+    TClientDataSet* detailDataset(const QString& letter);
+
+    // --- The run -------------------------------------------------------------
+    // btnExecutarClick steps 1 to 11 over the marked rows of cdsFormula. The
+    // answer carries the message to show; nothing is shown here. On Ok the
+    // screen shows the result tab (step 11's rest).
+    RunResult Executar();
+    bool emExecucao() const { return running_; }
+
+    // --- Scheme list and paid schemes --------------------------------------
+    // "L" empties the list; any other mode (re)loads it for the period.
+    void CarregaFormulas(const QString& modo);
+    // "R" when the scheme is paid in the period of `inputs`, else "C".
+    QString VerificaComissaoPaga(int empresa, int revenda, int comissao);
+    void MarcaTodas(bool marca);  // "&Todos" / "&Nenhum": EXECUTA "S"/"N", back to the first row
+    void MontaResumoVendedores(const QString& lista);
+    void CarregaResumoPago();
+    void CarregaRegraPaga();
+    void AjustaResultado(TClientDataSet& cds);
+    void PreparaDataset(TClientDataSet& cds, const QString& indexFields);
+    // The run's reset (step 1): closes the result datasets, frees cdsRegraAux
+    // and cdsBusca, and sets GRAVAR false on every scheme row.
+    void LimpaResultado();
+
+    // --- Calculator frame ----------------------------------------------------
+    void LimpaFiltros();
+    QString FiltroFerias() const;
+    // The salesperson fragment by INCIDENCIA ("D": the team list when filled).
+    QString FiltroVendedores(const QString& incidencia, const QString& equipeVendedores) const;
+    // " and " + the list condition over `expressao` (values quoted, groups of
+    // 995 joined by " or "); empty for an empty list.
+    QString FiltroLista(const QString& expressao, const QString& lista) const;
+    // " and " + the composite-key condition (fields separated by ";", types
+    // "N"/"S" by ";"); empty for an empty list.
+    QString FiltroChaveComposta(const QString& lista, const QString& campos, const QString& tipos) const;
+    // "and ( " + the grouped company/dealership condition + ")"; empty for an
+    // empty list.
+    QString FiltroEmpresaRevenda(const QString& lista, const QString& campoEmpresa, const QString& campoRevenda) const;
+    QString DataSql(TDateTime data) const;      // DataPSql of the session's database kind
+    QString DataHoraSql(TDateTime data) const;  // DataHoraPSql of the session's database kind
+
+    // The one road of every query: runs `sql` (recorded when recording is on)
+    // and answers its rows; a refused query raises Exception with the server's
+    // text (the run shows "Erro ao executar fórmula: " + it).
+    std::unique_ptr<TClientDataSet> consulta(const QString& sql);
+    // consulta into ctx.cdsRegraAux / ctx.cdsBusca (sPvComando := sql).
+    TClientDataSet& AbreRegraAux(const QString& sql);
+    TClientDataSet& AbreBusca(const QString& sql);
+    // a / b; b == 0 (or a non-finite result) raises Exception with `motivo`.
+    static double divide(double a, double b, const QString& motivo);
+
+    // Progress of a source query: phase text, maximum := rows, position 0.
+    void iniciaProgresso(const QString& fase, int maximo);
+    void passoProgresso();  // one step, then pending events run
+
+    // The ids a document is credited to: its own salesperson, or with
+    // INCIDENCIA "D" every id of sPvVendedores in list order.
+    QList<int> creditados(const QString& incidencia, int vendedorDocumento) const;
+    // Appends a detail row to the kind's dataset with the common columns
+    // (period, scheme key, rule, ORDEM := ++iPvIdx, descriptions, credited and
+    // document salesperson, TIPO_VENDA/DES_TIPO_VENDA) and leaves it in insert
+    // state for the kind's columns; the caller posts it.
+    TClientDataSet& IniciaAnalitico(const QString& letter, int vendedor, int vendedorVenda,
+                                    const QString& nomeVendedor, const QString& tipoVenda,
+                                    const QString& desTipoVenda);
+
+    void GravaRegraComissao(const QString& tipo, int vendedor, double venda, double lucro, double desconto,
+                            double pagamento, int qtde, double servicos, double pecas, double franquia,
+                            double comissao);
+    void AcumulaResumo(int vendedor, const QString& campo, double valor, const QString& flag);
+    DadosUsuario BuscaDadosUsuario(int usuario);
+
+    // Rule phase: every per-rule row of the current rule in edit mode is given
+    // to `calcula` (which sets TOTAL_COMISSAO and what its kind shows), then
+    // ended the common way (TOTAL_SALARIO, post, extras and rest into the
+    // summary); the filter is removed afterwards.
+    void FechaRegra(const std::function<void(TClientDataSet&)>& calcula);
+    // The common end of the current per-rule row (in edit mode), as FechaRegra
+    // does it.
+    void FinalizaLinhaRegra();
+    double BuscaRegraDSR(double comissao);
+    DiasDSR CalculaDiasDSR(int empresa, int revenda);
+
+    // --- Statement recording (benchmark floor) ------------------------------
+    void setRecording(bool on) { recording_ = on; }
+    const QStringList& recordedStatements() const { return recorded_; }
+    void clearRecordedStatements() { recorded_.clear(); }
+
+private:
+    TdmConexao& conexao() const;
+    TAplicacao& apl() const;
+    TdmVazozidizIzovezodazor& dm() const;
+    QString bancoDados() const;
+    void runScheme(const QString& chave);
+    void runRule(const QString& tipo, int codRegra);
+    void defineFields();
+
+    TdmConexao* conexao_;
+    TAplicacao* apl_;
+    TdmVazozidizIzovezodazor* dm_;
+    CalculationProgress* progress_ = nullptr;
+    CalculationViews* views_ = nullptr;
+    CalculatorRegistry calculators_;
+    bool running_ = false;
+    bool recording_ = false;
+    QStringList recorded_;
+    std::unique_ptr<TClientDataSet> regras_;  // the rule list of the scheme being run
+};
+
+}  // namespace commissions
