@@ -119,7 +119,10 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QCoreApplication app(argc, argv);
-    const double escala = argc > 1 ? std::atof(argv[1]) : 1.0;
+    // scripts/bench hands its own options to every program: only a number is a scale.
+    bool numero = false;
+    const double dado = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble(&numero) : 0.0;
+    const double escala = numero && dado > 0 ? dado : 1.0;
     const int documentos = std::max(1000, int(100000 * escala));
 
     const auto g0 = Clock::now();
