@@ -64,6 +64,15 @@ TEST_F(EmpresasDemo, RestrictedUserSeesHisGrantsOfTheMenuEntry)
     EXPECT_TRUE(Linhas(dm.BuscaEmpresaRevendaUsuario(kMenu + 1, restrito)).isEmpty());
     EXPECT_TRUE(Linhas(dm.BuscaMarcaUsuario(kMenu + 1, restrito)).isEmpty());
     EXPECT_TRUE(Linhas(dm.BuscaRevendaUsuario(kMenu + 1, restrito)).isEmpty());
+
+    // A user the database does not know, or one without a group, is not in
+    // group 0: no grants, no dealerships.
+    const int semGrupo = Usuario("NOVO");
+    ASSERT_GT(semGrupo, 0);
+    for (int usuario : {999999, semGrupo}) {
+        EXPECT_TRUE(Linhas(dm.BuscaEmpresaRevendaUsuario(kMenu, usuario)).isEmpty()) << usuario;
+        EXPECT_TRUE(Linhas(dm.BuscaMarcaUsuario(kMenu, usuario)).isEmpty()) << usuario;
+    }
 }
 
 TEST_F(EmpresasDemo, GroupZeroAndUserZeroSeeEveryDealership)
