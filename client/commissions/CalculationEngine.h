@@ -176,8 +176,9 @@ std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QS
                                const QString& prefix = QStringLiteral("FAIXA"));
 
 // The scheme's VENDEDOR list as whole numbers (blanks around items trimmed,
-// empty items skipped); an item that is not a whole number raises Exception
-// "Fórmula <scheme>: vendedor inválido na lista: '<item>'".
+// empty items skipped, one pair of single quotes taken off); an item that is
+// not a whole number raises Exception "Fórmula <scheme> possui vendedor
+// inválido na lista: '<item>'.".
 QList<int> vendedoresDaFormula(const QString& lista, int codFormula);
 
 // Working and rest days of the period (CalculaDiasDSR).
