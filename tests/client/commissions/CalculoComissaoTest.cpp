@@ -5,6 +5,7 @@
 // rule opened from the result and the message panel.
 #include "client/commissions/CalculoComissao.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include "client/commissions/MntRegra.h"
 #include "client/components/TDatePicker.h"
+#include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/cxDBGridVKR.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
@@ -63,7 +65,7 @@ protected:
     // Moves to the scheme row of `codigo` on company 1, dealership 1.
     bool vaiParaFormula(int codigo)
     {
-        return cdsFormula().Locate(QStringLiteral("EMPRESA;REVENDA;FORMULA"), {1, 1, codigo});
+        return cdsFormula().Locate(QStringLiteral("EMPRESA;REVENDA;FORMULA"), QVariantList{1, 1, codigo});
     }
     void marca(int codigo)
     {
