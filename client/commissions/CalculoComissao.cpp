@@ -119,6 +119,20 @@ QList<ui::GridColumn> colunas(std::initializer_list<Coluna> lista, int banda = -
     return r;
 }
 
+// The common leading columns of the vehicle and parts views: the sale, its
+// customer, the invoice's company and dealership, department and salesperson.
+QList<ui::GridColumn> colunasNota()
+{
+    return colunas({{"DES_TIPO_VENDA", "Tipo Venda", 110},
+                    {"DTA_VENDA", "Data Venda", 75},
+                    {"CLIENTE", "Cliente", 180},
+                    {"EMPRESA_FATOPERACAO", "Emp.", 40},
+                    {"REVENDA_FATOPERACAO", "Rev.", 40},
+                    {"NOME_DEPARTAMENTO", "Departamento", 110},
+                    {"NOME_VENDEDOR", "Vendedor", 140}},
+                   0);
+}
+
 // The common leading columns of the workshop and counter views, up to "Nota".
 QList<ui::GridColumn> colunasOrdemServico(const char* categoria)
 {
@@ -237,7 +251,13 @@ void TfrmCalculoComissao::montaCalculo()
     periodo->addWidget(edtDataFim, 2, 1, 1, 2);
     topo->addWidget(grpPeriodo);
 
-    gbxOpcoesCalculo = new QGroupBox(QStringLiteral("Opções de Cálculo"), tabCalculo);
+    // The options and the footer text share one panel: the screen's defaults
+    // are one stored text per form, so both groups are saved in one go.
+    pnlOpcoes = new QWidget(tabCalculo);
+    pnlOpcoes->setObjectName(QStringLiteral("pnlOpcoes"));
+    auto* grupos = new QHBoxLayout(pnlOpcoes);
+    grupos->setContentsMargins(0, 0, 0, 0);
+    gbxOpcoesCalculo = new QGroupBox(QStringLiteral("Opções de Cálculo"), pnlOpcoes);
     gbxOpcoesCalculo->setObjectName(QStringLiteral("gbxOpcoesCalculo"));
     auto* opcoes = new QVBoxLayout(gbxOpcoesCalculo);
     chkMostrarZerados = opcao(QStringLiteral("chkMostrarZerados"), QStringLiteral("Mostrar Vendedores com Comissão Zerada"),
@@ -251,16 +271,17 @@ void TfrmCalculoComissao::montaCalculo()
               QStringLiteral("Considerar Ordens Serviços sem Forma de Pagamento"), false, gbxOpcoesCalculo);
     for (QCheckBox* c : {chkMostrarZerados, chkSoAtivas, chkMostrarRegrasZeradas, chkConsiderarOSsemFormaPagamento})
         opcoes->addWidget(c);
-    topo->addWidget(gbxOpcoesCalculo);
+    grupos->addWidget(gbxOpcoesCalculo);
 
-    grbTxtRodape = new QGroupBox(QStringLiteral("Texto de rodapé padrão"), tabCalculo);
+    grbTxtRodape = new QGroupBox(QStringLiteral("Texto de rodapé padrão"), pnlOpcoes);
     grbTxtRodape->setObjectName(QStringLiteral("grbTxtRodape"));
     auto* rodape = new QVBoxLayout(grbTxtRodape);
     memTxtRodape = new QPlainTextEdit(grbTxtRodape);
     memTxtRodape->setObjectName(QStringLiteral("memTxtRodape"));
     memTxtRodape->setMaximumHeight(80);
     rodape->addWidget(memTxtRodape);
-    topo->addWidget(grbTxtRodape, 1);
+    grupos->addWidget(grbTxtRodape, 1);
+    topo->addWidget(pnlOpcoes, 1);
     lay->addLayout(topo);
 
     // The scheme list, its legend and the buttons at its right.
@@ -471,14 +492,7 @@ void TfrmCalculoComissao::montaVisoesAnaliticas()
         return l;
     };
     vwAnaliticoVeiculo = adiciona(QStringLiteral("vwAnaliticoVeiculo"), &modeloVeiculo_,
-                                  colunas({{"DES_TIPO_VENDA", "Tipo Venda", 110},
-                                           {"DTA_VENDA", "Data Venda", 75},
-                                           {"CLIENTE", "Cliente", 180},
-                                           {"EMPRESA_FATOPERACAO", "Emp.", 40},
-                                           {"REVENDA_FATOPERACAO", "Rev.", 40},
-                                           {"NOME_DEPARTAMENTO", "Departamento", 110},
-                                           {"NOME_VENDEDOR", "Vendedor", 140},
-                                           {"VEICULO", "Veículo", 80},
+                                  colunasNota() + colunas({{"VEICULO", "Veículo", 80},
                                            {"DES_MODELO", "Modelo Veículo", 140},
                                            {"ANO_FABRICACAO", "Ano Fab.", 55},
                                            {"ANO_MODELO", "Ano Mod.", 55},
@@ -497,14 +511,7 @@ void TfrmCalculoComissao::montaVisoesAnaliticas()
                                            {"VAL_PAGAMENTO", "Val. Pagto.", 90}},
                                           0));
     vwAnaliticoPecas = adiciona(QStringLiteral("vwAnaliticoPecas"), &modeloPecas_,
-                                colunas({{"DES_TIPO_VENDA", "Tipo Venda", 110},
-                                         {"DTA_VENDA", "Data Venda", 75},
-                                         {"CLIENTE", "Cliente", 180},
-                                         {"EMPRESA_FATOPERACAO", "Emp.", 40},
-                                         {"REVENDA_FATOPERACAO", "Rev.", 40},
-                                         {"NOME_DEPARTAMENTO", "Departamento", 110},
-                                         {"NOME_VENDEDOR", "Vendedor", 140},
-                                         {"NOTA", "Nota", 70},
+                                colunasNota() + colunas({{"NOTA", "Nota", 70},
                                          {"CONTATO", "Contato", 70},
                                          {"VAL_VENDA", "Valor Venda", 90},
                                          {"VAL_LUCRO", "Valor Lucro", 90},
@@ -620,12 +627,11 @@ void TfrmCalculoComissao::FormCloseQuery(bool& canClose)
 
 void TfrmCalculoComissao::FormClose(TCloseAction& action)
 {
-    // Both groups in one defaults text: the footer text first, the options
-    // after it, so the next showing restores both.
-    if (const auto& grava = components::servicosTela().gravaDefault) {
-        grava(this, grbTxtRodape, true);
-        grava(this, gbxOpcoesCalculo, false);
-    }
+    // Both groups in one stored text (a store replaces the form's row, so two
+    // stores would keep only the second group), so the next showing restores
+    // both.
+    if (const auto& grava = components::servicosTela().gravaDefault)
+        grava(this, pnlOpcoes, false);
     action = caFree;
 }
 

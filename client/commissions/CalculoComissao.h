@@ -77,6 +77,7 @@ public:
     QToolButton* btnSelPeriodo;
     TDatePicker* edtDataIni;
     TDatePicker* edtDataFim;
+    QWidget* pnlOpcoes;  // holds the two groups the screen's defaults keep
     QGroupBox* gbxOpcoesCalculo;
     QCheckBox* chkMostrarZerados;
     QCheckBox* chkSoAtivas;

@@ -165,10 +165,14 @@ TEST_F(CalculoComissao, AllAndNoneMarkEverySchemeAndAPaidSchemeIsDrawnGreenWithI
 
 TEST_F(CalculoComissao, TheFooterTextAndTheOptionsComeBackOnTheNextShowing)
 {
-    // A defaults store in memory: what the close saves, the show restores.
+    // A defaults store in memory, as the main window keeps it: one text per
+    // form, replaced by every store; what the close saves, the show restores.
     QHash<QString, QVariant> guardado;
     components::ServicosTela& s = components::servicosTela();
-    s.gravaDefault = [&](QObject* f, QObject* container, bool) {
+    s.gravaDefault = [&](QObject* f, QObject* container, bool compor) {
+        if (compor)
+            return;  // composed only, nothing stored
+        guardado.clear();
         ui::walkControls(f, qobject_cast<QWidget*>(container), [&](QObject* o) { guardado[o->objectName()] = ui::getValue(o); });
     };
     s.restauraDefault = [&](QObject* f, QObject* container) {
