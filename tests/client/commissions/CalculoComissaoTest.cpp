@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -42,9 +44,12 @@ protected:
     }
     void TearDown() override
     {
+        QList<QPointer<QWidget>> regras;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TfrmMntRegra*>(w))
-                delete w;
+                regras << w;
+        for (const QPointer<QWidget>& w : regras)
+            delete w.data();
         delete form.data();
         commissions::janelaPrincipalCalculo() = {};
         TelaComissao::TearDown();
@@ -345,8 +350,6 @@ TEST_F(CalculoComissao, ADoubleClickOnTheRuleColumnOpensTheRuleForConsultation)
     form->btnExecutarClick();
     TClientDataSet& regras = form->motor().cdsRegraComissao;
     ASSERT_GT(regras.RecordCount(), 0);
-    regras.First();
-    const QString codigo = regras.FieldByName(QStringLiteral("COD_REGRA")).AsString();
     const auto telaRegra = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* t = qobject_cast<TfrmMntRegra*>(w))
@@ -356,9 +359,28 @@ TEST_F(CalculoComissao, ADoubleClickOnTheRuleColumnOpensTheRuleForConsultation)
     // Another column opens nothing.
     form->vwRegraComissaoCellDblClick(0, QStringLiteral("DES_REGRA"));
     EXPECT_EQ(telaRegra(), nullptr);
-    form->vwRegraComissaoCellDblClick(0, QStringLiteral("COD_REGRA"));
+    // A double-click on the "Regra" cell of the first per-rule row shown (the
+    // run leaves every level expanded).
+    ui::GridWidget* grade = form->vwResumo->gridWidget();
+    ui::GridModel* modelo = grade->model();
+    int linha = -1;
+    for (int i = 0; i < modelo->displayRowCount() && linha < 0; ++i)
+        if (modelo->displayRowAt(i).level == form->vwRegraComissao && modelo->displayRowAt(i).kind == ui::GridRowKind::Data)
+            linha = i;
+    ASSERT_GE(linha, 0);
+    const int fonte = modelo->displayRowAt(linha).sourceRow;
+    QTableView* visao = grade->view();
+    visao->scrollTo(modelo->index(linha, 0));
+    const QPoint ponto(visao->columnViewportPosition(0) + modelo->displayRowAt(linha).depth * ui::GridDelegate::kDetailIndent + 5,
+                       visao->rowViewportPosition(linha) + 3);
+    QMouseEvent duplo(QEvent::MouseButtonDblClick, ponto, visao->viewport()->mapToGlobal(ponto), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(visao->viewport(), &duplo);
     TfrmMntRegra* tela = telaRegra();
     ASSERT_NE(tela, nullptr);
+    regras.First();
+    regras.MoveBy(fonte);
+    const QString codigo = regras.FieldByName(QStringLiteral("COD_REGRA")).AsString();
     EXPECT_TRUE(tela->bPbSoConsulta);
     EXPECT_EQ(tela->windowTitle(), u"Consulta Regras de Comissões");
     EXPECT_EQ(tela->edtRegra->text(), codigo);
