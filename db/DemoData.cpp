@@ -83,6 +83,7 @@ DemoSummary Generator::run()
     fiscalData();
     auditHistory();
     commissionSetup();
+    paidScheme();
     loginUsers();
     mail();
     webAndPayments();

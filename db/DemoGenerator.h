@@ -126,6 +126,8 @@ private:
     void permissionsAndOddities();
     // The set-up rows its maintenance screens must cope with (DemoCommissionSetup.cpp).
     void commissionSetup();
+    // A scheme paid in one period, with paid rows of every kind (DemoCalculo.cpp).
+    void paidScheme();
 
     // Audit history of the schemes and rules, after-sales scores (DemoAudit.cpp).
     void auditHistory();

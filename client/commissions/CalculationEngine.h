@@ -280,7 +280,7 @@ public:
     // consulta into ctx.cdsRegraAux / ctx.cdsBusca (sPvComando := sql).
     TClientDataSet& AbreRegraAux(const QString& sql);
     TClientDataSet& AbreBusca(const QString& sql);
-    // a / b; b == 0 (or a non-finite result) raises Exception with `motivo`.
+    // a / b; b == 0 (or a non-finite result) raises EMathError with `motivo`.
     static double divide(double a, double b, const QString& motivo);
 
     // Progress of a source query: phase text, maximum := rows, position 0.
@@ -325,8 +325,7 @@ private:
     TAplicacao& apl() const;
     TdmVazozidizIzovezodazor& dm() const;
     QString bancoDados() const;
-    void runScheme(const QString& chave);
-    void runRule(const QString& tipo, int codRegra);
+    void runScheme();
     void defineFields();
 
     TdmConexao* conexao_;
@@ -339,6 +338,11 @@ private:
     bool recording_ = false;
     QStringList recorded_;
     std::unique_ptr<TClientDataSet> regras_;  // the rule list of the scheme being run
+    bool resultsDetached_ = false;
+    // Look-ups read once per run (the period and the users do not change
+    // during a run).
+    QHash<int, DadosUsuario> usuarios_;
+    QHash<QString, DiasDSR> diasDSR_;
 };
 
 }  // namespace commissions

@@ -1,0 +1,373 @@
+// The engine's construction, its result datasets and the small rules every
+// calculator shares: kinds, rounding, tiers, the scheme's salesperson list and
+// the one road of every query.
+#include "client/commissions/CalculationEngine.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "client/utils/uQVUtils.h"
+
+namespace commissions {
+
+void CalculationInputs::limpaOpcoes()
+{
+    chkMostrarZerados = false;
+    chkSoAtivas = false;
+    chkMostrarRegrasZeradas = false;
+    chkConsiderarOSsemFormaPagamento = false;
+}
+
+// --- Calculators -------------------------------------------------------------
+
+void CalculatorRegistry::add(const QString& kind, Calculator calculator)
+{
+    calculators_.insert(kind, std::move(calculator));
+}
+
+void CalculatorRegistry::remove(const QString& kind)
+{
+    calculators_.remove(kind);
+}
+
+const Calculator* CalculatorRegistry::find(const QString& kind) const
+{
+    const auto it = calculators_.constFind(kind);
+    return it == calculators_.cend() ? nullptr : &it.value();
+}
+
+CalculatorRegistry& CalculatorRegistry::standard()
+{
+    static CalculatorRegistry registry;
+    return registry;
+}
+
+const QList<RuleKind>& ruleKinds()
+{
+    static const QList<RuleKind> kinds = {
+        {QStringLiteral("V"), QStringLiteral("VEÍCULOS"), QStringLiteral("cdsAnaliticoVeiculo"),
+         QStringLiteral("MCC_VEICULOS_PERIODO"), QStringLiteral("vwAnaliticoVeiculo")},
+        {QStringLiteral("P"), QStringLiteral("PEÇAS"), QStringLiteral("cdsAnaliticoPecas"),
+         QStringLiteral("MCC_PECAS_PERIODO"), QStringLiteral("vwAnaliticoPecas")},
+        {QStringLiteral("O"), QStringLiteral("OFICINA"), QStringLiteral("cdsAnaliticoOficina"),
+         QStringLiteral("MCC_OFICINA_PERIODO"), QStringLiteral("vwAnaliticoOficina")},
+        {QStringLiteral("B"), QStringLiteral("BOQUETA"), QStringLiteral("cdsAnaliticoBoqueta"),
+         QStringLiteral("MCC_BOQUETA_PERIODO"), QStringLiteral("vwAnaliticoBoqueta")},
+        {QStringLiteral("A"), QStringLiteral("AGENDAMENTO"), QStringLiteral("cdsAnaliticoAgendamento"), QString(),
+         QStringLiteral("vwAnaliticoAgendamento")},
+    };
+    return kinds;
+}
+
+const RuleKind* ruleKind(const QString& letter)
+{
+    for (const RuleKind& k : ruleKinds())
+        if (k.letter == letter)
+            return &k;
+    return nullptr;
+}
+
+// --- Arithmetic ---------------------------------------------------------------
+
+double roundCents(double value)
+{
+    if (!std::isfinite(value))
+        throw EMathError(QStringLiteral("Valor inválido para arredondamento: %1").arg(value));
+    const long double inteiro = std::nearbyintl(static_cast<long double>(value) * 100.0L);  // halves to even
+    const double r = static_cast<double>(inteiro) / 100.0;
+    return r == 0 ? 0.0 : r;  // no negative zero
+}
+
+double CalculationEngine::divide(double a, double b, const QString& motivo)
+{
+    if (b == 0)
+        throw EMathError(motivo);
+    const double r = a / b;
+    if (!std::isfinite(r))
+        throw EMathError(motivo);
+    return r;
+}
+
+std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QStringList& results, const QString& prefix)
+{
+    auto valor = [&](const QString& nome, bool& existe) {
+        const TField* f = row.FindField(nome);
+        existe = f != nullptr;
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    for (int n = 1; n <= 6; ++n) {
+        bool temIni = false, temFim = false;
+        const double ini = valor(QStringLiteral("%1%2_INI").arg(prefix).arg(n), temIni);
+        const double fim = valor(QStringLiteral("%1%2_FIM").arg(prefix).arg(n), temFim);
+        if (!temIni && !temFim)
+            continue;  // the rule's kind has fewer tiers
+        if (ini <= value && value <= fim) {
+            std::vector<double> r;
+            for (const QString& c : results) {
+                bool existe = false;
+                r.push_back(valor(c + QString::number(n), existe));
+            }
+            return r;
+        }
+    }
+    return std::vector<double>(size_t(results.size()), 0.0);
+}
+
+QList<int> vendedoresDaFormula(const QString& lista, int codFormula)
+{
+    static const QRegularExpression inteiro(QStringLiteral("^[0-9]{1,9}$"));
+    QList<int> ids;
+    for (const QString& bruto : lista.split(u',')) {
+        const QString item = bruto.trimmed();
+        if (item.isEmpty())
+            continue;
+        QString limpo = item;
+        if (limpo.size() >= 2 && limpo.startsWith(u'\'') && limpo.endsWith(u'\''))
+            limpo = limpo.mid(1, limpo.size() - 2).trimmed();
+        if (!inteiro.match(limpo).hasMatch())
+            throw Exception(QStringLiteral("Fórmula %1 possui vendedor inválido na lista: '%2'.").arg(codFormula).arg(item));
+        ids.append(limpo.toInt());
+    }
+    return ids;
+}
+
+// --- Engine ----------------------------------------------------------------------
+
+CalculationEngine::CalculationEngine(TdmConexao* conexao, TAplicacao* apl, TdmVazozidizIzovezodazor* dm)
+    : conexao_(conexao), apl_(apl), dm_(dm), calculators_(CalculatorRegistry::standard())
+{
+    defineFields();
+}
+
+CalculationEngine::~CalculationEngine() = default;
+
+void CalculationEngine::setProgress(CalculationProgress* progress)
+{
+    progress_ = progress;
+}
+
+void CalculationEngine::setViews(CalculationViews* views)
+{
+    views_ = views;
+}
+
+TdmConexao& CalculationEngine::conexao() const
+{
+    TdmConexao* c = conexao_ ? conexao_ : dmConexao;
+    if (!c)
+        throw Exception(QStringLiteral("Módulo de conexão não criado."));
+    return *c;
+}
+
+TAplicacao& CalculationEngine::apl() const
+{
+    TAplicacao* a = apl_ ? apl_ : Aplicacao;
+    if (!a)
+        throw Exception(QStringLiteral("Sessão da aplicação não criada."));
+    return *a;
+}
+
+TdmVazozidizIzovezodazor& CalculationEngine::dm() const
+{
+    TdmVazozidizIzovezodazor* d = dm_ ? dm_ : dmVazozidizIzovezodazor;
+    if (!d)
+        throw Exception(QStringLiteral("Módulo de comissões não criado."));
+    return *d;
+}
+
+QString CalculationEngine::bancoDados() const
+{
+    return apl().BancoDados();
+}
+
+QString CalculationEngine::DataSql(TDateTime data) const
+{
+    return DataPSql(bancoDados(), data);
+}
+
+QString CalculationEngine::DataHoraSql(TDateTime data) const
+{
+    return DataHoraPSql(bancoDados(), data);
+}
+
+TClientDataSet* CalculationEngine::detailDataset(const QString& letter)
+{
+    if (letter == QLatin1String("V")) return &cdsAnaliticoVeiculo;
+    if (letter == QLatin1String("P")) return &cdsAnaliticoPecas;
+    if (letter == QLatin1String("O")) return &cdsAnaliticoOficina;
+    if (letter == QLatin1String("B")) return &cdsAnaliticoBoqueta;
+    if (letter == QLatin1String("A")) return &cdsAnaliticoAgendamento;
+    return nullptr;
+}
+
+std::unique_ptr<TClientDataSet> CalculationEngine::consulta(const QString& sql)
+{
+    if (recording_)
+        recorded_.append(sql);
+    TClientDataSet* cds = nullptr;
+    const bool ok = conexao().RetornaDataset(cds, sql);
+    std::unique_ptr<TClientDataSet> dono(cds);
+    if (!ok || !dono) {
+        QString erro;
+        try {
+            erro = conexao().GetMensagemErro();
+        } catch (const Exception& e) {
+            erro = e.Message;
+        }
+        if (erro.trimmed().isEmpty())
+            erro = QStringLiteral("O servidor recusou a consulta.");
+        throw Exception(erro);
+    }
+    return dono;
+}
+
+TClientDataSet& CalculationEngine::AbreRegraAux(const QString& sql)
+{
+    ctx.sPvComando = sql;
+    ctx.cdsRegraAux.reset();
+    ctx.cdsRegraAux = consulta(sql);
+    return *ctx.cdsRegraAux;
+}
+
+TClientDataSet& CalculationEngine::AbreBusca(const QString& sql)
+{
+    ctx.sPvComando = sql;
+    ctx.cdsBusca.reset();  // the rows of the previous query are gone before the next one runs
+    ctx.cdsBusca = consulta(sql);
+    return *ctx.cdsBusca;
+}
+
+void CalculationEngine::iniciaProgresso(const QString& fase, int maximo)
+{
+    if (!progress_)
+        return;
+    progress_->setPhaseText(fase);
+    progress_->setMaximum(maximo);
+}
+
+void CalculationEngine::passoProgresso()
+{
+    if (!progress_)
+        return;
+    progress_->step();
+    progress_->processEvents();
+}
+
+// --- Result datasets -----------------------------------------------------------
+
+namespace {
+
+struct Campo {
+    const char* nome;
+    TFieldType tipo;
+    int tamanho;
+};
+
+void define(TClientDataSet& cds, std::initializer_list<Campo> campos)
+{
+    for (const Campo& c : campos)
+        cds.FieldDefs.Add(QString::fromUtf8(c.nome), c.tipo, c.tamanho);
+}
+
+// The leading columns of the five document datasets.
+void defineComunsAnalitico(TClientDataSet& cds)
+{
+    define(cds, {{"COD_PERIODO", ftInteger, 0}, {"EMPRESA", ftInteger, 0}, {"REVENDA", ftInteger, 0},
+                 {"COD_COMISSAO", ftInteger, 0}, {"VENDEDOR", ftInteger, 0}, {"COD_REGRA", ftInteger, 0},
+                 {"ORDEM", ftInteger, 0}, {"TIPO_VENDA", ftString, 3}, {"DES_TIPO_VENDA", ftString, 40},
+                 {"DES_FORMULA", ftString, 40}, {"DES_REGRA", ftString, 100}, {"VENDEDOR_VENDA", ftInteger, 0},
+                 {"NOME_VENDEDOR", ftString, 40}, {"DTA_VENDA", ftDateTime, 0}, {"CLIENTE", ftString, 70}});
+}
+
+}  // namespace
+
+void CalculationEngine::defineFields()
+{
+    define(cdsFormula, {{"EMPRESA", ftInteger, 0}, {"REVENDA", ftInteger, 0}, {"FORMULA", ftInteger, 0},
+                        {"TIPO", ftString, 3}, {"DESCRICAO", ftString, 40}, {"EXECUTA", ftString, 1},
+                        {"TIPO_CALCULO", ftString, 1}, {"DES_TIPO_CALCULO", ftString, 20}, {"GRAVAR", ftBoolean, 0},
+                        {"CALC_DSR", ftString, 20}, {"DSR_EMBUTIDO", ftString, 20}});
+
+    define(cdsResumo, {{"COD_PERIODO", ftInteger, 0}, {"EMPRESA", ftInteger, 0}, {"REVENDA", ftInteger, 0},
+                       {"COD_COMISSAO", ftInteger, 0}, {"DES_COMISSAO", ftString, 40},
+                       {"EMPRESA_USUARIO", ftInteger, 0}, {"REVENDA_USUARIO", ftInteger, 0},
+                       {"VENDEDOR", ftInteger, 0}, {"COD_FUNCIONAL", ftString, 10}, {"CPF", ftString, 20},
+                       {"NOME", ftString, 70}, {"TOTAL_VENDA_NORMAL", ftFloat, 0}, {"TOTAL_VENDA_DIRETA", ftFloat, 0},
+                       {"TOTAL_USADOS", ftFloat, 0}, {"TOTAL_COMPRA_USADOS", ftFloat, 0}, {"TOTAL_PECAS", ftFloat, 0},
+                       {"TOTAL_PECAS_OFICINA", ftFloat, 0}, {"TOTAL_SERVICOS", ftFloat, 0},
+                       {"TOTAL_BOQUETA", ftFloat, 0}, {"TOTAL_AGENDAMENTO", ftFloat, 0},
+                       {"TOTAL_COMISSAO", ftFloat, 0}, {"TOTAL_EXTRA", ftFloat, 0}, {"TOTAL_DSR", ftFloat, 0},
+                       {"TOTAL_SALARIO", ftFloat, 0}, {"TOTAL_VENDAS", ftFloat, 0}, {"TOTAL_NOVOS", ftFloat, 0},
+                       {"TOTAL_CUSTEIO", ftFloat, 0}, {"TOTAL_PAGAMENTO", ftFloat, 0}});
+
+    define(cdsRegraComissao,
+           {{"COD_PERIODO", ftInteger, 0}, {"EMPRESA", ftInteger, 0}, {"REVENDA", ftInteger, 0},
+            {"COD_COMISSAO", ftInteger, 0}, {"COD_REGRA", ftInteger, 0}, {"DES_REGRA", ftString, 200},
+            {"TIPO_REGRA", ftString, 20}, {"DES_TIPO_REGRA", ftString, 40}, {"VERBA", ftString, 5},
+            {"VENDEDOR", ftInteger, 0}, {"COD_FUNCIONAL", ftString, 10}, {"CPF", ftString, 20}, {"NOME", ftString, 70},
+            {"TOTAL_VENDAS", ftFloat, 0}, {"TOTAL_LUCRO", ftFloat, 0}, {"TOTAL_DESCONTOS", ftFloat, 0},
+            {"TOTAL_PAGAMENTO", ftFloat, 0}, {"PER_LUCRO", ftFloat, 0}, {"PER_DESCONTOS", ftFloat, 0},
+            {"TOTAL_QTDE", ftInteger, 0}, {"TOTAL_VENDA_NORMAL", ftFloat, 0}, {"TOTAL_LUCRO_NORMAL", ftFloat, 0},
+            {"TOTAL_VENDA_DIRETA", ftFloat, 0}, {"TOTAL_LUCRO_DIRETA", ftFloat, 0},
+            {"TOTAL_COMISSAO_DIRETA", ftFloat, 0}, {"TOTAL_VENDA_USADOS", ftFloat, 0},
+            {"TOTAL_LUCRO_USADOS", ftFloat, 0}, {"TOTAL_COMPRA_USADOS", ftFloat, 0}, {"TOTAL_PECAS", ftFloat, 0},
+            {"TOTAL_SERVICOS", ftFloat, 0}, {"TOTAL_FRANQUIA", ftFloat, 0}, {"TOTAL_QTDE_CONTATOS", ftFloat, 0},
+            {"VAL_POR_CONTATO", ftFloat, 0}, {"PER_COMISSAO", ftFloat, 0}, {"VAL_COMISSAO", ftFloat, 0},
+            {"TOTAL_COMISSAO", ftFloat, 0}, {"TOTAL_EXTRA", ftFloat, 0}, {"TOTAL_SALARIO", ftFloat, 0},
+            {"TOTAL_COMISSAO_CUSTEIO", ftFloat, 0}, {"TOTAL_DSR", ftFloat, 0}, {"QUANTIDADE", ftFloat, 0}});
+
+    defineComunsAnalitico(cdsAnaliticoVeiculo);
+    define(cdsAnaliticoVeiculo,
+           {{"VEICULO", ftString, 20}, {"EMPRESA_FATOPERACAO", ftInteger, 0}, {"REVENDA_FATOPERACAO", ftInteger, 0},
+            {"FATOPERACAO", ftInteger, 0}, {"NOTA", ftString, 20}, {"COD_MODELO", ftString, 20},
+            {"DES_MODELO", ftString, 40}, {"NOVO_USADO", ftString, 1}, {"PROPOSTA", ftString, 20},
+            {"VAL_VENDA", ftFloat, 0}, {"VAL_LUCRO", ftFloat, 0}, {"PER_LUCRO", ftFloat, 0},
+            {"VAL_COMISSAO", ftFloat, 0}, {"PER_COMISSAO", ftFloat, 0}, {"TIPO_TRANSACAO", ftString, 3},
+            {"DEPARTAMENTO", ftInteger, 0}, {"NOME_DEPARTAMENTO", ftString, 40}, {"VAL_COMISSAO_CUSTEIO", ftFloat, 0},
+            {"ANO_FABRICACAO", ftInteger, 0}, {"ANO_MODELO", ftInteger, 0}, {"PER_DESCONTOS", ftFloat, 0},
+            {"TOT_NOTA_FISCAL", ftFloat, 0}, {"TITULO", ftLargeint, 0}, {"DUPLICATA", ftString, 2},
+            {"DTA_PAGAMENTO", ftDateTime, 0}, {"VAL_PAGAMENTO", ftFloat, 0}});
+
+    defineComunsAnalitico(cdsAnaliticoPecas);
+    define(cdsAnaliticoPecas,
+           {{"EMPRESA_FATOPERACAO", ftInteger, 0}, {"REVENDA_FATOPERACAO", ftInteger, 0}, {"FATOPERACAO", ftInteger, 0},
+            {"NOTA", ftString, 20}, {"COD_GRUPO", ftInteger, 0}, {"DES_GRUPO", ftString, 40}, {"CONTATO", ftString, 20},
+            {"VAL_VENDA", ftFloat, 0}, {"VAL_LUCRO", ftFloat, 0}, {"PER_LUCRO", ftFloat, 0},
+            {"VAL_COMISSAO", ftFloat, 0}, {"PER_COMISSAO", ftFloat, 0}, {"TIPO_TRANSACAO", ftString, 3},
+            {"DEPARTAMENTO", ftInteger, 0}, {"NOME_DEPARTAMENTO", ftString, 40}, {"COD_CATEGORIA", ftInteger, 0},
+            {"DES_CATEGORIA", ftString, 40}, {"VAL_CUSTO", ftFloat, 0}, {"VAL_IMPOSTOS", ftFloat, 0},
+            {"VAL_DESCONTOS", ftFloat, 0}, {"PROPOSTA", ftInteger, 0}, {"ITEM_ESTOQUE", ftString, 40},
+            {"PERC_DESC", ftFloat, 0}, {"VAL_BRUTO", ftFloat, 0}, {"QUANTIDADE", ftFloat, 0}});
+
+    defineComunsAnalitico(cdsAnaliticoOficina);
+    define(cdsAnaliticoOficina,
+           {{"EMPRESA_OS", ftInteger, 0}, {"REVENDA_OS", ftInteger, 0}, {"NRO_OS", ftString, 20},
+            {"DES_CATEGORIA_SERVICO", ftString, 70}, {"DES_CATEGORIA_OS", ftString, 70}, {"TIPO_SERVICO", ftString, 1},
+            {"NOTA", ftString, 20}, {"VAL_VENDA", ftFloat, 0}, {"VAL_FRANQUIA", ftFloat, 0},
+            {"VAL_LIQUIDO", ftFloat, 0}, {"DEPARTAMENTO", ftInteger, 0}, {"NOME_DEPARTAMENTO", ftString, 40},
+            {"VAL_IMPOSTOS", ftFloat, 0}});
+
+    defineComunsAnalitico(cdsAnaliticoBoqueta);
+    define(cdsAnaliticoBoqueta,
+           {{"EMPRESA_OS", ftInteger, 0}, {"REVENDA_OS", ftInteger, 0}, {"NRO_OS", ftString, 20},
+            {"DES_CATEGORIA_SERVICO", ftString, 70}, {"DES_CATEGORIA_OS", ftString, 70}, {"TIPO_SERVICO", ftString, 1},
+            {"NOTA", ftString, 20}, {"VAL_VENDA", ftFloat, 0}, {"VAL_DESCONTO", ftFloat, 0},
+            {"VAL_LIQUIDO", ftFloat, 0}, {"DEPARTAMENTO", ftInteger, 0}, {"NOME_DEPARTAMENTO", ftString, 40},
+            {"VAL_FRANQUIA", ftFloat, 0}});
+
+    defineComunsAnalitico(cdsAnaliticoAgendamento);
+    define(cdsAnaliticoAgendamento,
+           {{"EMPRESA_CONTATO", ftInteger, 0}, {"REVENDA_CONTATO", ftInteger, 0}, {"CONTATO", ftString, 20},
+            {"DES_CATEGORIA_OS", ftString, 70}, {"DES_TIPO_CONTATO", ftString, 40}, {"VAL_VENDA", ftFloat, 0},
+            {"DEPARTAMENTO", ftInteger, 0}, {"NOME_DEPARTAMENTO", ftString, 40}, {"STATUS", ftString, 40},
+            {"INICIATIVA", ftString, 40}, {"NRO_OS", ftString, 20}});
+
+    define(cdsRel, {{"EMPRESA", ftInteger, 0}, {"REVENDA", ftInteger, 0}, {"CPF", ftString, 20},
+                    {"VERBA", ftString, 10}, {"VALOR_COMISSAO", ftFloat, 0}, {"NM_VENDEDOR", ftString, 150},
+                    {"USUARIO", ftInteger, 0}});
+}
+
+}  // namespace commissions

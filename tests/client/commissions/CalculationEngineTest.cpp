@@ -1,0 +1,184 @@
+// The engine's rules that need no server: rounding, tiers, checked division,
+// the scheme's salesperson list and the result datasets' shapes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "client/commissions/CalculationEngine.h"
+
+using commissions::CalculationEngine;
+
+TEST(CalculationEngine, RoundsCentsHalvesToEven)
+{
+    struct Caso {
+        double valor, esperado;
+    } casos[] = {
+        {0.125, 0.12},      // exact half: to the even cent
+        {0.375, 0.38},      // exact half: to the even cent, upwards
+        {0.625, 0.62},
+        {-0.125, -0.12},
+        {0.135, 0.14},      // the double is a little above the half
+        {2.675, 2.67},      // the double is a little below the half
+        {1.005, 1.00},
+        {153.84615384615384, 153.85},
+        {-0.001, 0.0},
+        {1234567.895, 1234567.9},  // the double is a little above the half
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(commissions::roundCents(c.valor), c.esperado) << c.valor;
+    EXPECT_FALSE(std::signbit(commissions::roundCents(-0.001)));
+    EXPECT_THROW(commissions::roundCents(std::nan("")), EMathError);
+}
+
+TEST(CalculationEngine, DivisionByZeroStopsWithTheReason)
+{
+    EXPECT_DOUBLE_EQ(CalculationEngine::divide(800, 26, QStringLiteral("x")) * 5, 153.84615384615384);
+    struct Caso {
+        double a, b;
+    } casos[] = {{1, 0}, {0, 0}, {-5, -0.0}, {1e308, 1e-308}};
+    for (const Caso& c : casos) {
+        try {
+            CalculationEngine::divide(c.a, c.b, QStringLiteral("sem dias úteis"));
+            ADD_FAILURE() << c.a << " / " << c.b;
+        } catch (const EMathError& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("sem dias úteis"));
+        }
+    }
+}
+
+namespace {
+
+// A rule row with tiers 1-3 (4-6 empty) and a percentage and a value per tier.
+struct Regra {
+    TClientDataSet cds;
+    Regra()
+    {
+        for (int n = 1; n <= 6; ++n)
+            for (const char* c : {"FAIXA%1_INI", "FAIXA%1_FIM", "PER_FAIXA%1", "VAL_FAIXA%1"})
+                cds.FieldDefs.Add(QString::fromLatin1(c).arg(n), ftFloat);
+        cds.CreateDataSet();
+        cds.Append();
+        auto faixa = [&](int n, double ini, double fim, double per, double val) {
+            cds.FieldByName(QStringLiteral("FAIXA%1_INI").arg(n)).SetAsFloat(ini);
+            cds.FieldByName(QStringLiteral("FAIXA%1_FIM").arg(n)).SetAsFloat(fim);
+            cds.FieldByName(QStringLiteral("PER_FAIXA%1").arg(n)).SetAsFloat(per);
+            cds.FieldByName(QStringLiteral("VAL_FAIXA%1").arg(n)).SetAsFloat(val);
+        };
+        faixa(1, 0, 10000, 1, 100);
+        faixa(2, 10000, 20000, 2, 200);  // starts where tier 1 ends
+        faixa(3, 20000.01, 50000, 3, 300);
+        cds.Post();
+    }
+};
+
+}  // namespace
+
+TEST(CalculationEngine, TierRuleTakesTheFirstMatchingTier)
+{
+    Regra regra;
+    struct Caso {
+        double valor, per, val;
+    } casos[] = {
+        {0, 1, 100},           // the start of tier 1 is inclusive
+        {10000, 1, 100},       // end of tier 1 = start of tier 2: the lower tier
+        {10000.01, 2, 200},
+        {20000, 2, 200},
+        {20000.005, 0, 0},     // between tiers
+        {50000, 3, 300},       // the end of the last filled tier is inclusive
+        {50000.01, 0, 0},      // above every tier
+        {-1, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        const auto r = commissions::buscaFaixa(regra.cds, c.valor, {QStringLiteral("PER_FAIXA"), QStringLiteral("VAL_FAIXA")});
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[0], c.per) << c.valor;
+        EXPECT_EQ(r[1], c.val) << c.valor;
+    }
+}
+
+TEST(CalculationEngine, EmptyTierMatchesZeroOnly)
+{
+    Regra regra;
+    regra.cds.Edit();
+    regra.cds.FieldByName(QStringLiteral("FAIXA1_INI")).SetAsFloat(5);
+    regra.cds.FieldByName(QStringLiteral("PER_FAIXA4")).SetAsFloat(9);  // tier 4: bounds 0 and 0
+    regra.cds.Post();
+    EXPECT_EQ(commissions::buscaFaixa(regra.cds, 0, {QStringLiteral("PER_FAIXA")}), std::vector<double>{9});
+    EXPECT_EQ(commissions::buscaFaixa(regra.cds, 4, {QStringLiteral("PER_FAIXA")}), std::vector<double>{0});
+}
+
+TEST(CalculationEngine, SalespersonListEntersOnlyAsWholeNumbers)
+{
+    EXPECT_EQ(commissions::vendedoresDaFormula(QStringLiteral(" 12, 7 ,,'30'"), 5), (QList<int>{12, 7, 30}));
+    EXPECT_TRUE(commissions::vendedoresDaFormula(QString(), 5).isEmpty());
+    for (const QString& ruim : {QStringLiteral("1,2 or 1=1"), QStringLiteral("1,-2"), QStringLiteral("1;2"),
+                                QStringLiteral("1,1e3"), QStringLiteral("99999999999")}) {
+        try {
+            commissions::vendedoresDaFormula(ruim, 42);
+            ADD_FAILURE() << ruim.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Fórmula 42 possui vendedor inválido na lista: '")))
+                << e.Message.toStdString();
+        }
+    }
+}
+
+TEST(CalculationEngine, ResultDatasetsAreCreatedWithIndexAndFormats)
+{
+    CalculationEngine motor(nullptr, nullptr, nullptr);
+    motor.PreparaDataset(motor.cdsRegraComissao, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA"));
+    TClientDataSet& r = motor.cdsRegraComissao;
+    ASSERT_TRUE(r.Active());
+    EXPECT_EQ(r.IndexName(), QStringLiteral("IDX_NOME"));
+    EXPECT_TRUE(r.LogChanges());
+    EXPECT_EQ(r.FieldByName(QStringLiteral("PER_LUCRO")).DisplayFormat, QStringLiteral("##0.000"));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).DisplayFormat, QStringLiteral("###,###,##0.00"));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("TOTAL_QTDE")).DisplayFormat, QStringLiteral("###,###,##0"));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("VENDEDOR")).DisplayFormat, QString());
+    EXPECT_EQ(r.FieldByName(QStringLiteral("COD_FUNCIONAL")).DisplayFormat, QString());
+
+    motor.PreparaDataset(motor.cdsResumo, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR"));
+    EXPECT_EQ(motor.cdsResumo.FieldByName(QStringLiteral("EMPRESA_USUARIO")).DisplayFormat, QString());
+    motor.cdsResumo.Append();
+    motor.cdsResumo.FieldByName(QStringLiteral("TOTAL_DSR")).SetAsFloat(153.84615384615384);
+    motor.cdsResumo.Post();
+    EXPECT_EQ(motor.cdsResumo.FieldByName(QStringLiteral("TOTAL_DSR")).DisplayText(), QStringLiteral("153,85"));
+
+    // The kinds and their document datasets.
+    for (const commissions::RuleKind& k : commissions::ruleKinds())
+        EXPECT_EQ(motor.detailDataset(k.letter)->Name, k.dataset);
+    EXPECT_EQ(commissions::ruleKind(QStringLiteral("D")), nullptr);
+    EXPECT_EQ(motor.detailDataset(QStringLiteral("D")), nullptr);
+}
+
+TEST(CalculationEngine, AdjustingTheSummaryZeroesNullsAndMinusOnes)
+{
+    CalculationEngine motor(nullptr, nullptr, nullptr);
+    TClientDataSet& r = motor.cdsResumo;
+    motor.PreparaDataset(r, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR"));
+    r.Append();
+    r.FieldByName(QStringLiteral("VENDEDOR")).SetAsInteger(1);
+    r.FieldByName(QStringLiteral("TOTAL_PECAS")).SetAsFloat(-1);
+    r.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(-1.5);
+    r.FieldByName(QStringLiteral("EMPRESA_USUARIO")).SetAsInteger(-1);  // kept as it is
+    r.Post();
+    r.Append();
+    r.FieldByName(QStringLiteral("VENDEDOR")).SetAsInteger(2);
+    r.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(0);
+    r.Post();
+
+    motor.inputs.chkMostrarZerados = true;
+    motor.AjustaResultado(r);
+    EXPECT_FALSE(r.Filtered());
+    ASSERT_TRUE(r.Locate(QStringLiteral("VENDEDOR"), 1));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("TOTAL_PECAS")).AsVariant(), QVariant(0.0));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsVariant(), QVariant(0.0));  // was null
+    EXPECT_EQ(r.FieldByName(QStringLiteral("TOTAL_SALARIO")).AsFloat(), -1.5);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("EMPRESA_USUARIO")).AsInteger(), -1);
+    EXPECT_TRUE(r.FieldByName(QStringLiteral("COD_FUNCIONAL")).IsNull());
+
+    motor.inputs.chkMostrarZerados = false;
+    motor.AjustaResultado(r);
+    EXPECT_TRUE(r.Filtered());
+    EXPECT_EQ(r.RecordCount(), 1);  // the salesperson with nothing to receive is hidden
+}
