@@ -419,6 +419,8 @@ void TfrmCalculoComissao::montaResultado()
                    {QStringLiteral("Comissão Veículos Novos"), true},
                    {QStringLiteral("Comissão Veículos Usados"), true},
                    {QStringLiteral("Totais"), true}};
+    // Grouped by the scheme, whose column (and band) stay hidden.
+    topo->columns[0].visible = false;
     topo->groupBy = {QStringLiteral("DES_COMISSAO")};
     topo->groupFooters = ui::GridGroupFooterMode::Always;
     topo->showFooter = true;
@@ -455,7 +457,7 @@ void TfrmCalculoComissao::montaResultado()
     auto* barra = new QHBoxLayout;
     pnlComissao = new TcxDBGridPanelVKR(tabResultado);
     pnlComissao->setObjectName(QStringLiteral("pnlComissao"));
-    pnlComissao->setFixedHeight(33);
+    pnlComissao->setFixedSize(285, 33);
     pnlComissao->SetcxDBGridVKR(grdComissao);
     pnlComissao->TipoAgrupaExpande = teTodos;
     barra->addWidget(pnlComissao);
@@ -946,15 +948,56 @@ void TfrmCalculoComissao::detachResults()
 void TfrmCalculoComissao::reattachResults()
 {
     commissions::CalculationEngine& e = *motor_;
-    vwResumo->gridWidget()->beginUpdate();
-    modeloResumo_.SetDataSet(&e.cdsResumo);
-    modeloRegra_.SetDataSet(&e.cdsRegraComissao);
-    modeloVeiculo_.SetDataSet(&e.cdsAnaliticoVeiculo);
-    modeloPecas_.SetDataSet(&e.cdsAnaliticoPecas);
-    modeloOficina_.SetDataSet(&e.cdsAnaliticoOficina);
-    modeloBoqueta_.SetDataSet(&e.cdsAnaliticoBoqueta);
-    modeloAgendamento_.SetDataSet(&e.cdsAnaliticoAgendamento);
-    vwResumo->gridWidget()->endUpdate();
+    const std::pair<TDataSetTableModel*, TClientDataSet*> ligacoes[] = {
+        {&modeloResumo_, &e.cdsResumo},
+        {&modeloRegra_, &e.cdsRegraComissao},
+        {&modeloVeiculo_, &e.cdsAnaliticoVeiculo},
+        {&modeloPecas_, &e.cdsAnaliticoPecas},
+        {&modeloOficina_, &e.cdsAnaliticoOficina},
+        {&modeloBoqueta_, &e.cdsAnaliticoBoqueta},
+        {&modeloAgendamento_, &e.cdsAnaliticoAgendamento},
+    };
+    ui::GridModel* grade = vwResumo->gridWidget()->model();
+    grade->beginUpdate();
+    for (const auto& [modelo, ds] : ligacoes) {
+        modelo->SetDataSet(ds);
+        for (ui::GridLevel* l : grade->levels())
+            if (l->source == modelo)
+                ajustaColunas(*l, *ds);
+    }
+    grade->endUpdate();
+}
+
+void TfrmCalculoComissao::ajustaColunas(ui::GridLevel& visao, const TClientDataSet& ds)
+{
+    // The views read the dataset's texts: numbers are read as numbers and
+    // shown with the formats the run gave the fields.
+    if (!ds.Active())
+        return;
+    for (ui::GridColumn& c : visao.columns) {
+        const TField* f = ds.FindField(c.fieldName);
+        if (!f)
+            continue;
+        switch (f->DataType()) {
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+            c.kind = ui::GridValueKind::Float;
+            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftLargeint:
+            c.kind = ui::GridValueKind::Integer;
+            break;
+        default:
+            continue;
+        }
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (c.displayFormat.isEmpty())
+            c.displayFormat = f->DisplayFormat;
+    }
 }
 
 void TfrmCalculoComissao::totalize()

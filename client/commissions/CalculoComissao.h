@@ -32,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TClientDataSet;
 class TDatePicker;
 class TSelRegistro;
 class TcxDBGridPanelVKR;
@@ -198,6 +199,7 @@ private:
     // The period and options of the calculation tab into the engine's inputs.
     void sincronizaEntradas();
     ui::GridLevel* visao(const QString& nome) const;
+    void ajustaColunas(ui::GridLevel& visao, const TClientDataSet& ds);
     QList<ui::GridLevel*> visoesAnaliticas() const;
 
     TdmVazozidizIzovezodazor* dm_;
