@@ -269,6 +269,14 @@ TEST_F(CalculoComissao, ARunShowsItsProgressRefusesEverySecondActionAndEndsOnThe
     EXPECT_TRUE(form->pgeCalculo->isTabVisible(form->pgeCalculo->indexOf(form->tabResultado)));
     EXPECT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
     EXPECT_GT(form->motor().cdsResumo.RecordCount(), 0);
+    // Numbers show as the run formats them: two rules of 50.00 a salesperson,
+    // 1,000.00 of sales a rule.
+    const auto texto = [](ui::GridLevel* l, const char* campo) {
+        return l->displayText(0, l->columns[l->columnIndex(QString::fromLatin1(campo))]);
+    };
+    EXPECT_EQ(texto(form->vwResumo->Level(), "TOTAL_COMISSAO"), u"100,00");
+    EXPECT_EQ(texto(form->vwRegraComissao, "TOTAL_VENDAS"), u"1.000,00");
+    EXPECT_EQ(texto(form->vwAnaliticoPecas, "VAL_VENDA"), u"1.000,00");
     // The summary and the document views are totalled; the print panel is
     // titled by the scheme and the period and carries the footer text.
     EXPECT_FALSE(form->vwResumo->Level()->footerSummaries.isEmpty());
