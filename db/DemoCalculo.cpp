@@ -1,4 +1,4 @@
-// A scheme of the first dealership paid in February 2025, so the calculation
+// A scheme of the second dealership paid in February 2025, so the calculation
 // screen has a scheme to reload instead of computing: one salesperson of each
 // rule kind, the paid marker, the summary, one per-rule row each and the paid
 // documents of every kind that has them (scheduling has none). The calendar
@@ -15,10 +15,12 @@ namespace zeltdb {
 
 void Generator::paidScheme()
 {
-    if (dealers_.empty() || staff_.empty())
+    if (dealers_.empty() || staff_.size() < dealers_.size())
         return;
-    const Dealer& d = dealers_.front();
-    const Staff& st = staff_.front();
+    // The second dealership, so the first keeps its five schemes of every kind.
+    const size_t i = dealers_.size() > 1 ? 1 : 0;
+    const Dealer& d = dealers_[i];
+    const Staff& st = staff_[i];
     const int periodo = 202502;
     const int esquema = ++schemeCode_;
     const QString chave = QStringLiteral("%1, %2, %3, %4").arg(periodo).arg(d.empresa).arg(d.revenda).arg(esquema);

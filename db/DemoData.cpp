@@ -88,6 +88,7 @@ DemoSummary Generator::run()
     mail();
     webAndPayments();
     businessRules();
+    userAccess();
     return {rows_, docs_};
 }
 

@@ -105,6 +105,9 @@ private:
     void mail();
     // Rows the general data module's business rules read (DemoRegras.cpp).
     void businessRules();
+    // Who may pick which companies, dealerships and brands: a group-0 user and
+    // a restricted one with menu grants, a brand no dealership sells (DemoAcessoUsuarios.cpp).
+    void userAccess();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

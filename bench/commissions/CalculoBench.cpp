@@ -3,8 +3,8 @@
 //
 // The demo database is generated with 10^5 source documents (scaled by the
 // argument: bench_commissions 0.1) and the period covers the whole demo year,
-// so every document is in it. The engine runs against an in-process stand-in
-// on loopback, as the client does. No real calculator exists yet: the bench
+// so every document is in it. The engine runs against the pictures' in-process
+// stand-in (screens/ServidorDemo) on loopback, as the client does. No real calculator exists yet: the bench
 // installs one per rule kind that reads the rule's source documents (invoices
 // of the scheme's dealership in the period, with the salesperson filter and
 // the vacation filter) and writes a detail row and a per-rule contribution per
@@ -14,7 +14,6 @@
 // The floor: the statements the run sent (the engine records them), each read
 // through the same RetornaDataset road and walked once, every field read.
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +23,7 @@
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
-#include "db/DemoData.h"
-#include "server/core/AppServer.h"
-#include "server/core/OracleSqlSession.h"
-#include "server/modules/TAplicacaoServer.h"
-#include "server/modules/TdmVazozidizIzovezodazorServer.h"
+#include "screens/ServidorDemo.h"
 
 namespace {
 
@@ -124,38 +119,17 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QCoreApplication app(argc, argv);
-    const double escala = argc > 1 ? std::atof(argv[1]) : 1.0;
+    // scripts/bench hands its own options to every program: only a number is a scale.
+    bool numero = false;
+    const double dado = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble(&numero) : 0.0;
+    const double escala = numero && dado > 0 ? dado : 1.0;
     const int documentos = std::max(1000, int(100000 * escala));
 
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("zelt.db"));
-    zeltdb::DemoOptions opcoes;
-    opcoes.documents = documentos;
     const auto g0 = Clock::now();
-    zeltdb::createDemoDatabase(arquivo, opcoes);
-    std::printf("demo database: %d documents in %.1f s\n", documentos, segundos(g0, Clock::now()));
-
-    server::ServerConfig config;
-    config.address = QHostAddress::LocalHost;
-    config.port = 0;
-    config.sql = server::oracleFactory(arquivo);
-    server::ServerClassRegistry classes;
-    server::registerStandardClasses(classes);
-    server::registerTAplicacaoServer(classes);
-    server::registerTdmVazozidizIzovezodazorServer(classes);
-    server::AppServer servidor(config, classes);
-    QString erro;
-    if (!servidor.start(&erro)) {
-        std::fprintf(stderr, "server: %s\n", qPrintable(erro));
-        return 1;
-    }
-
-    TAplicacao apl;
-    TdmConexao conexao(&apl);
-    apl.SetBancoDados(QStringLiteral("DATASNAP"));
-    apl.SetDataBase(QStringLiteral("127.0.0.1"));
-    apl.SetPorta(QString::number(servidor.port()));
-    conexao.AtribuiConexao();
+    screens::ServidorDemo demo(documentos);
+    std::printf("demo database and stand-in: %d documents in %.1f s\n", documentos, segundos(g0, Clock::now()));
+    TAplicacao& apl = demo.apl;
+    TdmConexao& conexao = *demo.conexao;
     TdmVazozidizIzovezodazor dm(&conexao, &apl);
 
     commissions::CalculationEngine motor(&conexao, &apl, &dm);

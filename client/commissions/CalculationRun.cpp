@@ -409,7 +409,9 @@ RunResult CalculationEngine::Executar()
     };
 
     try {
-        // 1. Reset.
+        // 1. Reset (a mark being edited counts).
+        if (cdsFormula.Active())
+            cdsFormula.CheckBrowseMode();
         LimpaResultado();
 
         // 2. The marked schemes.

@@ -26,6 +26,7 @@
 #include "platform/ui/DataLinks.h"
 
 class QJsonValue;
+class QWidget;
 class TAplicacao;
 class TDBXCallback;
 class TdmConexao;
@@ -50,6 +51,9 @@ struct TIdMessage {
 using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
 // A card payment typed by hand (card data screens of the payment routines).
 using TOnDadosPagamentoCartaoDigitado = std::function<void(QObject* Sender)>;
+
+// The kind of personal data a masking rule applies to.
+enum TTipoCampoAnonimizacao { tcaEndereco, tcaNomes, tcaCPF, tcaFoneCelular, tcaPlacaVeiculo, tcaChassi };
 
 namespace functions {
 
@@ -379,6 +383,70 @@ public:
     // The companies a master company's records are copied to (0 for a part that is not a number).
     QList<int> EmpresasDuplicacao(int PEmpresaOrigem);
 
+    // --- Validation and formatting of typed values ------------------------------
+    // Chassis number: 0 accepted, 2 not 17 characters, 3 a forbidden character
+    // (no check for the brand types "Q" and "T").
+    int ChassiValido(const QString& chassi);
+    // The CEP belongs to the state ("EX", abroad, takes any CEP above 01000-000).
+    bool ChecaCEP(int pfCep, const QString& pfEstado);
+    // The state's CEP ranges as the messages show them; "" for an unknown state.
+    QString FaixaCEPValidos(const QString& pfEstado);
+    // The problems of a dealer code, one line each ("\n", the problem, sMsg);
+    // "" when none. With bExibeMensagem the brands that require the code also
+    // see them in a warning.
+    QString ValidarNumeroDN(const QString& sNumeroDN, const QString& sDigitoDN, const QString& sMarca, bool bExibeMensagem,
+                            const QString& sMsg);
+    QString FormataNumeroDN(const QString& sPvNumeroDN, const QString& sPvDigitoDN, bool bFormata);
+    // The brand digit (7 or 8) off and on the dealer code of the brand parameter
+    // tables. A code that is not a whole number raises EConvertError.
+    QString ExtraiDigito7DoNumeroDN(const QString& sPfNumeroDN);
+    QString IncluiDigito7NoNumeroDN(const QString& sPfNumeroDN, const QString& sPfTabela);
+    // The session's brand has automaker dealer codes.
+    bool ValidaMarca();
+    // "" when the year-month is empty or written AAAA-MM, else the error text.
+    QString ValidarFormatoAnoMes(const QString& sPfAnoMes);
+    // CNPJ as ###.###.###/####-## (15 digits), CPF as ###.###.###-##.
+    QString FormataCNPJCPF(const QString& sPfCNPJCPF);
+    // True, after a warning, when the field holds the forbidden text.
+    bool ProcuraStringEmString(const QString& pCampo, const QString& pCaracter);
+    // Leading zeros off (the last character always stays).
+    QString RetiraZeros(const QString& Codigo);
+    QString RetiraBarras(const QString& Codigo);
+    QString RetiraEspacos(const QString& Codigo);
+    QString RetiraPontos(const QString& Codigo);
+    QString Retiratraco(const QString& Codigo);
+
+    // --- Personal-data masking ----------------------------------------------------
+    // What a screen may show of a customer's data under the session's brand and
+    // brand type. Positions past the end of a short text give nothing.
+    QString RetornaAnonimizado(const QString& sPbInformacao, TTipoCampoAnonimizacao iPbTipo);
+    QString AjustaNomeClienteLGPD(const QString& pNome, const QString& sLcMarca);
+    QString AjustaPlacaLGPD(const QString& Placa);
+
+    // --- Date presets and time arithmetic ---------------------------------------
+    // Moves the dated start ("INI") and end ("FIM") controls of PPai (and of the
+    // containers inside it) from the day DataAnt to today by the preset Tipo:
+    // "AU", "ME", "MD", "AM", "AD", "AC". An end control is the start's name with
+    // its first "Ini" turned into "Fim"; a missing one raises.
+    void AtualizaDatas(QObject* PForm, QWidget* PPai, const QString& Tipo, TDateTime DataAnt);
+    // The span as a periodicity ("H", "D", "M") and a whole quantity, and the
+    // end it implies. A quantity that is not a whole number raises EConvertError.
+    void CalculaTempo(TDateTime PDtaInclusao, TDateTime PDtaExclusao, bool BAlteraPeriodicidade, QString& SPeriodicidade,
+                      QString& SQtdPeriodicidade, TDateTime& PDtaExclusaoAlt);
+    // Kilometres per 30-day month from the sale to the processing date.
+    int CalculaKmMedia(TDateTime DtaVenda, int KmAtual);
+
+    // --- User's companies, dealerships and brands ----------------------------------
+    // SQL of the pick lists of a menu entry: every dealership for user 0 and
+    // users of group 0, else the pairs granted in GER_USUARIO_MENU.
+    QString BuscaEmpresaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaRevendaUsuarioVendedorPadrao(int PMenu, int PUsuario);
+    QString BuscaRevendaUsuario(int PMenu, int PUsuario);
+    QString BuscaEmpresaUsuario(int PMenu, int PUsuario);
+    QString BuscaMarcaUsuario(int PMenu, int PUsuario);
+    // PSelecao "N": the dealerships of the brands listed in PMarca, whoever asks.
+    QString BuscaRevendaMarcaUsuario(int PMenu, int PUsuario, const QString& PMarca, const QString& PSelecao);
+
 private:
     int ContaCaractere(QChar caractere, const QString& texto);
     void AjustaChaveNLSLang(const QString& chave);
@@ -545,6 +613,10 @@ private:
     QString orgaoEventoRevenda(int pEmpresa, int pRevenda, bool manifestacao);
     // Folder and separator of the invoice images; false with the message when no folder is set.
     bool leParametrosImagem();
+    // The user sees only the company and dealership pairs granted to him.
+    bool usuarioRestrito(int PUsuario);
+    // One dated start control of a preset other than "AU".
+    void atualizaDataInicial(QObject* PForm, QObject* controle, const QString& Tipo, TDateTime hoje, TDateTime DataAnt);
 };
 
 // The general-functions module of the process.

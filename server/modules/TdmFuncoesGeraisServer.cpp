@@ -18,6 +18,10 @@ SqlParam valorLigado(const QVariant& v)
     return {QString(), v};
 }
 
+// The group answered for a user unknown or without a group (0 is the group
+// that sees every dealership).
+constexpr int kSemGrupo = -1;
+
 // "1.10.2" against "1.9": part by part as numbers, a missing part counting 0.
 int comparaVersoes(const QString& a, const QString& b)
 {
@@ -125,7 +129,11 @@ int TdmFuncoesGeraisServer::BuscaGrupo(int PUsuario)
 {
     try {
         const SqlRows rows = sql().query(QStringLiteral("select GRUPO from GER_USUARIO where USUARIO = ?"), {valorLigado(PUsuario)});
-        return rows.rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
+        // Group 0 opens every dealership: a user unknown or without a group
+        // is no member of it.
+        if (rows.rows.isEmpty() || rows.rows.first().value(0).isNull())
+            return kSemGrupo;
+        return rows.rows.first().value(0).toInt();
     } catch (const Exception& e) {
         throw EServerError(e.Message);
     }

@@ -428,3 +428,60 @@ TEST_F(Calculo, ResetClearsGravarSoAFailedSchemeIsNeverPaid)
     EXPECT_TRUE(Gravar(901));   // done before the failure
     EXPECT_FALSE(Gravar(903));  // never paid from partial rows
 }
+
+// --- The demo database ------------------------------------------------------------------
+
+TEST_F(Calculo, DemoPaidSchemeReloadsEveryKindAndComputedSchemesGetSummaries)
+{
+    motor->inputs.periodo = QStringLiteral("202502");
+    motor->inputs.dataIni = EncodeDate(2025, 2, 1);
+    motor->inputs.dataFim = EncodeDate(2025, 2, 28);
+    motor->CarregaFormulas(QStringLiteral("C"));
+    TClientDataSet& f = motor->cdsFormula;
+    ASSERT_TRUE(f.Locate(QStringLiteral("DESCRICAO"), QStringLiteral("COMISSAO PAGA EM FEVEREIRO")));
+    EXPECT_EQ(f.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString(), QStringLiteral("R"));
+    const int paga = f.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+    const int revenda = f.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+    // Every scheme of the demo (none has a calculator yet), the paid one and
+    // 901 of the fixture.
+    motor->MarcaTodas(true);
+    for (f.First(); !f.Eof(); f.Next()) {
+        if (f.FieldByName(QStringLiteral("EMPRESA")).AsInteger() == 7 && f.FieldByName(QStringLiteral("FORMULA")).AsInteger() != 901) {
+            f.Edit();
+            f.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("N"));
+            f.Post();
+        }
+    }
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_FALSE(Valor(f, QStringLiteral("REVENDA;FORMULA"), {revenda, paga}, QStringLiteral("GRAVAR")).toBool());
+    EXPECT_TRUE(Valor(f, QStringLiteral("EMPRESA;FORMULA"), {7, 901}, QStringLiteral("GRAVAR")).toBool());
+
+    // One paid rule row per kind, with the user's identity, and the paid
+    // documents of every kind but scheduling.
+    TClientDataSet& regra = motor->cdsRegraComissao;
+    regra.SetFilter(QStringLiteral("COD_COMISSAO = %1").arg(paga));
+    regra.SetFiltered(true);
+    QStringList tipos;
+    for (regra.First(); !regra.Eof(); regra.Next()) {
+        tipos << regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString();
+        EXPECT_FALSE(regra.FieldByName(QStringLiteral("NOME")).AsString().isEmpty());
+    }
+    tipos.sort();
+    EXPECT_EQ(tipos, (QStringList{"A", "B", "O", "P", "V"}));
+    for (TClientDataSet* d : {&motor->cdsAnaliticoVeiculo, &motor->cdsAnaliticoPecas, &motor->cdsAnaliticoOficina,
+                              &motor->cdsAnaliticoBoqueta}) {
+        EXPECT_EQ(d->RecordCount(), 2) << d->Name.toStdString();
+    }
+    EXPECT_EQ(motor->cdsAnaliticoAgendamento.RecordCount(), 0);
+
+    // A computed demo scheme: a summary row per listed salesperson.
+    motor->cdsResumo.SetFiltered(false);
+    const int vendedoresDemo = Valor(f, QStringLiteral("EMPRESA;REVENDA;FORMULA"), {1, 1, 1}, QStringLiteral("FORMULA")).toInt();
+    ASSERT_EQ(vendedoresDemo, 1);
+    const QString lista = conexao.ExecutaSQLString(
+        QStringLiteral("select VENDEDOR from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 1"));
+    motor->cdsResumo.SetFilter(QStringLiteral("EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = 1"));
+    motor->cdsResumo.SetFiltered(true);
+    EXPECT_EQ(motor->cdsResumo.RecordCount(), lista.split(u',').size());
+}

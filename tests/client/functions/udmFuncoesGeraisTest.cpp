@@ -202,7 +202,8 @@ TEST_F(FuncoesDemo, ServerMembersAnswerFromTheDemoTables)
     TdmFuncoesGeraisServerClient& sc = *dm->xPbFuncoesGeraisSC;
     EXPECT_EQ(sc.BuscaGrupo(10), 1);
     EXPECT_EQ(sc.BuscaGrupo(1), 0);
-    EXPECT_EQ(sc.BuscaGrupo(999999), 0);
+    // Unknown, or without a group: not the group that sees everything.
+    EXPECT_EQ(sc.BuscaGrupo(999999), -1);
     EXPECT_DOUBLE_EQ(sc.BuscaAliquotaIR(1, QStringLiteral("S")), 1.5);
     EXPECT_DOUBLE_EQ(sc.BuscaAliquotaIR(1, QStringLiteral("1")), 1.0);
     EXPECT_DOUBLE_EQ(sc.BuscaAliquotaIR(3, QStringLiteral("S")), 0.0);
