@@ -1,0 +1,215 @@
+#pragma once
+// TfrmCalculoComissao, "Cálculo de Comissões": the user picks a calculation
+// period and the commission schemes to run, runs them ("&Calcular") and reads
+// the result in a three-level grid (salesperson summary, per-rule rows, the
+// documents of the rule's kind).
+//
+// The run itself, the result datasets and the scheme list live in the
+// calculation engine (no widget); the screen drives it, shows its datasets,
+// answers its progress (the panel pnlProgressao) and its view hints (the
+// result views detached while the datasets fill, expanded afterwards). While a
+// run is under way the screen takes no second run and refuses clearing,
+// exporting, paying, reopening and closing.
+//
+// Paying, reopening and the payroll export have their buttons here; their
+// work comes with them, and until then the buttons do nothing.
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "client/commissions/CalculationEngine.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/Forms.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TClientDataSet;
+class TDatePicker;
+class TSelRegistro;
+class TcxDBGridPanelVKR;
+class TcxDBGridVKR;
+class TcxGridDBBandedTableView;
+class TcxGridDBTableView;
+class TdmVazozidizIzovezodazor;
+
+namespace ui {
+class GridLevel;
+struct GridCustomDraw;
+}  // namespace ui
+
+namespace commissions {
+
+// What the calculation screen asks of the main window, which lies above it:
+// the period label ("Período Cálculo Comissão : ..." fitted to the window) and
+// the clearing of both period labels. The main window fills the slots when it
+// is created; empty slots do nothing (no main window, as in tests).
+struct JanelaPrincipalCalculo {
+    std::function<void(const QString& texto)> periodoCalculo;
+    std::function<void()> limpaPeriodos;
+};
+JanelaPrincipalCalculo& janelaPrincipalCalculo();
+
+}  // namespace commissions
+
+class TfrmCalculoComissao : public ui::Form, public commissions::CalculationProgress, public commissions::CalculationViews {
+    Q_OBJECT
+public:
+    // Works on `dm` (the process's commission data module when null).
+    explicit TfrmCalculoComissao(QWidget* parent = nullptr, TdmVazozidizIzovezodazor* dm = nullptr);
+    ~TfrmCalculoComissao() override;
+
+    // ---- Pages ------------------------------------------------------------------
+    QTabWidget* pgeCalculo;
+    QWidget* tabCalculo;
+    QWidget* tabResultado;
+    QWidget* tabLegenda;  // never shown as a tab: panels other operations borrow
+
+    // ---- Calculation tab ------------------------------------------------------
+    QLineEdit* edtPeriodo;
+    QToolButton* btnSelPeriodo;
+    TDatePicker* edtDataIni;
+    TDatePicker* edtDataFim;
+    QWidget* pnlOpcoes;  // holds the two groups the screen's defaults keep
+    QGroupBox* gbxOpcoesCalculo;
+    QCheckBox* chkMostrarZerados;
+    QCheckBox* chkSoAtivas;
+    QCheckBox* chkMostrarRegrasZeradas;
+    QCheckBox* chkConsiderarOSsemFormaPagamento;
+    QGroupBox* grbTxtRodape;
+    QPlainTextEdit* memTxtRodape;
+    TcxDBGridVKR* grdFormulas;
+    TcxGridDBTableView* vwFormulas;
+    QLabel* imgLegendaPaga;
+    QLabel* lblLegendaPaga;
+    QPushButton* btnTodos;
+    QPushButton* btnDesmarca;
+    QPushButton* btnExecutar;
+    QPushButton* btnLimpar;
+    QPushButton* btnExportarTodos;
+    QPushButton* btnGravar;
+    QPushButton* btnReabrir;
+    QPushButton* btnFechar;
+    QFrame* pnlProgressao;
+    QLabel* Label3;
+    QLabel* Label19;
+    QLabel* lblTipoComissao;
+    QProgressBar* pbProgressao;
+    TSelRegistro* SelRegistro;
+    // The screen's image list: the paid icon first, the one to compute second.
+    QList<QIcon> imlFormulas;
+
+    // ---- Result tab -------------------------------------------------------------
+    TcxDBGridVKR* grdComissao;
+    TcxGridDBBandedTableView* vwResumo;
+    ui::GridLevel* vwRegraComissao;
+    ui::GridLevel* lvlAnalitico;  // the document level: one view per rule kind
+    ui::GridLevel* vwAnaliticoVeiculo;
+    ui::GridLevel* vwAnaliticoPecas;
+    ui::GridLevel* vwAnaliticoOficina;
+    ui::GridLevel* vwAnaliticoBoqueta;
+    ui::GridLevel* vwAnaliticoAgendamento;
+    TcxDBGridPanelVKR* pnlComissao;
+    QCheckBox* chkQuebraPagina;  // "Quebrar página por Vendedor", hidden
+    QPushButton* BitBtn15;
+
+    // ---- Legend tab ---------------------------------------------------------------
+    QFrame* pnlMensagem;
+    QPlainTextEdit* memMensagem;
+
+    // The engine: scheme list, result datasets, working fields and the run.
+    commissions::CalculationEngine& motor() { return *motor_; }
+
+    // ---- Handlers ---------------------------------------------------------------
+    void initForm() override;  // FormCreate
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose(TCloseAction& action) override;
+    virtual void btnSelPeriodoClick();
+    virtual void btnTodosClick();
+    virtual void btnDesmarcaClick();
+    virtual void btnExecutarClick();
+    virtual void btnLimparClick();
+    virtual void btnFecharClick();
+    virtual void btnExportarTodosClick();
+    virtual void btnGravarClick();
+    virtual void btnReabrirClick();
+    virtual void chkQuebraPaginaClick();
+    // Double-click on a per-rule row: in the "Regra" column, the rule screen
+    // opens on that rule for consultation.
+    virtual void vwRegraComissaoCellDblClick(int sourceRow, const QString& fieldName);
+    bool vwFormulasCustomDrawCell(const ui::GridCustomDraw& d);
+    bool vwFormulasDES_TIPO_CALCULOCustomDrawCell(const ui::GridCustomDraw& d);
+    // The document view under a per-rule row of the rule kind `tipoRegra`
+    // (null for a kind without one).
+    ui::GridLevel* lvlAnaliticoGetGridView(const QString& tipoRegra) const;
+    // Writes "TOTAL " + the group's text into the first group summary of each
+    // group of a document view with a customer column.
+    QString MyAfterSummary(const ui::GridLevel* level, int itemIndex, const QString& displayText,
+                           const QString& text) const;
+
+    // ---- Operations -------------------------------------------------------------
+    void CarregaFormulas(const QString& pModo);
+    void TotalizaResumo(ui::GridLevel* view);
+    void TotalizaAnalitico(ui::GridLevel* view);
+    void PreparaRelatorio(TcxDBGridPanelVKR* painel);
+    void ExibeMensagemPainel(const QString& pTitulo, const QString& pMensagem, int pLargura, int pAltura);
+
+    // Whether a run is under way (the screen refuses the actions it guards).
+    bool emExecucao() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    // ---- Engine interfaces --------------------------------------------------------
+    void showPanel() override;
+    void hidePanel() override;
+    void setSchemeText(const QString& texto) override;
+    void setRuleText(const QString& texto) override;
+    void setPhaseText(const QString& texto) override;
+    void setMaximum(int maximo) override;
+    void setPosition(int posicao) override;
+    void step() override;
+    void processEvents() override;
+    void detachFormulas() override;
+    void reattachFormulas() override;
+    void prepareReport() override;
+    void detachResults() override;
+    void reattachResults() override;
+    void totalize() override;
+    void expandAll() override;
+    void setColumnVisible(const QString& view, const QString& field, bool visible) override;
+
+private:
+    void montaCalculo();
+    void montaResultado();
+    void montaLegenda();
+    void montaVisoesAnaliticas();
+    // Shows a warning that the run is under way and answers true while it is.
+    bool recusaDuranteCalculo();
+    // The period and options of the calculation tab into the engine's inputs.
+    void sincronizaEntradas();
+    ui::GridLevel* visao(const QString& nome) const;
+    void ajustaColunas(ui::GridLevel& visao, const TClientDataSet& ds);
+    QList<ui::GridLevel*> visoesAnaliticas() const;
+
+    TdmVazozidizIzovezodazor* dm_;
+    std::unique_ptr<commissions::CalculationEngine> motor_;
+    TDataSetTableModel modeloFormula_;
+    TDataSetTableModel modeloResumo_;
+    TDataSetTableModel modeloRegra_;
+    TDataSetTableModel modeloVeiculo_;
+    TDataSetTableModel modeloPecas_;
+    TDataSetTableModel modeloOficina_;
+    TDataSetTableModel modeloBoqueta_;
+    TDataSetTableModel modeloAgendamento_;
+};

@@ -1,0 +1,137 @@
+// The calculation screen against the in-process stand-in of the commission
+// pictures: the scheme list of the paid period (the paid scheme green), the
+// progress panel while a rule runs, and the result of the paid scheme reloaded,
+// expanded down to its documents.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <memory>
+
+#include "client/commissions/CalculoComissao.h"
+#include "client/components/TDatePicker.h"
+#include "client/session/udmConexao.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/Screenshot.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/client/commissions/AmbienteComissao.h"
+
+namespace {
+
+using screens::comissao::Ambiente;
+using screens::comissao::ambiente;
+
+// The period that holds the demo's paid scheme, and that scheme.
+struct Paga {
+    int periodo = 0, empresa = 0, revenda = 0, comissao = 0;
+};
+
+Paga formulaPaga()
+{
+    Ambiente& a = ambiente();
+    TClientDataSet* lido = nullptr;
+    Paga p;
+    if (a.conexao->RetornaDataset(lido, QStringLiteral("select COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO "
+                                                       "from MCC_COMISSAO_PERIODO order by COD_PERIODO"))) {
+        std::unique_ptr<TClientDataSet> ds(lido);
+        if (!ds->IsEmpty()) {
+            p.periodo = ds->FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
+            p.empresa = ds->FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+            p.revenda = ds->FieldByName(QStringLiteral("REVENDA")).AsInteger();
+            p.comissao = ds->FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
+        }
+    }
+    return p;
+}
+
+// The screen on the period of the paid scheme, its list loaded (the picker's
+// choice made directly).
+std::unique_ptr<TfrmCalculoComissao> telaNoPeriodo(const Paga& paga)
+{
+    Ambiente& a = ambiente();
+    std::unique_ptr<TfrmCalculoComissao> tela(ui::createForm<TfrmCalculoComissao>(nullptr, a.dm.get()));
+    tela->show();
+    const int periodo = paga.periodo ? paga.periodo : 202503;
+    tela->edtPeriodo->setText(QString::number(periodo));
+    TClientDataSet* lido = nullptr;
+    if (a.conexao->RetornaDataset(lido, QStringLiteral("select DTA_INICIO, DTA_FIM from MCC_PERIODO where COD_PERIODO = ") +
+                                            QString::number(periodo))) {
+        std::unique_ptr<TClientDataSet> ds(lido);
+        if (!ds->IsEmpty()) {
+            tela->edtDataIni->SetDate(ds->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime());
+            tela->edtDataFim->SetDate(ds->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime());
+        }
+    }
+    tela->memTxtRodape->setPlainText(QStringLiteral("Conferido pelo departamento pessoal."));
+    tela->CarregaFormulas(QStringLiteral("C"));
+    return tela;
+}
+
+void marca(TfrmCalculoComissao& tela, int empresa, int revenda, int comissao)
+{
+    TClientDataSet& f = tela.motor().cdsFormula;
+    if (!f.Locate(QStringLiteral("EMPRESA;REVENDA;FORMULA"), QVariantList{empresa, revenda, comissao}))
+        return;
+    f.Edit();
+    f.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
+    f.Post();
+}
+
+QImage calculo()
+{
+    const Paga paga = formulaPaga();
+    auto tela = telaNoPeriodo(paga);
+    marca(*tela, paga.empresa, paga.revenda, paga.comissao);
+    tela->motor().cdsFormula.First();
+    QApplication::processEvents();
+    return ui::grabWidget(tela.get());
+}
+
+QImage progresso()
+{
+    const Paga paga = formulaPaga();
+    auto tela = telaNoPeriodo(paga);
+    // A scheme to compute: the first one of the list that is not paid.
+    TClientDataSet& f = tela->motor().cdsFormula;
+    for (f.First(); !f.Eof(); f.Next())
+        if (f.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == u"C" &&
+            f.FieldByName(QStringLiteral("DESCRICAO")).AsString() == u"VENDEDORES DE PECAS") {
+            f.Edit();
+            f.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
+            f.Post();
+            break;
+        }
+    // The picture is taken halfway through the first rule's documents.
+    QImage img;
+    tela->motor().calculators().add(QStringLiteral("P"), [&](commissions::CalculationEngine& e, int) {
+        if (!img.isNull())
+            return;
+        e.iniciaProgresso(QStringLiteral("Buscando vendas de peças..."), 40);
+        for (int i = 0; i < 17; ++i)
+            e.passoProgresso();
+        QApplication::processEvents();
+        img = ui::grabWidget(tela.get());
+    });
+    tela->btnExecutarClick();
+    return img;
+}
+
+QImage resultado()
+{
+    const Paga paga = formulaPaga();
+    auto tela = telaNoPeriodo(paga);
+    marca(*tela, paga.empresa, paga.revenda, paga.comissao);
+    tela->btnExecutarClick();
+    tela->showNormal();
+    tela->resize(1280, 720);
+    QApplication::processEvents();
+    return ui::grabWidget(tela.get());
+}
+
+const screens::Registration registered[] = {
+    {"calculo-comissao", calculo},
+    {"calculo-comissao-progresso", progresso},
+    {"calculo-comissao-resultado", resultado},
+};
+
+}  // namespace
