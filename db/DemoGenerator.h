@@ -105,6 +105,9 @@ private:
     void mail();
     // Rows the general data module's business rules read (DemoRegras.cpp).
     void businessRules();
+    // Skins of two managers, a grid layout and a saved configuration of the
+    // demonstration export screen (DemoConfTela.cpp).
+    void screenConfigurations();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
