@@ -47,6 +47,8 @@ ExportacaoDemo::ExportacaoDemo(QWidget* parent) : QWidget(parent)
     lstArquivos = nomeado(new QListWidget(this), "lstArquivos");
     mmoObs = nomeado(new QPlainTextEdit(this), "mmoObs");
     edtCliente = nomeado(new TEditSelRegistro(this), "edtCliente");
+    edtCliente->SetEditWidth(70);
+    edtCliente->setFixedHeight(24);
     dtsItens = nomeado(new TDataSource(this), "dtsItens");
     grdItens = nomeado(new TDBGridVKR(this), "grdItens");
 
@@ -57,6 +59,10 @@ ExportacaoDemo::ExportacaoDemo(QWidget* parent) : QWidget(parent)
     cdsItens.CreateDataSet();
     dtsItens->SetDataSet(&cdsItens);
     grdItens->SetDataSource(dtsItens);
+    grdItens->SetColumns({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 60},
+                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 220},
+                          {QStringLiteral("VALOR"), QStringLiteral("Valor"), 90},
+                          {QStringLiteral("DATA"), QStringLiteral("Data"), 80}});
 
     campos->addRow(QStringLiteral("Arquivo"), edtNome);
     campos->addRow(QString(), chkAtivo);

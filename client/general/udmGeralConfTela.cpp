@@ -216,7 +216,13 @@ void TdmGeral::gravaConfiguracaoTela(double idPeriodo, double idMovimentacao, QO
         conf->FieldByName(QStringLiteral("ID_PERIODO_MOVIMENTACAO")).SetAsFloat(idMovimentacao);
         conf->FieldByName(QStringLiteral("TIPO")).SetAsString(tipo);
         conf->FieldByName(QStringLiteral("CAMPO")).SetAsString(campo);
-        conf->FieldByName(QStringLiteral("CONFIGURACAO")).SetAsString(texto);
+        TField& configuracao = conf->FieldByName(QStringLiteral("CONFIGURACAO"));
+        // The column would cut a longer text and the restore would read a part of it.
+        if (configuracao.Size > 0 && texto.size() > configuracao.Size)
+            throw Exception(QStringLiteral("A configuração da tela (%1 caracteres) não cabe em GER_PERIODO_MOV_CONFTELA (%2).")
+                                .arg(texto.size())
+                                .arg(configuracao.Size));
+        configuracao.SetAsString(texto);
         postaConf(*conf);
     };
     const auto comparaComAnterior = [&](QObject* c, const components::EntradaConfiguracao& e) {

@@ -12,10 +12,10 @@ namespace {
 const char kAzul[] =
     "ZELTSKIN Azul\n"
     "QWidget { background-color: #dce8f5; color: #102a43; }\n"
-    "QPushButton, QToolButton { background-color: #2f6ea5; color: white; border: 1px solid #1d4f7a;"
+    "QPushButton { background-color: #2f6ea5; color: white; border: 1px solid #1d4f7a;"
     " border-radius: 3px; padding: 3px 10px; }\n"
-    "QPushButton:hover, QToolButton:hover { background-color: #3d82c0; }\n"
-    "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox, QListWidget, QTableView {"
+    "QPushButton:hover { background-color: #3d82c0; }\n"
+    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QListWidget, QTableView {"
     " background-color: white; border: 1px solid #7fa7cc; }\n"
     "QGroupBox { border: 1px solid #7fa7cc; margin-top: 12px; }\n"
     "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #1d4f7a; }\n"
@@ -24,11 +24,13 @@ const char kAzul[] =
 const char kGrafite[] =
     "ZELTSKIN Grafite\n"
     "QWidget { background-color: #2b2f33; color: #e6e6e6; }\n"
-    "QPushButton, QToolButton { background-color: #454b52; color: #f0f0f0; border: 1px solid #5c636b;"
+    "QPushButton { background-color: #454b52; color: #f0f0f0; border: 1px solid #5c636b;"
     " border-radius: 3px; padding: 3px 10px; }\n"
-    "QPushButton:hover, QToolButton:hover { background-color: #58616a; }\n"
-    "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox, QListWidget, QTableView {"
+    "QPushButton:hover { background-color: #58616a; }\n"
+    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QListWidget, QTableView {"
     " background-color: #1e2124; color: #f0f0f0; border: 1px solid #5c636b; }\n"
+    // Grids paint their own light zebra rows: they keep dark text on light rows.
+    "QTableView { background-color: #eceff1; color: #1e2124; }\n"
     "QGroupBox { border: 1px solid #5c636b; margin-top: 12px; }\n"
     "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #f0b429; }\n"
     "QHeaderView::section { background-color: #454b52; color: #f0b429; padding: 2px; border: 0px; }\n";
@@ -36,9 +38,9 @@ const char kGrafite[] =
 const char kAreia[] =
     "ZELTSKIN Areia\n"
     "QWidget { background-color: #f4ecd8; color: #3d2f1a; }\n"
-    "QPushButton, QToolButton { background-color: #c9a96e; color: #2b1f0e; border: 1px solid #8f7240;"
+    "QPushButton { background-color: #c9a96e; color: #2b1f0e; border: 1px solid #8f7240;"
     " border-radius: 3px; padding: 3px 10px; }\n"
-    "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox, QListWidget, QTableView {"
+    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QListWidget, QTableView {"
     " background-color: #fffaf0; border: 1px solid #b89b63; }\n"
     "QHeaderView::section { background-color: #c9a96e; padding: 2px; border: 0px; }\n";
 

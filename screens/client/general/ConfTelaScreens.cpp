@@ -96,7 +96,7 @@ std::map<QString, QImage> imagens()
     // A control the screen gained after the save.
     m.edtNovo = new QLineEdit(&m.tela);
     m.edtNovo->setObjectName(QStringLiteral("edtNovo"));
-    m.edtNovo->setGeometry(340, 8, 160, 22);
+    m.edtNovo->setGeometry(330, 40, 178, 22);
     m.edtNovo->show();
     m.embaralha();
     fotos["alterada"] = ui::grabWidget(&m.tela);

@@ -214,6 +214,17 @@ TEST_F(ConfTela, ABadNumberStopsTheRestoreWhileTheExtendedOneGoesOn)
     EXPECT_FALSE(tela.chkAtivo->isChecked());
 }
 
+TEST_F(ConfTela, ALongConfigurationIsKeptWhole)
+{
+    const QString longo = QString(600, QLatin1Char('x')) + QStringLiteral("fim");
+    tela.mmoObs->setPlainText(longo);
+    SalvaG();
+    Embaralha();
+    dm.CarregaConfTelaPeriodo(1, 1, kMenu, inicio, fim, &tela);
+    EXPECT_EQ(tela.mmoObs->toPlainText(), longo);
+    EXPECT_EQ(tela.edtCliente->Text(), QStringLiteral("77"));
+}
+
 TEST_F(ConfTela, AnEntryIsFoundOnlyUnderItsOwnName)
 {
     struct Caso {
