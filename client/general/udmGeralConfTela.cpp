@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QSaveFile>
+#include <cmath>
 
 using components::TipoConfiguracao;
 
@@ -183,8 +184,9 @@ QString paraArquivo(QString texto)
 
 double TdmGeral::proximoIdTabela(const QString& tabela)
 {
+    // Read as a whole number; empty (no rows) or anything else counts 0.
     bool ok = false;
-    const double maior = conexao().ExecutaSQLString(QStringLiteral("select max(ID) FROM ") + tabela).trimmed().toInt(&ok);
+    const double maior = std::trunc(conexao().ExecutaSQLString(QStringLiteral("select max(ID) FROM ") + tabela).trimmed().toDouble(&ok));
     return (ok ? maior : 0) + 1;
 }
 
