@@ -89,6 +89,7 @@ DemoSummary Generator::run()
     webAndPayments();
     businessRules();
     userAccess();
+    screenConfigurations();
     return {rows_, docs_};
 }
 

@@ -108,6 +108,9 @@ private:
     // Who may pick which companies, dealerships and brands: a group-0 user and
     // a restricted one with menu grants, a brand no dealership sells (DemoAcessoUsuarios.cpp).
     void userAccess();
+    // Skins of two managers, a grid layout and a saved configuration of the
+    // demonstration export screen (DemoConfTela.cpp).
+    void screenConfigurations();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -24,8 +24,10 @@
 #include "client/utils/uMensagem.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/RemoteProvider.h"
+#include "platform/ui/Skins.h"
 
 class QIODevice;
+class QTableView;
 class TDatePicker;
 class TDBGridVKR;
 class TAplicacao;
@@ -678,6 +680,68 @@ public:
     QString SelQueryStr(const QString& pCmd);
     int SelQueryInt(const QString& pCmd);
     void SetsdsMenuAfterOpen(bool pbNulo);
+
+    // Grid layouts, skins and small utilities
+public:
+    // The layout rows of the last screen unit read (sPvNomeUnitAnt); absent
+    // until a read, dropped by every save and removal.
+    std::unique_ptr<TClientDataSet> cdsPvLeGrid;
+    // The library's skins, one line "name=resource" each (rebuilt by VerificaSkin).
+    QStringList sPvSkinList;
+    // Skin name "UserSkin" and skins switched off at creation.
+    TdxSkinController dxSkinController1{QStringLiteral("UserSkin")};
+    // Applies the user's saved layout (GER_USUARIO_GRID) to a TDBGrid or
+    // TDBGridVKR: titles, widths, positions and, for a TDBGridVKR, the fixed
+    // columns. The unit's rows are read once while the same unit is asked for.
+    void LeGrid(const QString& NomeUnit, QTableView* XGrid);
+    // Replaces the user's saved layout of the grid by its current one; a
+    // column the server refuses is skipped. Every name and title goes into the
+    // statements quoted.
+    void SalvaGrid(const QString& NomeUnit, QTableView* XGrid);
+    void RemoveGrid(const QString& NomeUnit, QTableView* XGrid);
+    // Switches to a skin of the library ("Padrão": none).
+    void TrocaSkin(const QString& pSkin);
+    // The module's own list (it stays the module's).
+    QStringList& RetornaListaSkins() { return sPvSkinList; }
+    // The program libraries on the server and beside the executable.
+    QString ListaDLL();
+    // Shrinks a picture file into a JPEG of largura by altura in the blob field
+    // NomeCampo of cds's current record, left in edit mode.
+    void ReduzImagemJPG(const QString& CaminhoArquivo, int altura, int largura, TClientDataSet& cds, const QString& NomeCampo);
+    // Keeps digits, the letters A-Z (either case), "_", ".", "@" and "-".
+    QString RemoveCaracterEspecialEmail(const QString& Email);
+
+    // Screen configuration of export periods
+public:
+    // Records the screen's controls and grid records for a period's new "G"
+    // movement, logs what changed since the period's previous configuration
+    // and drops that configuration (the save of an export period calls it).
+    void gravaConfiguracaoTela(double idPeriodo, double idMovimentacao, QObject* PForm);
+    // Brings the screen back to the period's last saved configuration; the
+    // answer is the name of the last control looked up (empty: none saved).
+    // A radio group or spin edit value that is not a number stops it with
+    // EConvertError.
+    QString CarregaConfTelaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
+                                   QObject* PForm);
+    // The same giving every control a value (empty when the configuration has
+    // no entry for it); errors are ignored.
+    void CarregaConfTelaPeriodoExt(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni, TDateTime pdDataFim,
+                                   QObject* PForm);
+    // Writes the period's last configuration to a file (Windows-1252, line
+    // breaks as "$|#"); pLimpaTabelas then removes the period's configuration rows.
+    void GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni,
+                     TDateTime pdDataFim, QObject* PForm, bool pExibeTela, bool pLimpaTabelas);
+    // Brings a screen to the configuration of such a file; errors stop it silently.
+    void CarregaConfig(const QString& Arquivo, QObject* PForm, bool pExibeTela);
+    QString LeValor(const QString& ComponentName, const QString& Config);
+    // Sets one control (or a data source's dataset) from a value; errors are ignored.
+    void ConfiguraComponente(QObject* Component, const QString& ValorComp, const QString& Config);
+
+private:
+    // The newest "G" movement of a period (0 when none).
+    double movimentoConfiguracao(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni, TDateTime pdDataFim);
+    // The highest ID of a table plus 1.
+    double proximoIdTabela(const QString& tabela);
 
 private:
     // The allowed transaction codes of the user (own list, else the group's);

@@ -105,6 +105,98 @@ TJson editSelRegistro(const QString& fListaRegsitros, const QString& fCaption, i
     return j;
 }
 
+namespace {
+
+bool ehNumero(TFieldType tipo)
+{
+    switch (tipo) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return true;
+    default: return false;
+    }
+}
+
+TJson registroAtual(const TClientDataSet& ds)
+{
+    TJson linha = TJson::object();
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField& campo = ds.Fields(i);
+        if (campo.IsNull())
+            continue;
+        QString texto = campo.AsString();
+        if (texto == QLatin1String("NaoGerarJson"))
+            continue;
+        const std::string chave = campo.FieldName.toLower().toStdString();
+        if (ehNumero(campo.DataType()))
+            linha[chave] = valorCampo(campo);
+        else
+            linha[chave] = texto.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).toStdString();
+    }
+    return linha;
+}
+
+}  // namespace
+
+QString registrosDataSet(const TClientDataSet& ds)
+{
+    TJson linhas = TJson::array();
+    if (ds.FieldCount() == 0)
+        linhas.push_back(TJson::object());
+    else if (ds.Active()) {
+        TClientDataSet cursor;
+        cursor.CloneCursor(const_cast<TClientDataSet&>(ds), false, true);
+        for (cursor.First(); !cursor.Eof(); cursor.Next())
+            linhas.push_back(registroAtual(cursor));
+    }
+    return texto(linhas);
+}
+
+void carregaRegistros(TClientDataSet& ds, const QString& json)
+{
+    const TJson linhas = le(json);
+    if (!linhas.is_array())
+        throw Exception(QStringLiteral("Texto JSON inválido."));
+    if (!ds.Active())
+        ds.CreateDataSet();
+    ds.EmptyDataSet();
+    for (const TJson& linha : linhas) {
+        if (!linha.is_object() || linha.empty())
+            continue;
+        ds.Append();
+        try {
+            for (auto it = linha.begin(); it != linha.end(); ++it) {
+                TField* campo = ds.FindField(QString::fromStdString(it.key()));
+                if (!campo)
+                    continue;
+                const TJson& v = it.value();
+                if (v.is_null())
+                    campo->Clear();
+                else if (v.is_number_integer())
+                    campo->SetAsLargeInt(v.get<qint64>());
+                else if (v.is_number())
+                    campo->SetAsFloat(v.get<double>());
+                else if (v.is_boolean())
+                    campo->SetAsBoolean(v.get<bool>());
+                else if (v.is_string())
+                    campo->SetAsString(QString::fromStdString(v.get<std::string>()));
+            }
+            ds.Post();
+        } catch (...) {
+            ds.Cancel();
+            throw;
+        }
+    }
+    ds.MergeChangeLog();
+    ds.First();
+}
+
 QString texto(const TJson& j)
 {
     return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

@@ -46,6 +46,19 @@ void membroDataSet(TJson& j, const char* nome, const TClientDataSet* ds);
 TJson editSelRegistro(const QString& fListaRegsitros, const QString& fCaption, int fFieldIndex,
                       const QString& fFieldLabel);
 
+// The records of a client dataset as the export-period configurations keep
+// them: an array with one object per record, in record order, keys the field
+// names in lower case, null fields and "NaoGerarJson" texts left out, numbers
+// as JSON numbers and every other value as its text with line breaks removed;
+// "[{}]" for a dataset without fields, "[]" for a closed one. The cursor stays.
+QString registrosDataSet(const TClientDataSet& ds);
+// Loads such records back: the dataset's records are replaced by them (a
+// closed dataset with field definitions is created first), each key going to
+// the field of that name in any letter case (keys without a field are
+// skipped). The loaded records are the dataset's state, not changes to send:
+// the change log is merged. Bad JSON or a value a field refuses raises.
+void carregaRegistros(TClientDataSet& ds, const QString& json);
+
 // UTF-8 text of a JSON value and back.
 QString texto(const TJson& j);
 TJson le(const QString& texto);  // raises Exception with a Portuguese message on bad JSON

@@ -404,15 +404,23 @@ CREATE TABLE GER_PERIODO_MOV_ARQ (
   NOME_ARQUIVO            VARCHAR(200)
 );
 
+-- Screen configurations of export periods: "T" the controls' text, "C" one
+-- grid dataset's records as JSON (CAMPO its name); the change log of the saves.
 CREATE TABLE GER_PERIODO_MOV_CONFTELA (
-  CONFIGURACAO            VARCHAR(4000),
-  ID                      INTEGER,
-  ID_PERIODO_MOVIMENTACAO INTEGER,
-  TIPO                    VARCHAR(2)
+  ID                      INTEGER NOT NULL PRIMARY KEY,
+  ID_PERIODO_MOVIMENTACAO INTEGER NOT NULL,
+  TIPO                    VARCHAR(1) NOT NULL,
+  CAMPO                   VARCHAR(100),
+  CONFIGURACAO            VARCHAR(32000)
 );
 
 CREATE TABLE GER_PERIODO_MOV_LOG (
-  ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
+  ID                      INTEGER NOT NULL PRIMARY KEY,
+  ID_PERIODO_MOVIMENTACAO INTEGER NOT NULL,
+  TIPO                    VARCHAR(1) NOT NULL,
+  CAMPO                   VARCHAR(200),
+  VALOR_ANTERIOR          VARCHAR(4000),
+  VALOR_ATUAL             VARCHAR(4000)
 );
 
 CREATE TABLE GER_PORTARIA (

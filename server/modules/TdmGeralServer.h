@@ -133,6 +133,11 @@ public:
                                 bool UsarEstesVlrsICMSRetRecol, bool& pNotaEntradaErro, const CallbackRef& cbPfMensagem,
                                 bool UsarCustoMedio, bool PAjustarDiferencas, double AliqICMSDiferRev) override;
 
+    // ---- grid layouts, skins and small utilities ----
+    // The program libraries beside the server's executable: "DLL pasta Server "
+    // and the folder, then one line "name|last write (UTC)" per library.
+    QString ListaDLL() override;
+
 private:
     double diasUteis(int empresa, int revenda, double inicio, double fim);
     // The first column of the first row (null when there is none); database

@@ -332,10 +332,10 @@ TEST_F(Geral, ProxyWritesAndReadsByPosition)
 
     // A member the stand-in does not serve says so.
     try {
-        sc.ListaDLL();
-        ADD_FAILURE() << "ListaDLL answered";
+        sc.SetsdsMenuAfterOpen(true);
+        ADD_FAILURE() << "SetsdsMenuAfterOpen answered";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message.contains(QStringLiteral("TdmGeralServer.ListaDLL"))) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("TdmGeralServer.SetsdsMenuAfterOpen"))) << e.Message.toStdString();
     }
 }
 

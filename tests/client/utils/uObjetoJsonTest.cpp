@@ -54,3 +54,35 @@ TEST(ObjetoJsonDataSet, EditComSeletorSoQuatroCampos)
 }
 
 }  // namespace
+
+namespace {
+
+// The records form of the export configurations: lower-case keys, no nulls,
+// texts without line breaks, and back into a dataset as its whole state.
+TEST(ObjetoJsonRegistros, IdaEVolta)
+{
+    Vendas v;
+    v.ds.AppendRecord({3, QStringLiteral("LINHA\r\nDUAS"), 0.1, QVariant()});
+    const QString json = utils::json::registrosDataSet(v.ds);
+    EXPECT_EQ(json, QStringLiteral("[{\"cod\":1,\"nome\":\"ANA\",\"valor\":10.5,\"ativo\":\"True\"},"
+                                   "{\"cod\":2,\"ativo\":\"False\"},"
+                                   "{\"cod\":3,\"nome\":\"LINHADUAS\",\"valor\":0.1}]"));
+
+    Vendas destino;
+    utils::json::carregaRegistros(destino.ds, json);
+    ASSERT_EQ(destino.ds.RecordCount(), 3);
+    EXPECT_EQ(destino.ds.ChangeCount(), 0);
+    destino.ds.First();
+    EXPECT_TRUE(destino.ds.FieldByName(QStringLiteral("ATIVO")).AsBoolean());
+    destino.ds.Next();
+    EXPECT_TRUE(destino.ds.FieldByName(QStringLiteral("NOME")).IsNull());
+    EXPECT_FALSE(destino.ds.FieldByName(QStringLiteral("ATIVO")).AsBoolean());
+    destino.ds.Last();
+    EXPECT_EQ(destino.ds.FieldByName(QStringLiteral("VALOR")).AsFloat(), 0.1);
+
+    TClientDataSet semCampos;
+    EXPECT_EQ(utils::json::registrosDataSet(semCampos), QStringLiteral("[{}]"));
+    EXPECT_THROW(utils::json::carregaRegistros(destino.ds, QStringLiteral("{nada")), Exception);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The program's skin library: a few looks as Qt style sheets, listed by
+// AssignSkins and carried as "DXSKINS" resources behind ExportHandle.
+// Built as the module "Skins.so" beside the client; the tests also build it
+// with a skin whose resource does not load (SKINS_TESTE) and without
+// ExportHandle (SKINS_SEM_EXPORTHANDLE).
+#include "platform/ui/SkinLibrary.h"
+
+#include <cstring>
+
+namespace {
+
+const char kAzul[] =
+    "ZELTSKIN Azul\n"
+    "QWidget { background-color: #dce8f5; color: #102a43; }\n"
+    "QPushButton { background-color: #2f6ea5; color: white; border: 1px solid #1d4f7a;"
+    " border-radius: 3px; padding: 3px 10px; }\n"
+    "QPushButton:hover { background-color: #3d82c0; }\n"
+    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QListWidget, QTableView {"
+    " background-color: white; border: 1px solid #7fa7cc; }\n"
+    "QGroupBox { border: 1px solid #7fa7cc; margin-top: 12px; }\n"
+    "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #1d4f7a; }\n"
+    "QHeaderView::section { background-color: #2f6ea5; color: white; padding: 2px; border: 0px; }\n";
+
+const char kGrafite[] =
+    "ZELTSKIN Grafite\n"
+    "QWidget { background-color: #2b2f33; color: #e6e6e6; }\n"
+    "QPushButton { background-color: #454b52; color: #f0f0f0; border: 1px solid #5c636b;"
+    " border-radius: 3px; padding: 3px 10px; }\n"
+    "QPushButton:hover { background-color: #58616a; }\n"
+    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QListWidget, QTableView {"
+    " background-color: #1e2124; color: #f0f0f0; border: 1px solid #5c636b; }\n"
+    // Grids paint their own light zebra rows: they keep dark text on light rows.
+    "QTableView { background-color: #eceff1; color: #1e2124; }\n"
+    "QGroupBox { border: 1px solid #5c636b; margin-top: 12px; }\n"
+    "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #f0b429; }\n"
+    "QHeaderView::section { background-color: #454b52; color: #f0b429; padding: 2px; border: 0px; }\n";
+
+const char kAreia[] =
+    "ZELTSKIN Areia\n"
+    "QWidget { background-color: #f4ecd8; color: #3d2f1a; }\n"
+    "QPushButton { background-color: #c9a96e; color: #2b1f0e; border: 1px solid #8f7240;"
+    " border-radius: 3px; padding: 3px 10px; }\n"
+    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QListWidget, QTableView {"
+    " background-color: #fffaf0; border: 1px solid #b89b63; }\n"
+    "QHeaderView::section { background-color: #c9a96e; padding: 2px; border: 0px; }\n";
+
+#ifdef SKINS_TESTE
+// Listed, but its resource is not a skin.
+const char kQuebrada[] = "nada de skin aqui";
+#endif
+
+const ZeltRecurso kRecursos[] = {
+    {"DXSKINS", "SKIN_AZUL", kAzul, sizeof kAzul - 1},
+    {"DXSKINS", "SKIN_GRAFITE", kGrafite, sizeof kGrafite - 1},
+    {"DXSKINS", "SKIN_AREIA", kAreia, sizeof kAreia - 1},
+#ifdef SKINS_TESTE
+    {"DXSKINS", "SKIN_QUEBRADA", kQuebrada, sizeof kQuebrada - 1},
+#endif
+};
+
+const ZeltModuloRecursos kModulo = {kRecursos, int(sizeof kRecursos / sizeof kRecursos[0])};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void AssignSkins(void* lista, ZeltSkinLinha adiciona)
+{
+    adiciona(lista, "Azul=SKIN_AZUL");
+    adiciona(lista, "Grafite=SKIN_GRAFITE");
+    adiciona(lista, "Areia=SKIN_AREIA");
+#ifdef SKINS_TESTE
+    adiciona(lista, "Quebrada=SKIN_QUEBRADA");
+    adiciona(lista, "Sumida=SKIN_SUMIDA");
+#endif
+}
+
+#ifndef SKINS_SEM_EXPORTHANDLE
+extern "C" __attribute__((visibility("default"))) const ZeltModuloRecursos* ExportHandle(void)
+{
+    return &kModulo;
+}
+#endif
