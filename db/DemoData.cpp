@@ -87,6 +87,7 @@ DemoSummary Generator::run()
     mail();
     webAndPayments();
     businessRules();
+    companyRecords();
     return {rows_, docs_};
 }
 

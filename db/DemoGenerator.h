@@ -105,6 +105,8 @@ private:
     void mail();
     // Rows the general data module's business rules read (DemoRegras.cpp).
     void businessRules();
+    // Company and dealership records (DemoEmpresas).
+    void companyRecords();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -11,6 +11,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/uBuscasSessao.h"
 #include "client/session/udmConexao.h"
+#include "client/utils/uObjetoJson.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Browser.h"
@@ -20,22 +21,6 @@ namespace {
 
 const QString kAplicacaoPrincipal = QStringLiteral("ZeltDMSPrincipal");
 const QString kRotaExternalLogin = QStringLiteral("/#/externallogin?token=");
-
-void escreveTexto(QString& out, const QString& texto)
-{
-    out += u'"';
-    for (const QChar c : texto) {
-        if (c == u'"' || c == u'\\') {
-            out += u'\\';
-            out += c;
-        } else if (c.unicode() == 0) {
-            out += QStringLiteral("\\u0000");
-        } else {
-            out += c;
-        }
-    }
-    out += u'"';
-}
 
 void escreveValor(QString& out, const QJsonValue& v)
 {
@@ -56,7 +41,7 @@ void escreveValor(QString& out, const QJsonValue& v)
         break;
     }
     case QJsonValue::String:
-        escreveTexto(out, v.toString());
+        utils::json::escreveTextoCompacto(out, v.toString());
         break;
     case QJsonValue::Array: {
         out += u'[';
@@ -78,7 +63,7 @@ void escreveValor(QString& out, const QJsonValue& v)
             if (!primeiro)
                 out += u',';
             primeiro = false;
-            escreveTexto(out, it.key());
+            utils::json::escreveTextoCompacto(out, it.key());
             out += u':';
             escreveValor(out, it.value());
         }
