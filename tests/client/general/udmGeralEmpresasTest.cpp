@@ -286,5 +286,20 @@ TEST_F(Empresas, AFailingCopyShowsTheServersMessage)
     EXPECT_EQ(Texto(QStringLiteral("select PCT_PIS from GER_REVENDA where EMPRESA = 5")), QStringLiteral("1"));
 }
 
+TEST_F(Empresas, TheCurrentDealershipIsLoggedWithoutTheRegistersRules)
+{
+    dm.cdsRevendaAtual.Params.ParamByName(QStringLiteral("Empresa")).Value = 1;
+    dm.cdsRevendaAtual.Params.ParamByName(QStringLiteral("Revenda")).Value = 2;
+    dm.cdsRevendaAtual.Open();
+    ASSERT_EQ(dm.cdsRevendaAtual.RecordCount(), 1);
+    dm.cdsRevendaAtual.Edit();
+    dm.cdsRevendaAtual.FieldByName(QStringLiteral("CNPJ")).SetAsString(QStringLiteral("123"));  // no CNPJ check here
+    dm.cdsRevendaAtual.FieldByName(QStringLiteral("EMPRESA_REVENDA_MATRIZ")).SetAsString(QStringLiteral("S"));
+    dm.cdsRevendaAtual.Post();
+    EXPECT_EQ(dm.cdsRevendaAtual.State(), dsBrowse);
+    EXPECT_EQ(logs, (QList<LogPedido>{{QStringLiteral("GER_REVENDA"), QStringLiteral("1-2"), QStringLiteral("A")}}));
+    EXPECT_EQ(Matrizes(), QStringLiteral("1.1=S,1.2=S,2.1=N"));  // no head-office statement from this dataset
+}
+
 }  // namespace
 }  // namespace geral
