@@ -89,6 +89,8 @@ DemoSummary Generator::run()
     webAndPayments();
     businessRules();
     userAccess();
+    // Fixed period ids 1 and 2 first; the screen configurations take the next ones.
+    companyRecords();
     screenConfigurations();
     return {rows_, docs_};
 }

@@ -111,6 +111,8 @@ private:
     // Skins of two managers, a grid layout and a saved configuration of the
     // demonstration export screen (DemoConfTela.cpp).
     void screenConfigurations();
+    // Company and dealership records (DemoEmpresas).
+    void companyRecords();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -227,10 +227,14 @@ TdmFuncoesGerais::LigacaoLogAlteracao::LigacaoLogAlteracao(TdmFuncoesGerais& mod
                                                       int PRevenda, const QString& pZeltDMS) {
         return modulo.GravaLogErro(PUsuario, PFormulario, PEMessage, PSQL, PMensagem, PEmpresa, PRevenda, pZeltDMS);
     };
+    general::servicosGeral().empresasDuplicacao = [&modulo](int PEmpresaOrigem) {
+        return modulo.EmpresasDuplicacao(PEmpresaOrigem);
+    };
 }
 
 TdmFuncoesGerais::LigacaoLogAlteracao::~LigacaoLogAlteracao()
 {
     general::servicosGeral().gravaLogAlteracao = nullptr;
     general::servicosGeral().gravaLogErro = nullptr;
+    general::servicosGeral().empresasDuplicacao = nullptr;
 }

@@ -4,6 +4,7 @@
 // the main window ends the application. Those modules fill the slots when they
 // are created; an empty change-log slot writes no log, an empty end slot asks
 // the Qt event loop to stop at its next turn.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -25,6 +26,9 @@ struct ServicosGeral {
     std::function<bool(int PUsuario, const QString& PFormulario, const QString& PEMessage, const QString& PSQL,
                        const QString& PMensagem, int PEmpresa, int PRevenda, const QString& pZeltDMS)>
         gravaLogErro;
+    // dmFuncoesGerais->EmpresasDuplicacao(PEmpresaOrigem): the companies a
+    // master company duplicates its dealership settings to; empty: none.
+    std::function<QList<int>(int PEmpresaOrigem)> empresasDuplicacao;
 };
 
 // The one set of slots of the process.

@@ -11,6 +11,7 @@ namespace general {
 namespace {
 constexpr int kLargura = 500;
 constexpr int kAltura = 200;
+int janelasAbertas = 0;
 }  // namespace
 
 TelaAguarde::TelaAguarde(bool exibe, const QString& texto, const QRect& rotulo, int tamanhoFonte)
@@ -38,6 +39,7 @@ TelaAguarde::TelaAguarde(bool exibe, const QString& texto, const QRect& rotulo, 
         janela_->move(tela->availableGeometry().center() - QPoint(kLargura / 2, kAltura / 2));
     janela_->show();
     janela_->repaint();
+    ++janelasAbertas;
 }
 
 TelaAguarde::~TelaAguarde() { fecha(); }
@@ -48,7 +50,13 @@ void TelaAguarde::fecha()
         return;
     janela_->close();
     janela_.reset();
+    --janelasAbertas;
     QApplication::processEvents();
+}
+
+int TelaAguarde::abertas()
+{
+    return janelasAbertas;
 }
 
 }  // namespace general

@@ -25,6 +25,9 @@ public:
     // Closes it now (the destructor then has nothing left to do).
     void fecha();
 
+    // How many wait windows are showing now (tests check every one closed).
+    static int abertas();
+
 private:
     std::unique_ptr<QWidget> janela_;
 };

@@ -249,11 +249,7 @@ void TdmGeral::SetaConexao(TAplicacao* apl)
     cdsMenu.IndexDefs.Add(QStringLiteral("IDX_MENU"), QStringLiteral("MENU"), ixPrimary | ixUnique);
     cdsMenu.SetIndexName(QStringLiteral("IDX_MENU"));
     cdsMntNumerador.BeforePost = [this](TClientDataSet& d) { cdsMntNumeradorBeforePost(d); };
-    // Companies and dealerships: bound here, their rules come with their own handlers.
-    for (TClientDataSet* ds : {&cdsEmpresa, &cdsRevenda, &cdsRevendaAtual}) {
-        bind(*ds, dsp(*ds));
-        bindPadrao(*ds);
-    }
+    ligaEmpresasRevendas();
 
     // SQL datasets through the application server.
     for (TSQLDataSetZelt* sds : {&sdsAAux, &sdsMensagemRec, &sdsVerAprovacoes, &sdsAux}) {

@@ -16,10 +16,12 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "client/general/uGerLogLgpdClasses.h"
 #include "client/session/SQLDataSetZelt.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/ClientDataSet.h"
@@ -225,6 +227,63 @@ public:
     void cdsBuscaClienteAfterOpen(TClientDataSet& DataSet);
     // "S" when the session dealership's NFE_ENVIA_PDF is "S", else "N".
     QString EnviaPdfNFePadrao();
+
+    // --- Company and dealership records (udmGeralEmpresas.cpp) ---------------------------
+    // cdsRevenda follows the company under cdsEmpresa's cursor; a dealership
+    // post checks the CNPJ and the chat settings, and once applied keeps the
+    // single head office and copies the settings to the companies the master
+    // company duplicates to. A failing head-office update or copy shows the
+    // server's message.
+    void cdsEmpresaBeforePost(TClientDataSet& DataSet);
+    void cdsEmpresaAfterScroll(TClientDataSet& DataSet);
+    void cdsRevendaBeforeOpen(TClientDataSet& DataSet);
+    void cdsRevendaAfterOpen(TClientDataSet& DataSet);
+    void cdsRevendaAfterInsert(TClientDataSet& DataSet);
+    void cdsRevendaBeforePost(TClientDataSet& DataSet);
+    void cdsRevendaAfterPost(TClientDataSet& DataSet);
+    // Copies the dealership settings of origin.revenda to destino.revenda
+    // (nothing when the destination has no such dealership); false with the
+    // server's message in the connection module.
+    bool CopiaDadosRevenda(int pEmpresaOrigem, int pRevenda, int pEmpresaDestino);
+
+private:
+    void ligaEmpresasRevendas();
+    bool abrindoRevenda_ = false;  // cdsRevenda's open is opening cdsEmpresa
+
+public:
+
+    // --- Personal-data access log (udmGeralLgpd.cpp) ---------------------------------------
+    // Batches by the caller's key; absent until the first CriaLogLgpd and
+    // again once the last batch went.
+    std::unique_ptr<std::map<int, std::unique_ptr<TGerLogLgpdContainer>>> LogContainer;
+    void CriaLogLgpd(int Key);
+    // Adds one entry to batch Key (made when missing, once CriaLogLgpd ran);
+    // disclosed data that is not valid JSON is left out.
+    void AdicionaLogLgpd(int Key, int PEmpresa, int PRevenda, int PUsuario, int PCliente, const QString& PProcesso,
+                         const QString& PTipoDeInformacao, const QString& PInstituicao, const QString& PCnpj,
+                         const QString& PJSONDadosEnviados);
+    QString MontaDadosEnviadosLgpd(const QString& PNome, const QString& PEndereco, const QString& PCidade, const QString& PBairro,
+                                   const QString& PUF, const QString& PCep, const QString& PTelefone);
+    // Posts batch Key to the web API and discards it, sent or not; true when
+    // it went.
+    bool EnviaLogLgpd(int Key);
+
+    // --- Export periods and period files (udmGeralPeriodos.cpp) ---------------------------
+    // One save of an export screen's period ("F" file, "G" screen
+    // configuration, "A", "C" status only), its rows in one transaction: a
+    // refused row leaves nothing of the save. The wait window is closed on
+    // every way out.
+    void SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim, const QString& psStatus,
+                      QObject* PForm, const QString& pArquivo, bool pExibeTela);
+    // The file of the newest "F" save into pCaminhoArquivo (only the stored
+    // name's file part); its full path, or empty.
+    QString BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
+                                const QString& pCaminhoArquivo);
+    QString BaixaArquivoPeriodo(double pdID_PERIODO_MOVIMENTACAO, const QString& pCaminhoArquivo);
+    QString BuscaSituacaoPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim);
+    // Replaces the screen-configuration step of a "G" save (when empty, the
+    // save runs gravaConfiguracaoTela inside its own transaction).
+    std::function<void(QObject* PForm, double pIdMovimentacao)> GravaConfiguracaoPeriodo;
 
 private:
     struct TabelaLogada {
@@ -791,6 +850,16 @@ QString jsonExternalLogin(const QJsonValue& valor);
 QByteArray base64Linhas(const QByteArray& bytes);
 // Whether a menu can only be used in the web front end.
 bool menuSomenteWeb(int menu);
+
+// The dealership settings a master company copies to the same-numbered
+// dealership of each company it duplicates to, in copy order.
+const QStringList& camposCopiaRevenda();
+// The head-office statement: no WHERE clause, so every dealership of every
+// company becomes "N" but the given one.
+QString comandoRevendaMatriz(int empresa, int revenda);
+// The copy of the settings of origem.revenda to destino.revenda: an update
+// of a join view on Oracle, an update from a derived table otherwise.
+QString comandoCopiaRevenda(const QString& bancoDados, int origem, int revenda, int destino);
 
 // The text of a masked monitor line: members named like a token or a password
 // written as "***".

@@ -11,6 +11,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/uBuscasSessao.h"
 #include "client/session/udmConexao.h"
+#include "client/utils/uObjetoJson.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Browser.h"
@@ -21,80 +22,43 @@ namespace {
 const QString kAplicacaoPrincipal = QStringLiteral("ZeltDMSPrincipal");
 const QString kRotaExternalLogin = QStringLiteral("/#/externallogin?token=");
 
-void escreveTexto(QString& out, const QString& texto)
-{
-    out += u'"';
-    for (const QChar c : texto) {
-        if (c == u'"' || c == u'\\') {
-            out += u'\\';
-            out += c;
-        } else if (c.unicode() == 0) {
-            out += QStringLiteral("\\u0000");
-        } else {
-            out += c;
-        }
-    }
-    out += u'"';
-}
-
-void escreveValor(QString& out, const QJsonValue& v)
+// The value as the ordered JSON of the transfer objects: objects keep the
+// order QJsonObject gives their keys, integral numbers become integers.
+TJson paraJson(const QJsonValue& v)
 {
     switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        out += QStringLiteral("null");
-        break;
-    case QJsonValue::Bool:
-        out += v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        break;
+    case QJsonValue::Bool: return v.toBool();
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0)
-            out += QString::number(qint64(d));
-        else
-            out += QString::number(d, 'g', 15);
-        break;
+            return qint64(d);
+        return d;
     }
-    case QJsonValue::String:
-        escreveTexto(out, v.toString());
-        break;
+    case QJsonValue::String: return v.toString().toStdString();
     case QJsonValue::Array: {
-        out += u'[';
-        bool primeiro = true;
-        for (const QJsonValue& item : v.toArray()) {
-            if (!primeiro)
-                out += u',';
-            primeiro = false;
-            escreveValor(out, item);
-        }
-        out += u']';
-        break;
+        TJson lista = TJson::array();
+        for (const QJsonValue& item : v.toArray())
+            lista.push_back(paraJson(item));
+        return lista;
     }
     case QJsonValue::Object: {
-        out += u'{';
+        TJson objeto = TJson::object();
         const QJsonObject o = v.toObject();
-        bool primeiro = true;
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            if (!primeiro)
-                out += u',';
-            primeiro = false;
-            escreveTexto(out, it.key());
-            out += u':';
-            escreveValor(out, it.value());
-        }
-        out += u'}';
-        break;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            objeto[it.key().toStdString()] = paraJson(it.value());
+        return objeto;
     }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: break;
     }
+    return nullptr;
 }
 
 }  // namespace
 
 QString general::jsonExternalLogin(const QJsonValue& valor)
 {
-    QString out;
-    escreveValor(out, valor);
-    return out;
+    return utils::json::textoCompacto(paraJson(valor));
 }
 
 QByteArray general::base64Linhas(const QByteArray& bytes)

@@ -202,6 +202,96 @@ QString texto(const TJson& j)
     return QString::fromStdString(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+void escreveTextoCompacto(QString& out, const QString& texto)
+{
+    out += u'"';
+    for (const QChar c : texto) {
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c.unicode() == 0) {
+            out += QStringLiteral("\\u0000");
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+}
+
+namespace {
+
+void escreveCompacto(QString& out, const TJson& j)
+{
+    switch (j.type()) {
+    case TJson::value_t::null:
+    case TJson::value_t::discarded: out += QStringLiteral("null"); break;
+    case TJson::value_t::boolean: out += j.get<bool>() ? QStringLiteral("true") : QStringLiteral("false"); break;
+    case TJson::value_t::number_integer: out += QString::number(j.get<qint64>()); break;
+    case TJson::value_t::number_unsigned: out += QString::number(j.get<quint64>()); break;
+    case TJson::value_t::number_float: out += QString::number(j.get<double>(), 'g', 15); break;
+    case TJson::value_t::string: escreveTextoCompacto(out, QString::fromStdString(j.get<std::string>())); break;
+    case TJson::value_t::binary: out += QStringLiteral("null"); break;
+    case TJson::value_t::array: {
+        out += u'[';
+        bool primeiro = true;
+        for (const TJson& item : j) {
+            if (!primeiro)
+                out += u',';
+            primeiro = false;
+            escreveCompacto(out, item);
+        }
+        out += u']';
+        break;
+    }
+    case TJson::value_t::object: {
+        out += u'{';
+        bool primeiro = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!primeiro)
+                out += u',';
+            primeiro = false;
+            escreveTextoCompacto(out, QString::fromStdString(it.key()));
+            out += u':';
+            escreveCompacto(out, it.value());
+        }
+        out += u'}';
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+QString textoCompacto(const TJson& j)
+{
+    QString out;
+    escreveCompacto(out, j);
+    return out;
+}
+
+TJson leCompacto(const QString& texto)
+{
+    // Strict JSON wants control characters escaped inside strings: escape the
+    // raw ones there, leave the blanks between tokens alone.
+    QString estrito;
+    estrito.reserve(texto.size());
+    bool emTexto = false, escapado = false;
+    for (const QChar c : texto) {
+        if (emTexto && !escapado && c.unicode() < 0x20) {
+            estrito += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            continue;
+        }
+        estrito += c;
+        if (escapado)
+            escapado = false;
+        else if (emTexto && c == u'\\')
+            escapado = true;
+        else if (c == u'"')
+            emTexto = !emTexto;
+    }
+    return le(estrito);
+}
+
 TJson le(const QString& texto)
 {
     try {

@@ -61,6 +61,18 @@ void carregaRegistros(TClientDataSet& ds, const QString& json);
 
 // UTF-8 text of a JSON value and back.
 QString texto(const TJson& j);
+// The system's compact JSON text (external-login token, personal-data log):
+// no blanks between tokens; inside strings only the quotation mark and the
+// backslash (by a backslash) and the character of code 0 (as \u0000) are
+// escaped, every other character (line breaks, "/", letters outside ASCII)
+// is written as it is. Integers as integers, other numbers in the general
+// format with up to 15 significant digits.
+QString textoCompacto(const TJson& j);
+// Appends one JSON string (quotes included) in that form.
+void escreveTextoCompacto(QString& out, const QString& texto);
+// Reads a text in that form back: control characters written raw inside
+// strings are taken as they are. Raises like le on bad JSON.
+TJson leCompacto(const QString& texto);
 TJson le(const QString& texto);  // raises Exception with a Portuguese message on bad JSON
 
 }  // namespace utils::json

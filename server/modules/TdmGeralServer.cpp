@@ -75,7 +75,8 @@ ProviderRegistry TdmGeralServer::StandardProviders()
     readOnly("dspUsuarioRevendaCon", "select * from GER_USUARIO_REVENDA where USUARIO = :Usuario order by EMPRESA, REVENDA");
     table("dspEmpresa", "GER_EMPRESA", "EMPRESA", " order by EMPRESA");
     table("dspRevenda", "GER_REVENDA", "EMPRESA;REVENDA", " where EMPRESA = :EMPRESA order by REVENDA");
-    table("dspRevendaAtual", "GER_REVENDA", "EMPRESA;REVENDA", " order by EMPRESA, REVENDA");
+    // Company and dealership records.
+    table("dspRevendaAtual", "GER_REVENDA", "EMPRESA;REVENDA", " where EMPRESA = :Empresa and REVENDA = :Revenda");
     readOnly("dspRevendaCon", "select * from GER_REVENDA order by EMPRESA, REVENDA");
     table("dspGrupo", "GER_GRUPO", "GRUPO", " order by GRUPO");
     readOnly("dspGrupoCon", "select * from GER_GRUPO order by GRUPO");

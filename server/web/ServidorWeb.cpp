@@ -13,6 +13,10 @@
 namespace server {
 
 namespace {
+const QString kRotaLogLgpd = QStringLiteral("/GerLogLgpd/Gravar");
+}  // namespace
+
+namespace {
 
 QByteArray valorCabecalho(const QList<QPair<QByteArray, QByteArray>>& cabecalhos, const QByteArray& nome)
 {
@@ -128,6 +132,23 @@ ServidorWeb::ServidorWeb(QObject* parent)
     defineResposta(QStringLiteral("/Geral/InfoAplicacao/Obter"),
                    {200, json, "{\"versaoBuildAplicacao\":\"" + QDate::currentDate().toString(u"yyyyMMdd").toLatin1() + ".1\"}"});
     defineResposta(QStringLiteral("/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema"), {200, json, "true"});
+    // The personal-data access log takes every batch (falhaLogLgpd refuses them).
+    defineResposta(kRotaLogLgpd, {200, json, "true"});
+}
+
+void ServidorWeb::falhaLogLgpd(bool falha)
+{
+    defineResposta(kRotaLogLgpd, falha ? Resposta{500, "application/json; charset=utf-8", "\"Falha ao gravar o log LGPD.\""}
+                                       : Resposta{200, "application/json; charset=utf-8", "true"});
+}
+
+QList<QByteArray> ServidorWeb::lotesLgpd() const
+{
+    QList<QByteArray> lotes;
+    for (const Requisicao& r : requisicoes_)
+        if (r.rota == kRotaLogLgpd && r.metodo == "POST" && r.temCabecalho("Authorization"))
+            lotes << r.corpo;
+    return lotes;
 }
 
 ServidorWeb::~ServidorWeb() = default;

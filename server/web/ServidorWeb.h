@@ -68,6 +68,13 @@ public:
     // an empty body restores the normal token answer.
     void defineRespostaToken(const Resposta& resposta);
 
+    // "/GerLogLgpd/Gravar": batches of the personal-data access log, taken
+    // with a token. While told to fail it answers 500.
+    void falhaLogLgpd(bool falha);
+    // The bodies of the batches posted with a token, in order (a refused
+    // one included: the client sent it).
+    QList<QByteArray> lotesLgpd() const;
+
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     void limpaRequisicoes() { requisicoes_.clear(); }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sqlite3.h>
 
 #include "client/general/ServicosGeral.h"
 #include "client/general/udmGeral.h"
@@ -123,6 +124,18 @@ struct Cliente {
     }
     int Conta(const QString& sql) { return conexao.ExecutaSQLInteger(sql); }
 };
+
+// Runs a statement on the database file itself, beside the server (a
+// trigger that makes the server refuse a write, say).
+inline void ExecutaNoBanco(const QString& banco, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(banco.toUtf8().constData(), &db), SQLITE_OK);
+    char* erro = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    sqlite3_free(erro);
+    sqlite3_close(db);
+}
 
 class Geral : public ::testing::Test {
 protected:
