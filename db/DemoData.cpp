@@ -87,6 +87,7 @@ DemoSummary Generator::run()
     mail();
     webAndPayments();
     businessRules();
+    workshopAndPayments();
     return {rows_, docs_};
 }
 

@@ -105,6 +105,8 @@ private:
     void mail();
     // Rows the general data module's business rules read (DemoRegras.cpp).
     void businessRules();
+    // Workshop, vehicle, payment and folder checks of the general functions (DemoOficinaPagamentos.cpp).
+    void workshopAndPayments();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
