@@ -133,7 +133,7 @@ void Generator::workshopAndPayments()
     pag(1, 1, kBase + 123, 1, 2, 8, 20000.00);
     pag(1, 1, kBase + 123, 1, 3, 1, 1500.00);
     pag(1, 1, kBase + 123, 1, 4, 6, 300.00);
-    auto forma = insert("OFI_FORMA_PAGAMENTO", {"EMPRESA", "REVENDA", "CONTATO", "CONDICAO", "VAL_PAGAMENTO"});
+    auto forma = insert("OFI_FORMA_PAGAMENTO", {"EMPRESA", "REVENDA", "CONTATO", "CONDICAO", "VALOR"});
     forma(1, 1, kBase + 200, 1, 250.00);
     forma(1, 1, kBase + 200, 6, 80.00);
     forma(1, 1, kBase + 201, 5, 1200.00);

@@ -1,5 +1,5 @@
 -- Workshop fault codes, sales-force orders' delivery date, purchase budgets and
--- their commitments, payment lines of workshop contacts, and the stand-in's own
+-- their commitments, and the stand-in's own
 -- records of the credit service, the SMS gateway and the payment hub's mail.
 
 -- Fault codes (DTC) of a workshop order, one row per code type.
@@ -20,12 +20,6 @@ CREATE TABLE OFI_OS_DTC (
 );
 
 ALTER TABLE FOR_SALES_PEDIDO ADD COLUMN DATA_ENTREGA DATE;
-
-ALTER TABLE OFI_FORMA_PAGAMENTO ADD COLUMN EMPRESA INTEGER;
-ALTER TABLE OFI_FORMA_PAGAMENTO ADD COLUMN REVENDA INTEGER;
-ALTER TABLE OFI_FORMA_PAGAMENTO ADD COLUMN CONTATO INTEGER;
-ALTER TABLE OFI_FORMA_PAGAMENTO ADD COLUMN CONDICAO INTEGER;
-ALTER TABLE OFI_FORMA_PAGAMENTO ADD COLUMN VAL_PAGAMENTO NUMERIC(15,2);
 
 -- Purchase budgets: the budget, its values per origin, department and
 -- supplier, its manual entries, and the purchase requests committed to it.

@@ -1,6 +1,8 @@
 // Payment, budget and credit checks against the stand-in on the demo database
 // (rows of DemoOficinaPagamentos), and the small text helpers.
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "client/functions/JanelaAguardaSAP.h"
@@ -157,8 +159,12 @@ TEST_F(Pagamento, AccountValueMadeNegative)
 
 TEST_F(Pagamento, FinanceMenuPermissionMessage)
 {
-    // User 10 holds no menu grants in company 2.
+    // Group 0 may use every menu.
+    EXPECT_TRUE(modulo().PermissaoMenuLancamentos(9999, 2, 1, 123456, QStringLiteral("2/3"), QStringLiteral("título"),
+                                                  QStringLiteral("Contas a Receber"), QStringLiteral("título")));
+    // User 10, of group 1, holds no grant of that menu in company 2.
     apl.SetUsuario(10);
+    apl.SetGrupoUsu(1);
     dialogos.expectMessage(QStringLiteral("Para consultar o título [123456-2/3] da revenda 2.1 é necessário ter permissão no menu "
                                           "Financeiro > Lançamentos > Contas a Receber na revenda do título."),
                            mrOk);
