@@ -133,10 +133,10 @@ void Generator::workshopAndPayments()
     pag(1, 1, kBase + 123, 1, 2, 8, 20000.00);
     pag(1, 1, kBase + 123, 1, 3, 1, 1500.00);
     pag(1, 1, kBase + 123, 1, 4, 6, 300.00);
-    auto forma = insert("OFI_FORMA_PAGAMENTO", {"EMPRESA", "REVENDA", "CONTATO", "CONDICAO", "VALOR"});
-    forma(1, 1, kBase + 200, 1, 250.00);
-    forma(1, 1, kBase + 200, 6, 80.00);
-    forma(1, 1, kBase + 201, 5, 1200.00);
+    auto forma = insert("OFI_FORMA_PAGAMENTO", {"ID", "EMPRESA", "REVENDA", "CONTATO", "CONDICAO", "VALOR"});
+    forma(kBase + 1, 1, 1, kBase + 200, 1, 250.00);
+    forma(kBase + 2, 1, 1, kBase + 200, 6, 80.00);
+    forma(kBase + 3, 1, 1, kBase + 201, 5, 1200.00);
 
     // Requested parts of a workshop contact.
     auto peca = insert("OFI_PECA_SOLICITADA", {"EMPRESA", "REVENDA", "CONTATO", "ITEM_ESTOQUE", "NRO_LANCAMENTO", "NRO_SOLICITACAO"});

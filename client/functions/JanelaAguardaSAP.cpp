@@ -43,7 +43,11 @@ std::unique_ptr<QWidget> criaJanelaAguardaSAP()
     fonte.setPointSize(kPontosFonte);
     texto->setFont(fonte);
     texto->setAlignment(Qt::AlignCenter);
+    // Fonts here are wider than the system's: the text wraps rather than
+    // losing its ends.
+    texto->setWordWrap(true);
     auto* layout = new QVBoxLayout(painel);
+    layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(texto);
 
     if (const QScreen* tela = QGuiApplication::primaryScreen())
