@@ -92,6 +92,7 @@ DemoSummary Generator::run()
     // Fixed period ids 1 and 2 first; the screen configurations take the next ones.
     companyRecords();
     screenConfigurations();
+    workshopAndPayments();
     return {rows_, docs_};
 }
 

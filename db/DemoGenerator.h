@@ -113,6 +113,8 @@ private:
     void screenConfigurations();
     // Company and dealership records (DemoEmpresas).
     void companyRecords();
+    // Workshop, vehicle, payment and folder checks of the general functions (DemoOficinaPagamentos.cpp).
+    void workshopAndPayments();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

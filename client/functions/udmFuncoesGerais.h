@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "client/session/SQLDataSetZelt.h"
 #include "client/utils/VKRUtils.h"
@@ -30,6 +31,7 @@ class QWidget;
 class TAplicacao;
 class TDBXCallback;
 class TdmConexao;
+class TdmGeral;
 class TdmFuncoesGeraisServerClient;
 class TdxGridReportLink;
 
@@ -65,6 +67,12 @@ int bcdParaInteiro(double valor);
 // whole number the text holds, written back plainly; any other text raises
 // EConvertError naming it.
 QString codigoSQL(const QString& valor);
+// A part of a file or folder name taken from data (an invoice number, a
+// chassis): false when it holds a separator, a drive colon or "..", so the
+// name it makes could leave the folder it is put in.
+bool parteDeNomeValida(const QString& parte);
+// The general data module of the process; raises when it was not created.
+TdmGeral& moduloGeral();
 
 }  // namespace functions
 
@@ -617,6 +625,114 @@ private:
     bool usuarioRestrito(int PUsuario);
     // One dated start control of a preset other than "AU".
     void atualizaDataInicial(QObject* PForm, QObject* controle, const QString& Tipo, TDateTime hoje, TDateTime DataAnt);
+
+public:
+    // --- Workshop and vehicle checks -----------------------------------------------
+    // The DTC grid of a workshop order: one row per code type (TIPO_DTC, a
+    // description, DTC1..DTC6). With bPfCriarLinhas the grid is rebuilt with
+    // the seven types; then the source's rows from its current position fill
+    // the codes of their type. The grid is left on its first row.
+    void CarregaGridDTC(TClientDataSet& dPfCdsGrid, TClientDataSet& dPfCdsFonte, bool bPfCriarLinhas);
+    // Writes the grid into the order's stored rows: a type whose codes are all
+    // empty loses its row, the others are edited or inserted (LINHA and
+    // SEQUENCIA only when iPfNroLinha is not -1).
+    void AtualizaDTC(TClientDataSet& dPfCdsGrid, TClientDataSet& dPfCdsDestino, int iPfNroOS, int iPfNroLinha);
+    // True when an engine (types 1 to 3) or communication (6) row holds a code.
+    bool VerificaDTC(TClientDataSet& dPfCdsGrid);
+    // The next entry number of the contact's requested parts; 1 (after the
+    // server's message) when the query fails.
+    int BuscaProximoNroLancamento(int Contato);
+    // Whether the vehicle's last closed invoice is of a type the transaction is
+    // linked to (true when the transaction has no linked types or the vehicle
+    // no closed invoice); when not, sPfMensErro says which types are allowed
+    // and what the last invoice was. A failed query raises the server's message.
+    bool VerificaTransacoesVinculadas(int iPfEmpresa, const QString& sPfVeiculo, const QString& sPfTransacao, QString& sPfMensErro);
+    // An identical vehicle in stock bought from the factory earlier and not
+    // reserved by another proposal of the dealership (the most recently bought
+    // of them). A failed query raises the server's message.
+    bool ExisteVeiculosMaisAntigos(int pfEmpresa, int pfRevenda, int pfProposta, const QString& pfVeiculo, QString& pfVeiculoMaisAntigo);
+    // SQL expression of the vehicle's internal service orders since its last
+    // entry ("0" unless bPvDesconsideraServicos); the arguments are SQL
+    // expressions, pasted as given.
+    QString DesconsideraServicos(const QString& pEmpresa, const QString& pRevenda_Origem, const QString& pChassi);
+    // Whether the proposal's invoice has left the gate: false when the
+    // proposal is unknown or a gate record of it stands in "N".
+    bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda);
+    bool PortariaLiberada(int pProposta, int pEmpresa, int pRevenda, TDateTime& pDtLiberacao);
+    // Status of the sales-force order of the dealership's proposal ("Entrega"
+    // is sent as "Billed"), with the delivery date the dealership scheduled.
+    void AtualizaPedidoSalesFord(int pEmpresa, int pRevenda, int pPedido, const QString& pStatus);
+
+    // --- Payment, budget and credit checks ---------------------------------------
+    // Number of payment lines of the contact (or of the proposal, when given)
+    // whose condition fits the kind ("D"/"B" not cash, "B" blocking credit, "A"
+    // advances). Contact and proposal must be whole numbers (EConvertError).
+    int VerificaCondPagto(const QString& sPfTipoDeConsulta, const QString& sPfNrContato, const QString& sPfNrProposta);
+    bool AdiantamentoReferenciadoOK(const QString& sPfChaveRef, const QString& sPfNrContato, const QString& sPfNrProposta);
+    // The available value of the first pending budget of the origin, department
+    // and supplier that holds more than dValorSol (iOrcamento takes it); 0 when none.
+    double VerificarValorDisponivelEmpenho(int iOrigem, int iDepartamento, int icliente, int iEmpresa, int iRevenda, double dValorSol,
+                                           int& iOrcamento);
+    // The server's credit check of the customer in SAP, under a waiting window
+    // that goes away (and the cursor comes back) however the call ends.
+    bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
+                            int& pCodClienteFaturamento);
+    // An account's value made negative (or zero) from an edit box, a data
+    // source's or a dataset's row of CODIGO sLcConta; any error gives 0.
+    double SnapOn_ObtemValorContaNegativa(QObject* Sender, TDataSource* dtsValor, const QString& sLcConta, TClientDataSet* cdsValor);
+    bool PermissaoMenuLancamentos(int Menu, int Empresa, int Revenda, qint64 Titulo, const QString& Duplicata, const QString& txtTipo,
+                                  const QString& txtCaminho, const QString& txtTipoOrig);
+    QString PegaDescricaoCategoria(const QString& pTipoCategPeca);
+    QString DefineNumeroNota(const QString& sPfNumeroNF);
+    // Field number `Campo` (1-based) of the line, its "." dropped.
+    QString BuscaValorCampo(const QString& LinhaArq, const QString& Separador, int Campo);
+
+    // --- Folders, images, links and integration switches -------------------------
+    // Open the vehicle's attachments folder and the proposal's linked-documents
+    // folder below the folders of the vehicle parameters, offering to create
+    // them. A chassis or proposal that would name a folder outside is refused.
+    void AbrePastaAnexos(int pfEmpresa, int pfRevenda, const QString& pfChassi);
+    void AbrePastaDocVinculados(int PEmpresa, int PRevenda, const QString& PProposta);
+    // Open every existing scanned image of the invoice or of the customer (one
+    // per listed extension); true when one opened, or when the image parameters
+    // were unusable (the dialog said so). An unknown customer opens nothing.
+    bool VisualizaNota(int PCliente, const QString& Pnota, const QString& PSerie);
+    bool VisualizaImagemCliente(int PCliente, int PSequencia);
+    // Runs the browser with the link as its one argument and waits for it (one
+    // hour at most); true when it started.
+    bool VisualizaLink(const QString& PNavegador, const QString& PLink);
+    bool VerificaMenuWeb(int iPfMenu, bool bPfAbreNavegador, int iPfMenuPai);
+    bool UtilizaDrovix();
+    bool UtilizaLutova();
+    bool UtilizaWebVeiculos();
+    // Read once per process, on the first call of a "FORD" session.
+    bool UtilizaSalesForceFord();
+    bool UtilizaAgendaOnlineFCA();
+    bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, int iPfCelular, const QString& sPfTipoSMS,
+                        const QString& sPfTextoTAG, bool bPfPerguntar, const QString& sPfTipoOS, int iPfNroOS, int iPfNroContato,
+                        int iPfEmpresaProposta, int iPfRevendaProposta, int iPfPropostaProposta, int iPfTipoRevisaoServico,
+                        const QString& iPfChassi, const QString& iPfCampanhaRecall);
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais, int iPfDDD,
+                             int iPfCelular, int iPfFormaContato, TDateTime tPfDtaProvidencia, const QString& sPfTexto,
+                             const QString& sPfTipoSMS);
+    // Sends the attachment (copied to "OSTemp<time>.pdf" beside the executable)
+    // to the payment hub's mail; the copies there are thinned to five.
+    QString EnviaEmailDrovix(const QString& pEmail, const QString& pUrl, const QString& pAnexo, const QString& pNroOS,
+                             const QString& pTipo, const QString& pStatus);
+
+private:
+    // The four image parameters of the session's dealership; false (after the
+    // message) when one is empty.
+    bool ParametrosImagemOK();
+    // The customer's CPF or CNPJ in 14 digits into `Cliente`; false, leaving it, for an unknown customer.
+    bool documentoCliente(int PCliente);
+    // Opens every existing "<base>.<extension>" of the listed extensions.
+    bool abreImagens(const QString& base);
+    // Opens (offering to create) the sub-folder of the parameter folder read by `sql`.
+    void abrePastaVeiculo(const QString& sql, const QString& mensagemVazia, const QString& subpasta);
+    // UTILIZA_SALES_FORCE as first read; the module lives as long as the
+    // process, so it is read once per process.
+    std::optional<QString> salesForceLido_;
 };
 
 // The general-functions module of the process.

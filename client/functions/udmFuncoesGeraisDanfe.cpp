@@ -14,16 +14,6 @@
 #include "platform/os/Paths.h"
 #include "proxy/TdmFuncoesGeraisServerClient.h"
 
-namespace {
-
-// A number or series that would take the file name out of the folder.
-bool parteDeNomeValida(const QString& parte)
-{
-    return !parte.contains(u'/') && !parte.contains(u'\\') && !parte.contains(u':') && !parte.contains(QStringLiteral(".."));
-}
-
-}  // namespace
-
 bool TdmFuncoesGerais::leParametrosImagem()
 {
     dir_imagem_nota_fiscal.clear();
@@ -58,20 +48,11 @@ bool TdmFuncoesGerais::GravaArquivoDanfe(const QString& PArquivoOrigem, int PCli
 {
     if (!leParametrosImagem())
         return false;
-    if (!parteDeNomeValida(Pnota) || !parteDeNomeValida(PSerie))
+    if (!functions::parteDeNomeValida(Pnota) || !functions::parteDeNomeValida(PSerie))
         return false;
 
-    sdsAux.CommandText = QStringLiteral("select COALESCE(PF.CPF,0) + COALESCE(CAST(PJ.CGC AS NUMERIC(14)),0) AS CNPJ_CPF from FAT_CLIENTE FC"
-                                        " left outer join FAT_PESSOA_FISICA PF on PF.CLIENTE = FC.CLIENTE"
-                                        " left outer join FAT_PESSOA_JURIDICA PJ on PJ.CLIENTE = FC.CLIENTE where FC.CLIENTE = ") +
-                         QString::number(PCliente);
-    sdsAux.Open();
-    const bool achou = !sdsAux.IsEmpty();
-    if (achou)
-        Cliente = FormatFloat(QStringLiteral("00000000000000"), sdsAux.FieldByName(QStringLiteral("CNPJ_CPF")).AsFloat());
-    sdsAux.Close();
     // Without the client the name would carry the previous client's document.
-    if (!achou)
+    if (!documentoCliente(PCliente))
         return false;
 
     const QString sufixo = QFileInfo(PArquivoOrigem).suffix();

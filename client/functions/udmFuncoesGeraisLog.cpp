@@ -111,20 +111,19 @@ void TdmFuncoesGerais::GravaLogAlteracao(TClientDataSet& DataSet, const QString&
             continue;
 
         if (numero == 0) {
-            if (!dmGeral)
-                throw Exception(QStringLiteral("O módulo geral não foi criado."));
+            TdmGeral& geral = functions::moduloGeral();
             // Inside the caller's transaction the number goes back with a rollback.
             numero = conexao().EmTransacao()
-                         ? dmGeral->BuscaProximoNumeroTran(&conexao().SQLConnection, kEmpresaContador,
-                                                           kRevendaContador, kTabelaLog, kCampoContador, 1)
-                         : dmGeral->BuscaProximoNumero(kEmpresaContador, kRevendaContador, kTabelaLog,
-                                                       kCampoContador, 1);
+                         ? geral.BuscaProximoNumeroTran(&conexao().SQLConnection, kEmpresaContador,
+                                                        kRevendaContador, kTabelaLog, kCampoContador, 1)
+                         : geral.BuscaProximoNumero(kEmpresaContador, kRevendaContador, kTabelaLog,
+                                                    kCampoContador, 1);
             const QStringList cabecalho{
                 QString::number(numero),
                 QString::number(empresa),
                 QString::number(revenda),
                 QString::number(session().Usuario()),
-                DataHoraPSql(session().BancoDados(), dmGeral->DataHoraBD(false, true)),
+                DataHoraPSql(session().BancoDados(), geral.DataHoraBD(false, true)),
                 QuotedStr(sPfTipo),
                 u'\'' + sPfTabela + u'\'',
             };

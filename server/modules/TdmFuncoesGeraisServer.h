@@ -115,6 +115,28 @@ public:
                           QString& pMarcaDagua, bool PUtiliza4DecimaisPecas) override;
 
 
+    // --- Credit service, SMS gateway and payment-hub mail ------------------------
+    // None of them is reachable here. The credit check answers from
+    // ZELT_CREDITO_SAP (an ERRO text there makes the call fail with it; an
+    // unknown customer is refused with zero values); the SMS and mail members
+    // record what they were handed in ZELT_SMS_CONTATO and ZELT_EMAIL_DROVIX.
+    bool VerificaClienteSAP(int pCliente, double& pVlrLimite, double& pVlrUtilizado, double& pVlrDisponivel,
+                            int& pCodClienteFaturamento) override;
+    // With bPfPerguntar the user is asked through the callback first; "No"
+    // creates nothing and answers false.
+    bool GeraContatoSMS(int iPfCliente, int iPfCodPais, int iPfDDD, int iPfCelular, const QString& sPfTipoSMS,
+                        const QString& sPfTextoTAG, bool bPfPerguntar, const CallbackRef& cbPfMensagem, const QString& sPfTipoOS,
+                        int iPfNroOS, int iPfNroContato, int iPfEmpresaProposta, int iPfRevendaProposta, int iPfPropostaProposta,
+                        int iPfTipoRevisaoServico, const QString& iPfChassi, const QString& iPfCampanhaRecall) override;
+    // The date travels as text in the process's format; one that does not read
+    // as a date is refused.
+    bool GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfCliente, int iPfCodPais, int iPfDDD,
+                             int iPfCelular, int iPfFormaContato, const QString& tPfDtaProvidencia, const QString& sPfTexto,
+                             const QString& sPfTipoSMS, const CallbackRef& cbPfMensagem) override;
+    QString EnviaEmailDrovix(const QString& pEmail, const QString& pUrl, const QString& pAnexo, const QString& pNroOS,
+                             const QByteArray& pFileStr, const QString& pTipo, const QString& pStatus) override;
+
+
     // The four-decimal-places setting loaded for a dealership (false before
     // PovoaUsa4CasasDecimais or for an unknown one).
     bool usa4CasasDecimais(int empresa, int revenda) const { return usa4Casas_.value({empresa, revenda}); }

@@ -242,6 +242,11 @@ void Rewriter::updateJoinView() {
 // "UPDATE T A SET A.C = ..." and "DELETE FROM T A WHERE ...": SQLite wants "AS"
 // before the alias and plain column names after SET.
 void Rewriter::dmlAliases() {
+    // "UPDATE T SET T.COL = ...": the table's own name qualifies the set columns.
+    if (t.size() > 3 && t[0].is("UPDATE") && t[1].kind == SqlToken::Word && t[2].is("SET")) {
+        unqualifySetColumns(t[1].upper(), 2);
+        return;
+    }
     size_t k = npos;
     if (t.size() > 3 && t[0].is("UPDATE"))
         k = 2;
@@ -256,10 +261,15 @@ void Rewriter::dmlAliases() {
     t.insert(t.begin() + qsizetype(k), W("AS"));
     if (!t[0].is("UPDATE"))
         return;
-    const auto dep = tokenDepths(t);
-    size_t set = k + 2;
+    const size_t set = k + 2;
     if (set >= t.size() || !t[set].is("SET"))
         return;
+    unqualifySetColumns(alias, set);
+}
+
+// SQLite's SET takes bare column names: "Q.COL = ..." loses its qualifier Q.
+void Rewriter::unqualifySetColumns(const QString& qualifier, size_t set) {
+    const auto dep = tokenDepths(t);
     size_t end = t.size();
     for (size_t j = set + 1; j < t.size(); ++j)
         if (dep[j] == 0 && (t[j].is("WHERE") || t[j].is("FROM") || t[j].kind == SqlToken::Semicolon)) {
@@ -268,7 +278,7 @@ void Rewriter::dmlAliases() {
         }
     std::vector<size_t> drop;
     for (auto [a, e] : splitTopLevel(t, set + 1, end, isComma))
-        if (e - a >= 4 && t[a].upper() == alias && t[a + 1].kind == SqlToken::Dot && t[a + 3].isOp("="))
+        if (e - a >= 4 && t[a].upper() == qualifier && t[a + 1].kind == SqlToken::Dot && t[a + 3].isOp("="))
             drop.push_back(a);
     for (auto it = drop.rbegin(); it != drop.rend(); ++it)
         t.erase(t.begin() + qsizetype(*it), t.begin() + qsizetype(*it) + 2);

@@ -87,6 +87,7 @@ private:
     // "UPDATE T A SET A.C = ..." and "DELETE FROM T A WHERE ...": SQLite wants "AS"
     // before the alias and plain column names after SET.
     void dmlAliases();
+    void unqualifySetColumns(const QString& qualifier, size_t set);
 
     // ---- Sub-selects used as values (RewriteSubselects.cpp)
     bool isValueSubselect(const std::vector<int>& dep, size_t open) const;

@@ -200,6 +200,10 @@ TEST_F(OracleDialect, WritesFollowTheDatabaseRules) {
     db.exec("update GER_REVENDA R set R.NOME_FANTASIA = concat(R.NOME_FANTASIA, NULL) || '*' where R.EMPRESA = 2");
     db.exec("delete from MCC_FERIAS F where F.USUARIO = 15 and F.DTA_FERIAS_INI > '01/01/2026'");
     EXPECT_EQ(rows("select NOME_FANTASIA from GER_REVENDA where EMPRESA = 2"), QStringList{"Outra*"});
+    // The table's own name qualifying the set columns.
+    db.exec("update GER_REVENDA set GER_REVENDA.NOME_FANTASIA = GER_REVENDA.NOME_FANTASIA || '#', GER_REVENDA.MODELO_NFPECAS = 'M9' "
+            "where GER_REVENDA.EMPRESA = 2");
+    EXPECT_EQ(rows("select NOME_FANTASIA, MODELO_NFPECAS from GER_REVENDA where EMPRESA = 2"), QStringList{"Outra*#|M9"});
     EXPECT_EQ(rows("select count(*) from MCC_FERIAS"), QStringList{"0"});
     // The head-office statement: no WHERE, every row gets its flag.
     db.exec("UPDATE GER_REVENDA                         \rSET    EMPRESA_REVENDA_MATRIZ =  CASE      \r"
