@@ -70,6 +70,7 @@ CREATE TABLE ZELT_CREDITO_SAP (
 );
 
 -- What the stand-in's SMS gateway and payment hub were handed.
+-- (No column named like a date column of the real tables: result columns are typed by name.)
 CREATE TABLE ZELT_SMS_CONTATO (
   ID        INTEGER PRIMARY KEY,
   METODO    VARCHAR(40),
@@ -77,7 +78,7 @@ CREATE TABLE ZELT_SMS_CONTATO (
   CELULAR   VARCHAR(20),
   TIPO_SMS  VARCHAR(20),
   TEXTO     VARCHAR(400),
-  DATA      VARCHAR(30),
+  DATA_TEXTO VARCHAR(30),
   ARGUMENTOS VARCHAR(4000)
 );
 

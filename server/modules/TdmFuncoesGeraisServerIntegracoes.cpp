@@ -98,7 +98,7 @@ bool TdmFuncoesGeraisServer::GravaProvidenciaSMS(int iPfEmpresa, int iPfRevenda,
                                  {QStringLiteral("iPfContato"), iPfContato},
                                  {QStringLiteral("iPfFormaContato"), iPfFormaContato}};
     try {
-        sql().execute(QStringLiteral("insert into ZELT_SMS_CONTATO (METODO, CLIENTE, CELULAR, TIPO_SMS, TEXTO, DATA, ARGUMENTOS) "
+        sql().execute(QStringLiteral("insert into ZELT_SMS_CONTATO (METODO, CLIENTE, CELULAR, TIPO_SMS, TEXTO, DATA_TEXTO, ARGUMENTOS) "
                                      "values ('GravaProvidenciaSMS', ?, ?, ?, ?, ?, ?)"),
                       {ligado(iPfCliente), ligado(celularDe(iPfCodPais, iPfDDD, iPfCelular)), ligado(sPfTipoSMS), ligado(sPfTexto),
                        ligado(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), data)),

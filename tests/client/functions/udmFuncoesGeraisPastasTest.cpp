@@ -272,7 +272,7 @@ TEST_F(Pastas, SmsFollowUpDateTravelsAsText)
     modulo().setCallbackMensagem(&callback);
     EXPECT_TRUE(modulo().GravaProvidenciaSMS(1, 1, 1, 9001, 55, 51, 999990001, 3, EncodeDateTime(2025, 6, 1, 14, 30, 0, 0),
                                              QStringLiteral("Revisão agendada"), QStringLiteral("AG")));
-    EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select DATA || ' ' || TEXTO from ZELT_SMS_CONTATO where METODO = 'GravaProvidenciaSMS'")),
+    EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select DATA_TEXTO || ' ' || TEXTO from ZELT_SMS_CONTATO where METODO = 'GravaProvidenciaSMS'")),
               QStringLiteral("2025-06-01 14:30:00 Revisão agendada"));
 }
 
