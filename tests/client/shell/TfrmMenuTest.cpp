@@ -10,9 +10,20 @@
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/StdControls.h"
 #include "tests/client/shell/DefaultsFixture.h"
+#include "tests/client/shell/MenuFixture.h"
+#include "client/billing/udmFaturamento.h"
+#include "client/billing/udmFaturamento2.h"
+#include "client/billing/udmVeiculoCompartilhado.h"
+#include "client/shell/TfrmMntAmbiente.h"
 #include "tests/support/DialogScript.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -184,6 +195,319 @@ TEST(FrmMenu, FillsTheBaseScreensSlotWhileItLives)
     }
     EXPECT_EQ(frmMenu, nullptr);
     EXPECT_FALSE(components::servicosTela().gravaDefault);
+}
+
+// ---------------------------------------------------------------------------
+// The main window on the stand-in
+
+const QString kSemPermissao = QStringLiteral("Usuário não possui permissão para executar a função.");
+
+// A stand-in for the calculation screen while its factory slot is filled.
+class FabricaCalculo {
+public:
+    FabricaCalculo()
+    {
+        shell::fabricaCalculoComissao() = [this] {
+            ++criadas;
+            auto* f = new ui::Form;
+            f->setObjectName(QStringLiteral("frmCalculoComissao"));
+            return f;
+        };
+    }
+    ~FabricaCalculo() { shell::fabricaCalculoComissao() = nullptr; }
+    int criadas = 0;
+};
+
+using Menu = shelltest::MenuBanco;
+
+// Closes a screen of the document area as its window's close box does.
+void fecha(QWidget* tela)
+{
+    qobject_cast<QMdiSubWindow*>(tela->parentWidget())->close();
+}
+
+void clica(TfrmMenu& m, const char* botao)
+{
+    QToolButton* b = m.pnlBarraBotoes->findChild<QToolButton*>(QString::fromLatin1(botao));
+    ASSERT_NE(b, nullptr) << botao;
+    for (const shell::BotaoMenu& linha : shell::botoesMenu())
+        if (std::string_view(linha.botao) == botao)
+            (m.*linha.clique)();
+}
+
+TEST_F(Menu, TheToolbarIsItsTableLeftToRightWithTheHiddenButtonsLast)
+{
+    FabricaCalculo calculo;
+    TfrmMenu& m = janela();
+    QStringList visiveis, ocultos;
+    for (const shell::BotaoMenu& b : shell::botoesMenu()) {
+        QToolButton* btn = m.pnlBarraBotoes->findChild<QToolButton*>(QString::fromLatin1(b.botao));
+        ASSERT_NE(btn, nullptr);
+        EXPECT_EQ(btn->text(), b.legenda);
+        EXPECT_EQ(btn->isEnabled(), b.visivel) << b.botao;
+        (b.visivel ? visiveis : ocultos) << btn->text();
+    }
+    EXPECT_EQ(visiveis, QStringList({QStringLiteral("Períodos"), QStringLiteral("Regras"), QStringLiteral("Fórmulas"),
+                                      QStringLiteral("Layout Txt "), QStringLiteral("Cálculo"), QStringLiteral("Férias"),
+                                      QStringLiteral("Sair")}));
+    EXPECT_EQ(ocultos, QStringList({QStringLiteral("Log "), QStringLiteral("Extras"), QStringLiteral("Permissões")}));
+    EXPECT_FALSE(m.LabVersao->isVisible());
+    EXPECT_EQ(m.barAmbiente->panelCount(), 5);
+    EXPECT_FALSE(m.tmrMonitorando.isActive());
+    EXPECT_EQ(m.tmrMonitorando.interval(), 1000);
+    EXPECT_FALSE(m.tmrIntervaloMsg.isActive());
+    EXPECT_EQ(m.tmrIntervaloMsg.interval(), 10000);
+}
+
+TEST_F(Menu, CalculationStaysDisabledWithoutItsScreen)
+{
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.btnCalculo->isEnabled());
+    EXPECT_TRUE(m.btnFerias->isEnabled());
+}
+
+TEST_F(Menu, ASecondClickBringsTheSameScreenAndAfterClosingANewOneOpens)
+{
+    TfrmMenu& m = janela();
+    m.btnFeriasClick();
+    QPointer<QWidget> primeira = m.tela("btnFerias");
+    ASSERT_TRUE(primeira);
+    EXPECT_TRUE(m.JaExiste(primeira));
+    EXPECT_EQ(primeira->windowTitle(), QStringLiteral("Manutenção Férias/Ausências dos Vendedores"));
+
+    m.btnPeriodoClick();
+    m.btnFeriasClick();
+    EXPECT_EQ(m.tela("btnFerias"), primeira.data());
+    EXPECT_EQ(m.childForms().size(), 2);
+    EXPECT_EQ(m.mdiArea()->activeSubWindow()->widget(), primeira.data());
+
+    fecha(primeira);
+    liberaFechadas();
+    EXPECT_FALSE(primeira);
+    EXPECT_FALSE(m.JaExiste(m.tela("btnFerias")));
+    m.btnFeriasClick();
+    ASSERT_NE(m.tela("btnFerias"), nullptr);
+    EXPECT_TRUE(m.JaExiste(m.tela("btnFerias")));
+    EXPECT_EQ(m.childForms().size(), 2);
+
+    // A form that is not one of the open screens is not there.
+    ui::Form solta;
+    EXPECT_FALSE(m.JaExiste(&solta));
+    EXPECT_FALSE(m.JaExiste(nullptr));
+}
+
+TEST_F(Menu, WithoutFunction197OnlyCalculationAndVacationsOpen)
+{
+    FabricaCalculo calculo;
+    apl.SetUsuario(10);
+    TfrmMenu& m = janela();
+    for (const char* botao : {"btnPeriodo", "btnRegras", "btnFormulas", "btnLayoutArquivo", "btnLog", "btnPermissoes"}) {
+        SCOPED_TRACE(botao);
+        dialogos.expectMessage(kSemPermissao, mrOk);
+        clica(m, botao);
+        EXPECT_EQ(m.tela(botao), nullptr);
+    }
+    clica(m, "btnExtras");  // silent
+    EXPECT_EQ(m.tela("btnExtras"), nullptr);
+    EXPECT_EQ(m.childForms().size(), 0);
+
+    clica(m, "btnCalculo");
+    clica(m, "btnFerias");
+    EXPECT_EQ(calculo.criadas, 1);
+    EXPECT_EQ(m.childForms().size(), 2);
+    EXPECT_EQ(m.tela("btnCalculo")->windowTitle(), QStringLiteral("Cálculo de Comissões"));
+    EXPECT_EQ(dialogos.asked().size(), 6);
+}
+
+TEST_F(Menu, UserZeroAndHoldersOf197PassTheGate)
+{
+    for (int usuario : {0, 1}) {
+        SCOPED_TRACE(usuario);
+        apl.SetUsuario(usuario);
+        TfrmMenu& m = janela();
+        m.btnPeriodoClick();
+        m.btnExtrasClick();
+        EXPECT_TRUE(m.JaExiste(m.tela("btnPeriodo")));
+        EXPECT_TRUE(m.JaExiste(m.tela("btnExtras")));
+        menu.reset();
+        liberaFechadas();
+    }
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+}
+
+TEST_F(Menu, CalculationCreatesTheBillingAndVehicleModulesOnce)
+{
+    FabricaCalculo calculo;
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.dmCalcVeiculoCriado);
+    EXPECT_FALSE(m.DMFaturamentoCriado);
+    m.spbCalculoComissaoClick();
+    EXPECT_TRUE(m.dmCalcVeiculoCriado);
+    EXPECT_TRUE(m.DMFaturamentoCriado);
+    ASSERT_NE(dmVeiculoCompartilhado, nullptr);
+    ASSERT_NE(dmFaturamento, nullptr);
+    ASSERT_NE(dmFaturamento2, nullptr);
+    TdmFaturamento* faturamento = dmFaturamento;
+
+    fecha(m.tela("btnCalculo"));
+    liberaFechadas();
+    m.spbCalculoComissaoClick();
+    EXPECT_EQ(calculo.criadas, 2);
+    EXPECT_EQ(dmFaturamento, faturamento);
+    EXPECT_EQ(m.findChildren<TdmVeiculoCompartilhado*>().size(), 1);
+    EXPECT_EQ(m.findChildren<TdmFaturamento*>().size(), 1);
+    EXPECT_EQ(m.findChildren<TdmFaturamento2*>().size(), 1);
+
+    menu.reset();
+    EXPECT_EQ(dmVeiculoCompartilhado, nullptr);
+    EXPECT_EQ(dmFaturamento, nullptr);
+    EXPECT_EQ(dmFaturamento2, nullptr);
+}
+
+// The environment dialog's answer: the chosen date, company and dealership,
+// and what its close changes before the main window looks at the choice (the
+// salesperson, department and cash register, the server's session row).
+struct EscolhaAmbiente {
+    TDateTime data;
+    int empresa, revenda;
+};
+
+TEST_F(Menu, ASwitchTheDealershipLookUpRefusesPutsEverythingBack)
+{
+    conexao.IncluiSessaoUsuario(1);
+    const QString id = QString::number(conexao.RetornaIDSessaoUsuario(), 'f', 0);
+    ASSERT_NE(id, QStringLiteral("0"));
+    Sql(QStringLiteral("update GER_SESSAO_USUARIO set EMPRESA = 1, REVENDA = 1 where ID = ") + id);
+    const QString linha = QStringLiteral("select EMPRESA || '.' || REVENDA from GER_SESSAO_USUARIO where ID = ") + id;
+    ASSERT_EQ(Texto(linha), QStringLiteral("1.1"));
+    apl.SetVendedorUsuario(7);
+    apl.SetDepartamentoUsuario(2);
+    apl.SetCaixaUsuarioRevenda(3);
+    const QString razao = apl.RazaoSocial();
+
+    TfrmMenu& m = janela();
+    for (int i = 0; i < 5; ++i)
+        m.barAmbiente->setPanelText(i, QStringLiteral("painel %1").arg(i));
+    m.btnFeriasClick();
+    ASSERT_EQ(m.childForms().size(), 1);
+
+    dialogos.expectForm(QStringLiteral("frmMntAmbiente"), [&](QDialog* host) {
+        auto* dlg = host->findChild<TfrmMntAmbiente*>();
+        dlg->NovaData = ToQDateTime(EncodeDate(2026, 5, 2));
+        dlg->NovaEmpresa = 1;
+        dlg->NovaRevenda = 9;
+        // What the dialog's close has done by now.
+        apl.SetVendedorUsuario(0);
+        apl.SetDepartamentoUsuario(0);
+        apl.SetCaixaUsuarioRevenda(-1);
+        conexao.ExecutaDML(QStringLiteral("update GER_SESSAO_USUARIO    set EMPRESA = 1,        REVENDA = 9 where ID = ") + id);
+        return mrOk;
+    });
+    dialogos.expectMessage(QStringLiteral("[Erro 2008] Revenda não encontrada. Código [9]"), mrOk);
+    m.TrocaAmbiente();
+    liberaFechadas();
+
+    EXPECT_EQ(m.childForms().size(), 0);
+    EXPECT_EQ(apl.DataProcessamento(), EncodeDate(2026, 4, 15));
+    EXPECT_EQ(apl.Empresa(), 1);
+    EXPECT_EQ(apl.Revenda(), 1);
+    EXPECT_EQ(apl.RazaoSocial(), razao);
+    EXPECT_EQ(apl.VendedorUsuario(), 7);
+    EXPECT_EQ(apl.DepartamentoUsuario(), 2);
+    EXPECT_EQ(apl.CaixaUsuarioRevenda(), 3);
+    EXPECT_EQ(Texto(linha), QStringLiteral("1.1"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m.barAmbiente->panelText(i), QStringLiteral("painel %1").arg(i));
+}
+
+TEST_F(Menu, AnAcceptedSwitchFillsTheStatusBarAndACancelChangesNothing)
+{
+    TfrmMenu& m = janela();
+    for (int i = 0; i < 5; ++i)
+        m.barAmbiente->setPanelText(i, QStringLiteral("painel %1").arg(i));
+
+    dialogos.expectForm(QStringLiteral("frmMntAmbiente"), [](QDialog*) { return mrCancel; });
+    m.TrocaAmbiente();
+    EXPECT_EQ(apl.Revenda(), 1);
+    EXPECT_EQ(m.barAmbiente->panelText(4), QStringLiteral("painel 4"));
+
+    const QString razao2 = Texto(QStringLiteral("select RAZAO_SOCIAL from GER_REVENDA where EMPRESA = 1 and REVENDA = 2"));
+    ASSERT_FALSE(razao2.isEmpty());
+    dialogos.expectForm(QStringLiteral("frmMntAmbiente"), [](QDialog* host) {
+        auto* dlg = host->findChild<TfrmMntAmbiente*>();
+        dlg->NovaData = ToQDateTime(EncodeDate(2026, 4, 14));
+        dlg->NovaEmpresa = 1;
+        dlg->NovaRevenda = 2;
+        return mrOk;
+    });
+    m.TrocaAmbiente();
+    EXPECT_EQ(apl.Revenda(), 2);
+    EXPECT_EQ(m.barAmbiente->panelText(0), QStringLiteral("14/04/2026"));
+    EXPECT_EQ(m.barAmbiente->panelText(1), QStringLiteral("painel 1"));
+    EXPECT_EQ(m.barAmbiente->panelText(2), QString());
+    EXPECT_EQ(m.barAmbiente->panelText(4), QStringLiteral("Empresa/Revenda [1.2] - ") + razao2);
+}
+
+TEST_F(Menu, TheMonitorBlinksInTheFirstPanelWhileOn)
+{
+    TfrmMenu& m = janela();
+    m.barAmbiente->setPanelText(0, QStringLiteral("15/04/2026"));
+    m.MonitordeSQLmonitortxt1->trigger();
+    EXPECT_TRUE(m.MonitordeSQLmonitortxt1->isChecked());
+    EXPECT_TRUE(conexao.SQLMonitor1.Active);
+    EXPECT_TRUE(m.tmrMonitorando.isActive());
+
+    QStringList visto;
+    for (int i = 0; i < 4; ++i) {
+        m.tmrMonitorandoTimer();
+        visto << m.barAmbiente->panelText(0);
+    }
+    EXPECT_EQ(visto, QStringList({QStringLiteral("Monitor"), QStringLiteral("15/04/2026"), QStringLiteral("Monitor"),
+                                  QStringLiteral("15/04/2026")}));
+
+    m.tmrMonitorandoTimer();
+    conexao.SQLMonitor1.TraceList << QStringLiteral("select 1 from dual");
+    m.MonitordeSQLmonitortxt1->trigger();
+    EXPECT_FALSE(m.MonitordeSQLmonitortxt1->isChecked());
+    EXPECT_FALSE(conexao.SQLMonitor1.Active);
+    EXPECT_TRUE(conexao.SQLMonitor1.TraceList.isEmpty());
+    EXPECT_FALSE(m.tmrMonitorando.isActive());
+    EXPECT_EQ(m.barAmbiente->panelText(0), QStringLiteral("15/04/2026"));
+}
+
+TEST(FrmMenu, TheBackgroundFollowsTheScreenWidth)
+{
+    const struct {
+        int largura;
+        const char* arquivo;
+    } casos[] = {{640, "Fundo800.bmp"}, {800, "Fundo800.bmp"}, {801, "Fundo1024.bmp"}, {1024, "Fundo1024.bmp"},
+                 {1025, "Fundo1280.bmp"}, {1920, "Fundo1280.bmp"}};
+    testsupport::TempDir dir;
+    const QString pasta = dir.path() + QLatin1Char('/');
+    QImage figura(8, 8, QImage::Format_RGB32);
+    figura.fill(Qt::darkCyan);
+    ASSERT_TRUE(figura.save(pasta + QStringLiteral("Fundo1024.bmp"), "BMP"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.largura);
+        EXPECT_EQ(shell::arquivoFundo(pasta, c.largura), pasta + QString::fromLatin1(c.arquivo));
+        TfrmMenu m;
+        m.PastaExecutavel = pasta;
+        m.larguraTela = [&] { return c.largura; };
+        m.FormPaint();
+        // Only the picture that exists is painted.
+        const QString esperado = QString::fromLatin1(c.arquivo) == u"Fundo1024.bmp" ? pasta + QString::fromLatin1(c.arquivo) : QString();
+        EXPECT_EQ(m.fundo(), esperado);
+    }
+}
+
+TEST_F(Menu, ThePeriodLabelStretchesToTheWindow)
+{
+    TfrmMenu& m = janela();
+    m.resize(900, 600);
+    m.lblPeriodo->setText(QStringLiteral("Período Cálculo Comissão : 01/04/2026 a 30/04/2026"));
+    m.FormResize();
+    EXPECT_TRUE(m.lblPeriodo->wordWrap());
+    EXPECT_EQ(m.lblPeriodo->width(), m.width() - m.lblPeriodo->mapTo(&m, QPoint(0, 0)).x());
 }
 
 }  // namespace
