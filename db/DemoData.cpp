@@ -87,6 +87,7 @@ DemoSummary Generator::run()
     mail();
     webAndPayments();
     businessRules();
+    runDay();
     return {rows_, docs_};
 }
 

@@ -105,6 +105,8 @@ private:
     void mail();
     // Rows the general data module's business rules read (DemoRegras.cpp).
     void businessRules();
+    // The demo run on a given day: closing dates near it (DemoShell.cpp).
+    void runDay();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -18,6 +18,7 @@
 
 #include "db/DemoData.h"
 #include "db/Schema.h"
+#include "platform/data/DateTime.h"
 #include "platform/net/Memory.h"
 #include "server/core/AppServer.h"
 #include "server/core/OracleSqlSession.h"
@@ -138,6 +139,8 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     }
     if (o.demo && o.database.isEmpty())
         o.database = QStringLiteral("zelt-demo.db");
+    // A new demo database is made for today: its closing dates let a login in.
+    o.demoOptions.today = Date();
     return o;
 }
 

@@ -214,6 +214,7 @@ void TfrmMenu::criaBarraBotoes()
         btn->setObjectName(QString::fromLatin1(b.botao));
         btn->setText(b.legenda);
         btn->setAutoRaise(true);
+        btn->setFocusPolicy(Qt::NoFocus);
         btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
         btn->setMinimumSize(64, 40);
         const bool temTela = !b.classeTela[0] || b.fabrica != nullptr;
@@ -235,17 +236,15 @@ void TfrmMenu::criaBarraBotoes()
     btnExtras = botao("btnExtras");
     btnPermissoes = botao("btnPermissoes");
 
-    auto* periodos = new QVBoxLayout;
+    // The period labels stand right of the buttons, placed by hand:
+    // FormResize stretches them to the window.
+    linha->addStretch(1);
     lblPeriodo = new QLabel(pnlBarraBotoes);
     lblPeriodo->setObjectName(QStringLiteral("lblPeriodo"));
     lblPeriodo->setWordWrap(true);
     lblPeriodo->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
     lblPeriodoMeta = new QLabel(pnlBarraBotoes);
     lblPeriodoMeta->setObjectName(QStringLiteral("lblPeriodoMeta"));
-    periodos->addWidget(lblPeriodo);
-    periodos->addWidget(lblPeriodoMeta);
-    linha->addSpacing(12);
-    linha->addLayout(periodos, 1);
 
     coluna->addWidget(pnlBarraBotoes);
     // The document area stays the window's own; it moves under the toolbar.
@@ -365,9 +364,14 @@ bool TfrmMenu::JaExiste(const QWidget* PForm) const
 void TfrmMenu::FormResize(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    if (QLayout* l = pnlBarraBotoes->layout())
+        l->activate();
+    const int esquerda = btnFechar->geometry().right() + 12;
+    const int largura = std::max(0, width() - esquerda);
     lblPeriodo->setWordWrap(false);
-    lblPeriodo->setFixedWidth(std::max(0, width() - lblPeriodo->mapTo(this, QPoint(0, 0)).x()));
+    lblPeriodo->setGeometry(esquerda, 2, largura, 22);
     lblPeriodo->setWordWrap(true);
+    lblPeriodoMeta->setGeometry(esquerda, 24, largura, 18);
 }
 
 void TfrmMenu::resizeEvent(QResizeEvent* e)

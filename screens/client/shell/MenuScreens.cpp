@@ -9,11 +9,14 @@
 #include "client/shell/TfrmLogin.h"
 #include "client/shell/TfrmMenu.h"
 #include "client/utils/UVariaveis.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ServidorDemo.h"
 
 #include <QAction>
+#include <QLabel>
 #include <memory>
 
 namespace {
@@ -30,6 +33,7 @@ struct DemoMenu : screens::ServidorDemo {
     DemoMenu() : ServidorDemo(50)
     {
         Aplicacao = &apl;
+        apl.RegistraVerificacoes();
         dmConexao = conexao.get();
         geral = std::make_unique<TdmGeral>(conexao.get(), &apl);
         dmGeral = geral.get();
@@ -53,24 +57,53 @@ DemoMenu& demo()
     return d;
 }
 
+// The demo's day: its parts closing (June 2025) lets a login in on it, and
+// the server's date (the process clock) is the processing date.
+TDateTime diaDemo()
+{
+    return EncodeDateTime(2025, 7, 15, 10, 0, 0, 0);
+}
+
+// The picture's day on the process clock, and no dialog waited on: one that
+// comes up is reported and answered at once.
+struct DiaDaFoto {
+    ui::ScriptedDialogs dialogos;
+    DiaDaFoto()
+    {
+        SetClockSource(&diaDemo);
+        ui::setDialogService(&dialogos);
+    }
+    ~DiaDaFoto()
+    {
+        ui::setDialogService(nullptr);
+        SetClockSource(nullptr);
+    }
+};
+
+// The first show logs the demo administrator in with the two command-line
+// arguments, as the program does.
 std::unique_ptr<TfrmMenu> menuLogado()
 {
-    demo();
+    DemoMenu& d = demo();
+    d.apl.SetDataProcessamento(EncodeDate(2025, 7, 15));
+    d.apl.SetLoginUsuario(QString());
+    d.login->ParametrosLinhaComando = {QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")};
     auto m = std::make_unique<TfrmMenu>();
     m->resize(1024, 640);
-    m->ExecutaLogin(m.get(), QStringLiteral("ADMIN"), QStringLiteral("ADMIN123"), QString(), QString());
-    m->LabVersao->setText(QStringLiteral("Versão 1.01"));
+    m->show();
     return m;
 }
 
 QImage menuPrincipal()
 {
+    DiaDaFoto dia;
     auto m = menuLogado();
     return ui::grabWidget(m.get());
 }
 
 QImage menuMonitor()
 {
+    DiaDaFoto dia;
     auto m = menuLogado();
     m->MonitordeSQLmonitortxt1->trigger();
     m->tmrMonitorandoTimer();

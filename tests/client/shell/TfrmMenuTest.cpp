@@ -507,7 +507,8 @@ TEST_F(Menu, ThePeriodLabelStretchesToTheWindow)
     m.lblPeriodo->setText(QStringLiteral("Período Cálculo Comissão : 01/04/2026 a 30/04/2026"));
     m.FormResize();
     EXPECT_TRUE(m.lblPeriodo->wordWrap());
-    EXPECT_EQ(m.lblPeriodo->width(), m.width() - m.lblPeriodo->mapTo(&m, QPoint(0, 0)).x());
+    EXPECT_GT(m.lblPeriodo->x(), m.btnFechar->geometry().right());
+    EXPECT_EQ(m.lblPeriodo->width(), m.width() - m.lblPeriodo->x());
 }
 
 }  // namespace
