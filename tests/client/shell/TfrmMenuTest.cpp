@@ -9,6 +9,10 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/StdControls.h"
+#include "platform/data/Formats.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "client/shell/TfrmLogin.h"
 #include "tests/client/shell/DefaultsFixture.h"
 #include "tests/client/shell/MenuFixture.h"
 #include "client/billing/udmFaturamento.h"
@@ -509,6 +513,120 @@ TEST_F(Menu, ThePeriodLabelStretchesToTheWindow)
     EXPECT_TRUE(m.lblPeriodo->wordWrap());
     EXPECT_GT(m.lblPeriodo->x(), m.btnFechar->geometry().right());
     EXPECT_EQ(m.lblPeriodo->width(), m.width() - m.lblPeriodo->x());
+}
+
+// ---------------------------------------------------------------------------
+// The start-up road on the stand-in
+
+// The start-up files of a client beside an executable folder of the test's,
+// pointing at the fixture's server; the process's modules are the road's own
+// while the window lives.
+class Road : public Menu {
+protected:
+    Road()
+    {
+        exe.file(QStringLiteral("x"));
+        conf.file(QStringLiteral("x"));
+        grava(exe.file(QStringLiteral("tarvek.ini")), conf.path() + QStringLiteral("\r\n"));
+        grava(conf.file(QStringLiteral("ConexaoCliente.dat")),
+              QStringLiteral("[BANCODADOS]=DATASNAP\r\n[DATABASE]=AUXILIAR:127.0.0.1:%1\r\n[REDIRECIONADOR]=N\r\n"
+                             "[LOGINPADRAO]=ADMIN\r\n[IDIOMA]=1\r\n")
+                  .arg(servidor->port()));
+        os::setExeDir(exe.path());
+        os::setRegistryFile(exe.file(QStringLiteral("registry.json")));
+        // The road publishes its own modules.
+        Aplicacao = nullptr;
+        dmConexao = nullptr;
+        dmGeral = nullptr;
+        dmFuncoesGerais = nullptr;
+        dmGeralBD = nullptr;
+    }
+    ~Road() override
+    {
+        menu.reset();
+        os::setExeDir(QString());
+        os::setRegistryFile(QString());
+    }
+    static void grava(const QString& arquivo, const QString& texto)
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+    }
+
+    testsupport::TempDir exe, conf;
+};
+
+TEST_F(Road, CreatesThePublishedModulesAndMaximises)
+{
+    TfrmMenu& m = janela();
+    EXPECT_TRUE(m.FormCreate());
+    EXPECT_FALSE(m.encerrar());
+    ASSERT_NE(Aplicacao, nullptr);
+    EXPECT_NE(Aplicacao, &apl);
+    EXPECT_NE(dmConexao, nullptr);
+    EXPECT_NE(dmGeral, nullptr);
+    EXPECT_NE(frmLogin, nullptr);
+    EXPECT_NE(dmFuncoesGerais, nullptr);
+    EXPECT_NE(dmGeralBD, nullptr);
+    EXPECT_EQ(Aplicacao->BancoDados(), QStringLiteral("ORACLE"));
+    EXPECT_EQ(FormatSettings().ShortTimeFormat, QStringLiteral("HH:mm:ss"));
+    EXPECT_TRUE(m.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+    menu.reset();
+    EXPECT_EQ(Aplicacao, nullptr);
+    EXPECT_EQ(dmConexao, nullptr);
+    EXPECT_EQ(dmGeral, nullptr);
+}
+
+TEST_F(Road, AFailedConnectionCheckShowsOnlyItsMessage)
+{
+    // The check's whole read of the version table fails (a column of it
+    // cannot be computed), and so would the field preparation after it.
+    Sql(QStringLiteral("alter table GER_DBVERSAO rename to GER_DBVERSAO_T; "
+                       "create view GER_DBVERSAO as select *, json_extract('x', '$') QUEBRA from GER_DBVERSAO_T; "
+                       "drop table PEC_ITEM_ALTERNATIVO;"));
+    dialogos.expectMessage(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mrOk);
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.FormCreate());
+    EXPECT_TRUE(m.encerrar());
+    EXPECT_EQ(dialogos.asked().size(), 1);
+}
+
+TEST_F(Road, AMissingConnectionFileEndsBeforeConnecting)
+{
+    QFile::remove(conf.file(QStringLiteral("ConexaoCliente.dat")));
+    dialogos.expectMessage(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo"), mrOk);
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.FormCreate());
+    EXPECT_TRUE(m.encerrar());
+    EXPECT_EQ(dmGeral, nullptr);
+    EXPECT_EQ(dialogos.asked().size(), 1);
+}
+
+TEST_F(Road, ShutdownFreesTheStationOnlyAfterALogin)
+{
+    // Another session's hold of this station under user 0 stays before a login.
+    Sql(QStringLiteral("update GER_USUARIO set IP = '10.9.9.9' where USUARIO in (0, 1)"));
+    {
+        TfrmMenu& m = janela();
+        ASSERT_TRUE(m.FormCreate());
+        Aplicacao->SetIP(QStringLiteral("10.9.9.9"));
+        m.close();
+        menu.reset();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from GER_USUARIO where IP = '10.9.9.9'")),
+              Texto(QStringLiteral("select count(*) from GER_USUARIO where USUARIO in (0, 1)")));
+    {
+        TfrmMenu& m = janela();
+        ASSERT_TRUE(m.FormCreate());
+        Aplicacao->SetIP(QStringLiteral("10.9.9.9"));
+        Aplicacao->SetUsuario(1);
+        Aplicacao->JaLogou = true;
+        m.close();
+        menu.reset();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select IP from GER_USUARIO where USUARIO = 1")), QString());
 }
 
 }  // namespace
