@@ -24,6 +24,10 @@
 #include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
+// Billing and vehicle modules.
+#include "server/modules/TdmFaturamento2Server.h"
+#include "server/modules/TdmFaturamentoServer.h"
+#include "server/modules/TdmVeiculoCompartilhadoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "server/modules/TdmGeralBDServer.h"
 #include "server/modules/TdmGeralServer.h"
@@ -197,6 +201,10 @@ ServerClassRegistry serverClasses(Options& o)
         registerTdmFuncoesGeraisServer(classes);
         registerTdmGeralBDServer(classes);
         registerTdmGeralServer(classes, o.geral);
+        // Billing and vehicle modules.
+        registerTdmVeiculoCompartilhadoServer(classes);
+        registerTdmFaturamentoServer(classes);
+        registerTdmFaturamento2Server(classes);
     }
     return classes;
 }
