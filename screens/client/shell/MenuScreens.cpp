@@ -34,6 +34,8 @@ struct DemoMenu : screens::ServidorDemo {
     {
         Aplicacao = &apl;
         apl.RegistraVerificacoes();
+        // An update folder with no newer program in it.
+        apl.SetDirAtualizacao(dir.path() + QLatin1Char('/'));
         dmConexao = conexao.get();
         geral = std::make_unique<TdmGeral>(conexao.get(), &apl);
         dmGeral = geral.get();

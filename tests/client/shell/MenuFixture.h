@@ -16,10 +16,13 @@
 #include "client/session/udmConexao.h"
 #include "client/shell/TfrmMenu.h"
 #include "client/utils/UVariaveis.h"
+#include "server/modules/TdmFaturamento2Server.h"
+#include "server/modules/TdmFaturamentoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "server/modules/TdmGeralBDServer.h"
 #include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
+#include "server/modules/TdmVeiculoCompartilhadoServer.h"
 #include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
@@ -33,6 +36,9 @@ inline void registraClassesMenu(server::ServerClassRegistry& r)
     server::registerTdmFuncoesGeraisServer(r);
     server::registerTdmGeralBDServer(r);
     server::registerTdmVazozidizIzovezodazorServer(r);
+    server::registerTdmVeiculoCompartilhadoServer(r);
+    server::registerTdmFaturamentoServer(r);
+    server::registerTdmFaturamento2Server(r);
 }
 
 class MenuBanco : public ::testing::Test {
@@ -90,6 +96,17 @@ protected:
         c.executeScript(script);
     }
     QString Texto(const QString& sql) { return conexao.ExecutaSQLString(sql); }
+    // The calls the stand-in's billing and vehicle modules served,
+    // "Class.Method(argument)", in order.
+    QStringList ChamadasModulos()
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        QStringList out;
+        for (const QVariantList& r : c.query(QStringLiteral("select CLASSE, METODO, ARGUMENTO from ZELT_MODULO_CHAMADA order by ID")).rows)
+            out << QStringLiteral("%1.%2(%3)").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        return out;
+    }
     // Runs what a close left for later (the deletion of a closed screen).
     static void liberaFechadas()
     {

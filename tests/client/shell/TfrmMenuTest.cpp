@@ -351,21 +351,57 @@ TEST_F(Menu, CalculationCreatesTheBillingAndVehicleModulesOnce)
     ASSERT_NE(dmVeiculoCompartilhado, nullptr);
     ASSERT_NE(dmFaturamento, nullptr);
     ASSERT_NE(dmFaturamento2, nullptr);
+    const QStringList primeiras{QStringLiteral("TdmVeiculoCompartilhadoServer.CriadmServer()"),
+                                QStringLiteral("TdmVeiculoCompartilhadoServer.AtribuiConexao(null)"),
+                                QStringLiteral("TdmFaturamentoServer.CriadmServer()"),
+                                QStringLiteral("TdmFaturamento2Server.CriadmServer()")};
+    EXPECT_EQ(ChamadasModulos(), primeiras);
     TdmFaturamento* faturamento = dmFaturamento;
 
+    // Brought forward, then opened anew after a close: no module call again.
+    m.spbCalculoComissaoClick();
+    EXPECT_EQ(calculo.criadas, 1);
     fecha(m.tela("btnCalculo"));
     liberaFechadas();
     m.spbCalculoComissaoClick();
     EXPECT_EQ(calculo.criadas, 2);
+    EXPECT_EQ(ChamadasModulos(), primeiras);
     EXPECT_EQ(dmFaturamento, faturamento);
     EXPECT_EQ(m.findChildren<TdmVeiculoCompartilhado*>().size(), 1);
     EXPECT_EQ(m.findChildren<TdmFaturamento*>().size(), 1);
     EXPECT_EQ(m.findChildren<TdmFaturamento2*>().size(), 1);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
 
     menu.reset();
     EXPECT_EQ(dmVeiculoCompartilhado, nullptr);
     EXPECT_EQ(dmFaturamento, nullptr);
     EXPECT_EQ(dmFaturamento2, nullptr);
+}
+
+TEST_F(Menu, AVehicleModuleThatCannotConnectIsNotKept)
+{
+    FabricaCalculo calculo;
+    Sql(QStringLiteral("insert into ZELT_MODULO_RECUSA (CLASSE, METODO, MENSAGEM) "
+                       "values ('TdmVeiculoCompartilhadoServer', 'AtribuiConexao', 'Veículos indisponível.')"));
+    TfrmMenu& m = janela();
+    try {
+        m.spbCalculoComissaoClick();
+        FAIL() << "the refusal did not reach the click";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Veículos indisponível."))) << e.Message.toStdString();
+    }
+    EXPECT_FALSE(m.dmCalcVeiculoCriado);
+    EXPECT_FALSE(m.DMFaturamentoCriado);
+    EXPECT_EQ(dmVeiculoCompartilhado, nullptr);
+    EXPECT_EQ(m.findChildren<TdmVeiculoCompartilhado*>().size(), 0);
+    EXPECT_EQ(calculo.criadas, 0);
+
+    // The next click tries again and leaves exactly one module.
+    Sql(QStringLiteral("delete from ZELT_MODULO_RECUSA"));
+    m.spbCalculoComissaoClick();
+    EXPECT_TRUE(m.dmCalcVeiculoCriado);
+    EXPECT_EQ(m.findChildren<TdmVeiculoCompartilhado*>().size(), 1);
+    EXPECT_EQ(calculo.criadas, 1);
 }
 
 // The environment dialog's answer: the chosen date, company and dealership,
