@@ -20,53 +20,17 @@
 
 namespace {
 
-// What an environment switch may change before the main window accepts it:
-// the session's date, company, dealership, salesperson, department and cash
-// register, and the company and dealership of the server's session row.
-struct AmbienteAnterior {
-    TDateTime data = 0;
-    int empresa = 0, revenda = 0;
-    int vendedor = 0, departamento = 0, caixa = -1;
-    QString idSessao;  // whole digits; empty when the session has no row
-    QString empresaSessao, revendaSessao;
-
-    void guarda(TAplicacao& apl, TdmConexao& con)
-    {
-        data = apl.DataProcessamento();
-        empresa = apl.Empresa();
-        revenda = apl.Revenda();
-        vendedor = apl.VendedorUsuario();
-        departamento = apl.DepartamentoUsuario();
-        caixa = apl.CaixaUsuarioRevenda();
-        const double id = con.RetornaIDSessaoUsuario();
-        if (id <= 0)
-            return;
-        idSessao = QString::number(id, 'f', 0);
-        TClientDataSet* linha = nullptr;
-        const bool ok = con.RetornaDataset(
-            linha, QStringLiteral("select EMPRESA, REVENDA from GER_SESSAO_USUARIO where ID = ") + idSessao);
-        if (ok && linha && !linha->IsEmpty()) {
-            empresaSessao = linha->FieldByName(QStringLiteral("EMPRESA")).AsString();
-            revendaSessao = linha->FieldByName(QStringLiteral("REVENDA")).AsString();
-        }
-        delete linha;
-    }
-
-    void restaura(TAplicacao& apl, TdmConexao& con) const
-    {
-        apl.SetDataProcessamento(data);
-        apl.SetEmpresa(empresa);
-        apl.SetRevenda(revenda);
-        apl.SetVendedorUsuario(vendedor);
-        apl.SetDepartamentoUsuario(departamento);
-        apl.SetCaixaUsuarioRevenda(caixa);
-        if (!idSessao.isEmpty() && !empresaSessao.isEmpty() && !revendaSessao.isEmpty())
-            con.ExecutaDML(QStringLiteral("update GER_SESSAO_USUARIO    set EMPRESA = ") + empresaSessao +
-                               QStringLiteral(",        REVENDA = ") + revendaSessao + QStringLiteral(" where ID = ") +
-                               idSessao,
-                           false);
-    }
-};
+// Runs a query through a statement dataset of the general data module and
+// tells whether it gave a row; the dataset is left closed.
+bool temLinha(TSQLDataSetZelt& ds, const QString& sql)
+{
+    ds.Close();
+    ds.CommandText = sql;
+    ds.Open();
+    const bool tem = !ds.IsEmpty();
+    ds.Close();
+    return tem;
+}
 
 }  // namespace
 
@@ -78,11 +42,12 @@ void TfrmMenu::TrocaAmbiente(QObject* Sender)
     TdmConexao& con = *dmConexao;
     apl.SetPosicaoForm(60);
 
-    AmbienteAnterior anterior;
-    anterior.guarda(apl, con);
     std::unique_ptr<TfrmMntAmbiente> dialogo(ui::createForm<TfrmMntAmbiente>());
     if (dialogo->ShowModal() != mrOk)
         return;
+    const TDateTime data = apl.DataProcessamento();
+    const int empresa = apl.Empresa();
+    const int revenda = apl.Revenda();
     apl.SetDataProcessamento(FromQDateTime(dialogo->NovaData));
     apl.SetEmpresa(dialogo->NovaEmpresa);
     apl.SetRevenda(dialogo->NovaRevenda);
@@ -93,9 +58,13 @@ void TfrmMenu::TrocaAmbiente(QObject* Sender)
         barAmbiente->repaint();
         return;
     }
-    // Refused: the session goes back to where it was, the server's session
-    // row and the user's salesperson, department and cash register included.
-    anterior.restaura(apl, con);
+    // Refused: the session goes back to where it was, with what the dialog's
+    // close already changed (salesperson, department, cash register and the
+    // server's session row).
+    apl.SetDataProcessamento(data);
+    apl.SetEmpresa(empresa);
+    apl.SetRevenda(revenda);
+    dialogo->RestauraAmbiente();
     BuscaDadosRevenda(apl, con, true);
 }
 
@@ -167,24 +136,13 @@ void TfrmMenu::tmrIntervaloMsgTimer()
     bool correioAberto = false;
     for (QWidget* w : childForms())
         correioAberto = correioAberto || (qobject_cast<TfrmCorreio*>(w) && JaExiste(w));
-    if (!correioAberto) {
-        TSQLDataSetZelt& rec = dmGeral->sdsMensagemRec;
-        rec.Close();
-        rec.CommandText = QStringLiteral("select distinct SITUACAO from GER_MENSAGEM  where USUARIO_DESTINO = ") + usuario +
-                          QStringLiteral("   and SITUACAO = 'N' ");
-        rec.Open();
-        const bool novas = !rec.IsEmpty();
-        rec.Close();
-        if (novas)
-            ExibeCorreio(this);
-    }
-    TSQLDataSetZelt& apr = dmGeral->sdsVerAprovacoes;
-    apr.Close();
-    apr.CommandText = QStringLiteral("select APROVADO from GER_APROVACAO  where USUARIO_APROV = ") + usuario +
-                      QStringLiteral("   and APROVADO is null ");
-    apr.Open();
-    const bool pendentes = !apr.IsEmpty();
-    apr.Close();
+    if (!correioAberto &&
+        temLinha(dmGeral->sdsMensagemRec, QStringLiteral("select distinct SITUACAO from GER_MENSAGEM  where USUARIO_DESTINO = ") +
+                                              usuario + QStringLiteral("   and SITUACAO = 'N' ")))
+        ExibeCorreio(this);
+    const bool pendentes =
+        temLinha(dmGeral->sdsVerAprovacoes, QStringLiteral("select APROVADO from GER_APROVACAO  where USUARIO_APROV = ") +
+                                                usuario + QStringLiteral("   and APROVADO is null "));
     if (pendentes && (apl.MenuLoginAutomatico().isEmpty() || apl.ProcessoLoginAutomatico().isEmpty())) {
         tmrIntervaloMsg.stop();
         ui::messageDialog(QStringLiteral("Existem solicitações de autorização a serem avaliadas no Zelt DMS."), mtInformation,

@@ -12,6 +12,7 @@
 #include "server/modules/TdmFaturamentoServer.h"
 #include "server/modules/TdmVeiculoCompartilhadoServer.h"
 #include "server/sql/SqlConnection.h"
+#include "tests/client/billing/ChamadasModulos.h"
 #include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 
@@ -22,15 +23,7 @@ protected:
     ModulosFaturamento() { teste::ConectaDireto(apl, conexao, servidor->port()); }
 
     // The calls the stand-in's modules served, "Class.Method(argument)", in order.
-    QStringList Chamadas()
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        QStringList out;
-        for (const QVariantList& r : c.query(QStringLiteral("select CLASSE, METODO, ARGUMENTO from ZELT_MODULO_CHAMADA order by ID")).rows)
-            out << QStringLiteral("%1.%2(%3)").arg(r[0].toString(), r[1].toString(), r[2].toString());
-        return out;
-    }
+    QStringList Chamadas() { return teste::ChamadasModulos(banco); }
     void Recusa(const QString& classe, const QString& metodo, const QString& mensagem)
     {
         server::SqlConnection c;

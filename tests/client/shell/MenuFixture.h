@@ -23,6 +23,7 @@
 #include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 #include "server/modules/TdmVeiculoCompartilhadoServer.h"
+#include "tests/client/billing/ChamadasModulos.h"
 #include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestSupport.h"
@@ -96,17 +97,8 @@ protected:
         c.executeScript(script);
     }
     QString Texto(const QString& sql) { return conexao.ExecutaSQLString(sql); }
-    // The calls the stand-in's billing and vehicle modules served,
-    // "Class.Method(argument)", in order.
-    QStringList ChamadasModulos()
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        QStringList out;
-        for (const QVariantList& r : c.query(QStringLiteral("select CLASSE, METODO, ARGUMENTO from ZELT_MODULO_CHAMADA order by ID")).rows)
-            out << QStringLiteral("%1.%2(%3)").arg(r[0].toString(), r[1].toString(), r[2].toString());
-        return out;
-    }
+    // The calls the stand-in's billing and vehicle modules served, in order.
+    QStringList ChamadasModulos() { return teste::ChamadasModulos(banco); }
     // Runs what a close left for later (the deletion of a closed screen).
     static void liberaFechadas()
     {

@@ -19,6 +19,9 @@
 #include "client/billing/udmFaturamento2.h"
 #include "client/billing/udmVeiculoCompartilhado.h"
 #include "client/shell/TfrmMntAmbiente.h"
+#include "client/components/TDatePicker.h"
+#include <QComboBox>
+#include <QPushButton>
 #include "tests/support/DialogScript.h"
 
 #include <QAction>
@@ -404,25 +407,22 @@ TEST_F(Menu, AVehicleModuleThatCannotConnectIsNotKept)
     EXPECT_EQ(calculo.criadas, 1);
 }
 
-// The environment dialog's answer: the chosen date, company and dealership,
-// and what its close changes before the main window looks at the choice (the
-// salesperson, department and cash register, the server's session row).
-struct EscolhaAmbiente {
-    TDateTime data;
-    int empresa, revenda;
-};
-
 TEST_F(Menu, ASwitchTheDealershipLookUpRefusesPutsEverythingBack)
 {
-    conexao.IncluiSessaoUsuario(1);
-    const QString id = QString::number(conexao.RetornaIDSessaoUsuario(), 'f', 0);
-    ASSERT_NE(id, QStringLiteral("0"));
-    Sql(QStringLiteral("update GER_SESSAO_USUARIO set EMPRESA = 1, REVENDA = 1 where ID = ") + id);
-    const QString linha = QStringLiteral("select EMPRESA || '.' || REVENDA from GER_SESSAO_USUARIO where ID = ") + id;
-    ASSERT_EQ(Texto(linha), QStringLiteral("1.1"));
-    apl.SetVendedorUsuario(7);
-    apl.SetDepartamentoUsuario(2);
-    apl.SetCaixaUsuarioRevenda(3);
+    // User 10 sells at 1.2 (salesperson 150, department 3, cash register 7)
+    // but may not move the processing date away from the server's.
+    Sql(QStringLiteral("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, ATIVO, CAIXA) values (10, 1, 2, 'S', 7);"
+                       "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, NOME, DEPARTAMENTO) "
+                       "values (1, 2, 150, 10, 'VENDEDOR 150', 3);"));
+    apl.SetUsuario(10);
+    apl.SetLoginUsuario(QStringLiteral("U10"));
+    apl.SetGrupoUsu(1);
+    apl.SetVendedorUsuario(100);
+    apl.SetDepartamentoUsuario(1);
+    apl.SetCaixaUsuarioRevenda(-1);
+    conexao.IncluiSessaoUsuario(10);
+    Sql(QStringLiteral("update GER_SESSAO_USUARIO set EMPRESA = 1, REVENDA = 1 where USUARIO = 10"));
+    const QString linha = QStringLiteral("select EMPRESA || '.' || REVENDA from GER_SESSAO_USUARIO where USUARIO = 10");
     const QString razao = apl.RazaoSocial();
 
     TfrmMenu& m = janela();
@@ -431,30 +431,31 @@ TEST_F(Menu, ASwitchTheDealershipLookUpRefusesPutsEverythingBack)
     m.btnFeriasClick();
     ASSERT_EQ(m.childForms().size(), 1);
 
+    QString linhaNoDialogo;
     dialogos.expectForm(QStringLiteral("frmMntAmbiente"), [&](QDialog* host) {
+        host->show();
         auto* dlg = host->findChild<TfrmMntAmbiente*>();
-        dlg->NovaData = ToQDateTime(EncodeDate(2026, 5, 2));
-        dlg->NovaEmpresa = 1;
-        dlg->NovaRevenda = 9;
-        // What the dialog's close has done by now.
-        apl.SetVendedorUsuario(0);
-        apl.SetDepartamentoUsuario(0);
-        apl.SetCaixaUsuarioRevenda(-1);
-        conexao.ExecutaDML(QStringLiteral("update GER_SESSAO_USUARIO    set EMPRESA = 1,        REVENDA = 9 where ID = ") + id);
+        dlg->dtpData->SetDate(EncodeDate(2026, 4, 20));
+        for (int i = 0; i < dlg->cbxRevenda->count(); ++i)
+            if (dlg->cbxRevenda->itemText(i).startsWith(QStringLiteral("[1.2]")))
+                dlg->cbxRevenda->setCurrentIndex(i);
+        dlg->btnOk->click();
+        linhaNoDialogo = Texto(linha);
         return mrOk;
     });
-    dialogos.expectMessage(QStringLiteral("[Erro 2008] Revenda não encontrada. Código [9]"), mrOk);
+    dialogos.expectMessage(QStringLiteral("[Erro 2454]"), mrOk);
     m.TrocaAmbiente();
     liberaFechadas();
 
+    EXPECT_EQ(linhaNoDialogo, QStringLiteral("1.2"));  // the dialog had moved it
     EXPECT_EQ(m.childForms().size(), 0);
     EXPECT_EQ(apl.DataProcessamento(), EncodeDate(2026, 4, 15));
     EXPECT_EQ(apl.Empresa(), 1);
     EXPECT_EQ(apl.Revenda(), 1);
     EXPECT_EQ(apl.RazaoSocial(), razao);
-    EXPECT_EQ(apl.VendedorUsuario(), 7);
-    EXPECT_EQ(apl.DepartamentoUsuario(), 2);
-    EXPECT_EQ(apl.CaixaUsuarioRevenda(), 3);
+    EXPECT_EQ(apl.VendedorUsuario(), 100);
+    EXPECT_EQ(apl.DepartamentoUsuario(), 1);
+    EXPECT_EQ(apl.CaixaUsuarioRevenda(), -1);
     EXPECT_EQ(Texto(linha), QStringLiteral("1.1"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(m.barAmbiente->panelText(i), QStringLiteral("painel %1").arg(i));
