@@ -21,6 +21,10 @@ struct DemoOptions {
     // The installation's password key: demo passwords are stored under the
     // system's password transform with it, so the client can read them back.
     QByteArray passwordKey = data::defaultPasswordKey();
+    // The day the demo is run on (a TDateTime; 0: none). When given, the parts
+    // closing dates follow it, so that a login with that processing date is
+    // allowed; the fixed dates of the data stay otherwise.
+    double today = 0;
 };
 
 struct DemoSummary {

@@ -115,6 +115,8 @@ private:
     void companyRecords();
     // Workshop, vehicle, payment and folder checks of the general functions (DemoOficinaPagamentos.cpp).
     void workshopAndPayments();
+    // The demo run on a given day: closing dates near it (DemoShell.cpp).
+    void runDay();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -18,15 +18,21 @@
 
 #include "db/DemoData.h"
 #include "db/Schema.h"
+#include "platform/data/DateTime.h"
 #include "platform/net/Memory.h"
 #include "server/core/AppServer.h"
 #include "server/core/OracleSqlSession.h"
 #include "server/core/RedirecionaServer.h"
 #include "server/modules/TAplicacaoServer.h"
+// Billing and vehicle modules.
+#include "server/modules/TdmFaturamento2Server.h"
+#include "server/modules/TdmFaturamentoServer.h"
+#include "server/modules/TdmVeiculoCompartilhadoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "server/modules/TdmGeralBDServer.h"
 #include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
+#include "server/web/ServidorWeb.h"
 
 namespace server {
 namespace {
@@ -45,6 +51,7 @@ struct Options {
     QString database;     // empty: an in-memory database per session
     QStringList servers;  // redirect mode: "PROGRAMA:HOST:PORTA" entries
     bool redirect = false;
+    bool web = false;
     bool demo = false;
     zeltdb::DemoOptions demoOptions;
 };
@@ -68,6 +75,7 @@ struct CommandLine {
     QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("Semente do banco de demonstração (padrão 1)."), QStringLiteral("n"),
                             QStringLiteral("1")};
     QCommandLineOption redirect{QStringLiteral("redirect"), QStringLiteral("Modo serviço de redirecionamento.")};
+    QCommandLineOption web{QStringLiteral("web"), QStringLiteral("Modo API web (substituto): tokens e rotas da API na porta dada.")};
     QCommandLineOption server{QStringLiteral("server"), QStringLiteral("Servidor listado pelo redirecionamento (PROGRAMA:HOST:PORTA)."),
                               QStringLiteral("entry")};
 
@@ -75,7 +83,7 @@ struct CommandLine {
     {
         parser.setApplicationDescription(QStringLiteral("Servidor de aplicação (substituto)"));
         parser.addHelpOption();
-        parser.addOptions({config, port, listen, database, demo, documents, seed, redirect, server});
+        parser.addOptions({config, port, listen, database, demo, documents, seed, redirect, web, server});
     }
 };
 
@@ -103,6 +111,7 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
 {
     Options o;
     o.redirect = parser.isSet(cl.redirect);
+    o.web = parser.isSet(cl.web);
     if (parser.isSet(cl.config))
         readConfigFile(parser.value(cl.config), o);
     if (parser.isSet(cl.port)) {
@@ -134,6 +143,8 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     }
     if (o.demo && o.database.isEmpty())
         o.database = QStringLiteral("zelt-demo.db");
+    // A new demo database is made for today: its closing dates let a login in.
+    o.demoOptions.today = Date();
     return o;
 }
 
@@ -190,6 +201,10 @@ ServerClassRegistry serverClasses(Options& o)
         registerTdmFuncoesGeraisServer(classes);
         registerTdmGeralBDServer(classes);
         registerTdmGeralServer(classes, o.geral);
+        // Billing and vehicle modules.
+        registerTdmVeiculoCompartilhadoServer(classes);
+        registerTdmFaturamentoServer(classes);
+        registerTdmFaturamento2Server(classes);
     }
     return classes;
 }
@@ -242,6 +257,18 @@ int main(int argc, char** argv)
         return 2;
     }
     Options& o = *options;
+
+    if (o.web) {
+        // The web API stand-in alone: no database, no server classes.
+        ServidorWeb web;
+        const QHostAddress endereco = o.config.address;
+        if (web.escuta(endereco, o.config.port) == 0) {
+            err << "appserver: a API web não pôde escutar na porta " << o.config.port << "\n";
+            return 1;
+        }
+        QTextStream(stdout) << "appserver: API web em " << endereco.toString() << ", porta " << web.porta() << "\n" << Qt::flush;
+        return runUntilSignalled(app);
+    }
 
     if (!o.redirect) {
         try {

@@ -1,15 +1,50 @@
 #include "client/billing/udmFaturamento.h"
 
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "proxy/TdmFaturamentoServerClient.h"
+
 TdmFaturamento* dmFaturamento = nullptr;
 
-TdmFaturamento::TdmFaturamento(TdmConexao* conexao, QObject* parent) : QObject(parent)
+TdmFaturamento::TdmFaturamento(TdmConexao* conexao, QObject* parent) : QObject(parent), ligacao_(conexao)
 {
-    Q_UNUSED(conexao);
+    setObjectName(QStringLiteral("dmFaturamento"));
+    for (TClientDataSet* ds : {&cdsVendedor, &cdsCondicaoPagto, &cdsTipoTransacao})
+        ligacao_.adiciona({ds, nullptr, nullptr});
+    for (TSQLDataSetZelt* sds : {&sdsAux, &sdsBux, &sdsAuxB, &sdsCon})
+        ligacao_.adiciona({sds, sds, nullptr});
+    for (const billing::Componente& c : ligacao_.componentes())
+        c.dataSet->ProviderName = QStringLiteral("dsp") + c.dataSet->Name.mid(3);
+    billing::executaCriacao([this] { DataModuleCreate(); });
 }
 
-TdmFaturamento::~TdmFaturamento() = default;
+TdmFaturamento::~TdmFaturamento()
+{
+    if (dmFaturamento == this)
+        dmFaturamento = nullptr;
+}
+
+void TdmFaturamento::DataModuleCreate()
+{
+    SetaConexao(Aplicacao);
+}
 
 void TdmFaturamento::SetaConexao(QObject* apl)
 {
     Q_UNUSED(apl);
+    ligacao_.ligaDataSets(ligacao_.conexao().DSProviderdmFaturamento, true);
+    CriaProxy();
+    xPbFaturamentoSC->CriadmServer();
+    ligacao_.marcaServidorCriado();
+    bPbSenhaAlterada = false;
+}
+
+void TdmFaturamento::CriaProxy()
+{
+    xPbFaturamentoSC = std::make_unique<TdmFaturamentoServerClient>(ligacao_.conexao().SQLConnection.DBXConnection());
+}
+
+TdmFaturamentoServerClient& TdmFaturamento::Servidor()
+{
+    return ligacao_.servidor(xPbFaturamentoSC, QStringLiteral("TdmFaturamentoServer"));
 }

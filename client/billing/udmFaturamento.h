@@ -1,22 +1,69 @@
 #pragma once
-// TdmFaturamento: the client face of the application server's TdmFaturamentoServer
-// module. Creating it binds its client datasets to the server, creates its
-// proxy and asks the server for its server-side module.
+// TdmFaturamento: the client face of the application server's
+// TdmFaturamentoServer module. Creating it binds its datasets to the server
+// module's providers (DSProviderdmFaturamento of the connection module), its
+// statement datasets to the shared connection through the server, creates its
+// proxy and asks the server for its server-side module. No dataset is opened.
+//
+// A failure while it is created (no connection, the server refusing its
+// module) is shown and the module stays created; later calls through it then
+// refuse with a clear error (Servidor()).
+//
+// The datasets here are the ones the module's binding needs to show; the
+// billing screens' issues add theirs to Componentes().
 #include <QObject>
+#include <memory>
+#include <vector>
 
-class TAplicacao;
+#include "client/billing/ModuloServidor.h"
+#include "client/session/SQLDataSetZelt.h"
+#include "platform/data/ClientDataSet.h"
+
 class TdmConexao;
-class TSQLConnection;
+class TdmFaturamentoServerClient;
 
 class TdmFaturamento : public QObject {
     Q_OBJECT
 public:
-    // Works on `conexao` (the global connection module when null).
+    // Works on `conexao` (the global connection module when null). Runs
+    // DataModuleCreate.
     explicit TdmFaturamento(TdmConexao* conexao = nullptr, QObject* parent = nullptr);
     ~TdmFaturamento() override;
 
-    // Binds the datasets, creates the proxy and the server-side module.
+    // --- Datasets (provider "dsp" + the name without its prefix) -----------------
+    TClientDataSet cdsVendedor{QStringLiteral("cdsVendedor")};
+    TClientDataSet cdsCondicaoPagto{QStringLiteral("cdsCondicaoPagto")};
+    TClientDataSet cdsTipoTransacao{QStringLiteral("cdsTipoTransacao")};
+    // Statement datasets, run through the server on the shared connection.
+    TSQLDataSetZelt sdsAux{QStringLiteral("sdsAux")};
+    TSQLDataSetZelt sdsBux{QStringLiteral("sdsBux")};
+    TSQLDataSetZelt sdsAuxB{QStringLiteral("sdsAuxB")};
+    TSQLDataSetZelt sdsCon{QStringLiteral("sdsCon")};
+
+    // The module's components in creation order.
+    const std::vector<billing::Componente>& Componentes() const { return ligacao_.componentes(); }
+
+    // --- State ---------------------------------------------------------------------
+    // The one proxy of the module, made when it connects.
+    std::unique_ptr<TdmFaturamentoServerClient> xPbFaturamentoSC;
+    // A salesperson's extension password changed and must be encrypted before
+    // the salesperson row is posted; cleared when the module connects.
+    bool bPbSenhaAlterada = false;
+
+    // The creation handler: SetaConexao with the session object.
+    void DataModuleCreate();
+    // Binds the datasets, creates the proxy and the server-side module. `apl`
+    // is not used.
     void SetaConexao(QObject* apl);
+
+    // The proxy for the module's calls; raises when the module has no proxy
+    // or the server did not create its module.
+    TdmFaturamentoServerClient& Servidor();
+
+private:
+    void CriaProxy();
+
+    billing::LigacaoServidor ligacao_;
 };
 
 extern TdmFaturamento* dmFaturamento;

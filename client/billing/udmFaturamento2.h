@@ -1,22 +1,68 @@
 #pragma once
-// TdmFaturamento2: the client face of the application server's TdmFaturamento2Server
-// module. Creating it binds its client datasets to the server, creates its
-// proxy and asks the server for its server-side module.
+// TdmFaturamento2: the client face of the application server's
+// TdmFaturamento2Server module. Creating it binds its datasets to the server
+// module's providers (DSProviderdmFaturamento2 of the connection module),
+// creates its proxy and asks the server for its server-side module. Data
+// sources are left alone; no dataset is opened.
+//
+// A failure while it is created is shown and the module stays created; later
+// calls through it then refuse with a clear error (Servidor()).
+//
+// The datasets here are the ones the module's binding needs to show; the
+// billing screens' issues add theirs to Componentes().
 #include <QObject>
+#include <memory>
+#include <vector>
 
-class TAplicacao;
+#include "client/billing/ModuloServidor.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataLinks.h"
+
 class TdmConexao;
-class TSQLConnection;
+class TdmFaturamento2ServerClient;
 
 class TdmFaturamento2 : public QObject {
     Q_OBJECT
 public:
-    // Works on `conexao` (the global connection module when null).
+    // Works on `conexao` (the global connection module when null). Runs
+    // DataModuleCreate.
     explicit TdmFaturamento2(TdmConexao* conexao = nullptr, QObject* parent = nullptr);
     ~TdmFaturamento2() override;
 
-    // Binds the datasets, creates the proxy and the server-side module.
+    // --- Datasets (provider "dsp" + the name without "cds"; the two filled
+    // locally have none) ----------------------------------------------------------
+    TClientDataSet cdsImpostos{QStringLiteral("cdsImpostos")};
+    TClientDataSet cdsFormulaComissao{QStringLiteral("cdsFormulaComissao")};
+    TClientDataSet cdsReducaoZ{QStringLiteral("cdsReducaoZ")};
+    TClientDataSet cdsCamposObr2{QStringLiteral("cdsCamposObr2")};
+    TClientDataSet cdsToboaoSerra{QStringLiteral("cdsToboaoSerra")};
+    TDataSource dtsReducaoZ;
+    TDataSource dtsCamposObr2;
+    TDataSource dtsToboaoSerra;
+
+    // The module's components in creation order.
+    const std::vector<billing::Componente>& Componentes() const { return ligacao_.componentes(); }
+
+    // The one proxy of the module, made when it connects.
+    std::unique_ptr<TdmFaturamento2ServerClient> xPbFaturamento2SC;
+    // Ceiling of the value that may be selected for an advance; 0 until a
+    // caller sets it.
+    double Vlr_Maximo_Adto = 0;
+
+    // The creation handler: SetaConexao with the session object.
+    void DataModuleCreate();
+    // Binds the datasets, creates the proxy and the server-side module. `apl`
+    // is not used.
     void SetaConexao(QObject* apl);
+
+    // The proxy for the module's calls; raises when the module has no proxy
+    // or the server did not create its module.
+    TdmFaturamento2ServerClient& Servidor();
+
+private:
+    void CriaProxy();
+
+    billing::LigacaoServidor ligacao_;
 };
 
 extern TdmFaturamento2* dmFaturamento2;

@@ -1,6 +1,9 @@
 #include "client/shell/TfrmMenu.h"
 
+#include "client/session/uAplicacao.h"
+#include "client/shell/Atualizacao.h"
+
 bool TfrmMenu::VerificaAtualizacao()
 {
-    return false;
+    return shell::verificaAtualizacao(shell::ambienteAtualizacao(Aplicacao ? Aplicacao->DirAtualizacao() : QString()));
 }

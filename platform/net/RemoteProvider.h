@@ -27,6 +27,8 @@ public:
     void Execute(const QString& commandText, const TParams& params) override;
 
     const QString& ProviderName() const { return providerName_; }
+    // The provider connection (the dataset's RemoteServer).
+    const TDSProviderConnection& Connection() const { return connection_; }
 
 private:
     TDBXCommand& Command(std::unique_ptr<TDBXCommand>& field, const char* method, int argumentCount);

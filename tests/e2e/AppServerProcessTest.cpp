@@ -2,6 +2,7 @@
 // first start, the application server on a loopback port, and a client that
 // reaches both the connection module and the session mirror through it.
 #include "tests/support/StandInConnection.h"
+#include "tests/e2e/ProcessFixture.h"
 #include "platform/net/SQLConnection.h"
 #include "proxy/TAplicacaoServerClient.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -13,29 +14,8 @@
 
 namespace {
 
-QString AppServerPath()
-{
-    return QString::fromLocal8Bit(qgetenv("ZELT_APPSERVER"));
-}
-
-// Starts appserver with the arguments and waits (bounded) for the line that says
-// where it listens; answers the port, or 0 when it did not come up.
-quint16 Start(QProcess& p, const QStringList& args, QString& output)
-{
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(AppServerPath(), args);
-    if (!p.waitForStarted(10000))
-        return 0;
-    static const QRegularExpression listening(QStringLiteral("servidor de aplicação em .*, porta (\\d+)"));
-    while (p.waitForReadyRead(60000)) {
-        output += QString::fromUtf8(p.readAll());
-        const auto m = listening.match(output);
-        if (m.hasMatch())
-            return quint16(m.captured(1).toUInt());
-    }
-    output += QString::fromUtf8(p.readAll());
-    return 0;
-}
+using e2e::AppServerPath;
+using e2e::StartAppServer;
 
 TEST(AppServerProcess, ServesTheDemoDatabaseToAClient)
 {
@@ -44,7 +24,7 @@ TEST(AppServerProcess, ServesTheDemoDatabaseToAClient)
     const QString db = dir.file(QStringLiteral("demo.db"));
     QProcess server;
     QString output;
-    const quint16 port = Start(server, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+    const quint16 port = StartAppServer(server, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                                         QStringLiteral("0"), QStringLiteral("--database"), db, QStringLiteral("--demo"),
                                         QStringLiteral("--documents"), QStringLiteral("300")},
                                output);

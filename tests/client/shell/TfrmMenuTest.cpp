@@ -1,26 +1,45 @@
-// The saved screen defaults of the main window: the text composed from a
-// container's controls and applied back, read per entry key.
+// The main window: the toolbar and its screens, the start-up road, the
+// environment switch, the SQL monitor, the background picture, and the saved
+// screen defaults composed from a container's controls and applied back.
+#include "client/billing/udmFaturamento.h"
+#include "client/billing/udmFaturamento2.h"
+#include "client/billing/udmVeiculoCompartilhado.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
+#include "client/shell/TfrmLogin.h"
 #include "client/shell/TfrmMenu.h"
+#include "client/shell/TfrmMntAmbiente.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/Formats.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/StdControls.h"
 #include "tests/client/shell/DefaultsFixture.h"
+#include "tests/client/shell/MenuFixture.h"
 #include "tests/support/DialogScript.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <utility>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -184,6 +203,471 @@ TEST(FrmMenu, FillsTheBaseScreensSlotWhileItLives)
     }
     EXPECT_EQ(frmMenu, nullptr);
     EXPECT_FALSE(components::servicosTela().gravaDefault);
+}
+
+// ---------------------------------------------------------------------------
+// The main window on the stand-in
+
+const QString kSemPermissao = QStringLiteral("Usuário não possui permissão para executar a função.");
+
+// A stand-in for the calculation screen in its factory slot for a test.
+class FabricaCalculo {
+public:
+    FabricaCalculo()
+    {
+        shell::fabricaCalculoComissao() = [this] {
+            ++criadas;
+            auto* f = new ui::Form;
+            f->setObjectName(QStringLiteral("frmCalculoComissao"));
+            return f;
+        };
+    }
+    ~FabricaCalculo() { shell::fabricaCalculoComissao() = anterior; }
+    shell::FabricaTela anterior = shell::fabricaCalculoComissao();
+    int criadas = 0;
+};
+
+using Menu = shelltest::MenuBanco;
+
+// Closes a screen of the document area as its window's close box does.
+void fecha(QWidget* tela)
+{
+    qobject_cast<QMdiSubWindow*>(tela->parentWidget())->close();
+}
+
+void clica(TfrmMenu& m, const char* botao)
+{
+    QToolButton* b = m.pnlBarraBotoes->findChild<QToolButton*>(QString::fromLatin1(botao));
+    ASSERT_NE(b, nullptr) << botao;
+    for (const shell::BotaoMenu& linha : shell::botoesMenu())
+        if (std::string_view(linha.botao) == botao)
+            (m.*linha.clique)();
+}
+
+TEST_F(Menu, TheToolbarIsItsTableLeftToRightWithTheHiddenButtonsLast)
+{
+    FabricaCalculo calculo;
+    TfrmMenu& m = janela();
+    QStringList visiveis, ocultos;
+    for (const shell::BotaoMenu& b : shell::botoesMenu()) {
+        QToolButton* btn = m.pnlBarraBotoes->findChild<QToolButton*>(QString::fromLatin1(b.botao));
+        ASSERT_NE(btn, nullptr);
+        EXPECT_EQ(btn->text(), b.legenda);
+        EXPECT_EQ(btn->isEnabled(), b.visivel) << b.botao;
+        (b.visivel ? visiveis : ocultos) << btn->text();
+    }
+    EXPECT_EQ(visiveis, QStringList({QStringLiteral("Períodos"), QStringLiteral("Regras"), QStringLiteral("Fórmulas"),
+                                      QStringLiteral("Layout Txt "), QStringLiteral("Cálculo"), QStringLiteral("Férias"),
+                                      QStringLiteral("Sair")}));
+    EXPECT_EQ(ocultos, QStringList({QStringLiteral("Log "), QStringLiteral("Extras"), QStringLiteral("Permissões")}));
+    EXPECT_FALSE(m.LabVersao->isVisible());
+    EXPECT_EQ(m.barAmbiente->panelCount(), 5);
+    EXPECT_FALSE(m.tmrMonitorando.isActive());
+    EXPECT_EQ(m.tmrMonitorando.interval(), 1000);
+    EXPECT_FALSE(m.tmrIntervaloMsg.isActive());
+    EXPECT_EQ(m.tmrIntervaloMsg.interval(), 10000);
+}
+
+TEST_F(Menu, CalculationStaysDisabledWithoutItsScreen)
+{
+    const shell::FabricaTela tela = std::exchange(shell::fabricaCalculoComissao(), nullptr);
+    const auto devolve = qScopeGuard([&] { shell::fabricaCalculoComissao() = tela; });
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.btnCalculo->isEnabled());
+    EXPECT_TRUE(m.btnFerias->isEnabled());
+}
+
+TEST_F(Menu, ASecondClickBringsTheSameScreenAndAfterClosingANewOneOpens)
+{
+    TfrmMenu& m = janela();
+    m.btnFeriasClick();
+    QPointer<QWidget> primeira = m.tela("btnFerias");
+    ASSERT_TRUE(primeira);
+    EXPECT_TRUE(m.JaExiste(primeira));
+    EXPECT_EQ(primeira->windowTitle(), QStringLiteral("Manutenção Férias/Ausências dos Vendedores"));
+
+    m.btnPeriodoClick();
+    m.btnFeriasClick();
+    EXPECT_EQ(m.tela("btnFerias"), primeira.data());
+    EXPECT_EQ(m.childForms().size(), 2);
+    EXPECT_EQ(m.mdiArea()->activeSubWindow()->widget(), primeira.data());
+
+    fecha(primeira);
+    liberaFechadas();
+    EXPECT_FALSE(primeira);
+    EXPECT_FALSE(m.JaExiste(m.tela("btnFerias")));
+    m.btnFeriasClick();
+    ASSERT_NE(m.tela("btnFerias"), nullptr);
+    EXPECT_TRUE(m.JaExiste(m.tela("btnFerias")));
+    EXPECT_EQ(m.childForms().size(), 2);
+
+    // A form that is not one of the open screens is not there.
+    ui::Form solta;
+    EXPECT_FALSE(m.JaExiste(&solta));
+    EXPECT_FALSE(m.JaExiste(nullptr));
+}
+
+TEST_F(Menu, WithoutFunction197OnlyCalculationAndVacationsOpen)
+{
+    FabricaCalculo calculo;
+    apl.SetUsuario(10);
+    TfrmMenu& m = janela();
+    for (const char* botao : {"btnPeriodo", "btnRegras", "btnFormulas", "btnLayoutArquivo", "btnLog", "btnPermissoes"}) {
+        SCOPED_TRACE(botao);
+        dialogos.expectMessage(kSemPermissao, mrOk);
+        clica(m, botao);
+        EXPECT_EQ(m.tela(botao), nullptr);
+    }
+    clica(m, "btnExtras");  // silent
+    EXPECT_EQ(m.tela("btnExtras"), nullptr);
+    EXPECT_EQ(m.childForms().size(), 0);
+
+    clica(m, "btnCalculo");
+    clica(m, "btnFerias");
+    EXPECT_EQ(calculo.criadas, 1);
+    EXPECT_EQ(m.childForms().size(), 2);
+    EXPECT_EQ(m.tela("btnCalculo")->windowTitle(), QStringLiteral("Cálculo de Comissões"));
+    EXPECT_EQ(dialogos.asked().size(), 6);
+}
+
+TEST_F(Menu, UserZeroAndHoldersOf197PassTheGate)
+{
+    for (int usuario : {0, 1}) {
+        SCOPED_TRACE(usuario);
+        apl.SetUsuario(usuario);
+        TfrmMenu& m = janela();
+        m.btnPeriodoClick();
+        m.btnExtrasClick();
+        EXPECT_TRUE(m.JaExiste(m.tela("btnPeriodo")));
+        EXPECT_TRUE(m.JaExiste(m.tela("btnExtras")));
+        menu.reset();
+        liberaFechadas();
+    }
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+}
+
+TEST_F(Menu, CalculationCreatesTheBillingAndVehicleModulesOnce)
+{
+    FabricaCalculo calculo;
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.dmCalcVeiculoCriado);
+    EXPECT_FALSE(m.DMFaturamentoCriado);
+    m.spbCalculoComissaoClick();
+    EXPECT_TRUE(m.dmCalcVeiculoCriado);
+    EXPECT_TRUE(m.DMFaturamentoCriado);
+    ASSERT_NE(dmVeiculoCompartilhado, nullptr);
+    ASSERT_NE(dmFaturamento, nullptr);
+    ASSERT_NE(dmFaturamento2, nullptr);
+    const QStringList primeiras{QStringLiteral("TdmVeiculoCompartilhadoServer.CriadmServer()"),
+                                QStringLiteral("TdmVeiculoCompartilhadoServer.AtribuiConexao(null)"),
+                                QStringLiteral("TdmFaturamentoServer.CriadmServer()"),
+                                QStringLiteral("TdmFaturamento2Server.CriadmServer()")};
+    EXPECT_EQ(ChamadasModulos(), primeiras);
+    TdmFaturamento* faturamento = dmFaturamento;
+
+    // Brought forward, then opened anew after a close: no module call again.
+    m.spbCalculoComissaoClick();
+    EXPECT_EQ(calculo.criadas, 1);
+    fecha(m.tela("btnCalculo"));
+    liberaFechadas();
+    m.spbCalculoComissaoClick();
+    EXPECT_EQ(calculo.criadas, 2);
+    EXPECT_EQ(ChamadasModulos(), primeiras);
+    EXPECT_EQ(dmFaturamento, faturamento);
+    EXPECT_EQ(m.findChildren<TdmVeiculoCompartilhado*>().size(), 1);
+    EXPECT_EQ(m.findChildren<TdmFaturamento*>().size(), 1);
+    EXPECT_EQ(m.findChildren<TdmFaturamento2*>().size(), 1);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+
+    menu.reset();
+    EXPECT_EQ(dmVeiculoCompartilhado, nullptr);
+    EXPECT_EQ(dmFaturamento, nullptr);
+    EXPECT_EQ(dmFaturamento2, nullptr);
+}
+
+TEST_F(Menu, AVehicleModuleThatCannotConnectIsNotKept)
+{
+    FabricaCalculo calculo;
+    Sql(QStringLiteral("insert into ZELT_MODULO_RECUSA (CLASSE, METODO, MENSAGEM) "
+                       "values ('TdmVeiculoCompartilhadoServer', 'AtribuiConexao', 'Veículos indisponível.')"));
+    TfrmMenu& m = janela();
+    try {
+        m.spbCalculoComissaoClick();
+        FAIL() << "the refusal did not reach the click";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Veículos indisponível."))) << e.Message.toStdString();
+    }
+    EXPECT_FALSE(m.dmCalcVeiculoCriado);
+    EXPECT_FALSE(m.DMFaturamentoCriado);
+    EXPECT_EQ(dmVeiculoCompartilhado, nullptr);
+    EXPECT_EQ(m.findChildren<TdmVeiculoCompartilhado*>().size(), 0);
+    EXPECT_EQ(calculo.criadas, 0);
+
+    // The next click tries again and leaves exactly one module.
+    Sql(QStringLiteral("delete from ZELT_MODULO_RECUSA"));
+    m.spbCalculoComissaoClick();
+    EXPECT_TRUE(m.dmCalcVeiculoCriado);
+    EXPECT_EQ(m.findChildren<TdmVeiculoCompartilhado*>().size(), 1);
+    EXPECT_EQ(calculo.criadas, 1);
+}
+
+TEST_F(Menu, ASwitchTheDealershipLookUpRefusesPutsEverythingBack)
+{
+    // User 10 sells at 1.2 (salesperson 150, department 3, cash register 7)
+    // but may not move the processing date away from the server's.
+    Sql(QStringLiteral("insert into GER_USUARIO_REVENDA (USUARIO, EMPRESA, REVENDA, ATIVO, CAIXA) values (10, 1, 2, 'S', 7);"
+                       "insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, NOME, DEPARTAMENTO) "
+                       "values (1, 2, 150, 10, 'VENDEDOR 150', 3);"));
+    apl.SetUsuario(10);
+    apl.SetLoginUsuario(QStringLiteral("U10"));
+    apl.SetGrupoUsu(1);
+    apl.SetVendedorUsuario(100);
+    apl.SetDepartamentoUsuario(1);
+    apl.SetCaixaUsuarioRevenda(-1);
+    conexao.IncluiSessaoUsuario(10);
+    Sql(QStringLiteral("update GER_SESSAO_USUARIO set EMPRESA = 1, REVENDA = 1 where USUARIO = 10"));
+    const QString linha = QStringLiteral("select EMPRESA || '.' || REVENDA from GER_SESSAO_USUARIO where USUARIO = 10");
+    const QString razao = apl.RazaoSocial();
+
+    TfrmMenu& m = janela();
+    for (int i = 0; i < 5; ++i)
+        m.barAmbiente->setPanelText(i, QStringLiteral("painel %1").arg(i));
+    m.btnFeriasClick();
+    ASSERT_EQ(m.childForms().size(), 1);
+
+    QString linhaNoDialogo;
+    dialogos.expectForm(QStringLiteral("frmMntAmbiente"), [&](QDialog* host) {
+        host->show();
+        auto* dlg = host->findChild<TfrmMntAmbiente*>();
+        dlg->dtpData->SetDate(EncodeDate(2026, 4, 20));
+        for (int i = 0; i < dlg->cbxRevenda->count(); ++i)
+            if (dlg->cbxRevenda->itemText(i).startsWith(QStringLiteral("[1.2]")))
+                dlg->cbxRevenda->setCurrentIndex(i);
+        dlg->btnOk->click();
+        linhaNoDialogo = Texto(linha);
+        return mrOk;
+    });
+    dialogos.expectMessage(QStringLiteral("[Erro 2454]"), mrOk);
+    m.TrocaAmbiente();
+    liberaFechadas();
+
+    EXPECT_EQ(linhaNoDialogo, QStringLiteral("1.2"));  // the dialog had moved it
+    EXPECT_EQ(m.childForms().size(), 0);
+    EXPECT_EQ(apl.DataProcessamento(), EncodeDate(2026, 4, 15));
+    EXPECT_EQ(apl.Empresa(), 1);
+    EXPECT_EQ(apl.Revenda(), 1);
+    EXPECT_EQ(apl.RazaoSocial(), razao);
+    EXPECT_EQ(apl.VendedorUsuario(), 100);
+    EXPECT_EQ(apl.DepartamentoUsuario(), 1);
+    EXPECT_EQ(apl.CaixaUsuarioRevenda(), -1);
+    EXPECT_EQ(Texto(linha), QStringLiteral("1.1"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m.barAmbiente->panelText(i), QStringLiteral("painel %1").arg(i));
+}
+
+TEST_F(Menu, AnAcceptedSwitchFillsTheStatusBarAndACancelChangesNothing)
+{
+    TfrmMenu& m = janela();
+    for (int i = 0; i < 5; ++i)
+        m.barAmbiente->setPanelText(i, QStringLiteral("painel %1").arg(i));
+
+    dialogos.expectForm(QStringLiteral("frmMntAmbiente"), [](QDialog*) { return mrCancel; });
+    m.TrocaAmbiente();
+    EXPECT_EQ(apl.Revenda(), 1);
+    EXPECT_EQ(m.barAmbiente->panelText(4), QStringLiteral("painel 4"));
+
+    const QString razao2 = Texto(QStringLiteral("select RAZAO_SOCIAL from GER_REVENDA where EMPRESA = 1 and REVENDA = 2"));
+    ASSERT_FALSE(razao2.isEmpty());
+    dialogos.expectForm(QStringLiteral("frmMntAmbiente"), [](QDialog* host) {
+        auto* dlg = host->findChild<TfrmMntAmbiente*>();
+        dlg->NovaData = ToQDateTime(EncodeDate(2026, 4, 14));
+        dlg->NovaEmpresa = 1;
+        dlg->NovaRevenda = 2;
+        return mrOk;
+    });
+    m.TrocaAmbiente();
+    EXPECT_EQ(apl.Revenda(), 2);
+    EXPECT_EQ(m.barAmbiente->panelText(0), QStringLiteral("14/04/2026"));
+    EXPECT_EQ(m.barAmbiente->panelText(1), QStringLiteral("painel 1"));
+    EXPECT_EQ(m.barAmbiente->panelText(2), QString());
+    EXPECT_EQ(m.barAmbiente->panelText(4), QStringLiteral("Empresa/Revenda [1.2] - ") + razao2);
+}
+
+TEST_F(Menu, TheMonitorBlinksInTheFirstPanelWhileOn)
+{
+    TfrmMenu& m = janela();
+    m.barAmbiente->setPanelText(0, QStringLiteral("15/04/2026"));
+    m.MonitordeSQLmonitortxt1->trigger();
+    EXPECT_TRUE(m.MonitordeSQLmonitortxt1->isChecked());
+    EXPECT_TRUE(conexao.SQLMonitor1.Active);
+    EXPECT_TRUE(m.tmrMonitorando.isActive());
+
+    QStringList visto;
+    for (int i = 0; i < 4; ++i) {
+        m.tmrMonitorandoTimer();
+        visto << m.barAmbiente->panelText(0);
+    }
+    EXPECT_EQ(visto, QStringList({QStringLiteral("Monitor"), QStringLiteral("15/04/2026"), QStringLiteral("Monitor"),
+                                  QStringLiteral("15/04/2026")}));
+
+    m.tmrMonitorandoTimer();
+    conexao.SQLMonitor1.TraceList << QStringLiteral("select 1 from dual");
+    m.MonitordeSQLmonitortxt1->trigger();
+    EXPECT_FALSE(m.MonitordeSQLmonitortxt1->isChecked());
+    EXPECT_FALSE(conexao.SQLMonitor1.Active);
+    EXPECT_TRUE(conexao.SQLMonitor1.TraceList.isEmpty());
+    EXPECT_FALSE(m.tmrMonitorando.isActive());
+    EXPECT_EQ(m.barAmbiente->panelText(0), QStringLiteral("15/04/2026"));
+}
+
+TEST(FrmMenu, TheBackgroundFollowsTheScreenWidth)
+{
+    const struct {
+        int largura;
+        const char* arquivo;
+    } casos[] = {{640, "Fundo800.bmp"}, {800, "Fundo800.bmp"}, {801, "Fundo1024.bmp"}, {1024, "Fundo1024.bmp"},
+                 {1025, "Fundo1280.bmp"}, {1920, "Fundo1280.bmp"}};
+    testsupport::TempDir dir;
+    const QString pasta = dir.path() + QLatin1Char('/');
+    QImage figura(8, 8, QImage::Format_RGB32);
+    figura.fill(Qt::darkCyan);
+    ASSERT_TRUE(figura.save(pasta + QStringLiteral("Fundo1024.bmp"), "BMP"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.largura);
+        EXPECT_EQ(shell::arquivoFundo(pasta, c.largura), pasta + QString::fromLatin1(c.arquivo));
+        TfrmMenu m;
+        m.PastaExecutavel = pasta;
+        m.larguraTela = [&] { return c.largura; };
+        m.FormPaint();
+        // Only the picture that exists is painted.
+        const QString esperado = QString::fromLatin1(c.arquivo) == u"Fundo1024.bmp" ? pasta + QString::fromLatin1(c.arquivo) : QString();
+        EXPECT_EQ(m.fundo(), esperado);
+    }
+}
+
+TEST_F(Menu, ThePeriodLabelStretchesToTheWindow)
+{
+    TfrmMenu& m = janela();
+    m.resize(900, 600);
+    m.lblPeriodo->setText(QStringLiteral("Período Cálculo Comissão : 01/04/2026 a 30/04/2026"));
+    m.FormResize();
+    EXPECT_TRUE(m.lblPeriodo->wordWrap());
+    EXPECT_GT(m.lblPeriodo->x(), m.btnFechar->geometry().right());
+    EXPECT_EQ(m.lblPeriodo->width(), m.width() - m.lblPeriodo->x());
+}
+
+// ---------------------------------------------------------------------------
+// The start-up road on the stand-in
+
+// The start-up files of a client beside an executable folder of the test's,
+// pointing at the fixture's server; the process's modules are the road's own
+// while the window lives.
+class Road : public Menu {
+protected:
+    Road()
+    {
+        exe.file(QStringLiteral("x"));
+        conf.file(QStringLiteral("x"));
+        grava(exe.file(QStringLiteral("tarvek.ini")), conf.path() + QStringLiteral("\r\n"));
+        grava(conf.file(QStringLiteral("ConexaoCliente.dat")),
+              QStringLiteral("[BANCODADOS]=DATASNAP\r\n[DATABASE]=AUXILIAR:127.0.0.1:%1\r\n[REDIRECIONADOR]=N\r\n"
+                             "[LOGINPADRAO]=ADMIN\r\n[IDIOMA]=1\r\n")
+                  .arg(servidor->port()));
+        os::setExeDir(exe.path());
+        os::setRegistryFile(exe.file(QStringLiteral("registry.json")));
+        // The road publishes its own modules.
+        Aplicacao = nullptr;
+        dmConexao = nullptr;
+        dmGeral = nullptr;
+        dmFuncoesGerais = nullptr;
+        dmGeralBD = nullptr;
+    }
+    ~Road() override
+    {
+        menu.reset();
+        os::setExeDir(QString());
+        os::setRegistryFile(QString());
+    }
+    static void grava(const QString& arquivo, const QString& texto)
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+    }
+
+    testsupport::TempDir exe, conf;
+};
+
+TEST_F(Road, CreatesThePublishedModulesAndMaximises)
+{
+    TfrmMenu& m = janela();
+    EXPECT_TRUE(m.FormCreate());
+    EXPECT_FALSE(m.encerrar());
+    ASSERT_NE(Aplicacao, nullptr);
+    EXPECT_NE(Aplicacao, &apl);
+    EXPECT_NE(dmConexao, nullptr);
+    EXPECT_NE(dmGeral, nullptr);
+    EXPECT_NE(frmLogin, nullptr);
+    EXPECT_NE(dmFuncoesGerais, nullptr);
+    EXPECT_NE(dmGeralBD, nullptr);
+    EXPECT_EQ(Aplicacao->BancoDados(), QStringLiteral("ORACLE"));
+    EXPECT_EQ(FormatSettings().ShortTimeFormat, QStringLiteral("HH:mm:ss"));
+    EXPECT_TRUE(m.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+    menu.reset();
+    EXPECT_EQ(Aplicacao, nullptr);
+    EXPECT_EQ(dmConexao, nullptr);
+    EXPECT_EQ(dmGeral, nullptr);
+}
+
+TEST_F(Road, AFailedConnectionCheckShowsOnlyItsMessage)
+{
+    // The check's whole read of the version table fails (a column of it
+    // cannot be computed), and so would the field preparation after it.
+    Sql(QStringLiteral("alter table GER_DBVERSAO rename to GER_DBVERSAO_T; "
+                       "create view GER_DBVERSAO as select *, json_extract('x', '$') QUEBRA from GER_DBVERSAO_T; "
+                       "drop table PEC_ITEM_ALTERNATIVO;"));
+    dialogos.expectMessage(QStringLiteral("[Erro 2004] Não consegui conectar com o banco de dados."), mrOk);
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.FormCreate());
+    EXPECT_TRUE(m.encerrar());
+    EXPECT_EQ(dialogos.asked().size(), 1);
+}
+
+TEST_F(Road, AMissingConnectionFileEndsBeforeConnecting)
+{
+    QFile::remove(conf.file(QStringLiteral("ConexaoCliente.dat")));
+    dialogos.expectMessage(QStringLiteral("[Erro 2001] Não foi possível abrir o arquivo"), mrOk);
+    TfrmMenu& m = janela();
+    EXPECT_FALSE(m.FormCreate());
+    EXPECT_TRUE(m.encerrar());
+    EXPECT_EQ(dmGeral, nullptr);
+    EXPECT_EQ(dialogos.asked().size(), 1);
+}
+
+TEST_F(Road, ShutdownFreesTheStationOnlyAfterALogin)
+{
+    // Another session's hold of this station under user 0 stays before a login.
+    Sql(QStringLiteral("update GER_USUARIO set IP = '10.9.9.9' where USUARIO in (0, 1)"));
+    {
+        TfrmMenu& m = janela();
+        ASSERT_TRUE(m.FormCreate());
+        Aplicacao->SetIP(QStringLiteral("10.9.9.9"));
+        m.close();
+        menu.reset();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from GER_USUARIO where IP = '10.9.9.9'")),
+              Texto(QStringLiteral("select count(*) from GER_USUARIO where USUARIO in (0, 1)")));
+    {
+        TfrmMenu& m = janela();
+        ASSERT_TRUE(m.FormCreate());
+        Aplicacao->SetIP(QStringLiteral("10.9.9.9"));
+        Aplicacao->SetUsuario(1);
+        Aplicacao->JaLogou = true;
+        m.close();
+        menu.reset();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select IP from GER_USUARIO where USUARIO = 1")), QString());
 }
 
 }  // namespace

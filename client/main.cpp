@@ -1,0 +1,149 @@
+// The commission client: the main window (its creation runs the start-up
+// road), the commissions data module, and the window message loop.
+//
+// Two command-line arguments log in at once as user and password.
+//
+// With ZELT_RETRATO=<file.png> the client draws its main window into that
+// file once the login has filled the status bar, writes the five panel texts
+// one a line into <file.png>.txt and ends: for runs without anyone at the
+// screen. Any dialog that comes up meanwhile is drawn into
+// <file.png>-dialogo-<n>.png, reported on the standard error and answered
+// with its cancel button (a modal form: cancelled), never waited on.
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/services/OutsideServices.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "client/shell/TfrmMenu.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screenshot.h"
+
+namespace {
+
+void relata(const QString& texto)
+{
+    QTextStream(stderr) << "zelt-comissoes: " << texto << "\n" << Qt::flush;
+}
+
+// The dialogs of a run without anyone at the screen: drawn and answered at once.
+class DialogosRetrato : public ui::DialogService {
+public:
+    explicit DialogosRetrato(QString base) : base_(std::move(base)) {}
+
+    TModalResult messageDlg(const ui::MessageRequest& r) override
+    {
+        QMessageBox caixa;
+        caixa.setWindowTitle(r.title.isEmpty() ? ui::titleOf(r.type) : r.title);
+        caixa.setText(r.text);
+        for (TMsgDlgBtn b : r.buttons.list())
+            caixa.addButton(ui::buttonCaption(b), QMessageBox::AcceptRole);
+        salva(&caixa, r.text);
+        return ui::modalResultOf(ui::cancelButtonOf(r));
+    }
+    bool inputQuery(const QString& caption, const QString& prompt, QString&) override
+    {
+        relata(QStringLiteral("caixa de entrada no caminho (cancelada): %1 - %2").arg(caption, prompt));
+        return false;
+    }
+    bool fileDialog(const ui::FileDialogRequest& r, QString&) override
+    {
+        relata(QStringLiteral("diálogo de arquivo no caminho (cancelado): ") + r.title);
+        return false;
+    }
+    bool colorDialog(QColor&) override { return false; }
+    TReconcileAction reconcileError(const ui::ReconcileRequest& r) override
+    {
+        relata(QStringLiteral("erro de conciliação no caminho: ") + r.message);
+        return raAbort;
+    }
+    TModalResult showModal(QDialog* form) override
+    {
+        form->adjustSize();
+        salva(form, form->windowTitle());
+        return mrCancel;
+    }
+
+private:
+    void salva(QWidget* w, const QString& texto)
+    {
+        const QString arquivo = QStringLiteral("%1-dialogo-%2.png").arg(base_).arg(++n_);
+        ui::grabWidget(w).save(arquivo);
+        relata(QStringLiteral("diálogo no caminho: %1 (%2)").arg(arquivo, texto));
+    }
+
+    QString base_;
+    int n_ = 0;
+};
+
+// The main window after the login, into the picture file and its panel texts
+// beside it; then the loop ends.
+void retrata(TfrmMenu& menu, const QString& arquivo)
+{
+    QFile textos(arquivo + QStringLiteral(".txt"));
+    if (textos.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QTextStream out(&textos);
+        for (int i = 0; i < menu.barAmbiente->panelCount(); ++i)
+            out << menu.barAmbiente->panelText(i) << "\n";
+    }
+    ui::grabWidget(&menu).save(arquivo);
+    relata(QStringLiteral("janela principal em ") + arquivo);
+    QCoreApplication::quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zelt DMS Dededariz Ivovurirarid"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zelt DMS Dededariz Ivovurirarid"));
+    services::registerOutsideServices();
+
+    const QString retrato = QString::fromLocal8Bit(qgetenv("ZELT_RETRATO"));
+    std::unique_ptr<DialogosRetrato> dialogos;
+    if (!retrato.isEmpty()) {
+        dialogos = std::make_unique<DialogosRetrato>(retrato);
+        ui::setDialogService(dialogos.get());
+    }
+
+    int codigo = 1;
+    {
+        auto menu = std::make_unique<TfrmMenu>();
+        menu->FormCreate();
+        std::unique_ptr<TdmVazozidizIzovezodazor> comissoes;
+        if (!menu->encerrar()) {
+            // The commissions data module rides on the connection the road opened.
+            comissoes = std::make_unique<TdmVazozidizIzovezodazor>(dmConexao, Aplicacao);
+            dmVazozidizIzovezodazor = comissoes.get();
+            menu->show();
+        }
+        if (!menu->encerrar()) {
+            if (!retrato.isEmpty())
+                QTimer::singleShot(0, menu.get(), [&menu, &retrato] { retrata(*menu, retrato); });
+            codigo = app.exec();
+        } else {
+            relata(QStringLiteral("encerrado antes do login completar"));
+        }
+        menu->close();
+        // The screens go first, then the commissions module, then the
+        // window with the modules of the road.
+        for (QMdiSubWindow* sw : menu->mdiArea()->subWindowList())
+            delete sw;
+        if (dmVazozidizIzovezodazor == comissoes.get())
+            dmVazozidizIzovezodazor = nullptr;
+        comissoes.reset();
+        menu.reset();
+    }
+    ui::setDialogService(nullptr);
+    return codigo;
+}
