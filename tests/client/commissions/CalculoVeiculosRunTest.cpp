@@ -1,0 +1,244 @@
+// The vehicle calculator over a small dealership of company 7 (March 2026):
+// sales, a sale returned in the same period, a return of a February sale with
+// stored commissions, a sale during a vacation, cost lines, and the rule row
+// of each case; every value worked out by hand.
+#include "tests/client/commissions/CalculoFixture.h"
+
+#include "client/commissions/CalculoVeiculos.h"
+
+using commissions::RunResult;
+using namespace calculo;
+
+namespace {
+
+const QString kRegra = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
+
+class CalculoVeiculosRun : public Calculo {
+protected:
+    void SetUp() override
+    {
+        Calculo::SetUp();
+        const QStringList sql = {
+            "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z71', 'S', 'N'), "
+            "('Z72', 'E', 'D')",
+            "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 71, 900001, 'N'), "
+            "(7, 7, 72, 900002, 'N')",
+            "INSERT INTO GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) VALUES (7, 7, 10, 'VEICULOS')",
+            "INSERT INTO VEI_PARAMETRO (EMPRESA, REVENDA, DTA_CALCULO_ESTOQUE) VALUES (7, 7, '0')",
+            "INSERT INTO VEI_FAMILIA (EMPRESA, FAMILIA, MARCA) VALUES (7, 1, 'MARCA')",
+            "INSERT INTO VEI_MODELO (EMPRESA, MODELO, FAMILIA, DES_MODELO) VALUES (7, 'M1', 1, 'MODELO UM')",
+            "INSERT INTO FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, CONSIDERAR_NA_COMISSAO) VALUES (7, 1, 'S'), "
+            "(7, 2, 'N')",
+            "INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (970001, 'CLIENTE TESTE')",
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+        // Vehicles: V1 new (cost lines give a gross profit of 12.50), V2
+        // returned in the period, V3 used (sold in February, returned in
+        // March), V4 sold during 900001's vacation, V5 used of 900002.
+        veiculo(QStringLiteral("V1"), QStringLiteral("N"));
+        veiculo(QStringLiteral("V2"), QStringLiteral("N"));
+        veiculo(QStringLiteral("V3"), QStringLiteral("U"));
+        veiculo(QStringLiteral("V4"), QStringLiteral("N"));
+        veiculo(QStringLiteral("V5"), QStringLiteral("U"));
+        venda(1, QStringLiteral("V1"), 71, dia(5), 50000, 500, 1001);
+        venda(2, QStringLiteral("V2"), 71, dia(6), 30000, 0, 1002);
+        venda(3, QStringLiteral("V3"), 71, int(EncodeDate(2026, 2, 10)), 25000, 0, 1003);
+        venda(4, QStringLiteral("V4"), 71, dia(11), 40000, 0, 1004);
+        venda(5, QStringLiteral("V5"), 72, dia(7), 10000, 0, 1005);
+        devolucao(12, QStringLiteral("V2"), dia(20), 30000, 1012, 1002);
+        devolucao(13, QStringLiteral("V3"), dia(15), 20000, 1013, 1003);
+        // Cost lines of V1: 50000 - 49987.50 = 12.50 gross; the inactive line,
+        // the "C" line and the fixed "*" line of the other flag change nothing.
+        for (const QString& s : QStringList{
+                 "INSERT INTO VEI_FORMULA_LINHA (EMPRESA, FORMULA, LINHA_FORMULA, CUSTO_TOTAL, LUCRO_BRUTO, "
+                 "MARGEM_CONTRIBUICAO, VALOR_FIXO, INCIDENCIA, STATUS, TIPO) VALUES "
+                 "(7, 'F1', 1, '+', '+', '+', 0, 'N', 'A', 'X'), (7, 'F1', 2, '+', '+', '+', 0, 'N', 'I', 'X'), "
+                 "(7, 'F1', 3, '+', '+', '+', 0, 'N', 'A', 'C'), (7, 'F1', 4, '-', ' ', '-', 10, '*', 'A', 'X')",
+                 "INSERT INTO VEI_VEICULO_CUSTEIO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+                 "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 49987.5, 0), (7, 'V1', 'F1', 2, 100, 0), "
+                 "(7, 'V1', 'F1', 3, 200, 0), (7, 'V1', 'F1', 4, 999, 0)",
+                 // Stored commission of the February sale of V3.
+                 "INSERT INTO MCC_ANALITICO (EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, PER_COMISSAO, "
+                 "VAL_COMISSAO, VAL_VENDA, VAL_LUCRO) VALUES (7, 7, 1003, 2, 6, 25000, 300)",
+             })
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    void veiculo(const QString& codigo, const QString& novoUsado)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO VEI_VEICULO (EMPRESA, VEICULO, NOVO_USADO, MODELO, CHASSI, REVENDA_ORIGEM, "
+                           "DEPARTAMENTO, DTA_ENTRADA) VALUES (7, '%1', '%2', 'M1', 'CH%1', 7, 10, %3)")
+                .arg(codigo, novoUsado)
+                .arg(int(EncodeDate(2026, 1, 2)))));
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO OFI_FICHA_SEGUIMENTO (CHASSI, ANO_FABRICACAO, ANO_MODELO) VALUES ('CH%1', "
+                           "2025, 2026)")
+                .arg(codigo)));
+    }
+
+    // A sale invoice of vehicle `v` by FAT_VENDEDOR `vendedor` with its proposal
+    // (payment of `valor` counting for commission, 999 of a condition that
+    // does not).
+    void venda(int nota, const QString& v, int vendedor, int data, double valor, double desconto, int operacao)
+    {
+        const QStringList sql = {
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, DEPARTAMENTO, "
+                           "FATOPERACAO, TOT_NOTA_FISCAL, OPERACAO) VALUES (7, 7, %1, 'U', 'Z71', 1, 970001, %1, %2, "
+                           "'F', 10, %3, %4, %3)")
+                .arg(nota)
+                .arg(data)
+                .arg(operacao)
+                .arg(valor),
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, VAL_CUSTO) VALUES "
+                           "(7, 7, %1, 'U', 'Z71', 1, 1, '%2', %3, %4, 0)")
+                .arg(nota)
+                .arg(v)
+                .arg(valor)
+                .arg(desconto),
+            QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, %1, 'U', 'Z71', 1, %2, 'N')")
+                .arg(nota)
+                .arg(vendedor),
+            QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
+                           "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, %1, %1, 1, 7, '%2', '1')")
+                .arg(nota)
+                .arg(v),
+            QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, %1, 1)")
+                .arg(nota),
+            QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2), (7, 7, %1, 1, 2, 2, 999)")
+                .arg(nota)
+                .arg(valor),
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    void devolucao(int nota, const QString& v, int data, double valor, int operacao, int original)
+    {
+        const QStringList sql = {
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, DEPARTAMENTO, "
+                           "FATOPERACAO, FATOPERACAO_ORIGINAL, TOT_NOTA_FISCAL, OPERACAO) VALUES (7, 7, %1, 'U', "
+                           "'Z72', 1, 970001, %1, %2, 'F', 10, %3, %4, %5, %3)")
+                .arg(nota)
+                .arg(data)
+                .arg(operacao)
+                .arg(original)
+                .arg(valor),
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, VAL_CUSTO) VALUES "
+                           "(7, 7, %1, 'U', 'Z72', 1, 1, '%2', %3, 0, 0)")
+                .arg(nota)
+                .arg(v)
+                .arg(valor),
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    void regra(const QString& colunas, const QString& valores)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_VEICULO WHERE COD_REGRA = 9001")));
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO MCC_REGRA_VEICULO (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_DATA_SELECAO, "
+                           "%1) VALUES (9001, '7.7', 'I', 'V', %2)")
+                .arg(colunas, valores)));
+    }
+
+    double total(int vendedor, const char* campo)
+    {
+        return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, vendedor, 9001}, QString::fromLatin1(campo))
+            .toDouble();
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoVeiculosRun, ProfitPercentageOverNormalAndUsedTotals)
+{
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, PER_COMISSAO"),
+          QStringLiteral("'T', 'L', 'B', 'P', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+
+    // 900001: V1 sold (V2 returned in the period counts neither way, V4 sold
+    // during the vacation is left out), V3's February sale returned with the
+    // stored values 25000 / 300 negated.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 25000);  // 50000 - 25000
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 0);        // 1 - 1
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_LUCRO_NORMAL"), 12.5);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_LUCRO_USADOS"), -300);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_DESCONTOS"), 500);  // the return adds no discount
+    // 1 % of 12.50 = 0.125 -> 0.12; 1 % of -300 = -3.00.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), -2.88);
+    EXPECT_DOUBLE_EQ(total(900001, "PER_LUCRO"), -287.5 / 25000 * 100);  // not rounded
+    EXPECT_DOUBLE_EQ(total(900001, "PER_COMISSAO"), 1);
+    // 900002: V5 used, no cost lines: profit = the sale value.
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_LUCRO_USADOS"), 10000);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 100);
+
+    // Document rows: V1's sale and V3's return for 900001.
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001"));
+    d.SetFiltered(true);
+    EXPECT_EQ(d.RecordCount(), 2);
+    ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V1")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("VV"));
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_LUCRO")).AsFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("PER_LUCRO")).AsFloat(), 12.5 / 50000 * 100);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("PER_DESCONTOS")).AsFloat(), 1);  // 500 / 50000
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), 0);   // over the totals
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ANO_MODELO")).AsInteger(), 2026);
+    ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V3")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("DV"));
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), -25000);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_LUCRO")).AsFloat(), -300);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoVeiculosRun, ValuePerUnitAndSaleTypeChoices)
+{
+    struct Caso {
+        const char* tipoVenda;  // SQL value
+        double qtde900001, comissao900001, comissao900002;
+    } casos[] = {
+        {"NULL", 0, 0, 150},   // empty: both phases (normal sales and returns run)
+        {"'10'", 0, 0, 150},   // normal only
+        {"'11'", 0, 0, 150},
+        {"'01'", 0, 0, 0},     // direct only: no direct sale in the fixture
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TIPO_VENDA"),
+              QStringLiteral("'T', 'V', 'B', 150, %1").arg(QString::fromLatin1(c.tipoVenda)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const QVariant q = Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900002, 9001},
+                                 QStringLiteral("TOTAL_COMISSAO"));
+        if (c.comissao900002 == 0) {
+            EXPECT_EQ(q, QVariant(QStringLiteral("<sem linha>"))) << c.tipoVenda;
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(q.toDouble(), c.comissao900002) << c.tipoVenda;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), c.qtde900001) << c.tipoVenda;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao900001) << c.tipoVenda;
+    }
+}
+
+TEST_F(CalculoVeiculosRun, ZeroInvoiceTotalUnderASaleValueStopsTheRun)
+{
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE FAT_MOVIMENTO_CAPA SET TOT_NOTA_FISCAL = 0 WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 1")));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    EXPECT_EQ(r.kind, RunResult::Error);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Erro ao executar fórmula: "))) << r.message.toStdString();
+}
