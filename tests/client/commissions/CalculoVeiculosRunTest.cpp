@@ -141,6 +141,66 @@ protected:
             ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 
+    // A direct sale of vehicle `v` by FAT_VENDEDOR `vendedor`, credited on
+    // `data`, released at `liberacao`, with its own commission and the final
+    // negotiation's discount.
+    void vendaDireta(int proposta, const QString& v, int vendedor, int data, double liberacao, double valor,
+                     double comissao, double desconto)
+    {
+        veiculo(v, QStringLiteral("N"));
+        const QStringList sql = {
+            QStringLiteral("UPDATE VEI_VEICULO SET DTA_NOTIFICACAO_CREDITO = %1, TIPO_VENDA = 'D', "
+                           "EMPRESA_VENDEDOR_VD = 7, REVENDA_VENDEDOR_VD = 7, VENDEDOR_VD = %2, "
+                           "VAL_COMISSAO_VENDEDOR = %3, NUMERO_NOTA_VENDA_DIRETA = %4 WHERE EMPRESA = 7 AND "
+                           "VEICULO = '%5'")
+                .arg(data)
+                .arg(vendedor)
+                .arg(comissao)
+                .arg(proposta)
+                .arg(v),
+            QStringLiteral("INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, %1, 970001)")
+                .arg(proposta),
+            QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
+                           "EMPRESA_VEICULO, VEICULO, SITUACAO, DTA_LIBERACAO_PORTARIA) VALUES (7, 7, %1, %1, 1, 7, "
+                           "'%2', '1', %3)")
+                .arg(proposta)
+                .arg(v)
+                .arg(liberacao, 0, 'f', 10),
+            QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, VAL_DESCONTO) VALUES "
+                           "(7, 7, %1, 1, %2)")
+                .arg(proposta)
+                .arg(desconto),
+            QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2)")
+                .arg(proposta)
+                .arg(valor),
+        };
+        for (const QString& q : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(q)) << q.toStdString();
+    }
+
+    // A receivable of invoice operation `operacao` with payments (date, value,
+    // discount).
+    void titulo(int titulo, int operacao, const QList<std::tuple<int, double, double>>& pagamentos)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, TIPO, CLIENTE, OPERACAO) "
+                           "VALUES (7, 7, %1, '1', 'CR', 970001, %2)")
+                .arg(titulo)
+                .arg(operacao)));
+        int n = 0;
+        for (const auto& [data, valor, desconto] : pagamentos)
+            ASSERT_TRUE(conexao.ExecutaDML(
+                QStringLiteral("INSERT INTO FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, TIPO, CLIENTE, "
+                               "NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, VAL_DESCONTO) VALUES (7, 7, %1, '1', "
+                               "'CR', 970001, %2, %3, %4, %5)")
+                    .arg(titulo)
+                    .arg(++n)
+                    .arg(data)
+                    .arg(valor)
+                    .arg(desconto)));
+    }
+
     void regra(const QString& colunas, const QString& valores)
     {
         ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_VEICULO WHERE COD_REGRA = 9001")));
@@ -241,4 +301,126 @@ TEST_F(CalculoVeiculosRun, ZeroInvoiceTotalUnderASaleValueStopsTheRun)
     const RunResult r = motor->Executar();
     EXPECT_EQ(r.kind, RunResult::Error);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("Erro ao executar fórmula: "))) << r.message.toStdString();
+}
+
+TEST_F(CalculoVeiculosRun, PaidValueGivesOneRowPerPaymentAndDirectSalesNoSecondShare)
+{
+    // V1's receivable: two payments in March (20000 with 100 discount, 30000)
+    // and one in April.
+    titulo(501, 1001, {{dia(8), 20000, 100}, {dia(25), 30000, 0}, {int(EncodeDate(2026, 4, 2)), 5000, 0}});
+    vendaDireta(2001, QStringLiteral("V6"), 71, dia(9), dia(9) + 0.5, 40000, 350, 800);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, PER_COMISSAO"),
+          QStringLiteral("'T', 'P', 'B', 'P', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // Two rows of V1 with the full sale value, one each; the return has no
+    // payment; the direct sale has no receivables.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 140000);  // 50000 + 50000 + 40000
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 3);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), 49900);
+    // 1 % of 49900 = 499.00, and no second share for the direct sale.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 499);
+
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001 and VEICULO = 'V1'"));
+    d.SetFiltered(true);
+    EXPECT_EQ(d.RecordCount(), 2);
+    double pago = 0;
+    for (d.First(); !d.Eof(); d.Next()) {
+        pago += d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat();
+        EXPECT_EQ(d.FieldByName(QStringLiteral("TITULO")).AsInteger(), 501);
+        EXPECT_FALSE(d.FieldByName(QStringLiteral("DTA_PAGAMENTO")).IsNull());
+    }
+    EXPECT_DOUBLE_EQ(pago, 49900);
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001 and VEICULO = 'V6'"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    d.First();
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("VD"));
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("TITULO")).IsNull());
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("DTA_PAGAMENTO")).IsNull());
+    // "VD": 800 / (800 + 40000) = 1.96 %.
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("PER_DESCONTOS")).AsFloat(), 1.96);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoVeiculosRun, DirectSalesOwnCommissionAndDeliveryWindow)
+{
+    // Released at 00:00:30 of the 1st and 23:59:30 of the 31st: outside; at
+    // 00:01:00 of the 2nd: inside.
+    vendaDireta(2001, QStringLiteral("V6"), 72, dia(3), dia(1) + 30.0 / 86400, 40000, 350, 800);
+    vendaDireta(2002, QStringLiteral("V7"), 72, dia(3), dia(31) + (86400 - 30.0) / 86400, 30000, 250, 0);
+    vendaDireta(2003, QStringLiteral("V8"), 72, dia(3), dia(2) + 60.0 / 86400, 20000, 150, 400);
+    struct Caso {
+        const char* data;
+        const char* comissaoDireta;
+        double vendas, comissaoDiretaTotal, descontos;
+    } casos[] = {
+        // By credit date: all three and V5's normal sale of 10000.
+        {"V", "V", 100000, 750, 1200},
+        // By delivery: V8 only (V5's invoice has no release date).
+        {"E", "V", 20000, 150, 400},
+        {"E", "P", 20000, 0, 400},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, VAL_COMISSAO"),
+              QStringLiteral("'T', 'V', 'B', '%1', 100").arg(QString::fromLatin1(c.comissaoDireta)));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE "
+                                                      "COD_REGRA = 9001")
+                                           .arg(QString::fromLatin1(c.data))));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), c.vendas) << c.data << c.comissaoDireta;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO_DIRETA"), c.comissaoDiretaTotal) << c.data << c.comissaoDireta;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_DESCONTOS"), c.descontos) << c.data << c.comissaoDireta;
+    }
+}
+
+TEST_F(CalculoVeiculosRun, TeamIncidenceGivesEveryListedSalespersonTheFullValues)
+{
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE MCC_REGRA_VEICULO SET INCIDENCIA = 'D', EQUIPE_VENDEDORES = '900002' WHERE COD_REGRA = 9001")));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // Only the team's documents (900002's), each credited in full to 900001
+    // and 900002: 1 % of 10000.
+    for (int v : {900001, 900002}) {
+        EXPECT_DOUBLE_EQ(total(v, "TOTAL_VENDAS"), 10000) << v;
+        EXPECT_DOUBLE_EQ(total(v, "TOTAL_VENDA_USADOS"), 10000) << v;
+        EXPECT_DOUBLE_EQ(total(v, "TOTAL_COMISSAO"), 100) << v;
+    }
+}
+
+TEST_F(CalculoVeiculosRun, PurchaseRuleComputesPurchasesOnly)
+{
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z73', 'E', 'C')")));
+    veiculo(QStringLiteral("V9"), QStringLiteral("U"));
+    venda(9, QStringLiteral("V9"), 72, dia(12), 18000, 500, 1009);
+    for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR"})
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE %1 SET TIPO_TRANSACAO = 'Z73' WHERE EMPRESA = 7 AND "
+                                                      "NUMERO_NOTA_FISCAL = 9")
+                                           .arg(QString::fromLatin1(t))));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TIPO_VENDA, "
+                         "TRANSACAO_COMPRA"),
+          QStringLiteral("'T', 'V', 'B', 80, '10', '''Z73'''"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // No sale counted; the purchase: 18000 - 500, then 1 x 80.
+    EXPECT_EQ(Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900001, 9001}, QStringLiteral("TOTAL_VENDAS")),
+              QVariant(QStringLiteral("<sem linha>")));
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), 17500);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMPRA_USADOS"), 17500);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 80);
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V9")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("UC"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("NOVO_USADO")).AsString(), QStringLiteral("U"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("PROPOSTA")).AsString(), QStringLiteral("0"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ANO_FABRICACAO")).AsInteger(), 2025);
 }
