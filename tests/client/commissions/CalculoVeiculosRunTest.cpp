@@ -424,3 +424,54 @@ TEST_F(CalculoVeiculosRun, PurchaseRuleComputesPurchasesOnly)
     EXPECT_EQ(d.FieldByName(QStringLiteral("PROPOSTA")).AsString(), QStringLiteral("0"));
     EXPECT_EQ(d.FieldByName(QStringLiteral("ANO_FABRICACAO")).AsInteger(), 2025);
 }
+
+TEST_F(CalculoVeiculosRun, TiersOverTotalsOrVehicleByVehicleWithCostFormulaCommission)
+{
+    // The rule's cost-formula lines over V1: 1 % .. of the historical
+    // 1000.33 (1.5 % = 15.00495 -> 15.00), the present 200 as a value, and
+    // 10 % of the previous line's amount (200 -> 20.00): 235.00.
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 1000.33, 0), (7, 'V1', 'F1', 2, 0, 200), "
+             "(7, 'V1', 'F1', 3, 999, 999)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'P', 'H', 1.5), (9001, 2, 7, 'F1', 2, 'V', 'P', 0), "
+             "(9001, 3, 7, 'F1', 3, 'P', 'X', 10)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+
+    struct Caso {
+        const char* tipoCalculo;
+        const char* faixa1;  // FAIXA1_INI, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1
+        double comissao900001, comissao900002, comissaoV1, comissaoV3;
+    } casos[] = {
+        // Totals: 900001 sells 25000 -> tier 2 (2 %): 2 % of 50000 normal and
+        // of -25000 used = 500, plus V1's 235; 900002 sells 10000 -> tier 1's
+        // value 50, again for the used sales: 100.
+        {"T", "0, 20000, 0, 50", 735, 100, 0, 0},
+        // Vehicle by vehicle: V1 50000 -> 2 % = 1000 + 235; the return of V3
+        // looks up -25000, finds no tier: 0. V5 10000 -> 50.
+        {"V", "0, 20000, 0, 50", 1235, 50, 1000, 0},
+        // A first tier all zero pays nothing.
+        {"T", "0, 0, 0, 0", 0, 0, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1, VAL_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, VAL_FAIXA2"),
+              QStringLiteral("'%1', 'V', 'B', 'V', %2, 20000.01, 100000, 2, 0")
+                  .arg(QString::fromLatin1(c.tipoCalculo), QString::fromLatin1(c.faixa1)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao900001) << c.tipoCalculo << c.faixa1;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao900002) << c.tipoCalculo << c.faixa1;
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V1")));
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), c.comissaoV1) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat(),
+                         c.comissao900001 == 0 ? 0 : 235)
+            << c.tipoCalculo << c.faixa1;
+        ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V3")));
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), c.comissaoV3) << c.tipoCalculo;
+    }
+}
