@@ -561,39 +561,52 @@ void CalculoVeiculos::abreCusteio()
     custeio_->SetIndexName(QStringLiteral("IDX_CHAVE"));
 }
 
-void CalculoVeiculos::vendasNormais()
+void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
+                                   const std::function<void(TClientDataSet&, const QString&)>& documento)
 {
     MontaSQLVeiculos();
-    abreFase(QStringLiteral("Vendas Normais de Veículos ..."), sql.sPvSql_VendaVeiculos);
-    abreCusteio();
+    abreFase(fase, sqlFase);
+    if (custeio)
+        abreCusteio();
     TClientDataSet& b = *e_.ctx.cdsBusca;
     const QString incidencia = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
     for (b.First(); !b.Eof(); b.Next()) {
-        DocumentoVeiculo d;
-        d.tipoVenda = QStringLiteral("VV");
-        d.desTipoVenda = QStringLiteral("VENDAS VEÍCULOS");
-        d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
-        const double presente = numeroCampo(b, QStringLiteral("VALOR_VENDA_PRES"));
-        d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
-        d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
-        d.lucro = lucroDocumento(b, d.venda, presente > 0 ? presente : d.venda);
+        documento(b, incidencia);
+        e_.passoProgresso();
+    }
+}
+
+DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const QString& tipo,
+                                                 const QString& descricao)
+{
+    DocumentoVeiculo d;
+    d.tipoVenda = tipo;
+    d.desTipoVenda = descricao;
+    d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+    const double presente = numeroCampo(b, QStringLiteral("VALOR_VENDA_PRES"));
+    d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
+    d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+    d.lucro = lucroDocumento(b, d.venda, presente > 0 ? presente : d.venda);
+    return d;
+}
+
+void CalculoVeiculos::vendasNormais()
+{
+    percorreFase(QStringLiteral("Vendas Normais de Veículos ..."), sql.sPvSql_VendaVeiculos, true,
+                 [&](TClientDataSet& b, const QString& incidencia) {
+        DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VV"), QStringLiteral("VENDAS VEÍCULOS"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
         for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, d.desconto, d.pagamento, 1, 0, 0, 0, 0);
         }
-        e_.passoProgresso();
-    }
+    });
 }
 
 void CalculoVeiculos::devolucoes()
 {
-    MontaSQLVeiculos();
-    abreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos);
-    abreCusteio();
-    TClientDataSet& b = *e_.ctx.cdsBusca;
-    const QString incidencia = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
-    for (b.First(); !b.Eof(); b.Next()) {
+    percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
+                 [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
         d.tipoVenda = QStringLiteral("DV");
         d.desTipoVenda = QStringLiteral("DEVOLUÇÃO VEÍCULOS");
@@ -622,28 +635,16 @@ void CalculoVeiculos::devolucoes()
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, 0, d.pagamento, -1, 0, 0, 0, 0);
         }
-        e_.passoProgresso();
-    }
+    });
 }
 
 void CalculoVeiculos::vendasDiretas()
 {
-    MontaSQLVeiculos();
-    abreFase(QStringLiteral("Vendas Diretas..."), sql.sPvSql_VendaDireta);
-    abreCusteio();
-    TClientDataSet& b = *e_.ctx.cdsBusca;
-    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
-    const QString incidencia = textoCampo(regra, QStringLiteral("INCIDENCIA")).trimmed();
-    const bool propria = textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed() == QLatin1String("V");
-    for (b.First(); !b.Eof(); b.Next()) {
-        DocumentoVeiculo d;
-        d.tipoVenda = QStringLiteral("VD");
-        d.desTipoVenda = QStringLiteral("VENDAS DIRETAS");
-        d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
-        const double presente = numeroCampo(b, QStringLiteral("VALOR_VENDA_PRES"));
-        d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
-        d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
-        d.lucro = lucroDocumento(b, d.venda, presente > 0 ? presente : d.venda);
+    const bool propria =
+        textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed() == QLatin1String("V");
+    percorreFase(QStringLiteral("Vendas Diretas..."), sql.sPvSql_VendaDireta, true,
+                 [&](TClientDataSet& b, const QString& incidencia) {
+        DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VD"), QStringLiteral("VENDAS DIRETAS"));
         d.comissao = propria ? numeroCampo(b, QStringLiteral("VAL_COMISSAO_VENDEDOR")) : 0;
         const double desconto = incidencia == QLatin1String("D") ? 0 : d.desconto;
         for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
@@ -651,17 +652,13 @@ void CalculoVeiculos::vendasDiretas()
             e_.GravaRegraComissao(QStringLiteral("ND"), v, d.venda, d.lucro, desconto, d.pagamento, 1, d.comissao,
                                   0, 0, 0);
         }
-        e_.passoProgresso();
-    }
+    });
 }
 
 void CalculoVeiculos::comprasUsados()
 {
-    MontaSQLVeiculos();
-    abreFase(QStringLiteral("Compras Usados..."), sql.sPvSql_CompraUsados);
-    TClientDataSet& b = *e_.ctx.cdsBusca;
-    const QString incidencia = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
-    for (b.First(); !b.Eof(); b.Next()) {
+    percorreFase(QStringLiteral("Compras Usados..."), sql.sPvSql_CompraUsados, false,
+                 [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
         d.tipoVenda = QStringLiteral("UC");
         d.desTipoVenda = QStringLiteral("COMPRAS USADOS");
@@ -674,8 +671,7 @@ void CalculoVeiculos::comprasUsados()
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(QStringLiteral("UC"), v, d.venda, 0, 0, d.pagamento, 1, 0, 0, 0, 0);
         }
-        e_.passoProgresso();
-    }
+    });
 }
 
 // --- Commission --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // through `divide`.
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "client/commissions/CalculationEngine.h"
@@ -89,6 +90,12 @@ private:
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
     void abreFase(const QString& fase, const QString& sql);
     void abreCusteio();
+    // Rebuilds the statements, opens the phase's documents (and their cost
+    // lines) and gives each document to `documento`, stepping the progress.
+    void percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
+                      const std::function<void(TClientDataSet&, const QString& incidencia)>& documento);
+    // A sale's values (sale, present, discount, paid, profit) from its source row.
+    DocumentoVeiculo documentoVenda(const TClientDataSet& b, const QString& tipo, const QString& descricao);
     void vendasNormais();
     void devolucoes();
     void vendasDiretas();
