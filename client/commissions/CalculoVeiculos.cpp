@@ -709,6 +709,30 @@ double CalculoVeiculos::ComissaoFormulaCusteioRegra()
     return total;
 }
 
+void CalculoVeiculos::percorreDocumentos(int vendedor, const std::function<void()>& linha)
+{
+    TClientDataSet& cds = e_.cdsAnaliticoVeiculo;
+    const CalculationContext& c = e_.ctx;
+    cds.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3 and VENDEDOR = %4 and "
+                                 "COD_REGRA = %5")
+                      .arg(c.iPvEmpresaFormula)
+                      .arg(c.iPvRevendaFormula)
+                      .arg(c.iPvCodFormula)
+                      .arg(vendedor)
+                      .arg(c.iPvCodRegra));
+    cds.SetFiltered(true);
+    try {
+        for (cds.First(); !cds.Eof(); cds.Next())
+            linha();
+    } catch (...) {
+        cds.SetFiltered(false);
+        cds.SetFilter(QString());
+        throw;
+    }
+    cds.SetFiltered(false);
+    cds.SetFilter(QString());
+}
+
 double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas)
 {
     TClientDataSet& cds = e_.cdsAnaliticoVeiculo;
@@ -754,25 +778,7 @@ double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual
         linha();
         return soma;
     }
-    const CalculationContext& c = e_.ctx;
-    cds.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3 and VENDEDOR = %4 and "
-                                 "COD_REGRA = %5")
-                      .arg(c.iPvEmpresaFormula)
-                      .arg(c.iPvRevendaFormula)
-                      .arg(c.iPvCodFormula)
-                      .arg(vendedor)
-                      .arg(c.iPvCodRegra));
-    cds.SetFiltered(true);
-    try {
-        for (cds.First(); !cds.Eof(); cds.Next())
-            linha();
-    } catch (...) {
-        cds.SetFiltered(false);
-        cds.SetFilter(QString());
-        throw;
-    }
-    cds.SetFiltered(false);
-    cds.SetFilter(QString());
+    percorreDocumentos(vendedor, linha);
     return soma;
 }
 
@@ -887,49 +893,32 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
     TClientDataSet& docs = e_.cdsAnaliticoVeiculo;
     if (!docs.Active())
         return;
-    const CalculationContext& c = e_.ctx;
-    docs.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3 and VENDEDOR = %4 and "
-                                  "COD_REGRA = %5")
-                       .arg(c.iPvEmpresaFormula)
-                       .arg(c.iPvRevendaFormula)
-                       .arg(c.iPvCodFormula)
-                       .arg(vendedor)
-                       .arg(c.iPvCodRegra));
-    docs.SetFiltered(true);
-    try {
-        for (docs.First(); !docs.Eof(); docs.Next()) {
-            double procurado = 0;
-            if (tipoFaixa == QLatin1String("L"))
-                procurado = numeroCampo(docs, QStringLiteral("VAL_LUCRO"));
-            else if (tipoFaixa == QLatin1String("P"))
-                procurado = numeroCampo(docs, QStringLiteral("PER_LUCRO"));
-            else if (tipoFaixa == QLatin1String("Q"))
-                procurado = tot("TOTAL_QTDE");
-            else if (tipoFaixa == QLatin1String("S"))
-                procurado = numeroCampo(docs, QStringLiteral("PER_DESCONTOS"));
-            else if (tipoFaixa == QLatin1String("V"))
-                procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
-            const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
-            const double valorVeiculo =
-                faixa[0] != 0 ? roundCents(numeroCampo(docs, base) * faixa[0] / 100) : faixa[1];
-            const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
-            if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
-                resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
-            else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))
-                resumo("TOTAL_USADOS", valorVeiculo);
-            else
-                resumo("TOTAL_VENDA_NORMAL", valorVeiculo);
-            poe("TOTAL_COMISSAO", tot("TOTAL_COMISSAO") + valorVeiculo);
-            poe("TOTAL_COMISSAO",
-                tot("TOTAL_COMISSAO") + DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false));
-        }
-    } catch (...) {
-        docs.SetFiltered(false);
-        docs.SetFilter(QString());
-        throw;
-    }
-    docs.SetFiltered(false);
-    docs.SetFilter(QString());
+    percorreDocumentos(vendedor, [&]() {
+        double procurado = 0;
+        if (tipoFaixa == QLatin1String("L"))
+            procurado = numeroCampo(docs, QStringLiteral("VAL_LUCRO"));
+        else if (tipoFaixa == QLatin1String("P"))
+            procurado = numeroCampo(docs, QStringLiteral("PER_LUCRO"));
+        else if (tipoFaixa == QLatin1String("Q"))
+            procurado = tot("TOTAL_QTDE");
+        else if (tipoFaixa == QLatin1String("S"))
+            procurado = numeroCampo(docs, QStringLiteral("PER_DESCONTOS"));
+        else if (tipoFaixa == QLatin1String("V"))
+            procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
+        const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
+        const double valorVeiculo =
+            faixa[0] != 0 ? roundCents(numeroCampo(docs, base) * faixa[0] / 100) : faixa[1];
+        const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
+        if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
+            resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
+        else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))
+            resumo("TOTAL_USADOS", valorVeiculo);
+        else
+            resumo("TOTAL_VENDA_NORMAL", valorVeiculo);
+        poe("TOTAL_COMISSAO", tot("TOTAL_COMISSAO") + valorVeiculo);
+        poe("TOTAL_COMISSAO",
+            tot("TOTAL_COMISSAO") + DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false));
+    });
 }
 
 // --- The rule -----------------------------------------------------------------------------------

@@ -100,6 +100,9 @@ private:
     void devolucoes();
     void vendasDiretas();
     void comprasUsados();
+    // Walks the salesperson's document rows of the current rule (filtered
+    // meanwhile) and gives each to `linha`.
+    void percorreDocumentos(int vendedor, const std::function<void()>& linha);
     void comissao(TClientDataSet& regra);
 };
 
