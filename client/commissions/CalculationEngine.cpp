@@ -45,6 +45,10 @@ CalculatorRegistry& CalculatorRegistry::standard()
     static CalculatorRegistry registry = [] {
         CalculatorRegistry r;
         registraCalculoVeiculos(r);
+        registraCalculoPecas(r);
+        registraCalculoOficina(r);
+        registraCalculoBoqueta(r);
+        registraCalculoAgendamento(r);
         return r;
     }();
     return registry;
