@@ -2,6 +2,7 @@
 // profit from the cost lines and the commission phase.
 #include "client/commissions/CalculoVeiculos.h"
 
+#include "client/commissions/ValoresCampo.h"
 #include "client/utils/FiltrosSQL.h"
 
 namespace commissions {
@@ -46,24 +47,6 @@ QString juncaoVendedores(const QString& nota)
 const QString kJuncaoUsuario = QStringLiteral(
     "    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = VEN.VENDEDOR    and "
     "VEN.USUARIO = USU.USUARIO ");
-
-double numeroCampo(const TClientDataSet& cds, const QString& campo)
-{
-    const TField* f = cds.FindField(campo);
-    return !f || f->IsNull() ? 0.0 : f->AsFloat();
-}
-
-QString textoCampo(const TClientDataSet& cds, const QString& campo)
-{
-    const TField* f = cds.FindField(campo);
-    return f ? f->AsString() : QString();
-}
-
-int inteiroCampo(const TClientDataSet& cds, const QString& campo)
-{
-    const TField* f = cds.FindField(campo);
-    return !f || f->IsNull() ? 0 : f->AsInteger();
-}
 
 QString aspasSql(const QString& s)
 {
