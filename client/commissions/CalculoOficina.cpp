@@ -136,6 +136,15 @@ QString grupoOS(const QString& colunas, const QString& sufixo)
            QStringLiteral(" OS.dta_fim_") + sufixo + QStringLiteral(", TS.TIPO_SERVICO_OS, CCO.CLIENTE");
 }
 
+// A category filter: `cabeca` (an open "exists" over the category table)
+// closed by the list's composite keys; empty for an empty list.
+QString filtroCategoria(const QString& lista, const QString& cabeca, const QString& campos, const QString& tipos)
+{
+    if (lista.isEmpty())
+        return {};
+    return cabeca + MontaFiltroChaveComposta(lista, campos, QStringLiteral("."), QStringLiteral(","), tipos) + u')';
+}
+
 QString uniao(const QString& texto, const QString& select)
 {
     return texto.isEmpty() ? select : texto + QStringLiteral(" Union all ") + select;
@@ -170,6 +179,112 @@ QString juncaoPecasNota(const QString& letra)
 using namespace oficina;
 
 // --- Statements -------------------------------------------------------------------
+
+namespace oficina {
+
+// The services select of one kind; `notas` reads the kind's service invoices
+// of the contact.
+QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
+{
+    const CalculationContext& c = e.ctx;
+    const CamposPecasOficina& po = c.po;
+    const QString sufixo = QString::fromLatin1(t.sufixo);
+    QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
+                QStringLiteral("        (select max(DES_CATEGORIA)           from OFI_CATEGORIA_SERVICO          where "
+                               "EMPRESA = SER.EMPRESA            and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO) "
+                               "DES_CATEGORIA_SERVICO, ") +
+                kNomeCliente +
+                QStringLiteral("        count(sos.servico) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                               "sum((sos.val_servico * sos.quantidade) -") +
+                po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
+    if (notas)
+        s += QStringLiteral("        (FMS.NUMERO_NOTA_FISCAL) NOTA,        (FMS.VAL_PIS) VAL_PIS,        "
+                            "(FMS.VAL_COFINS) VAL_COFINS,        (FMS.VAL_ICMS) VAL_ICMS,        "
+                            "(FMS.VAL_ISSQN) VAL_ISSQN,        (FMS.VAL_CSLL) VAL_CSLL,        "
+                            "(FMS.Val_Desconto_Irrf) Val_Desconto_Irrf ");
+    else
+        s += po.sPvNotaOS;
+    s += QStringLiteral("   from ofi_servico_os sos ") + kJuncaoTipoServico;
+    if (notas)
+        s += kImpostosServicos;
+    s += QStringLiteral(",        ofi_ordem_servico os,        ofi_servico ser,        ") + po.sPvTabelaVendedor +
+         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
+                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
+                        "os.nro_os = sos.nro_os    and sos.empresa = ser.empresa    and sos.servico = ser.servico ") +
+         condicoesOS(e, sufixo) +
+         QStringLiteral("    and sos.empresa = ts.empresa    and sos.revenda = ts.revenda    and sos.tipo_servico = "
+                        "ts.tipo_servico ") +
+         po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral("    and ts.tipo_servico_os = '") +
+         QString::fromLatin1(t.letra) + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores +
+         c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
+         grupoOS(po.sPvCategoriaServico + po.sPvCategoriaOS, sufixo);
+    if (notas)
+        s += QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
+                            "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL");
+    return s;
+}
+
+// The parts select of one kind; `notas` counts only the lines found on an
+// invoice item of the kind and reads its taxes.
+QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
+{
+    const CalculationContext& c = e.ctx;
+    const CamposPecasOficina& po = c.po;
+    const QString sufixo = QString::fromLatin1(t.sufixo);
+    const QString letra = QString::fromLatin1(t.letra);
+    QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
+                QStringLiteral("        (select max(DES_CATEGORIA)           from PEC_CATEGORIA          where EMPRESA = "
+                               "PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
+                kNomeCliente +
+                QStringLiteral("        count(sos.quantidade) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                               "sum((sos.val_unitario * sos.quantidade) -") +
+                po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
+    if (notas)
+        s += QStringLiteral("        sum(FMI.VAL_PIS) VAL_PIS,        sum(FMI.VAL_COFINS) VAL_COFINS,        "
+                            "sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_IPI) VAL_IPI, ");
+    s += po.sPvNotaOS + QStringLiteral("   from ofi_peca_os sos ") + kJuncaoTipoServico;
+    if (notas)
+        s += juncaoPecasNota(letra);
+    s += QStringLiteral(",        pec_item_estoque pie,        ofi_ordem_servico os,        ") + po.sPvTabelaVendedor +
+         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
+                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
+                        "os.nro_os = sos.nro_os    and sos.empresa = pie.empresa    and sos.item_estoque = "
+                        "pie.item_estoque ") +
+         condicoesOS(e, sufixo) + po.sPvRelacVendedor + kUsuario + kJuncaoContato +
+         QStringLiteral("    and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento +
+         c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento + c.sPvFiltro_Categoria +
+         grupoOS(po.sPvCategoriaOS + po.sPvCategoriaPeca, sufixo);
+    return s;
+}
+
+// The franchise of the work orders closed in the period.
+QString textoFranquia(const CalculationEngine& e)
+{
+    const CalculationContext& c = e.ctx;
+    const CamposPecasOficina& po = c.po;
+    const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
+    return QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
+                          "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        OS.dta_fim_franquia "
+                          "DTA_VENDA,        CCO.CLIENTE, ") +
+           kNomeDepartamento + kNomeCliente +
+           QStringLiteral("        sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
+           notaOS(e, QStringLiteral("'F'")) +
+           QStringLiteral(",        SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS,        "
+                          "SUM(os.val_franquia_servicos) VALOR_FRANQUIA_SERVICOS,        "
+                          "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA   from ofi_ordem_servico os,  "
+                          "      ") +
+           po.sPvTabelaVendedor +
+           QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate ") +
+           empresaRevenda(c, QStringLiteral("  where ( ")) + QStringLiteral("    and os.dta_fim_franquia between ") +
+           e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
+           QStringLiteral("    and os.situacao_os <> 7    and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
+           (mecanico ? kMecanicoFranquia : po.sPvRelacVendedor) + kUsuario + kJuncaoContato +
+           po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
+           QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, "
+                          "OS.dta_fim_franquia, CCO.CLIENTE");
+}
+
+}  // namespace oficina
 
 void MontaSQLOficina(CalculationEngine& engine)
 {
@@ -209,103 +324,15 @@ void MontaSQLOficina(CalculationEngine& engine)
                             {c.bPvExterno, "E", "externo"},
                             {c.bPvGarantia, "G", "garantia"},
                             {c.bPvRevisao, "R", "revisao"}};
-
     po.sPvSql_VendaMaodeObraOFI.clear();
     po.sPvSql_VendaPecaOFI.clear();
     for (const TipoOS& t : tipos) {
         if (!t.ativo)
             continue;
-        const QString letra = QString::fromLatin1(t.letra);
-        const QString sufixo = QString::fromLatin1(t.sufixo);
-        const QString dtaFim = QStringLiteral("OS.dta_fim_") + sufixo;
-
-        // Services of the kind.
-        QString servicos =
-            cabecaOS(dtaFim) +
-            QStringLiteral("        (select max(DES_CATEGORIA)           from OFI_CATEGORIA_SERVICO          where "
-                           "EMPRESA = SER.EMPRESA            and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO) "
-                           "DES_CATEGORIA_SERVICO, ") +
-            kNomeCliente +
-            QStringLiteral("        count(sos.servico) QUANTIDADE,        0 VALOR_FRANQUIA,        "
-                           "sum((sos.val_servico * sos.quantidade) -") +
-            po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
-        if (notasServicos)
-            servicos += QStringLiteral("        (FMS.NUMERO_NOTA_FISCAL) NOTA,        (FMS.VAL_PIS) VAL_PIS,        "
-                                       "(FMS.VAL_COFINS) VAL_COFINS,        (FMS.VAL_ICMS) VAL_ICMS,        "
-                                       "(FMS.VAL_ISSQN) VAL_ISSQN,        (FMS.VAL_CSLL) VAL_CSLL,        "
-                                       "(FMS.Val_Desconto_Irrf) Val_Desconto_Irrf ");
-        else
-            servicos += po.sPvNotaOS;
-        servicos += QStringLiteral("   from ofi_servico_os sos ") + kJuncaoTipoServico;
-        if (notasServicos)
-            servicos += kImpostosServicos;
-        servicos += QStringLiteral(",        ofi_ordem_servico os,        ofi_servico ser,        ") +
-                    po.sPvTabelaVendedor +
-                    QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate  "
-                                   " where sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = "
-                                   "sos.revenda    and os.nro_os = sos.nro_os    and sos.empresa = ser.empresa    and "
-                                   "sos.servico = ser.servico ") +
-                    condicoesOS(engine, sufixo) +
-                    QStringLiteral("    and sos.empresa = ts.empresa    and sos.revenda = ts.revenda    and "
-                                   "sos.tipo_servico = ts.tipo_servico ") +
-                    po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral("    and ts.tipo_servico_os = '") +
-                    letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores +
-                    c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
-                    grupoOS(po.sPvCategoriaServico + po.sPvCategoriaOS, sufixo);
-        if (notasServicos)
-            servicos += QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
-                                       "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL");
-        po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, servicos);
-
-        // Parts of the kind.
-        QString pecas =
-            cabecaOS(dtaFim) +
-            QStringLiteral("        (select max(DES_CATEGORIA)           from PEC_CATEGORIA          where EMPRESA = "
-                           "PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
-            kNomeCliente +
-            QStringLiteral("        count(sos.quantidade) QUANTIDADE,        0 VALOR_FRANQUIA,        "
-                           "sum((sos.val_unitario * sos.quantidade) -") +
-            po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
-        if (notasPecas)
-            pecas += QStringLiteral("        sum(FMI.VAL_PIS) VAL_PIS,        sum(FMI.VAL_COFINS) VAL_COFINS,        "
-                                    "sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_IPI) VAL_IPI, ");
-        pecas += po.sPvNotaOS + QStringLiteral("   from ofi_peca_os sos ") + kJuncaoTipoServico;
-        if (notasPecas)
-            pecas += juncaoPecasNota(letra);
-        pecas += QStringLiteral(",        pec_item_estoque pie,        ofi_ordem_servico os,        ") +
-                 po.sPvTabelaVendedor +
-                 QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
-                                "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    "
-                                "and os.nro_os = sos.nro_os    and sos.empresa = pie.empresa    and sos.item_estoque = "
-                                "pie.item_estoque ") +
-                 condicoesOS(engine, sufixo) + po.sPvRelacVendedor + kUsuario + kJuncaoContato +
-                 QStringLiteral("    and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") +
-                 po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
-                 c.sPvFiltro_Categoria + grupoOS(po.sPvCategoriaOS + po.sPvCategoriaPeca, sufixo);
-        po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, pecas);
+        po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, selectServicos(engine, t, notasServicos));
+        po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
     }
-
-    // Franchise of the work orders.
-    const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
-    po.sPvSql_VendaFranquia =
-        QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
-                       "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        OS.dta_fim_franquia DTA_VENDA, "
-                       "       CCO.CLIENTE, ") +
-        kNomeDepartamento + kNomeCliente +
-        QStringLiteral("        sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
-        notaOS(engine, QStringLiteral("'F'")) +
-        QStringLiteral(",        SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS,        SUM(os.val_franquia_servicos) "
-                       "VALOR_FRANQUIA_SERVICOS,        SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA  "
-                       " from ofi_ordem_servico os,        ") +
-        po.sPvTabelaVendedor +
-        QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate ") +
-        empresaRevenda(c, QStringLiteral("  where ( ")) + QStringLiteral("    and os.dta_fim_franquia between ") + engine.DataSql(c.tPvDataIni) +
-        QStringLiteral(" and ") + engine.DataSql(c.tPvDataFim) +
-        QStringLiteral("    and os.situacao_os <> 7    and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
-        (mecanico ? kMecanicoFranquia : po.sPvRelacVendedor) + kUsuario + kJuncaoContato +
-        po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
-        QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, "
-                       "OS.dta_fim_franquia, CCO.CLIENTE");
+    po.sPvSql_VendaFranquia = textoFranquia(engine);
 }
 
 // --- Rule ------------------------------------------------------------------------------
@@ -354,36 +381,26 @@ void CalculoOficina::LeRegra(const TClientDataSet& r)
         txt("DEPARTAMENTO"), QStringLiteral("ATE.EMPRESA;ATE.REVENDA;ATE.DEPARTAMENTO"), QStringLiteral("N;N;N"));
     const QString catServico = txt("CATEGORIA_SERVICO");
     po.sPvCategoriaServico = catServico.isEmpty() ? QString() : QStringLiteral(" SER.CATEGORIA_SERVICO,  ");
-    c.sPvFiltro_CatServico =
-        catServico.isEmpty()
-            ? QString()
-            : QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_SERVICO             where EMPRESA = "
-                             "SER.EMPRESA               and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO                "
-                             "and  ") +
-                  MontaFiltroChaveComposta(catServico, QStringLiteral("EMPRESA;CATEGORIA_SERVICO"), QStringLiteral("."),
-                                           QStringLiteral(","), QStringLiteral("N;N")) +
-                  u')';
+    c.sPvFiltro_CatServico = filtroCategoria(
+        catServico,
+        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_SERVICO             where EMPRESA = "
+                       "SER.EMPRESA               and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO                and  "),
+        QStringLiteral("EMPRESA;CATEGORIA_SERVICO"), QStringLiteral("N;N"));
     const QString catPeca = txt("CATEGORIA_PECA");
     po.sPvCategoriaPeca = catPeca.isEmpty() ? QString() : QStringLiteral(" PIE.CATEGORIA,  ");
-    c.sPvFiltro_Categoria =
-        catPeca.isEmpty()
-            ? QString()
-            : QStringLiteral(" and exists (select 1             from PEC_CATEGORIA             where EMPRESA   = "
-                             "PIE.EMPRESA               and CATEGORIA = PIE.CATEGORIA                and  ") +
-                  MontaFiltroChaveComposta(catPeca, QStringLiteral("EMPRESA;CATEGORIA"), QStringLiteral("."),
-                                           QStringLiteral(","), QStringLiteral("N;N")) +
-                  u')';
+    c.sPvFiltro_Categoria = filtroCategoria(
+        catPeca,
+        QStringLiteral(" and exists (select 1             from PEC_CATEGORIA             where EMPRESA   = "
+                       "PIE.EMPRESA               and CATEGORIA = PIE.CATEGORIA                and  "),
+        QStringLiteral("EMPRESA;CATEGORIA"), QStringLiteral("N;N"));
     const QString catOS = txt("CATEGORIA_OS");
     po.sPvCategoriaOS = catOS.isEmpty() ? QString() : QStringLiteral(" OS.CATEGORIA_OS,  ");
-    c.sPvFiltro_CatOS =
-        catOS.isEmpty()
-            ? QString()
-            : QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = "
-                             "OS.EMPRESA               and REVENDA = OS.REVENDA               and CATEGORIA_OS = "
-                             "OS.CATEGORIA_OS                and  ") +
-                  MontaFiltroChaveComposta(catOS, QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), QStringLiteral("."),
-                                           QStringLiteral(","), QStringLiteral("N;N;N")) +
-                  u')';
+    c.sPvFiltro_CatOS = filtroCategoria(
+        catOS,
+        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = "
+                       "OS.EMPRESA               and REVENDA = OS.REVENDA               and CATEGORIA_OS = "
+                       "OS.CATEGORIA_OS                and  "),
+        QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), QStringLiteral("N;N;N"));
     c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
 
     if (CalculationViews* v = e_.views()) {
@@ -401,12 +418,7 @@ void CalculoOficina::GravaAnaliticoOficina(int vendedor, const TClientDataSet& f
                                              textoCampo(fonte, QStringLiteral("NOME_VENDEDOR")), doc.tipoVenda,
                                              doc.desTipoVenda);
     try {
-        auto copia = [&](const char* destino, const char* origem) {
-            TField* d = cds.FindField(QString::fromLatin1(destino));
-            const TField* o = fonte.FindField(QString::fromLatin1(origem));
-            if (d && o && !o->IsNull())
-                d->SetValue(o->Value());
-        };
+        auto copia = [&](const char* destino, const char* origem) { copiaCampo(cds, destino, fonte, origem); };
         cds.FieldByName(QStringLiteral("TIPO_SERVICO")).SetAsString(doc.tipoServico);
         copia("CLIENTE", "NOME_CLIENTE");
         copia("EMPRESA_OS", "EMPRESA");
@@ -452,42 +464,40 @@ void CalculoOficina::percorre(const QString& fase, const QString& sql, const std
     }
 }
 
+void CalculoOficina::vendasOS(const QString& fase, const QString& sql, DocumentoOficina modelo,
+                              const QString& colunaCategoria, const QString& impostos,
+                              const QList<const char*>& colunasImpostos, double outros, const QString& tipoRegra)
+{
+    percorre(fase, sql, [&](TClientDataSet& b) {
+        DocumentoOficina d = modelo;
+        d.tipoServico = textoCampo(b, QStringLiteral("TIPO_SERVICO_OS"));
+        d.desCategoria = textoCampo(b, colunaCategoria);
+        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+        d.impostos = 0;
+        for (int i = 0; i < colunasImpostos.size(); ++i)
+            if (marcado(impostos, i + 1))
+                d.impostos += numeroCampo(b, QString::fromLatin1(colunasImpostos[i]));
+        // "OUTROS" follows the invoice columns: a rate over the value.
+        if (marcado(impostos, int(colunasImpostos.size()) + 1))
+            d.impostos += roundCents(valor * outros / 100);
+        d.venda = valor - d.impostos;
+        credita(b, d, tipoRegra);
+    });
+}
+
 void CalculoOficina::servicos()
 {
-    // PIS, COFINS, ISSQN, CSLL, IRRF, then OUTROS over the value.
-    static const char* const kImpostos[] = {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "Val_Desconto_Irrf"};
-    percorre(QStringLiteral("Vendas Serviços ..."), e_.ctx.po.sPvSql_VendaMaodeObraOFI, [&](TClientDataSet& b) {
-        DocumentoOficina d{QStringLiteral("VS"), QStringLiteral("VENDA SERVIÇOS"),
-                           textoCampo(b, QStringLiteral("TIPO_SERVICO_OS")),
-                           textoCampo(b, QStringLiteral("DES_CATEGORIA_SERVICO"))};
-        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
-        for (int i = 0; i < 5; ++i)
-            if (marcado(sPvImpostosServicos, i + 1))
-                d.impostos += numeroCampo(b, QString::fromLatin1(kImpostos[i]));
-        if (marcado(sPvImpostosServicos, 6))
-            d.impostos += roundCents(valor * dPvOutrosServicos / 100);
-        d.venda = valor - d.impostos;
-        credita(b, d, QStringLiteral("OS"));
-    });
+    vendasOS(QStringLiteral("Vendas Serviços ..."), e_.ctx.po.sPvSql_VendaMaodeObraOFI,
+             {QStringLiteral("VS"), QStringLiteral("VENDA SERVIÇOS")}, QStringLiteral("DES_CATEGORIA_SERVICO"),
+             sPvImpostosServicos, {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "Val_Desconto_Irrf"},
+             dPvOutrosServicos, QStringLiteral("OS"));
 }
 
 void CalculoOficina::pecas()
 {
-    // PIS, COFINS, ICMS, IPI, then OUTROS over the value.
-    static const char* const kImpostos[] = {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"};
-    percorre(QStringLiteral("Vendas Peças ..."), e_.ctx.po.sPvSql_VendaPecaOFI, [&](TClientDataSet& b) {
-        DocumentoOficina d{QStringLiteral("VP"), QStringLiteral("VENDA PEÇAS"),
-                           textoCampo(b, QStringLiteral("TIPO_SERVICO_OS")),
-                           textoCampo(b, QStringLiteral("DES_CATEGORIA_PECA"))};
-        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
-        for (int i = 0; i < 4; ++i)
-            if (marcado(sPvImpostosPecas, i + 1))
-                d.impostos += numeroCampo(b, QString::fromLatin1(kImpostos[i]));
-        if (marcado(sPvImpostosPecas, 5))
-            d.impostos += roundCents(valor * dPvOutrosPecas / 100);
-        d.venda = valor - d.impostos;
-        credita(b, d, QStringLiteral("OP"));
-    });
+    vendasOS(QStringLiteral("Vendas Peças ..."), e_.ctx.po.sPvSql_VendaPecaOFI,
+             {QStringLiteral("VP"), QStringLiteral("VENDA PEÇAS")}, QStringLiteral("DES_CATEGORIA_PECA"),
+             sPvImpostosPecas, {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"}, dPvOutrosPecas, QStringLiteral("OP"));
 }
 
 void CalculoOficina::franquia()

@@ -11,7 +11,9 @@
 // payment-form filter) into the engine's CamposPecasOficina. Every query
 // through the engine's `consulta`, every division through `divide`.
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "client/commissions/CalculationEngine.h"
@@ -64,6 +66,11 @@ private:
 
     // Runs `sql` ordered for the pass and gives each row to `linha`.
     void percorre(const QString& fase, const QString& sql, const std::function<void(TClientDataSet&)>& linha);
+    // A services or parts pass: each row's value less the taxes checked in
+    // `impostos` (the invoice columns in order, then "OUTROS" at `outros` %).
+    void vendasOS(const QString& fase, const QString& sql, DocumentoOficina modelo, const QString& colunaCategoria,
+                  const QString& impostos, const QList<const char*>& colunasImpostos, double outros,
+                  const QString& tipoRegra);
     void servicos();
     void pecas();
     void franquia();

@@ -376,12 +376,7 @@ void CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& 
                                              textoCampo(fonte, QStringLiteral("NOME_VENDEDOR")), doc.tipoVenda,
                                              doc.desTipoVenda);
     try {
-        auto copia = [&](const char* destino, const char* origem) {
-            TField* d = cds.FindField(QString::fromLatin1(destino));
-            const TField* o = fonte.FindField(QString::fromLatin1(origem));
-            if (d && o && !o->IsNull())
-                d->SetValue(o->Value());
-        };
+        auto copia = [&](const char* destino, const char* origem) { copiaCampo(cds, destino, fonte, origem); };
         copia("CLIENTE", "NOME_CLIENTE");
         copia("NOTA", "NRO_DOCUMENTO");
         copia("EMPRESA_FATOPERACAO", "EMPRESA");
