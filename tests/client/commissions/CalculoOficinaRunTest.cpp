@@ -364,3 +364,36 @@ TEST_F(CalculoOficinaRun, PaymentFormOptionAndKindsWithoutText)
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), 0);
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 0);  // the franchise earns nothing over the total
 }
+
+TEST_F(CalculoOficinaRun, EveryDemoWorkshopRuleRunsOnTheStandIn)
+{
+    // The demo's schemes with workshop rules (consultant with invoice taxes,
+    // mechanics with and without their franchise, aggregate salesperson),
+    // over March 2025.
+    motor->inputs.periodo = QStringLiteral("202503");
+    motor->inputs.dataIni = EncodeDate(2025, 3, 1);
+    motor->inputs.dataFim = EncodeDate(2025, 3, 31);
+    motor->CarregaFormulas(QStringLiteral("C"));
+    const auto comOficina = motor->consulta(QStringLiteral(
+        "select distinct MCR.EMPRESA, MCR.REVENDA, MCR.COD_COMISSAO from MCC_COMISSAO_REGRA MCR, MCC_REGRA MRE "
+        "where MRE.COD_REGRA = MCR.COD_REGRA and MRE.TIPO_REGRA = 'O' and MCR.EMPRESA <> 7"));
+    ASSERT_GT(comOficina->RecordCount(), 0);
+    TClientDataSet& f = motor->cdsFormula;
+    int marcadas = 0;
+    for (f.First(); !f.Eof(); f.Next()) {
+        const bool marca = comOficina->Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"),
+                                              QVariantList{f.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                                                           f.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                                                           f.FieldByName(QStringLiteral("FORMULA")).AsInteger()}) &&
+                           f.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == u"C";
+        marcadas += marca;
+        f.Edit();
+        f.FieldByName(QStringLiteral("EXECUTA")).SetAsString(marca ? QStringLiteral("S") : QStringLiteral("N"));
+        f.Post();
+    }
+    ASSERT_GT(marcadas, 0);
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_TRUE(motor->cdsAnaliticoOficina.Active());
+    EXPECT_GT(motor->cdsAnaliticoOficina.RecordCount(), 0);
+}
