@@ -54,7 +54,7 @@ void Generator::workshopCalculatorData()
                              "DEMO_NOTA_OFICINA n on n.EMPRESA = s.EMPRESA and n.REVENDA = s.REVENDA and "
                              "n.NUMERO_NOTA_FISCAL = s.NUMERO_NOTA_FISCAL and n.SERIE_NOTA_FISCAL = s.SERIE_NOTA_FISCAL "
                              "and n.TIPO_TRANSACAO = s.TIPO_TRANSACAO and n.CONTADOR = s.CONTADOR"));
-    const int nova = 900000;
+    const int nova = 7700000;  // clear of the demo's own numbers and of the tests' own invoices
     exec(db_, QStringLiteral("update DEMO_NOTA_OFICINA set NUMERO_NOTA_FISCAL = NUMERO_NOTA_FISCAL + %1, FATOPERACAO = "
                              "FATOPERACAO + %1, OPERACAO = OPERACAO + %1, TOT_SERVICOS = round(TOT_SERVICOS / 10, 2), "
                              "TOT_NOTA_FISCAL = round(TOT_SERVICOS / 10, 2), TOT_MERCADORIA = 0")
