@@ -7,6 +7,8 @@
 // This is also what keeps the stand-in's schema complete: every dealership table and
 // column the client's own SQL names must exist in db/schema for these statements to
 // run, so a statement the client comes to send goes here as its builder writes it.
+#include "client/commissions/CalculoOficina.h"
+#include "client/session/uAplicacao.h"
 #include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
@@ -773,4 +775,115 @@ select count(*), coalesce(sum(v), 0) from (
     EXPECT_NEAR(Sum(ag, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
     EXPECT_EQ(TypeOf(ag, "DATA"), server::SqlType::Date);
     EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), server::SqlType::Float);
+}
+
+// ---------------------------------------------------------------------------
+// Workshop statements as the workshop calculator builds them (dealership 1.1,
+// March 2025, the scheme's salespeople): every combination of work-order
+// kinds, both tax forms and the three credited persons.
+
+namespace {
+
+struct Oficina {
+    TAplicacao apl;
+    commissions::CalculationEngine motor{nullptr, &apl, nullptr};
+    commissions::CalculoOficina calc{motor};
+
+    Oficina(const QString& vendedores, const QList<QPair<QString, QString>>& colunas, bool semFormaPagamento = false)
+    {
+        apl.SetBancoDados(QStringLiteral("ORACLE"));
+        motor.inputs.chkConsiderarOSsemFormaPagamento = semFormaPagamento;
+        motor.ctx.tPvDataIni = kIniDia;
+        motor.ctx.tPvDataFim = kFimDia;
+        motor.ctx.sPvVendedores = QString(vendedores).remove(u'\'').remove(u' ');
+        auto regra = std::make_unique<TClientDataSet>();
+        for (const char* c : {"EMPRESA_REVENDA", "TIPO_OS", "CONSIDERAR_PECA_SERVICO", "NAO_SUBTRAIR_FRANQUIA",
+                              "TIPO_COMISSAO", "IMPOSTOS_PECAS", "IMPOSTOS_SERVICOS", "INCIDENCIA"})
+            regra->FieldDefs.Add(QString::fromLatin1(c), ftString, 20);
+        regra->CreateDataSet();
+        regra->Append();
+        regra->FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
+        regra->FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
+        regra->FieldByName(QStringLiteral("CONSIDERAR_PECA_SERVICO")).SetAsString(QStringLiteral("11"));
+        for (const auto& [campo, valor] : colunas)
+            regra->FieldByName(campo).SetAsString(valor);
+        regra->Post();
+        motor.ctx.cdsRegraAux = std::move(regra);
+        calc.LeRegra(*motor.ctx.cdsRegraAux);
+        commissions::MontaSQLOficina(motor);
+    }
+    const commissions::CamposPecasOficina& po() const { return motor.ctx.po; }
+};
+
+// Plain SQLite: the consultants' service lines of the four kinds closed in the period.
+const char* const kServicosOficinaPlanos = R"SQL(
+select coalesce(sum(s.VAL_SERVICO * s.QUANTIDADE - coalesce(s.VAL_DESCONTO, 0)), 0), count(distinct o.NRO_OS)
+  from OFI_SERVICO_OS s
+  join OFI_TIPO_SERVICO t on t.EMPRESA = s.EMPRESA and t.REVENDA = s.REVENDA and t.TIPO_SERVICO = s.TIPO_SERVICO
+  join OFI_ORDEM_SERVICO o on o.EMPRESA = s.EMPRESA and o.REVENDA = s.REVENDA and o.NRO_OS = s.NRO_OS
+  join OFI_SERVICO sv on sv.EMPRESA = s.EMPRESA and sv.SERVICO = s.SERVICO
+  join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
+  join FAT_VENDEDOR v on v.EMPRESA = a.EMPRESA and v.REVENDA = a.REVENDA and v.VENDEDOR = a.VENDEDOR
+  join GER_USUARIO u on u.USUARIO = v.USUARIO
+  join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
+ where s.SITUACAO = 'N' and o.EMPRESA = 1 and o.REVENDA = 1 and o.SITUACAO_OS <> 7
+   and v.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1)
+   and ((t.TIPO_SERVICO_OS = 'I' and o.SERVICO_INTERNO = 9 and o.DTA_FIM_INTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'E' and o.SERVICO_EXTERNO = 9 and o.DTA_FIM_EXTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'G' and o.SERVICO_GARANTIA = 9 and o.DTA_FIM_GARANTIA between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'R' and o.SERVICO_REVISAO = 9 and o.DTA_FIM_REVISAO between 45717 and 45747))
+)SQL";
+
+}  // namespace
+
+TEST_F(Corpus, WorkshopStatementsOfEveryKindTaxFormAndCreditedPerson)
+{
+    for (const char* pessoa : {"C", "A", "M"}) {
+        for (bool impostos : {false, true}) {
+            for (int mascara = 1; mascara < 16; ++mascara) {
+                QString tipoOS;
+                for (int bit = 0; bit < 4; ++bit)
+                    tipoOS += (mascara >> bit) & 1 ? u'1' : u'0';
+                tipoOS += u'1';  // franchise
+                const Oficina o(vendedores, {{QStringLiteral("TIPO_OS"), tipoOS},
+                                             {QStringLiteral("TIPO_COMISSAO"), QString::fromLatin1(pessoa)},
+                                             {QStringLiteral("NAO_SUBTRAIR_FRANQUIA"), QStringLiteral("S")},
+                                             {QStringLiteral("IMPOSTOS_SERVICOS"), impostos ? QStringLiteral("100000") : QString()},
+                                             {QStringLiteral("IMPOSTOS_PECAS"), impostos ? QStringLiteral("10000") : QString()}});
+                const QString caso = QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(pessoa), tipoOS).arg(impostos);
+                ASSERT_FALSE(o.po().sPvSql_VendaMaodeObraOFI.isEmpty()) << caso.toStdString();
+                for (const QString* sql : {&o.po().sPvSql_VendaMaodeObraOFI, &o.po().sPvSql_VendaPecaOFI,
+                                           &o.po().sPvSql_VendaFranquia}) {
+                    SCOPED_TRACE(caso.toStdString());
+                    Run(*sql);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Corpus, WorkshopServicesCountEachLineOnceWithOrWithoutInvoiceTaxes)
+{
+    const QList<QVariantList> plano = Raw(kServicosOficinaPlanos);
+    ASSERT_GT(plano[0][1].toLongLong(), 0);
+    // The demo gives a contact two service invoices of one kind: reading the
+    // taxes must not count its lines twice.
+    ASSERT_GT(RawCount("select count(*) from (select CONTATO from FAT_MOVIMENTO_CAPA where EMPRESA = 1 and REVENDA = 1 "
+                       "and TOT_SERVICOS > 0 and STATUS <> 'C' and DTA_ENTRADA_SAIDA between 45717 and 45747 "
+                       "group by CONTATO, TIPO_OS having count(*) > 1)"),
+              0);
+    for (const char* impostos : {"", "00000", "000000", "100000"}) {
+        const Oficina o(vendedores,
+                        {{QStringLiteral("TIPO_OS"), QStringLiteral("11110")},
+                         {QStringLiteral("TIPO_COMISSAO"), QStringLiteral("C")},
+                         {QStringLiteral("IMPOSTOS_SERVICOS"), QString::fromLatin1(impostos)}},
+                        true);
+        const server::QueryResult r = Run(o.po().sPvSql_VendaMaodeObraOFI);
+        EXPECT_NEAR(Sum(r, "VALOR_VENDA"), plano[0][0].toDouble(), 0.005) << impostos;
+        QSet<QString> ordens;
+        for (const QVariantList& row : r.rows)
+            ordens.insert(row[r.columnIndex(QStringLiteral("NRO_OS"))].toString());
+        EXPECT_EQ(ordens.size(), plano[0][1].toLongLong()) << impostos;
+        EXPECT_EQ(TypeOf(r, "DTA_VENDA"), server::SqlType::Date) << impostos;
+    }
 }
