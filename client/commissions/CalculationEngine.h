@@ -220,6 +220,7 @@ public:
 
     void setProgress(CalculationProgress* progress);  // null: no panel
     void setViews(CalculationViews* views);           // null: no views
+    CalculationViews* views() const { return views_; }  // null when none (a calculator shows or hides columns)
     CalculatorRegistry& calculators() { return calculators_; }
 
     CalculationInputs inputs;
