@@ -95,6 +95,7 @@ DemoSummary Generator::run()
     workshopAndPayments();
     runDay();
     vehicleCalculatorData();
+    schedulingCalculatorData();
     return {rows_, docs_};
 }
 

@@ -121,6 +121,10 @@ private:
     // with no sale type, deliveries at the window's edges, receivables paid
     // twice in a month (DemoCalculoVeiculos.cpp).
     void vehicleCalculatorData();
+    // Scheduling calculator cases: contacts of other origins, appointments at
+    // the window's edges, a work order whose service types end in different
+    // months (DemoCalculoAgendamento.cpp).
+    void schedulingCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
