@@ -96,6 +96,7 @@ DemoSummary Generator::run()
     runDay();
     vehicleCalculatorData();
     workshopCalculatorData();
+    schedulingCalculatorData();
     return {rows_, docs_};
 }
 

@@ -125,6 +125,10 @@ private:
     // "000000" service tax lists, a contact with two service invoices of one
     // kind (DemoCalculoOficina.cpp).
     void workshopCalculatorData();
+    // Scheduling calculator cases: contacts of other origins, appointments at
+    // the window's edges, a work order whose service types end in different
+    // months (DemoCalculoAgendamento.cpp).
+    void schedulingCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

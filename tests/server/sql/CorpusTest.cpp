@@ -887,3 +887,224 @@ TEST_F(Corpus, WorkshopServicesCountEachLineOnceWithOrWithoutInvoiceTaxes)
         EXPECT_EQ(TypeOf(r, "DTA_VENDA"), server::SqlType::Date) << impostos;
     }
 }
+
+// Scheduling calculator: both statements for each date choice, with and
+// without a revision-type list (dealership 1.1, no salesperson or status
+// filter: a team rule without a team).
+
+namespace {
+
+const QString kDataTipoServico = QStringLiteral(
+    "coalesce(OS.DTA_FIM_EXTERNO, OS.DTA_FIM_REVISAO, OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO, OS.DTA_FIM_EXTERNO, "
+    "OS.DTA_FIM_REVISAO, OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO)");
+
+QString TipoServicoDe(const char* linha)
+{
+    return QStringLiteral("  inner join OFI_TIPO_SERVICO TS on TS.EMPRESA = %1.EMPRESA and TS.REVENDA = %1.REVENDA and "
+                          "TS.TIPO_SERVICO = %1.TIPO_SERVICO ")
+        .arg(QLatin1String(linha));
+}
+
+// The statement the scheduling calculator sends for date choice `tipo`
+// ("A", "C", "O" or "T") and, with `revisao`, revision types 1, 2 and 3.
+QString Agendamento(char tipo, bool revisao)
+{
+    const bool porTipo = tipo == 'T';
+    QString data;
+    QString filtroData;
+    if (tipo == 'A') {
+        data = QStringLiteral("   ATE.DTA_AGENDAMENTO ");
+        filtroData = QStringLiteral("   and ATE.DTA_AGENDAMENTO between to_date('01/03/2025 00:01:00','dd/mm/yyyy "
+                                    "hh24:mi:ss')                               and to_date('31/03/2025 "
+                                    "23:59:00','dd/mm/yyyy hh24:mi:ss')");
+    } else if (tipo == 'C') {
+        data = QStringLiteral("   CC.DTA_CONTATO ");
+        filtroData = QStringLiteral("   and CC.DTA_CONTATO  between to_date('01/03/2025 00:01:00','dd/mm/yyyy "
+                                    "hh24:mi:ss')                           and to_date('31/03/2025 "
+                                    "23:59:00','dd/mm/yyyy hh24:mi:ss')");
+    } else if (tipo == 'O') {
+        data = QStringLiteral("   OS.DTA_ENCERRAMENTO ");
+        filtroData = QStringLiteral("   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 "
+                                    "where CC.EMPRESA = OOS.EMPRESA                  and CC.REVENDA = OOS.REVENDA        "
+                                    "          and CC.CONTATO = OOS.CONTATO                  and OOS.DTA_ENCERRAMENTO "
+                                    "between ") +
+                     kIni + QStringLiteral("                                              and ") + kFim + u')';
+    }
+    QString s = QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
+                               "ATE.REVENDA,        ATE.CONTATO,        ATE.STATUS, ");
+    if (porTipo)
+        s += QStringLiteral("        ") + kDataTipoServico + QStringLiteral(" DATA, ");
+    else
+        s += data + QStringLiteral(" DATA, ") + (revisao ? QString() : QStringLiteral("        CC.DTA_CONTATO, "));
+    s += revisao ? QStringLiteral("        ORS.DES_REVISAO_SERVICO DES_TIPO_CONTATO")
+                 : QStringLiteral("        CTC.DES_TIPO_CONTATO");
+    s += QStringLiteral(
+        ",        OS.NRO_OS,        CC.ATIVO_PASSIVO,        CC.CLIENTE,        (select max(NOME)           from "
+        "FAT_CLIENTE          where CLIENTE = CC.CLIENTE) NOME_CLIENTE,        (select max(NOME)           from "
+        "GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and REVENDA = ATE.REVENDA            and "
+        "DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select max(DES_CATEGORIA)           from "
+        "OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = OS.REVENDA            and "
+        "CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS, ");
+    const QString periodo = QStringLiteral(" between ") + kIni + QStringLiteral(" and ") + kFim;
+    auto terminado = [&](const char* g) {
+        return QStringLiteral("coalesce(sum(case when (%1.TIPO_SERVICO_OS = 'G' and OS.DTA_FIM_GARANTIA%2) or "
+                              "(%1.TIPO_SERVICO_OS = 'E' and OS.DTA_FIM_EXTERNO%2) or (%1.TIPO_SERVICO_OS = 'I' and "
+                              "OS.DTA_FIM_INTERNO%2) or (%1.TIPO_SERVICO_OS = 'R' and OS.DTA_FIM_REVISAO%2) then "
+                              "cast(%1.VALOR_VENDA as numeric(12, 2)) else 0 end), 0)")
+            .arg(QLatin1String(g), periodo);
+    };
+    s += porTipo ? QStringLiteral("        ") + terminado("PECA") + QStringLiteral(" + ") + terminado("SERV") +
+                       QStringLiteral(" VALOR_VENDA ")
+                 : QStringLiteral("        coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA ");
+    s += QStringLiteral("   from CAC_CONTATO CC ") +
+         (revisao ? QStringLiteral("  inner join OFI_REVISAO_SERVICO ORS on ORS.TIPO_REVISAO_SERVICO = "
+                                   "CC.TIPO_REVISAO_SERVICO ")
+                  : QStringLiteral("  inner join CAC_TIPO_CONTATO CTC on CTC.EMPRESA = CC.EMPRESA and CTC.TIPO_CONTATO = "
+                                   "CC.TIPO_CONTATO ")) +
+         QStringLiteral("  inner join GER_USUARIO USU on USU.USUARIO = CC.USUARIO_ABRIU  inner join OFI_ATENDIMENTO ATE "
+                        "on ATE.EMPRESA = CC.EMPRESA and ATE.REVENDA = CC.REVENDA and ATE.CONTATO = CC.CONTATO ");
+    if (!porTipo) {
+        s += QStringLiteral(
+            "  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
+            "OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
+            "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
+            "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
+            "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA  "
+            "                    from OFI_SERVICO_OS                     group by EMPRESA, REVENDA, NRO_OS) SER on "
+            "SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS ");
+    } else {
+        auto grupo = [](const char* tabela, const char* linha, const char* valor, const char* alias) {
+            return QStringLiteral("  left outer join (select %2.EMPRESA, %2.REVENDA, %2.NRO_OS, TS.TIPO_SERVICO_OS, "
+                                  "sum(%3) VALOR_VENDA                      from %1 %2 ")
+                       .arg(QLatin1String(tabela), QLatin1String(linha), QLatin1String(valor)) +
+                   TipoServicoDe(linha) +
+                   QStringLiteral("                     group by %1.EMPRESA, %1.REVENDA, %1.NRO_OS, "
+                                  "TS.TIPO_SERVICO_OS) %2 on %2.EMPRESA = OS.EMPRESA and %2.REVENDA = OS.REVENDA and "
+                                  "%2.NRO_OS = OS.NRO_OS and %2.TIPO_SERVICO_OS = TOS.TIPO_SERVICO_OS ")
+                       .arg(QLatin1String(linha), QLatin1String(alias));
+        };
+        s += QStringLiteral("  inner join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = "
+                            "ATE.REVENDA and OS.CONTATO = ATE.CONTATO  left outer join (select POS.EMPRESA, "
+                            "POS.REVENDA, POS.NRO_OS, TS.TIPO_SERVICO_OS                      from OFI_PECA_OS POS ") +
+             TipoServicoDe("POS") +
+             QStringLiteral("                    union                    select SOS.EMPRESA, SOS.REVENDA, "
+                            "SOS.NRO_OS, TS.TIPO_SERVICO_OS                      from OFI_SERVICO_OS SOS ") +
+             TipoServicoDe("SOS") +
+             QStringLiteral(") TOS on TOS.EMPRESA = OS.EMPRESA and TOS.REVENDA = OS.REVENDA and TOS.NRO_OS = "
+                            "OS.NRO_OS ") +
+             grupo("OFI_PECA_OS", "POS", "POS.VAL_UNITARIO * POS.QUANTIDADE", "PECA") +
+             grupo("OFI_SERVICO_OS", "SOS", "SOS.VAL_SERVICO * SOS.QUANTIDADE", "SERV");
+    }
+    s += QStringLiteral(" where CC.ORIGEM in ('O','R')   and ( (CC.EMPRESA = 1 and CC.REVENDA = 1))");
+    if (porTipo) {
+        s += QStringLiteral("   and ((OS.DTA_FIM_EXTERNO BETWEEN %1 AND %2) OR (OS.DTA_FIM_INTERNO BETWEEN %1 AND %2) "
+                            "OR (OS.DTA_FIM_GARANTIA BETWEEN %1 AND %2) OR (OS.DTA_FIM_REVISAO BETWEEN %1 AND %2))   "
+                            "and OS.SITUACAO_OS <> 7")
+                 .arg(kIni, kFim);
+    } else {
+        s += filtroData;
+    }
+    if (revisao)
+        s += QStringLiteral(" and exists (select 1                from OFI_REVISAO_SERVICO              where (  "
+                            "(TIPO_REVISAO_SERVICO in (1, 2, 3))  )               and TIPO_REVISAO_SERVICO = "
+                            "ORS.TIPO_REVISAO_SERVICO ) ");
+    s += QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, ATE.STATUS, ") +
+         (porTipo ? kDataTipoServico : data) +
+         (revisao ? QStringLiteral(", ORS.DES_REVISAO_SERVICO")
+                  : porTipo ? QStringLiteral(", CTC.DES_TIPO_CONTATO")
+                            : QStringLiteral(", CC.DTA_CONTATO, CTC.DES_TIPO_CONTATO")) +
+         QStringLiteral(", OS.NRO_OS, CC.ATIVO_PASSIVO, CC.CLIENTE");
+    return s;
+}
+
+// Plain SQLite: rows (contact and work order) and their value.
+QByteArray AgendamentoPlano(char tipo, bool revisao)
+{
+    const QByteArray fim = "(o.DTA_FIM_%1 between 45717 and 45747)";
+    QByteArray valor;
+    if (tipo == 'T') {
+        // Only the lines of service types that ended in March.
+        const QByteArray terminou =
+            "((ts.TIPO_SERVICO_OS = 'G' and o.DTA_FIM_GARANTIA between 45717 and 45747) or "
+            "(ts.TIPO_SERVICO_OS = 'E' and o.DTA_FIM_EXTERNO between 45717 and 45747) or "
+            "(ts.TIPO_SERVICO_OS = 'I' and o.DTA_FIM_INTERNO between 45717 and 45747) or "
+            "(ts.TIPO_SERVICO_OS = 'R' and o.DTA_FIM_REVISAO between 45717 and 45747))";
+        valor = "coalesce((select sum(p.VAL_UNITARIO * p.QUANTIDADE) from OFI_PECA_OS p join OFI_TIPO_SERVICO ts on "
+                "ts.EMPRESA = p.EMPRESA and ts.REVENDA = p.REVENDA and ts.TIPO_SERVICO = p.TIPO_SERVICO where p.EMPRESA = "
+                "o.EMPRESA and p.REVENDA = o.REVENDA and p.NRO_OS = o.NRO_OS and " + terminou + "), 0) + "
+                "coalesce((select sum(s.VAL_SERVICO * s.QUANTIDADE) from OFI_SERVICO_OS s join OFI_TIPO_SERVICO ts on "
+                "ts.EMPRESA = s.EMPRESA and ts.REVENDA = s.REVENDA and ts.TIPO_SERVICO = s.TIPO_SERVICO where s.EMPRESA = "
+                "o.EMPRESA and s.REVENDA = o.REVENDA and s.NRO_OS = o.NRO_OS and " + terminou + "), 0)";
+    } else {
+        valor = "coalesce((select sum(p.VAL_UNITARIO * p.QUANTIDADE) from OFI_PECA_OS p where p.EMPRESA = o.EMPRESA and "
+                "p.REVENDA = o.REVENDA and p.NRO_OS = o.NRO_OS), 0) + coalesce((select sum(s.VAL_SERVICO * s.QUANTIDADE) "
+                "from OFI_SERVICO_OS s where s.EMPRESA = o.EMPRESA and s.REVENDA = o.REVENDA and s.NRO_OS = o.NRO_OS), 0)";
+    }
+    QByteArray sql = "select count(*), coalesce(sum(v), 0) from (select c.CONTATO, o.NRO_OS, " + valor + " v from CAC_CONTATO c ";
+    sql += revisao ? "join OFI_REVISAO_SERVICO r on r.TIPO_REVISAO_SERVICO = c.TIPO_REVISAO_SERVICO "
+                   : "join CAC_TIPO_CONTATO t on t.EMPRESA = c.EMPRESA and t.TIPO_CONTATO = c.TIPO_CONTATO ";
+    sql += "join GER_USUARIO u on u.USUARIO = c.USUARIO_ABRIU "
+           "join OFI_ATENDIMENTO a on a.EMPRESA = c.EMPRESA and a.REVENDA = c.REVENDA and a.CONTATO = c.CONTATO ";
+    sql += tipo == 'T' ? "join " : "left join ";
+    sql += "OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO "
+           "where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R') ";
+    if (tipo == 'A')
+        sql += "and a.DTA_AGENDAMENTO >= 45717 + 1.0/1440 and a.DTA_AGENDAMENTO <= 45747 + 1439.0/1440 ";
+    else if (tipo == 'C')
+        sql += "and c.DTA_CONTATO >= 45717 + 1.0/1440 and c.DTA_CONTATO <= 45747 + 1439.0/1440 ";
+    else if (tipo == 'O')
+        sql += "and exists (select 1 from OFI_ORDEM_SERVICO x where x.EMPRESA = c.EMPRESA and x.REVENDA = c.REVENDA and "
+               "x.CONTATO = c.CONTATO and x.DTA_ENCERRAMENTO between 45717 and 45747) ";
+    else
+        sql += "and (" + QByteArray(fim).replace("%1", "EXTERNO") + " or " + QByteArray(fim).replace("%1", "INTERNO") +
+               " or " + QByteArray(fim).replace("%1", "GARANTIA") + " or " + QByteArray(fim).replace("%1", "REVISAO") +
+               ") and o.SITUACAO_OS <> 7 ";
+    if (revisao)
+        sql += "and c.TIPO_REVISAO_SERVICO in (1, 2, 3) ";
+    return sql + ")";
+}
+
+}  // namespace
+
+TEST_F(Corpus, SchedulingStatementsForEveryDateChoice)
+{
+    for (const char tipo : {'A', 'C', 'O', 'T'}) {
+        for (const bool revisao : {false, true}) {
+            const server::QueryResult r = Run(Agendamento(tipo, revisao));
+            const QList<QVariantList> plano = Raw(AgendamentoPlano(tipo, revisao).constData());
+            ASSERT_GT(plano[0][0].toLongLong(), 0) << tipo << revisao;
+            EXPECT_EQ(r.rows.size(), plano[0][0].toLongLong()) << tipo << revisao;
+            EXPECT_NEAR(Sum(r, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01) << tipo << revisao;
+            EXPECT_EQ(TypeOf(r, "DATA"), server::SqlType::Date) << tipo << revisao;
+            EXPECT_EQ(TypeOf(r, "VALOR_VENDA"), server::SqlType::Float) << tipo << revisao;
+        }
+    }
+
+    // The demo's appointments half a minute outside the window never come back.
+    const server::QueryResult ag = Run(Agendamento('A', false));
+    const int dt = ag.columnIndex(QStringLiteral("DATA"));
+    for (const QVariantList& row : ag.rows) {
+        EXPECT_GE(row[dt].toDouble(), kIniDia + 1.0 / 1440);
+        EXPECT_LE(row[dt].toDouble(), kFimDia + 1439.0 / 1440);
+    }
+    EXPECT_EQ(RawCount("select count(*) from OFI_ATENDIMENTO where EMPRESA = 1 and REVENDA = 1 and "
+                       "(DTA_AGENDAMENTO between 45717 and 45717 + 1.0/1440 or DTA_AGENDAMENTO > 45747 + 1439.0/1440 "
+                       "and DTA_AGENDAMENTO < 45748)"),
+              2);
+
+    // The demo's work order with internal (February), warranty (March) and
+    // external (April) lines: once, with the warranty's 2 x 50.00 + 80.25.
+    const server::QueryResult t = Run(Agendamento('T', false));
+    const qint64 os = RawCount("select NRO_OS from OFI_ORDEM_SERVICO where EMPRESA = 1 and REVENDA = 1 and "
+                               "DTA_FIM_INTERNO = 45715 and DTA_FIM_EXTERNO = 45750");
+    ASSERT_GT(os, 0);
+    const int nro = t.columnIndex(QStringLiteral("NRO_OS")), val = t.columnIndex(QStringLiteral("VALOR_VENDA"));
+    int vezes = 0;
+    for (const QVariantList& row : t.rows) {
+        if (row[nro].toLongLong() != os)
+            continue;
+        ++vezes;
+        EXPECT_NEAR(row[val].toDouble(), 180.25, 0.001);
+    }
+    EXPECT_EQ(vezes, 1);
+}
