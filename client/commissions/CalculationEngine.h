@@ -220,6 +220,7 @@ public:
 
     void setProgress(CalculationProgress* progress);  // null: no panel
     void setViews(CalculationViews* views);           // null: no views
+    CalculationViews* views() const { return views_; }  // null when none
     CalculatorRegistry& calculators() { return calculators_; }
 
     CalculationInputs inputs;
@@ -274,6 +275,7 @@ public:
     // "and ( " + the grouped company/dealership condition + ")"; empty for an
     // empty list.
     QString FiltroEmpresaRevenda(const QString& lista, const QString& campoEmpresa, const QString& campoRevenda) const;
+    QString bancoDados() const;                 // the session's database kind ("ORACLE", "SQLSERVER")
     QString DataSql(TDateTime data) const;      // DataPSql of the session's database kind
     QString DataHoraSql(TDateTime data) const;  // DataHoraPSql of the session's database kind
 
@@ -328,7 +330,6 @@ private:
     TdmConexao& conexao() const;
     TAplicacao& apl() const;
     TdmVazozidizIzovezodazor& dm() const;
-    QString bancoDados() const;
     void runScheme();
     void defineFields();
 
