@@ -95,6 +95,7 @@ DemoSummary Generator::run()
     workshopAndPayments();
     runDay();
     vehicleCalculatorData();
+    counterCalculatorData();
     return {rows_, docs_};
 }
 

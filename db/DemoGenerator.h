@@ -121,6 +121,10 @@ private:
     // with no sale type, deliveries at the window's edges, receivables paid
     // twice in a month (DemoCalculoVeiculos.cpp).
     void vehicleCalculatorData();
+    // Counter calculator cases: return packing lists with and without a sale
+    // list of the same requester, a counter rule with no work-order kind
+    // (DemoCalculoBoqueta.cpp).
+    void counterCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;
