@@ -164,26 +164,25 @@ void CalculoBoqueta::LeRegra(const TClientDataSet& r)
     c.sPvFiltro_Departamento = e_.FiltroChaveComposta(
         txt("DEPARTAMENTO"), QStringLiteral("ATE.EMPRESA;ATE.REVENDA;ATE.DEPARTAMENTO"), QStringLiteral("N;N;N"));
 
+    // A category list gives its grouping column text and its filter; an
+    // empty list leaves both empty.
+    auto categorias = [&](const QString& lista, const QString& coluna, const QString& filtro, const QString& campos,
+                          QString& colunaTexto, QString& filtroTexto) {
+        colunaTexto.clear();
+        filtroTexto.clear();
+        if (lista.isEmpty())
+            return;
+        colunaTexto = coluna;
+        filtroTexto = filtro +
+                      MontaFiltroChaveComposta(lista, campos, QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
+                      u')';
+    };
     const QString categoriasPeca = txt("CATEGORIA_PECA");
-    c.po.sPvCategoriaPeca.clear();
-    c.sPvFiltro_Categoria.clear();
-    if (!categoriasPeca.isEmpty()) {
-        c.po.sPvCategoriaPeca = QStringLiteral(" PIE.CATEGORIA,  ");
-        c.sPvFiltro_Categoria = kFiltroCategoriaPeca +
-                                MontaFiltroChaveComposta(categoriasPeca, QStringLiteral("EMPRESA;CATEGORIA"),
-                                                         QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
-                                u')';
-    }
+    categorias(categoriasPeca, QStringLiteral(" PIE.CATEGORIA,  "), kFiltroCategoriaPeca, QStringLiteral("EMPRESA;CATEGORIA"),
+               c.po.sPvCategoriaPeca, c.sPvFiltro_Categoria);
     const QString categoriasOS = txt("CATEGORIA_OS");
-    c.po.sPvCategoriaOS.clear();
-    c.sPvFiltro_CatOS.clear();
-    if (!categoriasOS.isEmpty()) {
-        c.po.sPvCategoriaOS = QStringLiteral(" OS.CATEGORIA_OS,  ");
-        c.sPvFiltro_CatOS = kFiltroCategoriaOS +
-                            MontaFiltroChaveComposta(categoriasOS, QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"),
-                                                     QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
-                            u')';
-    }
+    categorias(categoriasOS, QStringLiteral(" OS.CATEGORIA_OS,  "), kFiltroCategoriaOS,
+               QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), c.po.sPvCategoriaOS, c.sPvFiltro_CatOS);
     c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
 
     if (CalculationViews* vistas = e_.views()) {
