@@ -275,7 +275,7 @@ public:
     // "and ( " + the grouped company/dealership condition + ")"; empty for an
     // empty list.
     QString FiltroEmpresaRevenda(const QString& lista, const QString& campoEmpresa, const QString& campoRevenda) const;
-    QString bancoDados() const;                 // the session's database kind ("ORACLE", "SQLSERVER")
+    QString bancoDados() const;                 // the session's BancoDados ("ORACLE", "SQLSERVER", ...)
     QString DataSql(TDateTime data) const;      // DataPSql of the session's database kind
     QString DataHoraSql(TDateTime data) const;  // DataHoraPSql of the session's database kind
 
