@@ -97,6 +97,7 @@ DemoSummary Generator::run()
     vehicleCalculatorData();
     workshopCalculatorData();
     schedulingCalculatorData();
+    counterCalculatorData();
     return {rows_, docs_};
 }
 

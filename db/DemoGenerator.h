@@ -129,6 +129,10 @@ private:
     // the window's edges, a work order whose service types end in different
     // months (DemoCalculoAgendamento.cpp).
     void schedulingCalculatorData();
+    // Counter calculator cases: return packing lists with and without a sale
+    // list of the same requester, a counter rule with no work-order kind
+    // (DemoCalculoBoqueta.cpp).
+    void counterCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -1108,3 +1108,167 @@ TEST_F(Corpus, SchedulingStatementsForEveryDateChoice)
     }
     EXPECT_EQ(vezes, 1);
 }
+
+// ---------------------------------------------------------------------------
+// The counter-parts statement: one select per work-order kind checked in the
+// rule, in the order internal, warranty, revision, external, joined by
+// " Union all ", with the payment-form filter of the workshop, the scheme's
+// requesters and the packing-list type filter; Oracle's invoice-number column.
+
+namespace {
+
+const QString kFormaPagamento = QStringLiteral(
+    " and exists (select 1                 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP               where "
+    "OFP.EMPRESA = FCP.EMPRESA                 and OFP.CONDICAO = FCP.CONDICAO                 and OFP.NRO_OS = OS.NRO_OS        "
+    "         and OFP.EMPRESA = OS.EMPRESA                 and OFP.REVENDA = OS.REVENDA                 and "
+    "FCP.CONSIDERAR_NA_COMISSAO = 'S') ");
+
+const QString kDevPecasBOQ = QStringLiteral(
+    " and ((ROM.TIPO = 'V')    or  ((ROM.TIPO = 'D')  and   (exists (select 1                  from  PEC_ROMANEIO ROMD "
+    "                where ROM.EMPRESA = ROMD.EMPRESA                   and ROM.REVENDA = ROMD.REVENDA                   "
+    "and ROM.NRO_OS  = ROMD.NRO_OS                    and ROM.ITEM_ESTOQUE = ROMD.ITEM_ESTOQUE                   and "
+    "ROM.SOLICITANTE  = ROMD.SOLICITANTE                    and ROMD.TIPO = 'V')))) ");
+
+struct TipoOS {
+    char letra;
+    const char* sufixo;
+};
+// TIPO_OS positions: external, internal, warranty, revision; the statement's order.
+const TipoOS kTiposOS[] = {{'I', "INTERNO"}, {'G', "GARANTIA"}, {'R', "REVISAO"}, {'E', "EXTERNO"}};
+const int kPosicao[] = {1, 2, 3, 0};
+
+QString SelectBoqueta(const TipoOS& t, const QString& solicitantes)
+{
+    const QString fim = QStringLiteral("OS.DTA_FIM_") + QString::fromLatin1(t.sufixo);
+    return QStringLiteral(
+               " select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        ATE.REVENDA,        "
+               "ATE.CONTATO,        OS.NRO_OS NRO_OS,        'OS: ' || OS.NRO_OS NRO_DOCUMENTO,        ") +
+           fim +
+           QStringLiteral(
+               " DTA_VENDA,        TS.TIPO_SERVICO_OS,        CCO.CLIENTE,        ROM.TIPO,        (select max(NOME)           "
+               "from GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and REVENDA = ATE.REVENDA            and "
+               "DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select max(DES_CATEGORIA)           from "
+               "OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = OS.REVENDA            and "
+               "CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS,        (select max(DES_CATEGORIA)           from PEC_CATEGORIA "
+               "         where EMPRESA = PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA,        "
+               "(select max(NOME)           from FAT_CLIENTE          where CLIENTE = CCO.CLIENTE) NOME_CLIENTE,        "
+               "count(sos.quantidade) QUANTIDADE,        sum(sos.val_desconto) VALOR_DESCONTO,        "
+               "sum(sos.val_desconto_franquia) VALOR_FRANQUIA,        sum(sos.val_unitario * sos.quantidade) VALOR_VENDA,  "
+               "(select max(FMC.NUMERO_NOTA_FISCAL)           from FAT_MOVIMENTO_CAPA FMC,                OFI_FICHA_MOVIMENTO "
+               "OFM          where OFM.EMPRESA = OS.EMPRESA            and OFM.REVENDA = OS.REVENDA            and OFM.NRO_OS = "
+               "OS.NRO_OS            and FMC.EMPRESA = OFM.EMPRESA            and FMC.REVENDA = OFM.REVENDA            and "
+               "FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL            and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL  "
+               "          and FMC.TIPO_TRANSACAO = OFM.TIPO_TRANSACAO            and FMC.CONTADOR = OFM.CONTADOR            "
+               "and FMC.TIPO_OS   = TS.TIPO_SERVICO_OS) NOTA    from OFI_TIPO_SERVICO TS,        GER_USUARIO USU,        "
+               "CAC_CONTATO CCO,        OFI_ATENDIMENTO ATE,        OFI_ORDEM_SERVICO OS  inner join OFI_PECA_OS SOS     on "
+               "(SOS.EMPRESA = OS.EMPRESA    and SOS.REVENDA = OS.REVENDA    and SOS.NRO_OS  = OS.NRO_OS)  inner join "
+               "PEC_ITEM_ESTOQUE PIE     on (PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner "
+               "join PEC_ROMANEIO ROM     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = "
+               "SOS.NRO_OS    and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE    and SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > "
+               "0)  where SOS.SITUACAO = 'N'    and TS.EMPRESA = SOS.EMPRESA    and TS.REVENDA = SOS.REVENDA    and "
+               "TS.TIPO_SERVICO = SOS.TIPO_SERVICO    and TS.TIPO_SERVICO_OS = '") +
+           QChar::fromLatin1(t.letra) +
+           QStringLiteral("'    and ATE.EMPRESA = CCO.EMPRESA    and ATE.REVENDA = CCO.REVENDA    and ATE.CONTATO = "
+                          "CCO.CONTATO    and ROM.SOLICITANTE       = USU.USUARIO    and OS.SITUACAO_OS       <> 7    and "
+                          "OS.SERVICO_") +
+           QString::fromLatin1(t.sufixo) + QStringLiteral(" = 9    and ") + fim + QStringLiteral(" between ") + kIni +
+           QStringLiteral("                            and ") + kFim +
+           QStringLiteral("    and ATE.EMPRESA = OS.EMPRESA    and ATE.REVENDA = OS.REVENDA    and ATE.CONTATO = OS.CONTATO ") +
+           kFormaPagamento + QStringLiteral(" and (  (USU.USUARIO in (") + solicitantes + QStringLiteral("))  )") +
+           kDevPecasBOQ +
+           QStringLiteral("   and ( (OS.EMPRESA = 1 and OS.REVENDA = 1))  group by USU.USUARIO, USU.NOME, ATE.EMPRESA, "
+                          "ATE.REVENDA, OS.NRO_OS, ") +
+           fim + QStringLiteral(", ATE.CONTATO, TS.TIPO_SERVICO_OS, ROM.TIPO, CCO.CLIENTE ");
+}
+
+// Plain SQLite: per kind, the rows (work order, requester, list type) and
+// their line values, returns negated, and the number of return rows.
+const char* const kBoquetaPlana = R"SQL(
+select count(*), coalesce(sum(case when TIPO = 'D' then -v else v end), 0), coalesce(sum(TIPO = 'D'), 0) from (
+select r.TIPO, sum(l.VAL_UNITARIO * l.QUANTIDADE) v
+  from OFI_ORDEM_SERVICO o
+  join OFI_PECA_OS l on l.EMPRESA = o.EMPRESA and l.REVENDA = o.REVENDA and l.NRO_OS = o.NRO_OS
+   and l.QTD_DEVOLVIDA = 0 and l.QUANTIDADE > 0 and l.SITUACAO = 'N'
+  join PEC_ITEM_ESTOQUE i on i.EMPRESA = l.EMPRESA and i.ITEM_ESTOQUE = l.ITEM_ESTOQUE
+  join PEC_ROMANEIO r on r.EMPRESA = l.EMPRESA and r.REVENDA = l.REVENDA and r.NRO_OS = l.NRO_OS and r.ITEM_ESTOQUE = l.ITEM_ESTOQUE
+  join OFI_TIPO_SERVICO t on t.EMPRESA = l.EMPRESA and t.REVENDA = l.REVENDA and t.TIPO_SERVICO = l.TIPO_SERVICO and t.TIPO_SERVICO_OS = '%L'
+  join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
+  join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
+  join GER_USUARIO u on u.USUARIO = r.SOLICITANTE
+ where o.EMPRESA = 1 and o.REVENDA = 1 and o.SITUACAO_OS <> 7 and o.SERVICO_%S = 9
+   and o.DTA_FIM_%S between 45717 and 45747
+   and exists (select 1 from OFI_FORMA_PAGAMENTO_OS f join FAT_CONDICAO_PAGAMENTO p on p.EMPRESA = f.EMPRESA and p.CONDICAO = f.CONDICAO
+               where f.EMPRESA = o.EMPRESA and f.REVENDA = o.REVENDA and f.NRO_OS = o.NRO_OS and p.CONSIDERAR_NA_COMISSAO = 'S')
+   and (r.TIPO = 'V' or (r.TIPO = 'D' and exists (select 1 from PEC_ROMANEIO s where s.EMPRESA = r.EMPRESA and s.REVENDA = r.REVENDA
+        and s.NRO_OS = r.NRO_OS and s.ITEM_ESTOQUE = r.ITEM_ESTOQUE and s.SOLICITANTE = r.SOLICITANTE and s.TIPO = 'V')))
+ group by r.SOLICITANTE, o.NRO_OS, r.TIPO)
+)SQL";
+
+}  // namespace
+
+TEST_F(Corpus, CounterPartsForEachKindCombination)
+{
+    QStringList ids;
+    for (const QVariantList& r : Raw("select distinct SOLICITANTE from PEC_ROMANEIO where EMPRESA = 1 and REVENDA = 1 order by 1"))
+        ids << QStringLiteral("'%1'").arg(r[0].toLongLong());
+    ASSERT_FALSE(ids.isEmpty());
+    const QString solicitantes = ids.join(QStringLiteral(", "));
+
+    // Each kind on its own, plain.
+    qint64 linhas[4], devolucoes[4];
+    double valores[4];
+    for (int k = 0; k < 4; ++k) {
+        QByteArray sql(kBoquetaPlana);
+        sql.replace("%L", QByteArray(1, kTiposOS[k].letra)).replace("%S", kTiposOS[k].sufixo);
+        const QVariantList r = Raw(sql.constData()).value(0);
+        linhas[k] = r.value(0).toLongLong();
+        valores[k] = r.value(1).toDouble();
+        devolucoes[k] = r.value(2).toLongLong();
+    }
+    ASSERT_GT(linhas[0] + linhas[1] + linhas[2] + linhas[3], 0);
+    ASSERT_GT(devolucoes[0] + devolucoes[1] + devolucoes[2] + devolucoes[3], 0);
+    // The demo also has return lists of a clerk with no sale list of the same
+    // work order and part (left out above), and a counter rule with no kind.
+    EXPECT_GT(RawCount("select count(*) from PEC_ROMANEIO r where r.EMPRESA = 1 and r.REVENDA = 1 and r.TIPO = 'D' "
+                       "and not exists (select 1 from PEC_ROMANEIO s where s.EMPRESA = r.EMPRESA and s.REVENDA = r.REVENDA "
+                       "and s.NRO_OS = r.NRO_OS and s.ITEM_ESTOQUE = r.ITEM_ESTOQUE and s.SOLICITANTE = r.SOLICITANTE "
+                       "and s.TIPO = 'V')"),
+              0);
+    EXPECT_EQ(RawCount("select count(*) from MCC_REGRA_BOQUETA B join MCC_COMISSAO_REGRA C on C.COD_REGRA = B.COD_REGRA "
+                       "where B.TIPO_OS = '0000'"),
+              1);
+
+    // Every TIPO_OS with at least one kind checked.
+    for (int mascara = 1; mascara < 16; ++mascara) {
+        QString tipoOS = QStringLiteral("0000");
+        QString sql;
+        qint64 esperadas = 0, devolvidas = 0;
+        double esperado = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (!(mascara & (1 << kPosicao[k])))
+                continue;
+            tipoOS[kPosicao[k]] = u'1';
+            if (!sql.isEmpty())
+                sql += QStringLiteral(" Union all ");
+            sql += SelectBoqueta(kTiposOS[k], solicitantes);
+            esperadas += linhas[k];
+            esperado += valores[k];
+            devolvidas += devolucoes[k];
+        }
+        const server::QueryResult r = Run(sql);
+        EXPECT_EQ(r.rows.size(), esperadas) << tipoOS.toStdString();
+        const int venda = r.columnIndex(QStringLiteral("VALOR_VENDA")), tipo = r.columnIndex(QStringLiteral("TIPO"));
+        ASSERT_GE(venda, 0);
+        ASSERT_GE(tipo, 0);
+        double assinado = 0;
+        qint64 retornos = 0;
+        for (const QVariantList& row : r.rows) {
+            const bool d = row.value(tipo).toString() == QLatin1String("D");
+            assinado += d ? -row.value(venda).toDouble() : row.value(venda).toDouble();
+            retornos += d;
+        }
+        EXPECT_NEAR(assinado, esperado, 0.005) << tipoOS.toStdString();
+        EXPECT_EQ(retornos, devolvidas) << tipoOS.toStdString();
+        EXPECT_EQ(TypeOf(r, "DTA_VENDA"), server::SqlType::Date) << tipoOS.toStdString();
+    }
+}
