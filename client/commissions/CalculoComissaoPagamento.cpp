@@ -41,18 +41,12 @@ void TfrmCalculoComissao::pagaOuReabre(const QString& confirmacao, const std::fu
         ui::HourglassCursor ampulheta;
         r = acao();
     }
-    switch (r.kind) {
-    case commissions::RunResult::Ok:
-        ui::messageDialog(r.message, mtInformation, {mbOK});
-        break;
-    case commissions::RunResult::Warning:
-        ui::messageDialog(r.message, mtWarning, {mbOK});
-        break;
-    case commissions::RunResult::Error:
-        ui::messageDialog(r.message, mtError, {mbOK});
-        break;
-    case commissions::RunResult::Busy:
+    if (r.kind == commissions::RunResult::Busy) {
         recusaDuranteCalculo();
-        break;
+        return;
     }
+    const TMsgDlgType tipo = r.kind == commissions::RunResult::Ok        ? mtInformation
+                             : r.kind == commissions::RunResult::Warning ? mtWarning
+                                                                         : mtError;
+    ui::messageDialog(r.message, tipo, {mbOK});
 }

@@ -467,6 +467,7 @@ TEST_F(Pagamento, ConnectionDroppedMidwayLeavesNothing)
     gravador->derrubaEm = QStringLiteral("MCC_PECAS_PERIODO");
     const RunResult r = motor->Paga();
     EXPECT_EQ(r.kind, RunResult::Error);
+    ASSERT_TRUE(gravador->Comandos().last().contains(QStringLiteral("MCC_PECAS_PERIODO")));
     EXPECT_EQ(Pagos(911), kNada);
     EXPECT_EQ(Pagos(912), kNada);
     EXPECT_TRUE(Gravar(911));
