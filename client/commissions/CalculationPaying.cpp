@@ -93,13 +93,17 @@ const ColunaPaga kRegra[] = {
     {"TOTAL_COMISSAO", FP::Numero},  {"TOTAL_SALARIO", FP::Numero},
 };
 
-const ColunaPaga kVeiculos[] = {
+// The key of a document row, after the period.
+const ColunaPaga kDocumento[] = {
     {"EMPRESA", FP::Codigo},
     {"REVENDA", FP::Codigo},
     {"COD_COMISSAO", FP::Codigo},
     {"VENDEDOR", FP::Codigo},
     {"COD_REGRA", FP::Codigo},
     {"ORDEM", FP::Codigo},
+};
+
+const ColunaPaga kVeiculos[] = {
     {"TIPO_VENDA", FP::Texto},
     {"DES_TIPO_VENDA", FP::Texto},
     {"DES_FORMULA", FP::Texto},
@@ -136,14 +140,8 @@ const ColunaPaga kVeiculos[] = {
     {"VAL_PAGAMENTO", FP::NumeroOpcional},
 };
 
-// Parts columns before ITEM_ESTOQUE, and after it.
+// Parts columns after the key and before ITEM_ESTOQUE, then after it.
 const ColunaPaga kPecas[] = {
-    {"EMPRESA", FP::Codigo},
-    {"REVENDA", FP::Codigo},
-    {"COD_COMISSAO", FP::Codigo},
-    {"VENDEDOR", FP::Codigo},
-    {"COD_REGRA", FP::Codigo},
-    {"ORDEM", FP::Codigo},
     {"PROPOSTA", FP::Inteiro},
     {"TIPO_VENDA", FP::Texto},
     {"DES_TIPO_VENDA", FP::Texto},
@@ -169,6 +167,8 @@ const ColunaPaga kPecasFim[] = {{"TIPO_TRANSACAO", FP::Texto}, {"PER_COMISSAO", 
 QString colunasVeiculosPagas()
 {
     QStringList nomes{QStringLiteral("COD_PERIODO")};
+    for (const ColunaPaga& c : kDocumento)
+        nomes << QString::fromLatin1(c.nome);
     for (const ColunaPaga& c : kVeiculos)
         nomes << QString::fromLatin1(c.nome);
     return QStringLiteral("   ") + nomes.join(QStringLiteral(",   "));
@@ -302,15 +302,76 @@ private:
     std::map<TClientDataSet*, std::set<ChaveFormulaPaga>> aplicadas_;
 };
 
+// One rule row of a scheme being paid: the probe, the row, then its
+// documents by the rule's kind (a scheduling rule keeps its rule row only).
+void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TClientDataSet& regra,
+               const ChaveFormulaPaga& formula)
+{
+    auto campo = [&](const char* nome) -> const TField& { return regra.FieldByName(QString::fromLatin1(nome)); };
+    const QString sonda = QStringLiteral("select count(*)   from MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = ") +
+                          g.periodo() + QStringLiteral("   and EMPRESA = ") + sqlCodigo(campo("EMPRESA")) +
+                          QStringLiteral("   and REVENDA = ") + sqlCodigo(campo("REVENDA")) +
+                          QStringLiteral("   and COD_COMISSAO = ") + sqlCodigo(campo("COD_COMISSAO")) +
+                          QStringLiteral("   and VENDEDOR = ") + sqlCodigo(campo("VENDEDOR")) +
+                          QStringLiteral("   and COD_REGRA = ") + sqlCodigo(campo("COD_REGRA"));
+    if (con.ExecutaSQLInteger(sonda) != 0)
+        return;  // already stored, with its documents
+    g.executa(QStringLiteral("insert into MCC_REGRA_COMISSAO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, "
+                             "COD_COMISSAO, VENDEDOR, COD_REGRA, TIPO_REGRA,  DES_REGRA, DES_TIPO_REGRA, VERBA, "
+                             "TOTAL_VENDAS, TOTAL_LUCRO,  TOTAL_DESCONTOS, PER_LUCRO, TOTAL_QTDE, PER_COMISSAO,  "
+                             "TOTAL_COMISSAO, TOTAL_SALARIO ) values (") +
+                  g.valores(regra, {{kRegra, std::size(kRegra)}}) + QStringLiteral(") "),
+              QStringLiteral("Erro na atualização das regras de comissão do período.\r\nErro: "));
+
+    const QVariantList chave{campo("EMPRESA").AsVariant(), campo("REVENDA").AsVariant(),
+                             campo("COD_COMISSAO").AsVariant(), campo("VENDEDOR").AsVariant(),
+                             campo("COD_REGRA").AsVariant()};
+    const QString tipo = campo("TIPO_REGRA").AsString().left(1);
+    if (tipo == QLatin1String("V")) {
+        const QString colunas = colunasVeiculosPagas();
+        g.percorre(m.cdsAnaliticoVeiculo, chave, [&](TClientDataSet& doc) {
+            g.executa(QStringLiteral("insert into MCC_VEICULOS_PERIODO (") + colunas + QStringLiteral(" ) values ( ") +
+                          g.valores(doc, {{kDocumento, std::size(kDocumento)}, {kVeiculos, std::size(kVeiculos)}}) +
+                          QStringLiteral(") "),
+                      QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
+        });
+    } else if (tipo == QLatin1String("P")) {
+        // The stock item only after a parts rule calculated item by item.
+        const bool item = m.ctx.po.sPvTipoCalculoPecas == QLatin1String("I");
+        g.percorre(m.cdsAnaliticoPecas, chave, [&](TClientDataSet& doc) {
+            QString sql = QStringLiteral(
+                "insert into MCC_PECAS_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA,  "
+                "ORDEM, PROPOSTA, TIPO_VENDA, DES_TIPO_VENDA,  VAL_VENDA, VAL_COMISSAO, NOTA, DTA_VENDA, CLIENTE,  "
+                "EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, NOME_DEPARTAMENTO,  NOME_VENDEDOR, CONTATO, VAL_LUCRO, "
+                "VAL_IMPOSTOS,  VAL_DESCONTOS, DES_GRUPO, DES_CATEGORIA, ");
+            if (item)
+                sql += QStringLiteral(" ITEM_ESTOQUE, ");
+            sql += QStringLiteral(" TIPO_TRANSACAO, PER_COMISSAO ) ") + QStringLiteral(" values (");
+            sql += item ? g.valores(doc, {{kDocumento, std::size(kDocumento)},
+                                          {kPecas, std::size(kPecas)},
+                                          {kPecasItem, std::size(kPecasItem)},
+                                          {kPecasFim, std::size(kPecasFim)}})
+                        : g.valores(doc, {{kDocumento, std::size(kDocumento)},
+                                          {kPecas, std::size(kPecas)},
+                                          {kPecasFim, std::size(kPecasFim)}});
+            g.executa(sql + u')', QStringLiteral("Erro na atualização da comissão analítica de peças.\r\nErro: "));
+        });
+    } else if (tipo == QLatin1String("O")) {
+        g.aplicaPendentes(m.cdsAnaliticoOficina, QStringLiteral("MCC_OFICINA_PERIODO"), formula,
+                          QStringLiteral("Erro na atualização da comissão analítica de oficina.\r\nErro: "));
+    } else if (tipo == QLatin1String("B")) {
+        g.aplicaPendentes(m.cdsAnaliticoBoqueta, QStringLiteral("MCC_BOQUETA_PERIODO"), formula,
+                          QStringLiteral("Erro na atualização da comissão analítica de boqueta.\r\nErro: "));
+    }
+}
+
 // Stores every marked scheme the last run computed, scheme after scheme:
-// summary rows, rule rows (each after the probe) with their documents, then the
-// marker. The bookmarks of the stored scheme rows go to `pagas`.
+// summary rows, rule rows with their documents, then the marker. The
+// bookmarks of the stored scheme rows go to `pagas`.
 void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, const QString& dataPagamento,
                   QList<TBookmark>& pagas)
 {
     TClientDataSet& formulas = m.cdsFormula;
-    const bool itemPecas = m.ctx.po.sPvTipoCalculoPecas == QLatin1String("I");
-    const QString colunasVeiculos = colunasVeiculosPagas();
     for (formulas.First(); !formulas.Eof(); formulas.Next()) {
         const TField& gravar = formulas.FieldByName(QStringLiteral("GRAVAR"));
         if (gravar.IsNull() || !gravar.AsBoolean() ||
@@ -319,70 +380,15 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
         const int e = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
         const int r = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
         const int f = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-        const QVariantList formula{e, r, f};
 
-        // Summary rows of the scheme.
-        g.percorre(m.cdsResumo, formula, [&](TClientDataSet& linha) {
+        g.percorre(m.cdsResumo, {e, r, f}, [&](TClientDataSet& linha) {
             g.executa(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
                                      "DES_COMISSAO, VENDEDOR,  EMPRESA_USUARIO, REVENDA_USUARIO, CPF, COD_FUNCIONAL,  "
                                      "NOME, TOTAL_PECAS, TOTAL_COMISSAO, TOTAL_SALARIO ) values (") +
                       g.valores(linha, {{kResumo, std::size(kResumo)}}) + u')');
         });
-
-        // Rule rows, each with its documents.
-        g.percorre(m.cdsRegraComissao, formula, [&](TClientDataSet& regra) {
-            auto campo = [&](const char* nome) -> const TField& { return regra.FieldByName(QString::fromLatin1(nome)); };
-            const QString sonda = QStringLiteral("select count(*)   from MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = ") +
-                                  g.periodo() + QStringLiteral("   and EMPRESA = ") + sqlCodigo(campo("EMPRESA")) +
-                                  QStringLiteral("   and REVENDA = ") + sqlCodigo(campo("REVENDA")) +
-                                  QStringLiteral("   and COD_COMISSAO = ") + sqlCodigo(campo("COD_COMISSAO")) +
-                                  QStringLiteral("   and VENDEDOR = ") + sqlCodigo(campo("VENDEDOR")) +
-                                  QStringLiteral("   and COD_REGRA = ") + sqlCodigo(campo("COD_REGRA"));
-            if (con.ExecutaSQLInteger(sonda) != 0)
-                return;  // already stored, with its documents
-            g.executa(QStringLiteral("insert into MCC_REGRA_COMISSAO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, "
-                                     "COD_COMISSAO, VENDEDOR, COD_REGRA, TIPO_REGRA,  DES_REGRA, DES_TIPO_REGRA, VERBA, "
-                                     "TOTAL_VENDAS, TOTAL_LUCRO,  TOTAL_DESCONTOS, PER_LUCRO, TOTAL_QTDE, PER_COMISSAO,  "
-                                     "TOTAL_COMISSAO, TOTAL_SALARIO ) values (") +
-                          g.valores(regra, {{kRegra, std::size(kRegra)}}) + QStringLiteral(") "),
-                      QStringLiteral("Erro na atualização das regras de comissão do período.\r\nErro: "));
-
-            const QVariantList chave{campo("EMPRESA").AsVariant(), campo("REVENDA").AsVariant(),
-                                     campo("COD_COMISSAO").AsVariant(), campo("VENDEDOR").AsVariant(),
-                                     campo("COD_REGRA").AsVariant()};
-            const QString tipo = campo("TIPO_REGRA").AsString().left(1);
-            if (tipo == QLatin1String("V")) {
-                g.percorre(m.cdsAnaliticoVeiculo, chave, [&](TClientDataSet& doc) {
-                    g.executa(QStringLiteral("insert into MCC_VEICULOS_PERIODO (") + colunasVeiculos +
-                                  QStringLiteral(" ) values ( ") + g.valores(doc, {{kVeiculos, std::size(kVeiculos)}}) +
-                                  QStringLiteral(") "),
-                              QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
-                });
-            } else if (tipo == QLatin1String("P")) {
-                g.percorre(m.cdsAnaliticoPecas, chave, [&](TClientDataSet& doc) {
-                    QString sql = QStringLiteral(
-                        "insert into MCC_PECAS_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA,  "
-                        "ORDEM, PROPOSTA, TIPO_VENDA, DES_TIPO_VENDA,  VAL_VENDA, VAL_COMISSAO, NOTA, DTA_VENDA, CLIENTE,  "
-                        "EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, NOME_DEPARTAMENTO,  NOME_VENDEDOR, CONTATO, VAL_LUCRO, "
-                        "VAL_IMPOSTOS,  VAL_DESCONTOS, DES_GRUPO, DES_CATEGORIA, ");
-                    if (itemPecas)
-                        sql += QStringLiteral(" ITEM_ESTOQUE, ");
-                    sql += QStringLiteral(" TIPO_TRANSACAO, PER_COMISSAO ) ") + QStringLiteral(" values (");
-                    sql += itemPecas ? g.valores(doc, {{kPecas, std::size(kPecas)},
-                                                       {kPecasItem, std::size(kPecasItem)},
-                                                       {kPecasFim, std::size(kPecasFim)}})
-                                     : g.valores(doc, {{kPecas, std::size(kPecas)}, {kPecasFim, std::size(kPecasFim)}});
-                    g.executa(sql + u')', QStringLiteral("Erro na atualização da comissão analítica de peças.\r\nErro: "));
-                });
-            } else if (tipo == QLatin1String("O")) {
-                g.aplicaPendentes(m.cdsAnaliticoOficina, QStringLiteral("MCC_OFICINA_PERIODO"), {e, r, f},
-                                  QStringLiteral("Erro na atualização da comissão analítica de oficina.\r\nErro: "));
-            } else if (tipo == QLatin1String("B")) {
-                g.aplicaPendentes(m.cdsAnaliticoBoqueta, QStringLiteral("MCC_BOQUETA_PERIODO"), {e, r, f},
-                                  QStringLiteral("Erro na atualização da comissão analítica de boqueta.\r\nErro: "));
-            }
-            // A scheduling rule ("A") keeps its rule row only.
-        });
+        g.percorre(m.cdsRegraComissao, {e, r, f},
+                   [&](TClientDataSet& regra) { pagaRegra(m, g, con, regra, {e, r, f}); });
 
         // The marker: the scheme is paid in the period.
         g.executa(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (") + g.periodo() + QStringLiteral(", ") +
