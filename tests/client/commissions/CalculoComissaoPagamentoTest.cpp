@@ -120,6 +120,11 @@ struct Documento {
     std::function<void(TClientDataSet&)> campos;  // the kind's own columns
 };
 
+// The calculation fixture with two more schemes: 911 "FORMULA D'OURO"
+// (900001, 900002; a rule of every kind, two parts rules) and 912 (900003, a
+// name with an apostrophe and a functional code with leading zeros). The
+// engine works through a second stand-in on the same database, the recording
+// one, with calculators of the test's for every kind.
 class Pagamento : public calculo::Calculo {
 protected:
     std::shared_ptr<Gravador> gravador = std::make_shared<Gravador>();
