@@ -204,6 +204,11 @@ private:
     void ajustaColunas(ui::GridLevel& visao, const TClientDataSet& ds);
     QList<ui::GridLevel*> visoesAnaliticas() const;
 
+    // ---- Paying and reopening -----------------------------------------------------
+    // Asks `confirmacao` (Yes/No); on Yes runs `acao` under the hourglass and
+    // shows its answer (information, warning or error, OK button).
+    void pagaOuReabre(const QString& confirmacao, const std::function<commissions::RunResult()>& acao);
+
     TdmVazozidizIzovezodazor* dm_;
     std::unique_ptr<commissions::CalculationEngine> motor_;
     TDataSetTableModel modeloFormula_;
