@@ -58,6 +58,15 @@ struct JanelaPrincipalCalculo {
 };
 JanelaPrincipalCalculo& janelaPrincipalCalculo();
 
+// ---- Payroll web API (CalculoComissaoHumanus.cpp) ----------------------------
+// Asks for a code (caption "Informe o código", prompt `rotulo` + ":") until the
+// user gives a non-blank one of at most `tamanhoMaximo` characters, which is
+// returned trimmed; cancelling returns an empty text.
+QString informaCodigo(const QString& rotulo, int tamanhoMaximo);
+// The error lines of a payroll import as the error file keeps them: one line
+// each, CR LF after every line, Windows-1252.
+QByteArray textoArquivoErros(const QStringList& linhas);
+
 }  // namespace commissions
 
 class TfrmCalculoComissao : public ui::Form, public commissions::CalculationProgress, public commissions::CalculationViews {
