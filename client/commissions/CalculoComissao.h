@@ -63,9 +63,6 @@ JanelaPrincipalCalculo& janelaPrincipalCalculo();
 // user gives a non-blank one of at most `tamanhoMaximo` characters, which is
 // returned trimmed; cancelling returns an empty text.
 QString informaCodigo(const QString& rotulo, int tamanhoMaximo);
-// The error lines of a payroll import as the error file keeps them: one line
-// each, CR LF after every line, Windows-1252.
-QByteArray textoArquivoErros(const QStringList& linhas);
 
 }  // namespace commissions
 

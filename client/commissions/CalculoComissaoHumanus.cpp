@@ -41,6 +41,15 @@ QString informaCodigo(const QString& rotulo, int tamanhoMaximo)
     }
 }
 
+}  // namespace commissions
+
+namespace {
+
+const QString kRotuloCodigoFolha = QStringLiteral("Código da Folha de Pagto.");
+constexpr int kTamanhoCodigoFolha = 4;
+
+// The error lines as the error file keeps them: CR LF after every line,
+// Windows-1252.
 QByteArray textoArquivoErros(const QStringList& linhas)
 {
     QString texto;
@@ -48,13 +57,6 @@ QByteArray textoArquivoErros(const QStringList& linhas)
         texto += linha + QStringLiteral("\r\n");
     return ToWin1252(texto);
 }
-
-}  // namespace commissions
-
-namespace {
-
-const QString kRotuloCodigoFolha = QStringLiteral("Código da Folha de Pagto.");
-constexpr int kTamanhoCodigoFolha = 4;
 
 // Keeps the error lines of an import under the export folder's "Humanus"
 // folder (made when missing; the export folder itself when it cannot be).
@@ -75,7 +77,7 @@ void gravaArquivoErros(const QString& dirExportacao, const QString& nome, const 
         dir.cd(QStringLiteral("Humanus"));
     QFile arquivo(dir.filePath(nome));
     if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        arquivo.write(commissions::textoArquivoErros(linhas));
+        arquivo.write(textoArquivoErros(linhas));
 }
 
 }  // namespace
