@@ -58,6 +58,12 @@ struct JanelaPrincipalCalculo {
 };
 JanelaPrincipalCalculo& janelaPrincipalCalculo();
 
+// ---- Payroll web API (CalculoComissaoHumanus.cpp) ----------------------------
+// Asks for a code (caption "Informe o código", prompt `rotulo` + ":") until the
+// user gives a non-blank one of at most `tamanhoMaximo` characters, which is
+// returned trimmed; cancelling returns an empty text.
+QString informaCodigo(const QString& rotulo, int tamanhoMaximo);
+
 }  // namespace commissions
 
 class TfrmCalculoComissao : public ui::Form, public commissions::CalculationProgress, public commissions::CalculationViews {

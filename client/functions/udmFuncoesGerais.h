@@ -34,6 +34,7 @@ class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGeraisServerClient;
 class TdxGridReportLink;
+class IHumanusAPI;
 
 // The mail components of the module. The client sends no mail itself (the
 // server's routines do); they keep the settings the module is made with.
@@ -719,6 +720,11 @@ public:
     // to the payment hub's mail; the copies there are thinned to five.
     QString EnviaEmailDrovix(const QString& pEmail, const QString& pUrl, const QString& pAnexo, const QString& pNroOS,
                              const QString& pTipo, const QString& pStatus);
+
+    // --- Payroll web API -----------------------------------------------------------
+    // A new client of the payroll movement import (HumanusAPI.h) on this
+    // module's connection and session.
+    std::shared_ptr<IHumanusAPI> CriaHumanusAPI();
 
 private:
     // The four image parameters of the session's dealership; false (after the
