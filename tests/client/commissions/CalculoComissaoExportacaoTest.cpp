@@ -355,6 +355,26 @@ TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTabl
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 2);
 }
 
+// The screen with the web integration recorded instead of run.
+class TelaHumanus : public TfrmCalculoComissao {
+public:
+    using TfrmCalculoComissao::TfrmCalculoComissao;
+    int integracoes = 0;
+    void btnHumanusWebServClick() override { ++integracoes; }
+};
+
+TEST_F(Exportacao, TheWebIntegrationButtonRunsTheIntegrationAndEndsTheExport)
+{
+    std::unique_ptr<TelaHumanus> tela(ui::createForm<TelaHumanus>(nullptr, &dm));
+    dialogos.expectForm(QStringLiteral("frmFolha"), [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u"Tipo de Folha");
+        return clica("btnHumanusWebServ")(d);
+    });
+    tela->btnExportarTodosClick();
+    EXPECT_EQ(tela->integracoes, 1);
+    EXPECT_EQ(tela->iLcTipo, 5);
+}
+
 TEST_F(Exportacao, CancellingTheDatesEndsTheExportWithoutWriting)
 {
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
