@@ -38,8 +38,8 @@ constexpr int kIntegracaoHumanus = 5;
 // Room around a lent panel in its dialog.
 constexpr int kMargemPainel = 1;
 
-const QString kFimLinha = QStringLiteral("\r\n");
-const QString kSemZerados = QStringLiteral("(TOTAL_SALARIO <> 0)");
+const QString kFimLinhaFolha = QStringLiteral("\r\n");
+const QString kSemZeradosFolha = QStringLiteral("(TOTAL_SALARIO <> 0)");
 
 QPushButton* botaoPainel(const QString& nome, const QString& texto, QWidget* pai)
 {
@@ -58,7 +58,7 @@ void fechaCom(QPushButton* botao, int resultado)
     });
 }
 
-QGroupBox* grupo(const QString& nome, const QString& titulo, QWidget* pai)
+QGroupBox* grupoPainel(const QString& nome, const QString& titulo, QWidget* pai)
 {
     auto* g = new QGroupBox(titulo, pai);
     g->setObjectName(nome);
@@ -103,12 +103,12 @@ void TfrmCalculoComissao::montaExportacao()
     auto* datas = new QVBoxLayout(pnlDatas);
     datas->setContentsMargins(10, 8, 10, 8);
     auto* linhaDatas = new QHBoxLayout;
-    QGroupBox* grpVencimento = grupo(QStringLiteral("grpDtaVencimento"), QStringLiteral("Data de Vencimento"), pnlDatas);
+    QGroupBox* grpVencimento = grupoPainel(QStringLiteral("grpDtaVencimento"), QStringLiteral("Data de Vencimento"), pnlDatas);
     edtDtaVencimento = new TDatePicker(grpVencimento);
     edtDtaVencimento->setObjectName(QStringLiteral("edtDtaVencimento"));
     edtDtaVencimento->AllowNoDate = true;
     (new QVBoxLayout(grpVencimento))->addWidget(edtDtaVencimento);
-    QGroupBox* grpLancamento = grupo(QStringLiteral("grpDtaLancamento"), QStringLiteral("Data de Lançamento"), pnlDatas);
+    QGroupBox* grpLancamento = grupoPainel(QStringLiteral("grpDtaLancamento"), QStringLiteral("Data de Lançamento"), pnlDatas);
     edtDtaLancamento = new TDatePicker(grpLancamento);
     edtDtaLancamento->setObjectName(QStringLiteral("edtDtaLancamento"));
     edtDtaLancamento->AllowNoDate = true;
@@ -133,7 +133,7 @@ void TfrmCalculoComissao::montaExportacao()
     pnlArquivo->setFixedSize(460, 120);
     auto* arquivo = new QVBoxLayout(pnlArquivo);
     arquivo->setContentsMargins(10, 8, 10, 8);
-    QGroupBox* grpArquivo = grupo(QStringLiteral("grpArqFolha"), QStringLiteral("Arquivo "), pnlArquivo);
+    QGroupBox* grpArquivo = grupoPainel(QStringLiteral("grpArqFolha"), QStringLiteral("Arquivo "), pnlArquivo);
     auto* linhaArquivo = new QHBoxLayout(grpArquivo);
     edtArqFolha = new QLineEdit(grpArquivo);
     edtArqFolha->setObjectName(QStringLiteral("edtArqFolha"));
@@ -213,7 +213,7 @@ void TfrmCalculoComissao::btnExploraClick()
 void TfrmCalculoComissao::ExportaLayoutFolha()
 {
     const QString linha = commissions::linhaLayoutFolha(layoutFolha_, motor_->cdsRegraComissao, bPvArquivoCsv);
-    if (!fPvArqFolha || fPvArqFolha->write(ToWin1252(linha + kFimLinha)) < 0)
+    if (!fPvArqFolha || fPvArqFolha->write(ToWin1252(linha + kFimLinhaFolha)) < 0)
         throw Exception(fPvArqFolha ? fPvArqFolha->errorString() : QStringLiteral("Arquivo não aberto."));
     if (auto* f = qobject_cast<QFile*>(fPvArqFolha))
         f->flush();
@@ -289,7 +289,7 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
         arquivo.close();
     if (falhou) {
         if (online)
-            ui::messageDialog(QStringLiteral("Erro na Atualização Online !") + kFimLinha + erro, mtError, {mbOK});
+            ui::messageDialog(QStringLiteral("Erro na Atualização Online !") + kFimLinhaFolha + erro, mtError, {mbOK});
         else
             ui::messageDialog(QStringLiteral("Erro na Geração do Arquivo"), mtError, {mbOK});
     } else if (online) {
@@ -366,7 +366,7 @@ void TfrmCalculoComissao::restauraFiltroRegras()
         regras.SetFiltered(false);
         regras.SetFilter(QString());
     } else {
-        regras.SetFilter(kSemZerados);
+        regras.SetFilter(kSemZeradosFolha);
         regras.SetFiltered(true);
     }
 }

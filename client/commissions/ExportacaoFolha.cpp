@@ -28,23 +28,23 @@ QString inteiroCsv(const QString& ajustado)
     return TryStrToInt64(ajustado.trimmed(), v) ? QString::number(v) : QStringLiteral("0");
 }
 
-QString zeros(int n)
+QString zerosFolha(int n)
 {
     return QString(std::max(n, 0), u'0');
 }
 
 // A "D" field; empty when it has no room for its whole part (n <= 0).
-QString campoDecimal(const CampoLayoutFolha& c, double v, bool csv, bool& omitido)
+QString decimalFolha(const CampoLayoutFolha& c, double v, bool csv, bool& omitido)
 {
     const int n = c.tamanho - c.decimais - (v < 0 ? 1 : 0);
     omitido = n <= 0;
     if (omitido)
         return {};
-    const QString decimais = c.decimais > 0 ? QStringLiteral(".") + zeros(c.decimais) : QString();
+    const QString decimais = c.decimais > 0 ? QStringLiteral(".") + zerosFolha(c.decimais) : QString();
     if (csv)
         return FormatFloat(kMascaraCsv + decimais, v);
     // Fixed width with implied decimals: no separator is written.
-    return FormatFloat(zeros(n) + decimais, v).remove(u',');
+    return FormatFloat(zerosFolha(n) + decimais, v).remove(u',');
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDat
             linha += AjustaTamanho(v.AsString(), QStringLiteral("A"), c.tamanho) + (csv ? kSeparadorCsv : QString());
         } else if (c.tipo == u"D") {
             bool omitido = false;
-            const QString texto = campoDecimal(c, v.AsFloat(), csv, omitido);
+            const QString texto = decimalFolha(c, v.AsFloat(), csv, omitido);
             if (!omitido)
                 linha += texto + (csv ? kSeparadorCsv : QString());
         }
@@ -111,7 +111,7 @@ void MetadadosOnline::grava(const TClientDataSet& regra)
 {
     const QString vendedor = regra.FieldByName(QStringLiteral("VENDEDOR")).AsString();
     const QString cpfLido = regra.FieldByName(QStringLiteral("CPF")).AsString().trimmed();
-    // A CPF of blanks or zeros would be written as "00000000000": one payroll
+    // A CPF of blanks or zerosFolha would be written as "00000000000": one payroll
     // entry for nobody, shared by every salesperson without a CPF.
     if (QString(cpfLido).remove(u'0').isEmpty())
         throw Exception(QStringLiteral("Vendedor %1 - %2 sem CPF cadastrado.")

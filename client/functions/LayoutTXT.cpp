@@ -15,12 +15,12 @@
 
 namespace {
 
-const QString kFimLinha = QStringLiteral("\r\n");
+const QString kFimLinhaLayout = QStringLiteral("\r\n");
 // Amounts are written with two decimals; the currency type keeps four.
-const QString kMascaraValor = QStringLiteral("0.00");
-constexpr int kCasasMoeda = 4;
+const QString kMascaraValorLayout = QStringLiteral("0.00");
+constexpr int kCasasMoedaLayout = 4;
 
-bool campoDecimal(const TField& f)
+bool campoFlutuante(const TField& f)
 {
     return f.DataType() == ftFloat || f.DataType() == ftCurrency;
 }
@@ -28,20 +28,20 @@ bool campoDecimal(const TField& f)
 // An amount with two implied decimals: "0.00" without its separator.
 QString valorSemSeparador(double v)
 {
-    return FormatFloat(kMascaraValor, data::roundDecimal(v, kCasasMoeda)).remove(FormatSettings().DecimalSeparator);
+    return FormatFloat(kMascaraValorLayout, data::roundDecimal(v, kCasasMoedaLayout)).remove(FormatSettings().DecimalSeparator);
 }
 
-bool ehDouble(const QVariant& v)
+bool defaultDecimal(const QVariant& v)
 {
     const int tipo = v.typeId();
     return tipo == QMetaType::Double || tipo == QMetaType::Float;
 }
 
-QString textoDefault(const QVariant& v)
+QString textoDoDefault(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    return ehDouble(v) ? FloatToStr(v.toDouble()) : v.toString();
+    return defaultDecimal(v) ? FloatToStr(v.toDouble()) : v.toString();
 }
 
 }  // namespace
@@ -71,24 +71,24 @@ QString TColuna::Valor(const TClientDataSet& dataset) const
     if (const TField* f = dataset.FindField(FieldName)) {
         const QString campo = f->AsString();
         if (strPad.isEmpty()) {
-            if (campoDecimal(*f) && !campo.isEmpty()) {
+            if (campoFlutuante(*f) && !campo.isEmpty()) {
                 const double v = f->AsFloat();
-                texto = v != std::trunc(v) ? FormatFloat(kMascaraValor, data::roundDecimal(v, kCasasMoeda)) : campo;
+                texto = v != std::trunc(v) ? FormatFloat(kMascaraValorLayout, data::roundDecimal(v, kCasasMoedaLayout)) : campo;
             } else {
                 texto = campo;
             }
         } else if (IsNumber(campo) && f->AsFloat() > 0) {
             // Only positive numbers are written; anything else falls to the default.
-            texto = functions::preencheLayout(campoDecimal(*f) ? valorSemSeparador(f->AsFloat()) : campo, Tamanho, strPad);
+            texto = functions::preencheLayout(campoFlutuante(*f) ? valorSemSeparador(f->AsFloat()) : campo, Tamanho, strPad);
         }
     }
     if (texto.isEmpty()) {
         if (strPad.isEmpty())
-            texto = textoDefault(ValorDefault);
-        else if (ehDouble(ValorDefault))
+            texto = textoDoDefault(ValorDefault);
+        else if (defaultDecimal(ValorDefault))
             texto = functions::preencheLayout(valorSemSeparador(ValorDefault.toDouble()), Tamanho, strPad);
         else
-            texto = functions::preencheLayout(textoDefault(ValorDefault), Tamanho, strPad);
+            texto = functions::preencheLayout(textoDoDefault(ValorDefault), Tamanho, strPad);
     }
     return texto.left(std::max(Tamanho, 0));
 }
@@ -134,10 +134,10 @@ TColuna* TLayoutTxt::ColunaPorNomeColuna(const QString& NomeColuna) const
 
 QString TLayoutTxt::TextoLayout() const
 {
-    QString r = QStringLiteral("LAYOUT") + kFimLinha;
+    QString r = QStringLiteral("LAYOUT") + kFimLinhaLayout;
     for (const auto& c : colunas)
         r += QStringLiteral("%1 - %2 ").arg(c->NomeColuna).arg(c->Tamanho) +
-             (c->Tamanho < 2 ? QStringLiteral("posição") : QStringLiteral("posições")) + kFimLinha;
+             (c->Tamanho < 2 ? QStringLiteral("posição") : QStringLiteral("posições")) + kFimLinhaLayout;
     return r;
 }
 
@@ -149,7 +149,7 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, QIODevice& arquivo) const
         QStringList valores;
         for (const auto& c : colunas)
             valores << c->Valor(*dataset);
-        if (arquivo.write(ToWin1252(valores.join(Separador) + kFimLinha)) < 0)
+        if (arquivo.write(ToWin1252(valores.join(Separador) + kFimLinhaLayout)) < 0)
             throw Exception(arquivo.errorString());
     }
     return true;
