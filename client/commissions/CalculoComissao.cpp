@@ -200,6 +200,7 @@ TfrmCalculoComissao::TfrmCalculoComissao(QWidget* parent, TdmVazozidizIzovezodaz
     montaCalculo();
     montaResultado();
     montaLegenda();
+    montaExportacao();
 
     motor_->setProgress(this);
     motor_->setViews(this);

@@ -19,12 +19,15 @@
 #include <memory>
 
 #include "client/commissions/CalculationEngine.h"
+#include "client/commissions/ExportacaoFolha.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Forms.h"
 
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QFile;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -131,6 +134,33 @@ public:
     QFrame* pnlMensagem;
     QPlainTextEdit* memMensagem;
 
+    // ---- Payroll export (CalculoComissaoExportacao) ---------------------------------
+    // Panels of the legend tab that the export's dialogs borrow: the target
+    // ("Tipo de Folha"), the two dates of the payroll table, the file name.
+    QFrame* pnlFolha;
+    QPushButton* btnFolhaOnline;    // "Metadados On Line", result 1
+    QPushButton* btnFolhaTexto;     // "Arquivo Texto", result 2
+    QPushButton* btnFolhaCSV;       // "Arquivo CSV", result 3
+    QPushButton* btnHumanusWebServ;  // "Integração Humanus", result 5
+    QFrame* pnlDatas;
+    TDatePicker* edtDtaVencimento;
+    TDatePicker* edtDtaLancamento;
+    QPushButton* btnOkDatas;
+    QPushButton* btnCancelaDatas;
+    QFrame* pnlArquivo;
+    QLineEdit* edtArqFolha;
+    QToolButton* btnExplora;
+    QPushButton* btnOkArquivo;
+    QPushButton* btnCancelaArquivo;
+    // The export kind chosen: 1 payroll table, 2 text file, 3 CSV file, 5 web API.
+    int iLcTipo = 0;
+    // Runs the save dialog and puts the chosen name into edtArqFolha.
+    virtual void btnExploraClick();
+    // Writes the line of the current rule row into the open payroll file.
+    void ExportaLayoutFolha();
+    // Stores the MET_COMISSAO row of the current rule row.
+    void AtualizaMetadadosOnline(TDateTime vencimento, TDateTime lancamento);
+
     // The engine: scheme list, result datasets, working fields and the run.
     commissions::CalculationEngine& motor() { return *motor_; }
 
@@ -202,6 +232,19 @@ private:
     void montaResultado();
     void montaLegenda();
     void montaVisoesAnaliticas();
+    // Payroll export: the three panels, a dialog lent a panel, the export's state.
+    void montaExportacao();
+    TModalResult dialogoPainel(QFrame* painel, const QString& titulo);
+    // The entries of the marked schemes into the payroll table (no file) or
+    // the file, and the messages that close the export.
+    void exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo);
+    void produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo);
+    // The rule rows' display filter as the options ask.
+    void restauraFiltroRegras();
+    QIODevice* fPvArqFolha = nullptr;   // the open payroll file while an export writes it
+    bool bPvArquivoCsv = false;
+    QList<commissions::CampoLayoutFolha> layoutFolha_;
+    std::unique_ptr<commissions::MetadadosOnline> metadados_;
     // Shows a warning that the run is under way and answers true while it is.
     bool recusaDuranteCalculo();
     // The period and options of the calculation tab into the engine's inputs.

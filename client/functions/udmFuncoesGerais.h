@@ -35,6 +35,7 @@ class TdmGeral;
 class TdmFuncoesGeraisServerClient;
 class TdxGridReportLink;
 class IHumanusAPI;
+class ILayoutTXT;
 
 // The mail components of the module. The client sends no mail itself (the
 // server's routines do); they keep the settings the module is made with.
@@ -628,6 +629,12 @@ private:
     void atualizaDataInicial(QObject* PForm, QObject* controle, const QString& Tipo, TDateTime hoje, TDateTime DataAnt);
 
 public:
+    // --- Payroll file layouts (LayoutTXT) -------------------------------------------
+    // A new empty layout whose column values are joined by `Separador`.
+    std::shared_ptr<ILayoutTXT> CriaLayoutTXT(const QString& Separador);
+    // The payroll system Humanus's twelve columns, joined by ";".
+    std::shared_ptr<ILayoutTXT> CriaLayoutTXTHumanus();
+
     // --- Workshop and vehicle checks -----------------------------------------------
     // The DTC grid of a workshop order: one row per code type (TIPO_DTC, a
     // description, DTC1..DTC6). With bPfCriarLinhas the grid is rebuilt with

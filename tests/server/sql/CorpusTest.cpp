@@ -1272,3 +1272,28 @@ TEST_F(Corpus, CounterPartsForEachKindCombination)
         EXPECT_EQ(TypeOf(r, "DTA_VENDA"), server::SqlType::Date) << tipoOS.toStdString();
     }
 }
+
+// ---------------------------------------------------------------------------
+// Payroll export: the chosen layout fields, and the payroll row found again by
+// its dates (the client writes whole seconds and looks them up by literal).
+
+TEST_F(Corpus, PayrollLayoutAndPayrollRowLookUp)
+{
+    const server::QueryResult layout = Run(QStringLiteral("select * from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S' order by ORDEM"));
+    ASSERT_GT(layout.rows.size(), 0);
+    EXPECT_EQ(layout.rows.size(), RawCount("select count(*) from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S'"));
+    const int ordem = layout.columnIndex(QStringLiteral("ORDEM"));
+    for (int i = 1; i < layout.rows.size(); ++i)
+        EXPECT_LE(layout.rows[i - 1][ordem].toInt(), layout.rows[i][ordem].toInt());
+
+    const QString data = QStringLiteral("to_date('05/04/2025 14:25:36','dd/mm/yyyy hh24:mi:ss')");
+    const server::QueryResult literal = Run(QStringLiteral("select ") + data + QStringLiteral(" D from dual"));
+    ASSERT_EQ(literal.rows.size(), 1);
+    EXPECT_EQ(literal.rows[0][0].toDouble(), double(EncodeDateTime(2025, 4, 5, 14, 25, 36, 0)));
+    const server::QueryResult folha =
+        Run(QStringLiteral("select * from MET_COMISSAO where CPF = '12345678901'   and VDB = 12   and TIPOLANCAMENTO = '1' "
+                           "   and DATAVENCIMENTO = ") +
+            data + QStringLiteral("   and DATALANCAMENTO = ") + data);
+    EXPECT_EQ(folha.rows.size(), 0);
+    EXPECT_GE(folha.columnIndex(QStringLiteral("QUANTIDADEVALOR")), 0);
+}
