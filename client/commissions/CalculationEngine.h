@@ -293,8 +293,8 @@ public:
     // " and " + the composite-key condition (fields separated by ";", types
     // "N"/"S" by ";"); empty for an empty list.
     QString FiltroChaveComposta(const QString& lista, const QString& campos, const QString& tipos) const;
-    // "and ( " + the grouped company/dealership condition + ")"; empty for an
-    // empty list.
+    // "and ( " + the grouped company/dealership condition + ")"; an empty list
+    // gives the condition on company 0 and dealership 0.
     QString FiltroEmpresaRevenda(const QString& lista, const QString& campoEmpresa, const QString& campoRevenda) const;
     QString bancoDados() const;                 // the session's BancoDados ("ORACLE", "SQLSERVER", ...)
     QString DataSql(TDateTime data) const;      // DataPSql of the session's database kind

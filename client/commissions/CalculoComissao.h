@@ -11,8 +11,10 @@
 // run is under way the screen takes no second run and refuses clearing,
 // exporting, paying, reopening and closing.
 //
-// Paying, reopening and the payroll export have their buttons here; their
-// work comes with them, and until then the buttons do nothing.
+// Paying and reopening (CalculoComissaoPagamento.cpp, on the engine's
+// Paga/Reabre), the payroll export to files and payroll rows
+// (CalculoComissaoExportacao.cpp) and to the payroll web API
+// (CalculoComissaoHumanus.cpp) each have their own file.
 #include <QIcon>
 #include <QList>
 #include <QString>

@@ -196,6 +196,17 @@ TEST(CalculoVeiculos, StatementsCarryTheirFiltersOnly)
         << m.motor.ctx.sPvFiltro_vendedores.toStdString();
 }
 
+TEST(CalculoVeiculos, RuleWithoutDealershipsSelectsNoDocument)
+{
+    Montagem m;
+    m.le({{QStringLiteral("EMPRESA_REVENDA"), QString()}});
+    const auto& s = m.calc.sql;
+    for (const QString* q : {&s.sPvSql_VendaVeiculos, &s.sPvSql_DevolucaoVeiculos, &s.sPvSql_CompraUsados})
+        EXPECT_TRUE(q->contains(QStringLiteral("and ( (FMC.EMPRESA = 0 and FMC.REVENDA = 0))")))
+            << q->toStdString();
+    EXPECT_TRUE(s.sPvSql_VendaDireta.contains(QStringLiteral("VEI.EMPRESA = 0"))) << s.sPvSql_VendaDireta.toStdString();
+}
+
 TEST(CalculoVeiculos, CostLinesOfThePhaseVehicles)
 {
     Montagem m;
