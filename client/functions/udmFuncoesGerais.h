@@ -13,7 +13,11 @@
 //
 // Main thread only.
 #include <QObject>
+#include <QColor>
+#include <QFont>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +38,14 @@ class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGeraisServerClient;
 class TdxGridReportLink;
+class TcxCustomGridView;
+class TcxGridDBChartView;
+class TcxGridDBTableView;
+namespace ui {
+struct GridCustomDraw;
+class GridLevel;
+class GridWidget;
+}  // namespace ui
 
 // The mail components of the module. The client sends no mail itself (the
 // server's routines do); they keep the settings the module is made with.
@@ -59,6 +71,15 @@ enum TTipoCampoAnonimizacao { tcaEndereco, tcaNomes, tcaCPF, tcaFoneCelular, tca
 
 namespace functions {
 
+// A comma list of whole numbers for an SQL "in (...)"; a part that is not a
+// whole number raises EConvertError naming it.
+QString listaNumerosSQL(const QString& lista);
+// The text colour of a days-in-stock count: black below 16 days, grey to 30,
+// teal to 60, blue to 90, red from 91.
+QColor corDiasEstoque(double dias);
+// The value stored for a control in a schedule's serialised controls
+// ("name||value;;" entries, the name matched whole); false when absent.
+bool valorConfigAgenda(const QString& config, const QString& nome, QString& valor);
 // Names and types of the spreadsheet buffer's fields, in their order.
 QList<QPair<QString, TFieldType>> camposPlanilhaExcel();
 // A BCD value the server takes as a whole number; decimals raise EConvertError.
@@ -733,6 +754,88 @@ private:
     // UTILIZA_SALES_FORCE as first read; the module lives as long as the
     // process, so it is read once per process.
     std::optional<QString> salesForceLido_;
+
+public:
+    // --- Record selection and small dialogs ---------------------------------------
+    // Runs the statement and lets the user pick rows of its result in the
+    // pick-list window; `SeleStList` holds the keys to show chosen and, when the
+    // user confirms, the chosen keys (a key of several fields joined with
+    // "<|>"). A `TituloJanela` starting "NOTMULT" allows one row only.
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, QStringList& SeleStList);
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, int SeleIndex, QStringList& SeleStList);
+    // The next SelecionaRegistros only shows the rows given as chosen and asks
+    // for confirmation under this caption ("Confirme os dados" when empty).
+    void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela);
+    // A modal choice of one text of `Lista`; true on OK with the choice in `Selecao`.
+    bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista, QString& Selecao);
+
+    // --- Inspection checklist of a workshop order -----------------------------------
+    // Loads cdsRelCheckListInspecao with the checklist lines of the kits used on
+    // the order's parts and services of the kinds printed (a flag "N" leaves its
+    // kind out; kind "X" always counts); true when there is a line.
+    bool GravaCheckListInspecao(int pNrOS, const QString& Impressao_Externa, const QString& Impressao_Interna,
+                                const QString& Impressao_Garantia, const QString& Impressao_Revisao);
+    // The service-order kinds those flags print, as an SQL value list ending 'X'.
+    QString tiposServicoCheckList(const QString& Impressao_Externa, const QString& Impressao_Interna,
+                                  const QString& Impressao_Garantia, const QString& Impressao_Revisao) const;
+
+    // --- Delimited text export of reports ---------------------------------------------
+    // The tax amounts of a parts movement as texts "0.00", each amount above 0
+    // prorated from `pQuantidadeMovto` to `pQtdPecPecaDuasTributacoes` and
+    // rounded to cents (0.00 otherwise); the two rates as given. A zero
+    // movement quantity raises.
+    void GeraCamposParaTabelaDetalhe(double pQuantidadeMovto, double pQtdPecPecaDuasTributacoes, double pValorICMS_Outros,
+                                     double pAliqICMS_Outros, double pBaseICMS_Outros, double pOutros, double pIsento,
+                                     double pValorICMS, double pAliqICMS, double pBaseICMS, double pValorICMSRet,
+                                     double pBaseICMSRet, double pBasePis, double pValorPis, double pBaseCofins, double pValorCofins,
+                                     double pCustoComICMSret, double pCustoSemICMSret, QString& pValorICMS_Outros_str,
+                                     QString& pAliqICMS_Outros_str, QString& pBaseICMS_Outros_str, QString& pOutros_str,
+                                     QString& pIsento_str, QString& pValorICMS_str, QString& pAliqICMS_str, QString& pBaseICMS_str,
+                                     QString& pValorICMSRet_str, QString& pBaseICMSRet_str, QString& pBasePis_Str,
+                                     QString& pValorPis_str, QString& pBaseCofins_str, QString& pValorCofins_str,
+                                     QString& pCustoComICMSret_str, QString& pCustoSemICMSret_str);
+
+    // --- Spreadsheet cell buffer and grid export --------------------------------------
+    // Redefines cdsPlanilhaExcel as one record per sheet and cell, empty.
+    void CriaDatasetPlanilhaExcel();
+    // One cell; a second record for the same sheet and cell raises and is not kept.
+    void GravaDatasetPlanilhaExcel(const QString& PWorkSheet, const QString& PCelula, const QString& PValor,
+                                   const QString& PAlinhamento, int PCor, bool PNegrito, const QString& PNomeFonte,
+                                   int PTamanhoFonte, int PCorFonte, bool PBorda, bool PMerge, const QString& PVersaoPlanilha);
+    // Writes every record of the grid, groups expanded, to an XLS file and, with
+    // `pAbreAuto`, opens it for a user who holds the permission to.
+    void ExportaGridExcel(const QString& pArquivo, ui::GridWidget& pView, bool pAbreAuto);
+
+    // --- Grid and chart helpers of the report screens --------------------------------
+    // The functions of a comma list of function numbers in a modal list
+    // (a part that is not a whole number raises EConvertError).
+    void MostraGrigFuncoes(const QString& pfFuncoes, const QString& pfCaption);
+    static constexpr int kAlturaPainelFuncoes = 41;
+    // The cell's text colour from the day count in column `pColuna` of its record.
+    void CorDiasEstoque(int pColuna, const ui::GridCustomDraw& pAViewInfo, const ui::GridLevel& pNivel);
+    // Shows the panel in a modal dialog and gives it back to its parent, hidden.
+    void AbreFormLegenda(const QString& pCaption, QWidget* pPanel);
+    // Shows the chart level; pItem 0, 1, 2: only the series of values ("_VLR"),
+    // quantities ("_QTD") or percentages ("_PER"); 3: every series.
+    void ConfiguraGrafico(TcxGridDBChartView& pLevel, int pItem);
+    void TipoGrafico(const QString& pTipo, int pContador, TcxGridDBChartView& pView);
+    // "spdExpande" expands every group, "spdAgrupa" collapses them.
+    void AgrupaExpandeGrid(const QObject& pBotao, TcxGridDBTableView& pView);
+    // The field of the last sorted column in column order with its direction
+    // ("A" or "D"); empty, the arguments untouched, without one.
+    QString RetornarIndiceCxGridVKR(QString& AscDesc, bool& IndiceDefault, TcxGridDBTableView& Grade);
+    // Previews the grid or chart with the standard page header.
+    void ImprimeGridGrafico(TdxGridReportLink* pLink, TcxCustomGridView* pLevelChart, const QString& pTitulo, const QString& pUsuario,
+                            const QString& pEmpresa, const QString& pRevenda, const QString& pFiltro1, const QString& pFiltro2,
+                            const QString& pFiltro3, const QString& pFiltro4, const QString& pFiltro5);
+
+private:
+    // The parts of the text cut at ";" (untrimmed; nothing for an empty text).
+    static void QuebraTexto(const QString& Texto, QStringList& Lista);
+    // Average letter width and the line height of the font.
+    static QSize TamanhoMedioCaractere(const QFont& fonte);
 };
 
 // The general-functions module of the process.

@@ -1,0 +1,123 @@
+// The general-functions module's pick lists and small dialogs against the
+// stand-in on the demo database: record selection (single, multiple,
+// confirm-only), the choice of one text, the permission functions list and
+// the legend dialog. Each is captured while shown and then cancelled.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "client/functions/udmFuncoesGerais.h"
+#include "client/general/udmGeral.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screenshot.h"
+#include "screens/ScreenRegistry.h"
+#include "screens/ServidorDemo.h"
+
+namespace {
+
+// Shows the modal form, takes its picture and cancels it.
+class CapturaForm : public ui::QtDialogService {
+public:
+    QImage imagem;
+    TModalResult showModal(QDialog* form) override
+    {
+        form->show();
+        QApplication::processEvents();
+        imagem = ui::grabWidget(form);
+        form->hide();
+        return mrCancel;
+    }
+};
+
+// Runs `acao` on the general-functions module over a demo server and returns
+// the picture of the modal form it shows.
+QImage capturaModulo(const std::function<void(TdmFuncoesGerais&)>& acao)
+{
+    screens::ServidorDemo demo(200);
+    demo.apl.SetEmpresa(1);
+    demo.apl.SetRevenda(1);
+    TdmGeral geral(demo.conexao.get(), &demo.apl);
+    TdmFuncoesGerais funcoes(demo.conexao.get(), &demo.apl);
+    CapturaForm captura;
+    ui::DialogService& anterior = ui::dialogs();
+    ui::setDialogService(&captura);
+    acao(funcoes);
+    ui::setDialogService(&anterior);
+    return captura.imagem;
+}
+
+const QString kSqlRevendas = QStringLiteral("select EMPRESA, REVENDA, NOME_FANTASIA from GER_REVENDA");
+
+QImage selecaoUnica()
+{
+    return capturaModulo([](TdmFuncoesGerais& f) {
+        QStringList lista;
+        f.SelecionaRegistros(kSqlRevendas, QStringLiteral("Empresa;Revenda"), QStringLiteral("NOTMULTEscolha a revenda"),
+                             QStringLiteral("Empresa|8;Revenda|8;Nome|40"), lista);
+    });
+}
+
+QImage selecaoMultipla()
+{
+    return capturaModulo([](TdmFuncoesGerais& f) {
+        QStringList lista{QStringLiteral("1<|>1")};
+        f.SelecionaRegistros(kSqlRevendas, QStringLiteral("Empresa;Revenda"), QStringLiteral("Revendas do relatório"),
+                             QStringLiteral("Empresa|8;Revenda|8;Nome|40"), lista);
+    });
+}
+
+QImage selecaoConfirma()
+{
+    return capturaModulo([](TdmFuncoesGerais& f) {
+        QStringList lista;
+        f.ApenasConfirmaMultiSelecaoRegistros(QString());
+        f.SelecionaRegistros(kSqlRevendas, QStringLiteral("Empresa;Revenda"), QStringLiteral("Revendas"),
+                             QStringLiteral("Empresa|8;Revenda|8;Nome|40"), lista);
+    });
+}
+
+QImage inputComboBox()
+{
+    return capturaModulo([](TdmFuncoesGerais& f) {
+        QString escolha = QStringLiteral("Mensal");
+        f.InputComboBox(QStringLiteral("Agendamento"), QStringLiteral("Escolha a frequência do relatório agendado:"),
+                        {QStringLiteral("Diária"), QStringLiteral("Semanal"), QStringLiteral("Mensal")}, escolha);
+    });
+}
+
+QImage funcoes(int quantas)
+{
+    return capturaModulo([quantas](TdmFuncoesGerais& f) {
+        QStringList numeros;
+        for (int i = 1; i <= quantas; ++i)
+            numeros << QString::number(i);
+        f.MostraGrigFuncoes(numeros.join(QLatin1Char(',')), QStringLiteral("Funções exigidas"));
+    });
+}
+
+QImage legenda()
+{
+    return capturaModulo([](TdmFuncoesGerais& f) {
+        QWidget dono;
+        auto* painel = new QWidget(&dono);
+        auto* lay = new QVBoxLayout(painel);
+        for (const char* t : {"Até 15 dias", "16 a 30 dias", "31 a 60 dias", "61 a 90 dias", "91 dias ou mais"})
+            lay->addWidget(new QLabel(QString::fromUtf8(t), painel));
+        painel->resize(180, 130);
+        f.AbreFormLegenda(QStringLiteral("Legenda"), painel);
+    });
+}
+
+const screens::Registration registered[] = {
+    {"funcoes-selecao-unica", selecaoUnica},
+    {"funcoes-selecao-multipla", selecaoMultipla},
+    {"funcoes-selecao-confirma", selecaoConfirma},
+    {"funcoes-input-combo", inputComboBox},
+    {"funcoes-lista-2", [] { return funcoes(2); }},
+    {"funcoes-lista-30", [] { return funcoes(30); }},
+    {"funcoes-legenda", legenda},
+};
+
+}  // namespace
