@@ -28,11 +28,13 @@ int mulDivArredonda(int a, int b, int c)
 // The key text of the current row: the key fields' values joined with "<|>".
 QString chaveDaLinha(TClientDataSet& ds, const QStringList& campos)
 {
+    // An empty list confirmed has no row to read: its key is empty.
+    const bool semLinha = ds.IsEmpty() && ds.State() != dsInsert;
     QString chave;
     for (const QString& campo : campos) {
         if (!chave.isEmpty())
             chave += kSeparadorChave;
-        chave += ds.IsEmpty() ? QString() : ds.FieldByName(campo).AsString();
+        chave += semLinha ? QString() : ds.FieldByName(campo).AsString();
     }
     return chave;
 }

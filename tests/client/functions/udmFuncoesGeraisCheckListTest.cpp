@@ -11,17 +11,17 @@ protected:
     {
         FuncoesGerais::SetUp();
         // Order 990001: one part or service per kind of order, each with its
-        // own kit; kit 6 (kind X) has two lines, given out of order.
+        // own kit; kit 9906 (kind X) has two lines, given out of order.
         QString script;
         const char* tipos = "EIGCRX";
         for (int i = 0; i < 6; ++i) {
             const QString tipo = QString(QLatin1Char(tipos[i]));
-            const QString kit = QString::number(i + 1);
+            const QString kit = QString::number(9901 + i);
             script += QStringLiteral("INSERT INTO OFI_TIPO_SERVICO (EMPRESA, REVENDA, TIPO_SERVICO, DES_TIPO_SERVICO, TIPO_SERVICO_OS)"
-                                     " VALUES (1, 1, 'Z%1', 'Tipo %1', '%1');")
+                                     " VALUES (1, 1, 'K9%1', 'Tipo %1', '%1');")
                           .arg(tipo);
             script += QStringLiteral("INSERT INTO %1 (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, KIT)"
-                                     " VALUES (1, 1, 990001, %2, 'Z%3', %2);")
+                                     " VALUES (1, 1, 990001, %2, 'K9%3', %2);")
                           .arg(i % 2 ? QStringLiteral("OFI_SERVICO_OS") : QStringLiteral("OFI_PECA_OS"), kit, tipo);
             script += QStringLiteral("INSERT INTO PEC_KIT (EMPRESA, KIT, DES_KIT, VERSAO_CHECKLIST) VALUES (1, %1, 'Kit %1', 'v%1');"
                                      "INSERT INTO PEC_CHECKLIST (EMPRESA, CHECKLIST, DES_CHECKLIST, TIPO) VALUES (1, 'CK%1', 'Item %1', '%2');"
@@ -29,10 +29,10 @@ protected:
                           .arg(kit, QString::number(i));
         }
         script += QStringLiteral("INSERT INTO PEC_CHECKLIST (EMPRESA, CHECKLIST, DES_CHECKLIST, TIPO) VALUES (1, 'CK0', 'Primeiro', '0');"
-                                 "INSERT INTO PEC_KIT_CHECKLIST (EMPRESA, KIT, CHECKLIST, ORDEM) VALUES (1, '6', 'CK0', 1);"
+                                 "INSERT INTO PEC_KIT_CHECKLIST (EMPRESA, KIT, CHECKLIST, ORDEM) VALUES (1, '9906', 'CK0', 1);"
                                  // Order 990002 uses a kit without checklist lines.
                                  "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, KIT)"
-                                 " VALUES (1, 1, 990002, 1, 'ZX', 77);");
+                                 " VALUES (1, 1, 990002, 1, 'K9X', 9977);");
         Sql(script);
     }
 
@@ -59,11 +59,11 @@ TEST_F(CheckList, TheFlagsAndTheBrandChooseTheKindsOfOrder)
         const char* tipos;
         QStringList kits;
     } casos[] = {
-        {"FORD", "S", "S", "S", "S", "'E','I','G','R','X'", {"1", "2", "3", "5", "6"}},
-        {"SCA", "S", "S", "S", "S", "'E','I','G','C','R','X'", {"1", "2", "3", "4", "5", "6"}},
-        {"SCA", "N", "N", "N", "N", "'X'", {"6"}},
-        {"SCA", "N", "S", "N", "S", "'I','R','X'", {"2", "5", "6"}},
-        {"FIAT", "", "N", "", "N", "'E','G','X'", {"1", "3", "6"}},
+        {"FORD", "S", "S", "S", "S", "'E','I','G','R','X'", {"9901", "9902", "9903", "9905", "9906"}},
+        {"SCA", "S", "S", "S", "S", "'E','I','G','C','R','X'", {"9901", "9902", "9903", "9904", "9905", "9906"}},
+        {"SCA", "N", "N", "N", "N", "'X'", {"9906"}},
+        {"SCA", "N", "S", "N", "S", "'I','R','X'", {"9902", "9905", "9906"}},
+        {"FIAT", "", "N", "", "N", "'E','G','X'", {"9901", "9903", "9906"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.marca) + " " + c.tipos);
@@ -84,16 +84,16 @@ TEST_F(CheckList, LinesComeByKitKindAndOrderWithTheKindNamesAndTheOrderNumber)
     apl.SetMarca(QStringLiteral("SCA"));
     ASSERT_TRUE(modulo().GravaCheckListInspecao(990001, QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"),
                                                 QStringLiteral("S")));
-    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("1/CK1/INSPEÇÃO INTERNA"), QStringLiteral("2/CK2/INSPEÇÃO EXTERNA"), QStringLiteral("3/CK3/VEÍCULO ELEVADO"),
-                                     QStringLiteral("4/CK4/VEÍCULO NO SOLO"), QStringLiteral("5/CK5/VIAGEM DE TESTE"), QStringLiteral("6/CK0/INSPEÇÃO INTERNA"),
-                                     QStringLiteral("6/CK6/")}));
+    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("9901/CK9901/INSPEÇÃO INTERNA"), QStringLiteral("9902/CK9902/INSPEÇÃO EXTERNA"), QStringLiteral("9903/CK9903/VEÍCULO ELEVADO"),
+                                     QStringLiteral("9904/CK9904/VEÍCULO NO SOLO"), QStringLiteral("9905/CK9905/VIAGEM DE TESTE"), QStringLiteral("9906/CK0/INSPEÇÃO INTERNA"),
+                                     QStringLiteral("9906/CK9906/")}));
     TClientDataSet& ds = modulo().cdsRelCheckListInspecao;
     ds.Last();
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("DES_TIPO")).IsNull());
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NRO_OS")).AsInteger(), 990001);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("DES_KIT")).AsString(), u"Kit 6");
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("VERSAO_CHECKLIST")).AsString(), u"v6");
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("DES_CHECKLIST")).AsString(), u"Item 6");
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DES_KIT")).AsString(), u"Kit 9906");
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("VERSAO_CHECKLIST")).AsString(), u"v9906");
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DES_CHECKLIST")).AsString(), u"Item 9906");
 }
 
 TEST_F(CheckList, AnOrderWithoutChecklistLinesLeavesTheDatasetEmpty)
