@@ -797,6 +797,22 @@ public:
                                      QString& pValorPis_str, QString& pBaseCofins_str, QString& pValorCofins_str,
                                      QString& pCustoComICMSret_str, QString& pCustoSemICMSret_str);
 
+    // Redefines cdsCamposArquivo (ORDEM, CAMPO), empty.
+    void CriaDatasetCamposArquivo();
+    // The user's choice of the fields of `dtsTabela` (break columns never
+    // offered) into CamposTabelaMaster or CamposTabelaDetalhe as 'A','B', or
+    // "Cancelou" when cancelled.
+    void SelecionaCamposArquivo(TClientDataSet& dtsTabela, bool TabelaMaster, const QString& NomeTabela);
+    // Writes the chosen fields of every record (and of the detail rows the
+    // loader brings for each) to a ";" text file in Windows-1252 with CR LF.
+    void GeraTextoRelatorios(TClientDataSet& dtsTabelaMaster, bool TabelaDetalhe, TClientDataSet& dtsTabelaDetalhe,
+                             const GetFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe);
+    // Master only, to CaminhoeNomeArquivo when given; a file that cannot be
+    // created is reported ([Erro 2633]) and nothing is written.
+    void GeraTextoRelatorios(TClientDataSet& dtsTabelaMaster, bool TabelaDetalhe);
+    // Master only; `PedeNomeArquivo` always asks for the file.
+    void GeraTextoRelatorios(TClientDataSet& dtsTabelaMaster, bool TabelaDetalhe, bool PedeNomeArquivo);
+
     // --- Spreadsheet cell buffer and grid export --------------------------------------
     // Redefines cdsPlanilhaExcel as one record per sheet and cell, empty.
     void CriaDatasetPlanilhaExcel();
@@ -836,6 +852,11 @@ private:
     static void QuebraTexto(const QString& Texto, QStringList& Lista);
     // Average letter width and the line height of the font.
     static QSize TamanhoMedioCaractere(const QFont& fonte);
+    // The text export's file: the given one, the export folder's automatic
+    // name, or the one the user names (empty: nothing to write).
+    QString nomeArquivoTexto(bool usaCaminhoInformado, bool pedeNome);
+    void escreveTexto(const QString& arquivo, TClientDataSet& master, TClientDataSet* detalhe,
+                      const GetFuncaoCarregaTabelaDetalhe& carrega, bool erroPermissao);
 };
 
 // The general-functions module of the process.

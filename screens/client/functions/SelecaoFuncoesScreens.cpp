@@ -10,6 +10,7 @@
 
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/general/udmGeral.h"
+#include "client/session/udmConexao.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
@@ -90,9 +91,16 @@ QImage inputComboBox()
 QImage funcoes(int quantas)
 {
     return capturaModulo([quantas](TdmFuncoesGerais& f) {
+        // The demo database names no functions: the list's own are added.
+        const char* nomes[] = {"Consulta de estoque", "Altera preço de venda", "Cancela nota fiscal", "Reabre ordem de serviço",
+                               "Exporta planilha"};
         QStringList numeros;
-        for (int i = 1; i <= quantas; ++i)
-            numeros << QString::number(i);
+        for (int i = 1; i <= quantas; ++i) {
+            f.conexao().ExecutaDML(QStringLiteral("insert into GER_FUNCAO (FUNCAO, DES_FUNCAO) values (%1, '%2')")
+                                       .arg(200 + i)
+                                       .arg(QString::fromUtf8(nomes[(i - 1) % 5])));
+            numeros << QString::number(200 + i);
+        }
         f.MostraGrigFuncoes(numeros.join(QLatin1Char(',')), QStringLiteral("Funções exigidas"));
     });
 }

@@ -3,7 +3,12 @@
 // unprorated rates and a movement without quantity.
 #include "tests/client/functions/FuncoesGeraisFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <array>
+#include <tuple>
+
+#include "client/components/BuscaUmRegistro.h"
 
 namespace {
 
@@ -64,6 +69,120 @@ TEST_F(ExportaTexto, ProrationTable)
 TEST_F(ExportaTexto, AMovementWithoutQuantityIsAnError)
 {
     EXPECT_THROW(gera({0, 1, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), Exception);
+}
+
+}  // namespace
+
+namespace {
+
+class Texto : public teste::FuncoesGerais {
+protected:
+    void SetUp() override
+    {
+        FuncoesGerais::SetUp();
+        for (const auto& [nome, tipo, tam] : {std::tuple{"CLIENTE", ftInteger, 0}, std::tuple{"NOME", ftString, 40},
+                                              std::tuple{"QUEBRA1", ftString, 10}, std::tuple{"CIDADE", ftString, 40}})
+            master.FieldDefs.Add(QString::fromLatin1(nome), tipo, tam);
+        master.CreateDataSet();
+        master.AppendRecord({12, QStringLiteral("Açougue a;b"), QStringLiteral("X"), QString()});
+        master.AppendRecord({15, QStringLiteral("Padaria"), QStringLiteral("Y"), QStringLiteral("Curitiba")});
+        detalhe.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
+        detalhe.FieldDefs.Add(QStringLiteral("NOTA"), ftInteger);
+        detalhe.CreateDataSet();
+        detalhe.AppendRecord({12, 100});
+        detalhe.AppendRecord({12, 101});
+        detalhe.AppendRecord({15, 200});
+        apl.SetDataProcessamento(EncodeDate(2025, 3, 15));
+        apl.SetUsuario(7);
+        apl.SetDirArquivosExportacao(dirBanco.path() + QLatin1Char('/'));
+    }
+
+    QByteArray le(const QString& arquivo)
+    {
+        QFile f(arquivo);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    TClientDataSet master{QStringLiteral("cdsMaster")};
+    TClientDataSet detalhe{QStringLiteral("cdsDetalhe")};
+};
+
+TEST_F(Texto, TheChosenFieldsAreWrittenInWindows1252WithCrLfUnderTheAutomaticName)
+{
+    modulo().CamposTabelaMaster = QStringLiteral("'NOME','CLIENTE'");
+    const QString arquivo = dirBanco.path() + QStringLiteral("/150320257.txt");
+    dialogos.expectMessage(QStringLiteral("Arquivo Texto [") + arquivo + QStringLiteral("] gerado."), mrOk);
+    modulo().GeraTextoRelatorios(master, false, false);
+    EXPECT_EQ(le(arquivo), QByteArray("CLIENTE;NOME;\r\n12;A\xe7ougue ab;\r\n15;Padaria;\r\n"));
+}
+
+TEST_F(Texto, DetailRowsFollowTheirMasterRecord)
+{
+    modulo().CamposTabelaMaster = QStringLiteral("'CLIENTE','CIDADE'");
+    modulo().CamposTabelaDetalhe = QStringLiteral("'NOTA'");
+    int chamadas = 0;
+    const auto carrega = [&] {
+        ++chamadas;
+        detalhe.SetFilter(QStringLiteral("CLIENTE = ") + master.FieldByName(QStringLiteral("CLIENTE")).AsString());
+        detalhe.SetFiltered(true);
+        detalhe.First();
+    };
+    dialogos.expectMessage(QStringLiteral("gerado."), mrOk);
+    modulo().GeraTextoRelatorios(master, true, detalhe, carrega);
+    EXPECT_EQ(le(dirBanco.path() + QStringLiteral("/150320257.txt")),
+              QByteArray("CLIENTE;CIDADE;\r\nNOTA;\r\n12;;\r\n100;\r\n101;\r\n15;Curitiba;\r\n200;\r\n"));
+    EXPECT_EQ(chamadas, 3);
+    EXPECT_TRUE(bool(modulo().vGetFuncaoCarregaTabelaDetalhe));
+}
+
+TEST_F(Texto, TheGivenFileIsUsedAndOneThatCannotBeCreatedIsReportedWithNothingWritten)
+{
+    modulo().CamposTabelaMaster = QStringLiteral("'CLIENTE'");
+    modulo().CaminhoeNomeArquivo = dirBanco.path() + QStringLiteral("/clientes.csv");
+    dialogos.expectMessage(QStringLiteral("clientes.csv] gerado."), mrOk);
+    modulo().GeraTextoRelatorios(master, false);
+    EXPECT_EQ(le(modulo().CaminhoeNomeArquivo), QByteArray("CLIENTE;\r\n12;\r\n15;\r\n"));
+
+    // A folder stands where the file should be: it exists and cannot be
+    // created as a file.
+    QDir(dirBanco.path()).mkdir(QStringLiteral("pasta.txt"));
+    modulo().CaminhoeNomeArquivo = dirBanco.path() + QStringLiteral("/pasta.txt");
+    dialogos.expectMessage(QStringLiteral("[Erro 2633] Erro na verificação de Permissão de Leitura e Escrita"), mrOk);
+    EXPECT_THROW(modulo().GeraTextoRelatorios(master, false), EAbort);
+    EXPECT_EQ(dialogos.pending(), 0);
+}
+
+TEST_F(Texto, TheFieldChoiceSkipsBreakColumnsAndKeepsThePreviousChoiceTicked)
+{
+    modulo().CamposTabelaMaster = QStringLiteral("'CIDADE'");
+    modulo().CriaDatasetCamposArquivo();
+    dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [](QDialog* d) {
+        auto* frm = d->findChild<TfrmBuscaUmRegistro*>();
+        EXPECT_EQ(frm->windowTitle(), u"Selecione os CamposClientes");
+        TClientDataSet& ds = frm->cdsConsRegistro;
+        QStringList campos, marcados;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            campos << ds.FieldByName(QStringLiteral("Campo")).AsString();
+            if (ds.FieldByName(QStringLiteral("Sel")).AsBoolean())
+                marcados << ds.FieldByName(QStringLiteral("Campo")).AsString();
+        }
+        EXPECT_EQ(campos, (QStringList{QStringLiteral("CLIENTE"), QStringLiteral("NOME"), QStringLiteral("CIDADE")}));
+        EXPECT_EQ(marcados, QStringList{QStringLiteral("CIDADE")});
+        ds.First();
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
+        ds.Post();
+        return mrOk;
+    });
+    modulo().SelecionaCamposArquivo(master, true, QStringLiteral("Clientes"));
+    EXPECT_EQ(modulo().CamposTabelaMaster, u"'CLIENTE','CIDADE'");
+
+    modulo().CriaDatasetCamposArquivo();
+    dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [](QDialog*) { return mrCancel; });
+    modulo().SelecionaCamposArquivo(detalhe, false, QStringLiteral("Notas"));
+    EXPECT_EQ(modulo().CamposTabelaDetalhe, u"Cancelou");
+    EXPECT_EQ(modulo().CamposTabelaMaster, u"'CLIENTE','CIDADE'");
 }
 
 }  // namespace
