@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "client/components/BuscaUmRegistro.h"
 #include "platform/data/Formats.h"
@@ -221,6 +223,8 @@ bool TdmFuncoesGerais::InputComboBox(const QString& ACaption, const QString& APr
     QObject::connect(cancela, &QPushButton::clicked, &form, &QDialog::reject);
 
     form.setFixedSize(mulDivArredonda(180, w, 4), cancela->geometry().bottom() + 1 + 13);
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        form.move(tela->geometry().center() - form.rect().center());
 
     if (ui::dialogs().showModal(&form) != mrOk)
         return false;
