@@ -94,6 +94,7 @@ DemoSummary Generator::run()
     screenConfigurations();
     workshopAndPayments();
     runDay();
+    vehicleCalculatorData();
     return {rows_, docs_};
 }
 

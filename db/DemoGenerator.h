@@ -117,6 +117,10 @@ private:
     void workshopAndPayments();
     // The demo run on a given day: closing dates near it (DemoShell.cpp).
     void runDay();
+    // Vehicle calculator cases: stored commissions of returned sales, a rule
+    // with no sale type, deliveries at the window's edges, receivables paid
+    // twice in a month (DemoCalculoVeiculos.cpp).
+    void vehicleCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

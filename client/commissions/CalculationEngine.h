@@ -30,6 +30,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "client/commissions/PecasOficina.h"
 
 class TAplicacao;
 class TdmConexao;
@@ -127,6 +128,8 @@ struct CalculationContext {
          bPvFranquia = false, bPvNaoSubtrairFranquia = false, bPvConsideraDesconto = false,
          bPvFranquiaMecanico = false;
     int iPvTipoData = 0;
+    // Fields and statements of the parts, workshop and counter rules.
+    CamposPecasOficina po;
     // Source statements of the rule kinds, by kind letter (rebuilt before use).
     QHash<QString, QString> sPvSql;
     QString sPvComando;  // the statement about to be run

@@ -839,23 +839,6 @@ void TfrmCalculoComissao::btnLimparClick()
         limpa();
 }
 
-// Paying, reopening and the payroll export come with their own work; the
-// buttons take no action until then, and none during a run.
-void TfrmCalculoComissao::btnExportarTodosClick()
-{
-    recusaDuranteCalculo();
-}
-
-void TfrmCalculoComissao::btnGravarClick()
-{
-    recusaDuranteCalculo();
-}
-
-void TfrmCalculoComissao::btnReabrirClick()
-{
-    recusaDuranteCalculo();
-}
-
 void TfrmCalculoComissao::chkQuebraPaginaClick()
 {
     pnlComissao->ImprimirUmGrupoPorPagina = chkQuebraPagina->isChecked();

@@ -142,6 +142,8 @@ public:
     virtual void btnExportarTodosClick();
     virtual void btnGravarClick();
     virtual void btnReabrirClick();
+    // "Integração Humanus" of the payroll target dialog.
+    virtual void btnHumanusWebServClick();
     virtual void chkQuebraPaginaClick();
     // Double-click on a per-rule row: in the "Regra" column, the rule screen
     // opens on that rule for consultation.

@@ -1,0 +1,7 @@
+#include "client/commissions/CalculationEngine.h"
+
+namespace commissions {
+
+void registraCalculoAgendamento(CalculatorRegistry&) {}
+
+}  // namespace commissions

@@ -1,0 +1,9 @@
+#include "client/commissions/CalculationEngine.h"
+
+namespace commissions {
+
+void MontaSQLOficina(CalculationEngine&) {}
+
+void registraCalculoOficina(CalculatorRegistry&) {}
+
+}  // namespace commissions
