@@ -92,6 +92,14 @@ QString codigoSQL(const QString& valor);
 // chassis): false when it holds a separator, a drive colon or "..", so the
 // name it makes could leave the folder it is put in.
 bool parteDeNomeValida(const QString& parte);
+// Stock and parts SQL builders: a ready list of SQL values (numbers, or texts
+// in apostrophes with inner ones doubled, separated by commas) returned as
+// given; anything else raises EConvertError naming the list.
+QString listaValoresSQL(const QString& lista, const QString& nome);
+// An SQL name (a table alias, a column): letters, digits and "_" only.
+QString nomeSQL(const QString& nome, const QString& papel);
+// A date literal as DataPSql or DataHoraPSql writes it, returned as given.
+QString dataSQL(const QString& literal, const QString& papel);
 // The general data module of the process; raises when it was not created.
 TdmGeral& moduloGeral();
 
@@ -756,6 +764,53 @@ private:
     std::optional<QString> salesForceLido_;
 
 public:
+    // --- Vehicle stock and parts movement SQL builders ----------------------------
+    // Texts only, run by the caller. The stock builders leave their pieces in
+    // the sPv* fields, which MontaSQLQtdVeicTerceiros reuses; the lists are
+    // ready SQL value lists, checked (EConvertError) and pasted as given.
+    QString MontaSQL(int iPfEmpresa, const QString& sPfRevendas, int iPfSelecao, int iPfTipoVeiculo, bool bPfSituacaoPagar,
+                     bool bPfIdentificacao, bool bPfDatasPassadas, TDateTime tPfDataInventario, const QString& sPfTipoTransacao,
+                     const QString& sPfSituacoes, const QString& sPfCategoriaVeiculo, const QString& sPfModelos, bool bPfOrdenar,
+                     bool bPfSituacaoPagarReferencia, bool bPfConsideraDespesas, const QString& sPfCategoriaVeiculoDesconsiderar,
+                     const QString& sPfOutrasMarcas, const QString& sPfVeiculos, bool bPfRevendaBiMarca, const QString& sPfMarca,
+                     bool bCat42, bool bPfDesconsideraServicos, const QString& sPfComb, const QString& sPfFamilia);
+    QString MontaSQL(int iPfEmpresa, int iPfRevenda, int iPfSelecao, int iPfTipoVeiculo, bool bPfSituacaoPagar, bool bPfIdentificacao,
+                     bool bPfDatasPassadas, TDateTime tPfDataInventario, const QString& sPfTipoTransacao, const QString& sPfSituacoes,
+                     const QString& sPfCategoriaVeiculo, const QString& sPfModelos, bool bPfOrdenar, bool bPfSituacaoPagarReferencia,
+                     bool bPfConsideraDespesas, const QString& sPfCategoriaVeiculoDesconsiderar, const QString& sPfOutrasMarcas,
+                     const QString& sPfVeiculos, bool bPfRevendaBiMarca, const QString& sPfMarca, bool bCat42,
+                     bool bPfDesconsideraServicos, const QString& sPfComb, const QString& sPfFamilia);
+    // Vehicles held by or for others at the inventory date (`PDataInvVeiculo`,
+    // a date literal); PDataIniTerc, PDataFimTerc and PSQLValCustoContabil are not used.
+    QString MontaSQLQtdVeicTerceiros(int PEmpresa, const QString& PRevenda, const QString& PTransaPoderTerceiros,
+                                     const QString& PDataInvVeiculo, const QString& PDataIniTerc, const QString& PDataFimTerc,
+                                     const QString& PSQLValCustoContabil, const QString& PIndicaPropriedade, const QString& sPfVeiculos);
+    // Cost and profit expressions of a proposal (alias vcr_proposta) and its vehicle (vcr_veiculo).
+    QString MontaSQLValorCustoHistorico(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorCustoPresente(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorLucroBruto(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorLucroGerencial(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorPresenteVenda(const QString& vcr_proposta, const QString& vcr_veiculo);
+    // Parts of others held by the dealership.
+    QString MontaSQLQtdPecasPertenceTerceiros(int pEmpresa, const QString& pRevenda, int pItemEstoque, const QString& pDataInicial,
+                                              const QString& pDataFinal, const QString& pMostrarPT, const QString& PGrupos,
+                                              const QString& PMarcas, int PPItem, int PUItem, const QString& PTabela,
+                                              const QString& PAnoeMesTabela, const QString& sPfPecas, bool PBalcao);
+    // The dealership's own parts held by others; reads the transactions that
+    // do not move stock once per company and dealership list.
+    QString MontaSQLQtdPecasTerceiros(int pEmpresa, const QString& pRevenda, int pItemEstoque, const QString& pDataInicial,
+                                      const QString& pDataFinal, const QString& PGrupos, const QString& PMarcas, const QString& PTabela,
+                                      const QString& PAnoeMesTabela, int PAno, int PMes, bool PConsideraTransfTerceiros, int PPItem,
+                                      int PUItem, const QString& sPfPecas);
+    // Fulfilment movements of parts (pAno and pMes are not used).
+    QString MontaSQLQtdFulfillment(int pEmpresa, const QString& pRevenda, int pItemEstoque, const QString& pDataInicial,
+                                   const QString& pDataFinal, const QString& pTipoFulfillment, const QString& pTabela,
+                                   const QString& sPfPecas, const QString& pAnoMesTabela, int pAno, int pMes, int PPItem, int PUItem);
+    // The items of one invoice of kind "P", "L", "S" or "V" in one 48-column
+    // layout; empty for any other kind.
+    QString RetornaSQLItensDaNF(int PNumeroNota, const QString& PSerieNota, const QString& PTipoTransacao, const QString& PTipoItem,
+                                int PContadorNota, int iPfEmpresa, int iPfRevenda);
+
     // --- Record selection and small dialogs ---------------------------------------
     // Runs the statement and lets the user pick rows of its result in the
     // pick-list window; `SeleStList` holds the keys to show chosen and, when the
