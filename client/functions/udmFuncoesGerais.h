@@ -77,9 +77,6 @@ QString listaNumerosSQL(const QString& lista);
 // The text colour of a days-in-stock count: black below 16 days, grey to 30,
 // teal to 60, blue to 90, red from 91.
 QColor corDiasEstoque(double dias);
-// The value stored for a control in a schedule's serialised controls
-// ("name||value;;" entries, the name matched whole); false when absent.
-bool valorConfigAgenda(const QString& config, const QString& nome, QString& valor);
 // Names and types of the spreadsheet buffer's fields, in their order.
 QList<QPair<QString, TFieldType>> camposPlanilhaExcel();
 // A BCD value the server takes as a whole number; decimals raise EConvertError.
@@ -764,6 +761,15 @@ private:
     std::optional<QString> salesForceLido_;
 
 public:
+    // --- Scheduled report runs and report filter capture --------------------------
+    // Stores (PGravar) or deletes the schedule row of Menu and Contador with
+    // the controls of PPai; the schedule defaults only go into a new schedule.
+    void GravaAgenda(QObject* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
+    // Puts the stored values back into the controls; sets the session's ProcessoAgenda.
+    void RestauraAgenda(QObject* PForm, QWidget* PPai, int Contador, int Menu);
+    // cdsParametrosRel emptied and filled with the label and value of each visible filter.
+    void ExportaFiltro(QObject* PForm, QWidget* PPai);
+
     // --- Vehicle stock and parts movement SQL builders ----------------------------
     // Texts only, run by the caller. The stock builders leave their pieces in
     // the sPv* fields, which MontaSQLQtdVeicTerceiros reuses; the lists are
@@ -912,6 +918,13 @@ private:
     QString nomeArquivoTexto(bool usaCaminhoInformado, bool pedeNome);
     void escreveTexto(const QString& arquivo, TClientDataSet& master, TClientDataSet* detalhe,
                       const GetFuncaoCarregaTabelaDetalhe& carrega, bool erroPermissao);
+    // Schedule rows and the walkers over a container's controls.
+    void abreAgenda(const QString& colunas, int Contador, int Menu);
+    void fechaAgenda();
+    void SalvaControles(QObject* PForm, QWidget* PPai);
+    void RestauraControles(QObject* PForm, QWidget* PPai);
+    void CapturaFiltros(QObject* PForm, QWidget* PPai);
+    void GravaParametroRelatorio(const QString& pLabel, const QString& pValor);
 };
 
 // The general-functions module of the process.

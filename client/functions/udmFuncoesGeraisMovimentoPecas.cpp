@@ -94,6 +94,20 @@ struct Movimento {
     bool substituicao = true;
 };
 
+// The aliases of the second select of a union (free-description items).
+Movimento segundaSelecao()
+{
+    Movimento b;
+    b.fmc = QStringLiteral("FMC2");
+    b.item = QStringLiteral("FMDL");
+    b.pie = QStringLiteral("PIE2");
+    b.pir = QStringLiteral("PIR2");
+    b.fcl = QStringLiteral("FCL2");
+    b.grp = QStringLiteral("GRP2");
+    b.gct = QStringLiteral("GCT2");
+    return b;
+}
+
 QString colunasMovimento(const Movimento& m)
 {
     const QString& c = m.fmc;
@@ -246,14 +260,7 @@ QString TdmFuncoesGerais::MontaSQLQtdPecasPertenceTerceiros(int pEmpresa, const 
 
     if (PBalcao) {
         // Counter sales of free-description items.
-        Movimento b;
-        b.fmc = QStringLiteral("FMC2");
-        b.item = QStringLiteral("FMDL");
-        b.pie = QStringLiteral("PIE2");
-        b.pir = QStringLiteral("PIR2");
-        b.fcl = QStringLiteral("FCL2");
-        b.grp = QStringLiteral("GRP2");
-        b.gct = QStringLiteral("GCT2");
+        Movimento b = segundaSelecao();
         b.pedido = QStringLiteral("NULL");
         b.colunaItem = QStringLiteral("PIE2.ITEM_ESTOQUE");
         b.quantidade = b.quantidade2 = b.quantidadeTotal = sinal(QStringLiteral("FMDL.QUANTIDADE"), QStringLiteral("FTT"));
@@ -409,14 +416,7 @@ QString TdmFuncoesGerais::MontaSQLQtdFulfillment(int pEmpresa, const QString& pR
     // fulfilment invoices (items under the free-description alias).
     const auto segunda = [&](const QString& tip, const QString& tabelaItem, const QString& juncaoPie, const QString& pedido,
                              const QString& condicao) {
-        Movimento b;
-        b.fmc = QStringLiteral("FMC2");
-        b.item = QStringLiteral("FMDL");
-        b.pie = QStringLiteral("PIE2");
-        b.pir = QStringLiteral("PIR2");
-        b.fcl = QStringLiteral("FCL2");
-        b.grp = QStringLiteral("GRP2");
-        b.gct = QStringLiteral("GCT2");
+        Movimento b = segundaSelecao();
         b.tip = tip;
         b.pedido = pedido;
         b.colunaItem = QStringLiteral("PIE2.ITEM_ESTOQUE");

@@ -101,18 +101,6 @@ protected:
                                  QString(), QString());
     }
 
-    server::QueryResult roda(const QString& sql)
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        try {
-            return c.query(sql);
-        } catch (const EDatabaseError& e) {
-            ADD_FAILURE() << e.Message.toStdString() << "\n" << sql.toStdString();
-            return {};
-        }
-    }
-
     // A plain SQLite query's first column.
     QStringList plano(const QString& sql)
     {

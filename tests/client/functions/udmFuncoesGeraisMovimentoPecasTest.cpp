@@ -69,18 +69,6 @@ protected:
         Sql(s);
     }
 
-    server::QueryResult roda(const QString& sql)
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        try {
-            return c.query(sql);
-        } catch (const EDatabaseError& e) {
-            ADD_FAILURE() << e.Message.toStdString() << "\n" << sql.toStdString();
-            return {};
-        }
-    }
-
     // "column=value" of the rows, in order, for the given columns.
     static QStringList valores(const server::QueryResult& r, const QStringList& colunas)
     {
