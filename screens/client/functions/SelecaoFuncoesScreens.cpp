@@ -1,17 +1,24 @@
 // The general-functions module's pick lists and small dialogs against the
 // stand-in on the demo database: record selection (single, multiple,
 // confirm-only), the choice of one text, the permission functions list and
-// the legend dialog. Each is captured while shown and then cancelled.
+// the legend dialog and the print preview of a report grid (the current
+// vehicle stock of the demo database, with the standard page header). Each is
+// captured while shown and then cancelled.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
+#include <tuple>
 
+#include "client/components/dxPrinting.h"
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/general/udmGeral.h"
 #include "client/session/udmConexao.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Screenshot.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/ServidorDemo.h"
@@ -34,11 +41,13 @@ public:
 
 // Runs `acao` on the general-functions module over a demo server and returns
 // the picture of the modal form it shows.
-QImage capturaModulo(const std::function<void(TdmFuncoesGerais&)>& acao)
+QImage capturaModulo(const std::function<void(TdmFuncoesGerais&)>& acao, const QString& bancoDados = QString())
 {
     screens::ServidorDemo demo(200);
     demo.apl.SetEmpresa(1);
     demo.apl.SetRevenda(1);
+    if (!bancoDados.isEmpty())
+        demo.apl.SetBancoDados(bancoDados);  // the kind the module writes its SQL for
     TdmGeral geral(demo.conexao.get(), &demo.apl);
     TdmFuncoesGerais funcoes(demo.conexao.get(), &demo.apl);
     CapturaForm captura;
@@ -118,6 +127,40 @@ QImage legenda()
     });
 }
 
+QImage previewEstoque()
+{
+    return capturaModulo([](TdmFuncoesGerais& f) {
+        // The stock report's own statement over the demo vehicles.
+        const QString sql = f.MontaSQL(1, 1, 0, 2, false, false, false, Now(), QString(), QString(), QString(), QString(), true, false,
+                                       false, QString(), QString(), QString(), false, QString(), false, false, QString(), QString());
+        TClientDataSet* ds = nullptr;
+        f.conexao().RetornaDataset(ds, sql);
+        const std::unique_ptr<TClientDataSet> dono(ds);
+        TDataSetTableModel fonte;
+        fonte.SetDataSet(ds);
+        ui::GridWidget grade;
+        auto nivel = std::make_unique<ui::GridLevel>();
+        nivel->name = QStringLiteral("vwEstoque");
+        nivel->source = &fonte;
+        for (const auto& [campo, titulo, largura] : {std::tuple{"VEICULO", "Veículo", 90}, std::tuple{"CHASSI", "Chassi", 160},
+                                                     std::tuple{"DES_MODELO", "Modelo", 160}, std::tuple{"NOVO_USADO", "N/U", 40},
+                                                     std::tuple{"CATEGORIA_VEICULO", "Categoria", 90}}) {
+            ui::GridColumn c;
+            c.fieldName = QString::fromLatin1(campo);
+            c.caption = QString::fromUtf8(titulo);
+            c.width = largura;
+            nivel->columns << c;
+        }
+        grade.setRoot(std::move(nivel));
+        grade.model()->refresh();
+        TdxComponentPrinter impressora;
+        TdxGridReportLink* link = impressora.AddLink(&grade);
+        f.ImprimeGridGrafico(link, nullptr, QStringLiteral("Estoque de veículos"), QStringLiteral("ADMINISTRADOR"),
+                             QStringLiteral("1 - Zelt Motors"), QStringLiteral("1 - Zelt Motors Centro"), QStringLiteral("Situação: todas"),
+                             QStringLiteral("Novos e usados"), QString(), QString(), QString());
+    }, QStringLiteral("ORACLE"));
+}
+
 const screens::Registration registered[] = {
     {"funcoes-selecao-unica", selecaoUnica},
     {"funcoes-selecao-multipla", selecaoMultipla},
@@ -126,6 +169,7 @@ const screens::Registration registered[] = {
     {"funcoes-lista-2", [] { return funcoes(2); }},
     {"funcoes-lista-30", [] { return funcoes(30); }},
     {"funcoes-legenda", legenda},
+    {"funcoes-preview-estoque", previewEstoque},
 };
 
 }  // namespace
