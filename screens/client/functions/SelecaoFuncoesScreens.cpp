@@ -1,7 +1,8 @@
 // The general-functions module's pick lists and small dialogs against the
 // stand-in on the demo database: record selection (single, multiple,
 // confirm-only), the choice of one text, the permission functions list and
-// the legend dialog and the print preview of a report grid (the current
+// the legend dialog, a report's chart level showing its value series, and
+// the print preview of a report grid (the current
 // vehicle stock of the demo database, with the standard page header). Each is
 // captured while shown and then cancelled.
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <tuple>
 
+#include "client/components/cxDBGridVKR.h"
 #include "client/components/dxPrinting.h"
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/general/udmGeral.h"
@@ -161,6 +163,48 @@ QImage previewEstoque()
     }, QStringLiteral("ORACLE"));
 }
 
+// Sales per month of a report: values, quantities and shares as series; the
+// chart level set to show the values.
+QImage graficoVendas()
+{
+    TClientDataSet ds(QStringLiteral("cdsGrafico"));
+    ds.FieldDefs.Add(QStringLiteral("MES"), ftString, 10);
+    ds.FieldDefs.Add(QStringLiteral("VLR_NOVOS"), ftFloat);
+    ds.FieldDefs.Add(QStringLiteral("VLR_USADOS"), ftFloat);
+    ds.FieldDefs.Add(QStringLiteral("QTD_NOVOS"), ftInteger);
+    ds.CreateDataSet();
+    const struct {
+        const char* mes;
+        double novos, usados;
+        int quantidade;
+    } meses[] = {{"01/2025", 412000, 188000, 5}, {"02/2025", 356500, 240300, 4}, {"03/2025", 498900, 205750, 6},
+                 {"04/2025", 301200, 260400, 3}};
+    for (const auto& m : meses) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("MES")).SetAsString(QString::fromLatin1(m.mes));
+        ds.FieldByName(QStringLiteral("VLR_NOVOS")).SetAsFloat(m.novos);
+        ds.FieldByName(QStringLiteral("VLR_USADOS")).SetAsFloat(m.usados);
+        ds.FieldByName(QStringLiteral("QTD_NOVOS")).SetAsInteger(m.quantidade);
+        ds.Post();
+    }
+    TDataSetTableModel fonte;
+    fonte.SetDataSet(&ds);
+    screens::ServidorDemo demo(200);
+    TdmFuncoesGerais funcoes(demo.conexao.get(), &demo.apl);
+    TcxDBGridVKR grade;
+    grade.resize(640, 400);
+    grade.CreateTableView(QStringLiteral("vwDados"));
+    TcxGridDBChartView* grafico = grade.CreateChartView(QStringLiteral("vwGrafico"));
+    grafico->Series.append({QStringLiteral("cxSerieNovos_VLR"), QStringLiteral("VLR_NOVOS"), QStringLiteral("Novos (R$)"), true});
+    grafico->Series.append({QStringLiteral("cxSerieUsados_VLR"), QStringLiteral("VLR_USADOS"), QStringLiteral("Usados (R$)"), true});
+    grafico->Series.append({QStringLiteral("cxSerieNovos_QTD"), QStringLiteral("QTD_NOVOS"), QStringLiteral("Novos (qtd)"), true});
+    grafico->SetSource(&fonte, QStringLiteral("MES"));  // one column per series, so after them
+    funcoes.ConfiguraGrafico(*grafico, 0);
+    grade.show();
+    QApplication::processEvents();
+    return ui::grabWidget(&grade);
+}
+
 const screens::Registration registered[] = {
     {"funcoes-selecao-unica", selecaoUnica},
     {"funcoes-selecao-multipla", selecaoMultipla},
@@ -169,6 +213,7 @@ const screens::Registration registered[] = {
     {"funcoes-lista-2", [] { return funcoes(2); }},
     {"funcoes-lista-30", [] { return funcoes(30); }},
     {"funcoes-legenda", legenda},
+    {"funcoes-grafico-valores", graficoVendas},
     {"funcoes-preview-estoque", previewEstoque},
 };
 
