@@ -285,3 +285,7 @@ ALTER TABLE OFI_FORMA_PAGAMENTO_OS ADD COLUMN NRO_DIAS INTEGER;
 
 -- Workshop calculator: under the mechanic rule the part lines are credited to their mechanic too.
 ALTER TABLE OFI_PECA_OS ADD COLUMN MECANICO INTEGER;
+
+-- Labour of a service (invoice items of services).
+ALTER TABLE OFI_MAODEOBRA ADD COLUMN EMPRESA INTEGER;
+ALTER TABLE OFI_MAODEOBRA ADD COLUMN SERVICO VARCHAR(60);
