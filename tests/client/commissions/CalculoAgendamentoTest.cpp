@@ -5,6 +5,7 @@
 
 #include "client/commissions/CalculoAgendamento.h"
 #include "client/session/uAplicacao.h"
+#include "tests/client/commissions/RegraFixture.h"
 
 using commissions::CalculationContext;
 using commissions::CalculationEngine;
@@ -16,40 +17,23 @@ const char* const kColunas[] = {"EMPRESA_REVENDA", "DEPARTAMENTO",         "CATE
                                 "EQUIPE_VENDEDORES", "STATUS",             "TIPO_REVISAO_SERVICO",
                                 "TIPO_DATA_SELECAO", "INICIATIVA"};
 
-// An engine over an Oracle session: run period March 2025, the screen's
-// pickers on 02/03 and 30/03 (so a test sees which dates a choice takes),
-// scheme salespeople 11 and 12, and a rule row whose columns a test sets.
-struct Montagem {
-    TAplicacao apl;
-    CalculationEngine motor{nullptr, &apl, nullptr};
+// The scheduling calculator on the statement tests' frame, with the screen's
+// pickers on 02/03 and 30/03 (so a test sees which dates a choice takes).
+struct Montagem : teste::MotorRegra {
     CalculoAgendamento calc{motor};
-    TClientDataSet regra;
 
     Montagem()
+        : MotorRegra(kColunas, {{QStringLiteral("EMPRESA_REVENDA"), QStringLiteral("1.1")},
+                                {QStringLiteral("INCIDENCIA"), QStringLiteral("I")},
+                                {QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("A")}})
     {
-        apl.SetBancoDados(QStringLiteral("ORACLE"));
-        motor.ctx.tPvDataIni = EncodeDate(2025, 3, 1);
-        motor.ctx.tPvDataFim = EncodeDate(2025, 3, 31);
         motor.inputs.dataIni = EncodeDate(2025, 3, 2);
         motor.inputs.dataFim = EncodeDate(2025, 3, 30);
-        motor.ctx.sPvVendedores = QStringLiteral("11,12");
-        for (const char* c : kColunas)
-            regra.FieldDefs.Add(QString::fromLatin1(c), ftString, 200);
-        regra.CreateDataSet();
-        regra.Append();
-        regra.FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
-        regra.FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
-        regra.FieldByName(QStringLiteral("TIPO_DATA_SELECAO")).SetAsString(QStringLiteral("A"));
-        regra.Post();
     }
     void le(const QList<QPair<QString, QString>>& colunas)
     {
-        regra.Edit();
-        for (const auto& [campo, valor] : colunas)
-            regra.FieldByName(campo).SetAsString(valor);
-        regra.Post();
-        motor.LimpaFiltros();
-        calc.LeRegra(regra);
+        define(colunas);
+        calc.LeRegra(regra());
         calc.MontaSQLAgendamento();
     }
     const QString& agendamento() const { return calc.sql.sPvSql_Agendamento; }

@@ -6,6 +6,7 @@
 
 #include "client/commissions/CalculoBoqueta.h"
 #include "client/session/uAplicacao.h"
+#include "tests/client/commissions/RegraFixture.h"
 
 using commissions::CalculationEngine;
 using commissions::CalculoBoqueta;
@@ -26,39 +27,24 @@ struct Vistas : commissions::CalculationViews {
     }
 };
 
-// An engine over a session of March 2025 (Oracle unless told), scheme
-// salespeople 11 and 12, and a counter rule row whose columns a test sets.
-struct Montagem {
-    TAplicacao apl;
-    CalculationEngine motor{nullptr, &apl, nullptr};
+// The counter calculator on the statement tests' frame.
+struct Montagem : teste::MotorRegra {
     CalculoBoqueta calc{motor};
     Vistas vistas;
-    TClientDataSet regra;
 
     explicit Montagem(const QString& banco = QStringLiteral("ORACLE"))
+        : MotorRegra(kColunas,
+                     {{QStringLiteral("EMPRESA_REVENDA"), QStringLiteral("1.1")},
+                      {QStringLiteral("INCIDENCIA"), QStringLiteral("I")}},
+                     banco)
     {
-        apl.SetBancoDados(banco);
         motor.setViews(&vistas);
-        motor.ctx.tPvDataIni = EncodeDate(2025, 3, 1);
-        motor.ctx.tPvDataFim = EncodeDate(2025, 3, 31);
-        motor.ctx.sPvVendedores = QStringLiteral("11,12");
-        for (const char* c : kColunas)
-            regra.FieldDefs.Add(QString::fromLatin1(c), ftString, 200);
-        regra.CreateDataSet();
-        regra.Append();
-        regra.FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
-        regra.FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
-        regra.Post();
     }
     // Sets the columns given, reads the rule and builds the counter text.
     const QString& le(const QList<QPair<QString, QString>>& colunas)
     {
-        regra.Edit();
-        for (const auto& [campo, valor] : colunas)
-            regra.FieldByName(campo).SetAsString(valor);
-        regra.Post();
-        motor.LimpaFiltros();
-        calc.LeRegra(regra);
+        define(colunas);
+        calc.LeRegra(regra());
         commissions::MontaSQLBoqueta(motor);
         return motor.ctx.po.sPvSql_VendaPecasBOQ;
     }

@@ -8,6 +8,7 @@
 
 #include "client/commissions/CalculoOficina.h"
 #include "client/session/uAplicacao.h"
+#include "tests/client/commissions/RegraFixture.h"
 
 using commissions::CalculationContext;
 using commissions::CalculationEngine;
@@ -28,43 +29,26 @@ struct Colunas : commissions::CalculationViews {
     }
 };
 
-// An engine over a session of March 2025 (Oracle unless told), scheme
-// salespeople 11 and 12, and a workshop rule row whose columns a test sets.
-struct Montagem {
-    TAplicacao apl;
-    CalculationEngine motor{nullptr, &apl, nullptr};
+// The workshop calculator on the statement tests' frame.
+struct Montagem : teste::MotorRegra {
     CalculoOficina calc{motor};
     Colunas colunas;
 
     explicit Montagem(const QString& banco = QStringLiteral("ORACLE"))
+        : MotorRegra(kColunas,
+                     {{QStringLiteral("EMPRESA_REVENDA"), QStringLiteral("1.1")},
+                      {QStringLiteral("TIPO_OS"), QStringLiteral("01001")},
+                      {QStringLiteral("CONSIDERAR_PECA_SERVICO"), QStringLiteral("11")},
+                      {QStringLiteral("TIPO_COMISSAO"), QStringLiteral("C")}},
+                     banco)
     {
-        apl.SetBancoDados(banco);
         motor.setViews(&colunas);
-        motor.ctx.tPvDataIni = EncodeDate(2025, 3, 1);
-        motor.ctx.tPvDataFim = EncodeDate(2025, 3, 31);
-        motor.ctx.sPvVendedores = QStringLiteral("11,12");
-        auto regra = std::make_unique<TClientDataSet>();
-        for (const char* c : kColunas)
-            regra->FieldDefs.Add(QString::fromLatin1(c), ftString, 200);
-        regra->CreateDataSet();
-        regra->Append();
-        regra->FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
-        regra->FieldByName(QStringLiteral("TIPO_OS")).SetAsString(QStringLiteral("01001"));
-        regra->FieldByName(QStringLiteral("CONSIDERAR_PECA_SERVICO")).SetAsString(QStringLiteral("11"));
-        regra->FieldByName(QStringLiteral("TIPO_COMISSAO")).SetAsString(QStringLiteral("C"));
-        regra->Post();
-        motor.ctx.cdsRegraAux = std::move(regra);
     }
     // Sets the columns given, reads the rule and builds the statements.
     void le(const QList<QPair<QString, QString>>& valores = {})
     {
-        TClientDataSet& regra = *motor.ctx.cdsRegraAux;
-        regra.Edit();
-        for (const auto& [campo, valor] : valores)
-            regra.FieldByName(campo).SetAsString(valor);
-        regra.Post();
-        motor.LimpaFiltros();
-        calc.LeRegra(regra);
+        define(valores);
+        calc.LeRegra(regra());
         commissions::MontaSQLOficina(motor);
     }
     const commissions::CamposPecasOficina& po() const { return motor.ctx.po; }

@@ -5,6 +5,7 @@
 
 #include "client/commissions/CalculoVeiculos.h"
 #include "client/session/uAplicacao.h"
+#include "tests/client/commissions/RegraFixture.h"
 
 using commissions::CalculationContext;
 using commissions::CalculationEngine;
@@ -18,36 +19,16 @@ const char* const kColunas[] = {"EMPRESA_REVENDA", "TIPO_CALCULO", "TIPO_COMISSA
                                 "TIPO_DATA_SELECAO", "TIPO_VENDA", "INCIDENCIA", "EQUIPE_VENDEDORES",
                                 "APLICAR_SOBRE"};
 
-// An engine over an Oracle session of March 2025, scheme salespeople 11 and 12,
-// and a rule row whose columns a test sets.
-struct Montagem {
-    TAplicacao apl;
-    CalculationEngine motor{nullptr, &apl, nullptr};
+// The vehicle calculator on the statement tests' frame.
+struct Montagem : teste::MotorRegra {
     CalculoVeiculos calc{motor};
-    TClientDataSet regra;
 
-    Montagem()
-    {
-        apl.SetBancoDados(QStringLiteral("ORACLE"));
-        motor.ctx.tPvDataIni = EncodeDate(2025, 3, 1);
-        motor.ctx.tPvDataFim = EncodeDate(2025, 3, 31);
-        motor.ctx.sPvVendedores = QStringLiteral("11,12");
-        for (const char* c : kColunas)
-            regra.FieldDefs.Add(QString::fromLatin1(c), ftString, 200);
-        regra.CreateDataSet();
-        regra.Append();
-        regra.FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
-        regra.Post();
-    }
+    Montagem() : MotorRegra(kColunas, {{QStringLiteral("EMPRESA_REVENDA"), QStringLiteral("1.1")}}) {}
     // Sets the columns given and reads the rule.
     void le(const QList<QPair<QString, QString>>& colunas)
     {
-        regra.Edit();
-        for (const auto& [campo, valor] : colunas)
-            regra.FieldByName(campo).SetAsString(valor);
-        regra.Post();
-        motor.LimpaFiltros();
-        calc.LeRegra(regra);
+        define(colunas);
+        calc.LeRegra(regra());
         calc.MontaSQLVeiculos();
     }
 };
