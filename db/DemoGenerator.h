@@ -121,6 +121,10 @@ private:
     // with no sale type, deliveries at the window's edges, receivables paid
     // twice in a month (DemoCalculoVeiculos.cpp).
     void vehicleCalculatorData();
+    // Parts calculator cases: a quantity rule paid once on the total, a cash
+    // and term rule over two dealerships, equal operation numbers in two
+    // dealerships (DemoCalculoPecas.cpp).
+    void partsCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -117,7 +117,7 @@ std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QS
             std::vector<double> r;
             for (const QString& c : results) {
                 bool existe = false;
-                r.push_back(valor(c + QString::number(n), existe));
+                r.push_back(valor(c.contains(QLatin1String("%1")) ? c.arg(n) : c + QString::number(n), existe));
             }
             return r;
         }
@@ -255,6 +255,12 @@ void CalculationEngine::iniciaProgresso(const QString& fase, int maximo)
         return;
     progress_->setPhaseText(fase);
     progress_->setMaximum(maximo);
+}
+
+void CalculationEngine::setColumnVisible(const QString& view, const QString& field, bool visible)
+{
+    if (views_)
+        views_->setColumnVisible(view, field, visible);
 }
 
 void CalculationEngine::passoProgresso()

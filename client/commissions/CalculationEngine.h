@@ -174,7 +174,9 @@ double roundCents(double value);
 // The tier rule: tiers 1..6 of `row` ("<prefix>n_INI" <= value <= "<prefix>n_FIM",
 // both inclusive, the first match wins; both bounds 0 match a value of 0) give
 // the tier's result columns (`results` "PER_FAIXA", "VAL_FAIXA" -> PER_FAIXAn,
-// VAL_FAIXAn); no match gives 0 for each. Null columns count as 0.
+// VAL_FAIXAn; a name holding "%1" takes the tier's number there:
+// "PER_FAIXA%1_AVISTA" -> PER_FAIXAn_AVISTA); no match gives 0 for each. Null
+// columns count as 0.
 std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QStringList& results,
                                const QString& prefix = QStringLiteral("FAIXA"));
 
@@ -287,6 +289,12 @@ public:
     // a / b; b == 0 (or a non-finite result) raises EMathError with `motivo`.
     static double divide(double a, double b, const QString& motivo);
 
+    // The session's database kind ("ORACLE", "SQLSERVER"), for the few
+    // fragments that differ by database.
+    QString bancoDados() const;
+    // A calculator's hint to the result views: show or hide a column.
+    void setColumnVisible(const QString& view, const QString& field, bool visible);
+
     // Progress of a source query: phase text, maximum := rows, position 0.
     void iniciaProgresso(const QString& fase, int maximo);
     void passoProgresso();  // one step, then pending events run
@@ -328,7 +336,6 @@ private:
     TdmConexao& conexao() const;
     TAplicacao& apl() const;
     TdmVazozidizIzovezodazor& dm() const;
-    QString bancoDados() const;
     void runScheme();
     void defineFields();
 

@@ -774,3 +774,276 @@ select count(*), coalesce(sum(v), 0) from (
     EXPECT_EQ(TypeOf(ag, "DATA"), server::SqlType::Date);
     EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), server::SqlType::Float);
 }
+
+// ---------------------------------------------------------------------------
+// Parts calculator: the three parts statements as the calculator builds them for
+// rules of dealership 1.1 (salesperson filter and grouping appended), the
+// promotion tests, and the cash and term operations of a rule's dealerships.
+
+namespace {
+
+// The filter fragments of a parts rule.
+struct FiltrosPecas {
+    QString departamento, grupo, categoria, tipoComissao, promocao;
+    QString venda = QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N','I')) ");
+    QString devolucao = QStringLiteral("   and (TT.TIPO = 'E'    and  TT.SUBTIPO_TRANSACAO = 'D') ");
+    QString colunaGrupo, colunaCategoria;
+};
+
+const QString kPromocaoPecas = QStringLiteral(
+    "select 1              from PEC_ITEM_PROMOCAO PIP,                   PEC_PROMOCAO PPR             where PIP.EMPRESA = "
+    "PPR.EMPRESA               and PIP.REVENDA = PPR.REVENDA               and PIP.PROMOCAO = PPR.PROMOCAO               "
+    "and PIP.EMPRESA = FMI.EMPRESA               and PIP.REVENDA = FMI.REVENDA               and PIP.ITEM_ESTOQUE = "
+    "FMI.ITEM_ESTOQUE               and FMC.DTA_ENTRADA_SAIDA >= PPR.DTA_INICIO               and FMC.DTA_ENTRADA_SAIDA "
+    "<= PPR.DTA_FIM               and exists (select 1                             from GER_DEPARTAMENTO DEP                "
+    "            where DEP.EMPRESA = FMC.EMPRESA                              and DEP.REVENDA = FMC.REVENDA              "
+    "                and DEP.DEPARTAMENTO = FMC.DEPARTAMENTO "
+    " and (INSTR(PPR.DEPARTAMENTOS_VALIDADE, cast(DEP.DEPARTAMENTO as varchar(3)),1,1) > 0)))  ");
+
+QString JuncaoNotaPecas(const QString& a, const QString& b)
+{
+    return QStringLiteral("%1.EMPRESA = %2.EMPRESA    and %1.REVENDA = %2.REVENDA    and %1.NUMERO_NOTA_FISCAL = "
+                          "%2.NUMERO_NOTA_FISCAL    and %1.SERIE_NOTA_FISCAL = %2.SERIE_NOTA_FISCAL    and "
+                          "%1.TIPO_TRANSACAO = %2.TIPO_TRANSACAO    and %1.CONTADOR = %2.CONTADOR ")
+        .arg(a, b);
+}
+
+QString CadastrosPecas()
+{
+    return QStringLiteral("    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = "
+                          "VEN.VENDEDOR    and VEN.USUARIO  = USU.USUARIO    and FMC.EMPRESA = DEP.EMPRESA    and "
+                          "FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = DEP.DEPARTAMENTO    and FMC.TIPO_TRANSACAO = "
+                          "TT.TIPO_TRANSACAO    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE ");
+}
+
+// `tipo` "T" sales by invoice, "I" sales by item, "D" returns.
+QString Pecas(const QString& tipo, const FiltrosPecas& f, const QString& vendedores)
+{
+    const bool item = tipo == QLatin1String("I");
+    const QString n = item ? QStringLiteral("FMI") : QStringLiteral("FMC");
+    QString s = QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        DEP.DEPARTAMENTO "
+                               "DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        %1.EMPRESA,        %1.REVENDA,     "
+                               "   %1.NUMERO_NOTA_FISCAL,        %1.SERIE_NOTA_FISCAL,        %1.TIPO_TRANSACAO,        "
+                               "%1.CONTADOR, ")
+                    .arg(n);
+    if (item)
+        s += QStringLiteral("       FMI.ORDEM,        PIE.ITEM_EDICAO ITEM_ESTOQUE, ");
+    s += QStringLiteral("       FMC.FATOPERACAO,        FMC.CONTATO,        %1.NUMERO_NOTA_FISCAL || '-' || "
+                        "%1.SERIE_NOTA_FISCAL NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC.CLIENTE, "
+                        "       TT.TIPO, ")
+             .arg(n);
+    s += f.colunaGrupo + f.colunaCategoria +
+         QStringLiteral(
+             "       max((select DES_GRUPO           from PEC_GRUPO          where MARCA = PIE.MARCA            and GRUPO = "
+             "PIE.GRUPO)) DES_GRUPO,        max((select DES_CATEGORIA           from PEC_CATEGORIA          where EMPRESA = "
+             "PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA)) DES_CATEGORIA,        max((select NOME           from "
+             "FAT_CLIENTE          where CLIENTE = FMC.CLIENTE)) NOME_CLIENTE,        (sum(FMI.VAL_TOTAL_REAL_ITEM) + "
+             "sum(coalesce(FMI.VAL_FRETE,0)) - sum(coalesce(FMI.VAL_DESCONTO,0))) VALOR_VENDA,        "
+             "sum(coalesce(FMI.VAL_DESCONTO,0)) VALOR_DESCONTO,        sum(FMI.VAL_CUSTO_REPOSICAO) CUSTO_REPOSICAO,        "
+             "sum(FMI.VAL_CUSTO_MEDIO) CUSTO,        sum(FMI.QUANTIDADE) QUANTIDADE,        sum(FMI.VAL_FRETE) VAL_FRETE,        "
+             "sum(FMI.VAL_FRETE_PF) VAL_FRETE_PF,        sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_PIS)  VAL_PIS,        "
+             "sum(FMI.VAL_COFINS) VAL_COFINS,        sum(FMI.VAL_IPI) VAL_IPI ");
+    const QString cadastros = QStringLiteral(",        FAT_NOTAS_VENDEDOR FNV,        FAT_VENDEDOR VEN,        "
+                                             "GER_DEPARTAMENTO DEP,        PEC_ITEM_ESTOQUE PIE,        GER_USUARIO USU, "
+                                             "       FAT_TIPO_TRANSACAO TT ");
+    const QString revendasPeriodo = QStringLiteral("   and ( (FMC.EMPRESA = 1 and FMC.REVENDA = 1))   and FMC.DTA_ENTRADA_SAIDA "
+                                                   "between ") +
+                                    kIni + QStringLiteral("                                 and ") + kFim + kFerias;
+    if (tipo == QLatin1String("D")) {
+        s += QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,   "
+                            "     PEC_ITEM_ESTOQUE PIE,        GER_DEPARTAMENTO DEP,        FAT_NOTAS_VENDEDOR FNV,        "
+                            "FAT_VENDEDOR VEN,        GER_USUARIO USU,        FAT_TIPO_TRANSACAO TT   where FMC.EMPRESA = "
+                            "FMC1.EMPRESA    and FMC.REVENDA = FMC1.REVENDA    and FMC.FATOPERACAO_ORIGINAL  = "
+                            "FMC1.FATOPERACAO    and ") +
+             JuncaoNotaPecas(QStringLiteral("FMC"), QStringLiteral("FMI")) + QStringLiteral("    and ") +
+             JuncaoNotaPecas(QStringLiteral("FMC1"), QStringLiteral("FNV")) + CadastrosPecas() +
+             QStringLiteral("    and FMC.STATUS = 'F'     and (FMC1.NOTA_REFERENTE_CUPOM  <> 'S' or "
+                            "FMC1.NOTA_REFERENTE_CUPOM is null) ") +
+             revendasPeriodo + f.devolucao + f.departamento + f.grupo + f.categoria + f.tipoComissao +
+             QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_SERVICO FMS              "
+                            "       where FMS.EMPRESA = FMC1.EMPRESA                       and FMS.REVENDA = FMC1.REVENDA    "
+                            "                   and FMS.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL                       "
+                            "and FMS.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL                       and "
+                            "FMS.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO                       and FMS.CONTADOR = FMC1.CONTADOR)");
+    } else {
+        s += (item ? QStringLiteral("   from FAT_MOVIMENTO_ITEM FMI,        FAT_MOVIMENTO_CAPA FMC")
+                   : QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI")) +
+             cadastros + QStringLiteral("  where ") + JuncaoNotaPecas(QStringLiteral("FMC"), QStringLiteral("FMI")) +
+             QStringLiteral("    and ") + JuncaoNotaPecas(QStringLiteral("FMC"), QStringLiteral("FNV")) + CadastrosPecas() +
+             QStringLiteral("    and FMC.STATUS = 'F'     and (FMC.NOTA_REFERENTE_CUPOM  <> 'S' or "
+                            "FMC.NOTA_REFERENTE_CUPOM is null) ") +
+             revendasPeriodo + f.departamento + f.grupo + f.categoria + f.tipoComissao + f.promocao + f.venda;
+    }
+    s += QStringLiteral(" and (  (USU.USUARIO in (") + vendedores + QStringLiteral("))  )");
+    const QString cauda = f.colunaGrupo + f.colunaCategoria + QStringLiteral("          FMC.DTA_ENTRADA_SAIDA, FMC.CLIENTE, TT.TIPO ");
+    if (item)
+        return s + QStringLiteral(" group by USU.USUARIO, USU.NOME, DEP.DEPARTAMENTO, DEP.NOME, FMI.EMPRESA, FMI.REVENDA, "
+                                  "FMI.NUMERO_NOTA_FISCAL,            FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, "
+                                  "FMI.CONTADOR, FMI.ORDEM, PIE.ITEM_EDICAO, FMC.FATOPERACAO,           FMC.CONTATO,") +
+               cauda;
+    return s + QStringLiteral(" group by USU.USUARIO, USU.NOME, DEP.DEPARTAMENTO, DEP.NOME, FMC.EMPRESA, FMC.REVENDA, "
+                              "FMC.NUMERO_NOTA_FISCAL,            FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO, FMC.CONTADOR, "
+                              "FMC.FATOPERACAO, FMC.CONTATO, ") +
+           cauda;
+}
+
+// The parts invoices of 1.1 in March 2025 by document and salesperson, with
+// `where` added, as plain SQLite: rows and gross value.
+QByteArray PecasPlanasSql(const char* where, bool item)
+{
+    const QByteArray sql = QByteArray(R"SQL(
+select count(*), coalesce(sum(v), 0) from (
+  select sum(i.VAL_TOTAL_REAL_ITEM) + sum(coalesce(i.VAL_FRETE, 0)) - sum(coalesce(i.VAL_DESCONTO, 0)) v
+    from FAT_MOVIMENTO_CAPA c
+    join FAT_MOVIMENTO_ITEM i using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_NOTAS_VENDEDOR n using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_VENDEDOR ven on ven.EMPRESA = n.EMPRESA and ven.REVENDA = n.REVENDA and ven.VENDEDOR = n.VENDEDOR
+    join GER_USUARIO u on u.USUARIO = ven.USUARIO
+    join GER_DEPARTAMENTO d on d.EMPRESA = c.EMPRESA and d.REVENDA = c.REVENDA and d.DEPARTAMENTO = c.DEPARTAMENTO
+    join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO
+    join PEC_ITEM_ESTOQUE p on p.EMPRESA = i.EMPRESA and p.ITEM_ESTOQUE = i.ITEM_ESTOQUE
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and coalesce(c.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
+     and c.DTA_ENTRADA_SAIDA between 45717 and 45747
+     and t.TIPO = 'S' and t.SUBTIPO_TRANSACAO in ('N', 'I')
+     and not exists (select 1 from MCC_FERIAS f where f.USUARIO = ven.USUARIO
+                     and c.DTA_ENTRADA_SAIDA between f.DTA_FERIAS_INI and f.DTA_FERIAS_FIM)
+     and ven.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1) )SQL") +
+                           where + (item ? " group by c.NUMERO_NOTA_FISCAL, c.SERIE_NOTA_FISCAL, c.TIPO_TRANSACAO, i.ORDEM, ven.USUARIO)"
+                                         : " group by c.NUMERO_NOTA_FISCAL, c.SERIE_NOTA_FISCAL, c.TIPO_TRANSACAO, ven.USUARIO)");
+    return sql;
+}
+
+}  // namespace
+
+TEST_F(Corpus, PartsSalesByInvoiceAndByItem)
+{
+    const server::QueryResult nota = Run(Pecas(QStringLiteral("T"), {}, vendedores));
+    const QList<QVariantList> plano = Raw(PecasPlanasSql("", false).constData());
+    ASSERT_GT(nota.rows.size(), 0);
+    EXPECT_EQ(nota.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(nota, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+    EXPECT_EQ(TypeOf(nota, "DTA_VENDA"), server::SqlType::Date);
+    EXPECT_EQ(TypeOf(nota, "QUANTIDADE"), server::SqlType::Float);
+    EXPECT_EQ(TypeOf(nota, "NRO_DOCUMENTO"), server::SqlType::Text);
+    const int doc = nota.columnIndex(QStringLiteral("NRO_DOCUMENTO"));
+    const int numero = nota.columnIndex(QStringLiteral("NUMERO_NOTA_FISCAL"));
+    const int serie = nota.columnIndex(QStringLiteral("SERIE_NOTA_FISCAL"));
+    const int grupo = nota.columnIndex(QStringLiteral("DES_GRUPO"));
+    for (const QVariantList& r : nota.rows) {
+        EXPECT_EQ(r[doc].toString(), r[numero].toString() + u'-' + r[serie].toString());
+        EXPECT_FALSE(r[grupo].isNull());
+    }
+
+    const server::QueryResult item = Run(Pecas(QStringLiteral("I"), {}, vendedores));
+    const QList<QVariantList> planoItem = Raw(PecasPlanasSql("", true).constData());
+    EXPECT_EQ(item.rows.size(), planoItem[0][0].toLongLong());
+    EXPECT_NEAR(Sum(item, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+    EXPECT_EQ(TypeOf(item, "ITEM_ESTOQUE"), server::SqlType::Text);
+
+    // Internal sales left out.
+    FiltrosPecas normais;
+    normais.venda = QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N')) ");
+    EXPECT_EQ(Run(Pecas(QStringLiteral("T"), normais, vendedores)).rows.size(),
+              Raw(PecasPlanasSql(" and t.SUBTIPO_TRANSACAO = 'N'", false).constData())[0][0].toLongLong());
+}
+
+TEST_F(Corpus, PartsPromotionGroupsAndCategories)
+{
+    // In promotion or not: every item is one or the other.
+    FiltrosPecas em, fora;
+    em.promocao = QStringLiteral(" and  exists (") + kPromocaoPecas;
+    fora.promocao = QStringLiteral(" and not exists (") + kPromocaoPecas;
+    const server::QueryResult emItens = Run(Pecas(QStringLiteral("I"), em, vendedores));
+    const server::QueryResult foraItens = Run(Pecas(QStringLiteral("I"), fora, vendedores));
+    ASSERT_GT(emItens.rows.size(), 0);
+    EXPECT_EQ(emItens.rows.size() + foraItens.rows.size(), Raw(PecasPlanasSql("", true).constData())[0][0].toLongLong());
+    EXPECT_EQ(emItens.rows.size(),
+              Raw(PecasPlanasSql(" and exists (select 1 from PEC_ITEM_PROMOCAO pi join PEC_PROMOCAO pp using (EMPRESA, "
+                                 "REVENDA, PROMOCAO) where pi.EMPRESA = i.EMPRESA and pi.REVENDA = i.REVENDA and "
+                                 "pi.ITEM_ESTOQUE = i.ITEM_ESTOQUE and c.DTA_ENTRADA_SAIDA between pp.DTA_INICIO and "
+                                 "pp.DTA_FIM and instr(pp.DEPARTAMENTOS_VALIDADE, c.DEPARTAMENTO) > 0)",
+                                 true)
+                      .constData())[0][0]
+                  .toLongLong());
+
+    // One row per invoice and part group of the list.
+    FiltrosPecas grupos;
+    grupos.colunaGrupo = QStringLiteral(" PIE.GRUPO,  ");
+    grupos.grupo = QStringLiteral(" and exists (select 1             from PEC_GRUPO             where MARCA = PIE.MARCA     "
+                                  "          and GRUPO = PIE.GRUPO                and  (MARCA = 'ZLT' and GRUPO = 1 or MARCA "
+                                  "= 'ZLT' and GRUPO = 2))");
+    grupos.colunaCategoria = QStringLiteral(" PIE.CATEGORIA, ");
+    grupos.categoria = QStringLiteral(" and exists (select 1             from PEC_CATEGORIA             where EMPRESA = "
+                                      "PIE.EMPRESA               and CATEGORIA = PIE.CATEGORIA                and  (EMPRESA = "
+                                      "1 and CATEGORIA = 1 or EMPRESA = 1 and CATEGORIA = 3))");
+    const server::QueryResult g = Run(Pecas(QStringLiteral("T"), grupos, vendedores));
+    const QList<QVariantList> gPlano = Raw(R"SQL(
+select count(*) from (select distinct c.NUMERO_NOTA_FISCAL, c.TIPO_TRANSACAO, ven.USUARIO, p.GRUPO, p.CATEGORIA
+    from FAT_MOVIMENTO_CAPA c
+    join FAT_MOVIMENTO_ITEM i using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_NOTAS_VENDEDOR n using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_VENDEDOR ven on ven.EMPRESA = n.EMPRESA and ven.REVENDA = n.REVENDA and ven.VENDEDOR = n.VENDEDOR
+    join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO
+    join PEC_ITEM_ESTOQUE p on p.EMPRESA = i.EMPRESA and p.ITEM_ESTOQUE = i.ITEM_ESTOQUE
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and coalesce(c.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
+     and c.DTA_ENTRADA_SAIDA between 45717 and 45747 and t.TIPO = 'S' and t.SUBTIPO_TRANSACAO in ('N', 'I')
+     and not exists (select 1 from MCC_FERIAS f where f.USUARIO = ven.USUARIO
+                     and c.DTA_ENTRADA_SAIDA between f.DTA_FERIAS_INI and f.DTA_FERIAS_FIM)
+     and p.MARCA = 'ZLT' and p.GRUPO in (1, 2) and p.CATEGORIA in (1, 3))
+)SQL");
+    ASSERT_GT(g.rows.size(), 0);
+    EXPECT_EQ(g.rows.size(), gPlano[0][0].toLongLong());
+    const int des = g.columnIndex(QStringLiteral("DES_GRUPO"));
+    for (const QVariantList& r : g.rows)
+        EXPECT_FALSE(r[des].toString().isEmpty());
+}
+
+TEST_F(Corpus, PartsReturnsAndConditionOperations)
+{
+    // Returns in the period of 1.1, credited to the sale's salespeople, never of a
+    // sale with service lines.
+    const server::QueryResult dev = Run(Pecas(QStringLiteral("D"), {}, vendedores));
+    const QList<QVariantList> plano = Raw(R"SQL(
+select count(*), coalesce(sum(v), 0) from (
+  select sum(i.VAL_TOTAL_REAL_ITEM) + sum(coalesce(i.VAL_FRETE, 0)) - sum(coalesce(i.VAL_DESCONTO, 0)) v
+    from FAT_MOVIMENTO_CAPA c
+    join FAT_MOVIMENTO_CAPA o on o.EMPRESA = c.EMPRESA and o.REVENDA = c.REVENDA and o.FATOPERACAO = c.FATOPERACAO_ORIGINAL
+    join FAT_MOVIMENTO_ITEM i on i.EMPRESA = c.EMPRESA and i.REVENDA = c.REVENDA and i.NUMERO_NOTA_FISCAL = c.NUMERO_NOTA_FISCAL
+         and i.SERIE_NOTA_FISCAL = c.SERIE_NOTA_FISCAL and i.TIPO_TRANSACAO = c.TIPO_TRANSACAO and i.CONTADOR = c.CONTADOR
+    join FAT_NOTAS_VENDEDOR n on n.EMPRESA = o.EMPRESA and n.REVENDA = o.REVENDA and n.NUMERO_NOTA_FISCAL = o.NUMERO_NOTA_FISCAL
+         and n.SERIE_NOTA_FISCAL = o.SERIE_NOTA_FISCAL and n.TIPO_TRANSACAO = o.TIPO_TRANSACAO and n.CONTADOR = o.CONTADOR
+    join FAT_VENDEDOR ven on ven.EMPRESA = n.EMPRESA and ven.REVENDA = n.REVENDA and ven.VENDEDOR = n.VENDEDOR
+    join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO
+    join PEC_ITEM_ESTOQUE p on p.EMPRESA = i.EMPRESA and p.ITEM_ESTOQUE = i.ITEM_ESTOQUE
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and coalesce(o.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
+     and c.DTA_ENTRADA_SAIDA between 45717 and 45747 and t.TIPO = 'E' and t.SUBTIPO_TRANSACAO = 'D'
+     and not exists (select 1 from MCC_FERIAS f where f.USUARIO = ven.USUARIO
+                     and c.DTA_ENTRADA_SAIDA between f.DTA_FERIAS_INI and f.DTA_FERIAS_FIM)
+     and not exists (select 1 from FAT_MOVIMENTO_SERVICO s where s.EMPRESA = o.EMPRESA and s.REVENDA = o.REVENDA
+                     and s.NUMERO_NOTA_FISCAL = o.NUMERO_NOTA_FISCAL and s.SERIE_NOTA_FISCAL = o.SERIE_NOTA_FISCAL
+                     and s.TIPO_TRANSACAO = o.TIPO_TRANSACAO and s.CONTADOR = o.CONTADOR)
+     and ven.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1)
+   group by c.NUMERO_NOTA_FISCAL, c.SERIE_NOTA_FISCAL, c.TIPO_TRANSACAO, ven.USUARIO)
+)SQL");
+    EXPECT_EQ(dev.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(dev, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+
+    // The term operations of the rule's two dealerships, each with its dealership:
+    // 1.2 shares operation numbers with 1.1 and pays them with term condition 2.
+    const server::QueryResult ops = Run(QStringLiteral(
+        "select distinct foc.EMPRESA, foc.REVENDA, foc.OPERACAO   from FAT_OPERACAO_CONDICAO foc,        FAT_OPERACAO fo  "
+        "where ((foc.EMPRESA = 1 and foc.CONDICAO in (2,4)))   and ( ((foc.EMPRESA = 1 and foc.REVENDA in (1,2))))   and "
+        "fo.EMPRESA = foc.EMPRESA    and fo.REVENDA = foc.REVENDA    and fo.OPERACAO = foc.OPERACAO    and fo.DTA_OPERACAO "
+        "between to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')   and to_date('31/03/2025 "
+        "23:59:00','dd/mm/yyyy hh24:mi:ss')"));
+    const qint64 esperado = RawCount(
+        "select count(*) from (select distinct c.EMPRESA, c.REVENDA, c.OPERACAO from FAT_OPERACAO_CONDICAO c join FAT_OPERACAO o "
+        "using (EMPRESA, REVENDA, OPERACAO) where c.EMPRESA = 1 and c.REVENDA in (1, 2) and c.CONDICAO in (2, 4) "
+        "and o.DTA_OPERACAO >= 45717 + 1.0/1440 and o.DTA_OPERACAO <= 45747 + 1439.0/1440)");
+    ASSERT_GT(esperado, 0);
+    EXPECT_EQ(ops.rows.size(), esperado);
+    const qint64 repetidas = RawCount(
+        "select count(*) from FAT_OPERACAO a join FAT_OPERACAO b on b.EMPRESA = a.EMPRESA and b.OPERACAO = a.OPERACAO "
+        "where a.EMPRESA = 1 and a.REVENDA = 1 and b.REVENDA = 2");
+    EXPECT_GT(repetidas, 0);
+}
