@@ -2,9 +2,10 @@
 // every other part: a quantity rule of dealership 1.1 whose band value is paid
 // once on the salesperson's total quantity (TRATAR_TIPO_CALCULO_QTD "S"), a
 // rule over dealerships 1.1 and 1.2 with cash and term percentages on the
-// items in promotion, with a scheme of both dealerships' parts salespeople,
-// and March 2025 parts invoices of 1.2 renumbered to the operation numbers of
-// 1.1's (operation numbers are per dealership), paid with a term condition.
+// items in promotion (both active and ready to be attached to a scheme; the
+// demo's schemes keep their rules), and March 2025 parts invoices of 1.2
+// renumbered to the operation numbers of 1.1's (operation numbers are per
+// dealership), paid with a term condition.
 #include "db/DemoGenerator.h"
 #include "db/Schema.h"
 
@@ -21,10 +22,7 @@ void Generator::partsCalculatorData()
                   "IGNORAR_VENDAS_INTERNAS, APLICAR_SOBRE, TIPO_VENDA, PER_COMISSAO, FAIXA1_INI, FAIXA1_FIM, PER_FAIXA1, "
                   "VAL_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, VAL_FAIXA2) "
                   "select max(COD_REGRA), '1.1', 'I', 'T', 'Q', 'S', '11100', '00000', 0, 'N', 'V', 'T', 0, 1, 20, 0, "
-                  "15, 21, 100000, 0, 40 from MCC_REGRA; "
-                  "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
-                  "select EMPRESA, REVENDA, COD_COMISSAO, (select max(COD_REGRA) from MCC_REGRA) from MCC_COMISSAO "
-                  "where EMPRESA = 1 and REVENDA = 1 and DES_COMISSAO = 'VENDEDORES DE PECAS'"));
+                  "15, 21, 100000, 0, 40 from MCC_REGRA"));
 
     exec(db_, QStringLiteral(
                   "insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) "
@@ -34,15 +32,7 @@ void Generator::partsCalculatorData()
                   "IGNORAR_VENDAS_INTERNAS, APLICAR_SOBRE, TIPO_VENDA, CONDICAO_AVISTA, CONDICAO_APRAZO, PER_COMISSAO, "
                   "FAIXA1_INI, FAIXA1_FIM, PER_FAIXA1, PER_FAIXA1_AVISTA, PER_FAIXA1_APRAZO) "
                   "select max(COD_REGRA), '1.1,1.2', 'I', 'I', 'V', 'N', '11001', '00010', 1.5, 'N', 'V', 'P', '1.1', "
-                  "'1.2,1.4', 0, 0, 1000000, 1, 2, 1.5 from MCC_REGRA; "
-                  "insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-                  "DSR_EMBUTIDO, TIPO_FORMULA) "
-                  "select 1, 1, max(COD_COMISSAO) + 1, 'PECAS DUAS REVENDAS', "
-                  "(select VENDEDOR from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1 and DES_COMISSAO = "
-                  "'VENDEDORES DE PECAS') || ',' || (select VENDEDOR from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 2 "
-                  "and DES_COMISSAO = 'VENDEDORES DE PECAS'), 'N', 'N', 'N', 1 from MCC_COMISSAO; "
-                  "insert into MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) "
-                  "select 1, 1, (select max(COD_COMISSAO) from MCC_COMISSAO), max(COD_REGRA) from MCC_REGRA"));
+                  "'1.2,1.4', 0, 0, 1000000, 1, 2, 1.5 from MCC_REGRA"));
 
     // Twenty-five March parts invoices of 1.2 take the operation numbers of
     // 1.1's, with every row that names the operation; their condition becomes
