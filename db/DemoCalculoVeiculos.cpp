@@ -30,24 +30,23 @@ void Generator::vehicleCalculatorData()
                              "(select COD_REGRA from MCC_REGRA where DES_REGRA = 'VEICULOS VALOR PAGO')"));
 
     const double marco = EncodeDate(2025, 3, 1), fimMarco = EncodeDate(2025, 3, 31);
-    // The operation of the first ("min") or last ("max") vehicle sale of March
-    // of the dealership of the row being updated.
+    // The first ("min") or last ("max") vehicle sale of March of each
+    // dealership, as (EMPRESA, REVENDA, FATOPERACAO) rows.
     const QString venda = QStringLiteral(
-                              "select %1(c.FATOPERACAO) from FAT_MOVIMENTO_CAPA c "
+                              "select c.EMPRESA, c.REVENDA, %1(c.FATOPERACAO) from FAT_MOVIMENTO_CAPA c "
                               "join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO and t.TIPO = 'S' "
                               "where exists (select 1 from FAT_MOVIMENTO_VEICULO m where m.EMPRESA = c.EMPRESA "
                               "and m.REVENDA = c.REVENDA and m.NUMERO_NOTA_FISCAL = c.NUMERO_NOTA_FISCAL "
                               "and m.SERIE_NOTA_FISCAL = c.SERIE_NOTA_FISCAL and m.TIPO_TRANSACAO = c.TIPO_TRANSACAO "
                               "and m.CONTADOR = c.CONTADOR) and c.DTA_ENTRADA_SAIDA between %2 and %3 "
-                              "and c.EMPRESA = FAT_MOVIMENTO_CAPA.EMPRESA and c.REVENDA = FAT_MOVIMENTO_CAPA.REVENDA")
+                              "group by c.EMPRESA, c.REVENDA")
                               .arg(QStringLiteral("%1"), QString::number(marco, 'f', 0),
                                    QString::number(fimMarco, 'f', 0));
-    exec(db_, QStringLiteral("update FAT_MOVIMENTO_CAPA set DTA_LIBERACAO_PORTARIA = %1 where FATOPERACAO = (%2)")
-                  .arg(marco + 30.0 / 86400, 0, 'f', 10)
-                  .arg(venda.arg(QStringLiteral("min"))));
-    exec(db_, QStringLiteral("update FAT_MOVIMENTO_CAPA set DTA_LIBERACAO_PORTARIA = %1 where FATOPERACAO = (%2)")
-                  .arg(fimMarco + (86400 - 30.0) / 86400, 0, 'f', 10)
-                  .arg(venda.arg(QStringLiteral("max"))));
+    const QString atualiza =
+        QStringLiteral("update FAT_MOVIMENTO_CAPA set DTA_LIBERACAO_PORTARIA = %1 "
+                       "where (EMPRESA, REVENDA, FATOPERACAO) in (%2)");
+    exec(db_, atualiza.arg(marco + 30.0 / 86400, 0, 'f', 10).arg(venda.arg(QStringLiteral("min"))));
+    exec(db_, atualiza.arg(fimMarco + (86400 - 30.0) / 86400, 0, 'f', 10).arg(venda.arg(QStringLiteral("max"))));
 
     // A second payment, five days later in the same month (the first was by
     // the 20th), of every fourth receivable paid once.

@@ -95,6 +95,7 @@ DemoSummary Generator::run()
     workshopAndPayments();
     runDay();
     vehicleCalculatorData();
+    workshopCalculatorData();
     partsCalculatorData();
     return {rows_, docs_};
 }

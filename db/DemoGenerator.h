@@ -121,6 +121,10 @@ private:
     // with no sale type, deliveries at the window's edges, receivables paid
     // twice in a month (DemoCalculoVeiculos.cpp).
     void vehicleCalculatorData();
+    // Workshop calculator cases: a mechanic-franchise rule, the "100000" and
+    // "000000" service tax lists, a contact with two service invoices of one
+    // kind (DemoCalculoOficina.cpp).
+    void workshopCalculatorData();
     // Parts calculator cases: a quantity rule paid once on the total, a cash
     // and term rule over two dealerships, equal operation numbers in two
     // dealerships (DemoCalculoPecas.cpp).

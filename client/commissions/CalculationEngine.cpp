@@ -257,12 +257,6 @@ void CalculationEngine::iniciaProgresso(const QString& fase, int maximo)
     progress_->setMaximum(maximo);
 }
 
-void CalculationEngine::setColumnVisible(const QString& view, const QString& field, bool visible)
-{
-    if (views_)
-        views_->setColumnVisible(view, field, visible);
-}
-
 void CalculationEngine::passoProgresso()
 {
     if (!progress_)

@@ -222,6 +222,7 @@ public:
 
     void setProgress(CalculationProgress* progress);  // null: no panel
     void setViews(CalculationViews* views);           // null: no views
+    CalculationViews* views() const { return views_; }  // null when none
     CalculatorRegistry& calculators() { return calculators_; }
 
     CalculationInputs inputs;
@@ -276,6 +277,7 @@ public:
     // "and ( " + the grouped company/dealership condition + ")"; empty for an
     // empty list.
     QString FiltroEmpresaRevenda(const QString& lista, const QString& campoEmpresa, const QString& campoRevenda) const;
+    QString bancoDados() const;                 // the session's BancoDados ("ORACLE", "SQLSERVER", ...)
     QString DataSql(TDateTime data) const;      // DataPSql of the session's database kind
     QString DataHoraSql(TDateTime data) const;  // DataHoraPSql of the session's database kind
 
@@ -288,12 +290,6 @@ public:
     TClientDataSet& AbreBusca(const QString& sql);
     // a / b; b == 0 (or a non-finite result) raises EMathError with `motivo`.
     static double divide(double a, double b, const QString& motivo);
-
-    // The session's database kind ("ORACLE", "SQLSERVER"), for the few
-    // fragments that differ by database.
-    QString bancoDados() const;
-    // A calculator's hint to the result views: show or hide a column.
-    void setColumnVisible(const QString& view, const QString& field, bool visible);
 
     // Progress of a source query: phase text, maximum := rows, position 0.
     void iniciaProgresso(const QString& fase, int maximo);

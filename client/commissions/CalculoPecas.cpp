@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "client/commissions/ValoresCampo.h"
 #include "client/utils/FiltrosSQL.h"
 #include "client/utils/uFuncoes.h"
 
@@ -86,7 +87,7 @@ bool marcado(const QString& estados, int item)
 
 double campo(const TClientDataSet& cds, const char* nome)
 {
-    return cds.FieldByName(QString::fromLatin1(nome)).AsFloat();
+    return numeroCampo(cds, QString::fromLatin1(nome));
 }
 
 }  // namespace pecas
@@ -165,10 +166,7 @@ void CalculoPecas::LeRegra(const TClientDataSet& r)
 {
     CalculationContext& c = e_.ctx;
     CamposPecasOficina& po = c.po;
-    auto txt = [&](const char* nome) {
-        const TField* f = r.FindField(QString::fromLatin1(nome));
-        return f ? f->AsString().trimmed() : QString();
-    };
+    auto txt = [&](const char* nome) { return textoCampo(r, QString::fromLatin1(nome)).trimmed(); };
 
     condicaoAVista_ = txt("CONDICAO_AVISTA");
     condicaoAPrazo_ = txt("CONDICAO_APRAZO");
@@ -258,19 +256,21 @@ void CalculoPecas::LeRegra(const TClientDataSet& r)
 
 void CalculoPecas::mostraColunas()
 {
+    CalculationViews* v = e_.views();
+    if (!v)
+        return;
     const CamposPecasOficina& po = e_.ctx.po;
-    e_.setColumnVisible(pecas::kVisao, QStringLiteral("DES_GRUPO"), !po.sPvGrupoPeca.isEmpty());
-    e_.setColumnVisible(pecas::kVisao, QStringLiteral("DES_CATEGORIA"), !po.sPvCategoriaPeca.isEmpty());
-    e_.setColumnVisible(pecas::kVisao, QStringLiteral("VAL_COMISSAO"), true);
-    e_.setColumnVisible(pecas::kVisao, QStringLiteral("PER_COMISSAO"), true);
-    e_.setColumnVisible(pecas::kVisao, QStringLiteral("ITEM_ESTOQUE"), po.sPvTipoCalculoPecas != QLatin1String("T"));
+    v->setColumnVisible(pecas::kVisao, QStringLiteral("DES_GRUPO"), !po.sPvGrupoPeca.isEmpty());
+    v->setColumnVisible(pecas::kVisao, QStringLiteral("DES_CATEGORIA"), !po.sPvCategoriaPeca.isEmpty());
+    v->setColumnVisible(pecas::kVisao, QStringLiteral("VAL_COMISSAO"), true);
+    v->setColumnVisible(pecas::kVisao, QStringLiteral("PER_COMISSAO"), true);
+    v->setColumnVisible(pecas::kVisao, QStringLiteral("ITEM_ESTOQUE"), po.sPvTipoCalculoPecas != QLatin1String("T"));
 }
 
 double CalculoPecas::numeroRegra(const char* nome) const
 {
     const TClientDataSet* r = e_.ctx.cdsRegraAux.get();
-    const TField* f = r ? r->FindField(QString::fromLatin1(nome)) : nullptr;
-    return f ? f->AsFloat() : 0.0;
+    return r ? numeroCampo(*r, QString::fromLatin1(nome)) : 0.0;
 }
 
 // --- Bands and payment conditions --------------------------------------------------------------
@@ -437,11 +437,7 @@ void CalculoPecas::GravaAnaliticoPecas(int vendedor, const TClientDataSet& fonte
                                              fonte.FieldByName(QStringLiteral("NOME_VENDEDOR")).AsString(), doc.tipoVenda,
                                              doc.desTipoVenda);
     try {
-        auto copia = [&](const char* destino, const char* origem) {
-            const TField& o = fonte.FieldByName(QString::fromLatin1(origem));
-            if (!o.IsNull())
-                cds.FieldByName(QString::fromLatin1(destino)).SetValue(o.Value());
-        };
+        auto copia = [&](const char* destino, const char* origem) { copiaCampo(cds, destino, fonte, origem); };
         auto poe = [&](const char* destino, double v) { cds.FieldByName(QString::fromLatin1(destino)).SetAsFloat(v); };
         copia("CLIENTE", "NOME_CLIENTE");
         copia("NOTA", "NRO_DOCUMENTO");

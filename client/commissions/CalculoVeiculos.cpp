@@ -2,6 +2,7 @@
 // profit from the cost lines and the commission phase.
 #include "client/commissions/CalculoVeiculos.h"
 
+#include "client/commissions/ValoresCampo.h"
 #include "client/utils/FiltrosSQL.h"
 
 namespace commissions {
@@ -46,24 +47,6 @@ QString juncaoVendedores(const QString& nota)
 const QString kJuncaoUsuario = QStringLiteral(
     "    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = VEN.VENDEDOR    and "
     "VEN.USUARIO = USU.USUARIO ");
-
-double numeroCampo(const TClientDataSet& cds, const QString& campo)
-{
-    const TField* f = cds.FindField(campo);
-    return !f || f->IsNull() ? 0.0 : f->AsFloat();
-}
-
-QString textoCampo(const TClientDataSet& cds, const QString& campo)
-{
-    const TField* f = cds.FindField(campo);
-    return f ? f->AsString() : QString();
-}
-
-int inteiroCampo(const TClientDataSet& cds, const QString& campo)
-{
-    const TField* f = cds.FindField(campo);
-    return !f || f->IsNull() ? 0 : f->AsInteger();
-}
 
 QString aspasSql(const QString& s)
 {
@@ -393,12 +376,7 @@ void CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& 
                                              textoCampo(fonte, QStringLiteral("NOME_VENDEDOR")), doc.tipoVenda,
                                              doc.desTipoVenda);
     try {
-        auto copia = [&](const char* destino, const char* origem) {
-            TField* d = cds.FindField(QString::fromLatin1(destino));
-            const TField* o = fonte.FindField(QString::fromLatin1(origem));
-            if (d && o && !o->IsNull())
-                d->SetValue(o->Value());
-        };
+        auto copia = [&](const char* destino, const char* origem) { copiaCampo(cds, destino, fonte, origem); };
         copia("CLIENTE", "NOME_CLIENTE");
         copia("NOTA", "NRO_DOCUMENTO");
         copia("EMPRESA_FATOPERACAO", "EMPRESA");

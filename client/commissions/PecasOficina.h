@@ -26,6 +26,8 @@ struct CamposPecasOficina {
     QString sPvCategoriaServico, sPvCategoriaOS;
     QString sPvTabelaVendedor, sPvRelacVendedor;  // the credited person's table and join
     QString sPvFiltro_FormaPagamento;             // empty when the screen option is checked
+    QString sPvDescontoItem;  // closes a line's value expression: its discount, with or without the franchise's
+    QString sPvNotaOS;        // the NOTA column of a work order's kind (" 0 NOTA " off Oracle)
     QString sPvSql_VendaMaodeObraOFI, sPvSql_VendaPecaOFI, sPvSql_VendaFranquia;
 
     // --- Counter rule -------------------------------------------------------

@@ -7,6 +7,9 @@
 // This is also what keeps the stand-in's schema complete: every dealership table and
 // column the client's own SQL names must exist in db/schema for these statements to
 // run, so a statement the client comes to send goes here as its builder writes it.
+#include "client/commissions/CalculoOficina.h"
+#include "client/commissions/CalculoPecas.h"
+#include "client/session/uAplicacao.h"
 #include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
@@ -782,109 +785,40 @@ select count(*), coalesce(sum(v), 0) from (
 
 namespace {
 
-// The filter fragments of a parts rule.
-struct FiltrosPecas {
-    QString departamento, grupo, categoria, tipoComissao, promocao;
-    QString venda = QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N','I')) ");
-    QString devolucao = QStringLiteral("   and (TT.TIPO = 'E'    and  TT.SUBTIPO_TRANSACAO = 'D') ");
-    QString colunaGrupo, colunaCategoria;
-};
-
-const QString kPromocaoPecas = QStringLiteral(
-    "select 1              from PEC_ITEM_PROMOCAO PIP,                   PEC_PROMOCAO PPR             where PIP.EMPRESA = "
-    "PPR.EMPRESA               and PIP.REVENDA = PPR.REVENDA               and PIP.PROMOCAO = PPR.PROMOCAO               "
-    "and PIP.EMPRESA = FMI.EMPRESA               and PIP.REVENDA = FMI.REVENDA               and PIP.ITEM_ESTOQUE = "
-    "FMI.ITEM_ESTOQUE               and FMC.DTA_ENTRADA_SAIDA >= PPR.DTA_INICIO               and FMC.DTA_ENTRADA_SAIDA "
-    "<= PPR.DTA_FIM               and exists (select 1                             from GER_DEPARTAMENTO DEP                "
-    "            where DEP.EMPRESA = FMC.EMPRESA                              and DEP.REVENDA = FMC.REVENDA              "
-    "                and DEP.DEPARTAMENTO = FMC.DEPARTAMENTO "
-    " and (INSTR(PPR.DEPARTAMENTOS_VALIDADE, cast(DEP.DEPARTAMENTO as varchar(3)),1,1) > 0)))  ");
-
-QString JuncaoNotaPecas(const QString& a, const QString& b)
+// The parts statement of `tipo` ("T" sales by invoice, "I" sales by item, "D"
+// returns) as the parts calculator builds it for a rule of dealership 1.1 with
+// the columns given, the salesperson filter and the grouping appended.
+QString Pecas(const QString& tipo, const QList<QPair<QString, QString>>& colunas, const QString& vendedores)
 {
-    return QStringLiteral("%1.EMPRESA = %2.EMPRESA    and %1.REVENDA = %2.REVENDA    and %1.NUMERO_NOTA_FISCAL = "
-                          "%2.NUMERO_NOTA_FISCAL    and %1.SERIE_NOTA_FISCAL = %2.SERIE_NOTA_FISCAL    and "
-                          "%1.TIPO_TRANSACAO = %2.TIPO_TRANSACAO    and %1.CONTADOR = %2.CONTADOR ")
-        .arg(a, b);
-}
-
-QString CadastrosPecas()
-{
-    return QStringLiteral("    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = "
-                          "VEN.VENDEDOR    and VEN.USUARIO  = USU.USUARIO    and FMC.EMPRESA = DEP.EMPRESA    and "
-                          "FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = DEP.DEPARTAMENTO    and FMC.TIPO_TRANSACAO = "
-                          "TT.TIPO_TRANSACAO    and FMI.EMPRESA = PIE.EMPRESA    and FMI.ITEM_ESTOQUE = PIE.ITEM_ESTOQUE ");
-}
-
-// `tipo` "T" sales by invoice, "I" sales by item, "D" returns.
-QString Pecas(const QString& tipo, const FiltrosPecas& f, const QString& vendedores)
-{
-    const bool item = tipo == QLatin1String("I");
-    const QString n = item ? QStringLiteral("FMI") : QStringLiteral("FMC");
-    QString s = QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        DEP.DEPARTAMENTO "
-                               "DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        %1.EMPRESA,        %1.REVENDA,     "
-                               "   %1.NUMERO_NOTA_FISCAL,        %1.SERIE_NOTA_FISCAL,        %1.TIPO_TRANSACAO,        "
-                               "%1.CONTADOR, ")
-                    .arg(n);
-    if (item)
-        s += QStringLiteral("       FMI.ORDEM,        PIE.ITEM_EDICAO ITEM_ESTOQUE, ");
-    s += QStringLiteral("       FMC.FATOPERACAO,        FMC.CONTATO,        %1.NUMERO_NOTA_FISCAL || '-' || "
-                        "%1.SERIE_NOTA_FISCAL NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC.CLIENTE, "
-                        "       TT.TIPO, ")
-             .arg(n);
-    s += f.colunaGrupo + f.colunaCategoria +
-         QStringLiteral(
-             "       max((select DES_GRUPO           from PEC_GRUPO          where MARCA = PIE.MARCA            and GRUPO = "
-             "PIE.GRUPO)) DES_GRUPO,        max((select DES_CATEGORIA           from PEC_CATEGORIA          where EMPRESA = "
-             "PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA)) DES_CATEGORIA,        max((select NOME           from "
-             "FAT_CLIENTE          where CLIENTE = FMC.CLIENTE)) NOME_CLIENTE,        (sum(FMI.VAL_TOTAL_REAL_ITEM) + "
-             "sum(coalesce(FMI.VAL_FRETE,0)) - sum(coalesce(FMI.VAL_DESCONTO,0))) VALOR_VENDA,        "
-             "sum(coalesce(FMI.VAL_DESCONTO,0)) VALOR_DESCONTO,        sum(FMI.VAL_CUSTO_REPOSICAO) CUSTO_REPOSICAO,        "
-             "sum(FMI.VAL_CUSTO_MEDIO) CUSTO,        sum(FMI.QUANTIDADE) QUANTIDADE,        sum(FMI.VAL_FRETE) VAL_FRETE,        "
-             "sum(FMI.VAL_FRETE_PF) VAL_FRETE_PF,        sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_PIS)  VAL_PIS,        "
-             "sum(FMI.VAL_COFINS) VAL_COFINS,        sum(FMI.VAL_IPI) VAL_IPI ");
-    const QString cadastros = QStringLiteral(",        FAT_NOTAS_VENDEDOR FNV,        FAT_VENDEDOR VEN,        "
-                                             "GER_DEPARTAMENTO DEP,        PEC_ITEM_ESTOQUE PIE,        GER_USUARIO USU, "
-                                             "       FAT_TIPO_TRANSACAO TT ");
-    const QString revendasPeriodo = QStringLiteral("   and ( (FMC.EMPRESA = 1 and FMC.REVENDA = 1))   and FMC.DTA_ENTRADA_SAIDA "
-                                                   "between ") +
-                                    kIni + QStringLiteral("                                 and ") + kFim + kFerias;
-    if (tipo == QLatin1String("D")) {
-        s += QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,   "
-                            "     PEC_ITEM_ESTOQUE PIE,        GER_DEPARTAMENTO DEP,        FAT_NOTAS_VENDEDOR FNV,        "
-                            "FAT_VENDEDOR VEN,        GER_USUARIO USU,        FAT_TIPO_TRANSACAO TT   where FMC.EMPRESA = "
-                            "FMC1.EMPRESA    and FMC.REVENDA = FMC1.REVENDA    and FMC.FATOPERACAO_ORIGINAL  = "
-                            "FMC1.FATOPERACAO    and ") +
-             JuncaoNotaPecas(QStringLiteral("FMC"), QStringLiteral("FMI")) + QStringLiteral("    and ") +
-             JuncaoNotaPecas(QStringLiteral("FMC1"), QStringLiteral("FNV")) + CadastrosPecas() +
-             QStringLiteral("    and FMC.STATUS = 'F'     and (FMC1.NOTA_REFERENTE_CUPOM  <> 'S' or "
-                            "FMC1.NOTA_REFERENTE_CUPOM is null) ") +
-             revendasPeriodo + f.devolucao + f.departamento + f.grupo + f.categoria + f.tipoComissao +
-             QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_SERVICO FMS              "
-                            "       where FMS.EMPRESA = FMC1.EMPRESA                       and FMS.REVENDA = FMC1.REVENDA    "
-                            "                   and FMS.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL                       "
-                            "and FMS.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL                       and "
-                            "FMS.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO                       and FMS.CONTADOR = FMC1.CONTADOR)");
-    } else {
-        s += (item ? QStringLiteral("   from FAT_MOVIMENTO_ITEM FMI,        FAT_MOVIMENTO_CAPA FMC")
-                   : QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI")) +
-             cadastros + QStringLiteral("  where ") + JuncaoNotaPecas(QStringLiteral("FMC"), QStringLiteral("FMI")) +
-             QStringLiteral("    and ") + JuncaoNotaPecas(QStringLiteral("FMC"), QStringLiteral("FNV")) + CadastrosPecas() +
-             QStringLiteral("    and FMC.STATUS = 'F'     and (FMC.NOTA_REFERENTE_CUPOM  <> 'S' or "
-                            "FMC.NOTA_REFERENTE_CUPOM is null) ") +
-             revendasPeriodo + f.departamento + f.grupo + f.categoria + f.tipoComissao + f.promocao + f.venda;
-    }
-    s += QStringLiteral(" and (  (USU.USUARIO in (") + vendedores + QStringLiteral("))  )");
-    const QString cauda = f.colunaGrupo + f.colunaCategoria + QStringLiteral("          FMC.DTA_ENTRADA_SAIDA, FMC.CLIENTE, TT.TIPO ");
-    if (item)
-        return s + QStringLiteral(" group by USU.USUARIO, USU.NOME, DEP.DEPARTAMENTO, DEP.NOME, FMI.EMPRESA, FMI.REVENDA, "
-                                  "FMI.NUMERO_NOTA_FISCAL,            FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, "
-                                  "FMI.CONTADOR, FMI.ORDEM, PIE.ITEM_EDICAO, FMC.FATOPERACAO,           FMC.CONTATO,") +
-               cauda;
-    return s + QStringLiteral(" group by USU.USUARIO, USU.NOME, DEP.DEPARTAMENTO, DEP.NOME, FMC.EMPRESA, FMC.REVENDA, "
-                              "FMC.NUMERO_NOTA_FISCAL,            FMC.SERIE_NOTA_FISCAL, FMC.TIPO_TRANSACAO, FMC.CONTADOR, "
-                              "FMC.FATOPERACAO, FMC.CONTATO, ") +
-           cauda;
+    TAplicacao apl;
+    apl.SetBancoDados(QStringLiteral("ORACLE"));
+    commissions::CalculationEngine motor{nullptr, &apl, nullptr};
+    commissions::CalculoPecas calc{motor};
+    motor.ctx.tPvDataIni = kIniDia;
+    motor.ctx.tPvDataFim = kFimDia;
+    motor.ctx.sPvVendedores = QString(vendedores).remove(u'\'').remove(u' ');
+    TClientDataSet regra;
+    for (const char* c : {"EMPRESA_REVENDA", "TIPO_CALCULO", "INCIDENCIA", "TIPO_VENDA", "GRUPO", "CATEGORIA",
+                          "IGNORAR_VENDAS_INTERNAS"})
+        regra.FieldDefs.Add(QString::fromLatin1(c), ftString, 100);
+    regra.CreateDataSet();
+    regra.Append();
+    regra.FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
+    regra.FieldByName(QStringLiteral("TIPO_CALCULO")).SetAsString(tipo == QLatin1String("I") ? QStringLiteral("I")
+                                                                                             : QStringLiteral("T"));
+    regra.FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
+    for (const auto& [campo, valor] : colunas)
+        regra.FieldByName(campo).SetAsString(valor);
+    regra.Post();
+    calc.LeRegra(regra);
+    commissions::MontaSQLPecas(motor);
+    const commissions::CamposPecasOficina& po = motor.ctx.po;
+    const QString& filtro = motor.ctx.sPvFiltro_vendedores;
+    if (tipo == QLatin1String("D"))
+        return po.sPvSql_DevolucoesPecas + filtro + po.sPvGroupBy;
+    if (tipo == QLatin1String("I"))
+        return po.sPvSql_VendaPecasItem + filtro + po.sPvGroupByItem;
+    return po.sPvSql_VendaPecas + filtro + po.sPvGroupBy;
 }
 
 // The parts invoices of 1.1 in March 2025 by document and salesperson, with
@@ -918,6 +852,7 @@ select count(*), coalesce(sum(v), 0) from (
 TEST_F(Corpus, PartsSalesByInvoiceAndByItem)
 {
     const server::QueryResult nota = Run(Pecas(QStringLiteral("T"), {}, vendedores));
+    EXPECT_TRUE(Pecas(QStringLiteral("T"), {}, vendedores).contains(QStringLiteral(" and (  (USU.USUARIO in (") + vendedores));
     const QList<QVariantList> plano = Raw(PecasPlanasSql("", false).constData());
     ASSERT_GT(nota.rows.size(), 0);
     EXPECT_EQ(nota.rows.size(), plano[0][0].toLongLong());
@@ -941,20 +876,18 @@ TEST_F(Corpus, PartsSalesByInvoiceAndByItem)
     EXPECT_EQ(TypeOf(item, "ITEM_ESTOQUE"), server::SqlType::Text);
 
     // Internal sales left out.
-    FiltrosPecas normais;
-    normais.venda = QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N')) ");
-    EXPECT_EQ(Run(Pecas(QStringLiteral("T"), normais, vendedores)).rows.size(),
+    EXPECT_EQ(Run(Pecas(QStringLiteral("T"), {{QStringLiteral("IGNORAR_VENDAS_INTERNAS"), QStringLiteral("S")}}, vendedores))
+                  .rows.size(),
               Raw(PecasPlanasSql(" and t.SUBTIPO_TRANSACAO = 'N'", false).constData())[0][0].toLongLong());
 }
 
 TEST_F(Corpus, PartsPromotionGroupsAndCategories)
 {
     // In promotion or not: every item is one or the other.
-    FiltrosPecas em, fora;
-    em.promocao = QStringLiteral(" and  exists (") + kPromocaoPecas;
-    fora.promocao = QStringLiteral(" and not exists (") + kPromocaoPecas;
-    const server::QueryResult emItens = Run(Pecas(QStringLiteral("I"), em, vendedores));
-    const server::QueryResult foraItens = Run(Pecas(QStringLiteral("I"), fora, vendedores));
+    const server::QueryResult emItens =
+        Run(Pecas(QStringLiteral("I"), {{QStringLiteral("TIPO_VENDA"), QStringLiteral("P")}}, vendedores));
+    const server::QueryResult foraItens =
+        Run(Pecas(QStringLiteral("I"), {{QStringLiteral("TIPO_VENDA"), QStringLiteral("N")}}, vendedores));
     ASSERT_GT(emItens.rows.size(), 0);
     EXPECT_EQ(emItens.rows.size() + foraItens.rows.size(), Raw(PecasPlanasSql("", true).constData())[0][0].toLongLong());
     EXPECT_EQ(emItens.rows.size(),
@@ -967,16 +900,10 @@ TEST_F(Corpus, PartsPromotionGroupsAndCategories)
                   .toLongLong());
 
     // One row per invoice and part group of the list.
-    FiltrosPecas grupos;
-    grupos.colunaGrupo = QStringLiteral(" PIE.GRUPO,  ");
-    grupos.grupo = QStringLiteral(" and exists (select 1             from PEC_GRUPO             where MARCA = PIE.MARCA     "
-                                  "          and GRUPO = PIE.GRUPO                and  (MARCA = 'ZLT' and GRUPO = 1 or MARCA "
-                                  "= 'ZLT' and GRUPO = 2))");
-    grupos.colunaCategoria = QStringLiteral(" PIE.CATEGORIA, ");
-    grupos.categoria = QStringLiteral(" and exists (select 1             from PEC_CATEGORIA             where EMPRESA = "
-                                      "PIE.EMPRESA               and CATEGORIA = PIE.CATEGORIA                and  (EMPRESA = "
-                                      "1 and CATEGORIA = 1 or EMPRESA = 1 and CATEGORIA = 3))");
-    const server::QueryResult g = Run(Pecas(QStringLiteral("T"), grupos, vendedores));
+    const server::QueryResult g = Run(Pecas(QStringLiteral("T"),
+                                            {{QStringLiteral("GRUPO"), QStringLiteral("'ZLT.1','ZLT.2'")},
+                                             {QStringLiteral("CATEGORIA"), QStringLiteral("1.1,1.3")}},
+                                            vendedores));
     const QList<QVariantList> gPlano = Raw(R"SQL(
 select count(*) from (select distinct c.NUMERO_NOTA_FISCAL, c.TIPO_TRANSACAO, ven.USUARIO, p.GRUPO, p.CATEGORIA
     from FAT_MOVIMENTO_CAPA c
@@ -1046,4 +973,115 @@ select count(*), coalesce(sum(v), 0) from (
         "select count(*) from FAT_OPERACAO a join FAT_OPERACAO b on b.EMPRESA = a.EMPRESA and b.OPERACAO = a.OPERACAO "
         "where a.EMPRESA = 1 and a.REVENDA = 1 and b.REVENDA = 2");
     EXPECT_GT(repetidas, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Workshop statements as the workshop calculator builds them (dealership 1.1,
+// March 2025, the scheme's salespeople): every combination of work-order
+// kinds, both tax forms and the three credited persons.
+
+namespace {
+
+struct Oficina {
+    TAplicacao apl;
+    commissions::CalculationEngine motor{nullptr, &apl, nullptr};
+    commissions::CalculoOficina calc{motor};
+
+    Oficina(const QString& vendedores, const QList<QPair<QString, QString>>& colunas, bool semFormaPagamento = false)
+    {
+        apl.SetBancoDados(QStringLiteral("ORACLE"));
+        motor.inputs.chkConsiderarOSsemFormaPagamento = semFormaPagamento;
+        motor.ctx.tPvDataIni = kIniDia;
+        motor.ctx.tPvDataFim = kFimDia;
+        motor.ctx.sPvVendedores = QString(vendedores).remove(u'\'').remove(u' ');
+        auto regra = std::make_unique<TClientDataSet>();
+        for (const char* c : {"EMPRESA_REVENDA", "TIPO_OS", "CONSIDERAR_PECA_SERVICO", "NAO_SUBTRAIR_FRANQUIA",
+                              "TIPO_COMISSAO", "IMPOSTOS_PECAS", "IMPOSTOS_SERVICOS", "INCIDENCIA"})
+            regra->FieldDefs.Add(QString::fromLatin1(c), ftString, 20);
+        regra->CreateDataSet();
+        regra->Append();
+        regra->FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
+        regra->FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
+        regra->FieldByName(QStringLiteral("CONSIDERAR_PECA_SERVICO")).SetAsString(QStringLiteral("11"));
+        for (const auto& [campo, valor] : colunas)
+            regra->FieldByName(campo).SetAsString(valor);
+        regra->Post();
+        motor.ctx.cdsRegraAux = std::move(regra);
+        calc.LeRegra(*motor.ctx.cdsRegraAux);
+        commissions::MontaSQLOficina(motor);
+    }
+    const commissions::CamposPecasOficina& po() const { return motor.ctx.po; }
+};
+
+// Plain SQLite: the consultants' service lines of the four kinds closed in the period.
+const char* const kServicosOficinaPlanos = R"SQL(
+select coalesce(sum(s.VAL_SERVICO * s.QUANTIDADE - coalesce(s.VAL_DESCONTO, 0)), 0), count(distinct o.NRO_OS)
+  from OFI_SERVICO_OS s
+  join OFI_TIPO_SERVICO t on t.EMPRESA = s.EMPRESA and t.REVENDA = s.REVENDA and t.TIPO_SERVICO = s.TIPO_SERVICO
+  join OFI_ORDEM_SERVICO o on o.EMPRESA = s.EMPRESA and o.REVENDA = s.REVENDA and o.NRO_OS = s.NRO_OS
+  join OFI_SERVICO sv on sv.EMPRESA = s.EMPRESA and sv.SERVICO = s.SERVICO
+  join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
+  join FAT_VENDEDOR v on v.EMPRESA = a.EMPRESA and v.REVENDA = a.REVENDA and v.VENDEDOR = a.VENDEDOR
+  join GER_USUARIO u on u.USUARIO = v.USUARIO
+  join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
+ where s.SITUACAO = 'N' and o.EMPRESA = 1 and o.REVENDA = 1 and o.SITUACAO_OS <> 7
+   and v.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1)
+   and ((t.TIPO_SERVICO_OS = 'I' and o.SERVICO_INTERNO = 9 and o.DTA_FIM_INTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'E' and o.SERVICO_EXTERNO = 9 and o.DTA_FIM_EXTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'G' and o.SERVICO_GARANTIA = 9 and o.DTA_FIM_GARANTIA between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'R' and o.SERVICO_REVISAO = 9 and o.DTA_FIM_REVISAO between 45717 and 45747))
+)SQL";
+
+}  // namespace
+
+TEST_F(Corpus, WorkshopStatementsOfEveryKindTaxFormAndCreditedPerson)
+{
+    for (const char* pessoa : {"C", "A", "M"}) {
+        for (bool impostos : {false, true}) {
+            for (int mascara = 1; mascara < 16; ++mascara) {
+                QString tipoOS;
+                for (int bit = 0; bit < 4; ++bit)
+                    tipoOS += (mascara >> bit) & 1 ? u'1' : u'0';
+                tipoOS += u'1';  // franchise
+                const Oficina o(vendedores, {{QStringLiteral("TIPO_OS"), tipoOS},
+                                             {QStringLiteral("TIPO_COMISSAO"), QString::fromLatin1(pessoa)},
+                                             {QStringLiteral("NAO_SUBTRAIR_FRANQUIA"), QStringLiteral("S")},
+                                             {QStringLiteral("IMPOSTOS_SERVICOS"), impostos ? QStringLiteral("100000") : QString()},
+                                             {QStringLiteral("IMPOSTOS_PECAS"), impostos ? QStringLiteral("10000") : QString()}});
+                const QString caso = QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(pessoa), tipoOS).arg(impostos);
+                ASSERT_FALSE(o.po().sPvSql_VendaMaodeObraOFI.isEmpty()) << caso.toStdString();
+                for (const QString* sql : {&o.po().sPvSql_VendaMaodeObraOFI, &o.po().sPvSql_VendaPecaOFI,
+                                           &o.po().sPvSql_VendaFranquia}) {
+                    SCOPED_TRACE(caso.toStdString());
+                    Run(*sql);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Corpus, WorkshopServicesCountEachLineOnceWithOrWithoutInvoiceTaxes)
+{
+    const QList<QVariantList> plano = Raw(kServicosOficinaPlanos);
+    ASSERT_GT(plano[0][1].toLongLong(), 0);
+    // The demo gives a contact two service invoices of one kind: reading the
+    // taxes must not count its lines twice.
+    ASSERT_GT(RawCount("select count(*) from (select CONTATO from FAT_MOVIMENTO_CAPA where EMPRESA = 1 and REVENDA = 1 "
+                       "and TOT_SERVICOS > 0 and STATUS <> 'C' and DTA_ENTRADA_SAIDA between 45717 and 45747 "
+                       "group by CONTATO, TIPO_OS having count(*) > 1)"),
+              0);
+    for (const char* impostos : {"", "00000", "000000", "100000"}) {
+        const Oficina o(vendedores,
+                        {{QStringLiteral("TIPO_OS"), QStringLiteral("11110")},
+                         {QStringLiteral("TIPO_COMISSAO"), QStringLiteral("C")},
+                         {QStringLiteral("IMPOSTOS_SERVICOS"), QString::fromLatin1(impostos)}},
+                        true);
+        const server::QueryResult r = Run(o.po().sPvSql_VendaMaodeObraOFI);
+        EXPECT_NEAR(Sum(r, "VALOR_VENDA"), plano[0][0].toDouble(), 0.005) << impostos;
+        QSet<QString> ordens;
+        for (const QVariantList& row : r.rows)
+            ordens.insert(row[r.columnIndex(QStringLiteral("NRO_OS"))].toString());
+        EXPECT_EQ(ordens.size(), plano[0][1].toLongLong()) << impostos;
+        EXPECT_EQ(TypeOf(r, "DTA_VENDA"), server::SqlType::Date) << impostos;
+    }
 }
