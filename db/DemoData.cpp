@@ -98,6 +98,7 @@ DemoSummary Generator::run()
     workshopCalculatorData();
     schedulingCalculatorData();
     counterCalculatorData();
+    partsCalculatorData();
     return {rows_, docs_};
 }
 

@@ -133,6 +133,10 @@ private:
     // list of the same requester, a counter rule with no work-order kind
     // (DemoCalculoBoqueta.cpp).
     void counterCalculatorData();
+    // Parts calculator cases: a quantity rule paid once on the total, a cash
+    // and term rule over two dealerships, equal operation numbers in two
+    // dealerships (DemoCalculoPecas.cpp).
+    void partsCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -117,7 +117,7 @@ std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QS
             std::vector<double> r;
             for (const QString& c : results) {
                 bool existe = false;
-                r.push_back(valor(c + QString::number(n), existe));
+                r.push_back(valor(c.contains(QLatin1String("%1")) ? c.arg(n) : c + QString::number(n), existe));
             }
             return r;
         }

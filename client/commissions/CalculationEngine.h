@@ -174,7 +174,9 @@ double roundCents(double value);
 // The tier rule: tiers 1..6 of `row` ("<prefix>n_INI" <= value <= "<prefix>n_FIM",
 // both inclusive, the first match wins; both bounds 0 match a value of 0) give
 // the tier's result columns (`results` "PER_FAIXA", "VAL_FAIXA" -> PER_FAIXAn,
-// VAL_FAIXAn); no match gives 0 for each. Null columns count as 0.
+// VAL_FAIXAn; a name holding "%1" takes the tier's number there:
+// "PER_FAIXA%1_AVISTA" -> PER_FAIXAn_AVISTA); no match gives 0 for each. Null
+// columns count as 0.
 std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QStringList& results,
                                const QString& prefix = QStringLiteral("FAIXA"));
 

@@ -8,6 +8,7 @@
 // column the client's own SQL names must exist in db/schema for these statements to
 // run, so a statement the client comes to send goes here as its builder writes it.
 #include "client/commissions/CalculoOficina.h"
+#include "client/commissions/CalculoPecas.h"
 #include "client/session/uAplicacao.h"
 #include "db/DemoData.h"
 #include "platform/data/DateTime.h"
@@ -775,6 +776,203 @@ select count(*), coalesce(sum(v), 0) from (
     EXPECT_NEAR(Sum(ag, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
     EXPECT_EQ(TypeOf(ag, "DATA"), server::SqlType::Date);
     EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), server::SqlType::Float);
+}
+
+// ---------------------------------------------------------------------------
+// Parts calculator: the three parts statements as the calculator builds them for
+// rules of dealership 1.1 (salesperson filter and grouping appended), the
+// promotion tests, and the cash and term operations of a rule's dealerships.
+
+namespace {
+
+// The parts statement of `tipo` ("T" sales by invoice, "I" sales by item, "D"
+// returns) as the parts calculator builds it for a rule of dealership 1.1 with
+// the columns given, the salesperson filter and the grouping appended.
+QString Pecas(const QString& tipo, const QList<QPair<QString, QString>>& colunas, const QString& vendedores)
+{
+    TAplicacao apl;
+    apl.SetBancoDados(QStringLiteral("ORACLE"));
+    commissions::CalculationEngine motor{nullptr, &apl, nullptr};
+    commissions::CalculoPecas calc{motor};
+    motor.ctx.tPvDataIni = kIniDia;
+    motor.ctx.tPvDataFim = kFimDia;
+    motor.ctx.sPvVendedores = QString(vendedores).remove(u'\'').remove(u' ');
+    TClientDataSet regra;
+    for (const char* c : {"EMPRESA_REVENDA", "TIPO_CALCULO", "INCIDENCIA", "TIPO_VENDA", "GRUPO", "CATEGORIA",
+                          "IGNORAR_VENDAS_INTERNAS"})
+        regra.FieldDefs.Add(QString::fromLatin1(c), ftString, 100);
+    regra.CreateDataSet();
+    regra.Append();
+    regra.FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
+    regra.FieldByName(QStringLiteral("TIPO_CALCULO")).SetAsString(tipo == QLatin1String("I") ? QStringLiteral("I")
+                                                                                             : QStringLiteral("T"));
+    regra.FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
+    for (const auto& [campo, valor] : colunas)
+        regra.FieldByName(campo).SetAsString(valor);
+    regra.Post();
+    calc.LeRegra(regra);
+    commissions::MontaSQLPecas(motor);
+    const commissions::CamposPecasOficina& po = motor.ctx.po;
+    const QString& filtro = motor.ctx.sPvFiltro_vendedores;
+    if (tipo == QLatin1String("D"))
+        return po.sPvSql_DevolucoesPecas + filtro + po.sPvGroupBy;
+    if (tipo == QLatin1String("I"))
+        return po.sPvSql_VendaPecasItem + filtro + po.sPvGroupByItem;
+    return po.sPvSql_VendaPecas + filtro + po.sPvGroupBy;
+}
+
+// The parts invoices of 1.1 in March 2025 by document and salesperson, with
+// `where` added, as plain SQLite: rows and gross value.
+QByteArray PecasPlanasSql(const char* where, bool item)
+{
+    const QByteArray sql = QByteArray(R"SQL(
+select count(*), coalesce(sum(v), 0) from (
+  select sum(i.VAL_TOTAL_REAL_ITEM) + sum(coalesce(i.VAL_FRETE, 0)) - sum(coalesce(i.VAL_DESCONTO, 0)) v
+    from FAT_MOVIMENTO_CAPA c
+    join FAT_MOVIMENTO_ITEM i using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_NOTAS_VENDEDOR n using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_VENDEDOR ven on ven.EMPRESA = n.EMPRESA and ven.REVENDA = n.REVENDA and ven.VENDEDOR = n.VENDEDOR
+    join GER_USUARIO u on u.USUARIO = ven.USUARIO
+    join GER_DEPARTAMENTO d on d.EMPRESA = c.EMPRESA and d.REVENDA = c.REVENDA and d.DEPARTAMENTO = c.DEPARTAMENTO
+    join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO
+    join PEC_ITEM_ESTOQUE p on p.EMPRESA = i.EMPRESA and p.ITEM_ESTOQUE = i.ITEM_ESTOQUE
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and coalesce(c.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
+     and c.DTA_ENTRADA_SAIDA between 45717 and 45747
+     and t.TIPO = 'S' and t.SUBTIPO_TRANSACAO in ('N', 'I')
+     and not exists (select 1 from MCC_FERIAS f where f.USUARIO = ven.USUARIO
+                     and c.DTA_ENTRADA_SAIDA between f.DTA_FERIAS_INI and f.DTA_FERIAS_FIM)
+     and ven.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1) )SQL") +
+                           where + (item ? " group by c.NUMERO_NOTA_FISCAL, c.SERIE_NOTA_FISCAL, c.TIPO_TRANSACAO, i.ORDEM, ven.USUARIO)"
+                                         : " group by c.NUMERO_NOTA_FISCAL, c.SERIE_NOTA_FISCAL, c.TIPO_TRANSACAO, ven.USUARIO)");
+    return sql;
+}
+
+}  // namespace
+
+TEST_F(Corpus, PartsSalesByInvoiceAndByItem)
+{
+    const server::QueryResult nota = Run(Pecas(QStringLiteral("T"), {}, vendedores));
+    EXPECT_TRUE(Pecas(QStringLiteral("T"), {}, vendedores).contains(QStringLiteral(" and (  (USU.USUARIO in (") + vendedores));
+    const QList<QVariantList> plano = Raw(PecasPlanasSql("", false).constData());
+    ASSERT_GT(nota.rows.size(), 0);
+    EXPECT_EQ(nota.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(nota, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+    EXPECT_EQ(TypeOf(nota, "DTA_VENDA"), server::SqlType::Date);
+    EXPECT_EQ(TypeOf(nota, "QUANTIDADE"), server::SqlType::Float);
+    EXPECT_EQ(TypeOf(nota, "NRO_DOCUMENTO"), server::SqlType::Text);
+    const int doc = nota.columnIndex(QStringLiteral("NRO_DOCUMENTO"));
+    const int numero = nota.columnIndex(QStringLiteral("NUMERO_NOTA_FISCAL"));
+    const int serie = nota.columnIndex(QStringLiteral("SERIE_NOTA_FISCAL"));
+    const int grupo = nota.columnIndex(QStringLiteral("DES_GRUPO"));
+    for (const QVariantList& r : nota.rows) {
+        EXPECT_EQ(r[doc].toString(), r[numero].toString() + u'-' + r[serie].toString());
+        EXPECT_FALSE(r[grupo].isNull());
+    }
+
+    const server::QueryResult item = Run(Pecas(QStringLiteral("I"), {}, vendedores));
+    const QList<QVariantList> planoItem = Raw(PecasPlanasSql("", true).constData());
+    EXPECT_EQ(item.rows.size(), planoItem[0][0].toLongLong());
+    EXPECT_NEAR(Sum(item, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+    EXPECT_EQ(TypeOf(item, "ITEM_ESTOQUE"), server::SqlType::Text);
+
+    // Internal sales left out.
+    EXPECT_EQ(Run(Pecas(QStringLiteral("T"), {{QStringLiteral("IGNORAR_VENDAS_INTERNAS"), QStringLiteral("S")}}, vendedores))
+                  .rows.size(),
+              Raw(PecasPlanasSql(" and t.SUBTIPO_TRANSACAO = 'N'", false).constData())[0][0].toLongLong());
+}
+
+TEST_F(Corpus, PartsPromotionGroupsAndCategories)
+{
+    // In promotion or not: every item is one or the other.
+    const server::QueryResult emItens =
+        Run(Pecas(QStringLiteral("I"), {{QStringLiteral("TIPO_VENDA"), QStringLiteral("P")}}, vendedores));
+    const server::QueryResult foraItens =
+        Run(Pecas(QStringLiteral("I"), {{QStringLiteral("TIPO_VENDA"), QStringLiteral("N")}}, vendedores));
+    ASSERT_GT(emItens.rows.size(), 0);
+    EXPECT_EQ(emItens.rows.size() + foraItens.rows.size(), Raw(PecasPlanasSql("", true).constData())[0][0].toLongLong());
+    EXPECT_EQ(emItens.rows.size(),
+              Raw(PecasPlanasSql(" and exists (select 1 from PEC_ITEM_PROMOCAO pi join PEC_PROMOCAO pp using (EMPRESA, "
+                                 "REVENDA, PROMOCAO) where pi.EMPRESA = i.EMPRESA and pi.REVENDA = i.REVENDA and "
+                                 "pi.ITEM_ESTOQUE = i.ITEM_ESTOQUE and c.DTA_ENTRADA_SAIDA between pp.DTA_INICIO and "
+                                 "pp.DTA_FIM and instr(pp.DEPARTAMENTOS_VALIDADE, c.DEPARTAMENTO) > 0)",
+                                 true)
+                      .constData())[0][0]
+                  .toLongLong());
+
+    // One row per invoice and part group of the list.
+    const server::QueryResult g = Run(Pecas(QStringLiteral("T"),
+                                            {{QStringLiteral("GRUPO"), QStringLiteral("'ZLT.1','ZLT.2'")},
+                                             {QStringLiteral("CATEGORIA"), QStringLiteral("1.1,1.3")}},
+                                            vendedores));
+    const QList<QVariantList> gPlano = Raw(R"SQL(
+select count(*) from (select distinct c.NUMERO_NOTA_FISCAL, c.TIPO_TRANSACAO, ven.USUARIO, p.GRUPO, p.CATEGORIA
+    from FAT_MOVIMENTO_CAPA c
+    join FAT_MOVIMENTO_ITEM i using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_NOTAS_VENDEDOR n using (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR)
+    join FAT_VENDEDOR ven on ven.EMPRESA = n.EMPRESA and ven.REVENDA = n.REVENDA and ven.VENDEDOR = n.VENDEDOR
+    join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO
+    join PEC_ITEM_ESTOQUE p on p.EMPRESA = i.EMPRESA and p.ITEM_ESTOQUE = i.ITEM_ESTOQUE
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and coalesce(c.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
+     and c.DTA_ENTRADA_SAIDA between 45717 and 45747 and t.TIPO = 'S' and t.SUBTIPO_TRANSACAO in ('N', 'I')
+     and not exists (select 1 from MCC_FERIAS f where f.USUARIO = ven.USUARIO
+                     and c.DTA_ENTRADA_SAIDA between f.DTA_FERIAS_INI and f.DTA_FERIAS_FIM)
+     and p.MARCA = 'ZLT' and p.GRUPO in (1, 2) and p.CATEGORIA in (1, 3))
+)SQL");
+    ASSERT_GT(g.rows.size(), 0);
+    EXPECT_EQ(g.rows.size(), gPlano[0][0].toLongLong());
+    const int des = g.columnIndex(QStringLiteral("DES_GRUPO"));
+    for (const QVariantList& r : g.rows)
+        EXPECT_FALSE(r[des].toString().isEmpty());
+}
+
+TEST_F(Corpus, PartsReturnsAndConditionOperations)
+{
+    // Returns in the period of 1.1, credited to the sale's salespeople, never of a
+    // sale with service lines.
+    const server::QueryResult dev = Run(Pecas(QStringLiteral("D"), {}, vendedores));
+    const QList<QVariantList> plano = Raw(R"SQL(
+select count(*), coalesce(sum(v), 0) from (
+  select sum(i.VAL_TOTAL_REAL_ITEM) + sum(coalesce(i.VAL_FRETE, 0)) - sum(coalesce(i.VAL_DESCONTO, 0)) v
+    from FAT_MOVIMENTO_CAPA c
+    join FAT_MOVIMENTO_CAPA o on o.EMPRESA = c.EMPRESA and o.REVENDA = c.REVENDA and o.FATOPERACAO = c.FATOPERACAO_ORIGINAL
+    join FAT_MOVIMENTO_ITEM i on i.EMPRESA = c.EMPRESA and i.REVENDA = c.REVENDA and i.NUMERO_NOTA_FISCAL = c.NUMERO_NOTA_FISCAL
+         and i.SERIE_NOTA_FISCAL = c.SERIE_NOTA_FISCAL and i.TIPO_TRANSACAO = c.TIPO_TRANSACAO and i.CONTADOR = c.CONTADOR
+    join FAT_NOTAS_VENDEDOR n on n.EMPRESA = o.EMPRESA and n.REVENDA = o.REVENDA and n.NUMERO_NOTA_FISCAL = o.NUMERO_NOTA_FISCAL
+         and n.SERIE_NOTA_FISCAL = o.SERIE_NOTA_FISCAL and n.TIPO_TRANSACAO = o.TIPO_TRANSACAO and n.CONTADOR = o.CONTADOR
+    join FAT_VENDEDOR ven on ven.EMPRESA = n.EMPRESA and ven.REVENDA = n.REVENDA and ven.VENDEDOR = n.VENDEDOR
+    join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO
+    join PEC_ITEM_ESTOQUE p on p.EMPRESA = i.EMPRESA and p.ITEM_ESTOQUE = i.ITEM_ESTOQUE
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and coalesce(o.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
+     and c.DTA_ENTRADA_SAIDA between 45717 and 45747 and t.TIPO = 'E' and t.SUBTIPO_TRANSACAO = 'D'
+     and not exists (select 1 from MCC_FERIAS f where f.USUARIO = ven.USUARIO
+                     and c.DTA_ENTRADA_SAIDA between f.DTA_FERIAS_INI and f.DTA_FERIAS_FIM)
+     and not exists (select 1 from FAT_MOVIMENTO_SERVICO s where s.EMPRESA = o.EMPRESA and s.REVENDA = o.REVENDA
+                     and s.NUMERO_NOTA_FISCAL = o.NUMERO_NOTA_FISCAL and s.SERIE_NOTA_FISCAL = o.SERIE_NOTA_FISCAL
+                     and s.TIPO_TRANSACAO = o.TIPO_TRANSACAO and s.CONTADOR = o.CONTADOR)
+     and ven.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1)
+   group by c.NUMERO_NOTA_FISCAL, c.SERIE_NOTA_FISCAL, c.TIPO_TRANSACAO, ven.USUARIO)
+)SQL");
+    EXPECT_EQ(dev.rows.size(), plano[0][0].toLongLong());
+    EXPECT_NEAR(Sum(dev, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+
+    // The term operations of the rule's two dealerships, each with its dealership:
+    // 1.2 shares operation numbers with 1.1 and pays them with term condition 2.
+    const server::QueryResult ops = Run(QStringLiteral(
+        "select distinct foc.EMPRESA, foc.REVENDA, foc.OPERACAO   from FAT_OPERACAO_CONDICAO foc,        FAT_OPERACAO fo  "
+        "where ((foc.EMPRESA = 1 and foc.CONDICAO in (2,4)))   and ( ((foc.EMPRESA = 1 and foc.REVENDA in (1,2))))   and "
+        "fo.EMPRESA = foc.EMPRESA    and fo.REVENDA = foc.REVENDA    and fo.OPERACAO = foc.OPERACAO    and fo.DTA_OPERACAO "
+        "between to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')   and to_date('31/03/2025 "
+        "23:59:00','dd/mm/yyyy hh24:mi:ss')"));
+    const qint64 esperado = RawCount(
+        "select count(*) from (select distinct c.EMPRESA, c.REVENDA, c.OPERACAO from FAT_OPERACAO_CONDICAO c join FAT_OPERACAO o "
+        "using (EMPRESA, REVENDA, OPERACAO) where c.EMPRESA = 1 and c.REVENDA in (1, 2) and c.CONDICAO in (2, 4) "
+        "and o.DTA_OPERACAO >= 45717 + 1.0/1440 and o.DTA_OPERACAO <= 45747 + 1439.0/1440)");
+    ASSERT_GT(esperado, 0);
+    EXPECT_EQ(ops.rows.size(), esperado);
+    const qint64 repetidas = RawCount(
+        "select count(*) from FAT_OPERACAO a join FAT_OPERACAO b on b.EMPRESA = a.EMPRESA and b.OPERACAO = a.OPERACAO "
+        "where a.EMPRESA = 1 and a.REVENDA = 1 and b.REVENDA = 2");
+    EXPECT_GT(repetidas, 0);
 }
 
 // ---------------------------------------------------------------------------

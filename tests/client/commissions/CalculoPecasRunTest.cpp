@@ -1,0 +1,561 @@
+// The parts calculator over a small parts counter of company 7 (March 2026):
+// two invoices of 900001 and 900002, an internal sale, a return of a February
+// sale, a sale during a vacation, a coupon invoice, a returned sale with
+// service lines, and an invoice of dealership 7/8 with the same operation
+// number as one of 7/7; every value worked out by hand.
+//
+// The documents, at invoice level (gross = items + freight - discount):
+//   N1 7/7 op 5101, 900001: L1 part 1001 (group FILTROS, category ORIGINAL, in
+//      promotion) qty 2, 600, discount 30, cost 300; L2 part 1002 (FREIOS,
+//      PARALELA) qty 1, 400, freight 20, discount 20, cost 250. Gross 970,
+//      discount 50, cost 550, freight 20, qty 3, ICMS 100, PIS 10, COFINS 40,
+//      IPI 15.
+//   N2 7/7 op 5102 (internal sale), 900002: part 1002 qty 4, 300, cost 120,
+//      ICMS 20, PIS 2, COFINS 8.
+//   R1 return in March of a February sale of 900002: part 1002 qty 1, 105,
+//      discount 5, cost 60, ICMS 12, PIS 1, COFINS 4. Gross 100.
+//   N6 7/8 op 5101, 900001: part 1001 qty 1, 300, cost 100.
+#include "tests/client/commissions/CalculoFixture.h"
+
+#include "client/commissions/CalculoPecas.h"
+
+using commissions::RunResult;
+using namespace calculo;
+
+namespace {
+
+const QString kRegra = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
+const QString kResumo = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR");
+
+struct Item {
+    int item;
+    double quantidade, total, frete, desconto, custo, icms, pis, cofins, ipi;
+};
+
+struct VistasPecas : Vistas {
+    QHash<QString, bool> colunas;
+    void setColumnVisible(const QString& view, const QString& field, bool visible) override
+    {
+        colunas[view + u'.' + field] = visible;
+    }
+};
+
+class CalculoPecasRun : public Calculo {
+protected:
+    VistasPecas colunas;
+
+    void SetUp() override
+    {
+        Calculo::SetUp();
+        motor->setViews(&colunas);
+        const QStringList sql = {
+            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9035, 'PECAS BALCAO', 'P', "
+            "'S', 'PC35')",
+            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 935, 'FORMULA PECAS', '900001,900002', 'N', 'N', 'N', 1)",
+            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 935, 9035)",
+            "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('P71', 'S', 'N'), "
+            "('P72', 'S', 'I'), ('P73', 'E', 'D')",
+            "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 71, 900001, 'N'), "
+            "(7, 7, 72, 900002, 'N'), (7, 8, 81, 900001, 'N')",
+            "INSERT INTO GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) VALUES (7, 7, 3, 'PECAS'), "
+            "(7, 8, 3, 'PECAS')",
+            "INSERT INTO PEC_GRUPO (MARCA, GRUPO, DES_GRUPO) VALUES ('ZT7', 1, 'FILTROS'), ('ZT7', 2, 'FREIOS')",
+            "INSERT INTO PEC_CATEGORIA (EMPRESA, CATEGORIA, DES_CATEGORIA) VALUES (7, 1, 'ORIGINAL'), (7, 2, 'PARALELA')",
+            "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_EDICAO, MARCA, GRUPO, CATEGORIA) VALUES "
+            "(7, 1001, 'A-1001', 'ZT7', 1, 1), (7, 1002, 'A-1002', 'ZT7', 2, 2)",
+            "INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (970035, 'CLIENTE PECAS')",
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DTA_INICIO, DTA_FIM, "
+                           "DEPARTAMENTOS_VALIDADE) VALUES (7, 7, 1, %1, %2, '3')")
+                .arg(dia(1))
+                .arg(dia(31))));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+            "INSERT INTO PEC_ITEM_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, ITEM_ESTOQUE) VALUES (7, 7, 1, 1001)")));
+
+        nota(7, 101, "P71", dia(5), 5101, 71, {{1001, 2, 600, 0, 30, 300, 60, 6, 24, 10},
+                                               {1002, 1, 400, 20, 20, 250, 40, 4, 16, 5}});
+        nota(7, 102, "P72", dia(6), 5102, 72, {{1002, 4, 300, 0, 0, 120, 20, 2, 8, 0}});
+        // 900001 is on vacation from the 10th to the 12th.
+        nota(7, 103, "P71", dia(11), 5103, 71, {{1002, 1, 999, 0, 0, 500, 0, 0, 0, 0}});
+        nota(7, 104, "P71", dia(7), 5104, 72, {{1002, 1, 777, 0, 0, 300, 0, 0, 0, 0}}, 0, "S");  // coupon
+        nota(7, 90, "P71", int(EncodeDate(2026, 2, 10)), 4901, 72, {{1002, 1, 105, 0, 5, 60, 12, 1, 4, 0}});
+        nota(7, 201, "P73", dia(20), 5201, 0, {{1002, 1, 105, 0, 5, 60, 12, 1, 4, 0}}, 4901);
+        // A returned sale with service lines is not a parts return.
+        nota(7, 91, "P71", int(EncodeDate(2026, 2, 11)), 4902, 71, {{1001, 1, 50, 0, 0, 20, 0, 0, 0, 0}});
+        nota(7, 202, "P73", dia(21), 5202, 0, {{1001, 1, 50, 0, 0, 20, 0, 0, 0, 0}}, 4902);
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+            "INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+            "CONTADOR, ORDEM, SERVICO, VAL_SERVICO) VALUES (7, 7, 91, 'U', 'P71', 1, 1, 'S1', 80)")));
+        // Dealership 7/8 numbers its operations on its own: 5101 again.
+        nota(8, 301, "P71", dia(9), 5101, 81, {{1001, 1, 300, 0, 0, 100, 0, 0, 0, 0}});
+
+        // Payment conditions: 7.1 cash, 7.2 term. Operation 5102 is dated at
+        // 00:00 of the first day, before the window opens at 00:01.
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO FAT_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO) "
+                                                      "VALUES (7, 7, 5101, %1), (7, 7, 5102, %2), (7, 8, 5101, %3)")
+                                           .arg(dia(5) + 0.5, 0, 'f', 6)
+                                           .arg(dia(1))
+                                           .arg(dia(9) + 0.5, 0, 'f', 6)));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+            "INSERT INTO FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONDICAO) VALUES (7, 7, 5101, 1), "
+            "(7, 7, 5102, 1), (7, 8, 5101, 2)")));
+    }
+
+    // An invoice of dealership 7/`revenda` with its items and, when
+    // `vendedor` is not 0, its salesperson.
+    void nota(int revenda, int numero, const char* tt, int data, int operacao, int vendedor, const QList<Item>& itens,
+              int original = 0, const char* cupom = "N")
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, DEPARTAMENTO, "
+                           "FATOPERACAO, FATOPERACAO_ORIGINAL, OPERACAO, NOTA_REFERENTE_CUPOM) VALUES (7, %1, %2, 'U', "
+                           "'%3', 1, 970035, %2, %4, 'F', 3, %5, %6, %5, '%7')")
+                .arg(revenda)
+                .arg(numero)
+                .arg(QString::fromLatin1(tt))
+                .arg(data)
+                .arg(operacao)
+                .arg(original ? QString::number(original) : QStringLiteral("NULL"))
+                .arg(QString::fromLatin1(cupom))));
+        int ordem = 0;
+        for (const Item& i : itens)
+            ASSERT_TRUE(conexao.ExecutaDML(
+                QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                               "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, "
+                               "VAL_TOTAL_REAL_ITEM, VAL_FRETE, VAL_DESCONTO, VAL_CUSTO_MEDIO, VAL_ICMS, VAL_PIS, "
+                               "VAL_COFINS, VAL_IPI) VALUES (7, %1, %2, 'U', '%3', 1, %4, %5, %6, %7, %8, %9, %10, %11, "
+                               "%12, %13, %14)")
+                    .arg(revenda)
+                    .arg(numero)
+                    .arg(QString::fromLatin1(tt))
+                    .arg(++ordem)
+                    .arg(i.item)
+                    .arg(i.quantidade)
+                    .arg(i.total)
+                    .arg(i.frete)
+                    .arg(i.desconto)
+                    .arg(i.custo)
+                    .arg(i.icms)
+                    .arg(i.pis)
+                    .arg(i.cofins)
+                    .arg(i.ipi)));
+        if (vendedor)
+            ASSERT_TRUE(conexao.ExecutaDML(
+                QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                               "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, %1, %2, 'U', '%3', 1, %4, "
+                               "'N')")
+                    .arg(revenda)
+                    .arg(numero)
+                    .arg(QString::fromLatin1(tt))
+                    .arg(vendedor)));
+    }
+
+    // The rule row of 9035: the defaults below with the columns given over them.
+    void regra(const QList<QPair<QString, QString>>& colunas)
+    {
+        QList<QPair<QString, QString>> valores = {
+            {"EMPRESA_REVENDA", "'7.7'"},  {"INCIDENCIA", "'I'"},       {"TIPO_CALCULO", "'T'"},
+            {"IMPOSTOS_PECAS", "'00000'"}, {"IMPOSTOS_PECAS_RENTABILIDADE", "'00000'"},
+            {"IGNORAR_VENDAS_INTERNAS", "'N'"}, {"APLICAR_SOBRE", "'V'"}, {"TRATAR_TIPO_CALCULO_QTD", "'N'"},
+        };
+        for (const auto& [campo, valor] : colunas) {
+            auto it = std::find_if(valores.begin(), valores.end(), [&](const auto& p) { return p.first == campo; });
+            if (it != valores.end())
+                it->second = valor;
+            else
+                valores.append({campo, valor});
+        }
+        QStringList nomes{QStringLiteral("COD_REGRA")}, dados{QStringLiteral("9035")};
+        for (const auto& [campo, valor] : valores) {
+            nomes << campo;
+            dados << valor;
+        }
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_PECA WHERE COD_REGRA = 9035")));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_REGRA_PECA (%1) VALUES (%2)")
+                                           .arg(nomes.join(QStringLiteral(", ")), dados.join(QStringLiteral(", ")))));
+    }
+
+    void calcula()
+    {
+        Marca({935});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    }
+
+    QVariant linha(int vendedor, const char* campo)
+    {
+        return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 935, vendedor, 9035}, QString::fromLatin1(campo));
+    }
+    double total(int vendedor, const char* campo) { return linha(vendedor, campo).toDouble(); }
+    double resumo(int vendedor, const char* campo)
+    {
+        return Valor(motor->cdsResumo, kResumo, {7, 7, 935, vendedor}, QString::fromLatin1(campo)).toDouble();
+    }
+
+    // The rule commission of each salesperson, and the summary's parts,
+    // commission and pay columns carrying it (no rest, no extras). The run
+    // shows a summary value of exactly -1 as 0, so no case ends there.
+    void confere(double c900001, double c900002, const std::string& caso)
+    {
+        const std::pair<int, double> esperados[] = {{900001, c900001}, {900002, c900002}};
+        for (const auto& [v, c] : esperados) {
+            EXPECT_NEAR(total(v, "TOTAL_COMISSAO"), c, 1e-9) << caso << " " << v;
+            EXPECT_NEAR(total(v, "TOTAL_SALARIO"), c, 1e-9) << caso << " " << v;
+            EXPECT_NEAR(resumo(v, "TOTAL_PECAS"), c, 1e-9) << caso << " " << v;
+            EXPECT_NEAR(resumo(v, "TOTAL_COMISSAO"), c, 1e-9) << caso << " " << v;
+            EXPECT_NEAR(resumo(v, "TOTAL_SALARIO"), c, 1e-9) << caso << " " << v;
+        }
+    }
+
+    // The detail rows of a salesperson, filtered meanwhile.
+    TClientDataSet& detalhe(const QString& filtro)
+    {
+        TClientDataSet& d = motor->cdsAnaliticoPecas;
+        d.SetFilter(filtro);
+        d.SetFiltered(true);
+        d.First();
+        return d;
+    }
+    double campo(const char* nome) { return motor->cdsAnaliticoPecas.FieldByName(QString::fromLatin1(nome)).AsFloat(); }
+};
+
+QPair<QString, QString> col(const char* c, const QString& v)
+{
+    return {QString::fromLatin1(c), v};
+}
+
+}  // namespace
+
+TEST_F(CalculoPecasRun, FixedPercentageTaxesProfitAndReturnsOverTotals)
+{
+    // Sale taxes PIS, ICMS and OUTROS at 1.5 %; COFINS and IPI as cost.
+    // N1: taxes 10 + 100 + 14.55 = 124.55, net 845.45, cost 550 + 55,
+    //     profit 970 - (20 + 605) = 345, commission 2 % = 16.909 -> 16.91.
+    // N2: taxes 2 + 20 + 4.50 = 26.50, net 273.50, profit 300 - 128 = 172.
+    // R1: PIS + COFINS + ICMS = 17 whatever the lists, net -100,
+    //     profit -(100 - 77) = -23, commission -2.00.
+    struct Caso {
+        const char* ignorar;
+        const char* aplicar;
+        double vendas2, lucro2, qtde2, comissao1, comissao2, perLucro2;
+    } casos[] = {
+        // 2 % of 845.45 and of 273.50 - 100; profit % 149 / 173.5 = 85.8789...
+        {"N", "V", 173.5, 149, 3, 16.91, 3.47, 85.88},
+        // The internal sale left out: the return alone, 2 % of -100.
+        {"S", "V", -100, -23, -1, 16.91, -2.00, 23.00},
+        // On the profit: 2 % of 345 and of 149.
+        {"N", "L", 173.5, 149, 3, 6.90, 2.98, 85.88},
+    };
+    for (const Caso& c : casos) {
+        regra({col("TIPO_CALCULO", "'T'"), col("PER_COMISSAO", "2"), col("IMPOSTOS_PECAS", "'10101'"),
+               col("IMPOSTOS_PECAS_RENTABILIDADE", "'01010'"), col("PER_IMPOSTO_OUTROS", "1.5"),
+               col("IGNORAR_VENDAS_INTERNAS", QStringLiteral("'%1'").arg(QString::fromLatin1(c.ignorar))),
+               col("APLICAR_SOBRE", QStringLiteral("'%1'").arg(QString::fromLatin1(c.aplicar)))});
+        calcula();
+        const std::string caso = std::string(c.ignorar) + c.aplicar;
+        confere(c.comissao1, c.comissao2, caso);
+        // The vacation sale, the coupon, the February sale and the return of
+        // a sale with service lines count nowhere.
+        EXPECT_NEAR(total(900001, "TOTAL_VENDAS"), 845.45, 1e-9) << caso;
+        EXPECT_NEAR(total(900001, "TOTAL_LUCRO"), 345, 1e-9) << caso;
+        EXPECT_EQ(total(900001, "TOTAL_QTDE"), 3) << caso;
+        EXPECT_EQ(total(900001, "TOTAL_DESCONTOS"), 50) << caso;
+        EXPECT_EQ(total(900001, "PER_LUCRO"), 40.81) << caso;  // 345 / 845.45 = 40.8067 %
+        EXPECT_NEAR(total(900001, "PER_DESCONTOS"), 50 / 845.45 * 100, 1e-9) << caso;  // over the sales, not rounded
+        EXPECT_EQ(total(900001, "PER_COMISSAO"), 2) << caso;
+        EXPECT_NEAR(total(900002, "TOTAL_VENDAS"), c.vendas2, 1e-9) << caso;
+        EXPECT_NEAR(total(900002, "TOTAL_LUCRO"), c.lucro2, 1e-9) << caso;
+        EXPECT_EQ(total(900002, "TOTAL_QTDE"), c.qtde2) << caso;
+        EXPECT_EQ(total(900002, "TOTAL_DESCONTOS"), 5) << caso;  // the return's discount, not negated
+        EXPECT_EQ(total(900002, "PER_LUCRO"), c.perLucro2) << caso;
+        EXPECT_NEAR(total(900002, "PER_DESCONTOS"), 5 / c.vendas2 * 100, 1e-9) << caso;
+        EXPECT_EQ(linha(900002, "TIPO_REGRA").toString(), QStringLiteral("P"));
+    }
+
+    // Detail rows of the last case.
+    TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("VP"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("DES_TIPO_VENDA")).AsString(), QStringLiteral("VENDAS PEÇAS"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("101-U"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("CLIENTE")).AsString(), QStringLiteral("CLIENTE PECAS"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("FATOPERACAO")).AsInteger(), 5101);
+    EXPECT_NEAR(campo("VAL_VENDA"), 845.45, 1e-9);
+    EXPECT_NEAR(campo("VAL_IMPOSTOS"), 124.55, 1e-9);
+    EXPECT_EQ(campo("VAL_LUCRO"), 345);
+    EXPECT_EQ(campo("VAL_CUSTO"), 550);
+    EXPECT_NEAR(campo("VAL_BRUTO"), 895.45, 1e-9);
+    EXPECT_EQ(campo("QUANTIDADE"), 3);
+    EXPECT_EQ(campo("VAL_COMISSAO"), 6.90);
+    EXPECT_EQ(campo("PER_COMISSAO"), 2);
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("ITEM_ESTOQUE")).IsNull());
+
+    detalhe(QStringLiteral("VENDEDOR = 900002 and TIPO_VENDA = 'DP'"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("DES_TIPO_VENDA")).AsString(), QStringLiteral("DEVOLUÇÃO PEÇAS"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("201-U"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("VENDEDOR_VENDA")).AsInteger(), 900002);
+    EXPECT_EQ(campo("VAL_VENDA"), -100);
+    EXPECT_EQ(campo("QUANTIDADE"), -1);
+    EXPECT_EQ(campo("VAL_DESCONTOS"), 5);
+    EXPECT_EQ(campo("VAL_BRUTO"), -95);
+    EXPECT_EQ(campo("VAL_IMPOSTOS"), -17);
+    EXPECT_EQ(campo("VAL_CUSTO"), -60);
+    EXPECT_EQ(campo("VAL_LUCRO"), -23);
+    EXPECT_EQ(campo("VAL_COMISSAO"), -0.46);  // 2 % of the return's profit 23, negated
+    EXPECT_EQ(campo("PER_COMISSAO"), 2);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoPecasRun, ItemLevelSumsItemCommissionsWithPromotionChoices)
+{
+    // Bands on the gross value: up to 300 2 %, above it 10 per unit.
+    // L1 570 x2 -> 20; L2 400 x1 -> 10; N2 300 (the boundary, lower band)
+    // -> 6.00; the return 100 -> -2.00.
+    struct Caso {
+        const char* tipoVenda;
+        double comissao1, comissao2;
+        int linhas1;
+    } casos[] = {
+        {"T", 30, 4, 2},
+        {"P", 20, -2, 1},  // only the part in promotion; returns are never filtered
+        {"N", 10, 4, 1},
+    };
+    for (const Caso& c : casos) {
+        regra({col("TIPO_CALCULO", "'I'"), col("TIPO_VENDA", QStringLiteral("'%1'").arg(QString::fromLatin1(c.tipoVenda))),
+               col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "300"), col("PER_FAIXA1", "2"),
+               col("FAIXA2_INI", "300"), col("FAIXA2_FIM", "1000"), col("VAL_FAIXA2", "10")});
+        calcula();
+        confere(c.comissao1, c.comissao2, c.tipoVenda);
+        EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = 900001")).RecordCount(), c.linhas1) << c.tipoVenda;
+    }
+    TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsString(), QStringLiteral("A-1002"));
+    EXPECT_EQ(campo("VAL_COMISSAO"), 10);
+    EXPECT_EQ(campo("QUANTIDADE"), 1);
+    detalhe(QStringLiteral("VENDEDOR = 900002 and TIPO_VENDA = 'DP'"));
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("ITEM_ESTOQUE")).IsNull());
+    d.SetFiltered(false);
+    EXPECT_TRUE(colunas.colunas.value(QStringLiteral("vwAnaliticoPecas.ITEM_ESTOQUE")));
+    EXPECT_EQ(motor->ctx.po.sPvTipoCalculoPecas, QStringLiteral("I"));
+}
+
+TEST_F(CalculoPecasRun, TeamIncidenceSharesValuesButNoCommission)
+{
+    struct Caso {
+        const char* equipe;
+        double vendas, lucro;
+        int linhas;
+    } casos[] = {
+        // Every document: 570 + 400 + 300 - 100; profits 270 + 130 + 180 - 23.
+        {"NULL", 1170, 557, 4},
+        // The team's documents only: N2 and the return.
+        {"'900002'", 200, 157, 2},
+    };
+    for (const Caso& c : casos) {
+        regra({col("TIPO_CALCULO", "'I'"), col("INCIDENCIA", "'D'"), col("EQUIPE_VENDEDORES", QString::fromLatin1(c.equipe)),
+               col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "300"), col("PER_FAIXA1", "2"),
+               col("FAIXA2_INI", "300"), col("FAIXA2_FIM", "1000"), col("VAL_FAIXA2", "10")});
+        calcula();
+        confere(0, 0, c.equipe);
+        for (int v : {900001, 900002}) {
+            EXPECT_EQ(total(v, "TOTAL_VENDAS"), c.vendas) << c.equipe << v;
+            EXPECT_EQ(total(v, "TOTAL_LUCRO"), c.lucro) << c.equipe << v;
+            EXPECT_EQ(total(v, "TOTAL_QTDE"), 0) << c.equipe << v;
+            TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = %1").arg(v));
+            EXPECT_EQ(d.RecordCount(), c.linhas) << c.equipe << v;
+            for (; !d.Eof(); d.Next())
+                EXPECT_TRUE(d.FieldByName(QStringLiteral("ITEM_ESTOQUE")).IsNull());
+            d.SetFiltered(false);
+        }
+    }
+    // The document rows keep the documents' own commissions: 6.00 and -2.00.
+    TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001"));
+    double soma = 0;
+    for (; !d.Eof(); d.Next())
+        soma += campo("VAL_COMISSAO");
+    EXPECT_EQ(soma, 4);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoPecasRun, DocumentBandsByEachMeasure)
+{
+    // PIS off the sale: N1 net 960, measures D 50, E 50 / 1020 = 4.90,
+    // L 970 - 570 = 400, P 41.24, Q 3, V 970 (gross). N2: D 0, E 0, L 180,
+    // P 60, Q 4, V 300. R1: D 5, E 5 / 105 = 4.76, L 23, P 23, Q 1, V 100.
+    // Band 1 ends at 0.01 (so the documents consult the bands and totals
+    // keep their sum); band 2 holds one document's measure at 2 %.
+    struct Caso {
+        const char* tipo;
+        double ini, fim, comissao1, comissao2;
+    } casos[] = {
+        {"D", 45, 55, 19.20, 0},   {"E", 4.8, 5, 19.20, 0},  {"L", 390, 410, 19.20, 0},
+        {"P", 41, 41.5, 19.20, 0}, {"Q", 0.5, 1.5, 0, -2},  // the return: 2 % of its gross 100
+        {"V", 965, 975, 19.20, 0},
+    };
+    for (const Caso& c : casos) {
+        regra({col("IMPOSTOS_PECAS", "'10000'"), col("TIPO_FAIXA", QStringLiteral("'%1'").arg(QString::fromLatin1(c.tipo))),
+               col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "0.01"), col("FAIXA2_INI", QString::number(c.ini)),
+               col("FAIXA2_FIM", QString::number(c.fim)), col("PER_FAIXA2", "2")});
+        calcula();
+        confere(c.comissao1, c.comissao2, c.tipo);
+    }
+}
+
+TEST_F(CalculoPecasRun, TotalBandsByEachMeasure)
+{
+    // Totals (PIS off): 900001 sales 960, discounts 50, profit 400, qty 3,
+    // discount % 5.21, profit % 41.67; 900002 sales 298 - 100 = 198,
+    // discounts 5, profit 180 - 23 = 157, qty 3, discount % 2.53, profit %
+    // 79.29. One band at 1 % holding 900002's total and none of its
+    // documents' measures: 1.98 over the total, replacing the documents' sum.
+    struct Caso {
+        const char* tipo;
+        double ini, fim, comissao1, comissao2;
+    } casos[] = {
+        {"D", 4, 6, 0, 1.98},      // R1's own discount 5 is in the band too: -1.00 replaced
+        {"E", 2, 3, 0, 1.98},      {"L", 150, 160, 0, 1.98}, {"P", 79, 80, 0, 1.98},
+        {"Q", 2, 3, 9.60, 1.98},   // N1's quantity 3 also: 1 % of 960 at both levels
+        {"V", 190, 200, 0, 1.98},  {"X", 0.01, 1e6, 0, 0},  // no such measure: no band anywhere
+    };
+    for (const Caso& c : casos) {
+        regra({col("IMPOSTOS_PECAS", "'10000'"), col("TIPO_FAIXA", QStringLiteral("'%1'").arg(QString::fromLatin1(c.tipo))),
+               col("FAIXA1_INI", QString::number(c.ini)), col("FAIXA1_FIM", QString::number(c.fim)),
+               col("PER_FAIXA1", "1")});
+        calcula();
+        confere(c.comissao1, c.comissao2, c.tipo);
+        EXPECT_EQ(total(900002, "PER_COMISSAO"), c.comissao2 ? 1 : 0) << c.tipo;
+    }
+}
+
+TEST_F(CalculoPecasRun, QuantityBandPaidPerUnitOrOnce)
+{
+    // Up to 3 units 10 each, 4 to 50 units 5 each. Documents: N1 3 x 10 = 30,
+    // N2 4 x 5 = 20, R1 1 x 10 = -10. Totals: 3 units each.
+    struct Caso {
+        const char* tratar;
+        double ini, comissao1, comissao2, documentoN1;
+    } casos[] = {
+        {"N", 1, 30, 30, 30},  // 3 x 10 over the totals
+        {"S", 1, 10, 10, 0},   // the band's value once; sales documents carry 0
+        {"N", 0, 30, 10, 30},  // no band over the totals: the documents' sum
+        {"S", 0, 0, -10, 0},   // ... and the returns still find their band
+    };
+    for (const Caso& c : casos) {
+        regra({col("TIPO_FAIXA", "'Q'"), col("TRATAR_TIPO_CALCULO_QTD", QStringLiteral("'%1'").arg(QString::fromLatin1(c.tratar))),
+               col("FAIXA1_INI", QString::number(c.ini)), col("FAIXA1_FIM", "3"), col("VAL_FAIXA1", "10"),
+               col("FAIXA2_INI", "4"), col("FAIXA2_FIM", "50"), col("VAL_FAIXA2", "5")});
+        calcula();
+        const std::string caso = std::string(c.tratar) + std::to_string(int(c.ini));
+        confere(c.comissao1, c.comissao2, caso);
+        detalhe(QStringLiteral("VENDEDOR = 900001"));
+        EXPECT_EQ(campo("VAL_COMISSAO"), c.documentoN1) << caso;
+        EXPECT_EQ(campo("PER_COMISSAO"), 0) << caso;
+        motor->cdsAnaliticoPecas.SetFiltered(false);
+    }
+}
+
+TEST_F(CalculoPecasRun, CashAndTermPercentagesByTheDocumentsOwnDealership)
+{
+    // Band 1 % plain, 3 % cash, 2 % term. N1 (7/7 op 5101, cash) 3 % of 970 =
+    // 29.10; N6 (7/8 op 5101, term) 2 % of 300 = 6.00, not the cash
+    // percentage of 7/7's operation 5101; N2 (operation at 00:00 of the 1st,
+    // outside the window) 1 % of 300 = 3.00; R1 (no condition) -1.00.
+    struct Caso {
+        double ini, comissao1, comissao2;
+    } casos[] = {
+        {0, 35.10, 2},    // the documents' sum
+        {1, 12.70, 2},    // over the totals the band's plain 1 %: of 1270 and 200
+    };
+    for (const Caso& c : casos) {
+        motor->setRecording(true);
+        motor->clearRecordedStatements();
+        regra({col("EMPRESA_REVENDA", "'7.7,7.8'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", QString::number(c.ini)),
+               col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "1"), col("PER_FAIXA1_AVISTA", "3"),
+               col("PER_FAIXA1_APRAZO", "2"), col("CONDICAO_AVISTA", "'7.1'"), col("CONDICAO_APRAZO", "'7.2'")});
+        calcula();
+        confere(c.comissao1, c.comissao2, std::to_string(c.ini));
+        // Each list read once for the rule.
+        EXPECT_EQ(motor->recordedStatements().filter(QStringLiteral("FAT_OPERACAO_CONDICAO")).size(), 2);
+        motor->setRecording(false);
+    }
+    TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001 and REVENDA_FATOPERACAO = 8"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(campo("PER_COMISSAO"), 2);
+    EXPECT_EQ(campo("VAL_COMISSAO"), 6);
+    detalhe(QStringLiteral("VENDEDOR = 900001 and REVENDA_FATOPERACAO = 7"));
+    EXPECT_EQ(campo("PER_COMISSAO"), 3);
+    detalhe(QStringLiteral("VENDEDOR = 900002 and TIPO_VENDA = 'VP'"));
+    EXPECT_EQ(campo("PER_COMISSAO"), 1);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoPecasRun, DiscountPercentageOfNothingAndFractionalQuantities)
+{
+    // N7: nothing sold nor discounted, 2.5 units; N8: 100, 3.5 units.
+    nota(7, 105, "P71", dia(13), 5105, 72, {{1002, 2.5, 0, 0, 0, 0, 0, 0, 0, 0}});
+    nota(7, 106, "P71", dia(14), 5106, 72, {{1002, 3.5, 100, 0, 0, 50, 0, 0, 0, 0}});
+    // Discount % up to 10 pays 7 per unit: N1 (4.90 %) 3 x 7 = 21; N2 4 x 7;
+    // N7 (0 %) 2.5 x 7 = 17.50; N8 3.5 x 7 = 24.50; R1 (4.76 %) -7.
+    regra({col("TIPO_FAIXA", "'E'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "10"), col("VAL_FAIXA1", "7")});
+    calcula();
+    confere(21, 63, "E");
+    // 4 + 2 (2.5 to even) + 4 (3.5 to even) - 1.
+    EXPECT_EQ(total(900002, "TOTAL_QTDE"), 9);
+    TClientDataSet& d = detalhe(QStringLiteral("NOTA = '105-U'"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(campo("PERC_DESC"), 0);
+    EXPECT_EQ(campo("VAL_COMISSAO"), 17.5);
+    EXPECT_EQ(campo("VAL_LUCRO"), 0);
+    detalhe(QStringLiteral("NOTA = '101-U'"));
+    EXPECT_EQ(campo("PERC_DESC"), 4.90);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoPecasRun, GroupsAndCategoriesFilterAndSplitTheInvoices)
+{
+    struct Caso {
+        const char* grupo;
+        const char* categoria;
+        double comissao1;
+        double comissao2;  // < 0 and -99: no rule row
+        int linhas1;
+    } casos[] = {
+        // One source row per invoice and group: N1 570 and 400, 1 % each.
+        {"'''ZT7.1'',''ZT7.2'''", "NULL", 9.70, 2, 2},
+        {"'''ZT7.1'''", "NULL", 5.70, -99, 1},
+        {"NULL", "'7.2'", 4, 2, 1},
+    };
+    for (const Caso& c : casos) {
+        regra({col("PER_COMISSAO", "1"), col("GRUPO", QString::fromLatin1(c.grupo)),
+               col("CATEGORIA", QString::fromLatin1(c.categoria))});
+        calcula();
+        EXPECT_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao1) << c.grupo << c.categoria;
+        if (c.comissao2 == -99)
+            EXPECT_EQ(linha(900002, "TOTAL_COMISSAO"), QVariant(QStringLiteral("<sem linha>")));
+        else
+            EXPECT_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao2) << c.grupo << c.categoria;
+        EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = 900001")).RecordCount(), c.linhas1) << c.grupo << c.categoria;
+        motor->cdsAnaliticoPecas.SetFiltered(false);
+        EXPECT_EQ(colunas.colunas.value(QStringLiteral("vwAnaliticoPecas.DES_GRUPO")), std::string(c.grupo) != "NULL");
+        EXPECT_EQ(colunas.colunas.value(QStringLiteral("vwAnaliticoPecas.DES_CATEGORIA")),
+                  std::string(c.categoria) != "NULL");
+    }
+    TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("DES_CATEGORIA")).AsString(), QStringLiteral("PARALELA"));
+    EXPECT_EQ(campo("VAL_VENDA"), 400);
+    d.SetFiltered(false);
+
+    regra({col("PER_COMISSAO", "1"), col("GRUPO", "'''ZT7.1'',''ZT7.2'''")});
+    calcula();
+    detalhe(QStringLiteral("VENDEDOR = 900001 and DES_GRUPO = 'FREIOS'"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(campo("VAL_VENDA"), 400);
+    EXPECT_EQ(campo("VAL_COMISSAO"), 4);
+    d.SetFiltered(false);
+}
