@@ -1,7 +1,12 @@
 #include "client/billing/udmFaturamento2.h"
 
+#include <QJsonValue>
+
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "client/utils/uMensagem.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/Win1252.h"
 #include "proxy/TdmFaturamento2ServerClient.h"
 
 TdmFaturamento2* dmFaturamento2 = nullptr;
@@ -56,4 +61,118 @@ void TdmFaturamento2::CriaProxy()
 TdmFaturamento2ServerClient& TdmFaturamento2::Servidor()
 {
     return ligacao_.servidor(xPbFaturamento2SC, QStringLiteral("TdmFaturamento2Server"));
+}
+
+// --- Server operations ---------------------------------------------------------------
+
+namespace {
+
+// The server operations go through the one module the shell created.
+TdmFaturamento2ServerClient& servidorGlobal()
+{
+    if (!dmFaturamento2)
+        throw Exception(QStringLiteral("O módulo de faturamento não foi criado."));
+    return dmFaturamento2->Servidor();
+}
+
+}  // namespace
+
+void TdmFaturamento2::AtualizaCFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                                  const QString& pContador, const QByteArray& pDanfe)
+{
+    servidorGlobal().AtualizaCFE(pNumeroNF, pSerieNF, pTipoTransacao, pContador, FromWin1252(pDanfe));
+}
+
+void TdmFaturamento2::AtualizaNFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                                  const QString& pContador, const QString& pXMLNFE)
+{
+    servidorGlobal().AtualizaNFE(pNumeroNF, pSerieNF, pTipoTransacao, pContador, pXMLNFE);
+}
+
+void TdmFaturamento2::AtualizaNFVelmarinTeleVendas(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                                   int pContador, const QString& pTipoTransacao, const QString& pTipo)
+{
+    servidorGlobal().AtualizaNFVelmarinTeleVendas(pEmpresa, pRevenda, pNroNF, pSerieNF, pContador, pTipoTransacao, pTipo,
+                                                  CallbackMensagem.get());
+}
+
+void TdmFaturamento2::AtualizaNossoNumero(int pEmpresa, int pRevenda, int PTitulo, int PCliente, const QString& PDuplicata,
+                                          const QString& PNossoNumero, const QString& PDigNossoNumero,
+                                          TSQLConnection* PConexao)
+{
+    Q_UNUSED(PConexao);
+    servidorGlobal().AtualizaNossoNumero(pEmpresa, pRevenda, PTitulo, PCliente, PDuplicata, PNossoNumero, PDigNossoNumero,
+                                         QJsonValue(QJsonValue::Null));
+}
+
+void TdmFaturamento2::GravaNFSugar(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                   const QString& pTipoTransacao, int pContador)
+{
+    servidorGlobal().GravaNFSugar(pEmpresa, pRevenda, pNroNF, pSerieNF, pTipoTransacao, pContador, CallbackMensagem.get());
+}
+
+void TdmFaturamento2::GravaNFChrysler(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                      const QString& pTipoTransacao, int pContador)
+{
+    servidorGlobal().GravaNFChrysler(pEmpresa, pRevenda, pNroNF, pSerieNF, pTipoTransacao, pContador);
+}
+
+void TdmFaturamento2::GravaNFFiat(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                  const QString& pTipoTransacao, int pContador)
+{
+    servidorGlobal().GravaNFFiat(pEmpresa, pRevenda, pNroNF, pSerieNF, pTipoTransacao, pContador);
+}
+
+void TdmFaturamento2::GravaNFYamaha(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                    const QString& pTipoTransacao, int pContador)
+{
+    servidorGlobal().GravaNFYamaha(pEmpresa, pRevenda, pNroNF, pSerieNF, pTipoTransacao, pContador);
+}
+
+void TdmFaturamento2::GeraDadosParaGestaoDeDescarte(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                                    const QString& pTipoTransacao, int pContador)
+{
+    servidorGlobal().GeraDadosParaGestaoDeDescarte(pEmpresa, pRevenda, pNroNF, pContador, pSerieNF, pTipoTransacao,
+                                                   CallbackMensagem.get());
+}
+
+double TdmFaturamento2::CalculoDaComissao(int PFormula, double PComissao, int POperacao, int POrdem,
+                                          const QString& PTipoItem, int PEmpresa, int PRevenda)
+{
+    return servidorGlobal().CalculoDaComissao(PFormula, PComissao, POperacao, POrdem, PTipoItem, PEmpresa, PRevenda);
+}
+
+double TdmFaturamento2::CalculoDaComissaoMec(int PFormula, double PComissao, double PValServico, double PValDesconto,
+                                             double PHoraFaturada, double PHoraTrabalhada, double PValorFranquia,
+                                             const QString& PFormaComissao)
+{
+    return servidorGlobal().CalculoDaComissaoMec(PFormula, PComissao, PValServico, PValDesconto, PHoraFaturada,
+                                                 PHoraTrabalhada, PValorFranquia, PFormaComissao);
+}
+
+double TdmFaturamento2::CalculoDaComissaoHonda(int PFormula, double PComissao, int PNroOS, int PEmpresa, int PRevenda)
+{
+    return servidorGlobal().CalculoDaComissaoHonda(PFormula, PComissao, PNroOS, PEmpresa, PRevenda);
+}
+
+double TdmFaturamento2::CalculoDaComissaoBoqueta(int PFormula, double PComissao, int PNroOS, int PVendedor, int POrdem,
+                                                 int PNroSolicitacao, int PEmpresa, int PRevenda)
+{
+    return servidorGlobal().CalculoDaComissaoBoqueta(PFormula, PComissao, PNroOS, PVendedor, POrdem, PNroSolicitacao,
+                                                     PEmpresa, PRevenda);
+}
+
+bool TdmFaturamento2::VerificaTipoClienteObr(const QString& pTipoCliente)
+{
+    return servidorGlobal().VerificaTipoClienteObr(pTipoCliente);
+}
+
+void TdmFaturamento2::AbreCdsToboao()
+{
+    cdsToboaoSerra.Close();
+    cdsToboaoSerra.FieldDefs.Clear();
+    cdsToboaoSerra.FieldDefs.Add(QStringLiteral("TRANSACAO"), ftString, 5);
+    cdsToboaoSerra.FieldDefs.Add(QStringLiteral("COD_ATIVIDADE"), ftString, 10);
+    cdsToboaoSerra.IndexDefs.Clear();
+    cdsToboaoSerra.CreateDataSet();
 }

@@ -20,6 +20,7 @@
 
 class TdmConexao;
 class TdmFaturamento2ServerClient;
+class TSQLConnection;
 
 class TdmFaturamento2 : public QObject {
     Q_OBJECT
@@ -58,6 +59,48 @@ public:
     // The proxy for the module's calls; raises when the module has no proxy
     // or the server did not create its module.
     TdmFaturamento2ServerClient& Servidor();
+
+    // --- Server operations --------------------------------------------------------
+    // Each runs the server operation of the same name through the proxy of the
+    // global dmFaturamento2 and hands back its answer; server errors pass to
+    // the caller. The ones marked "callback" give the server the client's
+    // message callback, which it may use to show messages while it works.
+    // pDanfe comes as Windows-1252 bytes and is sent as Unicode text.
+    void AtualizaCFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QByteArray& pDanfe);
+    void AtualizaNFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QString& pXMLNFE);
+    // callback
+    void AtualizaNFVelmarinTeleVendas(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, int pContador,
+                                      const QString& pTipoTransacao, const QString& pTipo);
+    // PConexao is never sent: the server receives null.
+    void AtualizaNossoNumero(int pEmpresa, int pRevenda, int PTitulo, int PCliente, const QString& PDuplicata,
+                             const QString& PNossoNumero, const QString& PDigNossoNumero, TSQLConnection* PConexao);
+    // callback
+    void GravaNFSugar(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                      int pContador);
+    void GravaNFChrysler(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                         int pContador);
+    void GravaNFFiat(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     int pContador);
+    void GravaNFYamaha(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                       int pContador);
+    // callback; the server takes the counter before the series.
+    void GeraDadosParaGestaoDeDescarte(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                       const QString& pTipoTransacao, int pContador);
+    double CalculoDaComissao(int PFormula, double PComissao, int POperacao, int POrdem, const QString& PTipoItem,
+                             int PEmpresa, int PRevenda);
+    double CalculoDaComissaoMec(int PFormula, double PComissao, double PValServico, double PValDesconto,
+                                double PHoraFaturada, double PHoraTrabalhada, double PValorFranquia,
+                                const QString& PFormaComissao);
+    double CalculoDaComissaoHonda(int PFormula, double PComissao, int PNroOS, int PEmpresa, int PRevenda);
+    double CalculoDaComissaoBoqueta(int PFormula, double PComissao, int PNroOS, int PVendedor, int POrdem,
+                                    int PNroSolicitacao, int PEmpresa, int PRevenda);
+    bool VerificaTipoClienteObr(const QString& pTipoCliente);
+
+    // Recreates cdsToboaoSerra empty in memory with the fields TRANSACAO
+    // (text, 5) and COD_ATIVIDADE (text, 10) and no index; the caller fills it.
+    void AbreCdsToboao();
 
 private:
     void CriaProxy();

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 
 #include "client/session/udmConexao.h"
+#include "platform/data/Formats.h"
 #include "proxy/TdmVeiculoCompartilhadoServerClient.h"
 
 TdmVeiculoCompartilhado* dmVeiculoCompartilhado = nullptr;
@@ -46,4 +47,20 @@ void TdmVeiculoCompartilhado::CriaProxy()
 TdmVeiculoCompartilhadoServerClient& TdmVeiculoCompartilhado::Servidor()
 {
     return ligacao_.servidor(xPbVeiculoCompartilhadoSC, QStringLiteral("TdmVeiculoCompartilhadoServer"));
+}
+
+#define ZELT_VEICULO_DEF(N, T, G, S)                                                          \
+    T TdmVeiculoCompartilhado::N() { return Servidor().G(); }                                  \
+    void TdmVeiculoCompartilhado::Set##N(const T& pValor) { Servidor().S(pValor); }
+ZELT_VEICULO_PROPRIEDADES(ZELT_VEICULO_DEF)
+#undef ZELT_VEICULO_DEF
+
+TDateTime TdmVeiculoCompartilhado::tPvDataProcessamento()
+{
+    return StrToDateTime(Servidor().GettPvDataProcessamentoStr());
+}
+
+void TdmVeiculoCompartilhado::SettPvDataProcessamento(TDateTime pValor)
+{
+    Servidor().SettPvDataProcessamentoStr(DateTimeToStr(pValor));
 }

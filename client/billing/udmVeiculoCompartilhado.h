@@ -16,6 +16,51 @@
 
 #include "client/billing/ModuloServidor.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DateTime.h"
+
+// The module's values kept by the server module, in declaration order:
+// X(property, type, server getter, server setter). The client keeps no copy.
+#define ZELT_VEICULO_PROPRIEDADES(X) \
+    X(dPbValorVenda, double, GetdPbValorVenda, SetdPbValorVenda) \
+    X(dPbValorAuxiliar, double, GetdPbValorAuxiliar, SetdPbValorAuxiliar) \
+    X(rPbDeflacaoPagamento, double, getrPbDeflacaoPagamento, setrPbDeflacaoPagamento) \
+    X(dPvPrecoPublico, double, GetdPvPrecoPublico, SetdPvPrecoPublico) \
+    X(dPvPrecoPublicoOri, double, GetdPvPrecoPublicoOri, SetdPvPrecoPublicoOri) \
+    X(dPvFreteVenda, double, GetdPvFreteVenda, SetdPvFreteVenda) \
+    X(dPvValorSeguro, double, GetdPvValorSeguro, SetdPvValorSeguro) \
+    X(BaseComissaoVendedor, double, GetBaseComissaoVendedor, SetBaseComissaoVendedor) \
+    X(PrecoAVista, double, GetPrecoAVista, SetPrecoAVista) \
+    X(Base_Financeiro, double, GetBase_Financeiro, SetBase_Financeiro) \
+    X(Preco_Publico, double, GetPreco_Publico, SetPreco_Publico) \
+    X(Preco_PublicoOri, double, GetPreco_PublicoOri, SetPreco_PublicoOri) \
+    X(Frete_Venda, double, GetFrete_Venda, SetFrete_Venda) \
+    X(Valor_Seguro, double, GetValor_Seguro, SetValor_Seguro) \
+    X(Valor_Venda_presente, double, GetValor_Venda_presente, SetValor_Venda_presente) \
+    X(dPvValorFixo, double, GetdPvValorFixo, SetdPvValorFixo) \
+    X(Valor_Auxiliar, double, GetValor_Auxiliar, SetValor_Auxiliar) \
+    X(CV_Custo_Total_H, double, GetCV_Custo_Total_H, SetCV_Custo_Total_H) \
+    X(CV_Lucro_H, double, GetCV_Lucro_H, SetCV_Lucro_H) \
+    X(CV_Per_Lucro_H, double, GetCV_Per_Lucro_H, SetCV_Per_Lucro_H) \
+    X(CV_Custo_Total_P, double, GetCV_Custo_Total_P, SetCV_Custo_Total_P) \
+    X(CV_Lucro_P, double, GetCV_Lucro_P, SetCV_Lucro_P) \
+    X(CV_Per_Lucro_P, double, GetCV_Per_Lucro_P, SetCV_Per_Lucro_P) \
+    X(CVd_Custo_Total_H, double, GetCVd_Custo_Total_H, SetCVd_Custo_Total_H) \
+    X(CVd_Lucro_H, double, GetCVd_Lucro_H, SetCVd_Lucro_H) \
+    X(CVd_Per_Lucro_H, double, GetCVd_Per_Lucro_H, SetCVd_Per_Lucro_H) \
+    X(CVd_Custo_Total_P, double, GetCVd_Custo_Total_P, SetCVd_Custo_Total_P) \
+    X(CVd_Lucro_P, double, GetCVd_Lucro_P, SetCVd_Lucro_P) \
+    X(CVd_Per_Lucro_P, double, GetCVd_Per_Lucro_P, SetCVd_Per_Lucro_P) \
+    X(iPvIndicePagamento, int, GetiPvIndicePagamento, SetiPvIndicePagamento) \
+    X(iPvProposta, int, GetiPvProposta, SetiPvProposta) \
+    X(iPvNegociacao, int, GetiPvNegociacao, SetiPvNegociacao) \
+    X(iPvUsuario, int, GetiPvUsuario, SetiPvUsuario) \
+    X(Mens_Proposta, int, GetMens_Proposta, SetMens_Proposta) \
+    X(IndicePagamento, int, GetIndicePagamento, SetIndicePagamento) \
+    X(Proposta, int, GetProposta, SetProposta) \
+    X(Negociacao, int, GetNegociacao, SetNegociacao) \
+    X(Mens_UsuarioDestino, int, GetMens_UsuarioDestino, SetMens_UsuarioDestino) \
+    X(Mens_Assunto, QString, GetMens_Assunto, SetMens_Assunto) \
+    X(Mens_Mensagem, QString, GetMens_Mensagem, SetMens_Mensagem)
 
 class TdmConexao;
 class TdmVeiculoCompartilhadoServerClient;
@@ -51,6 +96,17 @@ public:
     // The proxy for the module's calls; raises when the module has no proxy
     // or the server did not create its module.
     TdmVeiculoCompartilhadoServerClient& Servidor();
+
+    // --- Values kept by the server module ------------------------------------------
+    // `name()` reads the server's value, `Setname(v)` sends a new one.
+#define ZELT_VEICULO_DECL(N, T, G, S) \
+    T N();                             \
+    void Set##N(const T& pValor);
+    ZELT_VEICULO_PROPRIEDADES(ZELT_VEICULO_DECL)
+#undef ZELT_VEICULO_DECL
+    // The processing date travels as date-time text, to the second.
+    TDateTime tPvDataProcessamento();
+    void SettPvDataProcessamento(TDateTime pValor);
 
 private:
     void CriaProxy();

@@ -3,8 +3,14 @@
 // TdmVeiculoCompartilhado), one per client session. The stand-in serves
 // CriadmServer and AtribuiConexao, recorded (and refused when configured)
 // through atendeChamadaModulo; AtribuiConexao records its argument ("null"
-// when the client sent none, as it always does). The other members of the
+// when the client sent none, as it always does). It keeps the values of the
+// Set.../Get... accessors for the session (a value never set answers 0 or
+// empty; the processing date and its text twins share one value, the text
+// "dd/mm/yyyy hh:nn:ss" of the program's formats). The other members of the
 // table answer "not available on this server".
+#include <QHash>
+#include <QVariant>
+
 #include "stubs/TdmVeiculoCompartilhadoServerStub.h"
 
 namespace server {
@@ -17,6 +23,19 @@ public:
 
     void AtribuiConexao(const QJsonValue& pfConexao) override;
     void CriadmServer() override;
+
+#define ZELT_VEI_SRV_DECL_SET(M, P, K, T) void M(T pValor) override;
+#define ZELT_VEI_SRV_DECL_GET(M, P, K, T) T M() override;
+    ZELT_SETTERS_TdmVeiculoCompartilhadoServer(ZELT_VEI_SRV_DECL_SET)
+    ZELT_GETTERS_TdmVeiculoCompartilhadoServer(ZELT_VEI_SRV_DECL_GET)
+#undef ZELT_VEI_SRV_DECL_SET
+#undef ZELT_VEI_SRV_DECL_GET
+
+private:
+    void grava(const QString& nome, const QVariant& valor);
+    QVariant le(const QString& nome) const;
+
+    QHash<QString, QVariant> valores_;
 };
 
 // Adds TdmVeiculoCompartilhadoServer to the classes a server offers.
