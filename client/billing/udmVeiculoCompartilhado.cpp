@@ -3,6 +3,8 @@
 #include <QJsonValue>
 
 #include "client/session/udmConexao.h"
+#include "client/utils/uMensagem.h"
+#include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 #include "proxy/TdmVeiculoCompartilhadoServerClient.h"
 
@@ -63,4 +65,142 @@ TDateTime TdmVeiculoCompartilhado::tPvDataProcessamento()
 void TdmVeiculoCompartilhado::SettPvDataProcessamento(TDateTime pValor)
 {
     Servidor().SettPvDataProcessamentoStr(DateTimeToStr(pValor));
+}
+
+// --- Operations with work of their own --------------------------------------------------
+
+namespace {
+
+const QJsonValue nulo(QJsonValue::Null);
+
+bool salesChryslerDisponivel()
+{
+    if (!dmVeiculoCompartilhado)
+        throw Exception(QStringLiteral("O módulo de veículos não foi criado."));
+    return dmVeiculoCompartilhado->ExisteSalesChrysler();
+}
+
+}  // namespace
+
+QVariant TdmVeiculoCompartilhado::CalculaCusteio(
+    int pEmpresa, int pE, int pR, const QString& pV, const QString& pF, const QVariant& pcdsLocalCadastro,
+    double& pControleNovo, double& pValor_PV, double& pLucroHistorico, double& pLucroPresente, double& pValorPresente,
+    double& pPercHistoricoPV, double& pPercPresentePV, double& pPercLucroBrutoP, double& pPercLucroBrutoH,
+    double& pPercMargemP, double& pPercMargemH, double& pPercPresente, double& pPercHistorico, double& pCustoPresente,
+    double& pCustoHistorico, double& pMargemP, double& pMargemH, double& pLucroBrutoP, double& pLucroBrutoH,
+    TDateTime pDataVenda, TDateTime pDataFim, TDateTime pDataAux, TDateTime pDataRecompra, TDateTime pD,
+    const QVariant& pcdsCusteio)
+{
+    TClientDataSet datas(QStringLiteral("cdsDatas"));
+    datas.FieldDefs.Add(QStringLiteral("DATA"), ftDateTime);
+    datas.CreateDataSet();
+    // Appended, so the rows keep the order the server reads them in.
+    for (TDateTime d : {pDataVenda, pDataFim, pDataAux, pDataRecompra, pD}) {
+        datas.Append();
+        datas.FieldByName(QStringLiteral("DATA")).SetAsDateTime(d);
+        datas.Post();
+    }
+    return Servidor().CalculaCusteio(pEmpresa, pE, pR, pV, pF, pControleNovo, pValor_PV, pLucroHistorico,
+                                     pLucroPresente, pValorPresente, pPercHistoricoPV, pPercPresentePV,
+                                     pPercLucroBrutoP, pPercLucroBrutoH, pPercMargemP, pPercMargemH, pPercPresente,
+                                     pPercHistorico, pCustoPresente, pCustoHistorico, pMargemP, pMargemH,
+                                     pLucroBrutoP, pLucroBrutoH, pcdsCusteio, datas.Data().ToBytes(), pcdsLocalCadastro);
+}
+
+double TdmVeiculoCompartilhado::CalculaValorCfeLucroDesejado(int PEmpresa, int PRevenda, const QString& PVeiculo,
+                                                             const QString& PRentabilidade, const QString& PValorizacao,
+                                                             double PPercentual, TDateTime PDataProcessamento,
+                                                             bool PUsaPrecoEdicao, bool PUsaPrecoPacote,
+                                                             TClientDataSet* cdsFormulaAlterada)
+{
+    const QVariant formula = cdsFormulaAlterada ? QVariant(cdsFormulaAlterada->Data().ToBytes()) : QVariant();
+    return Servidor().CalculaValorCfeLucroDesejadoStr(PEmpresa, PRevenda, PVeiculo, PRentabilidade, PValorizacao,
+                                                      PPercentual, DateTimeToStr(PDataProcessamento), PUsaPrecoEdicao,
+                                                      PUsaPrecoPacote, CallbackMensagem.get(), formula,
+                                                      cdsFormulaAlterada != nullptr);
+}
+
+QVariant TdmVeiculoCompartilhado::BuscaEstoqueIntermediario(
+    TSQLConnection* pfConexao, const QString& pfBancoDados, TDateTime pfDataRef, TDateTime pfDataInicioVenda,
+    TDateTime pfDataFimVenda, const QString& pfChassi, const QString& pfCodigoVeiculo, const QString& pfAnoModelo,
+    const QString& pfRevenda, const QString& pfFamilia, const QString& pfTransDevolucaoVenda, const QString& pfPacotes,
+    const QString& pfDepartamento, const QString& pfSituacao, const QString& pfRevendaVendas, const QString& pfModelo,
+    int pfNovoUsadoTodos, int pfConsiderarRevenda, bool pfListarVenda, bool pfListarBonus, bool pfUsaPrecoEdicao,
+    bool pfUsaPrecoPacote, bool pfAtualizaEstMedio, bool pfListarPedido, bool pCalcEstoque, bool pICarros)
+{
+    Q_UNUSED(pfConexao);
+    return Servidor().BuscaEstoqueIntermediario(
+        nulo, pfBancoDados, DateToStr(pfDataRef), DateToStr(pfDataInicioVenda), DateToStr(pfDataFimVenda), pfChassi,
+        pfCodigoVeiculo, pfAnoModelo, pfRevenda, pfFamilia, pfTransDevolucaoVenda, pfPacotes, pfDepartamento,
+        pfSituacao, pfRevendaVendas, pfModelo, pfNovoUsadoTodos, pfConsiderarRevenda, CallbackMensagem.get(),
+        pfListarVenda, pfListarBonus, pfUsaPrecoEdicao, pfUsaPrecoPacote, pfAtualizaEstMedio, pfListarPedido,
+        pCalcEstoque, pICarros);
+}
+
+QString TdmVeiculoCompartilhado::RejeitarProposta(TSQLConnection* pfConexao, const QString& pfBancoDados, int pfEmpresa,
+                                                  int pfRevenda, int pfProposta, int pfUsuario,
+                                                  TDateTime pfDataProcessamento, int pfIntegracaoFI,
+                                                  const QString& pfMotivo, const QString& pfConcessionaria,
+                                                  const QString& pfFormaContato, bool pGerarProvidencia,
+                                                  const QString& pfAcaoRejeicao)
+{
+    Q_UNUSED(pfConexao);
+    QVariant agenda;
+    return Servidor().RejeitarPropostaStr(nulo, pfBancoDados, pfEmpresa, pfRevenda, pfProposta, pfUsuario,
+                                          DateTimeToStr(pfDataProcessamento), agenda, pfIntegracaoFI, pfMotivo,
+                                          pfConcessionaria, pfFormaContato, pGerarProvidencia, pfAcaoRejeicao);
+}
+
+bool TdmVeiculoCompartilhado::ExisteSalesChrysler()
+{
+    if (Servidor().ExisteSalesChrysler())
+        return true;
+    MensagemDlg(QStringLiteral("Arquivo QVFuncoesSalesForceChrysler01.dll não localizado na pasta do executável. ")
+                    + QStringLiteral("\n") + QStringLiteral("Integração com o Vendalux não será realizada."),
+                mtWarning, {mbOK});
+    return false;
+}
+
+void TdmVeiculoCompartilhado::SalesChrAtualizaEstoque(QObject*, TSQLConnection*, int pEmpresa, int pRevenda,
+                                                      const QString& pVeiculo, const QString& pOperacao,
+                                                      const QString& pBanco, TDateTime pDataProcessamento)
+{
+    if (salesChryslerDisponivel())
+        Servidor().SalesChrAtualizaEstoqueStr(nulo, nulo, pEmpresa, pRevenda, pVeiculo, pOperacao, pBanco,
+                                              DateTimeToStr(pDataProcessamento));
+}
+
+void TdmVeiculoCompartilhado::SalesChrAtualizaPedido(QObject*, TSQLConnection*, int pEmpresa, int pRevenda, int pProposta,
+                                                     const QString& pOperacao, const QString& pBanco,
+                                                     TDateTime pDataProcessamento)
+{
+    if (salesChryslerDisponivel())
+        Servidor().SalesChrAtualizaPedido(nulo, nulo, pEmpresa, pRevenda, pProposta, pOperacao, pBanco,
+                                          DateTimeToStr(pDataProcessamento));
+}
+
+void TdmVeiculoCompartilhado::SalesChrAtualizaReserva(QObject*, TSQLConnection*, int pEmpresa, int pRevenda,
+                                                      int pProposta, const QString& pVeiculo, const QString& pOperacao,
+                                                      const QString& pBanco, TDateTime pDataProcessamento)
+{
+    if (salesChryslerDisponivel())
+        Servidor().SalesChrAtualizaReserva(nulo, nulo, pEmpresa, pRevenda, pProposta, pVeiculo, pOperacao, pBanco,
+                                           DateTimeToStr(pDataProcessamento));
+}
+
+void TdmVeiculoCompartilhado::SalesChrAtualizaEntrega(QObject*, TSQLConnection*, int pEmpresa, int pRevenda,
+                                                      int pProposta, const QString& pBanco, TDateTime pDataProcessamento)
+{
+    if (salesChryslerDisponivel())
+        Servidor().SalesChrAtualizaEntrega(nulo, nulo, pEmpresa, pRevenda, pProposta, pBanco,
+                                           DateTimeToStr(pDataProcessamento));
+}
+
+void TdmVeiculoCompartilhado::SalesChrGeraCargaEstoqueOnline(QObject*, TSQLConnection*, bool pUsaPrecoEdicao,
+                                                             bool pUsaPrecoPacote, int pEmpresa, int pRevenda,
+                                                             const QString& pBancoDados, TDateTime pDataProcessamento)
+{
+    if (salesChryslerDisponivel())
+        Servidor().SalesChrGeraCargaEstoqueOnlineStr(nulo, nulo, pUsaPrecoEdicao, pUsaPrecoPacote, pEmpresa, pRevenda,
+                                                     pBancoDados, DateTimeToStr(pDataProcessamento));
 }

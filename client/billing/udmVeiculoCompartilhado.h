@@ -108,6 +108,60 @@ public:
     TDateTime tPvDataProcessamento();
     void SettPvDataProcessamento(TDateTime pValor);
 
+    // --- Operations with work of their own ----------------------------------------
+    // Vehicle cost with historic and present-value results: the five dates go
+    // as a packet of five DATA rows in this order (equal dates stay five rows);
+    // the server writes the nineteen results into the var arguments and
+    // answers a packet.
+    QVariant CalculaCusteio(int pEmpresa, int pE, int pR, const QString& pV, const QString& pF,
+                            const QVariant& pcdsLocalCadastro, double& pControleNovo, double& pValor_PV,
+                            double& pLucroHistorico, double& pLucroPresente, double& pValorPresente,
+                            double& pPercHistoricoPV, double& pPercPresentePV, double& pPercLucroBrutoP,
+                            double& pPercLucroBrutoH, double& pPercMargemP, double& pPercMargemH, double& pPercPresente,
+                            double& pPercHistorico, double& pCustoPresente, double& pCustoHistorico, double& pMargemP,
+                            double& pMargemH, double& pLucroBrutoP, double& pLucroBrutoH, TDateTime pDataVenda,
+                            TDateTime pDataFim, TDateTime pDataAux, TDateTime pDataRecompra, TDateTime pD,
+                            const QVariant& pcdsCusteio);
+    // The value that yields the desired profit; a null `cdsFormulaAlterada`
+    // sends an empty value and pPassouCds false.
+    double CalculaValorCfeLucroDesejado(int PEmpresa, int PRevenda, const QString& PVeiculo, const QString& PRentabilidade,
+                                        const QString& PValorizacao, double PPercentual, TDateTime PDataProcessamento,
+                                        bool PUsaPrecoEdicao, bool PUsaPrecoPacote, TClientDataSet* cdsFormulaAlterada);
+    // Stock listing; the three dates go as date-only text, the connection as null.
+    QVariant BuscaEstoqueIntermediario(TSQLConnection* pfConexao, const QString& pfBancoDados, TDateTime pfDataRef,
+                                       TDateTime pfDataInicioVenda, TDateTime pfDataFimVenda, const QString& pfChassi,
+                                       const QString& pfCodigoVeiculo, const QString& pfAnoModelo, const QString& pfRevenda,
+                                       const QString& pfFamilia, const QString& pfTransDevolucaoVenda,
+                                       const QString& pfPacotes, const QString& pfDepartamento, const QString& pfSituacao,
+                                       const QString& pfRevendaVendas, const QString& pfModelo, int pfNovoUsadoTodos,
+                                       int pfConsiderarRevenda, bool pfListarVenda, bool pfListarBonus,
+                                       bool pfUsaPrecoEdicao, bool pfUsaPrecoPacote, bool pfAtualizaEstMedio,
+                                       bool pfListarPedido, bool pCalcEstoque, bool pICarros);
+    // The server's agenda packet is dropped; its text is the answer.
+    QString RejeitarProposta(TSQLConnection* pfConexao, const QString& pfBancoDados, int pfEmpresa, int pfRevenda,
+                             int pfProposta, int pfUsuario, TDateTime pfDataProcessamento, int pfIntegracaoFI,
+                             const QString& pfMotivo, const QString& pfConcessionaria, const QString& pfFormaContato,
+                             bool pGerarProvidencia, const QString& pfAcaoRejeicao);
+    // Whether the server has the Chrysler sales-force library; when it has
+    // not, warns the user and answers false.
+    bool ExisteSalesChrysler();
+    // The Chrysler sales-force hand-overs: each asks the global module's
+    // ExisteSalesChrysler first and sends nothing when it is false; the date
+    // goes as text, the application and the connection as null.
+    void SalesChrAtualizaEstoque(QObject* pAplicacao, TSQLConnection* pConexao, int pEmpresa, int pRevenda,
+                                 const QString& pVeiculo, const QString& pOperacao, const QString& pBanco,
+                                 TDateTime pDataProcessamento);
+    void SalesChrAtualizaPedido(QObject* pAplicacao, TSQLConnection* pConexao, int pEmpresa, int pRevenda, int pProposta,
+                                const QString& pOperacao, const QString& pBanco, TDateTime pDataProcessamento);
+    void SalesChrAtualizaReserva(QObject* pAplicacao, TSQLConnection* pConexao, int pEmpresa, int pRevenda, int pProposta,
+                                 const QString& pVeiculo, const QString& pOperacao, const QString& pBanco,
+                                 TDateTime pDataProcessamento);
+    void SalesChrAtualizaEntrega(QObject* pAplicacao, TSQLConnection* pConexao, int pEmpresa, int pRevenda, int pProposta,
+                                 const QString& pBanco, TDateTime pDataProcessamento);
+    void SalesChrGeraCargaEstoqueOnline(QObject* pAplicacao, TSQLConnection* pConexao, bool pUsaPrecoEdicao,
+                                        bool pUsaPrecoPacote, int pEmpresa, int pRevenda, const QString& pBancoDados,
+                                        TDateTime pDataProcessamento);
+
 private:
     void CriaProxy();
 

@@ -26,6 +26,12 @@ void TdmVeiculoCompartilhadoServer::CriadmServer()
     atendeChamadaModulo(session(), className(), QStringLiteral("CriadmServer"));
 }
 
+bool TdmVeiculoCompartilhadoServer::ExisteSalesChrysler()
+{
+    atendeChamadaModulo(session(), className(), QStringLiteral("ExisteSalesChrysler"));
+    return ajusteModulo(session(), className(), QStringLiteral("SALES_CHRYSLER")) == u"S";
+}
+
 // The accessors: each value by the name after Set/Get; the text twins of the
 // processing date read and write the date itself. A text that is no date is
 // refused with the platform's message.

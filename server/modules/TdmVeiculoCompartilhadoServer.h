@@ -23,6 +23,8 @@ public:
 
     void AtribuiConexao(const QJsonValue& pfConexao) override;
     void CriadmServer() override;
+    // True only when the module setting SALES_CHRYSLER is "S".
+    bool ExisteSalesChrysler() override;
 
 #define ZELT_VEI_SRV_DECL_SET(M, P, K, T) void M(T pValor) override;
 #define ZELT_VEI_SRV_DECL_GET(M, P, K, T) T M() override;

@@ -235,7 +235,7 @@ TEST_F(Faturamento2, EveryTableMemberReachesTheStandIn)
           "AtualizaNFE", "GravaNFSugar", "GravaNFChrysler", "GravaNFFiat", "GravaNFYamaha", "AtualizaCFE",
           "AtualizaNFVelmarinTeleVendas"},
          false},
-        {QStringLiteral("TdmVeiculoCompartilhadoServer"), 200, {"CriadmServer", "AtribuiConexao"}, true},
+        {QStringLiteral("TdmVeiculoCompartilhadoServer"), 200, {"CriadmServer", "AtribuiConexao", "ExisteSalesChrysler"}, true},
     };
     for (const Caso& caso : casos) {
         const QList<teste::MembroTabela> membros = teste::MembrosDaTabela(caso.classe);
