@@ -18,36 +18,25 @@
 #include "platform/net/WireValue.h"
 #include "server/modules/TdmFaturamento2Server.h"
 #include "server/modules/TdmVeiculoCompartilhadoServer.h"
+#include "tests/client/billing/ChamadasModulos.h"
 #include "tests/client/session/SessaoFixture.h"
 #include "tests/client/session/TabelaMetodosFixture.h"
 #include "tests/support/DialogScript.h"
 
 namespace {
 
-struct Gravacao {
-    std::mutex m;
-    QStringList chamadas;
-    void anota(const QString& s)
-    {
-        std::lock_guard l(m);
-        chamadas << s;
-    }
-};
-
-QString cb(const server::CallbackRef& c) { return c.IsNull() ? QStringLiteral("null") : QStringLiteral("callback"); }
-QString js(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QStringLiteral("null") : QStringLiteral("objeto"); }
 QString n(double v) { return QString::number(v, 'f', 2); }
 
 // Writes each call as "Member(value|value|...)", the values in the order the
 // server received them.
 class Faturamento2Gravado : public server::TdmFaturamento2ServerStub {
 public:
-    Faturamento2Gravado(server::Session& s, std::shared_ptr<Gravacao> g) : TdmFaturamento2ServerStub(s), g_(std::move(g)) {}
+    Faturamento2Gravado(server::Session& s, std::shared_ptr<teste::Gravacao> g) : TdmFaturamento2ServerStub(s), g_(std::move(g)) {}
     void CriadmServer() override {}
     void GeraDadosParaGestaoDeDescarte(int e, int r, int nf, int c, const QString& s, const QString& t,
                                        const server::CallbackRef& m) override
     {
-        g_->anota(QStringLiteral("GeraDadosParaGestaoDeDescarte(%1|%2|%3|%4|%5|%6|%7)").arg(e).arg(r).arg(nf).arg(c).arg(s, t, cb(m)));
+        g_->anota(QStringLiteral("GeraDadosParaGestaoDeDescarte(%1|%2|%3|%4|%5|%6|%7)").arg(e).arg(r).arg(nf).arg(c).arg(s, t, teste::callbackGravado(m)));
     }
     bool VerificaTipoClienteObr(const QString& t) override
     {
@@ -79,7 +68,7 @@ public:
     void AtualizaNossoNumero(int e, int r, int t, int c, const QString& d, const QString& nn, const QString& dg,
                              const QJsonValue& con) override
     {
-        g_->anota(QStringLiteral("AtualizaNossoNumero(%1|%2|%3|%4|%5|%6|%7|%8)").arg(e).arg(r).arg(t).arg(c).arg(d, nn, dg, js(con)));
+        g_->anota(QStringLiteral("AtualizaNossoNumero(%1|%2|%3|%4|%5|%6|%7|%8)").arg(e).arg(r).arg(t).arg(c).arg(d, nn, dg, teste::objetoGravado(con)));
     }
     void AtualizaNFE(const QString& a, const QString& b, const QString& c, const QString& d, const QString& x) override
     {
@@ -87,7 +76,7 @@ public:
     }
     void GravaNFSugar(int e, int r, int nf, const QString& s, const QString& t, int c, const server::CallbackRef& m) override
     {
-        g_->anota(QStringLiteral("GravaNFSugar(%1|%2|%3|%4|%5|%6|%7)").arg(e).arg(r).arg(nf).arg(s, t).arg(c).arg(cb(m)));
+        g_->anota(QStringLiteral("GravaNFSugar(%1|%2|%3|%4|%5|%6|%7)").arg(e).arg(r).arg(nf).arg(s, t).arg(c).arg(teste::callbackGravado(m)));
     }
     void GravaNFChrysler(int e, int r, int nf, const QString& s, const QString& t, int c) override
     {
@@ -109,11 +98,11 @@ public:
                                       const server::CallbackRef& m) override
     {
         g_->anota(QStringLiteral("AtualizaNFVelmarinTeleVendas(%1|%2|%3|%4|%5|%6|%7|%8)")
-                      .arg(e).arg(r).arg(nf).arg(s).arg(c).arg(t, tp, cb(m)));
+                      .arg(e).arg(r).arg(nf).arg(s).arg(c).arg(t, tp, teste::callbackGravado(m)));
     }
 
 private:
-    std::shared_ptr<Gravacao> g_;
+    std::shared_ptr<teste::Gravacao> g_;
 };
 
 class Faturamento2 : public ::testing::Test {
@@ -126,7 +115,7 @@ protected:
         dmFaturamento2 = modulo.get();
     }
 
-    std::shared_ptr<Gravacao> gravacao = std::make_shared<Gravacao>();
+    std::shared_ptr<teste::Gravacao> gravacao = std::make_shared<teste::Gravacao>();
     testsupport::TempDir dir;
     QString banco = teste::CopiaBancoDemo(dir);
     std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [g = gravacao](server::ServerClassRegistry& r) {
@@ -166,23 +155,21 @@ TEST_F(Faturamento2, EachOperationSendsItsValuesInTheServersOrder)
     m.GravaNFYamaha(1, 2, 5001, QStringLiteral("U"), QStringLiteral("V21"), 9);
     m.AtualizaNFVelmarinTeleVendas(1, 2, 5001, QStringLiteral("U"), 9, QStringLiteral("V21"), QStringLiteral("T"));
 
-    std::lock_guard l(gravacao->m);
-    EXPECT_EQ(gravacao->chamadas,
-              (QStringList{QStringLiteral("CalculoDaComissao(7|2.50|3|4|P|1|2)"),
-                           QStringLiteral("CalculoDaComissaoMec(7|1.50|100.25|3.75|2.50|3.25|50.00|H)"),
-                           QStringLiteral("CalculoDaComissaoHonda(7|1.25|900|1|2)"),
-                           QStringLiteral("CalculoDaComissaoBoqueta(7|1.25|900|15|3|44|1|2)"),
-                           QStringLiteral("VerificaTipoClienteObr(F)"),
-                           QStringLiteral("VerificaTipoClienteObr(J)"),
-                           QStringLiteral("GeraDadosParaGestaoDeDescarte(1|2|5001|9|U|V21|callback)"),
-                           QStringLiteral("AtualizaNossoNumero(1|2|300|400|300/1|000123|7|null)"),
-                           QStringLiteral("AtualizaNFE(5001|1|V21|9|<NFe/>)"),
-                           QStringLiteral("AtualizaCFE(5002|2|P21|8|Peças e serviço)"),
-                           QStringLiteral("GravaNFSugar(1|2|5001|U|V21|9|callback)"),
-                           QStringLiteral("GravaNFChrysler(1|2|5001|U|V21|9)"),
-                           QStringLiteral("GravaNFFiat(1|2|5001|U|V21|9)"),
-                           QStringLiteral("GravaNFYamaha(1|2|5001|U|V21|9)"),
-                           QStringLiteral("AtualizaNFVelmarinTeleVendas(1|2|5001|U|9|V21|T|callback)")}));
+    EXPECT_EQ(gravacao->lidas(), std::string("CalculoDaComissao(7|2.50|3|4|P|1|2)\n"
+                                             "CalculoDaComissaoMec(7|1.50|100.25|3.75|2.50|3.25|50.00|H)\n"
+                                             "CalculoDaComissaoHonda(7|1.25|900|1|2)\n"
+                                             "CalculoDaComissaoBoqueta(7|1.25|900|15|3|44|1|2)\n"
+                                             "VerificaTipoClienteObr(F)\n"
+                                             "VerificaTipoClienteObr(J)\n"
+                                             "GeraDadosParaGestaoDeDescarte(1|2|5001|9|U|V21|callback)\n"
+                                             "AtualizaNossoNumero(1|2|300|400|300/1|000123|7|null)\n"
+                                             "AtualizaNFE(5001|1|V21|9|<NFe/>)\n"
+                                             "AtualizaCFE(5002|2|P21|8|Peças e serviço)\n"
+                                             "GravaNFSugar(1|2|5001|U|V21|9|callback)\n"
+                                             "GravaNFChrysler(1|2|5001|U|V21|9)\n"
+                                             "GravaNFFiat(1|2|5001|U|V21|9)\n"
+                                             "GravaNFYamaha(1|2|5001|U|V21|9)\n"
+                                             "AtualizaNFVelmarinTeleVendas(1|2|5001|U|9|V21|T|callback)"));
 }
 
 // The operations go through the module the shell created, whichever instance

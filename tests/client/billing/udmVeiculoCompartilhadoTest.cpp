@@ -17,6 +17,7 @@
 #include "client/session/udmConexao.h"
 #include "platform/data/DateTime.h"
 #include "server/modules/TdmVeiculoCompartilhadoServer.h"
+#include "tests/client/billing/ChamadasModulos.h"
 #include "tests/client/session/SessaoFixture.h"
 #include "tests/support/DialogScript.h"
 
@@ -32,30 +33,12 @@ int ValorTeste<int>(int i) { return i * 7; }
 template <>
 QString ValorTeste<QString>(int i) { return QStringLiteral("texto %1").arg(i); }
 
-struct Gravacao {
-    std::mutex m;
-    QStringList chamadas;
-    void anota(const QString& s)
-    {
-        std::lock_guard l(m);
-        chamadas << s;
-    }
-    // One line per call, printable when a comparison fails.
-    std::string lidas()
-    {
-        std::lock_guard l(m);
-        return chamadas.join(u'\n').toStdString();
-    }
-};
-
-QString js(const QJsonValue& v) { return v.isNull() || v.isUndefined() ? QStringLiteral("null") : QStringLiteral("objeto"); }
-QString cb(const server::CallbackRef& c) { return c.IsNull() ? QStringLiteral("null") : QStringLiteral("callback"); }
 
 // The stand-in's vehicle module, writing down what the operations with work of
 // their own send.
 class VeiculoGravado : public server::TdmVeiculoCompartilhadoServer {
 public:
-    VeiculoGravado(server::Session& s, std::shared_ptr<Gravacao> g) : TdmVeiculoCompartilhadoServer(s), g_(std::move(g)) {}
+    VeiculoGravado(server::Session& s, std::shared_ptr<teste::Gravacao> g) : TdmVeiculoCompartilhadoServer(s), g_(std::move(g)) {}
 
     QVariant CalculaCusteio(int e, int, int, const QString& v, const QString&, double& pControleNovo, double& pValor_PV,
                             double&, double&, double&, double&, double&, double&, double&, double&, double&, double&,
@@ -77,7 +60,7 @@ public:
     {
         const QString f = formula.isNull() ? QStringLiteral("vazio")
                                            : QString::number(TDataPacket::FromBytes(formula.toByteArray()).RowCount());
-        g_->anota(QStringLiteral("CalculaValorCfeLucroDesejadoStr(%1|%2|%3|%4|%5)").arg(v, data, cb(m), f, passou ? "true" : "false"));
+        g_->anota(QStringLiteral("CalculaValorCfeLucroDesejadoStr(%1|%2|%3|%4|%5)").arg(v, data, teste::callbackGravado(m), f, passou ? "true" : "false"));
         return 1.0;
     }
     QVariant BuscaEstoqueIntermediario(const QJsonValue& con, const QString&, const QString& ref, const QString& ini,
@@ -88,22 +71,22 @@ public:
                                        bool icarros) override
     {
         g_->anota(QStringLiteral("BuscaEstoqueIntermediario(%1|%2|%3|%4|%5|%6|%7|%8)")
-                      .arg(js(con), ref, ini, fim, chassi, modelo, cb(m), icarros ? "true" : "false"));
+                      .arg(teste::objetoGravado(con), ref, ini, fim, chassi, modelo, teste::callbackGravado(m), icarros ? "true" : "false"));
         return QVariant();
     }
     void SalesChrAtualizaEstoqueStr(const QJsonValue& a, const QJsonValue& c, int e, int r, const QString& v,
                                     const QString& o, const QString& b, const QString& d) override
     {
-        g_->anota(QStringLiteral("SalesChrAtualizaEstoqueStr(%1|%2|%3|%4|%5|%6|%7|%8)").arg(js(a), js(c)).arg(e).arg(r).arg(v, o, b, d));
+        g_->anota(QStringLiteral("SalesChrAtualizaEstoqueStr(%1|%2|%3|%4|%5|%6|%7|%8)").arg(teste::objetoGravado(a), teste::objetoGravado(c)).arg(e).arg(r).arg(v, o, b, d));
     }
     void SalesChrAtualizaPedido(const QJsonValue& a, const QJsonValue& c, int e, int r, int p, const QString& o,
                                 const QString& b, const QString& d) override
     {
-        g_->anota(QStringLiteral("SalesChrAtualizaPedido(%1|%2|%3|%4|%5|%6|%7|%8)").arg(js(a), js(c)).arg(e).arg(r).arg(p).arg(o, b, d));
+        g_->anota(QStringLiteral("SalesChrAtualizaPedido(%1|%2|%3|%4|%5|%6|%7|%8)").arg(teste::objetoGravado(a), teste::objetoGravado(c)).arg(e).arg(r).arg(p).arg(o, b, d));
     }
 
 private:
-    std::shared_ptr<Gravacao> g_;
+    std::shared_ptr<teste::Gravacao> g_;
 };
 
 class VeiculoCompartilhado : public ::testing::Test {
@@ -123,7 +106,7 @@ protected:
                {QStringLiteral("TdmVeiculoCompartilhadoServer"), QStringLiteral("SALES_CHRYSLER"), valor});
     }
 
-    std::shared_ptr<Gravacao> gravacao = std::make_shared<Gravacao>();
+    std::shared_ptr<teste::Gravacao> gravacao = std::make_shared<teste::Gravacao>();
     testsupport::TempDir dir;
     QString banco = teste::CopiaBancoDemo(dir);
     std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [g = gravacao](server::ServerClassRegistry& r) {
