@@ -1,6 +1,8 @@
 // The vehicle module's values kept by the server module: each property
 // reaches its own server member and comes back unchanged, the processing date
 // travels to the second, and each session keeps its own values.
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <mutex>
 
@@ -18,7 +20,9 @@
 #include "platform/data/DateTime.h"
 #include "server/modules/TdmVeiculoCompartilhadoServer.h"
 #include "tests/client/billing/ChamadasModulos.h"
+#include "proxy/TdmVeiculoCompartilhadoServerClient.h"
 #include "tests/client/session/SessaoFixture.h"
+#include "tests/client/session/TabelaMetodosFixture.h"
 #include "tests/support/DialogScript.h"
 
 namespace {
@@ -243,6 +247,30 @@ TEST_F(VeiculoCompartilhado, ChryslerHandOversNeedTheLibrary)
     m.SalesChrAtualizaPedido(&apl, &conexao.SQLConnection, 1, 2, 77, QStringLiteral("A"), QStringLiteral("BD"), dia);
     EXPECT_EQ(dialogos.asked().size(), 2);
     EXPECT_EQ(gravacao->lidas(), std::string("SalesChrAtualizaEstoqueStr(null|null|1|2|V1|I|BD|17/03/2026 10:00:01)\nSalesChrAtualizaPedido(null|null|1|2|77|A|BD|17/03/2026 10:00:01)"));
+}
+
+// A call the server refuses writes nothing back: var values, the formula
+// dataset's JSON and the caller's packets stay as they were.
+TEST_F(VeiculoCompartilhado, ARefusedCallWritesNothingBack)
+{
+    TdmVeiculoCompartilhado m(&conexao);
+    TdmVeiculoCompartilhadoServerClient& proxy = *m.xPbVeiculoCompartilhadoSC;
+    QVariant parametro(QByteArray("antes")), revenda;
+    int ub = 4, uf = 35;
+    double pis = 9.25;
+    EXPECT_TRUE(teste::ErroDe([&] { proxy.LerParametroServer(1, 2, parametro, revenda, ub, uf, pis); })
+                    .endsWith(QStringLiteral("not available on this server")));
+    EXPECT_EQ(parametro.toByteArray(), QByteArray("antes"));
+    EXPECT_FALSE(revenda.isValid());
+    EXPECT_EQ(ub, 4);
+    EXPECT_EQ(uf, 35);
+    EXPECT_EQ(pis, 9.25);
+
+    QJsonValue formula(QJsonObject{{QStringLiteral("rows"), QJsonArray{}}});
+    const QJsonValue original = formula;
+    EXPECT_TRUE(teste::ErroDe([&] { proxy.BuscaCalculoVeiculo(QJsonValue(QJsonValue::Null), formula, 1, QStringLiteral("V1"), 10); })
+                    .endsWith(QStringLiteral("not available on this server")));
+    EXPECT_EQ(formula, original);
 }
 
 }  // namespace
