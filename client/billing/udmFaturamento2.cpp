@@ -5,6 +5,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
+#include "client/utils/uQVUtils.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Win1252.h"
 #include "proxy/TdmFaturamento2ServerClient.h"
@@ -17,10 +18,28 @@ TdmFaturamento2::TdmFaturamento2(TdmConexao* conexao, QObject* parent) : QObject
     dtsReducaoZ.setObjectName(QStringLiteral("dtsReducaoZ"));
     dtsCamposObr2.setObjectName(QStringLiteral("dtsCamposObr2"));
     dtsToboaoSerra.setObjectName(QStringLiteral("dtsToboaoSerra"));
-    for (TClientDataSet* ds : {&cdsImpostos, &cdsFormulaComissao, &cdsReducaoZ})
+    for (TClientDataSet* ds : {&cdsImpostos, &cdsFormulaComissao, &cdsReducaoZ, &cdsReducaoBase, &cdsReducaoST,
+                               &cdsCodFiscalOperacao2, &cdsConsulta})
         ds->ProviderName = QStringLiteral("dsp") + ds->Name.mid(3);
+    for (TClientDataSet* ds : {&cdsReducaoZ, &cdsCodFiscalOperacao2}) {
+        ds->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
+        ds->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
+    }
+    for (TClientDataSet* ds : {&cdsReducaoBase, &cdsReducaoST}) {
+        ds->Params.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
+        ds->Params.CreateParam(ftInteger, QStringLiteral("REVENDA"));
+        ds->Params.CreateParam(ftInteger, QStringLiteral("IMPRESSORA"));
+        ds->Params.CreateParam(ftDateTime, QStringLiteral("DTA_REDUCAO"));
+    }
+    cdsReducaoBase.OnNewRecord = [this](TClientDataSet& ds) { cdsReducaoBaseNewRecord(ds); };
+    cdsReducaoST.OnNewRecord = [this](TClientDataSet& ds) { cdsReducaoSTNewRecord(ds); };
+    cdsReducaoST.AfterInsert = [this](TClientDataSet& ds) { cdsReducaoSTAfterInsert(ds); };
+    cdsReducaoST.BeforePost = [this](TClientDataSet& ds) { cdsReducaoSTBeforePost(ds); };
+    cdsReducaoZ.BeforeDelete = [this](TClientDataSet& ds) { cdsReducaoZBeforeDelete(ds); };
     for (const billing::Componente& c : {billing::Componente{&cdsImpostos}, billing::Componente{&cdsFormulaComissao},
-                                         billing::Componente{&cdsReducaoZ}, billing::Componente{nullptr, nullptr, &dtsReducaoZ},
+                                         billing::Componente{&cdsReducaoZ}, billing::Componente{&cdsReducaoBase},
+                                         billing::Componente{&cdsReducaoST}, billing::Componente{&cdsCodFiscalOperacao2},
+                                         billing::Componente{&cdsConsulta}, billing::Componente{nullptr, nullptr, &dtsReducaoZ},
                                          billing::Componente{&cdsCamposObr2}, billing::Componente{nullptr, nullptr, &dtsCamposObr2},
                                          billing::Componente{&cdsToboaoSerra}, billing::Componente{nullptr, nullptr, &dtsToboaoSerra}})
         ligacao_.adiciona(c);
@@ -175,4 +194,63 @@ void TdmFaturamento2::AbreCdsToboao()
     cdsToboaoSerra.FieldDefs.Add(QStringLiteral("COD_ATIVIDADE"), ftString, 10);
     cdsToboaoSerra.IndexDefs.Clear();
     cdsToboaoSerra.CreateDataSet();
+}
+
+// --- Fiscal printer records ------------------------------------------------------------
+
+void TdmFaturamento2::copiaChaveReducao(TClientDataSet& DataSet)
+{
+    for (const char* campo : {"EMPRESA", "REVENDA", "IMPRESSORA"})
+        DataSet.FieldByName(QLatin1String(campo)).SetAsInteger(cdsReducaoZ.FieldByName(QLatin1String(campo)).AsInteger());
+    DataSet.FieldByName(QStringLiteral("DTA_REDUCAO"))
+        .SetAsDateTime(cdsReducaoZ.FieldByName(QStringLiteral("DTA_REDUCAO")).AsDateTime());
+}
+
+void TdmFaturamento2::cdsReducaoBaseNewRecord(TClientDataSet& DataSet)
+{
+    copiaChaveReducao(DataSet);
+}
+
+void TdmFaturamento2::cdsReducaoSTNewRecord(TClientDataSet& DataSet)
+{
+    copiaChaveReducao(DataSet);
+}
+
+void TdmFaturamento2::cdsReducaoSTAfterInsert(TClientDataSet& DataSet)
+{
+    copiaChaveReducao(DataSet);
+}
+
+void TdmFaturamento2::cdsReducaoSTBeforePost(TClientDataSet& DataSet)
+{
+    copiaChaveReducao(DataSet);
+    DataSet.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST"))
+        .SetAsInteger(cdsCodFiscalOperacao2.FieldByName(QStringLiteral("CODFISCAL_OPERACAO")).AsInteger());
+}
+
+void TdmFaturamento2::cdsReducaoZBeforeDelete(TClientDataSet& DataSet)
+{
+    const QString empresa = QString::number(DataSet.FieldByName(QStringLiteral("EMPRESA")).AsInteger());
+    const QString revenda = QString::number(DataSet.FieldByName(QStringLiteral("REVENDA")).AsInteger());
+    const QString impressora = QString::number(DataSet.FieldByName(QStringLiteral("IMPRESSORA")).AsInteger());
+    const QString data = DataPSql(Aplicacao->BancoDados(), DataSet.FieldByName(QStringLiteral("DTA_REDUCAO")).AsDateTime());
+    cdsConsulta.Close();
+    cdsConsulta.CommandText = QStringLiteral("select CODFISCAL_OPERACAO_ST  from FAT_IMP_FISCAL_REDZ_ST   where EMPRESA            = ") +
+                              empresa + QStringLiteral("   and REVENDA            = ") + revenda +
+                              QStringLiteral("   and IMPRESSORA         = ") + impressora +
+                              QStringLiteral("   and DTA_REDUCAO        = ") + data;
+    cdsConsulta.Open();
+    const bool temSubstituicao = !cdsConsulta.IsEmpty();
+    cdsConsulta.Close();
+    if (!temSubstituicao)
+        return;
+    // The rows removed are the ones the probe found: the reduction's own
+    // company and dealership, not the session's.
+    TdmConexao& conexao = ligacao_.conexao();
+    if (!conexao.ExecutaDML(QStringLiteral("DELETE FAT_IMP_FISCAL_REDZ_ST WHERE EMPRESA = ") + empresa +
+                            QStringLiteral(" AND   REVENDA = ") + revenda + QStringLiteral(" AND   IMPRESSORA = ") +
+                            impressora + QStringLiteral(" AND   DTA_REDUCAO = ") + data)) {
+        MensagemDlg(conexao.GetMensagemErro(), mtError, {mbOK});
+        throw EAbort();
+    }
 }

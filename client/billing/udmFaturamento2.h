@@ -35,6 +35,12 @@ public:
     TClientDataSet cdsImpostos{QStringLiteral("cdsImpostos")};
     TClientDataSet cdsFormulaComissao{QStringLiteral("cdsFormulaComissao")};
     TClientDataSet cdsReducaoZ{QStringLiteral("cdsReducaoZ")};
+    // Details of the current Z reduction: tax base per printer position and
+    // substitution value per fiscal operation code.
+    TClientDataSet cdsReducaoBase{QStringLiteral("cdsReducaoBase")};
+    TClientDataSet cdsReducaoST{QStringLiteral("cdsReducaoST")};
+    TClientDataSet cdsCodFiscalOperacao2{QStringLiteral("cdsCodFiscalOperacao2")};
+    TClientDataSet cdsConsulta{QStringLiteral("cdsConsulta")};
     TClientDataSet cdsCamposObr2{QStringLiteral("cdsCamposObr2")};
     TClientDataSet cdsToboaoSerra{QStringLiteral("cdsToboaoSerra")};
     TDataSource dtsReducaoZ;
@@ -102,8 +108,23 @@ public:
     // (text, 5) and COD_ATIVIDADE (text, 10) and no index; the caller fills it.
     void AbreCdsToboao();
 
+    // --- Fiscal printer records ------------------------------------------------------
+    // A new base or substitution row takes the current reduction's EMPRESA,
+    // REVENDA, IMPRESSORA and DTA_REDUCAO.
+    void cdsReducaoBaseNewRecord(TClientDataSet& DataSet);
+    void cdsReducaoSTNewRecord(TClientDataSet& DataSet);
+    void cdsReducaoSTAfterInsert(TClientDataSet& DataSet);
+    // The key again, and the fiscal operation code of cdsCodFiscalOperacao2's
+    // current row, whatever was typed.
+    void cdsReducaoSTBeforePost(TClientDataSet& DataSet);
+    // Removes the reduction's substitution rows first: those of the
+    // reduction's own company, dealership, printer and date. When the server
+    // refuses, its message is shown and the delete stops (EAbort).
+    void cdsReducaoZBeforeDelete(TClientDataSet& DataSet);
+
 private:
     void CriaProxy();
+    void copiaChaveReducao(TClientDataSet& DataSet);
 
     billing::LigacaoServidor ligacao_;
 };

@@ -252,3 +252,137 @@ TEST_F(Faturamento2, EveryTableMemberReachesTheStandIn)
 }
 
 }  // namespace
+
+namespace {
+
+// The Z reductions of one date: printer 3 of dealership 2 with two
+// substitution rows, printer 4 of dealership 2 without, and printer 3 of
+// dealership 1 with one row of its own.
+QString reducoes(TDateTime dia)
+{
+    const QString d = QString::number(dia, 'f', 1);
+    return QStringLiteral(
+               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (1, 2, %1, 3);\n"
+               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (1, 2, %1, 4);\n"
+               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (1, 1, %1, 3);\n"
+               "insert into FAT_IMP_FISCAL_REDZ_ST (EMPRESA, REVENDA, CODFISCAL_OPERACAO_ST, DTA_REDUCAO, IMPRESSORA, VAL_ST) "
+               "values (1, 2, 5405, %1, 3, 10.50);\n"
+               "insert into FAT_IMP_FISCAL_REDZ_ST (EMPRESA, REVENDA, CODFISCAL_OPERACAO_ST, DTA_REDUCAO, IMPRESSORA, VAL_ST) "
+               "values (1, 2, 6404, %1, 3, 2.25);\n"
+               "insert into FAT_IMP_FISCAL_REDZ_ST (EMPRESA, REVENDA, CODFISCAL_OPERACAO_ST, DTA_REDUCAO, IMPRESSORA, VAL_ST) "
+               "values (1, 1, 5405, %1, 3, 7.00);\n")
+        .arg(d);
+}
+
+class ImpressoraFiscal : public ::testing::Test {
+protected:
+    ImpressoraFiscal()
+    {
+        teste::ConectaDireto(apl, conexao, servidor->port());
+        Aplicacao = &apl;
+        modulo = std::make_unique<TdmFaturamento2>(&conexao);
+        dmFaturamento2 = modulo.get();
+        modulo->cdsReducaoZ.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        modulo->cdsReducaoZ.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(2);
+        modulo->cdsReducaoZ.Open();
+    }
+    ~ImpressoraFiscal() override
+    {
+        dmFaturamento2 = nullptr;
+        Aplicacao = nullptr;
+    }
+
+    // The substitution rows left, "dealership/printer/code" in order.
+    QStringList Substituicoes()
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        QStringList out;
+        for (const QVariantList& r : c.query(QStringLiteral("select REVENDA, IMPRESSORA, CODFISCAL_OPERACAO_ST from "
+                                                             "FAT_IMP_FISCAL_REDZ_ST order by REVENDA, IMPRESSORA, CODFISCAL_OPERACAO_ST"))
+                                         .rows)
+            out << QStringLiteral("%1/%2/%3").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt());
+        return out;
+    }
+    void VaiParaImpressora(int impressora)
+    {
+        ASSERT_TRUE(modulo->cdsReducaoZ.Locate(QStringLiteral("IMPRESSORA"), impressora, {}));
+    }
+
+    const TDateTime dia = FromQDate(QDate(2026, 3, 17));
+    testsupport::TempDir dir;
+    QString banco = teste::CopiaBancoDemo(dir, reducoes(dia));
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
+        server::registerTdmFaturamento2Server(r);
+    });
+    testsupport::DialogScript dialogos;
+    TAplicacao apl;
+    TdmConexao conexao{&apl};
+    std::unique_ptr<TdmFaturamento2> modulo;
+};
+
+// Deleting a reduction removes its own substitution rows only: those of its
+// dealership and printer on its date, never another dealership's.
+TEST_F(ImpressoraFiscal, DeletingAReductionRemovesOnlyItsSubstitutionRows)
+{
+    const QStringList todas{QStringLiteral("1/3/5405"), QStringLiteral("2/3/5405"), QStringLiteral("2/3/6404")};
+    ASSERT_EQ(Substituicoes(), todas);
+
+    VaiParaImpressora(4);
+    modulo->cdsReducaoZ.Delete();
+    EXPECT_EQ(Substituicoes(), todas);
+
+    VaiParaImpressora(3);
+    modulo->cdsReducaoZ.Delete();
+    EXPECT_EQ(Substituicoes(), QStringList{QStringLiteral("1/3/5405")});
+    EXPECT_EQ(modulo->cdsReducaoZ.RecordCount(), 0);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+}
+
+// A refused DELETE shows the server's message and the reduction stays.
+TEST_F(ImpressoraFiscal, ARefusedSubstitutionDeleteStopsTheReductionsDelete)
+{
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        c.executeScript(QStringLiteral("CREATE TRIGGER REDZ_ST_BLOQUEIO BEFORE DELETE ON FAT_IMP_FISCAL_REDZ_ST "
+                                       "BEGIN SELECT RAISE(ABORT, 'registro bloqueado pelo fechamento'); END;"));
+    }
+    VaiParaImpressora(3);
+    dialogos.expectMessage(QStringLiteral("registro bloqueado pelo fechamento"), mrOk);
+    EXPECT_THROW(modulo->cdsReducaoZ.Delete(), EAbort);
+    EXPECT_EQ(modulo->cdsReducaoZ.RecordCount(), 2);
+    EXPECT_EQ(Substituicoes().size(), 3);
+}
+
+// New detail rows carry the current reduction's key; a substitution row takes
+// the fiscal operation code of cdsCodFiscalOperacao2's current row.
+TEST_F(ImpressoraFiscal, NewDetailRowsTakeTheReductionsKey)
+{
+    VaiParaImpressora(3);
+    TClientDataSet& st = modulo->cdsReducaoST;
+    st.Params.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    st.Params.ParamByName(QStringLiteral("REVENDA")).SetAsInteger(2);
+    st.Params.ParamByName(QStringLiteral("IMPRESSORA")).SetAsInteger(3);
+    st.Params.ParamByName(QStringLiteral("DTA_REDUCAO")).SetAsFloat(dia);
+    st.Open();
+    st.Append();
+    EXPECT_EQ(st.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), 1);
+    EXPECT_EQ(st.FieldByName(QStringLiteral("REVENDA")).AsInteger(), 2);
+    EXPECT_EQ(st.FieldByName(QStringLiteral("IMPRESSORA")).AsInteger(), 3);
+    EXPECT_EQ(st.FieldByName(QStringLiteral("DTA_REDUCAO")).AsDateTime(), dia);
+
+    TClientDataSet& cfo = modulo->cdsCodFiscalOperacao2;
+    cfo.Close();
+    cfo.FieldDefs.Clear();
+    cfo.FieldDefs.Add(QStringLiteral("CODFISCAL_OPERACAO"), ftInteger);
+    cfo.CreateDataSet();
+    cfo.Append();
+    cfo.FieldByName(QStringLiteral("CODFISCAL_OPERACAO")).SetAsInteger(5656);
+    cfo.Post();
+    st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).SetAsInteger(1);
+    st.Post();
+    EXPECT_EQ(st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).AsInteger(), 5656);
+}
+
+}  // namespace
