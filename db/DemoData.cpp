@@ -93,6 +93,7 @@ DemoSummary Generator::run()
     companyRecords();
     screenConfigurations();
     workshopAndPayments();
+    fiscalPrinters();
     runDay();
     return {rows_, docs_};
 }

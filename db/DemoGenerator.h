@@ -92,6 +92,8 @@ private:
     void fiscalData();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
+    // Fiscal printers and Z reductions of two dealerships (DemoImpressoraFiscal.cpp).
+    void fiscalPrinters();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

@@ -255,22 +255,22 @@ TEST_F(Faturamento2, EveryTableMemberReachesTheStandIn)
 
 namespace {
 
-// The Z reductions of one date: printer 3 of dealership 2 with two
+// The Z reductions of one date of company 5: printer 3 of dealership 2 with two
 // substitution rows, printer 4 of dealership 2 without, and printer 3 of
 // dealership 1 with one row of its own.
 QString reducoes(TDateTime dia)
 {
     const QString d = QString::number(dia, 'f', 1);
     return QStringLiteral(
-               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (1, 2, %1, 3);\n"
-               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (1, 2, %1, 4);\n"
-               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (1, 1, %1, 3);\n"
+               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (5, 2, %1, 3);\n"
+               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (5, 2, %1, 4);\n"
+               "insert into FAT_IMP_FISCAL_REDUCAOZ (EMPRESA, REVENDA, DTA_REDUCAO, IMPRESSORA) values (5, 1, %1, 3);\n"
                "insert into FAT_IMP_FISCAL_REDZ_ST (EMPRESA, REVENDA, CODFISCAL_OPERACAO_ST, DTA_REDUCAO, IMPRESSORA, VAL_ST) "
-               "values (1, 2, 5405, %1, 3, 10.50);\n"
+               "values (5, 2, 5405, %1, 3, 10.50);\n"
                "insert into FAT_IMP_FISCAL_REDZ_ST (EMPRESA, REVENDA, CODFISCAL_OPERACAO_ST, DTA_REDUCAO, IMPRESSORA, VAL_ST) "
-               "values (1, 2, 6404, %1, 3, 2.25);\n"
+               "values (5, 2, 6404, %1, 3, 2.25);\n"
                "insert into FAT_IMP_FISCAL_REDZ_ST (EMPRESA, REVENDA, CODFISCAL_OPERACAO_ST, DTA_REDUCAO, IMPRESSORA, VAL_ST) "
-               "values (1, 1, 5405, %1, 3, 7.00);\n")
+               "values (5, 1, 5405, %1, 3, 7.00);\n")
         .arg(d);
 }
 
@@ -282,7 +282,7 @@ protected:
         Aplicacao = &apl;
         modulo = std::make_unique<TdmFaturamento2>(&conexao);
         dmFaturamento2 = modulo.get();
-        modulo->cdsReducaoZ.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        modulo->cdsReducaoZ.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(5);
         modulo->cdsReducaoZ.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(2);
         modulo->cdsReducaoZ.Open();
     }
@@ -292,14 +292,14 @@ protected:
         Aplicacao = nullptr;
     }
 
-    // The substitution rows left, "dealership/printer/code" in order.
+    // Company 5's substitution rows left, "dealership/printer/code" in order.
     QStringList Substituicoes()
     {
         server::SqlConnection c;
         c.open(banco);
         QStringList out;
         for (const QVariantList& r : c.query(QStringLiteral("select REVENDA, IMPRESSORA, CODFISCAL_OPERACAO_ST from "
-                                                             "FAT_IMP_FISCAL_REDZ_ST order by REVENDA, IMPRESSORA, CODFISCAL_OPERACAO_ST"))
+                                                             "FAT_IMP_FISCAL_REDZ_ST where EMPRESA = 5 order by REVENDA, IMPRESSORA, CODFISCAL_OPERACAO_ST"))
                                          .rows)
             out << QStringLiteral("%1/%2/%3").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt());
         return out;
@@ -322,7 +322,8 @@ protected:
 };
 
 // Deleting a reduction removes its own substitution rows only: those of its
-// dealership and printer on its date, never another dealership's.
+// company, dealership and printer on its date, never another dealership's
+// (company 5 is not the session's company).
 TEST_F(ImpressoraFiscal, DeletingAReductionRemovesOnlyItsSubstitutionRows)
 {
     const QStringList todas{QStringLiteral("1/3/5405"), QStringLiteral("2/3/5405"), QStringLiteral("2/3/6404")};
@@ -361,13 +362,13 @@ TEST_F(ImpressoraFiscal, NewDetailRowsTakeTheReductionsKey)
 {
     VaiParaImpressora(3);
     TClientDataSet& st = modulo->cdsReducaoST;
-    st.Params.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    st.Params.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(5);
     st.Params.ParamByName(QStringLiteral("REVENDA")).SetAsInteger(2);
     st.Params.ParamByName(QStringLiteral("IMPRESSORA")).SetAsInteger(3);
     st.Params.ParamByName(QStringLiteral("DTA_REDUCAO")).SetAsFloat(dia);
     st.Open();
     st.Append();
-    EXPECT_EQ(st.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), 1);
+    EXPECT_EQ(st.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), 5);
     EXPECT_EQ(st.FieldByName(QStringLiteral("REVENDA")).AsInteger(), 2);
     EXPECT_EQ(st.FieldByName(QStringLiteral("IMPRESSORA")).AsInteger(), 3);
     EXPECT_EQ(st.FieldByName(QStringLiteral("DTA_REDUCAO")).AsDateTime(), dia);
