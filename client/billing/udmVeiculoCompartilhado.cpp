@@ -1,6 +1,7 @@
 #include "client/billing/udmVeiculoCompartilhado.h"
 
 #include <QJsonValue>
+#include <initializer_list>
 
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
@@ -13,10 +14,45 @@ TdmVeiculoCompartilhado* dmVeiculoCompartilhado = nullptr;
 TdmVeiculoCompartilhado::TdmVeiculoCompartilhado(TdmConexao* conexao, QObject* parent) : QObject(parent), ligacao_(conexao)
 {
     setObjectName(QStringLiteral("dmVeiculoCompartilhado"));
-    for (TClientDataSet* ds : {&cdsVeiculo, &cdsCusteio, &cdsParametro}) {
-        ds->ProviderName = QStringLiteral("dsp") + ds->Name.mid(3);
-        ligacao_.adiciona({ds, nullptr, nullptr});
+    // The datasets with their parameters (all input, in order); Modelo of
+    // cdsEdicao is text, every other parameter a number.
+    struct Definicao {
+        TClientDataSet* ds;
+        std::initializer_list<const char*> parametros;
+    };
+    const Definicao definicoes[] = {
+        {&cdsVeiculo, {"Empresa", "Veiculo"}},
+        {&cdsFormulaLinha, {"Empresa", "Formula"}},
+        {&cdsDespesa, {"Empresa", "Veiculo"}},
+        {&cdsIndice, {"Empresa"}},
+        {&cdsValorIndice, {"Empresa", "Indice", "Data"}},
+        {&cdsIndice1, {"Empresa", "Indice"}},
+        {&cdsLinha, {"Empresa", "Formula", "Linha"}},
+        {&cdsMovimento, {"Empresa", "Revenda", "Tipo", "Numero", "Serie", "Contador"}},
+        {&cdsMovimentoVeiculo, {"Empresa", "Revenda", "Tipo", "Numero", "Serie", "Contador", "Veiculo"}},
+        {&cdsBonusOpcVei, {"Empresa", "Chassi", "Modelo"}},
+        {&cdsBonus, {"Empresa", "Modelo", "DataCompra", "DataVenda"}},
+        {&cdsBonusPacote, {"Empresa", "Bonus"}},
+        {&cdsBonusOpcional, {"Empresa", "Bonus", "Modelo"}},
+        {&cdsRetornoTotal, {"Empresa", "Revenda", "Proposta", "Negociacao"}},
+        {&cdsParametro, {"Empresa", "Revenda"}},
+        {&cdsRevenda, {"Empresa", "Revenda"}},
+        {&cdsRetorno, {"Empresa", "Revenda", "Proposta", "Negociacao", "Tipo"}},
+        {&cdsSubsidioPeriodo, {"Empresa", "Subsidio"}},
+        {&cdsAuxiliar, {}},
+        {&cdsEdicao, {"Empresa", "Modelo"}},
+        {&cdsSubsidio, {"Empresa"}},
+    };
+    for (const Definicao& d : definicoes) {
+        d.ds->ProviderName = QStringLiteral("dsp") + d.ds->Name.mid(3);
+        for (const char* p : d.parametros) {
+            const bool texto = d.ds == &cdsEdicao && qstrcmp(p, "Modelo") == 0;
+            d.ds->Params.CreateParam(texto ? ftString : ftInteger, QLatin1String(p));
+        }
+        ligacao_.adiciona({d.ds, nullptr, nullptr});
     }
+    cdsVeiculo.IndexDefs.Add(QStringLiteral("cdsVeiculoIndex1"), QStringLiteral("EMPRESA;VEICULO"), ixPrimary | ixUnique);
+    cdsVeiculo.SetIndexName(QStringLiteral("cdsVeiculoIndex1"));
     billing::executaCriacao([this] { DataModuleCreate(); });
 }
 

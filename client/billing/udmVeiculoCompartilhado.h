@@ -8,8 +8,9 @@
 // A failure while it is created is shown and the module stays created; later
 // calls through it (AtribuiConexao included) then refuse with a clear error.
 //
-// The datasets here are the ones the module's binding needs to show; the
-// vehicle issues add theirs to Componentes().
+// Its 21 datasets read through the server module's providers ("dsp" + the
+// name without "cds"); cdsVeiculo's active index is cdsVeiculoIndex1 (EMPRESA;
+// VEICULO, primary and unique).
 #include <QObject>
 #include <memory>
 #include <vector>
@@ -76,8 +77,26 @@ public:
 
     // --- Datasets (provider "dsp" + the name without "cds") -----------------------
     TClientDataSet cdsVeiculo{QStringLiteral("cdsVeiculo")};
-    TClientDataSet cdsCusteio{QStringLiteral("cdsCusteio")};
+    TClientDataSet cdsFormulaLinha{QStringLiteral("cdsFormulaLinha")};
+    TClientDataSet cdsDespesa{QStringLiteral("cdsDespesa")};
+    TClientDataSet cdsIndice{QStringLiteral("cdsIndice")};
+    TClientDataSet cdsValorIndice{QStringLiteral("cdsValorIndice")};
+    TClientDataSet cdsIndice1{QStringLiteral("cdsIndice1")};
+    TClientDataSet cdsLinha{QStringLiteral("cdsLinha")};
+    TClientDataSet cdsMovimento{QStringLiteral("cdsMovimento")};
+    TClientDataSet cdsMovimentoVeiculo{QStringLiteral("cdsMovimentoVeiculo")};
+    TClientDataSet cdsBonusOpcVei{QStringLiteral("cdsBonusOpcVei")};
+    TClientDataSet cdsBonus{QStringLiteral("cdsBonus")};
+    TClientDataSet cdsBonusPacote{QStringLiteral("cdsBonusPacote")};
+    TClientDataSet cdsBonusOpcional{QStringLiteral("cdsBonusOpcional")};
+    TClientDataSet cdsRetornoTotal{QStringLiteral("cdsRetornoTotal")};
     TClientDataSet cdsParametro{QStringLiteral("cdsParametro")};
+    TClientDataSet cdsRevenda{QStringLiteral("cdsRevenda")};
+    TClientDataSet cdsRetorno{QStringLiteral("cdsRetorno")};
+    TClientDataSet cdsSubsidioPeriodo{QStringLiteral("cdsSubsidioPeriodo")};
+    TClientDataSet cdsAuxiliar{QStringLiteral("cdsAuxiliar")};
+    TClientDataSet cdsEdicao{QStringLiteral("cdsEdicao")};
+    TClientDataSet cdsSubsidio{QStringLiteral("cdsSubsidio")};
 
     // The module's components in creation order.
     const std::vector<billing::Componente>& Componentes() const { return ligacao_.componentes(); }

@@ -123,6 +123,30 @@ protected:
     TdmConexao conexao{&apl};
 };
 
+// The 21 datasets in creation order with their providers and parameters;
+// cdsVeiculo is ordered by its primary index.
+TEST_F(VeiculoCompartilhado, TheModuleHoldsItsDatasetsWithProvidersAndParameters)
+{
+    TdmVeiculoCompartilhado m(&conexao);
+    QStringList vistos;
+    for (const billing::Componente& c : m.Componentes()) {
+        ASSERT_NE(c.dataSet, nullptr);
+        QStringList parametros;
+        for (int i = 0; i < c.dataSet->Params.Count(); ++i)
+            parametros << c.dataSet->Params[i].Name;
+        vistos << c.dataSet->Name + u'>' + c.dataSet->ProviderName + u'(' + parametros.join(u',') + u')';
+    }
+    EXPECT_EQ(vistos.size(), 21);
+    EXPECT_EQ(vistos.first(), QStringLiteral("cdsVeiculo>dspVeiculo(Empresa,Veiculo)"));
+    EXPECT_TRUE(vistos.contains(QStringLiteral("cdsMovimentoVeiculo>dspMovimentoVeiculo(Empresa,Revenda,Tipo,Numero,Serie,Contador,Veiculo)")));
+    EXPECT_TRUE(vistos.contains(QStringLiteral("cdsAuxiliar>dspAuxiliar()")));
+    EXPECT_EQ(vistos.last(), QStringLiteral("cdsSubsidio>dspSubsidio(Empresa)"));
+    EXPECT_EQ(m.cdsEdicao.Params.ParamByName(QStringLiteral("Modelo")).DataType, ftString);
+    const TIndexDef* indice = m.cdsVeiculo.IndexDefs.Find(QStringLiteral("cdsVeiculoIndex1"));
+    ASSERT_NE(indice, nullptr);
+    EXPECT_EQ(indice->Options, TIndexOptions(ixPrimary | ixUnique));
+}
+
 // Every property is its own value on the server: each gets a different value
 // and all read back as sent, so no two share a member.
 TEST_F(VeiculoCompartilhado, EachPropertyKeepsItsOwnValueOnTheServer)
