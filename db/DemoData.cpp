@@ -95,6 +95,10 @@ DemoSummary Generator::run()
     workshopAndPayments();
     fiscalPrinters();
     runDay();
+    vehicleCalculatorData();
+    workshopCalculatorData();
+    schedulingCalculatorData();
+    counterCalculatorData();
     return {rows_, docs_};
 }
 

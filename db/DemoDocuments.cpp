@@ -91,7 +91,7 @@ Invoice Generator::newInvoice(const Dealer& d, const char* tt, double date, int 
     Invoice inv{d.empresa, d.revenda, ++nota_, "1", tt, 1, ++operacao_};
     const double portaria = date + static_cast<double>(rnd_.between(0, 3)) + timeOfDay();
     stmts_->capa(inv.empresa, inv.revenda, inv.numero, inv.serie, inv.tt, inv.contador, inv.operacao, inv.operacao,
-                 original ? static_cast<long long>(original) : 0LL, cliente, contato, depto, date, date, portaria, "F",
+                 original ? std::optional<long long>(original) : std::nullopt, cliente, contato, depto, date, date, portaria, "F",
                  cupom ? "S" : "N", total, servicos, mercadoria, tipoOs, nroOs ? static_cast<long long>(nroOs) : 0LL);
     stmts_->operacao(inv.empresa, inv.revenda, inv.operacao, date + timeOfDay());
     ++docs_;

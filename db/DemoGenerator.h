@@ -119,6 +119,22 @@ private:
     void workshopAndPayments();
     // The demo run on a given day: closing dates near it (DemoShell.cpp).
     void runDay();
+    // Vehicle calculator cases: stored commissions of returned sales, a rule
+    // with no sale type, deliveries at the window's edges, receivables paid
+    // twice in a month (DemoCalculoVeiculos.cpp).
+    void vehicleCalculatorData();
+    // Workshop calculator cases: a mechanic-franchise rule, the "100000" and
+    // "000000" service tax lists, a contact with two service invoices of one
+    // kind (DemoCalculoOficina.cpp).
+    void workshopCalculatorData();
+    // Scheduling calculator cases: contacts of other origins, appointments at
+    // the window's edges, a work order whose service types end in different
+    // months (DemoCalculoAgendamento.cpp).
+    void schedulingCalculatorData();
+    // Counter calculator cases: return packing lists with and without a sale
+    // list of the same requester, a counter rule with no work-order kind
+    // (DemoCalculoBoqueta.cpp).
+    void counterCalculatorData();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

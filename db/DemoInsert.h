@@ -3,6 +3,7 @@
 // reused for every row, values bound by position (never formatted into the
 // text: a decimal comma of the C locale cannot reach SQL).
 #include <initializer_list>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 
@@ -40,6 +41,7 @@ private:
         sqlite3_bind_text(statement_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
     void bind(int i, std::nullptr_t) { sqlite3_bind_null(statement_, i); }
+    void bind(int i, std::optional<long long> v) { v ? bind(i, *v) : bind(i, nullptr); }
     void step();
 
     sqlite3* db_;

@@ -19,6 +19,7 @@
 #include "db/DemoData.h"
 #include "db/Schema.h"
 #include "platform/data/DateTime.h"
+#include "platform/data/PasswordCipher.h"
 #include "platform/net/Memory.h"
 #include "server/core/AppServer.h"
 #include "server/core/OracleSqlSession.h"
@@ -32,6 +33,7 @@
 #include "server/modules/TdmGeralBDServer.h"
 #include "server/modules/TdmGeralServer.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
+#include "server/sql/SqlConnection.h"
 #include "server/web/ServidorWeb.h"
 
 namespace server {
@@ -209,6 +211,30 @@ ServerClassRegistry serverClasses(Options& o)
     return classes;
 }
 
+// The web API's token route also takes the logins of the database's users
+// (active, not blocked, password as GER_USUARIO keeps it). The file is read per
+// request, so a database the application server is still creating counts once
+// it is there; a missing or unreadable file accepts nobody.
+ServidorWeb::ValidadorLogin loginsDoBanco(const QString& database)
+{
+    return [database](const QString& usuario, const QString& senha) {
+        if (database.isEmpty() || usuario.isEmpty() || senha.isEmpty() || !QFileInfo::exists(database))
+            return false;
+        try {
+            SqlConnection c;
+            c.open(database);
+            const QueryResult r = c.query(QStringLiteral("select SENHA, ATIVO, BLOQUEADO from GER_USUARIO where upper(LOGIN) = ?"),
+                                          {usuario.toUpper()});
+            for (const QVariantList& linha : r.rows)
+                if (linha.value(1).toString() == u"S" && linha.value(2).toString() != u"S" &&
+                    linha.value(0).toString() == data::encryptPassword(senha, data::defaultPasswordKey()))
+                    return true;
+        } catch (const Exception&) {
+        }
+        return false;
+    };
+}
+
 // The start line: mode, address, port and database.
 QString startLine(const Options& o, quint16 port)
 {
@@ -259,8 +285,10 @@ int main(int argc, char** argv)
     Options& o = *options;
 
     if (o.web) {
-        // The web API stand-in alone: no database, no server classes.
+        // The web API stand-in alone: no server classes; with --database its
+        // token route takes the logins of that database's users.
         ServidorWeb web;
+        web.defineValidadorLogin(loginsDoBanco(o.database));
         const QHostAddress endereco = o.config.address;
         if (web.escuta(endereco, o.config.port) == 0) {
             err << "appserver: a API web não pôde escutar na porta " << o.config.port << "\n";

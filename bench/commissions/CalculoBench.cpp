@@ -4,12 +4,12 @@
 // The demo database is generated with 10^5 source documents (scaled by the
 // argument: bench_commissions 0.1) and the period covers the whole demo year,
 // so every document is in it. The engine runs against the pictures' in-process
-// stand-in (screens/ServidorDemo) on loopback, as the client does. No real calculator exists yet: the bench
-// installs one per rule kind that reads the rule's source documents (invoices
-// of the scheme's dealership in the period, with the salesperson filter and
-// the vacation filter) and writes a detail row and a per-rule contribution per
-// document through the frame, then ends the rule rows with a 1% commission.
-// The real calculators plug into the same frame.
+// stand-in (screens/ServidorDemo) on loopback, as the client does. Every rule
+// kind runs its real calculator; a kind without one gets the bench's own, which
+// reads the rule's source documents (invoices of the scheme's dealership in
+// the period, with the salesperson filter and the vacation filter) and writes
+// a detail row and a per-rule contribution per document through the frame,
+// then ends the rule rows with a 1% commission.
 //
 // The floor: the statements the run sent (the engine records them), each read
 // through the same RetornaDataset road and walked once, every field read.
@@ -134,7 +134,10 @@ int main(int argc, char** argv)
 
     commissions::CalculationEngine motor(&conexao, &apl, &dm);
     for (const commissions::RuleKind& k : commissions::ruleKinds())
-        motor.calculators().add(k.letter, calculadorDeBancada);
+        if (!motor.calculators().find(k.letter)) {
+            std::printf("kind %s: the bench's calculator\n", qPrintable(k.letter));
+            motor.calculators().add(k.letter, calculadorDeBancada);
+        }
     motor.inputs.periodo = QStringLiteral("202501");
     motor.inputs.dataIni = EncodeDate(2025, 1, 1);
     motor.inputs.dataFim = EncodeDate(2025, 12, 31);

@@ -2,6 +2,7 @@
 // calculator shares: kinds, rounding, tiers, the scheme's salesperson list and
 // the one road of every query.
 #include "client/commissions/CalculationEngine.h"
+#include "client/commissions/CalculoVeiculos.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -41,7 +42,15 @@ const Calculator* CalculatorRegistry::find(const QString& kind) const
 
 CalculatorRegistry& CalculatorRegistry::standard()
 {
-    static CalculatorRegistry registry;
+    static CalculatorRegistry registry = [] {
+        CalculatorRegistry r;
+        registraCalculoVeiculos(r);
+        registraCalculoPecas(r);
+        registraCalculoOficina(r);
+        registraCalculoBoqueta(r);
+        registraCalculoAgendamento(r);
+        return r;
+    }();
     return registry;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "client/commissions/PecasOficina.h"
 
 class TAplicacao;
 class TdmConexao;
@@ -127,6 +128,8 @@ struct CalculationContext {
          bPvFranquia = false, bPvNaoSubtrairFranquia = false, bPvConsideraDesconto = false,
          bPvFranquiaMecanico = false;
     int iPvTipoData = 0;
+    // Fields and statements of the parts, workshop and counter rules.
+    CamposPecasOficina po;
     // Source statements of the rule kinds, by kind letter (rebuilt before use).
     QHash<QString, QString> sPvSql;
     QString sPvComando;  // the statement about to be run
@@ -181,6 +184,27 @@ std::vector<double> buscaFaixa(const TClientDataSet& row, double value, const QS
 // inválido na lista: '<item>'.".
 QList<int> vendedoresDaFormula(const QString& lista, int codFormula);
 
+// The period code of the calculation tab as it goes into a statement (a whole
+// number); EConvertError "Período de cálculo inválido: '<text>'." otherwise.
+QString periodoSql(const QString& periodo);
+
+// ---- Paying: how a field's value goes into the paid tables' statements ----
+// A number: "0.00" under the process format with "," turned into "." (1234,5
+// is "1234.50", -0,5 is "-0.50"); a null field counts as 0.
+QString sqlNumero(const TField& f);
+// The same, or null when the field is empty.
+QString sqlNumeroOpcional(const TField& f);
+// An integer key or code written bare: the field's text when it is a whole
+// number, null when empty; anything else raises EConvertError "Valor inválido
+// para o campo <field>: '<text>'." before a statement is built from it.
+QString sqlCodigo(const TField& f);
+// The decimal text of the field's integer value (null counts as 0).
+QString sqlInteiro(const TField& f);
+// A text literal: single quotes, inner quotes doubled.
+QString sqlTexto(const TField& f);
+// The same, or null when the field is empty.
+QString sqlTextoOpcional(const TField& f);
+
 // Working and rest days of the period (CalculaDiasDSR).
 struct DiasDSR {
     double uteis = 0;
@@ -217,6 +241,7 @@ public:
 
     void setProgress(CalculationProgress* progress);  // null: no panel
     void setViews(CalculationViews* views);           // null: no views
+    CalculationViews* views() const { return views_; }  // null when none
     CalculatorRegistry& calculators() { return calculators_; }
 
     CalculationInputs inputs;
@@ -268,9 +293,10 @@ public:
     // " and " + the composite-key condition (fields separated by ";", types
     // "N"/"S" by ";"); empty for an empty list.
     QString FiltroChaveComposta(const QString& lista, const QString& campos, const QString& tipos) const;
-    // "and ( " + the grouped company/dealership condition + ")"; empty for an
-    // empty list.
+    // "and ( " + the grouped company/dealership condition + ")"; an empty list
+    // gives the condition on company 0 and dealership 0.
     QString FiltroEmpresaRevenda(const QString& lista, const QString& campoEmpresa, const QString& campoRevenda) const;
+    QString bancoDados() const;                 // the session's BancoDados ("ORACLE", "SQLSERVER", ...)
     QString DataSql(TDateTime data) const;      // DataPSql of the session's database kind
     QString DataHoraSql(TDateTime data) const;  // DataHoraPSql of the session's database kind
 
@@ -316,6 +342,21 @@ public:
     double BuscaRegraDSR(double comissao);
     DiasDSR CalculaDiasDSR(int empresa, int revenda);
 
+    // --- Paying and reopening (CalculationPaying.cpp) -------------------------
+    // "Pagar Comissão" after its confirmation: the marked schemes the last run
+    // computed (EXECUTA "S", GRAVAR true) go into the paid-result tables of the
+    // period with their markers, every row of each scheme whatever display
+    // filter is on, all in one server transaction: every scheme or none. GRAVAR
+    // and the stored rows' change log change only after the commit, so a
+    // second press after a failure stores everything again. Then the scheme
+    // list is reloaded. Ok carries "Execução encerrada com sucesso!", Error the
+    // text to show.
+    RunResult Paga();
+    // "Reabrir Comissão" after its confirmation: the stored rows and markers of
+    // the marked paid schemes (EXECUTA "S", TIPO_CALCULO "R") are deleted in
+    // one server transaction, then the scheme list is reloaded.
+    RunResult Reabre();
+
     // --- Statement recording (benchmark floor) ------------------------------
     void setRecording(bool on) { recording_ = on; }
     const QStringList& recordedStatements() const { return recorded_; }
@@ -325,7 +366,6 @@ private:
     TdmConexao& conexao() const;
     TAplicacao& apl() const;
     TdmVazozidizIzovezodazor& dm() const;
-    QString bancoDados() const;
     void runScheme();
     void defineFields();
 

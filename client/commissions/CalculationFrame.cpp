@@ -79,8 +79,8 @@ QString CalculationEngine::FiltroChaveComposta(const QString& lista, const QStri
 QString CalculationEngine::FiltroEmpresaRevenda(const QString& lista, const QString& campoEmpresa,
                                                 const QString& campoRevenda) const
 {
-    if (lista.trimmed().isEmpty())
-        return {};
+    // An empty list is the condition on company 0 and dealership 0: a rule
+    // without dealerships selects no document (never every dealership's).
     return QStringLiteral("and ( ") + MontaFiltroEmpresaRevenda(lista, campoEmpresa, campoRevenda, 2) + u')';
 }
 

@@ -158,8 +158,6 @@ void CalculationEngine::LimpaResultado()
 
 // --- Scheme list -------------------------------------------------------------------
 
-namespace {
-
 QString periodoSql(const QString& periodo)
 {
     bool ok = false;
@@ -168,8 +166,6 @@ QString periodoSql(const QString& periodo)
         throw EConvertError(QStringLiteral("Período de cálculo inválido: '%1'.").arg(periodo));
     return QString::number(p);
 }
-
-}  // namespace
 
 QString CalculationEngine::VerificaComissaoPaga(int empresa, int revenda, int comissao)
 {

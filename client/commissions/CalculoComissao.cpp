@@ -200,6 +200,7 @@ TfrmCalculoComissao::TfrmCalculoComissao(QWidget* parent, TdmVazozidizIzovezodaz
     montaCalculo();
     montaResultado();
     montaLegenda();
+    montaExportacao();
 
     motor_->setProgress(this);
     motor_->setViews(this);
@@ -837,23 +838,6 @@ void TfrmCalculoComissao::btnLimparClick()
     CarregaFormulas(QStringLiteral("L"));
     if (const auto& limpa = commissions::janelaPrincipalCalculo().limpaPeriodos)
         limpa();
-}
-
-// Paying, reopening and the payroll export come with their own work; the
-// buttons take no action until then, and none during a run.
-void TfrmCalculoComissao::btnExportarTodosClick()
-{
-    recusaDuranteCalculo();
-}
-
-void TfrmCalculoComissao::btnGravarClick()
-{
-    recusaDuranteCalculo();
-}
-
-void TfrmCalculoComissao::btnReabrirClick()
-{
-    recusaDuranteCalculo();
 }
 
 void TfrmCalculoComissao::chkQuebraPaginaClick()

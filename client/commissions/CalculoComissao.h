@@ -11,20 +11,25 @@
 // run is under way the screen takes no second run and refuses clearing,
 // exporting, paying, reopening and closing.
 //
-// Paying, reopening and the payroll export have their buttons here; their
-// work comes with them, and until then the buttons do nothing.
+// Paying and reopening (CalculoComissaoPagamento.cpp, on the engine's
+// Paga/Reabre), the payroll export to files and payroll rows
+// (CalculoComissaoExportacao.cpp) and to the payroll web API
+// (CalculoComissaoHumanus.cpp) each have their own file.
 #include <QIcon>
 #include <QList>
 #include <QString>
 #include <memory>
 
 #include "client/commissions/CalculationEngine.h"
+#include "client/commissions/ExportacaoFolha.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Forms.h"
 
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QFile;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -57,6 +62,12 @@ struct JanelaPrincipalCalculo {
     std::function<void()> limpaPeriodos;
 };
 JanelaPrincipalCalculo& janelaPrincipalCalculo();
+
+// ---- Payroll web API (CalculoComissaoHumanus.cpp) ----------------------------
+// Asks for a code (caption "Informe o código", prompt `rotulo` + ":") until the
+// user gives a non-blank one of at most `tamanhoMaximo` characters, which is
+// returned trimmed; cancelling returns an empty text.
+QString informaCodigo(const QString& rotulo, int tamanhoMaximo);
 
 }  // namespace commissions
 
@@ -125,6 +136,33 @@ public:
     QFrame* pnlMensagem;
     QPlainTextEdit* memMensagem;
 
+    // ---- Payroll export (CalculoComissaoExportacao) ---------------------------------
+    // Panels of the legend tab that the export's dialogs borrow: the target
+    // ("Tipo de Folha"), the two dates of the payroll table, the file name.
+    QFrame* pnlFolha;
+    QPushButton* btnFolhaOnline;    // "Metadados On Line", result 1
+    QPushButton* btnFolhaTexto;     // "Arquivo Texto", result 2
+    QPushButton* btnFolhaCSV;       // "Arquivo CSV", result 3
+    QPushButton* btnHumanusWebServ;  // "Integração Humanus", result 5
+    QFrame* pnlDatas;
+    TDatePicker* edtDtaVencimento;
+    TDatePicker* edtDtaLancamento;
+    QPushButton* btnOkDatas;
+    QPushButton* btnCancelaDatas;
+    QFrame* pnlArquivo;
+    QLineEdit* edtArqFolha;
+    QToolButton* btnExplora;
+    QPushButton* btnOkArquivo;
+    QPushButton* btnCancelaArquivo;
+    // The export kind chosen: 1 payroll table, 2 text file, 3 CSV file, 5 web API.
+    int iLcTipo = 0;
+    // Runs the save dialog and puts the chosen name into edtArqFolha.
+    virtual void btnExploraClick();
+    // Writes the line of the current rule row into the open payroll file.
+    void ExportaLayoutFolha();
+    // Stores the MET_COMISSAO row of the current rule row.
+    void AtualizaMetadadosOnline(TDateTime vencimento, TDateTime lancamento);
+
     // The engine: scheme list, result datasets, working fields and the run.
     commissions::CalculationEngine& motor() { return *motor_; }
 
@@ -142,6 +180,8 @@ public:
     virtual void btnExportarTodosClick();
     virtual void btnGravarClick();
     virtual void btnReabrirClick();
+    // "Integração Humanus" of the payroll target dialog.
+    virtual void btnHumanusWebServClick();
     virtual void chkQuebraPaginaClick();
     // Double-click on a per-rule row: in the "Regra" column, the rule screen
     // opens on that rule for consultation.
@@ -194,6 +234,19 @@ private:
     void montaResultado();
     void montaLegenda();
     void montaVisoesAnaliticas();
+    // Payroll export: the three panels, a dialog lent a panel, the export's state.
+    void montaExportacao();
+    TModalResult dialogoPainel(QFrame* painel, const QString& titulo);
+    // The entries of the marked schemes into the payroll table (no file) or
+    // the file, and the messages that close the export.
+    void exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo);
+    void produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo);
+    // The rule rows' display filter as the options ask.
+    void restauraFiltroRegras();
+    QIODevice* fPvArqFolha = nullptr;   // the open payroll file while an export writes it
+    bool bPvArquivoCsv = false;
+    QList<commissions::CampoLayoutFolha> layoutFolha_;
+    std::unique_ptr<commissions::MetadadosOnline> metadados_;
     // Shows a warning that the run is under way and answers true while it is.
     bool recusaDuranteCalculo();
     // The period and options of the calculation tab into the engine's inputs.
@@ -201,6 +254,11 @@ private:
     ui::GridLevel* visao(const QString& nome) const;
     void ajustaColunas(ui::GridLevel& visao, const TClientDataSet& ds);
     QList<ui::GridLevel*> visoesAnaliticas() const;
+
+    // ---- Paying and reopening -----------------------------------------------------
+    // Asks `confirmacao` (Yes/No); on Yes runs `acao` under the hourglass and
+    // shows its answer (information, warning or error, OK button).
+    void pagaOuReabre(const QString& confirmacao, const std::function<commissions::RunResult()>& acao);
 
     TdmVazozidizIzovezodazor* dm_;
     std::unique_ptr<commissions::CalculationEngine> motor_;

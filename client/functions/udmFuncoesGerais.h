@@ -13,7 +13,11 @@
 //
 // Main thread only.
 #include <QObject>
+#include <QColor>
+#include <QFont>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +38,16 @@ class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGeraisServerClient;
 class TdxGridReportLink;
+class IHumanusAPI;
+class ILayoutTXT;
+class TcxCustomGridView;
+class TcxGridDBChartView;
+class TcxGridDBTableView;
+namespace ui {
+struct GridCustomDraw;
+class GridLevel;
+class GridWidget;
+}  // namespace ui
 
 // The mail components of the module. The client sends no mail itself (the
 // server's routines do); they keep the settings the module is made with.
@@ -59,6 +73,12 @@ enum TTipoCampoAnonimizacao { tcaEndereco, tcaNomes, tcaCPF, tcaFoneCelular, tca
 
 namespace functions {
 
+// A comma list of whole numbers for an SQL "in (...)"; a part that is not a
+// whole number raises EConvertError naming it.
+QString listaNumerosSQL(const QString& lista);
+// The text colour of a days-in-stock count: black below 16 days, grey to 30,
+// teal to 60, blue to 90, red from 91.
+QColor corDiasEstoque(double dias);
 // Names and types of the spreadsheet buffer's fields, in their order.
 QList<QPair<QString, TFieldType>> camposPlanilhaExcel();
 // A BCD value the server takes as a whole number; decimals raise EConvertError.
@@ -71,6 +91,14 @@ QString codigoSQL(const QString& valor);
 // chassis): false when it holds a separator, a drive colon or "..", so the
 // name it makes could leave the folder it is put in.
 bool parteDeNomeValida(const QString& parte);
+// Stock and parts SQL builders: a ready list of SQL values (numbers, or texts
+// in apostrophes with inner ones doubled, separated by commas) returned as
+// given; anything else raises EConvertError naming the list.
+QString listaValoresSQL(const QString& lista, const QString& nome);
+// An SQL name (a table alias, a column): letters, digits and "_" only.
+QString nomeSQL(const QString& nome, const QString& papel);
+// A date literal as DataPSql or DataHoraPSql writes it, returned as given.
+QString dataSQL(const QString& literal, const QString& papel);
 // The general data module of the process; raises when it was not created.
 TdmGeral& moduloGeral();
 
@@ -627,6 +655,12 @@ private:
     void atualizaDataInicial(QObject* PForm, QObject* controle, const QString& Tipo, TDateTime hoje, TDateTime DataAnt);
 
 public:
+    // --- Payroll file layouts (LayoutTXT) -------------------------------------------
+    // A new empty layout whose column values are joined by `Separador`.
+    std::shared_ptr<ILayoutTXT> CriaLayoutTXT(const QString& Separador);
+    // The payroll system Humanus's twelve columns, joined by ";".
+    std::shared_ptr<ILayoutTXT> CriaLayoutTXTHumanus();
+
     // --- Workshop and vehicle checks -----------------------------------------------
     // The DTC grid of a workshop order: one row per code type (TIPO_DTC, a
     // description, DTC1..DTC6). With bPfCriarLinhas the grid is rebuilt with
@@ -720,6 +754,11 @@ public:
     QString EnviaEmailDrovix(const QString& pEmail, const QString& pUrl, const QString& pAnexo, const QString& pNroOS,
                              const QString& pTipo, const QString& pStatus);
 
+    // --- Payroll web API -----------------------------------------------------------
+    // A new client of the payroll movement import (HumanusAPI.h) on this
+    // module's connection and session.
+    std::shared_ptr<IHumanusAPI> CriaHumanusAPI();
+
 private:
     // The four image parameters of the session's dealership; false (after the
     // message) when one is empty.
@@ -733,6 +772,172 @@ private:
     // UTILIZA_SALES_FORCE as first read; the module lives as long as the
     // process, so it is read once per process.
     std::optional<QString> salesForceLido_;
+
+public:
+    // --- Scheduled report runs and report filter capture --------------------------
+    // Stores (PGravar) or deletes the schedule row of Menu and Contador with
+    // the controls of PPai; the schedule defaults only go into a new schedule.
+    void GravaAgenda(QObject* PForm, QWidget* PPai, bool PGravar, int Contador, int Menu, const QString& Botao);
+    // Puts the stored values back into the controls; sets the session's ProcessoAgenda.
+    void RestauraAgenda(QObject* PForm, QWidget* PPai, int Contador, int Menu);
+    // cdsParametrosRel emptied and filled with the label and value of each visible filter.
+    void ExportaFiltro(QObject* PForm, QWidget* PPai);
+
+    // --- Vehicle stock and parts movement SQL builders ----------------------------
+    // Texts only, run by the caller. The stock builders leave their pieces in
+    // the sPv* fields, which MontaSQLQtdVeicTerceiros reuses; the lists are
+    // ready SQL value lists, checked (EConvertError) and pasted as given.
+    QString MontaSQL(int iPfEmpresa, const QString& sPfRevendas, int iPfSelecao, int iPfTipoVeiculo, bool bPfSituacaoPagar,
+                     bool bPfIdentificacao, bool bPfDatasPassadas, TDateTime tPfDataInventario, const QString& sPfTipoTransacao,
+                     const QString& sPfSituacoes, const QString& sPfCategoriaVeiculo, const QString& sPfModelos, bool bPfOrdenar,
+                     bool bPfSituacaoPagarReferencia, bool bPfConsideraDespesas, const QString& sPfCategoriaVeiculoDesconsiderar,
+                     const QString& sPfOutrasMarcas, const QString& sPfVeiculos, bool bPfRevendaBiMarca, const QString& sPfMarca,
+                     bool bCat42, bool bPfDesconsideraServicos, const QString& sPfComb, const QString& sPfFamilia);
+    QString MontaSQL(int iPfEmpresa, int iPfRevenda, int iPfSelecao, int iPfTipoVeiculo, bool bPfSituacaoPagar, bool bPfIdentificacao,
+                     bool bPfDatasPassadas, TDateTime tPfDataInventario, const QString& sPfTipoTransacao, const QString& sPfSituacoes,
+                     const QString& sPfCategoriaVeiculo, const QString& sPfModelos, bool bPfOrdenar, bool bPfSituacaoPagarReferencia,
+                     bool bPfConsideraDespesas, const QString& sPfCategoriaVeiculoDesconsiderar, const QString& sPfOutrasMarcas,
+                     const QString& sPfVeiculos, bool bPfRevendaBiMarca, const QString& sPfMarca, bool bCat42,
+                     bool bPfDesconsideraServicos, const QString& sPfComb, const QString& sPfFamilia);
+    // Vehicles held by or for others at the inventory date (`PDataInvVeiculo`,
+    // a date literal); PDataIniTerc, PDataFimTerc and PSQLValCustoContabil are not used.
+    QString MontaSQLQtdVeicTerceiros(int PEmpresa, const QString& PRevenda, const QString& PTransaPoderTerceiros,
+                                     const QString& PDataInvVeiculo, const QString& PDataIniTerc, const QString& PDataFimTerc,
+                                     const QString& PSQLValCustoContabil, const QString& PIndicaPropriedade, const QString& sPfVeiculos);
+    // Cost and profit expressions of a proposal (alias vcr_proposta) and its vehicle (vcr_veiculo).
+    QString MontaSQLValorCustoHistorico(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorCustoPresente(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorLucroBruto(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorLucroGerencial(const QString& vcr_proposta, const QString& vcr_veiculo);
+    QString MontaSQLValorPresenteVenda(const QString& vcr_proposta, const QString& vcr_veiculo);
+    // Parts of others held by the dealership.
+    QString MontaSQLQtdPecasPertenceTerceiros(int pEmpresa, const QString& pRevenda, int pItemEstoque, const QString& pDataInicial,
+                                              const QString& pDataFinal, const QString& pMostrarPT, const QString& PGrupos,
+                                              const QString& PMarcas, int PPItem, int PUItem, const QString& PTabela,
+                                              const QString& PAnoeMesTabela, const QString& sPfPecas, bool PBalcao);
+    // The dealership's own parts held by others; reads the transactions that
+    // do not move stock once per company and dealership list.
+    QString MontaSQLQtdPecasTerceiros(int pEmpresa, const QString& pRevenda, int pItemEstoque, const QString& pDataInicial,
+                                      const QString& pDataFinal, const QString& PGrupos, const QString& PMarcas, const QString& PTabela,
+                                      const QString& PAnoeMesTabela, int PAno, int PMes, bool PConsideraTransfTerceiros, int PPItem,
+                                      int PUItem, const QString& sPfPecas);
+    // Fulfilment movements of parts (pAno and pMes are not used).
+    QString MontaSQLQtdFulfillment(int pEmpresa, const QString& pRevenda, int pItemEstoque, const QString& pDataInicial,
+                                   const QString& pDataFinal, const QString& pTipoFulfillment, const QString& pTabela,
+                                   const QString& sPfPecas, const QString& pAnoMesTabela, int pAno, int pMes, int PPItem, int PUItem);
+    // The items of one invoice of kind "P", "L", "S" or "V" in one 48-column
+    // layout; empty for any other kind.
+    QString RetornaSQLItensDaNF(int PNumeroNota, const QString& PSerieNota, const QString& PTipoTransacao, const QString& PTipoItem,
+                                int PContadorNota, int iPfEmpresa, int iPfRevenda);
+
+    // --- Record selection and small dialogs ---------------------------------------
+    // Runs the statement and lets the user pick rows of its result in the
+    // pick-list window; `SeleStList` holds the keys to show chosen and, when the
+    // user confirms, the chosen keys (a key of several fields joined with
+    // "<|>"). A `TituloJanela` starting "NOTMULT" allows one row only.
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, QStringList& SeleStList);
+    bool SelecionaRegistros(const QString& SqlString, const QString& CampoChave, const QString& TituloJanela,
+                            const QString& ListaTitulos, int SeleIndex, QStringList& SeleStList);
+    // The next SelecionaRegistros only shows the rows given as chosen and asks
+    // for confirmation under this caption ("Confirme os dados" when empty).
+    void ApenasConfirmaMultiSelecaoRegistros(const QString& ATextoJanela);
+    // A modal choice of one text of `Lista`; true on OK with the choice in `Selecao`.
+    bool InputComboBox(const QString& ACaption, const QString& APrompt, const QStringList& Lista, QString& Selecao);
+
+    // --- Inspection checklist of a workshop order -----------------------------------
+    // Loads cdsRelCheckListInspecao with the checklist lines of the kits used on
+    // the order's parts and services of the kinds printed (a flag "N" leaves its
+    // kind out; kind "X" always counts); true when there is a line.
+    bool GravaCheckListInspecao(int pNrOS, const QString& Impressao_Externa, const QString& Impressao_Interna,
+                                const QString& Impressao_Garantia, const QString& Impressao_Revisao);
+    // The service-order kinds those flags print, as an SQL value list ending 'X'.
+    QString tiposServicoCheckList(const QString& Impressao_Externa, const QString& Impressao_Interna,
+                                  const QString& Impressao_Garantia, const QString& Impressao_Revisao) const;
+
+    // --- Delimited text export of reports ---------------------------------------------
+    // The tax amounts of a parts movement as texts "0.00", each amount above 0
+    // prorated from `pQuantidadeMovto` to `pQtdPecPecaDuasTributacoes` and
+    // rounded to cents (0.00 otherwise); the two rates as given. A zero
+    // movement quantity raises.
+    void GeraCamposParaTabelaDetalhe(double pQuantidadeMovto, double pQtdPecPecaDuasTributacoes, double pValorICMS_Outros,
+                                     double pAliqICMS_Outros, double pBaseICMS_Outros, double pOutros, double pIsento,
+                                     double pValorICMS, double pAliqICMS, double pBaseICMS, double pValorICMSRet,
+                                     double pBaseICMSRet, double pBasePis, double pValorPis, double pBaseCofins, double pValorCofins,
+                                     double pCustoComICMSret, double pCustoSemICMSret, QString& pValorICMS_Outros_str,
+                                     QString& pAliqICMS_Outros_str, QString& pBaseICMS_Outros_str, QString& pOutros_str,
+                                     QString& pIsento_str, QString& pValorICMS_str, QString& pAliqICMS_str, QString& pBaseICMS_str,
+                                     QString& pValorICMSRet_str, QString& pBaseICMSRet_str, QString& pBasePis_Str,
+                                     QString& pValorPis_str, QString& pBaseCofins_str, QString& pValorCofins_str,
+                                     QString& pCustoComICMSret_str, QString& pCustoSemICMSret_str);
+
+    // Redefines cdsCamposArquivo (ORDEM, CAMPO), empty.
+    void CriaDatasetCamposArquivo();
+    // The user's choice of the fields of `dtsTabela` (break columns never
+    // offered) into CamposTabelaMaster or CamposTabelaDetalhe as 'A','B', or
+    // "Cancelou" when cancelled.
+    void SelecionaCamposArquivo(TClientDataSet& dtsTabela, bool TabelaMaster, const QString& NomeTabela);
+    // Writes the chosen fields of every record (and of the detail rows the
+    // loader brings for each) to a ";" text file in Windows-1252 with CR LF.
+    void GeraTextoRelatorios(TClientDataSet& dtsTabelaMaster, bool TabelaDetalhe, TClientDataSet& dtsTabelaDetalhe,
+                             const GetFuncaoCarregaTabelaDetalhe& FuncaoCarregaTabelaDetalhe);
+    // Master only, to CaminhoeNomeArquivo when given; a file that cannot be
+    // created is reported ([Erro 2633]) and nothing is written.
+    void GeraTextoRelatorios(TClientDataSet& dtsTabelaMaster, bool TabelaDetalhe);
+    // Master only; `PedeNomeArquivo` always asks for the file.
+    void GeraTextoRelatorios(TClientDataSet& dtsTabelaMaster, bool TabelaDetalhe, bool PedeNomeArquivo);
+
+    // --- Spreadsheet cell buffer and grid export --------------------------------------
+    // Redefines cdsPlanilhaExcel as one record per sheet and cell, empty.
+    void CriaDatasetPlanilhaExcel();
+    // One cell; a second record for the same sheet and cell raises and is not kept.
+    void GravaDatasetPlanilhaExcel(const QString& PWorkSheet, const QString& PCelula, const QString& PValor,
+                                   const QString& PAlinhamento, int PCor, bool PNegrito, const QString& PNomeFonte,
+                                   int PTamanhoFonte, int PCorFonte, bool PBorda, bool PMerge, const QString& PVersaoPlanilha);
+    // Writes every record of the grid, groups expanded, to an XLS file and, with
+    // `pAbreAuto`, opens it for a user who holds the permission to.
+    void ExportaGridExcel(const QString& pArquivo, ui::GridWidget& pView, bool pAbreAuto);
+
+    // --- Grid and chart helpers of the report screens --------------------------------
+    // The functions of a comma list of function numbers in a modal list
+    // (a part that is not a whole number raises EConvertError).
+    void MostraGrigFuncoes(const QString& pfFuncoes, const QString& pfCaption);
+    static constexpr int kAlturaPainelFuncoes = 41;
+    // The cell's text colour from the day count in column `pColuna` of its record.
+    void CorDiasEstoque(int pColuna, const ui::GridCustomDraw& pAViewInfo, const ui::GridLevel& pNivel);
+    // Shows the panel in a modal dialog and gives it back to its parent, hidden.
+    void AbreFormLegenda(const QString& pCaption, QWidget* pPanel);
+    // Shows the chart level; pItem 0, 1, 2: only the series of values ("_VLR"),
+    // quantities ("_QTD") or percentages ("_PER"); 3: every series.
+    void ConfiguraGrafico(TcxGridDBChartView& pLevel, int pItem);
+    void TipoGrafico(const QString& pTipo, int pContador, TcxGridDBChartView& pView);
+    // "spdExpande" expands every group, "spdAgrupa" collapses them.
+    void AgrupaExpandeGrid(const QObject& pBotao, TcxGridDBTableView& pView);
+    // The field of the last sorted column in column order with its direction
+    // ("A" or "D"); empty, the arguments untouched, without one.
+    QString RetornarIndiceCxGridVKR(QString& AscDesc, bool& IndiceDefault, TcxGridDBTableView& Grade);
+    // Previews the grid or chart with the standard page header.
+    void ImprimeGridGrafico(TdxGridReportLink* pLink, TcxCustomGridView* pLevelChart, const QString& pTitulo, const QString& pUsuario,
+                            const QString& pEmpresa, const QString& pRevenda, const QString& pFiltro1, const QString& pFiltro2,
+                            const QString& pFiltro3, const QString& pFiltro4, const QString& pFiltro5);
+
+private:
+    // The parts of the text cut at ";" (untrimmed; nothing for an empty text).
+    static void QuebraTexto(const QString& Texto, QStringList& Lista);
+    // Average letter width and the line height of the font.
+    static QSize TamanhoMedioCaractere(const QFont& fonte);
+    // The text export's file: the given one, the export folder's automatic
+    // name, or the one the user names (empty: nothing to write).
+    QString nomeArquivoTexto(bool usaCaminhoInformado, bool pedeNome);
+    void escreveTexto(const QString& arquivo, TClientDataSet& master, TClientDataSet* detalhe,
+                      const GetFuncaoCarregaTabelaDetalhe& carrega, bool erroPermissao);
+    // Schedule rows and the walkers over a container's controls.
+    void abreAgenda(const QString& colunas, int Contador, int Menu);
+    void fechaAgenda();
+    void SalvaControles(QObject* PForm, QWidget* PPai);
+    void RestauraControles(QObject* PForm, QWidget* PPai);
+    void CapturaFiltros(QObject* PForm, QWidget* PPai);
+    void GravaParametroRelatorio(const QString& pLabel, const QString& pValor);
 };
 
 // The general-functions module of the process.

@@ -58,12 +58,6 @@ public:
         concluida_ = true;
     }
 
-    // The next identifier of a table: its highest plus 1.
-    double proximoId(const QString& tabela)
-    {
-        return StrToIntDef(con_.ExecutaSQLString(QStringLiteral("select max(ID) FROM ") + tabela).trimmed(), 0) + 1;
-    }
-
     // Posts the row; the dataset applies it at once and, when the server
     // refuses it, has shown the reason and stays in edit: the save stops.
     static void grava(TClientDataSet& ds)
@@ -110,7 +104,7 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime 
         return;  // nothing to update
     } else {
         periodo->Append();
-        periodo->FieldByName(QStringLiteral("ID")).SetAsFloat(gravacao.proximoId(QStringLiteral("GER_PERIODO")));
+        periodo->FieldByName(QStringLiteral("ID")).SetAsFloat(proximoIdTabela(QStringLiteral("GER_PERIODO")));
         periodo->FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(piEmpresa);
         periodo->FieldByName(QStringLiteral("REVENDA")).SetAsInteger(piRevenda);
         periodo->FieldByName(QStringLiteral("MENU")).SetAsInteger(piMenu);
@@ -123,7 +117,7 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime 
 
     const auto movimento = consulta(QStringLiteral("select * from GER_PERIODO_MOVIMENTACAO where ID < 0 "),
                                          QStringLiteral("GER_PERIODO_MOVIMENTACAO"));
-    const double idMovimento = gravacao.proximoId(QStringLiteral("GER_PERIODO_MOVIMENTACAO"));
+    const double idMovimento = proximoIdTabela(QStringLiteral("GER_PERIODO_MOVIMENTACAO"));
     movimento->Append();
     movimento->FieldByName(QStringLiteral("ID")).SetAsFloat(idMovimento);
     movimento->FieldByName(QStringLiteral("ID_PERIODO")).SetAsFloat(periodo->FieldByName(QStringLiteral("ID")).AsFloat());
@@ -141,7 +135,7 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime 
             const auto linha = consulta(QStringLiteral("select * from GER_PERIODO_MOV_ARQ where ID < 0 "),
                                              QStringLiteral("GER_PERIODO_MOV_ARQ"));
             linha->Append();
-            linha->FieldByName(QStringLiteral("ID")).SetAsFloat(gravacao.proximoId(QStringLiteral("GER_PERIODO_MOV_ARQ")));
+            linha->FieldByName(QStringLiteral("ID")).SetAsFloat(proximoIdTabela(QStringLiteral("GER_PERIODO_MOV_ARQ")));
             linha->FieldByName(QStringLiteral("ID_PERIODO_MOVIMENTACAO")).SetAsFloat(idMovimento);
             linha->FieldByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(parteNomeArquivo(pArquivo));
             linha->FieldByName(QStringLiteral("ARQUIVO")).SetAsBytes(conteudo);

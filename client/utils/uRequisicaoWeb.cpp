@@ -128,7 +128,7 @@ void verificaStatus(const RespostaHttp& r, const QUrl& url)
                          QStringLiteral("A requisição a %1 falhou com o status HTTP %2.")
                              .arg(enderecoVisivel(url))
                              .arg(r.status),
-                         textoPorCharset(r.corpo, r.tipoConteudo));
+                         textoPorCharset(r.corpo, r.tipoConteudo), enderecoVisivel(url));
 }
 
 void escreve(QIODevice* stream, const QByteArray& dados)
@@ -188,7 +188,10 @@ void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString&
     const UmaRequisicaoPorVez umaPorVez;
     const QByteArray dados = utf8 ? corpo.toUtf8() : ToWin1252(corpo);
     QNetworkAccessManager rede;
-    const QNetworkRequest req = montaRequisicao(url, del ? QByteArray() : tipoConteudo.toUtf8());
+    // A DELETE carries a body only when the caller gives one (the payroll
+    // deletion names its import in it); without one it is a bare DELETE.
+    const bool corpoNoDelete = del && !corpo.isEmpty();
+    const QNetworkRequest req = montaRequisicao(url, del && !corpoNoDelete ? QByteArray() : tipoConteudo.toUtf8());
     QNetworkReply* reply = nullptr;
     if (get)
         reply = rede.get(req);
@@ -196,6 +199,8 @@ void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString&
         reply = rede.post(req, dados);
     else if (put)
         reply = rede.put(req, dados);
+    else if (corpoNoDelete)
+        reply = rede.sendCustomRequest(req, "DELETE", dados);
     else
         reply = rede.deleteResource(req);
     const RespostaHttp r = aguarda(reply);

@@ -30,13 +30,15 @@ extern int StatusRequisicao;
 namespace utils {
 
 // The server answered with a status outside 2xx. ErrorMessage holds the
-// answer's body as text.
+// answer's body as text, Endereco the address asked (without user, password
+// or query), so a caller can tell the token request from its own.
 class EHTTPProtocolo : public Exception {
 public:
-    EHTTPProtocolo(int codigo, const QString& mensagem, QString corpo)
-        : Exception(mensagem), ErrorCode(codigo), ErrorMessage(std::move(corpo)) {}
+    EHTTPProtocolo(int codigo, const QString& mensagem, QString corpo, QString endereco = {})
+        : Exception(mensagem), ErrorCode(codigo), ErrorMessage(std::move(corpo)), Endereco(std::move(endereco)) {}
     int ErrorCode;
     QString ErrorMessage;
+    QString Endereco;
 };
 
 // No answer: connection refused or timed out, name not found, TLS refused.
@@ -78,7 +80,7 @@ constexpr int TempoLimiteConexaoMs = 10000;
 // answer into `streamResposta` when one is given (the response text then stays
 // empty); a GET answer text is read in the body's encoding, POST and PUT
 // answers by their declared charset (UTF-8 when none is declared); DELETE
-// returns no answer. Raises utils::EHTTPProtocolo for a status outside 2xx and
+// sends its body only when one is given and returns no answer. Raises utils::EHTTPProtocolo for a status outside 2xx and
 // utils::EHTTPConexao when no answer came; StatusRequisicao is set in every case.
 void ExecutaRequisicao(const QString& URL, const QString& metodo, const QString& corpo, bool utf8,
                        const QString& tipoConteudo, QIODevice* streamResposta, QString& resposta);

@@ -30,6 +30,7 @@ T Rewriter::run() {
     arithmetic();
     division();
     decimalComparisons();
+    orderByOutputNames();
     nullsOrder();
     return std::move(t);
 }

@@ -41,6 +41,10 @@ private:
     // The database sorts NULLs after the other values in ascending order and before
     // them in descending order; SQLite does the opposite unless told.
     void nullsOrder();
+    // The database reads a plain name in the ORDER BY of a query as the select
+    // list's column of that name ("MC.EMPRESA" is EMPRESA) before any table's;
+    // SQLite only knows written aliases, so such an item gets its name as one.
+    void orderByOutputNames();
 
     // ---- CONNECT BY (RewriteConnectBy.cpp)
     // The query block around position p: its SELECT, FROM and WHERE at the same depth.

@@ -4,6 +4,7 @@
 #include "server/sql/RewriteSteps.h"
 
 #include "server/sql/OracleFormats.h"
+#include <QSet>
 
 namespace server::rewrite {
 
@@ -193,6 +194,55 @@ void Rewriter::nullsOrder() {
     }
     for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
         t.insert(t.begin() + qsizetype(it->first), {W("NULLS"), it->second ? W("FIRST") : W("LAST")});
+}
+
+void Rewriter::orderByOutputNames() {
+    const auto dep = tokenDepths(t);
+    size_t select = npos, from = npos, order = npos;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (dep[i] != 0)
+            continue;
+        if (t[i].is("UNION") || t[i].is("INTERSECT") || t[i].is("EXCEPT") || t[i].is("MINUS"))
+            return;  // a compound query's ORDER BY already names its result columns
+        if (t[i].is("SELECT") && select == npos)
+            select = i;
+        else if (t[i].is("FROM") && select != npos && from == npos)
+            from = i;
+        else if (t[i].is("ORDER") && i + 1 < t.size() && t[i + 1].is("BY"))
+            order = i;
+    }
+    if (select == npos || from == npos || order == npos)
+        return;
+    size_t end = t.size();
+    for (size_t j = order + 2; j < t.size(); ++j)
+        if (dep[j] == 0 && (t[j].kind == SqlToken::Semicolon || t[j].is("LIMIT") || t[j].is("OFFSET") || t[j].is("FOR"))) {
+            end = j;
+            break;
+        }
+    QSet<QString> nomes;
+    for (auto [a, b] : splitTopLevel(t, order + 2, end, isComma)) {
+        if (b > a && (t[b - 1].is("ASC") || t[b - 1].is("DESC")))
+            --b;
+        if (b == a + 1 && t[a].kind == SqlToken::Word && !isKeyword(t[a]))
+            nomes.insert(t[a].text.toUpper());
+    }
+    if (nomes.isEmpty())
+        return;
+    const auto itens = splitTopLevel(t, select + 1, from, isComma);
+    // Names some item already carries as its alias are left to SQLite.
+    for (auto [a, b] : itens)
+        if (b >= a + 2 && t[b - 1].kind == SqlToken::Word && t[b - 2].kind != SqlToken::Dot)
+            nomes.remove(t[b - 1].text.toUpper());
+    std::vector<std::pair<size_t, QString>> inserts;
+    for (auto [a, b] : itens) {
+        if (b != a + 3 || t[a + 1].kind != SqlToken::Dot || t[a + 2].kind != SqlToken::Word)
+            continue;
+        const QString nome = t[a + 2].text.toUpper();
+        if (nomes.remove(nome))
+            inserts.emplace_back(b, t[a + 2].text);
+    }
+    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+        t.insert(t.begin() + qsizetype(it->first), {W("AS"), makeWord(it->second)});
 }
 
 }  // namespace server::rewrite

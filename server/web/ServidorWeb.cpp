@@ -217,7 +217,8 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
     if (concessao != QLatin1String("client_credentials"))
         return json({{QStringLiteral("error"), QStringLiteral("unsupported_grant_type")}},
                     QHttpServerResponse::StatusCode::BadRequest);
-    if (usuario != usuario_ || senha != senha_)
+    const bool aceito = (usuario == usuario_ && senha == senha_) || (validadorLogin_ && validadorLogin_(usuario, senha));
+    if (!aceito)
         return json({{QStringLiteral("error"), QStringLiteral("invalid_client")}},
                     QHttpServerResponse::StatusCode::Unauthorized);
     if (!respostaToken_.corpo.isEmpty())
@@ -260,6 +261,8 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
     auto it = respostas_.constFind(caminhoComoEnviado(request.url()));
     if (it == respostas_.cend())
         it = respostas_.constFind(request.url().path());
+    if (it == respostas_.cend() && rotaHumanus(request.url().path()))
+        return humanus(r, request.url().path());
     if (it == respostas_.cend())
         return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
                                    r.corpo.isEmpty() ? QByteArray("{}") : r.corpo);

@@ -6,11 +6,13 @@
 // (tests and the demo check it) and answers each route with what was set for it.
 #include <QHash>
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QHttpServer;
@@ -52,6 +54,10 @@ public:
 
     // The web user the token route accepts (a setting; the defaults are for tests).
     void defineCredenciais(const QString& usuario, const QString& senha);
+    // Further logins the token route accepts: the check answers whether the
+    // user and password are good (the demo database's users, say).
+    using ValidadorLogin = std::function<bool(const QString& usuario, const QString& senha)>;
+    void defineValidadorLogin(ValidadorLogin validador) { validadorLogin_ = std::move(validador); }
 
     // Listens on the address; port 0 takes a free one. The port, or 0 on failure.
     quint16 escuta(const QHostAddress& endereco = QHostAddress::LocalHost, quint16 porta = 0);
@@ -75,6 +81,25 @@ public:
     // one included: the client sent it).
     QList<QByteArray> lotesLgpd() const;
 
+    // ---- Payroll movements ("/Humanus/ImportarMovimento/<empresa>/<revenda>",
+    // POST, and "/Humanus/ExcluirMovimento/<empresa>/<revenda>", DELETE), with a
+    // token. An import keeps the movements it accepts under its identification
+    // (a second import of the same identification replaces the first) and
+    // answers 200: {"errors": {"itensMovimento[i].cpf" | ".rubrica": [text]}}
+    // when a movement lacks its CPF or rubric, else {"naoImportados": [{"cpf",
+    // "menssagem"}]} for the CPFs it refuses (an empty list when it took them
+    // all). A deletion drops an identification it holds, else answers 404 with
+    // {"error": text}. A response set with defineResposta for the exact path
+    // ("/Humanus/ImportarMovimento/1/2") is answered instead.
+    struct ImportacaoHumanus {
+        int empresa = 0;
+        int revenda = 0;
+        QJsonArray movimentos;  // as received, accepted ones only
+    };
+    // Movements of this CPF are refused with the message.
+    void recusaCpfHumanus(const QString& cpf, const QString& mensagem) { cpfsRecusados_[cpf] = mensagem; }
+    const QHash<QString, ImportacaoHumanus>& importacoesHumanus() const { return importacoes_; }
+
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     void limpaRequisicoes() { requisicoes_.clear(); }
 
@@ -82,6 +107,10 @@ private:
     QHttpServerResponse token(const QHttpServerRequest& request);
     QHttpServerResponse rotaAutenticada(const QHttpServerRequest& request);
     Requisicao registra(const QHttpServerRequest& request);
+    static bool rotaHumanus(const QString& caminho);
+    QHttpServerResponse humanus(const Requisicao& r, const QString& caminho);
+    QHttpServerResponse importaHumanus(const QByteArray& corpo, int empresa, int revenda);
+    QHttpServerResponse excluiHumanus(const QByteArray& corpo);
 
     std::unique_ptr<QHttpServer> servidor_;
     quint16 porta_ = 0;
@@ -92,6 +121,9 @@ private:
     QHash<QString, Resposta> publicas_;
     Resposta respostaToken_;
     QList<Requisicao> requisicoes_;
+    ValidadorLogin validadorLogin_;
+    QHash<QString, QString> cpfsRecusados_;
+    QHash<QString, ImportacaoHumanus> importacoes_;
 };
 
 // The parts of a multipart/form-data body (the boundary from the content type).

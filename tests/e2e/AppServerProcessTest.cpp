@@ -7,6 +7,7 @@
 #include "proxy/TAplicacaoServerClient.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/support/TestSupport.h"
+#include "client/utils/uRequisicaoWeb.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -46,6 +47,45 @@ TEST(AppServerProcess, ServesTheDemoDatabaseToAClient)
     ASSERT_TRUE(server.waitForFinished(10000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 0);
+}
+
+TEST(AppServerProcess, TheWebStandInGivesTokensToTheDatabasesUsers)
+{
+    testsupport::TempDir dir;
+    const QString db = dir.file(QStringLiteral("demo.db"));
+    QProcess server, web;
+    QString output;
+    ASSERT_NE(StartAppServer(server, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                      QStringLiteral("0"), QStringLiteral("--database"), db, QStringLiteral("--demo"),
+                                      QStringLiteral("--documents"), QStringLiteral("300")},
+                              output),
+              0)
+        << output.toStdString();
+    QString outputWeb;
+    const quint16 port = StartAppServer(web, {QStringLiteral("--web"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), db},
+                                        outputWeb);
+    ASSERT_NE(port, 0) << outputWeb.toStdString();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    EXPECT_TRUE(BuscaToken(base, QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")).startsWith(QStringLiteral("Bearer ")));
+    struct Recusa {
+        const char* login;
+        const char* senha;
+    };
+    for (const Recusa& r : {Recusa{"ADMIN", "errada"}, Recusa{"BLOQUEADO", "BLOQUEADO123"}, Recusa{"NINGUEM", "NINGUEM123"}}) {
+        try {
+            BuscaToken(base, QString::fromLatin1(r.login), QString::fromLatin1(r.senha));
+            ADD_FAILURE() << r.login << " got a token";
+        } catch (const utils::EHTTPProtocolo& e) {
+            EXPECT_EQ(e.ErrorCode, 401) << r.login;
+        }
+    }
+
+    for (QProcess* p : {&web, &server}) {
+        p->terminate();
+        EXPECT_TRUE(p->waitForFinished(10000));
+    }
 }
 
 TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)

@@ -128,10 +128,32 @@ QImage resultado()
     return ui::grabWidget(tela.get());
 }
 
+// The counter scheme of the first dealership computed in the paid period:
+// sale and return packing lists, and the rule with no work-order kind that
+// selects nothing.
+QImage resultadoBoqueta()
+{
+    auto tela = telaNoPeriodo(formulaPaga());
+    TClientDataSet& f = tela->motor().cdsFormula;
+    for (f.First(); !f.Eof(); f.Next())
+        if (f.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == u"C" &&
+            f.FieldByName(QStringLiteral("DESCRICAO")).AsString() == u"BALCAO OFICINA") {
+            marca(*tela, f.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                  f.FieldByName(QStringLiteral("REVENDA")).AsInteger(), f.FieldByName(QStringLiteral("FORMULA")).AsInteger());
+            break;
+        }
+    tela->btnExecutarClick();
+    tela->showNormal();
+    tela->resize(1280, 720);
+    QApplication::processEvents();
+    return ui::grabWidget(tela.get());
+}
+
 const screens::Registration registered[] = {
     {"calculo-comissao", calculo},
     {"calculo-comissao-progresso", progresso},
     {"calculo-comissao-resultado", resultado},
+    {"calculo-comissao-boqueta", resultadoBoqueta},
 };
 
 }  // namespace

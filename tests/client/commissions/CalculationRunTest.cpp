@@ -442,8 +442,8 @@ TEST_F(Calculo, DemoPaidSchemeReloadsEveryKindAndComputedSchemesGetSummaries)
     EXPECT_EQ(f.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString(), QStringLiteral("R"));
     const int paga = f.FieldByName(QStringLiteral("FORMULA")).AsInteger();
     const int revenda = f.FieldByName(QStringLiteral("REVENDA")).AsInteger();
-    // Every scheme of the demo (none has a calculator yet), the paid one and
-    // 901 of the fixture.
+    // Every scheme of the demo (only vehicle rules have a calculator), the
+    // paid one and 901 of the fixture.
     motor->MarcaTodas(true);
     for (f.First(); !f.Eof(); f.Next()) {
         if (f.FieldByName(QStringLiteral("EMPRESA")).AsInteger() == 7 && f.FieldByName(QStringLiteral("FORMULA")).AsInteger() != 901) {
@@ -471,7 +471,10 @@ TEST_F(Calculo, DemoPaidSchemeReloadsEveryKindAndComputedSchemesGetSummaries)
     EXPECT_EQ(tipos, (QStringList{"A", "B", "O", "P", "V"}));
     for (TClientDataSet* d : {&motor->cdsAnaliticoVeiculo, &motor->cdsAnaliticoPecas, &motor->cdsAnaliticoOficina,
                               &motor->cdsAnaliticoBoqueta}) {
+        d->SetFilter(QStringLiteral("REVENDA = %1 and COD_COMISSAO = %2").arg(revenda).arg(paga));
+        d->SetFiltered(true);
         EXPECT_EQ(d->RecordCount(), 2) << d->Name.toStdString();
+        d->SetFiltered(false);
     }
     EXPECT_EQ(motor->cdsAnaliticoAgendamento.RecordCount(), 0);
 

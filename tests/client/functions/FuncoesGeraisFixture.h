@@ -57,6 +57,19 @@ protected:
         c.executeScript(script);
     }
 
+    // Runs a statement as the stand-in runs the client's (Oracle dialect).
+    server::QueryResult roda(const QString& sql)
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        try {
+            return c.query(sql);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << e.Message.toStdString() << "\n" << sql.toStdString();
+            return {};
+        }
+    }
+
     testsupport::TempDir dirBanco;
     QString banco = CopiaBancoDemo(dirBanco);
     std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {

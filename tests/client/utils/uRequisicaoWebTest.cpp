@@ -89,7 +89,7 @@ TEST_F(RequisicaoWeb, AuthenticatedRequestsCarryTokenAndUserAndLeaveNoHeadersBeh
     };
     for (const Caso& c : casos) {
         servidor.limpaRequisicoes();
-        EXPECT_EQ(autenticada(QStringLiteral("Humanus/ImportarMovimento/1/2"), QString::fromLatin1(c.metodo), corpo),
+        EXPECT_EQ(autenticada(QStringLiteral("api/movimento/1/2"), QString::fromLatin1(c.metodo), corpo),
                   c.respostaEsperada)
             << c.metodo;
         EXPECT_EQ(StatusRequisicao, 200);
@@ -97,11 +97,11 @@ TEST_F(RequisicaoWeb, AuthenticatedRequestsCarryTokenAndUserAndLeaveNoHeadersBeh
         ASSERT_EQ(servidor.requisicoes().size(), 2) << c.metodo;
         const ServidorWeb::Requisicao& r = servidor.requisicoes()[1];
         EXPECT_EQ(r.metodo, QByteArray(c.metodo));
-        EXPECT_EQ(r.rota, QStringLiteral("/Humanus/ImportarMovimento/1/2"));
+        EXPECT_EQ(r.rota, QStringLiteral("/api/movimento/1/2"));
         EXPECT_TRUE(r.cabecalho("Authorization").startsWith("Bearer "));
         EXPECT_EQ(r.cabecalho("CodUser"), "42");
         EXPECT_EQ(r.cabecalho("Accept"), "application/json");
-        if (QByteArray(c.metodo) == "POST" || QByteArray(c.metodo) == "PUT") {
+        if (QByteArray(c.metodo) != "GET") {  // a DELETE given a body sends it too
             EXPECT_EQ(r.cabecalho("Content-Type"), "application/json");
             EXPECT_EQ(r.corpo, corpo.toUtf8());
         }

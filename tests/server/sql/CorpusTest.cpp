@@ -7,6 +7,8 @@
 // This is also what keeps the stand-in's schema complete: every dealership table and
 // column the client's own SQL names must exist in db/schema for these statements to
 // run, so a statement the client comes to send goes here as its builder writes it.
+#include "client/commissions/CalculoOficina.h"
+#include "client/session/uAplicacao.h"
 #include "db/DemoData.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
@@ -773,4 +775,606 @@ select count(*), coalesce(sum(v), 0) from (
     EXPECT_NEAR(Sum(ag, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
     EXPECT_EQ(TypeOf(ag, "DATA"), server::SqlType::Date);
     EXPECT_EQ(TypeOf(ag, "VALOR_VENDA"), server::SqlType::Float);
+}
+
+// ---------------------------------------------------------------------------
+// Workshop statements as the workshop calculator builds them (dealership 1.1,
+// March 2025, the scheme's salespeople): every combination of work-order
+// kinds, both tax forms and the three credited persons.
+
+namespace {
+
+struct Oficina {
+    TAplicacao apl;
+    commissions::CalculationEngine motor{nullptr, &apl, nullptr};
+    commissions::CalculoOficina calc{motor};
+
+    Oficina(const QString& vendedores, const QList<QPair<QString, QString>>& colunas, bool semFormaPagamento = false)
+    {
+        apl.SetBancoDados(QStringLiteral("ORACLE"));
+        motor.inputs.chkConsiderarOSsemFormaPagamento = semFormaPagamento;
+        motor.ctx.tPvDataIni = kIniDia;
+        motor.ctx.tPvDataFim = kFimDia;
+        motor.ctx.sPvVendedores = QString(vendedores).remove(u'\'').remove(u' ');
+        auto regra = std::make_unique<TClientDataSet>();
+        for (const char* c : {"EMPRESA_REVENDA", "TIPO_OS", "CONSIDERAR_PECA_SERVICO", "NAO_SUBTRAIR_FRANQUIA",
+                              "TIPO_COMISSAO", "IMPOSTOS_PECAS", "IMPOSTOS_SERVICOS", "INCIDENCIA"})
+            regra->FieldDefs.Add(QString::fromLatin1(c), ftString, 20);
+        regra->CreateDataSet();
+        regra->Append();
+        regra->FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
+        regra->FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
+        regra->FieldByName(QStringLiteral("CONSIDERAR_PECA_SERVICO")).SetAsString(QStringLiteral("11"));
+        for (const auto& [campo, valor] : colunas)
+            regra->FieldByName(campo).SetAsString(valor);
+        regra->Post();
+        motor.ctx.cdsRegraAux = std::move(regra);
+        calc.LeRegra(*motor.ctx.cdsRegraAux);
+        commissions::MontaSQLOficina(motor);
+    }
+    const commissions::CamposPecasOficina& po() const { return motor.ctx.po; }
+};
+
+// Plain SQLite: the consultants' service lines of the four kinds closed in the period.
+const char* const kServicosOficinaPlanos = R"SQL(
+select coalesce(sum(s.VAL_SERVICO * s.QUANTIDADE - coalesce(s.VAL_DESCONTO, 0)), 0), count(distinct o.NRO_OS)
+  from OFI_SERVICO_OS s
+  join OFI_TIPO_SERVICO t on t.EMPRESA = s.EMPRESA and t.REVENDA = s.REVENDA and t.TIPO_SERVICO = s.TIPO_SERVICO
+  join OFI_ORDEM_SERVICO o on o.EMPRESA = s.EMPRESA and o.REVENDA = s.REVENDA and o.NRO_OS = s.NRO_OS
+  join OFI_SERVICO sv on sv.EMPRESA = s.EMPRESA and sv.SERVICO = s.SERVICO
+  join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
+  join FAT_VENDEDOR v on v.EMPRESA = a.EMPRESA and v.REVENDA = a.REVENDA and v.VENDEDOR = a.VENDEDOR
+  join GER_USUARIO u on u.USUARIO = v.USUARIO
+  join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
+ where s.SITUACAO = 'N' and o.EMPRESA = 1 and o.REVENDA = 1 and o.SITUACAO_OS <> 7
+   and v.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1)
+   and ((t.TIPO_SERVICO_OS = 'I' and o.SERVICO_INTERNO = 9 and o.DTA_FIM_INTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'E' and o.SERVICO_EXTERNO = 9 and o.DTA_FIM_EXTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'G' and o.SERVICO_GARANTIA = 9 and o.DTA_FIM_GARANTIA between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'R' and o.SERVICO_REVISAO = 9 and o.DTA_FIM_REVISAO between 45717 and 45747))
+)SQL";
+
+}  // namespace
+
+TEST_F(Corpus, WorkshopStatementsOfEveryKindTaxFormAndCreditedPerson)
+{
+    for (const char* pessoa : {"C", "A", "M"}) {
+        for (bool impostos : {false, true}) {
+            for (int mascara = 1; mascara < 16; ++mascara) {
+                QString tipoOS;
+                for (int bit = 0; bit < 4; ++bit)
+                    tipoOS += (mascara >> bit) & 1 ? u'1' : u'0';
+                tipoOS += u'1';  // franchise
+                const Oficina o(vendedores, {{QStringLiteral("TIPO_OS"), tipoOS},
+                                             {QStringLiteral("TIPO_COMISSAO"), QString::fromLatin1(pessoa)},
+                                             {QStringLiteral("NAO_SUBTRAIR_FRANQUIA"), QStringLiteral("S")},
+                                             {QStringLiteral("IMPOSTOS_SERVICOS"), impostos ? QStringLiteral("100000") : QString()},
+                                             {QStringLiteral("IMPOSTOS_PECAS"), impostos ? QStringLiteral("10000") : QString()}});
+                const QString caso = QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(pessoa), tipoOS).arg(impostos);
+                ASSERT_FALSE(o.po().sPvSql_VendaMaodeObraOFI.isEmpty()) << caso.toStdString();
+                for (const QString* sql : {&o.po().sPvSql_VendaMaodeObraOFI, &o.po().sPvSql_VendaPecaOFI,
+                                           &o.po().sPvSql_VendaFranquia}) {
+                    SCOPED_TRACE(caso.toStdString());
+                    Run(*sql);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Corpus, WorkshopServicesCountEachLineOnceWithOrWithoutInvoiceTaxes)
+{
+    const QList<QVariantList> plano = Raw(kServicosOficinaPlanos);
+    ASSERT_GT(plano[0][1].toLongLong(), 0);
+    // The demo gives a contact two service invoices of one kind: reading the
+    // taxes must not count its lines twice.
+    ASSERT_GT(RawCount("select count(*) from (select CONTATO from FAT_MOVIMENTO_CAPA where EMPRESA = 1 and REVENDA = 1 "
+                       "and TOT_SERVICOS > 0 and STATUS <> 'C' and DTA_ENTRADA_SAIDA between 45717 and 45747 "
+                       "group by CONTATO, TIPO_OS having count(*) > 1)"),
+              0);
+    for (const char* impostos : {"", "00000", "000000", "100000"}) {
+        const Oficina o(vendedores,
+                        {{QStringLiteral("TIPO_OS"), QStringLiteral("11110")},
+                         {QStringLiteral("TIPO_COMISSAO"), QStringLiteral("C")},
+                         {QStringLiteral("IMPOSTOS_SERVICOS"), QString::fromLatin1(impostos)}},
+                        true);
+        const server::QueryResult r = Run(o.po().sPvSql_VendaMaodeObraOFI);
+        EXPECT_NEAR(Sum(r, "VALOR_VENDA"), plano[0][0].toDouble(), 0.005) << impostos;
+        QSet<QString> ordens;
+        for (const QVariantList& row : r.rows)
+            ordens.insert(row[r.columnIndex(QStringLiteral("NRO_OS"))].toString());
+        EXPECT_EQ(ordens.size(), plano[0][1].toLongLong()) << impostos;
+        EXPECT_EQ(TypeOf(r, "DTA_VENDA"), server::SqlType::Date) << impostos;
+    }
+}
+
+// Scheduling calculator: both statements for each date choice, with and
+// without a revision-type list (dealership 1.1, no salesperson or status
+// filter: a team rule without a team).
+
+namespace {
+
+const QString kDataTipoServico = QStringLiteral(
+    "coalesce(OS.DTA_FIM_EXTERNO, OS.DTA_FIM_REVISAO, OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO, OS.DTA_FIM_EXTERNO, "
+    "OS.DTA_FIM_REVISAO, OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO)");
+
+QString TipoServicoDe(const char* linha)
+{
+    return QStringLiteral("  inner join OFI_TIPO_SERVICO TS on TS.EMPRESA = %1.EMPRESA and TS.REVENDA = %1.REVENDA and "
+                          "TS.TIPO_SERVICO = %1.TIPO_SERVICO ")
+        .arg(QLatin1String(linha));
+}
+
+// The statement the scheduling calculator sends for date choice `tipo`
+// ("A", "C", "O" or "T") and, with `revisao`, revision types 1, 2 and 3.
+QString Agendamento(char tipo, bool revisao)
+{
+    const bool porTipo = tipo == 'T';
+    QString data;
+    QString filtroData;
+    if (tipo == 'A') {
+        data = QStringLiteral("   ATE.DTA_AGENDAMENTO ");
+        filtroData = QStringLiteral("   and ATE.DTA_AGENDAMENTO between to_date('01/03/2025 00:01:00','dd/mm/yyyy "
+                                    "hh24:mi:ss')                               and to_date('31/03/2025 "
+                                    "23:59:00','dd/mm/yyyy hh24:mi:ss')");
+    } else if (tipo == 'C') {
+        data = QStringLiteral("   CC.DTA_CONTATO ");
+        filtroData = QStringLiteral("   and CC.DTA_CONTATO  between to_date('01/03/2025 00:01:00','dd/mm/yyyy "
+                                    "hh24:mi:ss')                           and to_date('31/03/2025 "
+                                    "23:59:00','dd/mm/yyyy hh24:mi:ss')");
+    } else if (tipo == 'O') {
+        data = QStringLiteral("   OS.DTA_ENCERRAMENTO ");
+        filtroData = QStringLiteral("   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 "
+                                    "where CC.EMPRESA = OOS.EMPRESA                  and CC.REVENDA = OOS.REVENDA        "
+                                    "          and CC.CONTATO = OOS.CONTATO                  and OOS.DTA_ENCERRAMENTO "
+                                    "between ") +
+                     kIni + QStringLiteral("                                              and ") + kFim + u')';
+    }
+    QString s = QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
+                               "ATE.REVENDA,        ATE.CONTATO,        ATE.STATUS, ");
+    if (porTipo)
+        s += QStringLiteral("        ") + kDataTipoServico + QStringLiteral(" DATA, ");
+    else
+        s += data + QStringLiteral(" DATA, ") + (revisao ? QString() : QStringLiteral("        CC.DTA_CONTATO, "));
+    s += revisao ? QStringLiteral("        ORS.DES_REVISAO_SERVICO DES_TIPO_CONTATO")
+                 : QStringLiteral("        CTC.DES_TIPO_CONTATO");
+    s += QStringLiteral(
+        ",        OS.NRO_OS,        CC.ATIVO_PASSIVO,        CC.CLIENTE,        (select max(NOME)           from "
+        "FAT_CLIENTE          where CLIENTE = CC.CLIENTE) NOME_CLIENTE,        (select max(NOME)           from "
+        "GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and REVENDA = ATE.REVENDA            and "
+        "DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select max(DES_CATEGORIA)           from "
+        "OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = OS.REVENDA            and "
+        "CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS, ");
+    const QString periodo = QStringLiteral(" between ") + kIni + QStringLiteral(" and ") + kFim;
+    auto terminado = [&](const char* g) {
+        return QStringLiteral("coalesce(sum(case when (%1.TIPO_SERVICO_OS = 'G' and OS.DTA_FIM_GARANTIA%2) or "
+                              "(%1.TIPO_SERVICO_OS = 'E' and OS.DTA_FIM_EXTERNO%2) or (%1.TIPO_SERVICO_OS = 'I' and "
+                              "OS.DTA_FIM_INTERNO%2) or (%1.TIPO_SERVICO_OS = 'R' and OS.DTA_FIM_REVISAO%2) then "
+                              "cast(%1.VALOR_VENDA as numeric(12, 2)) else 0 end), 0)")
+            .arg(QLatin1String(g), periodo);
+    };
+    s += porTipo ? QStringLiteral("        ") + terminado("PECA") + QStringLiteral(" + ") + terminado("SERV") +
+                       QStringLiteral(" VALOR_VENDA ")
+                 : QStringLiteral("        coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA ");
+    s += QStringLiteral("   from CAC_CONTATO CC ") +
+         (revisao ? QStringLiteral("  inner join OFI_REVISAO_SERVICO ORS on ORS.TIPO_REVISAO_SERVICO = "
+                                   "CC.TIPO_REVISAO_SERVICO ")
+                  : QStringLiteral("  inner join CAC_TIPO_CONTATO CTC on CTC.EMPRESA = CC.EMPRESA and CTC.TIPO_CONTATO = "
+                                   "CC.TIPO_CONTATO ")) +
+         QStringLiteral("  inner join GER_USUARIO USU on USU.USUARIO = CC.USUARIO_ABRIU  inner join OFI_ATENDIMENTO ATE "
+                        "on ATE.EMPRESA = CC.EMPRESA and ATE.REVENDA = CC.REVENDA and ATE.CONTATO = CC.CONTATO ");
+    if (!porTipo) {
+        s += QStringLiteral(
+            "  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
+            "OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
+            "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
+            "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
+            "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA  "
+            "                    from OFI_SERVICO_OS                     group by EMPRESA, REVENDA, NRO_OS) SER on "
+            "SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS ");
+    } else {
+        auto grupo = [](const char* tabela, const char* linha, const char* valor, const char* alias) {
+            return QStringLiteral("  left outer join (select %2.EMPRESA, %2.REVENDA, %2.NRO_OS, TS.TIPO_SERVICO_OS, "
+                                  "sum(%3) VALOR_VENDA                      from %1 %2 ")
+                       .arg(QLatin1String(tabela), QLatin1String(linha), QLatin1String(valor)) +
+                   TipoServicoDe(linha) +
+                   QStringLiteral("                     group by %1.EMPRESA, %1.REVENDA, %1.NRO_OS, "
+                                  "TS.TIPO_SERVICO_OS) %2 on %2.EMPRESA = OS.EMPRESA and %2.REVENDA = OS.REVENDA and "
+                                  "%2.NRO_OS = OS.NRO_OS and %2.TIPO_SERVICO_OS = TOS.TIPO_SERVICO_OS ")
+                       .arg(QLatin1String(linha), QLatin1String(alias));
+        };
+        s += QStringLiteral("  inner join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = "
+                            "ATE.REVENDA and OS.CONTATO = ATE.CONTATO  left outer join (select POS.EMPRESA, "
+                            "POS.REVENDA, POS.NRO_OS, TS.TIPO_SERVICO_OS                      from OFI_PECA_OS POS ") +
+             TipoServicoDe("POS") +
+             QStringLiteral("                    union                    select SOS.EMPRESA, SOS.REVENDA, "
+                            "SOS.NRO_OS, TS.TIPO_SERVICO_OS                      from OFI_SERVICO_OS SOS ") +
+             TipoServicoDe("SOS") +
+             QStringLiteral(") TOS on TOS.EMPRESA = OS.EMPRESA and TOS.REVENDA = OS.REVENDA and TOS.NRO_OS = "
+                            "OS.NRO_OS ") +
+             grupo("OFI_PECA_OS", "POS", "POS.VAL_UNITARIO * POS.QUANTIDADE", "PECA") +
+             grupo("OFI_SERVICO_OS", "SOS", "SOS.VAL_SERVICO * SOS.QUANTIDADE", "SERV");
+    }
+    s += QStringLiteral(" where CC.ORIGEM in ('O','R')   and ( (CC.EMPRESA = 1 and CC.REVENDA = 1))");
+    if (porTipo) {
+        s += QStringLiteral("   and ((OS.DTA_FIM_EXTERNO BETWEEN %1 AND %2) OR (OS.DTA_FIM_INTERNO BETWEEN %1 AND %2) "
+                            "OR (OS.DTA_FIM_GARANTIA BETWEEN %1 AND %2) OR (OS.DTA_FIM_REVISAO BETWEEN %1 AND %2))   "
+                            "and OS.SITUACAO_OS <> 7")
+                 .arg(kIni, kFim);
+    } else {
+        s += filtroData;
+    }
+    if (revisao)
+        s += QStringLiteral(" and exists (select 1                from OFI_REVISAO_SERVICO              where (  "
+                            "(TIPO_REVISAO_SERVICO in (1, 2, 3))  )               and TIPO_REVISAO_SERVICO = "
+                            "ORS.TIPO_REVISAO_SERVICO ) ");
+    s += QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, ATE.STATUS, ") +
+         (porTipo ? kDataTipoServico : data) +
+         (revisao ? QStringLiteral(", ORS.DES_REVISAO_SERVICO")
+                  : porTipo ? QStringLiteral(", CTC.DES_TIPO_CONTATO")
+                            : QStringLiteral(", CC.DTA_CONTATO, CTC.DES_TIPO_CONTATO")) +
+         QStringLiteral(", OS.NRO_OS, CC.ATIVO_PASSIVO, CC.CLIENTE");
+    return s;
+}
+
+// Plain SQLite: rows (contact and work order) and their value.
+QByteArray AgendamentoPlano(char tipo, bool revisao)
+{
+    const QByteArray fim = "(o.DTA_FIM_%1 between 45717 and 45747)";
+    QByteArray valor;
+    if (tipo == 'T') {
+        // Only the lines of service types that ended in March.
+        const QByteArray terminou =
+            "((ts.TIPO_SERVICO_OS = 'G' and o.DTA_FIM_GARANTIA between 45717 and 45747) or "
+            "(ts.TIPO_SERVICO_OS = 'E' and o.DTA_FIM_EXTERNO between 45717 and 45747) or "
+            "(ts.TIPO_SERVICO_OS = 'I' and o.DTA_FIM_INTERNO between 45717 and 45747) or "
+            "(ts.TIPO_SERVICO_OS = 'R' and o.DTA_FIM_REVISAO between 45717 and 45747))";
+        valor = "coalesce((select sum(p.VAL_UNITARIO * p.QUANTIDADE) from OFI_PECA_OS p join OFI_TIPO_SERVICO ts on "
+                "ts.EMPRESA = p.EMPRESA and ts.REVENDA = p.REVENDA and ts.TIPO_SERVICO = p.TIPO_SERVICO where p.EMPRESA = "
+                "o.EMPRESA and p.REVENDA = o.REVENDA and p.NRO_OS = o.NRO_OS and " + terminou + "), 0) + "
+                "coalesce((select sum(s.VAL_SERVICO * s.QUANTIDADE) from OFI_SERVICO_OS s join OFI_TIPO_SERVICO ts on "
+                "ts.EMPRESA = s.EMPRESA and ts.REVENDA = s.REVENDA and ts.TIPO_SERVICO = s.TIPO_SERVICO where s.EMPRESA = "
+                "o.EMPRESA and s.REVENDA = o.REVENDA and s.NRO_OS = o.NRO_OS and " + terminou + "), 0)";
+    } else {
+        valor = "coalesce((select sum(p.VAL_UNITARIO * p.QUANTIDADE) from OFI_PECA_OS p where p.EMPRESA = o.EMPRESA and "
+                "p.REVENDA = o.REVENDA and p.NRO_OS = o.NRO_OS), 0) + coalesce((select sum(s.VAL_SERVICO * s.QUANTIDADE) "
+                "from OFI_SERVICO_OS s where s.EMPRESA = o.EMPRESA and s.REVENDA = o.REVENDA and s.NRO_OS = o.NRO_OS), 0)";
+    }
+    QByteArray sql = "select count(*), coalesce(sum(v), 0) from (select c.CONTATO, o.NRO_OS, " + valor + " v from CAC_CONTATO c ";
+    sql += revisao ? "join OFI_REVISAO_SERVICO r on r.TIPO_REVISAO_SERVICO = c.TIPO_REVISAO_SERVICO "
+                   : "join CAC_TIPO_CONTATO t on t.EMPRESA = c.EMPRESA and t.TIPO_CONTATO = c.TIPO_CONTATO ";
+    sql += "join GER_USUARIO u on u.USUARIO = c.USUARIO_ABRIU "
+           "join OFI_ATENDIMENTO a on a.EMPRESA = c.EMPRESA and a.REVENDA = c.REVENDA and a.CONTATO = c.CONTATO ";
+    sql += tipo == 'T' ? "join " : "left join ";
+    sql += "OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO "
+           "where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R') ";
+    if (tipo == 'A')
+        sql += "and a.DTA_AGENDAMENTO >= 45717 + 1.0/1440 and a.DTA_AGENDAMENTO <= 45747 + 1439.0/1440 ";
+    else if (tipo == 'C')
+        sql += "and c.DTA_CONTATO >= 45717 + 1.0/1440 and c.DTA_CONTATO <= 45747 + 1439.0/1440 ";
+    else if (tipo == 'O')
+        sql += "and exists (select 1 from OFI_ORDEM_SERVICO x where x.EMPRESA = c.EMPRESA and x.REVENDA = c.REVENDA and "
+               "x.CONTATO = c.CONTATO and x.DTA_ENCERRAMENTO between 45717 and 45747) ";
+    else
+        sql += "and (" + QByteArray(fim).replace("%1", "EXTERNO") + " or " + QByteArray(fim).replace("%1", "INTERNO") +
+               " or " + QByteArray(fim).replace("%1", "GARANTIA") + " or " + QByteArray(fim).replace("%1", "REVISAO") +
+               ") and o.SITUACAO_OS <> 7 ";
+    if (revisao)
+        sql += "and c.TIPO_REVISAO_SERVICO in (1, 2, 3) ";
+    return sql + ")";
+}
+
+}  // namespace
+
+TEST_F(Corpus, SchedulingStatementsForEveryDateChoice)
+{
+    for (const char tipo : {'A', 'C', 'O', 'T'}) {
+        for (const bool revisao : {false, true}) {
+            const server::QueryResult r = Run(Agendamento(tipo, revisao));
+            const QList<QVariantList> plano = Raw(AgendamentoPlano(tipo, revisao).constData());
+            ASSERT_GT(plano[0][0].toLongLong(), 0) << tipo << revisao;
+            EXPECT_EQ(r.rows.size(), plano[0][0].toLongLong()) << tipo << revisao;
+            EXPECT_NEAR(Sum(r, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01) << tipo << revisao;
+            EXPECT_EQ(TypeOf(r, "DATA"), server::SqlType::Date) << tipo << revisao;
+            EXPECT_EQ(TypeOf(r, "VALOR_VENDA"), server::SqlType::Float) << tipo << revisao;
+        }
+    }
+
+    // The demo's appointments half a minute outside the window never come back.
+    const server::QueryResult ag = Run(Agendamento('A', false));
+    const int dt = ag.columnIndex(QStringLiteral("DATA"));
+    for (const QVariantList& row : ag.rows) {
+        EXPECT_GE(row[dt].toDouble(), kIniDia + 1.0 / 1440);
+        EXPECT_LE(row[dt].toDouble(), kFimDia + 1439.0 / 1440);
+    }
+    EXPECT_EQ(RawCount("select count(*) from OFI_ATENDIMENTO where EMPRESA = 1 and REVENDA = 1 and "
+                       "(DTA_AGENDAMENTO between 45717 and 45717 + 1.0/1440 or DTA_AGENDAMENTO > 45747 + 1439.0/1440 "
+                       "and DTA_AGENDAMENTO < 45748)"),
+              2);
+
+    // The demo's work order with internal (February), warranty (March) and
+    // external (April) lines: once, with the warranty's 2 x 50.00 + 80.25.
+    const server::QueryResult t = Run(Agendamento('T', false));
+    const qint64 os = RawCount("select NRO_OS from OFI_ORDEM_SERVICO where EMPRESA = 1 and REVENDA = 1 and "
+                               "DTA_FIM_INTERNO = 45715 and DTA_FIM_EXTERNO = 45750");
+    ASSERT_GT(os, 0);
+    const int nro = t.columnIndex(QStringLiteral("NRO_OS")), val = t.columnIndex(QStringLiteral("VALOR_VENDA"));
+    int vezes = 0;
+    for (const QVariantList& row : t.rows) {
+        if (row[nro].toLongLong() != os)
+            continue;
+        ++vezes;
+        EXPECT_NEAR(row[val].toDouble(), 180.25, 0.001);
+    }
+    EXPECT_EQ(vezes, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The counter-parts statement: one select per work-order kind checked in the
+// rule, in the order internal, warranty, revision, external, joined by
+// " Union all ", with the payment-form filter of the workshop, the scheme's
+// requesters and the packing-list type filter; Oracle's invoice-number column.
+
+namespace {
+
+const QString kFormaPagamento = QStringLiteral(
+    " and exists (select 1                 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP               where "
+    "OFP.EMPRESA = FCP.EMPRESA                 and OFP.CONDICAO = FCP.CONDICAO                 and OFP.NRO_OS = OS.NRO_OS        "
+    "         and OFP.EMPRESA = OS.EMPRESA                 and OFP.REVENDA = OS.REVENDA                 and "
+    "FCP.CONSIDERAR_NA_COMISSAO = 'S') ");
+
+const QString kDevPecasBOQ = QStringLiteral(
+    " and ((ROM.TIPO = 'V')    or  ((ROM.TIPO = 'D')  and   (exists (select 1                  from  PEC_ROMANEIO ROMD "
+    "                where ROM.EMPRESA = ROMD.EMPRESA                   and ROM.REVENDA = ROMD.REVENDA                   "
+    "and ROM.NRO_OS  = ROMD.NRO_OS                    and ROM.ITEM_ESTOQUE = ROMD.ITEM_ESTOQUE                   and "
+    "ROM.SOLICITANTE  = ROMD.SOLICITANTE                    and ROMD.TIPO = 'V')))) ");
+
+struct TipoOS {
+    char letra;
+    const char* sufixo;
+};
+// TIPO_OS positions: external, internal, warranty, revision; the statement's order.
+const TipoOS kTiposOS[] = {{'I', "INTERNO"}, {'G', "GARANTIA"}, {'R', "REVISAO"}, {'E', "EXTERNO"}};
+const int kPosicao[] = {1, 2, 3, 0};
+
+QString SelectBoqueta(const TipoOS& t, const QString& solicitantes)
+{
+    const QString fim = QStringLiteral("OS.DTA_FIM_") + QString::fromLatin1(t.sufixo);
+    return QStringLiteral(
+               " select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        ATE.REVENDA,        "
+               "ATE.CONTATO,        OS.NRO_OS NRO_OS,        'OS: ' || OS.NRO_OS NRO_DOCUMENTO,        ") +
+           fim +
+           QStringLiteral(
+               " DTA_VENDA,        TS.TIPO_SERVICO_OS,        CCO.CLIENTE,        ROM.TIPO,        (select max(NOME)           "
+               "from GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and REVENDA = ATE.REVENDA            and "
+               "DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select max(DES_CATEGORIA)           from "
+               "OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = OS.REVENDA            and "
+               "CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS,        (select max(DES_CATEGORIA)           from PEC_CATEGORIA "
+               "         where EMPRESA = PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA,        "
+               "(select max(NOME)           from FAT_CLIENTE          where CLIENTE = CCO.CLIENTE) NOME_CLIENTE,        "
+               "count(sos.quantidade) QUANTIDADE,        sum(sos.val_desconto) VALOR_DESCONTO,        "
+               "sum(sos.val_desconto_franquia) VALOR_FRANQUIA,        sum(sos.val_unitario * sos.quantidade) VALOR_VENDA,  "
+               "(select max(FMC.NUMERO_NOTA_FISCAL)           from FAT_MOVIMENTO_CAPA FMC,                OFI_FICHA_MOVIMENTO "
+               "OFM          where OFM.EMPRESA = OS.EMPRESA            and OFM.REVENDA = OS.REVENDA            and OFM.NRO_OS = "
+               "OS.NRO_OS            and FMC.EMPRESA = OFM.EMPRESA            and FMC.REVENDA = OFM.REVENDA            and "
+               "FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL            and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL  "
+               "          and FMC.TIPO_TRANSACAO = OFM.TIPO_TRANSACAO            and FMC.CONTADOR = OFM.CONTADOR            "
+               "and FMC.TIPO_OS   = TS.TIPO_SERVICO_OS) NOTA    from OFI_TIPO_SERVICO TS,        GER_USUARIO USU,        "
+               "CAC_CONTATO CCO,        OFI_ATENDIMENTO ATE,        OFI_ORDEM_SERVICO OS  inner join OFI_PECA_OS SOS     on "
+               "(SOS.EMPRESA = OS.EMPRESA    and SOS.REVENDA = OS.REVENDA    and SOS.NRO_OS  = OS.NRO_OS)  inner join "
+               "PEC_ITEM_ESTOQUE PIE     on (PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner "
+               "join PEC_ROMANEIO ROM     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = "
+               "SOS.NRO_OS    and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE    and SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > "
+               "0)  where SOS.SITUACAO = 'N'    and TS.EMPRESA = SOS.EMPRESA    and TS.REVENDA = SOS.REVENDA    and "
+               "TS.TIPO_SERVICO = SOS.TIPO_SERVICO    and TS.TIPO_SERVICO_OS = '") +
+           QChar::fromLatin1(t.letra) +
+           QStringLiteral("'    and ATE.EMPRESA = CCO.EMPRESA    and ATE.REVENDA = CCO.REVENDA    and ATE.CONTATO = "
+                          "CCO.CONTATO    and ROM.SOLICITANTE       = USU.USUARIO    and OS.SITUACAO_OS       <> 7    and "
+                          "OS.SERVICO_") +
+           QString::fromLatin1(t.sufixo) + QStringLiteral(" = 9    and ") + fim + QStringLiteral(" between ") + kIni +
+           QStringLiteral("                            and ") + kFim +
+           QStringLiteral("    and ATE.EMPRESA = OS.EMPRESA    and ATE.REVENDA = OS.REVENDA    and ATE.CONTATO = OS.CONTATO ") +
+           kFormaPagamento + QStringLiteral(" and (  (USU.USUARIO in (") + solicitantes + QStringLiteral("))  )") +
+           kDevPecasBOQ +
+           QStringLiteral("   and ( (OS.EMPRESA = 1 and OS.REVENDA = 1))  group by USU.USUARIO, USU.NOME, ATE.EMPRESA, "
+                          "ATE.REVENDA, OS.NRO_OS, ") +
+           fim + QStringLiteral(", ATE.CONTATO, TS.TIPO_SERVICO_OS, ROM.TIPO, CCO.CLIENTE ");
+}
+
+// Plain SQLite: per kind, the rows (work order, requester, list type) and
+// their line values, returns negated, and the number of return rows.
+const char* const kBoquetaPlana = R"SQL(
+select count(*), coalesce(sum(case when TIPO = 'D' then -v else v end), 0), coalesce(sum(TIPO = 'D'), 0) from (
+select r.TIPO, sum(l.VAL_UNITARIO * l.QUANTIDADE) v
+  from OFI_ORDEM_SERVICO o
+  join OFI_PECA_OS l on l.EMPRESA = o.EMPRESA and l.REVENDA = o.REVENDA and l.NRO_OS = o.NRO_OS
+   and l.QTD_DEVOLVIDA = 0 and l.QUANTIDADE > 0 and l.SITUACAO = 'N'
+  join PEC_ITEM_ESTOQUE i on i.EMPRESA = l.EMPRESA and i.ITEM_ESTOQUE = l.ITEM_ESTOQUE
+  join PEC_ROMANEIO r on r.EMPRESA = l.EMPRESA and r.REVENDA = l.REVENDA and r.NRO_OS = l.NRO_OS and r.ITEM_ESTOQUE = l.ITEM_ESTOQUE
+  join OFI_TIPO_SERVICO t on t.EMPRESA = l.EMPRESA and t.REVENDA = l.REVENDA and t.TIPO_SERVICO = l.TIPO_SERVICO and t.TIPO_SERVICO_OS = '%L'
+  join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
+  join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
+  join GER_USUARIO u on u.USUARIO = r.SOLICITANTE
+ where o.EMPRESA = 1 and o.REVENDA = 1 and o.SITUACAO_OS <> 7 and o.SERVICO_%S = 9
+   and o.DTA_FIM_%S between 45717 and 45747
+   and exists (select 1 from OFI_FORMA_PAGAMENTO_OS f join FAT_CONDICAO_PAGAMENTO p on p.EMPRESA = f.EMPRESA and p.CONDICAO = f.CONDICAO
+               where f.EMPRESA = o.EMPRESA and f.REVENDA = o.REVENDA and f.NRO_OS = o.NRO_OS and p.CONSIDERAR_NA_COMISSAO = 'S')
+   and (r.TIPO = 'V' or (r.TIPO = 'D' and exists (select 1 from PEC_ROMANEIO s where s.EMPRESA = r.EMPRESA and s.REVENDA = r.REVENDA
+        and s.NRO_OS = r.NRO_OS and s.ITEM_ESTOQUE = r.ITEM_ESTOQUE and s.SOLICITANTE = r.SOLICITANTE and s.TIPO = 'V')))
+ group by r.SOLICITANTE, o.NRO_OS, r.TIPO)
+)SQL";
+
+}  // namespace
+
+TEST_F(Corpus, CounterPartsForEachKindCombination)
+{
+    QStringList ids;
+    for (const QVariantList& r : Raw("select distinct SOLICITANTE from PEC_ROMANEIO where EMPRESA = 1 and REVENDA = 1 order by 1"))
+        ids << QStringLiteral("'%1'").arg(r[0].toLongLong());
+    ASSERT_FALSE(ids.isEmpty());
+    const QString solicitantes = ids.join(QStringLiteral(", "));
+
+    // Each kind on its own, plain.
+    qint64 linhas[4], devolucoes[4];
+    double valores[4];
+    for (int k = 0; k < 4; ++k) {
+        QByteArray sql(kBoquetaPlana);
+        sql.replace("%L", QByteArray(1, kTiposOS[k].letra)).replace("%S", kTiposOS[k].sufixo);
+        const QVariantList r = Raw(sql.constData()).value(0);
+        linhas[k] = r.value(0).toLongLong();
+        valores[k] = r.value(1).toDouble();
+        devolucoes[k] = r.value(2).toLongLong();
+    }
+    ASSERT_GT(linhas[0] + linhas[1] + linhas[2] + linhas[3], 0);
+    ASSERT_GT(devolucoes[0] + devolucoes[1] + devolucoes[2] + devolucoes[3], 0);
+    // The demo also has return lists of a clerk with no sale list of the same
+    // work order and part (left out above), and a counter rule with no kind.
+    EXPECT_GT(RawCount("select count(*) from PEC_ROMANEIO r where r.EMPRESA = 1 and r.REVENDA = 1 and r.TIPO = 'D' "
+                       "and not exists (select 1 from PEC_ROMANEIO s where s.EMPRESA = r.EMPRESA and s.REVENDA = r.REVENDA "
+                       "and s.NRO_OS = r.NRO_OS and s.ITEM_ESTOQUE = r.ITEM_ESTOQUE and s.SOLICITANTE = r.SOLICITANTE "
+                       "and s.TIPO = 'V')"),
+              0);
+    EXPECT_EQ(RawCount("select count(*) from MCC_REGRA_BOQUETA B join MCC_COMISSAO_REGRA C on C.COD_REGRA = B.COD_REGRA "
+                       "where B.TIPO_OS = '0000'"),
+              1);
+
+    // Every TIPO_OS with at least one kind checked.
+    for (int mascara = 1; mascara < 16; ++mascara) {
+        QString tipoOS = QStringLiteral("0000");
+        QString sql;
+        qint64 esperadas = 0, devolvidas = 0;
+        double esperado = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (!(mascara & (1 << kPosicao[k])))
+                continue;
+            tipoOS[kPosicao[k]] = u'1';
+            if (!sql.isEmpty())
+                sql += QStringLiteral(" Union all ");
+            sql += SelectBoqueta(kTiposOS[k], solicitantes);
+            esperadas += linhas[k];
+            esperado += valores[k];
+            devolvidas += devolucoes[k];
+        }
+        const server::QueryResult r = Run(sql);
+        EXPECT_EQ(r.rows.size(), esperadas) << tipoOS.toStdString();
+        const int venda = r.columnIndex(QStringLiteral("VALOR_VENDA")), tipo = r.columnIndex(QStringLiteral("TIPO"));
+        ASSERT_GE(venda, 0);
+        ASSERT_GE(tipo, 0);
+        double assinado = 0;
+        qint64 retornos = 0;
+        for (const QVariantList& row : r.rows) {
+            const bool d = row.value(tipo).toString() == QLatin1String("D");
+            assinado += d ? -row.value(venda).toDouble() : row.value(venda).toDouble();
+            retornos += d;
+        }
+        EXPECT_NEAR(assinado, esperado, 0.005) << tipoOS.toStdString();
+        EXPECT_EQ(retornos, devolvidas) << tipoOS.toStdString();
+        EXPECT_EQ(TypeOf(r, "DTA_VENDA"), server::SqlType::Date) << tipoOS.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Payroll export: the chosen layout fields, and the payroll row found again by
+// its dates (the client writes whole seconds and looks them up by literal).
+
+TEST_F(Corpus, PayrollLayoutAndPayrollRowLookUp)
+{
+    const server::QueryResult layout = Run(QStringLiteral("select * from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S' order by ORDEM"));
+    ASSERT_GT(layout.rows.size(), 0);
+    EXPECT_EQ(layout.rows.size(), RawCount("select count(*) from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S'"));
+    const int ordem = layout.columnIndex(QStringLiteral("ORDEM"));
+    for (int i = 1; i < layout.rows.size(); ++i)
+        EXPECT_LE(layout.rows[i - 1][ordem].toInt(), layout.rows[i][ordem].toInt());
+
+    const QString data = QStringLiteral("to_date('05/04/2025 14:25:36','dd/mm/yyyy hh24:mi:ss')");
+    const server::QueryResult literal = Run(QStringLiteral("select ") + data + QStringLiteral(" D from dual"));
+    ASSERT_EQ(literal.rows.size(), 1);
+    EXPECT_EQ(literal.rows[0][0].toDouble(), double(EncodeDateTime(2025, 4, 5, 14, 25, 36, 0)));
+    const server::QueryResult folha =
+        Run(QStringLiteral("select * from MET_COMISSAO where CPF = '12345678901'   and VDB = 12   and TIPOLANCAMENTO = '1' "
+                           "   and DATAVENCIMENTO = ") +
+            data + QStringLiteral("   and DATALANCAMENTO = ") + data);
+    EXPECT_EQ(folha.rows.size(), 0);
+    EXPECT_GE(folha.columnIndex(QStringLiteral("QUANTIDADEVALOR")), 0);
+}
+
+// ---------------------------------------------------------------------------
+// General functions: the vehicle stock as it stands and the service items of an
+// invoice in the tax routines' layout, as their builders write them.
+
+TEST_F(Corpus, CurrentVehicleStock)
+{
+    const server::QueryResult r = Run(QStringLiteral(
+        "SELECT 0 INDICA_PROPRIEDADE, VV.EMPRESA, VV.REVENDA_ORIGEM, VV.NOVO_USADO, VV.VEICULO, VV.CHASSI, VV.POSICAO_F"
+        "ISCAL, VV.COD_SEGMENTO_NCM, VV.EMPRESA QUEBRA_EMPRESA, VV.REVENDA_ORIGEM QUEBRA_REVENDA , COALESCE((SELECT CES"
+        "T FROM PEC_CLASS_FISCAL WHERE CLASSIFICACAO = VV.POSICAO_FISCAL AND COD_SEGMENTO_NCM = VV.COD_SEGMENTO_NCM), N"
+        "ull) CEST, VV.CEST CEST_ITEM, (select IDENTIFICACAO from OFI_FICHA_SEGUIMENTO where CHASSI = VV.CHASSI) IDENTI"
+        "FICACAO, cast(MO.DES_MODELO as varchar (50)) DES_MODELO, VV.FORMULA, VV.CATEGORIA_VEICULO, MO.MODELO, (VV.VAL_"
+        "CUSTO_CONTABIL - 0) VAL_CUSTO_CONTABIL, (SELECT MAX(MVE.CODFISCAL_OPERACAO) FROM FAT_MOVIMENTO_VEICULO MVE WHE"
+        "RE MVE.EMPRESA = VV.EMPRESA_NFENTRADA AND MVE.REVENDA = VV.REVENDA_NFENTRADA AND MVE.NUMERO_NOTA_FISCAL = VV.N"
+        "UMERO_NOTA_NFENTRADA AND MVE.SERIE_NOTA_FISCAL = VV.SERIE_NOTA_NFENTRADA AND MVE.TIPO_TRANSACAO = VV.TIPO_TRAN"
+        "SACAO_NFENTRADA AND MVE.CONTADOR = VV.CONTADOR_NFENTRADA AND MVE.VEICULO = VV.VEICULO) CFOP_ENTRADA, cast('' a"
+        "s varchar(1)) SITUACAO_PAGAR, (CASE WHEN EXISTS (SELECT 1 FROM FAT_MOVIMENTO_CAPA FC WHERE FC.EMPRESA = VV.EMP"
+        "RESA_NFENTRADA AND FC.REVENDA = VV.REVENDA_NFENTRADA AND FC.NUMERO_NOTA_FISCAL = VV.NUMERO_NOTA_NFENTRADA AND "
+        "FC.SERIE_NOTA_FISCAL = VV.SERIE_NOTA_NFENTRADA AND FC.TIPO_TRANSACAO = VV.TIPO_TRANSACAO_NFENTRADA AND FC.CONT"
+        "ADOR = VV.CONTADOR_NFENTRADA) THEN TO_CHAR(VV.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA ELSE (S"
+        "ELECT MAX(TO_CHAR(MC.DTA_ENTRADA_SAIDA,'YYYY/MM/DD')||'E'||MC.NUMERO_NOTA_FISCAL) FROM FAT_MOVIMENTO_CAPA MC I"
+        "NNER JOIN FAT_MOVIMENTO_VEICULO MV ON (MC.EMPRESA = MV.EMPRESA AND MC.REVENDA = MV.REVENDA AND MC.NUMERO_NOTA_"
+        "FISCAL = MV.NUMERO_NOTA_FISCAL AND MC.SERIE_NOTA_FISCAL = MV.SERIE_NOTA_FISCAL AND MC.TIPO_TRANSACAO = MV.TIPO"
+        "_TRANSACAO AND MC.CONTADOR = MV.CONTADOR) INNER JOIN FAT_TIPO_TRANSACAO TT ON (TT.TIPO_TRANSACAO = MC.TIPO_TRA"
+        "NSACAO) WHERE MV.EMPRESA = VV.EMPRESA AND MV.VEICULO = VV.VEICULO AND MC.EMPRESA = VV.EMPRESA AND MC.REVENDA ="
+        " VV.REVENDA_ORIGEM AND MC.STATUS = 'F' AND TT.TIPO = 'E' AND TT.SUBTIPO_TRANSACAO = 'T') END) DADOS, TO_CHAR(V"
+        "V.DTA_ENTRADA,'YYYY/MM/DD')||'E'||VV.NUMERO_NOTA_NFENTRADA DADOS, 'E' TIPO FROM VEI_VEICULO VV, VEI_MODELO MO,"
+        " VEI_FAMILIA VF, OFI_FICHA_SEGUIMENTO OFI WHERE MO.EMPRESA = VV.EMPRESA AND MO.MODELO = VV.MODELO AND VF.EMPRE"
+        "SA = MO.EMPRESA AND VF.FAMILIA = MO.FAMILIA AND OFI.CHASSI = VV.CHASSI AND VV.EMPRESA = 1 AND VV.REVENDA_ORIGE"
+        "M IN (1) order by EMPRESA, REVENDA_ORIGEM, NOVO_USADO, VEICULO, CHASSI, POSICAO_FISCAL, COD_SEGMENTO_NCM, CEST"));
+    // Every vehicle of dealership 1.1 with a model, a family and a workshop record.
+    EXPECT_EQ(r.rows.size(),
+              RawCount("select count(*) from VEI_VEICULO v join VEI_MODELO mo on mo.EMPRESA = v.EMPRESA and mo.MODELO = v.MODELO"
+                       " join VEI_FAMILIA f on f.EMPRESA = mo.EMPRESA and f.FAMILIA = mo.FAMILIA"
+                       " join OFI_FICHA_SEGUIMENTO o on o.CHASSI = v.CHASSI where v.EMPRESA = 1 and v.REVENDA_ORIGEM = 1"));
+    EXPECT_GT(r.rows.size(), 0);
+    EXPECT_NEAR(Sum(r, "VAL_CUSTO_CONTABIL"),
+                RawSum("select sum(v.VAL_CUSTO_CONTABIL) from VEI_VEICULO v join VEI_MODELO mo on mo.EMPRESA = v.EMPRESA and mo.MODELO ="
+                       " v.MODELO join VEI_FAMILIA f on f.EMPRESA = mo.EMPRESA and f.FAMILIA = mo.FAMILIA join OFI_FICHA_SEGUIMENTO o"
+                       " on o.CHASSI = v.CHASSI where v.EMPRESA = 1 and v.REVENDA_ORIGEM = 1"),
+                0.005);
+}
+
+TEST_F(Corpus, ServiceItemsOfAnInvoice)
+{
+    const QList<QVariantList> nota = Raw(
+        "select c.NUMERO_NOTA_FISCAL, c.SERIE_NOTA_FISCAL, c.TIPO_TRANSACAO, c.CONTADOR, count(*), sum(s.VAL_NOTA_TOTAL) from"
+        " FAT_MOVIMENTO_CAPA c join FAT_MOVIMENTO_SERVICO s on s.EMPRESA = c.EMPRESA and s.REVENDA = c.REVENDA and"
+        " s.NUMERO_NOTA_FISCAL = c.NUMERO_NOTA_FISCAL and s.SERIE_NOTA_FISCAL = c.SERIE_NOTA_FISCAL and s.TIPO_TRANSACAO ="
+        " c.TIPO_TRANSACAO and s.CONTADOR = c.CONTADOR where c.EMPRESA = 1 and c.REVENDA = 1 group by 1, 2, 3, 4 order by 5 desc, 1 limit 1");
+    ASSERT_EQ(nota.size(), 1);
+    const server::QueryResult r = Run(QStringLiteral(
+        "select FMS.EMPRESA, FMS.REVENDA, 0 ITEM_ESTOQUE, FMS.ORDEM, FMS.SERVICO CODIGO_ITEM, FMS.QUANTIDADE QUANTIDADE"
+        ", coalesce(FMS.VAL_NOTA_TOTAL, 0) - coalesce(FMS.VAL_DESCONTO, 0) VALOR_ITEM, coalesce(FMS.VAL_ICMS, 0) + coal"
+        "esce(FMS.VAL_ISSQN, 0) + coalesce(FMS.VAL_ISS_RETIDO, 0) + coalesce(FMS.VAL_PIS, 0) + coalesce(FMS.VAL_COFINS,"
+        " 0) VAL_IMPOSTOS, 0 POSICAO_FISCAL, 0 VAL_IPI, CAT.COD_NBS NBS_SERVICO, FMC.CLIENTE, FMC.DTA_ENTRADA_SAIDA, FM"
+        "C.CONTADOR, FMC.NUMERO_NOTA_FISCAL, FMC.SERIE_NOTA_FISCAL, 0 ORDEM_DEVOLUCAO, FMC.NFE_REFERENCIAL_CHAVE_ACESSO"
+        ", FMC.NFE_CHAVE_ACESSO, FMC.MODALIDADE, FMC.TIPO_NF_CREDDEB, COALESCE(FMC.SOMA_PIS_COFINS, 'N') SOMA_PIS_COFIN"
+        "S, COALESCE(FMC.ICMSDESONERADO_DESCONTADONOTA, 'N') ICMSDESONERADO_DESCONTADONOTA, coalesce(FMC.TOT_SERVICOS, "
+        "0) TOT_SERVICOS, 0 VAL_ICMS_RETIDO, FMS.VAL_PIS_SUBTRIBUTARIA VAL_PIS_ST, FMS.VAL_COFINS_SUBTRIBUTARIA VAL_COF"
+        "INS_ST, 0 VAL_ICMS_COMO_DESCONTO, 0 VAL_FCP_ST, 0 VAL_IPI, FTT.TIPO, FTT.SUBTIPO_TRANSACAO, COALESCE(FMC.NF_AJ"
+        "USTE_ESTORNO,'N') NF_AJUSTE_ESTORNO, FMC.TIPO_TRANSACAO, 'N' CALCULAICMS_NAOGRAVA_NANF, 0 VALOR_ICMS_AUX_OUTRO"
+        "S, 0 VAL_ITEM_IMPORTADOS, coalesce(FMS.VAL_ISSQN, 0) VAL_IMPOSTOS_IMPORTADOS, FCO.CODIGO_LIVROFISCAL, FCO.INDT"
+        "OT, FTT.UTILIZA_VEICULOS, FTT.UTILIZA_VEICULOS_USADOS, FC.FISJUR, FC.INDICADOR_IE, FC.PRODUTOR_RURAL, FC.PRODU"
+        "TOR_RURAL_OPT_FOLHAPAG, FC.PRODUTOR_RURAL_SEM_CONTRA_NOTA, FC.EH_MEI from FAT_MOVIMENTO_SERVICO FMS inner join"
+        " FAT_MOVIMENTO_CAPA FMC ON (FMC.EMPRESA = FMS.EMPRESA AND FMC.REVENDA = FMS.REVENDA AND FMC.NUMERO_NOTA_FISCAL"
+        " = FMS.NUMERO_NOTA_FISCAL AND FMC.SERIE_NOTA_FISCAL = FMS.SERIE_NOTA_FISCAL AND FMC.TIPO_TRANSACAO = FMS.TIPO_"
+        "TRANSACAO AND FMC.CONTADOR = FMS.CONTADOR) inner join FAT_CLIENTE FC ON FC.CLIENTE = FMC.CLIENTE inner join FA"
+        "T_TIPO_TRANSACAO FTT ON (FTT.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO) left join FAT_CODFISCAL_OPERACAO FCO ON (FCO"
+        ".EMPRESA = FMS.EMPRESA AND FCO.REVENDA = FMS.REVENDA AND FCO.CODFISCAL_OPERACAO = FMS.CODFISCAL_OPERACAO) left"
+        " join OFI_SERVICO SERV ON (SERV.EMPRESA = FMS.EMPRESA AND SERV.SERVICO = FMS.SERVICO) left join OFI_MAODEOBRA "
+        "MO ON (MO.EMPRESA = SERV.EMPRESA AND MO.SERVICO = SERV.SERVICO) left join OFI_CATEGORIA_SERVICO CAT ON (CAT.EM"
+        "PRESA = SERV.EMPRESA AND CAT.CATEGORIA_SERVICO = SERV.CATEGORIA_SERVICO) where FMS.EMPRESA = 1 and FMS.REVENDA"
+        " = 1 and FMS.NUMERO_NOTA_FISCAL = %1 and FMS.SERIE_NOTA_FISCAL = '%2' and FMS.TIPO_TRANSACAO = '%3' and FMS.CO"
+        "NTADOR = %4")
+                                          .arg(nota[0][0].toString(), nota[0][1].toString(), nota[0][2].toString(), nota[0][3].toString()));
+    EXPECT_EQ(r.columns.size(), 48);
+    EXPECT_EQ(r.rows.size(), nota[0][4].toLongLong());
+    EXPECT_NEAR(Sum(r, "VALOR_ITEM"), nota[0][5].toDouble(), 0.005);  // no discounts in the demo services
 }

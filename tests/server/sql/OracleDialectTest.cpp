@@ -154,6 +154,11 @@ TEST_F(OracleDialect, SpecificStatementsOfTheClient) {
         {"select count(*) from GER_USUARIO where USUARIO in (select USUARIO from GER_USUARIO minus select USUARIO from "
          "FAT_VENDEDOR)",
          {"1"}},
+        // A plain name in ORDER BY is the select list's column of that name,
+        // though two tables of the join have it.
+        {"select VEN.USUARIO, USU.NOME from GER_USUARIO USU, FAT_VENDEDOR VEN where USU.USUARIO = VEN.USUARIO "
+         "group by VEN.USUARIO, USU.NOME order by USUARIO desc",
+         {"16|Bruno", "15|Ana"}},
     });
 }
 

@@ -1,0 +1,517 @@
+// Paying ("Pagar Comissão") and reopening ("Reabrir Comissão") the marked
+// schemes of the period: the stored results in the paid-result tables and the
+// marker of each paid scheme.
+//
+// Each action runs in one server transaction, so the database never holds part
+// of a payment: a failure rolls everything back, the schemes keep GRAVAR and
+// pressing again stores them whole. A client that goes away midway leaves
+// nothing either, since the server rolls back a session that ends.
+#include "client/commissions/CalculationEngine.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/general/TransacaoLog.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "platform/data/Formats.h"
+
+namespace commissions {
+
+// --- Value formats ---------------------------------------------------------------
+
+QString sqlNumero(const TField& f)
+{
+    return FormatFloat(QStringLiteral("0.00"), f.IsNull() ? 0.0 : f.AsFloat()).replace(u',', u'.');
+}
+
+QString sqlNumeroOpcional(const TField& f)
+{
+    return f.AsString().isEmpty() ? QStringLiteral("null") : sqlNumero(f);
+}
+
+QString sqlCodigo(const TField& f)
+{
+    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]{1,18}$"));
+    const QString texto = f.AsString().trimmed();
+    if (texto.isEmpty())
+        return QStringLiteral("null");
+    if (!inteiro.match(texto).hasMatch())
+        throw EConvertError(QStringLiteral("Valor inválido para o campo %1: '%2'.").arg(f.FieldName, f.AsString()));
+    return texto;
+}
+
+QString sqlInteiro(const TField& f)
+{
+    return QString::number(f.IsNull() ? 0 : f.AsInteger());
+}
+
+QString sqlTexto(const TField& f)
+{
+    return QuotedStr(f.AsString());
+}
+
+QString sqlTextoOpcional(const TField& f)
+{
+    return f.AsString().isEmpty() ? QStringLiteral("null") : sqlTexto(f);
+}
+
+namespace {
+
+const QString kSucessoPagamento = QStringLiteral("Execução encerrada com sucesso!");
+const QString kChavePaga = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
+
+// How a column's value is written.
+enum class FormatoPago { Codigo, Numero, NumeroOpcional, Inteiro, Texto, TextoOpcional, DataHora };
+
+struct ColunaPaga {
+    const char* nome;
+    FormatoPago formato;
+};
+
+using FP = FormatoPago;
+
+const ColunaPaga kResumo[] = {
+    {"EMPRESA", FP::Codigo},        {"REVENDA", FP::Codigo},         {"COD_COMISSAO", FP::Codigo},
+    {"DES_COMISSAO", FP::Texto},    {"VENDEDOR", FP::Codigo},        {"EMPRESA_USUARIO", FP::Codigo},
+    {"REVENDA_USUARIO", FP::Codigo}, {"CPF", FP::Texto},             {"COD_FUNCIONAL", FP::Texto},
+    {"NOME", FP::Texto},            {"TOTAL_PECAS", FP::Numero},     {"TOTAL_COMISSAO", FP::Numero},
+    {"TOTAL_SALARIO", FP::Numero},
+};
+
+const ColunaPaga kRegra[] = {
+    {"EMPRESA", FP::Codigo},         {"REVENDA", FP::Codigo},        {"COD_COMISSAO", FP::Codigo},
+    {"VENDEDOR", FP::Codigo},        {"COD_REGRA", FP::Codigo},      {"TIPO_REGRA", FP::Texto},
+    {"DES_REGRA", FP::Texto},        {"DES_TIPO_REGRA", FP::Texto},  {"VERBA", FP::Texto},
+    {"TOTAL_VENDAS", FP::Numero},    {"TOTAL_LUCRO", FP::Numero},    {"TOTAL_DESCONTOS", FP::Numero},
+    {"PER_LUCRO", FP::Numero},       {"TOTAL_QTDE", FP::Inteiro},    {"PER_COMISSAO", FP::Numero},
+    {"TOTAL_COMISSAO", FP::Numero},  {"TOTAL_SALARIO", FP::Numero},
+};
+
+// The key of a document row, after the period.
+const ColunaPaga kDocumento[] = {
+    {"EMPRESA", FP::Codigo},
+    {"REVENDA", FP::Codigo},
+    {"COD_COMISSAO", FP::Codigo},
+    {"VENDEDOR", FP::Codigo},
+    {"COD_REGRA", FP::Codigo},
+    {"ORDEM", FP::Codigo},
+};
+
+const ColunaPaga kVeiculos[] = {
+    {"TIPO_VENDA", FP::Texto},
+    {"DES_TIPO_VENDA", FP::Texto},
+    {"DES_FORMULA", FP::Texto},
+    {"DES_REGRA", FP::Texto},
+    {"VENDEDOR_VENDA", FP::Codigo},
+    {"NOME_VENDEDOR", FP::Texto},
+    {"DTA_VENDA", FP::DataHora},
+    {"VEICULO", FP::Texto},
+    {"CLIENTE", FP::Texto},
+    {"EMPRESA_FATOPERACAO", FP::Codigo},
+    {"REVENDA_FATOPERACAO", FP::Codigo},
+    {"FATOPERACAO", FP::Codigo},
+    {"NOTA", FP::Texto},
+    {"COD_MODELO", FP::Texto},
+    {"DES_MODELO", FP::Texto},
+    {"NOVO_USADO", FP::Texto},
+    {"PROPOSTA", FP::Texto},
+    {"VAL_VENDA", FP::Numero},
+    {"VAL_LUCRO", FP::Numero},
+    {"PER_LUCRO", FP::Numero},
+    {"VAL_COMISSAO", FP::Numero},
+    {"PER_COMISSAO", FP::Numero},
+    {"TIPO_TRANSACAO", FP::Texto},
+    {"DEPARTAMENTO", FP::Codigo},
+    {"NOME_DEPARTAMENTO", FP::Texto},
+    {"VAL_COMISSAO_CUSTEIO", FP::Numero},
+    {"ANO_FABRICACAO", FP::Texto},
+    {"ANO_MODELO", FP::Texto},
+    {"PER_DESCONTOS", FP::Numero},
+    {"TOT_NOTA_FISCAL", FP::Numero},
+    {"TITULO", FP::Codigo},
+    {"DUPLICATA", FP::TextoOpcional},
+    {"DTA_PAGAMENTO", FP::DataHora},
+    {"VAL_PAGAMENTO", FP::NumeroOpcional},
+};
+
+// Parts columns after the key and before ITEM_ESTOQUE, then after it.
+const ColunaPaga kPecas[] = {
+    {"PROPOSTA", FP::Inteiro},
+    {"TIPO_VENDA", FP::Texto},
+    {"DES_TIPO_VENDA", FP::Texto},
+    {"VAL_VENDA", FP::Numero},
+    {"VAL_COMISSAO", FP::Numero},
+    {"NOTA", FP::Texto},
+    {"DTA_VENDA", FP::DataHora},
+    {"CLIENTE", FP::Texto},
+    {"EMPRESA_FATOPERACAO", FP::Texto},
+    {"REVENDA_FATOPERACAO", FP::Texto},
+    {"NOME_DEPARTAMENTO", FP::Texto},
+    {"NOME_VENDEDOR", FP::Texto},
+    {"CONTATO", FP::Codigo},
+    {"VAL_LUCRO", FP::Numero},
+    {"VAL_IMPOSTOS", FP::Numero},
+    {"VAL_DESCONTOS", FP::Numero},
+    {"DES_GRUPO", FP::Texto},
+    {"DES_CATEGORIA", FP::Texto},
+};
+const ColunaPaga kPecasItem[] = {{"ITEM_ESTOQUE", FP::Texto}};
+const ColunaPaga kPecasFim[] = {{"TIPO_TRANSACAO", FP::Texto}, {"PER_COMISSAO", FP::Numero}};
+
+QString colunasVeiculosPagas()
+{
+    QStringList nomes{QStringLiteral("COD_PERIODO")};
+    for (const ColunaPaga& c : kDocumento)
+        nomes << QString::fromLatin1(c.nome);
+    for (const ColunaPaga& c : kVeiculos)
+        nomes << QString::fromLatin1(c.nome);
+    return QStringLiteral("   ") + nomes.join(QStringLiteral(",   "));
+}
+
+// A scheme's key in the scheme list and the result datasets.
+using ChaveFormulaPaga = std::tuple<int, int, int>;
+
+// One action's work on the connection: statements with their failure prefix,
+// the values of the current row, and the cursors the walk reads through.
+class GravacaoPagamento {
+public:
+    GravacaoPagamento(TdmConexao& con, QString banco, QString periodo)
+        : con_(con), banco_(std::move(banco)), periodo_(std::move(periodo))
+    {
+    }
+
+    // Runs `sql`; a refusal raises `prefixo` + the server's message.
+    void executa(const QString& sql, const QString& prefixo = QString())
+    {
+        if (!con_.ExecutaDML(sql, false))
+            throw Exception(prefixo + con_.GetMensagemErro());
+    }
+
+    // The period, then the listed columns of the current row, joined by ", ".
+    QString valores(const TClientDataSet& cds, std::initializer_list<std::pair<const ColunaPaga*, size_t>> grupos) const
+    {
+        QStringList v{periodo_};
+        for (const auto& [colunas, n] : grupos)
+            for (size_t i = 0; i < n; ++i)
+                v << valor(cds.FieldByName(QString::fromLatin1(colunas[i].nome)), colunas[i].formato);
+        return v.join(QStringLiteral(", "));
+    }
+
+    QString valor(const TField& f, FormatoPago formato) const
+    {
+        switch (formato) {
+        case FormatoPago::Codigo: return sqlCodigo(f);
+        case FormatoPago::Numero: return sqlNumero(f);
+        case FormatoPago::NumeroOpcional: return sqlNumeroOpcional(f);
+        case FormatoPago::Inteiro: return sqlInteiro(f);
+        case FormatoPago::Texto: return sqlTexto(f);
+        case FormatoPago::TextoOpcional: return sqlTextoOpcional(f);
+        case FormatoPago::DataHora: return f.IsNull() ? QStringLiteral("null") : DataHoraPSql(banco_, f.AsDateTime());
+        }
+        return QStringLiteral("null");
+    }
+
+    // A cursor over every row of `cds` (no display filter), ordered on the
+    // leading key of a result row, made once per dataset and action.
+    TClientDataSet* cursor(TClientDataSet& cds)
+    {
+        if (!cds.Active())
+            return nullptr;
+        auto& c = cursores_[&cds];
+        if (!c) {
+            c = std::make_unique<TClientDataSet>(cds.Name + QStringLiteral("Pagamento"));
+            c->CloneCursor(cds, true);
+            QStringList chave;
+            for (const QString& campo : kChavePaga.split(u';'))
+                if (c->FindField(campo))
+                    chave << campo;
+            c->SetIndexFieldNames(chave.join(u';'));
+        }
+        return c.get();
+    }
+
+    // Walks the rows of `cds` whose leading key fields equal `chave`.
+    template <typename Fn>
+    void percorre(TClientDataSet& cds, const QVariantList& chave, Fn fn)
+    {
+        TClientDataSet* c = cursor(cds);
+        if (!c)
+            return;
+        c->SetRange(chave, chave);
+        for (c->First(); !c->Eof(); c->Next())
+            fn(*c);
+        c->CancelRange();
+    }
+
+    // The scheme's rows of `cds` still waiting to be stored, into `tabela` in
+    // one ApplyUpdatesMem call. Once per scheme and action.
+    void aplicaPendentes(TClientDataSet& cds, const QString& tabela, const ChaveFormulaPaga& chave, const QString& prefixo)
+    {
+        if (!aplicadas_[&cds].insert(chave).second)
+            return;
+        TClientDataSet pendentes(cds.Name);
+        pendentes.FieldDefs = cds.FieldDefs;
+        pendentes.CreateDataSet();
+        pendentes.SetLogChanges(true);
+        const auto [e, r, f] = chave;
+        percorre(cds, {e, r, f}, [&](TClientDataSet& linha) {
+            if (linha.UpdateStatus() != usInserted)
+                return;
+            pendentes.Append();
+            for (int i = 0; i < linha.FieldCount(); ++i)
+                if (TField* d = pendentes.FindField(linha.Fields(i).FieldName))
+                    d->SetAsVariant(linha.Fields(i).AsVariant());
+            pendentes.Post();
+        });
+        if (!con_.ApplyUpdatesMem(pendentes, tabela, 0, QString()))
+            throw Exception(prefixo + con_.GetMensagemErro());
+    }
+
+    // After the commit: the rows applied by aplicaPendentes leave the change
+    // log of their dataset; every other pending row stays pending.
+    void confirmaAplicadas()
+    {
+        for (auto& [cds, chaves] : aplicadas_) {
+            const TDataPacket delta = cds->Delta();
+            const int e = delta.FieldIndex(QStringLiteral("EMPRESA")), r = delta.FieldIndex(QStringLiteral("REVENDA")),
+                      f = delta.FieldIndex(QStringLiteral("COD_COMISSAO"));
+            std::vector<TUpdateError> manter;
+            for (int i = 0; i < delta.RowCount(); ++i) {
+                const ChaveFormulaPaga chave{delta.Value(i, e).toInt(), delta.Value(i, r).toInt(), delta.Value(i, f).toInt()};
+                if (delta.Rows[size_t(i)].Status != usInserted || !chaves.contains(chave))
+                    manter.push_back({i, QString(), 0});
+            }
+            if (int(manter.size()) < delta.RowCount())
+                cds->Reconcile(delta, manter);
+        }
+    }
+
+    const QString& periodo() const { return periodo_; }
+
+private:
+    TdmConexao& con_;
+    QString banco_;
+    QString periodo_;
+    std::map<TClientDataSet*, std::unique_ptr<TClientDataSet>> cursores_;
+    std::map<TClientDataSet*, std::set<ChaveFormulaPaga>> aplicadas_;
+};
+
+// One rule row of a scheme being paid: the probe, the row, then its
+// documents by the rule's kind (a scheduling rule keeps its rule row only).
+void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TClientDataSet& regra,
+               const ChaveFormulaPaga& formula)
+{
+    auto campo = [&](const char* nome) -> const TField& { return regra.FieldByName(QString::fromLatin1(nome)); };
+    const QString sonda = QStringLiteral("select count(*)   from MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = ") +
+                          g.periodo() + QStringLiteral("   and EMPRESA = ") + sqlCodigo(campo("EMPRESA")) +
+                          QStringLiteral("   and REVENDA = ") + sqlCodigo(campo("REVENDA")) +
+                          QStringLiteral("   and COD_COMISSAO = ") + sqlCodigo(campo("COD_COMISSAO")) +
+                          QStringLiteral("   and VENDEDOR = ") + sqlCodigo(campo("VENDEDOR")) +
+                          QStringLiteral("   and COD_REGRA = ") + sqlCodigo(campo("COD_REGRA"));
+    if (con.ExecutaSQLInteger(sonda) != 0)
+        return;  // already stored, with its documents
+    g.executa(QStringLiteral("insert into MCC_REGRA_COMISSAO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, "
+                             "COD_COMISSAO, VENDEDOR, COD_REGRA, TIPO_REGRA,  DES_REGRA, DES_TIPO_REGRA, VERBA, "
+                             "TOTAL_VENDAS, TOTAL_LUCRO,  TOTAL_DESCONTOS, PER_LUCRO, TOTAL_QTDE, PER_COMISSAO,  "
+                             "TOTAL_COMISSAO, TOTAL_SALARIO ) values (") +
+                  g.valores(regra, {{kRegra, std::size(kRegra)}}) + QStringLiteral(") "),
+              QStringLiteral("Erro na atualização das regras de comissão do período.\r\nErro: "));
+
+    const QVariantList chave{campo("EMPRESA").AsVariant(), campo("REVENDA").AsVariant(),
+                             campo("COD_COMISSAO").AsVariant(), campo("VENDEDOR").AsVariant(),
+                             campo("COD_REGRA").AsVariant()};
+    const QString tipo = campo("TIPO_REGRA").AsString().left(1);
+    if (tipo == QLatin1String("V")) {
+        const QString colunas = colunasVeiculosPagas();
+        g.percorre(m.cdsAnaliticoVeiculo, chave, [&](TClientDataSet& doc) {
+            g.executa(QStringLiteral("insert into MCC_VEICULOS_PERIODO (") + colunas + QStringLiteral(" ) values ( ") +
+                          g.valores(doc, {{kDocumento, std::size(kDocumento)}, {kVeiculos, std::size(kVeiculos)}}) +
+                          QStringLiteral(") "),
+                      QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "));
+        });
+    } else if (tipo == QLatin1String("P")) {
+        // The stock item only after a parts rule calculated item by item.
+        const bool item = m.ctx.po.sPvTipoCalculoPecas == QLatin1String("I");
+        g.percorre(m.cdsAnaliticoPecas, chave, [&](TClientDataSet& doc) {
+            QString sql = QStringLiteral(
+                "insert into MCC_PECAS_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA,  "
+                "ORDEM, PROPOSTA, TIPO_VENDA, DES_TIPO_VENDA,  VAL_VENDA, VAL_COMISSAO, NOTA, DTA_VENDA, CLIENTE,  "
+                "EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, NOME_DEPARTAMENTO,  NOME_VENDEDOR, CONTATO, VAL_LUCRO, "
+                "VAL_IMPOSTOS,  VAL_DESCONTOS, DES_GRUPO, DES_CATEGORIA, ");
+            if (item)
+                sql += QStringLiteral(" ITEM_ESTOQUE, ");
+            sql += QStringLiteral(" TIPO_TRANSACAO, PER_COMISSAO ) ") + QStringLiteral(" values (");
+            sql += item ? g.valores(doc, {{kDocumento, std::size(kDocumento)},
+                                          {kPecas, std::size(kPecas)},
+                                          {kPecasItem, std::size(kPecasItem)},
+                                          {kPecasFim, std::size(kPecasFim)}})
+                        : g.valores(doc, {{kDocumento, std::size(kDocumento)},
+                                          {kPecas, std::size(kPecas)},
+                                          {kPecasFim, std::size(kPecasFim)}});
+            g.executa(sql + u')', QStringLiteral("Erro na atualização da comissão analítica de peças.\r\nErro: "));
+        });
+    } else if (tipo == QLatin1String("O")) {
+        g.aplicaPendentes(m.cdsAnaliticoOficina, QStringLiteral("MCC_OFICINA_PERIODO"), formula,
+                          QStringLiteral("Erro na atualização da comissão analítica de oficina.\r\nErro: "));
+    } else if (tipo == QLatin1String("B")) {
+        g.aplicaPendentes(m.cdsAnaliticoBoqueta, QStringLiteral("MCC_BOQUETA_PERIODO"), formula,
+                          QStringLiteral("Erro na atualização da comissão analítica de boqueta.\r\nErro: "));
+    }
+}
+
+// Stores every marked scheme the last run computed, scheme after scheme:
+// summary rows, rule rows with their documents, then the marker. The
+// bookmarks of the stored scheme rows go to `pagas`.
+void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, const QString& dataPagamento,
+                  QList<TBookmark>& pagas)
+{
+    TClientDataSet& formulas = m.cdsFormula;
+    for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+        const TField& gravar = formulas.FieldByName(QStringLiteral("GRAVAR"));
+        if (gravar.IsNull() || !gravar.AsBoolean() ||
+            formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
+            continue;
+        const int e = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+        const int r = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+        const int f = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+
+        g.percorre(m.cdsResumo, {e, r, f}, [&](TClientDataSet& linha) {
+            g.executa(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
+                                     "DES_COMISSAO, VENDEDOR,  EMPRESA_USUARIO, REVENDA_USUARIO, CPF, COD_FUNCIONAL,  "
+                                     "NOME, TOTAL_PECAS, TOTAL_COMISSAO, TOTAL_SALARIO ) values (") +
+                      g.valores(linha, {{kResumo, std::size(kResumo)}}) + u')');
+        });
+        g.percorre(m.cdsRegraComissao, {e, r, f},
+                   [&](TClientDataSet& regra) { pagaRegra(m, g, con, regra, {e, r, f}); });
+
+        // The marker: the scheme is paid in the period.
+        g.executa(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (") + g.periodo() + QStringLiteral(", ") +
+                  sqlCodigo(formulas.FieldByName(QStringLiteral("EMPRESA"))) + QStringLiteral(", ") +
+                  sqlCodigo(formulas.FieldByName(QStringLiteral("REVENDA"))) + QStringLiteral(", ") +
+                  sqlCodigo(formulas.FieldByName(QStringLiteral("FORMULA"))) + QStringLiteral(", ") +
+                  sqlTexto(formulas.FieldByName(QStringLiteral("DESCRICAO"))) + QStringLiteral(", ") + dataPagamento +
+                  u')');
+        pagas << formulas.GetBookmark();
+    }
+}
+
+// Runs `trabalho` in one server transaction (its own, unless the caller has
+// one open): the error text, empty when everything was committed. A failure
+// rolls the transaction back; when the connection itself is gone, the server
+// rolls it back as the session ends.
+QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho)
+{
+    QString erro;
+    bool propria = false;
+    try {
+        propria = general::abreTransacaoLog(con);
+        trabalho();
+        if (!propria)
+            return {};
+        propria = false;
+        if (general::encerraTransacaoLog(con, true, &erro))
+            return {};
+        return erro.isEmpty() ? QStringLiteral("Falha ao confirmar a transação.") : erro;
+    } catch (const Exception& ex) {
+        erro = ex.Message;
+    } catch (const std::exception& ex) {
+        erro = QString::fromUtf8(ex.what());
+    }
+    if (propria) {
+        try {
+            general::encerraTransacaoLog(con, false);
+        } catch (const Exception&) {
+            // the connection failed: the server rolls the session's transaction back
+        }
+    }
+    return erro.isEmpty() ? QStringLiteral("Falha na transação.") : erro;
+}
+
+// Marks the engine busy for the scope of an action.
+class AcaoEmCurso {
+public:
+    explicit AcaoEmCurso(bool& flag) : flag_(flag) { flag_ = true; }
+    ~AcaoEmCurso() { flag_ = false; }
+    AcaoEmCurso(const AcaoEmCurso&) = delete;
+    AcaoEmCurso& operator=(const AcaoEmCurso&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+// --- Paying ----------------------------------------------------------------------
+
+RunResult CalculationEngine::Paga()
+{
+    if (running_)
+        return {RunResult::Busy, QString()};
+    if (!cdsFormula.Active())
+        return {RunResult::Ok, kSucessoPagamento};
+    QList<TBookmark> pagas;
+    {
+        AcaoEmCurso emCurso(running_);
+        cdsFormula.CheckBrowseMode();
+        TdmConexao& con = conexao();
+        std::unique_ptr<GravacaoPagamento> gravacao;
+        const QString erro = emTransacaoPaga(con, [&] {
+            gravacao = std::make_unique<GravacaoPagamento>(con, bancoDados(), periodoSql(inputs.periodo));
+            pagaMarcadas(*this, *gravacao, con, DataSql(apl().DataHora(false, true)), pagas);
+        });
+        if (!erro.isEmpty())
+            return {RunResult::Error, erro};
+        gravacao->confirmaAplicadas();
+        // Committed: the paid schemes are not stored again.
+        for (const TBookmark& b : pagas) {
+            cdsFormula.GotoBookmark(b);
+            cdsFormula.Edit();
+            cdsFormula.FieldByName(QStringLiteral("GRAVAR")).SetAsBoolean(false);
+            cdsFormula.Post();
+        }
+    }
+    CarregaFormulas(QStringLiteral("C"));
+    dm().cdsTempRes.Close();
+    return {RunResult::Ok, kSucessoPagamento};
+}
+
+// --- Reopening -------------------------------------------------------------------
+
+RunResult CalculationEngine::Reabre()
+{
+    if (running_)
+        return {RunResult::Busy, QString()};
+    if (!cdsFormula.Active())
+        return {RunResult::Ok, kSucessoPagamento};
+    {
+        AcaoEmCurso emCurso(running_);
+        cdsFormula.CheckBrowseMode();
+        const QString erro = emTransacaoPaga(conexao(), [&] {
+            const QString periodo = periodoSql(inputs.periodo);
+            for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
+                if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S") ||
+                    cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() != QLatin1String("R"))
+                    continue;
+                const QString falha = dm().ReabreComissaoPaga(
+                    cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsString(),
+                    cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsString(),
+                    cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsString(), periodo,
+                    cdsFormula.FieldByName(QStringLiteral("TIPO")).AsString());
+                if (!falha.isEmpty())
+                    throw Exception(falha);
+            }
+        });
+        if (!erro.isEmpty())
+            return {RunResult::Error, erro};
+    }
+    CarregaFormulas(QStringLiteral("C"));
+    return {RunResult::Ok, kSucessoPagamento};
+}
+
+}  // namespace commissions

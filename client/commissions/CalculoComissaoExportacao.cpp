@@ -1,0 +1,372 @@
+// The payroll export of the marked schemes ("Exportar"): the target is asked
+// in a dialog lent the panel pnlFolha; the payroll table takes the two dates
+// of pnlDatas, the text and CSV files the name of pnlArquivo. One entry is
+// produced per rule row of each marked scheme.
+//
+// The payroll table is written in one transaction per export: a row the
+// server refuses stops the export with its reason and nothing of the export
+// stays, so pressing again after a failure starts clean.
+#include "client/commissions/CalculoComissao.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "client/components/TDatePicker.h"
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/Formats.h"
+#include "platform/data/Win1252.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+// The export kinds (the dialog's modal results).
+constexpr int kFolhaOnline = 1;
+constexpr int kArquivoTexto = 2;
+constexpr int kArquivoCsv = 3;
+constexpr int kIntegracaoHumanus = 5;
+
+// Room around a lent panel in its dialog.
+constexpr int kMargemPainel = 1;
+
+const QString kFimLinhaFolha = QStringLiteral("\r\n");
+const QString kSemZeradosFolha = QStringLiteral("(TOTAL_SALARIO <> 0)");
+
+QPushButton* botaoPainel(const QString& nome, const QString& texto, QWidget* pai)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A button that closes the dialog its panel is lent to with `resultado`.
+void fechaCom(QPushButton* botao, int resultado)
+{
+    QObject::connect(botao, &QPushButton::clicked, botao, [botao, resultado] {
+        if (auto* d = qobject_cast<QDialog*>(botao->window()))
+            d->done(resultado);
+    });
+}
+
+QGroupBox* grupoPainel(const QString& nome, const QString& titulo, QWidget* pai)
+{
+    auto* g = new QGroupBox(titulo, pai);
+    g->setObjectName(nome);
+    return g;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The panels
+
+void TfrmCalculoComissao::montaExportacao()
+{
+    QLayout* legenda = tabLegenda->layout();
+
+    pnlFolha = new QFrame(tabLegenda);
+    pnlFolha->setObjectName(QStringLiteral("pnlFolha"));
+    pnlFolha->setFixedSize(260, 166);
+    auto* folha = new QVBoxLayout(pnlFolha);
+    folha->setContentsMargins(12, 12, 12, 12);
+    btnFolhaOnline = botaoPainel(QStringLiteral("btnFolhaOnline"), QStringLiteral("Metadados On Line"), pnlFolha);
+    btnFolhaTexto = botaoPainel(QStringLiteral("btnFolhaTexto"), QStringLiteral("Arquivo Texto"), pnlFolha);
+    btnFolhaCSV = botaoPainel(QStringLiteral("btnFolhaCSV"), QStringLiteral("Arquivo CSV"), pnlFolha);
+    btnHumanusWebServ = botaoPainel(QStringLiteral("btnHumanusWebServ"), QStringLiteral("Integração Humanus"), pnlFolha);
+    for (QPushButton* b : {btnFolhaOnline, btnFolhaTexto, btnFolhaCSV, btnHumanusWebServ}) {
+        b->setMinimumHeight(30);
+        folha->addWidget(b);
+    }
+    fechaCom(btnFolhaOnline, kFolhaOnline);
+    fechaCom(btnFolhaTexto, kArquivoTexto);
+    fechaCom(btnFolhaCSV, kArquivoCsv);
+    // The web integration runs on the click; the dialog then ends the export.
+    connect(btnHumanusWebServ, &QPushButton::clicked, this, [this] {
+        ui::guarded([this] { btnHumanusWebServClick(); });
+        if (auto* d = qobject_cast<QDialog*>(btnHumanusWebServ->window()))
+            d->done(kIntegracaoHumanus);
+    });
+
+    pnlDatas = new QFrame(tabLegenda);
+    pnlDatas->setObjectName(QStringLiteral("pnlDatas"));
+    pnlDatas->setFixedSize(300, 150);
+    auto* datas = new QVBoxLayout(pnlDatas);
+    datas->setContentsMargins(10, 8, 10, 8);
+    auto* linhaDatas = new QHBoxLayout;
+    QGroupBox* grpVencimento = grupoPainel(QStringLiteral("grpDtaVencimento"), QStringLiteral("Data de Vencimento"), pnlDatas);
+    edtDtaVencimento = new TDatePicker(grpVencimento);
+    edtDtaVencimento->setObjectName(QStringLiteral("edtDtaVencimento"));
+    edtDtaVencimento->AllowNoDate = true;
+    (new QVBoxLayout(grpVencimento))->addWidget(edtDtaVencimento);
+    QGroupBox* grpLancamento = grupoPainel(QStringLiteral("grpDtaLancamento"), QStringLiteral("Data de Lançamento"), pnlDatas);
+    edtDtaLancamento = new TDatePicker(grpLancamento);
+    edtDtaLancamento->setObjectName(QStringLiteral("edtDtaLancamento"));
+    edtDtaLancamento->AllowNoDate = true;
+    (new QVBoxLayout(grpLancamento))->addWidget(edtDtaLancamento);
+    linhaDatas->addWidget(grpVencimento);
+    linhaDatas->addWidget(grpLancamento);
+    datas->addLayout(linhaDatas);
+    datas->addStretch();
+    auto* botoesDatas = new QHBoxLayout;
+    btnOkDatas = botaoPainel(QStringLiteral("btnOkDatas"), QStringLiteral("OK"), pnlDatas);
+    btnOkDatas->setDefault(true);
+    btnCancelaDatas = botaoPainel(QStringLiteral("btnCancelaDatas"), QStringLiteral("Cancelar"), pnlDatas);
+    botoesDatas->addStretch();
+    botoesDatas->addWidget(btnOkDatas);
+    botoesDatas->addWidget(btnCancelaDatas);
+    datas->addLayout(botoesDatas);
+    fechaCom(btnOkDatas, mrOk);
+    fechaCom(btnCancelaDatas, mrCancel);
+
+    pnlArquivo = new QFrame(tabLegenda);
+    pnlArquivo->setObjectName(QStringLiteral("pnlArquivo"));
+    pnlArquivo->setFixedSize(460, 120);
+    auto* arquivo = new QVBoxLayout(pnlArquivo);
+    arquivo->setContentsMargins(10, 8, 10, 8);
+    QGroupBox* grpArquivo = grupoPainel(QStringLiteral("grpArqFolha"), QStringLiteral("Arquivo "), pnlArquivo);
+    auto* linhaArquivo = new QHBoxLayout(grpArquivo);
+    edtArqFolha = new QLineEdit(grpArquivo);
+    edtArqFolha->setObjectName(QStringLiteral("edtArqFolha"));
+    edtArqFolha->setToolTip(QStringLiteral("Arquivo texto"));
+    btnExplora = new QToolButton(grpArquivo);
+    btnExplora->setObjectName(QStringLiteral("btnExplora"));
+    btnExplora->setText(QStringLiteral("..."));
+    linhaArquivo->addWidget(edtArqFolha);
+    linhaArquivo->addWidget(btnExplora);
+    arquivo->addWidget(grpArquivo);
+    auto* botoesArquivo = new QHBoxLayout;
+    btnOkArquivo = botaoPainel(QStringLiteral("btnOkArquivo"), QStringLiteral("OK"), pnlArquivo);
+    btnCancelaArquivo = botaoPainel(QStringLiteral("btnCancelaArquivo"), QStringLiteral("Cancelar"), pnlArquivo);
+    botoesArquivo->addStretch();
+    botoesArquivo->addWidget(btnOkArquivo);
+    botoesArquivo->addWidget(btnCancelaArquivo);
+    arquivo->addLayout(botoesArquivo);
+    fechaCom(btnOkArquivo, mrOk);
+    fechaCom(btnCancelaArquivo, mrCancel);
+    connect(btnExplora, &QToolButton::clicked, this, [this] { ui::guarded([this] { btnExploraClick(); }); });
+
+    for (QFrame* p : {pnlFolha, pnlDatas, pnlArquivo}) {
+        p->hide();
+        legenda->addWidget(p);
+    }
+}
+
+TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& titulo)
+{
+    QDialog dialogo(this);
+    dialogo.setObjectName(QStringLiteral("frm") + painel->objectName().mid(3));
+    dialogo.setWindowTitle(titulo);
+    dialogo.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    const QSize tamanho = painel->size() + QSize(2 * kMargemPainel, 2 * kMargemPainel);
+    dialogo.setFixedSize(tamanho);
+    if (const QScreen* tela = screen()) {
+        const QRect area = tela->geometry();
+        dialogo.move(area.left() + area.width() / 2 - tamanho.width() / 2,
+                     area.top() + area.height() / 2 - tamanho.height() / 2);
+    }
+    QWidget* anterior = painel->parentWidget();
+    QLayout* layoutAnterior = anterior ? anterior->layout() : nullptr;
+    painel->setParent(&dialogo);
+    painel->move(kMargemPainel, kMargemPainel);
+    painel->show();
+    // The panel goes back hidden to its place however the dialog ends.
+    struct Devolve {
+        QFrame* painel;
+        QWidget* pai;
+        QLayout* layout;
+        ~Devolve()
+        {
+            painel->hide();
+            painel->setParent(pai);
+            if (layout)
+                layout->addWidget(painel);
+        }
+    } devolve{painel, anterior, layoutAnterior};
+    return ui::dialogs().showModal(&dialogo);
+}
+
+void TfrmCalculoComissao::btnExploraClick()
+{
+    ui::FileDialogRequest pedido;
+    pedido.save = true;
+    pedido.title = QStringLiteral("Salvar");
+    pedido.defaultExt = QStringLiteral("*.txt");
+    pedido.fileName = edtArqFolha->text();
+    const QString nome = ui::saveFileDialog(pedido);
+    if (!nome.isEmpty())
+        edtArqFolha->setText(nome);
+}
+
+// ---------------------------------------------------------------------------
+// One entry
+
+void TfrmCalculoComissao::ExportaLayoutFolha()
+{
+    const QString linha = commissions::linhaLayoutFolha(layoutFolha_, motor_->cdsRegraComissao, bPvArquivoCsv);
+    if (!fPvArqFolha || fPvArqFolha->write(ToWin1252(linha + kFimLinhaFolha)) < 0)
+        throw Exception(fPvArqFolha ? fPvArqFolha->errorString() : QStringLiteral("Arquivo não aberto."));
+    if (auto* f = qobject_cast<QFile*>(fPvArqFolha))
+        f->flush();
+}
+
+void TfrmCalculoComissao::AtualizaMetadadosOnline(TDateTime vencimento, TDateTime lancamento)
+{
+    if (!metadados_ || metadados_->vencimento() != commissions::segundosInteiros(vencimento) ||
+        metadados_->lancamento() != commissions::segundosInteiros(lancamento))
+        metadados_ = std::make_unique<commissions::MetadadosOnline>(*dmConexao, *Aplicacao, vencimento, lancamento);
+    metadados_->grava(motor_->cdsRegraComissao);
+}
+
+// ---------------------------------------------------------------------------
+// The export
+
+void TfrmCalculoComissao::btnExportarTodosClick()
+{
+    if (recusaDuranteCalculo())
+        return;
+    ui::guarded([this] {
+        TModalResult tipo = dialogoPainel(pnlFolha, QStringLiteral("Tipo de Folha"));
+        // The close box counts as "Arquivo Texto".
+        if (tipo != kFolhaOnline && tipo != kArquivoCsv && tipo != kIntegracaoHumanus)
+            tipo = kArquivoTexto;
+        iLcTipo = tipo;
+        if (iLcTipo == kIntegracaoHumanus)
+            return;
+
+        TDateTime vencimento = 0, lancamento = 0;
+        QFile arquivo;
+        if (iLcTipo == kFolhaOnline) {
+            if (dialogoPainel(pnlDatas, QStringLiteral("Datas para Exportação Folha Online")) != mrOk)
+                return;
+            const TDateTime agora = TimeOf(Now());
+            const TDateTime processamento = Aplicacao->DataProcessamento();
+            vencimento = (edtDtaVencimento->Date() > 0 ? DateOf(edtDtaVencimento->Date()) : DateOf(processamento)) + agora;
+            lancamento = (edtDtaLancamento->Date() > 0 ? DateOf(edtDtaLancamento->Date()) : DateOf(processamento)) + agora;
+        } else {
+            edtArqFolha->setText(Aplicacao->DirArquivosExportacao());
+            if (dialogoPainel(pnlArquivo, QStringLiteral("Diretório/Nome do Arquivo Exportação para Folha")) != mrOk)
+                return;
+            if (edtArqFolha->text().isEmpty()) {
+                // The date is written with "-": the session's "/" cannot stand in a file name.
+                edtArqFolha->setText(QStringLiteral("ArquivoFolha_") + FormatDateTime(QStringLiteral("dd-mm-yyyy"), Date()) +
+                                     (iLcTipo == kArquivoTexto ? QStringLiteral(".txt") : QStringLiteral(".csv")));
+            }
+            arquivo.setFileName(os::mapPath(edtArqFolha->text()));
+            if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Exception(QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
+                                    .arg(edtArqFolha->text(), arquivo.errorString()));
+            layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
+        }
+        exportaEntradas(vencimento, lancamento, arquivo);
+    });
+}
+
+void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo)
+{
+    const bool online = iLcTipo == kFolhaOnline;
+    QString erro;
+    bool falhou = false;
+    {
+        ui::HourglassCursor ampulheta;
+        try {
+            produzEntradas(vencimento, lancamento, online ? nullptr : &arquivo);
+        } catch (const std::exception& e) {
+            falhou = true;
+            erro = QString::fromUtf8(e.what());
+        }
+    }
+    if (!online)
+        arquivo.close();
+    if (falhou) {
+        if (online)
+            ui::messageDialog(QStringLiteral("Erro na Atualização Online !") + kFimLinhaFolha + erro, mtError, {mbOK});
+        else
+            ui::messageDialog(QStringLiteral("Erro na Geração do Arquivo"), mtError, {mbOK});
+    } else if (online) {
+        ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mtInformation, {mbOK});
+    } else {
+        ui::messageDialog(QStringLiteral("Arquivo Texto [%1] gerado.").arg(edtArqFolha->text()), mtInformation, {mbOK});
+    }
+}
+
+void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo)
+{
+    const bool online = !arquivo;
+    TClientDataSet& regras = motor_->cdsRegraComissao;
+    TClientDataSet& formulas = motor_->cdsFormula;
+    fPvArqFolha = arquivo;
+    bPvArquivoCsv = iLcTipo == kArquivoCsv;
+    metadados_.reset();
+    struct Limpa {
+        TfrmCalculoComissao* tela;
+        ~Limpa()
+        {
+            tela->fPvArqFolha = nullptr;
+            tela->metadados_.reset();
+        }
+    } limpa{this};
+
+    // The payroll table's rows of one export are stored together or not at all.
+    if (online && !dmConexao->IniciaTransacao())
+        throw EDatabaseError(dmConexao->GetMensagemErro());
+    try {
+        if (formulas.Active()) {
+            for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+                if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
+                    continue;
+                if (!regras.Active())
+                    continue;
+                const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+                const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+                const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+                // A scheme whose rule rows the display filter hides all is
+                // passed over; otherwise every row of it goes out.
+                if (!regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{empresa, revenda, formula}))
+                    continue;
+                regras.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
+                                     .arg(empresa)
+                                     .arg(revenda)
+                                     .arg(formula));
+                regras.SetFiltered(true);
+                for (regras.First(); !regras.Eof(); regras.Next()) {
+                    if (online)
+                        AtualizaMetadadosOnline(vencimento, lancamento);
+                    else
+                        ExportaLayoutFolha();
+                }
+                restauraFiltroRegras();
+            }
+        }
+        if (online && !dmConexao->ComitaTransacao())
+            throw EDatabaseError(dmConexao->GetMensagemErro());
+    } catch (...) {
+        restauraFiltroRegras();
+        if (online)
+            dmConexao->RollbackTransacao();
+        throw;
+    }
+}
+
+void TfrmCalculoComissao::restauraFiltroRegras()
+{
+    TClientDataSet& regras = motor_->cdsRegraComissao;
+    if (!regras.Active())
+        return;
+    if (chkMostrarZerados->isChecked()) {
+        regras.SetFiltered(false);
+        regras.SetFilter(QString());
+    } else {
+        regras.SetFilter(kSemZeradosFolha);
+        regras.SetFiltered(true);
+    }
+}

@@ -1,0 +1,176 @@
+// The payroll web API export of the marked schemes: every per-rule row of a
+// marked scheme becomes one movement of the payroll system, sent in one import
+// identified by company, dealership and period.
+#include "client/commissions/CalculoComissao.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include "client/functions/HumanusAPI.h"
+#include "client/functions/udmFuncoesGerais.h"
+#include "client/session/uAplicacao.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Formats.h"
+#include "platform/data/Win1252.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+namespace commissions {
+
+QString informaCodigo(const QString& rotulo, int tamanhoMaximo)
+{
+    QString codigo;
+    for (;;) {
+        if (!InputQuery(QStringLiteral("Informe o código"), rotulo + u':', codigo))
+            return {};
+        codigo = codigo.trimmed();
+        if (codigo.isEmpty()) {
+            ui::messageDialog(QStringLiteral("O campo '%1' deve ser informado.").arg(rotulo), mtInformation, {mbOK});
+            continue;
+        }
+        if (codigo.size() > tamanhoMaximo) {
+            ui::messageDialog(
+                QStringLiteral("O campo '%1' deve possuir no máximo %2 caracteres.").arg(rotulo).arg(tamanhoMaximo),
+                mtInformation, {mbOK});
+            codigo.clear();
+            continue;
+        }
+        return codigo;
+    }
+}
+
+}  // namespace commissions
+
+namespace {
+
+const QString kRotuloCodigoFolha = QStringLiteral("Código da Folha de Pagto.");
+constexpr int kTamanhoCodigoFolha = 4;
+
+// The error lines as the error file keeps them: CR LF after every line,
+// Windows-1252.
+QByteArray textoArquivoErros(const QStringList& linhas)
+{
+    QString texto;
+    for (const QString& linha : linhas)
+        texto += linha + QStringLiteral("\r\n");
+    return ToWin1252(texto);
+}
+
+// Keeps the error lines of an import under the export folder's "Humanus"
+// folder (made when missing; the export folder itself when it cannot be).
+// Nothing is written when the export folder does not exist; a file that cannot
+// be written leaves the lines to the window that shows them.
+void gravaArquivoErros(const QString& dirExportacao, const QString& nome, const QStringList& linhas)
+{
+    QString pasta;
+    try {
+        pasta = os::mapPath(dirExportacao);
+    } catch (const Exception&) {
+        return;
+    }
+    if (pasta.isEmpty() || !QDir(pasta).exists())
+        return;
+    QDir dir(pasta);
+    if (dir.mkpath(QStringLiteral("Humanus")))
+        dir.cd(QStringLiteral("Humanus"));
+    QFile arquivo(dir.filePath(nome));
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        arquivo.write(textoArquivoErros(linhas));
+}
+
+}  // namespace
+
+void TfrmCalculoComissao::btnHumanusWebServClick()
+{
+    if (recusaDuranteCalculo())
+        return;
+    TClientDataSet& regras = motor_->cdsRegraComissao;
+    TClientDataSet& formulas = motor_->cdsFormula;
+    TClientDataSet& rel = motor_->cdsRel;
+    const QString filtroAnterior = regras.Filter();
+    const bool filtradoAnterior = regras.Filtered();
+    regras.SetFiltered(false);
+    if (!regras.Active() || regras.IsEmpty()) {
+        ui::messageDialog(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."), mtWarning,
+                          {mbOK});
+        return;
+    }
+
+    // Whatever happens below: the rule rows unfiltered, the payroll list closed.
+    struct Encerra {
+        TClientDataSet& regras;
+        TClientDataSet& rel;
+        ~Encerra()
+        {
+            regras.SetFiltered(false);
+            regras.SetFilter(QString());
+            rel.Close();
+        }
+    };
+    ui::HourglassCursor ampulheta;
+    rel.Close();
+    const QString codigo = commissions::informaCodigo(kRotuloCodigoFolha, kTamanhoCodigoFolha);
+    if (codigo.isEmpty()) {
+        regras.SetFilter(filtroAnterior);
+        regras.SetFiltered(filtradoAnterior);
+        return;
+    }
+    Encerra encerra{regras, rel};
+
+    if (!dmFuncoesGerais || !Aplicacao)
+        throw Exception(QStringLiteral("O módulo de funções gerais não foi criado."));
+    const std::shared_ptr<IHumanusAPI> api = dmFuncoesGerais->CriaHumanusAPI();
+    const TDateTime hoje = Date();
+    api->AddValorDefault(QStringLiteral("DT_LANCAMENTO"), ToQDate(hoje))
+        .AddValorDefault(QStringLiteral("COMPETENCIA"), FormatDateTime(QStringLiteral("yyyymm"), hoje).toInt())
+        .AddValorDefault(QStringLiteral("COD_PGTO"), codigo)
+        .AddValorDefault(QStringLiteral("CP_REFERENCIA"), 0)
+        .AddValorDefault(QStringLiteral("COD_LOTACAO"), QString());
+
+    rel.CreateDataSet();
+    formulas.DisableControls();
+    try {
+        for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+            if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() != u"S")
+                continue;
+            QString filtro = QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
+                                 .arg(formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger())
+                                 .arg(formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger())
+                                 .arg(formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger());
+            if (!chkMostrarZerados->isChecked())
+                filtro += QStringLiteral(" and (TOTAL_SALARIO <> 0)");
+            regras.SetFilter(filtro);
+            regras.SetFiltered(true);
+            for (regras.First(); !regras.Eof(); regras.Next()) {
+                rel.Append();
+                rel.FieldByName(QStringLiteral("EMPRESA")).SetAsVariant(regras.FieldByName(QStringLiteral("EMPRESA")).AsVariant());
+                rel.FieldByName(QStringLiteral("REVENDA")).SetAsVariant(regras.FieldByName(QStringLiteral("REVENDA")).AsVariant());
+                rel.FieldByName(QStringLiteral("VERBA")).SetAsVariant(regras.FieldByName(QStringLiteral("VERBA")).AsVariant());
+                rel.FieldByName(QStringLiteral("VALOR_COMISSAO"))
+                    .SetAsVariant(regras.FieldByName(QStringLiteral("TOTAL_SALARIO")).AsVariant());
+                rel.FieldByName(QStringLiteral("CPF")).SetAsVariant(regras.FieldByName(QStringLiteral("CPF")).AsVariant());
+                rel.FieldByName(QStringLiteral("USUARIO")).SetAsVariant(regras.FieldByName(QStringLiteral("VENDEDOR")).AsVariant());
+                rel.Post();
+            }
+        }
+    } catch (...) {
+        formulas.EnableControls();
+        throw;
+    }
+    formulas.EnableControls();
+
+    if (rel.IsEmpty()) {
+        ui::messageDialog(QStringLiteral("Não há informações para integrar."), mtInformation, {mbOK});
+        return;
+    }
+    TAplicacao& apl = *Aplicacao;
+    const QString identificacao = QString::number(apl.Empresa()) + QString::number(apl.Revenda()) + edtPeriodo->text().trimmed();
+    if (api->ImportarMovimento(identificacao, &rel)) {
+        ui::messageDialog(QStringLiteral("Integração concluída."), mtInformation, {mbOK});
+        return;
+    }
+    gravaArquivoErros(apl.DirArquivosExportacao(), api->NomeArq(), api->Erros());
+    ExibeMensagemPainel(QStringLiteral("Problemas encontrados na integração."), api->Erros().join(u'\n'), 500, 220);
+}

@@ -1,0 +1,695 @@
+// The workshop calculator: the statements of services, parts and franchise
+// (with the pieces the counter shares), the four passes and the rule totals.
+#include "client/commissions/CalculoOficina.h"
+
+#include "client/commissions/ValoresCampo.h"
+#include "client/utils/FiltrosSQL.h"
+
+namespace commissions {
+
+// Helpers of this file (a named namespace: the folder builds as unity batches).
+namespace oficina {
+
+const QString kFormaPagamento = QStringLiteral(
+    " and exists (select 1                 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP               "
+    "where OFP.EMPRESA = FCP.EMPRESA                 and OFP.CONDICAO = FCP.CONDICAO                 and OFP.NRO_OS = "
+    "OS.NRO_OS                 and OFP.EMPRESA = OS.EMPRESA                 and OFP.REVENDA = OS.REVENDA                 "
+    "and FCP.CONSIDERAR_NA_COMISSAO = 'S') ");
+
+const QString kRelacMecanico = QStringLiteral(
+    " and    sos.empresa  = ven.empresa and    sos.revenda  = ven.revenda and    sos.mecanico = ven.mecanico ");
+const QString kRelacConsultor = QStringLiteral(
+    "   and  (ATE.EMPRESA           = VEN.EMPRESA      and   ATE.REVENDA           = VEN.REVENDA      and   "
+    "ATE.VENDEDOR          = VEN.VENDEDOR) ");
+const QString kRelacAgregado = QStringLiteral(
+    "   and  (ATE.EMPRESA           = OVA.EMPRESA      and   ATE.REVENDA           = OVA.REVENDA      and   "
+    "ATE.CONTATO           = OVA.CONTATO      and   OVA.EMPRESA           = VEN.EMPRESA      and   OVA.REVENDA      "
+    "     = VEN.REVENDA      and   OVA.VENDEDOR          = VEN.VENDEDOR) ");
+const QString kUsuario = QStringLiteral(" and    ven.usuario  = usu.usuario ");
+
+// A franchise has no service lines of its own: under the mechanic rule the
+// work order is tied to the mechanic through its service lines, one row per
+// work order and mechanic's user.
+const QString kMecanicoFranquia = QStringLiteral(
+    " and exists (select 1                 from ofi_servico_os sos                where sos.empresa  = os.empresa      "
+    "            and sos.revenda  = os.revenda                  and sos.nro_os   = os.nro_os                  and "
+    "sos.empresa  = ven.empresa                  and sos.revenda  = ven.revenda                  and sos.mecanico = "
+    "ven.mecanico) ");
+
+const QString kNomeDepartamento = QStringLiteral(
+    "        (select max(NOME)           from GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and "
+    "REVENDA = ATE.REVENDA            and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select "
+    "max(DES_CATEGORIA)           from OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = "
+    "OS.REVENDA            and CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS, ");
+const QString kNomeCliente = QStringLiteral(
+    "        (select max(NOME)           from FAT_CLIENTE          where CLIENTE = CCO.CLIENTE) NOME_CLIENTE, ");
+
+const QString kJuncaoAtendimento = QStringLiteral(
+    "    and ate.empresa = os.empresa    and ate.revenda = os.revenda    and ate.contato = os.contato ");
+const QString kJuncaoContato = QStringLiteral(
+    "    and ate.empresa = cco.empresa    and ate.revenda = cco.revenda    and ate.contato = cco.contato ");
+const QString kJuncaoTipoServico = QStringLiteral(
+    " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
+    "sos.tipo_servico) ");
+
+// Services taxes of the invoices of a contact and kind, summed over the
+// invoices: a work order whose contact has two invoices of its kind still
+// counts its lines once.
+const QString kImpostosServicos = QStringLiteral(
+    "    left outer join (select FMC.EMPRESA, FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS,                            "
+    "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL,                            sum(FMS.VAL_PIS)VAL_PIS,        "
+    "sum(FMS.VAL_COFINS)VAL_COFINS,                            sum(FMS.VAL_ICMS)VAL_ICMS,        "
+    "sum(FMS.VAL_ISSQN)VAL_ISSQN,                            sum(FMS.VAL_CSLL)VAL_CSLL,        "
+    "sum(FMS.VAL_DESCONTO_IRRF) VAL_DESCONTO_IRRF                       from FAT_MOVIMENTO_CAPA FMC                  "
+    "     left outer join FAT_MOVIMENTO_SERVICO FMS on (FMS.EMPRESA = FMC.EMPRESA and FMS.REVENDA = FMC.REVENDA and "
+    "FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and FMS.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and "
+    "FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMS.CONTADOR = FMC.CONTADOR)                      where "
+    "fmc.tot_servicos > 0                        and FMC.STATUS <> 'C'                      group by FMC.EMPRESA, "
+    "FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS) FMS      on (FMS.EMPRESA = SOS.EMPRESA      and FMS.REVENDA = SOS.REVENDA "
+    "     and FMS.contato = sos.contato      and FMS.tipo_os = ts.tipo_servico_os) ");
+
+const QString kChaveNota = QStringLiteral(
+    "FMI.EMPRESA = FMC.EMPRESA and FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "
+    "FMI.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and FMI.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMI.CONTADOR = "
+    "FMC.CONTADOR");
+
+// A work-order kind: flag, letter and the suffix of its columns.
+struct TipoOS {
+    bool ativo;
+    const char* letra;
+    const char* sufixo;
+};
+
+// Character `n` (from 1) of a check-state list is "1".
+bool marcado(const QString& lista, int n)
+{
+    return lista.size() >= n && lista.at(n - 1) == u'1';
+}
+
+// The work orders of the rule's companies and dealerships; an empty list
+// selects company 0, dealership 0, that is nothing.
+QString empresaRevenda(const CalculationContext& c, const QString& inicio = QStringLiteral("   and ( "))
+{
+    return inicio +
+           MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OS.EMPRESA"), QStringLiteral("OS.REVENDA"), 2) +
+           QStringLiteral(")");
+}
+
+// The highest invoice number of the work order's invoices of a kind (Oracle),
+// " 0 NOTA " on any other database.
+QString notaOS(const CalculationEngine& e, const QString& tipoOS)
+{
+    if (e.bancoDados() != QLatin1String("ORACLE"))
+        return QStringLiteral(" 0 NOTA ");
+    return QStringLiteral(
+               " max((select max(FMC.NUMERO_NOTA_FISCAL)           from FAT_MOVIMENTO_CAPA FMC,                "
+               "OFI_FICHA_MOVIMENTO OFM          where OFM.EMPRESA = OS.EMPRESA            and OFM.REVENDA = "
+               "OS.REVENDA            and OFM.NRO_OS = OS.NRO_OS            and FMC.EMPRESA = OFM.EMPRESA            "
+               "and FMC.REVENDA = OFM.REVENDA            and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL            "
+               "and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL            and FMC.TIPO_TRANSACAO = "
+               "OFM.TIPO_TRANSACAO            and FMC.CONTADOR = OFM.CONTADOR            and FMC.TIPO_OS            = ") +
+           tipoOS + QStringLiteral(")) NOTA ");
+}
+
+// The head of a services or parts select of one kind.
+QString cabecaOS(const QString& dtaFim)
+{
+    return QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
+                          "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        ") +
+           dtaFim + QStringLiteral(" DTA_VENDA,        TS.TIPO_SERVICO_OS,        CCO.CLIENTE, ") + kNomeDepartamento;
+}
+
+// The common conditions of a kind after the line's own ties: companies,
+// period, situation, kind status, appointment.
+QString condicoesOS(const CalculationEngine& e, const QString& sufixo)
+{
+    const CalculationContext& c = e.ctx;
+    return empresaRevenda(c) + QStringLiteral("    and OS.dta_fim_") + sufixo + QStringLiteral(" between ") +
+           e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
+           QStringLiteral("    and os.situacao_os <> 7    and os.servico_") + sufixo + QStringLiteral(" in (9) ") +
+           kJuncaoAtendimento;
+}
+
+QString grupoOS(const QString& colunas, const QString& sufixo)
+{
+    return QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS,  ") + colunas +
+           QStringLiteral(" OS.dta_fim_") + sufixo + QStringLiteral(", TS.TIPO_SERVICO_OS, CCO.CLIENTE");
+}
+
+// A category filter: `cabeca` (an open "exists" over the category table)
+// closed by the list's composite keys; empty for an empty list.
+QString filtroCategoria(const QString& lista, const QString& cabeca, const QString& campos, const QString& tipos)
+{
+    if (lista.isEmpty())
+        return {};
+    return cabeca + MontaFiltroChaveComposta(lista, campos, QStringLiteral("."), QStringLiteral(","), tipos) + u')';
+}
+
+QString uniao(const QString& texto, const QString& select)
+{
+    return texto.isEmpty() ? select : texto + QStringLiteral(" Union all ") + select;
+}
+
+// Invoice joins of the parts lines per kind: every kind matches the invoice of
+// the contact and kind; internal and external also the goods total, external
+// also an invoice not cancelled; internal and external match the item's unit
+// price.
+QString juncaoPecasNota(const QString& letra)
+{
+    const bool revisao = letra == QLatin1String("R");
+    const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
+    QString capa = QStringLiteral(
+        "    left join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = SOS.EMPRESA and FMC.REVENDA = SOS.REVENDA and "
+        "fmc.contato = sos.contato and fmc.tipo_os = ts.tipo_servico_os");
+    if (!revisao)
+        capa += QStringLiteral(" and fmc.tot_mercadoria > 0");
+    if (letra == QLatin1String("E"))
+        capa += QStringLiteral(" and FMC.STATUS <> 'C'");
+    capa += QStringLiteral(") ");
+    QString item = QStringLiteral("    inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
+                   QStringLiteral(" and FMI.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE");
+    if (preco)
+        item += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = SOS.VAL_UNITARIO");
+    item += QStringLiteral(") ");
+    return capa + item;
+}
+
+}  // namespace oficina
+
+using namespace oficina;
+
+// --- Statements -------------------------------------------------------------------
+
+namespace oficina {
+
+// The services select of one kind; `notas` reads the kind's service invoices
+// of the contact.
+QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
+{
+    const CalculationContext& c = e.ctx;
+    const CamposPecasOficina& po = c.po;
+    const QString sufixo = QString::fromLatin1(t.sufixo);
+    QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
+                QStringLiteral("        (select max(DES_CATEGORIA)           from OFI_CATEGORIA_SERVICO          where "
+                               "EMPRESA = SER.EMPRESA            and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO) "
+                               "DES_CATEGORIA_SERVICO, ") +
+                kNomeCliente +
+                QStringLiteral("        count(sos.servico) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                               "sum((sos.val_servico * sos.quantidade) -") +
+                po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
+    if (notas)
+        s += QStringLiteral("        (FMS.NUMERO_NOTA_FISCAL) NOTA,        (FMS.VAL_PIS) VAL_PIS,        "
+                            "(FMS.VAL_COFINS) VAL_COFINS,        (FMS.VAL_ICMS) VAL_ICMS,        "
+                            "(FMS.VAL_ISSQN) VAL_ISSQN,        (FMS.VAL_CSLL) VAL_CSLL,        "
+                            "(FMS.Val_Desconto_Irrf) Val_Desconto_Irrf ");
+    else
+        s += po.sPvNotaOS;
+    s += QStringLiteral("   from ofi_servico_os sos ") + kJuncaoTipoServico;
+    if (notas)
+        s += kImpostosServicos;
+    s += QStringLiteral(",        ofi_ordem_servico os,        ofi_servico ser,        ") + po.sPvTabelaVendedor +
+         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
+                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
+                        "os.nro_os = sos.nro_os    and sos.empresa = ser.empresa    and sos.servico = ser.servico ") +
+         condicoesOS(e, sufixo) +
+         QStringLiteral("    and sos.empresa = ts.empresa    and sos.revenda = ts.revenda    and sos.tipo_servico = "
+                        "ts.tipo_servico ") +
+         po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral("    and ts.tipo_servico_os = '") +
+         QString::fromLatin1(t.letra) + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores +
+         c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
+         grupoOS(po.sPvCategoriaServico + po.sPvCategoriaOS, sufixo);
+    if (notas)
+        s += QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
+                            "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL");
+    return s;
+}
+
+// The parts select of one kind; `notas` counts only the lines found on an
+// invoice item of the kind and reads its taxes.
+QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
+{
+    const CalculationContext& c = e.ctx;
+    const CamposPecasOficina& po = c.po;
+    const QString sufixo = QString::fromLatin1(t.sufixo);
+    const QString letra = QString::fromLatin1(t.letra);
+    QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
+                QStringLiteral("        (select max(DES_CATEGORIA)           from PEC_CATEGORIA          where EMPRESA = "
+                               "PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
+                kNomeCliente +
+                QStringLiteral("        count(sos.quantidade) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                               "sum((sos.val_unitario * sos.quantidade) -") +
+                po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
+    if (notas)
+        s += QStringLiteral("        sum(FMI.VAL_PIS) VAL_PIS,        sum(FMI.VAL_COFINS) VAL_COFINS,        "
+                            "sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_IPI) VAL_IPI, ");
+    s += po.sPvNotaOS + QStringLiteral("   from ofi_peca_os sos ") + kJuncaoTipoServico;
+    if (notas)
+        s += juncaoPecasNota(letra);
+    s += QStringLiteral(",        pec_item_estoque pie,        ofi_ordem_servico os,        ") + po.sPvTabelaVendedor +
+         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
+                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
+                        "os.nro_os = sos.nro_os    and sos.empresa = pie.empresa    and sos.item_estoque = "
+                        "pie.item_estoque ") +
+         condicoesOS(e, sufixo) + po.sPvRelacVendedor + kUsuario + kJuncaoContato +
+         QStringLiteral("    and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento +
+         c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento + c.sPvFiltro_Categoria +
+         grupoOS(po.sPvCategoriaOS + po.sPvCategoriaPeca, sufixo);
+    return s;
+}
+
+// The franchise of the work orders closed in the period.
+QString textoFranquia(const CalculationEngine& e)
+{
+    const CalculationContext& c = e.ctx;
+    const CamposPecasOficina& po = c.po;
+    const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
+    return QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
+                          "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        OS.dta_fim_franquia "
+                          "DTA_VENDA,        CCO.CLIENTE, ") +
+           kNomeDepartamento + kNomeCliente +
+           QStringLiteral("        sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
+           notaOS(e, QStringLiteral("'F'")) +
+           QStringLiteral(",        SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS,        "
+                          "SUM(os.val_franquia_servicos) VALOR_FRANQUIA_SERVICOS,        "
+                          "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA   from ofi_ordem_servico os,  "
+                          "      ") +
+           po.sPvTabelaVendedor +
+           QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate ") +
+           empresaRevenda(c, QStringLiteral("  where ( ")) + QStringLiteral("    and os.dta_fim_franquia between ") +
+           e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
+           QStringLiteral("    and os.situacao_os <> 7    and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
+           (mecanico ? kMecanicoFranquia : po.sPvRelacVendedor) + kUsuario + kJuncaoContato +
+           po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
+           QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, "
+                          "OS.dta_fim_franquia, CCO.CLIENTE");
+}
+
+}  // namespace oficina
+
+void MontaSQLOficina(CalculationEngine& engine)
+{
+    CalculationContext& c = engine.ctx;
+    CamposPecasOficina& po = c.po;
+
+    // The pieces the counter shares.
+    if (po.sPvTipoComissao == QLatin1String("M")) {
+        po.sPvTabelaVendedor = QStringLiteral(" OFI_MECANICO VEN, ");
+        po.sPvRelacVendedor = kRelacMecanico;
+    } else if (po.sPvTipoComissao == QLatin1String("C")) {
+        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN,   ");
+        po.sPvRelacVendedor = kRelacConsultor;
+    } else {
+        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN,     OFI_VENDEDOR_AGREGADO OVA,  ");
+        po.sPvRelacVendedor = kRelacAgregado;
+    }
+    po.sPvDescontoItem = c.bPvNaoSubtrairFranquia
+                             ? QStringLiteral(" (coalesce(sos.val_desconto,0) - coalesce(sos.val_desconto_franquia,0))) ")
+                             : QStringLiteral("  coalesce(sos.val_desconto,0)) ");
+    po.sPvNotaOS = notaOS(engine, QStringLiteral("TS.TIPO_SERVICO_OS"));
+    po.sPvFiltro_FormaPagamento = engine.inputs.chkConsiderarOSsemFormaPagamento ? QString() : kFormaPagamento;
+
+    // The tax lists of the rule row, read while a work-order kind is set.
+    QString impostosServicos, impostosPecas;
+    const bool algumTipo = c.bPvInterno || c.bPvExterno || c.bPvGarantia || c.bPvRevisao;
+    if (algumTipo && c.cdsRegraAux && c.cdsRegraAux->Active() && !c.cdsRegraAux->IsEmpty()) {
+        impostosServicos = textoCampo(*c.cdsRegraAux, QStringLiteral("IMPOSTOS_SERVICOS")).trimmed();
+        impostosPecas = textoCampo(*c.cdsRegraAux, QStringLiteral("IMPOSTOS_PECAS")).trimmed();
+    }
+    // "00000" (five characters) reads no invoice; a six-character list of
+    // zeros does.
+    const bool notasServicos = !impostosServicos.isEmpty() && impostosServicos != QLatin1String("00000");
+    const bool notasPecas = !impostosPecas.isEmpty();
+
+    const TipoOS tipos[] = {{c.bPvInterno, "I", "interno"},
+                            {c.bPvExterno, "E", "externo"},
+                            {c.bPvGarantia, "G", "garantia"},
+                            {c.bPvRevisao, "R", "revisao"}};
+    po.sPvSql_VendaMaodeObraOFI.clear();
+    po.sPvSql_VendaPecaOFI.clear();
+    for (const TipoOS& t : tipos) {
+        if (!t.ativo)
+            continue;
+        po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, selectServicos(engine, t, notasServicos));
+        po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
+    }
+    po.sPvSql_VendaFranquia = textoFranquia(engine);
+}
+
+// --- Rule ------------------------------------------------------------------------------
+
+CalculoOficina::CalculoOficina(CalculationEngine& engine) : e_(engine) {}
+
+void CalculoOficina::CarregaRegra(int codRegra)
+{
+    TClientDataSet& r = e_.AbreRegraAux(QStringLiteral(" select MRV.*  from MCC_REGRA MRE,       MCC_REGRA_OFICINA MRV  "
+                                                       "where MRE.COD_REGRA = ") +
+                                        QString::number(codRegra) +
+                                        QStringLiteral("   and MRE.COD_REGRA = MRV.COD_REGRA "));
+    if (r.IsEmpty())
+        return;
+    r.First();
+    LeRegra(r);
+}
+
+void CalculoOficina::LeRegra(const TClientDataSet& r)
+{
+    CalculationContext& c = e_.ctx;
+    CamposPecasOficina& po = c.po;
+    auto txt = [&](const char* campo) { return textoCampo(r, QString::fromLatin1(campo)).trimmed(); };
+
+    c.sPvRevendaCalculo = txt("EMPRESA_REVENDA");
+    const QString tipoOS = txt("TIPO_OS");
+    po.sPvTipoComissao = txt("TIPO_COMISSAO");
+    const bool naoSubtrair = txt("NAO_SUBTRAIR_FRANQUIA") == QLatin1String("S");
+    c.bPvExterno = marcado(tipoOS, 1);
+    c.bPvInterno = marcado(tipoOS, 2);
+    c.bPvGarantia = marcado(tipoOS, 3);
+    c.bPvRevisao = marcado(tipoOS, 4);
+    c.bPvMecanico = po.sPvTipoComissao == QLatin1String("M");
+    c.bPvFranquia = marcado(tipoOS, 5) && !c.bPvMecanico;
+    c.bPvFranquiaMecanico = marcado(tipoOS, 5) && c.bPvMecanico && naoSubtrair;
+    c.bPvNaoSubtrairFranquia = naoSubtrair;
+    const QString considerar = txt("CONSIDERAR_PECA_SERVICO");
+    bPvPecas = marcado(considerar, 1);
+    bPvServicos = marcado(considerar, 2);
+    dPvOutrosPecas = numeroCampo(r, QStringLiteral("PER_IMPOSTO_OUTROS_PEC"));
+    dPvOutrosServicos = numeroCampo(r, QStringLiteral("PER_IMPOSTO_OUTROS_SERV"));
+    sPvImpostosServicos = txt("IMPOSTOS_SERVICOS");
+    sPvImpostosPecas = txt("IMPOSTOS_PECAS");
+
+    c.sPvFiltro_Departamento = e_.FiltroChaveComposta(
+        txt("DEPARTAMENTO"), QStringLiteral("ATE.EMPRESA;ATE.REVENDA;ATE.DEPARTAMENTO"), QStringLiteral("N;N;N"));
+    const QString catServico = txt("CATEGORIA_SERVICO");
+    po.sPvCategoriaServico = catServico.isEmpty() ? QString() : QStringLiteral(" SER.CATEGORIA_SERVICO,  ");
+    c.sPvFiltro_CatServico = filtroCategoria(
+        catServico,
+        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_SERVICO             where EMPRESA = "
+                       "SER.EMPRESA               and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO                and  "),
+        QStringLiteral("EMPRESA;CATEGORIA_SERVICO"), QStringLiteral("N;N"));
+    const QString catPeca = txt("CATEGORIA_PECA");
+    po.sPvCategoriaPeca = catPeca.isEmpty() ? QString() : QStringLiteral(" PIE.CATEGORIA,  ");
+    c.sPvFiltro_Categoria = filtroCategoria(
+        catPeca,
+        QStringLiteral(" and exists (select 1             from PEC_CATEGORIA             where EMPRESA   = "
+                       "PIE.EMPRESA               and CATEGORIA = PIE.CATEGORIA                and  "),
+        QStringLiteral("EMPRESA;CATEGORIA"), QStringLiteral("N;N"));
+    const QString catOS = txt("CATEGORIA_OS");
+    po.sPvCategoriaOS = catOS.isEmpty() ? QString() : QStringLiteral(" OS.CATEGORIA_OS,  ");
+    c.sPvFiltro_CatOS = filtroCategoria(
+        catOS,
+        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = "
+                       "OS.EMPRESA               and REVENDA = OS.REVENDA               and CATEGORIA_OS = "
+                       "OS.CATEGORIA_OS                and  "),
+        QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), QStringLiteral("N;N;N"));
+    c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
+
+    if (CalculationViews* v = e_.views()) {
+        const QString vista = QStringLiteral("vwAnaliticoOficina");
+        v->setColumnVisible(vista, QStringLiteral("DES_CATEGORIA_SERVICO"), !catServico.isEmpty() || !catPeca.isEmpty());
+        v->setColumnVisible(vista, QStringLiteral("DES_CATEGORIA_OS"), !catOS.isEmpty());
+    }
+}
+
+// --- Documents -------------------------------------------------------------------------
+
+void CalculoOficina::GravaAnaliticoOficina(int vendedor, const TClientDataSet& fonte, const DocumentoOficina& doc)
+{
+    TClientDataSet& cds = e_.IniciaAnalitico(QStringLiteral("O"), vendedor, inteiroCampo(fonte, QStringLiteral("VENDEDOR")),
+                                             textoCampo(fonte, QStringLiteral("NOME_VENDEDOR")), doc.tipoVenda,
+                                             doc.desTipoVenda);
+    try {
+        auto copia = [&](const char* destino, const char* origem) { copiaCampo(cds, destino, fonte, origem); };
+        cds.FieldByName(QStringLiteral("TIPO_SERVICO")).SetAsString(doc.tipoServico);
+        copia("CLIENTE", "NOME_CLIENTE");
+        copia("EMPRESA_OS", "EMPRESA");
+        copia("REVENDA_OS", "REVENDA");
+        cds.FieldByName(QStringLiteral("NRO_OS")).SetAsString(QString::number(inteiroCampo(fonte, QStringLiteral("NRO_OS"))));
+        cds.FieldByName(QStringLiteral("NOTA")).SetAsString(QString::number(inteiroCampo(fonte, QStringLiteral("NOTA"))));
+        copia("DTA_VENDA", "DTA_VENDA");
+        copia("NOME_DEPARTAMENTO", "NOME_DEPARTAMENTO");
+        copia("DES_CATEGORIA_OS", "DES_CATEGORIA_OS");
+        cds.FieldByName(QStringLiteral("DES_CATEGORIA_SERVICO")).SetAsString(doc.desCategoria);
+        cds.FieldByName(QStringLiteral("VAL_VENDA")).SetAsFloat(doc.venda);
+        cds.FieldByName(QStringLiteral("VAL_IMPOSTOS")).SetAsFloat(doc.impostos);
+        cds.FieldByName(QStringLiteral("VAL_LIQUIDO")).SetAsFloat(0);
+        cds.Post();
+    } catch (...) {
+        cds.Cancel();
+        throw;
+    }
+}
+
+void CalculoOficina::credita(const TClientDataSet& fonte, const DocumentoOficina& doc, const QString& tipoRegra)
+{
+    const QString incidencia = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
+    const double servicos = tipoRegra == QLatin1String("OS") ? doc.venda : 0;
+    const double pecas = tipoRegra == QLatin1String("OP") ? doc.venda : 0;
+    const double franquia = tipoRegra == QLatin1String("OF") ? doc.venda : 0;
+    for (int v : e_.creditados(incidencia, inteiroCampo(fonte, QStringLiteral("VENDEDOR")))) {
+        GravaAnaliticoOficina(v, fonte, doc);
+        e_.GravaRegraComissao(tipoRegra, v, doc.venda, 0, 0, 0, 0, servicos, pecas, franquia, 0);
+    }
+}
+
+// --- Passes ----------------------------------------------------------------------------
+
+void CalculoOficina::percorre(const QString& fase, const QString& sql, const std::function<void(TClientDataSet&)>& linha)
+{
+    TClientDataSet& b = e_.AbreBusca(sql);
+    b.SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NRO_OS"));
+    e_.iniciaProgresso(fase, b.RecordCount());
+    for (b.First(); !b.Eof(); b.Next()) {
+        linha(b);
+        e_.passoProgresso();
+    }
+}
+
+void CalculoOficina::vendasOS(const QString& fase, const QString& sql, DocumentoOficina modelo,
+                              const QString& colunaCategoria, const QString& impostos,
+                              const QList<const char*>& colunasImpostos, double outros, const QString& tipoRegra)
+{
+    percorre(fase, sql, [&](TClientDataSet& b) {
+        DocumentoOficina d = modelo;
+        d.tipoServico = textoCampo(b, QStringLiteral("TIPO_SERVICO_OS"));
+        d.desCategoria = textoCampo(b, colunaCategoria);
+        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+        d.impostos = 0;
+        for (int i = 0; i < colunasImpostos.size(); ++i)
+            if (marcado(impostos, i + 1))
+                d.impostos += numeroCampo(b, QString::fromLatin1(colunasImpostos[i]));
+        // "OUTROS" follows the invoice columns: a rate over the value.
+        if (marcado(impostos, int(colunasImpostos.size()) + 1))
+            d.impostos += roundCents(valor * outros / 100);
+        d.venda = valor - d.impostos;
+        credita(b, d, tipoRegra);
+    });
+}
+
+void CalculoOficina::servicos()
+{
+    vendasOS(QStringLiteral("Vendas Serviços ..."), e_.ctx.po.sPvSql_VendaMaodeObraOFI,
+             {QStringLiteral("VS"), QStringLiteral("VENDA SERVIÇOS")}, QStringLiteral("DES_CATEGORIA_SERVICO"),
+             sPvImpostosServicos, {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "Val_Desconto_Irrf"},
+             dPvOutrosServicos, QStringLiteral("OS"));
+}
+
+void CalculoOficina::pecas()
+{
+    vendasOS(QStringLiteral("Vendas Peças ..."), e_.ctx.po.sPvSql_VendaPecaOFI,
+             {QStringLiteral("VP"), QStringLiteral("VENDA PEÇAS")}, QStringLiteral("DES_CATEGORIA_PECA"),
+             sPvImpostosPecas, {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"}, dPvOutrosPecas, QStringLiteral("OP"));
+}
+
+void CalculoOficina::franquia()
+{
+    percorre(QStringLiteral("Vendas Franquia ..."), e_.ctx.po.sPvSql_VendaFranquia, [&](TClientDataSet& b) {
+        DocumentoOficina d{QStringLiteral("VF"), QStringLiteral("VENDA FRANQUIA"), QStringLiteral("F"), QString()};
+        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+        const double fPecas = numeroCampo(b, QStringLiteral("VALOR_FRANQUIA_PECAS"));
+        const double fServicos = numeroCampo(b, QStringLiteral("VALOR_FRANQUIA_SERVICOS"));
+        const double desconto = numeroCampo(b, QStringLiteral("VALOR_DESCONTO_FRANQUIA"));
+        // Considering both, the base holds both franchise values, so that both
+        // discount shares come off it.
+        if (bPvServicos && bPvPecas)
+            d.venda = fServicos + fPecas;
+        else if (bPvServicos)
+            d.venda = fServicos;
+        else if (bPvPecas)
+            d.venda = fPecas;
+        else
+            d.venda = valor;
+        if (desconto > 0 && fServicos > 0 && fPecas > 0) {
+            const QString motivo =
+                QStringLiteral("Divisão por zero na partilha do desconto da franquia da O.S. %1.").arg(textoCampo(b, QStringLiteral("NRO_OS")));
+            if (bPvServicos)
+                d.venda -= roundCents(desconto * CalculationEngine::divide(fServicos, desconto + valor, motivo));
+            if (bPvPecas)
+                d.venda -= roundCents(desconto * CalculationEngine::divide(fPecas, desconto + valor, motivo));
+        }
+        credita(b, d, QStringLiteral("OF"));
+    });
+}
+
+void CalculoOficina::franquiaMecanico()
+{
+    const QString categorias = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("CATEGORIA_SERVICO"));
+    percorre(QStringLiteral("Vendas Franquia - Mecânico..."), e_.ctx.po.sPvSql_VendaFranquia, [&](TClientDataSet& b) {
+        const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
+        const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
+        const int vendedor = inteiroCampo(b, QStringLiteral("VENDEDOR"));
+        const int mecanico = BuscaMecanico(empresa, revenda, vendedor);
+        const double valor =
+            BuscaFranquiaMecanico(empresa, revenda, mecanico, categorias, inteiroCampo(b, QStringLiteral("NRO_OS")));
+        if (valor <= 0)
+            return;
+        DocumentoOficina d{QStringLiteral("VF"), QStringLiteral("VENDA FRANQUIA"), QStringLiteral("F"), QString(), valor};
+        GravaAnaliticoOficina(vendedor, b, d);
+        e_.GravaRegraComissao(QStringLiteral("OF"), vendedor, valor, 0, 0, 0, 0, 0, 0, valor, 0);
+    });
+}
+
+int CalculoOficina::BuscaMecanico(int empresa, int revenda, int usuario)
+{
+    const QString chave = QStringLiteral("%1.%2.%3").arg(empresa).arg(revenda).arg(usuario);
+    if (const auto it = mecanicos_.constFind(chave); it != mecanicos_.cend())
+        return it.value();
+    const auto cds = e_.consulta(QStringLiteral("SELECT MECANICO   FROM OFI_MECANICO  WHERE EMPRESA = ") +
+                                 QString::number(empresa) + QStringLiteral("   AND REVENDA = ") +
+                                 QString::number(revenda) + QStringLiteral("   AND USUARIO = ") +
+                                 QString::number(usuario));
+    int mecanico = 0;
+    if (!cds->IsEmpty()) {
+        cds->First();
+        mecanico = inteiroCampo(*cds, QStringLiteral("MECANICO"));
+    }
+    mecanicos_.insert(chave, mecanico);
+    return mecanico;
+}
+
+double CalculoOficina::BuscaFranquiaMecanico(int empresa, int revenda, int mecanico, const QString& categorias,
+                                             int nroOs)
+{
+    if (!bPvServicos)
+        return 0;  // the discount lives on the service lines
+    QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(COALESCE(FMS.VAL_DESCONTO_FRANQUIA, 0)), 0) VALOR   FROM FAT_MOVIMENTO_CAPA "
+                       "FMC  INNER JOIN FAT_MOVIMENTO_SERVICO FMS     ON FMS.EMPRESA = FMC.EMPRESA    AND FMS.REVENDA = "
+                       "FMC.REVENDA    AND FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL    AND FMS.SERIE_NOTA_FISCAL "
+                       "= FMC.SERIE_NOTA_FISCAL    AND FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO    AND FMS.CONTADOR = "
+                       "FMC.CONTADOR  WHERE FMC.EMPRESA = ") +
+        QString::number(empresa) + QStringLiteral("    AND FMC.REVENDA = ") + QString::number(revenda) +
+        QStringLiteral("    AND FMC.NRO_OS = ") + QString::number(nroOs) +
+        QStringLiteral("    AND FMC.TIPO_OS <> 'F'    AND FMC.STATUS = 'F'    AND COALESCE(FMC.TOT_SERVICOS, 0) > 0    "
+                       "AND FMS.MECANICO = ") +
+        QString::number(mecanico);
+    if (!categorias.trimmed().isEmpty())
+        sql += QStringLiteral(" AND EXISTS (SELECT 1                FROM OFI_SERVICO OS               WHERE OS.EMPRESA = "
+                              "FMS.EMPRESA                 AND OS.SERVICO = FMS.SERVICO                 AND ") +
+               MontaFiltroChaveComposta(categorias.trimmed(), QStringLiteral("EMPRESA;CATEGORIA_SERVICO"),
+                                        QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
+               u')';
+    const auto cds = e_.consulta(sql);
+    if (cds->IsEmpty())
+        return 0;
+    cds->First();
+    return numeroCampo(*cds, QStringLiteral("VALOR"));
+}
+
+// --- Commission --------------------------------------------------------------------------
+
+FaixaOficina CalculoOficina::BuscaFaixaOficina(double valor) const
+{
+    const std::vector<double> f = buscaFaixa(
+        *e_.ctx.cdsRegraAux, valor,
+        {QStringLiteral("PER_PECA_FAIXA"), QStringLiteral("PER_SERVICO_FAIXA"), QStringLiteral("PER_TOTAL_FAIXA")});
+    return {f[0], f[1], f[2]};
+}
+
+void CalculoOficina::comissao(TClientDataSet& r)
+{
+    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
+    auto num = [&](const char* campo) { return numeroCampo(regra, QString::fromLatin1(campo)); };
+    auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
+    auto poe = [&](const char* campo, double v) { r.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v); };
+    const int vendedor = inteiroCampo(r, QStringLiteral("VENDEDOR"));
+    auto resumo = [&](const char* campo, double v) {
+        e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
+    };
+
+    FaixaOficina p;
+    if (num("PER_COMISSAO_TOTAL") != 0 || num("PER_COMISSAO_PECA") != 0 || num("PER_COMISSAO_SERVICO") != 0) {
+        p = {num("PER_COMISSAO_PECA"), num("PER_COMISSAO_SERVICO"), num("PER_COMISSAO_TOTAL")};
+    } else if (num("FAIXA1_INI") != 0) {
+        const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed().left(1);
+        if (tipoFaixa == QLatin1String("P"))
+            p = BuscaFaixaOficina(tot("TOTAL_PECAS") + tot("TOTAL_FRANQUIA"));
+        else if (tipoFaixa == QLatin1String("S"))
+            p = BuscaFaixaOficina(tot("TOTAL_SERVICOS") + tot("TOTAL_FRANQUIA"));
+        else if (tipoFaixa == QLatin1String("T"))
+            p = BuscaFaixaOficina(tot("TOTAL_VENDAS"));
+    }
+
+    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
+    if (aplicar == QLatin1String("T")) {
+        // The franchise earns nothing over the total.
+        const double servicos = roundCents(tot("TOTAL_SERVICOS") * p.total / 100);
+        const double pecas = roundCents(tot("TOTAL_PECAS") * p.total / 100);
+        poe("TOTAL_COMISSAO", servicos + pecas);
+        poe("PER_COMISSAO", p.total);
+        resumo("TOTAL_SERVICOS", servicos);
+        resumo("TOTAL_PECAS_OFICINA", pecas);
+    } else if (aplicar == QLatin1String("S")) {
+        const double c = roundCents((tot("TOTAL_FRANQUIA") + tot("TOTAL_SERVICOS")) * p.servicos / 100);
+        poe("TOTAL_COMISSAO", c);
+        poe("PER_COMISSAO", p.servicos);
+        resumo("TOTAL_SERVICOS", c);
+    } else if (aplicar == QLatin1String("P")) {
+        const double c = roundCents((tot("TOTAL_FRANQUIA") + tot("TOTAL_PECAS")) * p.pecas / 100);
+        poe("TOTAL_COMISSAO", c);
+        poe("PER_COMISSAO", p.pecas);
+        resumo("TOTAL_PECAS_OFICINA", c);
+    }
+}
+
+void CalculoOficina::CalculaComissaoOficina(int codRegra)
+{
+    CarregaRegra(codRegra);
+    if (e_.ctx.cdsRegraAux->IsEmpty())
+        return;  // a rule without its workshop row computes nothing
+    e_.ctx.iPvIdx = 0;
+    mecanicos_.clear();
+    const CamposPecasOficina& po = e_.ctx.po;
+    auto fase = [&](const QString& texto) {
+        e_.iniciaProgresso(texto, 0);
+        MontaSQLPecasOficina(e_);
+    };
+    if (bPvServicos) {
+        fase(QStringLiteral("Vendas Serviços ..."));
+        if (!po.sPvSql_VendaMaodeObraOFI.isEmpty())
+            servicos();
+    }
+    if (bPvPecas) {
+        fase(QStringLiteral("Vendas Peças ..."));
+        if (!po.sPvSql_VendaPecaOFI.isEmpty())
+            pecas();
+    }
+    if (e_.ctx.bPvFranquia) {
+        fase(QStringLiteral("Vendas Franquia ..."));
+        franquia();
+    }
+    if (e_.ctx.bPvFranquiaMecanico) {
+        fase(QStringLiteral("Vendas Franquia - Mecânico..."));
+        franquiaMecanico();
+    }
+    e_.iniciaProgresso(QStringLiteral("Calculando Comissão..."), 0);
+    e_.FechaRegra([this](TClientDataSet& r) { comissao(r); });
+}
+
+void registraCalculoOficina(CalculatorRegistry& registry)
+{
+    registry.add(QStringLiteral("O"), [](CalculationEngine& engine, int codRegra) {
+        CalculoOficina(engine).CalculaComissaoOficina(codRegra);
+    });
+}
+
+}  // namespace commissions

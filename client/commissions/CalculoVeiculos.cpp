@@ -1,0 +1,931 @@
+// The vehicle calculator: source statements, the four document phases, the
+// profit from the cost lines and the commission phase.
+#include "client/commissions/CalculoVeiculos.h"
+
+#include "client/commissions/ValoresCampo.h"
+#include "client/utils/FiltrosSQL.h"
+
+namespace commissions {
+
+// Helpers of this file (a named namespace: the folder builds as unity batches).
+namespace veiculos {
+
+const QString kCabecaVeiculos = QStringLiteral(
+    " select USU.USUARIO VENDEDOR,           USU.NOME NOME_VENDEDOR,         coalesce(VEN.EXTERNO,'N') EXTERNO, ");
+
+const QString kPagoVazio = QStringLiteral(
+    ", cast(0 as integer) as TITULO,   cast('' as varchar(3)) as DUPLICATA,   cast('' as date) as DTA_PAGAMENTO,   "
+    "cast(0 as numeric(7,2)) as VAL_PAGAMENTO ");
+
+const QString kPagamentoComissao = QStringLiteral(
+    "  and exists (select 1           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          where "
+    "VP.EMPRESA = VPR.EMPRESA            and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = VPR.PROPOSTA            "
+    "and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            and FCP.CONSIDERAR_NA_COMISSAO = "
+    "'S')");
+
+const QString kJuncaoVeiculo = QStringLiteral(
+    "    and FMV.EMPRESA = VEI.EMPRESA    and FMV.VEICULO = VEI.VEICULO    and VEI.EMPRESA = VMO.EMPRESA    and VEI.MODELO = "
+    "VMO.MODELO    and VMO.EMPRESA = VFA.EMPRESA    and VMO.FAMILIA = VFA.FAMILIA ");
+
+const QString kDiasEstoque = QStringLiteral(
+    "trunc(coalesce(VEI.DTA_VENDA, SYSDATE)) - trunc(decode(PAR.DTA_CALCULO_ESTOQUE, '1', VEI.DTA_INICIO_CORRECAO, '2', "
+    "VEI.DTA_FAT_FABRICA, VEI.DTA_ENTRADA)) DIAS_ESTOQUE");
+
+const QString kJuncaoNotaItem = QStringLiteral(
+    "FMC.EMPRESA = FMV.EMPRESA    and FMC.REVENDA = FMV.REVENDA    and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL    "
+    "and FMC.SERIE_NOTA_FISCAL = FMV.SERIE_NOTA_FISCAL    and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO    and FMC.CONTADOR = "
+    "FMV.CONTADOR ");
+
+QString juncaoVendedores(const QString& nota)
+{
+    return QStringLiteral("    and %1.EMPRESA = FNV.EMPRESA    and %1.REVENDA = FNV.REVENDA    and %1.NUMERO_NOTA_FISCAL = "
+                          "FNV.NUMERO_NOTA_FISCAL    and %1.SERIE_NOTA_FISCAL = FNV.SERIE_NOTA_FISCAL    and "
+                          "%1.TIPO_TRANSACAO = FNV.TIPO_TRANSACAO    and %1.CONTADOR = FNV.CONTADOR ")
+        .arg(nota);
+}
+
+const QString kJuncaoUsuario = QStringLiteral(
+    "    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = VEN.VENDEDOR    and "
+    "VEN.USUARIO = USU.USUARIO ");
+
+QString aspasSql(const QString& s)
+{
+    QString t = s;
+    return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+const QString kDivisaoDescontos = QStringLiteral(
+    "Divisão por zero no percentual de descontos: a nota fiscal %1 tem total zero.");
+
+}  // namespace veiculos
+
+using namespace veiculos;
+
+CalculoVeiculos::CalculoVeiculos(CalculationEngine& engine) : e_(engine) {}
+
+TClientDataSet& CalculoVeiculos::cdsCusteio()
+{
+    if (!custeio_)
+        custeio_ = std::make_unique<TClientDataSet>(QStringLiteral("cdsCusteio"));
+    return *custeio_;
+}
+
+// --- Statements -------------------------------------------------------------------
+
+QString CalculoVeiculos::colunasPago() const
+{
+    if (sPvAplicarSobre != QLatin1String("P"))
+        return kPagoVazio;
+    return QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - "
+                          "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
+}
+
+QString CalculoVeiculos::tabelasPago() const
+{
+    return sPvAplicarSobre == QLatin1String("P") ? QStringLiteral(", FIN_TITULO ft , FIN_TITULO_PAGAMENTO ftp ")
+                                                 : QString();
+}
+
+QString CalculoVeiculos::filtroPago(const QString& nota) const
+{
+    if (sPvAplicarSobre != QLatin1String("P"))
+        return {};
+    return QStringLiteral(" and ft.EMPRESA = %1.EMPRESA  and ft.REVENDA = %1.REVENDA  and ft.OPERACAO = %1.OPERACAO  "
+                          "and ftp.EMPRESA = ft.EMPRESA  and ftp.REVENDA = ft.REVENDA  and ftp.TITULO = ft.TITULO  and "
+                          "ftp.DUPLICATA = ft.DUPLICATA  and ftp.CLIENTE = ft.CLIENTE  and ftp.TIPO = ft.TIPO  and "
+                          "ftp.DTA_PAGAMENTO between ")
+               .arg(nota) +
+           e_.DataSql(e_.ctx.tPvDataIni) + QStringLiteral(" and ") + e_.DataSql(e_.ctx.tPvDataFim);
+}
+
+void CalculoVeiculos::MontaSQLVeiculos()
+{
+    const CalculationContext& c = e_.ctx;
+    const QString ini = e_.DataSql(c.tPvDataIni);
+    const QString fim = e_.DataSql(c.tPvDataFim);
+    const QString periodo = ini + QStringLiteral(" and ") + fim;
+
+    // Normal sales.
+    sql.sPvSql_VendaVeiculos =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        "
+            "FMC.CLIENTE,        FMC.CONTATO,        VPR.PROPOSTA,        (FMC.NUMERO_NOTA_FISCAL || '-' || "
+            "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        (select "
+            "sum(vp.val_pagamento)           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          "
+            "where VP.EMPRESA = VPR.EMPRESA            and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = "
+            "VPR.PROPOSTA            and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            "
+            "and FCP.CONSIDERAR_NA_COMISSAO = 'S') VALOR_VENDA,        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO "
+            "CUSTO_CONTABIL,        VEI.PRECO_MINIMO_COMERCIALIZACAO VAL_TABELA,        FMV.VAL_OPCIONAIS,        "
+            "TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        VEI.CATEGORIA_VEICULO,        FMC.DEPARTAMENTO, "
+            "       DEP.NOME NOME_DEPARTAMENTO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        "
+            "VEI.PRECO_CONCESSIONARIA,        VEI.EMPRESA EMPRESA_VEICULO,        VEI.REVENDA_ORIGEM REVENDA_VEICULO,  "
+            "      VEI.MODELO COD_MODELO,        (SELECT max(DES_MODELO)           FROM VEI_MODELO          WHERE "
+            "EMPRESA = VEI.EMPRESA            AND MODELO = VEI.MODELO) DES_MODELO,        ") +
+        kDiasEstoque +
+        QStringLiteral(",        VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        FMC.NUMERO_NOTA_FISCAL,  "
+                       "      FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        "
+                       "FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        "
+                       "OFS.ANO_MODELO,        FMC.TOT_NOTA_FISCAL,        VEI.VAL_COMISSAO_VENDEDOR ") +
+        colunasPago() +
+        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
+                       "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
+                       "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
+                       "VEI_NEGOCIACAO VNE,        VEI_PARAMETRO PAR,        FAT_TIPO_TRANSACAO TT,        "
+                       "OFI_FICHA_SEGUIMENTO OFS ") +
+        tabelasPago() + QStringLiteral("  where ") + kJuncaoNotaItem + juncaoVendedores(QStringLiteral("FMC")) +
+        QStringLiteral("   and FMC.EMPRESA = PAR.EMPRESA    and FMC.REVENDA = PAR.REVENDA    and FMC.EMPRESA = "
+                       "DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = DEP.DEPARTAMENTO ") +
+        kJuncaoUsuario + kJuncaoVeiculo +
+        QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
+                       "VPR.CONTATO    and VPR.EMPRESA = VNE.EMPRESA    and VPR.REVENDA = VNE.REVENDA    and "
+                       "VPR.PROPOSTA = VNE.PROPOSTA    and VPR.NEGOCIACAO_FINAL = VNE.NEGOCIACAO    and "
+                       "FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    and OFS.CHASSI = "
+                       "VEI.CHASSI   ") +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
+        c.sPvFiltro_TipoDataVeiculos + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
+        c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
+        QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1                 "
+                       "    where FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = FMC1.REVENDA    "
+                       "                   and FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL                       and "
+                       "FMC.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
+        periodo + u')' + e_.FiltroFerias() + kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
+
+    // Returns of sales of earlier periods, credited to the sale's salespeople.
+    sql.sPvSql_DevolucaoVeiculos =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        (select count(*)           from FAT_NOTAS_VENDEDOR FNV2          where FNV2.EMPRESA = FMC1.EMPRESA "
+            "           and FNV2.REVENDA = FMC1.REVENDA            and FNV2.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL "
+            "           and FNV2.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL            and FNV2.TIPO_TRANSACAO = "
+            "FMC1.TIPO_TRANSACAO            and FNV2.CONTADOR = FMC1.CONTADOR) QTDE_VENDEDOR,        (select NOME      "
+            "     from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        FMC.CLIENTE,        "
+            "FMC.CONTATO,        VPR.PROPOSTA,        ('DEV : ' || FMC.NUMERO_NOTA_FISCAL || '-' || "
+            "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        (FMC1.NUMERO_NOTA_FISCAL || ' - ' || FMC1.SERIE_NOTA_FISCAL) "
+            "NRO_DOCUMENTO_VENDA,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC1.DTA_ENTRADA_SAIDA "
+            "DTA_VENDA_VENDA,        (FMV.VAL_TOTAL - coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA,        "
+            "FMV.VAL_DESCONTO,        FMV.VAL_DEVERIA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        FMV.VAL_OPCIONAIS, "
+            "       TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME "
+            "NOME_DEPARTAMENTO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        VEI.EMPRESA EMPRESA_VEICULO,  "
+            "      VEI.REVENDA_ORIGEM REVENDA_VEICULO,        VEI.MODELO COD_MODELO,        VMO.DES_MODELO DES_MODELO, "
+            "       VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        FMC.NUMERO_NOTA_FISCAL,        "
+            "FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        FMC.FATOPERACAO,        "
+            "FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        FMC.TOT_NOTA_FISCAL, "
+            "       VEI.VAL_COMISSAO_VENDEDOR ") +
+        colunasPago() +
+        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_VEICULO FMV, "
+                       "       FAT_NOTAS_VENDEDOR FNV,        VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        "
+                       "GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,    "
+                       "    VEI_PROPOSTA VPR,        FAT_TIPO_TRANSACAO TT,        OFI_FICHA_SEGUIMENTO OFS ") +
+        tabelasPago() +
+        QStringLiteral("  where FMC.EMPRESA = FMC1.EMPRESA    and FMC.REVENDA = FMC1.REVENDA    and "
+                       "FMC.FATOPERACAO_ORIGINAL  = FMC1.FATOPERACAO    and ") +
+        kJuncaoNotaItem + juncaoVendedores(QStringLiteral("FMC1")) +
+        QStringLiteral("   and FMC.EMPRESA = DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = "
+                       "DEP.DEPARTAMENTO ") +
+        kJuncaoUsuario + kJuncaoVeiculo +
+        QStringLiteral("    and FMC1.EMPRESA = VPR.EMPRESA    and FMC1.REVENDA = VPR.REVENDA    and FMC1.CONTATO = "
+                       "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    and "
+                       "OFS.CHASSI = VEI.CHASSI   ") +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
+        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo +
+        QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini + e_.FiltroFerias() + kPagamentoComissao +
+        c.sPvFiltro_Departamento + c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +
+        c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_TransacaoDev +
+        filtroPago(QStringLiteral("fmc"));
+
+    // Direct sales: from the vehicle record, with no invoice and so no
+    // receivables; they take the empty paid-value columns whatever the rule's
+    // choice.
+    sql.sPvSql_VendaDireta =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        cast('S' as varchar(1)) TIPO,        (select NOME           from FAT_CLIENTE          where CLIENTE "
+            "= CAC.CLIENTE )NOME_CLIENTE,        CAC.CLIENTE,        CAC.CONTATO,        VPR.PROPOSTA,        "
+            "(VEI.NUMERO_NOTA_VENDA_DIRETA || '-' || VEI.SERIE_NOTA_FISCAL_VENDA_DIRETA) NRO_DOCUMENTO,        "
+            "VEI.DTA_NOTIFICACAO_CREDITO DTA_VENDA,        VEI.VAL_COMISSAO_CONCESSIONARIA VAL_COMISSAO_REVENDA,      "
+            "  VEI.VAL_COMISSAO_VENDEDOR,        (SELECT SUM(VAL_PAGAMENTO)           FROM VEI_PAGAMENTO VP          "
+            "WHERE VP.EMPRESA = VNE.EMPRESA            AND VP.REVENDA = VNE.REVENDA            AND VP.PROPOSTA = "
+            "VNE.PROPOSTA            AND VP.NEGOCIACAO = VNE.NEGOCIACAO) VALOR_VENDA,        VEI.VEICULO,        "
+            "VEI.NOVO_USADO,        VEI.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        VMO.MODELO "
+            "COD_MODELO,        VMO.DES_MODELO DES_MODELO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        "
+            "VEI.EMPRESA EMPRESA_VEICULO,        VEI.REVENDA_ORIGEM REVENDA_VEICULO,        ") +
+        kDiasEstoque +
+        QStringLiteral(",        VEI.EMPRESA EMPRESA,        VEI.REVENDA_ORIGEM REVENDA,        "
+                       "VEI.NUMERO_NOTA_VENDA_DIRETA NUMERO_NOTA_FISCAL,        VEI.SERIE_NOTA_FISCAL_VENDA_DIRETA "
+                       "SERIE_NOTA_FISCAL,        'VD' TIPO_TRANSACAO,        0 CONTADOR,        0 FATOPERACAO,      "
+                       "  0 FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        0 "
+                       "TOT_NOTA_FISCAL,        VNE.VAL_DESCONTO ") +
+        kPagoVazio +
+        QStringLiteral(
+            "   from VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        VEI_PROPOSTA VPR,        VEI_MODELO VMO,        "
+            "CAC_CONTATO  CAC,        GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_PARAMETRO PAR,        "
+            "VEI_NEGOCIACAO VNE,        OFI_FICHA_SEGUIMENTO OFS   where VEI.EMPRESA_VENDEDOR_VD = VEN.EMPRESA    and "
+            "VEI.REVENDA_VENDEDOR_VD = VEN.REVENDA    and VEI.VENDEDOR_VD         = VEN.VENDEDOR    and VEN.USUARIO = "
+            "USU.USUARIO    and VEI.EMPRESA = VPR.EMPRESA_VEICULO    and VEI.VEICULO = VPR.VEICULO    and VEI.EMPRESA = "
+            "VMO.EMPRESA    and VEI.MODELO = VMO.MODELO    and VPR.EMPRESA = CAC.EMPRESA    and VPR.REVENDA = "
+            "CAC.REVENDA    and VPR.CONTATO = CAC.CONTATO    and VEI.EMPRESA = DEP.EMPRESA    and VEI.REVENDA_ORIGEM  = "
+            "DEP.REVENDA    and VEI.DEPARTAMENTO = DEP.DEPARTAMENTO    and VPR.EMPRESA = VNE.EMPRESA    and "
+            "VPR.REVENDA = VNE.REVENDA    and VPR.PROPOSTA = VNE.PROPOSTA    and VPR.NEGOCIACAO_FINAL = VNE.NEGOCIACAO "
+            "   and VEI.EMPRESA = PAR.EMPRESA    and VEI.REVENDA_ORIGEM = PAR.REVENDA    and "
+            "VEI.DTA_NOTIFICACAO_CREDITO IS NOT NULL    and VEI.VENDEDOR_VD IS NOT NULL    and VEI.TIPO_VENDA IN "
+            "('F','D')    and VPR.SITUACAO <> '8'    and OFS.CHASSI = VEI.CHASSI   ") +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("VEI.EMPRESA"),
+                                QStringLiteral("VEI.REVENDA_ORIGEM")) +
+        c.sPvFiltro_TipoDataVendaDireta + c.sPvFiltro_DepartamentoVeiculo + c.sPvFiltro_Modelo +
+        c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo;
+
+    // Used-vehicle purchases. The department is joined on the company too
+    // (otherwise a purchase counts once per company having that dealership and
+    // department), and the purchase step's discount and years are selected
+    // (the years from the inspection sheet when the vehicle has one).
+    sql.sPvSql_CompraUsados =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        "
+            "FMC.CLIENTE,        FMC.CONTATO,        (FMC.NUMERO_NOTA_FISCAL || '-' || "
+            "FMC.SERIE_NOTA_FISCAL)NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        (FMV.VAL_TOTAL - "
+            "coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA,        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO CUSTO_CONTABIL, "
+            "       FMV.VAL_DEVERIA,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        "
+            "VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        VEI.MODELO COD_MODELO, "
+            "       (SELECT DES_MODELO           FROM VEI_MODELO          WHERE EMPRESA = VEI.EMPRESA            AND "
+            "MODELO = VEI.MODELO) DES_MODELO,        VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        "
+            "FMC.NUMERO_NOTA_FISCAL,        FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,  "
+            "      FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        (select max(OFS.ANO_FABRICACAO)           "
+            "from OFI_FICHA_SEGUIMENTO OFS          where OFS.CHASSI = VEI.CHASSI) ANO_FABRICACAO,        (select "
+            "max(OFS.ANO_MODELO)           from OFI_FICHA_SEGUIMENTO OFS          where OFS.CHASSI = VEI.CHASSI) "
+            "ANO_MODELO,        FMC.TOT_NOTA_FISCAL ") +
+        colunasPago() +
+        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
+                       "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
+                       "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
+                       "FAT_TIPO_TRANSACAO TT ") +
+        tabelasPago() + QStringLiteral("  where ") + kJuncaoNotaItem + juncaoVendedores(QStringLiteral("FMC")) +
+        QStringLiteral("   and FMC.EMPRESA = DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = "
+                       "DEP.DEPARTAMENTO ") +
+        kJuncaoUsuario + kJuncaoVeiculo +
+        QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
+                       "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'   ") +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
+        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + e_.FiltroFerias() + kPagamentoComissao +
+        c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
+
+    // Cost lines of the phase's vehicles (the leading comma of the list gives
+    // an empty quoted value, which matches nothing).
+    sql.sPvSql_Custeio =
+        QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE,        "
+                       "FL.CUSTO_TOTAL, FL.LUCRO_BRUTO, FL.MARGEM_CONTRIBUICAO,        FL.PRECO_VISTA, FL.VALOR_FIXO,    "
+                       "   FL.INCIDENCIA, FL.STATUS, FL.TIPO  from VEI_VEICULO_CUSTEIO VC, VEI_FORMULA_LINHA FL where ") +
+        MontaFiltroLista(QStringLiteral("VC.VEICULO"), sPvVeiculos, QStringLiteral("in"), 995, true) +
+        QStringLiteral("   and VC.EMPRESA = FL.EMPRESA   and VC.FORMULA = FL.FORMULA   and VC.LINHA_FORMULA = "
+                       "FL.LINHA_FORMULA order by VC.EMPRESA, VC.VEICULO, FL.LINHA_FORMULA");
+}
+
+// --- Rule ------------------------------------------------------------------------------
+
+void CalculoVeiculos::CarregaRegra(int codRegra)
+{
+    TClientDataSet& r = e_.AbreRegraAux(
+        QStringLiteral(" select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE,       "
+                       "MCC_REGRA_VEICULO MRV  where MRE.COD_REGRA = ") +
+        QString::number(codRegra) + QStringLiteral("   and MRE.COD_REGRA = MRV.COD_REGRA "));
+    if (r.IsEmpty())
+        return;
+    r.First();
+    LeRegra(r);
+}
+
+void CalculoVeiculos::LeRegra(const TClientDataSet& r)
+{
+    CalculationContext& c = e_.ctx;
+    auto txt = [&](const char* campo) { return textoCampo(r, QString::fromLatin1(campo)).trimmed(); };
+
+    c.sPvRevendaCalculo = txt("EMPRESA_REVENDA");
+    sPvTipoCalculoVeiculos = txt("TIPO_CALCULO");
+    const QString tipoComissao = txt("TIPO_COMISSAO");
+    if (!tipoComissao.isEmpty())
+        c.sPvFiltro_TipoComissao = QStringLiteral(" and FNV.TIPO_VENDEDOR = ") + aspasSql(tipoComissao);
+    const QString venda = txt("TRANSACAO_VENDA");
+    c.sPvFiltro_TransacaoVenda =
+        venda.isEmpty() ? QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N','I')) ")
+                        : e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), venda);
+    const QString dev = txt("TRANSACAO_DEVOLUCAO");
+    c.sPvFiltro_TransacaoDev = dev.isEmpty()
+                                   ? QStringLiteral("   and (TT.TIPO = 'E'    and  TT.SUBTIPO_TRANSACAO = 'D') ")
+                                   : e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), dev);
+    c.sPvFiltro_TransacaoCompra = e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), txt("TRANSACAO_COMPRA"));
+    const QString departamento = txt("DEPARTAMENTO");
+    c.sPvFiltro_Departamento = e_.FiltroChaveComposta(
+        departamento, QStringLiteral("FMC.EMPRESA;FMC.REVENDA;FMC.DEPARTAMENTO"), QStringLiteral("N;N;N"));
+    c.sPvFiltro_DepartamentoVeiculo = e_.FiltroChaveComposta(
+        departamento, QStringLiteral("VEI.EMPRESA;VEI.REVENDA_ORIGEM;VEI.DEPARTAMENTO"), QStringLiteral("N;N;N"));
+    c.sPvFiltro_Modelo =
+        e_.FiltroChaveComposta(txt("MODELO"), QStringLiteral("VEI.EMPRESA;VEI.MODELO"), QStringLiteral("N;S"));
+    c.sPvFiltro_Veiculo =
+        e_.FiltroChaveComposta(txt("VEICULO"), QStringLiteral("VEI.EMPRESA;VEI.VEICULO"), QStringLiteral("N;S"));
+
+    // Years only when both ends are filled; a year is a whole number.
+    auto ano = [&](const char* campo) {
+        const QString t = txt(campo);
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        return ok ? QString::number(v) : QString();
+    };
+    c.sPvFiltro_AnoVeiculo.clear();
+    const QString fabIni = ano("ANO_FAB_INI"), fabFim = ano("ANO_FAB_FIM");
+    if (!fabIni.isEmpty() && !fabFim.isEmpty())
+        c.sPvFiltro_AnoVeiculo = QStringLiteral(" and (OFS.ANO_FABRICACAO >= ") + fabIni +
+                                 QStringLiteral(" and OFS.ANO_FABRICACAO <= ") + fabFim + u')';
+    const QString modIni = ano("ANO_MOD_INI"), modFim = ano("ANO_MOD_FIM");
+    if (!modIni.isEmpty() && !modFim.isEmpty())
+        c.sPvFiltro_AnoVeiculo += QStringLiteral(" and (OFS.ANO_MODELO >= ") + modIni +
+                                  QStringLiteral(" and OFS.ANO_MODELO <= ") + modFim + u')';
+
+    const QString novoUsado = txt("NOVO_USADO");
+    if (novoUsado == QLatin1String("10"))
+        c.sPvFiltro_NovoUsado = QStringLiteral(" and VEI.NOVO_USADO = 'N' ");
+    else if (novoUsado == QLatin1String("01"))
+        c.sPvFiltro_NovoUsado = QStringLiteral(" and VEI.NOVO_USADO = 'U' ");
+
+    sPvTipoDataSelecao = txt("TIPO_DATA_SELECAO");
+    if (sPvTipoDataSelecao == QLatin1String("E")) {
+        // 00:01:00 of the first day to 23:59:00 of the last.
+        const QString ini = e_.DataHoraSql(int(c.tPvDataIni) + EncodeTime(0, 1, 0, 0));
+        const QString fim = e_.DataHoraSql(int(c.tPvDataFim) + EncodeTime(23, 59, 0, 0));
+        c.sPvFiltro_TipoDataVeiculos =
+            QStringLiteral("   and FMC.DTA_LIBERACAO_PORTARIA between ") + ini + QStringLiteral(" and ") + fim;
+        c.sPvFiltro_TipoDataVendaDireta =
+            QStringLiteral("   and VPR.DTA_LIBERACAO_PORTARIA between ") + ini + QStringLiteral(" and ") + fim;
+    } else {
+        const QString periodo = e_.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e_.DataSql(c.tPvDataFim);
+        c.sPvFiltro_TipoDataVeiculos = QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo;
+        c.sPvFiltro_TipoDataVendaDireta = QStringLiteral("   and VEI.DTA_NOTIFICACAO_CREDITO between ") + periodo;
+    }
+
+    // An empty choice means nothing checked: both kinds of sale.
+    sPvTipoVenda = txt("TIPO_VENDA");
+    c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
+    sPvAplicarSobre = txt("APLICAR_SOBRE");
+}
+
+// --- Documents ----------------------------------------------------------------------
+
+void CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& fonte, const DocumentoVeiculo& doc)
+{
+    TClientDataSet& cds = e_.IniciaAnalitico(QStringLiteral("V"), vendedor, inteiroCampo(fonte, QStringLiteral("VENDEDOR")),
+                                             textoCampo(fonte, QStringLiteral("NOME_VENDEDOR")), doc.tipoVenda,
+                                             doc.desTipoVenda);
+    try {
+        auto copia = [&](const char* destino, const char* origem) { copiaCampo(cds, destino, fonte, origem); };
+        copia("CLIENTE", "NOME_CLIENTE");
+        copia("NOTA", "NRO_DOCUMENTO");
+        copia("EMPRESA_FATOPERACAO", "EMPRESA");
+        copia("REVENDA_FATOPERACAO", "REVENDA");
+        copia("FATOPERACAO", "FATOPERACAO");
+        copia("TIPO_TRANSACAO", "TIPO_TRANSACAO");
+        copia("DTA_VENDA", "DTA_VENDA");
+        copia("DEPARTAMENTO", "DEPARTAMENTO");
+        copia("NOME_DEPARTAMENTO", "NOME_DEPARTAMENTO");
+        copia("VEICULO", "VEICULO");
+        copia("COD_MODELO", "COD_MODELO");
+        copia("DES_MODELO", "DES_MODELO");
+        copia("ANO_FABRICACAO", "ANO_FABRICACAO");
+        copia("ANO_MODELO", "ANO_MODELO");
+        copia("TOT_NOTA_FISCAL", "TOT_NOTA_FISCAL");
+        if (doc.proposta.isEmpty())
+            copia("PROPOSTA", "PROPOSTA");
+        else
+            cds.FieldByName(QStringLiteral("PROPOSTA")).SetAsString(doc.proposta);
+        if (doc.novoUsado.isEmpty())
+            copia("NOVO_USADO", "NOVO_USADO");
+        else
+            cds.FieldByName(QStringLiteral("NOVO_USADO")).SetAsString(doc.novoUsado);
+        cds.FieldByName(QStringLiteral("VAL_LUCRO")).SetAsFloat(doc.lucro);
+        cds.FieldByName(QStringLiteral("VAL_VENDA")).SetAsFloat(doc.venda);
+        if (doc.venda != 0) {
+            cds.FieldByName(QStringLiteral("PER_LUCRO")).SetAsFloat(doc.lucro / doc.venda * 100);
+            const QString transacao = textoCampo(fonte, QStringLiteral("TIPO_TRANSACAO"));
+            const double base = transacao == QLatin1String("VD") ? doc.desconto + doc.venda
+                                                                 : numeroCampo(fonte, QStringLiteral("TOT_NOTA_FISCAL"));
+            cds.FieldByName(QStringLiteral("PER_DESCONTOS"))
+                .SetAsFloat(roundCents(CalculationEngine::divide(
+                                           doc.desconto, base,
+                                           kDivisaoDescontos.arg(textoCampo(fonte, QStringLiteral("NRO_DOCUMENTO")))) *
+                                       100));
+        }
+        const bool porVeiculo = sPvTipoCalculoVeiculos == QLatin1String("V");
+        cds.FieldByName(QStringLiteral("VAL_COMISSAO")).SetAsFloat(porVeiculo ? doc.comissao : 0);
+        cds.FieldByName(QStringLiteral("PER_COMISSAO")).SetAsFloat(porVeiculo ? doc.percentual : 0);
+        const TField* titulo = fonte.FindField(QStringLiteral("TITULO"));
+        if (titulo && !titulo->IsNull() && titulo->AsFloat() != 0) {
+            copia("TITULO", "TITULO");
+            copia("DUPLICATA", "DUPLICATA");
+        }
+        const TField* pagamento = fonte.FindField(QStringLiteral("DTA_PAGAMENTO"));
+        if (pagamento && !pagamento->IsNull() && pagamento->AsDateTime() != 0) {
+            copia("DTA_PAGAMENTO", "DTA_PAGAMENTO");
+            cds.FieldByName(QStringLiteral("VAL_PAGAMENTO")).SetAsFloat(doc.pagamento);
+        }
+        cds.Post();
+    } catch (...) {
+        cds.Cancel();
+        throw;
+    }
+}
+
+// --- Profit ---------------------------------------------------------------------------------
+
+LucroVeiculo CalculoVeiculos::ValorLinhaCusteio(int empresa, const QString& veiculo, double venda,
+                                                double /*vendaPresente*/)
+{
+    double bruto = 0, gerencial = 0, custo = 0;
+    TClientDataSet& cds = cdsCusteio();
+    if (cds.Active() && cds.FindKey(QVariantList{empresa, veiculo})) {
+        for (; !cds.Eof() && inteiroCampo(cds, QStringLiteral("EMPRESA")) == empresa &&
+               textoCampo(cds, QStringLiteral("VEICULO")) == veiculo;
+             cds.Next()) {
+            if (textoCampo(cds, QStringLiteral("STATUS")) != QLatin1String("A"))
+                continue;
+            const QString tipo = textoCampo(cds, QStringLiteral("TIPO"));
+            if (tipo == QLatin1String("C") || tipo == QLatin1String("B"))
+                continue;
+            const double valor = textoCampo(cds, QStringLiteral("INCIDENCIA")) == QLatin1String("*")
+                                     ? numeroCampo(cds, QStringLiteral("VALOR_FIXO"))
+                                     : numeroCampo(cds, QStringLiteral("VAL_HISTORICO"));
+            auto aplica = [&](const char* flag, double& soma) {
+                const QString f = textoCampo(cds, QString::fromLatin1(flag));
+                if (f == QLatin1String("+"))
+                    soma += valor;
+                else if (f == QLatin1String("-"))
+                    soma -= valor;
+            };
+            aplica("LUCRO_BRUTO", bruto);
+            aplica("MARGEM_CONTRIBUICAO", gerencial);
+            aplica("CUSTO_TOTAL", custo);
+        }
+    }
+    return {venda - bruto, venda - gerencial, venda - custo};
+}
+
+double CalculoVeiculos::lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente)
+{
+    const LucroVeiculo l = ValorLinhaCusteio(inteiroCampo(fonte, QStringLiteral("EMPRESA_VEICULO")),
+                                             textoCampo(fonte, QStringLiteral("VEICULO")), venda, vendaPresente);
+    const QString base = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("LUCRO_APLICAR_SOBRE")).trimmed();
+    if (base == QLatin1String("B"))
+        return l.bruto;
+    if (base == QLatin1String("G"))
+        return l.gerencial;
+    if (base == QLatin1String("P"))
+        return l.custoTotal;
+    return 0;
+}
+
+// --- Stored commissions of returned sales ------------------------------------------------
+
+bool CalculoVeiculos::ExisteTabela(const QString& tabela)
+{
+    const QString nome = tabela.toUpper();
+    if (const auto it = tabelas_.constFind(nome); it != tabelas_.cend())
+        return it.value();
+    const auto cds = e_.consulta(QStringLiteral(" select *   from all_objects   where object_type = 'TABLE'  and "
+                                                "object_name = ") +
+                                 aspasSql(nome));
+    const bool existe = !cds->IsEmpty();
+    tabelas_.insert(nome, existe);
+    return existe;
+}
+
+bool CalculoVeiculos::BuscaComissaoAnalitico(int empresa, int revenda, int operacao, ComissaoAnalitico& valores)
+{
+    if (!ExisteTabela(QStringLiteral("MCC_ANALITICO")))
+        return false;
+    const auto cds = e_.consulta(QStringLiteral(" select PER_COMISSAO, VAL_COMISSAO, VAL_VENDA,  VAL_LUCRO  from "
+                                                "MCC_ANALITICO  where EMPRESA_FATOPERACAO = ") +
+                                 QString::number(empresa) + QStringLiteral("   and REVENDA_FATOPERACAO = ") +
+                                 QString::number(revenda) + QStringLiteral("   and FATOPERACAO = ") +
+                                 QString::number(operacao));
+    if (cds->IsEmpty())
+        return false;
+    cds->First();
+    valores.PER_COMISSAO = numeroCampo(*cds, QStringLiteral("PER_COMISSAO"));
+    valores.VAL_COMISSAO = numeroCampo(*cds, QStringLiteral("VAL_COMISSAO"));
+    valores.VAL_VENDA = numeroCampo(*cds, QStringLiteral("VAL_VENDA"));
+    valores.VAL_LUCRO = numeroCampo(*cds, QStringLiteral("VAL_LUCRO"));
+    return true;
+}
+
+// --- Phases ---------------------------------------------------------------------------------
+
+void CalculoVeiculos::abreFase(const QString& fase, const QString& sqlFase)
+{
+    TClientDataSet& busca = e_.AbreBusca(sqlFase + e_.ctx.sPvFiltro_vendedores);
+    busca.SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NRO_DOCUMENTO"));
+    e_.iniciaProgresso(fase, busca.RecordCount());
+}
+
+void CalculoVeiculos::abreCusteio()
+{
+    TClientDataSet& busca = *e_.ctx.cdsBusca;
+    sPvVeiculos.clear();
+    for (busca.First(); !busca.Eof(); busca.Next())
+        sPvVeiculos += QStringLiteral(",") + aspasSql(textoCampo(busca, QStringLiteral("VEICULO")));
+    custeio_.reset();
+    if (sPvVeiculos.isEmpty())
+        return;
+    MontaSQLVeiculos();
+    custeio_ = e_.consulta(sql.sPvSql_Custeio);
+    custeio_->AddIndex(QStringLiteral("IDX_CHAVE"), QStringLiteral("EMPRESA;VEICULO"));
+    custeio_->SetIndexName(QStringLiteral("IDX_CHAVE"));
+}
+
+void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
+                                   const std::function<void(TClientDataSet&, const QString&)>& documento)
+{
+    MontaSQLVeiculos();
+    abreFase(fase, sqlFase);
+    if (custeio)
+        abreCusteio();
+    TClientDataSet& b = *e_.ctx.cdsBusca;
+    const QString incidencia = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
+    for (b.First(); !b.Eof(); b.Next()) {
+        documento(b, incidencia);
+        e_.passoProgresso();
+    }
+}
+
+DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const QString& tipo,
+                                                 const QString& descricao)
+{
+    DocumentoVeiculo d;
+    d.tipoVenda = tipo;
+    d.desTipoVenda = descricao;
+    d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+    const double presente = numeroCampo(b, QStringLiteral("VALOR_VENDA_PRES"));
+    d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
+    d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+    d.lucro = lucroDocumento(b, d.venda, presente > 0 ? presente : d.venda);
+    return d;
+}
+
+void CalculoVeiculos::vendasNormais()
+{
+    percorreFase(QStringLiteral("Vendas Normais de Veículos ..."), sql.sPvSql_VendaVeiculos, true,
+                 [&](TClientDataSet& b, const QString& incidencia) {
+        DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VV"), QStringLiteral("VENDAS VEÍCULOS"));
+        const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
+        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+            GravaAnaliticoVeiculo(v, b, d);
+            e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, d.desconto, d.pagamento, 1, 0, 0, 0, 0);
+        }
+    });
+}
+
+void CalculoVeiculos::devolucoes()
+{
+    percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
+                 [&](TClientDataSet& b, const QString& incidencia) {
+        DocumentoVeiculo d;
+        d.tipoVenda = QStringLiteral("DV");
+        d.desTipoVenda = QStringLiteral("DEVOLUÇÃO VEÍCULOS");
+        ComissaoAnalitico guardado;
+        if (BuscaComissaoAnalitico(inteiroCampo(b, QStringLiteral("EMPRESA")), inteiroCampo(b, QStringLiteral("REVENDA")),
+                                   inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL")), guardado)) {
+            d.venda = guardado.VAL_VENDA;
+            d.lucro = guardado.VAL_LUCRO;
+            d.percentual = guardado.PER_COMISSAO;
+            d.comissao = guardado.VAL_COMISSAO;
+        } else {
+            d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+            const double presente = numeroCampo(b, QStringLiteral("VALOR_VENDA_PRES"));
+            d.lucro = lucroDocumento(b, d.venda, presente > 0 ? presente : d.venda);
+        }
+        d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+        d.venda = -d.venda;
+        d.pagamento = -d.pagamento;
+        d.lucro = -d.lucro;
+        d.comissao = -d.comissao;
+        // The document row shows the return's discount percentage; the totals
+        // take none.
+        d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
+        const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
+        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+            GravaAnaliticoVeiculo(v, b, d);
+            e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, 0, d.pagamento, -1, 0, 0, 0, 0);
+        }
+    });
+}
+
+void CalculoVeiculos::vendasDiretas()
+{
+    const bool propria =
+        textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed() == QLatin1String("V");
+    percorreFase(QStringLiteral("Vendas Diretas..."), sql.sPvSql_VendaDireta, true,
+                 [&](TClientDataSet& b, const QString& incidencia) {
+        DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VD"), QStringLiteral("VENDAS DIRETAS"));
+        d.comissao = propria ? numeroCampo(b, QStringLiteral("VAL_COMISSAO_VENDEDOR")) : 0;
+        const double desconto = incidencia == QLatin1String("D") ? 0 : d.desconto;
+        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+            GravaAnaliticoVeiculo(v, b, d);
+            e_.GravaRegraComissao(QStringLiteral("ND"), v, d.venda, d.lucro, desconto, d.pagamento, 1, d.comissao,
+                                  0, 0, 0);
+        }
+    });
+}
+
+void CalculoVeiculos::comprasUsados()
+{
+    percorreFase(QStringLiteral("Compras Usados..."), sql.sPvSql_CompraUsados, false,
+                 [&](TClientDataSet& b, const QString& incidencia) {
+        DocumentoVeiculo d;
+        d.tipoVenda = QStringLiteral("UC");
+        d.desTipoVenda = QStringLiteral("COMPRAS USADOS");
+        d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+        d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+        d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
+        d.novoUsado = QStringLiteral("U");
+        d.proposta = QStringLiteral("0");
+        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+            GravaAnaliticoVeiculo(v, b, d);
+            e_.GravaRegraComissao(QStringLiteral("UC"), v, d.venda, 0, 0, d.pagamento, 1, 0, 0, 0, 0);
+        }
+    });
+}
+
+// --- Commission --------------------------------------------------------------------------------
+
+std::vector<double> CalculoVeiculos::BuscaFaixaVeiculo(double valor)
+{
+    return buscaFaixa(*e_.ctx.cdsRegraAux, valor, {QStringLiteral("PER_FAIXA"), QStringLiteral("VAL_FAIXA")});
+}
+
+double CalculoVeiculos::ComissaoFormulaCusteioRegra()
+{
+    const QString veiculo = textoCampo(e_.cdsAnaliticoVeiculo, QStringLiteral("VEICULO"));
+    const auto cds = e_.consulta(
+        QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE, MFC.TIPO, "
+                       "MFC.TIPO_VALOR, MFC.PER_COMISSAO   from VEI_VEICULO_CUSTEIO_HISTORICO VC, "
+                       "MCC_REGRA_FORMULA_CUSTEIO MFC  where VC.VEICULO = ") +
+        aspasSql(veiculo) +
+        QStringLiteral("   and VC.EMPRESA = MFC.EMPRESA_FORMULA   and VC.FORMULA = MFC.FORMULA   and VC.LINHA_FORMULA "
+                       "= MFC.LINHA_FORMULA   and MFC.COD_REGRA = ") +
+        QString::number(e_.ctx.iPvCodRegra) + QStringLiteral(" order by MFC.FORMULA, MFC.LINHA_FORMULA"));
+    double total = 0, valor = 0;
+    for (cds->First(); !cds->Eof(); cds->Next()) {
+        const QString tipoValor = textoCampo(*cds, QStringLiteral("TIPO_VALOR"));
+        if (tipoValor == QLatin1String("H"))
+            valor = numeroCampo(*cds, QStringLiteral("VAL_HISTORICO"));
+        else if (tipoValor == QLatin1String("P"))
+            valor = numeroCampo(*cds, QStringLiteral("VAL_PRESENTE"));
+        // any other: the previous line's amount
+        const QString tipo = textoCampo(*cds, QStringLiteral("TIPO"));
+        if (tipo == QLatin1String("P"))
+            total += roundCents(valor * numeroCampo(*cds, QStringLiteral("PER_COMISSAO")) / 100);
+        else if (tipo == QLatin1String("V"))
+            total += valor;
+    }
+    return total;
+}
+
+void CalculoVeiculos::percorreDocumentos(int vendedor, const std::function<void()>& linha)
+{
+    TClientDataSet& cds = e_.cdsAnaliticoVeiculo;
+    const CalculationContext& c = e_.ctx;
+    cds.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3 and VENDEDOR = %4 and "
+                                 "COD_REGRA = %5")
+                      .arg(c.iPvEmpresaFormula)
+                      .arg(c.iPvRevendaFormula)
+                      .arg(c.iPvCodFormula)
+                      .arg(vendedor)
+                      .arg(c.iPvCodRegra));
+    cds.SetFiltered(true);
+    try {
+        for (cds.First(); !cds.Eof(); cds.Next())
+            linha();
+    } catch (...) {
+        cds.SetFiltered(false);
+        cds.SetFilter(QString());
+        throw;
+    }
+    cds.SetFiltered(false);
+    cds.SetFilter(QString());
+}
+
+double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas)
+{
+    TClientDataSet& cds = e_.cdsAnaliticoVeiculo;
+    if (!cds.Active())
+        return 0;
+    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
+    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
+    double soma = 0;
+    auto linha = [&]() {
+        const double custeio = ComissaoFormulaCusteioRegra();
+        cds.Edit();
+        try {
+            if (sPvTipoCalculoVeiculos == QLatin1String("V")) {
+                const QString base = aplicar == QLatin1String("L")   ? QStringLiteral("VAL_LUCRO")
+                                     : aplicar == QLatin1String("P") ? QStringLiteral("VAL_PAGAMENTO")
+                                     : aplicar == QLatin1String("V") ? QStringLiteral("VAL_VENDA")
+                                                                     : QString();
+                if (!base.isEmpty())
+                    cds.FieldByName(QStringLiteral("VAL_COMISSAO"))
+                        .SetAsFloat(roundCents(percentual > 0 ? numeroCampo(cds, base) * percentual / 100 : valor));
+            }
+            cds.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).SetAsFloat(custeio);
+            cds.Post();
+        } catch (...) {
+            cds.Cancel();
+            throw;
+        }
+        if (custeio != 0) {
+            const QString novoUsado = textoCampo(cds, QStringLiteral("NOVO_USADO"));
+            const int v = inteiroCampo(cds, QStringLiteral("VENDEDOR"));
+            if (novoUsado == QLatin1String("N"))
+                e_.AcumulaResumo(v,
+                                 textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("VD")
+                                     ? QStringLiteral("TOTAL_VENDA_DIRETA")
+                                     : QStringLiteral("TOTAL_VENDA_NORMAL"),
+                                 custeio, QStringLiteral("N"));
+            else if (novoUsado == QLatin1String("U"))
+                e_.AcumulaResumo(v, QStringLiteral("TOTAL_USADOS"), custeio, QStringLiteral("N"));
+            soma += custeio;
+        }
+    };
+    if (!todas) {
+        linha();
+        return soma;
+    }
+    percorreDocumentos(vendedor, linha);
+    return soma;
+}
+
+void CalculoVeiculos::comissao(TClientDataSet& r)
+{
+    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
+    auto num = [&](const char* campo) { return numeroCampo(regra, QString::fromLatin1(campo)); };
+    auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
+    auto poe = [&](const char* campo, double v) { r.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v); };
+    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
+    const QString vendaDireta = textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed();
+    const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed();
+    const int vendedor = inteiroCampo(r, QStringLiteral("VENDEDOR"));
+    auto resumo = [&](const char* campo, double v) {
+        e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
+    };
+
+    const double vendas = tot("TOTAL_VENDAS");
+    if (vendas != 0) {
+        poe("PER_LUCRO", tot("TOTAL_LUCRO") / vendas * 100);
+        poe("PER_DESCONTOS",
+            CalculationEngine::divide(tot("TOTAL_DESCONTOS"), vendas + tot("TOTAL_DESCONTOS"),
+                                      QStringLiteral("Divisão por zero no percentual de descontos: o total de "
+                                                     "descontos anula o total de vendas.")) *
+                100);
+    }
+
+    // The three parts of a percentage over the totals ("L" profit bases, "V"
+    // sale bases, "P" the paid total).
+    auto percentual = [&](double p, const QString& base) {
+        double normal = 0, direta = 0, usados = 0;
+        const bool diretaPercentual = vendaDireta == QLatin1String("P");
+        if (base == QLatin1String("L")) {
+            normal = roundCents(tot("TOTAL_LUCRO_NORMAL") * p / 100);
+            direta = diretaPercentual ? roundCents(tot("TOTAL_LUCRO_DIRETA") * p / 100) : tot("TOTAL_COMISSAO_DIRETA");
+            usados = roundCents(tot("TOTAL_LUCRO_USADOS") * p / 100);
+        } else if (base == QLatin1String("V")) {
+            normal = roundCents(tot("TOTAL_VENDA_NORMAL") * p / 100);
+            direta = diretaPercentual ? roundCents(tot("TOTAL_VENDA_DIRETA") * p / 100) : tot("TOTAL_COMISSAO_DIRETA");
+            usados = roundCents(tot("TOTAL_VENDA_USADOS") * p / 100);
+        } else if (base == QLatin1String("P")) {
+            // The paid total already covers every document; direct sales have
+            // no receivables, so their percentage part is 0.
+            normal = roundCents(tot("TOTAL_PAGAMENTO") * p / 100);
+            direta = diretaPercentual ? 0 : tot("TOTAL_COMISSAO_DIRETA");
+        }
+        resumo("TOTAL_VENDA_NORMAL", normal);
+        resumo("TOTAL_VENDA_DIRETA", direta);
+        resumo("TOTAL_USADOS", usados);
+        poe("TOTAL_COMISSAO", normal + direta + usados);
+        poe("PER_COMISSAO", p);
+    };
+
+    const double p = num("PER_COMISSAO");
+    const double unidade = num("VAL_COMISSAO");
+    if (p != 0) {
+        percentual(p, aplicar);
+        return;
+    }
+    if (unidade != 0) {
+        const double total = tot("TOTAL_QTDE") * unidade;
+        poe("TOTAL_COMISSAO", total);
+        poe("VAL_COMISSAO", unidade);
+        resumo("TOTAL_COMPRA_USADOS", total);
+        return;
+    }
+    if (num("FAIXA1_FIM") == 0 && num("PER_FAIXA1") == 0 && num("VAL_FAIXA1") == 0)
+        return;
+
+    if (sPvTipoCalculoVeiculos != QLatin1String("V")) {
+        double procurado = 0;
+        bool temFaixa = true;
+        if (tipoFaixa == QLatin1String("L"))
+            procurado = tot("TOTAL_LUCRO");
+        else if (tipoFaixa == QLatin1String("P"))
+            procurado = tot("PER_LUCRO");
+        else if (tipoFaixa == QLatin1String("Q"))
+            procurado = tot("TOTAL_QTDE");
+        else if (tipoFaixa == QLatin1String("S"))
+            procurado = tot("PER_DESCONTOS");
+        else if (tipoFaixa == QLatin1String("V"))
+            procurado = tot("TOTAL_VENDAS");
+        else
+            temFaixa = false;
+        const std::vector<double> faixa = temFaixa ? BuscaFaixaVeiculo(procurado) : std::vector<double>{0, 0};
+        const double perFaixa = faixa[0], valFaixa = faixa[1];
+        if (perFaixa != 0) {
+            percentual(perFaixa, aplicar == QLatin1String("L") ? QStringLiteral("L") : QStringLiteral("V"));
+        } else if (aplicar == QLatin1String("V")) {
+            double total = valFaixa;
+            resumo("TOTAL_VENDA_NORMAL", valFaixa);
+            if (vendaDireta == QLatin1String("V")) {
+                total += tot("TOTAL_COMISSAO_DIRETA");
+                resumo("TOTAL_VENDA_DIRETA", tot("TOTAL_COMISSAO_DIRETA"));
+            }
+            if (tot("TOTAL_VENDA_USADOS") > 0) {
+                total += valFaixa;
+                resumo("TOTAL_USADOS", valFaixa);
+            }
+            poe("TOTAL_COMISSAO", total);
+        }
+        poe("TOTAL_COMISSAO",
+            tot("TOTAL_COMISSAO") + DistribuiComissaoVeiculo(vendedor, perFaixa, valFaixa, true));
+        return;
+    }
+
+    // Vehicle by vehicle.
+    poe("TOTAL_COMISSAO", 0);
+    const QString base = aplicar == QLatin1String("L")   ? QStringLiteral("VAL_LUCRO")
+                         : aplicar == QLatin1String("P") ? QStringLiteral("VAL_PAGAMENTO")
+                                                         : QStringLiteral("VAL_VENDA");
+    TClientDataSet& docs = e_.cdsAnaliticoVeiculo;
+    if (!docs.Active())
+        return;
+    percorreDocumentos(vendedor, [&]() {
+        double procurado = 0;
+        if (tipoFaixa == QLatin1String("L"))
+            procurado = numeroCampo(docs, QStringLiteral("VAL_LUCRO"));
+        else if (tipoFaixa == QLatin1String("P"))
+            procurado = numeroCampo(docs, QStringLiteral("PER_LUCRO"));
+        else if (tipoFaixa == QLatin1String("Q"))
+            procurado = tot("TOTAL_QTDE");
+        else if (tipoFaixa == QLatin1String("S"))
+            procurado = numeroCampo(docs, QStringLiteral("PER_DESCONTOS"));
+        else if (tipoFaixa == QLatin1String("V"))
+            procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
+        const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
+        const double valorVeiculo =
+            faixa[0] != 0 ? roundCents(numeroCampo(docs, base) * faixa[0] / 100) : faixa[1];
+        const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
+        if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
+            resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
+        else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))
+            resumo("TOTAL_USADOS", valorVeiculo);
+        else
+            resumo("TOTAL_VENDA_NORMAL", valorVeiculo);
+        poe("TOTAL_COMISSAO", tot("TOTAL_COMISSAO") + valorVeiculo);
+        poe("TOTAL_COMISSAO",
+            tot("TOTAL_COMISSAO") + DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false));
+    });
+}
+
+// --- The rule -----------------------------------------------------------------------------------
+
+void CalculoVeiculos::CalculaComissaoVeiculos(int codRegra)
+{
+    CarregaRegra(codRegra);
+    if (e_.ctx.cdsRegraAux->IsEmpty())
+        return;  // a rule without its vehicle row computes nothing
+    e_.ctx.iPvIdx = 0;
+    const bool compra = !e_.ctx.sPvFiltro_TransacaoCompra.isEmpty();
+    if (!compra && sPvTipoVenda != QLatin1String("01")) {
+        vendasNormais();
+        devolucoes();
+    }
+    if (!compra && sPvTipoVenda != QLatin1String("10"))
+        vendasDiretas();
+    if (compra)
+        comprasUsados();
+    custeio_.reset();
+    e_.iniciaProgresso(QStringLiteral("Calculando Comissão..."), 0);
+    e_.FechaRegra([this](TClientDataSet& r) { comissao(r); });
+}
+
+void registraCalculoVeiculos(CalculatorRegistry& registry)
+{
+    registry.add(QStringLiteral("V"), [](CalculationEngine& engine, int codRegra) {
+        CalculoVeiculos(engine).CalculaComissaoVeiculos(codRegra);
+    });
+}
+
+}  // namespace commissions

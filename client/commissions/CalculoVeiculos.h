@@ -1,0 +1,112 @@
+#pragma once
+// The vehicle calculator (rule kind "V"): normal sales and returns of earlier
+// sales, direct sales and used-vehicle purchases of the scheme's salespeople,
+// each vehicle's profit from its cost-formula lines, one document row per
+// credited salesperson, and the commission by a fixed percentage, a value per
+// unit or the rule's six tiers (over the totals or vehicle by vehicle).
+//
+// Works on the engine's frame: every query through `consulta`, every division
+// through `divide`.
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "client/commissions/CalculationEngine.h"
+
+namespace commissions {
+
+// The source statements of a vehicle rule.
+struct SqlVeiculos {
+    QString sPvSql_VendaVeiculos;
+    QString sPvSql_DevolucaoVeiculos;
+    QString sPvSql_VendaDireta;
+    QString sPvSql_CompraUsados;
+    QString sPvSql_Custeio;
+};
+
+// The three profit variants of a vehicle (ValorLinhaCusteio).
+struct LucroVeiculo {
+    double bruto = 0;       // sale value - the "LUCRO_BRUTO" lines
+    double gerencial = 0;   // sale value - the "MARGEM_CONTRIBUICAO" lines
+    double custoTotal = 0;  // sale value - the "CUSTO_TOTAL" lines
+};
+
+// Values stored for a returned sale (BuscaComissaoAnalitico).
+struct ComissaoAnalitico {
+    double PER_COMISSAO = 0, VAL_COMISSAO = 0, VAL_VENDA = 0, VAL_LUCRO = 0;
+};
+
+// The values of one document row (GravaAnaliticoVeiculo).
+struct DocumentoVeiculo {
+    QString tipoVenda, desTipoVenda;  // "VV", "DV", "VD", "UC"
+    double venda = 0, lucro = 0, desconto = 0, pagamento = 0, comissao = 0, percentual = 0;
+    QString novoUsado;  // empty: the source row's NOVO_USADO
+    QString proposta;   // empty: the source row's PROPOSTA
+};
+
+class CalculoVeiculos {
+public:
+    explicit CalculoVeiculos(CalculationEngine& engine);
+
+    void CalculaComissaoVeiculos(int codRegra);
+
+    // Rule fields the statements and the phases read.
+    QString sPvTipoCalculoVeiculos;  // TIPO_CALCULO
+    QString sPvTipoVenda;            // TIPO_VENDA ("10", "01", other: both)
+    QString sPvTipoDataSelecao;      // TIPO_DATA_SELECAO
+    QString sPvAplicarSobre;         // APLICAR_SOBRE
+    QString sPvVeiculos;             // "," + quoted code per document of the phase
+    SqlVeiculos sql;
+
+    // Rebuilds the four source statements and sPvSql_Custeio from the working
+    // fields.
+    void MontaSQLVeiculos();
+    // Reads the rule row into cdsRegraAux and fills the rule fields and filters.
+    void CarregaRegra(int codRegra);
+    // The rule fields and filter fragments from the current row of `regra`.
+    void LeRegra(const TClientDataSet& regra);
+
+    void GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& fonte, const DocumentoVeiculo& doc);
+    LucroVeiculo ValorLinhaCusteio(int empresa, const QString& veiculo, double venda, double vendaPresente);
+    bool BuscaComissaoAnalitico(int empresa, int revenda, int operacao, ComissaoAnalitico& valores);
+    bool ExisteTabela(const QString& tabela);
+    double ComissaoFormulaCusteioRegra();
+    double DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas);
+    std::vector<double> BuscaFaixaVeiculo(double valor);
+
+    // The cost lines of the current phase's vehicles, index "IDX_CHAVE" on
+    // EMPRESA;VEICULO (closed until a phase reads them).
+    TClientDataSet& cdsCusteio();
+
+private:
+    CalculationEngine& e_;
+    std::unique_ptr<TClientDataSet> custeio_;
+    QHash<QString, bool> tabelas_;
+
+    QString filtroPago(const QString& colunaOperacao) const;
+    QString colunasPago() const;
+    QString tabelasPago() const;
+    double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
+    void abreFase(const QString& fase, const QString& sql);
+    void abreCusteio();
+    // Rebuilds the statements, opens the phase's documents (and their cost
+    // lines) and gives each document to `documento`, stepping the progress.
+    void percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
+                      const std::function<void(TClientDataSet&, const QString& incidencia)>& documento);
+    // A sale's values (sale, present, discount, paid, profit) from its source row.
+    DocumentoVeiculo documentoVenda(const TClientDataSet& b, const QString& tipo, const QString& descricao);
+    void vendasNormais();
+    void devolucoes();
+    void vendasDiretas();
+    void comprasUsados();
+    // Walks the salesperson's document rows of the current rule (filtered
+    // meanwhile) and gives each to `linha`.
+    void percorreDocumentos(int vendedor, const std::function<void()>& linha);
+    void comissao(TClientDataSet& regra);
+};
+
+// Installs the vehicle calculator as kind "V".
+void registraCalculoVeiculos(CalculatorRegistry& registry);
+
+}  // namespace commissions

@@ -1,0 +1,167 @@
+#include "client/commissions/ExportacaoFolha.h"
+
+#include <memory>
+
+#include "client/session/uAplicacao.h"
+#include "client/session/udmConexao.h"
+#include "client/utils/uFuncoes.h"
+#include "client/utils/uQVUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/Formats.h"
+
+namespace commissions {
+
+namespace {
+
+const QString kSeparadorCsv = QStringLiteral(";");
+// The CSV file's decimal numbers: thousands grouped, the locale's separators.
+const QString kMascaraCsv = QStringLiteral("###,###,###,###,##0");
+const QString kTabelaFolha = QStringLiteral("MET_COMISSAO");
+constexpr int kTamanhoCpf = 11;
+
+// The text of the fitted "N" field as the decimal text of its whole value;
+// "0" when it holds no whole number.
+QString inteiroCsv(const QString& ajustado)
+{
+    qint64 v = 0;
+    return TryStrToInt64(ajustado.trimmed(), v) ? QString::number(v) : QStringLiteral("0");
+}
+
+QString zerosFolha(int n)
+{
+    return QString(std::max(n, 0), u'0');
+}
+
+// A "D" field; empty when it has no room for its whole part (n <= 0).
+QString decimalFolha(const CampoLayoutFolha& c, double v, bool csv, bool& omitido)
+{
+    const int n = c.tamanho - c.decimais - (v < 0 ? 1 : 0);
+    omitido = n <= 0;
+    if (omitido)
+        return {};
+    const QString decimais = c.decimais > 0 ? QStringLiteral(".") + zerosFolha(c.decimais) : QString();
+    if (csv)
+        return FormatFloat(kMascaraCsv + decimais, v);
+    // Fixed width with implied decimals: no separator is written.
+    return FormatFloat(zerosFolha(n) + decimais, v).remove(u',');
+}
+
+}  // namespace
+
+QList<CampoLayoutFolha> leLayoutFolha(TdmConexao& conexao)
+{
+    TClientDataSet* lido = nullptr;
+    const bool ok =
+        conexao.RetornaDataset(lido, QStringLiteral("select * from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S' order by ORDEM"));
+    std::unique_ptr<TClientDataSet> layout(lido);
+    if (!ok || !layout)
+        throw EDatabaseError(conexao.GetMensagemErro());
+    QList<CampoLayoutFolha> campos;
+    for (layout->First(); !layout->Eof(); layout->Next())
+        campos.append({layout->FieldByName(QStringLiteral("NOME_CAMPO")).AsString().trimmed(),
+                       layout->FieldByName(QStringLiteral("TAMANHO")).AsInteger(),
+                       layout->FieldByName(QStringLiteral("TIPO")).AsString().trimmed(),
+                       layout->FieldByName(QStringLiteral("DECIMAIS")).AsInteger()});
+    return campos;
+}
+
+QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDataSet& regra, bool csv)
+{
+    QString linha = csv ? regra.FieldByName(QStringLiteral("REVENDA")).AsString() + kSeparadorCsv : QString();
+    for (const CampoLayoutFolha& c : layout) {
+        if (c.tamanho <= 0)
+            continue;
+        const TField& v = regra.FieldByName(c.nomeCampo);
+        if (c.tipo == u"N") {
+            QString texto = AjustaTamanho(v.AsString(), QStringLiteral("N"), c.tamanho);
+            if (csv)
+                texto = (c.nomeCampo.compare(QStringLiteral("CPF"), Qt::CaseInsensitive) == 0 ? texto : inteiroCsv(texto)) +
+                        kSeparadorCsv;
+            linha += texto;
+        } else if (c.tipo == u"S") {
+            linha += AjustaTamanho(v.AsString(), QStringLiteral("A"), c.tamanho) + (csv ? kSeparadorCsv : QString());
+        } else if (c.tipo == u"D") {
+            bool omitido = false;
+            const QString texto = decimalFolha(c, v.AsFloat(), csv, omitido);
+            if (!omitido)
+                linha += texto + (csv ? kSeparadorCsv : QString());
+        }
+    }
+    return linha;
+}
+
+TDateTime segundosInteiros(TDateTime t)
+{
+    int a, m, d, h, n, s, ms;
+    DecodeDateTime(t, a, m, d, h, n, s, ms);
+    return EncodeDateTime(a, m, d, h, n, s, 0);
+}
+
+// ---------------------------------------------------------------------------
+// MET_COMISSAO
+
+MetadadosOnline::MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDateTime vencimento, TDateTime lancamento)
+    : conexao_(conexao), aplicacao_(aplicacao), vencimento_(segundosInteiros(vencimento)),
+      lancamento_(segundosInteiros(lancamento))
+{
+}
+
+void MetadadosOnline::grava(const TClientDataSet& regra)
+{
+    const QString vendedor = regra.FieldByName(QStringLiteral("VENDEDOR")).AsString();
+    const QString cpfLido = regra.FieldByName(QStringLiteral("CPF")).AsString().trimmed();
+    // A CPF of blanks or zerosFolha would be written as "00000000000": one payroll
+    // entry for nobody, shared by every salesperson without a CPF.
+    if (QString(cpfLido).remove(u'0').isEmpty())
+        throw Exception(QStringLiteral("Vendedor %1 - %2 sem CPF cadastrado.")
+                            .arg(vendedor, regra.FieldByName(QStringLiteral("NOME")).AsString().trimmed()));
+    const QString cpf = AjustaTamanho(cpfLido, QStringLiteral("N"), kTamanhoCpf);
+    const QString verbaLida = regra.FieldByName(QStringLiteral("VERBA")).AsString().trimmed();
+    int vdb = 0;
+    if (!TryStrToInt(verbaLida, vdb))
+        throw EConvertError(QStringLiteral("Verba [%1] da regra %2 não é um número.")
+                                .arg(verbaLida, regra.FieldByName(QStringLiteral("COD_REGRA")).AsString()));
+
+    const QString banco = aplicacao_.BancoDados();
+    const QString sql = QStringLiteral("select * from MET_COMISSAO where CPF = ") + QuotedStr(cpf) +
+                        QStringLiteral("   and VDB = ") + QString::number(vdb) +
+                        QStringLiteral("   and TIPOLANCAMENTO = '1' ") + QStringLiteral("   and DATAVENCIMENTO = ") +
+                        DataHoraPSql(banco, vencimento_) + QStringLiteral("   and DATALANCAMENTO = ") +
+                        DataHoraPSql(banco, lancamento_);
+    TClientDataSet* lido = nullptr;
+    const bool ok = conexao_.RetornaDataset(lido, sql);
+    std::unique_ptr<TClientDataSet> linha(lido);
+    if (!ok || !linha)
+        throw EDatabaseError(conexao_.GetMensagemErro());
+
+    const auto campo = [&](const char* nome) -> TField& { return linha->FieldByName(QString::fromLatin1(nome)); };
+    if (!linha->IsEmpty()) {
+        linha->Edit();
+    } else {
+        linha->Append();
+        campo("CPF").SetAsString(cpf);
+        campo("VDB").SetAsInteger(vdb);
+        campo("TIPOLANCAMENTO").SetAsString(QStringLiteral("1"));
+        campo("DATAVENCIMENTO").SetAsDateTime(vencimento_);
+        campo("DATALANCAMENTO").SetAsDateTime(lancamento_);
+    }
+    const QString funcional = regra.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
+    double& valor = somas_[cpf + u'/' + QString::number(vdb)];
+    valor += regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat();
+    campo("CONTRATO").SetAsInteger(StrToIntDef(funcional.mid(4, 6), 0));
+    campo("UNIDADE").SetAsString(funcional.left(4));
+    campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));
+    campo("TIPOINFOLANCAMENTO").SetAsString(QStringLiteral("0"));
+    campo("QUANTIDADEVALOR").SetAsFloat(valor);
+    campo("LANCAMENTOFIXO").SetAsString(QStringLiteral("N"));
+    campo("OPERADOR").SetAsString(QStringLiteral("Zelt"));
+    campo("DATAHORAALTERACAO").SetAsDateTime(aplicacao_.DataHora(false, true));
+    for (const char* nulo : {"SITUACAOLANCAMENTO", "NROPRESTACAO", "NROTOTALPRESTACOES", "DESCRICAO250", "MSGERRO"})
+        campo(nulo).Clear();
+    linha->Post();
+    if (!conexao_.ApplyUpdatesMem(*linha, kTabelaFolha, 0, QString()))
+        throw EDatabaseError(conexao_.GetMensagemErro());
+}
+
+}  // namespace commissions

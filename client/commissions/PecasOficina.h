@@ -1,0 +1,52 @@
+#pragma once
+// The working fields and source statements shared by the parts, workshop and
+// counter calculators. One routine, MontaSQLPecasOficina, rebuilds every one
+// of their statements from the current rule's fields, the period and the
+// database kind: the parts statements first, then the pieces the workshop and
+// the counter share with the workshop statements, then the counter
+// statements. The fields live in the engine's context between rules, so a
+// rule reads what an earlier rule of another kind left (the run clears the
+// filters and the work-order kind flags before every rule).
+#include <QString>
+
+namespace commissions {
+
+class CalculationEngine;
+class CalculatorRegistry;
+
+struct CamposPecasOficina {
+    // --- Parts rule ---------------------------------------------------------
+    QString sPvTipoCalculoPecas;             // TIPO_CALCULO: "T" per invoice, else per item
+    QString sPvGrupoPeca, sPvCategoriaPeca;  // grouping column texts (may be empty)
+    QString sPvGroupBy, sPvGroupByItem;
+    QString sPvSql_VendaPecas, sPvSql_VendaPecasItem, sPvSql_DevolucoesPecas;
+
+    // --- Workshop rule and the pieces the counter shares -------------------
+    QString sPvTipoComissao;  // TIPO_COMISSAO: who is credited
+    QString sPvCategoriaServico, sPvCategoriaOS;
+    QString sPvTabelaVendedor, sPvRelacVendedor;  // the credited person's table and join
+    QString sPvFiltro_FormaPagamento;             // empty when the screen option is checked
+    QString sPvDescontoItem;  // closes a line's value expression: its discount, with or without the franchise's
+    QString sPvNotaOS;        // the NOTA column of a work order's kind (" 0 NOTA " off Oracle)
+    QString sPvSql_VendaMaodeObraOFI, sPvSql_VendaPecaOFI, sPvSql_VendaFranquia;
+
+    // --- Counter rule -------------------------------------------------------
+    QString sPvSql_VendaPecasBOQ, sPvSql_DevPecasBOQ;
+};
+
+// Rebuilds every parts, workshop, franchise and counter statement:
+// MontaSQLPecas, then MontaSQLOficina, then MontaSQLBoqueta.
+void MontaSQLPecasOficina(CalculationEngine& engine);
+
+// The three parts of MontaSQLPecasOficina, each with its calculator.
+void MontaSQLPecas(CalculationEngine& engine);    // CalculoPecas.cpp
+void MontaSQLOficina(CalculationEngine& engine);  // CalculoOficina.cpp (shared pieces first)
+void MontaSQLBoqueta(CalculationEngine& engine);  // CalculoBoqueta.cpp
+
+// Install the calculators of kinds "P", "O", "B" and "A".
+void registraCalculoPecas(CalculatorRegistry& registry);
+void registraCalculoOficina(CalculatorRegistry& registry);
+void registraCalculoBoqueta(CalculatorRegistry& registry);
+void registraCalculoAgendamento(CalculatorRegistry& registry);
+
+}  // namespace commissions

@@ -1,0 +1,391 @@
+// The payroll export of the calculation screen on the stand-in with the demo
+// database: the target dialog, the files written by the layout of
+// MCC_LAYOUT_ARQUIVO (bytes in Windows-1252, CR LF, fixed width or CSV), the
+// schemes and rows that go out, and the rows of the payroll table MET_COMISSAO
+// (one transaction per export; refusals stop it with the reason).
+#include "client/commissions/CalculoComissao.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "client/components/TDatePicker.h"
+#include "platform/data/Formats.h"
+#include "platform/os/Paths.h"
+#include "tests/client/commissions/SeletorComissaoFixture.h"
+#include "tests/client/commissions/TelaComissaoFixture.h"
+
+namespace {
+
+TDateTime relogio()
+{
+    // 31/03/2025 14:25:36.789: the milliseconds must not reach the payroll table.
+    return EncodeDateTime(2025, 3, 31, 14, 25, 36, 789);
+}
+
+// A layout field: NOME_CAMPO, TIPO, TAMANHO, DECIMAIS (selected, in list order).
+struct Campo {
+    const char* nome;
+    const char* tipo;
+    int tamanho;
+    int decimais;
+};
+
+// A rule row of company 1, dealership 1.
+struct Regra {
+    int formula;
+    int vendedor;
+    int regra;
+    const char* verba;
+    const char* cpf;
+    const char* nome;
+    double comissao;
+    double salario;
+    const char* funcional = "0001000010";
+};
+
+QByteArray le(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<sem arquivo>";
+    return f.readAll();
+}
+
+// Answers a lent-panel dialog by clicking one of its buttons.
+std::function<TModalResult(QDialog*)> clica(const char* botao)
+{
+    return [botao](QDialog* d) {
+        auto* b = d->findChild<QPushButton*>(QString::fromLatin1(botao));
+        if (!b)
+            return mrNone;
+        b->click();
+        return d->result();
+    };
+}
+
+class Exportacao : public comissao::TelaComissao {
+protected:
+    void SetUp() override
+    {
+        TelaComissao::SetUp();
+        SetClockSource(&relogio);
+        apl.SetDataProcessamento(EncodeDate(2025, 4, 10));
+        form = ui::createForm<TfrmCalculoComissao>(nullptr, &dm);
+        form->show();
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        SetClockSource(nullptr);
+        os::setExeDir(QString());
+        TelaComissao::TearDown();
+    }
+
+    void layout(std::initializer_list<Campo> campos)
+    {
+        QString sql = QStringLiteral("delete from MCC_LAYOUT_ARQUIVO;");
+        int ordem = 0;
+        for (const Campo& c : campos) {
+            ++ordem;
+            sql += QStringLiteral("insert into MCC_LAYOUT_ARQUIVO (COD_CAMPO, NOME_CAMPO, DES_CAMPO, SELECIONADO, ORDEM, "
+                                  "TAMANHO, TIPO, DECIMAIS) values (%1, '%2', '%2', 'S', %1, %3, '%4', %5);")
+                       .arg(ordem)
+                       .arg(QString::fromLatin1(c.nome))
+                       .arg(c.tamanho)
+                       .arg(QString::fromLatin1(c.tipo))
+                       .arg(c.decimais);
+        }
+        // A field that is not chosen never shows.
+        sql += QStringLiteral("insert into MCC_LAYOUT_ARQUIVO (COD_CAMPO, NOME_CAMPO, SELECIONADO, ORDEM, TAMANHO, TIPO, "
+                              "DECIMAIS) values (99, 'NOME', 'N', 0, 10, 'S', 0);");
+        comissao::ExecutaNoBanco(banco, sql);
+    }
+
+    // The result of a run: the schemes (marked or not) and their rule rows.
+    void resultado(const QList<QPair<int, bool>>& formulas, const QList<Regra>& regras)
+    {
+        commissions::CalculationEngine& m = form->motor();
+        m.CarregaFormulas(QStringLiteral("L"));
+        for (const auto& [codigo, marcada] : formulas) {
+            m.cdsFormula.Append();
+            m.cdsFormula.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+            m.cdsFormula.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
+            m.cdsFormula.FieldByName(QStringLiteral("FORMULA")).SetAsInteger(codigo);
+            m.cdsFormula.FieldByName(QStringLiteral("EXECUTA")).SetAsString(marcada ? QStringLiteral("S") : QStringLiteral("N"));
+            m.cdsFormula.Post();
+        }
+        m.cdsRegraComissao.Close();
+        m.PreparaDataset(m.cdsRegraComissao, QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA"));
+        TClientDataSet& r = m.cdsRegraComissao;
+        for (const Regra& g : regras) {
+            r.Append();
+            r.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+            r.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
+            r.FieldByName(QStringLiteral("COD_COMISSAO")).SetAsInteger(g.formula);
+            r.FieldByName(QStringLiteral("VENDEDOR")).SetAsInteger(g.vendedor);
+            r.FieldByName(QStringLiteral("COD_REGRA")).SetAsInteger(g.regra);
+            r.FieldByName(QStringLiteral("VERBA")).SetAsString(QString::fromUtf8(g.verba));
+            r.FieldByName(QStringLiteral("CPF")).SetAsString(QString::fromUtf8(g.cpf));
+            r.FieldByName(QStringLiteral("NOME")).SetAsString(QString::fromUtf8(g.nome));
+            r.FieldByName(QStringLiteral("COD_FUNCIONAL")).SetAsString(QString::fromUtf8(g.funcional));
+            r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(g.comissao);
+            r.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(g.salario);
+            r.Post();
+        }
+    }
+
+    // Exports to a file through the dialogs: the target button, then the
+    // name (typed over the export folder), then the closing message.
+    void exportaArquivo(const char* botao, const QString& nome, const QString& mensagem = QStringLiteral("gerado."))
+    {
+        dialogos.expectForm(QStringLiteral("frmFolha"), clica(botao));
+        dialogos.expectForm(QStringLiteral("frmArquivo"), [nome](QDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(nome);
+            return clica("btnOkArquivo")(d);
+        });
+        dialogos.expectMessage(mensagem, mrOk);
+        form->btnExportarTodosClick();
+    }
+
+    // Exports to the payroll table with the due date picked and the entry
+    // date left empty (the processing date).
+    void exportaOnline(const QString& mensagem, TDateTime vencimento = EncodeDate(2025, 4, 5))
+    {
+        dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaOnline"));
+        dialogos.expectForm(QStringLiteral("frmDatas"), [vencimento](QDialog* d) {
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(vencimento);
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->Clear();
+            return clica("btnOkDatas")(d);
+        });
+        dialogos.expectMessage(mensagem, mrOk);
+        form->btnExportarTodosClick();
+    }
+
+    // The payroll rows as "CPF VDB value CONTRATO UNIDADE", ordered.
+    QStringList linhasFolha()
+    {
+        TClientDataSet* ds = nullptr;
+        conexao.RetornaDataset(ds, QStringLiteral("select CPF, VDB, QUANTIDADEVALOR, CONTRATO, UNIDADE, TIPOLANCAMENTO, "
+                                                  "ORIGEMLANCAMENTO, OPERADOR from MET_COMISSAO order by CPF, VDB"));
+        std::unique_ptr<TClientDataSet> dono(ds);
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << QStringList{ds->Fields(0).AsString(), ds->Fields(1).AsString(), FormatFloat(QStringLiteral("0.00"), ds->Fields(2).AsFloat()),
+                               ds->Fields(3).AsString(), ds->Fields(4).AsString(), ds->Fields(5).AsString(),
+                               ds->Fields(6).AsString(), ds->Fields(7).AsString()}
+                       .join(u' ');
+        return out;
+    }
+
+    QPointer<TfrmCalculoComissao> form;
+};
+
+TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
+{
+    struct Caso {
+        const char* nome;
+        const char* botao;
+        std::initializer_list<Campo> campos;
+        QList<Regra> regras;
+        QByteArray esperado;
+    };
+    const QList<Caso> casos = {
+        {"implied decimals, sign inside the width", "btnFolhaTexto",
+         {{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 10, 2}},
+         {{901, 1, 1, "12", "1", "A", 1234.5, 1}, {901, 2, 1, "12", "1", "B", -12.3, 1}},
+         "00120000123450\r\n0012-000001230\r\n"},
+        {"a value too wide is written whole", "btnFolhaTexto",
+         {{"TOTAL_COMISSAO", "D", 5, 2}, {"VERBA", "S", 3, 0}},
+         {{901, 1, 1, "7", "1", "A", 100000, 1}},
+         "10000000" "7  \r\n"},
+        {"no room for the whole part leaves the field out", "btnFolhaTexto",
+         {{"NOME", "S", 4, 0}, {"TOTAL_COMISSAO", "D", 2, 2}, {"TOTAL_SALARIO", "D", 3, 2}},
+         {{901, 1, 1, "7", "1", "ANA", 5, 0.5}, {901, 2, 1, "7", "1", "BIA", 5, -0.5}},
+         "ANA 050\r\nBIA \r\n"},
+        {"accented names in the ANSI code page, long texts cut", "btnFolhaTexto",
+         {{"NOME", "S", 6, 0}, {"COD_FUNCIONAL", "N", 4, 0}},
+         {{901, 1, 1, "7", "1", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "1", "CONCEIÇÃO", 1, 1, "123456"}},
+         "JOS\xC9  0012\r\nCONCEI1234\r\n"},
+        {"CSV: dealership first, whole numbers, CPF zeros kept, grouped decimals", "btnFolhaCSV",
+         {{"CPF", "N", 11, 0}, {"VERBA", "N", 5, 0}, {"NOME", "S", 3, 0}, {"TOTAL_COMISSAO", "D", 12, 2},
+          {"TOTAL_SALARIO", "D", 1, 1}},
+         {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "1", "BIA", -0.5, 1}},
+         "1;01234567890;123;ANA;1.234,50;\r\n1;00000000001;0;BIA;-0,50;\r\n"},
+        {"an empty list gives an empty file", "btnFolhaTexto", {{"NOME", "S", 4, 0}}, {}, ""},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        layout(c.campos);
+        resultado({{901, true}}, c.regras);
+        const QString arquivo = dir.file(QStringLiteral("folha%1.txt").arg(++n));
+        exportaArquivo(c.botao, arquivo);
+        EXPECT_EQ(le(arquivo), c.esperado) << c.nome;
+    }
+}
+
+TEST_F(Exportacao, OnlyMarkedSchemesGoOutAllTheirRowsAndTheDisplayFilterComesBack)
+{
+    layout({{"VENDEDOR", "N", 2, 0}, {"TOTAL_SALARIO", "D", 4, 0}});
+    // 901: one zero row among others; 902: only zero rows, hidden by the
+    // display filter; 903: not marked.
+    resultado({{901, true}, {902, true}, {903, false}},
+              {{901, 1, 1, "7", "1", "A", 0, 10}, {901, 2, 1, "7", "1", "B", 0, 0}, {902, 3, 1, "7", "1", "C", 0, 0},
+               {903, 4, 1, "7", "1", "D", 0, 40}});
+    form->chkMostrarZerados->setChecked(false);
+    TClientDataSet& regras = form->motor().cdsRegraComissao;
+    regras.SetFilter(QStringLiteral("(TOTAL_SALARIO <> 0)"));
+    regras.SetFiltered(true);
+    // 902 comes after 901 restored the filter: with only zero rows it is passed over.
+    const QString arquivo = dir.file(QStringLiteral("folha.txt"));
+    exportaArquivo("btnFolhaTexto", arquivo);
+    EXPECT_EQ(le(arquivo), QByteArray("010010\r\n020000\r\n"));
+    EXPECT_TRUE(regras.Filtered());
+    EXPECT_EQ(regras.Filter(), u"(TOTAL_SALARIO <> 0)");
+
+    // With zero rows shown the filter is taken off after the export.
+    form->chkMostrarZerados->setChecked(true);
+    exportaArquivo("btnFolhaTexto", arquivo);
+    EXPECT_EQ(le(arquivo), QByteArray("010010\r\n020000\r\n030000\r\n"));
+    EXPECT_FALSE(regras.Filtered());
+}
+
+TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlashes)
+{
+    layout({{"VERBA", "S", 2, 0}});
+    resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
+    os::setExeDir(dir.path());
+    apl.SetDirArquivosExportacao(QString());
+    // The close box (a rejected dialog) leads to the file name, as "Arquivo Texto".
+    dialogos.expectForm(QStringLiteral("frmFolha"), [](QDialog* d) {
+        d->reject();
+        return d->result();
+    });
+    dialogos.expectForm(QStringLiteral("frmArquivo"), [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u"Diretório/Nome do Arquivo Exportação para Folha");
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->text(), u"");
+        return clica("btnOkArquivo")(d);
+    });
+    dialogos.expectMessage(QStringLiteral("Arquivo Texto [ArquivoFolha_31-03-2025.txt] gerado."), mrOk);
+    form->btnExportarTodosClick();
+    EXPECT_EQ(le(QDir(dir.path()).filePath(QStringLiteral("ArquivoFolha_31-03-2025.txt"))), QByteArray("7 \r\n"));
+
+    // Cancelling the name ends the export; a name that cannot be created is an error.
+    dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaCSV"));
+    dialogos.expectForm(QStringLiteral("frmArquivo"), clica("btnCancelaArquivo"));
+    form->btnExportarTodosClick();
+    dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaCSV"));
+    dialogos.expectForm(QStringLiteral("frmArquivo"), [this](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(dir.file(QStringLiteral("nao/existe/f.csv")));
+        return clica("btnOkArquivo")(d);
+    });
+    dialogos.expectMessage(QStringLiteral("Não foi possível criar o arquivo"), mrOk);
+    form->btnExportarTodosClick();
+    // The panels are back on the screen, hidden.
+    for (QFrame* p : {form->pnlFolha, form->pnlArquivo, form->pnlDatas}) {
+        EXPECT_EQ(p->parentWidget(), form->tabLegenda);
+        EXPECT_FALSE(p->isVisibleTo(form->tabLegenda));
+    }
+}
+
+TEST_F(Exportacao, ALayoutFieldTheRuleRowsLackStopsTheFileWithItsError)
+{
+    layout({{"VERBA", "S", 2, 0}, {"SEM_CAMPO", "S", 2, 0}});
+    resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
+    const QString arquivo = dir.file(QStringLiteral("folha.txt"));
+    exportaArquivo("btnFolhaTexto", arquivo, QStringLiteral("Erro na Geração do Arquivo"));
+    EXPECT_EQ(le(arquivo), QByteArray());
+}
+
+TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThem)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    // Salesperson 1 has two rules on item 12 in two schemes and one on item 7;
+    // salesperson 2 a short CPF and a functional code that is not a number.
+    resultado({{901, true}, {902, true}},
+              {{901, 1, 1, "12", "12345678901", "A", 100.25, 1}, {901, 1, 2, "7", "12345678901", "A", 5, 1},
+               {902, 1, 3, "12", "12345678901", "A", 0.5, 1}, {901, 2, 1, "0012", "987", "B", 40, 1, "UN01ABCDEF"}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    const QStringList esperado = {
+        "00000000987 12 40,00 0 UN01 1 I Zelt",
+        "12345678901 7 5,00 10 0001 1 I Zelt",
+        "12345678901 12 100,75 10 0001 1 I Zelt",
+    };
+    EXPECT_EQ(linhasFolha(), esperado);
+    // The dates: the due date picked, the entry date the processing date, both
+    // at the export's time of day in whole seconds.
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO = %1 and DATALANCAMENTO = %2")
+                        .arg(double(EncodeDateTime(2025, 4, 5, 14, 25, 36, 0)), 0, 'g', 17)
+                        .arg(double(EncodeDateTime(2025, 4, 10, 14, 25, 36, 0)), 0, 'g', 17)),
+              3);
+
+    // The same dates again: the rows are found and rewritten, not added to.
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_EQ(linhasFolha(), esperado);
+}
+
+TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTableAsItWas)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    struct Caso {
+        const char* nome;
+        Regra ultima;  // after a good row of salesperson 1
+        const char* motivo;
+    };
+    comissao::ExecutaNoBanco(banco, QStringLiteral("CREATE TRIGGER recusa_folha BEFORE INSERT ON MET_COMISSAO "
+                                                   "WHEN NEW.CPF = '55555555555' BEGIN SELECT RAISE(ABORT, 'CPF bloqueado'); END"));
+    const QList<Caso> casos = {
+        {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1}, "Verba [7)or(] da regra 1 não é um número."},
+        {"no CPF", {901, 2, 1, "12", "000", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
+        {"blank CPF", {901, 2, 1, "12", " ", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
+        {"the server refuses the row", {901, 2, 1, "12", "55555555555", "B", 1, 1}, "CPF bloqueado"},
+    };
+    for (const Caso& c : casos) {
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}, c.ultima});
+        exportaOnline(QStringLiteral("Erro na Atualização Online !\r\n") + QString::fromUtf8(c.motivo));
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0) << c.nome;
+    }
+    // Once the row is right the same export goes through.
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}, {901, 2, 1, "12", "22222222222", "B", 1, 1}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 2);
+}
+
+// The screen with the web integration recorded instead of run.
+class TelaHumanus : public TfrmCalculoComissao {
+public:
+    using TfrmCalculoComissao::TfrmCalculoComissao;
+    int integracoes = 0;
+    void btnHumanusWebServClick() override { ++integracoes; }
+};
+
+TEST_F(Exportacao, TheWebIntegrationButtonRunsTheIntegrationAndEndsTheExport)
+{
+    std::unique_ptr<TelaHumanus> tela(ui::createForm<TelaHumanus>(nullptr, &dm));
+    dialogos.expectForm(QStringLiteral("frmFolha"), [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u"Tipo de Folha");
+        return clica("btnHumanusWebServ")(d);
+    });
+    tela->btnExportarTodosClick();
+    EXPECT_EQ(tela->integracoes, 1);
+    EXPECT_EQ(tela->iLcTipo, 5);
+}
+
+TEST_F(Exportacao, CancellingTheDatesEndsTheExportWithoutWriting)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}});
+    dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaOnline"));
+    dialogos.expectForm(QStringLiteral("frmDatas"), [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u"Datas para Exportação Folha Online");
+        return clica("btnCancelaDatas")(d);
+    });
+    form->btnExportarTodosClick();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+// The workshop calculator over a small dealership of company 7 (March 2026):
+// work order 501 of contact 601 (internal: services 800 by mechanic 81 and
+// 200 by mechanic 82, parts 500, franchise 200 of which services 150 and
+// parts 50; consultant 71 = user 900001; two service invoices of its kind)
+// and work order 502 of contact 602 (external: one service line of 100 with
+// discount 10 and franchise discount 4; consultant 72 = user 900002; the
+// contact's aggregate salesperson is 71). Every value worked out by hand.
+#include "tests/client/commissions/CalculoFixture.h"
+
+#include "client/commissions/CalculoOficina.h"
+
+using commissions::RunResult;
+using commissions::roundCents;
+using namespace calculo;
+
+namespace {
+
+const QString kRegra = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
+const QString kResumo = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR");
+constexpr int kCodRegra = 9051;
+constexpr int kFormula = 951;
+
+class CalculoOficinaRun : public Calculo {
+protected:
+    void SetUp() override
+    {
+        Calculo::SetUp();
+        const QStringList sql = {
+            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9051, 'REGRA OFICINA TESTE', "
+            "'O', 'S', 'OF01')",
+            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 951, 'FORMULA OFICINA', '900001,900002', 'N', 'N', 'N', 1)",
+            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 951, 9051)",
+            "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 71, 900001, 'N'), "
+            "(7, 7, 72, 900002, 'N')",
+            "INSERT INTO OFI_MECANICO (EMPRESA, REVENDA, MECANICO, USUARIO) VALUES (7, 7, 81, 900001), (7, 7, 82, 900002)",
+            "INSERT INTO GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) VALUES (7, 7, 10, 'OFICINA')",
+            "INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (970001, 'CLIENTE TESTE')",
+            "INSERT INTO FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, CONSIDERAR_NA_COMISSAO) VALUES (7, 1, 'S'), (7, 2, 'N')",
+            "INSERT INTO OFI_TIPO_SERVICO (EMPRESA, REVENDA, TIPO_SERVICO, TIPO_SERVICO_OS) VALUES (7, 7, 'INT', 'I'), "
+            "(7, 7, 'EXT', 'E'), (7, 7, 'GAR', 'G'), (7, 7, 'REV', 'R')",
+            "INSERT INTO OFI_CATEGORIA_SERVICO (EMPRESA, CATEGORIA_SERVICO, DES_CATEGORIA) VALUES (7, 1, 'MECANICA')",
+            "INSERT INTO OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, CATEGORIA_SERVICO) VALUES (7, 'S1', 'REVISAO', 1)",
+            "INSERT INTO OFI_CATEGORIA_OS (EMPRESA, REVENDA, CATEGORIA_OS, DES_CATEGORIA) VALUES (7, 7, 1, 'CLIENTE')",
+            "INSERT INTO PEC_CATEGORIA (EMPRESA, CATEGORIA, DES_CATEGORIA) VALUES (7, 1, 'FILTROS')",
+            "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_EDICAO, CATEGORIA) VALUES (7, 5001, 'P5001', 1)",
+            "INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, 601, 970001), (7, 7, 602, 970001)",
+            "INSERT INTO OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, DEPARTAMENTO, VENDEDOR) VALUES (7, 7, 601, 10, 71), "
+            "(7, 7, 602, 10, 72)",
+            "INSERT INTO OFI_VENDEDOR_AGREGADO (EMPRESA, REVENDA, CONTATO, VENDEDOR) VALUES (7, 7, 602, 71)",
+            // 501: internal, closed on the 10th, with franchise; 502: external, closed on the 12th.
+            QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
+                           "SERVICO_INTERNO, DTA_FIM_INTERNO, DTA_FIM_FRANQUIA, SITUACAO_FRANQUIA, VAL_FRANQUIA, "
+                           "DESCONTO_FRANQUIA, VAL_FRANQUIA_PECAS, VAL_FRANQUIA_SERVICOS) VALUES (7, 7, 501, 601, 1, 5, 9, "
+                           "%1, %1, 9, 200, 0, 50, 150)")
+                .arg(dia(10)),
+            QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
+                           "SERVICO_EXTERNO, DTA_FIM_EXTERNO) VALUES (7, 7, 502, 602, 1, 5, 9, %1)")
+                .arg(dia(12)),
+            "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 501, 1), (7, 7, 502, 1)",
+            "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+            "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES "
+            "(7, 7, 501, 1, 601, 'S1', 'INT', 81, 2, 400, 'N', 0, 0), (7, 7, 501, 2, 601, 'S1', 'INT', 82, 1, 200, 'N', 0, 0), "
+            "(7, 7, 501, 3, 601, 'S1', 'INT', 81, 1, 999, 'C', 0, 0), "
+            "(7, 7, 502, 1, 602, 'S1', 'EXT', 82, 1, 100, 'N', 10, 4)",
+            "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, "
+            "VAL_UNITARIO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 501, 1, 601, 5001, 'INT', 2, 250, "
+            "'N', 0, 0)",
+            // Two service invoices of contact 601, kind "I", both on work order
+            // 501 (taxes 10 + 5 of PIS, 7 + 3 of COFINS; franchise discounts of
+            // mechanics 81 and 82), and the parts invoice.
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, TIPO_OS, NRO_OS, "
+                           "TOT_SERVICOS, TOT_MERCADORIA) VALUES (7, 7, 801, 'U', 'O01', 1, 970001, 601, %1, 'F', 'I', 501, "
+                           "800, 0), (7, 7, 802, 'U', 'O01', 1, 970001, 601, %1, 'F', 'I', 501, 200, 0), "
+                           "(7, 7, 803, 'U', 'O01', 1, 970001, 601, %1, 'F', 'I', 501, 0, 500)")
+                .arg(dia(10)),
+            "INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+            "CONTADOR, ORDEM, SERVICO, MECANICO, VAL_PIS, VAL_COFINS, VAL_DESCONTO_FRANQUIA) VALUES "
+            "(7, 7, 801, 'U', 'O01', 1, 1, 'S1', 81, 10, 7, 30), (7, 7, 802, 'U', 'O01', 1, 1, 'S1', 82, 5, 3, 20)",
+            "INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+            "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS, VAL_PIS, VAL_COFINS, VAL_ICMS, VAL_IPI) "
+            "VALUES (7, 7, 803, 'U', 'O01', 1, 1, 5001, 2, 250, 8, 2, 60, 0)",
+            "INSERT INTO OFI_FICHA_MOVIMENTO (EMPRESA, REVENDA, NRO_OS, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+            "TIPO_TRANSACAO, CONTADOR) VALUES (7, 7, 501, 801, 'U', 'O01', 1), (7, 7, 501, 802, 'U', 'O01', 1), "
+            "(7, 7, 501, 803, 'U', 'O01', 1)",
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    // The rule row: consultant, internal and external with franchise, parts
+    // and services, individual, then the columns given.
+    void regra(const QString& atribuicoes)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_OFICINA WHERE COD_REGRA = 9051")));
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO MCC_REGRA_OFICINA (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_OS, "
+                           "CONSIDERAR_PECA_SERVICO, TIPO_COMISSAO, NAO_SUBTRAIR_FRANQUIA, APLICAR_SOBRE) VALUES (9051, "
+                           "'7.7', 'I', '11001', '11', 'C', 'N', 'T')")));
+        if (!atribuicoes.isEmpty()) {
+            ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE MCC_REGRA_OFICINA SET ") + atribuicoes +
+                                           QStringLiteral(" WHERE COD_REGRA = 9051")));
+        }
+    }
+
+    RunResult calcula(const QString& atribuicoes)
+    {
+        regra(atribuicoes);
+        Marca({kFormula});
+        return motor->Executar();
+    }
+
+    // A total of the salesperson's rule row, NAN when there is no row.
+    double total(int vendedor, const char* campo)
+    {
+        const QVariant v = Valor(motor->cdsRegraComissao, kRegra, {7, 7, kFormula, vendedor, kCodRegra},
+                                 QString::fromLatin1(campo));
+        return v.typeId() == QMetaType::QString ? NAN : v.toDouble();
+    }
+    double resumo(int vendedor, const char* campo)
+    {
+        const QVariant v = Valor(motor->cdsResumo, kResumo, {7, 7, kFormula, vendedor}, QString::fromLatin1(campo));
+        return v.typeId() == QMetaType::QString ? NAN : v.toDouble();
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoOficinaRun, TotalsAndCommissionByWhatTheRuleAppliesTo)
+{
+    struct Caso {
+        const char* regra;
+        // 900001: services, parts, franchise, commission, summary services, summary parts
+        double s1, p1, f1, c1, rs1, rp1;
+        // 900002: services, commission, summary services
+        double s2, c2, rs2;
+    } casos[] = {
+        // Total 2 %: 1000 x 2 % + 500 x 2 %; the franchise earns nothing. 90 x 2 %.
+        {"PER_COMISSAO_TOTAL = 2", 1000, 500, 200, 30.00, 20.00, 10.00, 90, 1.80, 1.80},
+        // Services 2 % over franchise + services: 1200 x 2 %; 502 keeps its
+        // franchise discount in the value: 94 x 2 %.
+        {"APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 2, NAO_SUBTRAIR_FRANQUIA = 'S'", 1000, 500, 200, 24.00, 24.00, 0,
+         94, 1.88, 1.88},
+        // Parts 3 % over franchise + parts: 700 x 3 %.
+        {"APLICAR_SOBRE = 'P', PER_COMISSAO_PECA = 3", 1000, 500, 200, 21.00, 0, 21.00, 90, 0, 0},
+        // Bands over the total sold: 1700 in the second (3 %), 90 in the first (1 %).
+        {"FAIXA1_INI = 1, FAIXA1_FIM = 1000, PER_TOTAL_FAIXA1 = 1, FAIXA2_INI = 1000.01, FAIXA2_FIM = 99999, "
+         "PER_TOTAL_FAIXA2 = 3, TIPO_FAIXA = 'T'",
+         1000, 500, 200, 45.00, 30.00, 15.00, 90, 0.90, 0.90},
+        // Bands over services + franchise (1200 and 90), services percentage.
+        {"APLICAR_SOBRE = 'S', FAIXA1_INI = 1, FAIXA1_FIM = 1000, PER_SERVICO_FAIXA1 = 1, FAIXA2_INI = 1000.01, "
+         "FAIXA2_FIM = 99999, PER_SERVICO_FAIXA2 = 2.5, TIPO_FAIXA = 'S'",
+         1000, 500, 200, 30.00, 30.00, 0, 90, 0.90, 0.90},
+        // A first band starting at 0 pays no band percentage.
+        {"FAIXA1_INI = 0, FAIXA1_FIM = 99999, PER_TOTAL_FAIXA1 = 5, TIPO_FAIXA = 'T'", 1000, 500, 200, 0, 0, 0, 90, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        const RunResult r = calcula(QString::fromLatin1(c.regra));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), c.s1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PECAS"), c.p1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), c.f1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), c.s1 + c.p1 + c.f1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.c1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SALARIO"), c.c1) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_SERVICOS"), c.rs1) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_PECAS_OFICINA"), c.rp1) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_COMISSAO"), c.c1) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_SALARIO"), c.c1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_SERVICOS"), c.s2) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.c2) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_SERVICOS"), c.rs2) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_COMISSAO"), c.c2) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 0) << c.regra;
+    }
+}
+
+TEST_F(CalculoOficinaRun, DetailRowsPerWorkOrderAndPass)
+{
+    const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    TClientDataSet& d = motor->cdsAnaliticoOficina;
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001"));
+    d.SetFiltered(true);
+    ASSERT_EQ(d.RecordCount(), 3);
+    struct Linha {
+        const char* tipo;
+        const char* descricao;
+        const char* servico;
+        const char* categoria;
+        double venda;
+    } linhas[] = {{"VS", "VENDA SERVIÇOS", "I", "MECANICA", 1000},
+                  {"VP", "VENDA PEÇAS", "I", "FILTROS", 500},
+                  {"VF", "VENDA FRANQUIA", "F", "", 200}};
+    for (const Linha& l : linhas) {
+        ASSERT_TRUE(d.Locate(QStringLiteral("TIPO_VENDA"), QString::fromLatin1(l.tipo))) << l.tipo;
+        EXPECT_EQ(d.FieldByName(QStringLiteral("DES_TIPO_VENDA")).AsString(), QString::fromUtf8(l.descricao));
+        EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_SERVICO")).AsString(), QString::fromLatin1(l.servico)) << l.tipo;
+        EXPECT_EQ(d.FieldByName(QStringLiteral("DES_CATEGORIA_SERVICO")).AsString(), QString::fromLatin1(l.categoria));
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), l.venda) << l.tipo;
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), 0) << l.tipo;
+        EXPECT_EQ(d.FieldByName(QStringLiteral("NRO_OS")).AsString(), QStringLiteral("501"));
+        EXPECT_EQ(d.FieldByName(QStringLiteral("EMPRESA_OS")).AsInteger(), 7);
+        EXPECT_EQ(d.FieldByName(QStringLiteral("CLIENTE")).AsString(), QStringLiteral("CLIENTE TESTE"));
+        EXPECT_EQ(d.FieldByName(QStringLiteral("NOME_DEPARTAMENTO")).AsString(), QStringLiteral("OFICINA"));
+        EXPECT_EQ(d.FieldByName(QStringLiteral("DES_CATEGORIA_OS")).AsString(), QStringLiteral("CLIENTE"));
+        EXPECT_EQ(d.FieldByName(QStringLiteral("VENDEDOR_VENDA")).AsInteger(), 900001);
+    }
+    // The invoice number: the highest of the work order's invoices of its
+    // kind (no franchise invoice: 0).
+    ASSERT_TRUE(d.Locate(QStringLiteral("TIPO_VENDA"), QStringLiteral("VS")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("803"));
+    ASSERT_TRUE(d.Locate(QStringLiteral("TIPO_VENDA"), QStringLiteral("VF")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("0"));
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoOficinaRun, ServiceInvoiceTaxesCountTheLinesOnce)
+{
+    struct Caso {
+        const char* impostos;
+        double servicos, impostosLinha;
+    } casos[] = {
+        {"'100000'", 985, 15},      // PIS of both invoices: 10 + 5
+        {"'110000'", 975, 25},      // and COFINS: 7 + 3
+        {"'000000'", 1000, 0},      // invoices read, nothing taken off
+        {"'00000'", 1000, 0},       // no invoice read
+        {"NULL", 1000, 0},
+        {"'000001'", 950, 50},      // OUTROS: 1000 x 5 %
+    };
+    for (const Caso& c : casos) {
+        const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2, PER_IMPOSTO_OUTROS_SERV = 5, "
+                                                   "IMPOSTOS_SERVICOS = ") +
+                                    QString::fromLatin1(c.impostos));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), c.servicos) << c.impostos;
+        // 2 % of the services and of the 500 of parts.
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), roundCents(c.servicos * 0.02) + 10) << c.impostos;
+        TClientDataSet& d = motor->cdsAnaliticoOficina;
+        d.SetFilter(QStringLiteral("VENDEDOR = 900001 and TIPO_VENDA = 'VS'"));
+        d.SetFiltered(true);
+        ASSERT_EQ(d.RecordCount(), 1) << c.impostos;
+        d.First();
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), c.impostosLinha) << c.impostos;
+        d.SetFiltered(false);
+    }
+}
+
+TEST_F(CalculoOficinaRun, PartsWithInvoiceTaxesCountOnlyInvoicedLines)
+{
+    // PIS 8 + ICMS 60 of the parts invoice.
+    ASSERT_TRUE(calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2, IMPOSTOS_PECAS = '10100'")).ok());
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PECAS"), 432);
+    // An internal line whose unit price differs from the invoice item's does
+    // not count.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE FAT_MOVIMENTO_ITEM SET VAL_UNITARIO_ITEM_4CASAS = 249 "
+                                                  "WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 803")));
+    ASSERT_TRUE(calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2, IMPOSTOS_PECAS = '10100'")).ok());
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PECAS"), 0);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 20);
+}
+
+TEST_F(CalculoOficinaRun, FranchiseBaseByWhatTheRuleConsidersWithDiscountShares)
+{
+    // Franchise 200 with a discount of 20: value 180; services' share
+    // 20 x 150 / 200 = 15, parts' share 20 x 50 / 200 = 5.
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET DESCONTO_FRANQUIA = 20 WHERE EMPRESA = 7 AND NRO_OS = 501")));
+    struct Caso {
+        const char* considerar;
+        double franquia, comissao;  // commission: services 2 % over franchise + services
+    } casos[] = {
+        {"'11'", 180, 23.60},  // 150 + 50 - 15 - 5; (180 + 1000) x 2 %
+        {"'01'", 135, 22.70},  // 150 - 15
+        {"'10'", 45, 0.90},    // 50 - 5, no services pass
+        {"'00'", 180, 3.60},   // franchise less its discount
+    };
+    for (const Caso& c : casos) {
+        const RunResult r = calcula(QStringLiteral("APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 2, "
+                                                   "CONSIDERAR_PECA_SERVICO = ") +
+                                    QString::fromLatin1(c.considerar));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), c.franquia) << c.considerar;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao) << c.considerar;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_SERVICOS"), c.comissao) << c.considerar;
+    }
+}
+
+TEST_F(CalculoOficinaRun, CreditedPersonAndTeamIncidence)
+{
+    struct Caso {
+        const char* regra;
+        double servicos1, servicos2;  // NAN: no rule row
+    } casos[] = {
+        // The appointment's consultant.
+        {"TIPO_COMISSAO = 'C'", 1000, 90},
+        // The contact's aggregate salesperson: only 602 has one (71).
+        {"TIPO_COMISSAO = 'A'", 90, NAN},
+        // Every salesperson of the scheme gets every work order.
+        {"INCIDENCIA = 'D'", 1090, 1090},
+        // A team list: the team's work orders (900002's), to everyone.
+        {"INCIDENCIA = 'D', EQUIPE_VENDEDORES = '900002'", 90, 90},
+    };
+    for (const Caso& c : casos) {
+        const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2, ") + QString::fromLatin1(c.regra));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const double s1 = total(900001, "TOTAL_SERVICOS"), s2 = total(900002, "TOTAL_SERVICOS");
+        if (std::isnan(c.servicos1))
+            EXPECT_TRUE(std::isnan(s1)) << c.regra;
+        else
+            EXPECT_DOUBLE_EQ(s1, c.servicos1) << c.regra;
+        if (std::isnan(c.servicos2))
+            EXPECT_TRUE(std::isnan(s2)) << c.regra;
+        else
+            EXPECT_DOUBLE_EQ(s2, c.servicos2) << c.regra;
+    }
+}
+
+TEST_F(CalculoOficinaRun, MechanicsGetTheirLinesAndTheirFranchiseDiscounts)
+{
+    // Internal and franchise, services only, services 10 %.
+    const RunResult r = calcula(QStringLiteral("TIPO_COMISSAO = 'M', TIPO_OS = '01001', NAO_SUBTRAIR_FRANQUIA = 'S', "
+                                               "CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = 'S', "
+                                               "PER_COMISSAO_SERVICO = 10"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // 81 (900001): lines 800, franchise discount 30: (800 + 30) x 10 %.
+    // 82 (900002): lines 200, franchise discount 20: (200 + 20) x 10 %.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), 800);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), 30);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 83);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_SERVICOS"), 200);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_FRANQUIA"), 20);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 22);
+    EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_SERVICOS"), 22);
+    TClientDataSet& d = motor->cdsAnaliticoOficina;
+    d.SetFilter(QStringLiteral("TIPO_VENDA = 'VF'"));
+    d.SetFiltered(true);
+    EXPECT_EQ(d.RecordCount(), 2);  // one per work order and mechanic
+    d.SetFiltered(false);
+
+    // Without "S" in NAO_SUBTRAIR_FRANQUIA no franchise pass runs for mechanics.
+    ASSERT_TRUE(calcula(QStringLiteral("TIPO_COMISSAO = 'M', TIPO_OS = '01001', CONSIDERAR_PECA_SERVICO = '01', "
+                                       "APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 10"))
+                    .ok());
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), 0);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 80);
+}
+
+TEST_F(CalculoOficinaRun, PaymentFormOptionAndKindsWithoutText)
+{
+    // 502's payment does not count for commission.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE OFI_FORMA_PAGAMENTO_OS SET CONDICAO = 2 WHERE EMPRESA = 7 AND NRO_OS = 502")));
+    ASSERT_TRUE(calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2")).ok());
+    EXPECT_TRUE(std::isnan(total(900002, "TOTAL_SERVICOS")));
+    motor->inputs.chkConsiderarOSsemFormaPagamento = true;
+    ASSERT_TRUE(calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2")).ok());
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_SERVICOS"), 90);
+
+    // Franchise only: the services and parts texts are empty and skipped.
+    ASSERT_TRUE(calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2, TIPO_OS = '00001'")).ok());
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), 200);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), 0);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 0);  // the franchise earns nothing over the total
+}
+
+TEST_F(CalculoOficinaRun, EveryDemoWorkshopRuleRunsOnTheStandIn)
+{
+    // The demo's schemes with workshop rules (consultant with invoice taxes,
+    // mechanics with and without their franchise, aggregate salesperson),
+    // over March 2025.
+    motor->inputs.periodo = QStringLiteral("202503");
+    motor->inputs.dataIni = EncodeDate(2025, 3, 1);
+    motor->inputs.dataFim = EncodeDate(2025, 3, 31);
+    motor->CarregaFormulas(QStringLiteral("C"));
+    const auto comOficina = motor->consulta(QStringLiteral(
+        "select distinct MCR.EMPRESA, MCR.REVENDA, MCR.COD_COMISSAO from MCC_COMISSAO_REGRA MCR, MCC_REGRA MRE "
+        "where MRE.COD_REGRA = MCR.COD_REGRA and MRE.TIPO_REGRA = 'O' and MCR.EMPRESA <> 7"));
+    ASSERT_GT(comOficina->RecordCount(), 0);
+    TClientDataSet& f = motor->cdsFormula;
+    int marcadas = 0;
+    for (f.First(); !f.Eof(); f.Next()) {
+        const bool marca = comOficina->Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"),
+                                              QVariantList{f.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                                                           f.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                                                           f.FieldByName(QStringLiteral("FORMULA")).AsInteger()}) &&
+                           f.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == u"C";
+        marcadas += marca;
+        f.Edit();
+        f.FieldByName(QStringLiteral("EXECUTA")).SetAsString(marca ? QStringLiteral("S") : QStringLiteral("N"));
+        f.Post();
+    }
+    ASSERT_GT(marcadas, 0);
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_TRUE(motor->cdsAnaliticoOficina.Active());
+    EXPECT_GT(motor->cdsAnaliticoOficina.RecordCount(), 0);
+}

@@ -1,0 +1,477 @@
+// The vehicle calculator over a small dealership of company 7 (March 2026):
+// sales, a sale returned in the same period, a return of a February sale with
+// stored commissions, a sale during a vacation, cost lines, and the rule row
+// of each case; every value worked out by hand.
+#include "tests/client/commissions/CalculoFixture.h"
+
+#include "client/commissions/CalculoVeiculos.h"
+
+using commissions::RunResult;
+using namespace calculo;
+
+namespace {
+
+const QString kRegra = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
+
+class CalculoVeiculosRun : public Calculo {
+protected:
+    void SetUp() override
+    {
+        Calculo::SetUp();
+        const QStringList sql = {
+            "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z71', 'S', 'N'), "
+            "('Z72', 'E', 'D')",
+            "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 71, 900001, 'N'), "
+            "(7, 7, 72, 900002, 'N')",
+            "INSERT INTO GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) VALUES (7, 7, 10, 'VEICULOS')",
+            "INSERT INTO VEI_PARAMETRO (EMPRESA, REVENDA, DTA_CALCULO_ESTOQUE) VALUES (7, 7, '0')",
+            "INSERT INTO VEI_FAMILIA (EMPRESA, FAMILIA, MARCA) VALUES (7, 1, 'MARCA')",
+            "INSERT INTO VEI_MODELO (EMPRESA, MODELO, FAMILIA, DES_MODELO) VALUES (7, 'M1', 1, 'MODELO UM')",
+            "INSERT INTO FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, CONSIDERAR_NA_COMISSAO) VALUES (7, 1, 'S'), "
+            "(7, 2, 'N')",
+            "INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (970001, 'CLIENTE TESTE')",
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+        // Vehicles: V1 new (cost lines give a gross profit of 12.50), V2
+        // returned in the period, V3 used (sold in February, returned in
+        // March), V4 sold during 900001's vacation, V5 used of 900002.
+        veiculo(QStringLiteral("V1"), QStringLiteral("N"));
+        veiculo(QStringLiteral("V2"), QStringLiteral("N"));
+        veiculo(QStringLiteral("V3"), QStringLiteral("U"));
+        veiculo(QStringLiteral("V4"), QStringLiteral("N"));
+        veiculo(QStringLiteral("V5"), QStringLiteral("U"));
+        venda(1, QStringLiteral("V1"), 71, dia(5), 50000, 500, 1001);
+        venda(2, QStringLiteral("V2"), 71, dia(6), 30000, 0, 1002);
+        venda(3, QStringLiteral("V3"), 71, int(EncodeDate(2026, 2, 10)), 25000, 0, 1003);
+        venda(4, QStringLiteral("V4"), 71, dia(11), 40000, 0, 1004);
+        venda(5, QStringLiteral("V5"), 72, dia(7), 10000, 0, 1005);
+        devolucao(12, QStringLiteral("V2"), dia(20), 30000, 1012, 1002);
+        devolucao(13, QStringLiteral("V3"), dia(15), 20000, 1013, 1003);
+        // Cost lines of V1: 50000 - 49987.50 = 12.50 gross; the inactive line,
+        // the "C" line and the fixed "*" line of the other flag change nothing.
+        for (const QString& s : QStringList{
+                 "INSERT INTO VEI_FORMULA_LINHA (EMPRESA, FORMULA, LINHA_FORMULA, CUSTO_TOTAL, LUCRO_BRUTO, "
+                 "MARGEM_CONTRIBUICAO, VALOR_FIXO, INCIDENCIA, STATUS, TIPO) VALUES "
+                 "(7, 'F1', 1, '+', '+', '+', 0, 'N', 'A', 'X'), (7, 'F1', 2, '+', '+', '+', 0, 'N', 'I', 'X'), "
+                 "(7, 'F1', 3, '+', '+', '+', 0, 'N', 'A', 'C'), (7, 'F1', 4, '-', ' ', '-', 10, '*', 'A', 'X')",
+                 "INSERT INTO VEI_VEICULO_CUSTEIO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+                 "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 49987.5, 0), (7, 'V1', 'F1', 2, 100, 0), "
+                 "(7, 'V1', 'F1', 3, 200, 0), (7, 'V1', 'F1', 4, 999, 0)",
+                 // Stored commission of the February sale of V3.
+                 "INSERT INTO MCC_ANALITICO (EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, PER_COMISSAO, "
+                 "VAL_COMISSAO, VAL_VENDA, VAL_LUCRO) VALUES (7, 7, 1003, 2, 6, 25000, 300)",
+             })
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    void veiculo(const QString& codigo, const QString& novoUsado)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO VEI_VEICULO (EMPRESA, VEICULO, NOVO_USADO, MODELO, CHASSI, REVENDA_ORIGEM, "
+                           "DEPARTAMENTO, DTA_ENTRADA) VALUES (7, '%1', '%2', 'M1', 'CH%1', 7, 10, %3)")
+                .arg(codigo, novoUsado)
+                .arg(int(EncodeDate(2026, 1, 2)))));
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO OFI_FICHA_SEGUIMENTO (CHASSI, ANO_FABRICACAO, ANO_MODELO) VALUES ('CH%1', "
+                           "2025, 2026)")
+                .arg(codigo)));
+    }
+
+    // A sale invoice of vehicle `v` by FAT_VENDEDOR `vendedor` with its proposal
+    // (payment of `valor` counting for commission, 999 of a condition that
+    // does not).
+    void venda(int nota, const QString& v, int vendedor, int data, double valor, double desconto, int operacao)
+    {
+        const QStringList sql = {
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, DEPARTAMENTO, "
+                           "FATOPERACAO, TOT_NOTA_FISCAL, OPERACAO) VALUES (7, 7, %1, 'U', 'Z71', 1, 970001, %1, %2, "
+                           "'F', 10, %3, %4, %3)")
+                .arg(nota)
+                .arg(data)
+                .arg(operacao)
+                .arg(valor),
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, VAL_CUSTO) VALUES "
+                           "(7, 7, %1, 'U', 'Z71', 1, 1, '%2', %3, %4, 0)")
+                .arg(nota)
+                .arg(v)
+                .arg(valor)
+                .arg(desconto),
+            QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, %1, 'U', 'Z71', 1, %2, 'N')")
+                .arg(nota)
+                .arg(vendedor),
+            QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
+                           "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, %1, %1, 1, 7, '%2', '1')")
+                .arg(nota)
+                .arg(v),
+            QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, %1, 1)")
+                .arg(nota),
+            QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2), (7, 7, %1, 1, 2, 2, 999)")
+                .arg(nota)
+                .arg(valor),
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    void devolucao(int nota, const QString& v, int data, double valor, int operacao, int original)
+    {
+        const QStringList sql = {
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, DEPARTAMENTO, "
+                           "FATOPERACAO, FATOPERACAO_ORIGINAL, TOT_NOTA_FISCAL, OPERACAO) VALUES (7, 7, %1, 'U', "
+                           "'Z72', 1, 970001, %1, %2, 'F', 10, %3, %4, %5, %3)")
+                .arg(nota)
+                .arg(data)
+                .arg(operacao)
+                .arg(original)
+                .arg(valor),
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, VAL_CUSTO) VALUES "
+                           "(7, 7, %1, 'U', 'Z72', 1, 1, '%2', %3, 0, 0)")
+                .arg(nota)
+                .arg(v)
+                .arg(valor),
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    // A direct sale of vehicle `v` by FAT_VENDEDOR `vendedor`, credited on
+    // `data`, released at `liberacao`, with its own commission and the final
+    // negotiation's discount.
+    void vendaDireta(int proposta, const QString& v, int vendedor, int data, double liberacao, double valor,
+                     double comissao, double desconto)
+    {
+        veiculo(v, QStringLiteral("N"));
+        const QStringList sql = {
+            QStringLiteral("UPDATE VEI_VEICULO SET DTA_NOTIFICACAO_CREDITO = %1, TIPO_VENDA = 'D', "
+                           "EMPRESA_VENDEDOR_VD = 7, REVENDA_VENDEDOR_VD = 7, VENDEDOR_VD = %2, "
+                           "VAL_COMISSAO_VENDEDOR = %3, NUMERO_NOTA_VENDA_DIRETA = %4 WHERE EMPRESA = 7 AND "
+                           "VEICULO = '%5'")
+                .arg(data)
+                .arg(vendedor)
+                .arg(comissao)
+                .arg(proposta)
+                .arg(v),
+            QStringLiteral("INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, %1, 970001)")
+                .arg(proposta),
+            QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
+                           "EMPRESA_VEICULO, VEICULO, SITUACAO, DTA_LIBERACAO_PORTARIA) VALUES (7, 7, %1, %1, 1, 7, "
+                           "'%2', '1', %3)")
+                .arg(proposta)
+                .arg(v)
+                .arg(liberacao, 0, 'f', 10),
+            QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, VAL_DESCONTO) VALUES "
+                           "(7, 7, %1, 1, %2)")
+                .arg(proposta)
+                .arg(desconto),
+            QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2)")
+                .arg(proposta)
+                .arg(valor),
+        };
+        for (const QString& q : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(q)) << q.toStdString();
+    }
+
+    // A receivable of invoice operation `operacao` with payments (date, value,
+    // discount).
+    void titulo(int titulo, int operacao, const QList<std::tuple<int, double, double>>& pagamentos)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO FIN_TITULO (EMPRESA, REVENDA, TITULO, DUPLICATA, TIPO, CLIENTE, OPERACAO) "
+                           "VALUES (7, 7, %1, '1', 'CR', 970001, %2)")
+                .arg(titulo)
+                .arg(operacao)));
+        int n = 0;
+        for (const auto& [data, valor, desconto] : pagamentos)
+            ASSERT_TRUE(conexao.ExecutaDML(
+                QStringLiteral("INSERT INTO FIN_TITULO_PAGAMENTO (EMPRESA, REVENDA, TITULO, DUPLICATA, TIPO, CLIENTE, "
+                               "NRO_PAGAMENTO, DTA_PAGAMENTO, VAL_PAGAMENTO, VAL_DESCONTO) VALUES (7, 7, %1, '1', "
+                               "'CR', 970001, %2, %3, %4, %5)")
+                    .arg(titulo)
+                    .arg(++n)
+                    .arg(data)
+                    .arg(valor)
+                    .arg(desconto)));
+    }
+
+    void regra(const QString& colunas, const QString& valores)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_VEICULO WHERE COD_REGRA = 9001")));
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO MCC_REGRA_VEICULO (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_DATA_SELECAO, "
+                           "%1) VALUES (9001, '7.7', 'I', 'V', %2)")
+                .arg(colunas, valores)));
+    }
+
+    double total(int vendedor, const char* campo)
+    {
+        return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, vendedor, 9001}, QString::fromLatin1(campo))
+            .toDouble();
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoVeiculosRun, ProfitPercentageOverNormalAndUsedTotals)
+{
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, PER_COMISSAO"),
+          QStringLiteral("'T', 'L', 'B', 'P', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+
+    // 900001: V1 sold (V2 returned in the period counts neither way, V4 sold
+    // during the vacation is left out), V3's February sale returned with the
+    // stored values 25000 / 300 negated.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 25000);  // 50000 - 25000
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 0);        // 1 - 1
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_LUCRO_NORMAL"), 12.5);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_LUCRO_USADOS"), -300);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_DESCONTOS"), 500);  // the return adds no discount
+    // 1 % of 12.50 = 0.125 -> 0.12; 1 % of -300 = -3.00.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), -2.88);
+    EXPECT_DOUBLE_EQ(total(900001, "PER_LUCRO"), -287.5 / 25000 * 100);  // not rounded
+    EXPECT_DOUBLE_EQ(total(900001, "PER_COMISSAO"), 1);
+    // 900002: V5 used, no cost lines: profit = the sale value.
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_LUCRO_USADOS"), 10000);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 100);
+
+    // Document rows: V1's sale and V3's return for 900001.
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001"));
+    d.SetFiltered(true);
+    EXPECT_EQ(d.RecordCount(), 2);
+    ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V1")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("VV"));
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_LUCRO")).AsFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("PER_LUCRO")).AsFloat(), 12.5 / 50000 * 100);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("PER_DESCONTOS")).AsFloat(), 1);  // 500 / 50000
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), 0);   // over the totals
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ANO_MODELO")).AsInteger(), 2026);
+    ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V3")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("DV"));
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), -25000);
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_LUCRO")).AsFloat(), -300);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoVeiculosRun, ValuePerUnitAndSaleTypeChoices)
+{
+    struct Caso {
+        const char* tipoVenda;  // SQL value
+        double qtde900001, comissao900001, comissao900002;
+    } casos[] = {
+        {"NULL", 0, 0, 150},   // empty: both phases (normal sales and returns run)
+        {"'10'", 0, 0, 150},   // normal only
+        {"'11'", 0, 0, 150},
+        {"'01'", 0, 0, 0},     // direct only: no direct sale in the fixture
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TIPO_VENDA"),
+              QStringLiteral("'T', 'V', 'B', 150, %1").arg(QString::fromLatin1(c.tipoVenda)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const QVariant q = Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900002, 9001},
+                                 QStringLiteral("TOTAL_COMISSAO"));
+        if (c.comissao900002 == 0) {
+            EXPECT_EQ(q, QVariant(QStringLiteral("<sem linha>"))) << c.tipoVenda;
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(q.toDouble(), c.comissao900002) << c.tipoVenda;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), c.qtde900001) << c.tipoVenda;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao900001) << c.tipoVenda;
+    }
+}
+
+TEST_F(CalculoVeiculosRun, ZeroInvoiceTotalUnderASaleValueStopsTheRun)
+{
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE FAT_MOVIMENTO_CAPA SET TOT_NOTA_FISCAL = 0 WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 1")));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    EXPECT_EQ(r.kind, RunResult::Error);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Erro ao executar fórmula: "))) << r.message.toStdString();
+}
+
+TEST_F(CalculoVeiculosRun, PaidValueGivesOneRowPerPaymentAndDirectSalesNoSecondShare)
+{
+    // V1's receivable: two payments in March (20000 with 100 discount, 30000)
+    // and one in April.
+    titulo(501, 1001, {{dia(8), 20000, 100}, {dia(25), 30000, 0}, {int(EncodeDate(2026, 4, 2)), 5000, 0}});
+    vendaDireta(2001, QStringLiteral("V6"), 71, dia(9), dia(9) + 0.5, 40000, 350, 800);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, PER_COMISSAO"),
+          QStringLiteral("'T', 'P', 'B', 'P', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // Two rows of V1 with the full sale value, one each; the return has no
+    // payment; the direct sale has no receivables.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 140000);  // 50000 + 50000 + 40000
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 3);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), 49900);
+    // 1 % of 49900 = 499.00, and no second share for the direct sale.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 499);
+
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001 and VEICULO = 'V1'"));
+    d.SetFiltered(true);
+    EXPECT_EQ(d.RecordCount(), 2);
+    double pago = 0;
+    for (d.First(); !d.Eof(); d.Next()) {
+        pago += d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat();
+        EXPECT_EQ(d.FieldByName(QStringLiteral("TITULO")).AsInteger(), 501);
+        EXPECT_FALSE(d.FieldByName(QStringLiteral("DTA_PAGAMENTO")).IsNull());
+    }
+    EXPECT_DOUBLE_EQ(pago, 49900);
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001 and VEICULO = 'V6'"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    d.First();
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("VD"));
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("TITULO")).IsNull());
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("DTA_PAGAMENTO")).IsNull());
+    // "VD": 800 / (800 + 40000) = 1.96 %.
+    EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("PER_DESCONTOS")).AsFloat(), 1.96);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoVeiculosRun, DirectSalesOwnCommissionAndDeliveryWindow)
+{
+    // Released at 00:00:30 of the 1st and 23:59:30 of the 31st: outside; at
+    // 00:01:00 of the 2nd: inside.
+    vendaDireta(2001, QStringLiteral("V6"), 72, dia(3), dia(1) + 30.0 / 86400, 40000, 350, 800);
+    vendaDireta(2002, QStringLiteral("V7"), 72, dia(3), dia(31) + (86400 - 30.0) / 86400, 30000, 250, 0);
+    vendaDireta(2003, QStringLiteral("V8"), 72, dia(3), dia(2) + 60.0 / 86400, 20000, 150, 400);
+    struct Caso {
+        const char* data;
+        const char* comissaoDireta;
+        double vendas, comissaoDiretaTotal, descontos;
+    } casos[] = {
+        // By credit date: all three and V5's normal sale of 10000.
+        {"V", "V", 100000, 750, 1200},
+        // By delivery: V8 only (V5's invoice has no release date).
+        {"E", "V", 20000, 150, 400},
+        {"E", "P", 20000, 0, 400},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, VAL_COMISSAO"),
+              QStringLiteral("'T', 'V', 'B', '%1', 100").arg(QString::fromLatin1(c.comissaoDireta)));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE "
+                                                      "COD_REGRA = 9001")
+                                           .arg(QString::fromLatin1(c.data))));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), c.vendas) << c.data << c.comissaoDireta;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO_DIRETA"), c.comissaoDiretaTotal) << c.data << c.comissaoDireta;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_DESCONTOS"), c.descontos) << c.data << c.comissaoDireta;
+    }
+}
+
+TEST_F(CalculoVeiculosRun, TeamIncidenceGivesEveryListedSalespersonTheFullValues)
+{
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE MCC_REGRA_VEICULO SET INCIDENCIA = 'D', EQUIPE_VENDEDORES = '900002' WHERE COD_REGRA = 9001")));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // Only the team's documents (900002's), each credited in full to 900001
+    // and 900002: 1 % of 10000.
+    for (int v : {900001, 900002}) {
+        EXPECT_DOUBLE_EQ(total(v, "TOTAL_VENDAS"), 10000) << v;
+        EXPECT_DOUBLE_EQ(total(v, "TOTAL_VENDA_USADOS"), 10000) << v;
+        EXPECT_DOUBLE_EQ(total(v, "TOTAL_COMISSAO"), 100) << v;
+    }
+}
+
+TEST_F(CalculoVeiculosRun, PurchaseRuleComputesPurchasesOnly)
+{
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z73', 'E', 'C')")));
+    veiculo(QStringLiteral("V9"), QStringLiteral("U"));
+    venda(9, QStringLiteral("V9"), 72, dia(12), 18000, 500, 1009);
+    for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR"})
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE %1 SET TIPO_TRANSACAO = 'Z73' WHERE EMPRESA = 7 AND "
+                                                      "NUMERO_NOTA_FISCAL = 9")
+                                           .arg(QString::fromLatin1(t))));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TIPO_VENDA, "
+                         "TRANSACAO_COMPRA"),
+          QStringLiteral("'T', 'V', 'B', 80, '10', '''Z73'''"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // No sale counted; the purchase: 18000 - 500, then 1 x 80.
+    EXPECT_EQ(Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900001, 9001}, QStringLiteral("TOTAL_VENDAS")),
+              QVariant(QStringLiteral("<sem linha>")));
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), 17500);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMPRA_USADOS"), 17500);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 80);
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V9")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("UC"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("NOVO_USADO")).AsString(), QStringLiteral("U"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("PROPOSTA")).AsString(), QStringLiteral("0"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ANO_FABRICACAO")).AsInteger(), 2025);
+}
+
+TEST_F(CalculoVeiculosRun, TiersOverTotalsOrVehicleByVehicleWithCostFormulaCommission)
+{
+    // The rule's cost-formula lines over V1: 1 % .. of the historical
+    // 1000.33 (1.5 % = 15.00495 -> 15.00), the present 200 as a value, and
+    // 10 % of the previous line's amount (200 -> 20.00): 235.00.
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 1000.33, 0), (7, 'V1', 'F1', 2, 0, 200), "
+             "(7, 'V1', 'F1', 3, 999, 999)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'P', 'H', 1.5), (9001, 2, 7, 'F1', 2, 'V', 'P', 0), "
+             "(9001, 3, 7, 'F1', 3, 'P', 'X', 10)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+
+    struct Caso {
+        const char* tipoCalculo;
+        const char* faixa1;  // FAIXA1_INI, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1
+        double comissao900001, comissao900002, comissaoV1, comissaoV3;
+    } casos[] = {
+        // Totals: 900001 sells 25000 -> tier 2 (2 %): 2 % of 50000 normal and
+        // of -25000 used = 500, plus V1's 235; 900002 sells 10000 -> tier 1's
+        // value 50, again for the used sales: 100.
+        {"T", "0, 20000, 0, 50", 735, 100, 0, 0},
+        // Vehicle by vehicle: V1 50000 -> 2 % = 1000 + 235; the return of V3
+        // looks up -25000, finds no tier: 0. V5 10000 -> 50.
+        {"V", "0, 20000, 0, 50", 1235, 50, 1000, 0},
+        // A first tier all zero pays nothing.
+        {"T", "0, 0, 0, 0", 0, 0, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1, VAL_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, VAL_FAIXA2"),
+              QStringLiteral("'%1', 'V', 'B', 'V', %2, 20000.01, 100000, 2, 0")
+                  .arg(QString::fromLatin1(c.tipoCalculo), QString::fromLatin1(c.faixa1)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao900001) << c.tipoCalculo << c.faixa1;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao900002) << c.tipoCalculo << c.faixa1;
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V1")));
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), c.comissaoV1) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat(),
+                         c.comissao900001 == 0 ? 0 : 235)
+            << c.tipoCalculo << c.faixa1;
+        ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V3")));
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), c.comissaoV3) << c.tipoCalculo;
+    }
+}

@@ -1,0 +1,222 @@
+// The vehicle calculator's statements: the rule's columns as filter fragments
+// and where each fragment lands in the four source statements and the cost
+// lines, in the Oracle dialect.
+#include <gtest/gtest.h>
+
+#include "client/commissions/CalculoVeiculos.h"
+#include "client/session/uAplicacao.h"
+
+using commissions::CalculationContext;
+using commissions::CalculationEngine;
+using commissions::CalculoVeiculos;
+
+namespace {
+
+const char* const kColunas[] = {"EMPRESA_REVENDA", "TIPO_CALCULO", "TIPO_COMISSAO", "TRANSACAO_VENDA",
+                                "TRANSACAO_DEVOLUCAO", "TRANSACAO_COMPRA", "DEPARTAMENTO", "MODELO", "VEICULO",
+                                "ANO_FAB_INI", "ANO_FAB_FIM", "ANO_MOD_INI", "ANO_MOD_FIM", "NOVO_USADO",
+                                "TIPO_DATA_SELECAO", "TIPO_VENDA", "INCIDENCIA", "EQUIPE_VENDEDORES",
+                                "APLICAR_SOBRE"};
+
+// An engine over an Oracle session of March 2025, scheme salespeople 11 and 12,
+// and a rule row whose columns a test sets.
+struct Montagem {
+    TAplicacao apl;
+    CalculationEngine motor{nullptr, &apl, nullptr};
+    CalculoVeiculos calc{motor};
+    TClientDataSet regra;
+
+    Montagem()
+    {
+        apl.SetBancoDados(QStringLiteral("ORACLE"));
+        motor.ctx.tPvDataIni = EncodeDate(2025, 3, 1);
+        motor.ctx.tPvDataFim = EncodeDate(2025, 3, 31);
+        motor.ctx.sPvVendedores = QStringLiteral("11,12");
+        for (const char* c : kColunas)
+            regra.FieldDefs.Add(QString::fromLatin1(c), ftString, 200);
+        regra.CreateDataSet();
+        regra.Append();
+        regra.FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
+        regra.Post();
+    }
+    // Sets the columns given and reads the rule.
+    void le(const QList<QPair<QString, QString>>& colunas)
+    {
+        regra.Edit();
+        for (const auto& [campo, valor] : colunas)
+            regra.FieldByName(campo).SetAsString(valor);
+        regra.Post();
+        motor.LimpaFiltros();
+        calc.LeRegra(regra);
+        calc.MontaSQLVeiculos();
+    }
+};
+
+const QString kIni = QStringLiteral("to_date('01/03/2025','dd/mm/yyyy')");
+const QString kFim = QStringLiteral("to_date('31/03/2025','dd/mm/yyyy')");
+
+}  // namespace
+
+TEST(CalculoVeiculos, RuleColumnsBecomeFilterFragments)
+{
+    struct Caso {
+        const char* coluna;
+        const char* valor;
+        QString CalculationContext::*filtro;
+        QString esperado;
+    };
+    const QList<Caso> casos = {
+        {"TRANSACAO_VENDA", "", &CalculationContext::sPvFiltro_TransacaoVenda,
+         QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N','I')) ")},
+        {"TRANSACAO_VENDA", "'V01','V02'", &CalculationContext::sPvFiltro_TransacaoVenda,
+         QStringLiteral(" and (  (TT.TIPO_TRANSACAO in ('V01', 'V02'))  )")},
+        {"TRANSACAO_DEVOLUCAO", "", &CalculationContext::sPvFiltro_TransacaoDev,
+         QStringLiteral("   and (TT.TIPO = 'E'    and  TT.SUBTIPO_TRANSACAO = 'D') ")},
+        {"TRANSACAO_COMPRA", "", &CalculationContext::sPvFiltro_TransacaoCompra, QString()},
+        {"TRANSACAO_COMPRA", "'C01'", &CalculationContext::sPvFiltro_TransacaoCompra,
+         QStringLiteral(" and (  (TT.TIPO_TRANSACAO in ('C01'))  )")},
+        {"TIPO_COMISSAO", "A", &CalculationContext::sPvFiltro_TipoComissao,
+         QStringLiteral(" and FNV.TIPO_VENDEDOR = 'A'")},
+        {"TIPO_COMISSAO", "", &CalculationContext::sPvFiltro_TipoComissao, QString()},
+        {"NOVO_USADO", "10", &CalculationContext::sPvFiltro_NovoUsado, QStringLiteral(" and VEI.NOVO_USADO = 'N' ")},
+        {"NOVO_USADO", "01", &CalculationContext::sPvFiltro_NovoUsado, QStringLiteral(" and VEI.NOVO_USADO = 'U' ")},
+        {"NOVO_USADO", "11", &CalculationContext::sPvFiltro_NovoUsado, QString()},
+        {"NOVO_USADO", "00", &CalculationContext::sPvFiltro_NovoUsado, QString()},
+        {"ANO_FAB_INI", "2020", &CalculationContext::sPvFiltro_AnoVeiculo, QString()},  // the end is empty
+    };
+    for (const Caso& c : casos) {
+        Montagem m;
+        m.le({{QString::fromLatin1(c.coluna), QString::fromLatin1(c.valor)}});
+        EXPECT_EQ(m.motor.ctx.*c.filtro, c.esperado) << c.coluna << " = " << c.valor;
+    }
+
+    Montagem m;
+    m.le({{QStringLiteral("ANO_FAB_INI"), QStringLiteral("2020")},
+          {QStringLiteral("ANO_FAB_FIM"), QStringLiteral("2022")},
+          {QStringLiteral("ANO_MOD_INI"), QStringLiteral("2021")},
+          {QStringLiteral("ANO_MOD_FIM"), QStringLiteral("2023")},
+          {QStringLiteral("DEPARTAMENTO"), QStringLiteral("1.1.10")},
+          {QStringLiteral("MODELO"), QStringLiteral("'1.GOL'")},
+          {QStringLiteral("VEICULO"), QStringLiteral("'1.V9'")}});
+    const auto& ctx = m.motor.ctx;
+    EXPECT_EQ(ctx.sPvFiltro_AnoVeiculo,
+              QStringLiteral(" and (OFS.ANO_FABRICACAO >= 2020 and OFS.ANO_FABRICACAO <= 2022) and "
+                             "(OFS.ANO_MODELO >= 2021 and OFS.ANO_MODELO <= 2023)"));
+    EXPECT_TRUE(ctx.sPvFiltro_Departamento.contains(QStringLiteral("FMC.DEPARTAMENTO = 10")))
+        << ctx.sPvFiltro_Departamento.toStdString();
+    EXPECT_TRUE(ctx.sPvFiltro_DepartamentoVeiculo.contains(QStringLiteral("VEI.REVENDA_ORIGEM = 1")))
+        << ctx.sPvFiltro_DepartamentoVeiculo.toStdString();
+    EXPECT_TRUE(ctx.sPvFiltro_Modelo.contains(QStringLiteral("VEI.MODELO = 'GOL'"))) << ctx.sPvFiltro_Modelo.toStdString();
+    EXPECT_TRUE(ctx.sPvFiltro_Veiculo.contains(QStringLiteral("VEI.VEICULO = 'V9'"))) << ctx.sPvFiltro_Veiculo.toStdString();
+}
+
+TEST(CalculoVeiculos, DatesBySaleOrByDeliveryFromOneMinuteToOneMinuteBeforeMidnight)
+{
+    Montagem venda;
+    venda.le({{QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("V")}});
+    const QString periodo = kIni + QStringLiteral(" and ") + kFim;
+    EXPECT_TRUE(venda.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") +
+                                                             periodo + QStringLiteral("   and (TT.TIPO = 'S'")));
+    EXPECT_TRUE(venda.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("   and VEI.DTA_NOTIFICACAO_CREDITO between ") +
+                                                           periodo));
+
+    Montagem entrega;
+    entrega.le({{QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("E")}});
+    const QString liberacao = QStringLiteral(" between to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss') and "
+                                             "to_date('31/03/2025 23:59:00','dd/mm/yyyy hh24:mi:ss')");
+    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("FMC.DTA_LIBERACAO_PORTARIA") + liberacao));
+    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("VPR.DTA_LIBERACAO_PORTARIA") + liberacao));
+    EXPECT_FALSE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("VEI.DTA_NOTIFICACAO_CREDITO between")));
+    // Returns go by the return's date whatever the choice, and only of earlier sales.
+    EXPECT_TRUE(entrega.calc.sql.sPvSql_DevolucaoVeiculos.contains(
+        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") +
+        kIni));
+    // A sale returned inside the period is left out of the sales.
+    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaVeiculos.contains(
+        QStringLiteral("FMC.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") + periodo + u')'));
+}
+
+TEST(CalculoVeiculos, PaidValueColumnsTablesAndFilter)
+{
+    Montagem pago;
+    pago.le({{QStringLiteral("APLICAR_SOBRE"), QStringLiteral("P")}});
+    const auto& s = pago.calc.sql;
+    const QString colunas = QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - "
+                                           "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
+    const QString filtro = QStringLiteral("  and ftp.DTA_PAGAMENTO between ") + kIni + QStringLiteral(" and ") + kFim;
+    for (const QString* q : {&s.sPvSql_VendaVeiculos, &s.sPvSql_DevolucaoVeiculos, &s.sPvSql_CompraUsados}) {
+        EXPECT_TRUE(q->contains(colunas));
+        EXPECT_TRUE(q->contains(QStringLiteral(", FIN_TITULO ft , FIN_TITULO_PAGAMENTO ftp ")));
+        EXPECT_TRUE(q->endsWith(filtro)) << q->right(200).toStdString();
+    }
+    // Direct sales have no invoice and no receivables: the empty columns.
+    const QString vazias = QStringLiteral(", cast(0 as integer) as TITULO,   cast('' as varchar(3)) as DUPLICATA,   "
+                                          "cast('' as date) as DTA_PAGAMENTO,   cast(0 as numeric(7,2)) as VAL_PAGAMENTO ");
+    EXPECT_TRUE(s.sPvSql_VendaDireta.contains(vazias));
+    EXPECT_FALSE(s.sPvSql_VendaDireta.contains(QStringLiteral("FIN_TITULO")));
+
+    Montagem venda;
+    venda.le({{QStringLiteral("APLICAR_SOBRE"), QStringLiteral("V")}});
+    EXPECT_TRUE(venda.calc.sql.sPvSql_VendaVeiculos.contains(vazias));
+    EXPECT_FALSE(venda.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("FIN_TITULO")));
+}
+
+TEST(CalculoVeiculos, StatementsCarryTheirFiltersOnly)
+{
+    Montagem m;
+    m.le({{QStringLiteral("NOVO_USADO"), QStringLiteral("10")},
+          {QStringLiteral("TIPO_COMISSAO"), QStringLiteral("N")},
+          {QStringLiteral("TRANSACAO_COMPRA"), QStringLiteral("'C01'")}});
+    const auto& s = m.calc.sql;
+    const QString novo = QStringLiteral(" and VEI.NOVO_USADO = 'N' ");
+    const QString ferias = m.motor.FiltroFerias();
+    EXPECT_TRUE(s.sPvSql_VendaVeiculos.contains(novo));
+    EXPECT_TRUE(s.sPvSql_DevolucaoVeiculos.contains(novo));
+    EXPECT_FALSE(s.sPvSql_VendaDireta.contains(novo));  // no new/used, seller-type or vacation filter
+    EXPECT_FALSE(s.sPvSql_VendaDireta.contains(QStringLiteral("FNV.TIPO_VENDEDOR")));
+    EXPECT_FALSE(s.sPvSql_VendaDireta.contains(ferias));
+    EXPECT_TRUE(s.sPvSql_VendaVeiculos.contains(ferias));
+    EXPECT_TRUE(s.sPvSql_CompraUsados.contains(QStringLiteral("TT.TIPO_TRANSACAO in ('C01')")));
+    EXPECT_FALSE(s.sPvSql_VendaVeiculos.contains(QStringLiteral("'C01'")));
+    // Purchases: the department joined on the company too, and the purchase
+    // step's discount and years selected (years by chassis, never dropping a row).
+    EXPECT_TRUE(s.sPvSql_CompraUsados.contains(QStringLiteral("FMC.EMPRESA = DEP.EMPRESA")));
+    EXPECT_TRUE(s.sPvSql_CompraUsados.contains(QStringLiteral("FMV.VAL_DESCONTO,")));
+    EXPECT_TRUE(s.sPvSql_CompraUsados.contains(QStringLiteral(") ANO_FABRICACAO,")));
+    EXPECT_TRUE(s.sPvSql_CompraUsados.contains(QStringLiteral(") ANO_MODELO,")));
+    EXPECT_FALSE(s.sPvSql_CompraUsados.contains(QStringLiteral("OFI_FICHA_SEGUIMENTO OFS ,")));
+    const QString revendas = m.motor.FiltroEmpresaRevenda(QStringLiteral("1.1"), QStringLiteral("FMC.EMPRESA"),
+                                                          QStringLiteral("FMC.REVENDA"));
+    for (const QString* q : {&s.sPvSql_VendaVeiculos, &s.sPvSql_DevolucaoVeiculos, &s.sPvSql_CompraUsados})
+        EXPECT_TRUE(q->contains(QStringLiteral("   ") + revendas + QStringLiteral("   and FMC.")));
+    EXPECT_TRUE(s.sPvSql_VendaDireta.contains(QStringLiteral("VEI.REVENDA_ORIGEM = 1")) ||
+                s.sPvSql_VendaDireta.contains(QStringLiteral("VEI.REVENDA_ORIGEM in (1)")));
+    // The salesperson filter of individual incidence: the scheme's list.
+    EXPECT_TRUE(m.motor.ctx.sPvFiltro_vendedores.contains(QStringLiteral("USU.USUARIO in ('11', '12')")))
+        << m.motor.ctx.sPvFiltro_vendedores.toStdString();
+}
+
+TEST(CalculoVeiculos, RuleWithoutDealershipsSelectsNoDocument)
+{
+    Montagem m;
+    m.le({{QStringLiteral("EMPRESA_REVENDA"), QString()}});
+    const auto& s = m.calc.sql;
+    for (const QString* q : {&s.sPvSql_VendaVeiculos, &s.sPvSql_DevolucaoVeiculos, &s.sPvSql_CompraUsados})
+        EXPECT_TRUE(q->contains(QStringLiteral("and ( (FMC.EMPRESA = 0 and FMC.REVENDA = 0))")))
+            << q->toStdString();
+    EXPECT_TRUE(s.sPvSql_VendaDireta.contains(QStringLiteral("VEI.EMPRESA = 0"))) << s.sPvSql_VendaDireta.toStdString();
+}
+
+TEST(CalculoVeiculos, CostLinesOfThePhaseVehicles)
+{
+    Montagem m;
+    m.calc.sPvVeiculos = QStringLiteral(",'V1','V2'");
+    m.le({});
+    EXPECT_EQ(m.calc.sql.sPvSql_Custeio,
+              QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE,        "
+                             "FL.CUSTO_TOTAL, FL.LUCRO_BRUTO, FL.MARGEM_CONTRIBUICAO,        FL.PRECO_VISTA, "
+                             "FL.VALOR_FIXO,       FL.INCIDENCIA, FL.STATUS, FL.TIPO  from VEI_VEICULO_CUSTEIO VC, "
+                             "VEI_FORMULA_LINHA FL where (  (VC.VEICULO in ('', 'V1', 'V2'))  )   and VC.EMPRESA = "
+                             "FL.EMPRESA   and VC.FORMULA = FL.FORMULA   and VC.LINHA_FORMULA = FL.LINHA_FORMULA "
+                             "order by VC.EMPRESA, VC.VEICULO, FL.LINHA_FORMULA"));
+}

@@ -1,0 +1,211 @@
+// Record selection in the pick-list window over a statement run on the
+// stand-in, the confirm-only mode and its one-call lifetime, and the modal
+// choice of one text from a list.
+#include "tests/client/functions/FuncoesGeraisFixture.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QPushButton>
+
+#include "client/components/BuscaUmRegistro.h"
+
+namespace {
+
+class Selecao : public teste::FuncoesGerais {
+protected:
+    void SetUp() override
+    {
+        FuncoesGerais::SetUp();
+        Sql(QStringLiteral("CREATE TABLE T_SELECAO (EMP INTEGER, REV INTEGER, NOME VARCHAR(30));"
+                           "INSERT INTO T_SELECAO VALUES (2, 1, 'Beta');"
+                           "INSERT INTO T_SELECAO VALUES (1, 2, 'Alfa dois');"
+                           "INSERT INTO T_SELECAO VALUES (1, 1, 'Alfa');"));
+    }
+
+    // Answers the pick-list window: `age` sees it, then the answer is given.
+    void responde(TModalResult resposta, std::function<void(TfrmBuscaUmRegistro&)> age = {})
+    {
+        dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [=](QDialog* d) {
+            auto* frm = d->findChild<TfrmBuscaUmRegistro*>();
+            EXPECT_NE(frm, nullptr);
+            if (frm && age)
+                age(*frm);
+            return resposta;
+        });
+    }
+
+    static QStringList marcados(TClientDataSet& ds, const QString& campo)
+    {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            if (ds.FieldByName(QStringLiteral("Sel")).AsBoolean())
+                out << ds.FieldByName(campo).AsString();
+        return out;
+    }
+
+    const QString sql = QStringLiteral("select EMP, REV, NOME from T_SELECAO");
+};
+
+TEST_F(Selecao, CompositeKeysArePreChosenOnlyOnAnExactMatchAndComeBackInKeyOrder)
+{
+    QStringList lista{QStringLiteral("2<|>1"), QStringLiteral("1|1"), QStringLiteral("1<|>2 ")};
+    responde(mrOk, [](TfrmBuscaUmRegistro& f) {
+        EXPECT_EQ(f.windowTitle(), u"Revendas");
+        EXPECT_TRUE(f.SelecaoMultipla);
+        TClientDataSet& ds = f.cdsConsRegistro;
+        EXPECT_EQ(ds.Fields(0).FieldName, u"Sel");
+        EXPECT_EQ(ds.Fields(1).FieldName, u"EMP");
+        EXPECT_EQ(ds.Fields(2).FieldName, u"REV");
+        EXPECT_EQ(ds.Fields(3).FieldName, u"Nome");
+        EXPECT_EQ(ds.Fields(3).DisplayWidth(), 40);
+        EXPECT_EQ(marcados(ds, QStringLiteral("Nome")), QStringList{QStringLiteral("Beta")});
+        // Rows stand in key order; the user ticks the first as well.
+        ds.First();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("Nome")).AsString(), u"Alfa");
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("Sel")).SetAsBoolean(true);
+        ds.Post();
+    });
+    EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP;REV"), QStringLiteral("Revendas"),
+                                            QStringLiteral("EMP;REV|3;Nome|40"), lista));
+    EXPECT_EQ(lista, (QStringList{QStringLiteral("1<|>1"), QStringLiteral("2<|>1")}));
+}
+
+TEST_F(Selecao, TheWindowTitleChoosesSingleOrMultipleChoice)
+{
+    struct Caso {
+        const char* titulo;
+        bool multipla;
+        const char* legenda;
+    } casos[] = {
+        {"NOTMULTClientes", false, "Clientes"},
+        {"NOTMULT", false, ""},
+        {"notmultClientes", true, "notmultClientes"},
+        {"Clientes", true, "Clientes"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        QStringList lista;
+        responde(mrOk, [&](TfrmBuscaUmRegistro& f) {
+            EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.legenda));
+            EXPECT_EQ(f.SelecaoMultipla, c.multipla);
+            EXPECT_EQ(f.cdsConsRegistro.Fields(0).FieldName == u"Sel", c.multipla);
+        });
+        EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP"), QString::fromUtf8(c.titulo), QString(), lista));
+        // Single choice hands back the current row, the first in key order;
+        // multiple choice with nothing ticked hands back nothing.
+        EXPECT_EQ(lista, c.multipla ? QStringList{} : QStringList{QStringLiteral("1")});
+    }
+}
+
+TEST_F(Selecao, ASingleKeyIsReadAtSeleIndexToPreChoose)
+{
+    QStringList lista{QStringLiteral("Alfa dois")};
+    responde(mrCancel, [](TfrmBuscaUmRegistro& f) {
+        EXPECT_EQ(marcados(f.cdsConsRegistro, QStringLiteral("NOME")), QStringList{QStringLiteral("Alfa dois")});
+    });
+    EXPECT_FALSE(modulo().SelecionaRegistros(sql, QStringLiteral("NOME"), QStringLiteral("Nomes"), QString(), 2, lista));
+    EXPECT_EQ(lista, QStringList{QStringLiteral("Alfa dois")});
+}
+
+TEST_F(Selecao, CancellingLeavesTheListSortedAndUnchosen)
+{
+    QStringList lista{QStringLiteral("2"), QStringLiteral("1")};
+    responde(mrCancel);
+    EXPECT_FALSE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP"), QStringLiteral("X"), QString(), lista));
+    EXPECT_EQ(lista, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST_F(Selecao, AnEmptyResultConfirmedInSingleChoiceGivesAnEmptyKey)
+{
+    QStringList lista{QStringLiteral("9")};
+    responde(mrOk, [](TfrmBuscaUmRegistro& f) { EXPECT_TRUE(f.cdsConsRegistro.IsEmpty()); });
+    EXPECT_TRUE(modulo().SelecionaRegistros(sql + QStringLiteral(" where EMP = 99"), QStringLiteral("EMP"),
+                                            QStringLiteral("NOTMULTNada"), QString(), lista));
+    EXPECT_EQ(lista, QStringList{QString()});
+}
+
+TEST_F(Selecao, ConfirmOnlyShowsEveryRowChosenForOneCallOnly)
+{
+    QStringList lista;
+    modulo().ApenasConfirmaMultiSelecaoRegistros(QString());
+    responde(mrOk, [](TfrmBuscaUmRegistro& f) {
+        EXPECT_EQ(f.windowTitle(), u"Confirme os dados");
+        EXPECT_FALSE(f.SelecaoMultipla);
+        EXPECT_EQ(marcados(f.cdsConsRegistro, QStringLiteral("NOME")).size(), 3);
+    });
+    EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP;REV"), QStringLiteral("Revendas"), QString(), lista));
+    EXPECT_EQ(lista, (QStringList{QStringLiteral("1<|>1"), QStringLiteral("1<|>2"), QStringLiteral("2<|>1")}));
+    EXPECT_FALSE(modulo().FApenasConfirmaMultiSelecaoRegistros);
+
+    modulo().ApenasConfirmaMultiSelecaoRegistros(QStringLiteral("Confirma as revendas"));
+    responde(mrCancel, [](TfrmBuscaUmRegistro& f) { EXPECT_EQ(f.windowTitle(), u"Confirma as revendas"); });
+    EXPECT_FALSE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP;REV"), QStringLiteral("Revendas"), QString(), lista));
+}
+
+TEST_F(Selecao, AFailedCallStillClearsTheConfirmOnlySwitch)
+{
+    QStringList lista;
+    struct Caso {
+        const char* sql;
+        const char* titulos;
+    } casos[] = {
+        {"select NADA from TABELA_QUE_NAO_EXISTE", ""},
+        {"select EMP, REV, NOME from T_SELECAO", "EMP|x"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        modulo().ApenasConfirmaMultiSelecaoRegistros(QStringLiteral("Confirma"));
+        EXPECT_ANY_THROW(modulo().SelecionaRegistros(QString::fromUtf8(c.sql), QStringLiteral("EMP"), QStringLiteral("Revendas"),
+                                                     QString::fromUtf8(c.titulos), lista));
+        EXPECT_FALSE(modulo().FApenasConfirmaMultiSelecaoRegistros);
+    }
+    // The next call is an ordinary multiple choice again.
+    responde(mrCancel, [](TfrmBuscaUmRegistro& f) {
+        EXPECT_EQ(f.windowTitle(), u"Revendas");
+        EXPECT_TRUE(marcados(f.cdsConsRegistro, QStringLiteral("NOME")).isEmpty());
+    });
+    modulo().SelecionaRegistros(sql, QStringLiteral("EMP"), QStringLiteral("Revendas"), QString(), lista);
+}
+
+TEST_F(Selecao, InputComboBoxChoosesOneTextOfTheList)
+{
+    const QStringList cores{QStringLiteral("Azul"), QStringLiteral("Verde"), QStringLiteral("Preto")};
+    struct Caso {
+        const char* inicial;
+        int indiceMostrado;
+        TModalResult resposta;
+        bool resultado;
+        const char* final_;
+    } casos[] = {
+        {"Verde", 1, mrOk, true, "Verde"},
+        {"Roxo", -1, mrOk, true, ""},
+        {"Verde", 1, mrCancel, false, "Verde"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.inicial);
+        dialogos.expectForm(QStringLiteral("frmInputComboBox"), [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), u"Cor");
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("Combo"));
+            EXPECT_EQ(combo->currentIndex(), c.indiceMostrado);
+            EXPECT_EQ(combo->count(), 3);
+            QString letras;
+            for (char l = 'A'; l <= 'Z'; ++l)
+                letras += QLatin1Char(l);
+            for (char l = 'a'; l <= 'z'; ++l)
+                letras += QLatin1Char(l);
+            const int w = QFontMetrics(d->font()).horizontalAdvance(letras) / 52;
+            EXPECT_EQ(d->width(), (180 * w + 2) / 4);
+            auto* cancela = d->findChild<QPushButton*>(QStringLiteral("btnCancelar"));
+            EXPECT_EQ(d->height(), cancela->geometry().bottom() + 1 + 13);
+            EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("btnOK"))->isDefault());
+            return c.resposta;
+        });
+        QString escolha = QString::fromUtf8(c.inicial);
+        EXPECT_EQ(modulo().InputComboBox(QStringLiteral("Cor"), QStringLiteral("Escolha a cor"), cores, escolha), c.resultado);
+        EXPECT_EQ(escolha, QString::fromUtf8(c.final_));
+    }
+}
+
+}  // namespace
