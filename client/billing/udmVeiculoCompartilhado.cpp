@@ -240,3 +240,319 @@ void TdmVeiculoCompartilhado::SalesChrGeraCargaEstoqueOnline(QObject*, TSQLConne
         Servidor().SalesChrGeraCargaEstoqueOnlineStr(nulo, nulo, pUsaPrecoEdicao, pUsaPrecoPacote, pEmpresa, pRevenda,
                                                      pBancoDados, DateTimeToStr(pDataProcessamento));
 }
+
+// --- Forwarders ---------------------------------------------------------------------------
+
+void TdmVeiculoCompartilhado::GravaMensagem(TDateTime pfDataProcessamento, int pfEmpresa, int pfRevenda,
+                                            int pfUsuarioOri, int pfUsuarioDes, int pfProposta,
+                                            const QString& pfAssunto, const QString& pfMensagem)
+{
+    Servidor().GravaMensagemStr(DateTimeToStr(pfDataProcessamento), pfEmpresa, pfRevenda, pfUsuarioOri, pfUsuarioDes,
+                                pfProposta, pfAssunto, pfMensagem);
+}
+
+void TdmVeiculoCompartilhado::CongelaValoresDaProposta(const QString& pfChassi, int pfEmpresa, int pfRevenda,
+                                                       int pfProposta)
+{
+    Servidor().CongelaValoresDaProposta(pfChassi, pfEmpresa, pfRevenda, pfProposta);
+}
+
+double TdmVeiculoCompartilhado::BuscaValorPresente(int pfEmpresa, int pfIndice, double pfValor, TDateTime pfData1,
+                                                   TDateTime pfData2, const QString& pfIncidencia)
+{
+    return Servidor().BuscaValorPresenteStr(pfEmpresa, pfIndice, pfValor, DateTimeToStr(pfData1),
+                                            DateTimeToStr(pfData2), pfIncidencia);
+}
+
+double TdmVeiculoCompartilhado::CalculaCustoContabil(int PEmpresa, int PRevenda, const QString& PVeiculo,
+                                                     const QString& PFormula, TDateTime PDataProcessamento,
+                                                     const QString& PTipo)
+{
+    return Servidor().CalculaCustoContabilStr(PEmpresa, PRevenda, PVeiculo, PFormula, DateTimeToStr(PDataProcessamento),
+                                              PTipo);
+}
+
+double TdmVeiculoCompartilhado::BuscaValorPacote(int PEmpresa, const QString& PPacote, int pAnomodelo,
+                                                 const QString& pTipoPintura)
+{
+    return Servidor().BuscaValorPacote(PEmpresa, PPacote, pAnomodelo, pTipoPintura);
+}
+
+double TdmVeiculoCompartilhado::SomaOpcionais(int pfEmpresa, const QString& pfConsideraOpc, const QString& pfChassi)
+{
+    return Servidor().SomaOpcionais(pfEmpresa, pfConsideraOpc, pfChassi);
+}
+
+double TdmVeiculoCompartilhado::CalculoValorVenda(int PEmpresa, int PRevenda, const QString& PValorCR,
+                                                  const QString& PVeiculo, TDateTime PDataProcessamento,
+                                                  bool PUsaPrecoEdicao, bool PUsaPrecoPacote)
+{
+    return Servidor().CalculoValorVendaStr(PEmpresa, PRevenda, PValorCR, PVeiculo, DateTimeToStr(PDataProcessamento),
+                                           PUsaPrecoEdicao, PUsaPrecoPacote, CallbackMensagem.get());
+}
+
+double TdmVeiculoCompartilhado::BuscaValorEdicao(int PEmpresa, const QString& PModelo, const QString& PTipoPintura,
+                                                 const QString& PEdicao, int PAnoModelo)
+{
+    return Servidor().BuscaValorEdicao(PEmpresa, PModelo, PTipoPintura, PEdicao, PAnoModelo);
+}
+
+double TdmVeiculoCompartilhado::BuscaValorCadastroModelos(int PEmpresa, bool PUsaPrecoEdicao, bool PUsaPrecoPacote)
+{
+    return Servidor().BuscaValorCadastroModelos(PEmpresa, PUsaPrecoEdicao, PUsaPrecoPacote);
+}
+
+int TdmVeiculoCompartilhado::CalculoDiasEstoque(int PEmpresa, const QString& PVeiculo, TDateTime PDataProcessamento)
+{
+    return Servidor().CalculoDiasEstoqueStr(PEmpresa, PVeiculo, DateTimeToStr(PDataProcessamento));
+}
+
+QString TdmVeiculoCompartilhado::MontaClassificacaoVeiculo()
+{
+    return Servidor().MontaClassificacaoVeiculo();
+}
+
+double TdmVeiculoCompartilhado::BuscaValorNotaSaida(int pfEmpresa, int pfRevenda, const QString& pfIdentificacao)
+{
+    return Servidor().BuscaValorNotaSaida(pfEmpresa, pfRevenda, pfIdentificacao);
+}
+
+double TdmVeiculoCompartilhado::CalculaRentabilidade(int PEmpresa, int PRevenda, const QString& PVeiculo,
+                                                     const QString& PRetorno, TDateTime PDataProcessamento)
+{
+    return Servidor().CalculaRentabilidadeStr(PEmpresa, PRevenda, PVeiculo, PRetorno, DateTimeToStr(PDataProcessamento));
+}
+
+double TdmVeiculoCompartilhado::BuscaValorNotaEntrada(int pfEmpresa, int pfRevenda, const QString& pfIncidencia)
+{
+    return Servidor().BuscaValorNotaEntrada(pfEmpresa, pfRevenda, pfIncidencia);
+}
+
+double TdmVeiculoCompartilhado::BuscaValorBonus(const QString& pfVeiculo, const QString& pfChassi,
+                                                const QString& pfModelo, const QString& pfEdicao,
+                                                const QString& pfPacote, const QString& pfDataCompra,
+                                                const QString& pfDataVenda, int pfEmpresa, int pfAnoFab, int pfAnoMod,
+                                                int pfPortas, const QString& pfBonus)
+{
+    return Servidor().BuscaValorBonus(pfVeiculo, pfChassi, pfModelo, pfEdicao, pfPacote, pfDataCompra, pfDataVenda,
+                                      pfEmpresa, pfAnoFab, pfAnoMod, pfPortas, pfBonus);
+}
+
+QString TdmVeiculoCompartilhado::BuscaComunicadoBonus(const QString& pfVeiculo, const QString& pfChassi,
+                                                      const QString& pfModelo, const QString& pfEdicao,
+                                                      const QString& pfPacote, const QString& pfDataCompra,
+                                                      const QString& pfDataVenda, int pfEmpresa, int pfAnoFab,
+                                                      int pfAnoMod, int pfPortas, const QString& pfBonus, int pfTipo)
+{
+    return Servidor().BuscaComunicadoBonus(pfVeiculo, pfChassi, pfModelo, pfEdicao, pfPacote, pfDataCompra,
+                                           pfDataVenda, pfEmpresa, pfAnoFab, pfAnoMod, pfPortas, pfBonus, pfTipo);
+}
+
+double TdmVeiculoCompartilhado::CalculaBaseFinanceiro(int pfEmpresa, int pfRevenda, const QString& pfVeiculo,
+                                                      const QString& pfFormula, TDateTime pfDataProcessamento)
+{
+    return Servidor().CalculaBaseFinanceiroStr(pfEmpresa, pfRevenda, pfVeiculo, pfFormula,
+                                               DateTimeToStr(pfDataProcessamento));
+}
+
+int TdmVeiculoCompartilhado::BuscaProposta(int pfEmpresa, int& pfRevenda, const QString& pfVeiculo, int pfCliente)
+{
+    return Servidor().BuscaProposta(pfEmpresa, pfRevenda, pfVeiculo, pfCliente);
+}
+
+int TdmVeiculoCompartilhado::BuscaNegociacao(int pfEmpresa, int pfRevenda, int pfProposta)
+{
+    return Servidor().BuscaNegociacao(pfEmpresa, pfRevenda, pfProposta);
+}
+
+int TdmVeiculoCompartilhado::BuscaRevendaProposta(int pfEmpresa, int pfProposta, const QString& pfVeiculo)
+{
+    return Servidor().BuscaRevendaProposta(pfEmpresa, pfProposta, pfVeiculo);
+}
+
+void TdmVeiculoCompartilhado::SalesAtualizaEstoque(int Empresa, int Revenda, const QString& Veiculo,
+                                                   const QString& Operacao, TDateTime DataProcessamento)
+{
+    Servidor().SalesAtualizaEstoqueStr(Empresa, Revenda, Veiculo, Operacao, DateTimeToStr(DataProcessamento));
+}
+
+void TdmVeiculoCompartilhado::SalesGeraCargaEstoqueOnline(bool UsaPrecoEdicao, bool UsaPrecoPacote, int Empresa,
+                                                          int Revenda, const QString& BancoDados,
+                                                          TDateTime DataProcessamento)
+{
+    Servidor().SalesGeraCargaEstoqueOnlineStr(UsaPrecoEdicao, UsaPrecoPacote, Empresa, Revenda, BancoDados,
+                                              DateTimeToStr(DataProcessamento));
+}
+
+void TdmVeiculoCompartilhado::SalesAtualizaPedido(int Empresa, int Revenda, int Proposta, const QString& Operacao)
+{
+    Servidor().SalesAtualizaPedido(Empresa, Revenda, Proposta, Operacao);
+}
+
+void TdmVeiculoCompartilhado::SalesAtualizaReserva(int Empresa, int Revenda, const QString& Veiculo,
+                                                   const QString& Operacao)
+{
+    Servidor().SalesAtualizaReserva(Empresa, Revenda, Veiculo, Operacao);
+}
+
+double TdmVeiculoCompartilhado::CalculaValorPresente(int pfEmpresa, int pfRevenda, int pfIndice,
+                                                     const QString& pfIncidencia, const QString& pfVeiculo,
+                                                     double pfValor, TDateTime pfData1, TDateTime pfData2)
+{
+    return Servidor().CalculaValorPresenteStr(pfEmpresa, pfRevenda, pfIndice, pfIncidencia, pfVeiculo, pfValor,
+                                              DateTimeToStr(pfData1), DateTimeToStr(pfData2));
+}
+
+double TdmVeiculoCompartilhado::BuscaPercentualVariavel(int pfEmpresa, int pfLinhaFormula, const QString& pfFormula,
+                                                        double pfPercHistorico, double pfPercPresente,
+                                                        double pfPercMargemP, double pfPercMargemH,
+                                                        double pfPercLucroBrutoP, double pfPercLucroBrutoH,
+                                                        bool& pfEhVariavel)
+{
+    return Servidor().BuscaPercentualVariavel(pfEmpresa, pfLinhaFormula, pfFormula, pfPercHistorico, pfPercPresente,
+                                              pfPercMargemP, pfPercMargemH, pfPercLucroBrutoP, pfPercLucroBrutoH,
+                                              pfEhVariavel);
+}
+
+double TdmVeiculoCompartilhado::BuscaIncidencia(const QString& pfVeiculo, const QString& pfFormula, int pfEmpresa,
+                                                int pfRevenda, int pfLinha, double pfPercentual,
+                                                TDateTime pfDataProcessamento, bool pfAux, const QString& pfTipo)
+{
+    return Servidor().BuscaIncidenciaStr(pfVeiculo, pfFormula, pfEmpresa, pfRevenda, pfLinha, pfPercentual,
+                                         DateTimeToStr(pfDataProcessamento), pfAux, pfTipo);
+}
+
+TDateTime TdmVeiculoCompartilhado::BuscaReferencia(const QString& pfVeiculo, const QString& pfFormula, int pfEmpresa,
+                                                   int pfLinha, TDateTime pfDataProcessamento)
+{
+    return StrToDateTime(
+        Servidor().BuscaReferenciaStr(pfVeiculo, pfFormula, pfEmpresa, pfLinha, DateTimeToStr(pfDataProcessamento)));
+}
+
+bool TdmVeiculoCompartilhado::GravaDiferencaAvaliacaoSaida(const QString& pfBancoDados,
+                                                           const QString& pfDataProcessamento, int pfEmpresa,
+                                                           int pfRevenda, int pfProposta, int pfNegociacao,
+                                                           int pfDifAvaliacaoSaida)
+{
+    return Servidor().GravaDiferencaAvaliacaoSaida(pfBancoDados, pfDataProcessamento, pfEmpresa, pfRevenda, pfProposta,
+                                                   pfNegociacao, pfDifAvaliacaoSaida);
+}
+
+QString TdmVeiculoCompartilhado::AprovacaoGerencialProposta(TSQLConnection*, const QString& pfBancoDados,
+                                                            int pfEmpresa, int pfRevenda, int pfProposta,
+                                                            int pfNegociacao, int pfUsuario,
+                                                            TDateTime pfDataProcessamento, int pfIntegracaoFI)
+{
+    return Servidor().AprovacaoGerencialPropostaStr(nulo, pfBancoDados, pfEmpresa, pfRevenda, pfProposta, pfNegociacao,
+                                                    pfUsuario, DateTimeToStr(pfDataProcessamento), pfIntegracaoFI);
+}
+
+QString TdmVeiculoCompartilhado::RejeitarNegociacao(TSQLConnection*, const QString& pfBancoDados, int pfEmpresa,
+                                                    int pfRevenda, int pfProposta, int pfNegociacao, int pfUsuario,
+                                                    TDateTime pfDataProcessamento, int pfIntegracaoFI)
+{
+    return Servidor().RejeitarNegociacaoStr(nulo, pfBancoDados, pfEmpresa, pfRevenda, pfProposta, pfNegociacao,
+                                            pfUsuario, DateTimeToStr(pfDataProcessamento), pfIntegracaoFI);
+}
+
+QString TdmVeiculoCompartilhado::BuscaAcessoriosProposta(TSQLConnection*, int pfEmpresa, int pfRevenda, int pfProposta,
+                                                         int pfNegociacao)
+{
+    return Servidor().BuscaAcessoriosProposta(nulo, pfEmpresa, pfRevenda, pfProposta, pfNegociacao);
+}
+
+QString TdmVeiculoCompartilhado::CalculoCustoVeiculo(TSQLConnection*, const QString& pfBancoDados,
+                                                     const QString& pfVeiculo, TDateTime pfDataRef, int pfEmpresa,
+                                                     int pfRevenda, int pfProposta, int pfNegociacao)
+{
+    return Servidor().CalculoCustoVeiculoStr(nulo, pfBancoDados, pfVeiculo, DateTimeToStr(pfDataRef), pfEmpresa,
+                                             pfRevenda, pfProposta, pfNegociacao);
+}
+
+bool TdmVeiculoCompartilhado::GravaRetornoFin(int pfEmpresa, int pfRevenda, int pfProposta, int pfNegociacao,
+                                              int pfFinanceira, int pfContaFI, const QString& pfDescricaoFI,
+                                              double pfValorFI, double pfComissao, TDateTime pfDataProcessamento,
+                                              QString& pfSQLText, QString& pfSQLEMessage)
+{
+    return Servidor().GravaRetornoFinStr(pfEmpresa, pfRevenda, pfProposta, pfNegociacao, pfFinanceira, pfContaFI,
+                                         pfDescricaoFI, pfValorFI, pfComissao, DateTimeToStr(pfDataProcessamento),
+                                         pfSQLText, pfSQLEMessage);
+}
+
+QString TdmVeiculoCompartilhado::AtualizaPrecoMinimo(TSQLConnection*, const QString& pfBancoDados, int pfEmpresa,
+                                                     const QString& pfModelo, double pfValMinimo)
+{
+    return Servidor().AtualizaPrecoMinimo(nulo, pfBancoDados, pfEmpresa, pfModelo, pfValMinimo);
+}
+
+int TdmVeiculoCompartilhado::StatusVendaFIB(int pfEmpresa, int pfRevenda, int pfProposta)
+{
+    return Servidor().StatusVendaFIB(pfEmpresa, pfRevenda, pfProposta);
+}
+
+QString TdmVeiculoCompartilhado::StatusFIB(int pfEmpresa, int pfRevenda)
+{
+    return Servidor().StatusFIB(pfEmpresa, pfRevenda);
+}
+
+QString TdmVeiculoCompartilhado::IniciaVendaFIB(int pfEmpresa, int pfRevenda, int pfProposta, const QString& pfVeiculo,
+                                                double pfValor)
+{
+    return Servidor().IniciaVendaFIB(pfEmpresa, pfRevenda, pfProposta, pfVeiculo, pfValor);
+}
+
+QString TdmVeiculoCompartilhado::FechaVendaFIB(int pfEmpresa, int pfRevenda, int pfProposta, int pfNegociacao,
+                                               int pfPropostaFIB, const QString& pfChassi,
+                                               TDateTime pfDataProcessamento)
+{
+    return Servidor().FechaVendaFIBStr(pfEmpresa, pfRevenda, pfProposta, pfNegociacao, pfPropostaFIB, pfChassi,
+                                       DateTimeToStr(pfDataProcessamento));
+}
+
+QString TdmVeiculoCompartilhado::ReabrirVendaFIB(int pfEmpresa, int pfRevenda, int pfPropostaFIB)
+{
+    return Servidor().ReabrirVendaFIB(pfEmpresa, pfRevenda, pfPropostaFIB);
+}
+
+QString TdmVeiculoCompartilhado::FechaVendaConfirmadaFIB(int pfEmpresa, int pfRevenda, int pfProposta,
+                                                         int pfPropostaFIB, int pfStatus, const QString& pfChassi)
+{
+    return Servidor().FechaVendaConfirmadaFIB(pfEmpresa, pfRevenda, pfProposta, pfPropostaFIB, pfStatus, pfChassi);
+}
+
+QString TdmVeiculoCompartilhado::CancelaFaturamento(int pfEmpresa, int pfRevenda, int pfProposta, int pfNota)
+{
+    return Servidor().CancelaFaturamento(pfEmpresa, pfRevenda, pfProposta, pfNota);
+}
+
+QString TdmVeiculoCompartilhado::FaturaPedido(int pfEmpresa, int pfRevenda, int pfProposta, int pfNota,
+                                              TDateTime pfDataProcessamento)
+{
+    return Servidor().FaturaPedidoStr(pfEmpresa, pfRevenda, pfProposta, pfNota, DateTimeToStr(pfDataProcessamento));
+}
+
+QString TdmVeiculoCompartilhado::VendasAndamentoFIB(int pfEmpresa, int pfRevenda)
+{
+    return Servidor().VendasAndamentoFIB(pfEmpresa, pfRevenda);
+}
+
+QVariant TdmVeiculoCompartilhado::AtualizaEstMedio(const QVariant& pData, TDateTime pDataProcessamento)
+{
+    return Servidor().AtualizaEstMedioStr(pData, DateTimeToStr(pDataProcessamento));
+}
+
+QVariant TdmVeiculoCompartilhado::CalculaVenda(const QVariant& pData, TDateTime PDataProcessamento,
+                                               bool PUsaPrecoEdicao, bool PUsaPrecoPacote, bool PCalculaBonus)
+{
+    return Servidor().CalculaVendaStr(pData, DateTimeToStr(PDataProcessamento), PUsaPrecoEdicao, PUsaPrecoPacote,
+                                      CallbackMensagem.get(), PCalculaBonus);
+}
+
+QVariant TdmVeiculoCompartilhado::CalculaVendaDiasEstoque(const QVariant& pData, TDateTime PDataProcessamento,
+                                                          bool PUsaPrecoEdicao, bool PUsaPrecoPacote,
+                                                          bool PCalculaVendaDireta, bool PCalculaVenda)
+{
+    return Servidor().CalculaVendaDiasEstoqueStr(pData, DateTimeToStr(PDataProcessamento), PUsaPrecoEdicao,
+                                                 PUsaPrecoPacote, CallbackMensagem.get(), PCalculaVendaDireta,
+                                                 PCalculaVenda);
+}

@@ -127,6 +127,93 @@ public:
     TDateTime tPvDataProcessamento();
     void SettPvDataProcessamento(TDateTime pValor);
 
+    // --- Forwarders to the server module -------------------------------------------
+    // Each calls the server member of the same name with the same arguments in
+    // order and answers its result. A date goes as text to the member's "Str"
+    // twin; connection and application arguments go as null; the costing and
+    // price calls add the message callback so the server can ask the user.
+    void GravaMensagem(TDateTime pfDataProcessamento, int pfEmpresa, int pfRevenda, int pfUsuarioOri, int pfUsuarioDes,
+                       int pfProposta, const QString& pfAssunto, const QString& pfMensagem);
+    void CongelaValoresDaProposta(const QString& pfChassi, int pfEmpresa, int pfRevenda, int pfProposta);
+    double BuscaValorPresente(int pfEmpresa, int pfIndice, double pfValor, TDateTime pfData1, TDateTime pfData2,
+                              const QString& pfIncidencia);
+    double CalculaCustoContabil(int PEmpresa, int PRevenda, const QString& PVeiculo, const QString& PFormula,
+                                TDateTime PDataProcessamento, const QString& PTipo);
+    double BuscaValorPacote(int PEmpresa, const QString& PPacote, int pAnomodelo, const QString& pTipoPintura);
+    double SomaOpcionais(int pfEmpresa, const QString& pfConsideraOpc, const QString& pfChassi);
+    double CalculoValorVenda(int PEmpresa, int PRevenda, const QString& PValorCR, const QString& PVeiculo,
+                             TDateTime PDataProcessamento, bool PUsaPrecoEdicao, bool PUsaPrecoPacote);
+    double BuscaValorEdicao(int PEmpresa, const QString& PModelo, const QString& PTipoPintura, const QString& PEdicao,
+                            int PAnoModelo);
+    double BuscaValorCadastroModelos(int PEmpresa, bool PUsaPrecoEdicao, bool PUsaPrecoPacote);
+    int CalculoDiasEstoque(int PEmpresa, const QString& PVeiculo, TDateTime PDataProcessamento);
+    QString MontaClassificacaoVeiculo();
+    double BuscaValorNotaSaida(int pfEmpresa, int pfRevenda, const QString& pfIdentificacao);
+    double CalculaRentabilidade(int PEmpresa, int PRevenda, const QString& PVeiculo, const QString& PRetorno,
+                                TDateTime PDataProcessamento);
+    double BuscaValorNotaEntrada(int pfEmpresa, int pfRevenda, const QString& pfIncidencia);
+    double BuscaValorBonus(const QString& pfVeiculo, const QString& pfChassi, const QString& pfModelo,
+                           const QString& pfEdicao, const QString& pfPacote, const QString& pfDataCompra,
+                           const QString& pfDataVenda, int pfEmpresa, int pfAnoFab, int pfAnoMod, int pfPortas,
+                           const QString& pfBonus);
+    QString BuscaComunicadoBonus(const QString& pfVeiculo, const QString& pfChassi, const QString& pfModelo,
+                                 const QString& pfEdicao, const QString& pfPacote, const QString& pfDataCompra,
+                                 const QString& pfDataVenda, int pfEmpresa, int pfAnoFab, int pfAnoMod, int pfPortas,
+                                 const QString& pfBonus, int pfTipo);
+    double CalculaBaseFinanceiro(int pfEmpresa, int pfRevenda, const QString& pfVeiculo, const QString& pfFormula,
+                                 TDateTime pfDataProcessamento);
+    int BuscaProposta(int pfEmpresa, int& pfRevenda, const QString& pfVeiculo, int pfCliente);
+    int BuscaNegociacao(int pfEmpresa, int pfRevenda, int pfProposta);
+    int BuscaRevendaProposta(int pfEmpresa, int pfProposta, const QString& pfVeiculo);
+    void SalesAtualizaEstoque(int Empresa, int Revenda, const QString& Veiculo, const QString& Operacao,
+                              TDateTime DataProcessamento);
+    void SalesGeraCargaEstoqueOnline(bool UsaPrecoEdicao, bool UsaPrecoPacote, int Empresa, int Revenda,
+                                     const QString& BancoDados, TDateTime DataProcessamento);
+    void SalesAtualizaPedido(int Empresa, int Revenda, int Proposta, const QString& Operacao);
+    void SalesAtualizaReserva(int Empresa, int Revenda, const QString& Veiculo, const QString& Operacao);
+    double CalculaValorPresente(int pfEmpresa, int pfRevenda, int pfIndice, const QString& pfIncidencia,
+                                const QString& pfVeiculo, double pfValor, TDateTime pfData1, TDateTime pfData2);
+    double BuscaPercentualVariavel(int pfEmpresa, int pfLinhaFormula, const QString& pfFormula, double pfPercHistorico,
+                                   double pfPercPresente, double pfPercMargemP, double pfPercMargemH,
+                                   double pfPercLucroBrutoP, double pfPercLucroBrutoH, bool& pfEhVariavel);
+    double BuscaIncidencia(const QString& pfVeiculo, const QString& pfFormula, int pfEmpresa, int pfRevenda, int pfLinha,
+                           double pfPercentual, TDateTime pfDataProcessamento, bool pfAux, const QString& pfTipo);
+    TDateTime BuscaReferencia(const QString& pfVeiculo, const QString& pfFormula, int pfEmpresa, int pfLinha,
+                              TDateTime pfDataProcessamento);
+    bool GravaDiferencaAvaliacaoSaida(const QString& pfBancoDados, const QString& pfDataProcessamento, int pfEmpresa,
+                                      int pfRevenda, int pfProposta, int pfNegociacao, int pfDifAvaliacaoSaida);
+    QString AprovacaoGerencialProposta(TSQLConnection* pfConexao, const QString& pfBancoDados, int pfEmpresa,
+                                       int pfRevenda, int pfProposta, int pfNegociacao, int pfUsuario,
+                                       TDateTime pfDataProcessamento, int pfIntegracaoFI);
+    QString RejeitarNegociacao(TSQLConnection* pfConexao, const QString& pfBancoDados, int pfEmpresa, int pfRevenda,
+                               int pfProposta, int pfNegociacao, int pfUsuario, TDateTime pfDataProcessamento,
+                               int pfIntegracaoFI);
+    QString BuscaAcessoriosProposta(TSQLConnection* pfConexao, int pfEmpresa, int pfRevenda, int pfProposta,
+                                    int pfNegociacao);
+    QString CalculoCustoVeiculo(TSQLConnection* pfConexao, const QString& pfBancoDados, const QString& pfVeiculo,
+                                TDateTime pfDataRef, int pfEmpresa, int pfRevenda, int pfProposta, int pfNegociacao);
+    bool GravaRetornoFin(int pfEmpresa, int pfRevenda, int pfProposta, int pfNegociacao, int pfFinanceira,
+                         int pfContaFI, const QString& pfDescricaoFI, double pfValorFI, double pfComissao,
+                         TDateTime pfDataProcessamento, QString& pfSQLText, QString& pfSQLEMessage);
+    QString AtualizaPrecoMinimo(TSQLConnection* pfConexao, const QString& pfBancoDados, int pfEmpresa,
+                                const QString& pfModelo, double pfValMinimo);
+    int StatusVendaFIB(int pfEmpresa, int pfRevenda, int pfProposta);
+    QString StatusFIB(int pfEmpresa, int pfRevenda);
+    QString IniciaVendaFIB(int pfEmpresa, int pfRevenda, int pfProposta, const QString& pfVeiculo, double pfValor);
+    QString FechaVendaFIB(int pfEmpresa, int pfRevenda, int pfProposta, int pfNegociacao, int pfPropostaFIB,
+                          const QString& pfChassi, TDateTime pfDataProcessamento);
+    QString ReabrirVendaFIB(int pfEmpresa, int pfRevenda, int pfPropostaFIB);
+    QString FechaVendaConfirmadaFIB(int pfEmpresa, int pfRevenda, int pfProposta, int pfPropostaFIB, int pfStatus,
+                                    const QString& pfChassi);
+    QString CancelaFaturamento(int pfEmpresa, int pfRevenda, int pfProposta, int pfNota);
+    QString FaturaPedido(int pfEmpresa, int pfRevenda, int pfProposta, int pfNota, TDateTime pfDataProcessamento);
+    QString VendasAndamentoFIB(int pfEmpresa, int pfRevenda);
+    QVariant AtualizaEstMedio(const QVariant& pData, TDateTime pDataProcessamento);
+    QVariant CalculaVenda(const QVariant& pData, TDateTime PDataProcessamento, bool PUsaPrecoEdicao,
+                          bool PUsaPrecoPacote, bool PCalculaBonus);
+    QVariant CalculaVendaDiasEstoque(const QVariant& pData, TDateTime PDataProcessamento, bool PUsaPrecoEdicao,
+                                     bool PUsaPrecoPacote, bool PCalculaVendaDireta, bool PCalculaVenda);
+
     // --- Operations with work of their own ----------------------------------------
     // Vehicle cost with historic and present-value results: the five dates go
     // as a packet of five DATA rows in this order (equal dates stay five rows);

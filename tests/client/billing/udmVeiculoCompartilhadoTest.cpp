@@ -4,7 +4,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QCborArray>
+#include <QCborValue>
+#include <QHash>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Formats.h"
+#include "platform/net/WireValue.h"
 #include "server/sql/SqlConnection.h"
 
 #include "client/billing/udmVeiculoCompartilhado.h"
@@ -40,9 +46,49 @@ QString ValorTeste<QString>(int i) { return QStringLiteral("texto %1").arg(i); }
 
 // The stand-in's vehicle module, writing down what the operations with work of
 // their own send.
+// Answers for the members a test lets the recorder serve whole: each call is
+// written down as it arrived (positions in CBOR notation, so kinds show) and
+// answered with its values echoed (var values come back unchanged) and the
+// given result.
+struct Respostas {
+    std::mutex m;
+    QHash<QString, QCborValue> porMembro;
+    void define(const QString& membro, const QCborValue& resultado)
+    {
+        std::lock_guard l(m);
+        porMembro.insert(membro, resultado);
+    }
+    std::optional<QCborValue> de(const QString& membro)
+    {
+        std::lock_guard l(m);
+        const auto i = porMembro.constFind(membro);
+        return i == porMembro.cend() ? std::nullopt : std::optional<QCborValue>(*i);
+    }
+};
+
 class VeiculoGravado : public server::TdmVeiculoCompartilhadoServer {
 public:
-    VeiculoGravado(server::Session& s, std::shared_ptr<teste::Gravacao> g) : TdmVeiculoCompartilhadoServer(s), g_(std::move(g)) {}
+    VeiculoGravado(server::Session& s, std::shared_ptr<teste::Gravacao> g, std::shared_ptr<Respostas> r)
+        : TdmVeiculoCompartilhadoServer(s), g_(std::move(g)), r_(std::move(r))
+    {
+    }
+
+    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
+    {
+        const std::optional<QCborValue> resultado = r_->de(method);
+        if (!resultado)
+            return TdmVeiculoCompartilhadoServer::dispatch(method, args, ctx);
+        QStringList posicoes;
+        QCborArray resposta;
+        for (const QCborValue& v : args) {
+            const bool callback = v.isTag() && v.tag() == QCborTag(net::WireTag::Callback);
+            posicoes << (callback ? QStringLiteral("callback") : v.toDiagnosticNotation(QCborValue::Compact));
+            resposta.append(v);
+        }
+        g_->anota(method + u'(' + posicoes.join(u'|') + u')');
+        resposta.append(*resultado);
+        return resposta;
+    }
 
     QVariant CalculaCusteio(int e, int, int, const QString& v, const QString&, double& pControleNovo, double& pValor_PV,
                             double&, double&, double&, double&, double&, double&, double&, double&, double&, double&,
@@ -91,6 +137,7 @@ public:
 
 private:
     std::shared_ptr<teste::Gravacao> g_;
+    std::shared_ptr<Respostas> r_;
 };
 
 class VeiculoCompartilhado : public ::testing::Test {
@@ -111,11 +158,12 @@ protected:
     }
 
     std::shared_ptr<teste::Gravacao> gravacao = std::make_shared<teste::Gravacao>();
+    std::shared_ptr<Respostas> respostas = std::make_shared<Respostas>();
     testsupport::TempDir dir;
     QString banco = teste::CopiaBancoDemo(dir);
-    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [g = gravacao](server::ServerClassRegistry& r) {
-        r.add(server::TdmVeiculoCompartilhadoServer::className(), [g](server::Session& s) {
-            return std::unique_ptr<server::ServerClass>(std::make_unique<VeiculoGravado>(s, g));
+    std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [g = gravacao, rs = respostas](server::ServerClassRegistry& r) {
+        r.add(server::TdmVeiculoCompartilhadoServer::className(), [g, rs](server::Session& s) {
+            return std::unique_ptr<server::ServerClass>(std::make_unique<VeiculoGravado>(s, g, rs));
         });
     });
     testsupport::DialogScript dialogos;
@@ -271,6 +319,123 @@ TEST_F(VeiculoCompartilhado, ChryslerHandOversNeedTheLibrary)
     m.SalesChrAtualizaPedido(&apl, &conexao.SQLConnection, 1, 2, 77, QStringLiteral("A"), QStringLiteral("BD"), dia);
     EXPECT_EQ(dialogos.asked().size(), 2);
     EXPECT_EQ(gravacao->lidas(), std::string("SalesChrAtualizaEstoqueStr(null|null|1|2|V1|I|BD|17/03/2026 10:00:01)\nSalesChrAtualizaPedido(null|null|1|2|77|A|BD|17/03/2026 10:00:01)"));
+}
+
+// Each plain forwarder reaches its server member: the Str twin with its dates
+// as text to the second, null for every connection, the message callback where
+// the server asks the user, the other values in order and of their kind; the
+// server's result comes back as the forwarder's.
+TEST_F(VeiculoCompartilhado, EachForwarderCallsItsServerMember)
+{
+    TdmVeiculoCompartilhado m(&conexao);
+    TSQLConnection* con = &conexao.SQLConnection;
+    const TDateTime d = FromQDateTime(QDateTime(QDate(2026, 3, 17), QTime(14, 35, 27, 862)));
+    const TDateTime d2 = FromQDateTime(QDateTime(QDate(2026, 4, 1), QTime(8, 0, 5)));
+    const QString dt = QStringLiteral("\"17/03/2026 14:35:27\"");
+    auto txt = [](double v) { return QString::number(v, 'f', 2); };
+    struct Caso {
+        const char* membro;
+        QCborValue resultado;
+        std::function<QString()> chama;
+        QString enviado;  // positions after the member's name
+        QString devolvido;
+    };
+    QString sqlTexto, sqlErro;
+    int revenda = 6;
+    bool variavel = true;
+    const Caso casos[] = {
+        {"GravaMensagemStr", QCborValue(), [&] { m.GravaMensagem(d, 1, 2, 3, 4, 5, "Assunto", "Texto"); return QString(); },
+         dt + "|1|2|3|4|5|\"Assunto\"|\"Texto\"", ""},
+        {"CongelaValoresDaProposta", QCborValue(), [&] { m.CongelaValoresDaProposta("9BW", 1, 2, 3); return QString(); },
+         "\"9BW\"|1|2|3", ""},
+        {"BuscaValorPresenteStr", 10.25, [&] { return txt(m.BuscaValorPresente(1, 4, 1500.5, d, d2, "I")); },
+         "1|4|1500.5|" + dt + "|\"01/04/2026 08:00:05\"|\"I\"", "10.25"},
+        {"CalculaCustoContabilStr", 99.9, [&] { return txt(m.CalculaCustoContabil(1, 2, "V1", "F1", d, "T")); },
+         "1|2|\"V1\"|\"F1\"|" + dt + "|\"T\"", "99.90"},
+        {"BuscaValorPacote", 7.5, [&] { return txt(m.BuscaValorPacote(1, "P1", 2026, "S")); }, "1|\"P1\"|2026|\"S\"", "7.50"},
+        {"SomaOpcionais", 3.0, [&] { return txt(m.SomaOpcionais(1, "S", "9BW")); }, "1|\"S\"|\"9BW\"", "3.00"},
+        {"CalculoValorVendaStr", 51000.0, [&] { return txt(m.CalculoValorVenda(1, 2, "C", "V1", d, true, false)); },
+         "1|2|\"C\"|\"V1\"|" + dt + "|true|false|callback", "51000.00"},
+        {"BuscaValorEdicao", 1.25, [&] { return txt(m.BuscaValorEdicao(1, "GOL", "S", "E1", 2026)); },
+         "1|\"GOL\"|\"S\"|\"E1\"|2026", "1.25"},
+        {"BuscaValorCadastroModelos", 2.0, [&] { return txt(m.BuscaValorCadastroModelos(1, false, true)); }, "1|false|true", "2.00"},
+        {"CalculoDiasEstoqueStr", 45, [&] { return QString::number(m.CalculoDiasEstoque(1, "V1", d)); }, "1|\"V1\"|" + dt, "45"},
+        {"MontaClassificacaoVeiculo", QStringLiteral("A"), [&] { return m.MontaClassificacaoVeiculo(); }, "", "A"},
+        {"BuscaValorNotaSaida", 4.0, [&] { return txt(m.BuscaValorNotaSaida(1, 2, "N")); }, "1|2|\"N\"", "4.00"},
+        {"CalculaRentabilidadeStr", 5.5, [&] { return txt(m.CalculaRentabilidade(1, 2, "V1", "R", d)); },
+         "1|2|\"V1\"|\"R\"|" + dt, "5.50"},
+        {"BuscaValorNotaEntrada", 6.0, [&] { return txt(m.BuscaValorNotaEntrada(1, 2, "E")); }, "1|2|\"E\"", "6.00"},
+        {"BuscaValorBonus", 8.0,
+         [&] { return txt(m.BuscaValorBonus("V1", "9BW", "GOL", "E", "P", "01/03/2026", "17/03/2026", 1, 2025, 2026, 4, "B")); },
+         "\"V1\"|\"9BW\"|\"GOL\"|\"E\"|\"P\"|\"01/03/2026\"|\"17/03/2026\"|1|2025|2026|4|\"B\"", "8.00"},
+        {"BuscaComunicadoBonus", QStringLiteral("C12"),
+         [&] { return m.BuscaComunicadoBonus("V1", "9BW", "GOL", "E", "P", "01/03/2026", "17/03/2026", 1, 2025, 2026, 4, "B", 2); },
+         "\"V1\"|\"9BW\"|\"GOL\"|\"E\"|\"P\"|\"01/03/2026\"|\"17/03/2026\"|1|2025|2026|4|\"B\"|2", "C12"},
+        {"CalculaBaseFinanceiroStr", 9.0, [&] { return txt(m.CalculaBaseFinanceiro(1, 2, "V1", "F1", d)); },
+         "1|2|\"V1\"|\"F1\"|" + dt, "9.00"},
+        {"BuscaProposta", 33, [&] { return QString::number(m.BuscaProposta(1, revenda, "V1", 40)) + '/' + QString::number(revenda); },
+         "1|6|\"V1\"|40", "33/6"},
+        {"BuscaNegociacao", 2, [&] { return QString::number(m.BuscaNegociacao(1, 2, 33)); }, "1|2|33", "2"},
+        {"BuscaRevendaProposta", 3, [&] { return QString::number(m.BuscaRevendaProposta(1, 33, "V1")); }, "1|33|\"V1\"", "3"},
+        {"SalesAtualizaEstoqueStr", QCborValue(), [&] { m.SalesAtualizaEstoque(1, 2, "V1", "I", d); return QString(); },
+         "1|2|\"V1\"|\"I\"|" + dt, ""},
+        {"SalesGeraCargaEstoqueOnlineStr", QCborValue(), [&] { m.SalesGeraCargaEstoqueOnline(true, false, 1, 2, "BD", d); return QString(); },
+         "true|false|1|2|\"BD\"|" + dt, ""},
+        {"SalesAtualizaPedido", QCborValue(), [&] { m.SalesAtualizaPedido(1, 2, 33, "A"); return QString(); }, "1|2|33|\"A\"", ""},
+        {"SalesAtualizaReserva", QCborValue(), [&] { m.SalesAtualizaReserva(1, 2, "V1", "R"); return QString(); }, "1|2|\"V1\"|\"R\"", ""},
+        {"CalculaValorPresenteStr", 11.0, [&] { return txt(m.CalculaValorPresente(1, 2, 4, "I", "V1", 100.0, d, d2)); },
+         "1|2|4|\"I\"|\"V1\"|100.0|" + dt + "|\"01/04/2026 08:00:05\"", "11.00"},
+        {"BuscaPercentualVariavel", 12.0,
+         [&] { return txt(m.BuscaPercentualVariavel(1, 3, "F1", 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, variavel)) + (variavel ? "/true" : "/false"); },
+         "1|3|\"F1\"|0.5|1.5|2.5|3.5|4.5|5.5|true", "12.00/true"},
+        {"BuscaIncidenciaStr", 13.0, [&] { return txt(m.BuscaIncidencia("V1", "F1", 1, 2, 3, 2.5, d, true, "T")); },
+         "\"V1\"|\"F1\"|1|2|3|2.5|" + dt + "|true|\"T\"", "13.00"},
+        {"BuscaReferenciaStr", QStringLiteral("05/02/2026 10:11:12"),
+         [&] { return DateTimeToStr(m.BuscaReferencia("V1", "F1", 1, 3, d)); }, "\"V1\"|\"F1\"|1|3|" + dt, "05/02/2026 10:11:12"},
+        {"GravaDiferencaAvaliacaoSaida", true, [&] { return QString::number(m.GravaDiferencaAvaliacaoSaida("BD", "17/03/2026", 1, 2, 33, 1, 500)); },
+         "\"BD\"|\"17/03/2026\"|1|2|33|1|500", "1"},
+        {"AprovacaoGerencialPropostaStr", QStringLiteral("ok"),
+         [&] { return m.AprovacaoGerencialProposta(con, "BD", 1, 2, 33, 1, 9, d, 0); }, "null|\"BD\"|1|2|33|1|9|" + dt + "|0", "ok"},
+        {"RejeitarNegociacaoStr", QStringLiteral("rej"),
+         [&] { return m.RejeitarNegociacao(con, "BD", 1, 2, 33, 1, 9, d, 1); }, "null|\"BD\"|1|2|33|1|9|" + dt + "|1", "rej"},
+        {"BuscaAcessoriosProposta", QStringLiteral("tapete"), [&] { return m.BuscaAcessoriosProposta(con, 1, 2, 33, 1); },
+         "null|1|2|33|1", "tapete"},
+        {"CalculoCustoVeiculoStr", QStringLiteral("custo"),
+         [&] { return m.CalculoCustoVeiculo(con, "BD", "V1", d, 1, 2, 33, 1); }, "null|\"BD\"|\"V1\"|" + dt + "|1|2|33|1", "custo"},
+        {"GravaRetornoFinStr", false,
+         [&] { return QString::number(m.GravaRetornoFin(1, 2, 33, 1, 7, 8, "FI", 250.75, 1.5, d, sqlTexto, sqlErro)); },
+         "1|2|33|1|7|8|\"FI\"|250.75|1.5|" + dt + "|\"\"|\"\"", "0"},
+        {"AtualizaPrecoMinimo", QStringLiteral("min"), [&] { return m.AtualizaPrecoMinimo(con, "BD", 1, "GOL", 45000.0); },
+         "null|\"BD\"|1|\"GOL\"|45000.0", "min"},
+        {"StatusVendaFIB", 4, [&] { return QString::number(m.StatusVendaFIB(1, 2, 33)); }, "1|2|33", "4"},
+        {"StatusFIB", QStringLiteral("on"), [&] { return m.StatusFIB(1, 2); }, "1|2", "on"},
+        {"IniciaVendaFIB", QStringLiteral("ini"), [&] { return m.IniciaVendaFIB(1, 2, 33, "V1", 80000.0); },
+         "1|2|33|\"V1\"|80000.0", "ini"},
+        {"FechaVendaFIBStr", QStringLiteral("fecha"), [&] { return m.FechaVendaFIB(1, 2, 33, 1, 90, "9BW", d); },
+         "1|2|33|1|90|\"9BW\"|" + dt, "fecha"},
+        {"ReabrirVendaFIB", QStringLiteral("reab"), [&] { return m.ReabrirVendaFIB(1, 2, 90); }, "1|2|90", "reab"},
+        {"FechaVendaConfirmadaFIB", QStringLiteral("conf"), [&] { return m.FechaVendaConfirmadaFIB(1, 2, 33, 90, 3, "9BW"); },
+         "1|2|33|90|3|\"9BW\"", "conf"},
+        {"CancelaFaturamento", QStringLiteral("canc"), [&] { return m.CancelaFaturamento(1, 2, 33, 1001); }, "1|2|33|1001", "canc"},
+        {"FaturaPedidoStr", QStringLiteral("fat"), [&] { return m.FaturaPedido(1, 2, 33, 1001, d); }, "1|2|33|1001|" + dt, "fat"},
+        {"VendasAndamentoFIB", QStringLiteral("and"), [&] { return m.VendasAndamentoFIB(1, 2); }, "1|2", "and"},
+        {"AtualizaEstMedioStr", QStringLiteral("pacote"), [&] { return m.AtualizaEstMedio(QStringLiteral("dados"), d).toString(); },
+         "\"dados\"|" + dt, "pacote"},
+        {"CalculaVendaStr", QStringLiteral("venda"), [&] { return m.CalculaVenda(QStringLiteral("dados"), d, true, false, true).toString(); },
+         "\"dados\"|" + dt + "|true|false|callback|true", "venda"},
+        {"CalculaVendaDiasEstoqueStr", QStringLiteral("dias"),
+         [&] { return m.CalculaVendaDiasEstoque(QStringLiteral("dados"), d, false, true, true, false).toString(); },
+         "\"dados\"|" + dt + "|false|true|callback|true|false", "dias"},
+    };
+    for (const Caso& c : casos)
+        respostas->define(QLatin1String(c.membro), c.resultado);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.membro);
+        gravacao->chamadas.clear();
+        EXPECT_EQ(c.chama(), c.devolvido);
+        EXPECT_EQ(gravacao->lidas(), (QLatin1String(c.membro) + u'(' + c.enviado + u')').toStdString());
+    }
+    EXPECT_EQ(std::size(casos), 47u);
 }
 
 // A call the server refuses writes nothing back: var values, the formula
