@@ -6,6 +6,7 @@
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/DataPacket.h"
 #include "platform/data/Formats.h"
 #include "proxy/TdmVeiculoCompartilhadoServerClient.h"
 
@@ -53,6 +54,8 @@ TdmVeiculoCompartilhado::TdmVeiculoCompartilhado(TdmConexao* conexao, QObject* p
     }
     cdsVeiculo.IndexDefs.Add(QStringLiteral("cdsVeiculoIndex1"), QStringLiteral("EMPRESA;VEICULO"), ixPrimary | ixUnique);
     cdsVeiculo.SetIndexName(QStringLiteral("cdsVeiculoIndex1"));
+    cdsVeiculo.BeforeOpen = [this](TClientDataSet& ds) { cdsVeiculoBeforeOpen(ds); };
+    cdsSubsidio.AfterScroll = [this](TClientDataSet& ds) { cdsSubsidioAfterScroll(ds); };
     billing::executaCriacao([this] { DataModuleCreate(); });
 }
 
@@ -116,7 +119,66 @@ bool salesChryslerDisponivel()
     return dmVeiculoCompartilhado->ExisteSalesChrysler();
 }
 
+// Loads `pacote` as the dataset's rows without going to its provider, then
+// gives the provider back for a later refresh.
+void carregaPacote(TClientDataSet& ds, const QVariant& pacote, const QString& provedor)
+{
+    ds.Close();
+    ds.ProviderName.clear();
+    ds.BeforeOpen = nullptr;
+    ds.SetData(TDataPacket::FromBytes(pacote.toByteArray()));
+    ds.Open();
+    ds.ProviderName = provedor;
+}
+
 }  // namespace
+
+bool TdmVeiculoCompartilhado::LerParametro(int pfEmpresa, int pfRevenda)
+{
+    QVariant parametro, revenda;
+    int ub = UB, uf = UF;
+    double pis = Pis_Cofins;
+    const bool resultado = Servidor().LerParametroServer(pfEmpresa, pfRevenda, parametro, revenda, ub, uf, pis);
+    UB = ub;
+    UF = uf;
+    Pis_Cofins = pis;
+    carregaPacote(cdsParametro, parametro, QStringLiteral("dspParametro"));
+    carregaPacote(cdsRevenda, revenda, QStringLiteral("dspRevenda"));
+    return resultado;
+}
+
+bool TdmVeiculoCompartilhado::LerVeiculo(int pfEmpresa, const QString& pfVeiculo, bool pfUtilizaFindKey)
+{
+    const bool comParametros = cdsVeiculo.Params.Count() > 0;
+    if (comParametros)
+        cdsVeiculo.Close();
+    Servidor().AlteraCommandText(cdsVeiculo.Name, cdsVeiculo.CommandText);
+    QVariant veiculo, formulaLinha;
+    const bool resultado = Servidor().LerVeiculoServer(pfEmpresa, pfVeiculo, veiculo, formulaLinha, pfUtilizaFindKey);
+    if (comParametros)
+        carregaPacote(cdsVeiculo, veiculo, QStringLiteral("dspVeiculo"));
+    else
+        cdsVeiculo.FindKey({pfEmpresa, pfVeiculo});
+    carregaPacote(cdsFormulaLinha, formulaLinha, QStringLiteral("dspFormulaLinha"));
+    if (!cdsFormulaLinha.Locate(QStringLiteral("TIPO"), QStringLiteral("C")))
+        cdsFormulaLinha.First();
+    return resultado;
+}
+
+void TdmVeiculoCompartilhado::cdsVeiculoBeforeOpen(TClientDataSet& DataSet)
+{
+    Servidor().AlteraCommandText(DataSet.Name, DataSet.CommandText);
+}
+
+void TdmVeiculoCompartilhado::cdsSubsidioAfterScroll(TClientDataSet& DataSet)
+{
+    cdsSubsidioPeriodo.Close();
+    cdsSubsidioPeriodo.Params.ParamByName(QStringLiteral("EMPRESA"))
+        .SetAsBCD(DataSet.FieldByName(QStringLiteral("EMPRESA")).AsInteger());
+    cdsSubsidioPeriodo.Params.ParamByName(QStringLiteral("SUBSIDIO"))
+        .SetAsString(DataSet.FieldByName(QStringLiteral("SUBSIDIO")).AsString());
+    cdsSubsidioPeriodo.Open();
+}
 
 QVariant TdmVeiculoCompartilhado::CalculaCusteio(
     int pEmpresa, int pE, int pR, const QString& pV, const QString& pF, const QVariant& pcdsLocalCadastro,

@@ -116,6 +116,11 @@ public:
     // or the server did not create its module.
     TdmVeiculoCompartilhadoServerClient& Servidor();
 
+    // Codes and PIS/COFINS rate the server answered with the last LerParametro.
+    int UB = 0;
+    int UF = 0;
+    double Pis_Cofins = 0;
+
     // --- Values kept by the server module ------------------------------------------
     // `name()` reads the server's value, `Setname(v)` sends a new one.
 #define ZELT_VEICULO_DECL(N, T, G, S) \
@@ -126,6 +131,22 @@ public:
     // The processing date travels as date-time text, to the second.
     TDateTime tPvDataProcessamento();
     void SettPvDataProcessamento(TDateTime pValor);
+
+    // --- Module data ----------------------------------------------------------------
+    // Loads the dealership's vehicle parameters (cdsParametro) and its row
+    // (cdsRevenda) from one server answer and keeps UB, UF and Pis_Cofins; the
+    // datasets keep their providers for a later refresh. Answers the server's
+    // result.
+    bool LerParametro(int pfEmpresa, int pfRevenda);
+    // Loads the vehicle and its formula lines from one server answer, after
+    // telling the server cdsVeiculo's command text. Without parameters
+    // cdsVeiculo is not reloaded but positioned on the vehicle. cdsFormulaLinha
+    // is left on its first TIPO "C" line (its first line when none).
+    bool LerVeiculo(int pfEmpresa, const QString& pfVeiculo, bool pfUtilizaFindKey);
+    // cdsVeiculo's BeforeOpen: the server's provider runs the client's text.
+    void cdsVeiculoBeforeOpen(TClientDataSet& DataSet);
+    // cdsSubsidio's AfterScroll: reopens cdsSubsidioPeriodo on the subsidy.
+    void cdsSubsidioAfterScroll(TClientDataSet& DataSet);
 
     // --- Forwarders to the server module -------------------------------------------
     // Each calls the server member of the same name with the same arguments in

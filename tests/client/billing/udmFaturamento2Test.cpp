@@ -222,12 +222,15 @@ TEST_F(Faturamento2, EveryTableMemberReachesTheStandIn)
           "AtualizaNFE", "GravaNFSugar", "GravaNFChrysler", "GravaNFFiat", "GravaNFYamaha", "AtualizaCFE",
           "AtualizaNFVelmarinTeleVendas"},
          false},
-        {QStringLiteral("TdmVeiculoCompartilhadoServer"), 200, {"CriadmServer", "AtribuiConexao", "ExisteSalesChrysler"}, true},
+        {QStringLiteral("TdmVeiculoCompartilhadoServer"), 200,
+         {"CriadmServer", "AtribuiConexao", "ExisteSalesChrysler", "AlteraCommandText", "FechaSds", "LimpaSQLConnection",
+          "LerParametroServer", "LerVeiculoServer", "AS_GetRecords", "AS_ApplyUpdates", "AS_GetProviderNames",
+          "AS_Execute"},
+         true},
     };
     for (const Caso& caso : casos) {
         const QList<teste::MembroTabela> membros = teste::MembrosDaTabela(caso.classe);
         EXPECT_EQ(membros.size(), caso.membros);
-        int acessores = 0;
         for (const teste::MembroTabela& m : membros) {
             QCborArray valores;
             for (const QString& kind : m.tipos)

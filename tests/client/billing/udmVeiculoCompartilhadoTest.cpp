@@ -7,6 +7,7 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,18 @@ QString ValorTeste<QString>(int i) { return QStringLiteral("texto %1").arg(i); }
 struct Respostas {
     std::mutex m;
     QHash<QString, QCborValue> porMembro;
+    QSet<QString> observados;  // written down, then served by the stand-in
+    void observa(const QStringList& membros)
+    {
+        std::lock_guard l(m);
+        for (const QString& n : membros)
+            observados.insert(n);
+    }
+    bool observado(const QString& membro)
+    {
+        std::lock_guard l(m);
+        return observados.contains(membro);
+    }
     void define(const QString& membro, const QCborValue& resultado)
     {
         std::lock_guard l(m);
@@ -76,10 +89,17 @@ public:
     QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
     {
         const std::optional<QCborValue> resultado = r_->de(method);
-        if (!resultado)
+        const bool observado = r_->observado(method);
+        if (!resultado && !observado)
             return TdmVeiculoCompartilhadoServer::dispatch(method, args, ctx);
         QStringList posicoes;
         QCborArray resposta;
+        if (observado) {
+            for (const QCborValue& v : args)
+                posicoes << (v.isByteArray() ? QStringLiteral("bytes") : v.toDiagnosticNotation(QCborValue::Compact));
+            g_->anota(method + u'(' + posicoes.join(u'|') + u')');
+            return TdmVeiculoCompartilhadoServer::dispatch(method, args, ctx);
+        }
         for (const QCborValue& v : args) {
             const bool callback = v.isTag() && v.tag() == QCborTag(net::WireTag::Callback);
             posicoes << (callback ? QStringLiteral("callback") : v.toDiagnosticNotation(QCborValue::Compact));
@@ -438,22 +458,143 @@ TEST_F(VeiculoCompartilhado, EachForwarderCallsItsServerMember)
     EXPECT_EQ(std::size(casos), 47u);
 }
 
+// The dealership's parameters and row come in one answer with UB, UF and the
+// PIS/COFINS rate; both datasets keep their providers, so a refresh reads the
+// same rows again. A dealership without parameters answers false.
+TEST_F(VeiculoCompartilhado, ReadingParametersLoadsBothDatasets)
+{
+    TdmVeiculoCompartilhado m(&conexao);
+    m.xPbVeiculoCompartilhadoSC->SetUB(12);
+    m.xPbVeiculoCompartilhadoSC->SetUF(35);
+    m.xPbVeiculoCompartilhadoSC->SetPis_Cofins(9.25);
+    EXPECT_TRUE(m.LerParametro(1, 2));
+    EXPECT_EQ(m.UB, 12);
+    EXPECT_EQ(m.UF, 35);
+    EXPECT_EQ(m.Pis_Cofins, 9.25);
+    for (TClientDataSet* ds : {&m.cdsParametro, &m.cdsRevenda}) {
+        SCOPED_TRACE(ds->Name.toStdString());
+        ASSERT_TRUE(ds->Active());
+        ASSERT_EQ(ds->RecordCount(), 1);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("REVENDA")).AsInteger(), 2);
+        EXPECT_EQ(ds->ProviderName, QStringLiteral("dsp") + ds->Name.mid(3));
+        ds->Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        ds->Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(2);
+        ds->Close();
+        ds->Open();
+        EXPECT_EQ(ds->RecordCount(), 1);
+    }
+
+    EXPECT_FALSE(m.LerParametro(1, 99));
+    EXPECT_TRUE(m.cdsParametro.Active());
+    EXPECT_EQ(m.cdsParametro.RecordCount(), 0);
+}
+
+// A vehicle of formula F1 (its fourth line is the "C" one) and one whose
+// formula has no "C" line: the server hears cdsVeiculo's command text first,
+// the vehicle is loaded and the formula lines stand on the first "C" line or
+// on the first line.
+TEST_F(VeiculoCompartilhado, ReadingAVehicleLoadsItAndItsFormulaLines)
+{
+    server::SqlConnection c;
+    c.open(banco);
+    c.exec(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, FORMULA) values (1, 'ZT100', '9BWZT100', 'F1')"));
+    c.exec(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, FORMULA) values (1, 'ZT200', '9BWZT200', 'FX')"));
+    for (int linha : {1, 2})
+        c.exec(QStringLiteral("insert into VEI_FORMULA_LINHA (EMPRESA, FORMULA, LINHA_FORMULA, TIPO) values (1, 'FX', ?, 'N')"),
+               {linha});
+    respostas->observa({QStringLiteral("AlteraCommandText"), QStringLiteral("LerVeiculoServer")});
+    TdmVeiculoCompartilhado m(&conexao);
+    m.cdsVeiculo.CommandText = QStringLiteral("select * from VEI_VEICULO where EMPRESA = :Empresa and VEICULO = :Veiculo");
+
+    struct Caso {
+        const char* veiculo;
+        QString chassi;
+        int linha;
+    };
+    const Caso casos[] = {{"ZT100", QStringLiteral("9BWZT100"), 4}, {"ZT200", QStringLiteral("9BWZT200"), 1}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.veiculo);
+        gravacao->chamadas.clear();
+        EXPECT_TRUE(m.LerVeiculo(1, QLatin1String(caso.veiculo), true));
+        EXPECT_EQ(gravacao->lidas(),
+                  QStringLiteral("AlteraCommandText(\"cdsVeiculo\"|\"%1\")\nLerVeiculoServer(1|\"%2\"|null|null|true)")
+                      .arg(m.cdsVeiculo.CommandText, QLatin1String(caso.veiculo))
+                      .toStdString());
+        ASSERT_EQ(m.cdsVeiculo.RecordCount(), 1);
+        EXPECT_EQ(m.cdsVeiculo.FieldByName(QStringLiteral("CHASSI")).AsString(), caso.chassi);
+        EXPECT_EQ(m.cdsFormulaLinha.FieldByName(QStringLiteral("LINHA_FORMULA")).AsInteger(), caso.linha);
+        EXPECT_EQ(m.cdsVeiculo.ProviderName, QStringLiteral("dspVeiculo"));
+        EXPECT_EQ(m.cdsFormulaLinha.ProviderName, QStringLiteral("dspFormulaLinha"));
+    }
+    EXPECT_FALSE(m.LerVeiculo(1, QStringLiteral("NAOHA"), true));
+    EXPECT_EQ(m.cdsVeiculo.RecordCount(), 0);
+    EXPECT_EQ(m.cdsFormulaLinha.RecordCount(), 0);
+}
+
+// Opening the vehicle through its provider tells the server the client's text
+// first, so the rows are the ones that text selects.
+TEST_F(VeiculoCompartilhado, OpeningTheVehicleSendsItsCommandText)
+{
+    respostas->observa({QStringLiteral("AlteraCommandText")});
+    TdmVeiculoCompartilhado m(&conexao);
+    m.cdsVeiculo.CommandText = QStringLiteral("select EMPRESA, VEICULO from VEI_VEICULO where EMPRESA = :Empresa and VEICULO = :Veiculo");
+    m.cdsVeiculo.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+    m.cdsVeiculo.Params.ParamByName(QStringLiteral("Veiculo")).SetAsString(QStringLiteral("V1"));
+    m.cdsVeiculo.Open();
+    EXPECT_EQ(gravacao->lidas(), QStringLiteral("AlteraCommandText(\"cdsVeiculo\"|\"%1\")").arg(m.cdsVeiculo.CommandText).toStdString());
+    EXPECT_EQ(m.cdsVeiculo.FieldNames(), QStringList({QStringLiteral("EMPRESA"), QStringLiteral("VEICULO")}));
+
+    // A name that is no dataset of the module is refused.
+    EXPECT_TRUE(teste::ErroDe([&] { m.xPbVeiculoCompartilhadoSC->AlteraCommandText(QStringLiteral("cdsOutro"), QStringLiteral("select 1")); })
+                    .contains(QStringLiteral("cdsOutro")));
+}
+
+// Each move of the subsidies reopens their periods on the subsidy the cursor
+// stands on; the company goes as a BCD number, the subsidy as text.
+TEST_F(VeiculoCompartilhado, SubsidyPeriodsFollowTheSubsidy)
+{
+    server::SqlConnection c;
+    c.open(banco);
+    c.exec(QStringLiteral("insert into VEI_SUBSIDIO (EMPRESA, SUBSIDIO, DES_SUBSIDIO) values (1, 10, 'FROTISTA');"
+                          "insert into VEI_SUBSIDIO (EMPRESA, SUBSIDIO, DES_SUBSIDIO) values (1, 20, 'TAXI');"
+                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (1, 10, 46000, 2.5);"
+                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (1, 10, 46031, 3.0);"
+                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (1, 20, 46000, 7.0)"));
+    TdmVeiculoCompartilhado m(&conexao);
+    m.cdsSubsidio.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+    m.cdsSubsidio.Open();
+    m.cdsSubsidio.First();
+    ASSERT_TRUE(m.cdsSubsidioPeriodo.Active());
+    EXPECT_EQ(m.cdsSubsidioPeriodo.RecordCount(), 2);
+    m.cdsSubsidio.Next();
+    EXPECT_EQ(m.cdsSubsidioPeriodo.RecordCount(), 1);
+    EXPECT_EQ(m.cdsSubsidioPeriodo.FieldByName(QStringLiteral("PER_SUBSIDIO")).AsFloat(), 7.0);
+    EXPECT_EQ(m.cdsSubsidioPeriodo.Params.ParamByName(QStringLiteral("EMPRESA")).DataType, ftBCD);
+    EXPECT_EQ(m.cdsSubsidioPeriodo.Params.ParamByName(QStringLiteral("SUBSIDIO")).DataType, ftString);
+    EXPECT_EQ(m.cdsSubsidioPeriodo.Params.ParamByName(QStringLiteral("SUBSIDIO")).Value, QVariant(QStringLiteral("20")));
+}
+
 // A call the server refuses writes nothing back: var values, the formula
 // dataset's JSON and the caller's packets stay as they were.
 TEST_F(VeiculoCompartilhado, ARefusedCallWritesNothingBack)
 {
     TdmVeiculoCompartilhado m(&conexao);
     TdmVeiculoCompartilhadoServerClient& proxy = *m.xPbVeiculoCompartilhadoSC;
-    QVariant parametro(QByteArray("antes")), revenda;
-    int ub = 4, uf = 35;
-    double pis = 9.25;
-    EXPECT_TRUE(teste::ErroDe([&] { proxy.LerParametroServer(1, 2, parametro, revenda, ub, uf, pis); })
+    QString sqlTexto = QStringLiteral("antes"), sqlErro;
+    EXPECT_TRUE(teste::ErroDe([&] {
+                    proxy.GravaRetornoFinStr(1, 2, 3, 1, 7, 8, QStringLiteral("FI"), 1.5, 0.5,
+                                             QStringLiteral("17/03/2026 10:00:00"), sqlTexto, sqlErro);
+                }).endsWith(QStringLiteral("not available on this server")));
+    EXPECT_EQ(sqlTexto, QStringLiteral("antes"));
+    EXPECT_TRUE(sqlErro.isNull());
+    int revenda = 6;
+    bool variavel = true;
+    EXPECT_TRUE(teste::ErroDe([&] { proxy.BuscaProposta(1, revenda, QStringLiteral("V1"), 40); })
                     .endsWith(QStringLiteral("not available on this server")));
-    EXPECT_EQ(parametro.toByteArray(), QByteArray("antes"));
-    EXPECT_FALSE(revenda.isValid());
-    EXPECT_EQ(ub, 4);
-    EXPECT_EQ(uf, 35);
-    EXPECT_EQ(pis, 9.25);
+    EXPECT_TRUE(teste::ErroDe([&] { proxy.BuscaPercentualVariavel(1, 2, QStringLiteral("F1"), 1, 2, 3, 4, 5, 6, variavel); })
+                    .endsWith(QStringLiteral("not available on this server")));
+    EXPECT_EQ(revenda, 6);
+    EXPECT_TRUE(variavel);
 
     QJsonValue formula(QJsonObject{{QStringLiteral("rows"), QJsonArray{}}});
     const QJsonValue original = formula;
