@@ -1,5 +1,7 @@
 #include "client/billing/udmVeiculoCompartilhado.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <initializer_list>
 
@@ -131,7 +133,73 @@ void carregaPacote(TClientDataSet& ds, const QVariant& pacote, const QString& pr
     ds.ProviderName = provedor;
 }
 
+// A client dataset in the JSON form the server module reads and answers:
+// {"fields": [{"name", "type", "size"}...], "rows": [{field: value}...]};
+// dates are day numbers.
+QJsonValue conjuntoEmJson(TClientDataSet* ds)
+{
+    if (!ds)
+        return nulo;
+    QJsonArray campos;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const TField& f = ds->Fields(i);
+        campos.append(QJsonObject{{QStringLiteral("name"), f.FieldName},
+                                  {QStringLiteral("type"), data::fieldTypeName(f.DataType())},
+                                  {QStringLiteral("size"), f.Size}});
+    }
+    QJsonArray linhas;
+    if (ds->Active()) {
+        const TBookmark marca = ds->GetBookmark();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QJsonObject linha;
+            for (int i = 0; i < ds->FieldCount(); ++i)
+                linha.insert(ds->Fields(i).FieldName, QJsonValue::fromVariant(ds->Fields(i).AsVariant()));
+            linhas.append(linha);
+        }
+        if (ds->BookmarkValid(marca))
+            ds->GotoBookmark(marca);
+    }
+    return QJsonObject{{QStringLiteral("fields"), campos}, {QStringLiteral("rows"), linhas}};
+}
+
+std::unique_ptr<TClientDataSet> conjuntoDeJson(const QJsonValue& json, const QString& nome)
+{
+    if (!json.isObject())
+        return nullptr;
+    auto ds = std::make_unique<TClientDataSet>(nome);
+    for (const QJsonValue& c : json.toObject().value(QStringLiteral("fields")).toArray()) {
+        const QJsonObject campo = c.toObject();
+        const QString tipo = campo.value(QStringLiteral("type")).toString();
+        TFieldType t = ftString;
+        for (int k = ftString; k <= ftWideMemo; ++k)
+            if (data::fieldTypeName(TFieldType(k)) == tipo)
+                t = TFieldType(k);
+        ds->FieldDefs.Add(campo.value(QStringLiteral("name")).toString(), t, campo.value(QStringLiteral("size")).toInt());
+    }
+    ds->CreateDataSet();
+    for (const QJsonValue& l : json.toObject().value(QStringLiteral("rows")).toArray()) {
+        const QJsonObject linha = l.toObject();
+        ds->Append();
+        for (auto i = linha.begin(); i != linha.end(); ++i)
+            if (!i.value().isNull())
+                ds->FieldByName(i.key()).SetAsVariant(i.value().toVariant());
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
 }  // namespace
+
+QString TdmVeiculoCompartilhado::BuscaCalculoVeiculo(TSQLConnection*, std::unique_ptr<TClientDataSet>& pfCDSFormula,
+                                                     int pfEmpresa, const QString& pfVeiculo, double pfValVenda)
+{
+    QJsonValue formula = conjuntoEmJson(pfCDSFormula.get());
+    const QString nome = pfCDSFormula ? pfCDSFormula->Name : QStringLiteral("cdsFormula");
+    const QString resultado = Servidor().BuscaCalculoVeiculo(nulo, formula, pfEmpresa, pfVeiculo, pfValVenda);
+    pfCDSFormula = conjuntoDeJson(formula, nome);
+    return resultado;
+}
 
 bool TdmVeiculoCompartilhado::LerParametro(int pfEmpresa, int pfRevenda)
 {

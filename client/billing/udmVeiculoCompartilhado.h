@@ -229,6 +229,11 @@ public:
     QString CancelaFaturamento(int pfEmpresa, int pfRevenda, int pfProposta, int pfNota);
     QString FaturaPedido(int pfEmpresa, int pfRevenda, int pfProposta, int pfNota, TDateTime pfDataProcessamento);
     QString VendasAndamentoFIB(int pfEmpresa, int pfRevenda);
+    // The formula dataset goes to the server and a new one comes back in its
+    // place (none when the server answers none); when the call fails the
+    // caller's dataset stays as it was.
+    QString BuscaCalculoVeiculo(TSQLConnection* pfConexao, std::unique_ptr<TClientDataSet>& pfCDSFormula, int pfEmpresa,
+                                const QString& pfVeiculo, double pfValVenda);
     QVariant AtualizaEstMedio(const QVariant& pData, TDateTime pDataProcessamento);
     QVariant CalculaVenda(const QVariant& pData, TDateTime PDataProcessamento, bool PUsaPrecoEdicao,
                           bool PUsaPrecoPacote, bool PCalculaBonus);

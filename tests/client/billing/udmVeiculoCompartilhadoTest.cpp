@@ -574,6 +574,42 @@ TEST_F(VeiculoCompartilhado, SubsidyPeriodsFollowTheSubsidy)
     EXPECT_EQ(m.cdsSubsidioPeriodo.Params.ParamByName(QStringLiteral("SUBSIDIO")).Value, QVariant(QStringLiteral("20")));
 }
 
+// The formula dataset goes as JSON and comes back as a new dataset with the
+// server's rows; none goes as null and stays none; a refused call leaves the
+// caller's dataset as it was.
+TEST_F(VeiculoCompartilhado, TheVehicleCalculationHandsBackTheFormula)
+{
+    TdmVeiculoCompartilhado m(&conexao);
+    auto formula = std::make_unique<TClientDataSet>(QStringLiteral("cdsFormula"));
+    formula->FieldDefs.Add(QStringLiteral("LINHA"), ftInteger);
+    formula->FieldDefs.Add(QStringLiteral("VALOR"), ftFloat);
+    formula->CreateDataSet();
+    formula->AppendRecord({1, 1500.25});
+    formula->AppendRecord({2, 80.5});
+    TClientDataSet* enviado = formula.get();
+
+    const QString erro = teste::ErroDe([&] { m.BuscaCalculoVeiculo(&conexao.SQLConnection, formula, 1, QStringLiteral("V1"), 90000); });
+    EXPECT_TRUE(erro.endsWith(QStringLiteral("not available on this server"))) << erro.toStdString();
+    EXPECT_EQ(formula.get(), enviado);
+    EXPECT_EQ(formula->RecordCount(), 2);
+
+    respostas->define(QStringLiteral("BuscaCalculoVeiculo"), QStringLiteral("calculado"));
+    EXPECT_EQ(m.BuscaCalculoVeiculo(&conexao.SQLConnection, formula, 1, QStringLiteral("V1"), 90000), QStringLiteral("calculado"));
+    EXPECT_TRUE(gravacao->lidas().starts_with("BuscaCalculoVeiculo(null|40963({"));
+    ASSERT_NE(formula, nullptr);
+    ASSERT_EQ(formula->RecordCount(), 2);
+    formula->Last();
+    EXPECT_EQ(formula->FieldByName(QStringLiteral("LINHA")).AsInteger(), 2);
+    EXPECT_EQ(formula->FieldByName(QStringLiteral("VALOR")).AsFloat(), 80.5);
+    EXPECT_EQ(formula->FieldByName(QStringLiteral("VALOR")).DataType(), ftFloat);
+
+    gravacao->chamadas.clear();
+    std::unique_ptr<TClientDataSet> nenhum;
+    m.BuscaCalculoVeiculo(nullptr, nenhum, 1, QStringLiteral("V1"), 90000);
+    EXPECT_EQ(gravacao->lidas(), std::string("BuscaCalculoVeiculo(null|null|1|\"V1\"|90000.0)"));
+    EXPECT_EQ(nenhum, nullptr);
+}
+
 // A call the server refuses writes nothing back: var values, the formula
 // dataset's JSON and the caller's packets stay as they were.
 TEST_F(VeiculoCompartilhado, ARefusedCallWritesNothingBack)
