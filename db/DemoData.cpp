@@ -94,6 +94,7 @@ DemoSummary Generator::run()
     screenConfigurations();
     workshopAndPayments();
     fiscalPrinters();
+    vehicleModuleData();
     runDay();
     vehicleCalculatorData();
     workshopCalculatorData();

@@ -489,8 +489,8 @@ TEST_F(VeiculoCompartilhado, ReadingParametersLoadsBothDatasets)
     EXPECT_EQ(m.cdsParametro.RecordCount(), 0);
 }
 
-// A vehicle of formula F1 (its fourth line is the "C" one) and one whose
-// formula has no "C" line: the server hears cdsVeiculo's command text first,
+// A vehicle of the demo formula F1 (its fourth line is the "C" one) and one of
+// F2, which has no "C" line: the server hears cdsVeiculo's command text first,
 // the vehicle is loaded and the formula lines stand on the first "C" line or
 // on the first line.
 TEST_F(VeiculoCompartilhado, ReadingAVehicleLoadsItAndItsFormulaLines)
@@ -498,10 +498,7 @@ TEST_F(VeiculoCompartilhado, ReadingAVehicleLoadsItAndItsFormulaLines)
     server::SqlConnection c;
     c.open(banco);
     c.exec(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, FORMULA) values (1, 'ZT100', '9BWZT100', 'F1')"));
-    c.exec(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, FORMULA) values (1, 'ZT200', '9BWZT200', 'FX')"));
-    for (int linha : {1, 2})
-        c.exec(QStringLiteral("insert into VEI_FORMULA_LINHA (EMPRESA, FORMULA, LINHA_FORMULA, TIPO) values (1, 'FX', ?, 'N')"),
-               {linha});
+    c.exec(QStringLiteral("insert into VEI_VEICULO (EMPRESA, VEICULO, CHASSI, FORMULA) values (1, 'ZT200', '9BWZT200', 'F2')"));
     respostas->observa({QStringLiteral("AlteraCommandText"), QStringLiteral("LerVeiculoServer")});
     TdmVeiculoCompartilhado m(&conexao);
     m.cdsVeiculo.CommandText = QStringLiteral("select * from VEI_VEICULO where EMPRESA = :Empresa and VEICULO = :Veiculo");
@@ -549,19 +546,19 @@ TEST_F(VeiculoCompartilhado, OpeningTheVehicleSendsItsCommandText)
                     .contains(QStringLiteral("cdsOutro")));
 }
 
-// Each move of the subsidies reopens their periods on the subsidy the cursor
-// stands on; the company goes as a BCD number, the subsidy as text.
+// Each move of the subsidies (company 2's, apart from the demo's) reopens
+// their periods on the subsidy the cursor stands on; the company goes as a BCD number, the subsidy as text.
 TEST_F(VeiculoCompartilhado, SubsidyPeriodsFollowTheSubsidy)
 {
     server::SqlConnection c;
     c.open(banco);
-    c.exec(QStringLiteral("insert into VEI_SUBSIDIO (EMPRESA, SUBSIDIO, DES_SUBSIDIO) values (1, 10, 'FROTISTA');"
-                          "insert into VEI_SUBSIDIO (EMPRESA, SUBSIDIO, DES_SUBSIDIO) values (1, 20, 'TAXI');"
-                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (1, 10, 46000, 2.5);"
-                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (1, 10, 46031, 3.0);"
-                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (1, 20, 46000, 7.0)"));
+    c.exec(QStringLiteral("insert into VEI_SUBSIDIO (EMPRESA, SUBSIDIO, DES_SUBSIDIO) values (2, 10, 'FROTISTA');"
+                          "insert into VEI_SUBSIDIO (EMPRESA, SUBSIDIO, DES_SUBSIDIO) values (2, 20, 'TAXI');"
+                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (2, 10, 46000, 2.5);"
+                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (2, 10, 46031, 3.0);"
+                          "insert into VEI_SUBSIDIO_PERIODO (EMPRESA, SUBSIDIO, DTA_INICIO, PER_SUBSIDIO) values (2, 20, 46000, 7.0)"));
     TdmVeiculoCompartilhado m(&conexao);
-    m.cdsSubsidio.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+    m.cdsSubsidio.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(2);
     m.cdsSubsidio.Open();
     m.cdsSubsidio.First();
     ASSERT_TRUE(m.cdsSubsidioPeriodo.Active());
