@@ -93,6 +93,8 @@ DemoSummary Generator::run()
     companyRecords();
     screenConfigurations();
     workshopAndPayments();
+    fiscalPrinters();
+    vehicleModuleData();
     runDay();
     vehicleCalculatorData();
     workshopCalculatorData();

@@ -92,6 +92,10 @@ private:
     void fiscalData();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
+    // Fiscal printers and Z reductions of two dealerships (DemoImpressoraFiscal.cpp).
+    void fiscalPrinters();
+    // Subsidies and a formula without a "C" line (DemoVeiculoCompartilhado.cpp).
+    void vehicleModuleData();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

@@ -20,6 +20,7 @@
 
 class TdmConexao;
 class TdmFaturamento2ServerClient;
+class TSQLConnection;
 
 class TdmFaturamento2 : public QObject {
     Q_OBJECT
@@ -34,6 +35,12 @@ public:
     TClientDataSet cdsImpostos{QStringLiteral("cdsImpostos")};
     TClientDataSet cdsFormulaComissao{QStringLiteral("cdsFormulaComissao")};
     TClientDataSet cdsReducaoZ{QStringLiteral("cdsReducaoZ")};
+    // Details of the current Z reduction: tax base per printer position and
+    // substitution value per fiscal operation code.
+    TClientDataSet cdsReducaoBase{QStringLiteral("cdsReducaoBase")};
+    TClientDataSet cdsReducaoST{QStringLiteral("cdsReducaoST")};
+    TClientDataSet cdsCodFiscalOperacao2{QStringLiteral("cdsCodFiscalOperacao2")};
+    TClientDataSet cdsConsulta{QStringLiteral("cdsConsulta")};
     TClientDataSet cdsCamposObr2{QStringLiteral("cdsCamposObr2")};
     TClientDataSet cdsToboaoSerra{QStringLiteral("cdsToboaoSerra")};
     TDataSource dtsReducaoZ;
@@ -59,8 +66,65 @@ public:
     // or the server did not create its module.
     TdmFaturamento2ServerClient& Servidor();
 
+    // --- Server operations --------------------------------------------------------
+    // Each runs the server operation of the same name through the proxy of the
+    // global dmFaturamento2 and hands back its answer; server errors pass to
+    // the caller. The ones marked "callback" give the server the client's
+    // message callback, which it may use to show messages while it works.
+    // pDanfe comes as Windows-1252 bytes and is sent as Unicode text.
+    void AtualizaCFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QByteArray& pDanfe);
+    void AtualizaNFE(const QString& pNumeroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     const QString& pContador, const QString& pXMLNFE);
+    // callback
+    void AtualizaNFVelmarinTeleVendas(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, int pContador,
+                                      const QString& pTipoTransacao, const QString& pTipo);
+    // PConexao is never sent: the server receives null.
+    void AtualizaNossoNumero(int pEmpresa, int pRevenda, int PTitulo, int PCliente, const QString& PDuplicata,
+                             const QString& PNossoNumero, const QString& PDigNossoNumero, TSQLConnection* PConexao);
+    // callback
+    void GravaNFSugar(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                      int pContador);
+    void GravaNFChrysler(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                         int pContador);
+    void GravaNFFiat(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                     int pContador);
+    void GravaNFYamaha(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF, const QString& pTipoTransacao,
+                       int pContador);
+    // callback; the server takes the counter before the series.
+    void GeraDadosParaGestaoDeDescarte(int pEmpresa, int pRevenda, int pNroNF, const QString& pSerieNF,
+                                       const QString& pTipoTransacao, int pContador);
+    double CalculoDaComissao(int PFormula, double PComissao, int POperacao, int POrdem, const QString& PTipoItem,
+                             int PEmpresa, int PRevenda);
+    double CalculoDaComissaoMec(int PFormula, double PComissao, double PValServico, double PValDesconto,
+                                double PHoraFaturada, double PHoraTrabalhada, double PValorFranquia,
+                                const QString& PFormaComissao);
+    double CalculoDaComissaoHonda(int PFormula, double PComissao, int PNroOS, int PEmpresa, int PRevenda);
+    double CalculoDaComissaoBoqueta(int PFormula, double PComissao, int PNroOS, int PVendedor, int POrdem,
+                                    int PNroSolicitacao, int PEmpresa, int PRevenda);
+    bool VerificaTipoClienteObr(const QString& pTipoCliente);
+
+    // Recreates cdsToboaoSerra empty in memory with the fields TRANSACAO
+    // (text, 5) and COD_ATIVIDADE (text, 10) and no index; the caller fills it.
+    void AbreCdsToboao();
+
+    // --- Fiscal printer records ------------------------------------------------------
+    // A new base or substitution row takes the current reduction's EMPRESA,
+    // REVENDA, IMPRESSORA and DTA_REDUCAO.
+    void cdsReducaoBaseNewRecord(TClientDataSet& DataSet);
+    void cdsReducaoSTNewRecord(TClientDataSet& DataSet);
+    void cdsReducaoSTAfterInsert(TClientDataSet& DataSet);
+    // The key again, and the fiscal operation code of cdsCodFiscalOperacao2's
+    // current row, whatever was typed.
+    void cdsReducaoSTBeforePost(TClientDataSet& DataSet);
+    // Removes the reduction's substitution rows first: those of the
+    // reduction's own company, dealership, printer and date. When the server
+    // refuses, its message is shown and the delete stops (EAbort).
+    void cdsReducaoZBeforeDelete(TClientDataSet& DataSet);
+
 private:
     void CriaProxy();
+    void copiaChaveReducao(TClientDataSet& DataSet);
 
     billing::LigacaoServidor ligacao_;
 };

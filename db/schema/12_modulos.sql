@@ -15,3 +15,11 @@ CREATE TABLE ZELT_MODULO_RECUSA (
   MENSAGEM VARCHAR(400),
   PRIMARY KEY (CLASSE, METODO)
 );
+-- Settings of the stand-in's modules per class (NOME, VALOR): the vehicle
+-- module's ExisteSalesChrysler answers true only with SALES_CHRYSLER = 'S'.
+CREATE TABLE ZELT_MODULO_AJUSTE (
+  CLASSE VARCHAR(60) NOT NULL,
+  NOME   VARCHAR(60) NOT NULL,
+  VALOR  VARCHAR(400),
+  PRIMARY KEY (CLASSE, NOME)
+);

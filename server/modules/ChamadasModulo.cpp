@@ -24,4 +24,16 @@ void atendeChamadaModulo(Session& session, const QString& classe, const QString&
         throw EServerError(recusa);
 }
 
+QString ajusteModulo(Session& session, const QString& classe, const QString& nome)
+{
+    try {
+        const SqlRows rows = session.sql().query(
+            QStringLiteral("select VALOR from ZELT_MODULO_AJUSTE where CLASSE = ? and NOME = ?"),
+            {{QString(), classe}, {QString(), nome}}, 1);
+        return rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
 }  // namespace server

@@ -16,4 +16,8 @@ class Session;
 // nothing and refuses nothing.
 void atendeChamadaModulo(Session& session, const QString& classe, const QString& metodo, const QString& argumento = {});
 
+// The value of the module setting `nome` of `classe` (ZELT_MODULO_AJUSTE),
+// empty when it is not set or the database lacks the table.
+QString ajusteModulo(Session& session, const QString& classe, const QString& nome);
+
 }  // namespace server

@@ -1,17 +1,22 @@
 #pragma once
-// The server's second billing module (the server side of the client's TdmFaturamento2), one per client session. The stand-in serves only
-// CriadmServer, recorded (and refused when configured) through
-// atendeChamadaModulo; the other members of the table answer "not available on
-// this server".
+// The server's second billing module (the server side of the client's
+// TdmFaturamento2), one per client session. The stand-in serves CriadmServer,
+// recorded (and refused when configured) through atendeChamadaModulo, and the
+// providers of the fiscal printer datasets (fixed SQL keyed as their tables)
+// and of cdsConsulta (the client's text); the other members of the table
+// answer "not available on this server".
+#include "server/core/Providers.h"
 #include "stubs/TdmFaturamento2ServerStub.h"
 
 namespace server {
 
 class ServerClassRegistry;
 
-class TdmFaturamento2Server : public TdmFaturamento2ServerStub {
+class TdmFaturamento2Server : public WithProviders<TdmFaturamento2ServerStub> {
 public:
-    using TdmFaturamento2ServerStub::TdmFaturamento2ServerStub;
+    explicit TdmFaturamento2Server(Session& session);
+
+    static ProviderRegistry StandardProviders();
 
     void CriadmServer() override;
 };
