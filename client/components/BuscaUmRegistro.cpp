@@ -1,9 +1,11 @@
 #include "client/components/BuscaUmRegistro.h"
 
+#include "client/components/FindRegistro.h"
 #include "client/session/uAplicacao.h"
 #include "platform/ui/DataSetModel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -351,8 +353,15 @@ void TfrmBuscaUmRegistro::ajustaPainelBotoes()
 
 void TfrmBuscaUmRegistro::FormShow()
 {
-    for (int i = 0; i < colunasConsulta_.size(); ++i)
-        colunasConsulta_[i].readOnly = !(i == 0 && SelecaoMultipla);
+    const QFontMetrics medidas(font());
+    for (int i = 0; i < colunasConsulta_.size(); ++i) {
+        GridColumn& c = colunasConsulta_[i];
+        c.readOnly = !(i == 0 && SelecaoMultipla);
+        // A display width the caller gave its field (in characters) sizes the column.
+        if (const TField* campo = cdsConsRegistro.Active() ? cdsConsRegistro.FindField(c.fieldName) : nullptr;
+            campo && campo->hasDisplayWidth())
+            c.width = components::larguraColuna(medidas, campo->DisplayWidth());
+    }
     if (!CampoBUSCA.isEmpty())
         SelecaoMultipla = false;
     btnMarcaTodos->setVisible(SelecaoMultipla);

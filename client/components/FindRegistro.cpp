@@ -13,6 +13,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Grid.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,11 @@ constexpr int kDemoraBusca = 500;  // ms after the last key
 constexpr int kLarguraMaximaColuna = 300;
 
 }  // namespace
+
+int components::larguraColuna(const QFontMetrics& medidas, int caracteres)
+{
+    return qMin(kLarguraMaximaColuna, caracteres * medidas.averageCharWidth() + 8);
+}
 
 // ---- Pre-ticking ----------------------------------------------------------------------
 
@@ -274,7 +280,7 @@ void TfrmFindRegistro::FormShow()
         // The field's display width (characters) and numeric format.
         if (TField* campo = cdsConsRegistro->FindField(c.fieldName)) {
             if (campo->DisplayWidth() > 0)
-                c.width = qMin(kLarguraMaximaColuna, campo->DisplayWidth() * medidas.averageCharWidth() + 8);
+                c.width = components::larguraColuna(medidas, campo->DisplayWidth());
             c.displayFormat = campo->DisplayFormat;
             if (!campo->DisplayFormat.isEmpty()) {
                 // Masked columns are floating-point fields shown through their mask.

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <memory>
 
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -37,6 +38,10 @@ namespace components {
 // same position, its quotes removed; no key fields match every row.
 void selecionaRegistros(TClientDataSet& dados, const QStringList& camposChave, QString& selecaoString,
                         const QString& regSelecionados);
+
+// The pixels of a grid column shown `caracteres` characters wide in the font
+// of `medidas`, kept to a width a pick list can show beside other columns.
+int larguraColuna(const QFontMetrics& medidas, int caracteres);
 
 }  // namespace components
 

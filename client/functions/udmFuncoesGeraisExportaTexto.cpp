@@ -72,6 +72,13 @@ bool escolhido(const QString& escolha, const QString& campo)
     return escolha.contains(QLatin1Char('\'') + campo + QLatin1Char('\''));
 }
 
+// A field the report marks to stay out of its file ("NAO MOSTRA"), or a break
+// column of the stock queries: never offered for the file.
+bool foraDoArquivo(const TField& f)
+{
+    return f.ConstraintErrorMessage == u"NAO MOSTRA" || f.FieldName.startsWith(u"QUEBRA");
+}
+
 // One line: the chosen fields' texts, ";" removed, each followed by ";".
 QString linhaTexto(TClientDataSet& ds, const QString& escolha, bool cabecalho)
 {
@@ -112,7 +119,7 @@ void TdmFuncoesGerais::SelecionaCamposArquivo(TClientDataSet& dtsTabela, bool Ta
 
     for (int i = 0; i < dtsTabela.FieldCount(); ++i) {
         const TField& f = dtsTabela.Fields(i);
-        if (f.FieldName.startsWith(u"QUEBRA"))
+        if (foraDoArquivo(f))
             continue;
         cdsCamposArquivo.Append();
         cdsCamposArquivo.FieldByName(QStringLiteral("ORDEM")).SetAsInteger(i);

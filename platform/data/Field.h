@@ -124,9 +124,14 @@ public:
     void SetDisplayLabel(const QString& s) { displayLabel_ = s; }
     int DisplayWidth() const;
     void SetDisplayWidth(int w) { displayWidth_ = w; }
+    // Whether a display width was given; without one DisplayWidth is the type's default.
+    bool hasDisplayWidth() const { return displayWidth_ > 0; }
     QString DisplayFormat;
     QString EditFormat;
     QString EditMask;
+    // The message a failed constraint of the field shows. Reports also read it
+    // as a mark: "NAO MOSTRA" keeps the field out of their exported files.
+    QString ConstraintErrorMessage;
     TAlignment Alignment = taLeftJustify;
     bool Visible = true;
     bool Required = false;

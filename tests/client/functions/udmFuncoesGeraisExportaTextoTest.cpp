@@ -81,11 +81,15 @@ protected:
     {
         FuncoesGerais::SetUp();
         for (const auto& [nome, tipo, tam] : {std::tuple{"CLIENTE", ftInteger, 0}, std::tuple{"NOME", ftString, 40},
-                                              std::tuple{"QUEBRA1", ftString, 10}, std::tuple{"CIDADE", ftString, 40}})
+                                              std::tuple{"QUEBRA1", ftString, 10}, std::tuple{"CIDADE", ftString, 40},
+                                              std::tuple{"CPF", ftString, 14}})
             master.FieldDefs.Add(QString::fromLatin1(nome), tipo, tam);
         master.CreateDataSet();
-        master.AppendRecord({12, QStringLiteral("Açougue a;b"), QStringLiteral("X"), QString()});
-        master.AppendRecord({15, QStringLiteral("Padaria"), QStringLiteral("Y"), QStringLiteral("Curitiba")});
+        // The report keeps CPF out of its file; NOME's message is a plain one.
+        master.FieldByName(QStringLiteral("CPF")).ConstraintErrorMessage = QStringLiteral("NAO MOSTRA");
+        master.FieldByName(QStringLiteral("NOME")).ConstraintErrorMessage = QStringLiteral("Nome inválido");
+        master.AppendRecord({12, QStringLiteral("Açougue a;b"), QStringLiteral("X"), QString(), QStringLiteral("123")});
+        master.AppendRecord({15, QStringLiteral("Padaria"), QStringLiteral("Y"), QStringLiteral("Curitiba"), QStringLiteral("456")});
         detalhe.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
         detalhe.FieldDefs.Add(QStringLiteral("NOTA"), ftInteger);
         detalhe.CreateDataSet();
@@ -153,7 +157,7 @@ TEST_F(Texto, TheGivenFileIsUsedAndOneThatCannotBeCreatedIsReportedWithNothingWr
     EXPECT_EQ(dialogos.pending(), 0);
 }
 
-TEST_F(Texto, TheFieldChoiceSkipsBreakColumnsAndKeepsThePreviousChoiceTicked)
+TEST_F(Texto, TheFieldChoiceSkipsBreakAndHiddenColumnsAndKeepsThePreviousChoiceTicked)
 {
     modulo().CamposTabelaMaster = QStringLiteral("'CIDADE'");
     modulo().CriaDatasetCamposArquivo();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QMap>
 #include <QPushButton>
 
 #include "client/components/BuscaUmRegistro.h"
@@ -70,6 +71,25 @@ TEST_F(Selecao, CompositeKeysArePreChosenOnlyOnAnExactMatchAndComeBackInKeyOrder
     EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP;REV"), QStringLiteral("Revendas"),
                                             QStringLiteral("EMP;REV|3;Nome|40"), lista));
     EXPECT_EQ(lista, (QStringList{QStringLiteral("1<|>1"), QStringLiteral("2<|>1")}));
+}
+
+TEST_F(Selecao, TheTitleListWidthsSizeTheGridColumns)
+{
+    QStringList lista;
+    responde(mrCancel, [](TfrmBuscaUmRegistro& f) {
+        f.window()->show();  // the columns are made as the window opens
+        const int w = QFontMetrics(f.font()).averageCharWidth();
+        QMap<QString, int> larguras;
+        for (const ui::GridColumn& c : f.cxgrdtvConsulta->Level()->columns)
+            larguras[c.fieldName] = c.width;
+        EXPECT_EQ(larguras.value(QStringLiteral("REV")), 3 * w + 8);
+        EXPECT_EQ(larguras.value(QStringLiteral("Nome")), qMin(300, 40 * w + 8));
+        // Without a width a column keeps the grid's own.
+        EXPECT_EQ(larguras.value(QStringLiteral("EMP")), ui::GridColumn().width);
+        f.window()->hide();
+    });
+    modulo().SelecionaRegistros(sql, QStringLiteral("EMP;REV"), QStringLiteral("Revendas"),
+                                QStringLiteral("EMP;REV|3;Nome|40"), lista);
 }
 
 TEST_F(Selecao, TheWindowTitleChoosesSingleOrMultipleChoice)
