@@ -244,12 +244,12 @@ TEST_F(ExportacaoProcess, ComputePayReopenAndExportAPeriod)
     for (const RegraPaga& r : pagas)
         if (r.salario != 0)
             exportadas.insert(r.formula);
-    QList<RegraPaga> arquivo, web1;
+    QList<RegraPaga> arquivo, comSalario;
     for (const RegraPaga& r : pagas) {
         if (exportadas.contains(r.formula))
             arquivo.append(r);
         if (r.salario != 0)
-            web1.append(r);
+            comSalario.append(r);
     }
     ASSERT_FALSE(arquivo.isEmpty());
 
@@ -339,7 +339,7 @@ TEST_F(ExportacaoProcess, ComputePayReopenAndExportAPeriod)
         enviados << m.value(QStringLiteral("cpf")).toString() + u' ' + m.value(QStringLiteral("rubrica")).toString() + u' ' +
                         QString::number(centavos(m.value(QStringLiteral("valor")).toDouble()));
     }
-    for (const RegraPaga& r : web1)
+    for (const RegraPaga& r : comSalario)
         esperados << r.cpf + u' ' + r.verba + u' ' + QString::number(r.salario);
     enviados.sort();
     esperados.sort();
