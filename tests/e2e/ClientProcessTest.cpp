@@ -75,11 +75,7 @@ TEST(ClientProcess, LogsInWithTheTwoArgumentsAndFillsTheStatusBar)
     testsupport::TempDir dir;
     QProcess server;
     QString serverOutput;
-    const quint16 port = e2e::StartAppServer(
-        server, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                 QStringLiteral("--database"), dir.file(QStringLiteral("demo.db")), QStringLiteral("--demo"),
-                 QStringLiteral("--documents"), QStringLiteral("300")},
-        serverOutput);
+    const quint16 port = e2e::StartDemoAppServer(server, dir.file(QStringLiteral("demo.db")), serverOutput);
     ASSERT_NE(port, 0) << serverOutput.toStdString();
 
     QProcess files;

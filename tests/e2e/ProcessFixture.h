@@ -37,4 +37,15 @@ inline quint16 StartAppServer(QProcess& p, const QStringList& args, QString& out
     return 0;
 }
 
+// Starts appserver on a loopback port with a demo database of 300 documents
+// made at `database` on first start; answers the port, or 0.
+inline quint16 StartDemoAppServer(QProcess& p, const QString& database, QString& output)
+{
+    return StartAppServer(p,
+                          {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                           QStringLiteral("--database"), database, QStringLiteral("--demo"), QStringLiteral("--documents"),
+                           QStringLiteral("300")},
+                          output);
+}
+
 }  // namespace e2e

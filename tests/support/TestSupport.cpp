@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <stdexcept>
 
 namespace testsupport {
@@ -18,6 +19,14 @@ QString SourceDir()
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
     return QDir::currentPath();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<sem arquivo>";
+    return f.readAll();
 }
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the test programs.
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,5 +19,8 @@ private:
 
 // The source tree's root (for fixtures under db/ or tests/).
 QString SourceDir();
+
+// The bytes of a file, or "<sem arquivo>" when it cannot be read.
+QByteArray readFile(const QString& path);
 
 }  // namespace testsupport

@@ -48,26 +48,6 @@ struct Regra {
     const char* funcional = "0001000010";
 };
 
-QByteArray le(const QString& caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<sem arquivo>";
-    return f.readAll();
-}
-
-// Answers a lent-panel dialog by clicking one of its buttons.
-std::function<TModalResult(QDialog*)> clica(const char* botao)
-{
-    return [botao](QDialog* d) {
-        auto* b = d->findChild<QPushButton*>(QString::fromLatin1(botao));
-        if (!b)
-            return mrNone;
-        b->click();
-        return d->result();
-    };
-}
-
 class Exportacao : public comissao::TelaComissao {
 protected:
     void SetUp() override
@@ -143,10 +123,10 @@ protected:
     // name (typed over the export folder), then the closing message.
     void exportaArquivo(const char* botao, const QString& nome, const QString& mensagem = QStringLiteral("gerado."))
     {
-        dialogos.expectForm(QStringLiteral("frmFolha"), clica(botao));
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
         dialogos.expectForm(QStringLiteral("frmArquivo"), [nome](QDialog* d) {
             d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(nome);
-            return clica("btnOkArquivo")(d);
+            return testsupport::clicaBotao("btnOkArquivo")(d);
         });
         dialogos.expectMessage(mensagem, mrOk);
         form->btnExportarTodosClick();
@@ -156,11 +136,11 @@ protected:
     // date left empty (the processing date).
     void exportaOnline(const QString& mensagem, TDateTime vencimento = EncodeDate(2025, 4, 5))
     {
-        dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaOnline"));
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
         dialogos.expectForm(QStringLiteral("frmDatas"), [vencimento](QDialog* d) {
             d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(vencimento);
             d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->Clear();
-            return clica("btnOkDatas")(d);
+            return testsupport::clicaBotao("btnOkDatas")(d);
         });
         dialogos.expectMessage(mensagem, mrOk);
         form->btnExportarTodosClick();
@@ -224,7 +204,7 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
         resultado({{901, true}}, c.regras);
         const QString arquivo = dir.file(QStringLiteral("folha%1.txt").arg(++n));
         exportaArquivo(c.botao, arquivo);
-        EXPECT_EQ(le(arquivo), c.esperado) << c.nome;
+        EXPECT_EQ(testsupport::readFile(arquivo), c.esperado) << c.nome;
     }
 }
 
@@ -243,14 +223,14 @@ TEST_F(Exportacao, OnlyMarkedSchemesGoOutAllTheirRowsAndTheDisplayFilterComesBac
     // 902 comes after 901 restored the filter: with only zero rows it is passed over.
     const QString arquivo = dir.file(QStringLiteral("folha.txt"));
     exportaArquivo("btnFolhaTexto", arquivo);
-    EXPECT_EQ(le(arquivo), QByteArray("010010\r\n020000\r\n"));
+    EXPECT_EQ(testsupport::readFile(arquivo), QByteArray("010010\r\n020000\r\n"));
     EXPECT_TRUE(regras.Filtered());
     EXPECT_EQ(regras.Filter(), u"(TOTAL_SALARIO <> 0)");
 
     // With zero rows shown the filter is taken off after the export.
     form->chkMostrarZerados->setChecked(true);
     exportaArquivo("btnFolhaTexto", arquivo);
-    EXPECT_EQ(le(arquivo), QByteArray("010010\r\n020000\r\n030000\r\n"));
+    EXPECT_EQ(testsupport::readFile(arquivo), QByteArray("010010\r\n020000\r\n030000\r\n"));
     EXPECT_FALSE(regras.Filtered());
 }
 
@@ -268,20 +248,20 @@ TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlas
     dialogos.expectForm(QStringLiteral("frmArquivo"), [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Diretório/Nome do Arquivo Exportação para Folha");
         EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->text(), u"");
-        return clica("btnOkArquivo")(d);
+        return testsupport::clicaBotao("btnOkArquivo")(d);
     });
     dialogos.expectMessage(QStringLiteral("Arquivo Texto [ArquivoFolha_31-03-2025.txt] gerado."), mrOk);
     form->btnExportarTodosClick();
-    EXPECT_EQ(le(QDir(dir.path()).filePath(QStringLiteral("ArquivoFolha_31-03-2025.txt"))), QByteArray("7 \r\n"));
+    EXPECT_EQ(testsupport::readFile(QDir(dir.path()).filePath(QStringLiteral("ArquivoFolha_31-03-2025.txt"))), QByteArray("7 \r\n"));
 
     // Cancelling the name ends the export; a name that cannot be created is an error.
-    dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaCSV"));
-    dialogos.expectForm(QStringLiteral("frmArquivo"), clica("btnCancelaArquivo"));
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaCSV"));
+    dialogos.expectForm(QStringLiteral("frmArquivo"), testsupport::clicaBotao("btnCancelaArquivo"));
     form->btnExportarTodosClick();
-    dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaCSV"));
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaCSV"));
     dialogos.expectForm(QStringLiteral("frmArquivo"), [this](QDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(dir.file(QStringLiteral("nao/existe/f.csv")));
-        return clica("btnOkArquivo")(d);
+        return testsupport::clicaBotao("btnOkArquivo")(d);
     });
     dialogos.expectMessage(QStringLiteral("Não foi possível criar o arquivo"), mrOk);
     form->btnExportarTodosClick();
@@ -298,7 +278,7 @@ TEST_F(Exportacao, ALayoutFieldTheRuleRowsLackStopsTheFileWithItsError)
     resultado({{901, true}}, {{901, 1, 1, "7", "1", "A", 0, 10}});
     const QString arquivo = dir.file(QStringLiteral("folha.txt"));
     exportaArquivo("btnFolhaTexto", arquivo, QStringLiteral("Erro na Geração do Arquivo"));
-    EXPECT_EQ(le(arquivo), QByteArray());
+    EXPECT_EQ(testsupport::readFile(arquivo), QByteArray());
 }
 
 TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThem)
@@ -368,7 +348,7 @@ TEST_F(Exportacao, TheWebIntegrationButtonRunsTheIntegrationAndEndsTheExport)
     std::unique_ptr<TelaHumanus> tela(ui::createForm<TelaHumanus>(nullptr, &dm));
     dialogos.expectForm(QStringLiteral("frmFolha"), [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Tipo de Folha");
-        return clica("btnHumanusWebServ")(d);
+        return testsupport::clicaBotao("btnHumanusWebServ")(d);
     });
     tela->btnExportarTodosClick();
     EXPECT_EQ(tela->integracoes, 1);
@@ -379,10 +359,10 @@ TEST_F(Exportacao, CancellingTheDatesEndsTheExportWithoutWriting)
 {
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
     resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}});
-    dialogos.expectForm(QStringLiteral("frmFolha"), clica("btnFolhaOnline"));
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
     dialogos.expectForm(QStringLiteral("frmDatas"), [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u"Datas para Exportação Folha Online");
-        return clica("btnCancelaDatas")(d);
+        return testsupport::clicaBotao("btnCancelaDatas")(d);
     });
     form->btnExportarTodosClick();
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);

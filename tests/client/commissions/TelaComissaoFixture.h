@@ -7,11 +7,12 @@
 // scripted dialogs.
 #include <QCoreApplication>
 #include <QPointer>
+#include <optional>
 
 #include "client/components/ServicosTelaBase.h"
 #include "client/functions/udmFuncoesGerais.h"
-#include "client/utils/UVariaveis.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
+#include "tests/client/commissions/ClienteProcessoFixture.h"
 #include "tests/client/commissions/ComissaoFixture.h"
 
 namespace comissao {
@@ -30,6 +31,7 @@ protected:
     TdmConexao& conexao = cliente.conexao;
     TAplicacao& apl = cliente.apl;
     std::unique_ptr<TdmFuncoesGerais> funcoes;
+    std::optional<ClienteProcesso> publicado;
     QStringList defaultsGravados;    // "container/compose" of each GravaDefault
     QStringList defaultsRestaurados;  // container of each RestauraDefault
 
@@ -41,13 +43,8 @@ protected:
         apl.SetNomeUsuario(QStringLiteral("ADMINISTRADOR"));
         Aplicacao = &apl;
         dmConexao = &conexao;
-        dmVazozidizIzovezodazor = &dm;
         funcoes = std::make_unique<TdmFuncoesGerais>(&conexao, &apl);
-        dmFuncoesGerais = funcoes.get();
-        TecnologiaGlobal = QStringLiteral("DATASNAP");
-        BancoDadosGlobal = apl.BancoDados();
-        RemoteServerGlobal = &conexao.DSProviderdmConexao;
-        ConexaoSCGlobal = conexao.xPbConexaoSC.get();
+        publicado.emplace(apl, conexao, &dm, funcoes.get());
         components::ServicosTela& s = components::servicosTela();
         s.gravaDefault = [this](QObject*, QObject* container, bool compor) {
             defaultsGravados << container->objectName() + (compor ? QStringLiteral("/true") : QStringLiteral("/false"));
@@ -59,15 +56,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         components::servicosTela().gravaDefault = nullptr;
         components::servicosTela().restauraDefault = nullptr;
-        TecnologiaGlobal.clear();
-        BancoDadosGlobal.clear();
-        RemoteServerGlobal = nullptr;
-        ConexaoSCGlobal = nullptr;
-        dmFuncoesGerais = nullptr;
+        publicado.reset();
         funcoes.reset();
-        dmVazozidizIzovezodazor = nullptr;
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
     }
 
     int Conta(const QString& sql) { return cliente.Conta(sql); }
