@@ -45,9 +45,15 @@ public:
     TdmConexao& conexao() const;
     const std::vector<Componente>& componentes() const { return componentes_; }
     void adiciona(const Componente& componente) { componentes_.push_back(componente); }
+    // Adds a client dataset of the module's table: `provedor` is its provider
+    // name (empty for a dataset filled locally, which is bound to none) and
+    // `parametros` its input parameters in order, "Name[:Type][=Value]" joined
+    // by ";" (Type Integer, Smallint, BCD or DateTime; untyped otherwise).
+    void adicionaDataSet(TClientDataSet& dataSet, const char* provedor, const char* parametros);
 
     // Binds every dataset to `remoteServer`, each through the provider its
-    // ProviderName names (kept as it is). Statement datasets also take the
+    // ProviderName names (kept as it is); a dataset without a provider name
+    // stays unbound. Statement datasets also take the
     // connection module's SQLConnection and run through the server (tDataSnap)
     // when `statementsToo`; data sources are left alone.
     void ligaDataSets(const TDSProviderConnection& remoteServer, bool statementsToo);

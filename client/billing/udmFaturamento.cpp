@@ -9,12 +9,13 @@ TdmFaturamento* dmFaturamento = nullptr;
 TdmFaturamento::TdmFaturamento(TdmConexao* conexao, QObject* parent) : QObject(parent), ligacao_(conexao)
 {
     setObjectName(QStringLiteral("dmFaturamento"));
-    for (TClientDataSet* ds : {&cdsVendedor, &cdsCondicaoPagto, &cdsTipoTransacao})
-        ligacao_.adiciona({ds, nullptr, nullptr});
-    for (TSQLDataSetZelt* sds : {&sdsAux, &sdsBux, &sdsAuxB, &sdsCon})
+#define ZELT_FATURAMENTO_DEF(N, P, A) ligacao_.adicionaDataSet(N, P, A);
+    ZELT_FATURAMENTO_DATASETS(ZELT_FATURAMENTO_DEF)
+#undef ZELT_FATURAMENTO_DEF
+    for (TSQLDataSetZelt* sds : {&sdsAux, &sdsBux, &sdsAuxB, &sdsCon}) {
+        sds->ProviderName = QStringLiteral("dsp") + sds->Name.mid(3);
         ligacao_.adiciona({sds, sds, nullptr});
-    for (const billing::Componente& c : ligacao_.componentes())
-        c.dataSet->ProviderName = QStringLiteral("dsp") + c.dataSet->Name.mid(3);
+    }
     billing::executaCriacao([this] { DataModuleCreate(); });
 }
 

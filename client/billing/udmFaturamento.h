@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "client/billing/ModuloServidor.h"
+#include "client/billing/RegistroAlteracoes.h"
+#include "client/billing/udmFaturamentoDataSets.h"
 #include "client/session/SQLDataSetZelt.h"
 #include "platform/data/ClientDataSet.h"
 
@@ -30,10 +32,11 @@ public:
     explicit TdmFaturamento(TdmConexao* conexao = nullptr, QObject* parent = nullptr);
     ~TdmFaturamento() override;
 
-    // --- Datasets (provider "dsp" + the name without its prefix) -----------------
-    TClientDataSet cdsVendedor{QStringLiteral("cdsVendedor")};
-    TClientDataSet cdsCondicaoPagto{QStringLiteral("cdsCondicaoPagto")};
-    TClientDataSet cdsTipoTransacao{QStringLiteral("cdsTipoTransacao")};
+    // --- Datasets (provider "dsp" + the name without its prefix, but for
+    // four the server names otherwise) ----------------------------------------------
+#define ZELT_FATURAMENTO_DECL(N, P, A) TClientDataSet N{QStringLiteral(#N)};
+    ZELT_FATURAMENTO_DATASETS(ZELT_FATURAMENTO_DECL)
+#undef ZELT_FATURAMENTO_DECL
     // Statement datasets, run through the server on the shared connection.
     TSQLDataSetZelt sdsAux{QStringLiteral("sdsAux")};
     TSQLDataSetZelt sdsBux{QStringLiteral("sdsBux")};
@@ -49,6 +52,11 @@ public:
     // A salesperson's extension password changed and must be encrypted before
     // the salesperson row is posted; cleared when the module connects.
     bool bPbSenhaAlterada = false;
+    // The copy of the dataset taken before its last logged delete; null
+    // before the first.
+    TClientDataSet* cdsLcDelete() const { return registro_.cdsLcDelete(); }
+    // The write-through and change log of the module's datasets.
+    billing::RegistroAlteracoes& Registro() { return registro_; }
 
     // The creation handler: SetaConexao with the session object.
     void DataModuleCreate();
@@ -64,6 +72,7 @@ private:
     void CriaProxy();
 
     billing::LigacaoServidor ligacao_;
+    billing::RegistroAlteracoes registro_{ligacao_, QStringLiteral("Erro na Alteração"), QStringLiteral(" Ação de Ajuste ")};
 };
 
 extern TdmFaturamento* dmFaturamento;

@@ -18,31 +18,16 @@ TdmFaturamento2::TdmFaturamento2(TdmConexao* conexao, QObject* parent) : QObject
     dtsReducaoZ.setObjectName(QStringLiteral("dtsReducaoZ"));
     dtsCamposObr2.setObjectName(QStringLiteral("dtsCamposObr2"));
     dtsToboaoSerra.setObjectName(QStringLiteral("dtsToboaoSerra"));
-    for (TClientDataSet* ds : {&cdsImpostos, &cdsFormulaComissao, &cdsReducaoZ, &cdsReducaoBase, &cdsReducaoST,
-                               &cdsCodFiscalOperacao2, &cdsConsulta})
-        ds->ProviderName = QStringLiteral("dsp") + ds->Name.mid(3);
-    for (TClientDataSet* ds : {&cdsReducaoZ, &cdsCodFiscalOperacao2}) {
-        ds->Params.CreateParam(ftInteger, QStringLiteral("Empresa"));
-        ds->Params.CreateParam(ftInteger, QStringLiteral("Revenda"));
-    }
-    for (TClientDataSet* ds : {&cdsReducaoBase, &cdsReducaoST}) {
-        ds->Params.CreateParam(ftInteger, QStringLiteral("EMPRESA"));
-        ds->Params.CreateParam(ftInteger, QStringLiteral("REVENDA"));
-        ds->Params.CreateParam(ftInteger, QStringLiteral("IMPRESSORA"));
-        ds->Params.CreateParam(ftDateTime, QStringLiteral("DTA_REDUCAO"));
-    }
+#define ZELT_FATURAMENTO2_DEF(N, P, A) ligacao_.adicionaDataSet(N, P, A);
+    ZELT_FATURAMENTO2_DATASETS(ZELT_FATURAMENTO2_DEF)
+#undef ZELT_FATURAMENTO2_DEF
+    for (TDataSource* fonte : {&dtsReducaoZ, &dtsCamposObr2, &dtsToboaoSerra})
+        ligacao_.adiciona({nullptr, nullptr, fonte});
     cdsReducaoBase.OnNewRecord = [this](TClientDataSet& ds) { cdsReducaoBaseNewRecord(ds); };
     cdsReducaoST.OnNewRecord = [this](TClientDataSet& ds) { cdsReducaoSTNewRecord(ds); };
     cdsReducaoST.AfterInsert = [this](TClientDataSet& ds) { cdsReducaoSTAfterInsert(ds); };
     cdsReducaoST.BeforePost = [this](TClientDataSet& ds) { cdsReducaoSTBeforePost(ds); };
     cdsReducaoZ.BeforeDelete = [this](TClientDataSet& ds) { cdsReducaoZBeforeDelete(ds); };
-    for (const billing::Componente& c : {billing::Componente{&cdsImpostos}, billing::Componente{&cdsFormulaComissao},
-                                         billing::Componente{&cdsReducaoZ}, billing::Componente{&cdsReducaoBase},
-                                         billing::Componente{&cdsReducaoST}, billing::Componente{&cdsCodFiscalOperacao2},
-                                         billing::Componente{&cdsConsulta}, billing::Componente{nullptr, nullptr, &dtsReducaoZ},
-                                         billing::Componente{&cdsCamposObr2}, billing::Componente{nullptr, nullptr, &dtsCamposObr2},
-                                         billing::Componente{&cdsToboaoSerra}, billing::Componente{nullptr, nullptr, &dtsToboaoSerra}})
-        ligacao_.adiciona(c);
     dtsReducaoZ.SetDataSet(&cdsReducaoZ);
     dtsCamposObr2.SetDataSet(&cdsCamposObr2);
     dtsToboaoSerra.SetDataSet(&cdsToboaoSerra);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "client/billing/ModuloServidor.h"
+#include "client/billing/RegistroAlteracoes.h"
+#include "client/billing/udmFaturamento2DataSets.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataLinks.h"
 
@@ -30,19 +32,11 @@ public:
     explicit TdmFaturamento2(TdmConexao* conexao = nullptr, QObject* parent = nullptr);
     ~TdmFaturamento2() override;
 
-    // --- Datasets (provider "dsp" + the name without "cds"; the two filled
-    // locally have none) ----------------------------------------------------------
-    TClientDataSet cdsImpostos{QStringLiteral("cdsImpostos")};
-    TClientDataSet cdsFormulaComissao{QStringLiteral("cdsFormulaComissao")};
-    TClientDataSet cdsReducaoZ{QStringLiteral("cdsReducaoZ")};
-    // Details of the current Z reduction: tax base per printer position and
-    // substitution value per fiscal operation code.
-    TClientDataSet cdsReducaoBase{QStringLiteral("cdsReducaoBase")};
-    TClientDataSet cdsReducaoST{QStringLiteral("cdsReducaoST")};
-    TClientDataSet cdsCodFiscalOperacao2{QStringLiteral("cdsCodFiscalOperacao2")};
-    TClientDataSet cdsConsulta{QStringLiteral("cdsConsulta")};
-    TClientDataSet cdsCamposObr2{QStringLiteral("cdsCamposObr2")};
-    TClientDataSet cdsToboaoSerra{QStringLiteral("cdsToboaoSerra")};
+    // --- Datasets (provider "dsp" + the name without "cds"; the three filled
+    // locally have none) -------------------------------------------------------------
+#define ZELT_FATURAMENTO2_DECL(N, P, A) TClientDataSet N{QStringLiteral(#N)};
+    ZELT_FATURAMENTO2_DATASETS(ZELT_FATURAMENTO2_DECL)
+#undef ZELT_FATURAMENTO2_DECL
     TDataSource dtsReducaoZ;
     TDataSource dtsCamposObr2;
     TDataSource dtsToboaoSerra;
@@ -55,6 +49,11 @@ public:
     // Ceiling of the value that may be selected for an advance; 0 until a
     // caller sets it.
     double Vlr_Maximo_Adto = 0;
+    // The copy of the dataset taken before its last logged delete; null
+    // before the first.
+    TClientDataSet* cdsLcDelete() const { return registro_.cdsLcDelete(); }
+    // The write-through and change log of the module's datasets.
+    billing::RegistroAlteracoes& Registro() { return registro_; }
 
     // The creation handler: SetaConexao with the session object.
     void DataModuleCreate();
@@ -127,6 +126,7 @@ private:
     void copiaChaveReducao(TClientDataSet& DataSet);
 
     billing::LigacaoServidor ligacao_;
+    billing::RegistroAlteracoes registro_{ligacao_, QStringLiteral("Erro na Alteração"), QStringLiteral(" Ação de Ajuste ")};
 };
 
 extern TdmFaturamento2* dmFaturamento2;

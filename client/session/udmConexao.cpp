@@ -718,6 +718,13 @@ void TdmConexao::cdsPadraoAfterCancel(TClientDataSet& DataSet)
 void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
                                          TReconcileAction& Action)
 {
+    Action = ui::dialogs().reconcileError(session::pedidoReconciliacao(DataSet, E, UpdateKind));
+}
+
+namespace session {
+
+ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind)
+{
     ui::ReconcileRequest r;
     r.message = E.Message;
     r.updateKind = UpdateKind == ukModify   ? QStringLiteral("Modificado")
@@ -727,8 +734,10 @@ void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileErro
         const TField& f = DataSet.Fields(i);
         r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()), QString()});
     }
-    Action = ui::dialogs().reconcileError(r);
+    return r;
 }
+
+}  // namespace session
 
 namespace {
 

@@ -153,6 +153,16 @@ private:
 // The connection module of the process.
 extern TdmConexao* dmConexao;
 
+namespace ui {
+struct ReconcileRequest;
+}
+
+namespace session {
+// What the reconcile dialog shows of a row the server refused: the server's
+// text, the kind of change and each field's new and old value.
+ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind);
+}  // namespace session
+
 // Texts the client sends when it connects.
 inline const QString kClientDataCompila = QStringLiteral("28/03/2026 - 04:18");
 inline const QString kClientProgram = QStringLiteral("TARVEK_01.01");

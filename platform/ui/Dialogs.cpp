@@ -213,7 +213,8 @@ bool QtDialogService::colorDialog(QColor& color)
 TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request)
 {
     QDialog dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(QStringLiteral("Erro de Atualização - %1").arg(request.updateKind));
+    dlg.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Erro de Atualização - %1").arg(request.updateKind)
+                                                 : request.caption);
     auto* layout = new QVBoxLayout(&dlg);
     auto* message = new QLabel(request.message, &dlg);
     message->setWordWrap(true);
@@ -233,7 +234,8 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(table);
 
-    auto* group = new QGroupBox(QStringLiteral("Ação de conciliação"), &dlg);
+    auto* group = new QGroupBox(request.actionsCaption.isEmpty() ? QStringLiteral("Ação de conciliação") : request.actionsCaption,
+                                &dlg);
     auto* groupLayout = new QVBoxLayout(group);
     auto* choices = new QButtonGroup(&dlg);
     const QList<QPair<TReconcileAction, QString>> actions = {

@@ -107,6 +107,8 @@ struct ReconcileRequest {
         QString currentValue;  // the value now on the server, when known
     };
     QList<FieldValues> fields;
+    QString caption;         // the dialog's caption; empty: "Erro de Atualização - " + updateKind
+    QString actionsCaption;  // the caption of the group of actions; empty: "Ação de conciliação"
 };
 
 // The service. Every answer says what the user did; nothing here throws for a

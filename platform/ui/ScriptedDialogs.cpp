@@ -196,6 +196,7 @@ TReconcileAction ScriptedDialogs::reconcileError(const ReconcileRequest& request
     r.kind = DialogRecord::Kind::Reconcile;
     r.title = request.updateKind;
     r.text = request.message;
+    r.name = request.caption;
     return take(r).action;
 }
 

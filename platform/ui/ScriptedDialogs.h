@@ -35,7 +35,7 @@ struct DialogRecord {
     TMsgDlgBtn defaultButton = mbOK;
     QString value;    // input default, file dialog proposed name
     QString filter;   // file dialog filter (platform form)
-    QString name;     // form objectName
+    QString name;     // form objectName, reconcile dialog caption
 };
 
 QString kindName(DialogRecord::Kind k);

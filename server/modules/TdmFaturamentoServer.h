@@ -1,17 +1,22 @@
 #pragma once
-// The server's billing module (the server side of the client's TdmFaturamento), one per client session. The stand-in serves only
-// CriadmServer, recorded (and refused when configured) through
-// atendeChamadaModulo; the other members of the table answer "not available on
-// this server".
+// The server's billing module (the server side of the client's
+// TdmFaturamento), one per client session. The stand-in serves CriadmServer,
+// recorded (and refused when configured) through atendeChamadaModulo, and
+// the providers of the client's datasets: fixed SQL keyed as its table for a
+// dataset that is written, the client's text for the statement datasets; the
+// other members of the table answer "not available on this server".
+#include "server/core/Providers.h"
 #include "stubs/TdmFaturamentoServerStub.h"
 
 namespace server {
 
 class ServerClassRegistry;
 
-class TdmFaturamentoServer : public TdmFaturamentoServerStub {
+class TdmFaturamentoServer : public WithProviders<TdmFaturamentoServerStub> {
 public:
-    using TdmFaturamentoServerStub::TdmFaturamentoServerStub;
+    explicit TdmFaturamentoServer(Session& session);
+
+    static ProviderRegistry StandardProviders();
 
     void CriadmServer() override;
 };

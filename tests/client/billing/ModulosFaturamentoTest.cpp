@@ -82,6 +82,11 @@ TEST_F(ModulosFaturamento, TheWalkBindsEachDatasetToItsModulesProviderConnection
                 continue;
             SCOPED_TRACE(c.dataSet->Name.toStdString());
             const TDSProviderConnection* remoto = billing::remoteServer(*c.dataSet);
+            EXPECT_FALSE(c.dataSet->Active());
+            if (c.dataSet->ProviderName.isEmpty()) {  // filled locally
+                EXPECT_EQ(remoto, nullptr);
+                continue;
+            }
             ASSERT_NE(remoto, nullptr);
             EXPECT_EQ(remoto->ServerClassName, caso.classe);
             EXPECT_EQ(remoto->SQLConnection, conexao.SQLConnection.DBXConnection());
