@@ -16,6 +16,13 @@ TdmFaturamento::TdmFaturamento(TdmConexao* conexao, QObject* parent) : QObject(p
         sds->ProviderName = QStringLiteral("dsp") + sds->Name.mid(3);
         ligacao_.adiciona({sds, sds, nullptr});
     }
+    ligaRegistros();
+    ligaMovimento();
+    ligaCondicoes();
+    ligaRateio();
+    ligaClientes();
+    ligaDocumentos();
+    ligaReferencias();
     billing::executaCriacao([this] { DataModuleCreate(); });
 }
 

@@ -68,7 +68,35 @@ public:
     // or the server did not create its module.
     TdmFaturamentoServerClient& Servidor();
 
+    // --- Shared handlers, logged records, small rules (udmFaturamentoRegistros.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Invoice movement records (udmFaturamentoMovimento.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Payment conditions (udmFaturamentoCondicoes.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Expense apportionment, process payments and approval (udmFaturamentoRateio.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Client registration and CPF/CNPJ duplicates (udmFaturamentoClientes.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Electronic fiscal document checks (udmFaturamentoDocumentos.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Fiscal references and accounting codes (udmFaturamentoReferencias.cpp) ---
+    // (this topic's handlers and operations)
+
 private:
+    void ligaRegistros();  // binds the handlers of udmFaturamentoRegistros.cpp
+    void ligaMovimento();  // binds the handlers of udmFaturamentoMovimento.cpp
+    void ligaCondicoes();  // binds the handlers of udmFaturamentoCondicoes.cpp
+    void ligaRateio();  // binds the handlers of udmFaturamentoRateio.cpp
+    void ligaClientes();  // binds the handlers of udmFaturamentoClientes.cpp
+    void ligaDocumentos();  // binds the handlers of udmFaturamentoDocumentos.cpp
+    void ligaReferencias();  // binds the handlers of udmFaturamentoReferencias.cpp
     void CriaProxy();
 
     billing::LigacaoServidor ligacao_;

@@ -31,6 +31,10 @@ TdmFaturamento2::TdmFaturamento2(TdmConexao* conexao, QObject* parent) : QObject
     dtsReducaoZ.SetDataSet(&cdsReducaoZ);
     dtsCamposObr2.SetDataSet(&cdsCamposObr2);
     dtsToboaoSerra.SetDataSet(&cdsToboaoSerra);
+    ligaRegistros();
+    ligaComissoes();
+    ligaParametros();
+    ligaAdiantamentos();
     billing::executaCriacao([this] { DataModuleCreate(); });
 }
 

@@ -121,7 +121,23 @@ public:
     // refuses, its message is shown and the delete stops (EAbort).
     void cdsReducaoZBeforeDelete(TClientDataSet& DataSet);
 
+    // --- Shared handlers, formats, change log (udmFaturamento2Registros.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Legacy commission tables (udmFaturamento2Comissoes.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Billing parameters and mandatory client fields (udmFaturamento2Parametros.cpp) ---
+    // (this topic's handlers and operations)
+
+    // --- Consortium advances and title selection (udmFaturamento2Adiantamentos.cpp) ---
+    // (this topic's handlers and operations)
+
 private:
+    void ligaRegistros();  // binds the handlers of udmFaturamento2Registros.cpp
+    void ligaComissoes();  // binds the handlers of udmFaturamento2Comissoes.cpp
+    void ligaParametros();  // binds the handlers of udmFaturamento2Parametros.cpp
+    void ligaAdiantamentos();  // binds the handlers of udmFaturamento2Adiantamentos.cpp
     void CriaProxy();
     void copiaChaveReducao(TClientDataSet& DataSet);
 

@@ -1,0 +1,6 @@
+// Payment conditions.
+#include "client/billing/udmFaturamento.h"
+
+void TdmFaturamento::ligaCondicoes()
+{
+}

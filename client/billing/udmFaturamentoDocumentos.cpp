@@ -1,0 +1,6 @@
+// Electronic fiscal document checks.
+#include "client/billing/udmFaturamento.h"
+
+void TdmFaturamento::ligaDocumentos()
+{
+}

@@ -1,0 +1,6 @@
+// Invoice movement records.
+#include "client/billing/udmFaturamento.h"
+
+void TdmFaturamento::ligaMovimento()
+{
+}

@@ -1,0 +1,6 @@
+// Fiscal references and accounting codes.
+#include "client/billing/udmFaturamento.h"
+
+void TdmFaturamento::ligaReferencias()
+{
+}
