@@ -96,6 +96,9 @@ private:
     void fiscalPrinters();
     // Subsidies and a formula without a "C" line (DemoVeiculoCompartilhado.cpp).
     void vehicleModuleData();
+    // Legacy commission tables, billing parameters with mandatory client
+    // fields, consortium titles (DemoFaturamento2Regras.cpp).
+    void secondBillingRules();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

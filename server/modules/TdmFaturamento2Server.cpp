@@ -28,7 +28,62 @@ ProviderRegistry TdmFaturamento2Server::StandardProviders()
     r.add({QStringLiteral("dspCodFiscalOperacao2"), QStringLiteral("select * from FAT_CODFISCAL_OPERACAO") + empresaRevenda,
            QStringLiteral("FAT_CODFISCAL_OPERACAO"),
            {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("CODFISCAL_OPERACAO")}, true});
+    registraComissoesParametrosAdiantamentos(r);
     return r;
+}
+
+// Legacy commission tables, billing parameters with the mandatory client
+// fields, and the work datasets of the client check and the consortium
+// advances (which run the client's text).
+void TdmFaturamento2Server::registraComissoesParametrosAdiantamentos(ProviderRegistry& r)
+{
+    const QString empresaRevenda = QStringLiteral(" where EMPRESA = :Empresa and REVENDA = :Revenda");
+    const QStringList chaveEmpresa = {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA")};
+    const auto tabela = [&r](const char* provedor, const QString& sql, const char* nome, const QStringList& chave) {
+        r.add({QLatin1String(provedor), sql, QLatin1String(nome), chave, true});
+    };
+    const QStringList formula = chaveEmpresa + QStringList{QStringLiteral("FORMULA")};
+    tabela("dspFormulaComissao", QStringLiteral("select * from FAT_FORMULA_COMISSAO") + empresaRevenda + QStringLiteral(" order by FORMULA"),
+           "FAT_FORMULA_COMISSAO", formula);
+    tabela("dspLinhaFormula",
+           QStringLiteral("select * from FAT_LINHA_FORMULA_COMIS") + empresaRevenda +
+               QStringLiteral(" and FORMULA = :Formula order by SEQUENCIA"),
+           "FAT_LINHA_FORMULA_COMIS", formula + QStringList{QStringLiteral("SEQUENCIA")});
+    const QStringList comissao = chaveEmpresa + QStringList{QStringLiteral("COD_COMISSAO")};
+    tabela("dspComissaoVariavel", QStringLiteral("select * from FAT_COMISSAO") + empresaRevenda + QStringLiteral(" order by COD_COMISSAO"),
+           "FAT_COMISSAO", comissao);
+    tabela("dspComissaoSequencia",
+           QStringLiteral("select * from FAT_COMISSAO_VARIAVEL") + empresaRevenda +
+               QStringLiteral(" and COD_COMISSAO = :CodComissao order by SEQUENCIA"),
+           "FAT_COMISSAO_VARIAVEL", comissao + QStringList{QStringLiteral("SEQUENCIA")});
+    // Each cross-reference: the dealership's rows, and every row for maintenance.
+    const struct {
+        const char *provedor, *manutencao, *nome;
+        QStringList chave;
+    } referencias[] = {
+        {"dspRefCruzVendas", "dspMntRefCruzVendas", "FAT_COMISSAO_VENDAS",
+         chaveEmpresa + QStringList{QStringLiteral("DEPARTAMENTO"), QStringLiteral("SECAO"), QStringLiteral("MODALIDADE"),
+                                    QStringLiteral("TIPO_ITEM"), QStringLiteral("CATEGORIA_ITEM"), QStringLiteral("VEI_NOVO_USADO"),
+                                    QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("CATEGORIA"), QStringLiteral("CODFISCAL_OPERACAO"),
+                                    QStringLiteral("GRUPO_DESCONTO"), QStringLiteral("VENDEDOR")}},
+        {"dspRefCruzChefia", "dspMntRefCruzChefia", "FAT_COMISSAO_CHEFIA",
+         chaveEmpresa + QStringList{QStringLiteral("TIPO_FUNCIONARIO"), QStringLiteral("DEPARTAMENTO"), QStringLiteral("SECAO"),
+                                    QStringLiteral("TIPO_ITEM"), QStringLiteral("CATEGORIA_ITEM"), QStringLiteral("VEI_NOVO_USADO")}},
+        {"dspRefCruzMecanico", "dspMntRefCruzMecanico", "FAT_COMISSAO_MECANICO",
+         chaveEmpresa + QStringList{QStringLiteral("TIPO_OS"), QStringLiteral("CATEGORIA_OS"), QStringLiteral("CATEGORIA_SERVICO"),
+                                    QStringLiteral("MECANICO")}},
+    };
+    for (const auto& ref : referencias) {
+        const QString select = QStringLiteral("select * from ") + QLatin1String(ref.nome);
+        tabela(ref.provedor, select + empresaRevenda, ref.nome, ref.chave);
+        tabela(ref.manutencao, select + QStringLiteral(" order by EMPRESA, REVENDA"), ref.nome, ref.chave);
+    }
+    tabela("dspParametro", QStringLiteral("select * from FAT_PARAMETRO") + empresaRevenda, "FAT_PARAMETRO", chaveEmpresa);
+    for (const char* provedor : {"dspCamposObr", "dspCamposObrPF", "dspCamposObrPJ"})
+        tabela(provedor, QStringLiteral("select * from FAT_CAMPOS_OBRIGATORIOS where TABELA = :TABELA order by NOME_CAMPO"),
+               "FAT_CAMPOS_OBRIGATORIOS", {QStringLiteral("TABELA"), QStringLiteral("NOME_CAMPO")});
+    for (const char* provedor : {"dspAuxiliar", "dspAuxiliar2", "dspCAux"})
+        r.add({QLatin1String(provedor), {}, {}, {}, true});
 }
 
 void TdmFaturamento2Server::CriadmServer()

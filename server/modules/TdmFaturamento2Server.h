@@ -19,6 +19,10 @@ public:
     static ProviderRegistry StandardProviders();
 
     void CriadmServer() override;
+
+private:
+    // --- Legacy commission tables, billing parameters, consortium advances ---
+    static void registraComissoesParametrosAdiantamentos(ProviderRegistry& r);
 };
 
 // Adds TdmFaturamento2Server to the classes a server offers.
