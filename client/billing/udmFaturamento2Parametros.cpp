@@ -89,13 +89,13 @@ void TdmFaturamento2::cdsParametroAfterPost(TClientDataSet& DataSet)
     TdmConexao& conexao = ligacao_.conexao();
     bool atualizou = false;
     try {
-        Registro().abreTransacao(DataSet);
+        Registro().abreLogProprio(DataSet);
         atualizou = conexao.ExecutaDML(sql);
-    } catch (const EDatabaseError&) {
+    } catch (const Exception&) {  // the report below says why
     }
     if (!atualizou) {
         const QString erro = conexao.GetMensagemErro();
-        Registro().encerraTransacao(DataSet, false);
+        Registro().falhaPost(DataSet);
         dmGeral->MensagemErro(QStringLiteral("dmFaturamento2"), QStringLiteral("Erro ao atualizar parâmetros."), sql, erro,
                               apl.Usuario(), apl.Empresa(), apl.Revenda(), apl.DataHora(false, true));
     }
@@ -104,12 +104,7 @@ void TdmFaturamento2::cdsParametroAfterPost(TClientDataSet& DataSet)
 
 void TdmFaturamento2::VerificaCamposObr(const QString& PTabela)
 {
-    cdsCamposObr2.Close();
-    cdsCamposObr2.FieldDefs.Clear();
-    cdsCamposObr2.FieldDefs.Add(QStringLiteral("NOME_CAMPO"), ftString, 40);
-    cdsCamposObr2.FieldDefs.Add(QStringLiteral("DESCRICAO_CAMPO"), ftString, 40);
-    cdsCamposObr2.IndexDefs.Clear();
-    cdsCamposObr2.CreateDataSet();
+    billing::recriaTextos(cdsCamposObr2, {{"NOME_CAMPO", 40}, {"DESCRICAO_CAMPO", 40}});
 
     cdsAuxiliar2.Close();
     cdsAuxiliar2.CommandText = QStringLiteral("select NOME_CAMPO,        DESCRICAO_CAMPO   from FAT_CAMPOS_OBRIGATORIOS  where TABELA = ") +

@@ -2,7 +2,7 @@
 -- tables (formulas with their lines, cross-references by sale, supervisor and
 -- mechanic, variable commissions with value tiers), the dealership's billing
 -- parameters with the client classes whose register must be complete, the
--- client columns the mandatory-field check names, and the title status.
+-- client columns the mandatory-field check names.
 -- Flags are "S"/"N"; amounts NUMERIC(15,2), rates NUMERIC(7,2).
 
 ALTER TABLE FAT_COMISSAO_VENDAS ADD COLUMN PADRAO CHAR(1);
@@ -42,5 +42,3 @@ ALTER TABLE FAT_CLIENTE ADD COLUMN FONE_PRINCIPAL VARCHAR(20);
 ALTER TABLE FAT_CLIENTE ADD COLUMN CEP_ENTREGA VARCHAR(9);
 ALTER TABLE FAT_CLIENTE ADD COLUMN CEP_COBRANCA VARCHAR(9);
 ALTER TABLE FAT_CLIENTE ADD COLUMN CLIENTE_ESTRANGEIRO CHAR(1);
-
-ALTER TABLE FIN_TITULO ADD COLUMN STATUS CHAR(1);

@@ -42,20 +42,24 @@ void TdmFaturamento2Server::registraComissoesParametrosAdiantamentos(ProviderReg
     const auto tabela = [&r](const char* provedor, const QString& sql, const char* nome, const QStringList& chave) {
         r.add({QLatin1String(provedor), sql, QLatin1String(nome), chave, true});
     };
-    const QStringList formula = chaveEmpresa + QStringList{QStringLiteral("FORMULA")};
-    tabela("dspFormulaComissao", QStringLiteral("select * from FAT_FORMULA_COMISSAO") + empresaRevenda + QStringLiteral(" order by FORMULA"),
-           "FAT_FORMULA_COMISSAO", formula);
-    tabela("dspLinhaFormula",
-           QStringLiteral("select * from FAT_LINHA_FORMULA_COMIS") + empresaRevenda +
-               QStringLiteral(" and FORMULA = :Formula order by SEQUENCIA"),
-           "FAT_LINHA_FORMULA_COMIS", formula + QStringList{QStringLiteral("SEQUENCIA")});
-    const QStringList comissao = chaveEmpresa + QStringList{QStringLiteral("COD_COMISSAO")};
-    tabela("dspComissaoVariavel", QStringLiteral("select * from FAT_COMISSAO") + empresaRevenda + QStringLiteral(" order by COD_COMISSAO"),
-           "FAT_COMISSAO", comissao);
-    tabela("dspComissaoSequencia",
-           QStringLiteral("select * from FAT_COMISSAO_VARIAVEL") + empresaRevenda +
-               QStringLiteral(" and COD_COMISSAO = :CodComissao order by SEQUENCIA"),
-           "FAT_COMISSAO_VARIAVEL", comissao + QStringList{QStringLiteral("SEQUENCIA")});
+    // Formulas with their lines, variable commissions with their tiers: the
+    // detail of one master row by its code.
+    const struct {
+        const char *mestre, *tabelaMestre, *codigo, *detalhe, *tabelaDetalhe, *parametro;
+    } mestres[] = {
+        {"dspFormulaComissao", "FAT_FORMULA_COMISSAO", "FORMULA", "dspLinhaFormula", "FAT_LINHA_FORMULA_COMIS", "Formula"},
+        {"dspComissaoVariavel", "FAT_COMISSAO", "COD_COMISSAO", "dspComissaoSequencia", "FAT_COMISSAO_VARIAVEL", "CodComissao"},
+    };
+    for (const auto& m : mestres) {
+        const QString codigo = QLatin1String(m.codigo);
+        const QStringList chave = chaveEmpresa + QStringList{codigo};
+        tabela(m.mestre, QStringLiteral("select * from %1%2 order by %3").arg(QLatin1String(m.tabelaMestre), empresaRevenda, codigo),
+               m.tabelaMestre, chave);
+        tabela(m.detalhe,
+               QStringLiteral("select * from %1%2 and %3 = :%4 order by SEQUENCIA")
+                   .arg(QLatin1String(m.tabelaDetalhe), empresaRevenda, codigo, QLatin1String(m.parametro)),
+               m.tabelaDetalhe, chave + QStringList{QStringLiteral("SEQUENCIA")});
+    }
     // Each cross-reference: the dealership's rows, and every row for maintenance.
     const struct {
         const char *provedor, *manutencao, *nome;
