@@ -72,10 +72,10 @@ void Generator::secondBillingRules()
     auto fisica = insert("FAT_PESSOA_FISICA", {"CLIENTE", "INSCRICAO_ESTADUAL", "CPF"});
     auto juridica = insert("FAT_PESSOA_JURIDICA", {"CLIENTE", "CGC", "INSCRICAO_ESTADUAL", "SOCIOS", "RESPONSAVEL"});
     cliente(910701, "CADASTRO COMPLETO", "F", "C", 1, "3133334444", "30110000", "30110000", "N");
-    fisica(910701, "ISENTO", 52998224725LL);
+    fisica(910701, "ISENTO", 91070100102LL);
     cliente(910702, "CLIENTE DE MONTEVIDEU", "F", "C", 1, nullptr, nullptr, "11000000", "S");
     cliente(910703, "TRANSPORTES SEM SOCIOS LTDA", "J", "C", 2, "3132221111", "30120000", "30120000", "N");
-    juridica(910703, "11444777000161", "0623079040081", nullptr, nullptr);
+    juridica(910703, "91070300000100", "0623079040081", nullptr, nullptr);
     cliente(910704, "ORGAO SEM TELEFONE", "O", "C", 2, nullptr, "30130000", "30130000", "N");
 
     // Consortium: company 1's first dealership uses advances, its second has no
@@ -90,7 +90,7 @@ void Generator::secondBillingRules()
     // Titles of one consortium client: with quota rows, of the consortium
     // department, and neither.
     cliente(910710, "CONSORCIADO DA LOJA", "F", "C", 1, "3135556666", "30140000", "30140000", "N");
-    fisica(910710, "ISENTO", 11144477735LL);
+    fisica(910710, "ISENTO", 91071000195LL);
     auto titulo = insert("FIN_TITULO", {"EMPRESA", "REVENDA", "TITULO", "DUPLICATA", "TIPO", "CLIENTE", "DEPARTAMENTO", "VAL_TITULO"});
     auto cota = insert("FIN_TITULO_COTA", {"EMPRESA", "REVENDA", "TITULO", "DUPLICATA", "CLIENTE"});
     const int comCota = ++titulo_;

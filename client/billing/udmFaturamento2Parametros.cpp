@@ -127,8 +127,8 @@ QString TdmFaturamento2::CamposObrNaoPreenchidosCli(int pCliente)
     if (cdsAuxiliar.IsEmpty())
         return faltam;
 
-    // A Nissan dealership with DI keeps the client's phone and, for a foreign
-    // client, the postal codes elsewhere: the register need not have them.
+    // A Nissan dealership with DI on does not ask the register for the main
+    // phone, nor for a foreign client's postal codes (asked once a check).
     std::optional<bool> nissanDI;
     const auto usaNissanDI = [&] {
         if (apl.Marca() != u"NISS")
