@@ -377,16 +377,13 @@ TEST_F(ImpressoraFiscal, NewDetailRowsTakeTheReductionsKey)
     EXPECT_EQ(st.FieldByName(QStringLiteral("DTA_REDUCAO")).AsDateTime(), dia);
 
     TClientDataSet& cfo = modulo->cdsCodFiscalOperacao2;
-    cfo.Close();
-    cfo.FieldDefs.Clear();
-    cfo.FieldDefs.Add(QStringLiteral("CODFISCAL_OPERACAO"), ftInteger);
-    cfo.CreateDataSet();
-    cfo.Append();
-    cfo.FieldByName(QStringLiteral("CODFISCAL_OPERACAO")).SetAsInteger(5656);
-    cfo.Post();
+    cfo.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+    cfo.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
+    cfo.Open();
+    ASSERT_TRUE(cfo.Locate(QStringLiteral("CODFISCAL_OPERACAO"), QStringLiteral("6102")));
     st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).SetAsInteger(1);
     st.Post();
-    EXPECT_EQ(st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).AsInteger(), 5656);
+    EXPECT_EQ(st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).AsInteger(), 6102);
 }
 
 }  // namespace
