@@ -449,6 +449,7 @@ TEST_F(ImpressoraFiscal, ARefusedSubstitutionDeleteStopsTheReductionsDelete)
     EXPECT_THROW(modulo->cdsReducaoZ.Delete(), EAbort);
     EXPECT_EQ(modulo->cdsReducaoZ.RecordCount(), 2);
     EXPECT_EQ(Substituicoes().size(), 3);
+    EXPECT_FALSE(conexao.EmTransacao());  // the DELETE's transaction went with it
 }
 
 // New detail rows carry the current reduction's key; a substitution row takes
