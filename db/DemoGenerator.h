@@ -96,6 +96,8 @@ private:
     void fiscalPrinters();
     // Subsidies and a formula without a "C" line (DemoVeiculoCompartilhado.cpp).
     void vehicleModuleData();
+    // Rows of the second billing module's logged tables (DemoFaturamento2.cpp).
+    void billingRecords();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
