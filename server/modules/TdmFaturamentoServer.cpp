@@ -35,7 +35,7 @@ ProviderRegistry TdmFaturamentoServer::StandardProviders()
     tabela("dspCodFiscalOperacao", "select * from FAT_CODFISCAL_OPERACAO where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
            "FAT_CODFISCAL_OPERACAO", {empresa, revenda, QStringLiteral("CODFISCAL_OPERACAO")});
     tabela("dspCFOPorUF",
-           "select * from FAT_CFOP_UF where EMPRESA = :Empresa and REVENDA = :Revenda and CODFISCAL_OPERACAO = :CFOP",
+           "select * from FAT_CFOP_UF where EMPRESA = :Empresa and REVENDA = :Revenda and to_number(CODFISCAL_OPERACAO) = :CFOP",
            "FAT_CFOP_UF", {empresa, revenda, QStringLiteral("CODFISCAL_OPERACAO"), QStringLiteral("UF")});
     tabela("dspRefTributacao", "select * from FAT_REF_CODIGO_TRIBUTACAO where EMPRESA = :Empresa and REVENDA = :revenda",
            "FAT_REF_CODIGO_TRIBUTACAO", {empresa, revenda, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("CODIGO_TRIBUTACAO")});
