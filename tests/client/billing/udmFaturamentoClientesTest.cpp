@@ -209,5 +209,13 @@ TEST_F(Faturamento, BuscaClienteOpensTheClientsData)
     EXPECT_FALSE(modulo->BuscaCliente(123456));
 }
 
+// The stand-in answers a client's first agreement at the dealership.
+TEST_F(Faturamento, BuscaConvenioAnswersTheClientsAgreement)
+{
+    Sql(QStringLiteral("INSERT INTO FAT_CONVENIO_CONVENIADOS (EMPRESA, REVENDA, CLIENTE, CONVENIO) VALUES (1, 1, 9105, 'FROTA');"));
+    EXPECT_EQ(modulo->BuscaConvenio(1, 1, 9105, QStringLiteral("V")), QStringLiteral("FROTA"));
+    EXPECT_EQ(modulo->BuscaConvenio(1, 2, 9105, QStringLiteral("V")), QString());
+}
+
 }  // namespace
 }  // namespace teste

@@ -105,6 +105,53 @@ TEST_F(Documentos, DownloadAuthorisationsShowTheNameAndLogTheirKey)
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_NFE_AUTXML where CLIENTE = 9101")), 1);
 }
 
+// The stand-in's access-key check: each field of the invoice against its place
+// in the key, in the order checked.
+TEST_F(Documentos, TheStandInChecksTheAccessKeyAgainstTheInvoice)
+{
+    const QString chave = QStringLiteral("43260412345678000195550010000001011000001017");
+    struct Caso {
+        QString chave, uf, anoMes, modelo, serie, numero;
+        bool valida;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {chave, QStringLiteral("RS"), QStringLiteral("2604"), QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("101"), true, {}},
+        {chave, QStringLiteral("RS"), {}, {}, {}, {}, true, {}},
+        {chave.left(43), QStringLiteral("RS"), {}, {}, {}, {}, false, QStringLiteral("A chave de acesso deve ter 44 dígitos.")},
+        {chave.left(43) + u'8', QStringLiteral("RS"), {}, {}, {}, {}, false,
+         QStringLiteral("O dígito verificador da chave de acesso não confere.")},
+        {chave, QStringLiteral("SC"), {}, {}, {}, {}, false, QStringLiteral("A chave de acesso não é da UF SC.")},
+        {chave, QStringLiteral("RS"), QStringLiteral("2605"), {}, {}, {}, false,
+         QStringLiteral("A chave de acesso não confere com o ano e mês da nota.")},
+        {chave, QStringLiteral("RS"), {}, QStringLiteral("65"), {}, {}, false,
+         QStringLiteral("A chave de acesso não confere com o modelo da nota.")},
+        {chave, QStringLiteral("RS"), {}, {}, QStringLiteral("2"), {}, false,
+         QStringLiteral("A chave de acesso não confere com a série da nota.")},
+        {chave, QStringLiteral("RS"), {}, {}, {}, QStringLiteral("102"), false,
+         QStringLiteral("A chave de acesso não confere com o número da nota.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem.toStdString());
+        QString mensagem = QStringLiteral("anterior");
+        EXPECT_EQ(modulo->ValidarChaveNFe(c.chave, c.uf, c.anoMes, c.modelo, c.serie, c.numero, 9105, mensagem), c.valida);
+        EXPECT_EQ(mensagem, c.mensagem);
+    }
+}
+
+TEST_F(Documentos, TheStandInFindsTheInvoiceOfAKey)
+{
+    const QString chave = QStringLiteral("43260412345678000195550010000001011000001017");
+    Sql(QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+                       "CONTADOR, DEPARTAMENTO, NFE_CHAVE_ACESSO) VALUES (1, 2, 101, '1', 'P01', 1, 3, '%1');")
+            .arg(chave));
+    QString revenda = QStringLiteral("r"), origem = QStringLiteral("o"), depto = QStringLiteral("d");
+    EXPECT_FALSE(modulo->BuscaDadosNotaOrigem(chave.left(43) + u'0', revenda, origem, depto));
+    EXPECT_EQ(QStringList({revenda, origem, depto}), QStringList({QStringLiteral("r"), QStringLiteral("o"), QStringLiteral("d")}));
+    EXPECT_TRUE(modulo->BuscaDadosNotaOrigem(chave, revenda, origem, depto));
+    EXPECT_EQ(QStringList({revenda, origem, depto}), QStringList({QStringLiteral("2"), QStringLiteral("P01"), QStringLiteral("3")}));
+}
+
 // A recording billing server: each access-key member writes its values and
 // answers something of its own.
 class FaturamentoGravado : public server::TdmFaturamentoServer {
