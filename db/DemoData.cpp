@@ -102,6 +102,7 @@ DemoSummary Generator::run()
     schedulingCalculatorData();
     counterCalculatorData();
     partsCalculatorData();
+    clientesFiscalData();
     return {rows_, docs_};
 }
 

@@ -90,6 +90,9 @@ private:
     void functionSettings();
     // Fiscal states, rates, clients and NF-e services (DemoFiscal.cpp).
     void fiscalData();
+    // Clients sharing a CPF, received NF-e/CT-e, fiscal references and
+    // accounting codes of the billing module (DemoClientesFiscal.cpp).
+    void clientesFiscalData();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
     // Fiscal printers and Z reductions of two dealerships (DemoImpressoraFiscal.cpp).

@@ -166,6 +166,12 @@ void RegistroAlteracoes::logaPost(TClientDataSet& dataSet)
     }
 }
 
+void RegistroAlteracoes::abreLogProprio(TClientDataSet& dataSet)
+{
+    encerraTransacao(dataSet, false);
+    abreTransacao(dataSet);
+}
+
 QString RegistroAlteracoes::chaveAntiga(const TClientDataSet& dataSet, const TabelaLogada& tabela) const
 {
     QStringList partes;

@@ -77,6 +77,12 @@ public:
     // The BeforePost log step: "A" in edit, "I" in insert, nothing otherwise;
     // the key is read from the row being posted.
     void logaPost(TClientDataSet& dataSet);
+    // For a dataset that writes its own log entries: begins the log and apply
+    // transaction (joined when the caller has one open) that its shared
+    // AfterPost commits after a clean apply and that a refusal, a failed post
+    // (falhaPost) or a cancel rolls back. A transaction left open by an earlier
+    // post of the dataset is rolled back first.
+    void abreLogProprio(TClientDataSet& dataSet);
     // The BeforeDelete step of the dataset's delete form: the copy (Copia) or
     // the "E" entry (Imediata).
     void antesExclusao(TClientDataSet& dataSet);
