@@ -95,12 +95,14 @@ DemoSummary Generator::run()
     workshopAndPayments();
     fiscalPrinters();
     vehicleModuleData();
+    billingRecords();
     runDay();
     vehicleCalculatorData();
     workshopCalculatorData();
     schedulingCalculatorData();
     counterCalculatorData();
     partsCalculatorData();
+    clientesFiscalData();
     secondBillingRules();
     return {rows_, docs_};
 }

@@ -56,7 +56,6 @@ void parametroAnexaVazios(QString& faltam, TClientDataSet& campos, const TClient
 
 void TdmFaturamento2::ligaParametros()
 {
-    Registro().ligaPadrao(cdsParametro);
     cdsParametro.BeforePost = [this](TClientDataSet& d) { cdsParametroBeforePost(d); };
     cdsParametro.AfterPost = [this](TClientDataSet& d) { cdsParametroAfterPost(d); };
 }

@@ -1,27 +1,11 @@
--- Rules of the second billing module: the billing system's own commission
--- tables (formulas with their lines, cross-references by sale, supervisor and
--- mechanic, variable commissions with value tiers), the dealership's billing
--- parameters with the client classes whose register must be complete, the
--- client columns the mandatory-field check names.
--- Flags are "S"/"N"; amounts NUMERIC(15,2), rates NUMERIC(7,2).
+-- Rules of the second billing module: the default flag of the sales and
+-- mechanic commission cross-references, the dealership's billing parameters
+-- with the client classes whose register must be complete, and the client
+-- columns the mandatory-field check names. Flags are "S"/"N". (The commission
+-- tables' keys are in 13_faturamento2_chaves.sql.)
 
 ALTER TABLE FAT_COMISSAO_VENDAS ADD COLUMN PADRAO CHAR(1);
 ALTER TABLE FAT_COMISSAO_MECANICO ADD COLUMN PADRAO CHAR(1);
-ALTER TABLE FAT_COMISSAO_VARIAVEL ADD COLUMN VAL_INICIAL NUMERIC(15,2);
-ALTER TABLE FAT_COMISSAO_VARIAVEL ADD COLUMN VAL_FINAL NUMERIC(15,2);
-ALTER TABLE FAT_COMISSAO_VARIAVEL ADD COLUMN PER_COMISSAO NUMERIC(7,2);
-
-CREATE UNIQUE INDEX IF NOT EXISTS FAT_FORMULA_COMISSAO_PK ON FAT_FORMULA_COMISSAO (EMPRESA, REVENDA, FORMULA);
-CREATE UNIQUE INDEX IF NOT EXISTS FAT_LINHA_FORMULA_COMIS_PK ON FAT_LINHA_FORMULA_COMIS (EMPRESA, REVENDA, FORMULA, SEQUENCIA);
-CREATE UNIQUE INDEX IF NOT EXISTS FAT_COMISSAO_PK ON FAT_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO);
-CREATE UNIQUE INDEX IF NOT EXISTS FAT_COMISSAO_VARIAVEL_PK ON FAT_COMISSAO_VARIAVEL (EMPRESA, REVENDA, COD_COMISSAO, SEQUENCIA);
-CREATE UNIQUE INDEX IF NOT EXISTS FAT_COMISSAO_VENDAS_PK ON FAT_COMISSAO_VENDAS (
-  EMPRESA, REVENDA, DEPARTAMENTO, SECAO, MODALIDADE, TIPO_ITEM, CATEGORIA_ITEM, VEI_NOVO_USADO, TIPO_TRANSACAO, CATEGORIA,
-  CODFISCAL_OPERACAO, GRUPO_DESCONTO, VENDEDOR);
-CREATE UNIQUE INDEX IF NOT EXISTS FAT_COMISSAO_CHEFIA_PK ON FAT_COMISSAO_CHEFIA (
-  EMPRESA, REVENDA, TIPO_FUNCIONARIO, DEPARTAMENTO, SECAO, TIPO_ITEM, CATEGORIA_ITEM, VEI_NOVO_USADO);
-CREATE UNIQUE INDEX IF NOT EXISTS FAT_COMISSAO_MECANICO_PK ON FAT_COMISSAO_MECANICO (
-  EMPRESA, REVENDA, TIPO_OS, CATEGORIA_OS, CATEGORIA_SERVICO, MECANICO);
 
 -- One parameter row per dealership; one setting per client class (special,
 -- normal, silver, gold, bronze, black list, prospect).

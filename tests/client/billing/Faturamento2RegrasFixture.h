@@ -72,19 +72,6 @@ protected:
         Aplicacao = nullptr;
     }
 
-    // The module's shared binding registers its logged tables; where it has
-    // not, the test registers `tabela` as the module does, keeping the rule
-    // the dataset's topic bound on BeforePost.
-    void garanteLogada(TClientDataSet& ds, billing::TabelaLogada tabela)
-    {
-        if (modulo->Registro().tabela(ds))
-            return;
-        auto regra = ds.BeforePost;
-        modulo->Registro().ligaLogada(ds, std::move(tabela));
-        if (regra)
-            ds.BeforePost = regra;
-    }
-
     // Opens a dataset of the module with its company and dealership.
     static void abre(TClientDataSet& ds, int empresa, int revenda)
     {

@@ -9,33 +9,8 @@
 
 namespace {
 
-using billing::TabelaLogada;
-
-const QStringList kChaveVendas = {"EMPRESA",        "REVENDA",        "DEPARTAMENTO",   "SECAO",
-                                  "MODALIDADE",     "TIPO_ITEM",      "CATEGORIA_ITEM", "VEI_NOVO_USADO",
-                                  "TIPO_TRANSACAO", "CATEGORIA",      "CODFISCAL_OPERACAO",
-                                  "GRUPO_DESCONTO", "VENDEDOR"};
-const QStringList kChaveChefia = {"EMPRESA",   "REVENDA",        "TIPO_FUNCIONARIO", "DEPARTAMENTO",
-                                  "SECAO",     "TIPO_ITEM",      "CATEGORIA_ITEM",   "VEI_NOVO_USADO"};
-const QStringList kChaveMecanico = {"EMPRESA", "REVENDA", "TIPO_OS", "CATEGORIA_OS", "CATEGORIA_SERVICO", "MECANICO"};
-
 class Comissoes : public teste::Faturamento2Regras {
 protected:
-    void SetUp() override
-    {
-        Faturamento2Regras::SetUp();
-        TdmFaturamento2& m = *modulo;
-        for (TClientDataSet* ds : {&m.cdsRefCruzVendas, &m.cdsMntRefCruzVendas})
-            garanteLogada(*ds, {QStringLiteral("FAT_COMISSAO_VENDAS"), kChaveVendas, true, billing::ExclusaoLog::Copia});
-        for (TClientDataSet* ds : {&m.cdsRefCruzChefia, &m.cdsMntRefCruzChefia})
-            garanteLogada(*ds, {QStringLiteral("FAT_COMISSAO_CHEFIA"), kChaveChefia, true, billing::ExclusaoLog::Copia});
-        garanteLogada(m.cdsMntRefCruzMecanico, {QStringLiteral("FAT_COMISSAO_MECANICO"), kChaveMecanico, true, billing::ExclusaoLog::Copia});
-        garanteLogada(m.cdsLinhaFormula, {QStringLiteral("FAT_LINHA_FORMULA_COMIS"),
-                                          {"EMPRESA", "REVENDA", "FORMULA", "SEQUENCIA"}, true, billing::ExclusaoLog::Copia});
-        garanteLogada(m.cdsComissaoSequencia, {QStringLiteral("FAT_COMISSAO_VARIAVEL"),
-                                               {"EMPRESA", "REVENDA", "COD_COMISSAO", "SEQUENCIA"}, true, billing::ExclusaoLog::Copia});
-    }
-
     static void poe(TClientDataSet& ds, const QList<QPair<const char*, QVariant>>& valores)
     {
         for (const auto& [campo, valor] : valores)
@@ -124,7 +99,7 @@ TEST_F(Comissoes, MastersReloadTheirDetailOnEveryScroll)
     EXPECT_EQ(m.cdsFormulaComissao.FieldByName(QStringLiteral("FORMULA")).AsInteger(), 2);
     EXPECT_EQ(sequencias(m.cdsLinhaFormula), QStringList{"1-1"});
     sql(QStringLiteral("insert into FAT_LINHA_FORMULA_COMIS (EMPRESA, REVENDA, FORMULA, SEQUENCIA) values (1, 1, 2, 2)"));
-    m.cdsFormulaComissao.Last();
+    m.cdsFormulaComissao.SetRecNo(m.cdsFormulaComissao.RecNo());
     EXPECT_EQ(sequencias(m.cdsLinhaFormula), (QStringList{"1-1", "1-2"}));
 
     abre(m.cdsComissaoVariavel, 1, 1);
