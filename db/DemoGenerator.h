@@ -101,6 +101,9 @@ private:
     void vehicleModuleData();
     // Rows of the second billing module's logged tables (DemoFaturamento2.cpp).
     void billingRecords();
+    // Legacy commission tables, billing parameters with mandatory client
+    // fields, consortium titles (DemoFaturamento2Regras.cpp).
+    void secondBillingRules();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();
