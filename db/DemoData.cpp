@@ -101,6 +101,7 @@ DemoSummary Generator::run()
     schedulingCalculatorData();
     counterCalculatorData();
     partsCalculatorData();
+    doubleTaxation();
     return {rows_, docs_};
 }
 
