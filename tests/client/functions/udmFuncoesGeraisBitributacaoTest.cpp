@@ -138,17 +138,17 @@ TEST_F(Bitributacao, FailuresWithoutAnHttpStatusAlsoWarnTheUser)
 {
     struct Caso {
         const char* nome;
-        std::function<void(Bitributacao&)> prepara;
+        std::function<void()> prepara;
         const char* mensagem;
     } casos[] = {
-        {"answer that is not JSON", [](Bitributacao& t) {
-             t.web.defineResposta(QStringLiteral("/Pecas/PecPecaDuasTributacoes/CancelaNotaPecPecaDuasTributacoes"),
+        {"answer that is not JSON", [this] {
+             web.defineResposta(QStringLiteral("/Pecas/PecPecaDuasTributacoes/CancelaNotaPecPecaDuasTributacoes"),
                                   {200, "text/plain", "ok"});
          }, "JSON"},
-        {"refused connection", [](Bitributacao& t) { t.apl.SetURL_API_ZELT(QStringLiteral("http://127.0.0.1:1")); }, ""},
+        {"refused connection", [this] { apl.SetURL_API_ZELT(QStringLiteral("http://127.0.0.1:1")); }, ""},
     };
     for (const Caso& c : casos) {
-        c.prepara(*this);
+        c.prepara();
         dialogos.expectMessage(QStringLiteral("Informação da BITRIBUTAÇÃO não foi gravada\r\nPossível causa - acesso ao ZELT DMS WEB"),
                                mrOk);
         TBitributacaoMetodos metodos;
