@@ -39,7 +39,8 @@ TDateTime dataHoraDeJson(const TJson& valor)
     throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(QString::fromStdString(valor.dump())));
 }
 
-// Member writers and readers of the transfer objects.
+// Writing and reading the members of the transfer objects: each class lists
+// its fields once (campos...), in declaration order, for both directions.
 namespace {
 
 void numero(TJson& j, const char* nome, double v)
@@ -56,215 +57,225 @@ const TJson* membro(const TJson& j, const char* nome)
     return it == j.end() || it->is_null() ? nullptr : &*it;
 }
 
-void le(const TJson& j, const char* nome, int& v)
-{
-    if (const TJson* m = membro(j, nome); m && m->is_number())
-        v = static_cast<int>(m->get<double>());
-}
-
-void le(const TJson& j, const char* nome, double& v)
-{
-    if (const TJson* m = membro(j, nome); m && m->is_number())
-        v = m->get<double>();
-}
-
-void le(const TJson& j, const char* nome, bool& v)
-{
-    if (const TJson* m = membro(j, nome); m && m->is_boolean())
-        v = m->get<bool>();
-}
-
-void le(const TJson& j, const char* nome, QString& v)
-{
-    if (const TJson* m = membro(j, nome); m && m->is_string())
-        v = QString::fromStdString(m->get<std::string>());
-}
-
-void leData(const TJson& j, const char* nome, TDateTime& v)
-{
-    if (const TJson* m = membro(j, nome))
-        v = dataHoraDeJson(*m);
-}
-
-void texto(TJson& j, const char* nome, const QString& v)
-{
-    j[nome] = v.toStdString();
-}
-
-template <typename T>
-TJson lista(const QList<T>& itens)
-{
-    TJson a = TJson::array();
-    for (const T& item : itens)
-        a.push_back(item.ToJson());
-    return a;
-}
-
-template <typename T>
-void leLista(const TJson& j, const char* nome, QList<T>& itens)
-{
-    const TJson* m = membro(j, nome);
-    if (!m || !m->is_array())
-        return;
-    itens.clear();
-    for (const TJson& o : *m) {
-        T item;
-        if (o.is_object())
-            item.FromJson(o);
-        itens.append(item);
+struct Escrita {
+    TJson& j;
+    void operator()(const char* nome, int v) { j[nome] = v; }
+    void operator()(const char* nome, double v) { numero(j, nome, v); }
+    void operator()(const char* nome, bool v) { j[nome] = v; }
+    void operator()(const char* nome, const QString& v) { j[nome] = v.toStdString(); }
+    template <typename T>
+    void operator()(const char* nome, const QList<T>& itens)
+    {
+        TJson a = TJson::array();
+        for (const T& item : itens)
+            a.push_back(item.ToJson());
+        j[nome] = a;
     }
+    void data(const char* nome, TDateTime v) { j[nome] = dataHoraJson(v).toStdString(); }
+};
+
+struct Leitura {
+    const TJson& j;
+    void operator()(const char* nome, int& v)
+    {
+        if (const TJson* m = membro(j, nome); m && m->is_number())
+            v = static_cast<int>(m->get<double>());
+    }
+    void operator()(const char* nome, double& v)
+    {
+        if (const TJson* m = membro(j, nome); m && m->is_number())
+            v = m->get<double>();
+    }
+    void operator()(const char* nome, bool& v)
+    {
+        if (const TJson* m = membro(j, nome); m && m->is_boolean())
+            v = m->get<bool>();
+    }
+    void operator()(const char* nome, QString& v)
+    {
+        if (const TJson* m = membro(j, nome); m && m->is_string())
+            v = QString::fromStdString(m->get<std::string>());
+    }
+    template <typename T>
+    void operator()(const char* nome, QList<T>& itens)
+    {
+        const TJson* m = membro(j, nome);
+        if (!m || !m->is_array())
+            return;
+        itens.clear();
+        for (const TJson& o : *m) {
+            T item;
+            if (o.is_object())
+                item.FromJson(o);
+            itens.append(item);
+        }
+    }
+    void data(const char* nome, TDateTime& v)
+    {
+        if (const TJson* m = membro(j, nome))
+            v = dataHoraDeJson(*m);
+    }
+};
+
+template <typename V, typename O>
+void camposNFRequest(V& v, O& o)
+{
+    v("Empresa", o.Empresa);
+    v("Revenda", o.Revenda);
+    v("NumeroNotaFiscal", o.NumeroNotaFiscal);
+    v("SerieNotaFiscal", o.SerieNotaFiscal);
+    v("TipoTransacao", o.TipoTransacao);
+    v("Contador", o.Contador);
+    v("TipoAtendimento", o.TipoAtendimento);
+    v("StatusBitributacao", o.StatusBitributacao);
+    v.data("DataEmissaoInicio", o.DataEmissaoInicio);
+    v.data("DataEmissaoFim", o.DataEmissaoFim);
+}
+
+template <typename V, typename O>
+void camposEntrada(V& v, O& o)
+{
+    v("Empresa", o.Empresa);
+    v("Revenda", o.Revenda);
+    v("ItemEstoque", o.ItemEstoque);
+    v("ItemEstoquePublico", o.ItemEstoquePublico);
+    v.data("DataHoraEntradaSaida", o.DataHoraEntradaSaida);
+    v("OperacaoEntradaSaida", o.OperacaoEntradaSaida);
+    v("TipoOperacao", o.TipoOperacao);
+    v.data("DataHoraDocumento", o.DataHoraDocumento);
+    v("NumeroNotaFiscal", o.NumeroNotaFiscal);
+    v("SerieNotaFiscal", o.SerieNotaFiscal);
+    v("TipoTransacao", o.TipoTransacao);
+    v("Contador", o.Contador);
+    v("OrdemItemNf", o.OrdemItemNf);
+    v("CodigoFci", o.CodigoFci);
+    v("NfeChaveAcesso", o.NfeChaveAcesso);
+    v("AliquotaIcms", o.AliquotaIcms);
+    v("AliquotaIcmsRetido", o.AliquotaIcmsRetido);
+    v("CodigoTributacaoItem", o.CodigoTributacaoItem);
+    v("CodigoFiscalOperacao", o.CodigoFiscalOperacao);
+    v("QuantidadeNota", o.QuantidadeNota);
+    v("QuantidadeSaldo", o.QuantidadeSaldo);
+    v("Status", o.Status);
+}
+
+template <typename V, typename O>
+void camposNotasPendentes(V& v, O& o)
+{
+    v("Empresa", o.Empresa);
+    v("Revenda", o.Revenda);
+    v("NumeroNotaFiscal", o.NumeroNotaFiscal);
+    v("SerieNotaFiscal", o.SerieNotaFiscal);
+    v("TipoTransacao", o.TipoTransacao);
+    v("Contador", o.Contador);
+    v.data("DataEntradaSaida", o.DataEntradaSaida);
+    v("TipoAtendimento", o.TipoAtendimento);
+    v("TipoNota", o.TipoNota);
+    v("SubTipoTransacao", o.SubTipoTransacao);
+    v("StatusBitributacao", o.StatusBitributacao);
+}
+
+template <typename V, typename O>
+void camposRetorno(V& v, O& o)
+{
+    v("Codigo", o.Codigo);
+    v("Mensagem", o.Mensagem);
+    v("ItensNota", o.ItensNota);
+    v("ItensNotaEntradaReferenciada", o.ItensNotaEntradaReferenciada);
+    v("PermiteCancelarExcluirNota", o.PermiteCancelarExcluirNota);
+    v("ItensComMovimentacao", o.ItensComMovimentacao);
+    v("NotasPendentes", o.NotasPendentes);
+}
+
+template <typename V, typename O>
+void camposOficina(V& v, O& o)
+{
+    v("Empresa", o.Empresa);
+    v("Revenda", o.Revenda);
+    v("Contato", o.Contato);
+    v("NroDocumento", o.NroDocumento);
+    v("NroSolicitacao", o.NroSolicitacao);
+    v("NroLancamento", o.NroLancamento);
+    v("TipoAtendimento", o.TipoAtendimento);
+    v("AtendimentoVemDaOS", o.AtendimentoVemDaOS);
+}
+
+template <typename V, typename O>
+void camposFiltros(V& v, O& o)
+{
+    v("Empresa", o.Empresa);
+    v("Revenda", o.Revenda);
+    v("NumeroNotaFiscal", o.NumeroNotaFiscal);
+    v("SerieNotaFiscal", o.SerieNotaFiscal);
+    v("TipoTransacao", o.TipoTransacao);
+    v("Contador", o.Contador);
+    v("ItemEstoque", o.ItemEstoque);
+    v("ItemEstoquePublico", o.ItemEstoquePublico);
+    v("ItemDescricao", o.ItemDescricao);
+    v.data("DataInicial", o.DataInicial);
+    v.data("DataFinal", o.DataFinal);
+}
+
+template <typename O, typename F>
+TJson escreve(const O& objeto, F campos)
+{
+    TJson j = TJson::object();
+    Escrita e{j};
+    campos(e, objeto);
+    return j;
+}
+
+template <typename O, typename F>
+void le(const TJson& j, O& objeto, F campos)
+{
+    Leitura l{j};
+    campos(l, objeto);
 }
 
 }  // namespace
 
 }  // namespace functions::bitributacao
 
+namespace bitrib = functions::bitributacao;
+
 TJson TNFRequest_bitributacao::ToJson() const
 {
-    using namespace functions::bitributacao;
-    TJson j = TJson::object();
-    j["Empresa"] = Empresa;
-    j["Revenda"] = Revenda;
-    numero(j, "NumeroNotaFiscal", NumeroNotaFiscal);
-    texto(j, "SerieNotaFiscal", SerieNotaFiscal);
-    texto(j, "TipoTransacao", TipoTransacao);
-    j["Contador"] = Contador;
-    texto(j, "TipoAtendimento", TipoAtendimento);
-    texto(j, "StatusBitributacao", StatusBitributacao);
-    texto(j, "DataEmissaoInicio", dataHoraJson(DataEmissaoInicio));
-    texto(j, "DataEmissaoFim", dataHoraJson(DataEmissaoFim));
-    return j;
+    return bitrib::escreve(*this, [](auto& v, auto& o) { bitrib::camposNFRequest(v, o); });
 }
 
 void TNFRequest_bitributacao::FromJson(const TJson& j)
 {
-    using namespace functions::bitributacao;
-    le(j, "Empresa", Empresa);
-    le(j, "Revenda", Revenda);
-    le(j, "NumeroNotaFiscal", NumeroNotaFiscal);
-    le(j, "SerieNotaFiscal", SerieNotaFiscal);
-    le(j, "TipoTransacao", TipoTransacao);
-    le(j, "Contador", Contador);
-    le(j, "TipoAtendimento", TipoAtendimento);
-    le(j, "StatusBitributacao", StatusBitributacao);
-    leData(j, "DataEmissaoInicio", DataEmissaoInicio);
-    leData(j, "DataEmissaoFim", DataEmissaoFim);
+    bitrib::le(j, *this, [](auto& v, auto& o) { bitrib::camposNFRequest(v, o); });
 }
 
 TJson TPecPecaDuasTributacoes::ToJson() const
 {
-    using namespace functions::bitributacao;
-    TJson j = TJson::object();
-    j["Empresa"] = Empresa;
-    j["Revenda"] = Revenda;
-    j["ItemEstoque"] = ItemEstoque;
-    texto(j, "ItemEstoquePublico", ItemEstoquePublico);
-    texto(j, "DataHoraEntradaSaida", dataHoraJson(DataHoraEntradaSaida));
-    texto(j, "OperacaoEntradaSaida", OperacaoEntradaSaida);
-    texto(j, "TipoOperacao", TipoOperacao);
-    texto(j, "DataHoraDocumento", dataHoraJson(DataHoraDocumento));
-    j["NumeroNotaFiscal"] = NumeroNotaFiscal;
-    texto(j, "SerieNotaFiscal", SerieNotaFiscal);
-    texto(j, "TipoTransacao", TipoTransacao);
-    j["Contador"] = Contador;
-    j["OrdemItemNf"] = OrdemItemNf;
-    texto(j, "CodigoFci", CodigoFci);
-    texto(j, "NfeChaveAcesso", NfeChaveAcesso);
-    numero(j, "AliquotaIcms", AliquotaIcms);
-    numero(j, "AliquotaIcmsRetido", AliquotaIcmsRetido);
-    j["CodigoTributacaoItem"] = CodigoTributacaoItem;
-    j["CodigoFiscalOperacao"] = CodigoFiscalOperacao;
-    numero(j, "QuantidadeNota", QuantidadeNota);
-    numero(j, "QuantidadeSaldo", QuantidadeSaldo);
-    texto(j, "Status", Status);
-    return j;
+    return bitrib::escreve(*this, [](auto& v, auto& o) { bitrib::camposEntrada(v, o); });
 }
 
 void TPecPecaDuasTributacoes::FromJson(const TJson& j)
 {
-    using namespace functions::bitributacao;
-    le(j, "Empresa", Empresa);
-    le(j, "Revenda", Revenda);
-    le(j, "ItemEstoque", ItemEstoque);
-    le(j, "ItemEstoquePublico", ItemEstoquePublico);
-    leData(j, "DataHoraEntradaSaida", DataHoraEntradaSaida);
-    le(j, "OperacaoEntradaSaida", OperacaoEntradaSaida);
-    le(j, "TipoOperacao", TipoOperacao);
-    leData(j, "DataHoraDocumento", DataHoraDocumento);
-    le(j, "NumeroNotaFiscal", NumeroNotaFiscal);
-    le(j, "SerieNotaFiscal", SerieNotaFiscal);
-    le(j, "TipoTransacao", TipoTransacao);
-    le(j, "Contador", Contador);
-    le(j, "OrdemItemNf", OrdemItemNf);
-    le(j, "CodigoFci", CodigoFci);
-    le(j, "NfeChaveAcesso", NfeChaveAcesso);
-    le(j, "AliquotaIcms", AliquotaIcms);
-    le(j, "AliquotaIcmsRetido", AliquotaIcmsRetido);
-    le(j, "CodigoTributacaoItem", CodigoTributacaoItem);
-    le(j, "CodigoFiscalOperacao", CodigoFiscalOperacao);
-    le(j, "QuantidadeNota", QuantidadeNota);
-    le(j, "QuantidadeSaldo", QuantidadeSaldo);
-    le(j, "Status", Status);
+    bitrib::le(j, *this, [](auto& v, auto& o) { bitrib::camposEntrada(v, o); });
 }
 
 TJson TNotasPendentes::ToJson() const
 {
-    using namespace functions::bitributacao;
-    TJson j = TJson::object();
-    j["Empresa"] = Empresa;
-    j["Revenda"] = Revenda;
-    j["NumeroNotaFiscal"] = NumeroNotaFiscal;
-    texto(j, "SerieNotaFiscal", SerieNotaFiscal);
-    texto(j, "TipoTransacao", TipoTransacao);
-    j["Contador"] = Contador;
-    texto(j, "DataEntradaSaida", dataHoraJson(DataEntradaSaida));
-    texto(j, "TipoAtendimento", TipoAtendimento);
-    texto(j, "TipoNota", TipoNota);
-    texto(j, "SubTipoTransacao", SubTipoTransacao);
-    texto(j, "StatusBitributacao", StatusBitributacao);
-    return j;
+    return bitrib::escreve(*this, [](auto& v, auto& o) { bitrib::camposNotasPendentes(v, o); });
 }
 
 void TNotasPendentes::FromJson(const TJson& j)
 {
-    using namespace functions::bitributacao;
-    le(j, "Empresa", Empresa);
-    le(j, "Revenda", Revenda);
-    le(j, "NumeroNotaFiscal", NumeroNotaFiscal);
-    le(j, "SerieNotaFiscal", SerieNotaFiscal);
-    le(j, "TipoTransacao", TipoTransacao);
-    le(j, "Contador", Contador);
-    leData(j, "DataEntradaSaida", DataEntradaSaida);
-    le(j, "TipoAtendimento", TipoAtendimento);
-    le(j, "TipoNota", TipoNota);
-    le(j, "SubTipoTransacao", SubTipoTransacao);
-    le(j, "StatusBitributacao", StatusBitributacao);
+    bitrib::le(j, *this, [](auto& v, auto& o) { bitrib::camposNotasPendentes(v, o); });
 }
 
 TJson TRetornoBitributacao::ToJson() const
 {
-    using namespace functions::bitributacao;
-    TJson j = TJson::object();
-    j["Codigo"] = Codigo;
-    texto(j, "Mensagem", Mensagem);
-    j["ItensNota"] = lista(ItensNota);
-    j["ItensNotaEntradaReferenciada"] = lista(ItensNotaEntradaReferenciada);
-    j["PermiteCancelarExcluirNota"] = PermiteCancelarExcluirNota;
-    j["ItensComMovimentacao"] = lista(ItensComMovimentacao);
-    j["NotasPendentes"] = lista(NotasPendentes);
-    return j;
+    return bitrib::escreve(*this, [](auto& v, auto& o) { bitrib::camposRetorno(v, o); });
 }
 
 void TRetornoBitributacao::FromJson(const TJson& j)
 {
-    using namespace functions::bitributacao;
-    le(j, "Codigo", Codigo);
-    le(j, "Mensagem", Mensagem);
-    leLista(j, "ItensNota", ItensNota);
-    leLista(j, "ItensNotaEntradaReferenciada", ItensNotaEntradaReferenciada);
-    le(j, "PermiteCancelarExcluirNota", PermiteCancelarExcluirNota);
-    leLista(j, "ItensComMovimentacao", ItensComMovimentacao);
-    leLista(j, "NotasPendentes", NotasPendentes);
+    bitrib::le(j, *this, [](auto& v, auto& o) { bitrib::camposRetorno(v, o); });
 }
 
 void TRetornoBitributacao::FromJsonText(const QString& texto)
@@ -277,48 +288,17 @@ void TRetornoBitributacao::FromJsonText(const QString& texto)
 
 TJson TNFRequest_Bitrib_Oficina::ToJson() const
 {
-    using namespace functions::bitributacao;
-    TJson j = TJson::object();
-    j["Empresa"] = Empresa;
-    j["Revenda"] = Revenda;
-    j["Contato"] = Contato;
-    j["NroDocumento"] = NroDocumento;
-    j["NroSolicitacao"] = NroSolicitacao;
-    j["NroLancamento"] = NroLancamento;
-    texto(j, "TipoAtendimento", TipoAtendimento);
-    texto(j, "AtendimentoVemDaOS", AtendimentoVemDaOS);
-    return j;
+    return bitrib::escreve(*this, [](auto& v, auto& o) { bitrib::camposOficina(v, o); });
 }
 
 void TNFRequest_Bitrib_Oficina::FromJson(const TJson& j)
 {
-    using namespace functions::bitributacao;
-    le(j, "Empresa", Empresa);
-    le(j, "Revenda", Revenda);
-    le(j, "Contato", Contato);
-    le(j, "NroDocumento", NroDocumento);
-    le(j, "NroSolicitacao", NroSolicitacao);
-    le(j, "NroLancamento", NroLancamento);
-    le(j, "TipoAtendimento", TipoAtendimento);
-    le(j, "AtendimentoVemDaOS", AtendimentoVemDaOS);
+    bitrib::le(j, *this, [](auto& v, auto& o) { bitrib::camposOficina(v, o); });
 }
 
 TJson TFiltrosConsultaMovimentoBiTributacao::ToJson() const
 {
-    using namespace functions::bitributacao;
-    TJson j = TJson::object();
-    j["Empresa"] = Empresa;
-    j["Revenda"] = Revenda;
-    j["NumeroNotaFiscal"] = NumeroNotaFiscal;
-    texto(j, "SerieNotaFiscal", SerieNotaFiscal);
-    texto(j, "TipoTransacao", TipoTransacao);
-    j["Contador"] = Contador;
-    j["ItemEstoque"] = ItemEstoque;
-    texto(j, "ItemEstoquePublico", ItemEstoquePublico);
-    texto(j, "ItemDescricao", ItemDescricao);
-    texto(j, "DataInicial", dataHoraJson(DataInicial));
-    texto(j, "DataFinal", dataHoraJson(DataFinal));
-    return j;
+    return bitrib::escreve(*this, [](auto& v, auto& o) { bitrib::camposFiltros(v, o); });
 }
 
 QString TBitributacaoError::RetornaMensagemErro() const

@@ -77,5 +77,8 @@ QString numeroLinha(TClientDataSet& linha, const QString& campo);
 QString textoLinha(TClientDataSet& linha, const QString& campo);
 // The quantity an entry can give: the balance when it is below the one asked.
 double menorQuantidade(double saldo, double pedida);
+// Takes the quantity off the balance of the entry the row stands on (server's
+// errors reach the caller).
+void subtraiDaEntrada(TClientDataSet& entrada, double quantidade);
 
 }  // namespace functions::bitributacao

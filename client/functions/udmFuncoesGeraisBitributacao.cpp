@@ -50,6 +50,18 @@ double menorQuantidade(double saldo, double pedida)
     return saldo < pedida ? saldo : pedida;
 }
 
+void subtraiDaEntrada(TClientDataSet& entrada, double quantidade)
+{
+    TBitributacaoMetodos metodos;
+    metodos.SubtraiQuantidadePecPecaDuasTributacoes(
+        entrada.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), entrada.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+        entrada.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsInteger(),
+        entrada.FieldByName(QStringLiteral("SERIE_NOTA_FISCAL")).AsString(),
+        entrada.FieldByName(QStringLiteral("TIPO_TRANSACAO")).AsString(), entrada.FieldByName(QStringLiteral("CONTADOR")).AsInteger(),
+        entrada.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsInteger(), entrada.FieldByName(QStringLiteral("ORDEM_ITEM_NF")).AsInteger(),
+        quantidade);
+}
+
 }  // namespace functions::bitributacao
 
 std::unique_ptr<TClientDataSet> TdmFuncoesGerais::consultaBitributacao(const QString& sql)
@@ -124,15 +136,7 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(const TNFRequest_bitrib
     // A link the server refuses stops here: the entry's balance stays whole.
     insereVinculoBitributacao(insercao);
 
-    if (pOpcao != QLatin1String("E")) {
-        TBitributacaoMetodos metodos;
-        metodos.SubtraiQuantidadePecPecaDuasTributacoes(
-            entrada.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), entrada.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-            entrada.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsInteger(),
-            entrada.FieldByName(QStringLiteral("SERIE_NOTA_FISCAL")).AsString(),
-            entrada.FieldByName(QStringLiteral("TIPO_TRANSACAO")).AsString(), entrada.FieldByName(QStringLiteral("CONTADOR")).AsInteger(),
-            entrada.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsInteger(),
-            entrada.FieldByName(QStringLiteral("ORDEM_ITEM_NF")).AsInteger(), quantidade);
-    }
+    if (pOpcao != QLatin1String("E"))
+        subtraiDaEntrada(entrada, quantidade);
     return quantidade;
 }

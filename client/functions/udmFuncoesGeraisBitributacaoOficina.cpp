@@ -185,14 +185,7 @@ double TdmFuncoesGerais::GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClas
             // A refused link stops here: nothing is taken off the balance.
             insereVinculoBitributacao(insercao);
             resultado = menorQuantidade(entrada.FieldByName(QStringLiteral("QTDE_SALDO")).AsFloat(), pQuantidade);
-            TBitributacaoMetodos metodos;
-            metodos.SubtraiQuantidadePecPecaDuasTributacoes(
-                entrada.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), entrada.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-                entrada.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsInteger(),
-                entrada.FieldByName(QStringLiteral("SERIE_NOTA_FISCAL")).AsString(),
-                entrada.FieldByName(QStringLiteral("TIPO_TRANSACAO")).AsString(),
-                entrada.FieldByName(QStringLiteral("CONTADOR")).AsInteger(), pItemEstoque,
-                entrada.FieldByName(QStringLiteral("ORDEM_ITEM_NF")).AsInteger(), resultado);
+            subtraiDaEntrada(entrada, resultado);
         } else {
             // The line was tied (and its quantity taken off) by an earlier
             // call: it is not taken off again.

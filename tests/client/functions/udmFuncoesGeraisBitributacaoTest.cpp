@@ -181,6 +181,20 @@ TEST_F(Bitributacao, AnswersAreLoggedByTheirCode)
     // Sent without a token: the address is URL_API_ZELT and authentication is off.
     for (const ServidorWeb::Requisicao& r : web.requisicoes())
         EXPECT_FALSE(r.temCabecalho("Authorization")) << r.rota.toStdString();
+
+    // Without URL_API_ZELT the call always signs in, at APIZeltDMS.
+    apl.SetURL_API_ZELT(QString());
+    apl.SetAPIZeltDMS(web.enderecoBase());
+    apl.SetLoginUsuario(QStringLiteral("zelt"));
+    apl.SetsPbSenhaUsuario(QStringLiteral("zelt"));
+    web.limpaRequisicoes();
+    web.defineResposta(QStringLiteral("/Pecas/PecPecaDuasTributacoes/SelecionaNotaBiTributacoesPendetes"),
+                       {200, "application/json", R"({"Codigo":0,"Mensagem":"assinada"})"});
+    metodos.SelecionaNotaBiTributacoesPendetes(QStringLiteral("{}"));
+    ASSERT_EQ(web.requisicoes().size(), 2);
+    EXPECT_EQ(web.requisicoes()[0].rota, QStringLiteral("/token"));
+    EXPECT_TRUE(web.requisicoes()[1].temCabecalho("Authorization"));
+    EXPECT_TRUE(logTem(QStringLiteral("Retorno OK assinada")));
 }
 
 TEST_F(Bitributacao, ErrorMessageTakesTheLastPortugueseDescription)
@@ -270,6 +284,42 @@ TEST_F(Bitributacao, RecordedEntryInvoiceOpensEntriesWithItsQuantities)
         notas << abertas->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsInteger();
     EXPECT_EQ(notas, (QList<int>{9100001, 9100002, 9100003}));
     EXPECT_EQ(abertas->FieldByName(QStringLiteral("ITEM_ESTOQUE_PUB")).AsString(), QStringLiteral("BT-0001"));
+}
+
+TEST_F(Bitributacao, UsedEntriesKeepTheirInvoiceFromBeingCancelledOrDeleted)
+{
+    modulo().ChamaGravaNotaPecPecaDuasTributacoes(1, 1, 9100003, QStringLiteral("1"), QStringLiteral("D02"), 1);
+    TNFRequest_bitributacao nota;
+    nota.Empresa = 1;
+    nota.Revenda = 1;
+    nota.NumeroNotaFiscal = 9100003;
+    nota.SerieNotaFiscal = QStringLiteral("1");
+    nota.TipoTransacao = QStringLiteral("D02");
+    nota.Contador = 1;
+    const QString json = utils::json::texto(nota.ToJson());
+    TBitributacaoMetodos metodos;
+    TRetornoBitributacao livre;
+    livre.FromJsonText(metodos.PermiteCancelarExcluirNotaPecPecaDuasTributacoes(json));
+    EXPECT_TRUE(livre.PermiteCancelarExcluirNota);
+
+    metodos.SubtraiQuantidadePecPecaDuasTributacoes(1, 1, 9100003, QStringLiteral("1"), QStringLiteral("D02"), 1, 9100002, 1, 1);
+    for (const QString& resposta : {metodos.PermiteCancelarExcluirNotaPecPecaDuasTributacoes(json), metodos.ExclusaoNotaEntrada(json),
+                                    metodos.CancelaNotaPecPecaDuasTributacoes(json)}) {
+        TRetornoBitributacao usada;
+        usada.FromJsonText(resposta);
+        EXPECT_EQ(usada.Codigo, 1);
+        EXPECT_FALSE(usada.PermiteCancelarExcluirNota);
+        ASSERT_EQ(usada.ItensComMovimentacao.size(), 1);
+        EXPECT_EQ(usada.ItensComMovimentacao[0].QuantidadeSaldo, 5.0);
+        EXPECT_EQ(usada.ItensComMovimentacao[0].ItemEstoquePublico, QStringLiteral("BT-0002"));
+    }
+    EXPECT_EQ(conta(QStringLiteral("PEC_PECA_DUAS_TRIBUTACOES where NUMERO_NOTA_FISCAL = 9100003 and STATUS = 'F'")), 2);
+
+    metodos.SomaQuantidadePecPecaDuasTributacoes(1, 1, 9100003, QStringLiteral("1"), QStringLiteral("D02"), 1, 9100002, 1, 1);
+    TRetornoBitributacao excluida;
+    excluida.FromJsonText(metodos.ExclusaoNotaEntrada(json));
+    EXPECT_EQ(excluida.Codigo, 0);
+    EXPECT_EQ(conta(QStringLiteral("PEC_PECA_DUAS_TRIBUTACOES where NUMERO_NOTA_FISCAL = 9100003")), 0);
 }
 
 TEST_F(Bitributacao, SoldItemTakesTheOldestBalance)
