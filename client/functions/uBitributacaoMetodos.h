@@ -10,6 +10,7 @@
 // The balance operations forward to the general data module, whose server
 // raises its own errors to the caller. Main thread only; every call blocks.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "client/functions/uBitributacaoClasses.h"
@@ -75,6 +76,9 @@ QString sqlEntradasAbertas(int empresa, int revenda, int itemEstoque);
 // column quoted.
 QString numeroLinha(TClientDataSet& linha, const QString& campo);
 QString textoLinha(TClientDataSet& linha, const QString& campo);
+// The entry's invoice item for SQL: EMPRESA, REVENDA, NUMERO_NOTA_FISCAL,
+// quoted SERIE_NOTA_FISCAL and TIPO_TRANSACAO, CONTADOR, ORDEM_ITEM_NF.
+QStringList valoresItemEntrada(TClientDataSet& entrada);
 // The quantity an entry can give: the balance when it is below the one asked.
 double menorQuantidade(double saldo, double pedida);
 // Takes the quantity off the balance of the entry the row stands on (server's

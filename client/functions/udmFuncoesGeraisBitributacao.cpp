@@ -45,6 +45,17 @@ QString textoLinha(TClientDataSet& linha, const QString& campo)
     return QuotedStr(linha.FieldByName(campo).AsString());
 }
 
+QStringList valoresItemEntrada(TClientDataSet& entrada)
+{
+    return {numeroLinha(entrada, QStringLiteral("EMPRESA")),
+            numeroLinha(entrada, QStringLiteral("REVENDA")),
+            numeroLinha(entrada, QStringLiteral("NUMERO_NOTA_FISCAL")),
+            textoLinha(entrada, QStringLiteral("SERIE_NOTA_FISCAL")),
+            textoLinha(entrada, QStringLiteral("TIPO_TRANSACAO")),
+            numeroLinha(entrada, QStringLiteral("CONTADOR")),
+            numeroLinha(entrada, QStringLiteral("ORDEM_ITEM_NF"))};
+}
+
 double menorQuantidade(double saldo, double pedida)
 {
     return saldo < pedida ? saldo : pedida;
@@ -110,23 +121,14 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(const TNFRequest_bitrib
 
     TClientDataSet& entrada = *entradas;
     entrada.First();
-    const QStringList valores{
-        QString::number(sLcClasseBitTribut.Empresa),
-        QString::number(sLcClasseBitTribut.Revenda),
-        functions::codigoSQL(FloatToStr(sLcClasseBitTribut.NumeroNotaFiscal)),
-        QuotedStr(sLcClasseBitTribut.SerieNotaFiscal),
-        QuotedStr(sLcClasseBitTribut.TipoTransacao),
-        QString::number(sLcClasseBitTribut.Contador),
-        QString::number(pOrdem),
-        numeroLinha(entrada, QStringLiteral("EMPRESA")),
-        numeroLinha(entrada, QStringLiteral("REVENDA")),
-        numeroLinha(entrada, QStringLiteral("NUMERO_NOTA_FISCAL")),
-        textoLinha(entrada, QStringLiteral("SERIE_NOTA_FISCAL")),
-        textoLinha(entrada, QStringLiteral("TIPO_TRANSACAO")),
-        numeroLinha(entrada, QStringLiteral("CONTADOR")),
-        numeroLinha(entrada, QStringLiteral("ORDEM_ITEM_NF")),
-        QString::number(pItemEstoque),
-    };
+    const QStringList valores = QStringList{QString::number(sLcClasseBitTribut.Empresa),
+                                            QString::number(sLcClasseBitTribut.Revenda),
+                                            functions::codigoSQL(FloatToStr(sLcClasseBitTribut.NumeroNotaFiscal)),
+                                            QuotedStr(sLcClasseBitTribut.SerieNotaFiscal),
+                                            QuotedStr(sLcClasseBitTribut.TipoTransacao),
+                                            QString::number(sLcClasseBitTribut.Contador),
+                                            QString::number(pOrdem)} +
+                                valoresItemEntrada(entrada) + QStringList{QString::number(pItemEstoque)};
     const QString insercao =
         QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM_REFERENCIA(  EMPRESA, REVENDA,  NUMERO_NOTA_FISCAL,  SERIE_NOTA_FISCAL,"
                        "  TIPO_TRANSACAO,  CONTADOR,  ORDEM,  REF_EMPRESA,  REF_REVENDA,  REF_NUMERO_NOTA_FISCAL,"

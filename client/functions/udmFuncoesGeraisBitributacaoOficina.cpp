@@ -23,16 +23,9 @@ const QString kFormularioCaixa = QStringLiteral("Encerramento do Caixa");
 // The columns a workshop link copies from the entry, after the document's own.
 QStringList valoresEntrada(TClientDataSet& entrada)
 {
-    return {numeroLinha(entrada, QStringLiteral("EMPRESA")),
-            numeroLinha(entrada, QStringLiteral("REVENDA")),
-            numeroLinha(entrada, QStringLiteral("NUMERO_NOTA_FISCAL")),
-            textoLinha(entrada, QStringLiteral("SERIE_NOTA_FISCAL")),
-            textoLinha(entrada, QStringLiteral("TIPO_TRANSACAO")),
-            numeroLinha(entrada, QStringLiteral("CONTADOR")),
-            numeroLinha(entrada, QStringLiteral("ORDEM_ITEM_NF")),
-            textoLinha(entrada, QStringLiteral("NFE_CHAVE_ACESSO")),
-            numeroLinha(entrada, QStringLiteral("CODTRIBUTACAO_ITEM")),
-            numeroLinha(entrada, QStringLiteral("CODFISCAL_OPERACAO"))};
+    return valoresItemEntrada(entrada) + QStringList{textoLinha(entrada, QStringLiteral("NFE_CHAVE_ACESSO")),
+                                                     numeroLinha(entrada, QStringLiteral("CODTRIBUTACAO_ITEM")),
+                                                     numeroLinha(entrada, QStringLiteral("CODFISCAL_OPERACAO"))};
 }
 
 QString insercaoVinculo(const QString& tabela, const QString& colunaDocumento, const QStringList& valores)
