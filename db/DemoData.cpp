@@ -104,6 +104,7 @@ DemoSummary Generator::run()
     partsCalculatorData();
     clientesFiscalData();
     secondBillingRules();
+    doubleTaxation();
     return {rows_, docs_};
 }
 

@@ -149,6 +149,9 @@ private:
     // and term rule over two dealerships, equal operation numbers in two
     // dealerships (DemoCalculoPecas.cpp).
     void partsCalculatorData();
+    // Double taxation of parts: entries with balances, an entry invoice not
+    // recorded yet, pending counter attendances (DemoBitributacao.cpp).
+    void doubleTaxation();
 
     // Commission configuration (DemoCommission.cpp).
     struct RuleStatements;

@@ -289,6 +289,7 @@ int main(int argc, char** argv)
         // token route takes the logins of that database's users.
         ServidorWeb web;
         web.defineValidadorLogin(loginsDoBanco(o.database));
+        web.defineBancoBitributacao(o.database);
         const QHostAddress endereco = o.config.address;
         if (web.escuta(endereco, o.config.port) == 0) {
             err << "appserver: a API web não pôde escutar na porta " << o.config.port << "\n";

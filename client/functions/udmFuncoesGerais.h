@@ -38,6 +38,8 @@ class TdmConexao;
 class TdmGeral;
 class TdmFuncoesGeraisServerClient;
 class TdxGridReportLink;
+class TNFRequest_bitributacao;
+class TNFRequest_Bitrib_Oficina;
 class IHumanusAPI;
 class ILayoutTXT;
 class TcxCustomGridView;
@@ -938,6 +940,52 @@ private:
     void RestauraControles(QObject* PForm, QWidget* PPai);
     void CapturaFiltros(QObject* PForm, QWidget* PPai);
     void GravaParametroRelatorio(const QString& pLabel, const QString& pValor);
+
+public:
+    // --- Double taxation of parts: entry balances and links (udmFuncoesGeraisBitributacao*.cpp) ---
+    // Every step goes to the process log "C:\Temp\LogProcessoBitributacao.txt".
+    // A query or link insert the server refuses raises its message: a failed
+    // query never reads as "no entry" and a refused link subtracts nothing.
+
+    // The open entries of the item (balance above 0, status "F"), oldest first.
+    std::unique_ptr<TClientDataSet> BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda, int pItemEstoque);
+    // Links item pOrdem of the invoice to the oldest open entry of the part
+    // (or the first row of pComandText) and, unless pOpcao is "E", takes the
+    // quantity off that entry's balance. Returns the quantity tied (at most the
+    // entry's balance without pComandText), or 100000 when there is no entry.
+    // cdsConsultaInvent is not used.
+    double GravaFatMovimentoItemReferencia(const TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque, int pOrdem,
+                                           double pQuantidade, TClientDataSet* cdsConsultaInvent, const QString& pComandText,
+                                           const QString& pOpcao);
+    // Sends the invoice to the web API's recording route; a refusal with a
+    // message is shown as a warning.
+    void ChamaGravaNotaPecPecaDuasTributacoes(int pEmpresa, int pRevenda, double pNumeroNotaFiscal, const QString& pSerieNotaFiscal,
+                                              const QString& pTipoTransacao, int pContador);
+    // Ties the first part line of the workshop order or budget request to an entry.
+    void ChamaGravaOSPecPecaDuasTributacoes(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
+    // Links a workshop order's line (balance subtracted once, when the link is
+    // made) or a budget's request (balance untouched) to the oldest entry not
+    // yet held; the quantity tied, 0 without an open entry.
+    double GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque, double pQuantidade);
+    bool VerificaSeJaTemLancamentoNoOrcamento(int pOrcamento, int pNroLancamento, int pItemEstoque,
+                                              const TNFRequest_Bitrib_Oficina& sLcClasseBitTribut);
+    // Cash-desk closing: the quantities held by the day's counter attendances
+    // not sent to the cash desk go back to their entries and the attendances
+    // are deleted, both per row in one transaction; a row that fails is
+    // reported ("Encerramento do Caixa") and left as it was. sPCaixa must be a
+    // number and sPDataCaixa a date literal (EConvertError otherwise).
+    void VerificaAtendemintosBalcaoPendentes(const QString& sPCaixa, const QString& sPDataCaixa);
+
+private:
+    bool ExisteLancamentoOS(const TNFRequest_Bitrib_Oficina& requisicao, int pItemEstoque, int nroLancamento);
+    bool ExisteOrcamentoEntrada(const TNFRequest_Bitrib_Oficina& requisicao, int pItemEstoque, int numeroNota, int contador,
+                                const QString& tipoTransacao, const QString& serie);
+    // The rows of a query of these routines; a refused query raises the server's message.
+    std::unique_ptr<TClientDataSet> consultaBitributacao(const QString& sql);
+    // Runs a link insert; a refusal raises the server's message.
+    void insereVinculoBitributacao(const QString& sql);
+    // One attendance given back and deleted in one transaction; false after the report.
+    bool devolveAtendimentoBalcao(TClientDataSet& linha);
 };
 
 // The general-functions module of the process.

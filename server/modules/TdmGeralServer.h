@@ -239,6 +239,30 @@ public:
     QString GetsPbDepartamentoPromocao() override { return departamentoPromocao_; }
     void SetsPbDepartamentoPromocao(const QString& pValor) override { departamentoPromocao_ = pValor; }
 
+    // ---- double-taxation balances (TdmGeralServerBitributacao.cpp) ----
+    // The balance (QTDE_SALDO) of one entry of PEC_PECA_DUAS_TRIBUTACOES, named
+    // by its invoice item and stock item. A subtraction never takes a balance
+    // below 0 and a give-back never above the entry's quantity (QTDE_NOTA):
+    // either is refused, as are an unknown entry and a quantity not above 0.
+    void SubtraiQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                                 const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                                                 double quantidadeUtilizada) override;
+    void SomaQuantidadePecPecaDuasTributacoes(int Empresa, int Revenda, int NumeroNotaFiscal, const QString& SerieNotaFiscal,
+                                              const QString& TipoTransacao, int Contador, int ItemEstoque, int OrdemItemNf,
+                                              double quantidadeDevolvida) override;
+    // A workshop order's part line (OFI_PECA_OS by contact, request and entry
+    // number) deleted: its quantity goes back to the entry it is tied to in
+    // OFI_PECA_OS_MAISTRIB and the link goes. False when the line has no link.
+    bool ExclusaoItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento) override;
+    // Part of such a line returned: Quantidade goes back to its entry (the
+    // link stays). False when the line has no link.
+    bool DevolveItemOS(int Empresa, int Revenda, int Contato, int NroSolicitacao, int NroLancamento, double Quantidade) override;
+    // A budget's hold on an entry (OFI_ORCAMENTO_MAISTRIB, which never moves a
+    // balance): "E" drops it (false when there was none); any other operation
+    // is refused.
+    bool Orcamento_OperacoesNaPecPecaDuasTrib(int Empresa, int Revenda, int Contato, int NroOrcamento, int NroSolicitacao,
+                                              int NroLancamento, int ItemEstoque, const QString& TipoOperacao) override;
+
 private:
     SqlSession& sql();
     int nextNumber(SqlSession* on, int empresa, int revenda, const QString& tabela, const QString& campo, int incremento);

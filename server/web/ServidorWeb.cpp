@@ -254,6 +254,14 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
         return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
                                    valido ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
     }
+    // The double-taxation routes also answer a client set to call the web API
+    // without signing in.
+    if (rotaBitributacao(request.url().path())) {
+        const auto definida = respostas_.constFind(request.url().path());
+        if (definida != respostas_.cend())
+            return QHttpServerResponse(definida->tipoConteudo, definida->corpo, QHttpServerResponse::StatusCode(definida->status));
+        return bitributacao(r, request.url().path());
+    }
     const QByteArray autorizacao = r.cabecalho("Authorization");
     if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
         return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},

@@ -100,6 +100,21 @@ public:
     void recusaCpfHumanus(const QString& cpf, const QString& mensagem) { cpfsRecusados_[cpf] = mensagem; }
     const QHash<QString, ImportacaoHumanus>& importacoesHumanus() const { return importacoes_; }
 
+    // ---- Double taxation of parts ("/Pecas/PecPecaDuasTributacoes/<operation>",
+    // POST, answered with or without a token). Each answers a
+    // TRetornoBitributacao object (Codigo 0 done, 1 refused with Mensagem),
+    // the reprocessing an array of them, on the database set here:
+    // "GravaNotaPecPecaDuasTributacoes" records the items of an entry invoice
+    // (transaction kind "E") as entries whose balance is their quantity (once;
+    // other invoices record nothing); "PermiteCancelarExcluirNotaPecPecaDuasTributacoes"
+    // tells whether none of its entries was used; "ExcluiNotaEntrada" deletes
+    // and "CancelaNotaPecPecaDuasTributacoes" cancels (STATUS "C") unused
+    // entries, refusing with the used ones in ItensComMovimentacao;
+    // "SelecionaNotaBiTributacoesPendetes" lists nothing pending and
+    // "ReprocessaNotasPendentes" reprocesses nothing. A response set with
+    // defineResposta for the exact path is answered instead (errors on request).
+    void defineBancoBitributacao(const QString& arquivo) { bancoBitributacao_ = arquivo; }
+
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     void limpaRequisicoes() { requisicoes_.clear(); }
 
@@ -111,6 +126,9 @@ private:
     QHttpServerResponse humanus(const Requisicao& r, const QString& caminho);
     QHttpServerResponse importaHumanus(const QByteArray& corpo, int empresa, int revenda);
     QHttpServerResponse excluiHumanus(const QByteArray& corpo);
+
+    static bool rotaBitributacao(const QString& caminho);
+    QHttpServerResponse bitributacao(const Requisicao& r, const QString& caminho);
 
     std::unique_ptr<QHttpServer> servidor_;
     quint16 porta_ = 0;
@@ -124,6 +142,7 @@ private:
     ValidadorLogin validadorLogin_;
     QHash<QString, QString> cpfsRecusados_;
     QHash<QString, ImportacaoHumanus> importacoes_;
+    QString bancoBitributacao_;
 };
 
 // The parts of a multipart/form-data body (the boundary from the content type).

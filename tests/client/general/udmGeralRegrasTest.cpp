@@ -612,7 +612,6 @@ TEST_F(Regras, PassThroughsCallTheNamedServerMethod)
              QString msg;
              dm.PermiteAlterarPorTipoDocumento(QStringLiteral("DP"), QStringLiteral("R"), true, true, false, 1, complementares, msg);
          }},
-        {"Orcamento_OperacoesNaPecPecaDuasTrib", [&] { dm.Orcamento_OperacoesNaPecPecaDuasTrib(1, 1, 2, 3, 4, 5, 6, QStringLiteral("S")); }},
         {"ValorTitulosAbertoMensal", [&] {
              TClientDataSet* titulos = nullptr;
              dm.ValorTitulosAbertoMensal(titulos, 5, 0);

@@ -252,7 +252,7 @@ TEST_F(Geral, MessagesOfTheIntervalAndTheMonitor)
     EXPECT_FALSE(mensagem);
     EXPECT_FALSE(dm.MonitorAtivo());
     dm.RegistraMonitor(QStringLiteral("linha"));
-    EXPECT_THROW(dm.ExclusaoItemOS(1, 1, 1, 1, 1), Exception);  // not served by the stand-in
+    EXPECT_FALSE(dm.ExclusaoItemOS(1, 1, 1, 1, 1));  // no double-taxation link for that line
 }
 
 TEST_F(Geral, ShellOpensOnlyWebAddresses)
