@@ -96,6 +96,9 @@ private:
     void fiscalPrinters();
     // Subsidies and a formula without a "C" line (DemoVeiculoCompartilhado.cpp).
     void vehicleModuleData();
+    // Payment condition ranges and days, expense apportionments, expense
+    // processes with budget and payment lines (DemoCondicoesRateio.cpp).
+    void conditionsAndApportionment();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

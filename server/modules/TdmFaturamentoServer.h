@@ -3,8 +3,9 @@
 // TdmFaturamento), one per client session. The stand-in serves CriadmServer,
 // recorded (and refused when configured) through atendeChamadaModulo, and
 // the providers of the client's datasets: fixed SQL keyed as its table for a
-// dataset that is written, the client's text for the statement datasets; the
-// other members of the table answer "not available on this server".
+// dataset that is written, the client's text for the statement datasets;
+// RetornaValDespesa from the expense budget table; the other members of the
+// table answer "not available on this server".
 #include "server/core/Providers.h"
 #include "stubs/TdmFaturamentoServerStub.h"
 
@@ -19,6 +20,10 @@ public:
     static ProviderRegistry StandardProviders();
 
     void CriadmServer() override;
+
+    // Payment conditions and expense apportionment.
+    void RetornaValDespesa(int pEmpresa, int pRevenda, int pDepartamento, int pOrigem, int pCentroCusto, int pProcesso,
+                           double& pValLanc, double& pValOrc, double& pValSaldo) override;
 };
 
 // Adds TdmFaturamentoServer to the classes a server offers.
