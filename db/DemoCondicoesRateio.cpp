@@ -14,8 +14,8 @@ namespace zeltdb {
 void Generator::conditionsAndApportionment()
 {
     exec(db_, QStringLiteral(
-                  "update FAT_CONDICAO_PAGAMENTO set BLOQUEIA_CREDITO = 'N', SOLICITA_APROVACAO = 'N', RESTRICAO_NFE = 0, "
-                  "ENVIA_DROVIX = 'N';"
+                  "update FAT_CONDICAO_PAGAMENTO set BLOQUEIA_CREDITO = coalesce(BLOQUEIA_CREDITO, 'N'), "
+                  "SOLICITA_APROVACAO = 'N', RESTRICAO_NFE = 0, ENVIA_DROVIX = 'N';"
                   "update FAT_CONDICAO_PAGAMENTO set DIAS_MINIMO = 0, DIAS_MAXIMO = 0 where CONDICAO = 1;"
                   "update FAT_CONDICAO_PAGAMENTO set DIAS_MINIMO = 30, DIAS_MAXIMO = 90 where CONDICAO = 4;"
                   "update GER_REVENDA set VER_ORCAMENTO_DESPESA = 'S' where EMPRESA = 1 and REVENDA = 1;"

@@ -57,6 +57,31 @@ protected:
         }
     }
     double Soma(const QString& sql) { return Valor(sql).toDouble(); }
+    // Appends a management share of the open contact with the module's
+    // percentage and amount, from cost centre 10 of a dealership of company 1.
+    void NovaParcela(double percentual, double valor, int revendaOrigem)
+    {
+        dm->dPbPerLancamento = percentual;
+        dm->dPbValLancamento = valor;
+        TClientDataSet& ds = dm->cdsRateioDespesaGerencial;
+        ds.Append();
+        ds.FieldByName(QStringLiteral("EMPRESA_ORIGEM")).SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("REVENDA_ORIGEM")).SetAsInteger(revendaOrigem);
+        ds.FieldByName(QStringLiteral("CENTRO_CUSTO_ORIGEM")).SetAsInteger(10);
+    }
+    // Opens the rows of one expense process of company 1; a new row belongs to it.
+    void AbreProcesso(TClientDataSet& ds, int revenda, int processo)
+    {
+        ds.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+        ds.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(revenda);
+        ds.Params.ParamByName(QStringLiteral("Nro_Processo")).SetAsInteger(processo);
+        ds.OnNewRecord = [revenda, processo](TClientDataSet& d) {
+            d.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+            d.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(revenda);
+            d.FieldByName(QStringLiteral("NRO_PROCESSO")).SetAsInteger(processo);
+        };
+        ds.Open();
+    }
 };
 
 // Invoice 100.00 of contact 7001 holds 60.00 (cost centre 10) and 40.00 (20).
@@ -163,12 +188,7 @@ TEST_F(Rateio, TheLastManagementShareTakesWhatIsLeft)
     const Parcela parcelas[] = {{1, 1.07, 13.21, 13.21}, {2, 68.60, 846.92, 846.92}, {3, 30.33, 374.45, 374.44}};
     for (const Parcela& p : parcelas) {
         SCOPED_TRACE(p.percentual);
-        dm->dPbPerLancamento = p.percentual;
-        dm->dPbValLancamento = p.valor;
-        ds.Append();
-        ds.FieldByName(QStringLiteral("EMPRESA_ORIGEM")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("REVENDA_ORIGEM")).SetAsInteger(p.revendaOrigem);
-        ds.FieldByName(QStringLiteral("CENTRO_CUSTO_ORIGEM")).SetAsInteger(10);
+        NovaParcela(p.percentual, p.valor, p.revendaOrigem);
         ds.FieldByName(QStringLiteral("VAL_LANCAMENTO")).SetAsFloat(999.99);  // the module's values win
         ASSERT_EQ(Posta(ds), QString());
         EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("VAL_LANCAMENTO")).AsFloat(), p.gravado);
@@ -203,12 +223,7 @@ TEST_F(Rateio, ManagementSharesAgainstTheInvoice)
         SCOPED_TRACE(caso.nome);
         AbreContato(ds, "FAT_RATEIO_DESPESA_GER", caso.contato);
         dm->ValorNota = caso.valorNota;
-        dm->dPbPerLancamento = caso.percentual;
-        dm->dPbValLancamento = caso.valor;
-        ds.Append();
-        ds.FieldByName(QStringLiteral("EMPRESA_ORIGEM")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("REVENDA_ORIGEM")).SetAsInteger(caso.revendaOrigem);
-        ds.FieldByName(QStringLiteral("CENTRO_CUSTO_ORIGEM")).SetAsInteger(10);
+        NovaParcela(caso.percentual, caso.valor, caso.revendaOrigem);
         if (!caso.recusa.isEmpty())
             dialogos.expectMessage(caso.recusa, mrOk);
         const QString recusa = Posta(ds);
@@ -240,10 +255,7 @@ TEST_F(Rateio, ManagementSharesAgainstTheInvoice)
 TEST_F(Rateio, TheBudgetViewOfAnExpenseProcess)
 {
     TClientDataSet& ds = dm->cdsDespesaRateio;
-    ds.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
-    ds.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
-    ds.Params.ParamByName(QStringLiteral("Nro_processo")).SetAsInteger(501);
-    ds.Open();
+    AbreProcesso(ds, 1, 501);
 
     const auto vista = [this] {
         QStringList linhas;
@@ -262,10 +274,7 @@ TEST_F(Rateio, TheBudgetViewOfAnExpenseProcess)
 
     // A row without origin is refused; one with origin rebuilds the view.
     ds.Append();
-    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
-    ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
-    ds.FieldByName(QStringLiteral("NRO_PROCESSO")).SetAsInteger(501);
-    ds.FieldByName(QStringLiteral("CENTRO_CUSTO")).SetAsInteger(30);
+        ds.FieldByName(QStringLiteral("CENTRO_CUSTO")).SetAsInteger(30);
     ds.FieldByName(QStringLiteral("VAL_LANCAMENTO")).SetAsFloat(100.00);
     dialogos.expectMessage(QStringLiteral("Falta informar o campo [Origem]."), mrOk);
     EXPECT_THROW(ds.Post(), EAbort);
@@ -280,15 +289,9 @@ TEST_F(Rateio, WithoutBudgetCheckTheViewHasNoFigures)
 {
     apl.SetRevenda(2);
     TClientDataSet& ds = dm->cdsDespesaRateio;
-    ds.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
-    ds.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(2);
-    ds.Params.ParamByName(QStringLiteral("Nro_processo")).SetAsInteger(601);
-    ds.Open();
+    AbreProcesso(ds, 2, 601);
     ds.Append();
-    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
-    ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
-    ds.FieldByName(QStringLiteral("NRO_PROCESSO")).SetAsInteger(601);
-    ds.FieldByName(QStringLiteral("CENTRO_CUSTO")).SetAsInteger(20);
+        ds.FieldByName(QStringLiteral("CENTRO_CUSTO")).SetAsInteger(20);
     ds.FieldByName(QStringLiteral("VAL_LANCAMENTO")).SetAsFloat(20.00);
     ds.Post();
     TClientDataSet& calc = dm->cdsDespesaRateioCalc;
@@ -305,10 +308,7 @@ TEST_F(Rateio, WithoutBudgetCheckTheViewHasNoFigures)
 TEST_F(Rateio, PaymentLinesAreCheckedBeforeTheyArePosted)
 {
     TClientDataSet& ds = dm->cdsProcessoDespesaPagto;
-    ds.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
-    ds.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
-    ds.Params.ParamByName(QStringLiteral("Nro_Processo")).SetAsInteger(501);
-    ds.Open();
+    AbreProcesso(ds, 1, 501);
     struct Caso {
         const char* nome;
         QString tipo;
@@ -334,10 +334,7 @@ TEST_F(Rateio, PaymentLinesAreCheckedBeforeTheyArePosted)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         ds.Append();
-        ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
-        ds.FieldByName(QStringLiteral("NRO_PROCESSO")).SetAsInteger(501);
-        ds.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(caso.tipo);
+                ds.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(caso.tipo);
         ds.FieldByName(QStringLiteral("CONDICAO")).SetAsVariant(caso.condicao);
         ds.FieldByName(QStringLiteral("PERCENTUAL")).SetAsFloat(caso.percentual);
         if (!caso.duplicata.isEmpty()) {
@@ -362,15 +359,9 @@ TEST_F(Rateio, PaymentLinesUseTheAccountingIntegrationDealership)
 {
     apl.SetRevenda(2);
     TClientDataSet& ds = dm->cdsProcessoDespesaPagto;
-    ds.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
-    ds.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(2);
-    ds.Params.ParamByName(QStringLiteral("Nro_Processo")).SetAsInteger(601);
-    ds.Open();
+    AbreProcesso(ds, 2, 601);
     ds.Append();
-    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
-    ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
-    ds.FieldByName(QStringLiteral("NRO_PROCESSO")).SetAsInteger(601);
-    ds.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(QStringLiteral("P01"));
+        ds.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(QStringLiteral("P01"));
     ds.FieldByName(QStringLiteral("CONDICAO")).SetAsInteger(1);
     ds.FieldByName(QStringLiteral("PERCENTUAL")).SetAsFloat(100.0);
     EXPECT_EQ(Posta(ds), QString());
