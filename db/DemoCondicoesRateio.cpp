@@ -1,10 +1,11 @@
 // Payment conditions with their day and card-instalment ranges and the days
 // of each instalment; payment cross-references; expense apportionments of two
 // invoice contacts, a purchase invoice and management shares; two expense
-// processes of dealership 1 (which checks expenses against its budget) with
-// their apportionment, budget, payment line and advance titles. Dealership 2
-// does not check the budget and takes its accounting integration from
-// dealership 1. Written without random draws.
+// processes of dealership 1 (which checks expenses against its budget, as the
+// second billing module's demo sets it) with their apportionment, budget,
+// payment line and advance titles. Dealership 2 does not check the budget and
+// takes its accounting integration from dealership 1. Written without random
+// draws.
 #include "db/DemoGenerator.h"
 
 #include "db/Schema.h"
@@ -18,9 +19,7 @@ void Generator::conditionsAndApportionment()
                   "SOLICITA_APROVACAO = 'N', RESTRICAO_NFE = 0, ENVIA_DROVIX = 'N';"
                   "update FAT_CONDICAO_PAGAMENTO set DIAS_MINIMO = 0, DIAS_MAXIMO = 0 where CONDICAO = 1;"
                   "update FAT_CONDICAO_PAGAMENTO set DIAS_MINIMO = 30, DIAS_MAXIMO = 90 where CONDICAO = 4;"
-                  "update GER_REVENDA set VER_ORCAMENTO_DESPESA = 'S' where EMPRESA = 1 and REVENDA = 1;"
-                  "update GER_REVENDA set VER_ORCAMENTO_DESPESA = 'N', REVENDA_INTEGRACAO_CONTABIL = 1 "
-                  "where EMPRESA = 1 and REVENDA = 2;"));
+                  "update GER_REVENDA set REVENDA_INTEGRACAO_CONTABIL = 1 where EMPRESA = 1 and REVENDA = 2;"));
     // A card condition of company 1 for origin 1 of dealership 1, sent to the payment hub.
     insert("FAT_CONDICAO_PAGAMENTO",
            {"EMPRESA", "CONDICAO", "DES_CONDICAO", "CONSIDERAR_NA_COMISSAO", "TIPO_PAGTO", "BLOQUEIA_CREDITO", "INATIVO_CONSULTAS",
@@ -57,13 +56,13 @@ void Generator::conditionsAndApportionment()
     gerencial(1, 1, 7101, 2, 1, 2, 10, nullptr, 846.92, 68.60);
     gerencial(1, 1, 7102, 1, 1, 1, 10, nullptr, 50.00, 50.00);
 
-    // Expense processes of dealership 1 paying client 1, their apportionment
-    // and the budget of their origins and cost centres.
-    auto processo = insert("FAT_PROCESSO_DESPESA", {"EMPRESA", "REVENDA", "NRO_PROCESSO", "CLIENTE", "DEPARTAMENTO",
-                                                    "DES_PROCESSO", "VAL_PROCESSO"});
-    processo(1, 1, 501, 1, 1, "MANUTENCAO PREDIAL", 3000.00);
-    processo(1, 1, 502, 1, 1, "LIMPEZA", 700.00);
-    processo(1, 2, 601, 2, 1, "MATERIAL DE ESCRITORIO", 180.00);
+    // Expense processes of dealership 1 paying client 1 (and one of
+    // dealership 2), their apportionment and the budget of their origins and
+    // cost centres.
+    auto processo = insert("FAT_PROCESSO_DESPESA", {"EMPRESA", "REVENDA", "NRO_PROCESSO", "CLIENTE", "DESCRICAO", "VAL_PROCESSO"});
+    processo(1, 1, 501, 1, "MANUTENCAO PREDIAL", 3000.00);
+    processo(1, 1, 502, 1, "LIMPEZA", 700.00);
+    processo(1, 2, 601, 2, "MATERIAL DE ESCRITORIO", 180.00);
     auto despesa = insert("FAT_PROCESSO_DESPESA_RATEIO",
                           {"EMPRESA", "REVENDA", "NRO_PROCESSO", "CENTRO_CUSTO", "ORIGEM", "VAL_LANCAMENTO"});
     despesa(1, 1, 501, 10, 1, 1800.00);
@@ -79,15 +78,6 @@ void Generator::conditionsAndApportionment()
     auto titulo = insert("FIN_TITULO", {"EMPRESA", "REVENDA", "TITULO", "DUPLICATA", "TIPO", "CLIENTE", "VAL_TITULO", "STATUS"});
     titulo(1, 1, 900001, "A01", "AD", 1, 500.00, "EM");
     titulo(1, 1, 900002, "A01", "AD", 1, 300.00, "PG");
-
-    // Analytic and synthetic accounts; effective ICMS rates.
-    auto conta = insert("CTB_CONTA", {"EMPRESA", "REVENDA", "CONTA", "DES_CONTA", "NIVEL"});
-    conta(1, 1, "1.1", "ATIVO CIRCULANTE", "S");
-    conta(1, 1, "1.1.01.001", "CAIXA", "A");
-    conta(1, 1, "2.1.01.001", "FORNECEDORES", "A");
-    auto aliquota = insert("FAT_ALIQ_ICMS_EFETIVO", {"CODFISCAL_OPERACAO", "ALIQ_ICMS_OP", "ALIQ_ICMS_EF"});
-    aliquota(5102, 18.00, 12.00);
-    aliquota(5405, 18.00, 0.00);
 }
 
 }  // namespace zeltdb

@@ -95,6 +95,7 @@ DemoSummary Generator::run()
     workshopAndPayments();
     fiscalPrinters();
     vehicleModuleData();
+    billingRecords();
     conditionsAndApportionment();
     runDay();
     vehicleCalculatorData();
@@ -102,6 +103,7 @@ DemoSummary Generator::run()
     schedulingCalculatorData();
     counterCalculatorData();
     partsCalculatorData();
+    clientesFiscalData();
     return {rows_, docs_};
 }
 

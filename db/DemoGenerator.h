@@ -90,12 +90,17 @@ private:
     void functionSettings();
     // Fiscal states, rates, clients and NF-e services (DemoFiscal.cpp).
     void fiscalData();
+    // Clients sharing a CPF, received NF-e/CT-e, fiscal references and
+    // accounting codes of the billing module (DemoClientesFiscal.cpp).
+    void clientesFiscalData();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
     // Fiscal printers and Z reductions of two dealerships (DemoImpressoraFiscal.cpp).
     void fiscalPrinters();
     // Subsidies and a formula without a "C" line (DemoVeiculoCompartilhado.cpp).
     void vehicleModuleData();
+    // Rows of the second billing module's logged tables (DemoFaturamento2.cpp).
+    void billingRecords();
     // Payment condition ranges and days, expense apportionments, expense
     // processes with budget and payment lines (DemoCondicoesRateio.cpp).
     void conditionsAndApportionment();

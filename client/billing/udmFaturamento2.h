@@ -114,15 +114,40 @@ public:
     void cdsReducaoSTNewRecord(TClientDataSet& DataSet);
     void cdsReducaoSTAfterInsert(TClientDataSet& DataSet);
     // The key again, and the fiscal operation code of cdsCodFiscalOperacao2's
-    // current row, whatever was typed.
+    // current row, whatever was typed; then the change log.
     void cdsReducaoSTBeforePost(TClientDataSet& DataSet);
     // Removes the reduction's substitution rows first: those of the
-    // reduction's own company, dealership, printer and date. When the server
-    // refuses, its message is shown and the delete stops (EAbort).
+    // reduction's own company, dealership, printer and date, in the
+    // transaction that the reduction's own apply then commits or rolls back.
+    // When the server refuses the DELETE, its message is shown and the delete
+    // stops (EAbort). Then the copy for the change log.
     void cdsReducaoZBeforeDelete(TClientDataSet& DataSet);
 
     // --- Shared handlers, formats, change log (udmFaturamento2Registros.cpp) ---
-    // (this topic's handlers and operations)
+    // Money and count formats of the fields a dataset has once it is open; a
+    // field the provider's query does not answer is left alone.
+    void cdsNotaFiscalAfterOpen(TClientDataSet& DataSet);
+    void cdsLancamentoContabilAfterOpen(TClientDataSet& DataSet);
+    void cdsLctoContabilAfterOpen(TClientDataSet& DataSet);
+    void cdsTituloAfterOpen(TClientDataSet& DataSet);
+    void cdsTitulosAfterOpen(TClientDataSet& DataSet);
+    void cdsTituloAuxAfterOpen(TClientDataSet& DataSet);
+    void cdsNotasIntegradasAfterOpen(TClientDataSet& DataSet);
+    void cdsReducaoBaseAfterOpen(TClientDataSet& DataSet);
+    void cdsReducaoSTAfterOpen(TClientDataSet& DataSet);
+    void cdsPagamentosTituloAfterOpen(TClientDataSet& DataSet);
+    void cdsProcessoDespesaAfterOpen(TClientDataSet& DataSet);
+    void cdsRefPoliticaCondAfterOpen(TClientDataSet& DataSet);
+    void cdsImpressoraFiscalAfterOpen(TClientDataSet& DataSet);
+    void cdsComissaoSequenciaAfterOpen(TClientDataSet& DataSet);
+    // An expense process needs its origin when the dealership controls the
+    // expense budget ("Falta informar o campo [Origem]."), and a description
+    // and a value (refused without a message); a new one belongs to the
+    // session's company, dealership and user, pending ("P") from the
+    // processing date.
+    void cdsProcessoDespesaBeforePost(TClientDataSet& DataSet);
+    // A new row belongs to the session's company and dealership.
+    void cdsInfRegCSTCTBAfterInsert(TClientDataSet& DataSet);
 
     // --- Legacy commission tables (udmFaturamento2Comissoes.cpp) ---
     // (this topic's handlers and operations)
