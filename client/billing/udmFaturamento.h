@@ -213,15 +213,13 @@ private:
     void ligaDocumentos();  // binds the handlers of udmFaturamentoDocumentos.cpp
     void ligaReferencias();  // binds the handlers of udmFaturamentoReferencias.cpp
     // --- Payment conditions ---
-    // The transaction a condition's delete opened for its day rows and itself.
-    void abreExclusaoCondicao();
-    void encerraExclusaoCondicao(bool confirma);
     void recarregaCondicaoDias();
-    void condicaoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
-                                TReconcileAction& Action);
-    bool bPvTransacaoCondicao = false;  // the delete opened the transaction it holds
-    bool bPvExclusaoRecusada = false;   // the server refused a row of the delete under way
-    int iPvRegistrosCondicao = 0;       // rows of the dataset before its delete
+    // A refused day row rolls back the delete of its condition before the dialog.
+    void cdsCondicaoDiasReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
+                                       TReconcileAction& Action);
+    TClientDataSet* cdsPvCondicaoExcluida = nullptr;  // the dataset whose condition is being deleted
+    bool bPvExclusaoRecusada = false;                 // the server refused a day row of that delete
+    int iPvRegistrosCondicao = 0;                     // rows of that dataset before the delete
     // --- Expense apportionment ---
     void MontaDespesaRateioCalc(TClientDataSet& DataSet);
     void CriaProxy();

@@ -3,8 +3,6 @@
 // takes the day rows along, and the payment cross-reference per transaction.
 #include "client/billing/udmFaturamento.h"
 
-#include "client/billing/ModuloServidor.h"
-#include "client/general/TransacaoLog.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
 
@@ -83,10 +81,9 @@ void TdmFaturamento::ligaCondicoes()
         ds->BeforeDelete = [this](TClientDataSet& d) { cdsCondicaoPagtoBeforeDelete(d); };
         ds->AfterDelete = [this](TClientDataSet& d) { cdsCondicaoPagtoAfterDelete(d); };
     }
-    for (TClientDataSet* ds : {&cdsCondicaoPagto, &cdsBuscaCondicao, &cdsCondicaoDias})
-        ds->OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
-            condicaoReconcileError(d, e, k, a);
-        };
+    cdsCondicaoDias.OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
+        cdsCondicaoDiasReconcileError(d, e, k, a);
+    };
     cdsCondicaoDias.BeforeOpen = [this](TClientDataSet& d) { cdsCondicaoDiasBeforeOpen(d); };
     cdsCondicaoDias.AfterInsert = [this](TClientDataSet& d) { cdsCondicaoDiasAfterInsert(d); };
 
@@ -152,28 +149,12 @@ void TdmFaturamento::cdsCondicaoDiasAfterInsert(TClientDataSet&)
 
 // --- Deleting a condition with its day rows --------------------------------------
 //
-// The day rows and the condition go in one server transaction: the day rows
-// one by one (each applied at once) in BeforeDelete, the condition and its
-// log in AfterDelete. Whatever the server refuses rolls the whole delete back
-// before the reconcile dialog shows, and the day rows are read again, so the
-// condition is never left without the days it still has on the server.
-
-void TdmFaturamento::abreExclusaoCondicao()
-{
-    encerraExclusaoCondicao(false);  // a delete that stopped half-way
-    bPvExclusaoRecusada = false;
-    bPvTransacaoCondicao = general::abreTransacaoLog(ligacao_.conexao());
-}
-
-void TdmFaturamento::encerraExclusaoCondicao(bool confirma)
-{
-    if (!bPvTransacaoCondicao)
-        return;
-    bPvTransacaoCondicao = false;
-    QString erro;
-    if (!general::encerraTransacaoLog(ligacao_.conexao(), confirma, &erro) && confirma)
-        throw EDatabaseError(erro);
-}
+// The day rows and the condition go in one server transaction, the one the
+// change log of the condition's delete uses: opened before the first day row
+// goes (each is applied at once), committed by the condition's own apply.
+// Whatever the server refuses rolls the whole delete back before the
+// reconcile dialog shows, and the day rows are read again, so a condition is
+// never left without the days it still has on the server.
 
 void TdmFaturamento::recarregaCondicaoDias()
 {
@@ -183,11 +164,13 @@ void TdmFaturamento::recarregaCondicaoDias()
     cdsCondicaoDias.Open();
 }
 
-void TdmFaturamento::condicaoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
-                                            TReconcileAction& Action)
+void TdmFaturamento::cdsCondicaoDiasReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
+                                                   TReconcileAction& Action)
 {
-    bPvExclusaoRecusada = true;
-    encerraExclusaoCondicao(false);
+    if (cdsPvCondicaoExcluida) {
+        bPvExclusaoRecusada = true;
+        Registro().encerraTransacao(*cdsPvCondicaoExcluida, false);
+    }
     Registro().padraoReconcileError(DataSet, E, UpdateKind, Action);
 }
 
@@ -201,54 +184,52 @@ void TdmFaturamento::cdsCondicaoPagtoBeforeDelete(TClientDataSet& DataSet)
     const bool filtrado = cdsCondicaoDias.Filtered();
     cdsCondicaoDias.SetFilter(QStringLiteral("EMPRESA = ") + empresa + QStringLiteral(" and CONDICAO = ") + condicao);
     cdsCondicaoDias.SetFiltered(true);
-    abreExclusaoCondicao();
-    bool recusada = false;
-    try {
-        cdsCondicaoDias.First();
-        while (!cdsCondicaoDias.IsEmpty()) {
-            const int antes = cdsCondicaoDias.RecordCount();
-            cdsCondicaoDias.Delete();
-            if (bPvExclusaoRecusada || cdsCondicaoDias.RecordCount() >= antes) {
-                recusada = true;
-                break;
-            }
-        }
-    } catch (...) {
-        encerraExclusaoCondicao(false);
+    Registro().abreLogProprio(DataSet);
+    cdsPvCondicaoExcluida = &DataSet;
+    bPvExclusaoRecusada = false;
+    const auto desfaz = [&] {
+        Registro().encerraTransacao(DataSet, false);
+        cdsPvCondicaoExcluida = nullptr;
         cdsCondicaoDias.SetFilter(filtro);
         cdsCondicaoDias.SetFiltered(filtrado);
         recarregaCondicaoDias();
+    };
+    try {
+        for (cdsCondicaoDias.First(); !cdsCondicaoDias.IsEmpty();) {
+            const int antes = cdsCondicaoDias.RecordCount();
+            cdsCondicaoDias.Delete();
+            if (bPvExclusaoRecusada || cdsCondicaoDias.RecordCount() >= antes) {
+                desfaz();
+                Abort();
+            }
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        desfaz();
         throw;
     }
+    cdsPvCondicaoExcluida = nullptr;
     cdsCondicaoDias.SetFilter(filtro);
     cdsCondicaoDias.SetFiltered(filtrado);
-    if (recusada) {
-        encerraExclusaoCondicao(false);
-        recarregaCondicaoDias();
-        Abort();
-    }
     // Only cdsCondicaoPagto logs its deletes; the copy is of the row going.
     if (&DataSet == &cdsCondicaoPagto)
         Registro().antesExclusao(DataSet);
     iPvRegistrosCondicao = DataSet.RecordCount();
 }
 
+// The shared delete applies the condition, logs it and ends the transaction;
+// a refused condition is back in the dataset, and its day rows come back too.
 void TdmFaturamento::cdsCondicaoPagtoAfterDelete(TClientDataSet& DataSet)
 {
     try {
         Registro().padraoAfterDelete(DataSet);
     } catch (...) {
-        encerraExclusaoCondicao(false);
         recarregaCondicaoDias();
         throw;
     }
-    // A refused condition is back in the dataset: its day rows come back too.
-    if (bPvExclusaoRecusada || DataSet.RecordCount() > iPvRegistrosCondicao - 1) {
-        encerraExclusaoCondicao(false);
+    if (DataSet.RecordCount() >= iPvRegistrosCondicao)
         recarregaCondicaoDias();
-        return;
-    }
-    encerraExclusaoCondicao(true);
 }
 
 // --- Second maintenance dataset of the conditions ----------------------------------
