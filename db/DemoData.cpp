@@ -104,6 +104,7 @@ DemoSummary Generator::run()
     counterCalculatorData();
     partsCalculatorData();
     clientesFiscalData();
+    secondBillingRules();
     return {rows_, docs_};
 }
 

@@ -6,7 +6,7 @@
 // substitution registration, an invoice-model use, an invoice's taxes and two
 // expense processes (dealership 1 controls its expense budget, 2 does not).
 // Codes stand apart from the other demo files' (contacts 80xxx, commission
-// 801, formula F80). Draws no random number.
+// 801, formula 80). Draws no random number.
 #include "db/DemoGenerator.h"
 
 #include <QDate>
@@ -30,10 +30,10 @@ void Generator::billingRecords()
     auto referencia = insert("FAT_IMP_FISCAL_REFERENCIA", {"EMPRESA", "REVENDA", "IMPRESSORA", "POSICAO_IMPRESSORA"});
     referencia(1, 1, 3, 1);
     auto formula = insert("FAT_FORMULA_COMISSAO", {"EMPRESA", "REVENDA", "FORMULA"});
-    formula(1, 1, "F80");
+    formula(1, 1, 80);
     auto linha = insert("FAT_LINHA_FORMULA_COMIS", {"EMPRESA", "REVENDA", "FORMULA", "SEQUENCIA"});
-    linha(1, 1, "F80", 1);
-    linha(1, 1, "F80", 2);
+    linha(1, 1, 80, 1);
+    linha(1, 1, 80, 2);
     auto chefia = insert("FAT_COMISSAO_CHEFIA", {"EMPRESA", "REVENDA", "TIPO_FUNCIONARIO", "DEPARTAMENTO", "SECAO",
                                                   "TIPO_ITEM", "CATEGORIA_ITEM", "VEI_NOVO_USADO"});
     chefia(1, 1, "G", 80, "0", "P", "0", "T");

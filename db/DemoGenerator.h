@@ -104,6 +104,9 @@ private:
     // Payment condition ranges and days, expense apportionments, expense
     // processes with budget and payment lines (DemoCondicoesRateio.cpp).
     void conditionsAndApportionment();
+    // Legacy commission tables, billing parameters with mandatory client
+    // fields, consortium titles (DemoFaturamento2Regras.cpp).
+    void secondBillingRules();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

@@ -175,12 +175,7 @@ bool TdmFaturamento2::VerificaTipoClienteObr(const QString& pTipoCliente)
 
 void TdmFaturamento2::AbreCdsToboao()
 {
-    cdsToboaoSerra.Close();
-    cdsToboaoSerra.FieldDefs.Clear();
-    cdsToboaoSerra.FieldDefs.Add(QStringLiteral("TRANSACAO"), ftString, 5);
-    cdsToboaoSerra.FieldDefs.Add(QStringLiteral("COD_ATIVIDADE"), ftString, 10);
-    cdsToboaoSerra.IndexDefs.Clear();
-    cdsToboaoSerra.CreateDataSet();
+    billing::recriaTextos(cdsToboaoSerra, {{"TRANSACAO", 5}, {"COD_ATIVIDADE", 10}});
 }
 
 // --- Fiscal printer records ------------------------------------------------------------

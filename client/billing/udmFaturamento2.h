@@ -150,13 +150,57 @@ public:
     void cdsInfRegCSTCTBAfterInsert(TClientDataSet& DataSet);
 
     // --- Legacy commission tables (udmFaturamento2Comissoes.cpp) ---
-    // (this topic's handlers and operations)
+    // Defaults filled before the change-log key is read, then the log step.
+    // Sales cross-references: SECAO and CATEGORIA_ITEM null -> 0, VEI_NOVO_USADO
+    // empty -> "T", PADRAO null -> "N", GRUPO_DESCONTO empty -> "**".
+    void cdsRefCruzVendasBeforePost(TClientDataSet& DataSet);
+    // Supervisor cross-references: SECAO and CATEGORIA_ITEM null -> 0,
+    // VEI_NOVO_USADO empty -> "T".
+    void cdsRefCruzChefiaBeforePost(TClientDataSet& DataSet);
+    // Mechanic cross-references: PADRAO null -> "N".
+    void cdsMntRefCruzMecanicoBeforePost(TClientDataSet& DataSet);
+    // Masters reopen their detail on every scroll, for the current row's key.
+    void cdsFormulaComissaoAfterScroll(TClientDataSet& DataSet);
+    void cdsComissaoVariavelAfterScroll(TClientDataSet& DataSet);
+    // A new detail row takes its whole key from its master's current row: a
+    // formula line belongs to the formula's company and dealership, which need
+    // not be the session's.
+    void cdsLinhaFormulaAfterInsert(TClientDataSet& DataSet);
+    void cdsComissaoSequenciaAfterInsert(TClientDataSet& DataSet);
 
     // --- Billing parameters and mandatory client fields (udmFaturamento2Parametros.cpp) ---
-    // (this topic's handlers and operations)
+    // Rebuilds cdsCamposObr2 (NOME_CAMPO, DESCRICAO_CAMPO) with the mandatory
+    // fields of the client table `PTabela`, in the order the server returns.
+    void VerificaCamposObr(const QString& PTabela);
+    // The descriptions of the mandatory fields client `pCliente` lacks, joined
+    // by ", " and a line break; empty when nothing lacks or there is no such
+    // client. A listed field that is not a column of the client's table raises.
+    QString CamposObrNaoPreenchidosCli(int pCliente);
+    // The row belongs to the session's company and dealership.
+    void cdsParametroBeforePost(TClientDataSet& DataSet);
+    // Writes the seven client-class settings to the session dealership's
+    // parameter row and applies the row, both in one transaction: a refused
+    // row leaves the settings as they were. A failed update is rolled back and
+    // reported through the error report; the row is applied all the same.
+    void cdsParametroAfterPost(TClientDataSet& DataSet);
 
     // --- Consortium advances and title selection (udmFaturamento2Adiantamentos.cpp) ---
-    // (this topic's handlers and operations)
+    // True when the dealership's COT_PARAMETRO says USA_ADIANTAMENTO "S" (no
+    // row or a null value: false).
+    bool UsaAdiantamentoConsorcio(int iPfEmpresa, int iPfRevenda);
+    // True when the sector of the department (of the contact's department when
+    // iPfDepartamento is not above 0) is the consortium sector "C".
+    bool SetorDoTituloHeConsorcio(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfDepartamento);
+    // A condition to append to a query on titles aliased `sPfAliasTitulo`:
+    // true selects the titles with consortium quota rows or of the consortium
+    // sector, false those with neither.
+    QString ComplementoSQLCotasDeConsorcio(const QString& sPfAliasTitulo, bool bPfSetorDoTituloHeConsorcio);
+    // True when the title exists and is of the kind asked for (consortium or
+    // not, as ComplementoSQLCotasDeConsorcio selects).
+    bool TituloValidoParaAdiantamentoConsorcio(int iPfEmpresa, int iPfRevenda, int iPfTitulo, const QString& sPfDuplicata,
+                                               int iPfCliente, const QString& sPfTipo, bool bPfSetorDoTituloHeConsorcio);
+    // The selected value is cut to the title's open value, then to Vlr_Maximo_Adto.
+    void cdsTituloAuxBeforePost(TClientDataSet& DataSet);
 
 private:
     void ligaRegistros();  // binds the handlers of udmFaturamento2Registros.cpp

@@ -28,6 +28,7 @@ ProviderRegistry TdmFaturamento2Server::StandardProviders()
     r.add({QStringLiteral("dspCodFiscalOperacao2"), QStringLiteral("select * from FAT_CODFISCAL_OPERACAO") + empresaRevenda,
            QStringLiteral("FAT_CODFISCAL_OPERACAO"),
            {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("CODFISCAL_OPERACAO")}, true});
+    registraParametrosCamposObrigatorios(r);
     faturamento2Registros(r);
     return r;
 }
@@ -134,6 +135,21 @@ void TdmFaturamento2Server::faturamento2Registros(ProviderRegistry& r)
     for (const char* provedor : textoDoCliente)
         if (!r.find(QLatin1String(provedor)))
             r.add({QLatin1String(provedor), {}, {}, {}, true});
+}
+
+// Billing parameters and the mandatory client fields: the datasets open with
+// parameters and no text of their own, so the providers hold the statement,
+// keyed as their tables. Registered before the module's shared ones, which
+// leave a provider already declared as it is.
+void TdmFaturamento2Server::registraParametrosCamposObrigatorios(ProviderRegistry& r)
+{
+    r.add({QStringLiteral("dspParametro"),
+           QStringLiteral("select * from FAT_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda"),
+           QStringLiteral("FAT_PARAMETRO"), {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA")}, true});
+    for (const char* provedor : {"dspCamposObr", "dspCamposObrPF", "dspCamposObrPJ"})
+        r.add({QLatin1String(provedor),
+               QStringLiteral("select * from FAT_CAMPOS_OBRIGATORIOS where TABELA = :TABELA order by NOME_CAMPO"),
+               QStringLiteral("FAT_CAMPOS_OBRIGATORIOS"), {QStringLiteral("TABELA"), QStringLiteral("NOME_CAMPO")}, true});
 }
 
 void TdmFaturamento2Server::CriadmServer()

@@ -25,6 +25,8 @@ private:
     // Shared handlers and change log: the providers of the logged datasets
     // and of the rest of the module.
     static void faturamento2Registros(ProviderRegistry& r);
+    // --- Billing parameters and mandatory client fields ---
+    static void registraParametrosCamposObrigatorios(ProviderRegistry& r);
 };
 
 // Adds TdmFaturamento2Server to the classes a server offers.
