@@ -96,6 +96,7 @@ DemoSummary Generator::run()
     fiscalPrinters();
     vehicleModuleData();
     billingRecords();
+    conditionsAndApportionment();
     runDay();
     vehicleCalculatorData();
     workshopCalculatorData();

@@ -101,6 +101,9 @@ private:
     void vehicleModuleData();
     // Rows of the second billing module's logged tables (DemoFaturamento2.cpp).
     void billingRecords();
+    // Payment condition ranges and days, expense apportionments, expense
+    // processes with budget and payment lines (DemoCondicoesRateio.cpp).
+    void conditionsAndApportionment();
     // Legacy commission tables, billing parameters with mandatory client
     // fields, consortium titles (DemoFaturamento2Regras.cpp).
     void secondBillingRules();

@@ -69,16 +69,79 @@ public:
     TdmFaturamentoServerClient& Servidor();
 
     // --- Shared handlers, logged records, small rules (udmFaturamentoRegistros.cpp) ---
-    // (this topic's handlers and operations)
+    // Invoice value the expense-apportionment rules compare with; set by the caller.
+    double ValorNota = 0;
+    // Amount and percentage the management apportionment writes into each posted row.
+    double dPbValLancamento = 0;
+    double dPbPerLancamento = 0;
 
     // --- Invoice movement records (udmFaturamentoMovimento.cpp) ---
     // (this topic's handlers and operations)
 
     // --- Payment conditions (udmFaturamentoCondicoes.cpp) ---
-    // (this topic's handlers and operations)
+    void cdsCondicaoPagtoAfterInsert(TClientDataSet& DataSet);
+    // Origin pair, day and card-instalment ranges ([Erro 2324]), then the log.
+    void cdsCondicaoPagtoBeforePost(TClientDataSet& DataSet);
+    // Bound to cdsCondicaoPagto and cdsBuscaCondicao: deletes the day rows of
+    // the condition being deleted inside the transaction that then takes the
+    // condition too. A day row the server refuses rolls back and stops the
+    // delete; a refused condition rolls back and gets its day rows back.
+    void cdsCondicaoPagtoBeforeDelete(TClientDataSet& DataSet);
+    void cdsCondicaoPagtoAfterDelete(TClientDataSet& DataSet);
+    void cdsCondicaoPagtoAfterScroll(TClientDataSet& DataSet);
+    void cdsCondicaoDiasBeforeOpen(TClientDataSet& DataSet);
+    void cdsCondicaoDiasAfterInsert(TClientDataSet& DataSet);
+    void cdsRefCondicaoPagtoAfterInsert(TClientDataSet& DataSet);
+    void cdsRefCondicaoPagtoBeforePost(TClientDataSet& DataSet);
+    void cdsRefCondicaoPagtoBeforeDelete(TClientDataSet& DataSet);
+    void cdsRefCondicaoPagtoAfterDelete(TClientDataSet& DataSet);
+    void cdsRefCruzadaPagtoBeforePost(TClientDataSet& DataSet);
+    void cdsRefCruzadaPagtoBeforeDelete(TClientDataSet& DataSet);
+    void cdsRefCruzadaPagtoAfterDelete(TClientDataSet& DataSet);
+    void cdsOperCondicoesAfterOpen(TClientDataSet& DataSet);
+    // Not bound: the change log of FAT_OPERACAO_CONDICAO, kept for callers.
+    void cdsOperCondicoesBeforePost(TClientDataSet& DataSet);
+    void cdsOperCondicoesBeforeDelete(TClientDataSet& DataSet);
+    void cdsOperCondicoesAfterDelete(TClientDataSet& DataSet);
 
     // --- Expense apportionment, process payments and approval (udmFaturamentoRateio.cpp) ---
-    // (this topic's handlers and operations)
+    void cdsRateioDespesaAfterOpen(TClientDataSet& DataSet);
+    void cdsRateioDespesaAfterInsert(TClientDataSet& DataSet);
+    void cdsRateioDespesaBeforePost(TClientDataSet& DataSet);
+    void cdsRateioDespesaCOMPRAAfterOpen(TClientDataSet& DataSet);
+    void cdsRateioDespesaCOMPRAAfterInsert(TClientDataSet& DataSet);
+    void cdsRateioDespesaCOMPRABeforePost(TClientDataSet& DataSet);
+    void cdsRateioDespesaGerencialAfterOpen(TClientDataSet& DataSet);
+    void cdsRateioDespesaGerencialAfterInsert(TClientDataSet& DataSet);
+    void cdsRateioDespesaGerencialBeforePost(TClientDataSet& DataSet);
+    void cdsDespesaRateioAfterOpen(TClientDataSet& DataSet);
+    void cdsDespesaRateioBeforePost(TClientDataSet& DataSet);
+    void cdsDespesaRateioAfterPost(TClientDataSet& DataSet);
+    void cdsDespesaRateioAfterDelete(TClientDataSet& DataSet);
+    void cdsProcessoDespesaPagtoAfterOpen(TClientDataSet& DataSet);
+    // Required fields, the payment cross-reference and the advance title: all
+    // checked before the line is posted.
+    void cdsProcessoDespesaPagtoBeforePost(TClientDataSet& DataSet);
+    void cdsProcessoDespesaPagtoAfterPost(TClientDataSet& DataSet);
+
+    // Forwarders to the server module (errors of the server pass unchanged).
+    void RetornaValDespesa(int pEmpresa, int pRevenda, int pDepartamento, int pOrigem, int pCentroCusto, int pProcesso,
+                           double& pValLanc, double& pValOrc, double& pValSaldo);
+    QString VerificaPercentual(int pEmpresa, int pRevenda, int pOrigem, int pNroProcesso, double pValor, double pValOrc);
+    double AcumularDeducoesRateioDespesa(int PEmpresa, int PRevenda, int Pcontato, bool PAcumulaValoresImpostos,
+                                         bool pTemRetencaoTributos, bool PContabilizaPeloConciliador, bool PCalculaLiquido,
+                                         bool PAbateISS, bool PAbatePCC, double PValorIR, double PValorINSSRet,
+                                         double PValorISSRet, double PValorISSQN, double PValorPISST, double PValorCOFINSST,
+                                         double PValorCSLL, double PValorDesconto);
+    void VerificaSeContabilizaPeloConciliador(int PEmpresa, int PRevenda, int PContato, bool& pTemRetencaoTributos,
+                                              bool& pContabilizaPeloConciliador);
+    // The server receives the dataset's whole data packet.
+    QString EnviaMensagemPoliticaAlcada(int pEmpresa, int pRevenda, TClientDataSet& pDataset, int pDepartamento,
+                                        int pNroProcesso, int pOrigem, double pValorOc, bool pUsaAprovacaoCompleta);
+    void GravaAprovadores(int PEmpresa, int PRevenda, int PNroProcesso, int PCentroCusto, int PSequencia, int PUsuarioAprov,
+                          int PRevendaCC, const QString& PSituacao);
+    bool TodosUsuariosAprovaram(int PEmpresa, int PRevendaCC, int PCentroCusto, int PNroProcesso, double PValLancamento);
+    QString BuscaUsuarioPorAlcada(int PEmpresa, int pRevenda, int pCentro_Custo, double pValor, bool pValidaUsuario);
 
     // --- Client registration and CPF/CNPJ duplicates (udmFaturamentoClientes.cpp) ---
     // EMPRESA_ORIGEM and REVENDA_ORIGEM of a new client: the session's.
@@ -149,6 +212,16 @@ private:
     void ligaClientes();  // binds the handlers of udmFaturamentoClientes.cpp
     void ligaDocumentos();  // binds the handlers of udmFaturamentoDocumentos.cpp
     void ligaReferencias();  // binds the handlers of udmFaturamentoReferencias.cpp
+    // --- Payment conditions ---
+    void recarregaCondicaoDias();
+    // A refused day row rolls back the delete of its condition before the dialog.
+    void cdsCondicaoDiasReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
+                                       TReconcileAction& Action);
+    TClientDataSet* cdsPvCondicaoExcluida = nullptr;  // the dataset whose condition is being deleted
+    bool bPvExclusaoRecusada = false;                 // the server refused a day row of that delete
+    int iPvRegistrosCondicao = 0;                     // rows of that dataset before the delete
+    // --- Expense apportionment ---
+    void MontaDespesaRateioCalc(TClientDataSet& DataSet);
     void CriaProxy();
     // Value of a tag in an XML text ("<TAG>" or "<TAG " up to "</TAG>");
     // empty when either end is missing.

@@ -4,7 +4,8 @@
 // recorded (and refused when configured) through atendeChamadaModulo, and
 // the providers of the client's datasets: fixed SQL keyed as its table for a
 // dataset that is written, the client's text for the statement datasets; a
-// few billing operations answered simply (below); the other members of the
+// few billing operations answered simply (below), RetornaValDespesa from
+// the expense budget table; the other members of the
 // table answer "not available on this server".
 #include "server/core/Providers.h"
 #include "stubs/TdmFaturamentoServerStub.h"
@@ -36,6 +37,10 @@ public:
     // its dealership, transaction type (the origin) and department. False,
     // leaving the three as they were, when no invoice has the key.
     bool BuscaDadosNotaOrigem(const QString& pChaveNFe, QString& pRevenda, QString& pOrigem, QString& pDepto) override;
+
+    // Payment conditions and expense apportionment.
+    void RetornaValDespesa(int pEmpresa, int pRevenda, int pDepartamento, int pOrigem, int pCentroCusto, int pProcesso,
+                           double& pValLanc, double& pValOrc, double& pValSaldo) override;
 };
 
 // Adds TdmFaturamentoServer to the classes a server offers.
