@@ -95,6 +95,7 @@ DemoSummary Generator::run()
     workshopAndPayments();
     fiscalPrinters();
     vehicleModuleData();
+    billingRecords();
     runDay();
     vehicleCalculatorData();
     workshopCalculatorData();

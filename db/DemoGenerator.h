@@ -96,6 +96,9 @@ private:
     void fiscalPrinters();
     // Subsidies and a formula without a "C" line (DemoVeiculoCompartilhado.cpp).
     void vehicleModuleData();
+    // Billing registers, the journal date, invoices and front-desk contacts
+    // for the billing module's rules (DemoFaturamentoRegistros.cpp).
+    void billingRecords();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

@@ -19,6 +19,10 @@ public:
     static ProviderRegistry StandardProviders();
 
     void CriadmServer() override;
+    // Shared handlers, logged records and invoice movement: housekeeping the
+    // client may call; recorded like CriadmServer.
+    void SetaConexao(const QJsonValue& apl) override;
+    void FechaSds(const QString& pNomeSds) override;
 };
 
 // Adds TdmFaturamentoServer to the classes a server offers.
