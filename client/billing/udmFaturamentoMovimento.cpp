@@ -145,7 +145,7 @@ void TdmFaturamento::cdsContatosFCXBeforePost(TClientDataSet& DataSet)
                          QuotedStr(tipoOS) + QStringLiteral(" for update nowait");
     try {
         cdsCon.Open();
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         cdsCon.Close();
         movimentoRecusa(QStringLiteral("O contato está bloqueado pelo Frente de Caixa, favor fechar o frente de caixa "
                                        "antes de alterar a situação do contato."));
