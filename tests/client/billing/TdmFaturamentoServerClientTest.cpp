@@ -191,16 +191,7 @@ TEST_F(ProxyFaturamento, EveryTableMemberReachesTheStandIn)
     const QList<teste::MembroTabela> membros = teste::MembrosDaTabela(QStringLiteral("TdmFaturamentoServer"));
     EXPECT_EQ(membros.size(), 100);
     for (const teste::MembroTabela& m : membros) {
-        QCborArray valores;
-        for (const QString& kind : m.tipos)
-            valores.append(kind == u"string"        ? net::wireString(QStringLiteral("dspRegiao"))
-                           : kind == u"integer"     ? net::wireInteger(1)
-                           : kind == u"boolean"     ? net::wireBoolean(true)
-                           : kind == u"double"      ? net::wireDouble(1)
-                           : kind == u"reader"      ? net::wireReader(nullptr)
-                           : kind == u"streamvalue" ? net::wireStreamValue(std::nullopt)
-                           : kind == u"json"        ? net::wireJson(QJsonValue())
-                                                    : net::wireVariant(QVariant()));
+        const QCborArray valores = teste::ValoresDoMembro(m, QStringLiteral("dspRegiao"));
         const QString erro = teste::ErroDe(
             [&] { conexao.SQLConnection.DBXConnection()->Call(QStringLiteral("TdmFaturamentoServer.") + m.nome, valores); });
         SCOPED_TRACE((m.nome + QStringLiteral(": ") + erro).toStdString());
