@@ -1,12 +1,13 @@
 // Rows for the billing module's record rules, written without random draws:
 // registers with a key each (regions, professions, exit types, postcodes,
 // cross references), salesperson 4501's target, the journal date of
-// dealership 1.1 (dealership 1.2 has none), a free-text transaction type, two
-// invoices with their receivables, front-desk contacts with and without a
+// dealership 1.1 (dealership 1.2 has none), workshop invoices in free text
+// (three, two with receivables), front-desk contacts with and without a
 // consolidated invoice, clients that do and do not ask for a service request,
-// and two users with the date permissions (121 exempt from the journal, 1011
+// and three billing users, two with the date permissions (121 exempt from the journal, 1011
 // entry not before the processing date).
 #include "db/DemoGenerator.h"
+#include "db/Schema.h"
 
 #include "platform/data/DateTime.h"
 
@@ -28,8 +29,9 @@ void Generator::billingRecords()
     auto referencia = insert("FAT_REFERENCIA_CRUZADA", {"EMPRESA", "REVENDA", "TIPO_TRANSACAO"});
     referencia(1, 2, "V01");
 
-    auto vendedor = insert("FAT_VENDEDOR", {"EMPRESA", "REVENDA", "VENDEDOR", "NOME", "FUNCAO"});
-    vendedor(1, 1, 4501, "VENDEDOR METAS", "V");
+    // Salesperson 4501 is the billing user 4513.
+    auto vendedor = insert("FAT_VENDEDOR", {"EMPRESA", "REVENDA", "VENDEDOR", "USUARIO", "NOME", "FUNCAO"});
+    vendedor(1, 1, 4501, 4513, "FATURISTA", "V");
     auto objetivo = insert("FAT_OBJETIVO_VENDEDOR", {"EMPRESA", "REVENDA", "VENDEDOR", "ANO_MES", "VAL_OBJETIVO", "QTD_OBJETIVO"});
     objetivo(1, 1, 4501, 202603, 150000.00, 12.0);
 
@@ -37,8 +39,8 @@ void Generator::billingRecords()
     auto livros = insert("FAT_NUMERACAO_LIVROS", {"EMPRESA", "REVENDA", "DTA_LIVRO_DIARIO"});
     livros(1, 1, EncodeDate(2026, 3, 31));
 
-    auto tipo = insert("FAT_TIPO_TRANSACAO", {"TIPO_TRANSACAO", "DES_TIPO_TRANSACAO", "TIPO", "UTILIZA_DESCLIVRE"});
-    tipo("L45", "NOTA DESCRICAO LIVRE", "S", "S");
+    // Workshop invoices describe their services in free text.
+    exec(db_, QStringLiteral("update FAT_TIPO_TRANSACAO set UTILIZA_DESCLIVRE = 'S' where TIPO_TRANSACAO = 'O01'"));
 
     // Clients: 99450001 asks for a service request, 99450002 does not say.
     auto cliente = insert("FAT_CLIENTE", {"CLIENTE", "NOME", "FISJUR", "INF_SOLICITACAO_SERVICO"});
@@ -61,19 +63,22 @@ void Generator::billingRecords()
                         "OPERACAO", "CLIENTE", "CONTATO", "DTA_ENTRADA_SAIDA", "DTA_DOCUMENTO", "STATUS", "TIPO_OS"});
     capa(1, 1, 99450001, "U", "O01", 1, 99450001, 99450001, 9450001, EncodeDate(2026, 4, 10), EncodeDate(2026, 4, 10), "F", "C");
     capa(1, 1, 99450002, "U", "O01", 1, 99450002, 99450001, 9450002, EncodeDate(2026, 4, 11), EncodeDate(2026, 4, 11), "N", "C");
-    capa(1, 2, 99450003, "U", "L45", 1, 99450003, 99450002, nullptr, EncodeDate(2026, 5, 9), EncodeDate(2026, 5, 8), "N", nullptr);
+    capa(1, 2, 99450003, "U", "O01", 1, 99450003, 99450002, nullptr, EncodeDate(2026, 5, 9), EncodeDate(2026, 5, 8), "N", nullptr);
     auto titulo = insert("FIN_TITULO", {"EMPRESA", "REVENDA", "TITULO", "DUPLICATA", "TIPO", "CLIENTE", "OPERACAO", "VAL_TITULO"});
     titulo(1, 1, 99450001, "1", "DP", 99450001, 99450001, 612.40);
     titulo(1, 1, 99450001, "2", "DP", 99450001, 99450001, 612.40);
     titulo(1, 1, 99450002, "1", "DP", 99450001, 99450002, 80.00);
 
-    auto usuario = insert("GER_USUARIO", {"USUARIO", "NOME", "LOGIN", "ATIVO", "EMPRESA", "REVENDA"});
+    auto usuario = insert("GER_USUARIO", {"USUARIO", "NOME", "LOGIN", "SENHA", "ATIVO", "BLOQUEADO", "EMPRESA", "REVENDA", "STATUS"});
     auto funcao = insert("GER_FUNCAO_USUARIO", {"USUARIO", "FUNCAO"});
-    usuario(4511, "FATURISTA DIARIO LIVRE", "FATDIARIO", "S", 1, 1);
+    auto faturista = [&](int id, const char* nome, const char* login) {
+        usuario(id, nome, login, demoPassword(QLatin1String(login) + QStringLiteral("123")), "S", "N", 1, 1, "N");
+    };
+    faturista(4511, "FATURISTA DIARIO LIVRE", "FATDIARIO");
     funcao(4511, 121);
-    usuario(4512, "FATURISTA DATA ATUAL", "FATDATA", "S", 1, 1);
+    faturista(4512, "FATURISTA DATA ATUAL", "FATDATA");
     funcao(4512, 1011);
-    usuario(4513, "FATURISTA", "FATURISTA", "S", 1, 1);
+    faturista(4513, "FATURISTA", "FATURISTA");
 }
 
 }  // namespace zeltdb

@@ -15,7 +15,7 @@ using teste::Faturamento;
 
 constexpr int kNotaConsolidada = 99450001;  // 1.1, 10/04/2026, STATUS "F"
 constexpr int kNotaRascunho = 99450002;     // 1.1, 11/04/2026, STATUS "N"
-constexpr int kNotaDescLivre = 99450003;    // 1.2 (no journal row), L45, entry 09/05/2026
+constexpr int kNotaDescLivre = 99450003;    // 1.2 (no journal row), free text, entry 09/05/2026
 
 const QString kDocumento = QStringLiteral("Data de entrada/saída não pode ser menor que a data do documento.");
 const QString kDiario = QStringLiteral("[Erro 2358] Data de Entrada/Saída não pode ser menor que a data do diário contábil.");
@@ -50,6 +50,7 @@ TEST_F(Movimento, HeaderDatesAreCheckedInOrder)
         int revenda, nota;
         TDateTime documento, entrada;
         QString recusa;  // empty: accepted
+        const char* tipo = nullptr;  // another transaction type for the invoice
     };
     const Caso casos[] = {
         {"entrada no dia do documento", 4513, 1, kNotaConsolidada, Dia(20, 4), Dia(20, 4), {}},
@@ -64,6 +65,7 @@ TEST_F(Movimento, HeaderDatesAreCheckedInOrder)
         {"descrição livre antes do processamento", 4512, 2, kNotaDescLivre, Dia(8, 5), Dia(9, 5), kDataAtual},
         {"descrição livre no processamento", 4512, 2, kNotaDescLivre, Dia(8, 5), Dia(10, 5), {}},
         {"descrição livre depois do processamento", 4512, 2, kNotaDescLivre, Dia(8, 5), Dia(11, 5), {}},
+        {"tipo de transação que não existe", 4512, 2, kNotaDescLivre, Dia(8, 5), Dia(9, 5), {}, "X99"},
     };
     int aceitos = 0;
     qsizetype perguntas = 0;
@@ -74,6 +76,8 @@ TEST_F(Movimento, HeaderDatesAreCheckedInOrder)
         ds.Edit();
         ds.FieldByName(QStringLiteral("DTA_DOCUMENTO")).SetAsDateTime(c.documento);
         ds.FieldByName(QStringLiteral("DTA_ENTRADA_SAIDA")).SetAsDateTime(c.entrada);
+        if (c.tipo)
+            ds.FieldByName(QStringLiteral("TIPO_TRANSACAO")).SetAsString(QLatin1String(c.tipo));
         if (c.recusa.isEmpty()) {
             ds.Post();
             ++aceitos;
