@@ -67,9 +67,10 @@ TEST_F(Registros, EachKindOfDatasetBindsItsHandlers)
     EXPECT_EQ(cfop->exclusao, billing::ExclusaoLog::Nenhuma);
     EXPECT_EQ(m.Registro().tabela(m.cdsProfissao)->exclusao, billing::ExclusaoLog::Imediata);
     EXPECT_EQ(m.Registro().tabela(m.cdsBanco), nullptr);
-    // The download authorisations carry their client before any row comes.
-    TField* cliente = m.cdsAutorizaDownloadNfe.FindField(QStringLiteral("CLIENTE"));
+    // The download authorisations carry the definition of their client before any row comes.
+    const TFieldDef* cliente = m.cdsAutorizaDownloadNfe.FieldDefs.Find(QStringLiteral("CLIENTE"));
     ASSERT_NE(cliente, nullptr);
+    EXPECT_EQ(cliente->DataType, ftFMTBcd);
     EXPECT_TRUE(cliente->Required);
 }
 
