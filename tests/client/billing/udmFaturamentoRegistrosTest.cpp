@@ -103,6 +103,8 @@ TEST_F(Registros, ACopyDeleteLogsOnlyWhatTheServerTook)
     ASSERT_TRUE(ds.Locate(QStringLiteral("REGIAO"), QStringLiteral("SUL")));
     dialogos.expectReconcile(raCancel);
     ds.Delete();
+    ASSERT_EQ(dialogos.asked().size(), 1);
+    EXPECT_EQ(dialogos.asked()[0].name, QStringLiteral("Erro na Alteração"));
     EXPECT_TRUE(ds.Locate(QStringLiteral("REGIAO"), QStringLiteral("SUL")));
     EXPECT_EQ(ds.ChangeCount(), 0);
     EXPECT_TRUE(Logs().isEmpty());
