@@ -102,6 +102,9 @@ DemoSummary Generator::run()
     schedulingCalculatorData();
     counterCalculatorData();
     partsCalculatorData();
+    clientesFiscalData();
+    secondBillingRules();
+    billingModuleRecords();
     return {rows_, docs_};
 }
 

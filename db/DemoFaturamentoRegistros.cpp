@@ -13,7 +13,7 @@
 
 namespace zeltdb {
 
-void Generator::billingRecords()
+void Generator::billingModuleRecords()
 {
     auto regiao = insert("FAT_REGIAO", {"REGIAO", "DES_REGIAO"});
     regiao("SUL", "REGIAO SUL");

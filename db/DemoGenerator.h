@@ -90,15 +90,23 @@ private:
     void functionSettings();
     // Fiscal states, rates, clients and NF-e services (DemoFiscal.cpp).
     void fiscalData();
+    // Clients sharing a CPF, received NF-e/CT-e, fiscal references and
+    // accounting codes of the billing module (DemoClientesFiscal.cpp).
+    void clientesFiscalData();
     // General registers (DemoGeneral.cpp).
     void generalRegisters();
     // Fiscal printers and Z reductions of two dealerships (DemoImpressoraFiscal.cpp).
     void fiscalPrinters();
     // Subsidies and a formula without a "C" line (DemoVeiculoCompartilhado.cpp).
     void vehicleModuleData();
+    // Rows of the second billing module's logged tables (DemoFaturamento2.cpp).
+    void billingRecords();
+    // Legacy commission tables, billing parameters with mandatory client
+    // fields, consortium titles (DemoFaturamento2Regras.cpp).
+    void secondBillingRules();
     // Billing registers, the journal date, invoices and front-desk contacts
     // for the billing module's rules (DemoFaturamentoRegistros.cpp).
-    void billingRecords();
+    void billingModuleRecords();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

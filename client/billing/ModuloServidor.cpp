@@ -63,4 +63,14 @@ void executaCriacao(const std::function<void()>& criacao)
     }
 }
 
+void recriaTextos(TClientDataSet& dataSet, std::initializer_list<std::pair<const char*, int>> campos)
+{
+    dataSet.Close();
+    dataSet.FieldDefs.Clear();
+    for (const auto& [nome, tamanho] : campos)
+        dataSet.FieldDefs.Add(QLatin1String(nome), ftString, tamanho);
+    dataSet.IndexDefs.Clear();
+    dataSet.CreateDataSet();
+}
+
 }  // namespace billing

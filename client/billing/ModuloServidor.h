@@ -8,6 +8,7 @@
 // it then meets a clear error instead of an empty proxy.
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -86,5 +87,10 @@ const TDSProviderConnection* remoteServer(const TClientDataSet& dataSet);
 // Runs a module's creation handler as the application runs it: an exception
 // is shown and the module stays created.
 void executaCriacao(const std::function<void()>& criacao);
+
+// Recreates a dataset the module fills locally: closed, its field definitions
+// replaced by the text fields `campos` (name, size), no index, created empty
+// in memory and open.
+void recriaTextos(TClientDataSet& dataSet, std::initializer_list<std::pair<const char*, int>> campos);
 
 }  // namespace billing

@@ -166,11 +166,19 @@ void RegistroAlteracoes::logaPost(TClientDataSet& dataSet)
     }
 }
 
+void RegistroAlteracoes::abreLogProprio(TClientDataSet& dataSet)
+{
+    encerraTransacao(dataSet, false);
+    abreTransacao(dataSet);
+}
+
 QString RegistroAlteracoes::chaveAntiga(const TClientDataSet& dataSet, const TabelaLogada& tabela) const
 {
     QStringList partes;
-    for (const QString& campo : tabela.chaves)
-        partes << data::variantToText(dataSet.FieldByName(campo).OldValue());
+    for (const QString& campo : tabela.chaves) {
+        const TField& f = dataSet.FieldByName(campo);
+        partes << data::variantToText(f.OldValue(), f.DataType());  // as the post's key: a date as a date
+    }
     return partes.join(QLatin1Char('-'));
 }
 

@@ -77,6 +77,12 @@ public:
     // The BeforePost log step: "A" in edit, "I" in insert, nothing otherwise;
     // the key is read from the row being posted.
     void logaPost(TClientDataSet& dataSet);
+    // For a dataset that writes its own log entries: begins the log and apply
+    // transaction (joined when the caller has one open) that its shared
+    // AfterPost commits after a clean apply and that a refusal, a failed post
+    // (falhaPost) or a cancel rolls back. A transaction left open by an earlier
+    // post of the dataset is rolled back first.
+    void abreLogProprio(TClientDataSet& dataSet);
     // The BeforeDelete step of the dataset's delete form: the copy (Copia) or
     // the "E" entry (Imediata).
     void antesExclusao(TClientDataSet& dataSet);
@@ -84,12 +90,17 @@ public:
     // The copy of the dataset taken before its last delete; null before the first.
     TClientDataSet* cdsLcDelete() const { return cdsLcDelete_.get(); }
 
+    // Opens the log transaction of a change of `dataSet` early, for a handler
+    // that writes other rows before the change's own apply (they then stand
+    // or fall with it); joins the caller's transaction when one is open.
+    void abreTransacao(const TClientDataSet& dataSet);
+    // Ends the transaction this registry opened for `dataSet` (no-op
+    // otherwise): commits when `confirma`, else rolls back.
+    void encerraTransacao(const TClientDataSet& dataSet, bool confirma);
+
 private:
     const TabelaLogada& logada(const TClientDataSet& dataSet) const;
     QString chaveAntiga(const TClientDataSet& dataSet, const TabelaLogada& tabela) const;
-    void abreTransacao(const TClientDataSet& dataSet);
-    // Ends the transaction this registry opened for `dataSet` (no-op otherwise).
-    void encerraTransacao(const TClientDataSet& dataSet, bool confirma);
 
     LigacaoServidor& ligacao_;
     QString caption_, acoes_;

@@ -127,13 +127,65 @@ public:
     // (this topic's handlers and operations)
 
     // --- Client registration and CPF/CNPJ duplicates (udmFaturamentoClientes.cpp) ---
-    // (this topic's handlers and operations)
+    // EMPRESA_ORIGEM and REVENDA_ORIGEM of a new client: the session's.
+    void cdsIncluiClienteAfterInsert(TClientDataSet& DataSet);
+    // ORIGEM defaults to "A"; then the client's own change log (type "I",
+    // every filled field) inside the transaction its apply commits.
+    void cdsIncluiClienteBeforePost(TClientDataSet& DataSet);
+    // True (after a warning) when the CPF ("F") or CNPJ is registered for a
+    // client other than `iPfCliente`. A CPF must be digits only.
+    bool ExisteCPFCNPJ(const QString& sPfCodigo, const QString& sPfTipoPessoa, int iPfCliente);
+    // As above; a user with permission 1018 registering a client or supplier
+    // (`bPEhDPA`) may have the CPF once of each kind.
+    bool ExisteCPFCNPJ(const QString& sPfCodigo, const QString& sPfTipoPessoa, const QString& sPfCliFor, bool bPEhDPA,
+                       int iPfCliente);
+    // The session's user holds function 1018 (a CPF as client and supplier).
+    bool GetPermiteDuplicidadeCadastroCpf();
+    // `ACliFor` begins with "C" or "F" (either case).
+    bool GetClienteFornecedor(const QString& ACliFor);
+    // Opens cdsDadosCliente on the client; true when it exists.
+    bool BuscaCliente(int PCliente);
+    QString BuscaConvenio(int pEmpresa, int pRevenda, int pCliente, const QString& pTipo);
 
     // --- Electronic fiscal document checks (udmFaturamentoDocumentos.cpp) ---
-    // (this topic's handlers and operations)
+    // The received NF-e or CT-e stored under the key concerns the dealership:
+    // its CNPJ is the recipient's (NF-e) or the taker's (CT-e). A key stored
+    // with an empty XML counts as valid; a key not stored does not.
+    bool CNPJ_DFeCTeValido(const QString& sPfChaveNFe);
+    bool ValidarChaveNFe(const QString& pChaveNFe, const QString& pUFCliente, const QString& pAnoMes, const QString& pModeloNFe,
+                         const QString& pSerieNota, const QString& pNumeroNota, int pCliente, QString& pMensagem);
+    bool BuscaDadosNotaOrigem(const QString& pChaveNFe, QString& pRevenda, QString& pOrigem, QString& pDepto);
+    // The fields of cdsAutorizaDownloadNfe: the columns of GER_NFE_AUTXML and
+    // the calculated NOME (40 characters).
+    void PreparaCampos();
+    void cdsAutorizaDownloadNfeAfterInsert(TClientDataSet& DataSet);
+    void cdsAutorizaDownloadNfeBeforePost(TClientDataSet& DataSet);
+    void cdsAutorizaDownloadNfeBeforeDelete(TClientDataSet& DataSet);
+    void cdsAutorizaDownloadNfeAfterDelete(TClientDataSet& DataSet);
+    // NOME: the authorised party's name (one query per record).
+    void cdsAutorizaDownloadNfeCalcFields(TClientDataSet& DataSet);
 
     // --- Fiscal references and accounting codes (udmFaturamentoReferencias.cpp) ---
-    // (this topic's handlers and operations)
+    // The CFPS of the session's dealership for a client's delivery place and
+    // a transaction; empty when none is referenced.
+    QString BuscaCFPS(int PCliente, double PTotalServicos, double PTotalMercadorias, const QString& PTipoTransacao);
+    // The text of the transaction list's query; `sLcCondicao` (further
+    // conditions beginning with "and") is appended as it stands.
+    QString GetSelectTransacao(int iLcEmpresa, int iLcRevenda, const QString& sLcCondicao);
+    void cdsRefCodigoFiscalAfterInsert(TClientDataSet& DataSet);
+    void cdsRefCodigoFiscalBeforePost(TClientDataSet& DataSet);
+    void cdsRefCFPSAfterInsert(TClientDataSet& DataSet);
+    void cdsRefCFPSBeforePost(TClientDataSet& DataSet);
+    void cdsCodFiscalOperacaoAfterInsert(TClientDataSet& DataSet);
+    void cdsCFOPorUFBeforeOpen(TClientDataSet& DataSet);
+    void cdsCFOPorUFAfterInsert(TClientDataSet& DataSet);
+    void cdsRefTributacaoBeforePost(TClientDataSet& DataSet);
+    void cdsCodEnquadramentoIPIAfterInsert(TClientDataSet& DataSet);
+    void cdsAliqICMSEfetivoBeforePost(TClientDataSet& DataSet);
+    void cdsAliqICMSEfetivoAfterPost(TClientDataSet& DataSet);
+    void cdsAliqICMSEfetivoAfterDelete(TClientDataSet& DataSet);
+    void cdsAliqICMSEfetivoPostError(TClientDataSet& DataSet, EDatabaseError& E, TDataAction& Action);
+    void cdsCodigoContabilBeforePost(TClientDataSet& DataSet);
 
 private:
     void ligaRegistros();  // binds the handlers of udmFaturamentoRegistros.cpp
@@ -144,6 +196,10 @@ private:
     void ligaDocumentos();  // binds the handlers of udmFaturamentoDocumentos.cpp
     void ligaReferencias();  // binds the handlers of udmFaturamentoReferencias.cpp
     void CriaProxy();
+    // Value of a tag in an XML text ("<TAG>" or "<TAG " up to "</TAG>");
+    // empty when either end is missing.
+    static QString ValorTag(const QString& xml, const QString& tag);
+    static QString ValorTagAninhada(const QString& xml, const QString& externa, const QString& interna);
 
     billing::LigacaoServidor ligacao_;
     billing::RegistroAlteracoes registro_{ligacao_, QStringLiteral("Erro na Alteração"), QStringLiteral(" Ação de Ajuste ")};

@@ -26,8 +26,6 @@ TdmFaturamento2::TdmFaturamento2(TdmConexao* conexao, QObject* parent) : QObject
     cdsReducaoBase.OnNewRecord = [this](TClientDataSet& ds) { cdsReducaoBaseNewRecord(ds); };
     cdsReducaoST.OnNewRecord = [this](TClientDataSet& ds) { cdsReducaoSTNewRecord(ds); };
     cdsReducaoST.AfterInsert = [this](TClientDataSet& ds) { cdsReducaoSTAfterInsert(ds); };
-    cdsReducaoST.BeforePost = [this](TClientDataSet& ds) { cdsReducaoSTBeforePost(ds); };
-    cdsReducaoZ.BeforeDelete = [this](TClientDataSet& ds) { cdsReducaoZBeforeDelete(ds); };
     dtsReducaoZ.SetDataSet(&cdsReducaoZ);
     dtsCamposObr2.SetDataSet(&cdsCamposObr2);
     dtsToboaoSerra.SetDataSet(&cdsToboaoSerra);
@@ -177,12 +175,7 @@ bool TdmFaturamento2::VerificaTipoClienteObr(const QString& pTipoCliente)
 
 void TdmFaturamento2::AbreCdsToboao()
 {
-    cdsToboaoSerra.Close();
-    cdsToboaoSerra.FieldDefs.Clear();
-    cdsToboaoSerra.FieldDefs.Add(QStringLiteral("TRANSACAO"), ftString, 5);
-    cdsToboaoSerra.FieldDefs.Add(QStringLiteral("COD_ATIVIDADE"), ftString, 10);
-    cdsToboaoSerra.IndexDefs.Clear();
-    cdsToboaoSerra.CreateDataSet();
+    billing::recriaTextos(cdsToboaoSerra, {{"TRANSACAO", 5}, {"COD_ATIVIDADE", 10}});
 }
 
 // --- Fiscal printer records ------------------------------------------------------------
@@ -215,6 +208,7 @@ void TdmFaturamento2::cdsReducaoSTBeforePost(TClientDataSet& DataSet)
     copiaChaveReducao(DataSet);
     DataSet.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST"))
         .SetAsInteger(cdsCodFiscalOperacao2.FieldByName(QStringLiteral("CODFISCAL_OPERACAO")).AsInteger());
+    registro_.logaPost(DataSet);
 }
 
 void TdmFaturamento2::cdsReducaoZBeforeDelete(TClientDataSet& DataSet)
@@ -231,15 +225,27 @@ void TdmFaturamento2::cdsReducaoZBeforeDelete(TClientDataSet& DataSet)
     cdsConsulta.Open();
     const bool temSubstituicao = !cdsConsulta.IsEmpty();
     cdsConsulta.Close();
-    if (!temSubstituicao)
-        return;
-    // The rows removed are the ones the probe found: the reduction's own
-    // company and dealership, not the session's.
-    TdmConexao& conexao = ligacao_.conexao();
-    if (!conexao.ExecutaDML(QStringLiteral("DELETE FAT_IMP_FISCAL_REDZ_ST WHERE EMPRESA = ") + empresa +
-                            QStringLiteral(" AND   REVENDA = ") + revenda + QStringLiteral(" AND   IMPRESSORA = ") +
-                            impressora + QStringLiteral(" AND   DTA_REDUCAO = ") + data)) {
-        MensagemDlg(conexao.GetMensagemErro(), mtError, {mbOK});
-        throw EAbort();
+    // The substitution rows go with the reduction or not at all: their DELETE
+    // and the reduction's own apply share the log transaction, which the
+    // apply commits or rolls back (a caller's open transaction is joined).
+    registro_.abreTransacao(DataSet);
+    try {
+        if (temSubstituicao) {
+            // The rows removed are the ones the probe found: the reduction's
+            // own company and dealership, not the session's.
+            TdmConexao& conexao = ligacao_.conexao();
+            if (!conexao.ExecutaDML(QStringLiteral("DELETE FAT_IMP_FISCAL_REDZ_ST WHERE EMPRESA = ") + empresa +
+                                    QStringLiteral(" AND   REVENDA = ") + revenda + QStringLiteral(" AND   IMPRESSORA = ") +
+                                    impressora + QStringLiteral(" AND   DTA_REDUCAO = ") + data)) {
+                const QString erro = conexao.GetMensagemErro();
+                registro_.encerraTransacao(DataSet, false);
+                MensagemDlg(erro, mtError, {mbOK});
+                throw EAbort();
+            }
+        }
+        registro_.antesExclusao(DataSet);
+    } catch (...) {
+        registro_.encerraTransacao(DataSet, false);
+        throw;
     }
 }

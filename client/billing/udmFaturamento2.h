@@ -114,24 +114,93 @@ public:
     void cdsReducaoSTNewRecord(TClientDataSet& DataSet);
     void cdsReducaoSTAfterInsert(TClientDataSet& DataSet);
     // The key again, and the fiscal operation code of cdsCodFiscalOperacao2's
-    // current row, whatever was typed.
+    // current row, whatever was typed; then the change log.
     void cdsReducaoSTBeforePost(TClientDataSet& DataSet);
     // Removes the reduction's substitution rows first: those of the
-    // reduction's own company, dealership, printer and date. When the server
-    // refuses, its message is shown and the delete stops (EAbort).
+    // reduction's own company, dealership, printer and date, in the
+    // transaction that the reduction's own apply then commits or rolls back.
+    // When the server refuses the DELETE, its message is shown and the delete
+    // stops (EAbort). Then the copy for the change log.
     void cdsReducaoZBeforeDelete(TClientDataSet& DataSet);
 
     // --- Shared handlers, formats, change log (udmFaturamento2Registros.cpp) ---
-    // (this topic's handlers and operations)
+    // Money and count formats of the fields a dataset has once it is open; a
+    // field the provider's query does not answer is left alone.
+    void cdsNotaFiscalAfterOpen(TClientDataSet& DataSet);
+    void cdsLancamentoContabilAfterOpen(TClientDataSet& DataSet);
+    void cdsLctoContabilAfterOpen(TClientDataSet& DataSet);
+    void cdsTituloAfterOpen(TClientDataSet& DataSet);
+    void cdsTitulosAfterOpen(TClientDataSet& DataSet);
+    void cdsTituloAuxAfterOpen(TClientDataSet& DataSet);
+    void cdsNotasIntegradasAfterOpen(TClientDataSet& DataSet);
+    void cdsReducaoBaseAfterOpen(TClientDataSet& DataSet);
+    void cdsReducaoSTAfterOpen(TClientDataSet& DataSet);
+    void cdsPagamentosTituloAfterOpen(TClientDataSet& DataSet);
+    void cdsProcessoDespesaAfterOpen(TClientDataSet& DataSet);
+    void cdsRefPoliticaCondAfterOpen(TClientDataSet& DataSet);
+    void cdsImpressoraFiscalAfterOpen(TClientDataSet& DataSet);
+    void cdsComissaoSequenciaAfterOpen(TClientDataSet& DataSet);
+    // An expense process needs its origin when the dealership controls the
+    // expense budget ("Falta informar o campo [Origem]."), and a description
+    // and a value (refused without a message); a new one belongs to the
+    // session's company, dealership and user, pending ("P") from the
+    // processing date.
+    void cdsProcessoDespesaBeforePost(TClientDataSet& DataSet);
+    // A new row belongs to the session's company and dealership.
+    void cdsInfRegCSTCTBAfterInsert(TClientDataSet& DataSet);
 
     // --- Legacy commission tables (udmFaturamento2Comissoes.cpp) ---
-    // (this topic's handlers and operations)
+    // Defaults filled before the change-log key is read, then the log step.
+    // Sales cross-references: SECAO and CATEGORIA_ITEM null -> 0, VEI_NOVO_USADO
+    // empty -> "T", PADRAO null -> "N", GRUPO_DESCONTO empty -> "**".
+    void cdsRefCruzVendasBeforePost(TClientDataSet& DataSet);
+    // Supervisor cross-references: SECAO and CATEGORIA_ITEM null -> 0,
+    // VEI_NOVO_USADO empty -> "T".
+    void cdsRefCruzChefiaBeforePost(TClientDataSet& DataSet);
+    // Mechanic cross-references: PADRAO null -> "N".
+    void cdsMntRefCruzMecanicoBeforePost(TClientDataSet& DataSet);
+    // Masters reopen their detail on every scroll, for the current row's key.
+    void cdsFormulaComissaoAfterScroll(TClientDataSet& DataSet);
+    void cdsComissaoVariavelAfterScroll(TClientDataSet& DataSet);
+    // A new detail row takes its whole key from its master's current row: a
+    // formula line belongs to the formula's company and dealership, which need
+    // not be the session's.
+    void cdsLinhaFormulaAfterInsert(TClientDataSet& DataSet);
+    void cdsComissaoSequenciaAfterInsert(TClientDataSet& DataSet);
 
     // --- Billing parameters and mandatory client fields (udmFaturamento2Parametros.cpp) ---
-    // (this topic's handlers and operations)
+    // Rebuilds cdsCamposObr2 (NOME_CAMPO, DESCRICAO_CAMPO) with the mandatory
+    // fields of the client table `PTabela`, in the order the server returns.
+    void VerificaCamposObr(const QString& PTabela);
+    // The descriptions of the mandatory fields client `pCliente` lacks, joined
+    // by ", " and a line break; empty when nothing lacks or there is no such
+    // client. A listed field that is not a column of the client's table raises.
+    QString CamposObrNaoPreenchidosCli(int pCliente);
+    // The row belongs to the session's company and dealership.
+    void cdsParametroBeforePost(TClientDataSet& DataSet);
+    // Writes the seven client-class settings to the session dealership's
+    // parameter row and applies the row, both in one transaction: a refused
+    // row leaves the settings as they were. A failed update is rolled back and
+    // reported through the error report; the row is applied all the same.
+    void cdsParametroAfterPost(TClientDataSet& DataSet);
 
     // --- Consortium advances and title selection (udmFaturamento2Adiantamentos.cpp) ---
-    // (this topic's handlers and operations)
+    // True when the dealership's COT_PARAMETRO says USA_ADIANTAMENTO "S" (no
+    // row or a null value: false).
+    bool UsaAdiantamentoConsorcio(int iPfEmpresa, int iPfRevenda);
+    // True when the sector of the department (of the contact's department when
+    // iPfDepartamento is not above 0) is the consortium sector "C".
+    bool SetorDoTituloHeConsorcio(int iPfEmpresa, int iPfRevenda, int iPfContato, int iPfDepartamento);
+    // A condition to append to a query on titles aliased `sPfAliasTitulo`:
+    // true selects the titles with consortium quota rows or of the consortium
+    // sector, false those with neither.
+    QString ComplementoSQLCotasDeConsorcio(const QString& sPfAliasTitulo, bool bPfSetorDoTituloHeConsorcio);
+    // True when the title exists and is of the kind asked for (consortium or
+    // not, as ComplementoSQLCotasDeConsorcio selects).
+    bool TituloValidoParaAdiantamentoConsorcio(int iPfEmpresa, int iPfRevenda, int iPfTitulo, const QString& sPfDuplicata,
+                                               int iPfCliente, const QString& sPfTipo, bool bPfSetorDoTituloHeConsorcio);
+    // The selected value is cut to the title's open value, then to Vlr_Maximo_Adto.
+    void cdsTituloAuxBeforePost(TClientDataSet& DataSet);
 
 private:
     void ligaRegistros();  // binds the handlers of udmFaturamento2Registros.cpp

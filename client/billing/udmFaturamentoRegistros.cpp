@@ -169,10 +169,6 @@ void TdmFaturamento::ligaRegistros()
     cdsItemEstoque.AfterPost = nullptr;
     cdsRefCSTIPI.AfterDelete = nullptr;
 
-    // The one stored field definition of the download authorisations; their
-    // fields are built when they are prepared.
-    cdsAutorizaDownloadNfe.FieldDefs.Add(QStringLiteral("CLIENTE"), ftFMTBcd, 4, true);
-
     // --- Defaults of a new row ---------------------------------------------------------
     for (TClientDataSet* ds : {&cdsVendedor, &cdsVendedorA})
         ds->AfterInsert = [](TClientDataSet& d) { registrosPreenche(d, {{"FUNCAO", QStringLiteral("V")}}); };

@@ -13,6 +13,43 @@ ProviderRegistry TdmFaturamentoServer::StandardProviders()
     for (const char* nome : {"dspAux", "dspBux", "dspAuxB", "dspCon", "dspAuxC"})
         r.add({QLatin1String(nome), {}, {}, {}, true});
 
+    // --- Clients, fiscal documents and fiscal references: each read from and
+    // written to its own table, keyed as the client logs it.
+    const auto tabela = [&r](const char* provedor, const char* sql, const char* table, const QStringList& chave) {
+        r.add({QLatin1String(provedor), QLatin1String(sql), QLatin1String(table), chave, true});
+    };
+    const QString cliente = QStringLiteral("CLIENTE");
+    const QString empresa = QStringLiteral("EMPRESA"), revenda = QStringLiteral("REVENDA");
+    tabela("dspIncluiCliente", "select * from FAT_CLIENTE where CLIENTE = :Cliente", "FAT_CLIENTE", {cliente});
+    tabela("dspDadosCliente", "select * from FAT_CLIENTE where CLIENTE = :Cliente", "FAT_CLIENTE", {cliente});
+    tabela("dspPessoaFisica", "select * from FAT_PESSOA_FISICA where CLIENTE = :Cliente", "FAT_PESSOA_FISICA", {cliente});
+    tabela("dspPessoaJuridica", "select * from FAT_PESSOA_JURIDICA where CLIENTE = :Cliente", "FAT_PESSOA_JURIDICA", {cliente});
+    tabela("dspAutorizaDownloadNfe", "select * from GER_NFE_AUTXML", "GER_NFE_AUTXML", {empresa, revenda, cliente});
+    tabela("dspRefCodigoFiscal", "select * from FAT_REF_CODIGO_FISCAL where EMPRESA = :Empresa and REVENDA = :revenda",
+           "FAT_REF_CODIGO_FISCAL",
+           {empresa, revenda, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("UF"), QStringLiteral("CATEGORIA"),
+            QStringLiteral("CODIGO_TRIBUTACAO_ORI")});
+    tabela("dspRefCFPS", "select * from FAT_REF_CFPS where EMPRESA = :Empresa and REVENDA = :revenda", "FAT_REF_CFPS",
+           {empresa, revenda, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("UF"), QStringLiteral("DENTRO_FORA_MUNICIPIO"),
+            QStringLiteral("COM_SEM_SERVICOS"), QStringLiteral("SERVICO")});
+    tabela("dspCodFiscalOperacao", "select * from FAT_CODFISCAL_OPERACAO where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
+           "FAT_CODFISCAL_OPERACAO", {empresa, revenda, QStringLiteral("CODFISCAL_OPERACAO")});
+    tabela("dspCFOPorUF",
+           "select * from FAT_CFOP_UF where EMPRESA = :Empresa and REVENDA = :Revenda and to_number(CODFISCAL_OPERACAO) = :CFOP",
+           "FAT_CFOP_UF", {empresa, revenda, QStringLiteral("CODFISCAL_OPERACAO"), QStringLiteral("UF")});
+    tabela("dspRefTributacao", "select * from FAT_REF_CODIGO_TRIBUTACAO where EMPRESA = :Empresa and REVENDA = :revenda",
+           "FAT_REF_CODIGO_TRIBUTACAO", {empresa, revenda, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("CODIGO_TRIBUTACAO")});
+    tabela("dspCodEnquadramentoIPI", "select * from FAT_ENQUADRAMENTO_IPI where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
+           "FAT_ENQUADRAMENTO_IPI", {empresa, revenda, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("CODIGO_TRIBUTACAO")});
+    tabela("dspReferenciaCruzada", "select * from FAT_REFERENCIA_CRUZADA where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
+           "FAT_REFERENCIA_CRUZADA", {revenda, empresa, QStringLiteral("TIPO_TRANSACAO")});
+    tabela("dspReferenciaInterna", "select * from FAT_REFERENCIA_INTERNA where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
+           "FAT_REFERENCIA_INTERNA", {empresa, revenda, QStringLiteral("CATEGORIA_OS")});
+    tabela("dspAliqICMSEfetivo", "select * from FAT_ALIQ_ICMS_EFETIVO", "FAT_ALIQ_ICMS_EFETIVO",
+           {QStringLiteral("CODFISCAL_OPERACAO"), QStringLiteral("ALIQ_ICMS_OP")});
+    tabela("dspCodigoContabil", "select * from FAT_CODIGO_CONTABIL where EMPRESA = :EMPRESA and REVENDA = :REVENDA",
+           "FAT_CODIGO_CONTABIL", {empresa, revenda, QStringLiteral("CODIGO_CONTABIL")});
+
     // Shared handlers, logged records and invoice movement: the registers and
     // invoice datasets the module writes, each keyed as its logged table.
     struct Registro {
@@ -39,11 +76,9 @@ ProviderRegistry TdmFaturamentoServer::StandardProviders()
         {"dspCodMunic", "FAT_COD_MUNICIPIO", "", "COD_MUNICIPIO"},
         {"dspTipoTransacao", "FAT_TIPO_TRANSACAO", "", "TIPO_TRANSACAO"},
         {"dspTipoTransacaoA", "FAT_TIPO_TRANSACAO", "", "TIPO_TRANSACAO"},
-        {"dspAutorizaDownloadNfe", "GER_NFE_AUTXML", "", "EMPRESA;REVENDA;CLIENTE"},
         {"dspCadVendedor", "FAT_VENDEDOR", " where EMPRESA = :Empresa and REVENDA = :Revenda", "EMPRESA;REVENDA;VENDEDOR"},
         {"dspObjetivoVendedor", "FAT_OBJETIVO_VENDEDOR",
          " where EMPRESA = :Empresa and REVENDA = :Revenda and VENDEDOR = :Vendedor", "EMPRESA;REVENDA;VENDEDOR;ANO_MES"},
-        {"dspReferenciaCruzada", "FAT_REFERENCIA_CRUZADA", daNota, "EMPRESA;REVENDA;TIPO_TRANSACAO"},
         {"dspMovtoCapa", "FAT_MOVIMENTO_CAPA", daNota, chaveNota},
         {"dspMovtoCapaaux", "FAT_MOVIMENTO_CAPA", daNota, chaveNota},
         {"dspMovtoNotaDLivre", "FAT_MOVIMENTO_DESC_LIVRE", daNota, linha.constData()},
@@ -77,6 +112,96 @@ void TdmFaturamentoServer::FechaSds(const QString& pNomeSds)
 void TdmFaturamentoServer::CriadmServer()
 {
     atendeChamadaModulo(session(), className(), QStringLiteral("CriadmServer"));
+}
+
+// --- Clients and electronic fiscal documents ------------------------------------------
+
+namespace {
+
+// The check digit of an access key's first 43 digits: weights 2 to 9 from the
+// right, the sum's remainder by 11; 0 or 1 give 0, else 11 less it.
+int digitoChaveNFe(const QString& digitos)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        soma += digitos.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+bool soDigitos(const QString& texto)
+{
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !texto.isEmpty();
+}
+
+}  // namespace
+
+QString TdmFaturamentoServer::BuscaConvenio(int pEmpresa, int pRevenda, int pCliente, const QString& pTipo)
+{
+    Q_UNUSED(pTipo);
+    const SqlRows r = session().sql().query(
+        QStringLiteral("select CONVENIO from FAT_CONVENIO_CONVENIADOS where EMPRESA = ? and REVENDA = ? and CLIENTE = ? "
+                       "order by CONVENIO"),
+        {{{}, pEmpresa}, {{}, pRevenda}, {{}, pCliente}}, 1);
+    return r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
+}
+
+bool TdmFaturamentoServer::ValidarChaveNFe(const QString& pChaveNFe, const QString& pUFCliente, const QString& pAnoMes,
+                                           const QString& pModeloNFe, const QString& pSerieNota, const QString& pNumeroNota,
+                                           int pCliente, QString& pMensagem)
+{
+    Q_UNUSED(pCliente);
+    const QString chave = pChaveNFe.trimmed();
+    if (chave.size() != 44 || !soDigitos(chave)) {
+        pMensagem = QStringLiteral("A chave de acesso deve ter 44 dígitos.");
+        return false;
+    }
+    if (digitoChaveNFe(chave.left(43)) != chave.at(43).digitValue()) {
+        pMensagem = QStringLiteral("O dígito verificador da chave de acesso não confere.");
+        return false;
+    }
+    const SqlRows uf = session().sql().query(QStringLiteral("select COD_UF from GER_ESTADO where UF = ?"), {{{}, pUFCliente}}, 1);
+    if (!uf.rows.isEmpty() && chave.left(2).toInt() != uf.rows.first().value(0).toInt()) {
+        pMensagem = QStringLiteral("A chave de acesso não é da UF %1.").arg(pUFCliente);
+        return false;
+    }
+    // Each field of the invoice against its place in the key, zero-padded.
+    const struct {
+        QString valor;
+        int inicio, tamanho;
+        const char* nome;
+    } campos[] = {{pAnoMes, 2, 4, "o ano e mês"}, {pModeloNFe, 20, 2, "o modelo"}, {pSerieNota, 22, 3, "a série"},
+                  {pNumeroNota, 25, 9, "o número"}};
+    for (const auto& c : campos) {
+        const QString valor = c.valor.trimmed();
+        if (valor.isEmpty())
+            continue;
+        if (!soDigitos(valor) || valor.rightJustified(c.tamanho, u'0') != chave.mid(c.inicio, c.tamanho)) {
+            pMensagem = QStringLiteral("A chave de acesso não confere com %1 da nota.").arg(QString::fromUtf8(c.nome));
+            return false;
+        }
+    }
+    pMensagem.clear();
+    return true;
+}
+
+bool TdmFaturamentoServer::BuscaDadosNotaOrigem(const QString& pChaveNFe, QString& pRevenda, QString& pOrigem, QString& pDepto)
+{
+    const SqlRows r = session().sql().query(
+        QStringLiteral("select REVENDA, TIPO_TRANSACAO, DEPARTAMENTO from FAT_MOVIMENTO_CAPA where NFE_CHAVE_ACESSO = ?"),
+        {{{}, pChaveNFe}}, 1);
+    if (r.rows.isEmpty())
+        return false;
+    const QVariantList& linha = r.rows.first();
+    pRevenda = linha.value(0).toString();
+    pOrigem = linha.value(1).toString();
+    pDepto = linha.value(2).toString();
+    return true;
 }
 
 void registerTdmFaturamentoServer(ServerClassRegistry& registry)

@@ -1,6 +1,8 @@
 #pragma once
 // The calls the stand-in's billing and vehicle modules served on a database,
 // "Class.Method(argument)", in the order they came.
+#include <QCborArray>
+#include <QHash>
 #include <QJsonValue>
 #include <QStringList>
 #include <memory>
@@ -49,5 +51,32 @@ inline QString callbackGravado(const server::CallbackRef& c)
 {
     return c.IsNull() ? QStringLiteral("null") : QStringLiteral("callback");
 }
+
+// A server class that sees the call as the wire brings it: it writes
+// "Method(value|value|...)", each position in CBOR diagnostic notation, and
+// answers every position from its script; a member without an answer is
+// refused with "recusado pelo servidor".
+class ServidorPorPosicao : public server::ServerClass {
+public:
+    ServidorPorPosicao(server::Session& s, std::shared_ptr<Gravacao> g, QHash<QString, QCborArray> respostas)
+        : ServerClass(s), g_(std::move(g)), respostas_(std::move(respostas))
+    {
+    }
+    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext&) override
+    {
+        QStringList valores;
+        for (const QCborValue& v : args)
+            valores << v.toDiagnosticNotation();
+        g_->anota(method + u'(' + valores.join(u'|') + u')');
+        const auto it = respostas_.constFind(method);
+        if (it == respostas_.constEnd())
+            throw server::EServerError(QStringLiteral("recusado pelo servidor"));
+        return *it;
+    }
+
+private:
+    std::shared_ptr<Gravacao> g_;
+    QHash<QString, QCborArray> respostas_;
+};
 
 }  // namespace teste

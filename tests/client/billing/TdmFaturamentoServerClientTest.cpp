@@ -5,6 +5,7 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <mutex>
 
@@ -24,6 +25,17 @@ namespace {
 struct Respostas {
     std::mutex m;
     QHash<QString, QCborArray> porMembro;
+    QSet<QString> recusados;  // members the server refuses
+    void recusa(const QString& membro)
+    {
+        std::lock_guard l(m);
+        recusados.insert(membro);
+    }
+    bool recusado(const QString& membro)
+    {
+        std::lock_guard l(m);
+        return recusados.contains(membro);
+    }
     void define(const QString& membro, const QCborArray& resposta)
     {
         std::lock_guard l(m);
@@ -45,6 +57,8 @@ public:
     }
     QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
     {
+        if (r_->recusado(method))
+            throw server::EServerError(QStringLiteral("recusado pelo servidor"));
         const std::optional<QCborArray> resposta = r_->de(method);
         if (!resposta)
             return TdmFaturamentoServer::dispatch(method, args, ctx);
@@ -166,18 +180,21 @@ TEST_F(ProxyFaturamento, EachMemberUsesItsPositions)
 TEST_F(ProxyFaturamento, ARefusedCallWritesNothingBack)
 {
     TdmFaturamentoServerClient& p = *modulo->xPbFaturamentoSC;
+    respostas->recusa(QStringLiteral("RetornaValDespesa"));
+    respostas->recusa(QStringLiteral("ValidarAlteracaoNotaFiscal"));
     double lanc = 1.5, orc = 2.5, saldo = 3.5;
-    EXPECT_TRUE(teste::ErroDe([&] { p.RetornaValDespesa(1, 2, 3, 4, 5, 6, lanc, orc, saldo); })
-                    .endsWith(QStringLiteral("not available on this server")));
+    EXPECT_EQ(teste::ErroDe([&] { p.RetornaValDespesa(1, 2, 3, 4, 5, 6, lanc, orc, saldo); }),
+              QStringLiteral("recusado pelo servidor"));
     EXPECT_EQ(lanc, 1.5);
     EXPECT_EQ(orc, 2.5);
     EXPECT_EQ(saldo, 3.5);
 
     QVariant mensagem = QStringLiteral("antes");
-    EXPECT_TRUE(teste::ErroDe([&] {
-                    modulo->ValidarAlteracaoNotaFiscal(1, 2, 5001, 3, QStringLiteral("U"), QStringLiteral("O01"), nullptr,
-                                                       mensagem);
-                }).endsWith(QStringLiteral("not available on this server")));
+    EXPECT_EQ(teste::ErroDe([&] {
+                  modulo->ValidarAlteracaoNotaFiscal(1, 2, 5001, 3, QStringLiteral("U"), QStringLiteral("O01"), nullptr,
+                                                     mensagem);
+              }),
+              QStringLiteral("recusado pelo servidor"));
     EXPECT_EQ(mensagem, QVariant(QStringLiteral("antes")));
 }
 
@@ -186,6 +203,8 @@ TEST_F(ProxyFaturamento, ARefusedCallWritesNothingBack)
 TEST_F(ProxyFaturamento, EveryTableMemberReachesTheStandIn)
 {
     const QSet<QString> servidos{QStringLiteral("CriadmServer"), QStringLiteral("SetaConexao"), QStringLiteral("FechaSds"),
+                                 QStringLiteral("BuscaConvenio"), QStringLiteral("ValidarChaveNFe"),
+                                 QStringLiteral("BuscaDadosNotaOrigem"),
                                  QStringLiteral("AS_GetRecords"), QStringLiteral("AS_ApplyUpdates"),
                                  QStringLiteral("AS_GetProviderNames"), QStringLiteral("AS_Execute")};
     const QList<teste::MembroTabela> membros = teste::MembrosDaTabela(QStringLiteral("TdmFaturamentoServer"));

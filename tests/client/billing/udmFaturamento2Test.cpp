@@ -16,6 +16,7 @@
 #include "client/utils/uMensagem.h"
 #include "platform/data/Win1252.h"
 #include "platform/net/WireValue.h"
+#include "proxy/TdmFaturamento2ServerClient.h"
 #include "server/modules/TdmFaturamento2Server.h"
 #include "server/modules/TdmVeiculoCompartilhadoServer.h"
 #include "tests/client/billing/ChamadasModulos.h"
@@ -244,6 +245,97 @@ TEST_F(Faturamento2, EveryTableMemberReachesTheStandIn)
     }
 }
 
+// The proxy over loopback, against a server class that sees the positions:
+// a member prepares its command on its first call only; each value goes to
+// the ordinal of its argument (the collection number's connection as null at
+// 7, the coupon's five texts at 0 to 4), the result comes from the ordinal
+// after the last argument; a refused call writes nothing back, where an
+// answered one writes its out values.
+TEST(ProxyFaturamento2, EachMemberPreparesOnceAndUsesItsOrdinals)
+{
+    auto gravacao = std::make_shared<teste::Gravacao>();
+    const auto nulos = [](int n, QCborValue ultimo = QCborValue(QCborValue::Null)) {
+        QCborArray a;
+        for (int i = 0; i < n; ++i)
+            a.append(QCborValue(QCborValue::Null));
+        a.append(ultimo);
+        return a;
+    };
+    QCborArray aplicado = nulos(5, net::wireVariant(QVariant()));
+    aplicado[3] = net::wireInteger(3);
+    const QHash<QString, QCborArray> respostas{
+        {QStringLiteral("CalculoDaComissao"), nulos(7, net::wireDouble(123.45))},
+        {QStringLiteral("AtualizaNossoNumero"), nulos(7)},
+        {QStringLiteral("AtualizaCFE"), nulos(4)},
+        {QStringLiteral("AS_ApplyUpdates"), aplicado},
+    };
+    testsupport::TempDir dir;
+    const QString banco = teste::CopiaBancoDemo(dir);
+    auto servidor = teste::IniciaServidorBanco(banco, [&](server::ServerClassRegistry& r) {
+        r.add(server::TdmFaturamento2ServerStub::className(), [=](server::Session& s) {
+            return std::unique_ptr<server::ServerClass>(std::make_unique<teste::ServidorPorPosicao>(s, gravacao, respostas));
+        });
+    });
+    TAplicacao apl;
+    TdmConexao conexao{&apl};
+    teste::ConectaDireto(apl, conexao, servidor->port());
+    TDBXConnection* dbx = conexao.SQLConnection.DBXConnection();
+    TdmFaturamento2ServerClient proxy(dbx);
+
+    int erros = 9, registros = 4;
+    QByteArray dono("antes");
+    struct Caso {
+        const char* nome;
+        std::function<QString()> chama;  // what the caller holds afterwards
+        QString enviado;
+        QString devolvido;
+        int preparados;
+    };
+    const Caso casos[] = {
+        {"primeira chamada", [&] { return QString::number(proxy.CalculoDaComissao(7, 2.5, 3, 4, QStringLiteral("P"), 1, 2)); },
+         QStringLiteral("CalculoDaComissao(7|2.5|3|4|\"P\"|1|2)"), QStringLiteral("123.45"), 1},
+        {"mesmo membro de novo", [&] { return QString::number(proxy.CalculoDaComissao(8, 0.5, 1, 1, QStringLiteral("S"), 1, 1)); },
+         QStringLiteral("CalculoDaComissao(8|0.5|1|1|\"S\"|1|1)"), QStringLiteral("123.45"), 0},
+        {"conexão nula",
+         [&] {
+             proxy.AtualizaNossoNumero(1, 2, 300, 400, QStringLiteral("300/1"), QStringLiteral("000123"), QStringLiteral("7"),
+                                       QJsonValue(QJsonValue::Null));
+             return QString();
+         },
+         QStringLiteral("AtualizaNossoNumero(1|2|300|400|\"300/1\"|\"000123\"|\"7\"|null)"), QString(), 1},
+        {"cupom",
+         [&] {
+             proxy.AtualizaCFE(QStringLiteral("5002"), QStringLiteral("2"), QStringLiteral("P21"), QStringLiteral("8"),
+                               QStringLiteral("Pecas"));
+             return QString();
+         },
+         QStringLiteral("AtualizaCFE(\"5002\"|\"2\"|\"P21\"|\"8\"|\"Pecas\")"), QString(), 1},
+        {"recusada: nada volta",
+         [&] {
+             const QString erro = teste::ErroDe([&] {
+                 proxy.AS_GetRecords(QStringLiteral("dspConsulta"), -1, registros, 0, QStringLiteral("select 1"), nullptr, &dono);
+             });
+             return erro + QStringLiteral("/%1/%2").arg(registros).arg(QString::fromLatin1(dono));
+         },
+         QStringLiteral("AS_GetRecords(\"dspConsulta\"|-1|null|0|\"select 1\"|null|h'616e746573')"),
+         QStringLiteral("recusado pelo servidor/4/antes"), 1},
+        {"respondida: o out volta",
+         [&] {
+             proxy.AS_ApplyUpdates(QStringLiteral("dspConsulta"), QVariant(), -1, erros, nullptr);
+             return QString::number(erros);
+         },
+         QStringLiteral("AS_ApplyUpdates(\"dspConsulta\"|null|-1|null|null)"), QStringLiteral("3"), 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravacao->chamadas.clear();
+        const int antes = dbx->PreparedCount();
+        EXPECT_EQ(c.chama(), c.devolvido);
+        EXPECT_EQ(gravacao->lidas(), c.enviado.toStdString());
+        EXPECT_EQ(dbx->PreparedCount() - antes, c.preparados);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -347,6 +439,7 @@ TEST_F(ImpressoraFiscal, ARefusedSubstitutionDeleteStopsTheReductionsDelete)
     EXPECT_THROW(modulo->cdsReducaoZ.Delete(), EAbort);
     EXPECT_EQ(modulo->cdsReducaoZ.RecordCount(), 2);
     EXPECT_EQ(Substituicoes().size(), 3);
+    EXPECT_FALSE(conexao.EmTransacao());  // the DELETE's transaction went with it
 }
 
 // New detail rows carry the current reduction's key; a substitution row takes
@@ -367,16 +460,13 @@ TEST_F(ImpressoraFiscal, NewDetailRowsTakeTheReductionsKey)
     EXPECT_EQ(st.FieldByName(QStringLiteral("DTA_REDUCAO")).AsDateTime(), dia);
 
     TClientDataSet& cfo = modulo->cdsCodFiscalOperacao2;
-    cfo.Close();
-    cfo.FieldDefs.Clear();
-    cfo.FieldDefs.Add(QStringLiteral("CODFISCAL_OPERACAO"), ftInteger);
-    cfo.CreateDataSet();
-    cfo.Append();
-    cfo.FieldByName(QStringLiteral("CODFISCAL_OPERACAO")).SetAsInteger(5656);
-    cfo.Post();
+    cfo.Params.ParamByName(QStringLiteral("Empresa")).SetAsInteger(1);
+    cfo.Params.ParamByName(QStringLiteral("Revenda")).SetAsInteger(1);
+    cfo.Open();
+    ASSERT_TRUE(cfo.Locate(QStringLiteral("CODFISCAL_OPERACAO"), QStringLiteral("6102")));
     st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).SetAsInteger(1);
     st.Post();
-    EXPECT_EQ(st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).AsInteger(), 5656);
+    EXPECT_EQ(st.FieldByName(QStringLiteral("CODFISCAL_OPERACAO_ST")).AsInteger(), 6102);
 }
 
 }  // namespace

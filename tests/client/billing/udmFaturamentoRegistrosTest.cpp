@@ -10,7 +10,7 @@ namespace {
 
 using teste::Faturamento;
 
-class Registros : public Faturamento {
+class RegistrosFaturamento : public Faturamento {
 protected:
     TClientDataSet& Abre(TClientDataSet& ds)
     {
@@ -28,7 +28,7 @@ protected:
 };
 
 // Which events each kind of dataset binds, and how its deletes are logged.
-TEST_F(Registros, EachKindOfDatasetBindsItsHandlers)
+TEST_F(RegistrosFaturamento, EachKindOfDatasetBindsItsHandlers)
 {
     TdmFaturamento& m = *modulo;
     struct Caso {
@@ -76,7 +76,7 @@ TEST_F(Registros, EachKindOfDatasetBindsItsHandlers)
 
 // Edit logs "A", insert "I", with the region's code as key; a post step in
 // browse mode logs nothing. Every entry is committed with its row.
-TEST_F(Registros, APostLogsItsTypeAndKey)
+TEST_F(RegistrosFaturamento, APostLogsItsTypeAndKey)
 {
     TClientDataSet& ds = Abre(modulo->cdsRegiao);
     ASSERT_TRUE(ds.Locate(QStringLiteral("REGIAO"), QStringLiteral("SUL")));
@@ -96,7 +96,7 @@ TEST_F(Registros, APostLogsItsTypeAndKey)
 
 // Copy form: a refused delete comes back and logs nothing; an accepted one
 // logs "E" with the key read from the copy's old values.
-TEST_F(Registros, ACopyDeleteLogsOnlyWhatTheServerTook)
+TEST_F(RegistrosFaturamento, ACopyDeleteLogsOnlyWhatTheServerTook)
 {
     TClientDataSet& ds = Abre(modulo->cdsRegiao);
     Recusa(QStringLiteral("DELETE"), QStringLiteral("FAT_REGIAO"));
@@ -122,7 +122,7 @@ TEST_F(Registros, ACopyDeleteLogsOnlyWhatTheServerTook)
 
 // At-once form: the "E" is written before the apply, in the apply's
 // transaction, so a delete the server refuses keeps no "E".
-TEST_F(Registros, AnAtOnceDeleteKeepsNoLogWhenRefused)
+TEST_F(RegistrosFaturamento, AnAtOnceDeleteKeepsNoLogWhenRefused)
 {
     TClientDataSet& ds = Abre(modulo->cdsProfissao);
     Recusa(QStringLiteral("DELETE"), QStringLiteral("FAT_PROFISSAO"));
@@ -141,7 +141,7 @@ TEST_F(Registros, AnAtOnceDeleteKeepsNoLogWhenRefused)
 
 // A line of an invoice is deleted at once and not logged; the cross
 // reference's key starts with the dealership.
-TEST_F(Registros, LinesDeleteUnloggedAndCrossReferencesKeyByDealershipFirst)
+TEST_F(RegistrosFaturamento, LinesDeleteUnloggedAndCrossReferencesKeyByDealershipFirst)
 {
     const QString linhas = QStringLiteral("select count(*) from FAT_MOVIMENTO_ITEM where EMPRESA = 1 and REVENDA = 1");
     const int antes = Valor(linhas).toInt();
@@ -162,7 +162,7 @@ TEST_F(Registros, LinesDeleteUnloggedAndCrossReferencesKeyByDealershipFirst)
 
 // A cancel drops every pending change of a dataset that keeps them, and
 // leaves a dataset without any as it was.
-TEST_F(Registros, ACancelDropsThePendingChanges)
+TEST_F(RegistrosFaturamento, ACancelDropsThePendingChanges)
 {
     TClientDataSet& estoque = modulo->cdsItemEstoque;  // posts stay pending
     estoque.FieldDefs.Add(QStringLiteral("EMPRESA"), ftInteger);
@@ -188,7 +188,7 @@ TEST_F(Registros, ACancelDropsThePendingChanges)
 
 // A target without a month stays in insert mode silently; one without a
 // value is stored as 0. The month shows as "YYYY/MM".
-TEST_F(Registros, SalespersonTargetsNeedAMonth)
+TEST_F(RegistrosFaturamento, SalespersonTargetsNeedAMonth)
 {
     TClientDataSet& ds = modulo->cdsObjetivoVendedor;
     for (const char* p : {"Empresa", "Revenda"})
@@ -214,7 +214,7 @@ TEST_F(Registros, SalespersonTargetsNeedAMonth)
 
 // The new extension password goes encrypted into the row; the clear text and
 // the flag are gone after the post, also when the server refused it.
-TEST_F(Registros, TheExtensionPasswordIsStoredEncryptedAndForgotten)
+TEST_F(RegistrosFaturamento, TheExtensionPasswordIsStoredEncryptedAndForgotten)
 {
     TClientDataSet& ds = modulo->cdsCadVendedor;
     for (const char* p : {"Empresa", "Revenda"})
@@ -252,7 +252,7 @@ TEST_F(Registros, TheExtensionPasswordIsStoredEncryptedAndForgotten)
 }
 
 // Defaults and stamps of single registers.
-TEST_F(Registros, SmallRulesFillTheirFields)
+TEST_F(RegistrosFaturamento, SmallRulesFillTheirFields)
 {
     TClientDataSet& saida = Abre(modulo->cdsTipoSaida);
     Insere(saida, {{"TIPO_SAIDA", QStringLiteral("B")}});
