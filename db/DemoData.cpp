@@ -106,6 +106,7 @@ DemoSummary Generator::run()
     clientesFiscalData();
     secondBillingRules();
     doubleTaxation();
+    billingModuleRecords();
     return {rows_, docs_};
 }
 

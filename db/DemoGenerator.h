@@ -107,6 +107,9 @@ private:
     // Legacy commission tables, billing parameters with mandatory client
     // fields, consortium titles (DemoFaturamento2Regras.cpp).
     void secondBillingRules();
+    // Billing registers, the journal date, invoices and front-desk contacts
+    // for the billing module's rules (DemoFaturamentoRegistros.cpp).
+    void billingModuleRecords();
 
     // General database module: items at dealerships, cost tables (DemoGeralBD.cpp).
     void generalDatabase();

@@ -74,9 +74,51 @@ public:
     // Amount and percentage the management apportionment writes into each posted row.
     double dPbValLancamento = 0;
     double dPbPerLancamento = 0;
+    // A salesperson's new phone-extension password, in clear, set by the
+    // caller; emptied once it went encrypted into SENHA_RAMAL.
+    QString sPbSenhaRamal;
+
+    // Salesperson register: the extension password goes encrypted into the
+    // row before it is logged; after the apply the flag is down again.
+    void cdsCadVendedorBeforePost(TClientDataSet& DataSet);
+    void cdsCadVendedorAfterPost(TClientDataSet& DataSet);
+    // A null ATUALIZA_DEMANDA is stored as "N".
+    void cdsTipoSaidaBeforePost(TClientDataSet& DataSet);
+    // A target without ANO_MES stays in edit silently; a null value is 0.
+    void cdsObjetivoVendedorBeforePost(TClientDataSet& DataSet);
+    // DTA_ULT_ALTERACAO is the session's processing date (cdsCEP and cdsCEPCad).
+    void cdsCEPBeforePost(TClientDataSet& DataSet);
+    // A new row takes the session's company and dealership.
+    void cdsRefTransacaoOrigemAfterInsert(TClientDataSet& DataSet);
+    void cdsCadatroMaqCartaoPOSAfterInsert(TClientDataSet& DataSet);
 
     // --- Invoice movement records (udmFaturamentoMovimento.cpp) ---
-    // (this topic's handlers and operations)
+    // Header of an invoice (cdsMovtoCapa and cdsMovtoCapaaux): the entry/exit
+    // date as it was when the row went into edit, and the date rules of a post.
+    void cdsMovtoCapaAfterEdit(TClientDataSet& DataSet);
+    void cdsMovtoCapaBeforePost(TClientDataSet& DataSet);
+    // A contact's front-desk status goes back to pending only while no invoice
+    // exists and the front desk does not hold the row.
+    void cdsContatosFCXBeforePost(TClientDataSet& DataSet);
+    // False, with the reason in pErro, when the client asks for a service
+    // request and the contact has none.
+    bool ValidaSolicitacaoServico(int pEmpresa, int pRevenda, int pContato, int pCliente, QString& pErro);
+    // Stamps the workflow document number on the receivables the invoice made.
+    // An incomplete invoice key does nothing; a number with decimals is refused.
+    void AtualizaTitulosDocumentoZeev(int iPfEmpresa, int iPfRevenda, double fPfNumeroNotaFiscal,
+                                      const QString& sPfSerieNotaFiscal, const QString& sPfTipoTransacao,
+                                      int iPfContador, const QString& sPfDocumentoZeev);
+    // The server's answer whether the invoice may still be changed; the
+    // connection is never sent.
+    int ValidarAlteracaoNotaFiscal(int pEmpresa, int pRevenda, int pNumeroNotaFiscal, int pContador,
+                                   const QString& pSerie, const QString& pTipoTransacao, TSQLConnection* Conexao,
+                                   QVariant& pMensagem);
+
+private:
+    // DTA_ENTRADA_SAIDA of the header when it went into edit mode.
+    TDateTime DataEntradaSaida = 0;
+
+public:
 
     // --- Payment conditions (udmFaturamentoCondicoes.cpp) ---
     void cdsCondicaoPagtoAfterInsert(TClientDataSet& DataSet);

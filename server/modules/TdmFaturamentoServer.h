@@ -21,6 +21,10 @@ public:
     static ProviderRegistry StandardProviders();
 
     void CriadmServer() override;
+    // Shared handlers, logged records and invoice movement: housekeeping the
+    // client may call; recorded like CriadmServer.
+    void SetaConexao(const QJsonValue& apl) override;
+    void FechaSds(const QString& pNomeSds) override;
 
     // --- Clients and electronic fiscal documents --------------------------------
     // The first agreement (FAT_CONVENIO_CONVENIADOS) of the client at the

@@ -233,17 +233,7 @@ TEST_F(Faturamento2, EveryTableMemberReachesTheStandIn)
         const QList<teste::MembroTabela> membros = teste::MembrosDaTabela(caso.classe);
         EXPECT_EQ(membros.size(), caso.membros);
         for (const teste::MembroTabela& m : membros) {
-            QCborArray valores;
-            for (const QString& kind : m.tipos)
-                valores.append(kind == u"string"        ? net::wireString(QStringLiteral("1"))
-                               : kind == u"integer"     ? net::wireInteger(1)
-                               : kind == u"boolean"     ? net::wireBoolean(true)
-                               : kind == u"double"      ? net::wireDouble(1)
-                               : kind == u"datetime"    ? net::wireDateTime(TDateTime(46000.5))
-                               : kind == u"reader"      ? net::wireReader(nullptr)
-                               : kind == u"streamvalue" ? net::wireStreamValue(std::nullopt)
-                               : kind == u"json"        ? net::wireJson(QJsonValue())
-                                                        : net::wireVariant(QVariant()));
+            const QCborArray valores = teste::ValoresDoMembro(m);
             const QString erro = teste::ErroDe(
                 [&] { conexao.SQLConnection.DBXConnection()->Call(caso.classe + u'.' + m.nome, valores); });
             SCOPED_TRACE((caso.classe + QStringLiteral(".") + m.nome + QStringLiteral(": ") + erro).toStdString());
