@@ -254,6 +254,9 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
         return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
                                    valido ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
     }
+    // The reform-tax route is answered with or without a token.
+    if (request.url().path() == QLatin1String("/api/fiscal/tributacao"))
+        return tributacao(r);
     const QByteArray autorizacao = r.cabecalho("Authorization");
     if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
         return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},
