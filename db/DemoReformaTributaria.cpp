@@ -79,23 +79,23 @@ void Generator::reformaTributaria()
     auto it = insert("FAT_MOVIMENTO_ITEM", {"EMPRESA", "REVENDA", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR",
                                             "ORDEM", "ITEM_ESTOQUE", "QUANTIDADE", "VAL_TOTAL_NOTA_ITEM", "VAL_ICMS", "VAL_PIS", "VAL_COFINS",
                                             "CODFISCAL_OPERACAO"});
-    it(1, 1, 9200001, "U", "P01", 1, 1, 9200001, 2.0, 160.00, 19.20, 1.04, 4.80, "5102");
+    it(1, 1, 9200001, "U", "P01", 1, 1, 9200001, 2.0, 160.00, 19.20, 1.04, 3.26, "5102");
     it(1, 1, 9200001, "U", "P01", 1, 2, 9200002, 4.0, 320.00, 38.40, 2.08, 9.60, "5102");
     it(1, 1, 9200002, "U", "D02", 1, 1, 9200001, 1.0, 80.00, 9.60, 0.52, 2.40, "1202");
     it(1, 1, 9200003, "U", "P01", 1, 1, 9200002, 1.0, 100.00, 12.00, 0.65, 3.00, "5102");
     it(1, 1, 9200003, "U", "P01", 1, 2, 9200001, 3.0, 240.00, 28.80, 1.56, 7.20, "5910");
 
-    // The sale's rows: base 134.96 = 160 - 25.04; CBS 0.9 % 1.21 (1.2146),
-    // state IBS 0.1 % 0.13 (0.13496); the second item 269.92, 2.43, 0.27.
+    // The sale's rows: base 136.50 = 160 - 23.50; CBS 0.9 % 1.23 (1.2285),
+    // state IBS 0.1 % 0.14 (0.1365); the second item 269.92, 2.43, 0.27.
     auto imp = insert("FAT_MOVIMENTO_IMPOSTOS",
                       {"ID_MOV_IMP", "EMPRESA", "REVENDA", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR",
                        "ORIGEM_DA_TABELA_IMPOSTOS", "ORDEM_ITEM", "ENTRADA_SAIDA", "SUBTIPO_TRANSACAO", "CST_CBSIBS", "COD_CLASSIF_CBSIBS",
                        "BASE_CBSIBS", "ALIQ_IBS_MUNICIPAL", "VAL_IBS_MUNICIPAL", "ALIQ_IBS_ESTADUAL", "VAL_IBS_ESTADUAL", "ALIQ_CBS",
                        "VAL_CBS", "VAL_IBS_ISENTO", "VAL_CBS_ISENTO", "ID_CST_IBSCBS", "VAL_IBS", "VAL_VITEM_REF_TRIB", "IND_DOACAO"});
-    imp(9200001, 1, 1, 9200001, "U", "P01", 1, "P", 1, "S", "N", 0, 1, 134.96, 0.0, 0.0, 0.1, 0.13, 0.9, 1.21, 0.0, 0.0, 1, 0.13, 160.00, 0);
+    imp(9200001, 1, 1, 9200001, "U", "P01", 1, "P", 1, "S", "N", 0, 1, 136.50, 0.0, 0.0, 0.1, 0.14, 0.9, 1.23, 0.0, 0.0, 1, 0.14, 160.00, 0);
     imp(9200002, 1, 1, 9200001, "U", "P01", 1, "P", 2, "S", "N", 0, 1, 269.92, 0.0, 0.0, 0.1, 0.27, 0.9, 2.43, 0.0, 0.0, 1, 0.27, 320.00, 0);
-    exec(db_, QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET BASE_CBSIBS = 404.88, VAL_IBS_ESTADUAL = 0.4, VAL_IBS_MUNICIPAL = 0, VAL_CBS = 3.64,"
-                             " VAL_IBS = 0.4, VAL_VNFTOT_REF_TRIB = 480, EH_SUFRAMA = 'N', EH_ZONA_FRANCA = 'N', EH_ORGAO_PUBLICO = 'N'"
+    exec(db_, QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET BASE_CBSIBS = 406.42, VAL_IBS_ESTADUAL = 0.41, VAL_IBS_MUNICIPAL = 0, VAL_CBS = 3.66,"
+                             " VAL_IBS = 0.41, VAL_VNFTOT_REF_TRIB = 480, EH_SUFRAMA = 'N', EH_ZONA_FRANCA = 'N', EH_ORGAO_PUBLICO = 'N'"
                              " WHERE EMPRESA = 1 AND REVENDA = 1 AND NUMERO_NOTA_FISCAL = 9200001 AND TIPO_TRANSACAO = 'P01'"));
 }
 

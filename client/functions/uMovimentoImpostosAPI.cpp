@@ -256,12 +256,6 @@ QString textoJson(const TJson& j, bool ident)
     return QString::fromStdString(ident ? j.dump(2) : j.dump());
 }
 
-// The local path of a file name the system writes ("dir\name" included).
-QString caminhoArquivo(const QString& arquivo)
-{
-    return os::mapPath(arquivo);
-}
-
 }  // namespace
 
 // ---- request and answer --------------------------------------------------------------
@@ -333,7 +327,7 @@ void TMovimentoImpostosMetodos::GravaLogApi(const QString& envio, const QString&
     const QString carimbo = FormatDateTime(QStringLiteral("ddmmyyyyhhnnss"), Now());
     const QByteArray linhas = ToWin1252(carimbo + QStringLiteral(" Envio: ") + envio + QStringLiteral("\r\n") + carimbo +
                                         QStringLiteral(" Erro.: ") + erro + QStringLiteral("\r\n"));
-    QFile f(caminhoArquivo(arquivo));
+    QFile f(os::mapPath(arquivo));  // the folder and name as the system writes them
     if (!f.open(QIODevice::Append) || f.write(linhas) != linhas.size())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\".").arg(arquivo));
 }

@@ -1005,8 +1005,8 @@ public:
     // one was chosen ([1] it, [2] its CST), else "N".
     TResultArray BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
                                          const QString& sPfFiltroGer_CST);
-    // A column of the classification's GER_CST row; the column must be an SQL
-    // name and the classification a number (EConvertError otherwise).
+    // A column of the classification's GER_CST row; the column must be a plain
+    // SQL name (EDatabaseError) and the classification a whole number (EConvertError).
     QString BuscaStringNaGer_CST(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual, const QString& sPfField);
     // The identifiers of the classifications and the CST reference of the
     // transaction type and the supplier's category and delivery state.

@@ -3,37 +3,13 @@
 // and the module's side of the tax-movement web API.
 #include "client/functions/udmFuncoesGerais.h"
 
-#include <QRegularExpression>
-
 #include "client/functions/uMovimentoImpostosAPI.h"
 #include "client/general/udmGeral.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/SQLDataSet.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
-
-namespace {
-
-// A classification code goes into SQL unquoted: digits only.
-QString cstClassificacaoSQL(const QString& valor)
-{
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
-    const QString v = valor.trimmed();
-    if (!digitos.match(v).hasMatch())
-        throw EConvertError(QStringLiteral("Código de classificação tributária inválido: '%1'.").arg(valor));
-    return v;
-}
-
-// A column name taken from the caller.
-QString cstCampoSQL(const QString& campo)
-{
-    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z0-9_$#]+$"));
-    if (!identificador.match(campo).hasMatch())
-        throw EConvertError(QStringLiteral("Nome de campo inválido: '%1'.").arg(campo));
-    return campo;
-}
-
-}  // namespace
 
 // ---- CST checks and lookups --------------------------------------------------------------
 
@@ -114,7 +90,7 @@ TResultArray TdmFuncoesGerais::BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto
     resultado[0] = QStringLiteral("S");
     resultado[1] = classificacao;
     resultado[2] = conexao().ExecutaSQLString(QStringLiteral("select COD_CST from GER_CST where IMPOSTO = ") + QuotedStr(sPfImposto) +
-                                              QStringLiteral(" and COD_CLASSIF_TRIB = ") + cstClassificacaoSQL(classificacao));
+                                              QStringLiteral(" and COD_CLASSIF_TRIB = ") + functions::codigoSQL(classificacao));
     return resultado;
 }
 
@@ -123,9 +99,11 @@ QString TdmFuncoesGerais::BuscaStringNaGer_CST(const QString& sPfImposto, const 
 {
     if (sPfCOD_CLASSIF_CBSIBS_Atual.isEmpty())
         return {};
-    return conexao().ExecutaSQLString(QStringLiteral("SELECT ") + cstCampoSQL(sPfField) + QStringLiteral(" FROM GER_CST ") +
+    // The column is a name from the caller: a plain identifier only.
+    session::checkIdentifier(sPfField);
+    return conexao().ExecutaSQLString(QStringLiteral("SELECT ") + sPfField + QStringLiteral(" FROM GER_CST ") +
                                       QStringLiteral(" WHERE IMPOSTO =  ") + QuotedStr(sPfImposto) +
-                                      QStringLiteral("   AND COD_CLASSIF_TRIB = ") + cstClassificacaoSQL(sPfCOD_CLASSIF_CBSIBS_Atual));
+                                      QStringLiteral("   AND COD_CLASSIF_TRIB = ") + functions::codigoSQL(sPfCOD_CLASSIF_CBSIBS_Atual));
 }
 
 void TdmFuncoesGerais::RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCbs, int& iPfIdCstRegular, QString& sPfIdReferenciaCst,
@@ -150,13 +128,13 @@ void TdmFuncoesGerais::RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCb
         fornecedor + QStringLiteral("))");
     if (!sPfCodClassifCbsIbs.isEmpty())
         uniao += QStringLiteral(" union all select 0, ID_CST, 0, 0 from GER_CST where COD_CLASSIF_TRIB = ") +
-                 cstClassificacaoSQL(sPfCodClassifCbsIbs) + QStringLiteral(" and IMPOSTO = 'CI'");
+                 functions::codigoSQL(sPfCodClassifCbsIbs) + QStringLiteral(" and IMPOSTO = 'CI'");
     if (!sPfCodClassifIs.isEmpty())
         uniao += QStringLiteral(" union all select 0, 0, ID_CST, 0 from GER_CST where COD_CLASSIF_TRIB = ") +
-                 cstClassificacaoSQL(sPfCodClassifIs) + QStringLiteral(" and IMPOSTO = 'SI'");
+                 functions::codigoSQL(sPfCodClassifIs) + QStringLiteral(" and IMPOSTO = 'SI'");
     if (!sPfClassTribReg.isEmpty())
         uniao += QStringLiteral(" union all select 0, 0, 0, ID_CST from GER_CST where COD_CLASSIF_TRIB = ") +
-                 cstClassificacaoSQL(sPfClassTribReg) + QStringLiteral(" and IND_G_TRIB_REGULAR = 1 and IMPOSTO = 'CI'");
+                 functions::codigoSQL(sPfClassTribReg) + QStringLiteral(" and IND_G_TRIB_REGULAR = 1 and IMPOSTO = 'CI'");
     sdsAux.Close();
     sdsAux.CommandText = QStringLiteral("select max(ID_REFERENCIA_CST) ID_REFERENCIA_CST, max(ID_CBSIBS) ID_CBSIBS, max(ID_IS) ID_IS,"
                                         " max(ID_REGULAR) ID_REGULAR from (") +

@@ -79,7 +79,7 @@ TEST_F(Cst, AColumnOfAClassificationTakesOnlyNamesAndNumbers)
     // A field or a classification that would change the statement is refused before it runs.
     EXPECT_THROW(modulo().BuscaStringNaGer_CST(QStringLiteral("CI"), QStringLiteral("1"),
                                                QStringLiteral("(select SENHA from GER_USUARIO where USUARIO = 1)")),
-                 EConvertError);
+                 EDatabaseError);
     EXPECT_THROW(modulo().BuscaStringNaGer_CST(QStringLiteral("CI"), QStringLiteral("1 or 1=1"), QStringLiteral("COD_CST")),
                  EConvertError);
 }
