@@ -982,8 +982,14 @@ public:
                                      double dPfValorItemExtra, double dPfImpostosExtra, const QString& sPfTipoItem);
     // "1" for an entry of a used good from a private seller or a MEI, else "null".
     static QString RetornaIndBemMovelUsado(const TClientDataSet& row);
-    // The reference value of an item row (VAL_VITEM_REF_TRIB).
+    // The reference value of an item row (VAL_VITEM_REF_TRIB): the answer's
+    // when the invoice has no services, else the item's value with IPI, ICMS-ST
+    // and FCP-ST (PIS/COFINS-ST when the invoice adds them, less the
+    // desonerated ICMS when the invoice discounts it).
     static double ValorReferenciaItemReforma(const TClientDataSet& row, const TResponse_GeraMovimentoImpostos& resp);
+    // IND_DOACAO of an item row: a donation classification, CFOP book 5910 or
+    // 6910, or an operation that does not add to the total.
+    static bool IndDoacaoReforma(const TClientDataSet& row, const TResponse_GeraMovimentoImpostos& resp);
 
     // The answer JSON of the tax API for one item, or an error text; an
     // exchange that brings nothing back raises "[Erro 3801] ..." naming the log.

@@ -200,6 +200,15 @@ double TdmFuncoesGerais::ValorReferenciaItemReforma(const TClientDataSet& row, c
     return valor;
 }
 
+bool TdmFuncoesGerais::IndDoacaoReforma(const TClientDataSet& row, const TResponse_GeraMovimentoImpostos& resp)
+{
+    const QString livroFiscal = reformaTexto(row, "CODIGO_LIVROFISCAL");
+    // An operation without its INDTOT (services have none) adds to the total.
+    const TField& indTot = row.FieldByName(QStringLiteral("INDTOT"));
+    return resp.CodClassifIbsCbs == 410003 || resp.CodClassifIbsCbs == 410026 || livroFiscal == u"5910" || livroFiscal == u"6910" ||
+           (!indTot.IsNull() && indTot.AsInteger() == 0);
+}
+
 QString TdmFuncoesGerais::BuscaIdMovImp()
 {
     TdmGeral& geral = functions::moduloGeral();
@@ -370,10 +379,6 @@ void TdmFuncoesGerais::InsereLinhaMovimentoImpostos(const TClientDataSet& row, c
     const QString ordem = reformaInteiro(row, "ORDEM");
     const auto ordemSe = [&](bool daOrigem) { return daOrigem ? ordem : kNulo; };
     const QString& o = sPfOrigem;
-    const QString livroFiscal = reformaTexto(row, "CODIGO_LIVROFISCAL");
-    const TField& indTot = row.FieldByName(QStringLiteral("INDTOT"));
-    const bool doacao = r.CodClassifIbsCbs == 410003 || r.CodClassifIbsCbs == 410026 || livroFiscal == u"5910" || livroFiscal == u"6910" ||
-                        (!indTot.IsNull() && indTot.AsInteger() == 0);
     const QString quatro = QStringLiteral("0.0000");
 
     const QList<QPair<const char*, QString>> colunas = {
@@ -448,7 +453,7 @@ void TdmFuncoesGerais::InsereLinhaMovimentoImpostos(const TClientDataSet& row, c
         {"VAL_CBSESTCRED", reformaValor2(r.ValorEstCredCbs)},
         {"VAL_IBSESTCRED", reformaValor2(r.ValorEstCredIbs)},
         {"NF_ENTRADA_ESTORNO", reformaTextoOuNulo(r.LogNFChave)},
-        {"IND_DOACAO", doacao ? QStringLiteral("1") : QStringLiteral("0")},
+        {"IND_DOACAO", IndDoacaoReforma(row, r) ? QStringLiteral("1") : QStringLiteral("0")},
     };
     QStringList nomes, valores;
     for (const auto& [nome, valor] : colunas) {

@@ -123,9 +123,9 @@ public:
     // Answers the next requests of the route with this instead (400 with a
     // MensagemDeErro object, 500 with plain text, 200 with an empty body...),
     // for `vezes` requests (0: until cleared); the ones after compute again.
-    void defineFalhaTributacao(const Resposta& resposta, int vezes = 0);
-    void limpaFalhaTributacao() { falhasTributacao_.clear(); falhaTributacaoSempre_.reset(); }
-    // Computes the answer of one request body (what the route answers when no failure is set).
+    void defineRespostaTributacao(const Resposta& resposta, int vezes = 0);
+    void limpaRespostaTributacao() { respostasTributacao_.clear(); respostaTributacaoSempre_.reset(); }
+    // Computes the answer of one request body (what the route answers when none is set).
     Resposta calculaTributacao(const QByteArray& corpo) const;
 
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
@@ -154,8 +154,8 @@ private:
     QHash<QString, QString> cpfsRecusados_;
     QHash<QString, ImportacaoHumanus> importacoes_;
     QHash<QString, AliquotasTributacao> aliquotasTributacao_{{QStringLiteral("*"), {0.9, 0.1, 0, 0, 0, 1, 0, 0}}};
-    QList<Resposta> falhasTributacao_;
-    std::optional<Resposta> falhaTributacaoSempre_;
+    QList<Resposta> respostasTributacao_;
+    std::optional<Resposta> respostaTributacaoSempre_;
 };
 
 // The parts of a multipart/form-data body (the boundary from the content type).

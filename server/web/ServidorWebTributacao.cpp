@@ -28,14 +28,14 @@ ServidorWeb::Resposta erroTributacao(int status, const QString& mensagem)
 
 }  // namespace
 
-void ServidorWeb::defineFalhaTributacao(const Resposta& resposta, int vezes)
+void ServidorWeb::defineRespostaTributacao(const Resposta& resposta, int vezes)
 {
     if (vezes <= 0) {
-        falhaTributacaoSempre_ = resposta;
+        respostaTributacaoSempre_ = resposta;
         return;
     }
     for (int i = 0; i < vezes; ++i)
-        falhasTributacao_.append(resposta);
+        respostasTributacao_.append(resposta);
 }
 
 ServidorWeb::Resposta ServidorWeb::calculaTributacao(const QByteArray& corpo) const
@@ -84,10 +84,10 @@ ServidorWeb::Resposta ServidorWeb::calculaTributacao(const QByteArray& corpo) co
 QHttpServerResponse ServidorWeb::tributacao(const Requisicao& r)
 {
     Resposta resposta;
-    if (!falhasTributacao_.isEmpty())
-        resposta = falhasTributacao_.takeFirst();
-    else if (falhaTributacaoSempre_)
-        resposta = *falhaTributacaoSempre_;
+    if (!respostasTributacao_.isEmpty())
+        resposta = respostasTributacao_.takeFirst();
+    else if (respostaTributacaoSempre_)
+        resposta = *respostaTributacaoSempre_;
     else if (r.metodo != "POST")
         resposta = erroTributacao(405, QStringLiteral("Método não permitido"));
     else

@@ -120,7 +120,7 @@ TEST_F(MovimentoImpostosAPI, ErrorStatusesBecomeTheAnswerTextAfterTheirBox)
         {"400 sem MensagemDeErro", {400, kJson, R"({"erro":"x"})"}, ""},
     };
     for (const Caso& c : casos) {
-        web.defineFalhaTributacao(c.resposta, 1);
+        web.defineRespostaTributacao(c.resposta, 1);
         const QString texto = QString::fromUtf8(c.texto);
         if (texto.isEmpty()) {
             // Nothing to show but the log: the empty answer's own error.
@@ -141,7 +141,7 @@ TEST_F(MovimentoImpostosAPI, ErrorStatusesBecomeTheAnswerTextAfterTheirBox)
 
 TEST_F(MovimentoImpostosAPI, AnEmptyAnswerShowsErro3800AndRaisesErro3801WithTheLog)
 {
-    web.defineFalhaTributacao({200, kJson, QByteArray()});
+    web.defineRespostaTributacao({200, kJson, QByteArray()});
     dialogos.expectMessage(QStringLiteral("[Erro 3800] Não foi possível localizar os dados para calcular os Impostos CBS / IBS / IS - entre "
                                           "em contato com o suporte.[Erro 3801] Problemas no recebimento da resposta do retorno do "
                                           "Cálculo  dos impostos CBS / IBS/ IS! Para mais detalhes, veja no arquivo de log: ") +
@@ -198,7 +198,7 @@ TEST_F(MovimentoImpostosAPI, TheLogIsAppendedLeavingEarlierBytesAsTheyWere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(antes);
     }
-    web.defineFalhaTributacao({500, "text/plain", "fora"}, 1);
+    web.defineRespostaTributacao({500, "text/plain", "fora"}, 1);
     dialogos.expectMessage(QStringLiteral("[Mensagem: fora] [Erro: 500]"), mrOk);
     chama();
     const QByteArray depois = testsupport::readFile(arquivoLog());

@@ -274,7 +274,7 @@ TEST_F(Reforma, Cst400OutsideServicesStopsWithAMessageAndTrue)
 TEST_F(Reforma, TextsOfTheApiAreQuotedAndTheIndicatorTakesOnlyOne)
 {
     // An answer whose texts carry apostrophes: written as they came.
-    web.defineFalhaTributacao({200, kJson, R"({"CstCbsIbs":0,"BaseCbsIbs":10,"IdReferenciaCst":"7'); delete from FAT_CLIENTE; --",)"
+    web.defineRespostaTributacao({200, kJson, R"({"CstCbsIbs":0,"BaseCbsIbs":10,"IdReferenciaCst":"7'); delete from FAT_CLIENTE; --",)"
                                             R"("LogNFChave":"O'Neil","EhNullGrupoIs":true,"EhNullGrupoRegular":true})"});
     ASSERT_TRUE(insere(9200003, QStringLiteral("P01"))) << excecao.toStdString();
     EXPECT_EQ(coluna(9200003, QStringLiteral("ID_REFERENCIA_CST")).value(0), u"7'); delete from FAT_CLIENTE; --");
@@ -321,6 +321,199 @@ TEST_F(Reforma, TheSeparatorComesBackWhenTheApiAborts)
     dialogos.expectMessage(QStringLiteral("[Erro 3802]"), mrOk);
     EXPECT_THROW(insere(9200003, QStringLiteral("P01")), EAbort);
     EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+}
+
+}  // namespace
+
+namespace {
+
+// An item row of the invoice-items query with the fields the row rules read.
+class LinhaItem {
+public:
+    LinhaItem()
+    {
+        for (const char* c : {"TOT_SERVICOS", "VALOR_ITEM", "VAL_IPI", "VAL_ICMS_RETIDO", "VAL_FCP_ST", "VAL_PIS_ST", "VAL_COFINS_ST",
+                              "VAL_ICMS_COMO_DESCONTO"})
+            ds.FieldDefs.Add(QLatin1String(c), ftFloat);
+        for (const char* c : {"SOMA_PIS_COFINS", "ICMSDESONERADO_DESCONTADONOTA", "CODIGO_LIVROFISCAL", "TIPO", "UTILIZA_VEICULOS",
+                              "UTILIZA_VEICULOS_USADOS", "PRODUTOR_RURAL", "PRODUTOR_RURAL_OPT_FOLHAPAG", "PRODUTOR_RURAL_SEM_CONTRA_NOTA",
+                              "FISJUR", "INDICADOR_IE", "EH_MEI"})
+            ds.FieldDefs.Add(QLatin1String(c), ftString, 10);
+        ds.FieldDefs.Add(QStringLiteral("INDTOT"), ftInteger);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.Post();
+    }
+    LinhaItem& com(const char* campo, const QVariant& valor)
+    {
+        ds.Edit();
+        TField& f = ds.FieldByName(QLatin1String(campo));
+        if (valor.isNull())
+            f.Clear();
+        else
+            f.SetAsVariant(valor);
+        ds.Post();
+        return *this;
+    }
+    TClientDataSet ds{QStringLiteral("cdsItem")};
+};
+
+TEST(ReformaLinha, TheReferenceValueAddsTheItemsTaxesOnlyWithServicesOnTheInvoice)
+{
+    struct Caso {
+        double servicos;
+        const char *somaPisCofins, *desonerado;
+        double valor;
+    };
+    // Item 100.00, IPI 5.00, ICMS-ST 12.30, FCP-ST 1.20, PIS-ST 0.65,
+    // COFINS-ST 3.00, desonerated ICMS 7.00; the answer's value 88.88.
+    const Caso casos[] = {
+        {0, "S", "S", 88.88},        // no services: the answer's
+        {50, "N", "N", 118.50},      // 100 + 5 + 12.30 + 1.20
+        {50, "S", "N", 122.15},      // + 0.65 + 3.00
+        {50, "N", "S", 111.50},      // - 7.00
+        {50, "S", "S", 115.15},
+    };
+    TResponse_GeraMovimentoImpostos resp;
+    resp.VItemRefTrib = 88.88;
+    for (const Caso& c : casos) {
+        LinhaItem l;
+        l.com("TOT_SERVICOS", c.servicos).com("VALOR_ITEM", 100.00).com("VAL_IPI", 5.00).com("VAL_ICMS_RETIDO", 12.30).com("VAL_FCP_ST", 1.20);
+        l.com("VAL_PIS_ST", 0.65).com("VAL_COFINS_ST", 3.00).com("VAL_ICMS_COMO_DESCONTO", 7.00);
+        l.com("SOMA_PIS_COFINS", QLatin1String(c.somaPisCofins)).com("ICMSDESONERADO_DESCONTADONOTA", QLatin1String(c.desonerado));
+        EXPECT_NEAR(TdmFuncoesGerais::ValorReferenciaItemReforma(l.ds, resp), c.valor, 1e-9) << c.servicos << c.somaPisCofins << c.desonerado;
+    }
+}
+
+TEST(ReformaLinha, DonationsByClassificationBookCodeOrTotalIndicator)
+{
+    struct Caso {
+        int classificacao;
+        const char* livro;
+        QVariant indTot;
+        bool doacao;
+    };
+    const Caso casos[] = {
+        {410003, "5102", 1, true}, {410026, "5102", 1, true}, {1, "5910", 1, true}, {1, "6910", 1, true},
+        {1, "5102", 0, true},      {1, "5102", 1, false},     {1, "5102", QVariant(), false},  // no indicator adds to the total
+        {410004, "5911", 1, false},
+    };
+    for (const Caso& c : casos) {
+        LinhaItem l;
+        l.com("CODIGO_LIVROFISCAL", QLatin1String(c.livro)).com("INDTOT", c.indTot);
+        TResponse_GeraMovimentoImpostos resp;
+        resp.CodClassifIbsCbs = c.classificacao;
+        EXPECT_EQ(TdmFuncoesGerais::IndDoacaoReforma(l.ds, resp), c.doacao) << c.classificacao << " " << c.livro;
+    }
+}
+
+TEST(ReformaLinha, AUsedGoodComesFromAPrivateSellerOrAMei)
+{
+    struct Caso {
+        const char *tipo, *fisJur, *indicadorIe, *mei, *campo, *valor;
+        const char* indicador;
+    };
+    const Caso casos[] = {
+        {"E", "F", "9", "N", nullptr, nullptr, "1"},
+        {"E", "J", "1", "S", nullptr, nullptr, "1"},
+        {"S", "F", "9", "N", nullptr, nullptr, "null"},  // a sale
+        {"E", "F", "1", "N", nullptr, nullptr, "null"},  // a registered taxpayer
+        {"E", "J", "9", "N", nullptr, nullptr, "null"},
+        {"E", "F", "9", "N", "UTILIZA_VEICULOS", "N", "null"},
+        {"E", "F", "9", "N", "UTILIZA_VEICULOS_USADOS", "N", "null"},
+        {"E", "F", "9", "N", "PRODUTOR_RURAL", "S", "null"},
+        {"E", "F", "9", "N", "PRODUTOR_RURAL_OPT_FOLHAPAG", "S", "null"},
+        {"E", "F", "9", "N", "PRODUTOR_RURAL_SEM_CONTRA_NOTA", "S", "null"},
+        {"E", "F", "9", "N", "UTILIZA_VEICULOS", "S", "1"},
+    };
+    for (const Caso& c : casos) {
+        LinhaItem l;
+        l.com("TIPO", QLatin1String(c.tipo)).com("FISJUR", QLatin1String(c.fisJur)).com("INDICADOR_IE", QLatin1String(c.indicadorIe));
+        l.com("EH_MEI", QLatin1String(c.mei));
+        if (c.campo)
+            l.com(c.campo, QLatin1String(c.valor));
+        EXPECT_EQ(TdmFuncoesGerais::RetornaIndBemMovelUsado(l.ds), QLatin1String(c.indicador)) << c.tipo << c.fisJur << (c.campo ? c.campo : "");
+    }
+}
+
+TEST_F(Reforma, GovernmentPurchasesUpdateTheRowsAlreadyWritten)
+{
+    ASSERT_TRUE(insere(9200003, QStringLiteral("P01")));
+    Sql(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET MODALIDADE = 'F' WHERE NUMERO_NOTA_FISCAL = 9200003"));
+    web.defineRespostaTributacao({200, kJson, R"({"CstCbsIbs":0,"VItemRefTrib":84.35,"AliquotaIbsUfGov":0.1,"TribIbsUfGov":0.08,)"
+                                              R"("AliquotaCbsGov":0.9,"TribCbsGov":0.76,"TipoOperGov":1,"TipoEnteGov":3,)"
+                                              R"("EhNullGrupoIs":true,"EhNullGrupoRegular":true})"});
+    ASSERT_TRUE(insere(9200003, QStringLiteral("P01"))) << excecao.toStdString();
+    // The same two rows, now with the government group and the answer's reference value.
+    EXPECT_EQ(coluna(9200003, QStringLiteral("VAL_TRIBCBS_GOV")), (QStringList{"0.76", "0.76"}));
+    EXPECT_EQ(coluna(9200003, QStringLiteral("ALIQIBSUF_GOV")), (QStringList{"0.1", "0.1"}));
+    EXPECT_EQ(coluna(9200003, QStringLiteral("VAL_VITEM_REF_TRIB")), (QStringList{"84.35", "84.35"}));
+    EXPECT_EQ(coluna(9200003, QStringLiteral("VAL_CBS")), (QStringList{"0.76", "1.82"}));
+    EXPECT_TRUE(sqlInsert.startsWith(u"UPDATE FAT_MOVIMENTO_IMPOSTOS SET ALIQIBSUF_GOV = 0.10, VAL_TRIBIBSUF_GOV = 0.08,"));
+    EXPECT_TRUE(sqlInsert.endsWith(u" and ORIGEM_DA_TABELA_IMPOSTOS = 'P' and ORDEM_ITEM = 2"));
+    EXPECT_EQ(capa(9200003, QStringLiteral("TIPO_OPERACAO_GOVERNO")), u"2");
+    EXPECT_EQ(capa(9200003, QStringLiteral("TIPO_ENTIDADE_GOVERNO")), u"3");
+    EXPECT_EQ(capa(9200003, QStringLiteral("VAL_TRIBCBS_GOV")), u"1.52");
+
+    // The other modalities that bring their values from the back office write nothing.
+    Sql(QStringLiteral("DELETE FROM FAT_MOVIMENTO_IMPOSTOS WHERE NUMERO_NOTA_FISCAL = 9200003;"
+                       "UPDATE FAT_MOVIMENTO_CAPA SET MODALIDADE = 'E', TIPO_NF_CREDDEB = '01' WHERE NUMERO_NOTA_FISCAL = 9200003"));
+    ASSERT_TRUE(insere(9200003, QStringLiteral("P01")));
+    EXPECT_TRUE(coluna(9200003, QStringLiteral("ID_MOV_IMP")).isEmpty());
+}
+
+TEST_F(Reforma, AReturnKeepsTheSelectiveRegularAndGovernmentGroupsWhole)
+{
+    Sql(QStringLiteral("UPDATE FAT_MOVIMENTO_IMPOSTOS SET CST_IS = 0, COD_CLASSIF_IS = 1, BASE_IS = 136.50, ALIQ_IS = 2, VAL_IS = 2.73,"
+                       " CST_REG = 0, CLASSTRIB_REG = 1, ALIQCBS_REG = 0.9, VAL_TRIBCBS_REG = 1.23, ALIQCBS_GOV = 0.9,"
+                       " VAL_TRIBCBS_GOV = 1.23, ID_REFERENCIA_CST = '7' WHERE ID_MOV_IMP = 9200001;"
+                       "UPDATE FAT_MOVIMENTO_CAPA SET EH_SUFRAMA = 'S', TIPO_ENTIDADE_GOVERNO = 3, TIPO_OPERACAO_GOVERNO = 1,"
+                       " PCT_REDUCAO_GOVERNO = 10, SERVIDOR_PUBLICO = 2 WHERE NUMERO_NOTA_FISCAL = 9200001"));
+    ASSERT_TRUE(insere(9200002, QStringLiteral("D02"))) << excecao.toStdString();
+    EXPECT_EQ(coluna(9200002, QStringLiteral("VAL_CBS")), QStringList{"0.61"});
+    EXPECT_EQ(coluna(9200002, QStringLiteral("VAL_IS")), QStringList{"2.73"});
+    EXPECT_EQ(coluna(9200002, QStringLiteral("BASE_IS")), QStringList{"136.5"});
+    EXPECT_EQ(coluna(9200002, QStringLiteral("VAL_TRIBCBS_REG")), QStringList{"1.23"});
+    EXPECT_EQ(coluna(9200002, QStringLiteral("VAL_TRIBCBS_GOV")), QStringList{"1.23"});
+    EXPECT_EQ(coluna(9200002, QStringLiteral("ID_REFERENCIA_CST")), QStringList{"7"});
+    EXPECT_EQ(capa(9200002, QStringLiteral("EH_SUFRAMA")), u"S");
+    EXPECT_EQ(capa(9200002, QStringLiteral("TIPO_ENTIDADE_GOVERNO")), u"3");
+    EXPECT_EQ(capa(9200002, QStringLiteral("TIPO_OPERACAO_GOVERNO")), u"1");
+    EXPECT_EQ(capa(9200002, QStringLiteral("PCT_REDUCAO_GOVERNO")), u"10");
+    EXPECT_EQ(capa(9200002, QStringLiteral("SERVIDOR_PUBLICO")), u"2");
+}
+
+TEST_F(Reforma, TheClientsStateComesFromTheDeliveryPlaceOrTheClientsAddresses)
+{
+    Sql(QStringLiteral("INSERT INTO FAT_CLIENTE_ENDERECO (CLIENTE, NRO_ENDERECO, CEP) VALUES (9200001, 2, '88010000');"
+                       "INSERT INTO FAT_DADO_ADICIONAL (EMPRESA, REVENDA, CONTATO, COD_LOCAL_ENTREGA, NRO_ENDERECO_CLI_ENTREGA)"
+                       " VALUES (1, 1, 9200060, '9200002', 0), (1, 1, 9200061, '9200001', 2);"
+                       "INSERT INTO FAT_FRENTE_CAIXA (EMPRESA, REVENDA, CONTATO, CLIENTE_EMISSAO_NF, END_CLIENTE_EMISSAO_NF_PEC)"
+                       " VALUES (1, 1, 9200062, 9200001, 2)"));
+    struct Caso {
+        const char* nome;
+        const char* sql;
+        int contato;
+        const char* esperado;  // state|municipality|category|delivery client
+    };
+    const Caso casos[] = {
+        {"mailing address", "", 9200099, "RS|4314902|1|9200001"},
+        {"delivery place, mailing", "", 9200060, "EX|9999999|2|9200002"},
+        {"delivery place, numbered", "", 9200061, "SC|4205407|1|9200001"},
+        {"invoice address of the cash desk", "UPDATE GER_REVENDA SET PERMITE_ALTERAR_ENDERECO_NF = 'S' WHERE EMPRESA = 1 AND REVENDA = 1",
+         9200062, "SC|4205407|1|9200001"},
+        {"no invoice address: mailing", "", 9200099, "RS|4314902|1|9200001"},
+        {"billing address", "UPDATE FAT_CLIENTE SET ENDERECO_MALA = 2, UF_COBRANCA = 'SC', CEP_COBRANCA = '88010000' WHERE CLIENTE = 9200001",
+         9200099, "SC|4205407|1|9200001"},
+    };
+    for (const Caso& c : casos) {
+        if (*c.sql)
+            Sql(QString::fromLatin1(c.sql));
+        QString uf = QStringLiteral("x"), municipio = QStringLiteral("x");
+        int categoria = -1, entrega = -1;
+        modulo().RetornaUfMunicipioCategoriaCliente(9200001, 1, 1, c.contato, uf, municipio, categoria, entrega);
+        EXPECT_EQ(QStringLiteral("%1|%2|%3|%4").arg(uf, municipio).arg(categoria).arg(entrega), QLatin1String(c.esperado)) << c.nome;
+    }
 }
 
 }  // namespace
