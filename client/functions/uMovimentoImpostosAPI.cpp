@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTimeZone>
 
 #include "client/general/udmGeral.h"
 #include "client/session/uAplicacao.h"

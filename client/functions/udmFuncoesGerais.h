@@ -1032,6 +1032,18 @@ private:
         int TipoEnteGov = 0;
         double PercentualRedutorGov = 0;
     };
+    // The web API's answer for one item (for a client abroad, with the
+    // selective tax and base of the first call).
+    struct RespostaApiReforma {
+        QString json;
+        bool estrangeiro = false;
+        double valorIs = 0;
+        double baseIs = 0;
+    };
+    // False when the item fails: no postal code (sPfMensagem), or an answer
+    // that is empty or an error (the API client has shown it).
+    bool respostaApiReforma(const TClientDataSet& row, const QString& sPfTipoItem, const QString& sPfOrigem, int iPfContato,
+                            int iPfNumeroOs, int iPfEmpresaDest, int iPfRevendaDest, QString& sPfMensagem, RespostaApiReforma& api);
     bool RegimePermiteReforma(const QString& sPfSimples, const QString& sPfLucroPresumido, int iPfRegime);
     bool CopiaImpostosNotaReferenciada(const QString& sPfChave, const QString& sPfCodigoItem, double dPfQuantidade,
                                        const QString& sPfOrigem, int iPfEmpresaOrig, int iPfRevendaOrig,

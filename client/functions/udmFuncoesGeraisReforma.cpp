@@ -226,6 +226,48 @@ QString TdmFuncoesGerais::BuscaIdMovImp()
     }
 }
 
+bool TdmFuncoesGerais::respostaApiReforma(const TClientDataSet& row, const QString& sPfTipoItem, const QString& sPfOrigem, int iPfContato,
+                                          int iPfNumeroOs, int iPfEmpresaDest, int iPfRevendaDest, QString& sPfMensagem,
+                                          RespostaApiReforma& api)
+{
+    QString uf, municipio;
+    int categoria = 0, clienteEntrega = 0;
+    RetornaUfMunicipioCategoriaCliente(row.FieldByName(QStringLiteral("CLIENTE")).AsInteger(), iPfEmpresaDest, iPfRevendaDest, iPfContato,
+                                       uf, municipio, categoria, clienteEntrega);
+    api.estrangeiro = uf == u"EX";
+    if (!api.estrangeiro && (municipio.isEmpty() || municipio == u"0")) {
+        sPfMensagem = QStringLiteral("Cliente não possui CEP\r\nAtualize o cadastro do cliente e emita a nota novamente!");
+        return false;
+    }
+    const QString calculaIcms = reformaTexto(row, "CALCULAICMS_NAOGRAVA_NANF");
+    double base = CalculaBaseReforma(reformaReal(row, "VALOR_ITEM"), reformaReal(row, "VAL_IMPOSTOS"), reformaReal(row, "VALOR_ICMS_AUX_OUTROS"),
+                                     calculaIcms, 0, 0, sPfTipoItem);
+    const auto chama = [&](double baseCalculo) {
+        return ChamaAPICalculoMovimentoImpostos(
+            row.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), row.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+            reformaTexto(row, "TIPO_TRANSACAO"), sPfOrigem, QStringLiteral("N"), iPfContato, clienteEntrega, reformaTexto(row, "CODIGO_ITEM"),
+            row.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsInteger(), row.FieldByName(QStringLiteral("ORDEM")).AsInteger(),
+            reformaTexto(row, "POSICAO_FISCAL"), baseCalculo, 0, 0, iPfNumeroOs, 0, 0, 0, reformaTexto(row, "NBS_SERVICO"),
+            reformaReal(row, "QUANTIDADE"), uf, municipio, categoria);
+    };
+    if (api.estrangeiro) {
+        // Abroad: the selective tax is computed on the item alone, then the
+        // import values and that tax join the base of CBS and IBS.
+        const QString primeira = chama(base);
+        if (reformaRespostaFalhou(primeira))
+            return false;
+        TResponse_GeraMovimentoImpostos respostaIs;
+        respostaIs.AssignFromJSON(primeira);
+        api.valorIs = respostaIs.ValorIs;
+        api.baseIs = base;
+        base = CalculaBaseReforma(reformaReal(row, "VALOR_ITEM"), reformaReal(row, "VAL_IMPOSTOS"), reformaReal(row, "VALOR_ICMS_AUX_OUTROS"),
+                                  calculaIcms, reformaReal(row, "VAL_ITEM_IMPORTADOS") + api.valorIs,
+                                  reformaReal(row, "VAL_IMPOSTOS_IMPORTADOS"), sPfTipoItem);
+    }
+    api.json = chama(base);
+    return !reformaRespostaFalhou(api.json);
+}
+
 bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString& sPfSerieNota, const QString& sPfTipoTransacao,
                                                const QString& sPfTipoItem, const QString& sPfOrigemDaTabelaImpostos, int iPfContato,
                                                int iPfContadorNota, int iPfNumeroOs, bool bPfEhNFEletronicaServicos,
@@ -233,7 +275,6 @@ bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString&
                                                QString& sPfSQLInsert, QString& sPfMsgException, int iPfEmpresaDest,
                                                int iPfRevendaDest, int iPfEmpresaOrig, int iPfRevendaOrig)
 {
-    bool resultado = true;
     const int empresaDest = iPfEmpresaDest == 0 ? session().Empresa() : iPfEmpresaDest;
     const int revendaDest = iPfRevendaDest == 0 ? session().Revenda() : iPfRevendaDest;
     const int empresaOrig = iPfEmpresaOrig == 0 ? session().Empresa() : iPfEmpresaOrig;
@@ -262,7 +303,7 @@ bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString&
         return false;
     }
     if (itens->IsEmpty())
-        return resultado;
+        return true;
 
     for (itens->First(); !itens->Eof(); itens->Next()) {
         const TClientDataSet& row = *itens;
@@ -273,62 +314,22 @@ bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString&
         const bool copia =
             !chave.isEmpty() && (subtipo == u"D" || entradaTransferencia || reformaTexto(row, "NF_AJUSTE_ESTORNO") == u"S");
 
-        QString resposta;
-        double valorIsEstrangeiro = 0;
-        double baseIsEstrangeiro = 0;
-        bool estrangeiro = false;
-        if (!copia) {
-            QString uf, municipio;
-            int categoria = 0, clienteEntrega = 0;
-            RetornaUfMunicipioCategoriaCliente(row.FieldByName(QStringLiteral("CLIENTE")).AsInteger(), empresaDest, revendaDest, iPfContato,
-                                               uf, municipio, categoria, clienteEntrega);
-            estrangeiro = uf == u"EX";
-            if (!estrangeiro && (municipio.isEmpty() || municipio == u"0")) {
-                sPfMensagem = QStringLiteral("Cliente não possui CEP\r\nAtualize o cadastro do cliente e emita a nota novamente!");
-                return false;
-            }
-            const QString calculaIcms = reformaTexto(row, "CALCULAICMS_NAOGRAVA_NANF");
-            double base = CalculaBaseReforma(reformaReal(row, "VALOR_ITEM"), reformaReal(row, "VAL_IMPOSTOS"),
-                                             reformaReal(row, "VALOR_ICMS_AUX_OUTROS"), calculaIcms, 0, 0, sPfTipoItem);
-            const auto chama = [&](double baseCalculo) {
-                return ChamaAPICalculoMovimentoImpostos(
-                    row.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), row.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-                    reformaTexto(row, "TIPO_TRANSACAO"), sPfOrigemDaTabelaImpostos, QStringLiteral("N"), iPfContato, clienteEntrega,
-                    reformaTexto(row, "CODIGO_ITEM"), row.FieldByName(QStringLiteral("ITEM_ESTOQUE")).AsInteger(),
-                    row.FieldByName(QStringLiteral("ORDEM")).AsInteger(), reformaTexto(row, "POSICAO_FISCAL"), baseCalculo, 0, 0, iPfNumeroOs,
-                    0, 0, 0, reformaTexto(row, "NBS_SERVICO"), reformaReal(row, "QUANTIDADE"), uf, municipio, categoria);
-            };
-            if (estrangeiro) {
-                // Abroad: the selective tax is computed on the item alone, then the
-                // import values and that tax join the base of CBS and IBS.
-                const QString primeira = chama(base);
-                if (reformaRespostaFalhou(primeira))
-                    return false;
-                TResponse_GeraMovimentoImpostos respostaIs;
-                respostaIs.AssignFromJSON(primeira);
-                valorIsEstrangeiro = respostaIs.ValorIs;
-                baseIsEstrangeiro = base;
-                base = CalculaBaseReforma(reformaReal(row, "VALOR_ITEM"), reformaReal(row, "VAL_IMPOSTOS"),
-                                          reformaReal(row, "VALOR_ICMS_AUX_OUTROS"), calculaIcms,
-                                          reformaReal(row, "VAL_ITEM_IMPORTADOS") + valorIsEstrangeiro,
-                                          reformaReal(row, "VAL_IMPOSTOS_IMPORTADOS"), sPfTipoItem);
-            }
-            resposta = chama(base);
-            if (reformaRespostaFalhou(resposta))
-                return false;
-        }
+        RespostaApiReforma api;
+        if (!copia && !respostaApiReforma(row, sPfTipoItem, sPfOrigemDaTabelaImpostos, iPfContato, iPfNumeroOs, empresaDest, revendaDest,
+                                          sPfMensagem, api))
+            return false;
 
         try {
             TResponse_GeraMovimentoImpostos resp;
             if (copia) {
                 if (!CopiaImpostosNotaReferenciada(chave, reformaTexto(row, "CODIGO_ITEM"), reformaReal(row, "QUANTIDADE"),
                                                    sPfOrigemDaTabelaImpostos, empresaOrig, revendaOrig, resp))
-                    return resultado;
+                    return true;
             } else {
-                resp.AssignFromJSON(resposta);
-                if (estrangeiro) {
-                    resp.ValorIs = valorIsEstrangeiro;
-                    resp.BaseIs = baseIsEstrangeiro;
+                resp.AssignFromJSON(api.json);
+                if (api.estrangeiro) {
+                    resp.ValorIs = api.valorIs;
+                    resp.BaseIs = api.baseIs;
                 }
             }
             indBemMovelUsado = RetornaIndBemMovelUsado(row);
@@ -339,7 +340,7 @@ bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString&
                 // The message, not the result, tells the caller.
                 sPfMensagem = QStringLiteral("O CST CBS/IBS = 400, só poderá ser utilizado em notas fiscais de Serviço!\r\n"
                                              "Reconfigure-o pelo Configurador da Reforma Tributária e emita a nota novamente!");
-                return resultado;
+                return true;
             }
 
             tipoOperGov = resp.TipoOperGov;
@@ -368,7 +369,7 @@ bool TdmFuncoesGerais::InsereMovimentoImpostos(int iPfNumeroNota, const QString&
     AtualizarImpostosNaCapaDaNF(iPfNumeroNota, capa.ServidorPublico, capa.TipoEnteGov, tipoOperGov, iPfContadorNota, sPfSerieNota,
                                 sPfTipoTransacao, capa.PercentualRedutorGov, capa.EhSuframa, capa.EhOrgaoPublico, capa.EhZonaFranca,
                                 sPfMsgException, empresaDest, revendaDest, indBemMovelUsado);
-    return resultado;
+    return true;
 }
 
 // ---- the item's row ------------------------------------------------------------------------
