@@ -93,6 +93,7 @@ DemoSummary Generator::run()
     companyRecords();
     screenConfigurations();
     workshopAndPayments();
+    reformaTributaria();
     fiscalPrinters();
     vehicleModuleData();
     billingRecords();

@@ -133,6 +133,8 @@ private:
     void companyRecords();
     // Workshop, vehicle, payment and folder checks of the general functions (DemoOficinaPagamentos.cpp).
     void workshopAndPayments();
+    // The consumption-tax reform: dated parameters, regimes, CSTs, invoices with tax rows.
+    void reformaTributaria();
     // The demo run on a given day: closing dates near it (DemoShell.cpp).
     void runDay();
     // Vehicle calculator cases: stored commissions of returned sales, a rule

@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ class TdxGridReportLink;
 class TNFRequest_bitributacao;
 class TNFRequest_Bitrib_Oficina;
 class IHumanusAPI;
+class TResponse_GeraMovimentoImpostos;
 class ILayoutTXT;
 class TcxCustomGridView;
 class TcxGridDBChartView;
@@ -69,6 +71,9 @@ struct TIdMessage {
 using GetFuncaoCarregaTabelaDetalhe = std::function<void()>;
 // A card payment typed by hand (card data screens of the payment routines).
 using TOnDadosPagamentoCartaoDigitado = std::function<void(QObject* Sender)>;
+
+// Four texts a lookup hands back (index 0 to 3).
+using TResultArray = std::array<QString, 4>;
 
 // The kind of personal data a masking rule applies to.
 enum TTipoCampoAnonimizacao { tcaEndereco, tcaNomes, tcaCPF, tcaFoneCelular, tcaPlacaVeiculo, tcaChassi };
@@ -986,6 +991,118 @@ private:
     void insereVinculoBitributacao(const QString& sql);
     // One attendance given back and deleted in one transaction; false after the report.
     bool devolveAtendimentoBalcao(TClientDataSet& linha);
+
+public:
+    // --- Tax reform: movement taxes, tax API, CST lookups (udmFuncoesGeraisReforma*.cpp) ---
+    // Whether the dealership's regime and the dated reform parameters put the
+    // processing date under the consumption-tax reform; a lookup that fails
+    // counts as no parameter.
+    bool ConsiderarReformaTributaria2025();
+    // Writes the reform's tax row of every item of the invoice (from the web
+    // API, or copied from the referenced invoice) and the header's totals.
+    // Numbers go into SQL with "." for the whole call. False with sPfMensagem
+    // (the client has no postal code), after the API client's box, or with
+    // sPfMsgException after a rollback; a CST 400 outside services answers true
+    // with sPfMensagem set and writes nothing more. Company and dealership 0
+    // stand for the session's.
+    bool InsereMovimentoImpostos(int iPfNumeroNota, const QString& sPfSerieNota, const QString& sPfTipoTransacao,
+                                 const QString& sPfTipoItem, const QString& sPfOrigemDaTabelaImpostos, int iPfContato,
+                                 int iPfContadorNota, int iPfNumeroOs, bool bPfEhNFEletronicaServicos, bool bPfFormularioEhNFe,
+                                 QString& sPfMensagem, bool& bPfEmitiuNFeDePecas, QString& sPfSQLInsert, QString& sPfMsgException,
+                                 int iPfEmpresaDest = 0, int iPfRevendaDest = 0, int iPfEmpresaOrig = 0, int iPfRevendaOrig = 0);
+    // The header's sums of the invoice's tax rows and its government data; a
+    // failure rolls back and leaves "[Erro 2133] ..." in sPfMsgException.
+    // sPfIndBemMovelUsado: "1", anything else is written as null.
+    void AtualizarImpostosNaCapaDaNF(int iPfNumeroNota, int iPfServidorPublico, int iPfTipoEnteGov, int iPfTipoOperGov,
+                                     int iPfContadorNota, const QString& sPfSerieNota, const QString& sPfTipoTransacao,
+                                     double dPfPercentualRedutorGov, bool bPfEhSuframa, bool bPfEhOrgaoPublico, bool bPfEhZonaFranca,
+                                     QString& sPfMsgException, int iPfEmpresa, int iPfRevenda, const QString& sPfIndBemMovelUsado);
+    // State, municipality code and category of the client the invoice is
+    // delivered to (the contact's delivery place, else the client's own).
+    void RetornaUfMunicipioCategoriaCliente(int iPfCodigoCliente, int iPfEmpresaDest, int iPfRevendaDest, int iPfContato, QString& sPfUf,
+                                            QString& sPfMunicipio, int& iPfCategoriaCliente, int& iPfClienteEntrega);
+    // A new ID_MOV_IMP from the counter inside the open transaction, skipping used ones.
+    QString BuscaIdMovImp();
+    // The base of CBS and IBS of an item: value less taxes (less the other
+    // ICMS with the flag "S"); a negative base gives the taxes for a
+    // free-description item ("L"), else the value.
+    static double CalculaBaseReforma(double dPfValorItem, double dPfImpostos, double dPfIcmsOutros, const QString& sPfCalculaIcms,
+                                     double dPfValorItemExtra, double dPfImpostosExtra, const QString& sPfTipoItem);
+    // "1" for an entry of a used good from a private seller or a MEI, else "null".
+    static QString RetornaIndBemMovelUsado(const TClientDataSet& row);
+    // The reference value of an item row (VAL_VITEM_REF_TRIB): the answer's
+    // when the invoice has no services, else the item's value with IPI, ICMS-ST
+    // and FCP-ST (PIS/COFINS-ST when the invoice adds them, less the
+    // desonerated ICMS when the invoice discounts it).
+    static double ValorReferenciaItemReforma(const TClientDataSet& row, const TResponse_GeraMovimentoImpostos& resp);
+    // IND_DOACAO of an item row: a donation classification, CFOP book 5910 or
+    // 6910, or an operation that does not add to the total.
+    static bool IndDoacaoReforma(const TClientDataSet& row, const TResponse_GeraMovimentoImpostos& resp);
+
+    // The answer JSON of the tax API for one item, or an error text; an
+    // exchange that brings nothing back raises "[Erro 3801] ..." naming the log.
+    QString ChamaAPICalculoMovimentoImpostos(int PEmpresa, int PRevenda, const QString& PTipoTransacao,
+                                             const QString& POrigemDaTabelaImpostos, const QString& PRealizaGravacao, int PContato,
+                                             int PCodigoCliente, const QString& PVeiculoServico, int PItemEstoque, int POrdemDoItem,
+                                             const QString& PNCM, double PBaseCalculo, int PPropostaVeiculo, int PNegociacaoVeiculo,
+                                             int PNroOs, int PNroLancamento, int PNroSolicitacao, int PNroLancamentoSol,
+                                             const QString& PNBSServico, double dPQuantidade, const QString& sPfUf,
+                                             const QString& sPfMunicipio, int iPfCategoriaCliente);
+    // Today's exchange log: the dealership's files folder + "\LogMovImposto-ddmmyyyy.txt".
+    QString RetornaFileLogImpostos();
+
+    // Empty when the bases and amounts agree with the CSTs' flags, else the first problem.
+    QString ConsisteBaseECodCSTReforma(double dPfBaseCbsIbs, double dPfBaseIs, double dPfValTribCbsReg, double dPfValTribIbsMunReg,
+                                       double dPfValTribIbsUfReg, const QString& sCstCbsIbs, const QString& sCstIs,
+                                       const QString& sCstReg);
+    // The user's pick of a classification of the tax: [0] "S" when a different
+    // one was chosen ([1] it, [2] its CST), else "N".
+    TResultArray BuscaCOD_CLASSIF_CBSIBS(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual,
+                                         const QString& sPfFiltroGer_CST);
+    // A column of the classification's GER_CST row; the column must be a plain
+    // SQL name (EDatabaseError) and the classification a whole number (EConvertError).
+    QString BuscaStringNaGer_CST(const QString& sPfImposto, const QString& sPfCOD_CLASSIF_CBSIBS_Atual, const QString& sPfField);
+    // The identifiers of the classifications and the CST reference of the
+    // transaction type and the supplier's category and delivery state.
+    void RetornaIdTabelaGerCst(int& iPfIdCstIs, int& iPfIdCstIbsCbs, int& iPfIdCstRegular, QString& sPfIdReferenciaCst,
+                               const QString& sPfTipoTransacao, const QString& sPfCodFornecedor, const QString& sPfCodClassifIs,
+                               const QString& sPfCodClassifCbsIbs, const QString& sPfClassTribReg);
+    // The client of the contact; 0 without one.
+    int BuscaClienteTomador(int PContato);
+
+private:
+    // The header values an invoice's items hand to AtualizarImpostosNaCapaDaNF.
+    struct ValoresCapaReforma {
+        bool EhSuframa = false;
+        bool EhOrgaoPublico = false;
+        bool EhZonaFranca = false;
+        int ServidorPublico = 0;
+        int TipoEnteGov = 0;
+        double PercentualRedutorGov = 0;
+    };
+    // The web API's answer for one item (for a client abroad, with the
+    // selective tax and base of the first call).
+    struct RespostaApiReforma {
+        QString json;
+        bool estrangeiro = false;
+        double valorIs = 0;
+        double baseIs = 0;
+    };
+    // False when the item fails: no postal code (sPfMensagem), or an answer
+    // that is empty or an error (the API client has shown it).
+    bool respostaApiReforma(const TClientDataSet& row, const QString& sPfTipoItem, const QString& sPfOrigem, int iPfContato,
+                            int iPfNumeroOs, int iPfEmpresaDest, int iPfRevendaDest, QString& sPfMensagem, RespostaApiReforma& api);
+    bool RegimePermiteReforma(const QString& sPfSimples, const QString& sPfLucroPresumido, int iPfRegime);
+    bool CopiaImpostosNotaReferenciada(const QString& sPfChave, const QString& sPfCodigoItem, double dPfQuantidade,
+                                       const QString& sPfOrigem, int iPfEmpresaOrig, int iPfRevendaOrig,
+                                       TResponse_GeraMovimentoImpostos& r);
+    void InsereLinhaMovimentoImpostos(const TClientDataSet& row, const TResponse_GeraMovimentoImpostos& r, const QString& sPfOrigem,
+                                      QString& sPfSQLInsert);
+    void AtualizaValoresGovernoNota(const TClientDataSet& row, const TResponse_GeraMovimentoImpostos& r, const QString& sPfOrigem,
+                                    QString& sPfSQLInsert);
+    void enderecoNumeradoReforma(int iPfCliente, int iPfNroEndereco, int iPfEmpresaDest, int iPfRevendaDest, int iPfContato,
+                                 QString& sPfUf, QString& sPfMunicipio, int& iPfCategoria);
+    void enderecoMalaReforma(int iPfCliente, QString& sPfUf, QString& sPfMunicipio, int& iPfCategoria);
 };
 
 // The general-functions module of the process.

@@ -55,14 +55,19 @@ CREATE TABLE GER_CONTROLE_MENU (
   ID INTEGER PRIMARY KEY  -- placeholder: the client names this table but none of its columns
 );
 
+-- Reform CSTs per tax ("CI" CBS/IBS, "IS"/"SI" selective tax) with their
+-- classification codes and the flags of the amounts a CST requires.
 CREATE TABLE GER_CST (
-  COD_CLASSIF_TRIB       VARCHAR(60),
-  COD_CST                VARCHAR(60),
-  CST                    VARCHAR(60),
-  DESCRICAO_CLASSIF_TRIB VARCHAR(200),
-  DESCRICAO_CST          VARCHAR(200),
   ID_CST                 INTEGER,
-  IMPOSTO                VARCHAR(60)
+  IMPOSTO                VARCHAR(60),
+  COD_CST                INTEGER,
+  CST                    VARCHAR(60),
+  DESCRICAO_CST          VARCHAR(200),
+  COD_CLASSIF_TRIB       INTEGER,
+  DESCRICAO_CLASSIF_TRIB VARCHAR(200),
+  IND_GIBSCBS            VARCHAR(1),
+  VBC_IS                 VARCHAR(3),
+  IND_G_TRIB_REGULAR     INTEGER
 );
 
 -- Monthly cost percentage of a department (ANO_MES as the number YYYYMM).
@@ -371,12 +376,13 @@ CREATE TABLE GER_PARAMETRO_PPS (
   PRIMARY KEY (EMPRESA, REVENDA)
 );
 
+-- Wildcard parameters: the value is a text ("S", a date "dd/mm/yyyy", ...).
 CREATE TABLE GER_PARAM_CORINGA (
   PARAMETRO VARCHAR(60),
   NIVEL     CHAR(1),
   EMPRESA   INTEGER,
   REVENDA   INTEGER,
-  VALOR     DATE
+  VALOR     VARCHAR(200)
 );
 
 -- Export periods: one row per period of a screen (MENU), one movement per

@@ -87,11 +87,11 @@ void TdmFaturamento2Server::faturamento2Registros(ProviderRegistry& r)
          "EMPRESA;REVENDA;NCM_INICIAL;NCM_FINAL;TIPO_TRANSACAO;CATEGORIA;UF;COD_TRIBUTACAO_ORI"},
         {"dspImpostoNcmNbs", "FAT_IMPOSTO_NCM_NBS", "", "UF;TABELA_NCM_NBS;CODIGO_NCM_NBS"},
         // An invoice's taxes are one row per item: the invoice's key does not
-        // tell them apart, so a changed row is found by all its old values.
+        // tell them apart; each row has its own ID_MOV_IMP.
         {"dspImpostos", "FAT_MOVIMENTO_IMPOSTOS",
          "EMPRESA=:Empresa;REVENDA=:Revenda;NUMERO_NOTA_FISCAL=:NumeroNota;SERIE_NOTA_FISCAL=:SerieNota;"
          "TIPO_TRANSACAO=:TipoTransacao;CONTADOR=:Contador",
-         ""},
+         "ID_MOV_IMP"},
         {"dspCodigoContabil", "FAT_CODIGO_CONTABIL", "EMPRESA=:Empresa;REVENDA=:Revenda", "EMPRESA;REVENDA;CODIGO_CONTABIL"},
         {"dspInscrEstadST", "GER_INSCR_ESTADUAL_ST", "EMPRESA=:Empresa;REVENDA=:Revenda", "EMPRESA;REVENDA;UF"},
         {"dspModeloNFUsoFiscal", "FAT_MODELO_NF_USOFISCAL", "", "COD_MODELO_NF_USOFISCAL"},

@@ -262,6 +262,9 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
             return QHttpServerResponse(definida->tipoConteudo, definida->corpo, QHttpServerResponse::StatusCode(definida->status));
         return bitributacao(r, request.url().path());
     }
+    // The reform-tax route is answered with or without a token.
+    if (request.url().path() == QLatin1String("/api/fiscal/tributacao"))
+        return tributacao(r);
     const QByteArray autorizacao = r.cabecalho("Authorization");
     if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
         return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},

@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QHttpServer;
 class QHttpServerRequest;
@@ -114,6 +115,32 @@ public:
     // "ReprocessaNotasPendentes" reprocesses nothing. A response set with
     // defineResposta for the exact path is answered instead (errors on request).
     void defineBancoBitributacao(const QString& arquivo) { bancoBitributacao_ = arquivo; }
+    // ---- Reform taxes ("/api/fiscal/tributacao", POST, with or without a token).
+    // The answer is computed from the rate table by the request's NCM: each
+    // amount is BaseCalculo times the rate (percent), rounded to the cent with
+    // halves away from zero; the IS group is null when its rate is 0, the
+    // regular group always. An NCM without rates (and no "*" entry) is answered
+    // 400 {"MensagemDeErro": "Nenhuma referência encontrada ..."}. The table
+    // starts with "*": CBS 0.9 %, state IBS 0.1 %, CST 000, classification 1.
+    struct AliquotasTributacao {
+        double cbs = 0;
+        double ibsEstadual = 0;
+        double ibsMunicipal = 0;
+        double is = 0;
+        int cst = 0;
+        int classificacao = 1;
+        int cstIs = 0;
+        int classificacaoIs = 0;
+    };
+    void defineAliquotasTributacao(const QString& ncm, const AliquotasTributacao& aliquotas) { aliquotasTributacao_[ncm] = aliquotas; }
+    void limpaAliquotasTributacao() { aliquotasTributacao_.clear(); }
+    // Answers the next requests of the route with this instead (400 with a
+    // MensagemDeErro object, 500 with plain text, 200 with an empty body...),
+    // for `vezes` requests (0: until cleared); the ones after compute again.
+    void defineRespostaTributacao(const Resposta& resposta, int vezes = 0);
+    void limpaRespostaTributacao() { respostasTributacao_.clear(); respostaTributacaoSempre_.reset(); }
+    // Computes the answer of one request body (what the route answers when none is set).
+    Resposta calculaTributacao(const QByteArray& corpo) const;
 
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     void limpaRequisicoes() { requisicoes_.clear(); }
@@ -126,6 +153,7 @@ private:
     QHttpServerResponse humanus(const Requisicao& r, const QString& caminho);
     QHttpServerResponse importaHumanus(const QByteArray& corpo, int empresa, int revenda);
     QHttpServerResponse excluiHumanus(const QByteArray& corpo);
+    QHttpServerResponse tributacao(const Requisicao& r);
 
     static bool rotaBitributacao(const QString& caminho);
     QHttpServerResponse bitributacao(const Requisicao& r, const QString& caminho);
@@ -143,6 +171,9 @@ private:
     QHash<QString, QString> cpfsRecusados_;
     QHash<QString, ImportacaoHumanus> importacoes_;
     QString bancoBitributacao_;
+    QHash<QString, AliquotasTributacao> aliquotasTributacao_{{QStringLiteral("*"), {0.9, 0.1, 0, 0, 0, 1, 0, 0}}};
+    QList<Resposta> respostasTributacao_;
+    std::optional<Resposta> respostaTributacaoSempre_;
 };
 
 // The parts of a multipart/form-data body (the boundary from the content type).

@@ -221,7 +221,8 @@ TEST_F(Registros, EachLoggedDatasetLogsItsTableAndKey)
         {&TdmFaturamento2::cdsImpostoNcmNbs, {}, "UF=SC;TABELA_NCM_NBS=NBS;CODIGO_NCM_NBS=1.0101", "FAT_IMPOSTO_NCM_NBS",
          "SC-NBS-1.0101", true},
         {&TdmFaturamento2::cdsImpostos, {1, 1, 80002, "1", "P21", 1},
-         "EMPRESA=1;REVENDA=1;NUMERO_NOTA_FISCAL=80002;SERIE_NOTA_FISCAL=1;TIPO_TRANSACAO=P21;CONTADOR=1",
+         "ID_MOV_IMP=980002;EMPRESA=1;REVENDA=1;NUMERO_NOTA_FISCAL=80002;SERIE_NOTA_FISCAL=1;TIPO_TRANSACAO=P21;"
+         "CONTADOR=1",
          "FAT_MOVIMENTO_IMPOSTOS", "1-1-80002-1-P21-1", true},
         {&TdmFaturamento2::cdsCodFiscalOperacao2, {1, 1}, "EMPRESA=1;REVENDA=1;CODFISCAL_OPERACAO=5949",
          "FAT_CODFISCAL_OPERACAO", "1-1-5949", true},
