@@ -46,7 +46,6 @@ protected:
                                                             int) { logs.append({t, c, tipo}); };
         modulo = std::make_unique<TdmFaturamento>(&conexao);
         dmFaturamento = modulo.get();
-        LigaCompartilhados();
     }
     void TearDown() override
     {
@@ -57,43 +56,6 @@ protected:
         geral.reset();
         dmConexao = nullptr;
         Aplicacao = nullptr;
-    }
-
-    // The module's shared write-through and logged tables for the datasets
-    // these tests post, where the module's own binding left them unbound; the
-    // handlers the topics bound stay in place.
-    void LigaCompartilhados()
-    {
-        billing::RegistroAlteracoes& r = modulo->Registro();
-        if (!modulo->cdsIncluiCliente.AfterPost)
-            r.ligaPadrao(modulo->cdsIncluiCliente);
-        const auto logada = [&](TClientDataSet& ds, billing::TabelaLogada t) {
-            if (r.tabela(ds))
-                return;
-            const auto antesPost = ds.BeforePost;
-            const auto antesExclusao = ds.BeforeDelete;
-            const auto aposExclusao = ds.AfterDelete;
-            r.ligaLogada(ds, std::move(t));
-            if (antesPost)
-                ds.BeforePost = antesPost;
-            if (antesExclusao)
-                ds.BeforeDelete = antesExclusao;
-            if (aposExclusao)
-                ds.AfterDelete = aposExclusao;
-        };
-        const QString e = QStringLiteral("EMPRESA"), rv = QStringLiteral("REVENDA");
-        logada(modulo->cdsAutorizaDownloadNfe, {QStringLiteral("GER_NFE_AUTXML"), {e, rv, QStringLiteral("CLIENTE")}});
-        logada(modulo->cdsRefCodigoFiscal,
-               {QStringLiteral("FAT_REF_CODIGO_FISCAL"),
-                {e, rv, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("UF"), QStringLiteral("CATEGORIA"),
-                 QStringLiteral("CODIGO_TRIBUTACAO_ORI")}});
-        logada(modulo->cdsRefCFPS, {QStringLiteral("FAT_REF_CFPS"),
-                                    {e, rv, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("UF"),
-                                     QStringLiteral("DENTRO_FORA_MUNICIPIO"), QStringLiteral("COM_SEM_SERVICOS"),
-                                     QStringLiteral("SERVICO")}});
-        logada(modulo->cdsRefTributacao, {QStringLiteral("FAT_REF_CODIGO_TRIBUTACAO"),
-                                          {e, rv, QStringLiteral("TIPO_TRANSACAO"), QStringLiteral("CODIGO_TRIBUTACAO")}});
-        logada(modulo->cdsCodigoContabil, {QStringLiteral("FAT_CODIGO_CONTABIL"), {e, rv, QStringLiteral("CODIGO_CONTABIL")}});
     }
 
     // Changes the database behind the server's back.
