@@ -37,11 +37,35 @@ function(_zelt_unity target)
   endif()
 endfunction()
 
-function(_zelt_pch target)
-  target_precompile_headers(${target} PRIVATE
+# Precompiled headers: one copy for the libraries and one for the test programs,
+# each built once by a target of its own and reused by every other (a copy is
+# about 150 MB; building and mapping one per target cost more processor time
+# than it saved). Libraries and tests have different optimisation flags, so
+# each kind has its own.
+set(ZELT_PCH_HEADERS
     <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
     <QtCore/QDateTime> <QtCore/QHash> <QtCore/QMap> <QtCore/QStringList>
     <vector> <string> <memory> <functional> <stdexcept> <algorithm>)
+
+# Test programs are compiled lighter than the code they test: -O1 keeps the
+# warnings that need the optimiser, -g1 keeps backtraces with line numbers;
+# together they cut a test source's compile time by about two fifths.
+set(ZELT_TEST_FLAGS -O1 -g1)
+
+function(_zelt_pch_owner target)
+  file(WRITE ${CMAKE_BINARY_DIR}/${target}.cpp "// Builds the shared precompiled header.\n")
+  add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/${target}.cpp)
+  target_link_libraries(${target} PRIVATE Qt6::Core ${ARGN})
+  target_compile_options(${target} PRIVATE ${ZELT_WARNINGS})
+  target_precompile_headers(${target} PRIVATE ${ZELT_PCH_HEADERS})
+endfunction()
+
+_zelt_pch_owner(zelt_pch_library)
+_zelt_pch_owner(zelt_pch_test GTest::gtest)
+target_compile_options(zelt_pch_test PRIVATE ${ZELT_TEST_FLAGS})
+
+function(_zelt_pch target owner)
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
 function(zelt_library target)
@@ -54,7 +78,7 @@ function(zelt_library target)
     target_compile_options(${target} PRIVATE ${ZELT_WARNINGS})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${Z_DEPS})
-    _zelt_pch(${target})
+    _zelt_pch(${target} zelt_pch_library)
     _zelt_unity(${target})
   else()
     add_library(${target} INTERFACE)
@@ -71,9 +95,9 @@ function(zelt_test target)
     return()
   endif()
   add_executable(${target} ${src})
-  target_compile_options(${target} PRIVATE ${ZELT_WARNINGS})
+  target_compile_options(${target} PRIVATE ${ZELT_WARNINGS} ${ZELT_TEST_FLAGS})
   target_link_libraries(${target} PRIVATE ${Z_DEPS} zelt_testsupport GTest::gtest GTest::gmock)
-  _zelt_pch(${target})
+  _zelt_pch(${target} zelt_pch_test)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
