@@ -176,6 +176,40 @@ TEST_F(CalculoOficinaRun, TotalsAndCommissionByWhatTheRuleAppliesTo)
     }
 }
 
+TEST_F(CalculoOficinaRun, PercentagesRoundTheirExactHalfCentsToEven)
+{
+    struct Caso {
+        const char* regra;
+        double c1, s2, c2, impostos2;  // 900001's commission; 900002's services, commission, 502's taxes
+    } casos[] = {
+        // Total 0.45 %: 1000 -> 4.50 and 500 -> 2.25; 90 -> 0.405 -> 0.40.
+        {"PER_COMISSAO_TOTAL = 0.45", 6.75, 90, 0.40, 0},
+        // Services 0.25 % over franchise + services: 1200 -> 3.00; 94 ->
+        // 0.235 -> 0.24.
+        {"APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 0.25, NAO_SUBTRAIR_FRANQUIA = 'S'", 3.00, 94, 0.24, 0},
+        // OUTROS at 0.45 % of the services: 1000 -> 4.50, 90 -> 0.405 -> 0.40.
+        // Total 2 %: 995.50 -> 19.91 and 500 -> 10.00; 89.60 -> 1.792 -> 1.79.
+        {"PER_COMISSAO_TOTAL = 2, PER_IMPOSTO_OUTROS_SERV = 0.45, IMPOSTOS_SERVICOS = '000001'", 29.91, 89.60, 1.79,
+         0.40},
+    };
+    for (const Caso& c : casos) {
+        const RunResult r = calcula(QString::fromLatin1(c.regra));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.c1) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_COMISSAO"), c.c1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_SERVICOS"), c.s2) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.c2) << c.regra;
+        EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_SERVICOS"), c.c2) << c.regra;
+        TClientDataSet& d = motor->cdsAnaliticoOficina;
+        d.SetFilter(QStringLiteral("VENDEDOR = 900002 and TIPO_VENDA = 'VS'"));
+        d.SetFiltered(true);
+        ASSERT_EQ(d.RecordCount(), 1) << c.regra;
+        d.First();
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), c.impostos2) << c.regra;
+        d.SetFiltered(false);
+    }
+}
+
 TEST_F(CalculoOficinaRun, DetailRowsPerWorkOrderAndPass)
 {
     const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 2"));
