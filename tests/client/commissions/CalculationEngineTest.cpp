@@ -79,7 +79,8 @@ TEST(CalculationEngine, PercentageOfAValueAgreesWithWholeNumberArithmeticOnEvery
             if (commissions::percentCents(valor, percentual) != double(esperado) / 100 ||
                 commissions::percentCents(-valor, percentual) != -double(esperado) / 100) {
                 if (++divergencias <= 10)
-                    ADD_FAILURE() << valor << " x " << percentual << " %: " << esperado << " cents";
+                    ADD_FAILURE() << centavos << " cents x " << p << " ten-thousandths of a percent: " << esperado
+                                  << " cents";
             }
         }
     }

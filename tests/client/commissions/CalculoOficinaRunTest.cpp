@@ -154,6 +154,18 @@ TEST_F(CalculoOficinaRun, TotalsAndCommissionByWhatTheRuleAppliesTo)
          1000, 500, 200, 30.00, 30.00, 0, 90, 0.90, 0.90},
         // A first band starting at 0 pays no band percentage.
         {"FAIXA1_INI = 0, FAIXA1_FIM = 99999, PER_TOTAL_FAIXA1 = 5, TIPO_FAIXA = 'T'", 1000, 500, 200, 0, 0, 0, 90, 0, 0},
+        // Exact half cents go to the even cent. Total 0.45 %: 1000 -> 4.50 and
+        // 500 -> 2.25; 90 -> 0.405 -> 0.40.
+        {"PER_COMISSAO_TOTAL = 0.45", 1000, 500, 200, 6.75, 4.50, 2.25, 90, 0.40, 0.40},
+        // Services 0.25 % over franchise + services: 1200 -> 3.00; 94 ->
+        // 0.235 -> 0.24.
+        {"APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 0.25, NAO_SUBTRAIR_FRANQUIA = 'S'", 1000, 500, 200, 3.00, 3.00, 0,
+         94, 0.24, 0.24},
+        // OUTROS at 0.45 % off the services: 1000 - 4.50 = 995.50, 90 - 0.405
+        // -> 90 - 0.40 = 89.60. Total 2 %: 995.50 -> 19.91 and 500 -> 10.00;
+        // 89.60 -> 1.792 -> 1.79.
+        {"PER_COMISSAO_TOTAL = 2, PER_IMPOSTO_OUTROS_SERV = 0.45, IMPOSTOS_SERVICOS = '000001'", 995.50, 500, 200, 29.91,
+         19.91, 10.00, 89.60, 1.79, 1.79},
     };
     for (const Caso& c : casos) {
         const RunResult r = calcula(QString::fromLatin1(c.regra));
@@ -173,40 +185,6 @@ TEST_F(CalculoOficinaRun, TotalsAndCommissionByWhatTheRuleAppliesTo)
         EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_SERVICOS"), c.rs2) << c.regra;
         EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_COMISSAO"), c.c2) << c.regra;
         EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 0) << c.regra;
-    }
-}
-
-TEST_F(CalculoOficinaRun, PercentagesRoundTheirExactHalfCentsToEven)
-{
-    struct Caso {
-        const char* regra;
-        double c1, s2, c2, impostos2;  // 900001's commission; 900002's services, commission, 502's taxes
-    } casos[] = {
-        // Total 0.45 %: 1000 -> 4.50 and 500 -> 2.25; 90 -> 0.405 -> 0.40.
-        {"PER_COMISSAO_TOTAL = 0.45", 6.75, 90, 0.40, 0},
-        // Services 0.25 % over franchise + services: 1200 -> 3.00; 94 ->
-        // 0.235 -> 0.24.
-        {"APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 0.25, NAO_SUBTRAIR_FRANQUIA = 'S'", 3.00, 94, 0.24, 0},
-        // OUTROS at 0.45 % of the services: 1000 -> 4.50, 90 -> 0.405 -> 0.40.
-        // Total 2 %: 995.50 -> 19.91 and 500 -> 10.00; 89.60 -> 1.792 -> 1.79.
-        {"PER_COMISSAO_TOTAL = 2, PER_IMPOSTO_OUTROS_SERV = 0.45, IMPOSTOS_SERVICOS = '000001'", 29.91, 89.60, 1.79,
-         0.40},
-    };
-    for (const Caso& c : casos) {
-        const RunResult r = calcula(QString::fromLatin1(c.regra));
-        ASSERT_TRUE(r.ok()) << r.message.toStdString();
-        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.c1) << c.regra;
-        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_COMISSAO"), c.c1) << c.regra;
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_SERVICOS"), c.s2) << c.regra;
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.c2) << c.regra;
-        EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_SERVICOS"), c.c2) << c.regra;
-        TClientDataSet& d = motor->cdsAnaliticoOficina;
-        d.SetFilter(QStringLiteral("VENDEDOR = 900002 and TIPO_VENDA = 'VS'"));
-        d.SetFiltered(true);
-        ASSERT_EQ(d.RecordCount(), 1) << c.regra;
-        d.First();
-        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), c.impostos2) << c.regra;
-        d.SetFiltered(false);
     }
 }
 
