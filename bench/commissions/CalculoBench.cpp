@@ -84,7 +84,7 @@ void calculadorDeBancada(commissions::CalculationEngine& m, int)
     m.FechaRegra([](TClientDataSet& r) {
         const double vendas = r.FieldByName(QStringLiteral("TOTAL_VENDAS")).AsFloat();
         r.FieldByName(QStringLiteral("PER_COMISSAO")).SetAsFloat(1);
-        r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(commissions::roundCents(vendas * 1 / 100));
+        r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(commissions::percentCents(vendas, 1));
     });
 }
 

@@ -5,7 +5,10 @@
 #include "client/commissions/CalculoVeiculos.h"
 
 #include <QRegularExpression>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/session/uAplicacao.h"
@@ -87,6 +90,99 @@ double roundCents(double value)
         throw EMathError(QStringLiteral("Valor inválido para arredondamento: %1").arg(value));
     const long double inteiro = std::nearbyintl(static_cast<long double>(value) * 100.0L);  // halves to even
     const double r = static_cast<double>(inteiro) / 100.0;
+    return r == 0 ? 0.0 : r;  // no negative zero
+}
+
+namespace {
+
+using Inteiro = __int128;
+
+// 10^n for n = 0..38, the powers a 127-bit whole number holds.
+Inteiro potencia10(int n)
+{
+    static const std::array<Inteiro, 39> tabela = [] {
+        std::array<Inteiro, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    return tabela[size_t(n)];
+}
+
+// A decimal as digits x 10^expoente.
+struct Decimal {
+    Inteiro digitos = 0;
+    int expoente = 0;
+};
+
+// The decimal a double stands for: correctly rounded to 8 places, or to 15
+// significant digits when that is fewer. Every decimal within those bounds
+// comes back exactly (a double holds 15 significant digits), and so does a sum
+// of them whose binary error stays below half the last place.
+Decimal decimalDe(double v)
+{
+    char texto[64];
+    const bool grande = std::fabs(v) >= 1e7;
+    const auto r = grande ? std::to_chars(texto, texto + sizeof texto, v, std::chars_format::scientific, 14)
+                          : std::to_chars(texto, texto + sizeof texto, v, std::chars_format::fixed, 8);
+    Decimal d;
+    bool negativo = false, fracao = false;
+    for (const char* c = texto; c != r.ptr; ++c) {
+        if (*c == '-') {
+            negativo = true;
+        } else if (*c == '.') {
+            fracao = true;
+        } else if (*c == 'e') {
+            d.expoente += std::atoi(c + 1);
+            break;
+        } else {
+            d.digitos = d.digitos * 10 + (*c - '0');
+            if (fracao)
+                --d.expoente;
+        }
+    }
+    while (d.digitos != 0 && d.digitos % 10 == 0) {
+        d.digitos /= 10;
+        ++d.expoente;
+    }
+    if (negativo)
+        d.digitos = -d.digitos;
+    return d;
+}
+
+// digitos x 10^expoente rounded to a whole number, halves to even.
+Inteiro arredondaPar(Inteiro digitos, int expoente, double valor)
+{
+    if (expoente >= 0) {
+        // Results stay below 10^38, which a 127-bit whole number holds.
+        const Inteiro modulo = digitos < 0 ? -digitos : digitos;
+        if (expoente > 38 || modulo >= potencia10(38 - expoente))
+            throw EMathError(QStringLiteral("Valor inválido para arredondamento: %1").arg(valor));
+        return digitos * potencia10(expoente);
+    }
+    if (expoente < -38)
+        return 0;  // the digits (at most 30 of them) are below half a unit
+    const Inteiro divisor = potencia10(-expoente);
+    Inteiro q = digitos / divisor;
+    const Inteiro resto = digitos % divisor;  // the sign of the digits
+    const Inteiro dobro = (resto < 0 ? -resto : resto) * 2;
+    if (dobro > divisor || (dobro == divisor && q % 2 != 0))
+        q += digitos < 0 ? -1 : 1;
+    return q;
+}
+
+}  // namespace
+
+double percentCents(double value, double percent)
+{
+    if (!std::isfinite(value) || !std::isfinite(percent))
+        throw EMathError(QStringLiteral("Valor inválido para arredondamento: %1").arg(value * percent / 100));
+    const Decimal v = decimalDe(value), p = decimalDe(percent);
+    // value x percent / 100 in cents is the digits' product x 10^(sum of the
+    // exponents): the / 100 and the x 100 cancel.
+    const Inteiro centavos = arredondaPar(v.digitos * p.digitos, v.expoente + p.expoente, value * percent / 100);
+    const double r = static_cast<double>(centavos) / 100;
     return r == 0 ? 0.0 : r;  // no negative zero
 }
 

@@ -171,6 +171,17 @@ const QList<RuleKind>& ruleKinds();
 // Raises EMathError for a value that is not finite.
 double roundCents(double value);
 
+// `percent` % of `value` rounded to 2 places with halves to even, worked on the
+// decimals the two doubles stand for rather than on their binary product: 0.5 %
+// of 1,341.00 is exactly 6.705 and gives 6.70, where the double product lies a
+// hair off the half and would go either way. Every place a percentage is
+// applied and rounded goes through here. Each double is read as its decimal at
+// 8 places (at most 15 significant digits), which gives back money and
+// percentages as stored and their sums and products, and drops the binary
+// noise a double sum picks up. Raises EMathError for a value that is not
+// finite or a result of 10^36 or more.
+double percentCents(double value, double percent);
+
 // The tier rule: tiers 1..6 of `row` ("<prefix>n_INI" <= value <= "<prefix>n_FIM",
 // both inclusive, the first match wins; both bounds 0 match a value of 0) give
 // the tier's result columns (`results` "PER_FAIXA", "VAL_FAIXA" -> PER_FAIXAn,

@@ -355,7 +355,7 @@ void CalculoAgendamento::comissao(TClientDataSet& r)
     else if (numero(regra, "FAIXA1_FIM") != 0)
         BuscaFaixaAgendamento(p, v, texto(regra, "TIPO_FAIXA") == QLatin1String("V") ? vendas : contatos);
 
-    const double c = roundCents(p != 0 ? vendas * p / 100 : contatos * v);
+    const double c = p != 0 ? percentCents(vendas, p) : roundCents(contatos * v);
     e_.AcumulaResumo(r.FieldByName(QStringLiteral("VENDEDOR")).AsInteger(), QStringLiteral("TOTAL_AGENDAMENTO"), c,
                      QStringLiteral("N"));
     r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(numero(r, "TOTAL_COMISSAO") + c);

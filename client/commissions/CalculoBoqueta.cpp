@@ -286,7 +286,7 @@ void CalculoBoqueta::comissao(TClientDataSet& linha)
         percentual = fixo;
     else if (regra.FieldByName(QStringLiteral("PER_TOTAL_FAIXA1")).AsFloat() != 0)
         percentual = BuscaFaixaBoqueta(pecas);
-    const double valor = roundCents(pecas * percentual / 100);
+    const double valor = percentCents(pecas, percentual);
     e_.AcumulaResumo(linha.FieldByName(QStringLiteral("VENDEDOR")).AsInteger(), QStringLiteral("TOTAL_BOQUETA"), valor,
                      QStringLiteral("N"));
     TField& total = linha.FieldByName(QStringLiteral("TOTAL_COMISSAO"));

@@ -479,7 +479,7 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
                 d.impostos += numeroCampo(b, QString::fromLatin1(colunasImpostos[i]));
         // "OUTROS" follows the invoice columns: a rate over the value.
         if (marcado(impostos, int(colunasImpostos.size()) + 1))
-            d.impostos += roundCents(valor * outros / 100);
+            d.impostos += percentCents(valor, outros);
         d.venda = valor - d.impostos;
         credita(b, d, tipoRegra);
     });
@@ -632,19 +632,19 @@ void CalculoOficina::comissao(TClientDataSet& r)
     const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
     if (aplicar == QLatin1String("T")) {
         // The franchise earns nothing over the total.
-        const double servicos = roundCents(tot("TOTAL_SERVICOS") * p.total / 100);
-        const double pecas = roundCents(tot("TOTAL_PECAS") * p.total / 100);
+        const double servicos = percentCents(tot("TOTAL_SERVICOS"), p.total);
+        const double pecas = percentCents(tot("TOTAL_PECAS"), p.total);
         poe("TOTAL_COMISSAO", servicos + pecas);
         poe("PER_COMISSAO", p.total);
         resumo("TOTAL_SERVICOS", servicos);
         resumo("TOTAL_PECAS_OFICINA", pecas);
     } else if (aplicar == QLatin1String("S")) {
-        const double c = roundCents((tot("TOTAL_FRANQUIA") + tot("TOTAL_SERVICOS")) * p.servicos / 100);
+        const double c = percentCents(tot("TOTAL_FRANQUIA") + tot("TOTAL_SERVICOS"), p.servicos);
         poe("TOTAL_COMISSAO", c);
         poe("PER_COMISSAO", p.servicos);
         resumo("TOTAL_SERVICOS", c);
     } else if (aplicar == QLatin1String("P")) {
-        const double c = roundCents((tot("TOTAL_FRANQUIA") + tot("TOTAL_PECAS")) * p.pecas / 100);
+        const double c = percentCents(tot("TOTAL_FRANQUIA") + tot("TOTAL_PECAS"), p.pecas);
         poe("TOTAL_COMISSAO", c);
         poe("PER_COMISSAO", p.pecas);
         resumo("TOTAL_PECAS_OFICINA", c);

@@ -366,7 +366,7 @@ DocumentoPecas CalculoPecas::ValoresDocumento(const TClientDataSet& b, bool devo
         if (pecas::marcado(estados, 3))
             t += pecas::campo(b, "VAL_IPI");
         if (pecas::marcado(estados, 4))
-            t += d.bruto * perImpostoOutros_ / 100;
+            t += percentCents(d.bruto, perImpostoOutros_);
         return t;
     };
     d.impostos = impostos(impostosVenda_);
@@ -394,7 +394,7 @@ void CalculoPecas::ComissaoDocumento(DocumentoPecas& d)
     d.comissao = 0;
     const double fixo = numeroRegra("PER_COMISSAO");
     if (fixo != 0) {
-        d.comissao = roundCents(fixo * base / 100);
+        d.comissao = percentCents(base, fixo);
         d.percentual = fixo;
     } else if (numeroRegra("FAIXA1_FIM") != 0) {
         std::optional<double> medida;
@@ -417,7 +417,7 @@ void CalculoPecas::ComissaoDocumento(DocumentoPecas& d)
         }
         const FaixaPecas f = medida ? BuscaFaixaPecas(*medida) : FaixaPecas{};
         if (f.percentual != 0) {
-            d.comissao = roundCents(base * f.percentual / 100);
+            d.comissao = percentCents(base, f.percentual);
             d.percentual = f.percentual;
         } else {
             d.comissao = d.quantidade * f.valor;
@@ -533,7 +533,7 @@ void CalculoPecas::totais(TClientDataSet& r)
         const double base = aplicarSobre_ == QLatin1String("L") ? tot("TOTAL_LUCRO") : vendas;
         const double fixo = numeroRegra("PER_COMISSAO");
         if (fixo != 0) {
-            poe("TOTAL_COMISSAO", roundCents(fixo * base / 100));
+            poe("TOTAL_COMISSAO", percentCents(base, fixo));
             poe("PER_COMISSAO", fixo);
         } else if (numeroRegra("FAIXA1_INI") != 0) {
             std::optional<double> medida;
@@ -552,7 +552,7 @@ void CalculoPecas::totais(TClientDataSet& r)
             if (medida) {
                 const FaixaPecas f = BuscaFaixaPecas(*medida, false);
                 if (f.percentual != 0) {
-                    poe("TOTAL_COMISSAO", roundCents(base * f.percentual / 100));
+                    poe("TOTAL_COMISSAO", percentCents(base, f.percentual));
                     poe("PER_COMISSAO", f.percentual);
                 } else if (f.valor > 0) {
                     poe("TOTAL_COMISSAO",

@@ -680,7 +680,7 @@ double CalculoVeiculos::ComissaoFormulaCusteioRegra()
         // any other: the previous line's amount
         const QString tipo = textoCampo(*cds, QStringLiteral("TIPO"));
         if (tipo == QLatin1String("P"))
-            total += roundCents(valor * numeroCampo(*cds, QStringLiteral("PER_COMISSAO")) / 100);
+            total += percentCents(valor, numeroCampo(*cds, QStringLiteral("PER_COMISSAO")));
         else if (tipo == QLatin1String("V"))
             total += valor;
     }
@@ -730,7 +730,7 @@ double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual
                                                                      : QString();
                 if (!base.isEmpty())
                     cds.FieldByName(QStringLiteral("VAL_COMISSAO"))
-                        .SetAsFloat(roundCents(percentual > 0 ? numeroCampo(cds, base) * percentual / 100 : valor));
+                        .SetAsFloat(percentual > 0 ? percentCents(numeroCampo(cds, base), percentual) : roundCents(valor));
             }
             cds.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).SetAsFloat(custeio);
             cds.Post();
@@ -790,17 +790,17 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         double normal = 0, direta = 0, usados = 0;
         const bool diretaPercentual = vendaDireta == QLatin1String("P");
         if (base == QLatin1String("L")) {
-            normal = roundCents(tot("TOTAL_LUCRO_NORMAL") * p / 100);
-            direta = diretaPercentual ? roundCents(tot("TOTAL_LUCRO_DIRETA") * p / 100) : tot("TOTAL_COMISSAO_DIRETA");
-            usados = roundCents(tot("TOTAL_LUCRO_USADOS") * p / 100);
+            normal = percentCents(tot("TOTAL_LUCRO_NORMAL"), p);
+            direta = diretaPercentual ? percentCents(tot("TOTAL_LUCRO_DIRETA"), p) : tot("TOTAL_COMISSAO_DIRETA");
+            usados = percentCents(tot("TOTAL_LUCRO_USADOS"), p);
         } else if (base == QLatin1String("V")) {
-            normal = roundCents(tot("TOTAL_VENDA_NORMAL") * p / 100);
-            direta = diretaPercentual ? roundCents(tot("TOTAL_VENDA_DIRETA") * p / 100) : tot("TOTAL_COMISSAO_DIRETA");
-            usados = roundCents(tot("TOTAL_VENDA_USADOS") * p / 100);
+            normal = percentCents(tot("TOTAL_VENDA_NORMAL"), p);
+            direta = diretaPercentual ? percentCents(tot("TOTAL_VENDA_DIRETA"), p) : tot("TOTAL_COMISSAO_DIRETA");
+            usados = percentCents(tot("TOTAL_VENDA_USADOS"), p);
         } else if (base == QLatin1String("P")) {
             // The paid total already covers every document; direct sales have
             // no receivables, so their percentage part is 0.
-            normal = roundCents(tot("TOTAL_PAGAMENTO") * p / 100);
+            normal = percentCents(tot("TOTAL_PAGAMENTO"), p);
             direta = diretaPercentual ? 0 : tot("TOTAL_COMISSAO_DIRETA");
         }
         resumo("TOTAL_VENDA_NORMAL", normal);
@@ -885,7 +885,7 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
             procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
         const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
         const double valorVeiculo =
-            faixa[0] != 0 ? roundCents(numeroCampo(docs, base) * faixa[0] / 100) : faixa[1];
+            faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0]) : faixa[1];
         const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
         if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
             resumo("TOTAL_VENDA_DIRETA", valorVeiculo);

@@ -30,6 +30,63 @@ TEST(CalculationEngine, RoundsCentsHalvesToEven)
     EXPECT_THROW(commissions::roundCents(std::nan("")), EMathError);
 }
 
+TEST(CalculationEngine, PercentageOfAValueRoundsTheDecimalProduct)
+{
+    struct Caso {
+        double valor, percentual, esperado;
+    } casos[] = {
+        {1341.00, 0.5, 6.70},     // 6.705 exactly: to the even cent (the double product lies above the half)
+        {2311.00, 0.5, 11.56},    // 11.555 exactly: to the even cent (the double product lies below the half)
+        {970.00, 0.08, 0.78},     // 0.776
+        {969.22, 4.5, 43.61},     // 43.6149
+        {970 - 0.78, 4.5, 43.61}, // the same base as a difference of doubles
+        {12.50, 1, 0.12},         // 0.125 exactly: to the even cent
+        {2.675, 100, 2.68},       // 2.675 exactly (its double lies below the half): to the even cent, upwards
+        {-1341.00, 0.5, -6.70},   // halves to even on either side of zero
+        {1000.30 + 0.30, 2.5, 25.02},  // the sum's double is 1,000.5999999999999; 1,000.60 x 2.5 % = 25.015
+        {12.3456, 50, 6.17},      // four decimals: 6.1728
+        {0.10, 12.5, 0.01},       // 0.0125
+        {333.33, 33.3333, 111.11},  // 111.109888889
+        {12345679.00, 0.5, 61728.40},  // 61,728.395 exactly: to the even cent, upwards
+        {0, 3, 0},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(commissions::percentCents(c.valor, c.percentual), c.esperado) << c.valor << " x " << c.percentual;
+    EXPECT_FALSE(std::signbit(commissions::percentCents(-0.001, 0.5)));  // -0.000005 is no negative zero
+    EXPECT_THROW(commissions::percentCents(std::nan(""), 1), EMathError);
+    EXPECT_THROW(commissions::percentCents(100, INFINITY), EMathError);
+    EXPECT_THROW(commissions::percentCents(1e300, 1e300), EMathError);
+}
+
+// Every amount from 0.01 to 2,000.00, of either sign, against percentages with
+// up to four decimals, compared with the product worked out in whole numbers:
+// amount in cents x percentage in ten-thousandths / 10^6 is the result in
+// cents, rounded with halves to even.
+TEST(CalculationEngine, PercentageOfAValueAgreesWithWholeNumberArithmeticOnEveryCent)
+{
+    const long long decimosMilesimos[] = {800,    5000,   10000,  12500, 15000,  20000,  25000,  30000,
+                                          35000,  45000,  50000,  75000, 100000, 125000, 333333, 125};
+    long long divergencias = 0;
+    for (const long long p : decimosMilesimos) {
+        const double percentual = double(p) / 10000;
+        for (long long centavos = 1; centavos <= 200000; ++centavos) {
+            const long long produto = centavos * p;
+            long long esperado = produto / 1000000;
+            const long long resto = produto % 1000000;
+            if (resto > 500000 || (resto == 500000 && esperado % 2 != 0))
+                ++esperado;
+            const double valor = double(centavos) / 100;
+            if (commissions::percentCents(valor, percentual) != double(esperado) / 100 ||
+                commissions::percentCents(-valor, percentual) != -double(esperado) / 100) {
+                if (++divergencias <= 10)
+                    ADD_FAILURE() << centavos << " cents x " << p << " ten-thousandths of a percent: " << esperado
+                                  << " cents";
+            }
+        }
+    }
+    EXPECT_EQ(divergencias, 0);
+}
+
 TEST(CalculationEngine, DivisionByZeroStopsWithTheReason)
 {
     EXPECT_DOUBLE_EQ(CalculationEngine::divide(800, 26, QStringLiteral("x")) * 5, 153.84615384615384);

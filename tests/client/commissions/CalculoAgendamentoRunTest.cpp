@@ -227,6 +227,10 @@ TEST_F(CalculoAgendamentoRun, RuleRowsAndSummaryByChoice)
         // 159.99 = 7.9995 -> 8.00 (contact 6 has no work order: 0).
         {"percentual", "TIPO_DATA_SELECAO, PER_COMISSAO, VAL_POR_CONTATO", "'A', 5, 12.5",
          {{900001, 2, 500.75, 5, 0, 25.04}, {900002, 2, 159.99, 5, 0, 8.00}, {900003, 1, 500, 5, 0, 25.00}}},
+        // 6 % of 500.75 = 30.045 -> 30.04 (halves to even); of 159.99 =
+        // 9.5994 -> 9.60; of 500.00 = 30.00.
+        {"percentual no meio centavo", "TIPO_DATA_SELECAO, PER_COMISSAO", "'A', 6",
+         {{900001, 2, 500.75, 6, 0, 30.04}, {900002, 2, 159.99, 6, 0, 9.60}, {900003, 1, 500, 6, 0, 30.00}}},
         {"valor por contato", "TIPO_DATA_SELECAO, VAL_POR_CONTATO", "'A', 12.5",
          {{900001, 2, 500.75, 0, 12.5, 25.00}, {900002, 2, 159.99, 0, 12.5, 25.00}, {900003, 1, 500, 0, 12.5, 12.50}}},
         // Tiers over the value: 900001 in the second (3 % of 500.75 = 15.0225),

@@ -277,6 +277,18 @@ TEST_F(CalculoBoquetaRun, FixedPercentageWithTheWholeDiscount)
     confere(900003, 150, 1.5, 2.25);
 }
 
+TEST_F(CalculoBoquetaRun, PercentageRoundsItsExactHalfCentsToEven)
+{
+    // The totals of the whole-discount case under a fixed 0.33 %: 300.00 ->
+    // 0.99; 1,950.00 -> 6.435 -> 6.44; 150.00 -> 0.495 -> 0.50.
+    regra(QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL"),
+          QStringLiteral("'1100', 'S', 'S', 'I', 0.33"));
+    executa();
+    confere(900001, 300, 0.33, 0.99);
+    confere(900002, 1950, 0.33, 6.44);
+    confere(900003, 150, 0.33, 0.50);
+}
+
 TEST_F(CalculoBoquetaRun, DepartmentIncidenceCreditsEveryRowToEachSalesperson)
 {
     // Internal only, the discount shown but not taken off, 2 % fixed: each of

@@ -154,6 +154,18 @@ TEST_F(CalculoOficinaRun, TotalsAndCommissionByWhatTheRuleAppliesTo)
          1000, 500, 200, 30.00, 30.00, 0, 90, 0.90, 0.90},
         // A first band starting at 0 pays no band percentage.
         {"FAIXA1_INI = 0, FAIXA1_FIM = 99999, PER_TOTAL_FAIXA1 = 5, TIPO_FAIXA = 'T'", 1000, 500, 200, 0, 0, 0, 90, 0, 0},
+        // Exact half cents go to the even cent. Total 0.45 %: 1000 -> 4.50 and
+        // 500 -> 2.25; 90 -> 0.405 -> 0.40.
+        {"PER_COMISSAO_TOTAL = 0.45", 1000, 500, 200, 6.75, 4.50, 2.25, 90, 0.40, 0.40},
+        // Services 0.25 % over franchise + services: 1200 -> 3.00; 94 ->
+        // 0.235 -> 0.24.
+        {"APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 0.25, NAO_SUBTRAIR_FRANQUIA = 'S'", 1000, 500, 200, 3.00, 3.00, 0,
+         94, 0.24, 0.24},
+        // OUTROS at 0.45 % off the services: 1000 - 4.50 = 995.50, 90 - 0.405
+        // -> 90 - 0.40 = 89.60. Total 2 %: 995.50 -> 19.91 and 500 -> 10.00;
+        // 89.60 -> 1.792 -> 1.79.
+        {"PER_COMISSAO_TOTAL = 2, PER_IMPOSTO_OUTROS_SERV = 0.45, IMPOSTOS_SERVICOS = '000001'", 995.50, 500, 200, 29.91,
+         19.91, 10.00, 89.60, 1.79, 1.79},
     };
     for (const Caso& c : casos) {
         const RunResult r = calcula(QString::fromLatin1(c.regra));

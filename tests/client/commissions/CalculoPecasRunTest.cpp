@@ -312,6 +312,36 @@ TEST_F(CalculoPecasRun, FixedPercentageTaxesProfitAndReturnsOverTotals)
     d.SetFiltered(false);
 }
 
+TEST_F(CalculoPecasRun, PercentagesRoundTheirExactHalfCentsToEven)
+{
+    struct Caso {
+        const char* outros;  // PER_IMPOSTO_OUTROS, OUTROS checked when not NULL
+        const char* fixo;
+        double impostos1, comissao1, comissao2;
+    } casos[] = {
+        // OUTROS at 0.08 %: N1 970 x 0.08 % = 0.776 -> 0.78, net 969.22,
+        // 4.5 % = 43.6149 -> 43.61 (the unrounded tax left 969.224 and
+        // 43.62). N2 300 -> 0.24, net 299.76; R1 -100: 900002's total 199.76,
+        // 4.5 % = 8.9892 -> 8.99.
+        {"0.08", "4.5", 0.78, 43.61, 8.99},
+        // No taxes, 0.45 %: N1 970 -> 4.365 -> 4.36; 900002 200 -> 0.90.
+        {"NULL", "0.45", 0, 4.36, 0.90},
+    };
+    for (const Caso& c : casos) {
+        const bool outros = std::string(c.outros) != "NULL";
+        regra({col("PER_COMISSAO", QString::fromLatin1(c.fixo)), col("PER_IMPOSTO_OUTROS", QString::fromLatin1(c.outros)),
+               col("IMPOSTOS_PECAS", outros ? QStringLiteral("'00001'") : QStringLiteral("'00000'"))});
+        calcula();
+        confere(c.comissao1, c.comissao2, c.fixo);
+        // The document's own commission goes the same way.
+        TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001"));
+        ASSERT_EQ(d.RecordCount(), 1) << c.fixo;
+        EXPECT_EQ(campo("VAL_IMPOSTOS"), c.impostos1) << c.fixo;
+        EXPECT_EQ(campo("VAL_COMISSAO"), c.comissao1) << c.fixo;
+        d.SetFiltered(false);
+    }
+}
+
 TEST_F(CalculoPecasRun, ItemLevelSumsItemCommissionsWithPromotionChoices)
 {
     // Bands on the gross value: up to 300 2 %, above it 10 per unit.

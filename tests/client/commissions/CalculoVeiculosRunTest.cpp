@@ -262,6 +262,47 @@ TEST_F(CalculoVeiculosRun, ProfitPercentageOverNormalAndUsedTotals)
     d.SetFiltered(false);
 }
 
+TEST_F(CalculoVeiculosRun, PercentagesRoundTheirExactHalfCentsToEven)
+{
+    // The rule's cost-formula line over V1: 0.5 % of the historical 2,311.00
+    // = 11.555 -> 11.56.
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 2311, 0)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'P', 'H', 0.5)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+
+    struct Caso {
+        const char* regra;  // TIPO_CALCULO, PER_COMISSAO, FAIXA1_FIM, PER_FAIXA1
+        double comissao900001, comissao900002, comissaoV1, custeioV1;
+    } casos[] = {
+        // Over the totals, 0.6 % of the profits: 900001's normal 12.50 ->
+        // 0.075 -> 0.08 and used -300 -> -1.80; 900002's used 10000 -> 60.00.
+        // A fixed percentage pays no cost-formula commission.
+        {"'T', 0.6, 0, 0", -1.72, 60, 0, 0},
+        // Vehicle by vehicle, a tier of 0.6 % up to a profit of 20: V1's 12.50
+        // -> 0.08, plus its cost-formula 11.56; V3's -300 and V5's 10000 find
+        // no tier.
+        {"'V', 0, 20, 0.6", 11.64, 0, 0.08, 11.56},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, TIPO_FAIXA, TIPO_CALCULO, "
+                             "PER_COMISSAO, FAIXA1_FIM, PER_FAIXA1"),
+              QStringLiteral("'L', 'B', 'P', 'L', %1").arg(QString::fromLatin1(c.regra)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao900001) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao900002) << c.regra;
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V1")));
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), c.comissaoV1) << c.regra;
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat(), c.custeioV1) << c.regra;
+    }
+}
+
 TEST_F(CalculoVeiculosRun, ValuePerUnitAndSaleTypeChoices)
 {
     struct Caso {
