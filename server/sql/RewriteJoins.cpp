@@ -59,7 +59,7 @@ void Rewriter::outerJoins() {
                     unsupported(QStringLiteral("junção externa (+) sobre duas tabelas na mesma condição"));
                 q = mq;
             }
-            if (!q.isEmpty() && hasOrOutsideSubselects(a, e))
+            if (!q.isEmpty() && combinesWithOr(a, e))
                 throw EDatabaseError(QStringLiteral("ORA-01719: operador de junção externa (+) não permitido em operando de OR "
                                                     "(outer join operator (+) not allowed in operand of OR): "
                                                     "junção externa (+) dentro de OR"));
@@ -79,6 +79,7 @@ void Rewriter::outerJoins() {
         // The FROM entries of the marked tables leave the list and come back as LEFT JOINs.
         T fromKept, joins;
         int joined = 0;
+        bool reordered = false;  // an entry stays in the list after one that moves to a LEFT JOIN
         for (auto [a, e] : splitTopLevel(t, b.from + 1, b.where, isComma)) {
             const bool simple = (e - a == 1) || (e - a == 2) || (e - a == 3 && t[a + 1].is("AS"));
             const QString alias = t[e - 1].upper();
@@ -91,6 +92,7 @@ void Rewriter::outerJoins() {
                 ++joined;
                 continue;
             }
+            reordered = reordered || joined > 0;
             if (!fromKept.empty())
                 fromKept.push_back(CM());
             appendTokens(fromKept, slice(t, a, e));
@@ -100,7 +102,7 @@ void Rewriter::outerJoins() {
         // "SELECT *" lists the columns in the order of the FROM list, which the LEFT
         // JOINs at its end would change: the star becomes each entry's "alias.*".
         T star;
-        if (b.from == b.select + 2 && t[b.select + 1].isOp("*")) {
+        if (reordered && b.from == b.select + 2 && t[b.select + 1].isOp("*")) {
             for (auto [a, e] : splitTopLevel(t, b.from + 1, b.where, isComma)) {
                 if (e <= a || (t[e - 1].kind != SqlToken::Word && t[e - 1].kind != SqlToken::QuotedIdent))
                     unsupported(QStringLiteral("SELECT * com junção externa (+) sobre uma consulta sem nome"));
@@ -125,15 +127,22 @@ void Rewriter::outerJoins() {
     }
 }
 
-// An OR in [a, e) outside the sub-selects there: a (+) in one of its operands.
-bool Rewriter::hasOrOutsideSubselects(size_t a, size_t e) const {
+// An OR in [a, e) outside the sub-selects and CASE expressions there (whose
+// conditions are values of the condition, not operands of it): a (+) in [a, e) is
+// in one of its operands.
+bool Rewriter::combinesWithOr(size_t a, size_t e) const {
     std::vector<bool> subselect;  // one entry per open bracket
+    int cases = 0;
     for (size_t j = a; j < e; ++j) {
         if (t[j].kind == SqlToken::LParen)
             subselect.push_back(j + 1 < e && t[j + 1].is("SELECT"));
         else if (t[j].kind == SqlToken::RParen && !subselect.empty())
             subselect.pop_back();
-        else if (t[j].is("OR") && std::find(subselect.begin(), subselect.end(), true) == subselect.end())
+        else if (t[j].is("CASE"))
+            ++cases;
+        else if (t[j].is("END") && cases > 0)
+            --cases;
+        else if (t[j].is("OR") && cases == 0 && std::find(subselect.begin(), subselect.end(), true) == subselect.end())
             return true;
     }
     return false;

@@ -71,7 +71,7 @@ private:
     // a.x = b.y(+): b becomes "LEFT JOIN b ON a.x = b.y" after the other tables of the
     // FROM list, with every condition that marks b; one block at a time.
     void outerJoins();
-    bool hasOrOutsideSubselects(size_t a, size_t e) const;
+    bool combinesWithOr(size_t a, size_t e) const;
     // UPDATE (SELECT d.c c_d, o.c c_o FROM T d, T o WHERE ...) SET c_d = c_o
     // -> UPDATE T AS d SET c = o.c FROM T AS o WHERE ...
     void updateJoinView();

@@ -324,6 +324,10 @@ TEST_F(OracleConversions, ColumnTypesAndOperandsAreChecked) {
         // The emoji is one character of three; CHAR(3) pads with blanks to its size.
         {"select V, C, length(C) from T_VALOR where COD >= 20 order by COD", {"😀ab|S  |3", "1,5|ab |3"}},
         {"select COD from T_VALOR where C = 'S ' or C = 'N' order by 1", {"2", "20"}},
+        // A (+) inside brackets, and an OR inside a CASE (no operand of the condition).
+        {"select U.NOME, V.VENDEDOR from GER_USUARIO U, FAT_VENDEDOR V where (U.USUARIO = V.USUARIO(+)) "
+         "and V.EMPRESA(+) = case when 1 = 2 or 1 = 1 then 1 end order by 1",
+         {"Ana|100", "Bruno|101", "abc|NULL"}},
     });
     expectErrors({
         {"insert into T_VALOR (COD, V) values (30, 'abcd')", "ORA-12899"},
