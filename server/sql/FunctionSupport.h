@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace server::sqlfunctions {
 
@@ -61,7 +62,7 @@ inline double number(sqlite3_context* ctx, sqlite3_value* v) {
         const QString t = text(v);
         if (const auto n = oracle::parseNumber(t))
             return *n;
-        fail(ctx, QStringLiteral("número inválido '%1'").arg(t));
+        fail(ctx, QStringLiteral("número inválido '%1'").arg(t) + QLatin1String(oracle::kInvalidNumber));
     }
     default: fail(ctx, QStringLiteral("valor binário onde se espera um número"));
     }
@@ -89,6 +90,10 @@ inline TDateTime dateArg(sqlite3_context* ctx, sqlite3_value* v) {
     return number(ctx, v);
 }
 
+// A text as the database counts its characters: one per code point, so a character
+// outside the Basic Multilingual Plane (an emoji) is one, not the two halves of UTF-16.
+inline std::u32string chars(sqlite3_value* v) { return text(v).toStdU32String(); }
+
 inline void resultText(sqlite3_context* ctx, const QString& s) {
     if (s.isEmpty()) {
         sqlite3_result_null(ctx);  // the empty text is NULL in this dialect
@@ -106,6 +111,8 @@ inline void resultNumber(sqlite3_context* ctx, double d) {
     else
         sqlite3_result_double(ctx, d);
 }
+
+inline void resultChars(sqlite3_context* ctx, const std::u32string& s) { resultText(ctx, QString::fromStdU32String(s)); }
 
 using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
 

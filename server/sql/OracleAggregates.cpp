@@ -129,7 +129,7 @@ void ListaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNull(argv[0]))
         return;
     ListaggRow row;
-    row.value = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    row.value = textOf(argv[0]);  // a decimal with the decimal comma: 1.5 is "1,5", 0.25 ",25"
     if (st->rows.empty()) {
         if (argc > 1 && !isNull(argv[1]))
             st->separator = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));

@@ -335,14 +335,30 @@ double toDecimal(double value) {
     return std::nearbyint(value * kPowersOfTen[k]) / kPowersOfTen[k];
 }
 
+qsizetype characterCount(const QString& text) {
+    qsizetype n = text.size();
+    for (QChar c : text)
+        n -= c.isLowSurrogate();
+    return n;
+}
+
+QString valueTooLarge(const QString& column, qsizetype actual, int maximum) {
+    return QStringLiteral("ORA-12899: valor grande demais para a coluna %1 (real: %2, máximo: %3) (value too large for column)")
+        .arg(column)
+        .arg(actual)
+        .arg(maximum);
+}
+
 QString numberToText(double value) {
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+    if (value == std::trunc(value) && std::fabs(value) < 9e18)
         return QString::number(qint64(value));
     QString s = QString::number(value, 'g', 15);
     if (s.contains(u'e')) {
         s = QString::number(value, 'f', 15);
         while (s.endsWith(u'0'))
             s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);  // a whole number has no decimal separator
     }
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);

@@ -25,6 +25,15 @@ QString formatNumber(double value, const QString& mask);
 // 15 significant digits.
 QString numberToText(double value);
 
+// Appended to the messages of a text that is no number where one is needed.
+inline constexpr const char* kInvalidNumber = " (ORA-01722: invalid number)";
+
+// Characters as the database counts them: one per code point (an emoji is one).
+qsizetype characterCount(const QString& text);
+
+// The database's refusal of a text longer than its column (VARCHAR2(n), CHAR(n)).
+QString valueTooLarge(const QString& column, qsizetype actual, int maximum);
+
 // Text to number the way implicit conversion and TO_NUMBER read it: "1234,56",
 // "1.234,56", "-12" and "12.5" (a single "." with no "," is a decimal point).
 std::optional<double> parseNumber(const QString& text);

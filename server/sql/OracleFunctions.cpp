@@ -71,7 +71,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const QString mask = argc > 1 && !isNull(argv[1]) ? text(argv[1]) : QString();
     if (mask.isEmpty()) {
         switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_INTEGER:
+        case SQLITE_INTEGER: return resultText(ctx, QString::number(sqlite3_value_int64(argv[0])));
         case SQLITE_FLOAT: return resultText(ctx, oracle::numberToText(sqlite3_value_double(argv[0])));
         default: return sqlite3_result_value(ctx, argv[0]);
         }
@@ -112,27 +112,46 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString s = text(argv[0]);
+    const std::u32string s = chars(argv[0]);
+    const int size = int(s.size());
     int pos = intArg(ctx, argv[1]);
     if (pos == 0)
         pos = 1;
     if (pos < 0)
-        pos = int(s.size()) + pos + 1;
-    if (pos < 1 || pos > s.size())
+        pos = size + pos + 1;
+    if (pos < 1 || pos > size)
         return sqlite3_result_null(ctx);
     if (argc > 2) {
         const int len = intArg(ctx, argv[2]);
         if (len < 1)
             return sqlite3_result_null(ctx);
-        return resultText(ctx, s.mid(pos - 1, len));
+        return resultChars(ctx, s.substr(size_t(pos - 1), size_t(len)));
     }
-    resultText(ctx, s.mid(pos - 1));
+    resultChars(ctx, s.substr(size_t(pos - 1)));
+}
+
+// LENGTH in characters (an emoji is one); a decimal counts as the database writes
+// it, with the decimal comma and without a leading zero: LENGTH(0.5) is 2 (",5").
+void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_BLOB: return sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+    case SQLITE_FLOAT: return sqlite3_result_int64(ctx, oracle::numberToText(sqlite3_value_double(argv[0])).size());
+    default: {
+        const auto* p = sqlite3_value_text(argv[0]);
+        const int n = sqlite3_value_bytes(argv[0]);
+        sqlite3_int64 count = 0;
+        for (int i = 0; i < n; ++i)
+            count += (p[i] & 0xC0) != 0x80;  // one per UTF-8 lead byte
+        sqlite3_result_int64(ctx, count);
+    }
+    }
 }
 
 void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString s = text(argv[0]), sub = text(argv[1]);
+    const std::u32string s = chars(argv[0]), sub = chars(argv[1]);
     const int pos = argc > 2 ? intArg(ctx, argv[2]) : 1;
     const int occurrence = argc > 3 ? intArg(ctx, argv[3]) : 1;
     if (pos == 0 || occurrence < 1) {
@@ -140,47 +159,48 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             fail(ctx, QStringLiteral("ocorrência fora do intervalo: %1").arg(occurrence));
         return sqlite3_result_int(ctx, 0);
     }
-    qsizetype found = -1;
+    constexpr auto none = std::u32string::npos;
+    size_t found = none;
     if (pos > 0) {
-        qsizetype from = pos - 1;
+        size_t from = size_t(pos - 1);
         for (int k = 0; k < occurrence; ++k) {
-            found = s.indexOf(sub, from);
-            if (found < 0)
+            found = from <= s.size() ? s.find(sub, from) : none;
+            if (found == none)
                 break;
             from = found + 1;
         }
     } else {
-        qsizetype from = s.size() + pos;  // searching backwards from that character
+        qint64 from = qint64(s.size()) + pos;  // searching backwards from that character
         for (int k = 0; k < occurrence; ++k) {
             if (from < 0) {
-                found = -1;
+                found = none;
                 break;
             }
-            found = s.lastIndexOf(sub, from);
-            if (found < 0)
+            found = s.rfind(sub, size_t(from));
+            if (found == none)
                 break;
-            from = found - 1;
+            from = qint64(found) - 1;
         }
     }
-    sqlite3_result_int64(ctx, found < 0 ? 0 : found + 1);
+    sqlite3_result_int64(ctx, found == none ? 0 : sqlite3_int64(found) + 1);
 }
 
 void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString s = text(argv[0]);
+    const std::u32string s = chars(argv[0]);
     int n = intArg(ctx, argv[1]);
-    const QString pad = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
+    const std::u32string pad = argc > 2 ? chars(argv[2]) : std::u32string(U" ");
     if (n <= 0)
         return sqlite3_result_null(ctx);
     n = std::min(n, kMaxTextLength);
-    if (s.size() >= n)
-        return resultText(ctx, s.left(n));
-    QString fill;
-    while (fill.size() < n - s.size())
+    if (s.size() >= size_t(n))
+        return resultChars(ctx, s.substr(0, size_t(n)));
+    std::u32string fill;
+    while (fill.size() < size_t(n) - s.size())
         fill += pad;
-    fill.truncate(n - s.size());
-    resultText(ctx, left ? fill + s : s + fill);
+    fill.resize(size_t(n) - s.size());
+    resultChars(ctx, left ? fill + s : s + fill);
 }
 void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, true); }
 void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { Pad(ctx, argc, argv, false); }
@@ -197,22 +217,22 @@ void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, text(argv[0]).toLower());
 }
 
-QString TrimSet(const QString& s, const QString& set, bool left, bool right) {
-    qsizetype b = 0, e = s.size();
+std::u32string TrimSet(const std::u32string& s, const std::u32string& set, bool left, bool right) {
+    size_t b = 0, e = s.size();
     if (left)
-        while (b < e && set.contains(s[b]))
+        while (b < e && set.find(s[b]) != std::u32string::npos)
             ++b;
     if (right)
-        while (e > b && set.contains(s[e - 1]))
+        while (e > b && set.find(s[e - 1]) != std::u32string::npos)
             --e;
-    return s.mid(b, e - b);
+    return s.substr(b, e - b);
 }
 
 void TrimCommon(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, bool right) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString set = argc > 1 ? text(argv[1]) : QStringLiteral(" ");
-    resultText(ctx, TrimSet(text(argv[0]), set, left, right));
+    const std::u32string set = argc > 1 ? chars(argv[1]) : std::u32string(U" ");
+    resultChars(ctx, TrimSet(chars(argv[0]), set, left, right));
 }
 void fnTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, true, true); }
 void fnLtrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) { TrimCommon(ctx, argc, argv, true, false); }
@@ -383,7 +403,8 @@ void fnArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const QString t = text(argv[0]);
         if (const auto n = oracle::parseNumber(t))
             return resultNumber(ctx, *n);
-        throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t)};
+        throw FunctionError{QStringLiteral("Operação aritmética com texto não numérico: '%1'").arg(t) +
+                            QLatin1String(oracle::kInvalidNumber)};
     }
     default: throw FunctionError{QStringLiteral("Operação aritmética com valor binário")};
     }
@@ -429,6 +450,25 @@ void fnScale(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultNumber(ctx, oracle::roundHalfAway(number(ctx, argv[0]), scale));
 }
 
+// ora_fit(value, size, padded, column): a value written into a VARCHAR2(size) or
+// CHAR(size) column. A number becomes its text (decimal comma), a text longer than
+// the column is refused, and CHAR pads with blanks to its size, as the database stores it.
+void fnFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB)
+        return sqlite3_result_value(ctx, argv[0]);
+    const int size = int(sqlite3_value_int64(argv[1]));
+    const QString s = text(argv[0]);
+    const qsizetype n = oracle::characterCount(s);
+    if (n > size)
+        throw FunctionError{oracle::valueTooLarge(text(argv[3]), n, size)};
+    if (sqlite3_value_int(argv[2]) && n < size)
+        return resultText(ctx, s + QString(size - n, u' '));
+    if (type == SQLITE_TEXT)
+        return sqlite3_result_value(ctx, argv[0]);
+    resultText(ctx, s);
+}
+
 // ora_decimal(x): a number as its 15-digit decimal (see decimalComparisons).
 void fnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT)
@@ -459,6 +499,7 @@ void registerOracleFunctions(sqlite3* db) {
         {"trunc", 1, 2, guarded<fnTrunc>, true},
         {"round", 1, 2, guarded<fnRound>, true},
         {"substr", 2, 3, guarded<fnSubstr>, true},
+        {"length", 1, 1, guarded<fnLength>, true},
         {"instr", 2, 4, guarded<fnInstr>, true},
         {"lpad", 2, 3, guarded<fnLpad>, true},
         {"rpad", 2, 3, guarded<fnRpad>, true},
@@ -487,6 +528,7 @@ void registerOracleFunctions(sqlite3* db) {
         {"ora_divisor", 1, 2, guarded<fnDivisor>, true},
         {"ora_scale", 2, 2, guarded<fnScale>, true},
         {"ora_decimal", 1, 1, guarded<fnDecimal>, true},
+        {"ora_fit", 4, 4, guarded<fnFit>, true},
         {"ora_connect_by_keys", 2, 2, guarded<fnConnectByKeys>, true},
     };
     for (const Scalar& s : scalars) {

@@ -8,11 +8,11 @@ namespace rewrite {
 
 T Rewriter::run() {
     emptyStrings();
+    extract();  // before SYSDATE and SYSTIMESTAMP become one function
     sysdate();
     simpleWords();
     deleteWithoutFrom();
     forUpdate();
-    extract();
     trimFrom();
     listagg();
     groupByCheck();
@@ -27,6 +27,8 @@ T Rewriter::run() {
     comparedLiterals();
     dateToText();
     concat();
+    caseTypes();
+    implicitConversions();
     arithmetic();
     division();
     decimalComparisons();

@@ -48,13 +48,17 @@ public:
         if (!addOps.empty()) {
             const SqlTypeInfo first = type(a, addOps[0]);
             int dates = first.type == SqlType::Date ? 1 : 0;
+            bool dateAdded = dates == 1;  // date + n and n + date are dates; n - date is none
             bool allInt = first.type == SqlType::Integer;
             for (size_t k = 0; k < addOps.size(); ++k) {
                 const SqlTypeInfo o = type(addOps[k] + 1, k + 1 < addOps.size() ? addOps[k + 1] : b);
-                dates += o.type == SqlType::Date ? 1 : 0;
+                if (o.type == SqlType::Date) {
+                    ++dates;
+                    dateAdded = t[addOps[k]].isOp("+");
+                }
                 allInt = allInt && o.type == SqlType::Integer;
             }
-            if (first.type == SqlType::Date && dates == 1)
+            if (dates == 1 && dateAdded)
                 return {SqlType::Date};
             return {allInt ? SqlType::Integer : SqlType::Float};
         }
@@ -130,12 +134,8 @@ private:
         size_t from = a + 1;
         if (from < end && (t[from].is("DISTINCT") || t[from].is("ALL")))
             ++from;
-        if (from < end && end - from >= 2 && t[end - 2].is("AS"))
-            end -= 2;
-        else if (end - from >= 2 && (t[end - 1].kind == SqlToken::Word || t[end - 1].kind == SqlToken::QuotedIdent) &&
-                 !t[end - 1].is("END") && t[end - 2].kind != SqlToken::Dot && t[end - 2].kind != SqlToken::Op &&
-                 endsOperand(t[end - 2]))
-            end -= 1;
+        if (from < end)
+            end = withoutAlias(t, from, end);
         return type(from, end);
     }
 

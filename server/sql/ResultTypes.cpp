@@ -40,13 +40,7 @@ QList<SqlTypeInfo> inferSelectTypes(const QString& rewrittenSql, const SqlSchema
     for (auto [a, b] : items) {
         if (b > a && t[b - 1].isOp("*"))
             return {};
-        // Drop the alias.
-        if (b - a >= 2 && t[b - 2].is("AS"))
-            b -= 2;
-        else if (b - a >= 2 && (t[b - 1].kind == SqlToken::Word || t[b - 1].kind == SqlToken::QuotedIdent) &&
-                 !t[b - 1].is("END") && t[b - 2].kind != SqlToken::Dot && t[b - 2].kind != SqlToken::Op &&
-                 endsOperand(t[b - 2]))
-            b -= 1;
+        b = withoutAlias(t, a, b);
         try {
             types.append(typer.type(a, b));
         } catch (const Exception&) {

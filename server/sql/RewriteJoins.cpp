@@ -4,6 +4,8 @@
 
 #include "server/sql/OracleFormats.h"
 
+#include <algorithm>
+
 namespace server::rewrite {
 
 bool Rewriter::isOuterMark(const T& t, size_t j) {
@@ -21,7 +23,18 @@ void Rewriter::outerJoins() {
                 mark = i;
         if (mark == npos)
             return;
-        const Block b = blockAt(dep, mark);
+        // The mark's query block: out of the brackets around it that are no sub-select
+        // ("(a.x = b.y(+) OR ...)", "nvl(b.y(+), 0)").
+        size_t at = mark;
+        while (dep[at] > 0) {
+            size_t open = at;
+            while (open > 0 && !(t[open - 1].kind == SqlToken::LParen && dep[open - 1] == dep[at] - 1))
+                --open;
+            if (open == 0 || t[open].is("SELECT"))
+                break;
+            at = open - 1;
+        }
+        const Block b = blockAt(dep, at);
         if (b.select == npos || b.from == npos || b.where == npos || mark < b.where)
             unsupported(QStringLiteral("junção externa (+) fora da cláusula WHERE"));
         const int d = dep[b.where];
@@ -46,11 +59,10 @@ void Rewriter::outerJoins() {
                     unsupported(QStringLiteral("junção externa (+) sobre duas tabelas na mesma condição"));
                 q = mq;
             }
-            if (!q.isEmpty()) {
-                for (size_t j = a; j < e; ++j)
-                    if (dep[j] == d && t[j].is("OR"))
-                        unsupported(QStringLiteral("junção externa (+) dentro de OR"));
-            }
+            if (!q.isEmpty() && combinesWithOr(a, e))
+                throw EDatabaseError(QStringLiteral("ORA-01719: operador de junção externa (+) não permitido em operando de OR "
+                                                    "(outer join operator (+) not allowed in operand of OR): "
+                                                    "junção externa (+) dentro de OR"));
             T part;
             for (size_t j = a; j < e; ++j) {
                 if (isOuterMark(t, j)) {
@@ -67,6 +79,7 @@ void Rewriter::outerJoins() {
         // The FROM entries of the marked tables leave the list and come back as LEFT JOINs.
         T fromKept, joins;
         int joined = 0;
+        bool reordered = false;  // an entry stays in the list after one that moves to a LEFT JOIN
         for (auto [a, e] : splitTopLevel(t, b.from + 1, b.where, isComma)) {
             const bool simple = (e - a == 1) || (e - a == 2) || (e - a == 3 && t[a + 1].is("AS"));
             const QString alias = t[e - 1].upper();
@@ -79,12 +92,25 @@ void Rewriter::outerJoins() {
                 ++joined;
                 continue;
             }
+            reordered = reordered || joined > 0;
             if (!fromKept.empty())
                 fromKept.push_back(CM());
             appendTokens(fromKept, slice(t, a, e));
         }
         if (joined != joinConds.size() || fromKept.empty())
             unsupported(QStringLiteral("junção externa (+) sobre %1").arg(QStringList(joinConds.keys()).join(u',')));
+        // "SELECT *" lists the columns in the order of the FROM list, which the LEFT
+        // JOINs at its end would change: the star becomes each entry's "alias.*".
+        T star;
+        if (reordered && b.from == b.select + 2 && t[b.select + 1].isOp("*")) {
+            for (auto [a, e] : splitTopLevel(t, b.from + 1, b.where, isComma)) {
+                if (e <= a || (t[e - 1].kind != SqlToken::Word && t[e - 1].kind != SqlToken::QuotedIdent))
+                    unsupported(QStringLiteral("SELECT * com junção externa (+) sobre uma consulta sem nome"));
+                if (!star.empty())
+                    star.push_back(CM());
+                appendTokens(star, {t[e - 1], DOT(), makeOp(QStringLiteral("*"))});
+            }
+        }
         T out{W("FROM")};
         appendTokens(out, fromKept);
         appendTokens(out, joins);
@@ -94,7 +120,32 @@ void Rewriter::outerJoins() {
         }
         t.erase(t.begin() + qsizetype(b.from), t.begin() + qsizetype(whereEnd));
         t.insert(t.begin() + qsizetype(b.from), out.begin(), out.end());
+        if (!star.empty()) {
+            t.erase(t.begin() + qsizetype(b.select) + 1);
+            t.insert(t.begin() + qsizetype(b.select) + 1, star.begin(), star.end());
+        }
     }
+}
+
+// An OR in [a, e) outside the sub-selects and CASE expressions there (whose
+// conditions are values of the condition, not operands of it): a (+) in [a, e) is
+// in one of its operands.
+bool Rewriter::combinesWithOr(size_t a, size_t e) const {
+    std::vector<bool> subselect;  // one entry per open bracket
+    int cases = 0;
+    for (size_t j = a; j < e; ++j) {
+        if (t[j].kind == SqlToken::LParen)
+            subselect.push_back(j + 1 < e && t[j + 1].is("SELECT"));
+        else if (t[j].kind == SqlToken::RParen && !subselect.empty())
+            subselect.pop_back();
+        else if (t[j].is("CASE"))
+            ++cases;
+        else if (t[j].is("END") && cases > 0)
+            --cases;
+        else if (t[j].is("OR") && cases == 0 && std::find(subselect.begin(), subselect.end(), true) == subselect.end())
+            return true;
+    }
+    return false;
 }
 
 // UPDATE (SELECT d.c c_d, o.c c_o FROM T d, T o WHERE ...) SET c_d = c_o

@@ -2,6 +2,7 @@
 // The steps of the Oracle rewriter, one class working on the tokens of one
 // statement. The steps live in files by family; OracleRewriter.cpp runs them in
 // order. Private to server/sql.
+#include "server/sql/ResultTyper.h"
 #include "server/sql/RewriteTokens.h"
 #include "server/sql/SqlTypes.h"
 
@@ -70,6 +71,7 @@ private:
     // a.x = b.y(+): b becomes "LEFT JOIN b ON a.x = b.y" after the other tables of the
     // FROM list, with every condition that marks b; one block at a time.
     void outerJoins();
+    bool combinesWithOr(size_t a, size_t e) const;
     // UPDATE (SELECT d.c c_d, o.c c_o FROM T d, T o WHERE ...) SET c_d = c_o
     // -> UPDATE T AS d SET c = o.c FROM T AS o WHERE ...
     void updateJoinView();
@@ -107,9 +109,10 @@ private:
     // ---- Values: literals, text and arithmetic (RewriteValues.cpp)
     // A text literal written into a numeric or date column is converted as the
     // database converts it ("1,5" is 1.5); a text that is no number is refused.
-    SqlToken convertLiteral(const SqlToken& lit, const QString& table, const QString& column) const;
     static SqlToken convertLiteral(const SqlToken& lit, const SqlTypeInfo& info, const QString& columnName);
     void writtenValues();
+    void insertedSelect(size_t from, const QString& table, const QStringList& columns);
+    void writtenValue(size_t a, size_t e, const QString& table, const QString& column);
     void scaleWrittenValue(size_t a, size_t e, const QString& table, const QString& column);
     void castScale();
     // Literals compared with typed columns are read as the database reads them
@@ -133,6 +136,11 @@ private:
     size_t concatOperandEnd(size_t first) const;
     // Arithmetic on a text: a literal must be a number; a text column is checked row by row.
     void arithmetic();
+    // The results of a CASE are of one type (ORA-00932).
+    void caseTypes();
+    // Texts meeting numbers and dates in comparisons, NVL, NVL2 and CAST.
+    void implicitConversions();
+    size_t convertText(size_t a, size_t e, SqlType target, const Typer& typer);
     // "a / b" divides as decimals (SQLite would divide two whole numbers as integers)
     // and a zero divisor is an error, as in the database, not a NULL.
     void division();

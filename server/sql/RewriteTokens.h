@@ -132,4 +132,14 @@ inline QString columnNameOf(const T& t, size_t from, size_t to) {
     return QString();
 }
 
+// The end of a select list item [a, b) without its alias ("x AS a", "x a").
+inline size_t withoutAlias(const T& t, size_t a, size_t b) {
+    if (b - a >= 2 && t[b - 2].is("AS"))
+        return b - 2;
+    if (b - a >= 2 && (t[b - 1].kind == SqlToken::Word || t[b - 1].kind == SqlToken::QuotedIdent) && !t[b - 1].is("END") &&
+        t[b - 2].kind != SqlToken::Dot && t[b - 2].kind != SqlToken::Op && endsOperand(t[b - 2]))
+        return b - 1;
+    return b;
+}
+
 }  // namespace server::rewrite

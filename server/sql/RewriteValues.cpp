@@ -6,17 +6,13 @@
 #include "server/sql/ResultTyper.h"
 #include "server/sql/SqlTypes.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace server::rewrite {
 
 // A text literal written into a numeric or date column is converted as the
 // database converts it ("1,5" is 1.5); a text that is no number is refused.
-SqlToken Rewriter::convertLiteral(const SqlToken& lit, const QString& table, const QString& column) const {
-    const SqlTypeInfo* info = schema_.column(table, column);
-    if (!info)
-        return lit;
-    return convertLiteral(lit, *info, table.toUpper() + u'.' + column.toUpper());
-}
-
 SqlToken Rewriter::convertLiteral(const SqlToken& lit, const SqlTypeInfo& info, const QString& columnName) {
     if (lit.kind != SqlToken::String || lit.text.startsWith(u'x') || lit.text.startsWith(u'X'))
         return lit;
@@ -24,7 +20,8 @@ SqlToken Rewriter::convertLiteral(const SqlToken& lit, const SqlTypeInfo& info, 
     if (info.type == SqlType::Integer || info.type == SqlType::Float) {
         const auto n = oracle::parseNumber(value);
         if (!n)
-            throw EDatabaseError(QStringLiteral("Número inválido '%1' para a coluna %2").arg(value, columnName));
+            throw EDatabaseError(QStringLiteral("Número inválido '%1' para a coluna %2").arg(value, columnName) +
+                                 QLatin1String(oracle::kInvalidNumber));
         return SqlToken{SqlToken::Number, QString::number(*n, 'g', 17)};
     }
     if (info.type == SqlType::Date) {
@@ -102,6 +99,10 @@ void Rewriter::writtenValues() {
         } else {
             columns = schema_.columnOrder.value(table);
         }
+        if (k < t.size() && (t[k].is("SELECT") || (t[k].kind == SqlToken::LParen && k + 1 < t.size() && t[k + 1].is("SELECT")))) {
+            insertedSelect(k, table, columns);
+            return;
+        }
         if (k >= t.size() || !t[k].is("VALUES"))
             return;
         ++k;
@@ -113,9 +114,7 @@ void Rewriter::writtenValues() {
                 const int col = int(it.base() - items.begin()) - 1;
                 if (col >= columns.size())
                     continue;
-                if (e == a + 1)
-                    t[a] = convertLiteral(t[a], table, columns[col]);
-                scaleWrittenValue(a, e, table, columns[col]);
+                writtenValue(a, e, table, columns[col]);
             }
             k = closeOf(t, k) + 1;
             if (k < t.size() && t[k].kind == SqlToken::Comma)
@@ -145,12 +144,87 @@ void Rewriter::writtenValues() {
                                                                                                    : npos;
             if (eq == npos)
                 continue;
-            const QString column = t[eq - 1].text.toUpper().remove(u'"');
-            if (e == eq + 2)
-                t[eq + 1] = convertLiteral(t[eq + 1], table, column);
-            scaleWrittenValue(eq + 1, e, table, column);
+            writtenValue(eq + 1, e, table, t[eq - 1].text.toUpper().remove(u'"'));
         }
     }
+}
+
+// The select lists of "INSERT INTO T (cols) SELECT ..." (each block of a UNION)
+// give the values of the columns in order.
+void Rewriter::insertedSelect(size_t from, const QString& table, const QStringList& columns) {
+    const auto dep = tokenDepths(t);
+    const int d = dep[from] + (t[from].kind == SqlToken::LParen ? 1 : 0);
+    std::vector<std::pair<size_t, size_t>> lists;
+    for (size_t j = from; j < t.size(); ++j) {
+        if (dep[j] != d || !t[j].is("SELECT"))
+            continue;
+        size_t a = j + 1, e = t.size();
+        if (a < e && (t[a].is("DISTINCT") || t[a].is("ALL") || t[a].is("UNIQUE")))
+            ++a;
+        for (size_t k = a; k < t.size(); ++k)
+            if (dep[k] < d || (dep[k] == d && (t[k].is("FROM") || isClauseEndWord(t[k]) || t[k].kind == SqlToken::Semicolon))) {
+                e = k;
+                break;
+            }
+        lists.emplace_back(a, e);
+    }
+    for (auto l = lists.rbegin(); l != lists.rend(); ++l) {  // from the right: wrapping moves what follows
+        const auto items = splitTopLevel(t, l->first, l->second, isComma);
+        if (std::any_of(items.begin(), items.end(), [&](auto item) { return item.second > item.first && t[item.second - 1].isOp("*"); }))
+            continue;  // "SELECT *": the columns are not written out
+        for (size_t col = items.size(); col-- > 0;)
+            if (int(col) < columns.size())
+                writtenValue(items[col].first, withoutAlias(t, items[col].first, items[col].second), table, columns[int(col)]);
+    }
+}
+
+// A value [a, e) written into table.column is stored as the database stores it: a
+// text into a number or date column is converted ("1,5" is 1.5, "31/12/2026" a date;
+// a text that is none is refused), a number is rounded at the column's scale, and a
+// value for a VARCHAR2(n) or CHAR(n) column is its text (a decimal with the decimal
+// comma), refused when longer than n characters, CHAR blank-padded to n.
+void Rewriter::writtenValue(size_t a, size_t e, const QString& table, const QString& column) {
+    const SqlTypeInfo* info = schema_.column(table, column);
+    if (!info || e <= a || t[a].is("NULL") || t[a].is("DEFAULT"))
+        return;
+    const QString name = table.toUpper() + u'.' + column.toUpper();
+    if (info->type == SqlType::Text) {
+        if (e == a + 1 && (t[a].kind == SqlToken::String || t[a].kind == SqlToken::Number) && !t[a].text.startsWith(u'x') &&
+            !t[a].text.startsWith(u'X')) {
+            QString v = t[a].kind == SqlToken::String ? t[a].stringValue() : oracle::numberToText(t[a].text.toDouble());
+            const int size = info->blankPadded ? std::max(info->size, 1) : info->size;
+            const qsizetype n = oracle::characterCount(v);
+            if (size > 0 && n > size)
+                throw EDatabaseError(oracle::valueTooLarge(name, n, size));
+            if (info->blankPadded && n < size)
+                v += QString(size - n, u' ');
+            t[a] = makeString(v);
+            return;
+        }
+        if (info->size <= 0 && !info->blankPadded)
+            return;
+        const bool date = Typer(t, schema_).type(a, e).type == SqlType::Date;
+        t.insert(t.begin() + qsizetype(e),
+                 {CM(), SqlToken{SqlToken::Number, QString::number(info->blankPadded ? std::max(info->size, 1) : info->size)}, CM(),
+                  SqlToken{SqlToken::Number, info->blankPadded ? QStringLiteral("1") : QStringLiteral("0")}, CM(), makeString(name),
+                  RP()});
+        if (date) {  // a date is stored as its text in the session's format
+            t.insert(t.begin() + qsizetype(e), {CM(), makeString(QString::fromLatin1(kDateText)), RP()});
+            t.insert(t.begin() + qsizetype(a), {W("to_char"), LP()});
+        }
+        t.insert(t.begin() + qsizetype(a), {W("ora_fit"), LP()});
+        return;
+    }
+    if (e == a + 1) {
+        t[a] = convertLiteral(t[a], *info, name);
+    } else if ((info->type == SqlType::Integer || info->type == SqlType::Float || info->type == SqlType::Date) &&
+               Typer(t, schema_).type(a, e).type == SqlType::Text) {
+        // A text expression into a number or date column: converted row by row.
+        t.insert(t.begin() + qsizetype(e), RP());
+        t.insert(t.begin() + qsizetype(a), {W(info->type == SqlType::Date ? "to_date" : "ora_num"), LP()});
+        e += 3;
+    }
+    scaleWrittenValue(a, e, table, column);
 }
 
 namespace {
@@ -235,7 +309,9 @@ void Rewriter::comparedLiterals() {
                    (info->type == SqlType::Date || info->type == SqlType::Integer || info->type == SqlType::Float)) {
             t[i] = convertLiteral(t[i], *info, name);
         } else if (t[i].kind == SqlToken::String && !like && info->blankPadded) {
-            t[i] = makeString(trimmedRight(t[i].stringValue()));
+            // The column holds its values padded to its size: so is the literal.
+            const QString v = trimmedRight(t[i].stringValue());
+            t[i] = makeString(v.leftJustified(std::max(info->size, 1)));
         } else if (t[i].kind == SqlToken::Number && !like && info->type == SqlType::Text) {
             t.insert(t.begin() + qsizetype(colTo), RP());
             t.insert(t.begin() + qsizetype(colFrom), {W("ora_num"), LP()});
@@ -262,7 +338,8 @@ void Rewriter::dateToText() {
         const SqlToken& k = t[i];
         if (t[i + 1].kind != SqlToken::LParen ||
             !(k.is("SUBSTR") || k.is("INSTR") || k.is("LENGTH") || k.is("UPPER") || k.is("LOWER") || k.is("LPAD") ||
-              k.is("RPAD") || k.is("TRIM") || k.is("LTRIM") || k.is("RTRIM") || k.is("REPLACE") || k.is("ORA_LISTAGG")))
+              k.is("RPAD") || k.is("TRIM") || k.is("LTRIM") || k.is("RTRIM") || k.is("REPLACE") || k.is("ORA_LISTAGG") ||
+              k.is("TO_DATE")))  // TO_DATE(date) reads the date's text: the time of day is lost
             continue;
         const size_t c = closeOf(t, i + 1);
         const auto [a, e] = splitTopLevel(t, i + 2, c, isComma).front();
@@ -437,31 +514,145 @@ size_t Rewriter::checkOperand(size_t at, bool left) {
     const SqlToken& k = t[at];
     if (k.kind == SqlToken::String) {
         if (!oracle::parseNumber(k.stringValue()))
-            throw EDatabaseError(QStringLiteral("Operação aritmética com texto não numérico: %1").arg(k.text));
+            throw EDatabaseError(QStringLiteral("Operação aritmética com texto não numérico: %1").arg(k.text) +
+                                 QLatin1String(oracle::kInvalidNumber));
         t[at] = SqlToken{SqlToken::Number, QString::number(*oracle::parseNumber(k.stringValue()), 'g', 17)};
         return 0;
     }
+    // A text column, or an expression of text (a function's, a concatenation's, a
+    // CASE's): its value must be a number, row by row.
     size_t s = at, e = at + 1;
     if (left) {
-        if (k.kind != SqlToken::Word && k.kind != SqlToken::QuotedIdent)
+        if (!endsOperand(k) || k.kind == SqlToken::Number || k.kind == SqlToken::Param)
             return 0;
         s = operandStart(at);
     } else {
-        if (k.kind != SqlToken::Word && k.kind != SqlToken::QuotedIdent)
+        if (k.kind != SqlToken::Word && k.kind != SqlToken::QuotedIdent && k.kind != SqlToken::LParen)
             return 0;
         e = operandEnd(at);
         if (e < t.size() && t[e].kind == SqlToken::LParen)
             return 0;
     }
-    const QString name = columnNameOf(t, s, e);
-    if (name.isEmpty())
-        return 0;
-    const SqlTypeInfo* info = schema_.anyColumn(name);
-    if (!info || info->type != SqlType::Text)
+    if (Typer(t, schema_).type(s, e).type != SqlType::Text)
         return 0;
     t.insert(t.begin() + qsizetype(e), RP());
     t.insert(t.begin() + qsizetype(s), {W("ora_num"), LP()});
     return left ? 3 : 0;
+}
+
+// The results of a CASE are of one type: a number and a text, or a date and either,
+// are the database's ORA-00932, not a column of mixed values.
+void Rewriter::caseTypes() {
+    const Typer typer(t, schema_);
+    auto category = [](SqlType type) -> const char* {
+        switch (type) {
+        case SqlType::Integer:
+        case SqlType::Float: return "NUMBER";
+        case SqlType::Text: return "CHAR";
+        case SqlType::Date: return "DATE";
+        default: return nullptr;
+        }
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].is("CASE"))
+            continue;
+        const size_t end = operandEnd(i) - 1;  // its END
+        int depth = 0, cases = 0;
+        size_t start = npos;
+        const char* expected = nullptr;
+        for (size_t j = i + 1; j <= end; ++j) {
+            if (t[j].kind == SqlToken::LParen)
+                ++depth;
+            else if (t[j].kind == SqlToken::RParen)
+                --depth;
+            else if (depth == 0 && t[j].is("CASE"))
+                ++cases;
+            else if (depth == 0 && cases > 0 && t[j].is("END"))
+                --cases;
+            else if (depth == 0 && cases == 0 && (t[j].is("WHEN") || t[j].is("ELSE") || t[j].is("END") || t[j].is("THEN"))) {
+                if (start != npos) {
+                    if (const char* got = category(typer.type(start, j).type)) {
+                        if (expected && std::strcmp(expected, got) != 0)
+                            throw EDatabaseError(QStringLiteral("ORA-00932: tipos de dados inconsistentes: esperado %1, obtido %2 "
+                                                                "(inconsistent datatypes: expected %1 got %2) em %3")
+                                                     .arg(QLatin1String(expected), QLatin1String(got), joinSqlTokens(t, i, end + 1)));
+                        expected = got;
+                    }
+                }
+                start = t[j].is("THEN") || t[j].is("ELSE") ? j + 1 : npos;
+            }
+        }
+    }
+}
+
+// A text that meets a number or a date where the database converts it implicitly:
+// compared with a number it is read as a number ("1,5"; "x" is an invalid number),
+// compared with a date as a date in the session's format (DD/MM/YYYY), as NVL's
+// second argument (NVL2's third) it takes the type of the one before, and CAST reads
+// it the same way. A literal is converted here, anything else row by row. Returns
+// how many tokens were inserted before `e`.
+size_t Rewriter::convertText(size_t a, size_t e, SqlType target, const Typer& typer) {
+    const bool number = target == SqlType::Integer || target == SqlType::Float;
+    if ((!number && target != SqlType::Date) || e <= a || typer.type(a, e).type != SqlType::Text)
+        return 0;
+    if (e == a + 1 && t[a].kind == SqlToken::String) {
+        const QString value = t[a].stringValue();
+        if (number) {
+            const auto n = oracle::parseNumber(value);
+            if (!n)
+                throw EDatabaseError(QStringLiteral("Número inválido '%1'").arg(value) + QLatin1String(oracle::kInvalidNumber));
+            t[a] = SqlToken{SqlToken::Number, QString::number(*n, 'g', 17)};
+        } else {
+            try {
+                t[a] = SqlToken{SqlToken::Number, QString::number(oracle::parseDate(value.trimmed()), 'g', 17)};
+            } catch (const EConvertError&) {
+                throw EDatabaseError(QStringLiteral("Data inválida '%1' para o formato DD/MM/YYYY").arg(value));
+            }
+        }
+        return 0;
+    }
+    t.insert(t.begin() + qsizetype(e), RP());
+    t.insert(t.begin() + qsizetype(a), {W(number ? "ora_num" : "to_date"), LP()});
+    return 3;
+}
+
+void Rewriter::implicitConversions() {
+    const Typer typer(t, schema_);
+    for (size_t i = 1; i + 1 < t.size(); ++i) {
+        if (isComparison(t[i])) {
+            const auto l = comparisonSide(i, true), r = comparisonSide(i, false);
+            if (l.first > 0 && (t[l.first - 1].is("SET") || t[l.first - 1].kind == SqlToken::Comma))
+                continue;  // an assignment of UPDATE ... SET (writtenValues converts its value)
+            const SqlType left = typer.type(l.first, l.second).type, right = typer.type(r.first, r.second).type;
+            convertText(r.first, r.second, left, typer);  // the right side first: the left stays in place
+            i += convertText(l.first, l.second, right, typer);
+        } else if (t[i].is("BETWEEN")) {
+            const auto x = comparisonSide(i, true), low = comparisonSide(i, false);
+            if (low.second >= t.size() || !t[low.second].is("AND"))
+                continue;
+            const auto high = comparisonSide(low.second, false);
+            const SqlType tx = typer.type(x.first, x.second).type;
+            const SqlType tl = typer.type(low.first, low.second).type, th = typer.type(high.first, high.second).type;
+            convertText(high.first, high.second, tx, typer);
+            convertText(low.first, low.second, tx, typer);
+            i += convertText(x.first, x.second, tl != SqlType::Text && tl != SqlType::Unknown ? tl : th, typer);
+        } else if ((t[i].is("NVL") || t[i].is("NVL2") || t[i].is("CAST")) && t[i + 1].kind == SqlToken::LParen) {
+            const size_t close = closeOf(t, i + 1);
+            if (t[i].is("CAST")) {
+                const auto dep = tokenDepths(t);
+                for (size_t j = i + 2; j < close; ++j)
+                    if (dep[j] == dep[i + 2] && t[j].is("AS")) {
+                        convertText(i + 2, j, parseDeclaredType(joinSqlTokens(t, j + 1, close)).type, typer);
+                        break;
+                    }
+                continue;
+            }
+            const auto args = splitTopLevel(t, i + 2, close, isComma);
+            const size_t from = t[i].is("NVL") ? 0 : 1;
+            if (args.size() == from + 2)
+                convertText(args[from + 1].first, args[from + 1].second, typer.type(args[from].first, args[from].second).type, typer);
+        }
+    }
 }
 
 // Bounds of the operand of a comparison operator at `op`: back and forth over

@@ -4,6 +4,7 @@
 #include "server/sql/RewriteSteps.h"
 
 #include "server/sql/OracleFormats.h"
+#include "server/sql/ResultTyper.h"
 #include <QSet>
 
 namespace server::rewrite {
@@ -82,6 +83,16 @@ void Rewriter::extract() {
                                             QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
         if (!units.contains(unit))
             unsupported(QStringLiteral("EXTRACT(%1 FROM ...)").arg(unit));
+        if (unit == u"HOUR" || unit == u"MINUTE" || unit == u"SECOND") {
+            // A DATE holds YEAR, MONTH and DAY for EXTRACT; the time of day only a TIMESTAMP.
+            const size_t close = closeOf(t, i + 1);
+            const bool plainDate = close == i + 5 && (t[i + 4].is("SYSDATE") || t[i + 4].is("CURRENT_DATE"));
+            const SqlTypeInfo source = plainDate ? SqlTypeInfo{SqlType::Date} : Typer(t, schema_).type(i + 4, close);
+            if (source.type == SqlType::Date && !source.timestamp)
+                throw EDatabaseError(QStringLiteral("ORA-30076: campo inválido para a origem do EXTRACT (invalid extract field for "
+                                                    "extract source): EXTRACT(%1 FROM %2) de uma DATE")
+                                         .arg(unit, joinSqlTokens(t, i + 4, close)));
+        }
         t[i] = W("extract");
         t[i + 2] = makeString(unit);
         t[i + 3] = CM();

@@ -31,6 +31,7 @@ SqlTypeInfo parseDeclaredType(const QString& declared) {
     auto has = [&](const char* word) { return name.contains(QLatin1String(word)); };
     if (has("DATE") || has("TIME")) {
         info.type = SqlType::Date;
+        info.timestamp = has("TIME");
     } else if (has("CHAR") || has("CLOB") || has("TEXT") || has("STRING")) {
         info.type = SqlType::Text;
         info.size = first;

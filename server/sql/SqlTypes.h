@@ -26,6 +26,7 @@ struct SqlTypeInfo {
     int precision = 0;  // digits of a numeric type
     int scale = 0;      // decimals of a numeric type
     bool blankPadded = false;  // CHAR(n): compared as if padded with blanks to its size
+    bool timestamp = false;    // TIMESTAMP: a date with a time of day EXTRACT may read
 };
 SqlTypeInfo parseDeclaredType(const QString& declared);
 

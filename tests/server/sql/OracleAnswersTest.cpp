@@ -241,6 +241,132 @@ TEST_F(OracleAnswers, ImplicitConversionsFollowTheSessionFormats) {
     });
 }
 
+// A number, a short text, a CHAR and a date column to convert into, and two tables
+// for an outer join listed in the opposite order of its LEFT JOIN.
+class OracleConversions : public OracleAnswers {
+protected:
+    void SetUp() override {
+        OracleAnswers::SetUp();
+        db.executeScript(QStringLiteral(
+            "CREATE TABLE T_VALOR (COD INTEGER PRIMARY KEY, N NUMBER, V VARCHAR2(3), C CHAR(3), DTA DATE);"
+            "INSERT INTO T_VALOR VALUES (1, NULL, '10', NULL, NULL), (2, 3, '0,5', NULL, NULL);"
+            "CREATE TABLE T_A (A_COD INTEGER, A_NOME VARCHAR2(10));"
+            "CREATE TABLE T_B (B_COD INTEGER, B_VALOR NUMBER);"
+            "INSERT INTO T_A VALUES (1, 'um'), (2, 'dois');"
+            "INSERT INTO T_B VALUES (1, 10);"));
+    }
+};
+
+TEST_F(OracleConversions, TextsBecomeNumbersWhereTheDatabaseConvertsThem) {
+    db.exec("insert into T_VALOR (COD, N) select 9, '1,5' from dual");
+    expectRows({
+        // NVL's second argument takes the first one's type: 0.5 * 2 = 1.
+        {"select nvl(N, '0,5') * 2 from T_VALOR where COD = 1", {"1"}},
+        {"select cast('1,5' as number), cast('-2,25' as number) from dual", {"1.5|-2.25"}},
+        // The text '1,5' was stored as the number 1.5.
+        {"select N, typeof(N) from T_VALOR where COD = 9", {"1.5|real"}},
+        // A text compared with a number is read as a number: '10' is 10, '0' 0, '0,5' 0.5.
+        {"select COD from T_VALOR where nvl(V, '0') = 10", {"1"}},
+        {"select COD from T_VALOR where nvl(V, '0') < 1 order by 1", {"2", "9"}},
+        {"select count(*) from dual where 1 = '1' and '1,5' > 1 and 2 >= '02'", {"1"}},
+    });
+    expectErrors({
+        {"select nvl(N, 'x') from T_VALOR", "ORA-01722"},
+        // || and + bind alike, left to right: ('x' || 1) + 2.
+        {"select 'x' || 1 + 2 from dual", "ORA-01722"},
+        {"select count(*) from dual where 'a' = 1", "ORA-01722"},
+    });
+}
+
+TEST_F(OracleConversions, TextsBecomeDatesWhereTheDatabaseConvertsThem) {
+    // Periods: 1 is 01/03/2026 to 03/03/2026, 2 is 10/03/2026 to 11/03/2026; now is
+    // 15/03/2026 10:20:30.
+    expectRows({
+        {"select COD_PERIODO from MCC_PERIODO where '02/03/2026' between DTA_INICIO and DTA_FIM", {"1"}},
+        {"select COD_PERIODO from MCC_PERIODO where trunc(DTA_INICIO) = '10/03/2026'", {"2"}},
+        // 01/01/2000 is a date: a day later is 02/01/2000.
+        {"select nvl(DTA, '01/01/2000'), nvl(DTA, '01/01/2000') + 1 from T_VALOR where COD = 1", {"01/01/2000|02/01/2000"}},
+        // '01' and '10' compared with 9 as numbers: 1 < 9, 10 > 9.
+        {"select COD_PERIODO from MCC_PERIODO where to_char(DTA_INICIO, 'DD') < 9", {"1"}},
+        {"select count(*) from MCC_PERIODO where to_char(DTA_INICIO, 'YYYY') = 2026", {"2"}},
+        // TO_DATE of a date reads its text in the session's format, which has no time.
+        {"select to_char(to_date(sysdate), 'DD/MM/YYYY HH24:MI') from dual", {"15/03/2026 00:00"}},
+        {"select 1 + to_date('01/03/2026', 'DD/MM/YYYY'), to_date('01/03/2026', 'DD/MM/YYYY') - 1 from dual",
+         {"02/03/2026|28/02/2026"}},
+        // A TIMESTAMP has a time of day to extract.
+        {"select extract(hour from systimestamp), extract(year from sysdate) from dual", {"10|2026"}},
+    });
+    expectErrors({
+        // A DATE has only YEAR, MONTH and DAY for EXTRACT.
+        {"select extract(hour from sysdate) from dual", "ORA-30076"},
+        {"select extract(minute from DTA_INICIO) from MCC_PERIODO", "ORA-30076"},
+        {"select COD_PERIODO from MCC_PERIODO where '32/03/2026' between DTA_INICIO and DTA_FIM", "Data inválida '32/03/2026'"},
+    });
+}
+
+TEST_F(OracleConversions, NumbersAreWrittenAsTextWithTheDecimalComma) {
+    expectRows({
+        {"select to_char(1234567890123456), to_char(-1234567890123456), to_char(100) from dual",
+         {"1234567890123456|-1234567890123456|100"}},
+        // ",5", "12,25", "-,5".
+        {"select length(0.5), length(12.25), length(-0.5), length(10) from dual", {"2|5|3|2"}},
+        {"select listagg(VAL, ';') within group (order by ORD) from (select 1.5 VAL, 1 ORD from dual union all "
+         "select 2, 2 from dual union all select 0.25, 3 from dual)",
+         {"1,5;2;,25"}},
+    });
+}
+
+TEST_F(OracleConversions, ColumnTypesAndOperandsAreChecked) {
+    db.exec("insert into T_VALOR (COD, V, C) values (20, '😀ab', 'S')");
+    db.exec("insert into T_VALOR (COD, V, C) values (21, 1.5, ?)", {QStringLiteral("ab")});
+    db.exec("update T_VALOR set C = 'N' where COD = 2");
+    expectRows({
+        // The emoji is one character of three; CHAR(3) pads with blanks to its size.
+        {"select V, C, length(C) from T_VALOR where COD >= 20 order by COD", {"😀ab|S  |3", "1,5|ab |3"}},
+        {"select COD from T_VALOR where C = 'S ' or C = 'N' order by 1", {"2", "20"}},
+        // A (+) inside brackets, and an OR inside a CASE (no operand of the condition).
+        {"select U.NOME, V.VENDEDOR from GER_USUARIO U, FAT_VENDEDOR V where (U.USUARIO = V.USUARIO(+)) "
+         "and V.EMPRESA(+) = case when 1 = 2 or 1 = 1 then 1 end order by 1",
+         {"Ana|100", "Bruno|101", "abc|NULL"}},
+    });
+    expectErrors({
+        {"insert into T_VALOR (COD, V) values (30, 'abcd')", "ORA-12899"},
+        {"update T_VALOR set V = V || 'xy' where COD = 1", "ORA-12899"},
+        {"insert into T_VALOR (COD, C) select 31, 'abcd' from dual", "ORA-12899"},
+        {"select case when 1 = 1 then 1 else 'a' end from dual", "ORA-00932"},
+        {"select case when 1 = 1 then sysdate else 'a' end from dual", "ORA-00932"},
+        {"select U.NOME from GER_USUARIO U, FAT_VENDEDOR V where (U.USUARIO = V.USUARIO(+) or U.USUARIO = 1)", "ORA-01719"},
+        {"select U.NOME from GER_USUARIO U, FAT_VENDEDOR V where U.USUARIO = V.USUARIO(+) "
+         "and (V.EMPRESA(+) = 1 or V.EMPRESA(+) = 2)",
+         "ORA-01719"},
+    });
+    try {
+        db.exec("insert into T_VALOR (COD, V) values (32, ?)", {QStringLiteral("abcd")});
+        ADD_FAILURE() << "a text of four characters went into VARCHAR2(3)";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("ORA-12899"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(Rows(db.query("select count(*) from T_VALOR where COD >= 30")), QStringList{"0"});
+}
+
+TEST_F(OracleConversions, SelectStarOverAnOuterJoinKeepsTheFromOrder) {
+    const QueryResult r = db.query("select * from T_B B, T_A A where B.B_COD(+) = A.A_COD order by A.A_COD");
+    QStringList names;
+    for (const QueryColumn& c : r.columns)
+        names << c.name;
+    EXPECT_EQ(names, (QStringList{"B_COD", "B_VALOR", "A_COD", "A_NOME"}));
+    EXPECT_EQ(Rows(r), (QStringList{"1|10|1|um", "NULL|NULL|2|dois"}));
+}
+
+TEST_F(OracleConversions, CharactersOutsideTheBasicPlaneCountAsOne) {
+    expectRows({
+        {"select lpad('😀', 3, '*'), rpad('😀', 2, '*'), lpad('😀😀😀', 2), substr('😀abc', 2), substr('a😀b', 2, 1) from dual",
+         {"**😀|😀*|😀😀|abc|😀"}},
+        {"select length('😀abc'), instr('😀a😀b', 'b'), instr('😀a😀b', '😀', -1), rtrim('x😀😀', '😀') from dual",
+         {"4|4|3|x"}},
+    });
+}
+
 // The process's current address space, from /proc.
 rlim_t AddressSpaceInUse() {
     std::ifstream statm("/proc/self/statm");
