@@ -611,6 +611,20 @@ void TfrmCalculoComissao::alargaColunas()
             alarga(d.get(), false);
     };
     alarga(vwResumo->Level(), true);
+    // A band's caption spans its columns: the last of them takes what is missing.
+    ui::GridLevel* topo = vwResumo->Level();
+    for (int b = 0; b < topo->bands.size(); ++b) {
+        int largura = 0;
+        ui::GridColumn* ultima = nullptr;
+        for (ui::GridColumn& c : topo->columns)
+            if (c.band == b && c.visible) {
+                largura += c.width;
+                ultima = &c;
+            }
+        const int falta = cabecalho.horizontalAdvance(topo->bands[b].caption) + kFolgaCabecalho - largura;
+        if (ultima && falta > 0)
+            ultima->width += falta;
+    }
 }
 
 void TfrmCalculoComissao::montaLegenda()

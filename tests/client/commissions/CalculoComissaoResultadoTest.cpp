@@ -196,6 +196,15 @@ TEST_F(ResultadoCalculo, TheResultGridShowsEveryDocumentColumnYearsAndWholeCapti
             confere(d.get(), false);
     };
     confere(form->vwResumo->Level(), true);
+    const ui::GridLevel* topo = form->vwResumo->Level();
+    for (int b = 0; b < topo->bands.size(); ++b) {
+        int largura = 0;
+        for (const ui::GridColumn& c : topo->columns)
+            largura += c.band == b && c.visible ? c.width : 0;
+        if (largura > 0)
+            EXPECT_EQ(cabecalho.elidedText(topo->bands[b].caption, Qt::ElideRight, largura - margemCabecalho),
+                      topo->bands[b].caption);
+    }
 
     // Dragged to its end, the horizontal scroll bar brings the vehicle
     // documents' last column into the view.
