@@ -64,6 +64,8 @@ QString sqlTextoOpcional(const TField& f)
 namespace {
 
 const QString kSucessoPagamento = QStringLiteral("Execução encerrada com sucesso!");
+const QString kCalculoNaoExecutado =
+    QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
 const QString kChavePaga = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
 
 // How a column's value is written.
@@ -455,10 +457,17 @@ RunResult CalculationEngine::Paga()
         return {RunResult::Busy, QString()};
     if (!cdsFormula.Active())
         return {RunResult::Ok, kSucessoPagamento};
+    cdsFormula.CheckBrowseMode();
+    // A marked scheme to compute that the last run did not compute has nothing
+    // to store: paying would end "with success" having paid nothing of it.
+    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next())
+        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S") &&
+            cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") &&
+            !cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean())
+            return {RunResult::Warning, kCalculoNaoExecutado};
     QList<TBookmark> pagas;
     {
         AcaoEmCurso emCurso(running_);
-        cdsFormula.CheckBrowseMode();
         TdmConexao& con = conexao();
         std::unique_ptr<GravacaoPagamento> gravacao;
         const QString erro = emTransacaoPaga(con, [&] {

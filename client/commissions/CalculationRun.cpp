@@ -8,6 +8,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFuncoes.h"
+#include "platform/data/Formats.h"
 
 namespace commissions {
 
@@ -336,6 +337,14 @@ void CalculationEngine::CarregaResumoPago()
     for (cds->First(); !cds->Eof(); cds->Next()) {
         cdsResumo.Append();
         copiaColunas(*cds, cdsResumo);
+        // The paid summary keeps no rest of its own, but the pay is the
+        // commission plus the extra plus the rest (the rest on top), and an
+        // embedded rest was taken out of the commission: either way the
+        // difference is the rest, to the cent as both were stored.
+        const double extra = cdsResumo.FieldByName(QStringLiteral("TOTAL_EXTRA")).AsFloat();
+        const double dsr = cdsResumo.FieldByName(QStringLiteral("TOTAL_SALARIO")).AsFloat() -
+                           cdsResumo.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat() - extra;
+        cdsResumo.FieldByName(QStringLiteral("TOTAL_DSR")).SetAsFloat(data::roundDecimal(dsr, 2));
         cdsResumo.Post();
     }
 }
@@ -362,6 +371,13 @@ void CalculationEngine::CarregaRegraPaga()
         cdsRegraComissao.Insert();
         try {
             copiaColunas(*regras, cdsRegraComissao);
+            // A vehicle rule's profit percentage is its totals' quotient, not
+            // rounded; the paid table keeps it to two places, but the totals
+            // it comes from in cents, so it is worked out again from them.
+            const double vendas = cdsRegraComissao.FieldByName(QStringLiteral("TOTAL_VENDAS")).AsFloat();
+            if (kind && kind->letter == u"V" && vendas != 0)
+                cdsRegraComissao.FieldByName(QStringLiteral("PER_LUCRO"))
+                    .SetAsFloat(cdsRegraComissao.FieldByName(QStringLiteral("TOTAL_LUCRO")).AsFloat() / vendas * 100);
             cdsRegraComissao.FieldByName(QStringLiteral("CPF")).SetAsString(usuario.CPF);
             cdsRegraComissao.FieldByName(QStringLiteral("COD_FUNCIONAL")).SetAsString(usuario.CODIGO_FUNCIONAL);
             cdsRegraComissao.FieldByName(QStringLiteral("NOME")).SetAsString(usuario.NOME);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <functional>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +48,10 @@ using commissions::colunaGrade;
 // The screen's size when shown.
 constexpr int kAltura = 560;
 constexpr int kLargura = 1015;
+// Room a caption needs beside its text: the header's margins and sort mark,
+// a detail header cell's padding.
+constexpr int kFolgaCabecalho = 24;
+constexpr int kFolgaDetalhe = 12;
 // Room between an icon and the text after it in the "Tipo de Cálculo" cell.
 constexpr int kEspacoIcone = 3;
 constexpr int kTamanhoIcone = 16;
@@ -453,6 +459,7 @@ void TfrmCalculoComissao::montaResultado()
                                             false));
     vwRegraComissao->columns[3].visible = false;
     montaVisoesAnaliticas();
+    alargaColunas();
     lay->addWidget(grdComissao, 1);
 
     auto* barra = new QHBoxLayout;
@@ -461,6 +468,18 @@ void TfrmCalculoComissao::montaResultado()
     pnlComissao->setFixedSize(285, 33);
     pnlComissao->SetcxDBGridVKR(grdComissao);
     pnlComissao->TipoAgrupaExpande = teTodos;
+    // The result prints across a landscape page, every column fitted and
+    // shrunk to its width, without band headers, caption and filter bar; the
+    // screen has no chart.
+    pnlComissao->RelOrientacao = PSPaisagem;
+    pnlComissao->AjustarAPagina = true;
+    pnlComissao->EncolherAPagina = true;
+    pnlComissao->ImprimirBandHeaders = false;
+    pnlComissao->ImprimirCaption = false;
+    pnlComissao->ImprimirFilterBar = false;
+    pnlComissao->HabilitarBotoesAgrupamentoAutomatico = false;
+    pnlComissao->FormatoNativo = false;
+    pnlComissao->SetVisibleBtnGrafico(false);
     barra->addWidget(pnlComissao);
     chkQuebraPagina = opcao(QStringLiteral("chkQuebraPagina"), QStringLiteral("Quebrar página por Vendedor"), false,
                             tabResultado);
@@ -557,16 +576,55 @@ void TfrmCalculoComissao::montaVisoesAnaliticas()
                                               0));
     lvlAnalitico = vwAnaliticoVeiculo;
     for (ui::GridLevel* l : visoesAnaliticas())
-        for (ui::GridColumn& c : l->columns)
+        for (ui::GridColumn& c : l->columns) {
             if (c.fieldName.startsWith(u"DTA_")) {
                 c.kind = ui::GridValueKind::Date;
                 c.displayFormat = QStringLiteral("dd/MM/yyyy");
             }
+            // Years and receivable numbers are no amounts: 2025, not 2.025.
+            if (c.fieldName.startsWith(u"ANO_") || c.fieldName == u"TITULO")
+                c.displayFormat = QStringLiteral("0");
+        }
     vwResumo->gridWidget()->model()->customSummaryText = [this](const ui::GridSummaryContext& ctx, const QString& texto) {
         if (!ctx.group)
             return texto;
         return MyAfterSummary(ctx.level, ctx.itemIndex, ctx.group->displayText, texto);
     };
+}
+
+void TfrmCalculoComissao::alargaColunas()
+{
+    // Every caption of the result grid fits its column: the top level's in
+    // the header (the style's margins and a sort mark beside it), the detail
+    // levels' in their bold header rows.
+    const QFontMetrics cabecalho(vwResumo->gridWidget()->header()->font());
+    QFont negrito = vwResumo->gridWidget()->view()->font();
+    negrito.setBold(true);
+    const QFontMetrics detalhe(negrito);
+    const std::function<void(ui::GridLevel*, bool)> alarga = [&](ui::GridLevel* nivel, bool topo) {
+        for (ui::GridColumn& c : nivel->columns) {
+            const int largura = topo ? cabecalho.horizontalAdvance(c.caption) + kFolgaCabecalho
+                                     : detalhe.horizontalAdvance(c.caption) + kFolgaDetalhe;
+            c.width = qMax(c.width, largura);
+        }
+        for (const auto& d : nivel->details())
+            alarga(d.get(), false);
+    };
+    alarga(vwResumo->Level(), true);
+    // A band's caption spans its columns: the last of them takes what is missing.
+    ui::GridLevel* topo = vwResumo->Level();
+    for (int b = 0; b < topo->bands.size(); ++b) {
+        int largura = 0;
+        ui::GridColumn* ultima = nullptr;
+        for (ui::GridColumn& c : topo->columns)
+            if (c.band == b && c.visible) {
+                largura += c.width;
+                ultima = &c;
+            }
+        const int falta = cabecalho.horizontalAdvance(topo->bands[b].caption) + kFolgaCabecalho - largura;
+        if (ultima && falta > 0)
+            ultima->width += falta;
+    }
 }
 
 void TfrmCalculoComissao::montaLegenda()
@@ -1045,8 +1103,11 @@ void TfrmCalculoComissao::TotalizaResumo(ui::GridLevel* view)
         c.displayFormat = formato;
         // A column whose alternate caption carries "NAOCRIA" gets no sums;
         // none of the summary's columns does.
-        view->footerSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, formato};
-        view->groupSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, formato};
+        // The totals add the amounts as shown, to the cent, which is also
+        // what paying stores: a reloaded paid period totals the same.
+        const int casas = c.fieldName.contains(u"QTDE") ? 0 : 2;
+        view->footerSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, formato, casas};
+        view->groupSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, formato, casas};
     }
     view->groupFooters = ui::GridGroupFooterMode::Always;
 }
@@ -1060,8 +1121,8 @@ void TfrmCalculoComissao::TotalizaAnalitico(ui::GridLevel* view)
             view->footerSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Count, QStringLiteral("TOTAL GERAL")};
             view->groupSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Count, QString()};
         } else if (c.fieldName.contains(u"VAL_") || c.fieldName.contains(u"QUANTIDADE")) {
-            view->footerSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, QStringLiteral(",0.00")};
-            view->groupSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, QStringLiteral(",0.00")};
+            view->footerSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, QStringLiteral(",0.00"), 2};
+            view->groupSummaries << ui::GridSummaryItem{c.fieldName, ui::GridSummaryKind::Sum, QStringLiteral(",0.00"), 2};
         }
     }
     // The group captions follow the first group item (MyAfterSummary).
@@ -1089,7 +1150,21 @@ void TfrmCalculoComissao::PreparaRelatorio(TcxDBGridPanelVKR* painel)
         painel->DescRevenda = Aplicacao->RazaoSocial();
         painel->NomeUsuario = Aplicacao->NomeUsuario();
     }
-    painel->TituloRelatorio = motor_->ctx.sPvDes_formula + QStringLiteral(" - ") + edtDataIni->Text() +
+    // The result holds every scheme of the run: the title names them all, in
+    // the summary's order, the one being prepared last when it has no rows yet.
+    QStringList formulas;
+    if (motor_->cdsResumo.Active()) {
+        TClientDataSet todas;
+        todas.CloneCursor(motor_->cdsResumo, true);
+        for (todas.First(); !todas.Eof(); todas.Next()) {
+            const QString d = todas.FieldByName(QStringLiteral("DES_COMISSAO")).AsString();
+            if (!formulas.contains(d))
+                formulas << d;
+        }
+    }
+    if (!formulas.contains(motor_->ctx.sPvDes_formula))
+        formulas << motor_->ctx.sPvDes_formula;
+    painel->TituloRelatorio = formulas.join(QStringLiteral(", ")) + QStringLiteral(" - ") + edtDataIni->Text() +
                               QStringLiteral(" a ") + edtDataFim->Text();
     painel->ImprimirBandHeaders = false;
     painel->ImprimirCaption = false;

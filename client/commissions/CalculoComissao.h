@@ -234,6 +234,8 @@ private:
     void montaResultado();
     void montaLegenda();
     void montaVisoesAnaliticas();
+    // Widens the result grid's columns whose caption would be cut.
+    void alargaColunas();
     // Payroll export: the three panels, a dialog lent a panel, the export's state.
     void montaExportacao();
     TModalResult dialogoPainel(QFrame* painel, const QString& titulo);
@@ -241,6 +243,8 @@ private:
     // the file, and the messages that close the export.
     void exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo);
     void produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo);
+    // Whether a marked scheme has a rule row shown, so the export has an entry.
+    bool haEntradasFolha();
     // The rule rows' display filter as the options ask.
     void restauraFiltroRegras();
     QIODevice* fPvArqFolha = nullptr;   // the open payroll file while an export writes it

@@ -35,6 +35,10 @@ constexpr int kArquivoTexto = 2;
 constexpr int kArquivoCsv = 3;
 constexpr int kIntegracaoHumanus = 5;
 
+const QString kCalculoNaoExecutado =
+    QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
+const QString kNadaParaExportar = QStringLiteral("Não há informações para exportar.");
+
 // Room around a lent panel in its dialog.
 constexpr int kMargemPainel = 1;
 
@@ -242,6 +246,16 @@ void TfrmCalculoComissao::btnExportarTodosClick()
         iLcTipo = tipo;
         if (iLcTipo == kIntegracaoHumanus)
             return;
+        // Nothing to send (no result, or no marked scheme with rule rows
+        // shown, as right after paying): said so, and no empty file is made.
+        if (!motor_->cdsRegraComissao.Active() || motor_->cdsRegraComissao.IsEmpty()) {
+            ui::messageDialog(kCalculoNaoExecutado, mtWarning, {mbOK});
+            return;
+        }
+        if (!haEntradasFolha()) {
+            ui::messageDialog(kNadaParaExportar, mtWarning, {mbOK});
+            return;
+        }
 
         TDateTime vencimento = 0, lancamento = 0;
         QFile arquivo;
@@ -355,6 +369,23 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
             dmConexao->RollbackTransacao();
         throw;
     }
+}
+
+bool TfrmCalculoComissao::haEntradasFolha()
+{
+    TClientDataSet& regras = motor_->cdsRegraComissao;
+    TClientDataSet& formulas = motor_->cdsFormula;
+    if (!formulas.Active() || !regras.Active())
+        return false;
+    formulas.CheckBrowseMode();
+    for (formulas.First(); !formulas.Eof(); formulas.Next())
+        if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() == u"S" &&
+            regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"),
+                          QVariantList{formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                                       formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                                       formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger()}))
+            return true;
+    return false;
 }
 
 void TfrmCalculoComissao::restauraFiltroRegras()

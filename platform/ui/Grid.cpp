@@ -18,6 +18,57 @@
 
 namespace ui {
 
+// The grid's table view. Rows of a detail level lie on the level's own column
+// widths and may reach past the top level's last column: the view scrolls as
+// far as the widest detail shown and paints those rows on past the last column.
+class GridTableView : public QTableView {
+public:
+    GridTableView(GridWidget* grid, QWidget* parent) : QTableView(parent), grid_(grid) {}
+
+protected:
+    void updateGeometries() override
+    {
+        // The view's own layout clamps the position to the top level's
+        // columns: a position past them, on a wide detail, is kept.
+        QScrollBar* h = horizontalScrollBar();
+        const int kept = h->value();
+        QTableView::updateGeometries();
+        const int needed = grid_->detailExtent_ - viewport()->width();
+        if (needed > h->maximum()) {
+            h->setRange(0, needed);
+            h->setValue(qMin(kept, needed));
+        }
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        const int right = horizontalHeader()->length() - horizontalHeader()->offset();
+        const int first = rowAt(0);
+        if (right >= viewport()->width() || first < 0 || grid_->detailExtent_ <= horizontalHeader()->length())
+            return;
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = model()->rowCount() - 1;
+        QPainter p(viewport());
+        const GridModel& m = *grid_->model();
+        for (int row = first; row <= last; ++row) {
+            const GridDisplayRow& r = m.displayRowAt(row);
+            if (r.kind != GridRowKind::GroupHeader && r.depth == 0)
+                continue;
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = QRect(right, rowViewportPosition(row), viewport()->width() - right, rowHeight(row));
+            if (selectionModel() && selectionModel()->isRowSelected(row, QModelIndex()))
+                option.state |= QStyle::State_Selected;
+            grid_->delegate_->paintWholeRow(&p, option, row);
+        }
+    }
+
+private:
+    GridWidget* grid_;
+};
+
 namespace {
 
 constexpr int FilterRowHeight = 22;
@@ -184,7 +235,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     connect(findEdit_, &QLineEdit::textChanged, this, [this] { findTimer_.start(); });
     connect(&findTimer_, &QTimer::timeout, this, &GridWidget::applyPendingFind);
 
-    view_ = new QTableView(this);
+    view_ = new GridTableView(this, this);
     header_ = new GridHeader(this, view_);
     view_->setHorizontalHeader(header_);
     view_->setModel(model_);
@@ -236,9 +287,31 @@ GridLevel* GridWidget::setRoot(std::unique_ptr<GridLevel> level)
     return model_->setRoot(std::move(level));
 }
 
+void GridWidget::measureDetails()
+{
+    detailExtent_ = 0;
+    QHash<const GridLevel*, int> widths;
+    for (int row = 0; row < model_->displayRowCount(); ++row) {
+        const GridDisplayRow& r = model_->displayRowAt(row);
+        if (r.depth == 0 || !r.level)
+            continue;
+        auto it = widths.constFind(r.level);
+        if (it == widths.cend()) {
+            int w = 0;
+            for (int c : r.level->visibleColumns())
+                w += r.level->columns[c].width;
+            it = widths.insert(r.level, w);
+        }
+        detailExtent_ = qMax(detailExtent_, r.depth * GridDelegate::kDetailIndent + it.value());
+    }
+}
+
 void GridWidget::onRebuilt()
 {
     applyColumnWidths();
+    measureDetails();
+    // The scroll range follows the detail rows now shown.
+    QMetaObject::invokeMethod(view_, "updateGeometries");
     if (keptSourceRow_ >= 0) {
         const int row = model_->displayRowOfSource(keptSourceRow_);
         if (row >= 0)

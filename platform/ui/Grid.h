@@ -44,6 +44,7 @@ public:
     static constexpr int kDetailIndent = 20; // per master-detail depth
 
 private:
+    friend class GridTableView;
     void paintWholeRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
     GridWidget* grid_;
     QTableView* view_;
@@ -131,6 +132,7 @@ private:
     void headerResized(int logical, int oldSize, int newSize);
     void headerMenu(const QPoint& pos);
     void syncFrozen();
+    void measureDetails();
 
     GridModel* model_;
     QTableView* view_ = nullptr;
@@ -151,7 +153,12 @@ private:
     int keptScroll_ = -1;
     bool droppedOnGroupBox_ = false;
     bool autoHeight_ = false;
+    // The widest run of a detail level shown (its indent and its columns), in
+    // pixels from the first column: the view scrolls that far even when the
+    // top level's columns end sooner.
+    int detailExtent_ = 0;
     friend class GridDelegate;
+    friend class GridTableView;
     friend class GridHeader;
     friend class GridFooterBar;
     friend class GridFilterBar;

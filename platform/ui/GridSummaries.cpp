@@ -22,6 +22,8 @@ QVariant GridModel::summaryValue(const GridLevel* level, const GridSummaryItem& 
     double sum = 0;
     qint64 n = 0;
     QVariant best;
+    const bool rounded = item.kind == GridSummaryKind::Sum && item.decimals >= 0;
+    const auto shown = [&](double v) { return rounded ? data::roundDecimal(v, item.decimals) : v; };
     // Sums of plain numeric columns read the source directly (every record is read).
     const int sc = level->sourceColumn(column.fieldName);
     if (sc >= 0 && column.kind == GridValueKind::Auto &&
@@ -37,7 +39,7 @@ QVariant GridModel::summaryValue(const GridLevel* level, const GridSummaryItem& 
                 break;
             }
             ++n;
-            sum += v.toDouble();
+            sum += shown(v.toDouble());
         }
         if (plain) {
             if (item.kind == GridSummaryKind::Sum)
@@ -61,7 +63,7 @@ QVariant GridModel::summaryValue(const GridLevel* level, const GridSummaryItem& 
                     best = v;
             }
         } else {
-            sum += isDateValue(v) ? dateNumber(v) : v.toDouble();
+            sum += isDateValue(v) ? dateNumber(v) : shown(v.toDouble());
         }
     }
     switch (item.kind) {

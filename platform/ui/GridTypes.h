@@ -46,6 +46,9 @@ struct GridSummaryItem {
     QString fieldName;
     GridSummaryKind kind = GridSummaryKind::Sum;
     QString format;  // FormatFloat mask; a mask without placeholders is shown as it stands
+    // A sum adds each value rounded to this many decimals, as the cells show
+    // them (money: the total of the amounts shown); -1 adds them as they are.
+    int decimals = -1;
 };
 
 enum class GridGroupFooterMode { Never, Always, WhenExpanded };

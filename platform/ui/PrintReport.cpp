@@ -99,6 +99,21 @@ private:
             widths << w;
             total += w;
         }
+        // Rows of a detail level lie on their own widths from their indent on
+        // and may reach past the sheet's columns: fitting and shrinking take
+        // the widest row, so no detail column runs off the paper.
+        double widest = total;
+        for (const GridSheetRow& r : sheet_.rows) {
+            if (r.widths.isEmpty())
+                continue;
+            double extent = 0;
+            for (int c = 0; c < qMin(r.indent, int(widths.size())); ++c)
+                extent += widths[c];
+            for (int w : r.widths)
+                extent += w;
+            widest = qMax(widest, extent);
+        }
+        total = widest;
         mt_.scale = dpi / 96.0;
         if (total > 0 && (o_.fitToWidth || (o_.shrinkToWidth && total * mt_.scale > mt_.page.width())))
             mt_.scale = mt_.page.width() / total;

@@ -108,7 +108,9 @@ int TdmVazozidizIzovezodazorServer::BuscaCodigoRegra()
 
 int TdmVazozidizIzovezodazorServer::BuscaPeriodo()
 {
-    return nextCode({0, 0, QStringLiteral("MCC_PERIODO"), QStringLiteral("COD_PERIODO")});
+    CounterKey key{0, 0, QStringLiteral("MCC_PERIODO"), QStringLiteral("COD_PERIODO")};
+    key.yearMonth = true;  // a period's code is its year and month
+    return nextCode(key);
 }
 
 int TdmVazozidizIzovezodazorServer::BuscaCodigoOperacao()

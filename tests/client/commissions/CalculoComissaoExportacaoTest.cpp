@@ -196,7 +196,6 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
           {"TOTAL_SALARIO", "D", 1, 1}},
          {{901, 1, 1, "00123", "01234567890", "ANA", 1234.5, 1}, {901, 2, 1, "X1", "1", "BIA", -0.5, 1}},
          "1;01234567890;123;ANA;1.234,50;\r\n1;00000000001;0;BIA;-0,50;\r\n"},
-        {"an empty list gives an empty file", "btnFolhaTexto", {{"NOME", "S", 4, 0}}, {}, ""},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -206,6 +205,35 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
         exportaArquivo(c.botao, arquivo);
         EXPECT_EQ(testsupport::readFile(arquivo), c.esperado) << c.nome;
     }
+}
+
+// An export with no entry to write says why and asks for no file name or
+// dates, for every target: no result yet, or no marked scheme with rule rows
+// shown (as right after paying, which clears the marks).
+TEST_F(Exportacao, WithNothingToExportNoFileIsMadeAndTheReasonIsShown)
+{
+    layout({{"NOME", "S", 4, 0}});
+    const struct {
+        const char* nome;
+        QList<QPair<int, bool>> formulas;
+        QList<Regra> regras;
+        const char* mensagem;
+    } casos[] = {
+        {"no result", {{901, true}}, {}, "Cálculo não executado.\rPara continuar execute o cálculo das comissões."},
+        {"no marked scheme", {{901, false}}, {{901, 1, 1, "7", "1", "A", 10, 10}}, "Não há informações para exportar."},
+        {"marked without rows", {{901, false}, {902, true}}, {{901, 1, 1, "7", "1", "A", 10, 10}},
+         "Não há informações para exportar."},
+    };
+    for (const auto& c : casos) {
+        resultado(c.formulas, c.regras);
+        for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV", "btnFolhaOnline"}) {
+            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
+            dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
+            form->btnExportarTodosClick();
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning) << c.nome << " " << botao;
+        }
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.txt"), QStringLiteral("*.csv")}).isEmpty());
 }
 
 TEST_F(Exportacao, OnlyMarkedSchemesGoOutAllTheirRowsAndTheDisplayFilterComesBack)

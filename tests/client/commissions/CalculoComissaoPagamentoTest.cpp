@@ -8,13 +8,19 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <mutex>
 
 #include "client/components/TDatePicker.h"
+#include "client/components/cxDBGridVKR.h"
+#include "platform/ui/Grid.h"
 #include "server/core/ConexaoServer.h"
 #include "server/core/Session.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/CalculoFixture.h"
+#include "tests/support/Mouse.h"
 
 namespace {
 
@@ -646,6 +652,76 @@ TEST_F(PagamentoTela, AFailureIsShownAsAnError)
     form->btnGravarClick();
     EXPECT_EQ(dialogos.asked().last().type, mtError);
     EXPECT_EQ(Pagos(912), kNada);
+}
+
+// The paid weekly rest and a vehicle rule's profit percentage, computed and
+// then reloaded from the paid tables, as the screen shows them. One vehicle
+// sale of 3.000,00 with 281,79 of profit and 800,00 of commission for
+// 900001, in 903 (rest on top) and 904 (rest embedded); 26 working days and
+// 5 rest days:
+//   rest      800 / 26 * 5 = 153,846153... shown 153,85
+//   903       commission 800,00, pay 800 + 153,846 = 953,85
+//   904       commission 800 - 153,846 = 646,15, pay 800,00
+//   footers   rest 153,85 + 153,85 = 307,70 (the amounts shown; the
+//             unrounded sum 307,69 is a cent the rows do not show),
+//             commission 1.446,15, pay 1.753,85
+//   profit    281,79 / 3.000,00 * 100 = 9,393 %
+// Paid, the summary keeps the commission and the pay to the cent, and the rule
+// its sales and profit; the reloaded screen shows the same figures.
+TEST_F(PagamentoTela, APaidSchemeReloadedShowsItsRestAndProfitAsComputed)
+{
+    form->motor().calculators().add(QStringLiteral("V"), [](commissions::CalculationEngine& m, int) {
+        m.GravaRegraComissao(QStringLiteral("NN"), 900001, 3000, 281.79, 0, 0, 1, 0, 0, 0, 0);
+        m.FechaRegra([](TClientDataSet& r) {
+            r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(800);
+            // As the vehicle calculator leaves it: the totals' quotient.
+            r.FieldByName(QStringLiteral("PER_LUCRO"))
+                .SetAsFloat(r.FieldByName(QStringLiteral("TOTAL_LUCRO")).AsFloat() /
+                            r.FieldByName(QStringLiteral("TOTAL_VENDAS")).AsFloat() * 100);
+        });
+    });
+    form->show();
+    const auto mostrado = [this] {
+        QStringList out;
+        ui::GridLevel* resumo = form->vwResumo->Level();
+        ui::GridModel* m = form->vwResumo->gridWidget()->model();
+        for (const char* campo : {"TOTAL_DSR", "TOTAL_COMISSAO", "TOTAL_SALARIO"}) {
+            const ui::GridColumn& col = resumo->columns[resumo->columnIndex(QString::fromLatin1(campo))];
+            QStringList linhas;
+            for (int r = 0; r < resumo->source->rowCount(); ++r)
+                linhas << resumo->displayText(r, col);
+            linhas.sort();
+            out << QString::fromLatin1(campo) + u'=' + linhas.join(u' ') + QStringLiteral(" / ") +
+                       m->footerText(QString::fromLatin1(campo));
+        }
+        ui::GridLevel* regras = form->vwRegraComissao;
+        const ui::GridColumn& lucro = regras->columns[regras->columnIndex(QStringLiteral("PER_LUCRO"))];
+        for (int r = 0; r < regras->source->rowCount(); ++r)
+            out << QStringLiteral("PER_LUCRO=") + regras->displayText(r, lucro);
+        return out;
+    };
+    const QStringList esperado = {"TOTAL_DSR=153,85 153,85 / 307,70", "TOTAL_COMISSAO=646,15 800,00 / 1.446,15",
+                                  "TOTAL_SALARIO=800,00 953,85 / 1.753,85", "PER_LUCRO=9,393", "PER_LUCRO=9,393"};
+    const auto calcula = [this] {
+        MarcaNaTela(903);
+        MarcaNaTela(904);
+        testsupport::clicaMouse(form->btnExecutar);
+        ASSERT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
+    };
+    calcula();
+    EXPECT_EQ(mostrado(), esperado);
+
+    QTabBar* abas = form->pgeCalculo->tabBar();
+    testsupport::clicaMouse(abas, abas->tabRect(form->pgeCalculo->indexOf(form->tabCalculo)).center());
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT COD_COMISSAO, TOTAL_COMISSAO, TOTAL_SALARIO FROM MCC_RESUMO_PERIODO "
+                                    "WHERE COD_COMISSAO IN (903, 904) ORDER BY COD_COMISSAO")),
+              (QStringList{"903|800|953.85", "904|646.15|800"}));
+
+    calcula();
+    EXPECT_EQ(mostrado(), esperado);
 }
 
 }  // namespace

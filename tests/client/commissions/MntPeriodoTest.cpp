@@ -3,12 +3,15 @@
 #include "client/commissions/MntPeriodo.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <set>
 
 #include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/support/Mouse.h"
 
 namespace {
 
@@ -102,6 +105,26 @@ TEST_P(MntPeriodo, NewPeriodsKeepClearOfEveryStoredDay)
         if (c.inicio && c.fim) {
             EXPECT_EQ(gravados(c.inicio, c.fim), c.recusa ? 0 : 1);
         }
+    }
+}
+
+// A period's code is its year and month: the "+" after the demo's December
+// 2025 proposes January 2026, and the one after it February, shown in the key
+// edit and stored with the row.
+TEST_P(MntPeriodo, TheNewPeriodsCodeIsTheNextYearAndMonth)
+{
+    const struct {
+        TDateTime inicio, fim;
+        const char* codigo;
+    } casos[] = {{dia(1, 1, 2026), dia(31, 1, 2026), "202601"}, {dia(1, 2, 2026), dia(28, 2, 2026), "202602"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        testsupport::clicaMouse(form->navCadastro->Button(nbInsert));
+        ASSERT_EQ(dm.cdsPeriodo.State(), dsInsert);
+        EXPECT_EQ(form->edtChave->text(), QString::fromLatin1(c.codigo));
+        posta(c.inicio, c.fim, nullptr);
+        EXPECT_EQ(Conta(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = %1").arg(c.inicio)),
+                  QString::fromLatin1(c.codigo).toInt());
     }
 }
 

@@ -56,8 +56,8 @@ TEST_F(Comissao, CodesAreNeverHandedOutTwice)
     EXPECT_GT(dm.BuscaCodigoRegra(), copia);
 
     // The other counters step over what is stored, each on its own.
-    EXPECT_EQ(dm.BuscaPeriodo(), 202513);
-    EXPECT_EQ(dm.BuscaPeriodo(), 202514);
+    EXPECT_EQ(dm.BuscaPeriodo(), 202601);  // after 202512 comes January
+    EXPECT_EQ(dm.BuscaPeriodo(), 202602);
     EXPECT_GT(dm.BuscaCodigo(), Conta(QStringLiteral("select max(COD_COMISSAO) from MCC_COMISSAO")));
     EXPECT_GT(dm.BuscaCodigoOperacao(), Conta(QStringLiteral("select max(NRO_OPERACAO) from MCC_MOVIMENTO_EXTRA")));
     EXPECT_EQ(dm.BuscaOrdemFormulaCusteio(3), Conta(QStringLiteral("select max(ORDEM) from MCC_REGRA_FORMULA_CUSTEIO where COD_REGRA = 3")) + 1);

@@ -231,10 +231,10 @@ TEST_F(Comissao, NewRowsStartWithTheirValues)
     EXPECT_EQ(dm.cdsComissao.FieldByName(QStringLiteral("PERMISSAO")).AsString(), QStringLiteral("N"));
     dm.cdsComissao.Cancel();
 
-    // Periods go on above the last stored one.
+    // Periods go on with the month after the last stored one (December 2025).
     dm.cdsPeriodo.Open();
     dm.cdsPeriodo.Append();
-    EXPECT_EQ(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202513);
+    EXPECT_EQ(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202601);
     dm.cdsPeriodo.Cancel();
 
     // Extra movements; the cost values' dataset shares the handler, which numbers cdsMovimento.

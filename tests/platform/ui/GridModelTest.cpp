@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -253,6 +255,70 @@ TEST(GridModel, MasterDetailLevels)
     EXPECT_GT(g.model.displayRowCount(), 10);
     g.model.setExpanded(0, false);
     EXPECT_EQ(gridShown(g.model)[1], QStringLiteral("11|Bruno|30,00"));
+}
+
+// A money sum can add the amounts as the cells show them: three rows of
+// 10,004 show 10,00 each, so their total is 30,00 (30,012 added as they are
+// shows 30,01, a cent the rows do not show).
+TEST(GridModel, ASumOfShownAmountsAddsThemRounded)
+{
+    auto src = gridMakeSource({"VALOR"}, {{10.004}, {10.004}, {10.004}});
+    GridModel model;
+    auto l = std::make_unique<GridLevel>();
+    l->source = src.get();
+    l->columns = {gridCol("VALOR", "Valor", ",0.00")};
+    GridLevel* level = model.setRoot(std::move(l));
+    const struct {
+        int decimals;
+        const char* total;
+    } casos[] = {{-1, "30,01"}, {2, "30,00"}, {0, "30,00"}};
+    for (const auto& c : casos) {
+        level->footerSummaries = {{"VALOR", GridSummaryKind::Sum, ",0.00", c.decimals}};
+        model.refresh();
+        EXPECT_EQ(model.footerText("VALOR"), QString::fromLatin1(c.total)) << c.decimals;
+    }
+}
+
+// A detail level wider than the top level's columns: the view scrolls to its
+// last column and paints it there.
+TEST(GridWidget, AWideDetailLevelCanBeScrolledTo)
+{
+    ThreeLevels g;
+    GridWidget grid;
+    grid.resize(320, 240);
+    auto t = std::make_unique<GridLevel>();
+    t->source = g.resumo.get();
+    t->columns = {gridCol("VENDEDOR", "Vendedor"), gridCol("NOME", "Nome")};
+    auto r = std::make_unique<GridLevel>();
+    r->source = g.regras.get();
+    r->keyFields = r->masterKeyFields = QStringList{"COD_COMISSAO", "VENDEDOR"};
+    // Eleven columns of 100 pixels: the last one, "Fim", ends 1,120 pixels in.
+    for (int i = 0; i < 10; ++i)
+        r->columns << gridCol("COD_REGRA", QStringLiteral("Regra %1").arg(i));
+    r->columns << gridCol("TIPO_REGRA", "Fim");
+    for (GridColumn& c : r->columns)
+        c.width = 100;
+    t->addDetail(std::move(r));
+    grid.setRoot(std::move(t));
+    grid.show();
+    grid.model()->setExpanded(0, true);
+    QApplication::processEvents();
+    QTableView* view = grid.view();
+    QScrollBar* h = view->horizontalScrollBar();
+    const int extent = GridDelegate::kDetailIndent + 11 * 100;
+    EXPECT_EQ(h->maximum(), extent - view->viewport()->width());
+
+    // Scrolled to the end, the last detail column is painted in the view:
+    // its cells are drawn past the top level's last column.
+    h->setValue(h->maximum());
+    QApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    const int row = view->rowViewportPosition(2) + view->rowHeight(2) / 2;  // the first rule row
+    const int left = view->viewport()->width() - 100;
+    int tinta = 0;
+    for (int x = left + 4; x < view->viewport()->width() - 4; ++x)
+        tinta += qGray(shot.pixel(x, row)) < 128;
+    EXPECT_GT(tinta, 0) << "the last detail column is blank";
 }
 
 // A grouped master level: the details open under a data row inside its group, and

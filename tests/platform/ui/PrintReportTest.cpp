@@ -2,6 +2,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 #include "platform/ui/PrintReport.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestSupport.h"
 #include <QFile>
 #include <QPrintPreviewDialog>
@@ -118,6 +119,51 @@ TEST(PrintReport, MarginsAndFitToWidth)
     o.shrinkToWidth = true;
     EXPECT_EQ(PrintReport(wide, o).exportPdf(dir.file("fit.pdf")), 1);
     EXPECT_THROW(PrintReport(wide, o).exportPdf(QStringLiteral("/nonexistent-dir/r.pdf")), Exception);
+}
+
+// Detail rows lie on their own, wider columns: shrunk to the page, the widest
+// of them decides the scale, so its last column ("Fim") still stands on the
+// landscape page; without the details taken into account it ran off the edge.
+TEST(PrintReport, ShrinkingKeepsWideDetailRowsOnThePage)
+{
+    if (!pdfTextAvailable())
+        GTEST_SKIP() << "pdftotext not installed";
+    testsupport::TempDir dir;
+    GridSheet s;
+    s.columnWidths = {300, 300};  // the top level: 600 pixels
+    GridSheetRow head{GridRowKind::ColumnHeader, 0, 0, 0, {}};
+    for (const char* c : {"Vendedor", "Total"})
+        head.cells << GridSheetCell{{}, QString::fromLatin1(c)};
+    s.rows << head;
+    GridSheetRow top{GridRowKind::Data, 0, 0, 0, {}};
+    top.cells << GridSheetCell{{}, QStringLiteral("Ana")} << GridSheetCell{{}, QStringLiteral("10,00")};
+    s.rows << top;
+    // A detail level indented by one column, of 24 columns of 120 pixels:
+    // 300 + 2,880 pixels, five times the top level.
+    GridSheetRow dh{GridRowKind::ColumnHeader, 1, 1, 0, {}};
+    GridSheetRow dd{GridRowKind::Data, 1, 1, 0, {}};
+    for (int c = 0; c < 24; ++c) {
+        dh.cells << GridSheetCell{{}, c == 23 ? QStringLiteral("Fim") : QStringLiteral("C%1").arg(c)};
+        dd.cells << GridSheetCell{{}, QStringLiteral("v%1").arg(c)};
+        dh.widths << 120;
+        dd.widths << 120;
+    }
+    s.rows << dh << dd;
+    PrintReportOptions o = Header();
+    o.orientation = PrintOrientation::Landscape;
+    o.fitToWidth = o.shrinkToWidth = true;
+    const QString path = dir.file(QStringLiteral("detalhe.pdf"));
+    ASSERT_EQ(PrintReport(s, o).exportPdf(path), 1);
+    const QList<PdfPage> pages = readPdfWords(path);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_GT(pages[0].width, pages[0].height);  // landscape
+    const double margem = 10.0 / 25.4 * 72;      // the 10 mm margins in points
+    bool fim = false;
+    for (const PdfWord& w : pages[0].words) {
+        EXPECT_LE(w.xMax, pages[0].width - margem + 1) << w.text.toStdString();
+        fim = fim || w.text == u"Fim";
+    }
+    EXPECT_TRUE(fim);
 }
 
 TEST(PrintReport, PreviewRendersOnRequest)

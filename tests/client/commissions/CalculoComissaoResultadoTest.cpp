@@ -1,0 +1,303 @@
+// The calculation screen's result as a bookkeeper walks it on the demo
+// database (March 2025, every scheme of the administrator computed by the real
+// calculators), driven by clicks on the screen: the printed result, the result
+// grid (columns, years, captions, no chart), the export and the payment that
+// have nothing to do, and the paid period reloaded by a new screen.
+#include "client/commissions/CalculoComissao.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include "client/components/cxDBGridPanelVKR.h"
+#include "client/components/cxDBGridVKR.h"
+#include "client/components/dxPrinting.h"
+#include "platform/ui/Grid.h"
+#include "tests/client/commissions/SeletorComissaoFixture.h"
+#include "tests/client/commissions/TelaComissaoFixture.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/Mouse.h"
+
+namespace {
+
+const QString kSucesso = QStringLiteral("Execução encerrada com sucesso!");
+const QString kConfirma = QStringLiteral("Confirma a execução ?");
+
+class ResultadoCalculo : public comissao::TelaComissao {
+protected:
+    void SetUp() override
+    {
+        TelaComissao::SetUp();
+        form = novaTela();
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        TelaComissao::TearDown();
+    }
+
+    QPointer<TfrmCalculoComissao> novaTela()
+    {
+        QPointer<TfrmCalculoComissao> f = ui::createForm<TfrmCalculoComissao>(nullptr, &dm);
+        f->show();
+        return f;
+    }
+    static void clica(QAbstractButton* b)
+    {
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
+        testsupport::clicaMouse(b);
+    }
+    // A click on the tab's caption.
+    static void aba(TfrmCalculoComissao* f, QWidget* pagina)
+    {
+        QTabBar* barra = f->pgeCalculo->tabBar();
+        testsupport::clicaMouse(barra, barra->tabRect(f->pgeCalculo->indexOf(pagina)).center());
+        ASSERT_EQ(f->pgeCalculo->currentWidget(), pagina);
+    }
+    // March 2025 chosen with the picker, every scheme marked with "&Todos".
+    void escolheEMarca(TfrmCalculoComissao* f)
+    {
+        comissao::EscolheNoSeletor(dialogos, QStringLiteral("Cod."), {QStringLiteral("202503")});
+        clica(f->btnSelPeriodo);
+        clica(f->btnTodos);
+    }
+    // ... and "&Calcular": the screen ends on the result tab.
+    void calcula(TfrmCalculoComissao* f)
+    {
+        escolheEMarca(f);
+        clica(f->btnExecutar);
+        ASSERT_EQ(f->pgeCalculo->currentWidget(), f->tabResultado);
+        ASSERT_GT(f->motor().cdsResumo.RecordCount(), 0);
+    }
+    // The texts of a top-level column as shown, row by row of the summary
+    // (scheme, salesperson), and its footer.
+    QStringList textos(TfrmCalculoComissao* f, const char* campo)
+    {
+        ui::GridLevel* l = f->vwResumo->Level();
+        TClientDataSet todas;
+        todas.CloneCursor(f->motor().cdsResumo, true);
+        const ui::GridColumn& col = l->columns[l->columnIndex(QString::fromLatin1(campo))];
+        QMap<QString, QString> porChave;
+        // Source rows follow the dataset's index: read the key beside the text.
+        for (int r = 0; r < l->source->rowCount(); ++r)
+            porChave.insert(l->displayText(r, l->columns[l->columnIndex(QStringLiteral("DES_COMISSAO"))]) + u'/' +
+                                l->displayText(r, l->columns[l->columnIndex(QStringLiteral("VENDEDOR"))]),
+                            l->displayText(r, col));
+        QStringList out;
+        for (auto it = porChave.cbegin(); it != porChave.cend(); ++it)
+            out << it.key() + u'=' + it.value();
+        out << QStringLiteral("rodapé=") + f->vwResumo->gridWidget()->model()->footerText(QString::fromLatin1(campo));
+        return out;
+    }
+
+    QPointer<TfrmCalculoComissao> form;
+};
+
+// "Imprimir grade" prints the whole result on landscape pages: every column
+// of the summary (the commission columns up to "Valor DSR") and of the
+// document rows (up to "Val. Pagto.") stands inside the page, the title names
+// every scheme computed.
+TEST_F(ResultadoCalculo, ThePrintedResultCarriesEveryColumnOnLandscapePages)
+{
+    calcula(form);
+    const QString pdf = dir.file(QStringLiteral("resultado.pdf"));
+    int paginas = 0;
+    dialogos.expectForm(QStringLiteral("dxPrintPreview"), [&](QDialog*) {
+        TdxGridReportLink* link = form->pnlComissao->LinkImpressao();
+        EXPECT_EQ(link->Options.orientation, ui::PrintOrientation::Landscape);
+        EXPECT_TRUE(link->Options.fitToWidth);
+        EXPECT_TRUE(link->Options.shrinkToWidth);
+        EXPECT_FALSE(link->Options.bandHeaders);
+        EXPECT_FALSE(link->OptionsViewCaption);
+        EXPECT_FALSE(link->OptionsViewFilterBar);
+        const QString titulo = link->Options.headerCenter.value(2);
+        TClientDataSet todas;
+        todas.CloneCursor(form->motor().cdsResumo, true);
+        for (todas.First(); !todas.Eof(); todas.Next())
+            EXPECT_TRUE(titulo.contains(todas.FieldByName(QStringLiteral("DES_COMISSAO")).AsString())) << titulo.toStdString();
+        EXPECT_TRUE(titulo.endsWith(QStringLiteral(" - 01/03/2025 a 31/03/2025"))) << titulo.toStdString();
+        paginas = link->ExportPdf(pdf);
+        return mrClose;
+    });
+    clica(form->pnlComissao->btnImprimir);
+    ASSERT_GE(paginas, 1);
+    if (!pdfTextAvailable())
+        GTEST_SKIP() << "pdftotext not installed";
+    const QList<PdfPage> pages = readPdfWords(pdf);
+    ASSERT_EQ(pages.size(), paginas);
+    const double margem = 10.0 / 25.4 * 72;  // the 10 mm side margins, in points
+    QSet<QString> palavras;
+    for (const PdfPage& p : pages) {
+        EXPECT_GT(p.width, p.height);
+        for (const PdfWord& w : p.words) {
+            EXPECT_LE(w.xMax, p.width - margem + 1) << w.text.toStdString();
+            palavras << w.text;
+        }
+    }
+    // The last captions of the summary's commission columns and of the vehicle
+    // documents, and the summary's bands left out.
+    for (const char* palavra : {"Direta", "Normal", "Compra", "Total", "DSR", "Pagto.", "Desconto"})
+        EXPECT_TRUE(palavras.contains(QString::fromUtf8(palavra))) << palavra;
+    EXPECT_FALSE(palavras.contains(QStringLiteral("Usados")));  // "Comissão Veículos Usados", a band
+}
+
+// The result grid: no chart button, years as written, every caption whole and
+// the vehicle documents' last column, "Val. Pagto.", within reach of the
+// horizontal scroll bar.
+TEST_F(ResultadoCalculo, TheResultGridShowsEveryDocumentColumnYearsAndWholeCaptions)
+{
+    calcula(form);
+    EXPECT_FALSE(form->pnlComissao->btnGrafico->isVisible());
+    EXPECT_TRUE(form->pnlComissao->btnImprimir->isVisible());
+
+    // Years: 2025, not 2.025.
+    ui::GridLevel* veiculos = form->vwAnaliticoVeiculo;
+    TClientDataSet& docs = form->motor().cdsAnaliticoVeiculo;
+    ASSERT_GT(docs.RecordCount(), 0);
+    int anos = 0;
+    for (const char* campo : {"ANO_FABRICACAO", "ANO_MODELO"}) {
+        const ui::GridColumn& col = veiculos->columns[veiculos->columnIndex(QString::fromLatin1(campo))];
+        const int fonte = veiculos->sourceColumn(QString::fromLatin1(campo));
+        for (int r = 0; r < veiculos->source->rowCount(); ++r) {
+            const int ano = veiculos->source->index(r, fonte).data(Qt::EditRole).toInt();
+            if (ano == 0)
+                continue;
+            ++anos;
+            EXPECT_EQ(veiculos->displayText(r, col), QString::number(ano)) << campo;
+        }
+    }
+    EXPECT_GT(anos, 0);
+
+    // Every caption fits its column: the top level's in the header, the
+    // detail levels' in their bold header rows.
+    ui::GridWidget* grade = form->vwResumo->gridWidget();
+    const QFontMetrics cabecalho(grade->header()->font());
+    QFont negrito = grade->view()->font();
+    negrito.setBold(true);
+    const QFontMetrics detalhe(negrito);
+    const int margemCabecalho = 2 * grade->header()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    std::function<void(const ui::GridLevel*, bool)> confere = [&](const ui::GridLevel* l, bool topo) {
+        for (const ui::GridColumn& c : l->columns) {
+            if (!c.visible)
+                continue;
+            const QString visto = topo ? cabecalho.elidedText(c.caption, Qt::ElideRight, c.width - margemCabecalho)
+                                       : detalhe.elidedText(c.caption, Qt::ElideRight, c.width - 6);
+            EXPECT_EQ(visto, c.caption) << l->name.toStdString() << " " << c.fieldName.toStdString();
+        }
+        for (const auto& d : l->details())
+            confere(d.get(), false);
+    };
+    confere(form->vwResumo->Level(), true);
+    const ui::GridLevel* topo = form->vwResumo->Level();
+    for (int b = 0; b < topo->bands.size(); ++b) {
+        int largura = 0;
+        for (const ui::GridColumn& c : topo->columns)
+            largura += c.band == b && c.visible ? c.width : 0;
+        if (largura > 0)
+            EXPECT_EQ(cabecalho.elidedText(topo->bands[b].caption, Qt::ElideRight, largura - margemCabecalho),
+                      topo->bands[b].caption);
+    }
+
+    // Dragged to its end, the horizontal scroll bar brings the vehicle
+    // documents' last column into the view.
+    QTableView* visao = grade->view();
+    ui::GridModel* m = grade->model();
+    int linha = -1;
+    for (int r = 0; r < m->displayRowCount() && linha < 0; ++r)
+        if (m->displayRowAt(r).level == veiculos && m->displayRowAt(r).kind == ui::GridRowKind::Data)
+            linha = r;
+    ASSERT_GE(linha, 0) << "no vehicle document shown";
+    QApplication::processEvents();  // the window laid out as the user sees it
+    QScrollBar* barra = visao->horizontalScrollBar();
+    barra->setValue(barra->maximum());
+    QApplication::processEvents();
+    int direita = visao->columnViewportPosition(0) + m->displayRowAt(linha).depth * ui::GridDelegate::kDetailIndent;
+    for (int c : veiculos->visibleColumns())
+        direita += veiculos->columns[c].width;
+    EXPECT_EQ(veiculos->columns[veiculos->visibleColumns().last()].fieldName, u"VAL_PAGAMENTO");
+    EXPECT_LE(direita, visao->viewport()->width());
+    EXPECT_GT(direita - veiculos->columns[veiculos->visibleColumns().last()].width, 0);
+}
+
+// Right after paying, the marks are gone: "Exportar" to a text file says there
+// is nothing to export and asks no file name, so no empty file is written.
+// Paying marked schemes nobody computed says to compute first and stores
+// nothing.
+TEST_F(ResultadoCalculo, NothingToExportOrToPayIsSaidAndNothingIsWritten)
+{
+    const QString pagas = QStringLiteral("select count(*) from MCC_COMISSAO_PERIODO where COD_PERIODO = 202503");
+    escolheEMarca(form);
+    dialogos.expectMessage(kConfirma, mrYes);
+    dialogos.expectMessage(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."),
+                           mrOk);
+    clica(form->btnGravar);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Conta(pagas), 0);
+
+    clica(form->btnExecutar);
+    aba(form, form->tabCalculo);
+    dialogos.expectMessage(kConfirma, mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    clica(form->btnGravar);
+    EXPECT_GT(Conta(pagas), 0);
+
+    for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV", "btnFolhaOnline"}) {
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
+        dialogos.expectMessage(QStringLiteral("Não há informações para exportar."), mrOk);
+        clica(form->btnExportarTodos);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning) << botao;
+    }
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
+}
+
+// A paid period reloaded by a new screen (as after a restart) shows what the
+// computed one showed where the paid tables keep it: the commission, the pay,
+// the parts, the rest worked out from them, the rules' profit percentage
+// from their stored totals, and the same footers.
+TEST_F(ResultadoCalculo, APaidPeriodReloadedShowsTheComputedValues)
+{
+    calcula(form);
+    const char* const campos[] = {"TOTAL_PECAS", "TOTAL_COMISSAO", "TOTAL_SALARIO", "TOTAL_DSR"};
+    QMap<QString, QStringList> calculados;
+    for (const char* c : campos)
+        calculados[QString::fromLatin1(c)] = textos(form, c);
+    QStringList lucros;
+    ui::GridLevel* regras = form->vwRegraComissao;
+    const auto lucrosDe = [](ui::GridLevel* l) {
+        QStringList out;
+        const ui::GridColumn& col = l->columns[l->columnIndex(QStringLiteral("PER_LUCRO"))];
+        const auto chave = [l](int r, const char* campo) {
+            return l->source->index(r, l->sourceColumn(QString::fromLatin1(campo))).data(Qt::EditRole).toString();
+        };
+        for (int r = 0; r < l->source->rowCount(); ++r)
+            out << chave(r, "COD_COMISSAO") + u'/' + chave(r, "VENDEDOR") + u'/' + chave(r, "COD_REGRA") + u'=' +
+                       l->displayText(r, col);
+        out.sort();
+        return out;
+    };
+    lucros = lucrosDe(regras);
+    EXPECT_TRUE(calculados[QStringLiteral("TOTAL_DSR")].last() != u"rodapé=0,00") << "the demo pays no rest";
+
+    aba(form, form->tabCalculo);
+    dialogos.expectMessage(kConfirma, mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    clica(form->btnGravar);
+    delete form.data();
+
+    QPointer<TfrmCalculoComissao> nova = novaTela();
+    calcula(nova);
+    for (const char* c : campos)
+        EXPECT_EQ(textos(nova, c), calculados[QString::fromLatin1(c)]) << c;
+    EXPECT_EQ(lucrosDe(nova->vwRegraComissao), lucros);
+    delete nova.data();
+}
+
+}  // namespace
