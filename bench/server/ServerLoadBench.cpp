@@ -196,7 +196,8 @@ double FirstAnswerMs(quint16 port)
     c.Open();
     TdmConexaoServerClient sc(c.DBXConnection());
     sc.CriadmServer();
-    sc.IncluiSessaoUsuario(1, QStringLiteral("ZELT.EXE"));
+    if (qgetenv("ZELT_BENCH_NO_WRITE").isEmpty())
+        sc.IncluiSessaoUsuario(1, QStringLiteral("ZELT.EXE"));
     sc.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO"));
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -399,8 +400,13 @@ int main(int argc, char** argv)
     demo.documents = 300;
     zeltdb::createDemoDatabase(database, demo);
 
-    ShortConnections(out);
+    // ZELT_BENCH_ONLY=sessions measures only the sessions starting at once.
+    const bool all = qgetenv("ZELT_BENCH_ONLY").isEmpty();
+    if (all)
+        ShortConnections(out);
     SessionsAtOnce(database, out);
+    if (!all)
+        return 0;
     Writers(database, out);
     OversizedFrames(out);
     if (argc > 1)

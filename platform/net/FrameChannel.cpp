@@ -252,10 +252,10 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
         bool expanded = false;
         const QByteArray plain = decode_.decode(payload, flags, limits_.bytes, [&](qint64 bytes) {
             expanded = true;
-            take(3 * bytes);
+            take(MessageBudget::kExpandedFactor * bytes);
         });
         if (!expanded)
-            take(3 * plain.size());
+            take(MessageBudget::kExpandedFactor * plain.size());
         payload = QByteArray();
         checkMessage(plain, limits_);
         QCborParserError err;

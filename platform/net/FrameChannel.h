@@ -48,10 +48,11 @@ void checkMessage(const QByteArray& cbor, const MessageLimits& limits);
 
 // A store of memory that received messages take their share from (the
 // server's budget for message bytes in flight). A message takes, before it is
-// buffered, its frame's size and then three times its expanded size (the
-// expanded bytes, the values built from them and their texts), and gives it
-// all back when the receiver drops it. take() raises ETransportError when the
-// bytes cannot be had.
+// buffered, its frame's size and then kExpandedFactor times its expanded size
+// (the expanded bytes, the values built from them, their texts in UTF-16 and
+// the copies a statement's text goes through: a 250 MB text measured about
+// 2 GB), and gives it all back when the receiver drops it. take() raises
+// ETransportError when the bytes cannot be had.
 class MessageBudget {
 public:
     virtual ~MessageBudget() = default;
@@ -59,6 +60,7 @@ public:
     virtual void give(qint64 bytes) = 0;
     // Shares below this are not counted: small messages never wait.
     static constexpr qint64 kFreeBytes = 256 * 1024;
+    static constexpr qint64 kExpandedFactor = 8;
 };
 
 // Builds one frame around an already filtered payload.

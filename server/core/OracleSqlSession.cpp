@@ -3,6 +3,7 @@
 #include "server/core/LogSistema.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace server {
 
@@ -27,8 +28,18 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
 {
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
-        installSystemLog(conn_);
         guard_.install(conn_.handle());
+        // The audit triggers are the server's own, made past the client's guard.
+        conn_.setBeforeFirstWrite([this] {
+            sqlite3_set_authorizer(conn_.handle(), nullptr, nullptr);
+            try {
+                installSystemLog(conn_);
+            } catch (...) {
+                guard_.install(conn_.handle());
+                throw;
+            }
+            guard_.install(conn_.handle());
+        });
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }

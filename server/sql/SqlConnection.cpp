@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <chrono>
+#include <sys/stat.h>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -242,8 +243,13 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
     db_ = db;
     path_ = path;
     busyTimeoutMs_ = busyTimeoutMs;
-    if (path != u":memory:" && !path.isEmpty())
-        queue_ = WriteQueue::forFile(QFileInfo(path).absoluteFilePath());
+    if (path != u":memory:" && !path.isEmpty()) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        queue_ = WriteQueue::forFile(absolute);
+        // The file itself, not only its name: one made again under the same name is another.
+        struct stat st {};
+        fileKey_ = ::stat(path.toUtf8().constData(), &st) == 0 ? absolute + u':' + QString::number(qulonglong(st.st_ino)) : QString();
+    }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // randomblob(9e8) and its like are refused instead of costing a gigabyte.
@@ -255,6 +261,9 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         // A committed row survives a power cut too, not only a crash of the process.
         // LIKE tells upper from lower case, as in the database.
         runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON"));
+        // The connection's own objects (catalogue views, audit triggers) live
+        // in memory: kept in a temporary file, each of them cost a journal.
+        runSimple(QStringLiteral("PRAGMA temp_store=MEMORY"));
         registerOracleFunctions(db_);
         sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
                                    nullptr, nullptr, nullptr);
@@ -275,6 +284,7 @@ void SqlConnection::close() {
     announced_ = false;
     abandoned_.clear();
     queue_.reset();
+    fileKey_.clear();
     clearCache();
     if (versionStmt_) {
         sqlite3_finalize(versionStmt_);
@@ -284,7 +294,7 @@ void SqlConnection::close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
-    schema_ = SqlSchemaInfo();
+    schema_.reset();
     schemaInfoVersion_ = -1;
 }
 
@@ -370,6 +380,8 @@ void SqlConnection::beforeStep(sqlite3_stmt* stmt) {
     inTransactionAtStep_ = !sqlite3_get_autocommit(db_);
     if (sqlite3_stmt_readonly(stmt))
         return;
+    if (beforeFirstWrite_)
+        std::exchange(beforeFirstWrite_, {})();
     takeTurn();
     if (announced_ && sqlite3_get_autocommit(db_)) {
         runSimple(QStringLiteral("BEGIN IMMEDIATE"));
@@ -398,7 +410,10 @@ void SqlConnection::failStep(const QString& message) {
     fail(message);
 }
 
-void SqlConnection::createCatalogue() { runSimple(QString::fromUtf8(kCatalogue)); }
+void SqlConnection::createCatalogue() {
+    // One transaction for all of them, not one each.
+    runSimple(QStringLiteral("BEGIN;") + QString::fromUtf8(kCatalogue) + QStringLiteral("COMMIT;"));
+}
 
 void SqlConnection::executeScript(const QString& script) {
     ensureOpen();
@@ -415,11 +430,34 @@ int SqlConnection::schemaVersion() {
     return v;
 }
 
+// The declared types of a file's tables, shared by the process's connections
+// to it while its schema stays the same: every session's connection needs
+// them at its first statement, and reading them costs far more than the
+// statement (sessions that start together did it a hundred times at once).
+struct SharedSchema {
+    std::mutex m;
+    QHash<QString, QPair<int, std::shared_ptr<const SqlSchemaInfo>>> byFile;
+};
+SharedSchema& sharedSchema() {
+    static SharedSchema s;
+    return s;
+}
+
 const SqlSchemaInfo& SqlConnection::schema() {
     ensureOpen();
     const int v = schemaVersion();
-    if (v == schemaInfoVersion_)
-        return schema_;
+    if (schema_ && v == schemaInfoVersion_)
+        return *schema_;
+    const bool shared = !fileKey_.isEmpty();  // a file, not a private in-memory database
+    if (shared) {
+        std::lock_guard lock(sharedSchema().m);
+        const auto found = sharedSchema().byFile.value(fileKey_);
+        if (found.second && found.first == v) {
+            schema_ = found.second;
+            schemaInfoVersion_ = v;
+            return *schema_;
+        }
+    }
     SqlSchemaInfo info;
     sqlite3_stmt* st = nullptr;
     const char* sql =
@@ -445,9 +483,13 @@ const SqlSchemaInfo& SqlConnection::schema() {
         }
     }
     sqlite3_finalize(st);
-    schema_ = std::move(info);
+    schema_ = std::make_shared<const SqlSchemaInfo>(std::move(info));
     schemaInfoVersion_ = v;
-    return schema_;
+    if (shared) {
+        std::lock_guard lock(sharedSchema().m);
+        sharedSchema().byFile.insert(fileKey_, {v, schema_});
+    }
+    return *schema_;
 }
 
 QString SqlConnection::rewrite(const QString& sql) {

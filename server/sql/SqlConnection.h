@@ -91,6 +91,11 @@ public:
     // statement and commit() then fail with `reason` until rollback().
     void abandon(const QString& reason);
 
+    // Runs once, just before the connection's first statement that writes
+    // (the audit triggers are made then: most sessions only read, and making
+    // them was most of what a session's start cost).
+    void setBeforeFirstWrite(std::function<void()> hook) { beforeFirstWrite_ = std::move(hook); }
+
     // The connection's owner as "database is locked" names it to other writers.
     void setHolderName(const QString& name) { holderName_ = name; }
     // What stops a running statement: asked every few milliseconds while one
@@ -150,11 +155,13 @@ private:
     QString lastError_;
     sqlite3_stmt* versionStmt_ = nullptr;
     QHash<QString, Cached> cache_;
-    SqlSchemaInfo schema_;
+    std::shared_ptr<const SqlSchemaInfo> schema_;
     int schemaInfoVersion_ = -1;
     ContextSource context_;
     int busyTimeoutMs_ = 5000;
     std::shared_ptr<WriteQueue> queue_;  // none for ":memory:"
+    QString fileKey_;
+    std::function<void()> beforeFirstWrite_;                    // the file and its inode; empty for ":memory:"
     bool turn_ = false;
     bool announced_ = false;
     QString abandoned_;

@@ -474,7 +474,7 @@ TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
                      net::FrameFlag::ZLib);
     };
     {
-        // 300 KB of text takes about 900 KB while it is served, then gives them back.
+        // 300 KB of text takes about 2.4 MB while it is served, then gives them back.
         Raw raw(h.server->port());
         raw.send(Frame(ConnectMessage()));
         ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
@@ -482,7 +482,7 @@ TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
         EXPECT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kAnswer);
     }
     {
-        // 4 MB of text (in a frame of a few KB) would take 12 MB: refused before it is expanded.
+        // 4 MB of text (in a frame of a few KB) would take 32 MB: refused before it is expanded.
         Raw raw(h.server->port());
         raw.send(Frame(ConnectMessage()));
         ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
