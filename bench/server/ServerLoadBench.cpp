@@ -13,6 +13,7 @@
 //     SIGTERM to its exit while a client runs a statement that never ends
 //     (goal: within 5 s).
 // Run: build/bench/bench_server_load build/server/appserver
+// (the machine's load shows in the times: say it with the figures).
 #include <QCborArray>
 #include <QCborMap>
 #include <QCoreApplication>
@@ -400,7 +401,8 @@ int main(int argc, char** argv)
     demo.documents = 300;
     zeltdb::createDemoDatabase(database, demo);
 
-    // ZELT_BENCH_ONLY=sessions measures only the sessions starting at once.
+    // ZELT_BENCH_ONLY=1 measures only the sessions starting at once;
+    // ZELT_BENCH_NO_WRITE=1 leaves their session row out (reads only).
     const bool all = qgetenv("ZELT_BENCH_ONLY").isEmpty();
     if (all)
         ShortConnections(out);
