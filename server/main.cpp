@@ -90,8 +90,9 @@ struct CommandLine {
 };
 
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
-// IdleTimeoutMinutes), "Redirect" (Servers), "Aplicacao" and "NFe" of the
-// configuration file.
+// MaxPendingPerAddress, IdleTimeoutMinutes, StatementTimeoutSeconds,
+// TransactionIdleSeconds, MessageBudgetMB), "Redirect" (Servers), "Aplicacao"
+// and "NFe" of the configuration file.
 void readConfigFile(const QString& path, Options& o)
 {
     QSettings ini(path, QSettings::IniFormat);
@@ -104,6 +105,13 @@ void readConfigFile(const QString& path, Options& o)
     o.config.maxSessions = ini.value(QStringLiteral("Server/MaxSessions"), o.config.maxSessions).toInt();
     o.config.idleTimeoutMs =
         ini.value(QStringLiteral("Server/IdleTimeoutMinutes"), o.config.idleTimeoutMs / 60000).toLongLong() * 60000;
+    o.config.maxPendingPerAddress = ini.value(QStringLiteral("Server/MaxPendingPerAddress"), o.config.maxPendingPerAddress).toInt();
+    o.config.statementTimeoutMs =
+        ini.value(QStringLiteral("Server/StatementTimeoutSeconds"), o.config.statementTimeoutMs / 1000).toLongLong() * 1000;
+    o.config.transactionIdleMs =
+        ini.value(QStringLiteral("Server/TransactionIdleSeconds"), o.config.transactionIdleMs / 1000).toLongLong() * 1000;
+    o.config.messageBudgetBytes =
+        ini.value(QStringLiteral("Server/MessageBudgetMB"), o.config.messageBudgetBytes >> 20).toLongLong() << 20;
     o.servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
 }
 
@@ -268,6 +276,7 @@ int main(int argc, char** argv)
 {
     using namespace server;
     net::keepFreedMemory();
+    SqlConnection::configureLibrary();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("appserver"));
     QTextStream err(stderr);

@@ -230,17 +230,43 @@ FrameChannel::Received FrameChannel::receive(int timeoutMs, const std::function<
         throw ETransportError(
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
     }
-    QByteArray payload(qsizetype(size), Qt::Uninitialized);
-    readExact(payload.data(), size, deadline, stop, true);
+    // The message's share of the budget: given back if it is refused, else
+    // handed to the receiver with the message.
+    qint64 held = 0;
+    MessageBudget* budget = budget_;
+    const auto take = [&](qint64 bytes) {
+        if (!budget || bytes < MessageBudget::kFreeBytes)
+            return;
+        budget->take(bytes);
+        held += bytes;
+    };
+    const auto share = [&] {
+        const qint64 total = std::exchange(held, 0);
+        return total == 0 ? std::shared_ptr<void>() : std::shared_ptr<void>(nullptr, [budget, total](void*) { budget->give(total); });
+    };
+    try {
+        take(qint64(size));
+        QByteArray payload(qsizetype(size), Qt::Uninitialized);
+        readExact(payload.data(), size, deadline, stop, true);
 
-    const QByteArray plain = decode_.decode(payload, flags, limits_.bytes);
-    payload = QByteArray();
-    checkMessage(plain, limits_);
-    QCborParserError err;
-    const QCborValue value = QCborValue::fromCbor(plain, &err);
-    if (err.error != QCborError::NoError || !value.isMap())
-        throw ETransportError(QStringLiteral("Mensagem inválida: o conteúdo não é uma mensagem CBOR."));
-    return {value.toMap(), flags};
+        bool expanded = false;
+        const QByteArray plain = decode_.decode(payload, flags, limits_.bytes, [&](qint64 bytes) {
+            expanded = true;
+            take(MessageBudget::kExpandedFactor * bytes);
+        });
+        if (!expanded)
+            take(MessageBudget::kExpandedFactor * plain.size());
+        payload = QByteArray();
+        checkMessage(plain, limits_);
+        QCborParserError err;
+        const QCborValue value = QCborValue::fromCbor(plain, &err);
+        if (err.error != QCborError::NoError || !value.isMap())
+            throw ETransportError(QStringLiteral("Mensagem inválida: o conteúdo não é uma mensagem CBOR."));
+        return {value.toMap(), flags, share()};
+    } catch (...) {
+        share();
+        throw;
+    }
 }
 
 }  // namespace net

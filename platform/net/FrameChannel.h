@@ -13,6 +13,7 @@
 #include <QCborMap>
 #include <QDeadlineTimer>
 #include <functional>
+#include <memory>
 
 #include "platform/net/TransportFilters.h"
 
@@ -45,6 +46,23 @@ struct MessageLimits {
 // ETransportError.
 void checkMessage(const QByteArray& cbor, const MessageLimits& limits);
 
+// A store of memory that received messages take their share from (the
+// server's budget for message bytes in flight). A message takes, before it is
+// buffered, its frame's size and then kExpandedFactor times its expanded size
+// (the expanded bytes, the values built from them, their texts in UTF-16 and
+// the copies a statement's text goes through: a 250 MB text measured about
+// 2 GB), and gives it all back when the receiver drops it. take() raises
+// ETransportError when the bytes cannot be had.
+class MessageBudget {
+public:
+    virtual ~MessageBudget() = default;
+    virtual void take(qint64 bytes) = 0;
+    virtual void give(qint64 bytes) = 0;
+    // Shares below this are not counted: small messages never wait.
+    static constexpr qint64 kFreeBytes = 256 * 1024;
+    static constexpr qint64 kExpandedFactor = 8;
+};
+
 // Builds one frame around an already filtered payload.
 QByteArray makeFrame(const QByteArray& payload, quint8 flags);
 
@@ -76,6 +94,9 @@ public:
 
     // Filters for messages sent from now on; received frames are decoded with
     // the key of `decodeWith` whatever filters their flags name.
+    // The budget received messages take from (none: nothing is counted).
+    void setBudget(MessageBudget* budget) { budget_ = budget; }
+
     void setSendFilters(const FilterChain& chain) { send_ = chain; }
     void setDecodeFilters(const FilterChain& chain) { decode_ = chain; }
 
@@ -86,6 +107,7 @@ public:
     struct Received {
         QCborMap message;
         quint8 flags = 0;
+        std::shared_ptr<void> share;  // the message's share of the budget, given back with the last copy
     };
     // Waits for the next message. `timeoutMs` < 0 waits for ever; `stop`, when
     // given, is asked between short waits and ends the wait by raising
@@ -109,6 +131,7 @@ private:
     MessageLimits limits_;
     FilterChain send_;
     FilterChain decode_;
+    MessageBudget* budget_ = nullptr;
 };
 
 }  // namespace net

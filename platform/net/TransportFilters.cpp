@@ -57,13 +57,15 @@ QByteArray ZLibEncode(const QByteArray& plain)
 // real output comes out of the inflater (a few bytes that claim a large size
 // make the receiver hold no more than they expand to); more output than stated
 // is damage.
-QByteArray ZLibDecode(const QByteArray& data, qint64 maxBytes)
+QByteArray ZLibDecode(const QByteArray& data, qint64 maxBytes, const std::function<void(qint64)>& expanding)
 {
     if (data.size() < 4)
         throw ETransportError(QStringLiteral("Mensagem comprimida incompleta."));
     const quint32 size = qFromBigEndian<quint32>(data.constData());
     if (qint64(size) > maxBytes)
         throw ETransportError(QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(maxBytes));
+    if (expanding)
+        expanding(qint64(size));
     const auto damaged = [] { return ETransportError(QStringLiteral("Mensagem comprimida danificada.")); };
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -212,7 +214,8 @@ QByteArray FilterChain::encode(const QByteArray& payload, quint8& flags) const
     return data;
 }
 
-QByteArray FilterChain::decode(const QByteArray& data, quint8 flags, qint64 maxBytes) const
+QByteArray FilterChain::decode(const QByteArray& data, quint8 flags, qint64 maxBytes,
+                               const std::function<void(qint64)>& expanding) const
 {
     if (flags & ~FrameFlag::Known)
         throw ETransportError(QStringLiteral("Quadro com indicadores desconhecidos (%1).").arg(flags));
@@ -222,10 +225,10 @@ QByteArray FilterChain::decode(const QByteArray& data, quint8 flags, qint64 maxB
         throw ETransportError(QStringLiteral("Mensagem cifrada com o filtro PC1, que esta conexão não usa."));
     QByteArray out = data;
     if (pc1 && zlib && (flags & FrameFlag::ZLibFirst)) {
-        out = ZLibDecode(Pc1Decode(key_, out), maxBytes);
+        out = ZLibDecode(Pc1Decode(key_, out), maxBytes, expanding);
     } else {
         if (zlib)
-            out = ZLibDecode(out, maxBytes);
+            out = ZLibDecode(out, maxBytes, expanding);
         if (pc1)
             out = Pc1Decode(key_, out);
     }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "platform/data/Exceptions.h"
 
@@ -57,8 +58,11 @@ public:
     // Undoes what `flags` says was done, with this chain's key. Raises
     // ETransportError when the flags name a filter this side lacks, when the
     // cipher check fails (wrong key), when the data is damaged, or when the
-    // expanded message would exceed `maxBytes`.
-    QByteArray decode(const QByteArray& data, quint8 flags, qint64 maxBytes) const;
+    // expanded message would exceed `maxBytes`. `expanding`, when given, hears
+    // a compressed payload's stated size before any of it is expanded (and may
+    // raise to refuse it).
+    QByteArray decode(const QByteArray& data, quint8 flags, qint64 maxBytes,
+                      const std::function<void(qint64 bytes)>& expanding = {}) const;
 
 private:
     QList<Kind> steps_;

@@ -7,11 +7,14 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <list>
+#include <QHash>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/net/FrameChannel.h"
 #include "platform/net/NetSettings.h"
 #include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
@@ -35,9 +38,45 @@ struct ServerConfig {
     QString mirrored = QStringLiteral("N");
     std::shared_ptr<RedirectList> redirect;  // set in redirect mode
     int maxSessions = 1000;                  // connections served at once; more are refused with a message
+    // Connections one address may hold before they have logged in (on the
+    // redirect service, which takes no login, for their whole life); more from
+    // it are refused, so one address cannot take the slots of the others.
+    int maxPendingPerAddress = 16;
+    // Bytes every session's messages may make the server hold at once (see
+    // MessageBudget); a message that finds no room within kBudgetWaitMs is refused.
+    qint64 messageBudgetBytes = qint64(1024) * 1024 * 1024;
+    qint64 statementTimeoutMs = 300000;      // a statement running longer is interrupted (0: no limit)
+    // A transaction that holds the database's write lock and gets no call for
+    // this long is rolled back, so it stops holding up every writer (0: never).
+    qint64 transactionIdleMs = 30000;
     qint64 idleTimeoutMs = qint64(8) * 3600 * 1000;  // a logged-in session silent this long ends (0: never)
     ServerClock clock;                       // time and waits (tests replace them)
     std::function<void(const QString&)> log;  // operator log lines; empty: standard error
+    // Starts a session's thread; empty: std::thread (tests make it fail).
+    std::function<std::thread(std::function<void()>)> startThread;
+};
+
+// The server-wide budget for the bytes received messages make the server hold
+// (their frames, expanded payloads, values and texts, as net::MessageBudget
+// estimates them). A message that does not fit waits for others to finish, at
+// most kBudgetWaitMs, then is refused.
+class MessageBudget : public net::MessageBudget {
+public:
+    static constexpr qint64 kBudgetWaitMs = 5000;
+    MessageBudget(qint64 capacity, const ServerClock& clock, std::function<bool()> stopping)
+        : capacity_(capacity), clock_(clock), stopping_(std::move(stopping))
+    {
+    }
+    void take(qint64 bytes) override;
+    void give(qint64 bytes) override;
+    qint64 inUse() const;
+
+private:
+    qint64 capacity_;
+    const ServerClock& clock_;
+    std::function<bool()> stopping_;
+    mutable std::mutex mutex_;
+    qint64 used_ = 0;
 };
 
 // The classes every server offers: TdmConexaoServer and the load query. The
@@ -62,8 +101,13 @@ public:
 
     int sessionCount() const;
     // Blocks until at most `count` sessions are open (tests wait for a dropped
-    // client's session to end).
+    // client's session to end); with `timeoutMs`, at most that long, answering
+    // whether the count was reached.
     void waitForSessionCount(int count);
+    bool waitForSessionCount(int count, int timeoutMs);
+    // Session threads started and not yet joined.
+    int threadCount() const;
+    MessageBudget& messageBudget() { return budget_; }
     bool stopping() const { return stopping_; }
 
     // A line for the operator (config().log, else standard error).
@@ -76,9 +120,12 @@ public:
 private:
     friend class Session;
     void listenLoop();
-    void sessionEnded();
-    void reap(bool all);
-    void refuse(qintptr handle, const QString& text);
+    void accept(qintptr handle);
+    void sessionEnded(qint64 id, const QString& peer, bool pending);
+    // The session has logged in: it no longer counts against its address's cap.
+    void loggedIn(const QString& peer);
+    void joinFinished();
+    void refuse(qintptr handle, const QString& text, const QString& logLine);
     void drainRefused(bool all);
 
     ServerConfig config_;
@@ -93,10 +140,16 @@ private:
     };
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::list<Running> sessions_;
+    std::map<qint64, Running> sessions_;
+    // Sessions whose thread has returned or is returning: joined before the
+    // next connection is taken, so threads never pile up under a stream of
+    // short connections.
+    std::vector<qint64> finished_;
     int open_ = 0;
+    QHash<QString, int> pending_;  // connections not logged in, by address
     qint64 nextSession_ = 1;
     LoginThrottle throttle_;
+    MessageBudget budget_;
     // Refused connections (listener thread only): their error frame is out and
     // what the peer still sends is read until it closes, so the frame is not
     // lost to a reset; closed at the latest after kRefusedLingerMs.

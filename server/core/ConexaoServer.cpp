@@ -222,10 +222,14 @@ bool TdmConexaoServer::RollbackTransacao()
 
 void TdmConexaoServer::VerificaAtividadeCliente()
 {
-    if (idSessaoUsuario_ > 0)
-        sql().execute(QStringLiteral("update GER_SESSAO_USUARIO set DTA_VALIDADE = :DTA_VALIDADE where ID = :ID"),
-                      {{QStringLiteral("DTA_VALIDADE"), double(Now()) + kValidadeSessaoDias},
-                       {QStringLiteral("ID"), idSessaoUsuario_}});
+    if (idSessaoUsuario_ <= 0)
+        return;
+    // Inside a transaction that has not written, the update would take the
+    // write lock for it and hold it until the client ends the transaction: it
+    // goes on the side connection, committed on its own, instead.
+    SqlSession& banco = sql().inTransaction() && !sql().holdsWriteLock() ? session().sideSql() : sql();
+    banco.execute(QStringLiteral("update GER_SESSAO_USUARIO set DTA_VALIDADE = :DTA_VALIDADE where ID = :ID"),
+                  {{QStringLiteral("DTA_VALIDADE"), double(Now()) + kValidadeSessaoDias}, {QStringLiteral("ID"), idSessaoUsuario_}});
 }
 
 void TdmConexaoServer::FechaSds(const QString& pNomeSds)

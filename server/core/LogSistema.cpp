@@ -123,13 +123,21 @@ void installSystemLog(SqlConnection& connection)
                             "GER_LOG_CHAVE_DATE"})
         if (colunasDe(db, QLatin1String(log)).isEmpty())
             return;
+    // Every connection makes them at its start: one script in one
+    // transaction, not a statement and a commit each.
+    QString script;
     for (const QString& tabela : loggedTables()) {
         const QList<Coluna> colunas = colunasDe(db, tabela);
         if (colunas.isEmpty())
             continue;
         for (const char* tipo : {"I", "A", "E"})
-            connection.executeScript(gatilho(tabela, colunas, tipo));
+            script += gatilho(tabela, colunas, tipo);
     }
+    if (script.isEmpty())
+        return;
+    if (sqlite3_get_autocommit(db))
+        script = QStringLiteral("BEGIN;\n") + script + QStringLiteral("COMMIT;\n");
+    connection.executeScript(script);
 }
 
 }  // namespace server

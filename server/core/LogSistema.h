@@ -7,7 +7,8 @@
 // key columns to GER_LOG_CHAVE_NUMBER, _VARCHAR or _DATE by their type and
 // the changed columns, old and new values as texts, to GER_LOG_SISTEMA_CLOB.
 //
-// The triggers are made per connection (TEMP triggers on the main tables),
+// The triggers are made per connection (TEMP triggers on the main tables,
+// by the session's connection just before its first write),
 // built from the tables' own columns and keys: so only the server's sessions
 // log, which carry a session, and the demo loader and the schema's plain
 // SQLite connections write their rows without a trace.

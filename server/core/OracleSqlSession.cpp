@@ -3,6 +3,7 @@
 #include "server/core/LogSistema.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace server {
 
@@ -27,8 +28,18 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
 {
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
-        installSystemLog(conn_);
         guard_.install(conn_.handle());
+        // The audit triggers are the server's own, made past the client's guard.
+        conn_.setBeforeFirstWrite([this] {
+            sqlite3_set_authorizer(conn_.handle(), nullptr, nullptr);
+            try {
+                installSystemLog(conn_);
+            } catch (...) {
+                guard_.install(conn_.handle());
+                throw;
+            }
+            guard_.install(conn_.handle());
+        });
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
@@ -96,7 +107,6 @@ QVariantList OracleSqlSession::bindings(const QString& sql, const SqlParams& par
 
 qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
 {
-    startPending();
     try {
         return conn_.exec(sql, bindings(sql, params));
     } catch (const EDatabaseError& e) {
@@ -106,7 +116,6 @@ qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
 
 SqlRows OracleSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
-    startPending();
     QueryResult r;
     try {
         r = conn_.query(sql, bindings(sql, params), maxRows);
@@ -125,21 +134,12 @@ void OracleSqlSession::begin()
 {
     if (inTransaction())
         fail(QStringLiteral("Já existe uma transação aberta nesta sessão."));
-    pendingBegin_ = true;
-}
-
-void OracleSqlSession::startPending()
-{
-    if (!pendingBegin_)
-        return;
-    // IMMEDIATE: the write lock is taken at once, so a second writer waits for
-    // the first within the busy timeout instead of failing on its first write.
-    // Taken at the first statement, not at begin(), so a session that has
-    // announced a transaction holds no lock until it uses the database (the
-    // server's own counters commit on their own connection meanwhile).
+    // The transaction opens (BEGIN IMMEDIATE, in its writer's turn) at its
+    // first statement that writes: a session that has only read holds no lock
+    // however long it stays, and a second writer waits for the first in turn
+    // instead of failing on its first write.
     try {
-        conn_.begin(true);
-        pendingBegin_ = false;
+        conn_.beginAtFirstWrite();
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
@@ -149,8 +149,6 @@ void OracleSqlSession::commit()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
-    if (std::exchange(pendingBegin_, false))
-        return;  // nothing ran in it
     try {
         conn_.commit();
     } catch (const EDatabaseError& e) {
@@ -162,8 +160,6 @@ void OracleSqlSession::rollback()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
-    if (std::exchange(pendingBegin_, false))
-        return;
     try {
         conn_.rollback();
     } catch (const EDatabaseError& e) {
@@ -173,15 +169,15 @@ void OracleSqlSession::rollback()
 
 bool OracleSqlSession::inTransaction() const
 {
-    return pendingBegin_ || conn_.inTransaction();
+    return conn_.inTransaction();
 }
 
 void OracleSqlSession::savepointCommand(const char* command, const QString& name)
 {
     if (!validSavepointName(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
-    startPending();
     try {
+        conn_.startWriting();  // a savepoint is taken to write under it
         conn_.executeScript(QString::fromLatin1(command) + name);
     } catch (const EDatabaseError& e) {
         fail(e.Message);

@@ -26,6 +26,13 @@ public:
     void rollbackToSavepoint(const QString& name) override;
     QString lastError() const override { return lastError_; }
     void setContext(std::function<QVariant(const QString& name)> source) override { conn_.setContext(std::move(source)); }
+    void setStatementCheck(std::function<QString()> check, qint64 timeLimitMs) override
+    {
+        conn_.setStatementCheck(std::move(check), timeLimitMs);
+    }
+    void setHolderName(const QString& name) override { conn_.setHolderName(name); }
+    bool holdsWriteLock() const override { return conn_.holdsWriteLock(); }
+    void abandonTransaction(const QString& reason) override { conn_.abandon(reason); }
 
     SqlConnection& connection() { return conn_; }
 
@@ -39,13 +46,10 @@ private:
     // position; a parameter given no value is NULL.
     QVariantList bindings(const QString& sql, const SqlParams& params);
     void savepointCommand(const char* command, const QString& name);
-    // Opens the transaction begin() announced, just before its first statement.
-    void startPending();
 
     ClientSqlGuard guard_;  // outlives the connection
     SqlConnection conn_;
     QString lastError_;
-    bool pendingBegin_ = false;
 };
 
 // One OracleSqlSession per server session on the database at `path`.

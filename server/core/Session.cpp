@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,19 +66,6 @@ private:
 
 namespace {
 
-// The peer's address without the port; an IPv4 address reached over IPv6 as IPv4.
-QString peerAddress(int fd)
-{
-    sockaddr_storage ss{};
-    socklen_t len = sizeof ss;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
-        return QStringLiteral("?");
-    QHostAddress a(reinterpret_cast<sockaddr*>(&ss));
-    bool v4 = false;
-    const quint32 ip4 = a.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip4).toString() : a.toString();
-}
-
 // A user name as the log shows it: control characters out, at most 64 characters.
 QString loggedUser(QString user)
 {
@@ -87,10 +75,14 @@ QString loggedUser(QString user)
     return user.size() > 64 ? user.left(64) + QStringLiteral("...") : user;
 }
 
+// The client's keep-alive: it says the client is there, not that its
+// transaction is doing anything.
+const QString kKeepAlive = QStringLiteral("TdmConexaoServer.VerificaAtividadeCliente");
+
 }  // namespace
 
-Session::Session(AppServer& server, qintptr descriptor, qint64 id)
-    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor)), peer_(peerAddress(int(descriptor)))
+Session::Session(AppServer& server, qintptr descriptor, qint64 id, const QString& peer)
+    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor)), peer_(peer)
 {
 }
 
@@ -124,8 +116,56 @@ SqlSession& Session::sql()
             }
             return {};
         });
+        sql_->setStatementCheck([this] { return statementStop(); }, server_.config().statementTimeoutMs);
+        sql_->setHolderName(holderName());
     }
     return *sql_;
+}
+
+SqlSession& Session::sideSql()
+{
+    const auto& factory = server_.config().sql;
+    if (!factory)
+        return sql();
+    if (!side_) {
+        side_ = factory();
+        side_->setStatementCheck([this] { return statementStop(); }, server_.config().statementTimeoutMs);
+        side_->setHolderName(holderName());
+    }
+    return *side_;
+}
+
+QString Session::holderName() const
+{
+    const QVariant usuario = values.value(QStringLiteral("Usuario"));
+    return usuario.isValid() ? QStringLiteral("a sessão %1 (%2, usuário %3)").arg(id_).arg(peer_, usuario.toString())
+                             : QStringLiteral("a sessão %1 (%2)").arg(id_).arg(peer_);
+}
+
+QString Session::statementStop()
+{
+    if (server_.stopping())
+        return QStringLiteral("O comando SQL foi interrompido: o servidor de aplicação está sendo encerrado.");
+    // The client is synchronous: while its call runs it sends nothing, so a
+    // hang-up (or a reset) is all the socket can show.
+    pollfd p{fd_, POLLRDHUP, 0};
+    if (fd_ >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+        return QStringLiteral("O comando SQL foi interrompido: o cliente desconectou.");
+    return {};
+}
+
+void Session::checkIdleTransaction()
+{
+    const qint64 limit = server_.config().transactionIdleMs;
+    if (limit <= 0 || !sql_ || !sql_->holdsWriteLock() || server_.config().clock.now() - lastWorkMs_ < limit)
+        return;
+    sql_->abandonTransaction(QStringLiteral("A transação desta sessão foi desfeita pelo servidor: ficou %1 s sem atividade "
+                                            "retendo a gravação no banco.")
+                                 .arg(limit / 1000));
+    server_.log(QStringLiteral("Sessão %1 (%2): transação desfeita após %3 s sem atividade retendo a gravação no banco.")
+                    .arg(id_)
+                    .arg(peer_)
+                    .arg(limit / 1000));
 }
 
 void Session::interrupt()
@@ -150,6 +190,7 @@ void Session::run()
     const auto& t = server_.config().transport;
     channel_ = std::make_unique<FrameChannel>(
         descriptor_, MessageLimits{std::min(t.maxLoginFrameBytes, t.maxFrameBytes), t.maxMessageElements, t.maxMessageDepth});
+    channel_->setBudget(&server_.messageBudget());
     FilterChain decode;
     decode.addPc1(server_.config().transport.filterKey.toUtf8());
     channel_->setDecodeFilters(decode);
@@ -205,19 +246,30 @@ void Session::serve()
     const QString password = all.value(QStringLiteral("DSAuthenticationPassword"));
     all.remove(QStringLiteral("DSAuthenticationPassword"));
     params_ = all;
-    if (server_.config().requireAuthentication && !authenticate(user, password))
-        return;
-    const auto& t = server_.config().transport;
-    channel_->setLimits({t.maxFrameBytes, t.maxMessageElements, t.maxMessageDepth});
+    if (server_.config().requireAuthentication) {
+        if (!authenticate(user, password))
+            return;
+        // Logged in: the full limits, and no longer counted against the address.
+        const auto& t = server_.config().transport;
+        channel_->setLimits({t.maxFrameBytes, t.maxMessageElements, t.maxMessageDepth});
+        server_.loggedIn(peer_);
+        pending_ = false;
+    }
+    // (The redirect service takes no login: its peers keep the limits of one
+    // that has not logged in, and count against their address while connected.)
     QCborMap ok;
     ok.insert(msg::kType, msg::kConnected);
     ok.insert(msg::kSession, id_);
     // Idle time counts from the last answer, stamped before it leaves (the
     // client may act on it at once).
     lastActivityMs_ = server_.config().clock.now();
+    lastWorkMs_ = lastActivityMs_;
     channel_->send(ok);
 
-    const auto stopOrIdle = [this] { return server_.stopping() || idleTooLong(); };
+    const auto stopOrIdle = [this] {
+        checkIdleTransaction();
+        return server_.stopping() || idleTooLong();
+    };
     for (;;) {
         const auto in = channel_->receive(-1, stopOrIdle);
         const QCborMap& m = in.message;
@@ -245,6 +297,8 @@ void Session::serve()
         if (dropped_)
             throw EConnectionClosed(QStringLiteral("Conexão encerrada pelo servidor."));
         lastActivityMs_ = server_.config().clock.now();
+        if (method.toString() != kKeepAlive)
+            lastWorkMs_ = lastActivityMs_;
         if (!error.isNull()) {
             channel_->send(msg::error(error, id));
             continue;
@@ -298,6 +352,8 @@ QCborArray Session::call(qint64 id, const QString& method, const QCborArray& arg
         instance = std::move(created);
         classes_.insert(className, instance);
     }
+    if (sql_)
+        sql_->setHolderName(holderName());
     Context ctx(*this, id);
     return instance->dispatch(method.mid(dot + 1), args, ctx);
 }
@@ -306,6 +362,7 @@ void Session::endSession()
 {
     // Server classes first (they may hold statements), then the transaction.
     classes_.clear();
+    side_.reset();
     if (sql_) {
         try {
             if (sql_->inTransaction())
@@ -321,7 +378,7 @@ void Session::endSession()
             ::close(fd_);
         fd_ = -1;
     }
-    server_.sessionEnded();
+    server_.sessionEnded(id_, peer_, pending_);
 }
 
 }  // namespace server

@@ -22,7 +22,7 @@ class AppServer;
 
 class Session {
 public:
-    Session(AppServer& server, qintptr descriptor, qint64 id);
+    Session(AppServer& server, qintptr descriptor, qint64 id, const QString& peer);
     ~Session();
 
     // The thread body: serves the connection until it closes or the server stops.
@@ -36,6 +36,11 @@ public:
     // The session's database connection, opened on first use.
     SqlSession& sql();
     bool hasSql() const { return sql_ != nullptr; }
+    // A second connection for the server's own bookkeeping (counters, the
+    // keep-alive's validity), committed on its own apart from the client's
+    // transaction; the session's own connection when there is no database
+    // file (a private in-memory database has no second connection).
+    SqlSession& sideSql();
 
     // The peer's address ("127.0.0.1"), as the login log and delay know it.
     const QString& peer() const { return peer_; }
@@ -55,6 +60,12 @@ private:
     // message's user or password is wrong.
     bool authenticate(const QString& user, const QString& password);
     bool idleTooLong();
+    // Rolls back a transaction that holds the write lock and has had no call
+    // for the configured time.
+    void checkIdleTransaction();
+    // Why a running statement must stop (server stopping, client gone); empty: go on.
+    QString statementStop();
+    QString holderName() const;
     QCborArray call(qint64 id, const QString& method, const QCborArray& args);
     void endSession();
 
@@ -66,10 +77,13 @@ private:
     int fd_ = -1;
     std::unique_ptr<net::FrameChannel> channel_;
     std::unique_ptr<SqlSession> sql_;
+    std::unique_ptr<SqlSession> side_;
     QHash<QString, std::shared_ptr<ServerClass>> classes_;
     QMap<QString, QString> params_;
     QString peer_;
     qint64 lastActivityMs_ = 0;
+    qint64 lastWorkMs_ = 0;  // the last answer to a call other than the keep-alive
+    bool pending_ = true;    // counted against the address's cap of connections without login
     bool dropped_ = false;
     bool idle_ = false;
 };

@@ -1,9 +1,11 @@
 #include "server/core/SqlSession.h"
 
 #include "platform/data/SqlIdentifier.h"
+#include "server/sql/SqlConnection.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace server {
@@ -14,6 +16,11 @@ struct Stmt {
     sqlite3_stmt* s = nullptr;
     ~Stmt() { sqlite3_finalize(s); }
 };
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 QString typeOfDecl(const char* decl)
 {
@@ -62,6 +69,7 @@ QHash<QString, QString> castTypes(const QString& sql)
 
 SqliteSqlSession::SqliteSqlSession(const QString& path)
 {
+    SqlConnection::configureLibrary();
     const QByteArray p = (path.isEmpty() ? QStringLiteral(":memory:") : path).toUtf8();
     if (sqlite3_open_v2(p.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -73,7 +81,63 @@ SqliteSqlSession::SqliteSqlSession(const QString& path)
     sqlite3_busy_timeout(db_, 10000);
     if (!path.isEmpty() && path != QLatin1String(":memory:"))
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, SqlConnection::kMaxValueBytes);
+    sqlite3_progress_handler(db_, 1000, &SqliteSqlSession::progress, this);
     guard_.install(db_);
+}
+
+int SqliteSqlSession::progress(void* self)
+{
+    auto* s = static_cast<SqliteSqlSession*>(self);
+    if (!s->check_ && s->timeLimitMs_ <= 0)
+        return 0;
+    const qint64 now = steadyMs();
+    if (now - s->lastCheckMs_ < 20)
+        return 0;
+    s->lastCheckMs_ = now;
+    QString stop;
+    if (s->timeLimitMs_ > 0 && now - s->statementStartMs_ > s->timeLimitMs_)
+        stop = QStringLiteral("O comando SQL foi interrompido: passou do tempo limite de %1 s do servidor.").arg(s->timeLimitMs_ / 1000);
+    else if (s->check_)
+        stop = s->check_();
+    if (stop.isEmpty())
+        return 0;
+    s->interruptedBy_ = stop;
+    return 1;
+}
+
+void SqliteSqlSession::setStatementCheck(std::function<QString()> check, qint64 timeLimitMs)
+{
+    check_ = std::move(check);
+    timeLimitMs_ = timeLimitMs;
+}
+
+bool SqliteSqlSession::holdsWriteLock() const
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+void SqliteSqlSession::abandonTransaction(const QString& reason)
+{
+    if (!inTransaction())
+        return;
+    pendingBegin_ = false;
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    abandoned_ = reason;
+}
+
+void SqliteSqlSession::checkAbandoned()
+{
+    if (!abandoned_.isEmpty())
+        fail(abandoned_);
+    statementStartMs_ = steadyMs();
+    interruptedBy_.clear();
+}
+
+void SqliteSqlSession::failStep()
+{
+    fail(interruptedBy_.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : interruptedBy_);
 }
 
 SqliteSqlSession::~SqliteSqlSession()
@@ -149,7 +213,7 @@ static void bindParams(sqlite3* db, sqlite3_stmt* s, const SqlParams& params)
 
 qint64 SqliteSqlSession::execute(const QString& sql, const SqlParams& params)
 {
-    startPending();
+    checkAbandoned();
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
     const char* end = text.constData() + text.size();
@@ -163,11 +227,12 @@ qint64 SqliteSqlSession::execute(const QString& sql, const SqlParams& params)
             if (!st.s)
                 break;
             bindParams(db_, st.s, params);
+            startPending(st.s);
             int rc;
             while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE)
-                fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+                failStep();
             changed += sqlite3_changes(db_);
         }
     } catch (const EDatabaseError& e) {
@@ -179,7 +244,7 @@ qint64 SqliteSqlSession::execute(const QString& sql, const SqlParams& params)
 
 SqlRows SqliteSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
-    startPending();
+    checkAbandoned();
     Stmt st;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK || !st.s)
@@ -189,6 +254,7 @@ SqlRows SqliteSqlSession::query(const QString& sql, const SqlParams& params, qin
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
+    startPending(st.s);
     SqlRows out;
     const int n = sqlite3_column_count(st.s);
     const QHash<QString, QString> casts = sql.contains(QLatin1String("cast"), Qt::CaseInsensitive) ? castTypes(sql)
@@ -208,7 +274,7 @@ SqlRows SqliteSqlSession::query(const QString& sql, const SqlParams& params, qin
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+            failStep();
         QVariantList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c) {
@@ -255,11 +321,11 @@ void SqliteSqlSession::begin()
     pendingBegin_ = true;
 }
 
-void SqliteSqlSession::startPending()
+void SqliteSqlSession::startPending(sqlite3_stmt* statement)
 {
-    if (!pendingBegin_)
+    if (!pendingBegin_ || (statement && sqlite3_stmt_readonly(statement)))
         return;
-    simple("BEGIN IMMEDIATE");  // the write lock at the first statement: a second writer waits
+    simple("BEGIN IMMEDIATE");  // the write lock at the first write: a second writer waits
     pendingBegin_ = false;
 }
 
@@ -267,6 +333,8 @@ void SqliteSqlSession::commit()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
+    if (!abandoned_.isEmpty())
+        fail(abandoned_);
     if (std::exchange(pendingBegin_, false))
         return;
     simple("COMMIT");
@@ -276,21 +344,23 @@ void SqliteSqlSession::rollback()
 {
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta nesta sessão."));
-    if (std::exchange(pendingBegin_, false))
+    abandoned_.clear();
+    if (std::exchange(pendingBegin_, false) || sqlite3_get_autocommit(db_))
         return;
     simple("ROLLBACK");
 }
 
 bool SqliteSqlSession::inTransaction() const
 {
-    return pendingBegin_ || (db_ && !sqlite3_get_autocommit(db_));
+    return pendingBegin_ || !abandoned_.isEmpty() || (db_ && !sqlite3_get_autocommit(db_));
 }
 
 void SqliteSqlSession::savepoint(const QString& name)
 {
     if (!data::isSqlIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
-    startPending();
+    checkAbandoned();
+    startPending(nullptr);
     simple(("SAVEPOINT " + name.toUtf8()).constData());
 }
 
@@ -298,7 +368,8 @@ void SqliteSqlSession::releaseSavepoint(const QString& name)
 {
     if (!data::isSqlIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
-    startPending();
+    checkAbandoned();
+    startPending(nullptr);
     simple(("RELEASE SAVEPOINT " + name.toUtf8()).constData());
 }
 
@@ -306,7 +377,8 @@ void SqliteSqlSession::rollbackToSavepoint(const QString& name)
 {
     if (!data::isSqlIdentifier(name))
         fail(QStringLiteral("Nome de savepoint inválido."));
-    startPending();
+    checkAbandoned();
+    startPending(nullptr);
     simple(("ROLLBACK TO SAVEPOINT " + name.toUtf8()).constData());
 }
 

@@ -14,6 +14,7 @@
 #include "server/core/ClientSqlGuard.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
 
@@ -59,6 +60,28 @@ public:
     // The session's own values that the database's triggers read
     // (sys_context('USERENV', name)); a store without triggers ignores them.
     virtual void setContext(std::function<QVariant(const QString& name)> source) { Q_UNUSED(source); }
+
+    // What stops a running statement (see SqlConnection::setStatementCheck):
+    // a non-empty text from `check` interrupts it with that text, and so does
+    // running longer than `timeLimitMs` (> 0).
+    virtual void setStatementCheck(std::function<QString()> check, qint64 timeLimitMs)
+    {
+        Q_UNUSED(check);
+        Q_UNUSED(timeLimitMs);
+    }
+    // Who this connection is, for the "database is locked" of other writers.
+    virtual void setHolderName(const QString& name) { Q_UNUSED(name); }
+    // True while the open transaction has written (and so holds the write
+    // lock); a store that cannot tell answers for any open transaction.
+    virtual bool holdsWriteLock() const { return inTransaction(); }
+    // Rolls the open transaction back on the server's account; its statements
+    // and its commit then fail with `reason` until the client rolls back.
+    virtual void abandonTransaction(const QString& reason)
+    {
+        Q_UNUSED(reason);
+        if (inTransaction())
+            rollback();
+    }
 };
 
 // Opens one SqlSession per server session.
@@ -80,16 +103,30 @@ public:
     void releaseSavepoint(const QString& name) override;
     void rollbackToSavepoint(const QString& name) override;
     QString lastError() const override { return lastError_; }
+    void setStatementCheck(std::function<QString()> check, qint64 timeLimitMs) override;
+    bool holdsWriteLock() const override;
+    void abandonTransaction(const QString& reason) override;
 
 private:
     [[noreturn]] void fail(const QString& text);
+    [[noreturn]] void failStep();
     void simple(const char* sql);
-    void startPending();  // see OracleSqlSession
+    // Opens the transaction begin() announced just before its first statement
+    // that writes (see OracleSqlSession).
+    void startPending(sqlite3_stmt* statement);
+    void checkAbandoned();
+    static int progress(void* self);
 
     ClientSqlGuard guard_;  // outlives the connection
     sqlite3* db_ = nullptr;
     QString lastError_;
     bool pendingBegin_ = false;
+    QString abandoned_;
+    std::function<QString()> check_;
+    qint64 timeLimitMs_ = 0;
+    qint64 statementStartMs_ = 0;
+    qint64 lastCheckMs_ = 0;
+    QString interruptedBy_;
 };
 
 SqlSessionFactory sqliteFactory(const QString& path);

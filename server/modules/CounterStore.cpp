@@ -24,20 +24,14 @@ qint64 atOrAfterYearMonth(qint64 code)
 
 }  // namespace
 
-SqlSession& CounterStore::connection()
-{
-    if (own_)
-        return *own_;
-    const SqlSessionFactory& factory = session_.server().config().sql;
-    if (!factory)  // a private in-memory database: no other connection can see it
-        return session_.sql();
-    own_ = factory();
-    return *own_;
-}
-
 qint64 CounterStore::next(const CounterKey& key, int increment)
 {
-    return take(connection(), key, increment);
+    // A caller whose own transaction has written holds the write lock: a
+    // second connection would wait for the caller itself, so the number rides
+    // in that transaction (no other writer can take one meanwhile).
+    if (session_.hasSql() && session_.sql().holdsWriteLock())
+        return take(session_.sql(), key, increment);
+    return take(session_.sideSql(), key, increment);
 }
 
 qint64 CounterStore::nextInSession(const CounterKey& key, int increment)
@@ -53,8 +47,7 @@ qint64 CounterStore::take(SqlSession& sql, const CounterKey& key, int increment)
         checkIdentifier(key.whereColumn);
     if (increment < 1)
         throw EDatabaseError(QStringLiteral("Incremento inválido do numerador: %1.").arg(increment));
-    // Only a private in-memory database (no second connection possible) runs the
-    // counter inside the caller's transaction.
+    // Inside a transaction (the caller's, see next()) the number rides in it.
     const bool own = !sql.inTransaction();
     if (own) {
         // The write lock is taken before anything is read, so two sessions asking

@@ -1,15 +1,17 @@
 #pragma once
 // The server's counters (GER_NUMERADOR): one row per company, dealership, table
 // and column whose PROXIMO_NUMERO is the next number to hand out. A number is
-// taken in a transaction of its own, on a connection of its own, so it is
-// committed at once: it is never handed out twice, neither to two sessions at
-// once nor again after the caller rolls its own transaction back. (A server
-// whose sessions each get a private in-memory database has no second
-// connection: there the number rides in the caller's transaction.) The own
-// connection waits for a write lock: asked for while the caller's transaction
-// has already written, it fails after the busy timeout. A counter never hands out a number at or below the
-// largest one already stored in its table, so rows written without it (demo
-// data, imports) are stepped over.
+// taken in a transaction of its own, on the session's side connection, so it
+// is committed at once: it is never handed out twice, neither to two sessions
+// at once nor again after the caller rolls its own transaction back. When the
+// caller's own transaction has already written it holds the database's write
+// lock, which the side connection would wait for in vain: then the number
+// rides in that transaction (no other session can take one meanwhile, and a
+// rollback takes back the rows that used it with it). A server whose sessions
+// each get a private in-memory database has no second connection: there the
+// number always rides in the caller's transaction. A counter never hands out
+// a number at or below the largest one already stored in its table, so rows
+// written without it (demo data, imports) are stepped over.
 #include <QString>
 #include <memory>
 
@@ -46,11 +48,9 @@ public:
     qint64 nextInSession(const CounterKey& key, int increment = 1);
 
 private:
-    SqlSession& connection();
     static qint64 take(SqlSession& sql, const CounterKey& key, int increment);
 
     Session& session_;
-    std::unique_ptr<SqlSession> own_;
 };
 
 }  // namespace server

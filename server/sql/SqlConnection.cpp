@@ -8,10 +8,95 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
+#include <chrono>
+#include <sys/stat.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <vector>
 #include <sqlite3.h>
 
 namespace server {
+
+// The turn to write one database file, handed to the connections of this
+// process in the order they asked. SQLite's own busy wait retries by sleeping,
+// so under many writers an unlucky one keeps missing the moments the lock is
+// free until its timeout runs out; here each waits its place and is woken as
+// the turn passes.
+class WriteQueue {
+public:
+    static std::shared_ptr<WriteQueue> forFile(const QString& path)
+    {
+        static std::mutex m;
+        static QHash<QString, std::weak_ptr<WriteQueue>> queues;
+        std::lock_guard lock(m);
+        std::shared_ptr<WriteQueue> q = queues.value(path).lock();
+        if (!q) {
+            q = std::make_shared<WriteQueue>();
+            queues.insert(path, q);
+        }
+        return q;
+    }
+
+    // The turn for `who`; false and the reason when the holder kept it
+    // `timeoutMs` or `check` answered a reason to stop.
+    bool acquire(const void* who, const QString& name, int timeoutMs, const std::function<QString()>& check, QString* why)
+    {
+        std::unique_lock lock(m_);
+        waiting_.push_back(who);
+        const auto leave = [&] {
+            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), who));
+            cv_.notify_all();
+        };
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!holder_ && waiting_.front() == who) {
+                waiting_.pop_front();
+                holder_ = who;
+                holderName_ = name;
+                since_ = now;
+                return true;
+            }
+            if (holder_ && now - since_ >= std::chrono::milliseconds(timeoutMs)) {
+                const qint64 held = std::chrono::duration_cast<std::chrono::seconds>(now - since_).count();
+                *why = QStringLiteral("database is locked: %1 está gravando no banco há %2 s.")
+                           .arg(holderName_.isEmpty() ? QStringLiteral("outra conexão") : holderName_)
+                           .arg(held);
+                leave();
+                return false;
+            }
+            if (check) {
+                lock.unlock();
+                const QString stop = check();
+                lock.lock();
+                if (!stop.isEmpty()) {
+                    *why = stop;
+                    leave();
+                    return false;
+                }
+            }
+            cv_.wait_for(lock, std::chrono::milliseconds(std::clamp(timeoutMs, 1, 50)));
+        }
+    }
+
+    void release(const void* who)
+    {
+        std::lock_guard lock(m_);
+        if (holder_ != who)
+            return;
+        holder_ = nullptr;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    const void* holder_ = nullptr;
+    QString holderName_;
+    std::chrono::steady_clock::time_point since_;
+    std::deque<const void*> waiting_;
+};
 
 namespace {
 
@@ -128,10 +213,26 @@ void ContextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
+namespace {
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void SqlConnection::configureLibrary() {
+    // No memory statistics: their upkeep puts every allocation of every
+    // connection behind one lock, and sessions that start together queued on it.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 SqlConnection::~SqlConnection() { close(); }
 
 void SqlConnection::open(const QString& path, int busyTimeoutMs) {
     close();
+    configureLibrary();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -141,14 +242,28 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
     }
     db_ = db;
     path_ = path;
+    busyTimeoutMs_ = busyTimeoutMs;
+    if (path != u":memory:" && !path.isEmpty()) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        queue_ = WriteQueue::forFile(absolute);
+        // The file itself, not only its name: one made again under the same name is another.
+        struct stat st {};
+        fileKey_ = ::stat(path.toUtf8().constData(), &st) == 0 ? absolute + u':' + QString::number(qulonglong(st.st_ino)) : QString();
+    }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // randomblob(9e8) and its like are refused instead of costing a gigabyte.
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_progress_handler(db_, 1000, &SqlConnection::progress, this);
     try {
         if (path != u":memory:" && !path.isEmpty())
             runSimple(QStringLiteral("PRAGMA journal_mode=WAL"));
         // A committed row survives a power cut too, not only a crash of the process.
         // LIKE tells upper from lower case, as in the database.
         runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON"));
+        // The connection's own objects (catalogue views, audit triggers) live
+        // in memory: kept in a temporary file, each of them cost a journal.
+        runSimple(QStringLiteral("PRAGMA temp_store=MEMORY"));
         registerOracleFunctions(db_);
         sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
                                    nullptr, nullptr, nullptr);
@@ -161,6 +276,15 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
 }
 
 void SqlConnection::close() {
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (queue_ && turn_)
+        queue_->release(this);
+    turn_ = false;
+    announced_ = false;
+    abandoned_.clear();
+    queue_.reset();
+    fileKey_.clear();
     clearCache();
     if (versionStmt_) {
         sqlite3_finalize(versionStmt_);
@@ -170,7 +294,7 @@ void SqlConnection::close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
-    schema_ = SqlSchemaInfo();
+    schema_.reset();
     schemaInfoVersion_ = -1;
 }
 
@@ -183,6 +307,9 @@ void SqlConnection::clearCache() {
 void SqlConnection::ensureOpen() const {
     if (!db_)
         throw EDatabaseError(QStringLiteral("Banco de dados não está aberto"));
+    // Every use starts the time limit afresh: the schema look-ups before a
+    // statement are counted with it, never with one that ran long ago.
+    statementStartMs_ = steadyMs();
 }
 
 void SqlConnection::fail(const QString& message) {
@@ -199,15 +326,94 @@ void SqlConnection::failSqlite(const QString& context) {
 
 qint64 SqlConnection::runSimple(const QString& sqliteText) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sqliteText.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    statementStartMs_ = steadyMs();
+    interruptedBy_.clear();
+    const int rc = sqlite3_exec(db_, sqliteText.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
         sqlite3_free(err);
-        fail(msg);
+        afterStep();
+        fail((rc & 0xff) == SQLITE_INTERRUPT && !interruptedBy_.isEmpty() ? interruptedBy_ : msg);
     }
+    afterStep();
     return sqlite3_changes64(db_);
 }
 
-void SqlConnection::createCatalogue() { runSimple(QString::fromUtf8(kCatalogue)); }
+int SqlConnection::progress(void* self) {
+    auto* c = static_cast<SqlConnection*>(self);
+    if (!c->check_ && c->timeLimitMs_ <= 0)
+        return 0;
+    const qint64 now = steadyMs();
+    if (now - c->lastCheckMs_ < 20)
+        return 0;
+    c->lastCheckMs_ = now;
+    QString stop;
+    if (c->timeLimitMs_ > 0 && now - c->statementStartMs_ > c->timeLimitMs_)
+        stop = QStringLiteral("O comando SQL foi interrompido: passou do tempo limite de %1 s do servidor.").arg(c->timeLimitMs_ / 1000);
+    else if (c->check_)
+        stop = c->check_();
+    if (stop.isEmpty())
+        return 0;
+    c->interruptedBy_ = stop;
+    return 1;
+}
+
+void SqlConnection::setStatementCheck(std::function<QString()> check, qint64 timeLimitMs) {
+    check_ = std::move(check);
+    timeLimitMs_ = timeLimitMs;
+}
+
+void SqlConnection::takeTurn() {
+    if (turn_ || !queue_)
+        return;
+    QString why;
+    if (!queue_->acquire(this, holderName_, busyTimeoutMs_, check_, &why))
+        fail(why);
+    turn_ = true;
+}
+
+void SqlConnection::beforeStep(sqlite3_stmt* stmt) {
+    if (!abandoned_.isEmpty())
+        fail(abandoned_);
+    statementStartMs_ = steadyMs();
+    interruptedBy_.clear();
+    inTransactionAtStep_ = !sqlite3_get_autocommit(db_);
+    if (sqlite3_stmt_readonly(stmt))
+        return;
+    if (beforeFirstWrite_)
+        std::exchange(beforeFirstWrite_, {})();
+    takeTurn();
+    if (announced_ && sqlite3_get_autocommit(db_)) {
+        runSimple(QStringLiteral("BEGIN IMMEDIATE"));
+        announced_ = false;
+    }
+    inTransactionAtStep_ = !sqlite3_get_autocommit(db_);
+}
+
+void SqlConnection::afterStep() {
+    if (turn_ && sqlite3_get_autocommit(db_)) {
+        turn_ = false;
+        queue_->release(this);
+    }
+}
+
+QString SqlConnection::stepError(int rc) const {
+    return (rc & 0xff) == SQLITE_INTERRUPT && !interruptedBy_.isEmpty() ? interruptedBy_ : QString::fromUtf8(sqlite3_errmsg(db_));
+}
+
+void SqlConnection::failStep(const QString& message) {
+    // An interrupted or failed write can take the whole transaction with it:
+    // the client's commit then says why instead of "no transaction".
+    if (inTransactionAtStep_ && sqlite3_get_autocommit(db_))
+        abandoned_ = message;
+    afterStep();
+    fail(message);
+}
+
+void SqlConnection::createCatalogue() {
+    // One transaction for all of them, not one each.
+    runSimple(QStringLiteral("BEGIN;") + QString::fromUtf8(kCatalogue) + QStringLiteral("COMMIT;"));
+}
 
 void SqlConnection::executeScript(const QString& script) {
     ensureOpen();
@@ -224,11 +430,34 @@ int SqlConnection::schemaVersion() {
     return v;
 }
 
+// The declared types of a file's tables, shared by the process's connections
+// to it while its schema stays the same: every session's connection needs
+// them at its first statement, and reading them costs far more than the
+// statement (sessions that start together did it a hundred times at once).
+struct SharedSchema {
+    std::mutex m;
+    QHash<QString, QPair<int, std::shared_ptr<const SqlSchemaInfo>>> byFile;
+};
+SharedSchema& sharedSchema() {
+    static SharedSchema s;
+    return s;
+}
+
 const SqlSchemaInfo& SqlConnection::schema() {
     ensureOpen();
     const int v = schemaVersion();
-    if (v == schemaInfoVersion_)
-        return schema_;
+    if (schema_ && v == schemaInfoVersion_)
+        return *schema_;
+    const bool shared = !fileKey_.isEmpty();  // a file, not a private in-memory database
+    if (shared) {
+        std::lock_guard lock(sharedSchema().m);
+        const auto found = sharedSchema().byFile.value(fileKey_);
+        if (found.second && found.first == v) {
+            schema_ = found.second;
+            schemaInfoVersion_ = v;
+            return *schema_;
+        }
+    }
     SqlSchemaInfo info;
     sqlite3_stmt* st = nullptr;
     const char* sql =
@@ -254,9 +483,13 @@ const SqlSchemaInfo& SqlConnection::schema() {
         }
     }
     sqlite3_finalize(st);
-    schema_ = std::move(info);
+    schema_ = std::make_shared<const SqlSchemaInfo>(std::move(info));
     schemaInfoVersion_ = v;
-    return schema_;
+    if (shared) {
+        std::lock_guard lock(sharedSchema().m);
+        sharedSchema().byFile.insert(fileKey_, {v, schema_});
+    }
+    return *schema_;
 }
 
 QString SqlConnection::rewrite(const QString& sql) {
@@ -369,6 +602,7 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
     std::vector<char> asDouble(size_t(n), 0);
     for (int i = 0; i < n; ++i)
         asDouble[size_t(i)] = result.columns[i].type == SqlType::Float || result.columns[i].type == SqlType::Date;
+    beforeStep(stmt);
     int rc = SQLITE_DONE;
     while ((maxRows < 0 || result.rows.size() < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
@@ -386,15 +620,16 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
         result.rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        const QString msg = stepError(rc);
         sqlite3_reset(stmt);
-        fail(msg);
+        failStep(msg);
     }
     result.rowsAffected = n == 0 ? sqlite3_changes64(db_) : 0;
     for (int i = 0; i < n; ++i)
         if (result.columns[i].type == SqlType::Unknown)
             typeFromValues(result, i);
     sqlite3_reset(stmt);
+    afterStep();
     return result;
 }
 
@@ -469,16 +704,23 @@ qint64 SqlConnection::exec(const QString& sql, const QVariantList& params) {
             failSqlite();
         if (!stmt)
             break;
+        try {
+            beforeStep(stmt);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+            const QString msg = stepError(rc);
             sqlite3_finalize(stmt);
-            fail(msg);
+            failStep(msg);
         }
         changed = sqlite3_column_count(stmt) == 0 ? sqlite3_changes64(db_) : 0;
         sqlite3_finalize(stmt);
+        afterStep();
         p = tail;
     }
     return changed;
@@ -488,23 +730,62 @@ void SqlConnection::begin(bool immediate) {
     ensureOpen();
     if (inTransaction())
         fail(QStringLiteral("Já existe uma transação aberta nesta conexão"));
+    if (immediate)
+        takeTurn();
     runSimple(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+void SqlConnection::beginAtFirstWrite() {
+    ensureOpen();
+    if (inTransaction())
+        fail(QStringLiteral("Já existe uma transação aberta nesta conexão"));
+    announced_ = true;
+}
+
+void SqlConnection::startWriting() {
+    ensureOpen();
+    if (!abandoned_.isEmpty())
+        fail(abandoned_);
+    if (!announced_ || !sqlite3_get_autocommit(db_))
+        return;
+    takeTurn();
+    runSimple(QStringLiteral("BEGIN IMMEDIATE"));
+    announced_ = false;
 }
 
 void SqlConnection::commit() {
     ensureOpen();
     if (!inTransaction())
         fail(QStringLiteral("Não há transação aberta para confirmar"));
+    if (!abandoned_.isEmpty())
+        fail(abandoned_);
+    if (std::exchange(announced_, false) && sqlite3_get_autocommit(db_))
+        return;  // nothing was written in it
     runSimple(QStringLiteral("COMMIT"));
 }
 
 void SqlConnection::rollback() {
     ensureOpen();
-    if (inTransaction())
+    announced_ = false;
+    abandoned_.clear();
+    if (!sqlite3_get_autocommit(db_))
         runSimple(QStringLiteral("ROLLBACK"));
+    afterStep();
 }
 
-bool SqlConnection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+void SqlConnection::abandon(const QString& reason) {
+    ensureOpen();
+    if (!inTransaction())
+        return;
+    rollback();
+    abandoned_ = reason;
+}
+
+bool SqlConnection::inTransaction() const {
+    return db_ && (announced_ || !abandoned_.isEmpty() || !sqlite3_get_autocommit(db_));
+}
+
+bool SqlConnection::holdsWriteLock() const { return db_ && turn_ && !sqlite3_get_autocommit(db_); }
 
 qint64 SqlConnection::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 

@@ -12,11 +12,14 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace server {
+
+class WriteQueue;
 
 class SqlConnection {
 public:
@@ -27,7 +30,19 @@ public:
 
     // Opens (creating it when missing) a database file, or ":memory:". A file
     // database runs in WAL mode; foreign keys are enforced where declared.
+    //
+    // Writers to one file take turns in the order they asked: a statement that
+    // writes (or begin(true)) first waits for its connection's turn, which
+    // stays with it until its transaction ends. `busyTimeoutMs` bounds how
+    // long it waits while one and the same connection keeps the turn (a queue
+    // of quick writers is waited out however long); after it the statement
+    // fails with "database is locked: ..." naming the holder. A value (text,
+    // blob, row) may be at most kMaxValueBytes.
     void open(const QString& path, int busyTimeoutMs = 5000);
+    static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+    // Process-wide SQLite settings; they take effect only before the library
+    // has started, so a server calls this first thing (open() calls it too).
+    static void configureLibrary();
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
@@ -57,9 +72,37 @@ public:
     QString rewrite(const QString& sql);
 
     void begin(bool immediate = false);
+    // A transaction that opens (BEGIN IMMEDIATE, in its turn) just before its
+    // first statement that writes: until then statements read what is
+    // committed and the connection holds no lock (as a transaction that has
+    // only read holds none in the dialect the client writes).
+    void beginAtFirstWrite();
+    // Opens the transaction beginAtFirstWrite() announced now (a savepoint
+    // needs one to live in).
+    void startWriting();
     void commit();
     void rollback();  // does nothing outside a transaction
+    // Also true for an announced transaction and for one rolled back by
+    // abandon() until rollback() is called.
     bool inTransaction() const;
+    // True while the connection has the write turn in an open transaction.
+    bool holdsWriteLock() const;
+    // Rolls the open transaction back on the server's account: every
+    // statement and commit() then fail with `reason` until rollback().
+    void abandon(const QString& reason);
+
+    // Runs once, just before the connection's first statement that writes
+    // (the audit triggers are made then: most sessions only read, and making
+    // them was most of what a session's start cost).
+    void setBeforeFirstWrite(std::function<void()> hook) { beforeFirstWrite_ = std::move(hook); }
+
+    // The connection's owner as "database is locked" names it to other writers.
+    void setHolderName(const QString& name) { holderName_ = name; }
+    // What stops a running statement: asked every few milliseconds while one
+    // runs or waits for its turn; a non-empty text interrupts it with that
+    // text. A statement running longer than `timeLimitMs` (> 0) is
+    // interrupted too.
+    void setStatementCheck(std::function<QString()> check, qint64 timeLimitMs);
 
     QString lastError() const { return lastError_; }
     qint64 lastInsertRowId() const;
@@ -98,15 +141,37 @@ private:
     void createCatalogue();
     void clearCache();
     qint64 runSimple(const QString& sqliteText);
+    // Before a statement steps: its turn and transaction when it writes.
+    void beforeStep(sqlite3_stmt* stmt);
+    // After a statement: the turn goes back when no transaction holds it.
+    void afterStep();
+    void takeTurn();
+    QString stepError(int rc) const;
+    [[noreturn]] void failStep(const QString& message);
+    static int progress(void* self);
 
     sqlite3* db_ = nullptr;
     QString path_;
     QString lastError_;
     sqlite3_stmt* versionStmt_ = nullptr;
     QHash<QString, Cached> cache_;
-    SqlSchemaInfo schema_;
+    std::shared_ptr<const SqlSchemaInfo> schema_;
     int schemaInfoVersion_ = -1;
     ContextSource context_;
+    int busyTimeoutMs_ = 5000;
+    std::shared_ptr<WriteQueue> queue_;  // none for ":memory:"
+    QString fileKey_;
+    std::function<void()> beforeFirstWrite_;                    // the file and its inode; empty for ":memory:"
+    bool turn_ = false;
+    bool announced_ = false;
+    QString abandoned_;
+    QString holderName_;
+    std::function<QString()> check_;
+    qint64 timeLimitMs_ = 0;
+    mutable qint64 statementStartMs_ = 0;
+    qint64 lastCheckMs_ = 0;
+    QString interruptedBy_;
+    bool inTransactionAtStep_ = false;
 };
 
 }  // namespace server

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <system_error>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -75,11 +76,18 @@ struct Harness {
     }
 };
 
-// A socket that speaks frames by hand; reads are bounded.
+// A socket that speaks frames by hand; reads are bounded. `from` is the
+// loopback address it comes from (every 127.x.y.z is this machine).
 struct Raw {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    explicit Raw(quint16 port)
+    explicit Raw(quint16 port, const char* from = nullptr)
     {
+        if (from) {
+            sockaddr_in b{};
+            b.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &b.sin_addr);
+            EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&b), sizeof b), 0);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -352,4 +360,181 @@ TEST(HostileClient, AnIdleSessionEndsAndItsTransactionIsRolledBack)
     for (const QString& line : h.logLines())
         logged = logged || line.contains(QStringLiteral("sem atividade"));
     EXPECT_TRUE(logged);
+}
+
+TEST(HostileClient, FinishedSessionsAreJoinedBeforeEachNewOneAndAFailedThreadRefusesOnlyItsConnection)
+{
+    // What the thread starter sees: session threads still unjoined when a new
+    // one starts (a stream of short connections kept the listener from ever
+    // joining them, until the process ran out of maps).
+    struct Starts {
+        server::AppServer* server = nullptr;
+        std::atomic<int> mostAlive{0};
+        std::atomic<bool> fail{false};
+    } starts;
+    server::ServerConfig config;
+    config.startThread = [&starts](std::function<void()> body) {
+        if (starts.fail)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        starts.mostAlive = std::max(starts.mostAlive.load(), starts.server->threadCount());
+        return std::thread(std::move(body));
+    };
+    Harness h(config);
+    starts.server = h.server.get();
+    for (int i = 0; i < 40; ++i) {
+        {
+            Raw raw(h.server->port());
+            raw.send(Frame(ConnectMessage()));
+            ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        }
+        ASSERT_TRUE(h.server->waitForSessionCount(0, 10000));
+    }
+    EXPECT_EQ(starts.mostAlive, 0);
+
+    starts.fail = true;
+    {
+        Raw refused(h.server->port());
+        EXPECT_TRUE(ErrorOf(refused).contains(QStringLiteral("não pôde atender a conexão"))) << h.logLines().join('\n').toStdString();
+    }
+    EXPECT_EQ(h.server->sessionCount(), 0);
+    starts.fail = false;
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+}
+
+TEST(HostileClient, OneAddressHoldsNoMoreThanItsCapOfConnectionsWithoutLogin)
+{
+    for (const bool redirect : {false, true}) {
+        SCOPED_TRACE(redirect ? "redirect service" : "application server");
+        server::ServerConfig config;
+        config.maxPendingPerAddress = 2;
+        config.requireAuthentication = !redirect;
+        Harness h(config);
+        Raw first(h.server->port(), "127.0.0.2");
+        Raw second(h.server->port(), "127.0.0.2");
+        first.send(Frame(ConnectMessage()));
+        ASSERT_EQ(first.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        {
+            // The application server no longer counts a logged-in one; the
+            // redirect service, which takes no login, counts it while it lasts.
+            Raw third(h.server->port(), "127.0.0.2");
+            third.send(Frame(ConnectMessage()));
+            const QCborMap answer = third.message();
+            if (redirect)
+                EXPECT_TRUE(answer.value(net::msg::kError).toString().contains(QStringLiteral("Conexões demais do endereço 127.0.0.2")));
+            else
+                EXPECT_EQ(answer.value(net::msg::kType).toString(), net::msg::kConnected);
+        }
+        if (!redirect) {
+            Raw silent(h.server->port(), "127.0.0.2");
+            Raw refused(h.server->port(), "127.0.0.2");
+            EXPECT_TRUE(ErrorOf(refused).contains(QStringLiteral("Conexões demais do endereço 127.0.0.2 sem login (limite de 2)")));
+        }
+        // Another address is served.
+        TSQLConnection c;
+        c.Params = testsupport::StandInParams(h.server->port(), !redirect);
+        c.Open();
+        TdmConexaoServerClient sc(c.DBXConnection());
+        EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    }
+}
+
+TEST(HostileClient, AStatementStopsWhenItsClientHangsUpOrTheServerStops)
+{
+    const QString endless =
+        QStringLiteral("with recursive R(X) as (select 1 union all select X + 1 from R) select count(*) from R");
+    Harness h;
+    {
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {endless})));
+    }  // hung up
+    EXPECT_TRUE(h.server->waitForSessionCount(0, 10000));
+
+    Raw raw(h.server->port());
+    raw.send(Frame(ConnectMessage()));
+    ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+    raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLInteger"), {endless})));
+    h.server->stop();  // returns once the statement is interrupted and the session ended
+    EXPECT_EQ(h.server->sessionCount(), 0);
+}
+
+TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
+{
+    server::ServerConfig config;
+    config.messageBudgetBytes = 8 * 1024 * 1024;
+    Harness h(config);
+    const auto call = [](qsizetype textBytes) {
+        return Frame(Deflated(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                                          {QStringLiteral("select '") + QString(textBytes, u'x') + QStringLiteral("'")})),
+                     net::FrameFlag::ZLib);
+    };
+    {
+        // 300 KB of text takes about 2.4 MB while it is served, then gives them back.
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(call(300 * 1024));
+        EXPECT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kAnswer);
+    }
+    {
+        // 4 MB of text (in a frame of a few KB) would take 32 MB: refused before it is expanded.
+        Raw raw(h.server->port());
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(call(4 << 20));
+        EXPECT_TRUE(ErrorOf(raw).contains(QStringLiteral("não tem memória livre para ela agora"))) << h.logLines().join('\n').toStdString();
+        EXPECT_TRUE(raw.closedByServer());
+    }
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 10000));
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+
+    // Messages that do not fit wait for others to give back, for a bounded time.
+    server::ServerClock clock;
+    qint64 waited = 0;
+    clock.waitMs = [&](qint64 ms, const std::function<bool()>&) { waited += ms; };
+    server::MessageBudget budget(10 << 20, clock, [] { return false; });
+    budget.take(6 << 20);
+    EXPECT_THROW(budget.take(6 << 20), net::ETransportError);
+    EXPECT_EQ(waited, server::MessageBudget::kBudgetWaitMs);
+    budget.give(6 << 20);
+    budget.take(6 << 20);
+    EXPECT_EQ(budget.inUse(), 6 << 20);
+}
+
+TEST(HostileClient, AnIdleTransactionHoldingTheWriteLockIsRolledBackSoWritersGoOn)
+{
+    testsupport::TempDir dir;
+    server::ServerConfig config;
+    config.transactionIdleMs = 30000;
+    config.sql = server::sqliteFactory(dir.file(QStringLiteral("zelt.db")));
+    Harness h(config);
+    TSQLConnection a, b;
+    a.Params = b.Params = testsupport::StandInParams(h.server->port());
+    a.Open();
+    b.Open();
+    TdmConexaoServerClient sa(a.DBXConnection()), sb(b.DBXConnection());
+    ASSERT_TRUE(sa.ExecutaDML(QStringLiteral("create table MCC_T (COD integer)"), false));
+
+    // A transaction that has only read holds nothing: the other session writes at once.
+    ASSERT_TRUE(sa.IniciaTransacao());
+    EXPECT_EQ(sa.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_T")), 0);
+    EXPECT_TRUE(sb.ExecutaDML(QStringLiteral("insert into MCC_T values (1)"), false)) << sb.GetMensagemErro().toStdString();
+    EXPECT_EQ(sa.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_T")), 1);  // what is committed
+
+    // Once it has written it holds the lock; its keep-alive is no activity.
+    ASSERT_TRUE(sa.ExecutaDML(QStringLiteral("insert into MCC_T values (2)"), false));
+    h.now += 20000;
+    sa.VerificaAtividadeCliente();
+    h.now += 10000;
+    EXPECT_TRUE(sb.ExecutaDML(QStringLiteral("insert into MCC_T values (3)"), false)) << sb.GetMensagemErro().toStdString();
+    EXPECT_FALSE(sa.ComitaTransacao());
+    EXPECT_TRUE(sa.GetMensagemErro().contains(QStringLiteral("desfeita pelo servidor"))) << sa.GetMensagemErro().toStdString();
+    EXPECT_TRUE(sa.RollbackTransacao());
+    EXPECT_EQ(sb.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_T")), 2);  // 1 and 3
+    EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("transação desfeita após 30 s")));
 }

@@ -197,23 +197,21 @@ TEST(OracleSessionServer, ProvidersAnswerDateFieldsAndApplyChangesOnTheFile)
 
 namespace {
 
-// Counts the times a connection found the database locked and waited; the test
-// commits the other writer only once the second one is really waiting.
+// Tells when a connection waits for its turn to write; the test commits the
+// other writer only once the second one is really waiting.
 struct WaitWatch {
     std::mutex m;
     std::condition_variable cv;
     bool waiting = false;
     bool done = false;
-    static int busy(void* self, int)
+    QString asked()
     {
-        auto* w = static_cast<WaitWatch*>(self);
         {
-            std::lock_guard lock(w->m);
-            w->waiting = true;
+            std::lock_guard lock(m);
+            waiting = true;
         }
-        w->cv.notify_all();
-        std::this_thread::yield();
-        return 1;  // wait on
+        cv.notify_all();
+        return {};  // wait on
     }
 };
 
@@ -228,7 +226,7 @@ TEST_F(OracleSession, TwoWritersInTransactionsBothSucceedInEitherOrder)
         server::OracleSqlSession& first = aFirst ? a : b;
         server::OracleSqlSession& second = aFirst ? b : a;
         WaitWatch watch;
-        sqlite3_busy_handler(second.connection().handle(), &WaitWatch::busy, &watch);
+        second.connection().setStatementCheck([&watch] { return watch.asked(); }, 0);
         const int one = next++, two = next++;
         first.begin();
         first.execute(QStringLiteral("insert into MCC_DOC (COD, NOME) values (?, 'primeiro')"), {{{}, one}});
@@ -253,7 +251,7 @@ TEST_F(OracleSession, TwoWritersInTransactionsBothSucceedInEitherOrder)
         }
         first.commit();
         writer.join();
-        sqlite3_busy_timeout(second.connection().handle(), 10000);
+        second.connection().setStatementCheck({}, 0);
         EXPECT_TRUE(secondError.isEmpty()) << secondError.toStdString();
         EXPECT_EQ(a.query(QStringLiteral("select count(*) from MCC_DOC where COD in (?, ?)"), {{{}, one}, {{}, two}}).rows[0][0].toInt(), 2);
     }

@@ -5,6 +5,7 @@
 #include "platform/net/SQLConnection.h"
 #include "platform/data/DateTime.h"
 #include "proxy/TAplicacaoServerClient.h"
+#include "proxy/TdmConexaoServerClient.h"
 #include "proxy/TdmGeralServerClient.h"
 #include "server/modules/TdmGeralServer.h"
 #include "tests/client/session/ServidorFixture.h"
@@ -139,3 +140,24 @@ TEST_F(GeralServer, WorkingDaysFollowTheLoginDealershipAndRefuseBadDates)
 }
 
 }  // namespace
+
+TEST_F(GeralServer, CountersAnswerInsideTheCallersTransactionWithoutWaitingForIt)
+{
+    TdmConexaoServerClient sessao(conexao.DBXConnection());
+    const auto numero = [&] {
+        return proxy->BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"), nullptr, 1);
+    };
+    const int antes = numero();
+    ASSERT_TRUE(sessao.IniciaTransacao());
+    // Nothing written yet: the number is taken and committed on its own.
+    EXPECT_EQ(numero(), antes + 1);
+    // Written: the transaction holds the write lock, and the number rides in it.
+    ASSERT_TRUE(sessao.ExecutaDML(QStringLiteral("update GER_IMPRESSORA set IMPRESSORA = IMPRESSORA where 1 = 0"), false));
+    EXPECT_EQ(numero(), antes + 2);
+    EXPECT_EQ(proxy->BuscaProximoNumeroTran(QJsonValue(QJsonValue::Null), 1, 1, QStringLiteral("GER_IMPRESSORA"),
+                                            QStringLiteral("IMPRESSORA"), 1),
+              antes + 3);
+    ASSERT_TRUE(sessao.RollbackTransacao());
+    // The rollback took back the two numbers that rode in it, not the one committed on its own.
+    EXPECT_EQ(numero(), antes + 2);
+}

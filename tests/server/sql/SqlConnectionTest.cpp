@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace server;
 using namespace sqltest;
 
@@ -88,6 +92,86 @@ TEST_F(SqlConnectionFile, ScriptsAndSchemaChanges) {
            "DELETE MCC_PERIODO where OBS = 'x'");
     EXPECT_EQ(Rows(a.query("select OBS from MCC_PERIODO")), QStringList{"ab"});
     EXPECT_THROW(a.query("select 1 from dual; select 2 from dual"), EDatabaseError);
+}
+
+TEST_F(SqlConnectionFile, AReadingTransactionHoldsNoLockAndALockedWriterNamesTheHolder) {
+    a.setHolderName(QStringLiteral("a sessão 7 (10.0.0.1)"));
+    a.beginAtFirstWrite();
+    EXPECT_EQ(Rows(a.query("select count(*) from MCC_PERIODO")), QStringList{"0"});
+    EXPECT_FALSE(a.holdsWriteLock());
+    b.exec("insert into MCC_PERIODO values (1, 1, 2)");  // not held up by a reader
+    EXPECT_EQ(Rows(a.query("select count(*) from MCC_PERIODO")), QStringList{"1"});  // what is committed
+    a.exec("insert into MCC_PERIODO values (2, 1, 2)");
+    EXPECT_TRUE(a.holdsWriteLock());
+    EXPECT_THROW(b.exec("insert into MCC_PERIODO values (3, 1, 2)"), EDatabaseError);
+    EXPECT_TRUE(b.lastError().startsWith(QStringLiteral("database is locked: a sessão 7 (10.0.0.1) está gravando no banco")))
+        << b.lastError().toStdString();
+    a.commit();
+    EXPECT_FALSE(a.holdsWriteLock());
+    b.exec("insert into MCC_PERIODO values (3, 1, 2)");
+
+    // Rolled back on the server's account: the transaction says why until the client rolls back.
+    a.beginAtFirstWrite();
+    a.exec("delete from MCC_PERIODO");
+    a.abandon(QStringLiteral("desfeita"));
+    b.exec("insert into MCC_PERIODO values (4, 1, 2)");
+    EXPECT_THROW(a.query("select 1 from dual"), EDatabaseError);
+    EXPECT_THROW(a.commit(), EDatabaseError);
+    EXPECT_EQ(a.lastError(), QStringLiteral("desfeita"));
+    a.rollback();
+    EXPECT_EQ(Rows(a.query("select count(*) from MCC_PERIODO")), QStringList{"4"});
+}
+
+TEST_F(SqlConnectionFile, WritersTakeTheirTurnInTheOrderTheyAsked) {
+    a.begin(true);
+    std::mutex m;
+    std::condition_variable cv;
+    int waiting = 0;
+    QStringList order;
+    std::vector<std::thread> writers;
+    std::vector<std::unique_ptr<SqlConnection>> conns;
+    for (int i = 0; i < 3; ++i) {
+        conns.push_back(std::make_unique<SqlConnection>());
+        SqlConnection& c = *conns.back();
+        c.open(path, 10000);
+        // Asked while the connection waits for its turn.
+        bool counted = false;
+        c.setStatementCheck([&, counted]() mutable {
+            if (!std::exchange(counted, true)) {
+                std::lock_guard lock(m);
+                ++waiting;
+                cv.notify_all();
+            }
+            return QString();
+        }, 0);
+        writers.emplace_back([&, i, &c = c] {
+            c.exec(QStringLiteral("insert into MCC_PERIODO values (%1, 1, 2)").arg(10 + i));
+            std::lock_guard lock(m);
+            order << QString::number(i);
+        });
+        // The next one asks only once this one is in the queue.
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return waiting == i + 1; }));
+    }
+    a.commit();
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(order, (QStringList{"0", "1", "2"}));
+}
+
+TEST_F(SqlConnectionFile, OversizedValuesAndStoppedStatementsFailWithTheirReason) {
+    EXPECT_THROW(a.query("select length(randomblob(900000000)) from dual"), EDatabaseError);
+    EXPECT_TRUE(a.lastError().contains(QStringLiteral("too big"))) << a.lastError().toStdString();
+
+    const char* endless = "with recursive R(X) as (select 1 union all select X + 1 from R) select count(*) from R";
+    a.setStatementCheck([] { return QStringLiteral("o cliente desconectou"); }, 0);
+    EXPECT_THROW(a.query(endless), EDatabaseError);
+    EXPECT_EQ(a.lastError(), QStringLiteral("o cliente desconectou"));
+    a.setStatementCheck({}, 1);
+    EXPECT_THROW(a.query(endless), EDatabaseError);
+    EXPECT_TRUE(a.lastError().contains(QStringLiteral("tempo limite"))) << a.lastError().toStdString();
+    a.setStatementCheck({}, 0);
+    EXPECT_EQ(Rows(a.query("select 1 from dual")), QStringList{"1"});
 }
 
 TEST(SqlConnectionErrors, ClosedOrUnopenable) {
