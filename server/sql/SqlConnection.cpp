@@ -142,6 +142,10 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
     db_ = db;
     path_ = path;
     sqlite3_extended_result_codes(db_, 1);
+    // "X" is a name, never a text: without SQLite's fallback an unknown name
+    // fails as in the database the statements are written for.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     try {
         if (path != u":memory:" && !path.isEmpty())
