@@ -140,9 +140,9 @@ TEST_F(ServidorWebLimites, TheHistoryKeepsTheLastRequestsOnly)
         const QByteArray corpo = QByteArray::number(i);
         ASSERT_TRUE(cliente.pede(Pedido("/api/eco", token, corpo.size(), corpo)).startsWith("HTTP/1.1 200")) << i;
     }
-    // The token request and the first ten posts went first.
+    // 1,011 requests: the token request and posts 0 to 9 went first.
     ASSERT_EQ(servidor.requisicoes().size(), ServidorWeb::kMaxRequisicoes);
-    EXPECT_EQ(servidor.requisicoes().first().corpo, "11");
+    EXPECT_EQ(servidor.requisicoes().first().corpo, "10");
     EXPECT_EQ(servidor.requisicoes().last().corpo, QByteArray::number(total - 1));
 }
 
