@@ -11,6 +11,7 @@
 #include "platform/net/FrameChannel.h"
 #include "platform/net/WireMessage.h"
 
+#include "server/core/RedirecionaServer.h"
 #include "server/core/Session.h"
 
 namespace server {
@@ -68,6 +69,8 @@ bool AppServer::start(QString* error)
             *error = startError_;
         return false;
     }
+    if (config_.redirect)
+        config_.redirect->startProbing();
     return true;
 }
 
@@ -237,6 +240,8 @@ void AppServer::stop()
     if (!listener_.joinable())
         return;
     stopping_ = true;
+    if (config_.redirect)
+        config_.redirect->stopProbing();
     listener_.join();
     std::vector<std::thread> all;
     {

@@ -19,6 +19,9 @@ void ClientSqlGuard::install(sqlite3* db)
 {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // "X" names a column, never a text (as in the database the client writes for).
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_set_authorizer(db, &ClientSqlGuard::authorize, this);
 }
 
@@ -46,6 +49,16 @@ int ClientSqlGuard::authorize(void* self, int action, const char* a, const char*
         what = QStringLiteral("PRAGMA ") + name;
         break;
     }
+    // The session's audit triggers are made before the guard is installed:
+    // a client that could drop them would change tables unrecorded.
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+        what = QStringLiteral("CREATE TRIGGER ") + QString::fromUtf8(a ? a : "");
+        break;
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+        what = QStringLiteral("DROP TRIGGER ") + QString::fromUtf8(a ? a : "");
+        break;
     case SQLITE_FUNCTION:
         if (qstricmp(b, "load_extension") != 0)
             return SQLITE_OK;

@@ -2,8 +2,10 @@
 // What SQL from a client may do on a session's connection: read and write the
 // dealership's tables, and nothing of the server's files or settings. An
 // authorizer refuses ATTACH and DETACH (so also VACUUM, which attaches), every
-// PRAGMA but the read-only ones the catalogue views and the SQL layer use, and
-// extension loading; the connection runs in SQLite's defensive mode. The
+// PRAGMA but the read-only ones the catalogue views and the SQL layer use,
+// creating or dropping triggers (the audit log's are the server's), and
+// extension loading; the connection runs in SQLite's defensive mode, without
+// SQLite's fallback that reads an unknown "X" as a text. The
 // refusal of the last statement is kept, so the session can answer a clear
 // text instead of SQLite's "not authorized".
 #include <QString>

@@ -1,8 +1,14 @@
 #pragma once
-// Slows down password guessing: a peer address whose logins keep failing waits
-// before each further attempt is checked, longer after every failure (bounded),
-// until a login from it succeeds or it has been quiet for a while. The wait is
-// per address, so the right user on another machine is never held up.
+// Slows down password guessing: every route that checks a password (the
+// connection's login, the application user's password check, the web API's
+// token) asks the one throttle of its server, per peer address. An address
+// whose checks keep failing gets its next check only after a wait that grows
+// with every failure (bounded); its checks run one after another, so parallel
+// connections from one address share that rate instead of multiplying it.
+// A check that would have to wait longer than its route allows is refused
+// without comparing anything. A right password does not forgive the address
+// (the connection's password ships with every client, so a success proves
+// nothing about who else guesses from there); a quiet address starts over.
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -19,6 +25,9 @@ struct ServerClock {
     void wait(qint64 ms, const std::function<bool()>& stop) const;
 };
 
+// A comparison of secrets whose time does not depend on where the texts differ.
+bool sameSecret(const QString& a, const QString& b);
+
 class LoginThrottle {
 public:
     static constexpr int kFreeFailures = 3;             // failures without any wait
@@ -27,17 +36,45 @@ public:
     static constexpr qint64 kForgetAfterMs = 15 * 60 * 1000;  // a quiet address starts over
     static constexpr int kMaxPeers = 4096;              // addresses remembered at most
 
-    // How long the next login from `peer` waits before it is checked.
+    // One password check as a route asks for it. The log gets a line for
+    // every refused password and for the throttle's refusals (the first after
+    // each check; the others are counted into the address's next line); never
+    // the password.
+    struct Attempt {
+        QString route;                                  // "conexão", "ValidaSenhaUsuario", "/token"
+        QString user;                                   // as the log shows it
+        QString peer;                                   // the address
+        const ServerClock* clock = nullptr;
+        qint64 maxWaitMs = kMaxDelayMs;                 // longer: refused at once (0: never waits)
+        std::function<bool()> stop;                     // ends a wait early (refused)
+        std::function<void(const QString&)> log;
+    };
+    enum class Outcome { Accepted, Refused, Throttled };
+    struct Result {
+        Outcome outcome = Outcome::Refused;
+        qint64 retryAfterMs = 0;                        // Throttled: when the address may try again
+    };
+    // Waits the address's turn, then runs `matches` (the comparison); a
+    // refused password counts against the address.
+    Result check(const Attempt& attempt, const std::function<bool()>& matches);
+
+    // How long a check from `peer` arriving now would wait (0 for none).
     qint64 delayFor(const QString& peer, qint64 nowMs);
-    // Records a refused login; answers the address's failures in a row.
+    // Records a refused password outside check(); answers the address's
+    // failures in a row.
     int failed(const QString& peer, qint64 nowMs);
-    void succeeded(const QString& peer);
 
 private:
     struct Entry {
-        int failures = 0;
-        qint64 lastMs = 0;
+        int failures = 0;       // refused passwords in a row
+        int pending = 0;        // checks admitted and not finished
+        qint64 lastMs = 0;      // last activity
+        qint64 turnMs = 0;      // when the latest admitted check runs
+        int unlogged = 0;       // throttled attempts not yet in the log
+        bool refusalLogged = false;
     };
+    static qint64 delayAfter(int failures);
+    Entry& entry(const QString& peer, qint64 nowMs);
     std::mutex mutex_;
     QHash<QString, Entry> peers_;
 };

@@ -49,15 +49,74 @@ std::shared_ptr<RedirectList> RedirectList::fromEntries(const QStringList& entri
     return list;
 }
 
+RedirectList::~RedirectList()
+{
+    stopProbing();
+}
+
+void RedirectList::startProbing()
+{
+    if (!probe || prober_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        stop_ = false;
+        rounds_ = 0;
+    }
+    prober_ = std::thread([this] {
+        std::unique_lock lock(mutex);
+        while (!stop_) {
+            lock.unlock();
+            refresh();
+            lock.lock();
+            ++rounds_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::milliseconds(probeIntervalMs), [this] { return stop_; });
+        }
+    });
+}
+
+void RedirectList::stopProbing()
+{
+    {
+        std::lock_guard lock(mutex);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (prober_.joinable())
+        prober_.join();
+}
+
+void RedirectList::waitForRounds(int count)
+{
+    std::unique_lock lock(mutex);
+    changed_.wait(lock, [&] { return rounds_ >= count; });
+}
+
 void RedirectList::refresh()
 {
-    std::lock_guard lock(mutex);
-    for (RedirectEntry& e : entries) {
-        e.lastUpdate = Now();
+    // The lock is held only to read and write entries, never while a server is asked.
+    qsizetype count = 0;
+    {
+        std::lock_guard lock(mutex);
+        count = entries.size();
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        QString host, port;
+        {
+            std::lock_guard lock(mutex);
+            if (stop_ || i >= entries.size())
+                return;
+            host = entries[i].hostName;
+            port = entries[i].port;
+        }
+        QString status = QStringLiteral("I");
+        double memUsage = 0;
+        int memProgram = 0;
         try {
             TDBXConnection c;
-            c.Open({{QStringLiteral("HostName"), e.hostName},
-                    {QStringLiteral("Port"), e.port},
+            c.Open({{QStringLiteral("HostName"), host},
+                    {QStringLiteral("Port"), port},
                     {QStringLiteral("ConnectTimeout"), QString::number(probeTimeoutMs)},
                     {QStringLiteral("CommunicationTimeout"), QString::number(probeTimeoutMs)},
                     {QStringLiteral("Filters"), net::filtersParam(transport)},
@@ -65,20 +124,26 @@ void RedirectList::refresh()
                     {QStringLiteral("DSAuthenticationPassword"), transport.authenticationPassword}});
             const QCborArray r = c.Call(QStringLiteral("TAppServerStatus.Carga"), {});
             const QVariantList load = net::readVariant(r.at(0), QStringLiteral("carga")).toList();
-            e.memUsage = load.value(0).toDouble();
-            e.memProgram = load.value(1).toInt();
-            e.status = QStringLiteral("A");
+            memUsage = load.value(0).toDouble();
+            memProgram = load.value(1).toInt();
+            status = QStringLiteral("A");
         } catch (const Exception&) {
-            e.status = QStringLiteral("I");
         }
+        std::lock_guard lock(mutex);
+        if (i >= entries.size())
+            return;
+        RedirectEntry& e = entries[i];
+        e.status = status;
+        if (status == u"A") {
+            e.memUsage = memUsage;
+            e.memProgram = memProgram;
+        }
+        e.lastUpdate = Now();
     }
-    refreshed = true;
 }
 
 QByteArray RedirectList::packet()
 {
-    if (!refreshed)
-        refresh();
     std::lock_guard lock(mutex);
     net::PacketTable t;
     t.fields = {{QStringLiteral("PROGRAM"), QStringLiteral("string")},   {QStringLiteral("HOSTNAME"), QStringLiteral("string")},
@@ -101,7 +166,8 @@ RedirectList& TdmRedirecionaDatasnap::list()
 
 void TdmRedirecionaDatasnap::AtualizaServidores()
 {
-    list().refresh();
+    // The prober keeps the list fresh; a peer's request starts no probe.
+    list();
 }
 
 QVariant TdmRedirecionaDatasnap::RetornaListaServidoresAtivos()

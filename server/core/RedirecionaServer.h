@@ -4,10 +4,13 @@
 // (PROGRAM, HOSTNAME, PORT, STATUS, MEM_USAGE, MEM_PROGRAM, LAST_UPDATE).
 // Every server answers the load query TAppServerStatus.Carga (memory in use on
 // its machine, in percent, and its own resident memory in KB); a server that
-// cannot be reached or refuses is listed with STATUS "I".
+// cannot be reached or refuses is listed with STATUS "I", as is one not probed yet.
 #include <QList>
 #include <QString>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/data/DateTime.h"
 #include "platform/net/NetSettings.h"
@@ -26,20 +29,39 @@ struct RedirectEntry {
     TDateTime lastUpdate = 0;
 };
 
-// The list the service keeps (shared by its sessions).
+// The list the service keeps (shared by its sessions). A prober thread asks
+// the listed servers for their load, one after another, round after round;
+// the list answers at once from what the last probes found, so a silent
+// server holds up neither a list request nor the other entries, and no peer
+// (the service takes no authentication) can make it probe.
 struct RedirectList {
     // Entries as "PROGRAM:HOST:PORT"; a malformed one raises Exception.
     static std::shared_ptr<RedirectList> fromEntries(const QStringList& entries);
+    ~RedirectList();
 
     net::TransportSettings transport;  // to reach the listed servers
-    int probeTimeoutMs = 3000;
+    int probeTimeoutMs = 3000;         // per server
+    int probeIntervalMs = 5000;        // between rounds
+    bool probe = true;                 // false: the state is set by hand and kept
 
+    // The prober runs while the service does (AppServer start and stop).
+    void startProbing();
+    void stopProbing();
+    // One round over the entries, each updated as its answer arrives.
     void refresh();
+    // The data packet of the last known state.
     QByteArray packet();
+    // Blocks until `count` rounds have ended since the prober started (tests).
+    void waitForRounds(int count);
 
     std::mutex mutex;
     QList<RedirectEntry> entries;
-    bool refreshed = false;
+
+private:
+    std::condition_variable changed_;
+    std::thread prober_;
+    bool stop_ = false;
+    int rounds_ = 0;
 };
 
 class TdmRedirecionaDatasnap : public TdmRedirecionaDatasnapStub {

@@ -16,21 +16,6 @@ namespace server {
 
 using namespace net;
 
-namespace {
-
-// A comparison whose time does not depend on where the texts differ.
-bool sameSecret(const QString& a, const QString& b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    unsigned diff = unsigned(x.size() ^ y.size());
-    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i)
-        diff |= unsigned(quint8(i < x.size() ? x[i] : 0) ^ quint8(i < y.size() ? y[i] : 0));
-    return diff == 0;
-}
-
-}  // namespace
-
 // The context of one call: callbacks go to the client on this connection.
 class Session::Context : public CallContext {
 public:
@@ -65,15 +50,6 @@ private:
 };
 
 namespace {
-
-// A user name as the log shows it: control characters out, at most 64 characters.
-QString loggedUser(QString user)
-{
-    for (QChar& c : user)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            c = QLatin1Char('?');
-    return user.size() > 64 ? user.left(64) + QStringLiteral("...") : user;
-}
 
 // The client's keep-alive: it says the client is there, not that its
 // transaction is doing anything.
@@ -313,21 +289,33 @@ void Session::serve()
 
 bool Session::authenticate(const QString& user, const QString& password)
 {
-    // A peer that keeps failing waits before its attempt is even checked.
-    const ServerClock& clock = server_.config().clock;
-    LoginThrottle& throttle = server_.loginThrottle();
-    clock.wait(throttle.delayFor(peer_, clock.now()), [this] { return server_.stopping(); });
+    // A peer that keeps failing waits its turn before its attempt is even checked.
     const auto& t = server_.config().transport;
-    if (sameSecret(user, t.authenticationUser) && sameSecret(password, t.authenticationPassword)) {
-        throttle.succeeded(peer_);
+    const LoginThrottle::Result r = server_.loginThrottle().check(
+        passwordAttempt(QStringLiteral("conexão"), user),
+        [&] { return sameSecret(user, t.authenticationUser) && sameSecret(password, t.authenticationPassword); });
+    if (r.outcome == LoginThrottle::Outcome::Accepted)
         return true;
-    }
-    const int failures = throttle.failed(peer_, clock.now());
-    server_.log(QStringLiteral("Login recusado: usuário \"%1\", endereço %2 (%3ª falha seguida deste endereço).")
-                    .arg(loggedUser(user), peer_)
-                    .arg(failures));
-    channel_->send(msg::error(QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
+    channel_->send(msg::error(r.outcome == LoginThrottle::Outcome::Throttled ? tooManyAttempts(r.retryAfterMs)
+                                                                             : QStringLiteral("Usuário ou senha de autenticação do servidor de aplicação inválidos.")));
     return false;
+}
+
+LoginThrottle::Attempt Session::passwordAttempt(const QString& route, const QString& user)
+{
+    LoginThrottle::Attempt a;
+    a.route = route;
+    a.user = user;
+    a.peer = peer_;
+    a.clock = &server_.config().clock;
+    a.stop = [this] { return server_.stopping(); };
+    a.log = [this](const QString& line) { server_.log(line); };
+    return a;
+}
+
+QString Session::tooManyAttempts(qint64 retryAfterMs)
+{
+    return QStringLiteral("Tentativas de senha demais deste endereço; tente novamente em %1 s.").arg((retryAfterMs + 999) / 1000);
 }
 
 bool Session::idleTooLong()

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <memory>
 
+#include "server/core/LoginThrottle.h"
 #include "server/core/ServerClass.h"
 #include "server/core/SqlSession.h"
 
@@ -44,6 +45,11 @@ public:
 
     // The peer's address ("127.0.0.1"), as the login log and delay know it.
     const QString& peer() const { return peer_; }
+    // A password check from this session's peer, for the server's throttle
+    // (its clock, log and stop); the route names it in the log.
+    LoginThrottle::Attempt passwordAttempt(const QString& route, const QString& user);
+    // The answer to a check the throttle refused.
+    static QString tooManyAttempts(qint64 retryAfterMs);
 
     // Connection parameters the client sent (the password is not kept).
     const QMap<QString, QString>& params() const { return params_; }

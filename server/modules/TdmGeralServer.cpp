@@ -3,6 +3,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include "platform/net/ProviderPacket.h"
+#include "server/core/AppServer.h"
 #include "server/core/Session.h"
 
 #include <cmath>
@@ -307,15 +308,23 @@ void TdmGeralServer::AtualizaVarLogin(int pUsuario, int pEmpresa, int pRevenda, 
 bool TdmGeralServer::ValidaSenhaUsuario(int PUsuario, const QString& PSenha)
 {
     if (PSenha.isEmpty())
-        return false;
-    try {
-        const SqlRows rows = sql().query(QStringLiteral("select SENHA, BLOQUEADO from GER_USUARIO where USUARIO = ?"), {valorSql(PUsuario)});
-        if (rows.rows.isEmpty() || rows.rows.first().value(1).toString().trimmed() == u"S")
-            return false;
-        return rows.rows.first().value(0).toString() == PSenha;
-    } catch (const EDatabaseError& e) {
-        throw EServerError(e.Message);
-    }
+        return false;  // nothing compared: nothing to learn from the answer
+    // Guessing through this member shares its address's rate with every other
+    // password route of the server; a refused guess is logged.
+    Session& s = session();
+    const auto r = s.server().loginThrottle().check(s.passwordAttempt(QStringLiteral("ValidaSenhaUsuario"), QString::number(PUsuario)), [&] {
+        try {
+            const SqlRows rows =
+                sql().query(QStringLiteral("select SENHA, BLOQUEADO from GER_USUARIO where USUARIO = ?"), {valorSql(PUsuario)});
+            return !rows.rows.isEmpty() && rows.rows.first().value(1).toString().trimmed() != u"S" &&
+                   sameSecret(rows.rows.first().value(0).toString(), PSenha);
+        } catch (const EDatabaseError& e) {
+            throw EServerError(e.Message);
+        }
+    });
+    if (r.outcome == LoginThrottle::Outcome::Throttled)
+        throw EServerError(Session::tooManyAttempts(r.retryAfterMs));
+    return r.outcome == LoginThrottle::Outcome::Accepted;
 }
 
 QString TdmGeralServer::CalculaDataValidade(int Empresa, int Revenda, int NroDias, const QString& DataBase)

@@ -251,6 +251,10 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         fileKey_ = ::stat(path.toUtf8().constData(), &st) == 0 ? absolute + u':' + QString::number(qulonglong(st.st_ino)) : QString();
     }
     sqlite3_extended_result_codes(db_, 1);
+    // "X" is a name, never a text: without SQLite's fallback an unknown name
+    // fails as in the database the statements are written for.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // randomblob(9e8) and its like are refused instead of costing a gigabyte.
     sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);

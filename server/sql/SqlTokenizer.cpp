@@ -146,8 +146,11 @@ SqlTokens tokenizeSql(const QString& sql) {
             ++i;
         } else {
             i = endOfOperator(sql, i);
-            if (i == start)
-                throw EDatabaseError(QStringLiteral("Caractere inválido no texto SQL: '%1'").arg(c));
+            if (i == start) {
+                // The whole character, also one outside the Basic Multilingual Plane (two UTF-16 units).
+                const bool par = c.isHighSurrogate() && i + 1 < n && sql[i + 1].isLowSurrogate();
+                throw EDatabaseError(QStringLiteral("Caractere inválido no texto SQL: '%1'").arg(sql.mid(i, par ? 2 : 1)));
+            }
         }
         out.push_back(SqlToken{kind, sql.mid(start, i - start)});
         i = skipBlanks(sql, i);

@@ -7,13 +7,22 @@
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QTimer>
 #include <QUrl>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace server {
 
 namespace {
 const QString kRotaLogLgpd = QStringLiteral("/GerLogLgpd/Gravar");
+const QString kRotaValidarToken = QStringLiteral("/Geral/Cadastros/Usuarios/ValidarToken");
+const QString kRotaTributacao = QStringLiteral("/api/fiscal/tributacao");
 }  // namespace
 
 namespace {
@@ -116,6 +125,132 @@ QList<ServidorWeb::CampoFormulario> leFormularioMultipart(const QByteArray& tipo
     return campos;
 }
 
+namespace {
+
+// The gate in front of the HTTP server: it sees every byte of a connection
+// before the HTTP server does (its handler is connected first), reads each
+// request's head and counts its body past, and refuses a request from its
+// head: the answer goes out, the HTTP server is cut off from the connection,
+// and what the peer still sends is dropped unread until it closes (at most
+// kEsperaRecusaMs).
+class PortaoHttp : public QTcpServer {
+public:
+    PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp) {}
+
+    static constexpr int kEsperaRecusaMs = 2000;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(handle)) {
+            delete socket;
+            ::close(int(handle));
+            return;
+        }
+        auto leitura = std::make_shared<Leitura>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, leitura] { le(socket, *leitura); });
+        addPendingConnection(socket);
+    }
+
+private:
+    struct Leitura {
+        QByteArray cabeca;        // the head read so far
+        qint64 corpoRestante = 0;  // body bytes of the current request still to come
+        bool descartando = false;
+    };
+
+    void le(QTcpSocket* socket, Leitura& l)
+    {
+        if (l.descartando) {
+            socket->skip(socket->bytesAvailable());
+            return;
+        }
+        // New bytes only: the HTTP server reads everything on each signal.
+        const QByteArray novos = socket->peek(socket->bytesAvailable());
+        qsizetype p = 0;
+        while (p < novos.size()) {
+            if (l.corpoRestante > 0) {
+                const qint64 n = std::min<qint64>(l.corpoRestante, novos.size() - p);
+                l.corpoRestante -= n;
+                p += n;
+                continue;
+            }
+            const qsizetype antes = l.cabeca.size();
+            l.cabeca += novos.mid(p, ServidorWeb::kMaxCabecalho + 4 - antes);
+            const qsizetype fim = l.cabeca.indexOf("\r\n\r\n", std::max<qsizetype>(0, antes - 3));
+            if (fim < 0) {
+                if (l.cabeca.size() > ServidorWeb::kMaxCabecalho)
+                    return recusa(socket, l, {}, 431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho));
+                return;
+            }
+            p += fim + 4 - antes;
+            const ServidorWeb::Cabeca c = leCabeca(l.cabeca.left(fim));
+            l.cabeca.clear();
+            if (const auto motivo = web_.recusaPelaCabeca(c))
+                return recusa(socket, l, c, motivo->first, motivo->second);
+            l.corpoRestante = c.tamanho;
+        }
+    }
+
+    static ServidorWeb::Cabeca leCabeca(const QByteArray& texto)
+    {
+        ServidorWeb::Cabeca c;
+        QList<QByteArray> linhas = texto.split('\n');
+        while (!linhas.isEmpty() && linhas.first().trimmed().isEmpty())
+            linhas.removeFirst();  // blank lines before a request are allowed
+        const QList<QByteArray> inicio = linhas.value(0).trimmed().split(' ');
+        c.metodo = inicio.value(0);
+        c.rota = QString::fromUtf8(inicio.value(1));
+        for (qsizetype i = 1; i < linhas.size(); ++i) {
+            const qsizetype doisPontos = linhas[i].indexOf(':');
+            if (doisPontos <= 0)
+                continue;
+            const QByteArray nome = linhas[i].left(doisPontos).trimmed();
+            const QByteArray valor = linhas[i].mid(doisPontos + 1).trimmed();
+            c.cabecalhos.append({nome, valor});
+            if (nome.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                c.tamanho = valor.toLongLong(&ok);
+                if (!ok || c.tamanho < 0)
+                    c.semTamanho = true;
+            } else if (nome.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+                c.semTamanho = true;
+            }
+        }
+        return c;
+    }
+
+    void recusa(QTcpSocket* socket, Leitura& l, const ServidorWeb::Cabeca& c, int status, const QString& texto)
+    {
+        QObject::disconnect(socket, &QTcpSocket::readyRead, servidorHttp_, nullptr);
+        if (socket->isTransactionStarted())
+            socket->commitTransaction();
+        socket->skip(socket->bytesAvailable());
+        l.descartando = true;
+        l.cabeca.clear();
+        if (!c.metodo.isEmpty())
+            web_.registraRecusa(c);
+        static const QHash<int, QByteArray> motivos{{401, "Unauthorized"},
+                                                   {411, "Length Required"},
+                                                   {413, "Payload Too Large"},
+                                                   {431, "Request Header Fields Too Large"}};
+        const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("message"), texto}}).toJson(QJsonDocument::Compact);
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + motivos.value(status) +
+                      "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(corpo.size()) +
+                      "\r\nConnection: close\r\n\r\n" + corpo);
+        socket->flush();
+        // The answer is out: say so, and let the peer close when it has read it.
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        QTimer::singleShot(kEsperaRecusaMs, socket, [socket] { socket->abort(); });
+    }
+
+    ServidorWeb& web_;
+    QPointer<QObject> servidorHttp_;
+};
+
+}  // namespace
+
 ServidorWeb::ServidorWeb(QObject* parent)
     : QObject(parent), servidor_(std::make_unique<QHttpServer>())
 {
@@ -161,8 +296,79 @@ void ServidorWeb::defineCredenciais(const QString& usuario, const QString& senha
 
 quint16 ServidorWeb::escuta(const QHostAddress& endereco, quint16 porta)
 {
-    porta_ = servidor_->listen(endereco, porta);
-    return porta_;
+    auto* portao = new PortaoHttp(*this, servidor_.get());
+    if (!portao->listen(endereco, porta)) {
+        delete portao;
+        return porta_ = 0;
+    }
+    servidor_->bind(portao);  // the HTTP server owns it from here
+    return porta_ = portao->serverPort();
+}
+
+bool ServidorWeb::tokenValido(const QByteArray& autorizacao) const
+{
+    return autorizacao.startsWith("Bearer ") && tokens_.contains(autorizacao.mid(7));
+}
+
+bool ServidorWeb::rotaAberta(const QString& caminho) const
+{
+    return caminho == u"/token" || caminho == kRotaValidarToken || caminho == kRotaTributacao || publicas_.contains(caminho) ||
+           rotaBitributacao(caminho);
+}
+
+std::optional<QPair<int, QString>> ServidorWeb::recusaPelaCabeca(const Cabeca& c) const
+{
+    if (c.semTamanho)
+        return QPair<int, QString>{411, QStringLiteral("Corpo sem Content-Length não é aceito.")};
+    const bool comToken = tokenValido(valorCabecalho(c.cabecalhos, "Authorization"));
+    if (!comToken && !rotaAberta(QUrl(c.rota).path()))
+        return QPair<int, QString>{401, QStringLiteral("Token inválido ou ausente.")};
+    const qint64 limite = comToken ? limiteComToken_ : limiteSemToken_;
+    if (c.tamanho > limite)
+        return QPair<int, QString>{413, QStringLiteral("Corpo de %1 bytes acima do limite de %2 bytes.").arg(c.tamanho).arg(limite)};
+    return std::nullopt;
+}
+
+namespace {
+
+// What is kept of a request carries no usable token: the bearer value is masked.
+void mascaraToken(QList<QPair<QByteArray, QByteArray>>& cabecalhos)
+{
+    for (auto& [nome, valor] : cabecalhos)
+        if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 && valor.startsWith("Bearer "))
+            valor = "Bearer ***";
+}
+
+}  // namespace
+
+void ServidorWeb::registraRecusa(const Cabeca& c)
+{
+    Requisicao r;
+    r.metodo = c.metodo;
+    r.rota = c.rota;
+    r.cabecalhos = c.cabecalhos;
+    registraRecusa(std::move(r));
+}
+
+void ServidorWeb::registraRecusa(Requisicao r)
+{
+    mascaraToken(r.cabecalhos);
+    r.corpo.clear();
+    r.formulario.clear();
+    recusadas_.append(std::move(r));
+    while (recusadas_.size() > kMaxRecusadas)
+        recusadas_.removeFirst();
+}
+
+void ServidorWeb::guarda(Requisicao r)
+{
+    mascaraToken(r.cabecalhos);
+    bytesGuardados_ += r.corpo.size();
+    requisicoes_.append(std::move(r));
+    while (requisicoes_.size() > kMaxRequisicoes || (bytesGuardados_ > kMaxBytesGuardados && requisicoes_.size() > 1)) {
+        bytesGuardados_ -= requisicoes_.first().corpo.size();
+        requisicoes_.removeFirst();
+    }
 }
 
 QString ServidorWeb::enderecoBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(porta_); }
@@ -212,15 +418,41 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
         } else if (c.nome == QLatin1String("grant_type"))
             concessao = QString::fromUtf8(c.valor);
     }
-    requisicoes_.append(r);
 
-    if (concessao != QLatin1String("client_credentials"))
+    if (concessao != QLatin1String("client_credentials")) {
+        registraRecusa(std::move(r));
         return json({{QStringLiteral("error"), QStringLiteral("unsupported_grant_type")}},
                     QHttpServerResponse::StatusCode::BadRequest);
-    const bool aceito = (usuario == usuario_ && senha == senha_) || (validadorLogin_ && validadorLogin_(usuario, senha));
-    if (!aceito)
-        return json({{QStringLiteral("error"), QStringLiteral("invalid_client")}},
-                    QHttpServerResponse::StatusCode::Unauthorized);
+    }
+    // The address's password checks run at its rate: one that would have to
+    // wait is refused at once (this server answers on one thread).
+    LoginThrottle::Attempt tentativa;
+    tentativa.route = QStringLiteral("/token");
+    tentativa.user = usuario;
+    bool ipv4 = false;
+    const quint32 ip = request.remoteAddress().toIPv4Address(&ipv4);
+    tentativa.peer = ipv4 ? QHostAddress(ip).toString() : request.remoteAddress().toString();
+    tentativa.clock = &relogio_;
+    tentativa.maxWaitMs = 0;
+    tentativa.log = [this](const QString& linha) {
+        if (log_)
+            log_(linha);
+        else
+            QTextStream(stderr) << "appserver: " << linha << "\n" << Qt::flush;
+    };
+    const LoginThrottle::Result verificacao = tentativas_.check(tentativa, [&] {
+        return (sameSecret(usuario, usuario_) && sameSecret(senha, senha_)) || (validadorLogin_ && validadorLogin_(usuario, senha));
+    });
+    if (verificacao.outcome != LoginThrottle::Outcome::Accepted) {
+        registraRecusa(std::move(r));
+        if (verificacao.outcome == LoginThrottle::Outcome::Refused)
+            return json({{QStringLiteral("error"), QStringLiteral("invalid_client")}}, QHttpServerResponse::StatusCode::Unauthorized);
+        QHttpServerResponse demais = json({{QStringLiteral("error"), QStringLiteral("too_many_requests")}},
+                                          QHttpServerResponse::StatusCode::TooManyRequests);
+        demais.setHeader("Retry-After", QByteArray::number((verificacao.retryAfterMs + 999) / 1000));
+        return demais;
+    }
+    guarda(std::move(r));
     if (!respostaToken_.corpo.isEmpty())
         return QHttpServerResponse(respostaToken_.tipoConteudo, respostaToken_.corpo,
                                    QHttpServerResponse::StatusCode(respostaToken_.status));
@@ -237,18 +469,19 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
 QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& request)
 {
     const Requisicao r = registra(request);
-    // What is kept carries no usable token: the bearer value is masked.
-    Requisicao guardada = r;
-    for (auto& [nome, valor] : guardada.cabecalhos)
-        if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 && valor.startsWith("Bearer "))
-            valor = "Bearer ***";
-    requisicoes_.append(guardada);
+    // The gate refuses these from the head; a token is checked here again all the same.
+    if (!rotaAberta(request.url().path()) && !tokenValido(r.cabecalho("Authorization"))) {
+        registraRecusa(r);
+        return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},
+                    QHttpServerResponse::StatusCode::Unauthorized);
+    }
+    guarda(r);
     const auto publica = publicas_.constFind(request.url().path());
     if (publica != publicas_.cend())
         return QHttpServerResponse(publica->tipoConteudo, publica->corpo, QHttpServerResponse::StatusCode(publica->status));
     // The login's token check is open: it answers whether the token in the
     // body ({ "Token": "..." }) is one this service issued.
-    if (request.url().path() == QLatin1String("/Geral/Cadastros/Usuarios/ValidarToken")) {
+    if (request.url().path() == kRotaValidarToken) {
         const QByteArray token = QJsonDocument::fromJson(r.corpo).object().value(QStringLiteral("Token")).toString().toUtf8();
         const bool valido = !token.isEmpty() && tokens_.contains(token);
         return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
@@ -263,12 +496,8 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
         return bitributacao(r, request.url().path());
     }
     // The reform-tax route is answered with or without a token.
-    if (request.url().path() == QLatin1String("/api/fiscal/tributacao"))
+    if (request.url().path() == kRotaTributacao)
         return tributacao(r);
-    const QByteArray autorizacao = r.cabecalho("Authorization");
-    if (!autorizacao.startsWith("Bearer ") || !tokens_.contains(autorizacao.mid(7)))
-        return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},
-                    QHttpServerResponse::StatusCode::Unauthorized);
     auto it = respostas_.constFind(caminhoComoEnviado(request.url()));
     if (it == respostas_.cend())
         it = respostas_.constFind(request.url().path());

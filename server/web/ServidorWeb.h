@@ -4,6 +4,13 @@
 // ("/Geral/Cadastros/Usuarios/ValidarToken": "true" for a token it issued) to anyone, and every other route
 // only to a request that carries one of its tokens. It keeps what it received
 // (tests and the demo check it) and answers each route with what was set for it.
+//
+// Every request's head is read before its body: a body announced over the
+// limit, one without a length, or a request without a valid token to a route
+// that needs one is refused from the head alone and its body is never read.
+// The token route's password checks share one rate per address (the server's
+// LoginThrottle) and every refusal is logged. The history of requests is
+// bounded and keeps only the requests served.
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -15,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "server/core/LoginThrottle.h"
 
 class QHttpServer;
 class QHttpServerRequest;
@@ -142,11 +151,44 @@ public:
     // Computes the answer of one request body (what the route answers when none is set).
     Resposta calculaTributacao(const QByteArray& corpo) const;
 
+    // The requests served, oldest first: at most kMaxRequisicoes of them and
+    // kMaxBytesGuardados of their bodies (the oldest go first).
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
-    void limpaRequisicoes() { requisicoes_.clear(); }
+    void limpaRequisicoes() { requisicoes_.clear(); bytesGuardados_ = 0; recusadas_.clear(); }
+    // The heads of the refused requests (no body; tokens masked), the last kMaxRecusadas.
+    const QList<Requisicao>& recusadas() const { return recusadas_; }
+
+    static constexpr int kMaxRequisicoes = 1000;
+    static constexpr qint64 kMaxBytesGuardados = 64LL << 20;
+    static constexpr int kMaxRecusadas = 100;
+    static constexpr qint64 kMaxCabecalho = 64 * 1024;  // a request's head
+    // The largest body taken with a valid token, and without one (the token
+    // request and the open routes).
+    void defineLimitesCorpo(qint64 comToken, qint64 semToken) { limiteComToken_ = comToken; limiteSemToken_ = semToken; }
+    // Time, waits and the log of the password checks (tests replace them;
+    // the log defaults to standard error).
+    void defineRelogio(ServerClock relogio) { relogio_ = std::move(relogio); }
+    void defineLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
+
+    // The head of a request as read before its body.
+    struct Cabeca {
+        QByteArray metodo;
+        QString rota;  // as sent (path and query)
+        QList<QPair<QByteArray, QByteArray>> cabecalhos;
+        qint64 tamanho = 0;      // Content-Length
+        bool semTamanho = false;  // a body announced without a length (chunked)
+    };
+    // Why a request is refused from its head alone: the status and the text; nothing when it is read.
+    std::optional<QPair<int, QString>> recusaPelaCabeca(const Cabeca& c) const;
+    // Keeps the head of a refused request.
+    void registraRecusa(const Cabeca& c);
 
 private:
     QHttpServerResponse token(const QHttpServerRequest& request);
+    bool tokenValido(const QByteArray& autorizacao) const;
+    bool rotaAberta(const QString& caminho) const;
+    void guarda(Requisicao r);
+    void registraRecusa(Requisicao r);
     QHttpServerResponse rotaAutenticada(const QHttpServerRequest& request);
     Requisicao registra(const QHttpServerRequest& request);
     static bool rotaHumanus(const QString& caminho);
@@ -167,6 +209,13 @@ private:
     QHash<QString, Resposta> publicas_;
     Resposta respostaToken_;
     QList<Requisicao> requisicoes_;
+    qint64 bytesGuardados_ = 0;
+    QList<Requisicao> recusadas_;
+    qint64 limiteComToken_ = 32LL << 20;
+    qint64 limiteSemToken_ = 1LL << 20;
+    ServerClock relogio_;
+    std::function<void(const QString&)> log_;
+    LoginThrottle tentativas_;
     ValidadorLogin validadorLogin_;
     QHash<QString, QString> cpfsRecusados_;
     QHash<QString, ImportacaoHumanus> importacoes_;

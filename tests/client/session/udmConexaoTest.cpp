@@ -93,7 +93,7 @@ TEST_F(Conexao, RedirectorSkipsTheUnreachableServerWithoutWaiting)
     auto lista = std::make_shared<server::RedirectList>();
     lista->entries = {teste::Entrada(teste::PortaFechada(), "A", 10), teste::Entrada(servidor->port(), "A", 50),
                       teste::Entrada(servidor->port(), "A", 1, "OUTRO")};
-    lista->refreshed = true;
+    lista->probe = false;  // the state above, kept
     auto redir = teste::IniciaRedirecionador(regRedir, lista);
     PeloRedirecionador(apl, redir->port());
 
@@ -148,7 +148,7 @@ TEST_F(Conexao, RedirectorFailuresAreFailedConnections)
     };
     auto regRedir = std::make_shared<Registro>();
     auto vazia = std::make_shared<server::RedirectList>();
-    vazia->refreshed = true;
+    vazia->probe = false;
     auto redir = teste::IniciaRedirecionador(regRedir, vazia);
     const QList<Caso> casos = {
         {"no AUXILIAR entry", {QStringLiteral("srv01"), QStringLiteral("AUX:127.0.0.1:%1").arg(redir->port())}, false,

@@ -152,9 +152,11 @@ TEST_F(RequisicaoWeb, APlainRequestAfterAnAuthenticatedOneSendsNoCredentials)
         EXPECT_EQ(e.ErrorCode, 401);
     }
     EXPECT_EQ(StatusRequisicao, 401);
-    ASSERT_EQ(servidor.requisicoes().size(), 1);
-    EXPECT_FALSE(servidor.requisicoes()[0].temCabecalho("Authorization"));
-    EXPECT_FALSE(servidor.requisicoes()[0].temCabecalho("CodUser"));
+    // Refused, so kept as a head beside the requests served.
+    EXPECT_TRUE(servidor.requisicoes().isEmpty());
+    ASSERT_EQ(servidor.recusadas().size(), 1);
+    EXPECT_FALSE(servidor.recusadas()[0].temCabecalho("Authorization"));
+    EXPECT_FALSE(servidor.recusadas()[0].temCabecalho("CodUser"));
 }
 
 TEST_F(RequisicaoWeb, WithoutTheUtf8FlagTheBodyAndAGetAnswerAreWindows1252)

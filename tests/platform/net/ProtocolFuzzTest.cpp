@@ -7,6 +7,7 @@
 #include <QCborMap>
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <random>
@@ -194,7 +195,10 @@ TEST(ProtocolFuzz, RandomAndMutatedFramesLeaveTheServerAnswering)
     const qint64 iterations = EnvNumber("ZELT_FUZZ_ITERATIONS", 300);
     const quint64 seed = quint64(EnvNumber("ZELT_FUZZ_SEED", 20261213));
     server::ServerConfig config;
-    config.clock.waitMs = [](qint64, const std::function<bool()>&) {};  // refused logins cost no time here
+    // Refused logins cost no real time here: their waits only move the test's clock.
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    config.clock.nowMs = [now] { return now->load(); };
+    config.clock.waitMs = [now](qint64 ms, const std::function<bool()>&) { *now += ms; };
     config.log = [](const QString&) {};
     TestServer server(config);
     auto healthy = server.connect();

@@ -1,6 +1,11 @@
 // The connection module TdmConexaoServer and the redirect service, reached by
 // their generated proxies through the real protocol, on a temporary database.
 #include <QCborArray>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "tests/server/core/ConexaoClientFixture.h"
@@ -330,6 +335,7 @@ TEST(RedirectService, ListsItsServersWithStateAndLoad)
     conn.Params = ParamsFor(redirect->port(), false);  // the redirect service takes no authentication
     conn.Open();
     TdmRedirecionaDatasnapClient sc(conn.DBXConnection());
+    rc.redirect->waitForRounds(1);  // the prober's first round
     sc.AtualizaServidores();
     const net::PacketTable t = net::decodePacket(sc.RetornaListaServidoresAtivos().toByteArray());
     QStringList names;
@@ -349,4 +355,47 @@ TEST(RedirectService, ListsItsServersWithStateAndLoad)
     TdmConexaoServerClient other(conn.DBXConnection());
     EXPECT_THROW(other.CriadmServer(), EServerMethodError);
     EXPECT_THROW(server::RedirectList::fromEntries({QStringLiteral("AUXILIAR:semporta")}), Exception);
+}
+
+// A listed server that accepts and never answers holds up neither the list nor
+// the other entries: the prober asks the servers in the background and the
+// list answers from what it last found; asking for a refresh probes nothing.
+TEST(RedirectService, TheListAnswersAtOnceWhileAListedServerIsSilent)
+{
+    auto live = StartServer({});
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+
+    server::ServerConfig rc;
+    rc.redirect = server::RedirectList::fromEntries({QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(live->port()),
+                                                     QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(ntohs(a.sin_port))});
+    rc.redirect->probeTimeoutMs = 10 * 60 * 1000;  // the silent one keeps the prober busy for the whole test
+    auto redirect = StartServer(rc, true);
+
+    // The prober has reached the silent server (the live one was asked before it).
+    pollfd p{silent, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 30000), 1) << "the redirect service probed nothing";
+    const int probe = ::accept(silent, nullptr, nullptr);
+
+    TSQLConnection conn;
+    conn.Params = ParamsFor(redirect->port(), false);
+    conn.Params << QStringLiteral("CommunicationTimeout=20000");  // a waiting answer fails the test instead of hanging it
+    conn.Open();
+    TdmRedirecionaDatasnapClient sc(conn.DBXConnection());
+    sc.AtualizaServidores();
+    const net::PacketTable t = net::decodePacket(sc.RetornaListaServidoresAtivos().toByteArray());
+    ASSERT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.rows[0][3], QStringLiteral("A"));
+    EXPECT_EQ(t.rows[1][3], QStringLiteral("I"));  // not answered yet
+
+    // The silent server goes away: the probe ends and the service stops at once.
+    ::close(probe);
+    ::close(silent);
+    redirect->stop();
 }

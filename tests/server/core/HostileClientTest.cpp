@@ -6,6 +6,8 @@
 #include <QCborMap>
 #include <QFile>
 #include <QtEndian>
+#include <condition_variable>
+#include <thread>
 #include <arpa/inet.h>
 #include <system_error>
 #include <gtest/gtest.h>
@@ -40,8 +42,11 @@ qint64 ResidentKb()
 struct Harness {
     std::atomic<qint64> now{1000000};
     std::mutex m;
+    std::condition_variable waiting;
     QStringList logged;
     QList<qint64> waits;
+    bool hold = false;  // waits block until released
+    int held = 0;
     std::unique_ptr<server::AppServer> server;
 
     explicit Harness(server::ServerConfig config = {})
@@ -49,9 +54,15 @@ struct Harness {
         config.address = QHostAddress::LocalHost;
         config.port = 0;
         config.clock.nowMs = [this] { return now.load(); };
+        // A wait takes no real time; the clock moves by it when it ends.
         config.clock.waitMs = [this](qint64 ms, const std::function<bool()>&) {
-            std::lock_guard lock(m);
+            std::unique_lock lock(m);
             waits << ms;
+            ++held;
+            waiting.notify_all();
+            waiting.wait(lock, [this] { return !hold; });
+            --held;
+            now += ms;
         };
         config.log = [this](const QString& line) {
             std::lock_guard lock(m);
@@ -73,6 +84,19 @@ struct Harness {
     {
         std::lock_guard lock(m);
         return std::exchange(waits, {});
+    }
+    void holdWaits(bool on)
+    {
+        {
+            std::lock_guard lock(m);
+            hold = on;
+        }
+        waiting.notify_all();
+    }
+    void waitUntilHeld(int count)
+    {
+        std::unique_lock lock(m);
+        waiting.wait(lock, [&] { return held >= count; });
     }
 };
 
@@ -184,6 +208,24 @@ QString ErrorOf(Raw& raw)
     return raw.message().value(net::msg::kError).toString();
 }
 
+// A login with this connection password: true when it got in, else false
+// with the server's text in `error`.
+bool LogsIn(Harness& h, const QString& password, QString* error = nullptr)
+{
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^DSAuthenticationPassword=.*$")),
+                              QStringLiteral("DSAuthenticationPassword=") + password);
+    try {
+        c.Open();
+        return true;
+    } catch (const Exception& e) {
+        if (error)
+            *error = e.Message;
+        return false;
+    }
+}
+
 }  // namespace
 
 TEST(HostileClient, RefusedFramesLeaveTheServersMemoryWhereItWas)
@@ -263,18 +305,7 @@ TEST(HostileClient, RefusedLoginsAreLoggedWithoutThePasswordAndSlowThePeerDown)
 {
     Harness h;
     const QString wrong = QStringLiteral("adivinha-%1");
-    const auto attempt = [&](const QString& password) {
-        TSQLConnection c;
-        c.Params = testsupport::StandInParams(h.server->port());
-        c.Params.replaceInStrings(QRegularExpression(QStringLiteral("^DSAuthenticationPassword=.*$")),
-                                  QStringLiteral("DSAuthenticationPassword=") + password);
-        try {
-            c.Open();
-            return true;
-        } catch (const Exception&) {
-            return false;
-        }
-    };
+    const auto attempt = [&](const QString& password) { return LogsIn(h, password); };
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(attempt(wrong.arg(i)));
     // Three free attempts, then a wait that doubles up to its bound.
@@ -288,12 +319,13 @@ TEST(HostileClient, RefusedLoginsAreLoggedWithoutThePasswordAndSlowThePeerDown)
         EXPECT_FALSE(lines[i].contains(QStringLiteral("adivinha")));
     }
 
-    // The right password from the same machine still gets in (after its wait)
-    // and clears the address's record.
+    // The right password from the same machine still gets in after its wait,
+    // but forgives the address nothing: the connection's password ships with
+    // every client, so a success says nothing about who else guesses there.
     EXPECT_TRUE(attempt(net::transport().authenticationPassword));
     EXPECT_EQ(h.takeWaits(), (QList<qint64>{16000}));
     EXPECT_FALSE(attempt(wrong.arg(99)));
-    EXPECT_TRUE(h.takeWaits().isEmpty());
+    EXPECT_EQ(h.takeWaits(), (QList<qint64>{16000}));
 
     // Another machine is never held up by this one's failures; a quiet address starts over.
     server::LoginThrottle t;
@@ -302,6 +334,41 @@ TEST(HostileClient, RefusedLoginsAreLoggedWithoutThePasswordAndSlowThePeerDown)
     EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.1"), 0), 4000);
     EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.2"), 0), 0);
     EXPECT_EQ(t.delayFor(QStringLiteral("10.0.0.1"), server::LoginThrottle::kForgetAfterMs), 0);
+}
+
+TEST(HostileClient, ParallelLoginsFromOneAddressShareItsRate)
+{
+    Harness h;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_FALSE(LogsIn(h, QStringLiteral("adivinha")));
+    h.takeWaits();
+    const int linesBefore = h.logLines().size();
+
+    // One guess waits its turn (16 s after ten failures); the others from the
+    // address are refused meanwhile without being checked, the right password
+    // too, instead of each waiting 16 s side by side.
+    h.holdWaits(true);
+    bool first = true;
+    std::thread waiting([&] { first = LogsIn(h, QStringLiteral("adivinha-de-novo")); });
+    h.waitUntilHeld(1);
+    for (const QString& password : {QStringLiteral("outra"), net::transport().authenticationPassword, QStringLiteral("mais")}) {
+        QString error;
+        EXPECT_FALSE(LogsIn(h, password, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("Tentativas de senha demais deste endereço"))) << error.toStdString();
+    }
+    h.holdWaits(false);
+    waiting.join();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(h.takeWaits(), (QList<qint64>{16000}));
+
+    // The first refusal is logged; the others are counted into the next line.
+    const QStringList lines = h.logLines().mid(linesBefore);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Login recusado sem verificação (conexão)"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("11ª falha"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("2 tentativa(s) recusada(s) sem verificação"))) << lines[1].toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(net::transport().authenticationPassword) || line.contains(QStringLiteral("adivinha")));
 }
 
 TEST(HostileClient, SessionsBeyondTheCapAreRefusedWithAClearError)

@@ -8,6 +8,7 @@
 #include "proxy/TdmConexaoServerClient.h"
 #include "proxy/TdmGeralServerClient.h"
 #include "server/modules/TdmGeralServer.h"
+#include "server/sql/SqlConnection.h"
 #include "tests/client/session/ServidorFixture.h"
 #include "tests/support/StandInConnection.h"
 
@@ -161,3 +162,79 @@ TEST_F(GeralServer, CountersAnswerInsideTheCallersTransactionWithoutWaitingForIt
     // The rollback took back the two numbers that rode in it, not the one committed on its own.
     EXPECT_EQ(numero(), antes + 2);
 }
+
+namespace {
+
+// Guessing an application user's password through ValidaSenhaUsuario costs the
+// address the same rate as guessing the connection's: one throttle per address
+// for every route that checks a password, each refusal logged.
+TEST(GeralServerSenha, ValidaSenhaUsuarioSharesTheAddressRateWithTheLogin)
+{
+    testsupport::TempDir dir;
+    const QString banco = teste::CopiaBancoDemo(dir);
+    int usuario = 0;
+    QString senha;
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        const auto r = c.query(QStringLiteral("select USUARIO, SENHA from GER_USUARIO where LOGIN = 'ADMIN'"));
+        ASSERT_EQ(r.rows.size(), 1);
+        usuario = r.rows[0].value(0).toInt();
+        senha = r.rows[0].value(1).toString();
+    }
+    std::mutex m;
+    QStringList log;
+    QList<qint64> esperas;
+    std::atomic<qint64> agora{1000000};
+    server::ServerConfig config;
+    config.address = QHostAddress::LocalHost;
+    config.port = 0;
+    config.sql = server::oracleFactory(banco);
+    config.clock.nowMs = [&] { return agora.load(); };
+    config.clock.waitMs = [&](qint64 ms, const std::function<bool()>&) {
+        std::lock_guard lock(m);
+        esperas << ms;
+        agora += ms;
+    };
+    config.log = [&](const QString& linha) {
+        std::lock_guard lock(m);
+        log << linha;
+    };
+    server::ServerClassRegistry classes;
+    server::registerStandardClasses(classes);
+    server::registerTAplicacaoServer(classes);
+    server::registerTdmGeralServer(classes);
+    server::AppServer servidor(config, classes);
+    ASSERT_TRUE(servidor.start());
+    const auto tomaEsperas = [&] {
+        std::lock_guard lock(m);
+        return std::exchange(esperas, {});
+    };
+
+    TSQLConnection conexao;
+    conexao.Params = testsupport::StandInParams(servidor.port());
+    conexao.Open();
+    TdmGeralServerClient proxy(conexao.DBXConnection());
+    EXPECT_TRUE(proxy.ValidaSenhaUsuario(usuario, senha));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(proxy.ValidaSenhaUsuario(usuario, QStringLiteral("errada-%1").arg(i)));
+    // Three free failures, then the fourth waits its turn.
+    EXPECT_EQ(tomaEsperas(), (QList<qint64>{500}));
+    // The address's next connection login waits after these four failures too.
+    TSQLConnection outra;
+    outra.Params = testsupport::StandInParams(servidor.port());
+    outra.Open();
+    EXPECT_EQ(tomaEsperas(), (QList<qint64>{1000}));
+
+    std::lock_guard lock(m);
+    ASSERT_EQ(log.size(), 4) << log.join(u'\n').toStdString();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(log[i].contains(QStringLiteral("Login recusado (ValidaSenhaUsuario): usuário \"%1\", endereço 127.0.0.1 (%2ª falha")
+                                        .arg(usuario)
+                                        .arg(i + 1)))
+            << log[i].toStdString();
+        EXPECT_FALSE(log[i].contains(QStringLiteral("errada")) || log[i].contains(senha));
+    }
+}
+
+}  // namespace

@@ -82,4 +82,25 @@ TEST_F(LogSistema, ARolledBackChangeLeavesNoEntry)
     EXPECT_TRUE(linhas(QStringLiteral("select LOG_NUM from GER_LOG_SISTEMA")).isEmpty());
 }
 
+// A client that could drop the session's triggers (or put its own beside
+// them) would change logged tables unrecorded: its SQL may do neither, and
+// the change after the refusal is logged all the same.
+TEST_F(LogSistema, ClientSqlCanNeitherDropNorCreateTriggers)
+{
+    for (const char* sql : {"drop trigger temp.LOG_I_MCC_COMISSAO", "drop trigger LOG_A_MCC_COMISSAO",
+                            "create temp trigger SOMBRA after insert on main.MCC_COMISSAO begin delete from GER_LOG_SISTEMA; end",
+                            "create trigger SOMBRA after insert on MCC_COMISSAO begin delete from GER_LOG_SISTEMA; end"}) {
+        SCOPED_TRACE(sql);
+        try {
+            sessao->execute(QString::fromLatin1(sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Comando SQL não permitido neste servidor: "))) << e.Message.toStdString();
+        }
+    }
+    sessao->execute(QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, PERMISSAO) "
+                                   "values (1, 2, 31, 'PECAS', 'N')"));
+    EXPECT_EQ(linhas(QStringLiteral("select TABELA, TIPO from GER_LOG_SISTEMA")), (QStringList{"MCC_COMISSAO|I"}));
+}
+
 }  // namespace

@@ -172,6 +172,38 @@ TEST_F(SqlConnectionFile, OversizedValuesAndStoppedStatementsFailWithTheirReason
     EXPECT_TRUE(a.lastError().contains(QStringLiteral("tempo limite"))) << a.lastError().toStdString();
     a.setStatementCheck({}, 0);
     EXPECT_EQ(Rows(a.query("select 1 from dual")), QStringList{"1"});
+
+// A double-quoted word is a name, as in the database the statements are
+// written for: one that names no column fails instead of being read as a text
+// (SQLite's fallback would answer no rows, or the word itself).
+TEST_F(SqlConnectionFile, ADoubleQuotedWordIsNeverAText) {
+    for (const char* sql : {"select count(*) from GER_USUARIO where \"LOGIN_ERRADO\" = 'ana'",
+                            "select \"ADMIN\" from dual",
+                            "insert into GER_USUARIO (USUARIO, LOGIN) values (40, \"joao\")"}) {
+        SCOPED_TRACE(sql);
+        try {
+            a.query(QString::fromLatin1(sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("no such column"))) << e.Message.toStdString();
+        }
+    }
+    // A quoted name that exists still names its column.
+    EXPECT_EQ(Rows(a.query("select \"LOGIN\" from GER_USUARIO where USUARIO = 15")), QStringList{"ana"});
+}
+
+// A character the dialect does not know is named in the error as written, also
+// one outside the Basic Multilingual Plane.
+TEST_F(SqlConnectionFile, AnInvalidCharacterIsShownAsWritten) {
+    for (const QString& c : {QStringLiteral("\u00A7"), QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9D\x84\x9E")}) {
+        try {
+            a.query(QStringLiteral("select 1 from dual where 1 = 1 ") + c);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Caractere inválido no texto SQL: '%1'").arg(c));
+            EXPECT_EQ(QString::fromUtf8(e.Message.toUtf8()), e.Message);  // whole characters, nothing lost on the wire
+        }
+    }
 }
 
 TEST(SqlConnectionErrors, ClosedOrUnopenable) {

@@ -1,0 +1,176 @@
+// The web API stand-in under hostile use: bodies refused from the head before
+// they are read, a bounded history of the requests it served, and the token
+// route's password checks at one rate per address, each refusal logged.
+#include "client/utils/uRequisicaoWeb.h"
+#include "server/web/ServidorWeb.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using server::ServidorWeb;
+
+namespace {
+
+// A connection that speaks HTTP by hand; the stand-in's event loop runs while
+// it waits.
+class Cliente {
+public:
+    explicit Cliente(quint16 porta) { s_.connectToHost(QHostAddress::LocalHost, porta); }
+
+    // Sends `bytes` and answers the whole answer (or what came before the
+    // server closed). A server that waits for more fails the test at the
+    // bound instead of hanging it.
+    QByteArray pede(const QByteArray& bytes)
+    {
+        s_.write(bytes);
+        QByteArray resposta;
+        const QDeadlineTimer limite(20000);
+        while (!completa(resposta) && s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            resposta += s_.readAll();
+        }
+        return resposta;
+    }
+    // True when the server closed the connection.
+    bool fechada()
+    {
+        const QDeadlineTimer limite(20000);
+        while (s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            s_.readAll();
+        }
+        return s_.state() == QAbstractSocket::UnconnectedState;
+    }
+
+private:
+    static bool completa(const QByteArray& r)
+    {
+        const qsizetype fim = r.indexOf("\r\n\r\n");
+        if (fim < 0)
+            return false;
+        const qsizetype at = r.toLower().indexOf("content-length:");
+        const qint64 tamanho = at >= 0 && at < fim ? r.mid(at + 15, r.indexOf("\r\n", at) - at - 15).trimmed().toLongLong() : 0;
+        return r.size() >= fim + 4 + tamanho;
+    }
+    QTcpSocket s_;
+};
+
+QByteArray Pedido(const QByteArray& rota, const QByteArray& token, qint64 tamanho, const QByteArray& corpo = {})
+{
+    QByteArray p = "POST " + rota + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    if (!token.isEmpty())
+        p += "Authorization: " + token + "\r\n";
+    return p + "Content-Length: " + QByteArray::number(tamanho) + "\r\n\r\n" + corpo;
+}
+
+class ServidorWebLimites : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        servidor.defineCredenciais(QStringLiteral("joao"), QStringLiteral("s3nh@"));
+        servidor.defineRelogio(relogio);
+        servidor.defineLog([this](const QString& linha) { log << linha; });
+        ASSERT_NE(servidor.escuta(), 0);
+        base = servidor.enderecoBase();
+    }
+    // The token route's status for these credentials (200 when a token came).
+    int token(const char* senha)
+    {
+        try {
+            BuscaToken(base, QStringLiteral("joao"), QString::fromLatin1(senha));
+            return 200;
+        } catch (const utils::EHTTPProtocolo& e) {
+            return e.ErrorCode;
+        }
+    }
+
+    qint64 agora = 5000000;
+    server::ServerClock relogio{[this] { return agora; }, {}};
+    QStringList log;
+    ServidorWeb servidor;
+    QString base;
+};
+
+TEST_F(ServidorWebLimites, BodiesOverTheLimitAndWithoutATokenAreRefusedFromTheHead)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    // Only heads are sent: each answer comes before any body byte.
+    struct Caso {
+        const char* nome;
+        QByteArray pedido;
+        QByteArray status;
+    } casos[] = {
+        {"512 MB with a token", Pedido("/api/grande", token, 512LL << 20), "HTTP/1.1 413"},
+        {"20 MB without a token", Pedido("/api/x", {}, 20LL << 20), "HTTP/1.1 401"},
+        {"a small body with a token not issued here", Pedido("/api/x", "Bearer inventado", 10), "HTTP/1.1 401"},
+        {"2 MB to the token route", Pedido("/token", {}, 2LL << 20), "HTTP/1.1 413"},
+        {"a body without a length", "POST /api/x HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + token +
+                                        "\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 411"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cliente cliente(servidor.porta());
+        EXPECT_TRUE(cliente.pede(c.pedido).startsWith(c.status));
+        EXPECT_TRUE(cliente.fechada());
+    }
+    // Kept: the token request only; the refused ones as heads, without body or usable token.
+    ASSERT_EQ(servidor.requisicoes().size(), 1);
+    EXPECT_EQ(servidor.requisicoes()[0].rota, QStringLiteral("/token"));
+    ASSERT_EQ(servidor.recusadas().size(), 5);
+    EXPECT_EQ(servidor.recusadas()[0].rota, QStringLiteral("/api/grande"));
+    EXPECT_EQ(servidor.recusadas()[0].cabecalho("Authorization"), "Bearer ***");
+    for (const ServidorWeb::Requisicao& r : servidor.recusadas())
+        EXPECT_TRUE(r.corpo.isEmpty());
+
+    // Within the limit, the same connection goes on serving.
+    Cliente cliente(servidor.porta());
+    EXPECT_TRUE(cliente.pede(Pedido("/api/eco", token, 7, "{\"a\":1}")).endsWith("{\"a\":1}"));
+    EXPECT_TRUE(cliente.pede(Pedido("/api/eco", token, 7, "{\"b\":2}")).endsWith("{\"b\":2}"));
+    EXPECT_EQ(servidor.requisicoes().size(), 3);
+}
+
+TEST_F(ServidorWebLimites, TheHistoryKeepsTheLastRequestsOnly)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    Cliente cliente(servidor.porta());
+    const int total = ServidorWeb::kMaxRequisicoes + 10;
+    for (int i = 0; i < total; ++i) {
+        const QByteArray corpo = QByteArray::number(i);
+        ASSERT_TRUE(cliente.pede(Pedido("/api/eco", token, corpo.size(), corpo)).startsWith("HTTP/1.1 200")) << i;
+    }
+    // 1,011 requests: the token request and posts 0 to 9 went first.
+    ASSERT_EQ(servidor.requisicoes().size(), ServidorWeb::kMaxRequisicoes);
+    EXPECT_EQ(servidor.requisicoes().first().corpo, "10");
+    EXPECT_EQ(servidor.requisicoes().last().corpo, QByteArray::number(total - 1));
+}
+
+TEST_F(ServidorWebLimites, TokenGuessesRunAtOneRatePerAddressAndEachRefusalIsLogged)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(token("errada"), 401);  // three free failures
+    EXPECT_EQ(token("errada"), 429);      // the next only 0.5 s after the third
+    EXPECT_EQ(token("s3nh@"), 429);       // not even checked
+    agora += 500;
+    EXPECT_EQ(token("errada"), 401);
+    EXPECT_EQ(token("s3nh@"), 429);       // 1 s after the fourth failure
+    agora += 1000;
+    EXPECT_EQ(token("s3nh@"), 200);
+
+    ASSERT_EQ(log.size(), 6) << log.join(u'\n').toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(log[i].startsWith(QStringLiteral("Login recusado (/token): usuário \"joao\", endereço 127.0.0.1 (%1ª falha")
+                                          .arg(i + 1)))
+            << log[i].toStdString();
+    EXPECT_TRUE(log[3].startsWith(QStringLiteral("Login recusado sem verificação (/token)"))) << log[3].toStdString();
+    EXPECT_TRUE(log[4].contains(QStringLiteral("(4ª falha seguida deste endereço); antes desta, 1 tentativa(s) recusada(s)")))
+        << log[4].toStdString();
+    EXPECT_TRUE(log[5].startsWith(QStringLiteral("Login recusado sem verificação (/token)"))) << log[5].toStdString();
+    for (const QString& linha : log)
+        EXPECT_FALSE(linha.contains(QStringLiteral("errada")) || linha.contains(QStringLiteral("s3nh@")));
+    // Refused token requests are not kept with the requests served.
+    ASSERT_EQ(servidor.requisicoes().size(), 1);
+}
+
+}  // namespace
