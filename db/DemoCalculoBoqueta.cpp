@@ -22,15 +22,20 @@ void Generator::counterCalculatorData()
                                          "and d.REVENDA = r.REVENDA and d.NRO_OS = r.NRO_OS and d.ITEM_ESTOQUE = "
                                          "r.ITEM_ESTOQUE and d.SOLICITANTE = r.SOLICITANTE and d.TIPO = 'D')")));
     // The other clerk: the dealership's highest requester other than this
-    // one, when none of its lists is for the same work order and part.
+    // one, when none of its lists is for the same work order and part. The
+    // requesters are taken once per dealership (a few clerks), not searched
+    // among all the dealership's lists for every list.
+    exec(db_, QStringLiteral("create temp table DEMO_SOLICITANTE as select distinct EMPRESA, REVENDA, SOLICITANTE "
+                             "from PEC_ROMANEIO where SOLICITANTE is not null"));
     const QString outro = QStringLiteral(
-        "(select max(o.SOLICITANTE) from PEC_ROMANEIO o where o.EMPRESA = r.EMPRESA and o.REVENDA = r.REVENDA "
+        "(select max(o.SOLICITANTE) from DEMO_SOLICITANTE o where o.EMPRESA = r.EMPRESA and o.REVENDA = r.REVENDA "
         "and o.SOLICITANTE <> r.SOLICITANTE)");
     exec(db_, retorno.arg(outro, QStringLiteral("3"),
                           outro + QStringLiteral(" is not null and not exists (select 1 from PEC_ROMANEIO v where "
                                                  "v.EMPRESA = r.EMPRESA and v.REVENDA = r.REVENDA and v.NRO_OS = "
                                                  "r.NRO_OS and v.ITEM_ESTOQUE = r.ITEM_ESTOQUE and v.SOLICITANTE = ") +
                               outro + u')'));
+    exec(db_, QStringLiteral("drop table DEMO_SOLICITANTE"));
 
     // A counter rule with no work-order kind: it selects nothing.
     exec(db_, QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) "

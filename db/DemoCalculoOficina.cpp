@@ -46,9 +46,11 @@ void Generator::workshopCalculatorData()
     const QString notaInterna = QStringLiteral("TIPO_OS = 'I' and TOT_SERVICOS > 0 and STATUS = 'F' and "
                                                "DTA_ENTRADA_SAIDA between %1 and %2")
                                     .arg(marco, fimMarco);
-    exec(db_, QStringLiteral("create temp table DEMO_NOTA_OFICINA as select * from FAT_MOVIMENTO_CAPA c where %1 and "
-                             "c.NRO_OS = (select min(x.NRO_OS) from FAT_MOVIMENTO_CAPA x where x.EMPRESA = c.EMPRESA and "
-                             "x.REVENDA = c.REVENDA and x.%1)")
+    // The first work order per dealership is found once, not once per invoice.
+    exec(db_, QStringLiteral("create temp table DEMO_NOTA_OFICINA as select c.* from FAT_MOVIMENTO_CAPA c join "
+                             "(select EMPRESA, REVENDA, min(NRO_OS) PRIMEIRA from FAT_MOVIMENTO_CAPA where %1 "
+                             "group by EMPRESA, REVENDA) p on p.EMPRESA = c.EMPRESA and p.REVENDA = c.REVENDA and "
+                             "p.PRIMEIRA = c.NRO_OS where c.%1 order by c.rowid")
                   .arg(notaInterna));
     exec(db_, QStringLiteral("create temp table DEMO_SERVICO_OFICINA as select s.* from FAT_MOVIMENTO_SERVICO s join "
                              "DEMO_NOTA_OFICINA n on n.EMPRESA = s.EMPRESA and n.REVENDA = s.REVENDA and "

@@ -59,7 +59,8 @@ double round2(double v)
 
 // ---- the run -----------------------------------------------------------------
 
-Generator::Generator(sqlite3* db, const DemoOptions& options) : db_(db), opt_(options), rnd_(options.seed)
+Generator::Generator(sqlite3* db, const DemoOptions& options, QStringList indexesAfterLoad)
+    : db_(db), opt_(options), indexesAfterLoad_(std::move(indexesAfterLoad)), rnd_(options.seed)
 {
 }
 
@@ -78,6 +79,7 @@ DemoSummary Generator::run()
     functionSettings();
     commission();
     documents();
+    createIndexes(db_, indexesAfterLoad_);
     generalRegisters();
     generalDatabase();
     fiscalData();
@@ -118,11 +120,11 @@ std::string Generator::demoPassword(const QString& plain) const
 
 // ---- public entry points ------------------------------------------------------
 
-DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options)
+DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStringList& indexesAfterLoad)
 {
     exec(db, QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -200000; BEGIN"));
     try {
-        Generator g(db, options);
+        Generator g(db, options, indexesAfterLoad);
         const DemoSummary s = g.run();
         exec(db, QStringLiteral("COMMIT"));
         exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE"));
@@ -143,8 +145,11 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options, 
         throw EDatabaseError(QStringLiteral("Não foi possível criar o banco %1: %2").arg(path, msg));
     }
     try {
-        applySchema(db, schemaDir.isEmpty() ? defaultSchemaDir() : schemaDir);
-        const DemoSummary s = generateDemoData(db, options);
+        // The secondary indexes are built after the bulk load: once over the
+        // rows instead of row by row.
+        QStringList indexes;
+        applySchema(db, schemaDir.isEmpty() ? defaultSchemaDir() : schemaDir, &indexes);
+        const DemoSummary s = generateDemoData(db, options, indexes);
         sqlite3_close(db);
         return s;
     } catch (...) {

@@ -5,6 +5,7 @@
 // ADMIN/ADMIN123, U<code>/U<code>123 and G<code>/G<code>123.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "platform/data/PasswordCipher.h"
@@ -34,7 +35,9 @@ struct DemoSummary {
 
 // Fills an empty database that already holds the schema (ApplySchema). Runs in one transaction
 // with the journal off for the bulk load; throws EDatabaseError when a row is refused.
-DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options);
+// `indexesAfterLoad`: the CREATE INDEX statements applySchema deferred, built after the source
+// documents are written.
+DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStringList& indexesAfterLoad = {});
 
 // Creates (or replaces) a database file with the schema and the demo data.
 DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options,

@@ -60,7 +60,9 @@ struct DealerRules {
 
 class Generator {
 public:
-    Generator(sqlite3* db, const DemoOptions& options);
+    // `indexesAfterLoad`: CREATE INDEX statements the schema left out, built
+    // once the source documents are in (before the parts that query them).
+    Generator(sqlite3* db, const DemoOptions& options, QStringList indexesAfterLoad = {});
     ~Generator();
 
     DemoSummary run();
@@ -210,6 +212,7 @@ private:
 
     sqlite3* db_;
     DemoOptions opt_;
+    QStringList indexesAfterLoad_;
     Random rnd_;
     double base_ = 0;
     int days_ = 365;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #ifndef ZELT_DB_SCHEMA_DIR
@@ -44,7 +45,37 @@ void exec(sqlite3* db, const QString& sql, const QString& context)
     }
 }
 
-void applySchema(sqlite3* db, const QString& schemaDir)
+namespace {
+
+// The statements of a schema file, each with its ";" (a ";" inside a quoted
+// text or a comment does not end one).
+QStringList statements(const QByteArray& text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = text.indexOf(';'); i >= 0; i = text.indexOf(';', i + 1)) {
+        const QByteArray piece = text.mid(start, i + 1 - start);
+        if (sqlite3_complete(piece.constData())) {
+            out.append(QString::fromUtf8(piece));
+            start = i + 1;
+        }
+    }
+    const QString rest = QString::fromUtf8(text.mid(start));
+    if (!rest.trimmed().isEmpty())
+        out.append(rest);
+    return out;
+}
+
+bool plainIndex(const QString& statement)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\s*--[^\\n]*\\n)*\\s*CREATE\\s+INDEX\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(statement).hasMatch();
+}
+
+}  // namespace
+
+void applySchema(sqlite3* db, const QString& schemaDir, QStringList* deferredIndexes)
 {
     const QStringList files = schemaFiles(schemaDir);
     exec(db, QStringLiteral("BEGIN"));
@@ -53,13 +84,31 @@ void applySchema(sqlite3* db, const QString& schemaDir)
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 throw EDatabaseError(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(path));
-            exec(db, QString::fromUtf8(f.readAll()), QFileInfo(path).fileName());
+            const QByteArray text = f.readAll();
+            if (!deferredIndexes) {
+                exec(db, QString::fromUtf8(text), QFileInfo(path).fileName());
+                continue;
+            }
+            QString now;
+            for (const QString& s : statements(text)) {
+                if (plainIndex(s))
+                    deferredIndexes->append(s);
+                else
+                    now += s;
+            }
+            exec(db, now, QFileInfo(path).fileName());
         }
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void createIndexes(sqlite3* db, const QStringList& statements)
+{
+    for (const QString& s : statements)
+        exec(db, s);
 }
 
 bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)

@@ -18,7 +18,13 @@ QStringList schemaFiles(const QString& schemaDir);
 
 // Runs every schema file on the connection, inside one transaction. Throws EDatabaseError
 // naming the file and SQLite's message when a statement fails; nothing is left half-created.
-void applySchema(sqlite3* db, const QString& schemaDir = defaultSchemaDir());
+// With `deferredIndexes` the plain secondary indexes (CREATE INDEX, not UNIQUE: they constrain
+// no row) are not created but handed back in file order, for a bulk load to build them once its
+// rows are in (createIndexes).
+void applySchema(sqlite3* db, const QString& schemaDir = defaultSchemaDir(), QStringList* deferredIndexes = nullptr);
+
+// Runs the CREATE INDEX statements applySchema handed back.
+void createIndexes(sqlite3* db, const QStringList& statements);
 
 // Makes sure a database file exists: when `path` is missing it is created with every schema
 // file (written under a temporary name and renamed, so a failed creation leaves no file).
