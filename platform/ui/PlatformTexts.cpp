@@ -450,11 +450,14 @@ QTranslator* useQtPortugueseTranslations()
 
 void applyPreviewTexts(QPrintPreviewDialog* preview)
 {
-    // Qt's commands by their source text, as Qt's own catalogue knows them.
+    // Qt's commands by their source text, as Qt's own catalogue knows them. The
+    // whole-page fit takes the table's zoom mode: Qt's own Portuguese for it is
+    // the table's text of the page-width fit.
     static const std::pair<const char*, std::string_view> commands[] = {
         {"First page", "Preview.Command.FirstPage"},    {"Previous page", "Preview.Command.PriorPage"},
         {"Next page", "Preview.Command.NextPage"},      {"Last page", "Preview.Command.LastPage"},
-        {"Fit width", "Preview.Command.FitToPageWidth"}, {"Print", "Preview.Command.Print"},
+        {"Fit width", "Preview.Command.FitToPageWidth"}, {"Fit page", "Print.Zoom.WholePage"},
+        {"Print", "Preview.Command.Print"},
         {"Page setup", "Print.Command.PageSetup"},      {"Portrait", "PageSetup.Portrait"},
         {"Landscape", "PageSetup.Landscape"},
     };
