@@ -2,6 +2,7 @@
 
 #include "client/components/BuscaUmRegistro.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/LinhaAtualGrade.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
@@ -313,6 +314,9 @@ void TfrmFindRegistro::FormShow()
     if (cdsConsRegistro->Active())
         cdsConsRegistro->First();
     cxgrdbtblvwConsulta->gridWidget()->setCurrentSourceRow(0);
+    // The row chosen in the grid is the dataset's current record, which the
+    // picker reads in single choice.
+    components::acompanhaLinhaAtual(cxgrdbtblvwConsulta->gridWidget(), dtsConsRegistro, this);
 }
 
 QList<int> TfrmFindRegistro::registrosVisiveis() const

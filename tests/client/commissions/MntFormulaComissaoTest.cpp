@@ -224,8 +224,9 @@ TEST_F(Formulas, NovaFormulaMostraSoOQueGrava)
 
     tela->edtDescricao->setFocus();
     QTest::keyClicks(tela->edtDescricao, QStringLiteral("NOVA FORMULA"));
-    tela->edtVendedor->setFocus();
-    QTest::keyClicks(tela->edtVendedor, QStringLiteral("10"));
+    // The salespeople come from their picker (the edit is read-only).
+    comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+    EXPECT_EQ(tela->edtVendedor->text(), QStringLiteral("10"));
     if (tela->ckbCalcDSR->checkState() != Qt::Checked)
         QTest::mouseClick(tela->ckbCalcDSR, Qt::LeftButton);
     ASSERT_EQ(tela->ckbCalcDSR->checkState(), Qt::Checked);

@@ -12,6 +12,7 @@
 
 #include "client/commissions/MntRegra.h"
 #include "client/components/TDBEditNumero.h"
+#include "client/components/cxDBGridVKR.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
@@ -585,11 +586,15 @@ TEST_F(Regras, TeclasDeCadastroPassamPeloNavegador)
 
 // ---- The screen driven as the user drives it -------------------------------------------
 
+// A click on a check box's or radio button's mark (a wide one does not take
+// clicks beside its text).
+void Clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
 // Todos, Procurar and a double-click on the rule whose description is given:
 // the record tab on that rule.
 void AbrePelaGrade(TfrmMntRegra& t, const QString& descricao)
 {
-    QTest::mouseClick(t.ckbTodos, Qt::LeftButton);
+    Clica(t.ckbTodos);
     QTest::mouseClick(t.btnProcurar, Qt::LeftButton);
     ASSERT_EQ(t.pgeConsulta->currentWidget(), t.tabResultado);
     ui::GridWidget* grade = t.vwResultado->gridWidget();
@@ -691,7 +696,7 @@ TEST_F(Regras, NovaRegraMostraSoOQueGravaENumaPassada)
     QTest::keyClicks(tela->edtDescricao, QStringLiteral("nova de pecas"));
     auto* pecas = tela->rdbTipoRegra->findChildren<QAbstractButton*>().value(1);
     ASSERT_TRUE(pecas);
-    QTest::mouseClick(pecas, Qt::LeftButton);
+    Clica(pecas);
     ASSERT_TRUE(tela->pgcTipoRegra->isTabVisible(pgPecas));
     EXPECT_EQ(dm.cdsRegraPeca.State(), dsInsert);
     // The parameters and the bands are open while inserting.
@@ -702,7 +707,7 @@ TEST_F(Regras, NovaRegraMostraSoOQueGravaENumaPassada)
     QWidget* faixa = tela->controle(pgPecas, QStringLiteral("PER_FAIXA1"));
     ASSERT_TRUE(faixa);
     EXPECT_TRUE(faixa->isEnabled());
-    QTest::mouseClick(tipoCalculo->findChildren<QAbstractButton*>().value(0), Qt::LeftButton);
+    Clica(tipoCalculo->findChildren<QAbstractButton*>().value(0));
     faixa->setFocus();
     QTest::keyClicks(faixa, QStringLiteral("2"));
     QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
