@@ -2,6 +2,7 @@
 // the checks of a new period and of a changed one, and what is stored.
 #include "client/commissions/MntPeriodo.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -161,11 +162,15 @@ TEST_P(MntPeriodo, ANewPeriodShowsAndStoresWhatIsTyped)
     ASSERT_EQ(ds.State(), dsInsert);
     EXPECT_TRUE(TDBDatePicker::IsEmptyText(form->edtInicio->Edit()->text())) << form->edtInicio->Edit()->text().toStdString();
     EXPECT_TRUE(TDBDatePicker::IsEmptyText(form->edtFim->Edit()->text())) << form->edtFim->Edit()->text().toStdString();
+    // Typed as the user does: into the focused picker, the date taken on leaving it.
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
     for (auto [picker, texto] : {std::pair{form->edtInicio, "01012026"}, std::pair{form->edtFim, "31012026"}}) {
-        picker->Edit()->setFocus();
+        picker->SetFocus();
         picker->Edit()->setCursorPosition(0);
         QTest::keyClicks(picker->Edit(), QString::fromLatin1(texto));
     }
+    form->edtInicio->SetFocus();
     QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(gravados(dia(1, 1, 2026), dia(31, 1, 2026)), 1);
