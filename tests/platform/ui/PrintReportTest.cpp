@@ -5,6 +5,7 @@
 #include "platform/ui/PrintReport.h"
 #include "tests/support/TestSupport.h"
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
