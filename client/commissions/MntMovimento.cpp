@@ -21,6 +21,7 @@
 #include "client/session/udmConexao.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
@@ -128,6 +129,7 @@ void TfrmMntMovimento::buildFiltro()
         auto* e = new QLineEdit(pai);
         e->setObjectName(nome);
         e->setReadOnly(true);  // filled by its picker
+        ui::showAsReadOnly(e);
         return e;
     };
     QGroupBox* revenda = grupo(QStringLiteral("grpRevenda"), QStringLiteral("Empresa/Revenda "));

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -146,8 +147,9 @@ void TfrmMntRegra::buildDuplica()
 
 void TfrmMntRegra::btnDuplicarClick()
 {
-    QWidget* principal = window();
-    auto* dialogo = new QDialog(principal, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // The dialog is the screen's own window: it goes with the screen, and a
+    // screen gone while it was open is never touched again.
+    auto* dialogo = new QDialog(this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     dialogo->setObjectName(QStringLiteral("mformDuplica"));
     dialogo->setWindowTitle(QStringLiteral("Duplicação da Regra"));
     auto* lay = new QVBoxLayout(dialogo);
@@ -158,7 +160,10 @@ void TfrmMntRegra::btnDuplicarClick()
     btnGerar->setText(QStringLiteral("Duplicar"));
     dialogo->adjustSize();
     mformDuplica = dialogo;
-    const auto devolve = [this, dialogo] {
+    const QPointer<TfrmMntRegra> tela(this);
+    const auto devolve = [this, tela, dialogo] {
+        if (!tela)
+            return;  // the dialog went with the screen
         // The panel goes back to its page before the dialog goes.
         pnlDuplica->setParent(tabDuplica);
         tabDuplica->layout()->addWidget(pnlDuplica);

@@ -186,6 +186,7 @@ struct TfrmMntRegra::Construtor {
         edit->SetDataSource(f.dtsTipo[pagina]);
         edit->SetDataField(campo);
         edit->SetReadOnly(true);
+        ui::showAsReadOnly(edit);
         auto* b = new QPushButton(QStringLiteral("..."), sub);
         b->setObjectName(nome(QStringLiteral("btn"), campo));
         b->setFixedWidth(26);

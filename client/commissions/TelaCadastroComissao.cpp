@@ -16,6 +16,7 @@
 #include "client/utils/uFormularios.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
 
@@ -58,6 +59,7 @@ void linhaFiltro(TfrmMntPadraoAvaCxGrid& tela, QFormLayout* campos, QLineEdit*& 
     edit = new QLineEdit(tela.tabFiltro);
     edit->setObjectName(nomeEdit);
     edit->setReadOnly(true);
+    ui::showAsReadOnly(edit);
     botao = new QPushButton(QStringLiteral("..."), tela.tabFiltro);
     botao->setObjectName(nomeBotao);
     botao->setFixedWidth(26);

@@ -2,6 +2,7 @@
 
 #include "client/components/BuscaUmRegistro.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/LinhaAtualGrade.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
@@ -11,6 +12,8 @@
 #include "platform/data/Formats.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 
 #include <QFontMetrics>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,6 +174,17 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
     connect(btnOk, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
+    // The keyboard and the mouse confirm as OK does: Enter in the grid, or a
+    // double-click on a row (in multiple choice that row is ticked too).
+    QTableView* visao = cxgrdbtblvwConsulta->gridWidget()->view();
+    ui::setOnKeyDown(visao, [this](QWidget*, int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 0;
+            btnOk->click();
+        }
+    });
+    connect(visao, &QAbstractItemView::doubleClicked, this, [this] { ui::guarded([this] { confirmaLinhaAtual(); }); });
+
     dtsConsRegistro = new TDataSetTableModel(this);
     connect(dtsConsRegistro, &QAbstractItemModel::dataChanged, this,
             [this] { ui::guarded([this] { cxgrdbtblvwConsultaColumn1PropertiesChange(); }); });
@@ -299,6 +314,9 @@ void TfrmFindRegistro::FormShow()
     if (cdsConsRegistro->Active())
         cdsConsRegistro->First();
     cxgrdbtblvwConsulta->gridWidget()->setCurrentSourceRow(0);
+    // The row chosen in the grid is the dataset's current record, which the
+    // picker reads in single choice.
+    components::acompanhaLinhaAtual(cxgrdbtblvwConsulta->gridWidget(), dtsConsRegistro, this);
 }
 
 QList<int> TfrmFindRegistro::registrosVisiveis() const
@@ -309,6 +327,18 @@ QList<int> TfrmFindRegistro::registrosVisiveis() const
 void TfrmFindRegistro::marcaVisiveis(bool marca)
 {
     components::marcaLinhasVisiveis(*cdsConsRegistro, *cxgrdbtblvwConsulta->gridWidget(), marca);
+}
+
+void TfrmFindRegistro::confirmaLinhaAtual()
+{
+    if (cxgrdbtblvwConsulta->gridWidget()->currentSourceRow() < 0 || !cdsConsRegistro->Active() || cdsConsRegistro->IsEmpty())
+        return;  // a group or detail row, or no rows
+    if (TField* sel = SelecaoMultipla ? cdsConsRegistro->FindField(kCampoSel) : nullptr; sel && !sel->AsBoolean()) {
+        cdsConsRegistro->Edit();
+        sel->SetAsBoolean(true);
+        cdsConsRegistro->Post();
+    }
+    btnOk->click();
 }
 
 void TfrmFindRegistro::btnMarcaTodosClick() { marcaVisiveis(true); }

@@ -257,7 +257,9 @@ void TfrmMntPadraoAvaCxGrid::FormShow()
 
 bool TfrmMntPadraoAvaCxGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched == focusWidget()) {
+    // Only the screen's own controls: one lent to a dialog of the screen is that dialog's.
+    auto* controle = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && controle && controle == focusWidget() && isAncestorOf(controle)) {
         auto* tecla = static_cast<QKeyEvent*>(event);
         int key = tecla->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

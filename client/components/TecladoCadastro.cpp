@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
 
 #include "client/utils/uFormularios.h"
@@ -161,10 +162,18 @@ void dicasNavegador(TDBNavigator* navegador, const QString& dicaAltera)
 
 void ligaTecladoCadastro(QWidget* form, const ui::KeyDownHandler& handler)
 {
+    // A control the form owns may be lent to another window (a dialog of the
+    // screen borrows a panel): there its keys are that window's, and an Esc
+    // must not close the screen behind it.
+    const QPointer<QWidget> tela(form);
+    const ui::KeyDownHandler daTela = [tela, handler](QWidget* sender, int& key, Qt::KeyboardModifiers shift) {
+        if (tela && sender && tela->isAncestorOf(sender))
+            handler(sender, key, shift);
+    };
     ui::walkControls(form, form, [&](QObject* o) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && recebeTeclado(o) && !ui::hasOwnKeyHandler(o))
-            ui::setOnKeyDown(w, handler);
+            ui::setOnKeyDown(w, daTela);
     });
 }
 

@@ -27,4 +27,6 @@ void TraduzTextosFiltro()
     // Date editors already created take the new day and month names.
     ui::notifyPlatformTextsChanged();
     ui::usePortugueseTexts(PlatformTextGroup::TextEditorMenu);
+    // Qt's own dialogs and menus (file, print, page set-up, preview, edit menus).
+    ui::useQtPortugueseTranslations();
 }

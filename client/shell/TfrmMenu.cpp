@@ -223,7 +223,6 @@ void TfrmMenu::criaBarraBotoes()
         btn->setObjectName(QString::fromLatin1(b.botao));
         btn->setText(b.legenda);
         btn->setAutoRaise(true);
-        btn->setFocusPolicy(Qt::NoFocus);
         btn->setToolButtonStyle(Qt::ToolButtonTextOnly);
         btn->setMinimumSize(64, 40);
         const bool temTela = !b.classeTela[0] || b.fabrica != nullptr;
@@ -254,6 +253,9 @@ void TfrmMenu::criaBarraBotoes()
     lblPeriodo->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
     lblPeriodoMeta = new QLabel(pnlBarraBotoes);
     lblPeriodoMeta->setObjectName(QStringLiteral("lblPeriodoMeta"));
+
+    // F10 puts the keyboard on the toolbar; Tab reaches it too.
+    ui::keyboardToolbar(this, pnlBarraBotoes);
 
     coluna->addWidget(pnlBarraBotoes);
     // The document area stays the window's own; it moves under the toolbar.

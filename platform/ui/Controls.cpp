@@ -4,6 +4,7 @@
 #include "platform/ui/StdControls.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -17,9 +18,12 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMetaProperty>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,7 +31,9 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 
 namespace ui {
@@ -676,5 +682,91 @@ bool hasOwnExitHandler(const QObject* o)
 void markOwnKeyHandler(QObject* o, bool on) { o->setProperty(kOwnKeyProperty, on); }
 
 void markOwnExitHandler(QObject* o, bool on) { o->setProperty(kOwnExitProperty, on); }
+
+void showAsReadOnly(QWidget* edit)
+{
+    QPalette p = edit->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::Base, p.color(g, QPalette::Window));
+    edit->setPalette(p);
+    edit->setCursor(Qt::ArrowCursor);
+}
+
+namespace {
+
+// The keys of a toolbar (keyboardToolbar): lives as a child of the bar.
+class ToolbarKeys : public QObject {
+public:
+    ToolbarKeys(QWidget* window, QWidget* bar) : QObject(bar), bar_(bar)
+    {
+        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
+        f10->setObjectName(QStringLiteral("toolbarShortcut"));
+        connect(f10, &QShortcut::activated, this, [this] { enter(); });
+        for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            b->setFocusPolicy(Qt::TabFocus);
+            b->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* b = qobject_cast<QToolButton*>(watched);
+        if (!b || e->type() != QEvent::KeyPress)
+            return false;
+        const QList<QToolButton*> row = buttons();
+        const int i = int(row.indexOf(b));
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (i >= 0) {
+                const int step = static_cast<QKeyEvent*>(e)->key() == Qt::Key_Right ? 1 : int(row.size()) - 1;
+                row.at((i + step) % int(row.size()))->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            b->click();
+            return true;
+        case Qt::Key_Escape:
+            if (before_ && before_->isVisible() && before_->isEnabled())
+                before_->setFocus(Qt::OtherFocusReason);
+            else
+                b->clearFocus();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The buttons that can be pressed, left to right.
+    QList<QToolButton*> buttons() const
+    {
+        QList<QToolButton*> row;
+        for (QToolButton* b : bar_->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (b->isVisibleTo(bar_) && b->isEnabled())
+                row << b;
+        std::stable_sort(row.begin(), row.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+        return row;
+    }
+    void enter()
+    {
+        const QList<QToolButton*> row = buttons();
+        if (row.isEmpty())
+            return;
+        QWidget* now = QApplication::focusWidget();
+        if (!row.contains(qobject_cast<QToolButton*>(now)))
+            before_ = now;
+        row.first()->setFocus(Qt::ShortcutFocusReason);
+    }
+
+    QWidget* bar_;
+    QPointer<QWidget> before_;
+};
+
+}  // namespace
+
+void keyboardToolbar(QWidget* window, QWidget* bar) { new ToolbarKeys(window, bar); }
 
 }  // namespace ui

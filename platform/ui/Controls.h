@@ -122,6 +122,16 @@ public:
     virtual bool holdsValue() const = 0;
 };
 
+// An edit the user cannot type into (filled by a picker) looks so: the window's
+// background colour instead of the editable white, and the arrow cursor.
+void showAsReadOnly(QWidget* edit);
+
+// A row of tool buttons the keyboard reaches: F10 in `window` puts the focus
+// on the first button that can be pressed, Tab reaches them too; Left and
+// Right move along the row (wrapping), Enter or Space press the button, Esc
+// gives the focus back to where it was before F10.
+void keyboardToolbar(QWidget* window, QWidget* bar);
+
 // Key and exit handlers, as the platform's OnKeyDown and OnExit events: a
 // handler may set key to 0 to swallow the key. A control whose class handles
 // its keys or its exit itself is marked so that a screen does not hook it.

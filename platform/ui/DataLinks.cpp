@@ -87,6 +87,11 @@ void TDataSource::notifyState()
     if (OnStateChange)
         OnStateChange(*this);
     emit stateChanged();
+    // An insert or append puts a new row under the cursor: every control shows
+    // it (empty, until the dataset's new-record handler fills its defaults,
+    // which come as field changes), not the row the cursor was on.
+    if (now == dsInsert)
+        notifyData(nullptr);
 }
 
 void TDataSource::notifyData(TField* field)

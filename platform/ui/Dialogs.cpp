@@ -185,6 +185,9 @@ bool QtDialogService::fileDialog(const FileDialogRequest& request, QString& file
     QFileDialog dlg(QApplication::activeWindow(), request.title, request.initialDir);
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Qt's own dialog speaks the program's language (its translations); a desktop's
+    // native one would follow the desktop's.
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
     const QStringList filters = qtFilters(request.filter);
     if (!filters.isEmpty())
         dlg.setNameFilters(filters);
@@ -203,7 +206,8 @@ bool QtDialogService::fileDialog(const FileDialogRequest& request, QString& file
 
 bool QtDialogService::colorDialog(QColor& color)
 {
-    const QColor chosen = QColorDialog::getColor(color, QApplication::activeWindow(), QStringLiteral("Cor"));
+    const QColor chosen = QColorDialog::getColor(color, QApplication::activeWindow(), QStringLiteral("Cor"),
+                                                 QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid())
         return false;
     color = chosen;

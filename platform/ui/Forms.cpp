@@ -76,6 +76,12 @@ void Form::closeEvent(QCloseEvent* e)
     }
     if (modalHost_ && modalResult_ == mrNone)
         modalResult_ = mrCancel;
+    // A screen that closes itself (its own close button) takes its document
+    // window along instead of leaving an empty frame. When the document window
+    // is the one closing, its close of the form is this one and the nested call
+    // returns at once.
+    if (QMdiSubWindow* sw = subWindow())
+        sw->close();
     emit closed();
 }
 

@@ -1,6 +1,12 @@
 #include "platform/ui/PlatformTexts.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QTranslator>
 #include <map>
 
 namespace ui {
@@ -422,6 +428,54 @@ void notifyPlatformTextsChanged()
     const auto copy = listeners();
     for (const auto& [id, listener] : copy)
         listener();
+}
+
+QTranslator* useQtPortugueseTranslations()
+{
+    static QPointer<QTranslator> installed;
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    if (installed && installed->parent() == app)
+        return installed;
+    auto* translator = new QTranslator(app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_pt_BR"), folder) || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    installed = translator;
+    return translator;
+}
+
+void applyPreviewTexts(QPrintPreviewDialog* preview)
+{
+    // Qt's commands by their source text, as Qt's own catalogue knows them. The
+    // whole-page fit takes the table's zoom mode: Qt's own Portuguese for it is
+    // the table's text of the page-width fit.
+    static const std::pair<const char*, std::string_view> commands[] = {
+        {"First page", "Preview.Command.FirstPage"},    {"Previous page", "Preview.Command.PriorPage"},
+        {"Next page", "Preview.Command.NextPage"},      {"Last page", "Preview.Command.LastPage"},
+        {"Fit width", "Preview.Command.FitToPageWidth"}, {"Fit page", "Print.Zoom.WholePage"},
+        {"Print", "Preview.Command.Print"},
+        {"Page setup", "Print.Command.PageSetup"},      {"Portrait", "PageSetup.Portrait"},
+        {"Landscape", "PageSetup.Landscape"},
+    };
+    preview->setWindowTitle(platformText("Print.Preview.Caption"));
+    for (QAction* action : preview->findChildren<QAction*>()) {
+        for (const auto& [source, key] : commands) {
+            if (action->text() != QCoreApplication::translate("QPrintPreviewDialog", source))
+                continue;
+            QString text = platformText(key);
+            // A tool button shows no accelerator and no trailing dots.
+            text.remove(QLatin1Char('&'));
+            if (text.endsWith(QStringLiteral("...")))
+                text.chop(3);
+            action->setText(text);
+            action->setToolTip(text);
+            break;
+        }
+    }
 }
 
 }  // namespace ui

@@ -17,6 +17,9 @@
 #include <span>
 #include <string_view>
 
+class QPrintPreviewDialog;
+class QTranslator;
+
 namespace ui {
 
 // The groups of texts, in the order the client replaces them.
@@ -75,5 +78,18 @@ int addPlatformTextListener(std::function<void()> listener);
 void removePlatformTextListener(int id);
 // Tells the listeners that texts changed.
 void notifyPlatformTextsChanged();
+
+// Qt's own widgets (file, print, page set-up and preview dialogs, the edits'
+// context menus, the dialog buttons) speak the language of Qt's translation
+// files: this installs Qt's Brazilian Portuguese ones on the application, once
+// per process. Answers the installed translator (the application owns it), or
+// nullptr when there is no application or the files are missing (the English
+// texts stay).
+QTranslator* useQtPortugueseTranslations();
+
+// The program's own texts over a print preview Qt built: its title and the
+// commands the table names (pages, fit to width, print, page set-up,
+// orientation). The other commands keep Qt's translated texts.
+void applyPreviewTexts(QPrintPreviewDialog* preview);
 
 }  // namespace ui

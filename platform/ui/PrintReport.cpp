@@ -1,7 +1,9 @@
 #include "platform/ui/PrintReport.h"
+
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/PlatformTexts.h"
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -366,6 +368,7 @@ QPrintPreviewDialog* PrintReport::createPreview(QWidget* parent) const
 {
     auto* dlg = new QPrintPreviewDialog(parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
+    applyPreviewTexts(dlg);
     // The dialog may outlive this object: it renders from its own copy.
     auto copy = std::make_shared<PrintReport>(*this);
     QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [copy](QPrinter* printer) { copy->render(printer); });

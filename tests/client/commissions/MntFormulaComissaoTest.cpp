@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <atomic>
 #include <mutex>
 
@@ -193,6 +195,50 @@ TEST_F(Formulas, ConferenciaEFormulaSemEmpresaRecusadaPeloServidor)
     tela->navManutencao->BtnClick(nbPost);
     EXPECT_EQ(comissao.State(), dsBrowse);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO")), antes + 1);
+}
+
+// "+" over a shown scheme: the edits show the new row (nothing of the scheme
+// before), the post check sees them empty, and what is typed is stored.
+TEST_F(Formulas, NovaFormulaMostraSoOQueGrava)
+{
+    Abre(FormulaDemo("OFICINA"));  // described, with salespeople, calculates the rest
+    ASSERT_FALSE(tela->edtDescricao->text().isEmpty());
+    ASSERT_TRUE(tela->ckbCalcDSR->isChecked());
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    QTest::mouseClick(tela->navManutencao->Button(nbInsert), Qt::LeftButton);
+    TClientDataSet& comissao = dm.cdsComissao;
+    ASSERT_EQ(comissao.State(), dsInsert);
+    auto mostrado = [](TDBCheckBox* c, TField& f) {
+        return c->checkState() == (f.IsNull() ? Qt::PartiallyChecked : f.AsString() == c->ValueChecked ? Qt::Checked : Qt::Unchecked);
+    };
+    EXPECT_EQ(tela->edtDescricao->text(), QString());
+    EXPECT_EQ(tela->edtVendedor->text(), QString());
+    EXPECT_EQ(tela->edtEmpresa->edit()->text(), QString());
+    EXPECT_EQ(tela->edtRevenda->edit()->text(), QString());
+    EXPECT_TRUE(mostrado(tela->ckbCalcDSR, comissao.FieldByName(QStringLiteral("CALC_DSR"))));
+    EXPECT_TRUE(mostrado(tela->ckbPermissao, comissao.FieldByName(QStringLiteral("PERMISSAO"))));
+
+    dialogos.expectMessage(QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição, Vendedor"), mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(comissao.State(), dsInsert);
+
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("NOVA FORMULA"));
+    // The salespeople come from their picker (the edit is read-only).
+    comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+    EXPECT_EQ(tela->edtVendedor->text(), QStringLiteral("10"));
+    if (tela->ckbCalcDSR->checkState() != Qt::Checked)
+        QTest::mouseClick(tela->ckbCalcDSR, Qt::LeftButton);
+    ASSERT_EQ(tela->ckbCalcDSR->checkState(), Qt::Checked);
+    comissao.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    comissao.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
+    const int codigo = comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(comissao.State(), dsBrowse);
+    EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select DES_COMISSAO || '|' || VENDEDOR || '|' || CALC_DSR from MCC_COMISSAO"
+                                                      " where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = %1")
+                                           .arg(codigo)),
+              QStringLiteral("NOVA FORMULA|10|S"));
 }
 
 TEST_F(Formulas, DSREmbutidoSoComCalculaDSR)

@@ -4,10 +4,13 @@
 // row the server refuses.
 #include "client/commissions/MntLayoutArquivo.h"
 
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "client/components/cxDBGridVKR.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
 #include "tests/client/commissions/CadastroFixture.h"
@@ -151,6 +154,27 @@ TEST_F(MntLayoutArquivo, ARefusedRowUndoesTheOthersShowsWhyAndKeepsTheScreenOpen
     form->btnFecharCon->click();
     EXPECT_EQ(gravado(1), QStringLiteral("S|1|11|0"));
     EXPECT_EQ(gravado(6), QStringLiteral("S|6|12|2"));
+}
+
+// Opened from the main window, the screen's "Cancelar" and "&Gravar" close its
+// document window too: no empty frame stays behind.
+TEST_F(MntLayoutArquivo, CancelarAndGravarCloseTheDocumentWindow)
+{
+    delete form.data();
+    ui::MdiMainWindow principal;
+    principal.setAttribute(Qt::WA_DontShowOnScreen);
+    principal.show();
+    for (const char* botao : {"btnCancelar", "btnFecharCon"}) {
+        SCOPED_TRACE(botao);
+        form = principal.OpenOnce<TfrmMntLayoutArquivo>();
+        QPointer<QMdiSubWindow> janela = form->subWindow();
+        ASSERT_TRUE(janela && janela->isVisible());
+        QTest::mouseClick(form->findChild<QPushButton*>(QString::fromLatin1(botao)), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(form);
+        EXPECT_FALSE(janela);
+        EXPECT_TRUE(principal.mdiArea()->subWindowList().isEmpty());
+    }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // the checks of a new period and of a changed one, and what is stored.
 #include "client/commissions/MntPeriodo.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 #include <set>
 
+#include "client/components/TDBDatePicker.h"
+#include "client/components/TMaskEdit.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/DBControls.h"
@@ -167,6 +171,31 @@ TEST_P(MntPeriodo, TheDayListHoldsEveryStoredDayOnce)
         commissions::diasDaLista(conexao, commissions::listaDiasPeriodos(cliente.apl.BancoDados()));
     EXPECT_EQ(dias.size(), size_t(365));  // 2025
     EXPECT_EQ(std::set<int>(dias.begin(), dias.end()).size(), dias.size());
+}
+
+// "+" over a shown period: the date pickers show the new row's empty dates,
+// and the dates typed into them are the ones stored.
+TEST_P(MntPeriodo, ANewPeriodShowsAndStoresWhatIsTyped)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), 202512));
+    ASSERT_FALSE(TDBDatePicker::IsEmptyText(form->edtInicio->Edit()->text()));
+    QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsInsert);
+    EXPECT_TRUE(TDBDatePicker::IsEmptyText(form->edtInicio->Edit()->text())) << form->edtInicio->Edit()->text().toStdString();
+    EXPECT_TRUE(TDBDatePicker::IsEmptyText(form->edtFim->Edit()->text())) << form->edtFim->Edit()->text().toStdString();
+    // Typed as the user does: into the focused picker, the date taken on leaving it.
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    for (auto [picker, texto] : {std::pair{form->edtInicio, "01012026"}, std::pair{form->edtFim, "31012026"}}) {
+        picker->SetFocus();
+        picker->Edit()->setCursorPosition(0);
+        QTest::keyClicks(picker->Edit(), QString::fromLatin1(texto));
+    }
+    form->edtInicio->SetFocus();
+    QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(gravados(dia(1, 1, 2026), dia(31, 1, 2026)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, MntPeriodo, ::testing::Values("ORACLE", "SQLSERVER"));

@@ -1,13 +1,23 @@
 // The rule screen on the stand-in with the demo database: the post check, the
 // search, the kind pages, the parts bands, the payment-condition pickers, the
 // rule copy and the rule delete.
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 #include "client/commissions/MntRegra.h"
 #include "client/components/TDBEditNumero.h"
+#include "client/components/cxDBGridVKR.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 
 namespace {
@@ -572,6 +582,143 @@ TEST_F(Regras, TeclasDeCadastroPassamPeloNavegador)
     for (const char* tabela : {"MCC_REGRA", "MCC_REGRA_VEICULO", "MCC_REGRA_FORMULA_CUSTEIO"})
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(regra)), 0)
             << tabela;
+}
+
+// ---- The screen driven as the user drives it -------------------------------------------
+
+// A click on a check box's or radio button's mark (a wide one does not take
+// clicks beside its text).
+void Clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+// Todos, Procurar and a double-click on the rule whose description is given:
+// the record tab on that rule.
+void AbrePelaGrade(TfrmMntRegra& t, const QString& descricao)
+{
+    Clica(t.ckbTodos);
+    QTest::mouseClick(t.btnProcurar, Qt::LeftButton);
+    ASSERT_EQ(t.pgeConsulta->currentWidget(), t.tabResultado);
+    ui::GridWidget* grade = t.vwResultado->gridWidget();
+    QTableView* visao = grade->view();
+    for (int linha = 0; linha < visao->model()->rowCount(); ++linha) {
+        const QModelIndex i = visao->model()->index(linha, 1);
+        if (i.data().toString() != descricao)
+            continue;
+        visao->scrollTo(i);
+        const QPoint ponto = visao->visualRect(i).center();
+        QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+        return;
+    }
+    FAIL() << "rule not listed: " << descricao.toStdString();
+}
+
+// Esc in the copy dialog belongs to the dialog: the rule screen behind stays
+// open and the dialog goes (it used to close the screen and leave the dialog
+// holding a dead screen). Esc in the screen's own edits still closes the screen.
+TEST_F(Regras, EscNoDialogoDeDuplicacaoFechaSoODialogo)
+{
+    ui::MdiMainWindow principal;
+    principal.setAttribute(Qt::WA_DontShowOnScreen);
+    principal.resize(1200, 900);
+    principal.show();
+    principal.addChild(tela);
+    tela->subWindow()->showMaximized();
+    QPointer<TfrmMntRegra> viva(tela);
+    QPointer<QMdiSubWindow> janela(tela->subWindow());
+    AbrePelaGrade(*tela, QStringLiteral("PECAS D'OFICINA"));
+    ASSERT_EQ(tela->pgePrincipal->currentWidget(), tela->tabManutencao);
+    ASSERT_EQ(Campo(dm.cdsRegra, "DES_REGRA").AsString(), QStringLiteral("PECAS D'OFICINA"));
+    const int antes = Conta(QStringLiteral("select count(*) from MCC_REGRA"));
+
+    bool rejeitado = false;
+    dialogos.expectForm(QStringLiteral("mformDuplica"), [&](QDialog* d) {
+        d->show();
+        tela->edtDescricaoDuplica->setFocus();
+        QTest::keyClick(tela->edtDescricaoDuplica, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(viva);
+        EXPECT_TRUE(janela && janela->isVisible());
+        rejeitado = !d->isVisible() && d->result() == QDialog::Rejected;
+        return rejeitado ? mrCancel : mrOk;
+    });
+    QTest::mouseClick(tela->btnDuplicar, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rejeitado);
+    ASSERT_TRUE(viva);
+    EXPECT_TRUE(janela && janela->isVisible());
+    EXPECT_EQ(tela->pnlDuplica->parentWidget(), tela->tabDuplica);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA")), antes);
+
+    // A screen that goes while its copy dialog is open takes the dialog along.
+    QPointer<QDialog> dialogo;
+    dialogos.expectForm(QStringLiteral("mformDuplica"), [&](QDialog* d) {
+        dialogo = d;
+        delete janela.data();
+        return mrCancel;
+    });
+    QTest::mouseClick(tela->btnDuplicar, Qt::LeftButton);
+    EXPECT_FALSE(viva);
+    EXPECT_FALSE(dialogo);
+    tela = nullptr;
+
+    // The screen's own Esc closes it.
+    tela = ui::createForm<TfrmMntRegra>(&dm);
+    principal.addChild(tela);
+    viva = tela;
+    janela = tela->subWindow();
+    tela->edtCodigo->setFocus();
+    QTest::keyClick(tela->edtCodigo, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(viva);
+    EXPECT_FALSE(janela);
+    tela = nullptr;
+}
+
+// "+" on a rule that is on screen: the header edits show the new rule (its
+// new code, "Ativa" ticked, nothing else), the kind page opens enabled when
+// the kind is clicked, and what was typed and clicked is what the rows hold.
+TEST_F(Regras, NovaRegraMostraSoOQueGravaENumaPassada)
+{
+    Abre(Regra("VEICULOS PERCENTUAL FIXO"));
+    ASSERT_EQ(tela->rdbTipoRegra->itemIndex(), 0);
+    ASSERT_FALSE(tela->edtDescricao->text().isEmpty());
+    QTest::mouseClick(tela->navManutencao->Button(nbInsert), Qt::LeftButton);
+    TClientDataSet& regra = dm.cdsRegra;
+    ASSERT_EQ(regra.State(), dsInsert);
+    const int codigo = Campo(regra, "COD_REGRA").AsInteger();
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_EQ(tela->edtDescricao->text(), QString());
+    EXPECT_EQ(tela->edtVerba->text(), QString());
+    EXPECT_EQ(tela->rdbTipoRegra->itemIndex(), -1);
+    EXPECT_EQ(tela->ckbAtiva->isChecked(), Campo(regra, "ATIVA").AsString() == QStringLiteral("S"));
+
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("nova de pecas"));
+    auto* pecas = tela->rdbTipoRegra->findChildren<QAbstractButton*>().value(1);
+    ASSERT_TRUE(pecas);
+    Clica(pecas);
+    ASSERT_TRUE(tela->pgcTipoRegra->isTabVisible(pgPecas));
+    EXPECT_EQ(dm.cdsRegraPeca.State(), dsInsert);
+    // The parameters and the bands are open while inserting.
+    auto* tipoCalculo = qobject_cast<TDBRadioGroup*>(tela->controle(pgPecas, QStringLiteral("TIPO_CALCULO")));
+    ASSERT_TRUE(tipoCalculo);
+    EXPECT_TRUE(tipoCalculo->isEnabled());
+    EXPECT_TRUE(tela->botaoLista(pgPecas, QStringLiteral("EMPRESA_REVENDA"))->isEnabled());
+    QWidget* faixa = tela->controle(pgPecas, QStringLiteral("PER_FAIXA1"));
+    ASSERT_TRUE(faixa);
+    EXPECT_TRUE(faixa->isEnabled());
+    Clica(tipoCalculo->findChildren<QAbstractButton*>().value(0));
+    faixa->setFocus();
+    QTest::keyClicks(faixa, QStringLiteral("2"));
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(regra.State(), dsBrowse);
+
+    const QString onde = QStringLiteral(" where COD_REGRA = %1").arg(codigo);
+    EXPECT_EQ(Valor(QStringLiteral("select DES_REGRA || '|' || TIPO_REGRA || '|' || coalesce(ATIVA, '') || '|' || coalesce(VERBA, '')"
+                                   " from MCC_REGRA") + onde),
+              QStringLiteral("NOVA DE PECAS|P|%1|").arg(Campo(regra, "ATIVA").AsString()));
+    EXPECT_EQ(Valor(QStringLiteral("select TIPO_CALCULO from MCC_REGRA_PECA") + onde), tipoCalculo->Values.value(0));
+    EXPECT_EQ(Valor(QStringLiteral("select PER_FAIXA1 from MCC_REGRA_PECA") + onde).toDouble(), 2.0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 using namespace componentstest;
 
@@ -161,6 +163,60 @@ TEST_P(Picker, EscolhaMultiplaPreMarcaEDevolveAsMarcadas)
     EXPECT_EQ(sel.Selecionados, QStringLiteral("'C01','P01','V02'"));  // index order
     EXPECT_EQ(sel.DescSelecionados, QString());
     EXPECT_EQ(sel.ListaSelecionados.size(), 3);
+}
+
+// The dialog is confirmed from the keyboard (Enter in the grid) and with a
+// double-click on a row, as OK is; the dialog's own answer is Cancel, so only
+// the keys and the mouse can have confirmed it. In multiple choice the
+// double-clicked row is chosen along with the ticked ones.
+TEST_P(Picker, EnterEDuploCliqueConfirmam)
+{
+    struct Caso {
+        const char* nome;
+        bool multipla;
+        bool duploClique;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"Enter, one row", false, false, QStringLiteral("P01")},
+        {"double-click, one row", false, true, QStringLiteral("P01")},
+        {"Enter, several", true, false, QStringLiteral("C01")},
+        {"double-click, several", true, true, QStringLiteral("C01,P01")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sel.MultiplaEscolha = c.multipla;
+        sel.Selecionados.clear();
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+            d->resize(600, 400);
+            d->show();
+            TfrmFindRegistro* f = formDe(d);
+            if (c.multipla)
+                marca(f, QStringLiteral("Codigo"), {QStringLiteral("C01")});
+            QTableView* visao = f->cxgrdbtblvwConsulta->gridWidget()->view();
+            QAbstractItemModel* m = visao->model();
+            int linha = -1;
+            for (int r = 0; r < m->rowCount() && linha < 0; ++r)
+                for (int col = 0; col < m->columnCount(); ++col)
+                    if (m->index(r, col).data().toString() == QStringLiteral("P01"))
+                        linha = r;
+            EXPECT_GE(linha, 0);
+            const QModelIndex alvo = m->index(linha, m->columnCount() - 1);
+            visao->scrollTo(alvo);
+            const QPoint ponto = visao->visualRect(alvo).center();
+            QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+            if (c.duploClique) {
+                QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+            } else {
+                // Enter confirms what is ticked (multiple) or the current row (single).
+                visao->setFocus();
+                QTest::keyClick(visao, Qt::Key_Return);
+            }
+            return mrCancel;
+        });
+        ASSERT_TRUE(sel.Execute(true));
+        EXPECT_EQ(sel.Selecionados, c.esperado);
+    }
 }
 
 TEST_P(Picker, TresColunasChaveComPonto)

@@ -9,12 +9,15 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -305,3 +308,54 @@ TEST(Timers, SuspendAndResumeByOwnerAndName)
     EXPECT_TRUE(ui::suspendedTimers().isEmpty());
     ui::unregisterDataModule(&module);
 }
+
+// A toolbar of the main window reached from the keyboard: F10 from an edit,
+// the arrows along the buttons that can be pressed (a disabled or hidden one
+// is skipped, both ends wrap), Enter presses, Esc goes back to the edit.
+TEST(KeyboardToolbar, F10ArrowsEnterAndEsc)
+{
+    QWidget janela;
+    janela.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* barra = new QWidget(&janela);
+    auto* linha = new QHBoxLayout(barra);
+    QStringList clicados;
+    QList<QToolButton*> botoes;
+    for (const char* texto : {"Um", "Dois", "Tres", "Quatro", "Cinco"}) {
+        auto* b = new QToolButton(barra);
+        b->setText(QString::fromLatin1(texto));
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QToolButton::clicked, [&clicados, b] { clicados << b->text(); });
+        linha->addWidget(b);
+        botoes << b;
+    }
+    botoes[1]->setEnabled(false);
+    botoes[3]->setVisible(false);
+    auto* edit = new QLineEdit(&janela);
+    auto* coluna = new QVBoxLayout(&janela);
+    coluna->addWidget(barra);
+    coluna->addWidget(edit);
+    ui::keyboardToolbar(&janela, barra);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+
+    QTest::keyClick(edit, Qt::Key_F10);
+    EXPECT_TRUE(botoes[0]->hasFocus());
+    EXPECT_NE(botoes[0]->focusPolicy() & Qt::TabFocus, 0);
+    QTest::keyClick(botoes[0], Qt::Key_Right);
+    EXPECT_TRUE(botoes[2]->hasFocus());
+    QTest::keyClick(botoes[2], Qt::Key_Right);
+    EXPECT_TRUE(botoes[4]->hasFocus());
+    QTest::keyClick(botoes[4], Qt::Key_Right);
+    EXPECT_TRUE(botoes[0]->hasFocus());
+    QTest::keyClick(botoes[0], Qt::Key_Left);
+    EXPECT_TRUE(botoes[4]->hasFocus());
+    QTest::keyClick(botoes[4], Qt::Key_Left);
+    QTest::keyClick(botoes[2], Qt::Key_Return);
+    QTest::keyClick(botoes[2], Qt::Key_Space);
+    EXPECT_EQ(clicados, (QStringList{QStringLiteral("Tres"), QStringLiteral("Tres")}));
+    QTest::keyClick(botoes[2], Qt::Key_Escape);
+    EXPECT_TRUE(edit->hasFocus());
+}
+

@@ -208,6 +208,50 @@ TEST(DataAware, CheckBoxWithValuesAndGreyState)
     v.ds.Post();
 }
 
+// A new row shows its own values (empty, or the defaults OnNewRecord gives),
+// not the row the cursor was on, so what is saved is what was on screen.
+TEST(DataAware, InsertAndAppendShowTheNewRowInEveryBoundControl)
+{
+    struct Case {
+        const char* name;
+        bool append;
+        bool defaults;  // OnNewRecord ticks ATIVO "S"
+    };
+    for (const Case& c : {Case{"append", true, false}, Case{"insert", false, false}, Case{"insert with defaults", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Vendedores v;
+        if (c.defaults)
+            v.ds.OnNewRecord = [](TClientDataSet& ds) { ds.FieldByName("ATIVO").SetAsString(QStringLiteral("S")); };
+        TDBEdit edt;
+        edt.SetDataSource(&v.src);
+        edt.SetDataField(QStringLiteral("NOME"));
+        TDBCheckBox chk(QStringLiteral("Ativo"));
+        chk.ValueChecked = QStringLiteral("S");
+        chk.ValueUnchecked = QStringLiteral("N");
+        chk.SetDataSource(&v.src);
+        chk.SetDataField(QStringLiteral("ATIVO"));
+        ASSERT_EQ(edt.text(), QStringLiteral("ANA"));
+        ASSERT_EQ(chk.checkState(), Qt::Checked);
+
+        c.append ? v.ds.Append() : v.ds.Insert();
+        EXPECT_EQ(edt.text(), QString());
+        EXPECT_EQ(chk.checkState(), c.defaults ? Qt::Checked : Qt::PartiallyChecked);
+
+        // What the user fills in is what the row gets; nothing of ANA's row comes along.
+        type(&edt, QStringLiteral("DIVA"));
+        leave(&edt);
+        if (!c.defaults)
+            chk.click();  // grey to checked
+        v.ds.FieldByName("CODIGO").SetAsInteger(4);
+        v.ds.Post();
+        ASSERT_TRUE(v.ds.Locate("CODIGO", 4));
+        EXPECT_EQ(v.ds.FieldByName("NOME").AsString(), QStringLiteral("DIVA"));
+        EXPECT_EQ(v.ds.FieldByName("ATIVO").AsString(), QStringLiteral("S"));
+        EXPECT_EQ(edt.text(), QStringLiteral("DIVA"));
+        EXPECT_EQ(v.ds.RecordCount(), 4);
+    }
+}
+
 TEST(DataAware, ComboRadioCheckListSpinAndLabel)
 {
     Vendedores v;

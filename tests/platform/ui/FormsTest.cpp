@@ -128,6 +128,40 @@ TEST(Forms, CloseActionDecidesWhatHappens)
     EXPECT_FALSE(s);
 }
 
+// A screen's own close button closes the form itself, not its document
+// window: the window goes with it, freed or hidden as the close action says,
+// and a refused close leaves both.
+TEST(Forms, AScreenClosingItselfTakesItsDocumentWindowAlong)
+{
+    ui::MdiMainWindow main;
+    main.setAttribute(Qt::WA_DontShowOnScreen);
+    main.show();
+    QPointer<HidingScreen> s = main.OpenOnce<HidingScreen>();
+    QPointer<QMdiSubWindow> janela = s->subWindow();
+    s->close();  // caNone
+    flushDeletes();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(s->isVisible());
+
+    s->next = caHide;
+    s->close();
+    flushDeletes();
+    ASSERT_TRUE(janela);
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_TRUE(main.closeAllChildren());  // a hidden screen does not hold the main window
+
+    main.bringToFront(s);
+    s->show();
+    ASSERT_TRUE(janela->isVisible());
+    s->next = caFree;
+    s->close();
+    flushDeletes();
+    EXPECT_FALSE(s);
+    EXPECT_FALSE(janela);
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+}
+
 TEST(Forms, ScreensOfTheAreaAreActivatedAndTheirTimersSuspended)
 {
     ui::MdiMainWindow main;

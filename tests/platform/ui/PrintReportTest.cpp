@@ -1,13 +1,23 @@
 // The print report: pages, header fields, groups per page, PDF and preview.
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "platform/ui/PlatformTexts.h"
 #include "platform/ui/PrintReport.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TestSupport.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTranslator>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -177,6 +187,45 @@ TEST(PrintReport, PreviewRendersOnRequest)
     emit dlg->paintRequested(&printer);
     EXPECT_EQ(PdfPages(dir.file("preview.pdf")), 1);
     delete dlg;
+}
+
+// Qt's own dialogs speak Portuguese once the translations are installed, and
+// the preview takes the program's texts where its table names one (Qt's own
+// translation elsewhere).
+TEST(PrintReport, PreviewAndQtsDialogsSpeakPortuguese)
+{
+    QTranslator* traducao = ui::useQtPortugueseTranslations();
+    ASSERT_NE(traducao, nullptr) << "Qt's translations (qt6-translations-l10n) are missing";
+    const auto limpa = qScopeGuard([traducao] {
+        QCoreApplication::removeTranslator(traducao);
+        delete traducao;
+        ui::resetPlatformTexts();
+    });
+    EXPECT_EQ(ui::useQtPortugueseTranslations(), traducao);  // once per process
+    for (ui::PlatformTextGroup g : {ui::PlatformTextGroup::PrintDialogs, ui::PlatformTextGroup::PrintUnits,
+                                    ui::PlatformTextGroup::PrintProgress, ui::PlatformTextGroup::Preview,
+                                    ui::PlatformTextGroup::PageSetup})
+        ui::usePortugueseTexts(g);
+
+    PrintReport report(Rows(3, 2), Header());
+    std::unique_ptr<QPrintPreviewDialog> previa(report.createPreview(nullptr));
+    EXPECT_EQ(previa->windowTitle(), QStringLiteral("Visualização de Impressão"));
+    QStringList textos;
+    for (QAction* a : previa->findChildren<QAction*>())
+        if (!a->text().isEmpty())
+            textos << a->text();
+    for (const char* esperado : {"Primeira página", "Página anterior", "Próxima página", "Última página", "Ajustar à página",
+                                 "Página inteira", "Imprimir", "Configurar Página", "Retrato", "Paisagem", "Ampliar", "Reduzir"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.join(QStringLiteral(" | ")).toStdString();
+
+    QFileDialog arquivo;
+    arquivo.setOption(QFileDialog::DontUseNativeDialog);
+    arquivo.setAcceptMode(QFileDialog::AcceptSave);
+    auto* botoes = arquivo.findChild<QDialogButtonBox*>();
+    ASSERT_NE(botoes, nullptr);
+    EXPECT_EQ(botoes->button(QDialogButtonBox::Save)->text(), QStringLiteral("&Salvar"));
+    EXPECT_EQ(botoes->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    EXPECT_EQ(arquivo.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(), QStringLiteral("Procurar em:"));
 }
 
 }  // namespace
