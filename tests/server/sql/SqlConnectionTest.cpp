@@ -172,6 +172,7 @@ TEST_F(SqlConnectionFile, OversizedValuesAndStoppedStatementsFailWithTheirReason
     EXPECT_TRUE(a.lastError().contains(QStringLiteral("tempo limite"))) << a.lastError().toStdString();
     a.setStatementCheck({}, 0);
     EXPECT_EQ(Rows(a.query("select 1 from dual")), QStringList{"1"});
+}
 
 // A double-quoted word is a name, as in the database the statements are
 // written for: one that names no column fails instead of being read as a text
