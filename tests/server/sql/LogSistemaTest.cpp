@@ -87,6 +87,9 @@ TEST_F(LogSistema, ARolledBackChangeLeavesNoEntry)
 // the change after the refusal is logged all the same.
 TEST_F(LogSistema, ClientSqlCanNeitherDropNorCreateTriggers)
 {
+    // The session builds its triggers before its first write.
+    sessao->execute(QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, PERMISSAO) "
+                                   "values (1, 2, 30, 'VEICULOS', 'N')"));
     for (const char* sql : {"drop trigger temp.LOG_I_MCC_COMISSAO", "drop trigger LOG_A_MCC_COMISSAO",
                             "create temp trigger SOMBRA after insert on main.MCC_COMISSAO begin delete from GER_LOG_SISTEMA; end",
                             "create trigger SOMBRA after insert on MCC_COMISSAO begin delete from GER_LOG_SISTEMA; end"}) {
@@ -100,7 +103,7 @@ TEST_F(LogSistema, ClientSqlCanNeitherDropNorCreateTriggers)
     }
     sessao->execute(QStringLiteral("insert into MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, PERMISSAO) "
                                    "values (1, 2, 31, 'PECAS', 'N')"));
-    EXPECT_EQ(linhas(QStringLiteral("select TABELA, TIPO from GER_LOG_SISTEMA")), (QStringList{"MCC_COMISSAO|I"}));
+    EXPECT_EQ(linhas(QStringLiteral("select TABELA, TIPO from GER_LOG_SISTEMA")), (QStringList{"MCC_COMISSAO|I", "MCC_COMISSAO|I"}));
 }
 
 }  // namespace
