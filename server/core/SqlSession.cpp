@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <chrono>
 #include <sqlite3.h>
 
 namespace server {
@@ -16,11 +15,6 @@ struct Stmt {
     sqlite3_stmt* s = nullptr;
     ~Stmt() { sqlite3_finalize(s); }
 };
-
-qint64 steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 QString typeOfDecl(const char* decl)
 {
@@ -82,34 +76,13 @@ SqliteSqlSession::SqliteSqlSession(const QString& path)
     if (!path.isEmpty() && path != QLatin1String(":memory:"))
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, SqlConnection::kMaxValueBytes);
-    sqlite3_progress_handler(db_, 1000, &SqliteSqlSession::progress, this);
+    watch_.install(db_);
     guard_.install(db_);
-}
-
-int SqliteSqlSession::progress(void* self)
-{
-    auto* s = static_cast<SqliteSqlSession*>(self);
-    if (!s->check_ && s->timeLimitMs_ <= 0)
-        return 0;
-    const qint64 now = steadyMs();
-    if (now - s->lastCheckMs_ < 20)
-        return 0;
-    s->lastCheckMs_ = now;
-    QString stop;
-    if (s->timeLimitMs_ > 0 && now - s->statementStartMs_ > s->timeLimitMs_)
-        stop = QStringLiteral("O comando SQL foi interrompido: passou do tempo limite de %1 s do servidor.").arg(s->timeLimitMs_ / 1000);
-    else if (s->check_)
-        stop = s->check_();
-    if (stop.isEmpty())
-        return 0;
-    s->interruptedBy_ = stop;
-    return 1;
 }
 
 void SqliteSqlSession::setStatementCheck(std::function<QString()> check, qint64 timeLimitMs)
 {
-    check_ = std::move(check);
-    timeLimitMs_ = timeLimitMs;
+    watch_.set(std::move(check), timeLimitMs);
 }
 
 bool SqliteSqlSession::holdsWriteLock() const
@@ -131,13 +104,12 @@ void SqliteSqlSession::checkAbandoned()
 {
     if (!abandoned_.isEmpty())
         fail(abandoned_);
-    statementStartMs_ = steadyMs();
-    interruptedBy_.clear();
+    watch_.start();
 }
 
 void SqliteSqlSession::failStep()
 {
-    fail(interruptedBy_.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : interruptedBy_);
+    fail(watch_.reason().isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : watch_.reason());
 }
 
 SqliteSqlSession::~SqliteSqlSession()

@@ -12,6 +12,7 @@
 
 #include "platform/data/Exceptions.h"
 #include "server/core/ClientSqlGuard.h"
+#include "server/sql/StatementWatch.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -115,18 +116,13 @@ private:
     // that writes (see OracleSqlSession).
     void startPending(sqlite3_stmt* statement);
     void checkAbandoned();
-    static int progress(void* self);
 
     ClientSqlGuard guard_;  // outlives the connection
     sqlite3* db_ = nullptr;
     QString lastError_;
     bool pendingBegin_ = false;
     QString abandoned_;
-    std::function<QString()> check_;
-    qint64 timeLimitMs_ = 0;
-    qint64 statementStartMs_ = 0;
-    qint64 lastCheckMs_ = 0;
-    QString interruptedBy_;
+    StatementWatch watch_;
 };
 
 SqlSessionFactory sqliteFactory(const QString& path);

@@ -213,13 +213,6 @@ void ContextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 }  // namespace
 
-namespace {
-
-qint64 steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 void SqlConnection::configureLibrary() {
     // No memory statistics: their upkeep puts every allocation of every
@@ -258,7 +251,7 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     // randomblob(9e8) and its like are refused instead of costing a gigabyte.
     sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    sqlite3_progress_handler(db_, 1000, &SqlConnection::progress, this);
+    watch_.install(db_);
     try {
         if (path != u":memory:" && !path.isEmpty())
             runSimple(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -313,7 +306,7 @@ void SqlConnection::ensureOpen() const {
         throw EDatabaseError(QStringLiteral("Banco de dados não está aberto"));
     // Every use starts the time limit afresh: the schema look-ups before a
     // statement are counted with it, never with one that ran long ago.
-    statementStartMs_ = steadyMs();
+    watch_.restartClock();
 }
 
 void SqlConnection::fail(const QString& message) {
@@ -330,48 +323,27 @@ void SqlConnection::failSqlite(const QString& context) {
 
 qint64 SqlConnection::runSimple(const QString& sqliteText) {
     char* err = nullptr;
-    statementStartMs_ = steadyMs();
-    interruptedBy_.clear();
+    watch_.start();
     const int rc = sqlite3_exec(db_, sqliteText.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
         sqlite3_free(err);
         afterStep();
-        fail((rc & 0xff) == SQLITE_INTERRUPT && !interruptedBy_.isEmpty() ? interruptedBy_ : msg);
+        fail((rc & 0xff) == SQLITE_INTERRUPT && !watch_.reason().isEmpty() ? watch_.reason() : msg);
     }
     afterStep();
     return sqlite3_changes64(db_);
 }
 
-int SqlConnection::progress(void* self) {
-    auto* c = static_cast<SqlConnection*>(self);
-    if (!c->check_ && c->timeLimitMs_ <= 0)
-        return 0;
-    const qint64 now = steadyMs();
-    if (now - c->lastCheckMs_ < 20)
-        return 0;
-    c->lastCheckMs_ = now;
-    QString stop;
-    if (c->timeLimitMs_ > 0 && now - c->statementStartMs_ > c->timeLimitMs_)
-        stop = QStringLiteral("O comando SQL foi interrompido: passou do tempo limite de %1 s do servidor.").arg(c->timeLimitMs_ / 1000);
-    else if (c->check_)
-        stop = c->check_();
-    if (stop.isEmpty())
-        return 0;
-    c->interruptedBy_ = stop;
-    return 1;
-}
-
 void SqlConnection::setStatementCheck(std::function<QString()> check, qint64 timeLimitMs) {
-    check_ = std::move(check);
-    timeLimitMs_ = timeLimitMs;
+    watch_.set(std::move(check), timeLimitMs);
 }
 
 void SqlConnection::takeTurn() {
     if (turn_ || !queue_)
         return;
     QString why;
-    if (!queue_->acquire(this, holderName_, busyTimeoutMs_, check_, &why))
+    if (!queue_->acquire(this, holderName_, busyTimeoutMs_, watch_.check(), &why))
         fail(why);
     turn_ = true;
 }
@@ -379,8 +351,7 @@ void SqlConnection::takeTurn() {
 void SqlConnection::beforeStep(sqlite3_stmt* stmt) {
     if (!abandoned_.isEmpty())
         fail(abandoned_);
-    statementStartMs_ = steadyMs();
-    interruptedBy_.clear();
+    watch_.start();
     inTransactionAtStep_ = !sqlite3_get_autocommit(db_);
     if (sqlite3_stmt_readonly(stmt))
         return;
@@ -402,7 +373,7 @@ void SqlConnection::afterStep() {
 }
 
 QString SqlConnection::stepError(int rc) const {
-    return (rc & 0xff) == SQLITE_INTERRUPT && !interruptedBy_.isEmpty() ? interruptedBy_ : QString::fromUtf8(sqlite3_errmsg(db_));
+    return (rc & 0xff) == SQLITE_INTERRUPT && !watch_.reason().isEmpty() ? watch_.reason() : QString::fromUtf8(sqlite3_errmsg(db_));
 }
 
 void SqlConnection::failStep(const QString& message) {

@@ -6,6 +6,7 @@
 // connection is used by one thread at a time; closing it rolls back an open
 // transaction.
 #include "server/sql/SqlTypes.h"
+#include "server/sql/StatementWatch.h"
 
 #include <QHash>
 #include <QString>
@@ -148,7 +149,6 @@ private:
     void takeTurn();
     QString stepError(int rc) const;
     [[noreturn]] void failStep(const QString& message);
-    static int progress(void* self);
 
     sqlite3* db_ = nullptr;
     QString path_;
@@ -166,11 +166,7 @@ private:
     bool announced_ = false;
     QString abandoned_;
     QString holderName_;
-    std::function<QString()> check_;
-    qint64 timeLimitMs_ = 0;
-    mutable qint64 statementStartMs_ = 0;
-    qint64 lastCheckMs_ = 0;
-    QString interruptedBy_;
+    StatementWatch watch_;
     bool inTransactionAtStep_ = false;
 };
 
