@@ -1,7 +1,9 @@
 #include "client/components/BuscaUmRegistro.h"
 
 #include "client/components/FindRegistro.h"
+#include "client/components/LinhaAtualGrade.h"
 #include "client/session/uAplicacao.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DataSetModel.h"
 
 #include <QEvent>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -214,6 +217,22 @@ void TfrmBuscaUmRegistro::montaTela()
     connect(btnOk, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     connect(modeloConsulta_, &QAbstractItemModel::dataChanged, this, [this] { columnCheckPropertiesChange(); });
+
+    // The keyboard and the mouse confirm as OK does: Enter in the grid, or a
+    // double-click on a row (ticked first in multiple choice). While the
+    // chosen-records list is built, a double-click confirms nothing: the
+    // list, not the row, is the answer.
+    QTableView* visao = gc->view();
+    ui::setOnKeyDown(visao, [this](QWidget*, int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 0;
+            btnOk->click();
+        }
+    });
+    connect(visao, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!EscolhaSelecao)
+            ui::guarded([this] { confirmaLinhaAtual(); });
+    });
     cdsConsRegistro.AfterScroll = [this](TClientDataSet&) { cdsConsRegistroAfterScroll(); };
 }
 
@@ -406,6 +425,22 @@ void TfrmBuscaUmRegistro::FormShow()
     aplicaColunas();
     if (cdsConsRegistro.Active())
         cdsConsRegistro.First();
+    // The row chosen in the grid is the dataset's current record, which the
+    // caller reads in single choice.
+    components::acompanhaLinhaAtual(cxgrdtvConsulta->gridWidget(), modeloConsulta_, this);
+}
+
+void TfrmBuscaUmRegistro::confirmaLinhaAtual()
+{
+    if (cxgrdtvConsulta->gridWidget()->currentSourceRow() < 0 || !cdsConsRegistro.Active() || cdsConsRegistro.IsEmpty())
+        return;  // a group row, or no rows
+    if (TField* sel = SelecaoMultipla ? cdsConsRegistro.FindField(QLatin1String(buscaUm::kCampoSel)) : nullptr;
+        sel && !sel->AsBoolean()) {
+        cdsConsRegistro.Edit();
+        sel->SetAsBoolean(true);
+        cdsConsRegistro.Post();
+    }
+    btnOk->click();
 }
 
 bool TfrmBuscaUmRegistro::eventFilter(QObject* watched, QEvent* event)

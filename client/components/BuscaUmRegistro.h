@@ -145,6 +145,8 @@ private:
     void executaBusca();
     void marcaLinhas(bool marca);
     void ajustaPainelBotoes();
+    // Ticks the grid's current row in multiple choice and confirms as OK.
+    void confirmaLinhaAtual();
 
     QString vIndice;
     QString sqlBusca_;

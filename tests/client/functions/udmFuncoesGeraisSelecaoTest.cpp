@@ -8,8 +8,12 @@
 #include <QFontMetrics>
 #include <QMap>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include "client/components/BuscaUmRegistro.h"
+#include "client/components/cxDBGridVKR.h"
+#include "platform/ui/Grid.h"
 
 namespace {
 
@@ -144,6 +148,51 @@ TEST_F(Selecao, AnEmptyResultConfirmedInSingleChoiceGivesAnEmptyKey)
     EXPECT_TRUE(modulo().SelecionaRegistros(sql + QStringLiteral(" where EMP = 99"), QStringLiteral("EMP"),
                                             QStringLiteral("NOTMULTNada"), QString(), lista));
     EXPECT_EQ(lista, QStringList{QString()});
+}
+
+// The user confirms a row from the grid: with the arrows and Enter, or with a
+// double-click (in multiple choice the row is ticked as it is confirmed). The
+// row handed back is the one chosen on the screen, not the dataset's first.
+TEST_F(Selecao, EnterOrADoubleClickConfirmsTheRowChosenInTheGrid)
+{
+    enum class Gesto { SetasEEnter, DuploClique };
+    struct Caso {
+        const char* titulo;
+        Gesto gesto;
+        int linha;  // in key order: 1/1 Alfa, 1/2 Alfa dois, 2/1 Beta
+        QStringList esperado;
+    } casos[] = {
+        {"NOTMULTRevendas", Gesto::SetasEEnter, 2, {QStringLiteral("2<|>1")}},
+        {"NOTMULTRevendas", Gesto::DuploClique, 1, {QStringLiteral("1<|>2")}},
+        {"Revendas", Gesto::DuploClique, 2, {QStringLiteral("2<|>1")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo + QString::number(c.linha).toStdString());
+        QStringList lista;
+        dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [&](QDialog* d) {
+            auto* f = d->findChild<TfrmBuscaUmRegistro*>();
+            if (!f)
+                return mrNone;
+            d->setAttribute(Qt::WA_DontShowOnScreen);
+            d->resize(700, 400);
+            d->show();
+            QTableView* visao = f->cxgrdtvConsulta->gridWidget()->view();
+            visao->setFocus();
+            if (c.gesto == Gesto::SetasEEnter) {
+                for (int i = 0; i < c.linha; ++i)
+                    QTest::keyClick(visao, Qt::Key_Down);
+                QTest::keyClick(visao, Qt::Key_Return);
+            } else {
+                const QPoint ponto = visao->visualRect(visao->model()->index(c.linha, 1)).center();
+                QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+                QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+            }
+            return f->modalResult();
+        });
+        EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP;REV"), QString::fromUtf8(c.titulo),
+                                                QString(), lista));
+        EXPECT_EQ(lista, c.esperado);
+    }
 }
 
 TEST_F(Selecao, ConfirmOnlyShowsEveryRowChosenForOneCallOnly)
