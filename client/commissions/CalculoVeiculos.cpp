@@ -54,6 +54,17 @@ QString aspasSql(const QString& s)
     return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
+// "(campo in (v1, v2) or campo in (...))" over literals already written as
+// SQL, at most 995 per IN list (Oracle takes 1000 values per list).
+QString listaIn(const QString& campo, const QStringList& literais)
+{
+    constexpr qsizetype kPorLista = 995;
+    QStringList listas;
+    for (qsizetype i = 0; i < literais.size(); i += kPorLista)
+        listas << campo + QStringLiteral(" in (") + literais.mid(i, kPorLista).join(QStringLiteral(", ")) + u')';
+    return u'(' + listas.join(QStringLiteral(" or ")) + u')';
+}
+
 const QString kDivisaoDescontos = QStringLiteral(
     "Divisão por zero no percentual de descontos: a nota fiscal %1 tem total zero.");
 
@@ -426,7 +437,12 @@ void CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& 
             copia("DTA_PAGAMENTO", "DTA_PAGAMENTO");
             cds.FieldByName(QStringLiteral("VAL_PAGAMENTO")).SetAsFloat(doc.pagamento);
         }
+        const QString veiculo = textoCampo(cds, QStringLiteral("VEICULO"));
         cds.Post();
+        if (!formulaCusteio_.contains(veiculo) && !pendentes_.contains(veiculo)) {
+            pendentes_.insert(veiculo);
+            veiculosPendentes_ << veiculo;
+        }
     } catch (...) {
         cds.Cancel();
         throw;
@@ -496,22 +512,86 @@ bool CalculoVeiculos::ExisteTabela(const QString& tabela)
     return existe;
 }
 
+namespace veiculos {
+
+QString chaveOperacao(int empresa, int revenda, int operacao)
+{
+    return QStringLiteral("%1.%2.%3").arg(empresa).arg(revenda).arg(operacao);
+}
+
+const QString kColunasAnalitico = QStringLiteral(" PER_COMISSAO, VAL_COMISSAO, VAL_VENDA,  VAL_LUCRO  from MCC_ANALITICO  where ");
+
+ComissaoAnalitico valoresAnalitico(const TClientDataSet& cds)
+{
+    ComissaoAnalitico v;
+    v.PER_COMISSAO = numeroCampo(cds, QStringLiteral("PER_COMISSAO"));
+    v.VAL_COMISSAO = numeroCampo(cds, QStringLiteral("VAL_COMISSAO"));
+    v.VAL_VENDA = numeroCampo(cds, QStringLiteral("VAL_VENDA"));
+    v.VAL_LUCRO = numeroCampo(cds, QStringLiteral("VAL_LUCRO"));
+    return v;
+}
+
+}  // namespace veiculos
+
+void CalculoVeiculos::leComissoesAnalitico(TClientDataSet& b)
+{
+    // The returned operations by company and dealership, in order of first
+    // appearance.
+    QList<std::pair<int, int>> revendas;
+    QHash<std::pair<int, int>, QStringList> operacoes;
+    for (b.First(); !b.Eof(); b.Next()) {
+        const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
+        const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
+        const int operacao = inteiroCampo(b, QStringLiteral("FATOPERACAO_ORIGINAL"));
+        const QString chave = chaveOperacao(empresa, revenda, operacao);
+        if (analitico_.contains(chave))
+            continue;
+        analitico_.insert(chave, std::nullopt);
+        const std::pair<int, int> er{empresa, revenda};
+        if (!operacoes.contains(er))
+            revendas << er;
+        operacoes[er] << QString::number(operacao);
+    }
+    if (revendas.isEmpty() || !ExisteTabela(QStringLiteral("MCC_ANALITICO")))
+        return;
+    QStringList condicoes;
+    for (const auto& [empresa, revenda] : revendas)
+        condicoes << QStringLiteral("(EMPRESA_FATOPERACAO = %1   and REVENDA_FATOPERACAO = %2   and ")
+                             .arg(empresa)
+                             .arg(revenda) +
+                         listaIn(QStringLiteral("FATOPERACAO"), operacoes.value({empresa, revenda})) + u')';
+    const auto cds = e_.consulta(
+        QStringLiteral(" select EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO,") + kColunasAnalitico +
+        condicoes.join(QStringLiteral(" or ")));
+    for (cds->First(); !cds->Eof(); cds->Next())
+        analitico_.insert(chaveOperacao(inteiroCampo(*cds, QStringLiteral("EMPRESA_FATOPERACAO")),
+                                        inteiroCampo(*cds, QStringLiteral("REVENDA_FATOPERACAO")),
+                                        inteiroCampo(*cds, QStringLiteral("FATOPERACAO"))),
+                          valoresAnalitico(*cds));
+}
+
 bool CalculoVeiculos::BuscaComissaoAnalitico(int empresa, int revenda, int operacao, ComissaoAnalitico& valores)
 {
     if (!ExisteTabela(QStringLiteral("MCC_ANALITICO")))
         return false;
-    const auto cds = e_.consulta(QStringLiteral(" select PER_COMISSAO, VAL_COMISSAO, VAL_VENDA,  VAL_LUCRO  from "
-                                                "MCC_ANALITICO  where EMPRESA_FATOPERACAO = ") +
-                                 QString::number(empresa) + QStringLiteral("   and REVENDA_FATOPERACAO = ") +
-                                 QString::number(revenda) + QStringLiteral("   and FATOPERACAO = ") +
-                                 QString::number(operacao));
-    if (cds->IsEmpty())
+    const QString chave = chaveOperacao(empresa, revenda, operacao);
+    auto it = analitico_.constFind(chave);
+    if (it == analitico_.cend()) {
+        // An operation the phase did not read ahead: read alone.
+        const auto cds = e_.consulta(QStringLiteral(" select") + kColunasAnalitico +
+                                     QStringLiteral("EMPRESA_FATOPERACAO = ") + QString::number(empresa) +
+                                     QStringLiteral("   and REVENDA_FATOPERACAO = ") + QString::number(revenda) +
+                                     QStringLiteral("   and FATOPERACAO = ") + QString::number(operacao));
+        std::optional<ComissaoAnalitico> lido;
+        if (!cds->IsEmpty()) {
+            cds->First();
+            lido = valoresAnalitico(*cds);
+        }
+        it = analitico_.insert(chave, lido);
+    }
+    if (!it.value())
         return false;
-    cds->First();
-    valores.PER_COMISSAO = numeroCampo(*cds, QStringLiteral("PER_COMISSAO"));
-    valores.VAL_COMISSAO = numeroCampo(*cds, QStringLiteral("VAL_COMISSAO"));
-    valores.VAL_VENDA = numeroCampo(*cds, QStringLiteral("VAL_VENDA"));
-    valores.VAL_LUCRO = numeroCampo(*cds, QStringLiteral("VAL_LUCRO"));
+    valores = *it.value();
     return true;
 }
 
@@ -540,13 +620,16 @@ void CalculoVeiculos::abreCusteio()
 }
 
 void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
-                                   const std::function<void(TClientDataSet&, const QString&)>& documento)
+                                   const std::function<void(TClientDataSet&, const QString&)>& documento,
+                                   const std::function<void(TClientDataSet&)>& prepara)
 {
     MontaSQLVeiculos();
     abreFase(fase, sqlFase);
     if (custeio)
         abreCusteio();
     TClientDataSet& b = *e_.ctx.cdsBusca;
+    if (prepara)
+        prepara(b);
     const QString incidencia = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
     for (b.First(); !b.Eof(); b.Next()) {
         documento(b, incidencia);
@@ -613,7 +696,7 @@ void CalculoVeiculos::devolucoes()
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, 0, d.pagamento, -1, 0, 0, 0, 0);
         }
-    });
+    }, [this](TClientDataSet& b) { leComissoesAnalitico(b); });
 }
 
 void CalculoVeiculos::vendasDiretas()
@@ -659,19 +742,42 @@ std::vector<double> CalculoVeiculos::BuscaFaixaVeiculo(double valor)
     return buscaFaixa(*e_.ctx.cdsRegraAux, valor, {QStringLiteral("PER_FAIXA"), QStringLiteral("VAL_FAIXA")});
 }
 
-double CalculoVeiculos::ComissaoFormulaCusteioRegra()
+QString CalculoVeiculos::SqlFormulaCusteio(const QStringList& veiculos) const
 {
-    const QString veiculo = textoCampo(e_.cdsAnaliticoVeiculo, QStringLiteral("VEICULO"));
-    const auto cds = e_.consulta(
-        QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE, MFC.TIPO, "
-                       "MFC.TIPO_VALOR, MFC.PER_COMISSAO   from VEI_VEICULO_CUSTEIO_HISTORICO VC, "
-                       "MCC_REGRA_FORMULA_CUSTEIO MFC  where VC.VEICULO = ") +
-        aspasSql(veiculo) +
-        QStringLiteral("   and VC.EMPRESA = MFC.EMPRESA_FORMULA   and VC.FORMULA = MFC.FORMULA   and VC.LINHA_FORMULA "
-                       "= MFC.LINHA_FORMULA   and MFC.COD_REGRA = ") +
-        QString::number(e_.ctx.iPvCodRegra) + QStringLiteral(" order by MFC.FORMULA, MFC.LINHA_FORMULA"));
-    double total = 0, valor = 0;
+    const QString colunas = QStringLiteral(
+        "select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE, MFC.TIPO, MFC.TIPO_VALOR, "
+        "MFC.PER_COMISSAO   from VEI_VEICULO_CUSTEIO_HISTORICO VC, MCC_REGRA_FORMULA_CUSTEIO MFC  where ");
+    const QString juncao = QStringLiteral("   and VC.EMPRESA = MFC.EMPRESA_FORMULA   and VC.FORMULA = MFC.FORMULA   "
+                                          "and VC.LINHA_FORMULA = MFC.LINHA_FORMULA   and MFC.COD_REGRA = ") +
+                           QString::number(e_.ctx.iPvCodRegra);
+    if (veiculos.size() == 1)
+        return colunas + QStringLiteral("VC.VEICULO = ") + aspasSql(veiculos.first()) + juncao +
+               QStringLiteral(" order by MFC.FORMULA, MFC.LINHA_FORMULA");
+    // Each vehicle's lines come together and in the order they have when read
+    // alone.
+    QStringList literais;
+    literais.reserve(veiculos.size());
+    for (const QString& v : veiculos)
+        literais << aspasSql(v);
+    return colunas + listaIn(QStringLiteral("VC.VEICULO"), literais) + juncao +
+           QStringLiteral(" order by VC.VEICULO, MFC.FORMULA, MFC.LINHA_FORMULA");
+}
+
+void CalculoVeiculos::leFormulaCusteio(const QStringList& veiculos)
+{
+    for (const QString& v : veiculos)
+        formulaCusteio_.insert(v, 0);  // no line: 0
+    const auto cds = e_.consulta(SqlFormulaCusteio(veiculos));
+    QString atual;
+    double valor = 0;
+    double* total = nullptr;
     for (cds->First(); !cds->Eof(); cds->Next()) {
+        const QString veiculo = textoCampo(*cds, QStringLiteral("VEICULO"));
+        if (!total || veiculo != atual) {
+            atual = veiculo;
+            total = &formulaCusteio_[veiculo];
+            valor = 0;  // a vehicle's first line has no previous amount
+        }
         const QString tipoValor = textoCampo(*cds, QStringLiteral("TIPO_VALOR"));
         if (tipoValor == QLatin1String("H"))
             valor = numeroCampo(*cds, QStringLiteral("VAL_HISTORICO"));
@@ -680,11 +786,24 @@ double CalculoVeiculos::ComissaoFormulaCusteioRegra()
         // any other: the previous line's amount
         const QString tipo = textoCampo(*cds, QStringLiteral("TIPO"));
         if (tipo == QLatin1String("P"))
-            total += percentCents(valor, numeroCampo(*cds, QStringLiteral("PER_COMISSAO")));
+            *total += percentCents(valor, numeroCampo(*cds, QStringLiteral("PER_COMISSAO")));
         else if (tipo == QLatin1String("V"))
-            total += valor;
+            *total += valor;
     }
-    return total;
+}
+
+double CalculoVeiculos::ComissaoFormulaCusteioRegra()
+{
+    const QString veiculo = textoCampo(e_.cdsAnaliticoVeiculo, QStringLiteral("VEICULO"));
+    if (const auto it = formulaCusteio_.constFind(veiculo); it != formulaCusteio_.cend())
+        return it.value();
+    QStringList veiculos = veiculosPendentes_;
+    if (!pendentes_.contains(veiculo))
+        veiculos << veiculo;
+    veiculosPendentes_.clear();
+    pendentes_.clear();
+    leFormulaCusteio(veiculos);
+    return formulaCusteio_.value(veiculo);
 }
 
 void CalculoVeiculos::percorreDocumentos(int vendedor, const std::function<void()>& linha)

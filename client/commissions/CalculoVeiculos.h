@@ -8,9 +8,12 @@
 // Works on the engine's frame: every query through `consulta`, every division
 // through `divide`.
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "client/commissions/CalculationEngine.h"
 
@@ -71,7 +74,15 @@ public:
     LucroVeiculo ValorLinhaCusteio(int empresa, const QString& veiculo, double venda, double vendaPresente);
     bool BuscaComissaoAnalitico(int empresa, int revenda, int operacao, ComissaoAnalitico& valores);
     bool ExisteTabela(const QString& tabela);
+    // The cost-formula commission of the current document row's vehicle. The
+    // rule's lines of every vehicle written to a document row by this rule
+    // call are read by one statement the first time one is asked for; a
+    // vehicle outside them is read alone.
     double ComissaoFormulaCusteioRegra();
+    // The statement of the rule's cost-formula lines of `veiculos` (the text
+    // of one vehicle alone, or one IN list per 995 vehicles ordered by
+    // vehicle first).
+    QString SqlFormulaCusteio(const QStringList& veiculos) const;
     double DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas);
     std::vector<double> BuscaFaixaVeiculo(double valor);
 
@@ -83,6 +94,16 @@ private:
     CalculationEngine& e_;
     std::unique_ptr<TClientDataSet> custeio_;
     QHash<QString, bool> tabelas_;
+    // The cost-formula commission per vehicle once read (the run writes
+    // neither the vehicles' cost history nor the rule's lines), and the
+    // vehicles of document rows not read yet, in order of first appearance.
+    QHash<QString, double> formulaCusteio_;
+    QStringList veiculosPendentes_;
+    QSet<QString> pendentes_;
+    // Stored commissions of returned sales by "company.dealership.operation"
+    // (read once per returns phase; a key without a stored row maps to
+    // nothing). MCC_ANALITICO holds at most one row per operation.
+    QHash<QString, std::optional<ComissaoAnalitico>> analitico_;
 
     QString filtroPago(const QString& colunaOperacao) const;
     QString colunasPago() const;
@@ -92,8 +113,13 @@ private:
     void abreCusteio();
     // Rebuilds the statements, opens the phase's documents (and their cost
     // lines) and gives each document to `documento`, stepping the progress.
+    // `prepara`, when given, sees the phase's documents before the walk.
     void percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
-                      const std::function<void(TClientDataSet&, const QString& incidencia)>& documento);
+                      const std::function<void(TClientDataSet&, const QString& incidencia)>& documento,
+                      const std::function<void(TClientDataSet&)>& prepara = {});
+    // Reads the stored commissions of the returned sales of the phase's
+    // documents into analitico_ (one statement).
+    void leComissoesAnalitico(TClientDataSet& devolucoes);
     // A sale's values (sale, present, discount, paid, profit) from its source row.
     DocumentoVeiculo documentoVenda(const TClientDataSet& b, const QString& tipo, const QString& descricao);
     void vendasNormais();
@@ -103,6 +129,8 @@ private:
     // Walks the salesperson's document rows of the current rule (filtered
     // meanwhile) and gives each to `linha`.
     void percorreDocumentos(int vendedor, const std::function<void()>& linha);
+    // Reads the rule's cost-formula lines of `veiculos` into formulaCusteio_.
+    void leFormulaCusteio(const QStringList& veiculos);
     void comissao(TClientDataSet& regra);
 };
 

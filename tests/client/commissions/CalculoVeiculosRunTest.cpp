@@ -516,3 +516,124 @@ TEST_F(CalculoVeiculosRun, TiersOverTotalsOrVehicleByVehicleWithCostFormulaCommi
         EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat(), c.comissaoV3) << c.tipoCalculo;
     }
 }
+
+TEST_F(CalculoVeiculosRun, CostFormulaCommissionOfAllVehiclesByOneStatementAsEachVehicleAlone)
+{
+    // The rule's lines over two formulas: F1 line 1 1.5 % of the historical,
+    // F1 line 2 10 % of the previous line's amount, F2 line 1 the present
+    // value. F3 has no line in the rule.
+    // V1: 1.5 % of 1000.33 = 15.00495 -> 15.00; 10 % of 1000.33 = 100.033
+    //     -> 100.03; present 200: 315.03.
+    // V3: its first line (F1 line 2) has no previous amount: 0; present 40:
+    //     40.00 (V1's last amount, 200, read just before it, does not carry).
+    // V5: only an F3 line: none, 0.
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 1000.33, 0), (7, 'V1', 'F1', 2, 999, 999), "
+             "(7, 'V1', 'F2', 1, 0, 200), (7, 'V3', 'F1', 2, 300, 300), (7, 'V3', 'F2', 1, 80, 40), "
+             "(7, 'V5', 'F3', 1, 500, 500)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'P', 'H', 1.5), (9001, 2, 7, 'F1', 2, 'P', 'X', 10), "
+             "(9001, 3, 7, 'F2', 1, 'V', 'P', 0)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    // Vehicle by vehicle, a tier every sale value finds, so every document row
+    // takes its cost-formula commission.
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                         "VAL_FAIXA1"),
+          QStringLiteral("'V', 'V', 'B', 'V', -100000, 100000, 10"));
+    auto executa = [&]() {
+        Marca({901});
+        motor->clearRecordedStatements();
+        motor->setRecording(true);
+        const RunResult r = motor->Executar();
+        motor->setRecording(false);
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        int custeio = 0;
+        for (const QString& s : motor->recordedStatements())
+            custeio += s.contains(QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO")) ? 1 : 0;
+        EXPECT_EQ(custeio, 1);
+        return motor->recordedStatements().size();
+    };
+    const qsizetype enviadas = executa();
+
+    // Each document row against its vehicle's lines read alone.
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    const QHash<QString, double> esperado = {{"V1", 315.03}, {"V3", 40}, {"V5", 0}};
+    QSet<QString> vistos;
+    for (d.First(); !d.Eof(); d.Next()) {
+        const QString v = d.FieldByName(QStringLiteral("VEICULO")).AsString();
+        vistos << v;
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat(), esperado.value(v, -1)) << v.toStdString();
+        commissions::CalculoVeiculos sozinho(*motor);
+        motor->ctx.iPvCodRegra = 9001;
+        EXPECT_DOUBLE_EQ(sozinho.ComissaoFormulaCusteioRegra(), d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat())
+            << v.toStdString();
+    }
+    EXPECT_EQ(vistos, QSet<QString>({"V1", "V3", "V5"}));
+    // 900001: V1 10 + 315.03, V3 10 + 40; 900002: V5 10.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 375.03);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 10);
+
+    // Three more vehicles sold, with cost-formula lines: no more statements.
+    for (int i = 0; i < 3; ++i) {
+        const QString v = QStringLiteral("V2%1").arg(i);
+        veiculo(v, QStringLiteral("N"));
+        venda(20 + i, v, 72, dia(16 + i), 1000, 0, 1020 + i);
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, "
+                                                      "FORMULA, LINHA_FORMULA, VAL_HISTORICO, VAL_PRESENTE) VALUES "
+                                                      "(7, '%1', 'F2', 1, 0, 5)")
+                                           .arg(v)));
+    }
+    EXPECT_EQ(executa(), enviadas);
+    // 900002: V5 10, each new sale 10 + 5.
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 55);
+}
+
+TEST_F(CalculoVeiculosRun, StoredCommissionsOfTheReturnsReadByOneStatement)
+{
+    // February sales returned in March besides V3's: V7 with stored values
+    // (15000 / 712.50), V8 used without (its return's 12000 and, without cost
+    // lines, a profit of 12000).
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V8"), QStringLiteral("U"));
+    venda(7, QStringLiteral("V7"), 71, int(EncodeDate(2026, 2, 11)), 15000, 0, 1007);
+    venda(8, QStringLiteral("V8"), 71, int(EncodeDate(2026, 2, 12)), 12000, 0, 1008);
+    devolucao(17, QStringLiteral("V7"), dia(16), 15000, 1017, 1007);
+    devolucao(18, QStringLiteral("V8"), dia(17), 12000, 1018, 1008);
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO MCC_ANALITICO (EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO, PER_COMISSAO, "
+        "VAL_COMISSAO, VAL_VENDA, VAL_LUCRO) VALUES (7, 7, 1007, 3, 45, 15000, 712.5)")));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, PER_COMISSAO"),
+          QStringLiteral("'T', 'L', 'B', 'P', 1"));
+    Marca({901});
+    motor->setRecording(true);
+    const RunResult r = motor->Executar();
+    motor->setRecording(false);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    int catalogo = 0, analitico = 0;
+    for (const QString& s : motor->recordedStatements()) {
+        catalogo += s.contains(QStringLiteral("all_objects")) ? 1 : 0;
+        analitico += s.contains(QStringLiteral("from MCC_ANALITICO")) ? 1 : 0;
+    }
+    EXPECT_EQ(catalogo, 1);
+    EXPECT_EQ(analitico, 1);
+
+    // 50000 - 25000 - 15000 - 12000; normal profit 12.50 - 712.50 = -700.00,
+    // used -300 - 12000 = -12300.00; 1 %: -7.00 and -123.00.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), -2000);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_LUCRO_NORMAL"), -700);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_LUCRO_USADOS"), -12300);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), -130);
+    struct Caso {
+        const char* veiculo;
+        double venda, lucro;
+    } casos[] = {{"V3", -25000, -300}, {"V7", -15000, -712.5}, {"V8", -12000, -12000}};
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QString::fromLatin1(c.veiculo))) << c.veiculo;
+        EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("DV")) << c.veiculo;
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), c.venda) << c.veiculo;
+        EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_LUCRO")).AsFloat(), c.lucro) << c.veiculo;
+    }
+}

@@ -201,3 +201,29 @@ TEST(CalculoVeiculos, CostLinesOfThePhaseVehicles)
                              "FL.EMPRESA   and VC.FORMULA = FL.FORMULA   and VC.LINHA_FORMULA = FL.LINHA_FORMULA "
                              "order by VC.EMPRESA, VC.VEICULO, FL.LINHA_FORMULA"));
 }
+
+TEST(CalculoVeiculos, CostFormulaLinesOfOneVehicleOrOfManyVehiclesInListsOf995)
+{
+    Montagem m;
+    m.motor.ctx.iPvCodRegra = 12;
+    const QString colunas = QStringLiteral(
+        "select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE, MFC.TIPO, MFC.TIPO_VALOR, "
+        "MFC.PER_COMISSAO   from VEI_VEICULO_CUSTEIO_HISTORICO VC, MCC_REGRA_FORMULA_CUSTEIO MFC  where ");
+    const QString juncao = QStringLiteral("   and VC.EMPRESA = MFC.EMPRESA_FORMULA   and VC.FORMULA = MFC.FORMULA   "
+                                          "and VC.LINHA_FORMULA = MFC.LINHA_FORMULA   and MFC.COD_REGRA = 12");
+    // One vehicle: the look-up of a single document row.
+    EXPECT_EQ(m.calc.SqlFormulaCusteio({QStringLiteral("V'1")}),
+              colunas + QStringLiteral("VC.VEICULO = 'V''1'") + juncao +
+                  QStringLiteral(" order by MFC.FORMULA, MFC.LINHA_FORMULA"));
+    // Several: each vehicle's lines together, in the single look-up's order.
+    EXPECT_EQ(m.calc.SqlFormulaCusteio({QStringLiteral("V'1"), QStringLiteral("V2")}),
+              colunas + QStringLiteral("(VC.VEICULO in ('V''1', 'V2'))") + juncao +
+                  QStringLiteral(" order by VC.VEICULO, MFC.FORMULA, MFC.LINHA_FORMULA"));
+    // 996 vehicles: the last one opens a second list.
+    QStringList muitos;
+    for (int i = 0; i < 996; ++i)
+        muitos << QStringLiteral("V%1").arg(i);
+    const QString s = m.calc.SqlFormulaCusteio(muitos);
+    EXPECT_EQ(s.count(QStringLiteral(" in (")), 2);
+    EXPECT_TRUE(s.contains(QStringLiteral("'V993', 'V994') or VC.VEICULO in ('V995'))   and"))) << s.right(300).toStdString();
+}
