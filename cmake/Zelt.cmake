@@ -37,20 +37,22 @@ function(_zelt_unity target)
   endif()
 endfunction()
 
-# Precompiled headers: one copy for the libraries and one for the test programs,
+# Precompiled headers: one copy per kind of target (libraries, tests, screens),
 # each built once by a target of its own and reused by every other (a copy is
 # about 150 MB; building and mapping one per target cost more processor time
-# than it saved). Libraries and tests have different optimisation flags, so
-# each kind has its own.
+# than it saved). Libraries, tests and the screens program differ in their
+# optimisation flags or definitions, so each kind has its own.
 set(ZELT_PCH_HEADERS
     <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList>
     <QtCore/QDateTime> <QtCore/QHash> <QtCore/QMap> <QtCore/QStringList>
     <vector> <string> <memory> <functional> <stdexcept> <algorithm>)
 
-# Test programs are compiled lighter than the code they test: -O1 keeps the
-# warnings that need the optimiser, -g1 keeps backtraces with line numbers;
-# together they cut a test source's compile time by about two fifths.
-set(ZELT_TEST_FLAGS -O1 -g1)
+# Test programs, the screens program and the generated call stubs and proxies
+# are compiled lighter than the rest: -O1 keeps the warnings that need the
+# optimiser, -g1 keeps backtraces with line numbers; together they cut a test
+# source's compile time by about two fifths, and a generated stub's (a switch
+# of hundreds of cases, run once a call) by two thirds.
+set(ZELT_LIGHT_FLAGS -O1 -g1)
 
 function(_zelt_pch_owner target)
   file(WRITE ${CMAKE_BINARY_DIR}/${target}.cpp "// Builds the shared precompiled header.\n")
@@ -62,7 +64,10 @@ endfunction()
 
 _zelt_pch_owner(zelt_pch_library)
 _zelt_pch_owner(zelt_pch_test GTest::gtest)
-target_compile_options(zelt_pch_test PRIVATE ${ZELT_TEST_FLAGS})
+target_compile_options(zelt_pch_test PRIVATE ${ZELT_LIGHT_FLAGS})
+# The screens program: light flags without the test framework's definitions.
+_zelt_pch_owner(zelt_pch_light)
+target_compile_options(zelt_pch_light PRIVATE ${ZELT_LIGHT_FLAGS})
 
 function(_zelt_pch target owner)
   target_precompile_headers(${target} REUSE_FROM ${owner})
@@ -95,7 +100,7 @@ function(zelt_test target)
     return()
   endif()
   add_executable(${target} ${src})
-  target_compile_options(${target} PRIVATE ${ZELT_WARNINGS} ${ZELT_TEST_FLAGS})
+  target_compile_options(${target} PRIVATE ${ZELT_WARNINGS} ${ZELT_LIGHT_FLAGS})
   target_link_libraries(${target} PRIVATE ${Z_DEPS} zelt_testsupport GTest::gtest GTest::gmock)
   _zelt_pch(${target} zelt_pch_test)
   add_test(NAME ${target} COMMAND ${target})

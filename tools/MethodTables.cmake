@@ -7,7 +7,9 @@
 #   ${ZELT_GENERATED_DIR}/<name> (default: proxy for the client, stubs for the
 #   server) and included as
 #   "<name>/<Class>Client.h". Must be called in the directory whose target
-#   compiles the sources (the rule of a custom command lives there).
+#   compiles the sources (the rule of a custom command and the sources' light
+#   compile options live there). With their own options the sources stay out of
+#   a library's unity files, so each compiles on its own.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZELT_METHODGEN ${PROJECT_SOURCE_DIR}/tools/methodgen.py)
 set(ZELT_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
@@ -41,6 +43,7 @@ function(zelt_method_tables var)
       COMMENT "Generating ${cls}${suffix} from ${cls}.methods"
       VERBATIM)
     list(APPEND outs ${h} ${c})
+    set_source_files_properties(${c} PROPERTIES COMPILE_OPTIONS "${ZELT_LIGHT_FLAGS}")
   endforeach()
   set(${var} ${outs} PARENT_SCOPE)
 endfunction()
