@@ -119,8 +119,9 @@ TEST(CalculoBoqueta, EachSelectReadsItsKindsStatusAndEndDate)
             << sufixos[i];
         // No select reads another kind's columns.
         for (const char* outro : sufixos)
-            if (outro != sufixos[i])
+            if (outro != sufixos[i]) {
                 EXPECT_FALSE(q.contains(QStringLiteral("_") + QString::fromLatin1(outro))) << sufixos[i] << outro;
+            }
     }
 }
 

@@ -201,9 +201,10 @@ TEST_F(ResultadoCalculo, TheResultGridShowsEveryDocumentColumnYearsAndWholeCapti
         int largura = 0;
         for (const ui::GridColumn& c : topo->columns)
             largura += c.band == b && c.visible ? c.width : 0;
-        if (largura > 0)
+        if (largura > 0) {
             EXPECT_EQ(cabecalho.elidedText(topo->bands[b].caption, Qt::ElideRight, largura - margemCabecalho),
                       topo->bands[b].caption);
+        }
     }
 
     // Dragged to its end, the horizontal scroll bar brings the vehicle

@@ -144,7 +144,7 @@ protected:
                     .arg(i.pis)
                     .arg(i.cofins)
                     .arg(i.ipi)));
-        if (vendedor)
+        if (vendedor) {
             ASSERT_TRUE(conexao.ExecutaDML(
                 QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                                "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, %1, %2, 'U', '%3', 1, %4, "
@@ -153,6 +153,7 @@ protected:
                     .arg(numero)
                     .arg(QString::fromLatin1(tt))
                     .arg(vendedor)));
+        }
     }
 
     // The rule row of 9035: the defaults below with the columns given over them.

@@ -268,8 +268,9 @@ TEST_F(Estoque, VehiclesHeldByOthersAfterEitherModeOrAlone)
         for (const QVariantList& row : r.rows)
             veiculos << row.value(r.columnIndex(QStringLiteral("VEICULO"))).toString();
         EXPECT_EQ(veiculos, QStringList{QStringLiteral("V9103")}) << i;
-        if (!r.rows.isEmpty())
+        if (!r.rows.isEmpty()) {
             EXPECT_DOUBLE_EQ(r.rows[0].value(r.columnIndex(QStringLiteral("VAL_CUSTO_CONTABIL"))).toDouble(), 20000.00) << i;
+        }
     }
     EXPECT_EQ(textos[0], textos[1]);
     EXPECT_EQ(textos[2], textos[3]);

@@ -219,8 +219,9 @@ TEST_F(MovimentoPecas, InvoiceItemsInOneLayout)
         ASSERT_EQ(r.rows.size(), 1) << c.tipo;
         EXPECT_EQ(r.columns.size(), 48) << c.tipo;
         const QVariantList& row = r.rows[0];
-        if (c.codigo)
+        if (c.codigo) {
             EXPECT_EQ(row.value(r.columnIndex(QStringLiteral("CODIGO_ITEM"))).toString(), QLatin1String(c.codigo)) << c.tipo;
+        }
         EXPECT_NEAR(row.value(r.columnIndex(QStringLiteral("VALOR_ITEM"))).toDouble(), c.valorItem, 0.001) << c.tipo;
         EXPECT_NEAR(row.value(r.columnIndex(QStringLiteral("VAL_IMPOSTOS"))).toDouble(), c.impostos, 0.001) << c.tipo;
         EXPECT_NEAR(row.value(r.columnIndex(QStringLiteral("VAL_IMPOSTOS_IMPORTADOS"))).toDouble(), c.importados, 0.001) << c.tipo;

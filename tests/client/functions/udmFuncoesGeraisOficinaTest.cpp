@@ -145,8 +145,9 @@ TEST_F(GradeDTCServidor, OnlyEngineAndCommunicationCodesCount)
         TClientDataSet grade{QStringLiteral("cdsGrid")};
         PreparaGrade(grade, c.codigos);
         EXPECT_EQ(modulo().VerificaDTC(grade), c.esperado) << c.codigos.keys().size();
-        if (!c.esperado)
+        if (!c.esperado) {
             EXPECT_EQ(grade.RecNo(), 1);
+        }
     }
 }
 
