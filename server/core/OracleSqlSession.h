@@ -50,6 +50,7 @@ private:
     ClientSqlGuard guard_;  // outlives the connection
     SqlConnection conn_;
     QString lastError_;
+    int logTriggers_ = -1;  // the audit triggers made on the connection (ensureSystemLog)
 };
 
 // One OracleSqlSession per server session on the database at `path`.
