@@ -106,6 +106,15 @@ qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
     }
 }
 
+qint64 OracleSqlSession::executeBookkeeping(const QString& sql, const SqlParams& params)
+{
+    try {
+        return conn_.execBookkeeping(sql, bindings(sql, params));
+    } catch (const EDatabaseError& e) {
+        fail(e.Message);
+    }
+}
+
 SqlRows OracleSqlSession::query(const QString& sql, const SqlParams& params, qint64 maxRows)
 {
     QueryResult r;

@@ -16,6 +16,7 @@ public:
     ~OracleSqlSession() override;
 
     qint64 execute(const QString& sql, const SqlParams& params = {}) override;
+    qint64 executeBookkeeping(const QString& sql, const SqlParams& params = {}) override;
     SqlRows query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) override;
     void begin() override;
     void commit() override;

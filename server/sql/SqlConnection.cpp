@@ -756,6 +756,30 @@ qint64 SqlConnection::exec(const QString& sql, const QVariantList& params) {
     return changed;
 }
 
+void SqlConnection::runOwn(const char* sqliteText) {
+    authorizerOff_ = true;
+    const int rc = sqlite3_exec(db_, sqliteText, nullptr, nullptr, nullptr);
+    authorizerOff_ = false;
+    if (rc != SQLITE_OK)
+        failSqlite();
+}
+
+qint64 SqlConnection::execBookkeeping(const QString& sql, const QVariantList& params) {
+    ensureOpen();
+    if (inTransaction() || !queue_)
+        return exec(sql, params);
+    runOwn("PRAGMA synchronous=NORMAL");
+    qint64 changed = 0;
+    try {
+        changed = exec(sql, params);
+    } catch (...) {
+        runOwn("PRAGMA synchronous=FULL");
+        throw;
+    }
+    runOwn("PRAGMA synchronous=FULL");
+    return changed;
+}
+
 void SqlConnection::begin(bool immediate) {
     ensureOpen();
     if (inTransaction())

@@ -66,6 +66,16 @@ public:
     // Oracle dialect; returns the rows changed by the last one.
     qint64 exec(const QString& sql, const QVariantList& params = {});
 
+    // exec() for the server's own short-lived records (the session rows,
+    // whose validity lapses minutes after their session's last sign of life):
+    // outside a transaction the commit does not wait for the disk
+    // (synchronous=NORMAL in WAL mode: the row survives a crash of the
+    // process, and a power cut loses at most such rows, whose sessions it
+    // ended too). Writers take their turn one after another, so a commit that
+    // waits for the disk holds up every session starting behind it. Inside a
+    // transaction the statement is part of it and commits with it, waiting.
+    qint64 execBookkeeping(const QString& sql, const QVariantList& params = {});
+
     // Runs a script as SQLite reads it, without rewriting (schema files).
     void executeScript(const QString& script);
 
@@ -157,6 +167,8 @@ private:
     void createCatalogue();
     void clearCache();
     qint64 runSimple(const QString& sqliteText);
+    // Runs SQLite text of the connection's own past the owner's authorizer.
+    void runOwn(const char* sqliteText);
     // Prepares one statement of SQLite text, noting whether it writes a
     // table of setBeforeWriting.
     int prepare(const char* text, int bytes, sqlite3_stmt** stmt, const char** tail, bool* writesWatched);
