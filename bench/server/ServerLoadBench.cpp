@@ -230,7 +230,7 @@ void SessionsAtOnce(const QString& database, QTextStream& out)
     for (std::thread& c : clients)
         c.join();
     out << QStringLiteral("100 sessions starting at once, time to the first answer (login, session row, one query): "
-                          "median %1 ms, 90%% %2 ms, slowest %3 ms; one alone %4 ms (again %5 ms)\n")
+                          "median %1 ms, 90% %2 ms, slowest %3 ms; one alone %4 ms (again %5 ms)\n")
                .arg(Percentile(times, 0.5), 0, 'f', 1)
                .arg(Percentile(times, 0.9), 0, 'f', 1)
                .arg(Percentile(times, 1.0), 0, 'f', 1)

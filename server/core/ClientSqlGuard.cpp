@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "server/sql/SqlConnection.h"
+
 namespace server {
 
 const QStringList& ClientSqlGuard::allowedPragmas()
@@ -15,14 +17,29 @@ const QStringList& ClientSqlGuard::allowedPragmas()
     return pragmas;
 }
 
-void ClientSqlGuard::install(sqlite3* db)
+namespace {
+
+void configure(sqlite3* db)
 {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // "X" names a column, never a text (as in the database the client writes for).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+}  // namespace
+
+void ClientSqlGuard::install(sqlite3* db)
+{
+    configure(db);
     sqlite3_set_authorizer(db, &ClientSqlGuard::authorize, this);
+}
+
+void ClientSqlGuard::install(SqlConnection& connection)
+{
+    configure(connection.handle());
+    connection.setAuthorizer(&ClientSqlGuard::authorize, this);
 }
 
 QString ClientSqlGuard::takeRefusal()
@@ -49,8 +66,8 @@ int ClientSqlGuard::authorize(void* self, int action, const char* a, const char*
         what = QStringLiteral("PRAGMA ") + name;
         break;
     }
-    // The session's audit triggers are made before the guard is installed:
-    // a client that could drop them would change tables unrecorded.
+    // The session's audit triggers are the server's own, made past the
+    // guard: a client that could drop them would change tables unrecorded.
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
         what = QStringLiteral("CREATE TRIGGER ") + QString::fromUtf8(a ? a : "");

@@ -16,10 +16,15 @@ struct sqlite3;
 
 namespace server {
 
+class SqlConnection;
+
 class ClientSqlGuard {
 public:
     // Installs the authorizer on `db`; the guard must outlive the connection's use.
     void install(sqlite3* db);
+    // The same on a connection of the SQL layer, which keeps SQLite's
+    // authorizer slot and asks the guard from it.
+    void install(SqlConnection& connection);
 
     // The text for the statement just refused (empty when none), cleared.
     QString takeRefusal();

@@ -82,7 +82,9 @@ QString TdmConexaoServer::GetMensagemErro()
 
 // The session's row of GER_SESSAO_USUARIO lives while the connection does:
 // written at login, its validity moved on by each keep-alive of the client
-// and removed when the session ends.
+// and removed when the session ends. Its writes are the server's bookkeeping
+// and do not wait for the disk (executeBookkeeping): a hundred sessions
+// starting together queued behind one another's disk waits.
 namespace {
 constexpr double kValidadeSessaoDias = 25.0 / (24 * 60);  // 25 minutes past the last sign of life
 }
@@ -96,7 +98,7 @@ void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
     const QVariant maior = banco.query(QStringLiteral("select max(ID) from GER_SESSAO_USUARIO"), {}, 1).rows.value(0).value(0);
     idSessaoUsuario_ = (maior.isNull() ? 0 : maior.toLongLong()) + 1;
     const QVariantMap& v = session().values;
-    banco.execute(QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE, "
+    banco.executeBookkeeping(QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE, "
                                  "DTA_VALIDADE, NOME_APLICATIVO) values (:ID, :USUARIO, :EMPRESA, :REVENDA, 'N', "
                                  ":DTA_VALIDADE, :NOME_APLICATIVO)"),
                   {{QStringLiteral("ID"), idSessaoUsuario_},
@@ -125,7 +127,7 @@ void TdmConexaoServer::removeSessaoUsuario()
         return;
     const qint64 id = idSessaoUsuario_;
     idSessaoUsuario_ = 0;
-    session().sql().execute(QStringLiteral("delete from GER_SESSAO_USUARIO where ID = :ID"), {{QStringLiteral("ID"), id}});
+    session().sql().executeBookkeeping(QStringLiteral("delete from GER_SESSAO_USUARIO where ID = :ID"), {{QStringLiteral("ID"), id}});
 }
 
 TdmConexaoServer::~TdmConexaoServer()
@@ -228,7 +230,7 @@ void TdmConexaoServer::VerificaAtividadeCliente()
     // write lock for it and hold it until the client ends the transaction: it
     // goes on the side connection, committed on its own, instead.
     SqlSession& banco = sql().inTransaction() && !sql().holdsWriteLock() ? session().sideSql() : sql();
-    banco.execute(QStringLiteral("update GER_SESSAO_USUARIO set DTA_VALIDADE = :DTA_VALIDADE where ID = :ID"),
+    banco.executeBookkeeping(QStringLiteral("update GER_SESSAO_USUARIO set DTA_VALIDADE = :DTA_VALIDADE where ID = :ID"),
                   {{QStringLiteral("DTA_VALIDADE"), double(Now()) + kValidadeSessaoDias}, {QStringLiteral("ID"), idSessaoUsuario_}});
 }
 

@@ -116,28 +116,48 @@ const QStringList& loggedTables()
     return tabelas;
 }
 
-void installSystemLog(SqlConnection& connection)
+namespace {
+
+int logTriggersPresent(sqlite3* db)
+{
+    // The client's SQL can neither make nor drop a trigger: every temporary one is the log's.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM temp.sqlite_master WHERE type = 'trigger'", -1, &st, nullptr) != SQLITE_OK)
+        return -1;
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+}
+
+}  // namespace
+
+int ensureSystemLog(SqlConnection& connection, int made)
 {
     sqlite3* db = connection.handle();
+    if (made >= 0 && logTriggersPresent(db) >= made)
+        return made;
     for (const char* log : {"GER_LOG_SISTEMA", "GER_LOG_SISTEMA_CLOB", "GER_LOG_CHAVE_NUMBER", "GER_LOG_CHAVE_VARCHAR",
                             "GER_LOG_CHAVE_DATE"})
         if (colunasDe(db, QLatin1String(log)).isEmpty())
-            return;
-    // Every connection makes them at its start: one script in one
-    // transaction, not a statement and a commit each.
+            return 0;
+    // One script in one transaction, not a statement and a commit each.
     QString script;
+    int triggers = 0;
     for (const QString& tabela : loggedTables()) {
         const QList<Coluna> colunas = colunasDe(db, tabela);
         if (colunas.isEmpty())
             continue;
-        for (const char* tipo : {"I", "A", "E"})
+        for (const char* tipo : {"I", "A", "E"}) {
             script += gatilho(tabela, colunas, tipo);
+            ++triggers;
+        }
     }
     if (script.isEmpty())
-        return;
+        return 0;
     if (sqlite3_get_autocommit(db))
         script = QStringLiteral("BEGIN;\n") + script + QStringLiteral("COMMIT;\n");
     connection.executeScript(script);
+    return triggers;
 }
 
 }  // namespace server

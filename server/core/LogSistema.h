@@ -8,10 +8,11 @@
 // the changed columns, old and new values as texts, to GER_LOG_SISTEMA_CLOB.
 //
 // The triggers are made per connection (TEMP triggers on the main tables,
-// by the session's connection just before its first write),
-// built from the tables' own columns and keys: so only the server's sessions
-// log, which carry a session, and the demo loader and the schema's plain
-// SQLite connections write their rows without a trace.
+// by the session's connection just before its first statement that writes a
+// logged table, SqlConnection::setBeforeWriting), built from the tables' own
+// columns and keys: so only the server's sessions log, which carry a session,
+// and the demo loader and the schema's plain SQLite connections write their
+// rows without a trace.
 #include <QStringList>
 
 namespace server {
@@ -21,8 +22,12 @@ class SqlConnection;
 // The tables whose changes are logged.
 const QStringList& loggedTables();
 
-// Creates the log triggers on the connection; a database without the log
-// tables or a logged table (a bare test database) gets none of its triggers.
-void installSystemLog(SqlConnection& connection);
+// Makes the log triggers on the connection unless the ones an earlier call
+// made are all still there: `made` is what that call answered (-1 before
+// the first), and the answer is how many there are now. Triggers made inside
+// a transaction go when it is rolled back (or a savepoint before them is),
+// and the next call makes them again. A database without the log tables or a
+// logged table (a bare test database) gets none of its triggers.
+int ensureSystemLog(SqlConnection& connection, int made);
 
 }  // namespace server

@@ -3,7 +3,6 @@
 #include "server/core/LogSistema.h"
 
 #include <QRegularExpression>
-#include <sqlite3.h>
 
 namespace server {
 
@@ -28,18 +27,11 @@ OracleSqlSession::OracleSqlSession(const QString& path, int busyTimeoutMs)
 {
     try {
         conn_.open(path.isEmpty() ? QStringLiteral(":memory:") : path, busyTimeoutMs);
-        guard_.install(conn_.handle());
-        // The audit triggers are the server's own, made past the client's guard.
-        conn_.setBeforeFirstWrite([this] {
-            sqlite3_set_authorizer(conn_.handle(), nullptr, nullptr);
-            try {
-                installSystemLog(conn_);
-            } catch (...) {
-                guard_.install(conn_.handle());
-                throw;
-            }
-            guard_.install(conn_.handle());
-        });
+        guard_.install(conn_);
+        // The audit triggers are made (past the client's guard) just before
+        // the first statement that changes a logged table, and again after a
+        // rollback took them.
+        conn_.setBeforeWriting(loggedTables(), [this] { logTriggers_ = ensureSystemLog(conn_, logTriggers_); });
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }
@@ -109,6 +101,15 @@ qint64 OracleSqlSession::execute(const QString& sql, const SqlParams& params)
 {
     try {
         return conn_.exec(sql, bindings(sql, params));
+    } catch (const EDatabaseError& e) {
+        fail(e.Message);
+    }
+}
+
+qint64 OracleSqlSession::executeBookkeeping(const QString& sql, const SqlParams& params)
+{
+    try {
+        return conn_.execBookkeeping(sql, bindings(sql, params));
     } catch (const EDatabaseError& e) {
         fail(e.Message);
     }

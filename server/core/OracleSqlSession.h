@@ -16,6 +16,7 @@ public:
     ~OracleSqlSession() override;
 
     qint64 execute(const QString& sql, const SqlParams& params = {}) override;
+    qint64 executeBookkeeping(const QString& sql, const SqlParams& params = {}) override;
     SqlRows query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) override;
     void begin() override;
     void commit() override;
@@ -50,6 +51,7 @@ private:
     ClientSqlGuard guard_;  // outlives the connection
     SqlConnection conn_;
     QString lastError_;
+    int logTriggers_ = -1;  // the audit triggers made on the connection (ensureSystemLog)
 };
 
 // One OracleSqlSession per server session on the database at `path`.

@@ -43,6 +43,10 @@ public:
     // Runs one statement; answers the rows it changed. Raises EDatabaseError with
     // the database's text (also kept as LastError).
     virtual qint64 execute(const QString& sql, const SqlParams& params = {}) = 0;
+    // execute() for the server's own short-lived records (session rows):
+    // outside a transaction a store may commit it without waiting for the
+    // disk (see SqlConnection::execBookkeeping).
+    virtual qint64 executeBookkeeping(const QString& sql, const SqlParams& params = {}) { return execute(sql, params); }
     // Runs a query; at most `maxRows` rows when >= 0.
     virtual SqlRows query(const QString& sql, const SqlParams& params = {}, qint64 maxRows = -1) = 0;
 

@@ -270,6 +270,7 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         close();
         throw;
     }
+    installAuthorizer();
 }
 
 void SqlConnection::close() {
@@ -348,15 +349,68 @@ void SqlConnection::takeTurn() {
     turn_ = true;
 }
 
-void SqlConnection::beforeStep(sqlite3_stmt* stmt) {
+void SqlConnection::setAuthorizer(Authorizer authorizer, void* arg) {
+    authorizer_ = authorizer;
+    authorizerArg_ = arg;
+    installAuthorizer();
+}
+
+void SqlConnection::setBeforeWriting(const QStringList& tables, std::function<void()> hook) {
+    watched_.clear();
+    for (const QString& t : tables)
+        watched_.append(t.toUtf8());
+    beforeWriting_ = std::move(hook);
+    installAuthorizer();
+}
+
+void SqlConnection::installAuthorizer() {
+    // Only when asked for: the authorizer is called for every column a statement reads.
+    if (db_ && (authorizer_ || beforeWriting_))
+        sqlite3_set_authorizer(db_, &SqlConnection::authorize, this);
+}
+
+int SqlConnection::authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger) {
+    auto* c = static_cast<SqlConnection*>(self);
+    ++c->authorizations_;
+    // SQLite asks for every table the statement's program writes, those of
+    // the triggers and foreign-key actions it compiles into it included.
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && a && !c->sawWatched_)
+        for (const QByteArray& t : c->watched_)
+            if (qstricmp(a, t.constData()) == 0)
+                c->sawWatched_ = true;
+    if (!c->authorizer_ || c->authorizerOff_)
+        return SQLITE_OK;
+    return c->authorizer_(c->authorizerArg_, action, a, b, db, trigger);
+}
+
+int SqlConnection::prepare(const char* text, int bytes, sqlite3_stmt** stmt, const char** tail, bool* writesWatched) {
+    authorizations_ = 0;
+    sawWatched_ = false;
+    const int rc = sqlite3_prepare_v2(db_, text, bytes, stmt, tail);
+    // A statement prepared without the connection's authorizer (someone set
+    // another on the handle) cannot tell what it writes: it counts as writing
+    // a watched table whenever it writes.
+    *writesWatched = sawWatched_ || (authorizations_ == 0 && *stmt && !sqlite3_stmt_readonly(*stmt));
+    return rc;
+}
+
+void SqlConnection::beforeStep(sqlite3_stmt* stmt, bool writesWatched) {
     if (!abandoned_.isEmpty())
         fail(abandoned_);
     watch_.start();
     inTransactionAtStep_ = !sqlite3_get_autocommit(db_);
     if (sqlite3_stmt_readonly(stmt))
         return;
-    if (beforeFirstWrite_)
-        std::exchange(beforeFirstWrite_, {})();
+    if (writesWatched && beforeWriting_) {
+        authorizerOff_ = true;
+        try {
+            beforeWriting_();
+        } catch (...) {
+            authorizerOff_ = false;
+            throw;
+        }
+        authorizerOff_ = false;
+    }
     takeTurn();
     if (announced_ && sqlite3_get_autocommit(db_)) {
         runSimple(QStringLiteral("BEGIN IMMEDIATE"));
@@ -492,7 +546,7 @@ SqlConnection::Cached& SqlConnection::prepareCached(const QString& sql, const QS
     c.schemaVersion = version;
     const QByteArray text = c.rewritten.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &c.stmt, &tail) != SQLITE_OK)
+    if (prepare(text.constData(), int(text.size()), &c.stmt, &tail, &c.writesWatched) != SQLITE_OK)
         failSqlite();
     if (!c.stmt)
         fail(QStringLiteral("Comando SQL vazio"));
@@ -577,7 +631,7 @@ QueryResult SqlConnection::run(Cached& c, const QVariantList& params, qint64 max
     std::vector<char> asDouble(size_t(n), 0);
     for (int i = 0; i < n; ++i)
         asDouble[size_t(i)] = result.columns[i].type == SqlType::Float || result.columns[i].type == SqlType::Date;
-    beforeStep(stmt);
+    beforeStep(stmt, c.writesWatched);
     int rc = SQLITE_DONE;
     while ((maxRows < 0 || result.rows.size() < maxRows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
@@ -675,12 +729,13 @@ qint64 SqlConnection::exec(const QString& sql, const QVariantList& params) {
     while (p && *p) {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db_, p, -1, &stmt, &tail) != SQLITE_OK)
+        bool writesWatched = false;
+        if (prepare(p, -1, &stmt, &tail, &writesWatched) != SQLITE_OK)
             failSqlite();
         if (!stmt)
             break;
         try {
-            beforeStep(stmt);
+            beforeStep(stmt, writesWatched);
         } catch (...) {
             sqlite3_finalize(stmt);
             throw;
@@ -698,6 +753,30 @@ qint64 SqlConnection::exec(const QString& sql, const QVariantList& params) {
         afterStep();
         p = tail;
     }
+    return changed;
+}
+
+void SqlConnection::runOwn(const char* sqliteText) {
+    authorizerOff_ = true;
+    const int rc = sqlite3_exec(db_, sqliteText, nullptr, nullptr, nullptr);
+    authorizerOff_ = false;
+    if (rc != SQLITE_OK)
+        failSqlite();
+}
+
+qint64 SqlConnection::execBookkeeping(const QString& sql, const QVariantList& params) {
+    ensureOpen();
+    if (inTransaction() || !queue_)
+        return exec(sql, params);
+    runOwn("PRAGMA synchronous=NORMAL");
+    qint64 changed = 0;
+    try {
+        changed = exec(sql, params);
+    } catch (...) {
+        runOwn("PRAGMA synchronous=FULL");
+        throw;
+    }
+    runOwn("PRAGMA synchronous=FULL");
     return changed;
 }
 

@@ -66,6 +66,16 @@ public:
     // Oracle dialect; returns the rows changed by the last one.
     qint64 exec(const QString& sql, const QVariantList& params = {});
 
+    // exec() for the server's own short-lived records (the session rows,
+    // whose validity lapses minutes after their session's last sign of life):
+    // outside a transaction the commit does not wait for the disk
+    // (synchronous=NORMAL in WAL mode: the row survives a crash of the
+    // process, and a power cut loses at most such rows, whose sessions it
+    // ended too). Writers take their turn one after another, so a commit that
+    // waits for the disk holds up every session starting behind it. Inside a
+    // transaction the statement is part of it and commits with it, waiting.
+    qint64 execBookkeeping(const QString& sql, const QVariantList& params = {});
+
     // Runs a script as SQLite reads it, without rewriting (schema files).
     void executeScript(const QString& script);
 
@@ -92,10 +102,24 @@ public:
     // statement and commit() then fail with `reason` until rollback().
     void abandon(const QString& reason);
 
-    // Runs once, just before the connection's first statement that writes
-    // (the audit triggers are made then: most sessions only read, and making
-    // them was most of what a session's start cost).
-    void setBeforeFirstWrite(std::function<void()> hook) { beforeFirstWrite_ = std::move(hook); }
+    // The owner's authorizer over the statements the connection prepares (a
+    // session's ClientSqlGuard). The connection keeps SQLite's one authorizer
+    // slot and asks this one from it: set it here, never with
+    // sqlite3_set_authorizer on handle().
+    using Authorizer = int (*)(void* arg, int action, const char* a, const char* b, const char* db, const char* trigger);
+    void setAuthorizer(Authorizer authorizer, void* arg);
+
+    // Runs just before each statement that writes one of `tables` (names as
+    // the schema has them, any case): itself, through one of the database's
+    // triggers or through a foreign key's action, as SQLite compiles the
+    // statement. It runs past the owner's authorizer (the server's own
+    // statements) and before the statement's write turn. The audit triggers
+    // are made there: making them costs tens of milliseconds, and a session
+    // that only reads or only registers itself never needs them. It runs
+    // before every such statement, not once, because a rollback takes back
+    // what it made inside a transaction: the hook finds out cheaply that it
+    // has nothing to do.
+    void setBeforeWriting(const QStringList& tables, std::function<void()> hook);
 
     // The connection's owner as "database is locked" names it to other writers.
     void setHolderName(const QString& name) { holderName_ = name; }
@@ -128,6 +152,7 @@ private:
         int schemaVersion = -1;
         QList<SqlTypeInfo> inferred;
         bool inferredDone = false;
+        bool writesWatched = false;  // writes a table of setBeforeWriting
     };
 
     void ensureOpen() const;
@@ -142,8 +167,15 @@ private:
     void createCatalogue();
     void clearCache();
     qint64 runSimple(const QString& sqliteText);
+    // Runs SQLite text of the connection's own past the owner's authorizer.
+    void runOwn(const char* sqliteText);
+    // Prepares one statement of SQLite text, noting whether it writes a
+    // table of setBeforeWriting.
+    int prepare(const char* text, int bytes, sqlite3_stmt** stmt, const char** tail, bool* writesWatched);
+    static int authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
+    void installAuthorizer();
     // Before a statement steps: its turn and transaction when it writes.
-    void beforeStep(sqlite3_stmt* stmt);
+    void beforeStep(sqlite3_stmt* stmt, bool writesWatched);
     // After a statement: the turn goes back when no transaction holds it.
     void afterStep();
     void takeTurn();
@@ -160,8 +192,14 @@ private:
     ContextSource context_;
     int busyTimeoutMs_ = 5000;
     std::shared_ptr<WriteQueue> queue_;  // none for ":memory:"
-    QString fileKey_;
-    std::function<void()> beforeFirstWrite_;                    // the file and its inode; empty for ":memory:"
+    QString fileKey_;  // the file and its inode; empty for ":memory:"
+    Authorizer authorizer_ = nullptr;
+    void* authorizerArg_ = nullptr;
+    bool authorizerOff_ = false;  // while the connection runs its own statements
+    QList<QByteArray> watched_;
+    std::function<void()> beforeWriting_;
+    int authorizations_ = 0;  // the authorizer's calls while a statement was prepared
+    bool sawWatched_ = false;
     bool turn_ = false;
     bool announced_ = false;
     QString abandoned_;

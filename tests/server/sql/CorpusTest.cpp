@@ -51,7 +51,7 @@ protected:
         zeltdb::createDemoDatabase(path, o, testsupport::SourceDir() + QStringLiteral("/db/schema"));
         db = std::make_unique<server::SqlConnection>();
         db->open(path);
-        guard.install(db->handle());
+        guard.install(*db);
         sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         QStringList ids;
         for (const QVariantList& r : Raw("select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1 order by VENDEDOR"))

@@ -70,6 +70,22 @@ TEST_F(SqlConnectionFile, TransactionsKeepOrDropTheirRowsAsAWhole) {
     EXPECT_EQ(Rows(c.query("select count(*) from MCC_PERIODO")), QStringList{"2"});
 }
 
+// The server's session rows commit without waiting for the disk; whatever
+// happens to them, the connection's next commits wait for it again (FULL is
+// 2), and inside a transaction such a row stays part of it.
+TEST_F(SqlConnectionFile, BookkeepingWritesLeaveClientCommitsDurable) {
+    EXPECT_EQ(a.execBookkeeping("insert into MCC_PERIODO values (5, 1, 2)"), 1);
+    EXPECT_EQ(Rows(b.query("select count(*) from MCC_PERIODO")), QStringList{"1"});
+    EXPECT_EQ(Rows(a.query("PRAGMA synchronous")), QStringList{"2"});
+    EXPECT_THROW(a.execBookkeeping("insert into MCC_FERIAS values (99, 1, 2)"), EDatabaseError);  // a broken key
+    EXPECT_EQ(Rows(a.query("PRAGMA synchronous")), QStringList{"2"});
+
+    a.begin();
+    a.execBookkeeping("insert into MCC_PERIODO values (6, 1, 2)");
+    a.rollback();
+    EXPECT_EQ(Rows(b.query("select COD_PERIODO from MCC_PERIODO")), QStringList{"5"});
+}
+
 TEST_F(SqlConnectionFile, TransactionMisuseIsReported) {
     EXPECT_THROW(a.commit(), EDatabaseError);
     a.begin();
