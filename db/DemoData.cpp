@@ -127,7 +127,12 @@ DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStr
         Generator g(db, options, indexesAfterLoad);
         const DemoSummary s = g.run();
         exec(db, QStringLiteral("COMMIT"));
-        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE"));
+        // No ANALYZE: without the range statistics this SQLite is built without,
+        // its planner takes a whole year's period for a sixty-fourth of the
+        // invoices and loops over small catalogues (models, salespeople) outside
+        // the invoices, walking the period once per catalogue row; its defaults
+        // drive every statement from the period by the keys instead.
+        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL"));
         return s;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
