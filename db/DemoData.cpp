@@ -127,12 +127,15 @@ DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStr
         Generator g(db, options, indexesAfterLoad);
         const DemoSummary s = g.run();
         exec(db, QStringLiteral("COMMIT"));
-        // No ANALYZE: without the range statistics this SQLite is built without,
-        // its planner takes a whole year's period for a sixty-fourth of the
-        // invoices and loops over small catalogues (models, salespeople) outside
-        // the invoices, walking the period once per catalogue row; its defaults
-        // drive every statement from the period by the keys instead.
-        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL"));
+        // Statistics of the payments only. With statistics of every table (and
+        // without the range statistics this SQLite is built without) the planner
+        // takes a whole year's period for a sixty-fourth of the invoices and
+        // loops over small catalogues (models, salespeople) outside the
+        // invoices, walking the period once per catalogue row; its defaults
+        // drive the statements from the period by the keys. Without them it
+        // takes a dealership's payments for a handful of rows and walks them
+        // per invoice instead of reaching them through the receivable.
+        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE FIN_TITULO_PAGAMENTO"));
         return s;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
