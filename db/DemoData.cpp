@@ -127,18 +127,21 @@ DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStr
         Generator g(db, options, indexesAfterLoad);
         const DemoSummary s = g.run();
         exec(db, QStringLiteral("COMMIT"));
-        // Statistics of the line tables searched by a document's key only (the
-        // payments, the invoices' salespeople and item lines, the work orders'
-        // part lines). Without them the planner takes a dealership's lines for
-        // a handful of rows (a demo has three dealerships) and walks them once
-        // per document: the returns' salespeople per return, the invoice lines
-        // of an item per part line. With statistics of every table (and
-        // without the range statistics this SQLite is built without) it takes
-        // a whole year's period for a sixty-fourth of the invoices and loops
-        // over small catalogues (models, salespeople) outside the invoices,
-        // walking the period once per catalogue row; its defaults drive the
-        // statements from the period by the keys.
-        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE FIN_TITULO_PAGAMENTO; ANALYZE FAT_NOTAS_VENDEDOR; ANALYZE OFI_PECA_OS; ANALYZE FAT_MOVIMENTO_ITEM"));
+        // Statistics of the tables searched by a document's key (the payments,
+        // the invoices' salespeople and item lines, the work orders and their
+        // part lines). Without them the planner takes a dealership's rows for a
+        // handful (a demo has three dealerships) and walks them once per
+        // document: the returns' salespeople per return, the invoice lines of
+        // an item per part line, the work orders per appointment. With
+        // statistics of every table (and without the range statistics this
+        // SQLite is built without) it takes a whole year's period for a
+        // sixty-fourth of the invoices and loops over small catalogues (models,
+        // salespeople) outside the invoices, walking the period once per
+        // catalogue row; without statistics of the invoices and catalogues it
+        // drives the statements from the period by the keys.
+        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE FIN_TITULO_PAGAMENTO; "
+                                "ANALYZE FAT_NOTAS_VENDEDOR; ANALYZE FAT_MOVIMENTO_ITEM; ANALYZE OFI_ORDEM_SERVICO; "
+                                "ANALYZE OFI_PECA_OS"));
         return s;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
