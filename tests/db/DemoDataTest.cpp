@@ -307,6 +307,12 @@ TEST(DemoData, StatementsReachKeyedRowsByTheirKey)
         sqlite3_finalize(st);
         return linhas;
     };
+    const auto veiculos = [](int de, int ate) {
+        std::string lista;
+        for (int v = de; v <= ate; ++v)
+            lista += (lista.empty() ? "'" : ", '") + QStringLiteral("V%1").arg(v, 8, 10, QLatin1Char('0')).toStdString() + "'";
+        return lista;
+    };
     struct Caso {
         const char* oque;
         std::string sql;
@@ -338,6 +344,14 @@ TEST(DemoData, StatementsReachKeyedRowsByTheirKey)
          "ATE.DTA_AGENDAMENTO between 45658 and 46022 and USU.USUARIO in ('36', '42', '46', '55', '58') group by "
          "USU.USUARIO, ATE.CONTATO, OS.NRO_OS",
          "SEARCH OS USING INDEX OFI_ORDEM_SERVICO_I1 (EMPRESA=? AND REVENDA=? AND CONTATO=?)"},
+        // A long vehicle list comes split in lists of at most a thousand.
+        {"the cost history of a rule's vehicles",
+         "select VC.EMPRESA, VC.VEICULO, VC.VAL_HISTORICO, MFC.TIPO, MFC.PER_COMISSAO from VEI_VEICULO_CUSTEIO_HISTORICO "
+         "VC, MCC_REGRA_FORMULA_CUSTEIO MFC where (VC.VEICULO in (" + veiculos(1, 40) + ") or VC.VEICULO in (" +
+             veiculos(41, 60) +
+             ")) and VC.EMPRESA = MFC.EMPRESA_FORMULA and VC.FORMULA = MFC.FORMULA and VC.LINHA_FORMULA = "
+             "MFC.LINHA_FORMULA and MFC.COD_REGRA = 3 order by VC.VEICULO, MFC.FORMULA, MFC.LINHA_FORMULA",
+         "(EMPRESA=? AND VEICULO=?"},
     };
     for (const Caso& c : casos)
         EXPECT_NE(plano(c.sql).find(c.busca), std::string::npos) << c.oque << ":\n" << plano(c.sql);
