@@ -127,7 +127,22 @@ DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStr
         Generator g(db, options, indexesAfterLoad);
         const DemoSummary s = g.run();
         exec(db, QStringLiteral("COMMIT"));
-        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE"));
+        // Statistics of the tables searched by a document's key (the payments,
+        // the invoices' salespeople and item lines, the work orders and their
+        // part lines, the vehicles' cost history). Without them the planner
+        // takes a dealership's rows for a handful (a demo has three
+        // dealerships) and walks them once per document: the returns'
+        // salespeople per return, the invoice lines of an item per part line,
+        // the work orders per appointment, a company's cost history per
+        // cost-formula line. With statistics of every table (and without the
+        // range statistics this SQLite is built without) it takes a whole
+        // year's period for a sixty-fourth of the invoices and loops over small
+        // catalogues (models, salespeople) outside the invoices, walking the
+        // period once per catalogue row; without statistics of the invoices
+        // and catalogues it drives the statements from the period by the keys.
+        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE FIN_TITULO_PAGAMENTO; "
+                                "ANALYZE FAT_NOTAS_VENDEDOR; ANALYZE FAT_MOVIMENTO_ITEM; ANALYZE OFI_ORDEM_SERVICO; "
+                                "ANALYZE OFI_PECA_OS; ANALYZE VEI_VEICULO_CUSTEIO_HISTORICO"));
         return s;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

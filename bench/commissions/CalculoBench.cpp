@@ -1,5 +1,5 @@
-// The commission run over every scheme of the demo against the floor, and
-// prints the ratio (goal: at most 1.5x).
+// The commission run over every scheme of the demo against two floors, with
+// the statement shapes that take the run's time.
 //
 // The demo database is generated with 10^5 source documents (scaled by the
 // argument: bench_commissions 0.1) and the period covers the whole demo year,
@@ -11,9 +11,24 @@
 // a detail row and a per-rule contribution per document through the frame,
 // then ends the rule rows with a 1% commission.
 //
-// The floor: the statements the run sent (the engine records them), each read
-// through the same RetornaDataset road and walked once, every field read.
+// Statement shapes: each statement's text with its literals taken out (quoted
+// texts and numbers become "?", a list of them one "?"), counted and timed
+// from sending to its rows being in a dataset; the ten that take most of the
+// run are printed with their share of the run's time.
+//
+// Two floors, each read through the same RetornaDataset road and walked once,
+// every field of every row read:
+// - replay: the statements the run sent (the engine records them). It cannot
+//   see a statement sent per document or one that walks the period per row:
+//   those are in the floor too.
+// - one pass: every source table's rows of the period read once, one
+//   statement per table and dealership. The run is held against this one
+//   (goal: at most 3x), and against itself at a tenth of the documents (goal:
+//   at most 12x the time for ten times the documents: no quadratic step).
 #include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,19 +127,156 @@ double piso(TdmConexao& conexao, const QStringList& comandos, qint64& linhas)
     return segundos(a, Clock::now());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// A statement's shape: quoted texts and numbers become "?", a list of them a
+// single "?", blanks one space.
+QString forma(const QString& sql)
 {
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    QCoreApplication app(argc, argv);
-    // scripts/bench hands its own options to every program: only a number is a scale.
-    bool numero = false;
-    const double dado = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble(&numero) : 0.0;
-    const double escala = numero && dado > 0 ? dado : 1.0;
-    const int documentos = std::max(1000, int(100000 * escala));
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            for (++i; i < n; ++i)
+                if (sql[i] == u'\'') {
+                    if (i + 1 < n && sql[i + 1] == u'\'') {
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+            out += u'?';
+        } else if (c.isDigit() && (out.isEmpty() || !(out.back().isLetterOrNumber() || out.back() == u'_'))) {
+            while (i < n && (sql[i].isDigit() || sql[i] == u'.'))
+                ++i;
+            out += u'?';
+        } else if (c.isSpace()) {
+            while (i < n && sql[i].isSpace())
+                ++i;
+            if (!out.isEmpty() && out.back() != u' ')
+                out += u' ';
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    static const QRegularExpression lista(QStringLiteral("-?\\?( ?, ?-?\\?)+"));
+    out.replace(lista, QStringLiteral("?"));
+    return out.trimmed();
+}
 
+// A shape in one line: its first words, then the tables it names.
+QString rotulo(const QString& forma)
+{
+    static const QRegularExpression tabela(QStringLiteral("\\b(?:FAT|VEI|OFI|PEC|CAC|GER|MCC|FIN)_[A-Z0-9_]+\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList tabelas;
+    for (auto it = tabela.globalMatch(forma); it.hasNext();) {
+        const QString t = it.next().captured(0).toUpper();
+        if (!tabelas.contains(t))
+            tabelas.append(t);
+    }
+    return forma.left(44) + QStringLiteral(" ... [") + tabelas.join(u' ') + u']';
+}
+
+struct Forma {
+    QString texto;
+    int vezes = 0;
+    double segundos = 0;
+};
+
+// The shapes of the recorded statements, most time first.
+std::vector<Forma> formas(const QStringList& comandos, const QList<double>& tempos)
+{
+    QHash<QString, Forma> porTexto;
+    for (qsizetype i = 0; i < comandos.size(); ++i) {
+        Forma& f = porTexto[forma(comandos[i])];
+        ++f.vezes;
+        f.segundos += tempos.value(i);
+    }
+    std::vector<Forma> lista;
+    for (auto it = porTexto.begin(); it != porTexto.end(); ++it) {
+        it->texto = it.key();
+        lista.push_back(*it);
+    }
+    std::sort(lista.begin(), lista.end(), [](const Forma& a, const Forma& b) { return a.segundos > b.segundos; });
+    return lista;
+}
+
+// The source tables the calculators read, each with the rows of one
+// dealership in the period: a table with a date of its own is filtered by
+// it, a document's lines by their header's date. %1 company, %2 dealership,
+// %3 and %4 the period's first and last day (dates as the client writes them).
+const char* const kFontes[] = {
+    "select * from FAT_MOVIMENTO_CAPA where EMPRESA = %1 and REVENDA = %2 and DTA_ENTRADA_SAIDA between %3 and %4",
+    "select L.* from FAT_MOVIMENTO_CAPA C, FAT_MOVIMENTO_VEICULO L where C.EMPRESA = %1 and C.REVENDA = %2 and "
+    "C.DTA_ENTRADA_SAIDA between %3 and %4 and L.EMPRESA = C.EMPRESA and L.REVENDA = C.REVENDA and "
+    "L.NUMERO_NOTA_FISCAL = C.NUMERO_NOTA_FISCAL and L.SERIE_NOTA_FISCAL = C.SERIE_NOTA_FISCAL and "
+    "L.TIPO_TRANSACAO = C.TIPO_TRANSACAO and L.CONTADOR = C.CONTADOR",
+    "select L.* from FAT_MOVIMENTO_CAPA C, FAT_MOVIMENTO_ITEM L where C.EMPRESA = %1 and C.REVENDA = %2 and "
+    "C.DTA_ENTRADA_SAIDA between %3 and %4 and L.EMPRESA = C.EMPRESA and L.REVENDA = C.REVENDA and "
+    "L.NUMERO_NOTA_FISCAL = C.NUMERO_NOTA_FISCAL and L.SERIE_NOTA_FISCAL = C.SERIE_NOTA_FISCAL and "
+    "L.TIPO_TRANSACAO = C.TIPO_TRANSACAO and L.CONTADOR = C.CONTADOR",
+    "select L.* from FAT_MOVIMENTO_CAPA C, FAT_MOVIMENTO_SERVICO L where C.EMPRESA = %1 and C.REVENDA = %2 and "
+    "C.DTA_ENTRADA_SAIDA between %3 and %4 and L.EMPRESA = C.EMPRESA and L.REVENDA = C.REVENDA and "
+    "L.NUMERO_NOTA_FISCAL = C.NUMERO_NOTA_FISCAL and L.SERIE_NOTA_FISCAL = C.SERIE_NOTA_FISCAL and "
+    "L.TIPO_TRANSACAO = C.TIPO_TRANSACAO and L.CONTADOR = C.CONTADOR",
+    "select L.* from FAT_MOVIMENTO_CAPA C, FAT_NOTAS_VENDEDOR L where C.EMPRESA = %1 and C.REVENDA = %2 and "
+    "C.DTA_ENTRADA_SAIDA between %3 and %4 and L.EMPRESA = C.EMPRESA and L.REVENDA = C.REVENDA and "
+    "L.NUMERO_NOTA_FISCAL = C.NUMERO_NOTA_FISCAL and L.SERIE_NOTA_FISCAL = C.SERIE_NOTA_FISCAL and "
+    "L.TIPO_TRANSACAO = C.TIPO_TRANSACAO and L.CONTADOR = C.CONTADOR",
+    "select P.* from FAT_MOVIMENTO_CAPA C, VEI_PROPOSTA P where C.EMPRESA = %1 and C.REVENDA = %2 and "
+    "C.DTA_ENTRADA_SAIDA between %3 and %4 and P.EMPRESA = C.EMPRESA and P.REVENDA = C.REVENDA and "
+    "P.CONTATO = C.CONTATO",
+    "select V.* from FAT_MOVIMENTO_CAPA C, FAT_MOVIMENTO_VEICULO L, VEI_VEICULO_CUSTEIO V where C.EMPRESA = %1 and "
+    "C.REVENDA = %2 and C.DTA_ENTRADA_SAIDA between %3 and %4 and L.EMPRESA = C.EMPRESA and L.REVENDA = C.REVENDA "
+    "and L.NUMERO_NOTA_FISCAL = C.NUMERO_NOTA_FISCAL and L.SERIE_NOTA_FISCAL = C.SERIE_NOTA_FISCAL and "
+    "L.TIPO_TRANSACAO = C.TIPO_TRANSACAO and L.CONTADOR = C.CONTADOR and V.EMPRESA = L.EMPRESA and "
+    "V.VEICULO = L.VEICULO",
+    "select * from VEI_VEICULO where EMPRESA = %1 and REVENDA_ORIGEM = %2 and DTA_NOTIFICACAO_CREDITO between %3 and %4",
+    "select * from FIN_TITULO_PAGAMENTO where EMPRESA = %1 and REVENDA = %2 and DTA_PAGAMENTO between %3 and %4",
+    "select * from OFI_ORDEM_SERVICO where EMPRESA = %1 and REVENDA = %2 and DTA_ENCERRAMENTO between %3 and %4",
+    "select L.* from OFI_ORDEM_SERVICO O, OFI_SERVICO_OS L where O.EMPRESA = %1 and O.REVENDA = %2 and "
+    "O.DTA_ENCERRAMENTO between %3 and %4 and L.EMPRESA = O.EMPRESA and L.REVENDA = O.REVENDA and L.NRO_OS = O.NRO_OS",
+    "select L.* from OFI_ORDEM_SERVICO O, OFI_PECA_OS L where O.EMPRESA = %1 and O.REVENDA = %2 and "
+    "O.DTA_ENCERRAMENTO between %3 and %4 and L.EMPRESA = O.EMPRESA and L.REVENDA = O.REVENDA and L.NRO_OS = O.NRO_OS",
+    "select * from CAC_CONTATO where EMPRESA = %1 and REVENDA = %2 and DTA_CONTATO between %3 and %4",
+    "select * from OFI_ATENDIMENTO where EMPRESA = %1 and REVENDA = %2 and DTA_AGENDAMENTO between %3 and %4",
+};
+
+// Every source table's rows of the period read once, per dealership.
+double pisoUmaPassada(TdmConexao& conexao, const commissions::CalculationEngine& m, TDateTime ini, TDateTime fim,
+                      qint64& linhas)
+{
+    TClientDataSet* cds = nullptr;
+    if (!conexao.RetornaDataset(cds, QStringLiteral("select EMPRESA, REVENDA from GER_REVENDA order by EMPRESA, REVENDA"))) {
+        std::fprintf(stderr, "dealerships refused: %s\n", qPrintable(conexao.GetMensagemErro()));
+        std::exit(1);
+    }
+    std::unique_ptr<TClientDataSet> revendas(cds);
+    QStringList comandos;
+    for (revendas->First(); !revendas->Eof(); revendas->Next())
+        for (const char* fonte : kFontes)
+            comandos.append(QString::fromLatin1(fonte)
+                                .arg(revendas->Fields(0).AsInteger())
+                                .arg(revendas->Fields(1).AsInteger())
+                                .arg(m.DataSql(ini), m.DataSql(fim)));
+    return piso(conexao, comandos, linhas);
+}
+
+struct Medida {
+    double calculo = 1e30, replay = 1e30, umaPassada = 1e30;
+    qint64 linhasReplay = 0, linhasUmaPassada = 0;
+    qsizetype comandos = 0;
+    int esquemas = 0, detalhes = 0;
+    std::vector<Forma> formas;
+};
+
+// The demo of `documentos` documents, its run over every scheme of the year
+// `vezes` times (the best time counts) and, with `floors`, both floors.
+Medida mede(int documentos, int vezes, bool floors)
+{
     const auto g0 = Clock::now();
     screens::ServidorDemo demo(documentos);
     std::printf("demo database and stand-in: %d documents in %.1f s\n", documentos, segundos(g0, Clock::now()));
@@ -144,9 +296,8 @@ int main(int argc, char** argv)
     motor.CarregaFormulas(QStringLiteral("C"));
     motor.MarcaTodas(true);
 
-    double melhorCalculo = 1e30, melhorPiso = 1e30;
-    qint64 linhas = 0;
-    for (int i = 0; i < 3; ++i) {
+    Medida m;
+    for (int i = 0; i < vezes; ++i) {
         motor.clearRecordedStatements();
         motor.setRecording(true);
         const auto a = Clock::now();
@@ -155,21 +306,60 @@ int main(int argc, char** argv)
         motor.setRecording(false);
         if (!r.ok()) {
             std::fprintf(stderr, "run: %s\n", qPrintable(r.message));
-            return 1;
+            std::exit(1);
         }
-        melhorCalculo = std::min(melhorCalculo, t);
-        melhorPiso = std::min(melhorPiso, piso(conexao, motor.recordedStatements(), linhas));
+        if (t < m.calculo) {
+            m.calculo = t;
+            m.formas = formas(motor.recordedStatements(), motor.recordedSeconds());
+        }
+        if (floors) {
+            m.replay = std::min(m.replay, piso(conexao, motor.recordedStatements(), m.linhasReplay));
+            m.umaPassada = std::min(m.umaPassada, pisoUmaPassada(conexao, motor, motor.inputs.dataIni,
+                                                                 motor.inputs.dataFim, m.linhasUmaPassada));
+        }
     }
-
-    int detalhes = 0;
+    m.comandos = motor.recordedStatements().size();
+    m.esquemas = motor.cdsFormula.RecordCount();
     for (const commissions::RuleKind& k : commissions::ruleKinds())
         if (TClientDataSet* d = motor.detailDataset(k.letter); d->Active())
-            detalhes += d->RecordCount();
-    std::printf("schemes: %d, statements: %lld, source rows read: %lld, detail rows: %d\n",
-                motor.cdsFormula.RecordCount(), static_cast<long long>(motor.recordedStatements().size()),
-                static_cast<long long>(linhas), detalhes);
-    std::printf("run: %.1f ms\n", melhorCalculo * 1000);
-    std::printf("floor (same statements read and walked): %.1f ms\n", melhorPiso * 1000);
-    std::printf("ratio run / floor: %.2fx (goal: at most 1.5x)\n", melhorCalculo / melhorPiso);
+            m.detalhes += d->RecordCount();
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    QCoreApplication app(argc, argv);
+    // scripts/bench hands its own options to every program: only a number is a scale.
+    bool numero = false;
+    const double dado = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble(&numero) : 0.0;
+    const double escala = numero && dado > 0 ? dado : 1.0;
+    const int documentos = std::max(10000, int(100000 * escala));
+
+    // A tenth of the documents first, so its database is gone before the big one.
+    const Medida pequena = mede(documentos / 10, 3, false);
+    const Medida m = mede(documentos, 3, true);
+
+    std::printf("schemes: %d, statements: %lld, source rows read: %lld, detail rows: %d\n", m.esquemas,
+                static_cast<long long>(m.comandos), static_cast<long long>(m.linhasReplay), m.detalhes);
+    std::printf("statement shapes: %lld; the ten that took most of the run:\n",
+                static_cast<long long>(m.formas.size()));
+    std::printf("  %8s %10s %6s  %s\n", "sent", "ms", "share", "shape (start)");
+    for (size_t i = 0; i < std::min<size_t>(10, m.formas.size()); ++i) {
+        const Forma& f = m.formas[i];
+        std::printf("  %8d %10.1f %5.1f%%  %s\n", f.vezes, f.segundos * 1000, 100 * f.segundos / m.calculo,
+                    qPrintable(rotulo(f.texto)));
+    }
+    std::printf("run: %.1f ms (%d documents: %.1f ms)\n", m.calculo * 1000, documentos / 10, pequena.calculo * 1000);
+    std::printf("floor, replay (the run's statements read and walked): %.1f ms\n", m.replay * 1000);
+    std::printf("floor, one pass (%lld source rows of the period read once): %.1f ms\n",
+                static_cast<long long>(m.linhasUmaPassada), m.umaPassada * 1000);
+    std::printf("ratio run / replay floor: %.2fx\n", m.calculo / m.replay);
+    std::printf("ratio run / one-pass floor: %.2fx (goal: at most 3x)\n", m.calculo / m.umaPassada);
+    std::printf("ratio run at %d / run at %d documents: %.2fx (goal: at most 12x)\n", documentos, documentos / 10,
+                m.calculo / pequena.calculo);
     return 0;
 }

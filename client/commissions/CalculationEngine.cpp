@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -312,8 +313,11 @@ std::unique_ptr<TClientDataSet> CalculationEngine::consulta(const QString& sql)
 {
     if (recording_)
         recorded_.append(sql);
+    const auto inicio = std::chrono::steady_clock::now();
     TClientDataSet* cds = nullptr;
     const bool ok = conexao().RetornaDataset(cds, sql);
+    if (recording_)
+        recordedSeconds_.append(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
     std::unique_ptr<TClientDataSet> dono(cds);
     if (!ok || !dono) {
         QString erro;

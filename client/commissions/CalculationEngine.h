@@ -371,9 +371,16 @@ public:
     RunResult Reabre();
 
     // --- Statement recording (benchmark floor) ------------------------------
+    // Each statement sent while recording is on, with the seconds it took from
+    // sending to its rows being in a dataset (same order, same size).
     void setRecording(bool on) { recording_ = on; }
     const QStringList& recordedStatements() const { return recorded_; }
-    void clearRecordedStatements() { recorded_.clear(); }
+    const QList<double>& recordedSeconds() const { return recordedSeconds_; }
+    void clearRecordedStatements()
+    {
+        recorded_.clear();
+        recordedSeconds_.clear();
+    }
 
 private:
     TdmConexao& conexao() const;
@@ -391,6 +398,7 @@ private:
     bool running_ = false;
     bool recording_ = false;
     QStringList recorded_;
+    QList<double> recordedSeconds_;
     std::unique_ptr<TClientDataSet> regras_;  // the rule list of the scheme being run
     bool resultsDetached_ = false;
     // Look-ups read once per run (the period and the users do not change

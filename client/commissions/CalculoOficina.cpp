@@ -571,16 +571,22 @@ double CalculoOficina::BuscaFranquiaMecanico(int empresa, int revenda, int mecan
 {
     if (!bPvServicos)
         return 0;  // the discount lives on the service lines
+    const QString chave = QStringLiteral("%1.%2.%3|%4").arg(empresa).arg(revenda).arg(mecanico).arg(categorias.trimmed());
+    if (const auto it = franquias_.constFind(chave); it != franquias_.cend())
+        return it->value(nroOs, 0);
+    // One statement for all the mechanic's work orders, grouped by work order:
+    // each group sums the rows the one-work-order statement would (a work
+    // order without any sums 0 there too).
     QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(COALESCE(FMS.VAL_DESCONTO_FRANQUIA, 0)), 0) VALOR   FROM FAT_MOVIMENTO_CAPA "
+        QStringLiteral("SELECT FMC.NRO_OS, COALESCE(SUM(COALESCE(FMS.VAL_DESCONTO_FRANQUIA, 0)), 0) VALOR   FROM "
+                       "FAT_MOVIMENTO_CAPA "
                        "FMC  INNER JOIN FAT_MOVIMENTO_SERVICO FMS     ON FMS.EMPRESA = FMC.EMPRESA    AND FMS.REVENDA = "
                        "FMC.REVENDA    AND FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL    AND FMS.SERIE_NOTA_FISCAL "
                        "= FMC.SERIE_NOTA_FISCAL    AND FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO    AND FMS.CONTADOR = "
                        "FMC.CONTADOR  WHERE FMC.EMPRESA = ") +
         QString::number(empresa) + QStringLiteral("    AND FMC.REVENDA = ") + QString::number(revenda) +
-        QStringLiteral("    AND FMC.NRO_OS = ") + QString::number(nroOs) +
-        QStringLiteral("    AND FMC.TIPO_OS <> 'F'    AND FMC.STATUS = 'F'    AND COALESCE(FMC.TOT_SERVICOS, 0) > 0    "
-                       "AND FMS.MECANICO = ") +
+        QStringLiteral("    AND FMC.NRO_OS IS NOT NULL    AND FMC.TIPO_OS <> 'F'    AND FMC.STATUS = 'F'    "
+                       "AND COALESCE(FMC.TOT_SERVICOS, 0) > 0    AND FMS.MECANICO = ") +
         QString::number(mecanico);
     if (!categorias.trimmed().isEmpty())
         sql += QStringLiteral(" AND EXISTS (SELECT 1                FROM OFI_SERVICO OS               WHERE OS.EMPRESA = "
@@ -588,11 +594,12 @@ double CalculoOficina::BuscaFranquiaMecanico(int empresa, int revenda, int mecan
                MontaFiltroChaveComposta(categorias.trimmed(), QStringLiteral("EMPRESA;CATEGORIA_SERVICO"),
                                         QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
                u')';
+    sql += QStringLiteral(" GROUP BY FMC.NRO_OS");
     const auto cds = e_.consulta(sql);
-    if (cds->IsEmpty())
-        return 0;
-    cds->First();
-    return numeroCampo(*cds, QStringLiteral("VALOR"));
+    QHash<int, double>& valores = franquias_[chave];
+    for (cds->First(); !cds->Eof(); cds->Next())
+        valores.insert(inteiroCampo(*cds, QStringLiteral("NRO_OS")), numeroCampo(*cds, QStringLiteral("VALOR")));
+    return valores.value(nroOs, 0);
 }
 
 // --- Commission --------------------------------------------------------------------------

@@ -53,6 +53,8 @@ public:
     int BuscaMecanico(int empresa, int revenda, int usuario);
     // The franchise discount of the work order's invoiced services done by the
     // mechanic; 0 without a query when the rule does not consider services.
+    // The first call for a mechanic reads all the mechanic's work orders in
+    // one statement (grouped by work order); later calls answer from it.
     double BuscaFranquiaMecanico(int empresa, int revenda, int mecanico, const QString& categorias, int nroOs);
 
     // Rule values the passes read.
@@ -63,6 +65,10 @@ public:
 private:
     CalculationEngine& e_;
     QHash<QString, int> mecanicos_;
+    // The franchise discounts of a mechanic's work orders (NRO_OS -> value),
+    // read once per rule call for each company, dealership, mechanic and
+    // category list: invoices and their service lines do not change in a run.
+    QHash<QString, QHash<int, double>> franquias_;
 
     // Runs `sql` ordered for the pass and gives each row to `linha`.
     void percorre(const QString& fase, const QString& sql, const std::function<void(TClientDataSet&)>& linha);

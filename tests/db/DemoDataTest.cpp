@@ -285,3 +285,74 @@ TEST(DemoData, StoredPasswordsReadBackThroughTheClientsDecipher)
     EXPECT_THROW(DeCript(QString::fromStdString(own.Text("select SENHA from GER_USUARIO where LOGIN = 'ADMIN'"))),
                  EConvertError);
 }
+
+// The demo's statistics steer the calculators' statements to the rows a
+// document's key reaches, instead of a dealership's rows walked once per
+// document (at 10^5 documents such a statement took 10 to 30 s). The
+// statements are the run's as the stand-in hands them to SQLite, with the
+// period's dates as day numbers; the demo is big enough that walking a
+// dealership's rows costs more than reaching them by the key.
+TEST(DemoData, StatementsReachKeyedRowsByTheirKey)
+{
+    const DemoDb d(1, 3000);
+    const auto plano = [&d](const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string linhas;
+        if (sqlite3_prepare_v2(d.db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(d.db);
+            return linhas;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            linhas += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+        sqlite3_finalize(st);
+        return linhas;
+    };
+    const auto veiculos = [](int de, int ate) {
+        std::string lista;
+        for (int v = de; v <= ate; ++v)
+            lista += (lista.empty() ? "'" : ", '") + QStringLiteral("V%1").arg(v, 8, 10, QLatin1Char('0')).toStdString() + "'";
+        return lista;
+    };
+    struct Caso {
+        const char* oque;
+        std::string sql;
+        const char* busca;  // how the keyed table must be searched
+    };
+    const Caso casos[] = {
+        {"a return's sale and its salespeople",
+         "select USU.USUARIO, FMC.NUMERO_NOTA_FISCAL, sum(FMI.VAL_TOTAL_REAL_ITEM) from FAT_MOVIMENTO_CAPA FMC1, "
+         "FAT_MOVIMENTO_CAPA FMC, FAT_MOVIMENTO_ITEM FMI, PEC_ITEM_ESTOQUE PIE, GER_DEPARTAMENTO DEP, FAT_NOTAS_VENDEDOR "
+         "FNV, FAT_VENDEDOR VEN, GER_USUARIO USU, FAT_TIPO_TRANSACAO TT where FMC.EMPRESA = FMC1.EMPRESA and FMC.REVENDA "
+         "= FMC1.REVENDA and FMC.FATOPERACAO_ORIGINAL = FMC1.FATOPERACAO and" INV6("FMC", "FMI") "and" INV6("FMC1", "FNV")
+         "and" SELLER "and FMC.EMPRESA = DEP.EMPRESA and FMC.REVENDA = DEP.REVENDA and FMC.DEPARTAMENTO = "
+         "DEP.DEPARTAMENTO and FMC.TIPO_TRANSACAO = TT.TIPO_TRANSACAO and FMI.EMPRESA = PIE.EMPRESA and FMI.ITEM_ESTOQUE = "
+         "PIE.ITEM_ESTOQUE and FMC.STATUS = 'F' and FMC.EMPRESA = 1 and FMC.REVENDA = 1 and FMC.DTA_ENTRADA_SAIDA between "
+         "45658 and 46022 and TT.TIPO = 'E' and TT.SUBTIPO_TRANSACAO = 'D' and USU.USUARIO in ('16', '17', '18', '19') "
+         "group by USU.USUARIO, FMC.NUMERO_NOTA_FISCAL",
+         "SEARCH FNV USING COVERING INDEX sqlite_autoindex_FAT_NOTAS_VENDEDOR_1 (EMPRESA=? AND REVENDA=? AND "
+         "NUMERO_NOTA_FISCAL=?"},
+        {"an appointment's work order",
+         "select USU.USUARIO, ATE.CONTATO, OS.NRO_OS, coalesce(sum(PECA.VALOR_VENDA), 0) + coalesce(sum(SER.VALOR_VENDA), "
+         "0) from CAC_CONTATO CC inner join GER_USUARIO USU on USU.USUARIO = CC.USUARIO_ABRIU inner join OFI_ATENDIMENTO "
+         "ATE on ATE.EMPRESA = CC.EMPRESA and ATE.REVENDA = CC.REVENDA and ATE.CONTATO = CC.CONTATO left outer join "
+         "OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and OS.CONTATO = ATE.CONTATO left "
+         "outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * QUANTIDADE) VALOR_VENDA from OFI_PECA_OS group "
+         "by EMPRESA, REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
+         "OS.NRO_OS left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA from "
+         "OFI_SERVICO_OS group by EMPRESA, REVENDA, NRO_OS) SER on SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA "
+         "and SER.NRO_OS = OS.NRO_OS where CC.ORIGEM in ('O', 'R') and CC.EMPRESA = 1 and CC.REVENDA = 2 and "
+         "ATE.DTA_AGENDAMENTO between 45658 and 46022 and USU.USUARIO in ('36', '42', '46', '55', '58') group by "
+         "USU.USUARIO, ATE.CONTATO, OS.NRO_OS",
+         "SEARCH OS USING INDEX OFI_ORDEM_SERVICO_I1 (EMPRESA=? AND REVENDA=? AND CONTATO=?)"},
+        // A long vehicle list comes split in lists of at most a thousand.
+        {"the cost history of a rule's vehicles",
+         "select VC.EMPRESA, VC.VEICULO, VC.VAL_HISTORICO, MFC.TIPO, MFC.PER_COMISSAO from VEI_VEICULO_CUSTEIO_HISTORICO "
+         "VC, MCC_REGRA_FORMULA_CUSTEIO MFC where (VC.VEICULO in (" + veiculos(1, 40) + ") or VC.VEICULO in (" +
+             veiculos(41, 60) +
+             ")) and VC.EMPRESA = MFC.EMPRESA_FORMULA and VC.FORMULA = MFC.FORMULA and VC.LINHA_FORMULA = "
+             "MFC.LINHA_FORMULA and MFC.COD_REGRA = 3 order by VC.VEICULO, MFC.FORMULA, MFC.LINHA_FORMULA",
+         "(EMPRESA=? AND VEICULO=?"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_NE(plano(c.sql).find(c.busca), std::string::npos) << c.oque << ":\n" << plano(c.sql);
+}
