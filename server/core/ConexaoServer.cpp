@@ -95,18 +95,25 @@ void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
     session().values.insert(QStringLiteral("Usuario"), Usuario);
     session().values.insert(QStringLiteral("ExeName"), pExeName);
     SqlSession& banco = sql();
-    const QVariant maior = banco.query(QStringLiteral("select max(ID) from GER_SESSAO_USUARIO"), {}, 1).rows.value(0).value(0);
-    idSessaoUsuario_ = (maior.isNull() ? 0 : maior.toLongLong()) + 1;
+    // The id is the highest + 1, chosen by the insert itself: it reads the
+    // highest in the write turn it writes in, so sessions starting together,
+    // in this server or another on the same file, never take one id. (Read
+    // apart from the insert, two could take the same, and the first to end
+    // deleted both rows.) The id is then read back from the row the
+    // connection inserted last.
     const QVariantMap& v = session().values;
     banco.executeBookkeeping(QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO, EMPRESA, REVENDA, ACERTA_ESTOQUE, "
-                                 "DTA_VALIDADE, NOME_APLICATIVO) values (:ID, :USUARIO, :EMPRESA, :REVENDA, 'N', "
-                                 ":DTA_VALIDADE, :NOME_APLICATIVO)"),
-                  {{QStringLiteral("ID"), idSessaoUsuario_},
-                   {QStringLiteral("USUARIO"), Usuario},
+                                 "DTA_VALIDADE, NOME_APLICATIVO) select coalesce(max(ID), 0) + 1, :USUARIO, :EMPRESA, "
+                                 ":REVENDA, 'N', :DTA_VALIDADE, :NOME_APLICATIVO from GER_SESSAO_USUARIO"),
+                  {{QStringLiteral("USUARIO"), Usuario},
                    {QStringLiteral("EMPRESA"), v.value(QStringLiteral("Empresa"))},
                    {QStringLiteral("REVENDA"), v.value(QStringLiteral("Revenda"))},
                    {QStringLiteral("DTA_VALIDADE"), double(Now()) + kValidadeSessaoDias},
                    {QStringLiteral("NOME_APLICATIVO"), pExeName}});
+    idSessaoUsuario_ = banco.query(QStringLiteral("select ID from GER_SESSAO_USUARIO where rowid = last_insert_rowid()"), {}, 1)
+                           .rows.value(0)
+                           .value(0)
+                           .toLongLong();
 }
 
 void TdmConexaoServer::RemoveSessaoAtiva()

@@ -1,6 +1,10 @@
 // The connection module TdmConexaoServer and the redirect service, reached by
 // their generated proxies through the real protocol, on a temporary database.
 #include <QCborArray>
+#include <functional>
+#include <future>
+#include <thread>
+#include <utility>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,8 +24,11 @@
 #include "proxy/TdmConexaoServerClient.h"
 #include "proxy/TdmRedirecionaDatasnapClient.h"
 #include "server/core/AppServer.h"
+#include "server/core/ConexaoServer.h"
+#include "server/core/OracleSqlSession.h"
 #include "server/core/Providers.h"
 #include "server/core/RedirecionaServer.h"
+#include "server/core/Session.h"
 
 namespace {
 
@@ -314,6 +321,98 @@ TEST_F(ConexaoServer, ApplyUpdatesMemUsesTheGivenTableAndKey)
     EXPECT_EQ(a.SC->GetMensagemErro(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE; drop table X"), 0, QStringLiteral("COD")));
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(QByteArray("lixo"), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+}
+
+namespace {
+
+// The server's store on a file with a moment, given by the test, just before
+// a session writes its session row: another session's login or commit put
+// there comes between the start of that session's registration and its row.
+class AntesDaLinhaDeSessao : public server::OracleSqlSession {
+public:
+    AntesDaLinhaDeSessao(const QString& path, std::function<void()>& momento) : OracleSqlSession(path), momento_(momento) {}
+    qint64 executeBookkeeping(const QString& sql, const server::SqlParams& params) override
+    {
+        if (momento_ && sql.startsWith(QStringLiteral("insert into GER_SESSAO_USUARIO")))
+            std::exchange(momento_, {})();
+        return OracleSqlSession::executeBookkeeping(sql, params);
+    }
+
+private:
+    std::function<void()>& momento_;
+};
+
+// A server session and its connection module, called directly.
+struct SessaoServidor {
+    server::Session session;
+    server::TdmConexaoServer modulo{session};
+    SessaoServidor(server::AppServer& s, qint64 id) : session(s, -1, id, QStringLiteral("127.0.0.1")) {}
+};
+
+}  // namespace
+
+TEST(SessaoUsuario, SessionsRegisteringTogetherTakeTheirOwnIdsAndEndingOneLeavesTheOther)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    server::OracleSqlSession banco(path);
+    banco.execute(QStringLiteral("create table GER_SESSAO_USUARIO (EMPRESA integer, REVENDA integer, ACERTA_ESTOQUE varchar(60), "
+                                 "ID integer, USUARIO integer, DTA_VALIDADE date, NOME_APLICATIVO varchar(200))"));
+    // A session of another server on the same file: ids go on from its.
+    banco.execute(QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO) values (7, 99)"));
+    std::function<void()> momento;
+    server::ServerConfig config;
+    config.sql = [&] { return std::make_unique<AntesDaLinhaDeSessao>(path, momento); };
+    server::AppServer servidor(config, {});
+    const auto linhas = [&](const QString& onde) {
+        return banco.query(QStringLiteral("select count(*) from GER_SESSAO_USUARIO where ") + onde).rows[0][0].toInt();
+    };
+
+    // Session A starts registering and, before its row is written, B logs in,
+    // or B's transaction that registered it (and holds the write turn) commits
+    // while A goes on to write. B takes 8 (highest 7 + 1) and A, writing
+    // after it, 9.
+    struct Caso {
+        const char* nome;
+        bool bEmTransacao;
+    };
+    for (const Caso caso : {Caso{"B logs in meanwhile", false}, Caso{"B's transaction commits meanwhile", true}}) {
+        SCOPED_TRACE(caso.nome);
+        SessaoServidor a(servidor, 1), b(servidor, 2);
+        if (!caso.bEmTransacao) {
+            momento = [&] { b.modulo.IncluiSessaoUsuario(20, QStringLiteral("b")); };
+            a.modulo.IncluiSessaoUsuario(10, QStringLiteral("a"));
+        } else {
+            ASSERT_TRUE(b.modulo.IniciaTransacao());
+            b.modulo.IncluiSessaoUsuario(20, QStringLiteral("b"));
+            std::promise<void> chegou;
+            momento = [&] { chegou.set_value(); };
+            QString erro;
+            std::thread registra([&] {
+                try {
+                    a.modulo.IncluiSessaoUsuario(10, QStringLiteral("a"));
+                } catch (const Exception& e) {
+                    erro = e.Message;
+                }
+                if (momento)
+                    std::exchange(momento, {})();  // failed before its row: the wait below ends too
+            });
+            chegou.get_future().wait();
+            EXPECT_TRUE(b.modulo.ComitaTransacao());
+            registra.join();
+            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        }
+        EXPECT_FALSE(momento);
+        EXPECT_EQ(b.modulo.RetornaIDSessaoUsuario(), 8);
+        EXPECT_EQ(a.modulo.RetornaIDSessaoUsuario(), 9);
+        EXPECT_EQ(linhas(QStringLiteral("ID = 8 and USUARIO = 20 and NOME_APLICATIVO = 'b'")), 1);
+        EXPECT_EQ(linhas(QStringLiteral("ID = 9 and USUARIO = 10 and NOME_APLICATIVO = 'a'")), 1);
+
+        b.modulo.RemoveSessaoAtiva();  // B's session ends; A works on
+        EXPECT_EQ(linhas(QStringLiteral("ID = 8")), 0);
+        EXPECT_EQ(linhas(QStringLiteral("ID = 9 and USUARIO = 10")), 1);
+    }
+    EXPECT_EQ(linhas(QStringLiteral("1 = 1")), 1);  // the other server's row alone
 }
 
 TEST(RedirectService, ListsItsServersWithStateAndLoad)
