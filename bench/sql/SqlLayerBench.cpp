@@ -125,7 +125,9 @@ void RunBare(benchmark::State& state, const QByteArray& sql, bool withFunctions)
     if (withFunctions)
         server::registerOracleFunctions(db);
     qint64 rows = 0;
-    sqlite3_exec(db, "select count(*) from FAT_MOVIMENTO, VEI_VEICULO", nullptr, nullptr, nullptr);  // warm the caches
+    // Warm the caches with the statement itself, untimed, as the layer's case does (a count
+    // over both tables named together walked their cross product: minutes).
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
