@@ -187,6 +187,18 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
          {{"NOME", "S", 4, 0}, {"TOTAL_COMISSAO", "D", 2, 2}, {"TOTAL_SALARIO", "D", 3, 2}},
          {{901, 1, 1, "7", "1", "ANA", 5, 0.5}, {901, 2, 1, "7", "1", "BIA", 5, -0.5}},
          "ANA 050\r\nBIA \r\n"},
+        // A commission of 0.30 on a sale and its returns of 0.10 and 0.20, summed
+        // as the calculators sum them: 0.30 - 0.10 - 0.20 leaves -2.8e-17, written
+        // 0,00 without a sign, so the field keeps its whole width (10 and 3
+        // places) and the next field its place.
+        {"a total that cancels out to a tiny negative keeps the width", "btnFolhaTexto",
+         {{"TOTAL_COMISSAO", "D", 10, 2}, {"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
+         {{901, 1, 1, "7", "1", "ANA", 0.30 - 0.10 - 0.20, 0.30 - 0.10 - 0.20}},
+         "0000000000" "000" "7  \r\n"},
+        {"CSV: a total that cancels out to a tiny negative is written", "btnFolhaCSV",
+         {{"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
+         {{901, 1, 1, "7", "1", "ANA", 0, 0.30 - 0.10 - 0.20}},
+         "1;0,00;7  ;\r\n"},
         {"accented names in the ANSI code page, long texts cut", "btnFolhaTexto",
          {{"NOME", "S", 6, 0}, {"COD_FUNCIONAL", "N", 4, 0}},
          {{901, 1, 1, "7", "1", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "1", "CONCEIÇÃO", 1, 1, "123456"}},
