@@ -153,8 +153,11 @@ void MetadadosOnline::grava(const TClientDataSet& regra)
         campo("DATALANCAMENTO").SetAsDateTime(lancamento_);
     }
     const QString funcional = regra.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
+    // In cents, as the paid rule rows and the files write each amount: the sum
+    // of the rounded amounts, itself rounded so no binary remainder of the sum
+    // (0.10 + 0.70 = 0.7999999999999999) reaches the payroll.
     double& valor = somas_[cpf + u'/' + QString::number(vdb)];
-    valor += regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat();
+    valor = data::roundDecimal(valor + data::roundDecimal(regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat(), 2), 2);
     campo("CONTRATO").SetAsInteger(StrToIntDef(funcional.mid(4, 6), 0));
     campo("UNIDADE").SetAsString(funcional.left(4));
     campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));

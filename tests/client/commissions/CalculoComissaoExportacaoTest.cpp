@@ -348,6 +348,24 @@ TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThe
     EXPECT_EQ(linhasFolha(), esperado);
 }
 
+// The payroll table holds the amounts to the cent, as the paid tables and the
+// files write them, not the remainders of binary sums.
+TEST_F(Exportacao, PayrollTableAmountsAreWholeCents)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    // Two rules of one salesperson on item 12: 0.10 + 0.70 = 0.80 (the binary
+    // sum is 0.7999999999999999). Two rules of another with a fraction of a
+    // cent each: 0.336 is paid and written 0.34, so 0.34 + 0.34 = 0.68 (not
+    // 0.672).
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 0.10, 1},
+                              {901, 1, 2, "12", "12345678901", "A", 0.70, 1},
+                              {901, 2, 1, "12", "22222222222", "B", 0.336, 1},
+                              {901, 2, 2, "12", "22222222222", "B", 0.336, 1}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where CPF = '12345678901' and QUANTIDADEVALOR = 0.8")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where CPF = '22222222222' and QUANTIDADEVALOR = 0.68")), 1);
+}
+
 TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTableAsItWas)
 {
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
