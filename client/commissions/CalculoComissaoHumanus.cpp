@@ -148,8 +148,12 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                 rel.FieldByName(QStringLiteral("EMPRESA")).SetAsVariant(regras.FieldByName(QStringLiteral("EMPRESA")).AsVariant());
                 rel.FieldByName(QStringLiteral("REVENDA")).SetAsVariant(regras.FieldByName(QStringLiteral("REVENDA")).AsVariant());
                 rel.FieldByName(QStringLiteral("VERBA")).SetAsVariant(regras.FieldByName(QStringLiteral("VERBA")).AsVariant());
-                rel.FieldByName(QStringLiteral("VALOR_COMISSAO"))
-                    .SetAsVariant(regras.FieldByName(QStringLiteral("TOTAL_SALARIO")).AsVariant());
+                // To the cent, as the rule row is paid and written to the payroll
+                // files: no fraction of a cent nor binary remainder of the
+                // documents' sum (0.10 + 0.70 = 0.7999999999999999) goes out.
+                const TField& salario = regras.FieldByName(QStringLiteral("TOTAL_SALARIO"));
+                if (!salario.IsNull())
+                    rel.FieldByName(QStringLiteral("VALOR_COMISSAO")).SetAsFloat(data::roundDecimal(salario.AsFloat(), 2));
                 rel.FieldByName(QStringLiteral("CPF")).SetAsVariant(regras.FieldByName(QStringLiteral("CPF")).AsVariant());
                 rel.FieldByName(QStringLiteral("USUARIO")).SetAsVariant(regras.FieldByName(QStringLiteral("VENDEDOR")).AsVariant());
                 rel.Post();

@@ -36,11 +36,17 @@ QString zerosFolha(int n)
 // A "D" field; empty when it has no room for its whole part (n <= 0).
 QString decimalFolha(const CampoLayoutFolha& c, double v, bool csv, bool& omitido)
 {
-    const int n = c.tamanho - c.decimais - (v < 0 ? 1 : 0);
+    const QString decimais = c.decimais > 0 ? QStringLiteral(".") + zerosFolha(c.decimais) : QString();
+    // The minus takes a place only when it is written: a total whose sales and
+    // returns cancel out can hold a tiny negative remainder of the binary sums
+    // that rounds to zero and is written without a sign. Reserving a place for
+    // it would make the field one character short and shift every field after
+    // it in the fixed-width line.
+    const bool comSinal = FormatFloat(QStringLiteral("0") + decimais, v).startsWith(u'-');
+    const int n = c.tamanho - c.decimais - (comSinal ? 1 : 0);
     omitido = n <= 0;
     if (omitido)
         return {};
-    const QString decimais = c.decimais > 0 ? QStringLiteral(".") + zerosFolha(c.decimais) : QString();
     if (csv)
         return FormatFloat(kMascaraCsv + decimais, v);
     // Fixed width with implied decimals: no separator is written.
@@ -147,8 +153,11 @@ void MetadadosOnline::grava(const TClientDataSet& regra)
         campo("DATALANCAMENTO").SetAsDateTime(lancamento_);
     }
     const QString funcional = regra.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
+    // In cents, as the paid rule rows and the files write each amount: the sum
+    // of the rounded amounts, itself rounded so no binary remainder of the sum
+    // (0.10 + 0.70 = 0.7999999999999999) reaches the payroll.
     double& valor = somas_[cpf + u'/' + QString::number(vdb)];
-    valor += regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat();
+    valor = data::roundDecimal(valor + data::roundDecimal(regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat(), 2), 2);
     campo("CONTRATO").SetAsInteger(StrToIntDef(funcional.mid(4, 6), 0));
     campo("UNIDADE").SetAsString(funcional.left(4));
     campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));

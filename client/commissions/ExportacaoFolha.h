@@ -35,7 +35,7 @@ QList<CampoLayoutFolha> leLayoutFolha(TdmConexao& conexao);
 QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDataSet& regra, bool csv);
 
 // The MET_COMISSAO rows of one export: one per CPF, payroll item and the two
-// dates of the export. The rows of one CPF and item add up within the export
+// dates of the export. The rows of one CPF and item add up in cents within the export
 // (two rules of a salesperson on one item are one payroll entry); a later
 // export with the same dates replaces them. The caller brackets the export in
 // one transaction.

@@ -187,6 +187,18 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
          {{"NOME", "S", 4, 0}, {"TOTAL_COMISSAO", "D", 2, 2}, {"TOTAL_SALARIO", "D", 3, 2}},
          {{901, 1, 1, "7", "1", "ANA", 5, 0.5}, {901, 2, 1, "7", "1", "BIA", 5, -0.5}},
          "ANA 050\r\nBIA \r\n"},
+        // A commission of 0.30 on a sale and its returns of 0.10 and 0.20, summed
+        // as the calculators sum them: 0.30 - 0.10 - 0.20 leaves -2.8e-17, written
+        // 0,00 without a sign, so the field keeps its whole width (10 and 3
+        // places) and the next field its place.
+        {"a total that cancels out to a tiny negative keeps the width", "btnFolhaTexto",
+         {{"TOTAL_COMISSAO", "D", 10, 2}, {"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
+         {{901, 1, 1, "7", "1", "ANA", 0.30 - 0.10 - 0.20, 0.30 - 0.10 - 0.20}},
+         "0000000000" "000" "7  \r\n"},
+        {"CSV: a total that cancels out to a tiny negative is written", "btnFolhaCSV",
+         {{"TOTAL_SALARIO", "D", 3, 2}, {"VERBA", "S", 3, 0}},
+         {{901, 1, 1, "7", "1", "ANA", 0, 0.30 - 0.10 - 0.20}},
+         "1;0,00;7  ;\r\n"},
         {"accented names in the ANSI code page, long texts cut", "btnFolhaTexto",
          {{"NOME", "S", 6, 0}, {"COD_FUNCIONAL", "N", 4, 0}},
          {{901, 1, 1, "7", "1", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "1", "CONCEIÇÃO", 1, 1, "123456"}},
@@ -334,6 +346,24 @@ TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThe
     // The same dates again: the rows are found and rewritten, not added to.
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
     EXPECT_EQ(linhasFolha(), esperado);
+}
+
+// The payroll table holds the amounts to the cent, as the paid tables and the
+// files write them, not the remainders of binary sums.
+TEST_F(Exportacao, PayrollTableAmountsAreWholeCents)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    // Two rules of one salesperson on item 12: 0.10 + 0.70 = 0.80 (the binary
+    // sum is 0.7999999999999999). Two rules of another with a fraction of a
+    // cent each: 0.336 is paid and written 0.34, so 0.34 + 0.34 = 0.68 (not
+    // 0.672).
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 0.10, 1},
+                              {901, 1, 2, "12", "12345678901", "A", 0.70, 1},
+                              {901, 2, 1, "12", "22222222222", "B", 0.336, 1},
+                              {901, 2, 2, "12", "22222222222", "B", 0.336, 1}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where CPF = '12345678901' and QUANTIDADEVALOR = 0.8")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where CPF = '22222222222' and QUANTIDADEVALOR = 0.68")), 1);
 }
 
 TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTableAsItWas)

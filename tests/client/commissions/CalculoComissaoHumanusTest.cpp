@@ -166,6 +166,29 @@ TEST_F(CalculoComissaoHumanus, ZeroRowsGoWhenShownAndNothingToSendIsSaid)
     EXPECT_TRUE(web.requisicoes().isEmpty());
 }
 
+// The payroll gets each amount to the cent as it is paid, not the binary
+// remainder of the sum of the documents' commissions.
+TEST_F(CalculoComissaoHumanus, AmountsGoInCents)
+{
+    resultado();
+    // The first row's documents: 0.10 + 0.70 = 0.80 (the binary sum is
+    // 0.7999999999999999); the second marked row: 0.336, paid as 0.34.
+    TClientDataSet& regras = form->motor().cdsRegraComissao;
+    regras.SetFiltered(false);
+    for (const auto& [formula, valor] : {std::pair{901, 0.10 + 0.70}, std::pair{902, 0.336}}) {
+        ASSERT_TRUE(regras.Locate(QStringLiteral("COD_COMISSAO"), QVariantList{formula}));
+        regras.Edit();
+        regras.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(valor);
+        regras.Post();
+    }
+    dialogos.expectInput(kPrompt, QStringLiteral("1")).expectMessage(QStringLiteral("Integração concluída."), mrOk);
+    form->btnHumanusWebServClick();
+    const QJsonArray itens = enviados(QStringLiteral("1215"));
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0].toObject()[QStringLiteral("valor")].toDouble(), 0.8);
+    EXPECT_EQ(itens[1].toObject()[QStringLiteral("valor")].toDouble(), 0.34);
+}
+
 TEST_F(CalculoComissaoHumanus, RefusalsAreKeptInTheErrorFileAndShownInTheProblemsWindow)
 {
     resultado();
