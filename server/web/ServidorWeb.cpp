@@ -307,7 +307,13 @@ quint16 ServidorWeb::escuta(const QHostAddress& endereco, quint16 porta)
 
 bool ServidorWeb::tokenValido(const QByteArray& autorizacao) const
 {
-    return autorizacao.startsWith("Bearer ") && tokens_.contains(autorizacao.mid(7));
+    return autorizacao.startsWith("Bearer ") && tokenEmitido(autorizacao.mid(7));
+}
+
+bool ServidorWeb::tokenEmitido(const QByteArray& token) const
+{
+    const auto it = tokens_.constFind(token);
+    return it != tokens_.cend() && relogio_.now() < *it;
 }
 
 bool ServidorWeb::rotaAberta(const QString& caminho) const
@@ -460,9 +466,13 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     const QByteArray novo = bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    tokens_.insert(novo);
+    // The ones past their lifetime go: the set stays as large as the tokens still good.
+    const qint64 agora = relogio_.now();
+    tokens_.removeIf([agora](QHash<QByteArray, qint64>::iterator t) { return t.value() <= agora; });
+    tokens_.insert(novo, agora + kValidadeToken * 1000LL);
     // Members in the order the client's token object declares them.
-    const QByteArray corpo = "{\"access_token\":\"" + novo + "\",\"expires_in\":3600,\"token_type\":\"Bearer\"}";
+    const QByteArray corpo = "{\"access_token\":\"" + novo + "\",\"expires_in\":" + QByteArray::number(kValidadeToken) +
+                             ",\"token_type\":\"Bearer\"}";
     return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), corpo);
 }
 
@@ -480,10 +490,10 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
     if (publica != publicas_.cend())
         return QHttpServerResponse(publica->tipoConteudo, publica->corpo, QHttpServerResponse::StatusCode(publica->status));
     // The login's token check is open: it answers whether the token in the
-    // body ({ "Token": "..." }) is one this service issued.
+    // body ({ "Token": "..." }) is one this service issued and still good.
     if (request.url().path() == kRotaValidarToken) {
         const QByteArray token = QJsonDocument::fromJson(r.corpo).object().value(QStringLiteral("Token")).toString().toUtf8();
-        const bool valido = !token.isEmpty() && tokens_.contains(token);
+        const bool valido = !token.isEmpty() && tokenEmitido(token);
         return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
                                    valido ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
     }
