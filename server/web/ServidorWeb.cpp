@@ -178,19 +178,36 @@ private:
             }
             const qsizetype antes = l.cabeca.size();
             l.cabeca += novos.mid(p, ServidorWeb::kMaxCabecalho + 4 - antes);
-            const qsizetype fim = l.cabeca.indexOf("\r\n\r\n", std::max<qsizetype>(0, antes - 3));
+            const auto [fim, marca] = fimDaCabeca(l.cabeca, std::max<qsizetype>(0, antes - 2));
             if (fim < 0) {
                 if (l.cabeca.size() > ServidorWeb::kMaxCabecalho)
                     return recusa(socket, l, {}, 431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho));
                 return;
             }
-            p += fim + 4 - antes;
+            p += fim + marca - antes;
             const ServidorWeb::Cabeca c = leCabeca(l.cabeca.left(fim));
             l.cabeca.clear();
             if (const auto motivo = web_.recusaPelaCabeca(c))
                 return recusa(socket, l, c, motivo->first, motivo->second);
             l.corpoRestante = c.tamanho;
         }
+    }
+
+    // Where a head ends: its first empty line. The HTTP server's parser also
+    // takes a bare LF as a line's end, so the gate does too; else a head sent
+    // with bare LFs would be framed by the two differently, and a body the
+    // gate never counted could carry a head the gate reads in its place.
+    // The offset of the empty line's LF and the length of the mark from it,
+    // or -1 when the head has not ended yet.
+    static std::pair<qsizetype, qsizetype> fimDaCabeca(const QByteArray& b, qsizetype de)
+    {
+        for (qsizetype i = b.indexOf('\n', de); i >= 0 && i + 1 < b.size(); i = b.indexOf('\n', i + 1)) {
+            if (b[i + 1] == '\n')
+                return {i, 2};
+            if (b[i + 1] == '\r' && i + 2 < b.size() && b[i + 2] == '\n')
+                return {i, 3};
+        }
+        return {-1, 0};
     }
 
     static ServidorWeb::Cabeca leCabeca(const QByteArray& texto)

@@ -132,6 +132,37 @@ TEST_F(ServidorWebLimites, BodiesOverTheLimitAndWithoutATokenAreRefusedFromTheHe
     EXPECT_EQ(servidor.requisicoes().size(), 3);
 }
 
+TEST_F(ServidorWebLimites, AHeadEndingInBareLineFeedsIsFramedAsTheParserFramesIt)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    // A 2 MB body to an open route (limit 1 MB), announced in a head whose
+    // lines end in bare LFs. Its first bytes look like the rest of a head
+    // ending in CRLFs with "Content-Length: 0", and the rest like bodiless
+    // requests: read only by CRLFs, the body would pass as heads.
+    const qint64 tamanho = 2LL << 20;
+    QByteArray corpo = "X-A: b\r\nContent-Length: 0\r\n\r\n";
+    while (corpo.size() < tamanho - 30)
+        corpo += "GET /token HTTP/1.1\r\n\r\n";
+    corpo += QByteArray(tamanho - corpo.size(), '\r');
+    {
+        Cliente cliente(servidor.porta());
+        EXPECT_TRUE(cliente.pede("POST /api/fiscal/tributacao HTTP/1.1\nHost: 127.0.0.1\nContent-Length: " +
+                                 QByteArray::number(tamanho) + "\n\n" + corpo)
+                        .startsWith("HTTP/1.1 413"));
+        EXPECT_TRUE(cliente.fechada());
+    }
+    ASSERT_EQ(servidor.requisicoes().size(), 1);  // the token request only
+    ASSERT_EQ(servidor.recusadas().size(), 1);
+    EXPECT_EQ(servidor.recusadas()[0].rota, QStringLiteral("/api/fiscal/tributacao"));
+
+    // Within the limits such a head is served, and the next one on the connection too.
+    Cliente cliente(servidor.porta());
+    EXPECT_TRUE(cliente.pede("POST /api/eco HTTP/1.1\nAuthorization: " + token + "\nContent-Length: 7\n\n{\"a\":1}")
+                    .endsWith("{\"a\":1}"));
+    EXPECT_TRUE(cliente.pede("POST /api/eco HTTP/1.1\r\nAuthorization: " + token + "\r\nContent-Length: 7\n\r\n{\"b\":2}")
+                    .endsWith("{\"b\":2}"));
+}
+
 TEST_F(ServidorWebLimites, ATokenIsGoodForTheLifetimeItsAnswerStates)
 {
     const QString autorizacao = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@"));
