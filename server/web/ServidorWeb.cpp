@@ -178,19 +178,36 @@ private:
             }
             const qsizetype antes = l.cabeca.size();
             l.cabeca += novos.mid(p, ServidorWeb::kMaxCabecalho + 4 - antes);
-            const qsizetype fim = l.cabeca.indexOf("\r\n\r\n", std::max<qsizetype>(0, antes - 3));
+            const auto [fim, marca] = fimDaCabeca(l.cabeca, std::max<qsizetype>(0, antes - 2));
             if (fim < 0) {
                 if (l.cabeca.size() > ServidorWeb::kMaxCabecalho)
                     return recusa(socket, l, {}, 431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho));
                 return;
             }
-            p += fim + 4 - antes;
+            p += fim + marca - antes;
             const ServidorWeb::Cabeca c = leCabeca(l.cabeca.left(fim));
             l.cabeca.clear();
             if (const auto motivo = web_.recusaPelaCabeca(c))
                 return recusa(socket, l, c, motivo->first, motivo->second);
             l.corpoRestante = c.tamanho;
         }
+    }
+
+    // Where a head ends: its first empty line. The HTTP server's parser also
+    // takes a bare LF as a line's end, so the gate does too; else a head sent
+    // with bare LFs would be framed by the two differently, and a body the
+    // gate never counted could carry a head the gate reads in its place.
+    // The offset of the empty line's LF and the length of the mark from it,
+    // or -1 when the head has not ended yet.
+    static std::pair<qsizetype, qsizetype> fimDaCabeca(const QByteArray& b, qsizetype de)
+    {
+        for (qsizetype i = b.indexOf('\n', de); i >= 0 && i + 1 < b.size(); i = b.indexOf('\n', i + 1)) {
+            if (b[i + 1] == '\n')
+                return {i, 2};
+            if (b[i + 1] == '\r' && i + 2 < b.size() && b[i + 2] == '\n')
+                return {i, 3};
+        }
+        return {-1, 0};
     }
 
     static ServidorWeb::Cabeca leCabeca(const QByteArray& texto)
@@ -307,7 +324,13 @@ quint16 ServidorWeb::escuta(const QHostAddress& endereco, quint16 porta)
 
 bool ServidorWeb::tokenValido(const QByteArray& autorizacao) const
 {
-    return autorizacao.startsWith("Bearer ") && tokens_.contains(autorizacao.mid(7));
+    return autorizacao.startsWith("Bearer ") && tokenEmitido(autorizacao.mid(7));
+}
+
+bool ServidorWeb::tokenEmitido(const QByteArray& token) const
+{
+    const auto it = tokens_.constFind(token);
+    return it != tokens_.cend() && relogio_.now() < *it;
 }
 
 bool ServidorWeb::rotaAberta(const QString& caminho) const
@@ -460,9 +483,13 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     const QByteArray novo = bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    tokens_.insert(novo);
+    // The ones past their lifetime go: the set stays as large as the tokens still good.
+    const qint64 agora = relogio_.now();
+    tokens_.removeIf([agora](QHash<QByteArray, qint64>::iterator t) { return t.value() <= agora; });
+    tokens_.insert(novo, agora + kValidadeToken * 1000LL);
     // Members in the order the client's token object declares them.
-    const QByteArray corpo = "{\"access_token\":\"" + novo + "\",\"expires_in\":3600,\"token_type\":\"Bearer\"}";
+    const QByteArray corpo = "{\"access_token\":\"" + novo + "\",\"expires_in\":" + QByteArray::number(kValidadeToken) +
+                             ",\"token_type\":\"Bearer\"}";
     return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), corpo);
 }
 
@@ -480,10 +507,10 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
     if (publica != publicas_.cend())
         return QHttpServerResponse(publica->tipoConteudo, publica->corpo, QHttpServerResponse::StatusCode(publica->status));
     // The login's token check is open: it answers whether the token in the
-    // body ({ "Token": "..." }) is one this service issued.
+    // body ({ "Token": "..." }) is one this service issued and still good.
     if (request.url().path() == kRotaValidarToken) {
         const QByteArray token = QJsonDocument::fromJson(r.corpo).object().value(QStringLiteral("Token")).toString().toUtf8();
-        const bool valido = !token.isEmpty() && tokens_.contains(token);
+        const bool valido = !token.isEmpty() && tokenEmitido(token);
         return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
                                    valido ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
     }

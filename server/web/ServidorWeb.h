@@ -2,7 +2,9 @@
 // The web API stand-in: an HTTP service on Qt HttpServer that hands out tokens
 // for the client-credentials grant at "/token", answers the login's token check
 // ("/Geral/Cadastros/Usuarios/ValidarToken": "true" for a token it issued) to anyone, and every other route
-// only to a request that carries one of its tokens. It keeps what it received
+// only to a request that carries one of its tokens. A token is good for the
+// lifetime its answer states (kValidadeToken seconds, on the clock of
+// defineRelogio) and refused from then on. It keeps what it received
 // (tests and the demo check it) and answers each route with what was set for it.
 //
 // Every request's head is read before its body: a body announced over the
@@ -17,7 +19,6 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -161,6 +162,7 @@ public:
     static constexpr int kMaxRequisicoes = 1000;
     static constexpr qint64 kMaxBytesGuardados = 64LL << 20;
     static constexpr int kMaxRecusadas = 100;
+    static constexpr int kValidadeToken = 3600;  // seconds, the token answer's "expires_in"
     static constexpr qint64 kMaxCabecalho = 64 * 1024;  // a request's head
     // The largest body taken with a valid token, and without one (the token
     // request and the open routes).
@@ -185,7 +187,8 @@ public:
 
 private:
     QHttpServerResponse token(const QHttpServerRequest& request);
-    bool tokenValido(const QByteArray& autorizacao) const;
+    bool tokenValido(const QByteArray& autorizacao) const;  // "Bearer <token>"
+    bool tokenEmitido(const QByteArray& token) const;       // issued here and within its lifetime
     bool rotaAberta(const QString& caminho) const;
     void guarda(Requisicao r);
     void registraRecusa(Requisicao r);
@@ -204,7 +207,7 @@ private:
     quint16 porta_ = 0;
     QString usuario_ = QStringLiteral("zelt");
     QString senha_ = QStringLiteral("zelt");
-    QSet<QByteArray> tokens_;
+    QHash<QByteArray, qint64> tokens_;  // token -> the clock's time (ms) from which it is refused
     QHash<QString, Resposta> respostas_;
     QHash<QString, Resposta> publicas_;
     Resposta respostaToken_;

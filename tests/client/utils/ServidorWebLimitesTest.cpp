@@ -1,6 +1,7 @@
 // The web API stand-in under hostile use: bodies refused from the head before
-// they are read, a bounded history of the requests it served, and the token
-// route's password checks at one rate per address, each refusal logged.
+// they are read, tokens refused past their lifetime, a bounded history of the
+// requests it served, and the token route's password checks at one rate per
+// address, each refusal logged.
 #include "client/utils/uRequisicaoWeb.h"
 #include "server/web/ServidorWeb.h"
 
@@ -129,6 +130,72 @@ TEST_F(ServidorWebLimites, BodiesOverTheLimitAndWithoutATokenAreRefusedFromTheHe
     EXPECT_TRUE(cliente.pede(Pedido("/api/eco", token, 7, "{\"a\":1}")).endsWith("{\"a\":1}"));
     EXPECT_TRUE(cliente.pede(Pedido("/api/eco", token, 7, "{\"b\":2}")).endsWith("{\"b\":2}"));
     EXPECT_EQ(servidor.requisicoes().size(), 3);
+}
+
+TEST_F(ServidorWebLimites, AHeadEndingInBareLineFeedsIsFramedAsTheParserFramesIt)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    // A 2 MB body to an open route (limit 1 MB), announced in a head whose
+    // lines end in bare LFs. Its first bytes look like the rest of a head
+    // ending in CRLFs with "Content-Length: 0", and the rest like bodiless
+    // requests: read only by CRLFs, the body would pass as heads.
+    const qint64 tamanho = 2LL << 20;
+    QByteArray corpo = "X-A: b\r\nContent-Length: 0\r\n\r\n";
+    while (corpo.size() < tamanho - 30)
+        corpo += "GET /token HTTP/1.1\r\n\r\n";
+    corpo += QByteArray(tamanho - corpo.size(), '\r');
+    {
+        Cliente cliente(servidor.porta());
+        EXPECT_TRUE(cliente.pede("POST /api/fiscal/tributacao HTTP/1.1\nHost: 127.0.0.1\nContent-Length: " +
+                                 QByteArray::number(tamanho) + "\n\n" + corpo)
+                        .startsWith("HTTP/1.1 413"));
+        EXPECT_TRUE(cliente.fechada());
+    }
+    ASSERT_EQ(servidor.requisicoes().size(), 1);  // the token request only
+    ASSERT_EQ(servidor.recusadas().size(), 1);
+    EXPECT_EQ(servidor.recusadas()[0].rota, QStringLiteral("/api/fiscal/tributacao"));
+
+    // Within the limits such a head is served, and the next one on the connection too.
+    Cliente cliente(servidor.porta());
+    EXPECT_TRUE(cliente.pede("POST /api/eco HTTP/1.1\nAuthorization: " + token + "\nContent-Length: 7\n\n{\"a\":1}")
+                    .endsWith("{\"a\":1}"));
+    EXPECT_TRUE(cliente.pede("POST /api/eco HTTP/1.1\r\nAuthorization: " + token + "\r\nContent-Length: 7\n\r\n{\"b\":2}")
+                    .endsWith("{\"b\":2}"));
+}
+
+TEST_F(ServidorWebLimites, ATokenIsGoodForTheLifetimeItsAnswerStates)
+{
+    const QString autorizacao = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@"));
+    const QByteArray token = autorizacao.toUtf8();
+    const QByteArray validacao = "{\"Token\":\"" + token.mid(7) + "\"}";
+    // The answer says "expires_in": 3600, so the token is good up to 3,600,000 ms
+    // after it was issued and not from then on.
+    struct Caso {
+        const char* nome;
+        qint64 passados;
+        QByteArray status;
+        QByteArray validado;
+    } casos[] = {
+        {"one millisecond before the end", 3599999, "HTTP/1.1 200", "true"},
+        {"at the end", 3600000, "HTTP/1.1 401", "false"},
+        {"a day later", 86400000, "HTTP/1.1 401", "false"},
+    };
+    const qint64 emitido = agora;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        agora = emitido + c.passados;
+        Cliente cliente(servidor.porta());
+        EXPECT_TRUE(cliente.pede(Pedido("/api/eco", token, 2, "{}")).startsWith(c.status));
+        Cliente validador(servidor.porta());
+        const QByteArray resposta =
+            validador.pede(Pedido("/Geral/Cadastros/Usuarios/ValidarToken", {}, validacao.size(), validacao));
+        EXPECT_TRUE(resposta.startsWith("HTTP/1.1 200")) << resposta.toStdString();
+        EXPECT_TRUE(resposta.endsWith("\r\n\r\n" + c.validado)) << resposta.toStdString();
+    }
+    // A new token is good again.
+    Cliente cliente(servidor.porta());
+    const QByteArray novo = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    EXPECT_TRUE(cliente.pede(Pedido("/api/eco", novo, 2, "{}")).startsWith("HTTP/1.1 200"));
 }
 
 TEST_F(ServidorWebLimites, TheHistoryKeepsTheLastRequestsOnly)
