@@ -270,6 +270,8 @@ TEST_F(Calculo, CentsThatCancelOutLeaveNoRowAndCentsAddUpExactly)
         m.FechaRegra({});
     });
     Marca({901});
+    motor->inputs.chkMostrarZerados = false;
+    motor->inputs.chkMostrarRegrasZeradas = false;
     ASSERT_TRUE(motor->Executar().ok());
 
     // The screen's filters ("TOTAL_SALARIO <> 0") keep Bruno alone.
