@@ -96,6 +96,24 @@ double roundCents(double value)
 
 namespace {
 
+bool ehCentavo(double v)
+{
+    return std::isfinite(v) && v == roundCents(v);
+}
+
+}  // namespace
+
+double addCents(double a, double b)
+{
+    // Below 2^53 cents the double sum of two cents lies far closer to the
+    // exact cent than half a cent, so rounding it gives that cent.
+    if (ehCentavo(a) && ehCentavo(b))
+        return roundCents(a + b);
+    return a + b;
+}
+
+namespace {
+
 using Inteiro = __int128;
 
 // 10^n for n = 0..38, the powers a 127-bit whole number holds.

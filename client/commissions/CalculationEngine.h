@@ -171,6 +171,14 @@ const QList<RuleKind>& ruleKinds();
 // Raises EMathError for a value that is not finite.
 double roundCents(double value);
 
+// `a` + `b` for a running total. When both are whole cents (each is the double
+// nearest its cent, as money read, rounded or summed here is), the sum is the
+// whole cent: 0.10 + 0.70 is 0.80, and a sale of 0.30 with returns of 0.10 and
+// 0.20 comes to 0, never the binary remainder of the double sum. Otherwise
+// (the paid weekly rest, a value-per-unit product) it is the plain double sum,
+// so what is kept unrounded stays so.
+double addCents(double a, double b);
+
 // `percent` % of `value` rounded to 2 places with halves to even, worked on the
 // decimals the two doubles stand for rather than on their binary product: 0.5 %
 // of 1,341.00 is exactly 6.705 and gives 6.70, where the double product lies a

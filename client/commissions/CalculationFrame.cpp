@@ -19,10 +19,11 @@ double valorDe(const TClientDataSet& cds, const QString& campo)
     return f.IsNull() ? 0.0 : f.AsFloat();
 }
 
+// A running total: whole cents stay whole cents (see addCents).
 void soma(TClientDataSet& cds, const QString& campo, double valor)
 {
     TField& f = cds.FieldByName(campo);
-    f.SetAsFloat((f.IsNull() ? 0.0 : f.AsFloat()) + valor);
+    f.SetAsFloat(addCents(f.IsNull() ? 0.0 : f.AsFloat(), valor));
 }
 
 }  // namespace
@@ -292,7 +293,7 @@ void CalculationEngine::FinalizaLinhaRegra()
     TClientDataSet& cds = cdsRegraComissao;
     const double comissao = valorDe(cds, QStringLiteral("TOTAL_COMISSAO"));
     const double extra = valorDe(cds, QStringLiteral("TOTAL_EXTRA"));
-    const double salario = comissao + extra;
+    const double salario = addCents(comissao, extra);
     cds.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(salario);
     cds.Post();
 
@@ -309,10 +310,10 @@ void CalculationEngine::FinalizaLinhaRegra()
     if (ctx.sPvDSREmbutido != QLatin1String("S")) {
         // The rest on top of the pay.
         AcumulaResumo(vendedor, QStringLiteral("TOTAL_COMISSAO"), comissao, QStringLiteral("N"));
-        AcumulaResumo(vendedor, QStringLiteral("TOTAL_SALARIO"), salario + dsr, QStringLiteral("N"));
+        AcumulaResumo(vendedor, QStringLiteral("TOTAL_SALARIO"), addCents(salario, dsr), QStringLiteral("N"));
     } else {
         // The rest inside the commission.
-        AcumulaResumo(vendedor, QStringLiteral("TOTAL_COMISSAO"), comissao - dsr, QStringLiteral("N"));
+        AcumulaResumo(vendedor, QStringLiteral("TOTAL_COMISSAO"), addCents(comissao, -dsr), QStringLiteral("N"));
         AcumulaResumo(vendedor, QStringLiteral("TOTAL_SALARIO"), salario, QStringLiteral("N"));
     }
 }

@@ -290,7 +290,7 @@ void CalculoBoqueta::comissao(TClientDataSet& linha)
     e_.AcumulaResumo(linha.FieldByName(QStringLiteral("VENDEDOR")).AsInteger(), QStringLiteral("TOTAL_BOQUETA"), valor,
                      QStringLiteral("N"));
     TField& total = linha.FieldByName(QStringLiteral("TOTAL_COMISSAO"));
-    total.SetAsFloat(total.AsFloat() + valor);
+    total.SetAsFloat(addCents(total.AsFloat(), valor));
     linha.FieldByName(QStringLiteral("PER_COMISSAO")).SetAsFloat(percentual);
 }
 

@@ -476,11 +476,11 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
         d.impostos = 0;
         for (int i = 0; i < colunasImpostos.size(); ++i)
             if (marcado(impostos, i + 1))
-                d.impostos += numeroCampo(b, QString::fromLatin1(colunasImpostos[i]));
+                d.impostos = addCents(d.impostos, numeroCampo(b, QString::fromLatin1(colunasImpostos[i])));
         // "OUTROS" follows the invoice columns: a rate over the value.
         if (marcado(impostos, int(colunasImpostos.size()) + 1))
-            d.impostos += percentCents(valor, outros);
-        d.venda = valor - d.impostos;
+            d.impostos = addCents(d.impostos, percentCents(valor, outros));
+        d.venda = addCents(valor, -d.impostos);
         credita(b, d, tipoRegra);
     });
 }
@@ -511,7 +511,7 @@ void CalculoOficina::franquia()
         // Considering both, the base holds both franchise values, so that both
         // discount shares come off it.
         if (bPvServicos && bPvPecas)
-            d.venda = fServicos + fPecas;
+            d.venda = addCents(fServicos, fPecas);
         else if (bPvServicos)
             d.venda = fServicos;
         else if (bPvPecas)
@@ -522,9 +522,9 @@ void CalculoOficina::franquia()
             const QString motivo =
                 QStringLiteral("Divisão por zero na partilha do desconto da franquia da O.S. %1.").arg(textoCampo(b, QStringLiteral("NRO_OS")));
             if (bPvServicos)
-                d.venda -= roundCents(desconto * CalculationEngine::divide(fServicos, desconto + valor, motivo));
+                d.venda = addCents(d.venda, -roundCents(desconto * CalculationEngine::divide(fServicos, desconto + valor, motivo)));
             if (bPvPecas)
-                d.venda -= roundCents(desconto * CalculationEngine::divide(fPecas, desconto + valor, motivo));
+                d.venda = addCents(d.venda, -roundCents(desconto * CalculationEngine::divide(fPecas, desconto + valor, motivo)));
         }
         credita(b, d, QStringLiteral("OF"));
     });
@@ -629,9 +629,9 @@ void CalculoOficina::comissao(TClientDataSet& r)
     } else if (num("FAIXA1_INI") != 0) {
         const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed().left(1);
         if (tipoFaixa == QLatin1String("P"))
-            p = BuscaFaixaOficina(tot("TOTAL_PECAS") + tot("TOTAL_FRANQUIA"));
+            p = BuscaFaixaOficina(addCents(tot("TOTAL_PECAS"), tot("TOTAL_FRANQUIA")));
         else if (tipoFaixa == QLatin1String("S"))
-            p = BuscaFaixaOficina(tot("TOTAL_SERVICOS") + tot("TOTAL_FRANQUIA"));
+            p = BuscaFaixaOficina(addCents(tot("TOTAL_SERVICOS"), tot("TOTAL_FRANQUIA")));
         else if (tipoFaixa == QLatin1String("T"))
             p = BuscaFaixaOficina(tot("TOTAL_VENDAS"));
     }
@@ -641,7 +641,7 @@ void CalculoOficina::comissao(TClientDataSet& r)
         // The franchise earns nothing over the total.
         const double servicos = percentCents(tot("TOTAL_SERVICOS"), p.total);
         const double pecas = percentCents(tot("TOTAL_PECAS"), p.total);
-        poe("TOTAL_COMISSAO", servicos + pecas);
+        poe("TOTAL_COMISSAO", addCents(servicos, pecas));
         poe("PER_COMISSAO", p.total);
         resumo("TOTAL_SERVICOS", servicos);
         resumo("TOTAL_PECAS_OFICINA", pecas);

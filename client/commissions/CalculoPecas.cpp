@@ -355,23 +355,24 @@ DocumentoPecas CalculoPecas::ValoresDocumento(const TClientDataSet& b, bool devo
     d.quantidade = pecas::campo(b, "QUANTIDADE");
     auto impostos = [&](const QString& estados) {
         if (devolucao)
-            return pecas::campo(b, "VAL_PIS") + pecas::campo(b, "VAL_COFINS") + pecas::campo(b, "VAL_ICMS");
+            return addCents(addCents(pecas::campo(b, "VAL_PIS"), pecas::campo(b, "VAL_COFINS")),
+                            pecas::campo(b, "VAL_ICMS"));
         double t = 0;
         if (pecas::marcado(estados, 0))
-            t += pecas::campo(b, "VAL_PIS");
+            t = addCents(t, pecas::campo(b, "VAL_PIS"));
         if (pecas::marcado(estados, 1))
-            t += pecas::campo(b, "VAL_COFINS");
+            t = addCents(t, pecas::campo(b, "VAL_COFINS"));
         if (pecas::marcado(estados, 2))
-            t += pecas::campo(b, "VAL_ICMS");
+            t = addCents(t, pecas::campo(b, "VAL_ICMS"));
         if (pecas::marcado(estados, 3))
-            t += pecas::campo(b, "VAL_IPI");
+            t = addCents(t, pecas::campo(b, "VAL_IPI"));
         if (pecas::marcado(estados, 4))
-            t += percentCents(d.bruto, perImpostoOutros_);
+            t = addCents(t, percentCents(d.bruto, perImpostoOutros_));
         return t;
     };
     d.impostos = impostos(impostosVenda_);
-    d.custo = pecas::campo(b, "CUSTO") + impostos(impostosRentabilidade_);
-    d.lucro = d.bruto - (pecas::campo(b, "VAL_FRETE") + d.custo);
+    d.custo = addCents(pecas::campo(b, "CUSTO"), impostos(impostosRentabilidade_));
+    d.lucro = addCents(d.bruto, -addCents(pecas::campo(b, "VAL_FRETE"), d.custo));
     d.perLucro = d.bruto > 0 ? roundCents(d.lucro / d.bruto * 100) : 0;
     if (devolucao) {
         d.tipoVenda = QStringLiteral("DP");
@@ -380,7 +381,7 @@ DocumentoPecas CalculoPecas::ValoresDocumento(const TClientDataSet& b, bool devo
     } else {
         d.tipoVenda = QStringLiteral("VP");
         d.desTipoVenda = QStringLiteral("VENDAS PEÇAS");
-        d.liquido = d.bruto - d.impostos;
+        d.liquido = addCents(d.bruto, -d.impostos);
     }
     return d;
 }

@@ -471,16 +471,16 @@ LucroVeiculo CalculoVeiculos::ValorLinhaCusteio(int empresa, const QString& veic
             auto aplica = [&](const char* flag, double& soma) {
                 const QString f = textoCampo(cds, QString::fromLatin1(flag));
                 if (f == QLatin1String("+"))
-                    soma += valor;
+                    soma = addCents(soma, valor);
                 else if (f == QLatin1String("-"))
-                    soma -= valor;
+                    soma = addCents(soma, -valor);
             };
             aplica("LUCRO_BRUTO", bruto);
             aplica("MARGEM_CONTRIBUICAO", gerencial);
             aplica("CUSTO_TOTAL", custo);
         }
     }
-    return {venda - bruto, venda - gerencial, venda - custo};
+    return {addCents(venda, -bruto), addCents(venda, -gerencial), addCents(venda, -custo)};
 }
 
 double CalculoVeiculos::lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente)
@@ -786,9 +786,9 @@ void CalculoVeiculos::leFormulaCusteio(const QStringList& veiculos)
         // any other: the previous line's amount
         const QString tipo = textoCampo(*cds, QStringLiteral("TIPO"));
         if (tipo == QLatin1String("P"))
-            *total += percentCents(valor, numeroCampo(*cds, QStringLiteral("PER_COMISSAO")));
+            *total = addCents(*total, percentCents(valor, numeroCampo(*cds, QStringLiteral("PER_COMISSAO"))));
         else if (tipo == QLatin1String("V"))
-            *total += valor;
+            *total = addCents(*total, valor);
     }
 }
 
@@ -868,7 +868,7 @@ double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual
                                  custeio, QStringLiteral("N"));
             else if (novoUsado == QLatin1String("U"))
                 e_.AcumulaResumo(v, QStringLiteral("TOTAL_USADOS"), custeio, QStringLiteral("N"));
-            soma += custeio;
+            soma = addCents(soma, custeio);
         }
     };
     if (!todas) {
@@ -925,7 +925,7 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         resumo("TOTAL_VENDA_NORMAL", normal);
         resumo("TOTAL_VENDA_DIRETA", direta);
         resumo("TOTAL_USADOS", usados);
-        poe("TOTAL_COMISSAO", normal + direta + usados);
+        poe("TOTAL_COMISSAO", addCents(addCents(normal, direta), usados));
         poe("PER_COMISSAO", p);
     };
 
@@ -968,17 +968,17 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
             double total = valFaixa;
             resumo("TOTAL_VENDA_NORMAL", valFaixa);
             if (vendaDireta == QLatin1String("V")) {
-                total += tot("TOTAL_COMISSAO_DIRETA");
+                total = addCents(total, tot("TOTAL_COMISSAO_DIRETA"));
                 resumo("TOTAL_VENDA_DIRETA", tot("TOTAL_COMISSAO_DIRETA"));
             }
             if (tot("TOTAL_VENDA_USADOS") > 0) {
-                total += valFaixa;
+                total = addCents(total, valFaixa);
                 resumo("TOTAL_USADOS", valFaixa);
             }
             poe("TOTAL_COMISSAO", total);
         }
         poe("TOTAL_COMISSAO",
-            tot("TOTAL_COMISSAO") + DistribuiComissaoVeiculo(vendedor, perFaixa, valFaixa, true));
+            addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, perFaixa, valFaixa, true)));
         return;
     }
 
@@ -1012,9 +1012,9 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
             resumo("TOTAL_USADOS", valorVeiculo);
         else
             resumo("TOTAL_VENDA_NORMAL", valorVeiculo);
-        poe("TOTAL_COMISSAO", tot("TOTAL_COMISSAO") + valorVeiculo);
+        poe("TOTAL_COMISSAO", addCents(tot("TOTAL_COMISSAO"), valorVeiculo));
         poe("TOTAL_COMISSAO",
-            tot("TOTAL_COMISSAO") + DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false));
+            addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false)));
     });
 }
 

@@ -30,6 +30,28 @@ TEST(CalculationEngine, RoundsCentsHalvesToEven)
     EXPECT_THROW(commissions::roundCents(std::nan("")), EMathError);
 }
 
+TEST(CalculationEngine, RunningTotalsOfCentsAreExactCents)
+{
+    const double dsr = 800.0 / 26 * 5;  // a rest, never rounded: 153.846153...
+    const double porUnidade = 3 * 0.1;  // a value-per-unit product left as the double gives it
+    struct Caso {
+        double a, b, esperado;
+    } casos[] = {
+        {0.10, 0.70, 0.80},  // the double sum is 0.7999999999999999
+        {0.30, -0.10, 0.20},
+        {0.20, -0.20, 0.0},
+        {0.19999999999999998, -0.20, 0.19999999999999998 - 0.20},  // not a cent: as the double sum
+        {1234567.89, 0.01, 1234567.90},
+        {800, dsr, 800 + dsr},       // the rest stays unrounded in the pay
+        {800, -dsr, 800 - dsr},
+        {porUnidade, 0.10, porUnidade + 0.10},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(commissions::addCents(c.a, c.b), c.esperado) << c.a << " + " << c.b;
+    // 0.30 - 0.10 - 0.20, a sale and its two returns, is 0, not -2.8e-17.
+    EXPECT_EQ(commissions::addCents(commissions::addCents(0.30, -0.10), -0.20), 0.0);
+}
+
 TEST(CalculationEngine, PercentageOfAValueRoundsTheDecimalProduct)
 {
     struct Caso {

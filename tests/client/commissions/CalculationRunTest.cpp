@@ -256,6 +256,48 @@ TEST_F(Calculo, KindCodesFeedTheirTotals)
     }
 }
 
+TEST_F(Calculo, CentsThatCancelOutLeaveNoRowAndCentsAddUpExactly)
+{
+    motor->calculators().add(QStringLiteral("V"), [](commissions::CalculationEngine& m, int) {
+        // Ana: a sale of 0.30 and returns of 0.10 and 0.20, each with its
+        // commission; everything comes to 0.
+        m.GravaRegraComissao(QStringLiteral("NN"), 900001, 0.30, 0, 0, 0, 1, 0, 0, 0, 0.30);
+        m.GravaRegraComissao(QStringLiteral("NN"), 900001, -0.10, 0, 0, 0, -1, 0, 0, 0, -0.10);
+        m.GravaRegraComissao(QStringLiteral("NN"), 900001, -0.20, 0, 0, 0, -1, 0, 0, 0, -0.20);
+        // Bruno: 0.10 + 0.70 = 0.80.
+        m.GravaRegraComissao(QStringLiteral("NN"), 900002, 0.10, 0, 0, 0, 1, 0, 0, 0, 0.10);
+        m.GravaRegraComissao(QStringLiteral("NN"), 900002, 0.70, 0, 0, 0, 1, 0, 0, 0, 0.70);
+        m.FechaRegra({});
+    });
+    Marca({901});
+    motor->inputs.chkMostrarZerados = false;
+    motor->inputs.chkMostrarRegrasZeradas = false;
+    ASSERT_TRUE(motor->Executar().ok());
+
+    // The screen's filters ("TOTAL_SALARIO <> 0") keep Bruno alone.
+    TClientDataSet& resumo = motor->cdsResumo;
+    TClientDataSet& regra = motor->cdsRegraComissao;
+    EXPECT_EQ(resumo.RecordCount(), 1);
+    EXPECT_EQ(regra.RecordCount(), 1);
+    EXPECT_EQ(resumo.FieldByName(QStringLiteral("VENDEDOR")).AsInteger(), 900002);
+
+    resumo.SetFiltered(false);
+    regra.SetFiltered(false);
+    struct Caso {
+        int vendedor;
+        double total;
+    } casos[] = {{900001, 0.0}, {900002, 0.80}};
+    for (const Caso& c : casos) {
+        for (const char* campo : {"TOTAL_VENDAS", "TOTAL_VENDA_NORMAL", "TOTAL_COMISSAO", "TOTAL_SALARIO"})
+            EXPECT_EQ(Valor(regra, kRegra, {7, 7, 901, c.vendedor, 9001}, QString::fromLatin1(campo)).toDouble(),
+                      c.total)
+                << c.vendedor << " " << campo;
+        for (const char* campo : {"TOTAL_COMISSAO", "TOTAL_SALARIO"})
+            EXPECT_EQ(Valor(resumo, kResumo, {7, 7, 901, c.vendedor}, QString::fromLatin1(campo)).toDouble(), c.total)
+                << c.vendedor << " " << campo;
+    }
+}
+
 TEST_F(Calculo, PercentagesKeepTheirLastValueWhenSalesReturnToZero)
 {
     motor->calculators().add(QStringLiteral("V"), [](commissions::CalculationEngine& m, int) {
