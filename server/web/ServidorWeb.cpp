@@ -133,11 +133,30 @@ namespace {
 // head: the answer goes out, the HTTP server is cut off from the connection,
 // and what the peer still sends is dropped unread until it closes (at most
 // kEsperaRecusaMs).
+//
+// The HTTP server takes one request per signal and leaves what follows it in
+// the socket (a pipelined request, part of one), signalling again for it. The
+// gate frames every byte once: it notes how many of the bytes left unread it
+// has framed already, and on the next signal reads only what came after them.
 class PortaoHttp : public QTcpServer {
 public:
     PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp) {}
 
     static constexpr int kEsperaRecusaMs = 2000;
+
+    // Called once the HTTP server is bound: from then on the gate also sees
+    // each connection after the server's handler, and what it left unread.
+    void segueOServidor()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            for (const auto& [socket, leitura] : std::as_const(aSeguir_))
+                if (socket)
+                    connect(socket, &QTcpSocket::readyRead, socket, [s = socket.data(), leitura] {
+                        leitura->jaLidos = std::min(leitura->jaLidos, s->bytesAvailable());
+                    });
+            aSeguir_.clear();
+        });
+    }
 
 protected:
     void incomingConnection(qintptr handle) override
@@ -150,6 +169,7 @@ protected:
         }
         auto leitura = std::make_shared<Leitura>();
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, leitura] { le(socket, *leitura); });
+        aSeguir_.append({socket, leitura});
         addPendingConnection(socket);
     }
 
@@ -158,6 +178,7 @@ private:
         QByteArray cabeca;        // the head read so far
         qint64 corpoRestante = 0;  // body bytes of the current request still to come
         bool descartando = false;
+        qint64 jaLidos = 0;        // unread bytes at the front of the socket the gate has framed
     };
 
     void le(QTcpSocket* socket, Leitura& l)
@@ -166,8 +187,10 @@ private:
             socket->skip(socket->bytesAvailable());
             return;
         }
-        // New bytes only: the HTTP server reads everything on each signal.
-        const QByteArray novos = socket->peek(socket->bytesAvailable());
+        // New bytes only: those before them were framed on an earlier signal.
+        const qint64 disponiveis = socket->bytesAvailable();
+        const QByteArray novos = socket->peek(disponiveis).mid(std::min(l.jaLidos, disponiveis));
+        l.jaLidos = disponiveis;
         qsizetype p = 0;
         while (p < novos.size()) {
             if (l.corpoRestante > 0) {
@@ -264,6 +287,7 @@ private:
 
     ServidorWeb& web_;
     QPointer<QObject> servidorHttp_;
+    QList<QPair<QPointer<QTcpSocket>, std::shared_ptr<Leitura>>> aSeguir_;  // connections the server has not taken yet
 };
 
 }  // namespace
@@ -319,6 +343,7 @@ quint16 ServidorWeb::escuta(const QHostAddress& endereco, quint16 porta)
         return porta_ = 0;
     }
     servidor_->bind(portao);  // the HTTP server owns it from here
+    portao->segueOServidor();
     return porta_ = portao->serverPort();
 }
 

@@ -1,5 +1,5 @@
 // The web API stand-in under hostile use: bodies refused from the head before
-// they are read, tokens refused past their lifetime, a bounded history of the
+// they are read (pipelined requests too), tokens refused past their lifetime, a bounded history of the
 // requests it served, and the token route's password checks at one rate per
 // address, each refusal logged.
 #include "client/utils/uRequisicaoWeb.h"
@@ -20,15 +20,15 @@ class Cliente {
 public:
     explicit Cliente(quint16 porta) { s_.connectToHost(QHostAddress::LocalHost, porta); }
 
-    // Sends `bytes` and answers the whole answer (or what came before the
-    // server closed). A server that waits for more fails the test at the
-    // bound instead of hanging it.
-    QByteArray pede(const QByteArray& bytes)
+    // Sends `bytes` and answers the whole answer, or the first `respostas`
+    // answers (or what came before the server closed). A server that waits
+    // for more fails the test at the bound instead of hanging it.
+    QByteArray pede(const QByteArray& bytes, int respostas = 1)
     {
         s_.write(bytes);
         QByteArray resposta;
         const QDeadlineTimer limite(20000);
-        while (!completa(resposta) && s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
+        while (!completas(resposta, respostas) && s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             resposta += s_.readAll();
         }
@@ -46,14 +46,20 @@ public:
     }
 
 private:
-    static bool completa(const QByteArray& r)
+    static bool completas(const QByteArray& r, int n)
     {
-        const qsizetype fim = r.indexOf("\r\n\r\n");
-        if (fim < 0)
-            return false;
-        const qsizetype at = r.toLower().indexOf("content-length:");
-        const qint64 tamanho = at >= 0 && at < fim ? r.mid(at + 15, r.indexOf("\r\n", at) - at - 15).trimmed().toLongLong() : 0;
-        return r.size() >= fim + 4 + tamanho;
+        qsizetype inicio = 0;
+        for (int i = 0; i < n; ++i) {
+            const qsizetype fim = r.indexOf("\r\n\r\n", inicio);
+            if (fim < 0)
+                return false;
+            const qsizetype at = r.toLower().indexOf("content-length:", inicio);
+            const qint64 tamanho = at >= 0 && at < fim ? r.mid(at + 15, r.indexOf("\r\n", at) - at - 15).trimmed().toLongLong() : 0;
+            inicio = fim + 4 + tamanho;
+            if (r.size() < inicio)
+                return false;
+        }
+        return true;
     }
     QTcpSocket s_;
 };
@@ -161,6 +167,50 @@ TEST_F(ServidorWebLimites, AHeadEndingInBareLineFeedsIsFramedAsTheParserFramesIt
                     .endsWith("{\"a\":1}"));
     EXPECT_TRUE(cliente.pede("POST /api/eco HTTP/1.1\r\nAuthorization: " + token + "\r\nContent-Length: 7\n\r\n{\"b\":2}")
                     .endsWith("{\"b\":2}"));
+}
+
+TEST_F(ServidorWebLimites, PipelinedRequestsAreFramedOnceAsTheParserReadsThem)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    servidor.defineLimitesCorpo(1000, 1000);
+    // The HTTP server takes one request at a time and leaves the rest of a
+    // write in the socket for later: the gate must not read those bytes again.
+    // One write: a request, then the head of a 600-byte body and its first 10
+    // bytes. Read a second time, that head and the 10 bytes would count as
+    // body, and the gate would take as many bytes at the end of the body for
+    // a head: here a head with a token whose length covers the next request's
+    // head, so the gate would read that request's body as heads instead.
+    const QByteArray cabeca = Pedido("/api/eco", token, 600);
+    const QByteArray corpoGrande = QByteArray("GET /token HTTP/1.1\r\n\r\n").repeated(87);  // 87 x 23 = 2,001 bytes
+    const QByteArray grande = Pedido("/api/grande", token, corpoGrande.size());
+    QByteArray falsa = "POST /api/eco HTTP/1.1\r\nAuthorization: " + token +
+                       "\r\nContent-Length: " + QByteArray::number(grande.size()) + "\r\nX: ";
+    falsa += QByteArray(cabeca.size() + 10 - falsa.size() - 4, 'x') + "\r\n\r\n";
+    ASSERT_EQ(falsa.size(), cabeca.size() + 10);
+    const QByteArray corpo = QByteArray(600 - falsa.size(), 'y') + falsa;
+
+    Cliente cliente(servidor.porta());
+    EXPECT_TRUE(cliente.pede(Pedido("/api/eco", token, 3, "{1}") + cabeca + corpo.left(10)).endsWith("\r\n\r\n{1}"));
+    EXPECT_TRUE(cliente.pede(corpo.mid(10)).endsWith("\r\n\r\n" + corpo));
+    // Over the limit: refused from its head, its body (bodiless requests to
+    // the open token route, all the gate would see of it) never read.
+    EXPECT_TRUE(cliente.pede(grande + corpoGrande).startsWith("HTTP/1.1 413"));
+    ASSERT_EQ(servidor.requisicoes().size(), 3);  // the token, {1} and the 600 bytes
+    ASSERT_EQ(servidor.recusadas().size(), 1);
+    EXPECT_EQ(servidor.recusadas()[0].rota, QStringLiteral("/api/grande"));
+
+    // Pipelined requests within the limits are all served, in order, the
+    // last body split over two writes.
+    Cliente outro(servidor.porta());
+    QByteArray respostas = outro.pede(Pedido("/api/eco", token, 3, "{2}") + Pedido("/api/eco", token, 3, "{3}") +
+                                          Pedido("/api/eco", token, 7, "{4"),
+                                      2);
+    respostas += outro.pede("5678}");
+    EXPECT_EQ(respostas.count("HTTP/1.1 200"), 3) << respostas.toStdString();
+    EXPECT_TRUE(respostas.endsWith("\r\n\r\n{45678}")) << respostas.toStdString();
+    ASSERT_EQ(servidor.requisicoes().size(), 6);
+    EXPECT_EQ(servidor.requisicoes()[3].corpo, "{2}");
+    EXPECT_EQ(servidor.requisicoes()[4].corpo, "{3}");
 }
 
 TEST_F(ServidorWebLimites, ATokenIsGoodForTheLifetimeItsAnswerStates)
