@@ -3,7 +3,6 @@
 #include "client/components/FindRegistro.h"
 #include "client/components/LinhaAtualGrade.h"
 #include "client/session/uAplicacao.h"
-#include "platform/ui/Controls.h"
 #include "platform/ui/DataSetModel.h"
 
 #include <QEvent>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -218,21 +216,10 @@ void TfrmBuscaUmRegistro::montaTela()
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     connect(modeloConsulta_, &QAbstractItemModel::dataChanged, this, [this] { columnCheckPropertiesChange(); });
 
-    // The keyboard and the mouse confirm as OK does: Enter in the grid, or a
-    // double-click on a row (ticked first in multiple choice). While the
-    // chosen-records list is built, a double-click confirms nothing: the
-    // list, not the row, is the answer.
-    QTableView* visao = gc->view();
-    ui::setOnKeyDown(visao, [this](QWidget*, int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            key = 0;
-            btnOk->click();
-        }
-    });
-    connect(visao, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!EscolhaSelecao)
-            ui::guarded([this] { confirmaLinhaAtual(); });
-    });
+    // While the chosen-records list is built, a double-click confirms
+    // nothing: the list, not the row, is the answer.
+    components::confirmaPelaGrade(*gc, cdsConsRegistro, btnOk, [this] { return SelecaoMultipla; },
+                                  [this] { return !EscolhaSelecao; });
     cdsConsRegistro.AfterScroll = [this](TClientDataSet&) { cdsConsRegistroAfterScroll(); };
 }
 
@@ -428,19 +415,6 @@ void TfrmBuscaUmRegistro::FormShow()
     // The row chosen in the grid is the dataset's current record, which the
     // caller reads in single choice.
     components::acompanhaLinhaAtual(cxgrdtvConsulta->gridWidget(), modeloConsulta_, this);
-}
-
-void TfrmBuscaUmRegistro::confirmaLinhaAtual()
-{
-    if (cxgrdtvConsulta->gridWidget()->currentSourceRow() < 0 || !cdsConsRegistro.Active() || cdsConsRegistro.IsEmpty())
-        return;  // a group row, or no rows
-    if (TField* sel = SelecaoMultipla ? cdsConsRegistro.FindField(QLatin1String(buscaUm::kCampoSel)) : nullptr;
-        sel && !sel->AsBoolean()) {
-        cdsConsRegistro.Edit();
-        sel->SetAsBoolean(true);
-        cdsConsRegistro.Post();
-    }
-    btnOk->click();
 }
 
 bool TfrmBuscaUmRegistro::eventFilter(QObject* watched, QEvent* event)

@@ -21,8 +21,10 @@
 #include "platform/ui/Forms.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +42,14 @@ void marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marc
 // The dataset rows (record numbers from 1) the grid's find text leaves on
 // screen, in display order; a pending find is applied first.
 QList<int> registrosVisiveis(ui::GridWidget& grade);
+
+// The keyboard and the mouse confirm a pick as `ok` does: Enter in the grid
+// presses it, and a double-click on a data row of `dados` (not a group row,
+// not without rows) presses it too, with the row's "Sel" ticked first when
+// `multipla` answers true. While `duploConfirma` answers false a double-click
+// does nothing.
+void confirmaPelaGrade(ui::GridWidget& grade, TClientDataSet& dados, QAbstractButton* ok, std::function<bool()> multipla,
+                       std::function<bool()> duploConfirma = {});
 
 }  // namespace components
 
@@ -145,8 +155,6 @@ private:
     void executaBusca();
     void marcaLinhas(bool marca);
     void ajustaPainelBotoes();
-    // Ticks the grid's current row in multiple choice and confirms as OK.
-    void confirmaLinhaAtual();
 
     QString vIndice;
     QString sqlBusca_;

@@ -7,10 +7,14 @@
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <QToolButton>
 #include <QWidget>
 
@@ -175,6 +179,32 @@ QList<int> components::registrosVisiveis(ui::GridWidget& grade)
             registros << origem + 1;
     }
     return registros;
+}
+
+void components::confirmaPelaGrade(ui::GridWidget& grade, TClientDataSet& dados, QAbstractButton* ok,
+                                   std::function<bool()> multipla, std::function<bool()> duploConfirma)
+{
+    QTableView* visao = grade.view();
+    ui::setOnKeyDown(visao, [ok](QWidget*, int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 0;
+            ok->click();
+        }
+    });
+    QObject::connect(visao, &QAbstractItemView::doubleClicked, ok,
+                     [&grade, &dados, ok, multipla = std::move(multipla), duploConfirma = std::move(duploConfirma)] {
+        ui::guarded([&] {
+            if ((duploConfirma && !duploConfirma()) || grade.currentSourceRow() < 0 || !dados.Active() || dados.IsEmpty())
+                return;  // a group row, or no rows
+            if (TField* sel = multipla() ? dados.FindField(QLatin1String(buscaUm::kCampoSelecao)) : nullptr;
+                sel && !sel->AsBoolean()) {
+                dados.Edit();
+                sel->SetAsBoolean(true);
+                dados.Post();
+            }
+            ok->click();
+        });
+    });
 }
 
 void components::marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca)

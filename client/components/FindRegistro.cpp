@@ -12,7 +12,6 @@
 #include "platform/data/Formats.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/DataSetModel.h"
-#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,16 +172,8 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
     connect(btnOk, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
-    // The keyboard and the mouse confirm as OK does: Enter in the grid, or a
-    // double-click on a row (in multiple choice that row is ticked too).
-    QTableView* visao = cxgrdbtblvwConsulta->gridWidget()->view();
-    ui::setOnKeyDown(visao, [this](QWidget*, int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            key = 0;
-            btnOk->click();
-        }
-    });
-    connect(visao, &QAbstractItemView::doubleClicked, this, [this] { ui::guarded([this] { confirmaLinhaAtual(); }); });
+    components::confirmaPelaGrade(*cxgrdbtblvwConsulta->gridWidget(), *cdsConsRegistro, btnOk,
+                                  [this] { return SelecaoMultipla; });
 
     dtsConsRegistro = new TDataSetTableModel(this);
     connect(dtsConsRegistro, &QAbstractItemModel::dataChanged, this,
@@ -327,18 +317,6 @@ QList<int> TfrmFindRegistro::registrosVisiveis() const
 void TfrmFindRegistro::marcaVisiveis(bool marca)
 {
     components::marcaLinhasVisiveis(*cdsConsRegistro, *cxgrdbtblvwConsulta->gridWidget(), marca);
-}
-
-void TfrmFindRegistro::confirmaLinhaAtual()
-{
-    if (cxgrdbtblvwConsulta->gridWidget()->currentSourceRow() < 0 || !cdsConsRegistro->Active() || cdsConsRegistro->IsEmpty())
-        return;  // a group or detail row, or no rows
-    if (TField* sel = SelecaoMultipla ? cdsConsRegistro->FindField(kCampoSel) : nullptr; sel && !sel->AsBoolean()) {
-        cdsConsRegistro->Edit();
-        sel->SetAsBoolean(true);
-        cdsConsRegistro->Post();
-    }
-    btnOk->click();
 }
 
 void TfrmFindRegistro::btnMarcaTodosClick() { marcaVisiveis(true); }

@@ -106,9 +106,6 @@ public:
     void btnMarcaTodosClick();
     void btnNenhumClick();
     void cxgrdbtblvwConsultaColumn1PropertiesChange();
-    // Enter or a double-click on a data row: OK, with that row ticked in
-    // multiple choice.
-    void confirmaLinhaAtual();
 
     // The dataset rows (record numbers from 1) the find text leaves visible.
     QList<int> registrosVisiveis() const;
