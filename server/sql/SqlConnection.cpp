@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <chrono>
 #include <sys/stat.h>
 #include <condition_variable>
@@ -402,14 +403,8 @@ void SqlConnection::beforeStep(sqlite3_stmt* stmt, bool writesWatched) {
     if (sqlite3_stmt_readonly(stmt))
         return;
     if (writesWatched && beforeWriting_) {
-        authorizerOff_ = true;
-        try {
-            beforeWriting_();
-        } catch (...) {
-            authorizerOff_ = false;
-            throw;
-        }
-        authorizerOff_ = false;
+        const QScopedValueRollback ownStatements(authorizerOff_, true);
+        beforeWriting_();
     }
     takeTurn();
     if (announced_ && sqlite3_get_autocommit(db_)) {
