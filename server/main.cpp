@@ -90,7 +90,8 @@ struct CommandLine {
 };
 
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
-// MaxPendingPerAddress, IdleTimeoutMinutes, StatementTimeoutSeconds,
+// MaxPendingPerAddress, MaxWaitingPerAddress, PendingWaitSeconds,
+// ConnectTimeoutSeconds, IdleTimeoutMinutes, StatementTimeoutSeconds,
 // TransactionIdleSeconds, MessageBudgetMB), "Redirect" (Servers), "Aplicacao"
 // and "NFe" of the configuration file.
 void readConfigFile(const QString& path, Options& o)
@@ -106,6 +107,11 @@ void readConfigFile(const QString& path, Options& o)
     o.config.idleTimeoutMs =
         ini.value(QStringLiteral("Server/IdleTimeoutMinutes"), o.config.idleTimeoutMs / 60000).toLongLong() * 60000;
     o.config.maxPendingPerAddress = ini.value(QStringLiteral("Server/MaxPendingPerAddress"), o.config.maxPendingPerAddress).toInt();
+    o.config.maxWaitingPerAddress = ini.value(QStringLiteral("Server/MaxWaitingPerAddress"), o.config.maxWaitingPerAddress).toInt();
+    o.config.pendingWaitMs =
+        ini.value(QStringLiteral("Server/PendingWaitSeconds"), o.config.pendingWaitMs / 1000).toLongLong() * 1000;
+    o.config.connectTimeoutMs =
+        ini.value(QStringLiteral("Server/ConnectTimeoutSeconds"), o.config.connectTimeoutMs / 1000).toLongLong() * 1000;
     o.config.statementTimeoutMs =
         ini.value(QStringLiteral("Server/StatementTimeoutSeconds"), o.config.statementTimeoutMs / 1000).toLongLong() * 1000;
     o.config.transactionIdleMs =

@@ -3,6 +3,7 @@
 #include "client/session/SQLDataSet.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -53,6 +54,13 @@ constexpr int kTempoConexaoServidorMs = 20000;
 // server listed first, or every listed server refused), and how many times it asks.
 constexpr int kEsperaNovaBuscaMs = 10000;
 constexpr int kMaxNovasBuscas = 3;
+
+// A server (or redirect service) that refuses a connection for now, because its
+// limits are taken, is asked again after a pause that doubles each time (plus
+// up to half of it at random, so stations refused together do not come back
+// together); after the last retry its refusal is the error.
+constexpr int kNovasTentativasOcupado = 4;
+constexpr int kPausaOcupadoMs = 250;
 
 // The computer and user names go to the server as connection parameters, cut to
 // the length the platform's name buffers hold.
@@ -200,7 +208,17 @@ void TdmConexao::Abre(const QStringList& parametros)
     SQLConnection.DriverName = QStringLiteral("DataSnap");
     SQLConnection.ConnectionName = QStringLiteral("DATASNAPCONNECTION");
     SQLConnection.Params = parametros;
-    SQLConnection.Open();
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            SQLConnection.Open();
+            return;
+        } catch (const EServerBusy&) {
+            if (tentativa >= kNovasTentativasOcupado)
+                throw;
+        }
+        const int pausa = kPausaOcupadoMs << tentativa;
+        os::sleep(pausa + QRandomGenerator::global()->bounded(pausa / 2 + 1));
+    }
 }
 
 void TdmConexao::AtribuiConexao()

@@ -100,7 +100,10 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
         const QString type = answer.message.value(msg::kType).toString();
         if (type == msg::kErrorType) {
             const QString text = answer.message.value(msg::kError).toString();
+            const bool busy = answer.message.value(msg::kBusy).toBool();
             Close();
+            if (busy)
+                throw EServerBusy(text);
             throw EServerMethodError(text);
         }
         if (type != msg::kConnected)

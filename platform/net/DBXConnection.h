@@ -34,6 +34,13 @@ public:
     using Exception::Exception;
 };
 
+// The server refused the connection for now (its limits are taken): trying
+// again a little later may succeed.
+class EServerBusy : public EServerMethodError {
+public:
+    using EServerMethodError::EServerMethodError;
+};
+
 // A transport failure: the connection is closed afterwards.
 class ECommunicationError : public Exception {
 public:

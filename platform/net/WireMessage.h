@@ -6,6 +6,7 @@
 //   client -> server  {"t":"call", "id":n, "m":"Class.Method", "a":[values by position]}
 //   server -> client  {"t":"answer", "id":n, "r":[every position: var/out values, then the result]}
 //   server -> client  {"t":"error", "id":n, "e":text}        (id absent: the connection failed)
+//   server -> client  {"t":"error", "e":text, "b":true}      (connection refused for now: the server is busy)
 //   server -> client  {"t":"callback", "id":n, "n":callback number, "v":JSON value as CBOR}
 //   client -> server  {"t":"cbanswer", "id":n, "v":JSON value}  or  {"t":"cberror", "id":n, "e":text}
 //
@@ -27,6 +28,7 @@ inline const QString kParams = QStringLiteral("p");
 inline const QString kSession = QStringLiteral("s");
 inline const QString kNumber = QStringLiteral("n");
 inline const QString kValue = QStringLiteral("v");
+inline const QString kBusy = QStringLiteral("b");
 
 inline const QString kConnect = QStringLiteral("connect");
 inline const QString kConnected = QStringLiteral("connected");
@@ -44,6 +46,14 @@ inline QCborMap error(const QString& text, qint64 id = -1)
     if (id >= 0)
         m.insert(kId, id);
     m.insert(kError, text);
+    return m;
+}
+
+// A connection refused because the server is busy: the client may try again.
+inline QCborMap busy(const QString& text)
+{
+    QCborMap m = error(text);
+    m.insert(kBusy, true);
     return m;
 }
 

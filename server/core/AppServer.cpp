@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTextStream>
 #include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,6 +82,7 @@ void AppServer::listenLoop()
     listener.OnConnection = [this](qintptr handle) { accept(handle); };
     listener.setListenBacklogSize(kListenBacklog);
     const bool ok = listener.listen(config_.address, config_.port);
+    wakeFd_ = ok ? ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC) : -1;
     {
         std::lock_guard lock(startMutex_);
         if (ok)
@@ -91,12 +94,39 @@ void AppServer::listenLoop()
     started_.notify_all();
     if (!ok)
         return;
+    // The listener waits for a connection or for a slot freed for a waiting one.
+    pollfd fds[2] = {{int(listener.socketDescriptor()), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
-        listener.waitForNewConnection(refused_.empty() ? 200 : 20);
+        bool waiting = false;
+        {
+            std::lock_guard lock(mutex_);
+            waiting = waiting_ > 0;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        ::poll(fds, 2, waiting || !refused_.empty() ? 20 : 200);
+        if (fds[1].revents & POLLIN) {
+            quint64 count = 0;
+            [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
+        }
         joinFinished();
+        admitWaiting();
+        if (fds[0].revents & POLLIN)
+            listener.waitForNewConnection(0);
         drainRefused(false);
     }
     listener.close();
+    {
+        // The server stops: connections still waiting are closed unserved.
+        std::lock_guard lock(mutex_);
+        for (Address& a : addresses_) {
+            for (const Waiting& w : a.waiting)
+                ::close(int(w.handle));
+            a.waiting.clear();
+        }
+        waiting_ = 0;
+        ::close(wakeFd_);
+        wakeFd_ = -1;
+    }
     drainRefused(true);
 }
 
@@ -107,28 +137,120 @@ void AppServer::accept(qintptr handle)
     // the backlog runs dry.
     joinFinished();
     const QString peer = peerAddress(int(handle));
-    std::shared_ptr<Session> session;
+    QString text, logLine;
     {
         std::lock_guard lock(mutex_);
         if (open_ >= config_.maxSessions) {
-            refuse(handle,
-                   QStringLiteral("O servidor de aplicação atingiu o limite de %1 sessões simultâneas; tente novamente "
+            text = QStringLiteral("O servidor de aplicação atingiu o limite de %1 sessões simultâneas; tente novamente "
                                   "mais tarde.")
-                       .arg(config_.maxSessions),
-                   QStringLiteral("Conexão recusada: limite de %1 sessões simultâneas atingido.").arg(config_.maxSessions));
-            return;
+                       .arg(config_.maxSessions);
+            logLine = QStringLiteral("Conexão recusada: limite de %1 sessões simultâneas atingido.").arg(config_.maxSessions);
+        } else {
+            Address& a = addresses_[peer];
+            if (a.pending < config_.maxPendingPerAddress && a.waiting.empty()) {
+                ++a.pending;
+                ++open_;
+            } else {
+                logLine = floodReason(peer);
+                if (logLine.isEmpty()) {
+                    // Its turn comes as a slot of the address frees.
+                    a.waiting.push_back({handle, config_.clock.now()});
+                    ++waiting_;
+                    changed_.notify_all();
+                    return;
+                }
+                text = QStringLiteral("Conexões demais do endereço %1 sem login (limite de %2); tente novamente mais tarde.")
+                           .arg(peer)
+                           .arg(config_.maxPendingPerAddress);
+            }
         }
-        int& pending = pending_[peer];
-        if (pending >= config_.maxPendingPerAddress) {
-            refuse(handle,
+    }
+    if (!text.isEmpty()) {
+        refuse(handle, text, logLine);
+        return;
+    }
+    launch(handle, peer);
+}
+
+QString AppServer::floodReason(const QString& peer) const
+{
+    const Address& a = addresses_[peer];
+    if (int(a.waiting.size()) >= config_.maxWaitingPerAddress || waiting_ >= kMaxWaiting)
+        return QStringLiteral("Conexão recusada: o endereço %1 já tem %2 conexões sem login e %3 esperando vez.")
+            .arg(peer)
+            .arg(a.pending)
+            .arg(a.waiting.size());
+    if (a.pending < config_.maxPendingPerAddress)
+        return {};
+    // Every slot held by a connection that sends nothing: the address is
+    // flooding, and a waiting one would only be refused after its wait.
+    const qint64 now = config_.clock.now();
+    int silent = 0;
+    for (const auto& [id, r] : sessions_)
+        if (r.session->peer() == peer && r.session->silentFor(now, kSilentSlotMs))
+            ++silent;
+    if (silent < a.pending)
+        return {};
+    return QStringLiteral("Conexão recusada: o endereço %1 ocupa as %2 vagas sem login com conexões que nada enviaram.")
+        .arg(peer)
+        .arg(a.pending);
+}
+
+void AppServer::admitWaiting()
+{
+    struct Turn {
+        qintptr handle;
+        QString peer;
+        bool admitted;
+    };
+    std::vector<Turn> turns;
+    {
+        std::lock_guard lock(mutex_);
+        if (waiting_ == 0)
+            return;
+        const qint64 now = config_.clock.now();
+        for (auto it = addresses_.begin(); it != addresses_.end();) {
+            Address& a = it.value();
+            while (!a.waiting.empty()) {
+                const Waiting w = a.waiting.front();
+                const bool admitted = a.pending < config_.maxPendingPerAddress && open_ < config_.maxSessions;
+                if (!admitted && now - w.sinceMs < config_.pendingWaitMs)
+                    break;
+                a.waiting.pop_front();
+                --waiting_;
+                if (admitted) {
+                    ++a.pending;
+                    ++open_;
+                }
+                turns.push_back({w.handle, it.key(), admitted});
+            }
+            if (a.pending == 0 && a.waiting.empty())
+                it = addresses_.erase(it);
+            else
+                ++it;
+        }
+    }
+    if (!turns.empty())
+        changed_.notify_all();
+    for (const Turn& t : turns) {
+        if (t.admitted)
+            launch(t.handle, t.peer);
+        else
+            refuse(t.handle,
                    QStringLiteral("Conexões demais do endereço %1 sem login (limite de %2); tente novamente mais tarde.")
-                       .arg(peer)
+                       .arg(t.peer)
                        .arg(config_.maxPendingPerAddress),
-                   QStringLiteral("Conexão recusada: o endereço %1 já tem %2 conexões sem login.").arg(peer).arg(pending));
-            return;
-        }
-        ++pending;
-        ++open_;
+                   QStringLiteral("Conexão recusada: o endereço %1 esperou %2 s por uma vaga sem login.")
+                       .arg(t.peer)
+                       .arg(config_.pendingWaitMs / 1000));
+    }
+}
+
+void AppServer::launch(qintptr handle, const QString& peer)
+{
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(mutex_);
         session = std::make_shared<Session>(*this, handle, nextSession_++, peer);
     }
     try {
@@ -142,8 +264,7 @@ void AppServer::accept(qintptr handle)
         {
             std::lock_guard lock(mutex_);
             --open_;
-            if (--pending_[peer] <= 0)
-                pending_.remove(peer);
+            slotFreed(peer);
         }
         refuse(handle, QStringLiteral("O servidor de aplicação não pôde atender a conexão agora; tente novamente mais tarde."),
                QStringLiteral("Conexão recusada: não foi possível criar a linha de execução da sessão (%1).")
@@ -174,15 +295,30 @@ void AppServer::joinFinished()
 void AppServer::loggedIn(const QString& peer)
 {
     std::lock_guard lock(mutex_);
-    if (--pending_[peer] <= 0)
-        pending_.remove(peer);
+    slotFreed(peer);
+}
+
+void AppServer::slotFreed(const QString& peer)
+{
+    const auto it = addresses_.find(peer);
+    if (it == addresses_.end())
+        return;
+    --it->pending;
+    if (!it->waiting.empty()) {
+        const quint64 one = 1;
+        if (wakeFd_ >= 0)
+            [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
+    } else if (it->pending <= 0) {
+        addresses_.erase(it);
+    }
 }
 
 void AppServer::refuse(qintptr handle, const QString& text, const QString& logLine)
 {
     // One small unfiltered error frame (the peer's filters are not known yet),
-    // written without waiting, then the connection closes.
-    const QByteArray frame = net::makeFrame(net::msg::error(text).toCborValue().toCbor(), 0);
+    // written without waiting, then the connection closes. Every refusal here
+    // is for now: the client may try again.
+    const QByteArray frame = net::makeFrame(net::msg::busy(text).toCborValue().toCbor(), 0);
     const int fd = int(handle);
     [[maybe_unused]] const ssize_t w = ::send(fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
@@ -228,8 +364,8 @@ void AppServer::sessionEnded(qint64 id, const QString& peer, bool pending)
     {
         std::lock_guard lock(mutex_);
         --open_;
-        if (pending && --pending_[peer] <= 0)
-            pending_.remove(peer);
+        if (pending)
+            slotFreed(peer);
         finished_.push_back(id);
     }
     changed_.notify_all();
@@ -268,6 +404,18 @@ int AppServer::threadCount() const
 {
     std::lock_guard lock(mutex_);
     return int(sessions_.size());
+}
+
+int AppServer::waitingCount() const
+{
+    std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+bool AppServer::waitForWaitingCount(int count, int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiting_ == count; });
 }
 
 void AppServer::waitForSessionCount(int count)

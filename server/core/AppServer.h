@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <QHash>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,7 +31,10 @@ struct ServerConfig {
     quint16 port = 211;
     net::TransportSettings transport;     // filter key, user and password, limits
     bool requireAuthentication = true;    // the redirect service takes none
-    int connectTimeoutMs = 30000;         // for the first message of a connection
+    // A connection that has sent no complete first message this long after it
+    // was accepted is dropped (on the redirect service, which takes no login,
+    // also one silent this long between calls).
+    qint64 connectTimeoutMs = 10000;
     SqlSessionFactory sql;                // empty: a private in-memory SQLite per session
     QString databaseKind = QStringLiteral("ORACLE");
     QString databaseDriver = QStringLiteral("Oracle");
@@ -39,9 +43,15 @@ struct ServerConfig {
     std::shared_ptr<RedirectList> redirect;  // set in redirect mode
     int maxSessions = 1000;                  // connections served at once; more are refused with a message
     // Connections one address may hold before they have logged in (on the
-    // redirect service, which takes no login, for their whole life); more from
-    // it are refused, so one address cannot take the slots of the others.
+    // redirect service, which takes no login, for their whole life), so one
+    // address cannot take the slots of the others. More from it wait, without a
+    // thread, for one of its slots (freed as a login completes or such a
+    // connection ends), at most pendingWaitMs, then are refused. Refused at
+    // once: beyond maxWaitingPerAddress waiting from the address, or when every
+    // slot of the address is held by a connection silent for kSilentSlotMs.
     int maxPendingPerAddress = 16;
+    int maxWaitingPerAddress = 256;
+    qint64 pendingWaitMs = 10000;
     // Bytes every session's messages may make the server hold at once (see
     // MessageBudget); a message that finds no room within kBudgetWaitMs is refused.
     qint64 messageBudgetBytes = qint64(1024) * 1024 * 1024;
@@ -107,6 +117,10 @@ public:
     bool waitForSessionCount(int count, int timeoutMs);
     // Session threads started and not yet joined.
     int threadCount() const;
+    // Connections waiting for a slot of their address; with `timeoutMs`, waits
+    // at most that long until exactly `count` wait (tests).
+    int waitingCount() const;
+    bool waitForWaitingCount(int count, int timeoutMs);
     MessageBudget& messageBudget() { return budget_; }
     bool stopping() const { return stopping_; }
 
@@ -116,14 +130,30 @@ public:
 
     // Connections waiting to be accepted by the listener.
     static constexpr int kListenBacklog = 1024;
+    // A slot held this long by a connection that has sent nothing counts as
+    // held silent: a new connection of its address is refused, not queued.
+    static constexpr qint64 kSilentSlotMs = 2000;
+    // Connections waiting for a slot, all addresses together.
+    static constexpr int kMaxWaiting = 1024;
 
 private:
     friend class Session;
     void listenLoop();
     void accept(qintptr handle);
+    // Starts the session of a connection whose slot is taken (open_ and the
+    // address's count already include it).
+    void launch(qintptr handle, const QString& peer);
+    // Gives waiting connections the slots freed since, and refuses those that
+    // waited too long (listener thread).
+    void admitWaiting();
+    // Why a connection beyond its address's cap is refused instead of queued
+    // (empty: it may wait). Called with mutex_ held.
+    QString floodReason(const QString& peer) const;
     void sessionEnded(qint64 id, const QString& peer, bool pending);
     // The session has logged in: it no longer counts against its address's cap.
     void loggedIn(const QString& peer);
+    // A slot of `peer` is free (mutex_ held): wakes the listener if someone waits for it.
+    void slotFreed(const QString& peer);
     void joinFinished();
     void refuse(qintptr handle, const QString& text, const QString& logLine);
     void drainRefused(bool all);
@@ -146,7 +176,17 @@ private:
     // short connections.
     std::vector<qint64> finished_;
     int open_ = 0;
-    QHash<QString, int> pending_;  // connections not logged in, by address
+    struct Waiting {
+        qintptr handle;
+        qint64 sinceMs;  // server clock
+    };
+    struct Address {
+        int pending = 0;               // connections not logged in
+        std::deque<Waiting> waiting;   // connections waiting for a slot, oldest first
+    };
+    QHash<QString, Address> addresses_;  // addresses with connections pending or waiting
+    int waiting_ = 0;                    // all addresses together
+    int wakeFd_ = -1;                    // wakes the listener when a slot frees
     qint64 nextSession_ = 1;
     LoginThrottle throttle_;
     MessageBudget budget_;

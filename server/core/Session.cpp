@@ -58,8 +58,20 @@ const QString kKeepAlive = QStringLiteral("TdmConexaoServer.VerificaAtividadeCli
 }  // namespace
 
 Session::Session(AppServer& server, qintptr descriptor, qint64 id, const QString& peer)
-    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor)), peer_(peer)
+    : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor)), peer_(peer),
+      acceptedMs_(server.config().clock.now())
 {
+}
+
+bool Session::silentFor(qint64 now, qint64 ms)
+{
+    if (heard_ || now - acceptedMs_ < ms)
+        return false;
+    std::lock_guard lock(fdMutex_);
+    if (fd_ < 0)
+        return false;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
 }
 
 Session::~Session() = default;
@@ -174,7 +186,15 @@ void Session::run()
         serve();
     } catch (const EConnectionClosed&) {
         // the client went away (or the server stops, or the session was idle): nothing to answer
-        if (idle_)
+        if (silent_)
+            server_.log(QStringLiteral("Conexão de %1 encerrada: nada recebido em %2 s antes do login.")
+                            .arg(peer_)
+                            .arg(server_.config().connectTimeoutMs / 1000.0));
+        else if (idle_ && pending_)
+            server_.log(QStringLiteral("Conexão de %1 encerrada: %2 s sem atividade sem login.")
+                            .arg(peer_)
+                            .arg(server_.config().connectTimeoutMs / 1000.0));
+        else if (idle_)
             server_.log(QStringLiteral("Sessão %1 (%2) encerrada após %3 minuto(s) sem atividade; a transação aberta foi desfeita.")
                             .arg(id_)
                             .arg(peer_)
@@ -199,8 +219,15 @@ void Session::run()
 
 void Session::serve()
 {
-    const auto stop = [this] { return server_.stopping(); };
-    const auto first = channel_->receive(server_.config().connectTimeoutMs, stop);
+    // A peer that sends nothing (or half a message) holds its address's slot
+    // only until the deadline.
+    const auto& clock = server_.config().clock;
+    const auto stopOrSilent = [this, &clock] {
+        silent_ = clock.now() - acceptedMs_ >= server_.config().connectTimeoutMs;
+        return server_.stopping() || silent_;
+    };
+    const auto first = channel_->receive(-1, stopOrSilent);
+    heard_ = true;
     if (first.message.value(msg::kType).toString() != msg::kConnect)
         throw ETransportError(QStringLiteral("A primeira mensagem da conexão deve ser a de conexão."));
     const QCborValue p = first.message.value(msg::kParams);
@@ -320,7 +347,9 @@ QString Session::tooManyAttempts(qint64 retryAfterMs)
 
 bool Session::idleTooLong()
 {
-    const qint64 limit = server_.config().idleTimeoutMs;
+    // A redirect-service peer holds a slot of its address while it lasts: it
+    // keeps it only as long as a connection that has not logged in may.
+    const qint64 limit = pending_ ? server_.config().connectTimeoutMs : server_.config().idleTimeoutMs;
     if (limit > 0 && server_.config().clock.now() - lastActivityMs_ >= limit)
         idle_ = true;
     return idle_;

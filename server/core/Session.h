@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <mutex>
 #include <memory>
 
@@ -45,6 +46,10 @@ public:
 
     // The peer's address ("127.0.0.1"), as the login log and delay know it.
     const QString& peer() const { return peer_; }
+    // True when the peer has sent no complete first message and nothing waits
+    // to be read, `ms` or more after the connection was accepted (`now` on the
+    // server clock). Any thread.
+    bool silentFor(qint64 now, qint64 ms);
     // A password check from this session's peer, for the server's throttle
     // (its clock, log and stop); the route names it in the log.
     LoginThrottle::Attempt passwordAttempt(const QString& route, const QString& user);
@@ -92,6 +97,9 @@ private:
     bool pending_ = true;    // counted against the address's cap of connections without login
     bool dropped_ = false;
     bool idle_ = false;
+    bool silent_ = false;    // dropped for sending nothing before login
+    qint64 acceptedMs_ = 0;  // server clock
+    std::atomic<bool> heard_{false};  // the first message has arrived
 };
 
 }  // namespace server

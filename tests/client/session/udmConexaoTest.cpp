@@ -1,7 +1,7 @@
 // The connection module opening its connection: directly, and through the
 // redirect service (a server that cannot be reached, an inactive best row, an
-// empty list), with the parameter sets each side receives. Waits run on a
-// manual clock.
+// empty list), a busy server asked again, with the parameter sets each side
+// receives. Waits run on a manual clock.
 #include <gtest/gtest.h>
 
 #include "client/session/uAplicacao.h"
@@ -9,6 +9,7 @@
 #include "platform/os/Clock.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/client/session/ServidorFixture.h"
+#include "tests/support/StandInConnection.h"
 
 namespace {
 
@@ -177,6 +178,73 @@ TEST_F(Conexao, RedirectorFailuresAreFailedConnections)
     }
     EXPECT_EQ(registro->Conta(QStringLiteral("CriadmServer")), 0);
     EXPECT_EQ(relogio.sleeps(), 0);
+}
+
+// A clock whose pauses may let another station leave the server.
+class RelogioDePausas : public os::ManualClock {
+public:
+    QList<qint64> pausas;
+    std::function<void()> aoPausar;
+    void sleepMs(qint64 ms) override
+    {
+        ManualClock::sleepMs(ms);
+        pausas << ms;
+        if (aoPausar)
+            aoPausar();
+    }
+};
+
+TEST_F(Conexao, ABusyServerIsAskedAgainAfterGrowingPausesBeforeItsRefusalIsTheError)
+{
+    // The server takes one session; another station holds it and leaves
+    // after the given number of pauses (0: never).
+    for (const int saiApos : {1, 3, 0}) {
+        SCOPED_TRACE(saiApos);
+        server::ServerConfig config;
+        config.address = QHostAddress::LocalHost;
+        config.port = 0;
+        config.maxSessions = 1;
+        server::ServerClassRegistry classes;
+        server::registerStandardClasses(classes);
+        server::registerTAplicacaoServer(classes);
+        server::AppServer cheio(config, classes);
+        ASSERT_TRUE(cheio.start());
+        TSQLConnection outra;
+        outra.Params = testsupport::StandInParams(cheio.port());
+        outra.Open();
+
+        RelogioDePausas pausas;
+        os::ClockGuard guardaPausas(pausas);
+        pausas.aoPausar = [&] {
+            if (pausas.pausas.size() == saiApos) {
+                outra.Close();
+                cheio.waitForSessionCount(0);
+            }
+        };
+        TAplicacao a;
+        a.SetBancoDados(QStringLiteral("DATASNAP"));
+        a.SetDataBase(QStringLiteral("127.0.0.1"));
+        a.SetPorta(QString::number(cheio.port()));
+        TdmConexao dm(&a);
+        if (saiApos > 0) {
+            dm.AtribuiConexao();
+            EXPECT_EQ(a.BancoDados(), QStringLiteral("ORACLE"));
+            EXPECT_EQ(pausas.pausas.size(), saiApos);
+        } else {
+            try {
+                dm.AtribuiConexao();
+                ADD_FAILURE() << "connected";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message.contains(QStringLiteral("limite de 1 sessões simultâneas"))) << e.Message.toStdString();
+            }
+            EXPECT_FALSE(dm.SQLConnection.Connected());
+            // A few tries, all within the time a station waits for a server anyway.
+            EXPECT_GE(pausas.pausas.size(), 3);
+            EXPECT_LT(pausas.totalSlept(), 20000);
+        }
+        for (qsizetype i = 1; i < pausas.pausas.size(); ++i)
+            EXPECT_GT(pausas.pausas[i], pausas.pausas[i - 1]);
+    }
 }
 
 TEST_F(Conexao, ProviderConnectionsAndServicesBeforeConnecting)

@@ -1,6 +1,7 @@
 // The application server under hostile and heavy use: what a peer can make it
 // hold before logging in, malformed and oversized messages, password guessing,
-// too many connections and sessions left idle. Everything on loopback; time
+// too many connections (a burst from one address waits its turn, a flood is
+// refused) and sessions left idle. Everything on loopback; time
 // runs on an injected clock.
 #include <QCborArray>
 #include <QCborMap>
@@ -478,6 +479,7 @@ TEST(HostileClient, OneAddressHoldsNoMoreThanItsCapOfConnectionsWithoutLogin)
         SCOPED_TRACE(redirect ? "redirect service" : "application server");
         server::ServerConfig config;
         config.maxPendingPerAddress = 2;
+        config.maxWaitingPerAddress = 0;  // beyond the cap none waits: refused at once
         config.requireAuthentication = !redirect;
         Harness h(config);
         Raw first(h.server->port(), "127.0.0.2");
@@ -507,6 +509,121 @@ TEST(HostileClient, OneAddressHoldsNoMoreThanItsCapOfConnectionsWithoutLogin)
         TdmConexaoServerClient sc(c.DBXConnection());
         EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
     }
+}
+
+TEST(HostileClient, ABurstOfLoginsFromOneAddressWaitsForItsSlotsAndIsServed)
+{
+    // A terminal server: fifty stations behind one address start together
+    // while two connections of the address, not logged in yet, hold its slots.
+    constexpr int kStations = 50;
+    server::ServerConfig config;
+    config.maxPendingPerAddress = 2;
+    Harness h(config);
+    Raw holderA(h.server->port());
+    Raw holderB(h.server->port());
+    Raw early(h.server->port());  // accepted after both holders: waits first
+    early.send(Frame(ConnectMessage()));
+    ASSERT_TRUE(h.server->waitForWaitingCount(1, 10000));
+
+    std::vector<QString> errors(kStations);
+    std::vector<int> answers(kStations, 0);
+    std::vector<std::thread> stations;
+    for (int i = 0; i < kStations; ++i)
+        stations.emplace_back([&, i] {
+            try {
+                TSQLConnection c;
+                c.Params = testsupport::StandInParams(h.server->port());
+                c.Open();
+                TdmConexaoServerClient sc(c.DBXConnection());
+                answers[size_t(i)] = sc.ExecutaSQLInteger(QStringLiteral("select %1 + 1").arg(i));
+            } catch (const Exception& e) {
+                errors[size_t(i)] = e.Message;
+            }
+        });
+    const bool allWaiting = h.server->waitForWaitingCount(1 + kStations, 30000);
+    // The holders log in: each login frees a slot for the next in line.
+    holderA.send(Frame(ConnectMessage()));
+    holderB.send(Frame(ConnectMessage()));
+    for (std::thread& t : stations)
+        t.join();
+    EXPECT_TRUE(allWaiting) << h.server->waitingCount();
+    for (int i = 0; i < kStations; ++i) {
+        EXPECT_TRUE(errors[size_t(i)].isEmpty()) << errors[size_t(i)].toStdString();
+        EXPECT_EQ(answers[size_t(i)], i + 1);
+    }
+    EXPECT_EQ(early.message().value(net::msg::kType).toString(), net::msg::kConnected);
+    EXPECT_EQ(holderA.message().value(net::msg::kType).toString(), net::msg::kConnected);
+    EXPECT_EQ(h.server->waitingCount(), 0);
+}
+
+TEST(HostileClient, AConnectionSilentBeforeLoginIsDroppedAtTheDeadlineAndItsSlotGoesToTheNext)
+{
+    for (const bool redirect : {false, true}) {
+        SCOPED_TRACE(redirect ? "redirect service: silent after its connect" : "application server: silent from the start");
+        server::ServerConfig config;
+        config.maxPendingPerAddress = 1;
+        config.pendingWaitMs = 600000;  // the waiting one outlasts the deadline
+        config.requireAuthentication = !redirect;
+        Harness h(config);
+        Raw silent(h.server->port(), "127.0.0.3");
+        if (redirect) {
+            // The redirect service takes no login: its peer holds the slot
+            // while connected, and only as long as it keeps talking.
+            silent.send(Frame(ConnectMessage()));
+            ASSERT_EQ(silent.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        }
+        Raw next(h.server->port(), "127.0.0.3");
+        next.send(Frame(ConnectMessage()));
+        ASSERT_TRUE(h.server->waitForWaitingCount(1, 10000));
+
+        h.now += config.connectTimeoutMs;
+        EXPECT_TRUE(silent.closedByServer());
+        EXPECT_EQ(next.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        EXPECT_TRUE(h.logLines().join('\n').contains(QStringLiteral("Conexão de 127.0.0.3 encerrada"))) << h.logLines().join('\n').toStdString();
+    }
+}
+
+TEST(HostileClient, AnAddressThatFloodsIsStillRefused)
+{
+    server::ServerConfig config;
+    config.maxPendingPerAddress = 1;
+    config.maxWaitingPerAddress = 2;
+    config.pendingWaitMs = 20000;
+    config.connectTimeoutMs = 60000;
+    Harness h(config);
+    const QString refusal = QStringLiteral("Conexões demais do endereço 127.0.0.5 sem login (limite de 1)");
+    Raw holder(h.server->port(), "127.0.0.5");
+    Raw waitingA(h.server->port(), "127.0.0.5");
+    Raw waitingB(h.server->port(), "127.0.0.5");
+    ASSERT_TRUE(h.server->waitForWaitingCount(2, 10000));
+
+    // More than may wait: refused at once.
+    {
+        Raw beyond(h.server->port(), "127.0.0.5");
+        EXPECT_TRUE(ErrorOf(beyond).contains(refusal));
+    }
+    // A wait is bounded: with the slot still held, the waiting ones are refused.
+    h.now += config.pendingWaitMs;
+    EXPECT_TRUE(ErrorOf(waitingA).contains(refusal));
+    EXPECT_TRUE(ErrorOf(waitingB).contains(refusal));
+    // Its slot held by a connection that sends nothing: a new one is refused
+    // at once instead of waiting for nothing.
+    {
+        Raw late(h.server->port(), "127.0.0.5");
+        EXPECT_TRUE(ErrorOf(late).contains(refusal));
+    }
+    EXPECT_EQ(h.server->waitingCount(), 0);
+    const QString log = h.logLines().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("esperando vez"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("esperou 20 s"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("nada enviaram"))) << log.toStdString();
+
+    // Other addresses are served meanwhile.
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
 }
 
 TEST(HostileClient, AStatementStopsWhenItsClientHangsUpOrTheServerStops)
