@@ -315,6 +315,7 @@ void AppServer::slotFreed(const QString& peer)
 
 void AppServer::refuse(qintptr handle, const QString& text, const QString& logLine)
 {
+    log(logLine);  // before the peer can read why
     // One small unfiltered error frame (the peer's filters are not known yet),
     // written without waiting, then the connection closes. Every refusal here
     // is for now: the client may try again.
@@ -327,7 +328,6 @@ void AppServer::refuse(qintptr handle, const QString& text, const QString& logLi
     } else {
         refused_.push_back({fd, ServerClock{}.now() + kRefusedLingerMs});
     }
-    log(logLine);
 }
 
 void AppServer::drainRefused(bool all)
