@@ -222,8 +222,9 @@ void Session::serve()
     // A peer that sends nothing (or half a message) holds its address's slot
     // only until the deadline.
     const auto& clock = server_.config().clock;
-    const auto stopOrSilent = [this, &clock] {
-        silent_ = clock.now() - acceptedMs_ >= server_.config().connectTimeoutMs;
+    const qint64 limit = server_.config().connectTimeoutMs;
+    const auto stopOrSilent = [this, &clock, limit] {
+        silent_ = limit > 0 && clock.now() - acceptedMs_ >= limit;
         return server_.stopping() || silent_;
     };
     const auto first = channel_->receive(-1, stopOrSilent);
