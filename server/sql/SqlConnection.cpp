@@ -255,7 +255,7 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
     watch_.install(db_);
     try {
         if (path != u":memory:" && !path.isEmpty())
-            runSimple(QStringLiteral("PRAGMA journal_mode=WAL"));
+            useWal();
         // A committed row survives a power cut too, not only a crash of the process.
         // LIKE tells upper from lower case, as in the database.
         runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON"));
@@ -272,6 +272,47 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         throw;
     }
     installAuthorizer();
+}
+
+void SqlConnection::useWal() {
+    // A file made by this system is in WAL mode already: the switch only reads
+    // the header. One in rollback-journal mode is switched, which writes the
+    // header, and SQLite does not wait for that write (upgrading its read while
+    // another process writes could deadlock, so it answers busy at once). Then
+    // the connection waits its turn to write, as for any write, and tries again
+    // until the busy time-out, unless the check says stop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs_);
+    for (int pauseMs = 1;; pauseMs = std::min(pauseMs * 2, 50)) {
+        bool wal = false;
+        const int rc = switchToWal(&wal);
+        if (rc == SQLITE_OK && wal)
+            break;
+        const QString stop = (rc & 0xff) == SQLITE_BUSY && watch_.check() ? watch_.check()() : QString();
+        if ((rc & 0xff) != SQLITE_BUSY || !stop.isEmpty() || std::chrono::steady_clock::now() >= deadline) {
+            const QString error = !stop.isEmpty() ? stop
+                                  : rc == SQLITE_OK ? QStringLiteral("O banco de dados não passou ao modo WAL.")
+                                                    : QString::fromUtf8(sqlite3_errmsg(db_));
+            afterStep();
+            fail(error);
+        }
+        takeTurn();
+        sqlite3_sleep(pauseMs);
+    }
+    afterStep();
+}
+
+int SqlConnection::switchToWal(bool* wal) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            *wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc;
 }
 
 void SqlConnection::close() {
