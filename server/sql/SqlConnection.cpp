@@ -283,15 +283,12 @@ void SqlConnection::useWal() {
     // until the busy time-out, unless the check says stop.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs_);
     for (int pauseMs = 1;; pauseMs = std::min(pauseMs * 2, 50)) {
-        bool wal = false;
-        const int rc = switchToWal(&wal);
-        if (rc == SQLITE_OK && wal)
+        const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
             break;
         const QString stop = (rc & 0xff) == SQLITE_BUSY && watch_.check() ? watch_.check()() : QString();
         if ((rc & 0xff) != SQLITE_BUSY || !stop.isEmpty() || std::chrono::steady_clock::now() >= deadline) {
-            const QString error = !stop.isEmpty() ? stop
-                                  : rc == SQLITE_OK ? QStringLiteral("O banco de dados não passou ao modo WAL.")
-                                                    : QString::fromUtf8(sqlite3_errmsg(db_));
+            const QString error = stop.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : stop;
             afterStep();
             fail(error);
         }
@@ -299,20 +296,6 @@ void SqlConnection::useWal() {
         sqlite3_sleep(pauseMs);
     }
     afterStep();
-}
-
-int SqlConnection::switchToWal(bool* wal) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            *wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
-            rc = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(stmt);
-    return rc;
 }
 
 void SqlConnection::close() {

@@ -171,7 +171,6 @@ private:
     void clearCache();
     qint64 runSimple(const QString& sqliteText);
     void useWal();
-    int switchToWal(bool* wal);
     // Runs SQLite text of the connection's own past the owner's authorizer.
     void runOwn(const char* sqliteText);
     // Prepares one statement of SQLite text, noting whether it writes a
