@@ -140,7 +140,8 @@ DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStr
         // catalogues (models, salespeople) outside the invoices, walking the
         // period once per catalogue row; without statistics of the invoices
         // and catalogues it drives the statements from the period by the keys.
-        exec(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; ANALYZE FIN_TITULO_PAGAMENTO; "
+        // The file is left in WAL mode, as the servers use it (see createDatabaseIfMissing).
+        exec(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; ANALYZE FIN_TITULO_PAGAMENTO; "
                                 "ANALYZE FAT_NOTAS_VENDEDOR; ANALYZE FAT_MOVIMENTO_ITEM; ANALYZE OFI_ORDEM_SERVICO; "
                                 "ANALYZE OFI_PECA_OS; ANALYZE VEI_VEICULO_CUSTEIO_HISTORICO"));
         return s;

@@ -34,7 +34,8 @@ struct DemoSummary {
 };
 
 // Fills an empty database that already holds the schema (ApplySchema). Runs in one transaction
-// with the journal off for the bulk load; throws EDatabaseError when a row is refused.
+// with the journal off for the bulk load and leaves the file in WAL mode; throws EDatabaseError
+// when a row is refused.
 // `indexesAfterLoad`: the CREATE INDEX statements applySchema deferred, built after the source
 // documents are written.
 DemoSummary generateDemoData(sqlite3* db, const DemoOptions& options, const QStringList& indexesAfterLoad = {});

@@ -127,6 +127,10 @@ bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)
         throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1]: %2").arg(path, msg));
     }
     try {
+        // Made in WAL mode, which the file keeps: servers opening it together
+        // then only read the mode, instead of each switching it (a write that
+        // fails at once when another server's switch holds the file).
+        exec(db, QStringLiteral("PRAGMA journal_mode = WAL"));
         applySchema(db, schemaDir);
     } catch (...) {
         sqlite3_close(db);

@@ -27,7 +27,8 @@ void applySchema(sqlite3* db, const QString& schemaDir = defaultSchemaDir(), QSt
 void createIndexes(sqlite3* db, const QStringList& statements);
 
 // Makes sure a database file exists: when `path` is missing it is created with every schema
-// file (written under a temporary name and renamed, so a failed creation leaves no file).
+// file (written under a temporary name and renamed, so a failed creation leaves no file), in
+// WAL mode.
 // Answers true when it created the file. Throws EDatabaseError naming the file.
 bool createDatabaseIfMissing(const QString& path, const QString& schemaDir = defaultSchemaDir());
 

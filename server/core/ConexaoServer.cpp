@@ -87,6 +87,7 @@ QString TdmConexaoServer::GetMensagemErro()
 // starting together queued behind one another's disk waits.
 namespace {
 constexpr double kValidadeSessaoDias = 25.0 / (24 * 60);  // 25 minutes past the last sign of life
+constexpr qint64 kNovaTentativaMs = 1000;                  // a departing session's delete, tried again
 }
 
 void TdmConexaoServer::IncluiSessaoUsuario(int Usuario, const QString& pExeName)
@@ -132,21 +133,46 @@ void TdmConexaoServer::removeSessaoUsuario()
 {
     if (idSessaoUsuario_ <= 0 || !session().hasSql())
         return;
-    const qint64 id = idSessaoUsuario_;
+    session().sql().executeBookkeeping(QStringLiteral("delete from GER_SESSAO_USUARIO where ID = :ID"),
+                                       {{QStringLiteral("ID"), idSessaoUsuario_}});
     idSessaoUsuario_ = 0;
-    session().sql().executeBookkeeping(QStringLiteral("delete from GER_SESSAO_USUARIO where ID = :ID"), {{QStringLiteral("ID"), id}});
 }
 
 TdmConexaoServer::~TdmConexaoServer()
 {
-    // The connection is ending: an open transaction would take the delete
-    // with it when it is rolled back, so it goes first.
+    if (idSessaoUsuario_ <= 0 || !session().hasSql())
+        return;
+    // The connection is ending, most often because its client has gone. The
+    // row goes all the same: its delete waits its turn behind whichever
+    // session writes, as long as that takes (again after each time-out of the
+    // wait), and only a stopping server gives it up; that row then lapses at
+    // its validity. An open transaction would take the delete with it when it
+    // is rolled back, so it goes first.
+    AppServer& server = session().server();
     try {
-        if (idSessaoUsuario_ > 0 && session().hasSql()) {
-            if (sql().inTransaction())
-                sql().rollback();
-            removeSessaoUsuario();
+        SqlSession& banco = sql();
+        if (banco.inTransaction())
+            banco.rollback();
+        banco.setStatementCheck(
+            [&server] {
+                return server.stopping() ? QStringLiteral("O comando SQL foi interrompido: o servidor de aplicação está sendo encerrado.")
+                                         : QString();
+            },
+            server.config().statementTimeoutMs);
+        for (;;) {
+            try {
+                removeSessaoUsuario();
+                return;
+            } catch (const Exception& e) {
+                if (server.stopping() || !e.Message.startsWith(QStringLiteral("database is locked")))
+                    throw;
+            }
+            // The same writer still holds the turn past the wait's time-out.
+            server.config().clock.wait(kNovaTentativaMs, [&server] { return server.stopping(); });
         }
+    } catch (const Exception& e) {
+        server.log(QStringLiteral("Sessão %1 (%2): a linha %3 de GER_SESSAO_USUARIO não foi removida: %4")
+                       .arg(QString::number(session().id()), session().peer(), QString::number(idSessaoUsuario_), e.Message));
     } catch (...) {
     }
 }

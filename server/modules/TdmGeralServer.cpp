@@ -309,10 +309,12 @@ bool TdmGeralServer::ValidaSenhaUsuario(int PUsuario, const QString& PSenha)
 {
     if (PSenha.isEmpty())
         return false;  // nothing compared: nothing to learn from the answer
-    // Guessing through this member shares its address's rate with every other
-    // password route of the server; a refused guess is logged.
+    // Guesses are slowed per address and user, and across the address's users;
+    // a refused guess is logged.
     Session& s = session();
-    const auto r = s.server().loginThrottle().check(s.passwordAttempt(QStringLiteral("ValidaSenhaUsuario"), QString::number(PUsuario)), [&] {
+    LoginThrottle::Attempt attempt = s.passwordAttempt(QStringLiteral("ValidaSenhaUsuario"), QString::number(PUsuario));
+    attempt.perUser = true;
+    const auto r = s.server().loginThrottle().check(attempt, [&] {
         try {
             const SqlRows rows =
                 sql().query(QStringLiteral("select SENHA, BLOQUEADO from GER_USUARIO where USUARIO = ?"), {valorSql(PUsuario)});

@@ -255,7 +255,7 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
     watch_.install(db_);
     try {
         if (path != u":memory:" && !path.isEmpty())
-            runSimple(QStringLiteral("PRAGMA journal_mode=WAL"));
+            useWal();
         // A committed row survives a power cut too, not only a crash of the process.
         // LIKE tells upper from lower case, as in the database.
         runSimple(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON"));
@@ -272,6 +272,30 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         throw;
     }
     installAuthorizer();
+}
+
+void SqlConnection::useWal() {
+    // A file made by this system is in WAL mode already: the switch only reads
+    // the header. One in rollback-journal mode is switched, which writes the
+    // header, and SQLite does not wait for that write (upgrading its read while
+    // another process writes could deadlock, so it answers busy at once). Then
+    // the connection waits its turn to write, as for any write, and tries again
+    // until the busy time-out, unless the check says stop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs_);
+    for (int pauseMs = 1;; pauseMs = std::min(pauseMs * 2, 50)) {
+        const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            break;
+        const QString stop = (rc & 0xff) == SQLITE_BUSY && watch_.check() ? watch_.check()() : QString();
+        if ((rc & 0xff) != SQLITE_BUSY || !stop.isEmpty() || std::chrono::steady_clock::now() >= deadline) {
+            const QString error = stop.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db_)) : stop;
+            afterStep();
+            fail(error);
+        }
+        takeTurn();
+        sqlite3_sleep(pauseMs);
+    }
+    afterStep();
 }
 
 void SqlConnection::close() {

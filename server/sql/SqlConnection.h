@@ -30,7 +30,10 @@ public:
     SqlConnection& operator=(const SqlConnection&) = delete;
 
     // Opens (creating it when missing) a database file, or ":memory:". A file
-    // database runs in WAL mode; foreign keys are enforced where declared.
+    // database runs in WAL mode; foreign keys are enforced where declared. A
+    // file still in rollback-journal mode is switched, and while another
+    // connection or process writes, the switch waits as a write does (the
+    // statement check, set before open(), may stop it).
     //
     // Writers to one file take turns in the order they asked: a statement that
     // writes (or begin(true)) first waits for its connection's turn, which
@@ -167,6 +170,7 @@ private:
     void createCatalogue();
     void clearCache();
     qint64 runSimple(const QString& sqliteText);
+    void useWal();
     // Runs SQLite text of the connection's own past the owner's authorizer.
     void runOwn(const char* sqliteText);
     // Prepares one statement of SQLite text, noting whether it writes a

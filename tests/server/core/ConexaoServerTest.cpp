@@ -415,6 +415,80 @@ TEST(SessaoUsuario, SessionsRegisteringTogetherTakeTheirOwnIdsAndEndingOneLeaves
     EXPECT_EQ(linhas(QStringLiteral("1 = 1")), 1);  // the other server's row alone
 }
 
+namespace {
+
+// The server's store on a file that tells the test when a session's delete of
+// its session row waits for the turn to write (its statement check is asked
+// then) and when that session's connection closes.
+class SaidaVigiada : public server::OracleSqlSession {
+public:
+    struct Sinais {
+        std::promise<void> esperando, fechada;
+        std::atomic<bool> avisou{false};
+    };
+    SaidaVigiada(const QString& path, Sinais& s) : OracleSqlSession(path), s_(s) {}
+    ~SaidaVigiada() override
+    {
+        if (removendo_)
+            s_.fechada.set_value();
+    }
+    void setStatementCheck(std::function<QString()> check, qint64 timeLimitMs) override
+    {
+        OracleSqlSession::setStatementCheck(
+            [this, check = std::move(check)] {
+                if (removendo_ && !s_.avisou.exchange(true))
+                    s_.esperando.set_value();
+                return check ? check() : QString();
+            },
+            timeLimitMs);
+    }
+    qint64 executeBookkeeping(const QString& sql, const server::SqlParams& params) override
+    {
+        removendo_ = sql.startsWith(QStringLiteral("delete from GER_SESSAO_USUARIO"));
+        return OracleSqlSession::executeBookkeeping(sql, params);
+    }
+
+private:
+    Sinais& s_;
+    std::atomic<bool> removendo_{false};
+};
+
+}  // namespace
+
+// B logs in, A writes in a transaction, B's client hangs up, A commits: B's
+// session row is gone, not left valid for minutes after its client.
+TEST(SessaoUsuario, TheRowOfAClientThatHangsUpWhileAnotherSessionWritesIsRemoved)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    server::OracleSqlSession banco(path);
+    banco.execute(QStringLiteral("create table GER_SESSAO_USUARIO (EMPRESA integer, REVENDA integer, ACERTA_ESTOQUE varchar(60), "
+                                 "ID integer, USUARIO integer, DTA_VALIDADE date, NOME_APLICATIVO varchar(200))"));
+    banco.execute(QStringLiteral("create table MCC_TESTE (COD integer)"));
+    SaidaVigiada::Sinais sinais;
+    server::ServerConfig config;
+    config.sql = [&] { return std::make_unique<SaidaVigiada>(path, sinais); };
+    auto servidor = StartServer(config);
+    const auto linhasDe = [&](int usuario) {
+        return banco.query(QStringLiteral("select count(*) from GER_SESSAO_USUARIO where USUARIO = ?"), {{QString(), usuario}})
+            .rows[0][0]
+            .toInt();
+    };
+
+    Client a(servidor->port());
+    auto b = std::make_unique<Client>(servidor->port());
+    b->SC->IncluiSessaoUsuario(20, QStringLiteral("b"));
+    ASSERT_EQ(linhasDe(20), 1);
+    ASSERT_TRUE(a.SC->IniciaTransacao());
+    ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("insert into MCC_TESTE values (1)"), false));
+    b.reset();
+    // (Bounded only so that a fault cannot hang the run.)
+    ASSERT_EQ(sinais.esperando.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    ASSERT_TRUE(a.SC->ComitaTransacao());
+    ASSERT_EQ(sinais.fechada.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_EQ(linhasDe(20), 0);
+}
+
 TEST(RedirectService, ListsItsServersWithStateAndLoad)
 {
     auto live = StartServer({});

@@ -165,76 +165,144 @@ TEST_F(GeralServer, CountersAnswerInsideTheCallersTransactionWithoutWaitingForIt
 
 namespace {
 
-// Guessing an application user's password through ValidaSenhaUsuario costs the
-// address the same rate as guessing the connection's: one throttle per address
-// for every route that checks a password, each refusal logged.
-TEST(GeralServerSenha, ValidaSenhaUsuarioSharesTheAddressRateWithTheLogin)
-{
+// A server on a copy of the demo database whose clock, waits and log the test
+// holds; its password checks are reached through ValidaSenhaUsuario.
+class GeralServerSenha : public ::testing::Test {
+protected:
+    struct Usuario {
+        int codigo = 0;
+        QString senha;
+    };
     testsupport::TempDir dir;
     const QString banco = teste::CopiaBancoDemo(dir);
-    int usuario = 0;
-    QString senha;
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        const auto r = c.query(QStringLiteral("select USUARIO, SENHA from GER_USUARIO where LOGIN = 'ADMIN'"));
-        ASSERT_EQ(r.rows.size(), 1);
-        usuario = r.rows[0].value(0).toInt();
-        senha = r.rows[0].value(1).toString();
-    }
+    const Usuario admin = usuario(QStringLiteral("ADMIN"));
+    const Usuario novo = usuario(QStringLiteral("NOVO"));
     std::mutex m;
     QStringList log;
     QList<qint64> esperas;
     std::atomic<qint64> agora{1000000};
-    server::ServerConfig config;
-    config.address = QHostAddress::LocalHost;
-    config.port = 0;
-    config.sql = server::oracleFactory(banco);
-    config.clock.nowMs = [&] { return agora.load(); };
-    config.clock.waitMs = [&](qint64 ms, const std::function<bool()>&) {
-        std::lock_guard lock(m);
-        esperas << ms;
-        agora += ms;
-    };
-    config.log = [&](const QString& linha) {
-        std::lock_guard lock(m);
-        log << linha;
-    };
-    server::ServerClassRegistry classes;
-    server::registerStandardClasses(classes);
-    server::registerTAplicacaoServer(classes);
-    server::registerTdmGeralServer(classes);
-    server::AppServer servidor(config, classes);
-    ASSERT_TRUE(servidor.start());
-    const auto tomaEsperas = [&] {
+    std::unique_ptr<server::AppServer> servidor;
+    TSQLConnection conexao;
+    std::unique_ptr<TdmGeralServerClient> proxy;
+
+    void SetUp() override
+    {
+        server::ServerConfig config;
+        config.address = QHostAddress::LocalHost;
+        config.port = 0;
+        config.sql = server::oracleFactory(banco);
+        config.clock.nowMs = [this] { return agora.load(); };
+        // A wait takes no real time; the clock moves by it.
+        config.clock.waitMs = [this](qint64 ms, const std::function<bool()>&) {
+            std::lock_guard lock(m);
+            esperas << ms;
+            agora += ms;
+        };
+        config.log = [this](const QString& linha) {
+            std::lock_guard lock(m);
+            log << linha;
+        };
+        server::ServerClassRegistry classes;
+        server::registerStandardClasses(classes);
+        server::registerTAplicacaoServer(classes);
+        server::registerTdmGeralServer(classes);
+        servidor = std::make_unique<server::AppServer>(config, classes);
+        ASSERT_TRUE(servidor->start());
+        conexao.Params = testsupport::StandInParams(servidor->port());
+        conexao.Open();
+        proxy = std::make_unique<TdmGeralServerClient>(conexao.DBXConnection());
+    }
+
+    Usuario usuario(const QString& login) const
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        const auto r = c.query(QStringLiteral("select USUARIO, SENHA from GER_USUARIO where LOGIN = ?"), {login});
+        return r.rows.size() == 1 ? Usuario{r.rows[0].value(0).toInt(), r.rows[0].value(1).toString()} : Usuario{};
+    }
+    QList<qint64> tomaEsperas()
+    {
         std::lock_guard lock(m);
         return std::exchange(esperas, {});
-    };
+    }
+    QList<qint64> erra(int codigo, int vezes)
+    {
+        for (int i = 0; i < vezes; ++i)
+            EXPECT_FALSE(proxy->ValidaSenhaUsuario(codigo, QStringLiteral("errada-%1").arg(i)));
+        return tomaEsperas();
+    }
+};
 
-    TSQLConnection conexao;
-    conexao.Params = testsupport::StandInParams(servidor.port());
-    conexao.Open();
-    TdmGeralServerClient proxy(conexao.DBXConnection());
-    EXPECT_TRUE(proxy.ValidaSenhaUsuario(usuario, senha));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(proxy.ValidaSenhaUsuario(usuario, QStringLiteral("errada-%1").arg(i)));
+// An application user's wrong passwords are slowed and logged (never the
+// password); the connection's own login from that address is not held up by
+// them.
+TEST_F(GeralServerSenha, ValidaSenhaUsuarioIsSlowedAndLoggedButLeavesTheConnectionLoginAlone)
+{
+    ASSERT_GT(admin.codigo, 0);
+    EXPECT_TRUE(proxy->ValidaSenhaUsuario(admin.codigo, admin.senha));
     // Three free failures, then the fourth waits its turn.
-    EXPECT_EQ(tomaEsperas(), (QList<qint64>{500}));
-    // The address's next connection login waits after these four failures too.
+    EXPECT_EQ(erra(admin.codigo, 4), (QList<qint64>{500}));
     TSQLConnection outra;
-    outra.Params = testsupport::StandInParams(servidor.port());
+    outra.Params = testsupport::StandInParams(servidor->port());
     outra.Open();
-    EXPECT_EQ(tomaEsperas(), (QList<qint64>{1000}));
+    EXPECT_EQ(tomaEsperas(), QList<qint64>{});
 
     std::lock_guard lock(m);
     ASSERT_EQ(log.size(), 4) << log.join(u'\n').toStdString();
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(log[i].contains(QStringLiteral("Login recusado (ValidaSenhaUsuario): usuário \"%1\", endereço 127.0.0.1 (%2ª falha")
-                                        .arg(usuario)
+                                        .arg(admin.codigo)
                                         .arg(i + 1)))
             << log[i].toStdString();
-        EXPECT_FALSE(log[i].contains(QStringLiteral("errada")) || log[i].contains(senha));
+        EXPECT_FALSE(log[i].contains(QStringLiteral("errada")) || log[i].contains(admin.senha));
     }
+}
+
+// Colleagues behind one address (a terminal server): one user's typos slow
+// that user alone, and that user's right password clears them.
+TEST_F(GeralServerSenha, OneUsersTyposDoNotSlowAnotherUserOfTheAddress)
+{
+    ASSERT_GT(admin.codigo, 0);
+    ASSERT_GT(novo.codigo, 0);
+    EXPECT_EQ(erra(admin.codigo, 8), (QList<qint64>{500, 1000, 2000, 4000, 8000}));
+
+    EXPECT_TRUE(proxy->ValidaSenhaUsuario(novo.codigo, novo.senha));
+    EXPECT_EQ(erra(novo.codigo, 1), QList<qint64>{});
+    EXPECT_TRUE(proxy->ValidaSenhaUsuario(novo.codigo, novo.senha));
+    EXPECT_EQ(tomaEsperas(), QList<qint64>{});
+
+    // The right password waits the user's turn (16 s after eight failures),
+    // then starts that user's count over: three free failures again.
+    EXPECT_TRUE(proxy->ValidaSenhaUsuario(admin.codigo, admin.senha));
+    EXPECT_EQ(tomaEsperas(), (QList<qint64>{16000}));
+    EXPECT_EQ(erra(admin.codigo, 4), (QList<qint64>{500}));
+}
+
+// One password tried on many users from one address: each user's count stays
+// low, the address's count across its users slows it once past its ceiling,
+// for every user of the address, and a right password does not clear it. The
+// address's count forgets a failure a minute, so a busy address is not held
+// to the ceiling by a day's typos.
+TEST_F(GeralServerSenha, SprayingAcrossUsersIsSlowedAtTheAddressCeiling)
+{
+    ASSERT_GT(admin.codigo, 0);
+    constexpr int kTeto = server::LoginThrottle::kFreeFailuresAcrossUsers;
+    const auto borrifa = [&](int primeiro, int quantos) {
+        for (int u = primeiro; u < primeiro + quantos; ++u)
+            EXPECT_FALSE(proxy->ValidaSenhaUsuario(900000 + u, QStringLiteral("Verao2026")));
+        return tomaEsperas();
+    };
+    EXPECT_EQ(borrifa(0, kTeto), QList<qint64>{});
+    EXPECT_EQ(borrifa(kTeto, 6), (QList<qint64>{500, 1000, 2000, 4000, 8000, 16000}));
+    EXPECT_TRUE(proxy->ValidaSenhaUsuario(admin.codigo, admin.senha));
+    EXPECT_EQ(tomaEsperas(), (QList<qint64>{16000}));
+    EXPECT_EQ(borrifa(kTeto + 6, 1), (QList<qint64>{16000}));
+
+    // Ten minutes on (fewer than the 15 that forget a quiet address) the
+    // address's 37 failures, less one forgotten a minute, are under the
+    // ceiling again.
+    agora += 10 * server::LoginThrottle::kForgiveAcrossUsersMs;
+    EXPECT_EQ(borrifa(kTeto + 7, 1), QList<qint64>{});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <sqlite3.h>
 
 using namespace server;
 using namespace sqltest;
@@ -231,3 +232,46 @@ TEST(SqlConnectionErrors, ClosedOrUnopenable) {
 }
 
 }  // namespace
+
+// A file still in rollback-journal mode (made by an older program) is switched
+// to WAL by the first connection. While another process writes, SQLite would
+// fail the switch at once; the connection waits for the writer, asking its
+// statement check meanwhile, and a check that says stop ends the wait.
+TEST(SqlConnectionOpen, AFileInRollbackModeIsSwitchedOnceTheWriterLetsGo) {
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("antigo.db"));
+    sqlite3* outro = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &outro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(outro, "PRAGMA journal_mode=DELETE; create table T (A integer)", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto escreve = [&] {
+        ASSERT_EQ(sqlite3_exec(outro, "BEGIN IMMEDIATE; insert into T values (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+
+    escreve();
+    {
+        SqlConnection c;
+        c.setStatementCheck([] { return QStringLiteral("o servidor está sendo encerrado"); }, 0);
+        try {
+            c.open(path, 60000);
+            FAIL() << "opened while the other process writes";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("o servidor está sendo encerrado"));
+        }
+    }
+
+    SqlConnection c;
+    int perguntas = 0;
+    c.setStatementCheck(
+        [&] {
+            if (perguntas++ == 0)
+                sqlite3_exec(outro, "COMMIT", nullptr, nullptr, nullptr);
+            return QString();
+        },
+        0);
+    c.open(path, 60000);
+    EXPECT_GE(perguntas, 1);
+    EXPECT_EQ(Rows(c.query("PRAGMA journal_mode")), QStringList{"wal"});
+    c.exec("insert into T values (2)");
+    EXPECT_EQ(Rows(c.query("select count(*) from T")), QStringList{"2"});
+    sqlite3_close(outro);
+}
