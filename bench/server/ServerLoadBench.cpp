@@ -473,15 +473,16 @@ struct LoadFigures {
     double cpuMsPerCall() const { return 1000.0 * cpu / double(calls); }
 };
 
-// `sessions` clients log in and register their session row, then all at once
-// run for `seconds` the same cycle of ten calls: five reads, a write
-// transaction (begin, update, commit), a counter draw and a keep-alive.
+// `sessions` clients log in, register their session row and run one cycle
+// of ten calls (five reads, a write transaction: begin, update, commit, a
+// counter draw and a keep-alive); then all of them go on cycling, counted
+// for `seconds`.
 LoadFigures RunSessions(const ChildServer& srv, int sessions, double seconds)
 {
     std::atomic<qint64> calls{0};
     std::atomic<int> errors{0};
     std::atomic<bool> running{true};
-    std::latch loggedIn(sessions + 1);
+    std::latch warmed(sessions + 1);
     std::vector<std::thread> clients;
     for (int i = 0; i < sessions; ++i)
         clients.emplace_back([&, i] {
@@ -499,44 +500,59 @@ LoadFigures RunSessions(const ChildServer& srv, int sessions, double seconds)
             } catch (const Exception& e) {
                 QTextStream(stderr) << "login: " << e.Message << "\n";
                 ++errors;
-                loggedIn.count_down();
+                warmed.count_down();
                 return;
             }
-            loggedIn.arrive_and_wait();
             const QString update = QStringLiteral("update BENCH_CARGA set N = N + 1 where CLIENTE = %1").arg(i % 10);
+            // One cycle of ten calls; each answered call counts when `counting`.
+            const auto cycle = [&](bool counting) {
+                const auto count = [&] {
+                    if (counting)
+                        ++calls;
+                };
+                sc->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO"));
+                count();
+                sc->ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = 1"));
+                count();
+                sc->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_SESSAO_USUARIO where USUARIO = 1"));
+                count();
+                sc->ExecutaSQLString(QStringLiteral("select max(NOME) from GER_USUARIO"));
+                count();
+                sc->ExecutaSQLInteger(QStringLiteral("select N from BENCH_CARGA where CLIENTE = %1").arg(i % 10));
+                count();
+                bool ok = sc->IniciaTransacao();
+                count();
+                ok = ok && sc->ExecutaDML(update, false);
+                count();
+                ok = ok && sc->ComitaTransacao();
+                count();
+                if (!ok) {
+                    ++errors;
+                    sc->RollbackTransacao();
+                }
+                geral->BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"), nullptr, 1);
+                count();
+                sc->VerificaAtividadeCliente();
+                count();
+            };
+            // A first cycle opens what a session opens once (its second
+            // connection, its statements): the count is of the steady state.
+            bool first = true;
             while (running) {
                 try {
-                    // Counted one by one: at 300 sessions a cycle takes seconds.
-                    sc->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO"));
-                    ++calls;
-                    sc->ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = 1"));
-                    ++calls;
-                    sc->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_SESSAO_USUARIO where USUARIO = 1"));
-                    ++calls;
-                    sc->ExecutaSQLString(QStringLiteral("select max(NOME) from GER_USUARIO"));
-                    ++calls;
-                    sc->ExecutaSQLInteger(QStringLiteral("select N from BENCH_CARGA where CLIENTE = %1").arg(i % 10));
-                    ++calls;
-                    const bool ok = sc->IniciaTransacao() && ++calls && sc->ExecutaDML(update, false) && ++calls && sc->ComitaTransacao();
-                    ++calls;
-                    if (!ok) {
-                        ++errors;
-                        sc->RollbackTransacao();
-                    }
-                    geral->BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"), nullptr, 1);
-                    ++calls;
-                    sc->VerificaAtividadeCliente();
-                    ++calls;
+                    cycle(!first);
                 } catch (const Exception& e) {
                     if (errors++ < 5)
                         QTextStream(stderr) << e.Message << "\n";
                 }
+                if (std::exchange(first, false))
+                    warmed.arrive_and_wait();
             }
         });
-    loggedIn.arrive_and_wait();
-    // The count starts once every session is running; the cycles cut at
-    // either end of the window are a few against tens of thousands.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    warmed.arrive_and_wait();
+    // The count starts once every session has run a cycle; the calls cut at
+    // either end of the window are a few hundred against tens of thousands.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double cpuBefore = srv.cpuSeconds();
     const qint64 callsBefore = calls;
     QElapsedTimer t;
@@ -591,8 +607,9 @@ void SessionsGrowing(const QString& appserver, QTextStream& out)
     const LoadFigures many = RunSessions(srv, 300, seconds);
     const qint64 rssPeak = srv.statusValue("VmHWM:");
     waitSessionsEnded(idleThreads);
-    // The sessions' rows are removed as they end; a moment for the last ones.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The server gives the memory of ended sessions back at most once a
+    // second: a moment for the last of them.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     const qint64 rssAfter = srv.statusValue("VmRSS:"), anonAfter = srv.statusValue("RssAnon:");
     out << QStringLiteral("one appserver, 10 sessions: %1 calls/s, %2 ms of processor per call (%3 errors); "
                           "300 sessions: %4 calls/s, %5 ms per call (%6 errors); processor time per call at 300 "

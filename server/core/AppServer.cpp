@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/net/FrameChannel.h"
+#include "platform/net/Memory.h"
 #include "platform/net/WireMessage.h"
 
 #include "server/core/RedirecionaServer.h"
@@ -95,6 +96,7 @@ void AppServer::listenLoop()
         listener.waitForNewConnection(refused_.empty() ? 200 : 20);
         joinFinished();
         drainRefused(false);
+        returnEndedSessionsMemory();
     }
     listener.close();
     drainRefused(true);
@@ -169,6 +171,23 @@ void AppServer::joinFinished()
     for (std::thread& t : done)
         if (t.joinable())
             t.join();
+    returnMemoryDue_ = returnMemoryDue_ || !done.empty();
+}
+
+void AppServer::returnEndedSessionsMemory()
+{
+    // A session's database connection caches up to 2 MB of pages and its
+    // thread has a heap of its own: freed when it ends, that memory stays
+    // with the process (it keeps freed memory for the next messages), and a
+    // morning of 300 sessions left 300 MB behind. Given back once a second at
+    // most, so a stream of short connections costs little; what the running
+    // sessions have freed goes too, and comes back on their next messages.
+    const qint64 now = ServerClock{}.now();
+    if (!returnMemoryDue_ || now - memoryReturnedMs_ < kReturnMemoryEveryMs)
+        return;
+    returnMemoryDue_ = false;
+    memoryReturnedMs_ = now;
+    net::returnFreedMemory();
 }
 
 void AppServer::loggedIn(const QString& peer)
