@@ -11,8 +11,15 @@
 //     once after login: the peak resident memory against the message budget;
 //   - with the appserver executable as the first argument: the time from
 //     SIGTERM to its exit while a client runs a statement that never ends
-//     (goal: within 5 s).
+//     (goal: within 5 s);
+//   - with it too: one appserver process serving 300 logged-in sessions
+//     against 10, each session running the same mix of reads, write
+//     transactions, counter draws and keep-alives: its calls per second and
+//     its processor time per call (the process's user + system time over the
+//     calls answered; goal: within 1.2x), and its memory after the 300
+//     sessions ended against before they started.
 // Run: build/bench/bench_server_load build/server/appserver
+// (ZELT_BENCH_ONLY=growth runs the last case alone.)
 // (the machine's load shows in the times: say it with the figures).
 #include <QCborArray>
 #include <QCborMap>
@@ -32,6 +39,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <latch>
 
 #include "db/DemoData.h"
 #include "platform/net/FrameChannel.h"
@@ -40,6 +48,7 @@
 #include "platform/net/SQLConnection.h"
 #include "platform/net/WireMessage.h"
 #include "proxy/TdmConexaoServerClient.h"
+#include "proxy/TdmGeralServerClient.h"
 #include "server/core/AppServer.h"
 #include "server/core/OracleSqlSession.h"
 #include "server/sql/SqlConnection.h"
@@ -387,6 +396,242 @@ void StopOnSigterm(const QString& appserver, const QString& database, QTextStrea
            << Qt::flush;
 }
 
+// ---- one server process as its sessions grow --------------------------------
+
+// An appserver process on `database`, started for this bench; its port and pid.
+struct ChildServer {
+    QProcess process;
+    quint16 port = 0;
+    qint64 pid = 0;
+
+    bool start(const QString& appserver, const QString& database, const QString& config, QTextStream& out)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(appserver, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                                  QStringLiteral("--database"), database, QStringLiteral("--config"), config});
+        if (!process.waitForStarted()) {
+            out << "appserver did not start\n";
+            return false;
+        }
+        static const QRegularExpression portRe(QStringLiteral("porta (\\d+)"));
+        QByteArray seen;
+        while (port == 0 && process.waitForReadyRead(60000)) {
+            seen += process.readAll();
+            const auto m = portRe.match(QString::fromUtf8(seen));
+            if (m.hasMatch())
+                port = quint16(m.captured(1).toUInt());
+        }
+        if (port == 0) {
+            out << "appserver gave no port: " << seen << "\n";
+            return false;
+        }
+        pid = process.processId();
+        return true;
+    }
+
+    ~ChildServer()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(pid), SIGTERM);
+            process.waitForFinished(60000);
+        }
+    }
+
+    QByteArray status() const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    qint64 statusValue(const char* key) const
+    {
+        for (const QByteArray& line : status().split('\n'))
+            if (line.startsWith(key))
+                return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+
+    // User + system processor time of the whole process (its ended threads included), in seconds.
+    double cpuSeconds() const
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        f.open(QIODevice::ReadOnly);
+        const QByteArray stat = f.readAll();
+        // The fields after the command name, which may hold spaces, in parentheses.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+    }
+};
+
+struct LoadFigures {
+    qint64 calls = 0;
+    int errors = 0;
+    double seconds = 0;
+    double cpu = 0;
+    double callsPerSecond() const { return double(calls) / seconds; }
+    double cpuMsPerCall() const { return 1000.0 * cpu / double(calls); }
+};
+
+// `sessions` clients log in, register their session row and run one cycle
+// of ten calls (five reads, a write transaction: begin, update, commit, a
+// counter draw and a keep-alive); then all of them go on cycling, counted
+// for `seconds`.
+LoadFigures RunSessions(const ChildServer& srv, int sessions, double seconds)
+{
+    std::atomic<qint64> calls{0};
+    std::atomic<int> errors{0};
+    std::atomic<bool> running{true};
+    std::latch warmed(sessions + 1);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < sessions; ++i)
+        clients.emplace_back([&, i] {
+            std::unique_ptr<TSQLConnection> c;
+            std::unique_ptr<TdmConexaoServerClient> sc;
+            std::unique_ptr<TdmGeralServerClient> geral;
+            try {
+                c = std::make_unique<TSQLConnection>();
+                c->Params = testsupport::StandInParams(srv.port);
+                c->Open();
+                sc = std::make_unique<TdmConexaoServerClient>(c->DBXConnection());
+                geral = std::make_unique<TdmGeralServerClient>(c->DBXConnection());
+                sc->CriadmServer();
+                sc->IncluiSessaoUsuario(1, QStringLiteral("ZELT.EXE"));
+            } catch (const Exception& e) {
+                QTextStream(stderr) << "login: " << e.Message << "\n";
+                ++errors;
+                warmed.count_down();
+                return;
+            }
+            const QString update = QStringLiteral("update BENCH_CARGA set N = N + 1 where CLIENTE = %1").arg(i % 10);
+            // One cycle of ten calls; each answered call counts when `counting`.
+            const auto cycle = [&](bool counting) {
+                const auto count = [&] {
+                    if (counting)
+                        ++calls;
+                };
+                sc->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO"));
+                count();
+                sc->ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = 1"));
+                count();
+                sc->ExecutaSQLInteger(QStringLiteral("select count(*) from GER_SESSAO_USUARIO where USUARIO = 1"));
+                count();
+                sc->ExecutaSQLString(QStringLiteral("select max(NOME) from GER_USUARIO"));
+                count();
+                sc->ExecutaSQLInteger(QStringLiteral("select N from BENCH_CARGA where CLIENTE = %1").arg(i % 10));
+                count();
+                bool ok = sc->IniciaTransacao();
+                count();
+                ok = ok && sc->ExecutaDML(update, false);
+                count();
+                ok = ok && sc->ComitaTransacao();
+                count();
+                if (!ok) {
+                    ++errors;
+                    sc->RollbackTransacao();
+                }
+                geral->BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"), nullptr, 1);
+                count();
+                sc->VerificaAtividadeCliente();
+                count();
+            };
+            // A first cycle opens what a session opens once (its second
+            // connection, its statements): the count is of the steady state.
+            bool first = true;
+            while (running) {
+                try {
+                    cycle(!first);
+                } catch (const Exception& e) {
+                    if (errors++ < 5)
+                        QTextStream(stderr) << e.Message << "\n";
+                }
+                if (std::exchange(first, false))
+                    warmed.arrive_and_wait();
+            }
+        });
+    warmed.arrive_and_wait();
+    // The count starts once every session has run a cycle; the calls cut at
+    // either end of the window are a few hundred against tens of thousands.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double cpuBefore = srv.cpuSeconds();
+    const qint64 callsBefore = calls;
+    QElapsedTimer t;
+    t.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(qint64(seconds * 1000)));
+    LoadFigures f;
+    f.cpu = srv.cpuSeconds() - cpuBefore;
+    f.calls = calls - callsBefore;
+    f.seconds = double(t.nsecsElapsed()) / 1e9;
+    running = false;
+    for (std::thread& c : clients)
+        c.join();
+    f.errors = errors;
+    return f;
+}
+
+void SessionsGrowing(const QString& appserver, QTextStream& out)
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("carga.db"));
+    zeltdb::DemoOptions demo;
+    demo.documents = 300;
+    zeltdb::createDemoDatabase(database, demo);
+    {
+        server::SqlConnection c;
+        c.open(database);
+        c.executeScript(QStringLiteral("create table BENCH_CARGA (CLIENTE integer primary key, N integer);"
+                                       "insert into BENCH_CARGA with recursive R(X) as (select 0 union all select X + 1 from R where X < 9) "
+                                       "select X, 0 from R"));
+    }
+    // Every client here comes from 127.0.0.1 and logs in at once.
+    const QString config = dir.filePath(QStringLiteral("appserver.ini"));
+    {
+        QFile f(config);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Server]\nMaxPendingPerAddress=1000\n");
+    }
+    ChildServer srv;
+    if (!srv.start(appserver, database, config, out))
+        return;
+    const double seconds = qEnvironmentVariableIsSet("ZELT_BENCH_SECONDS") ? qEnvironmentVariable("ZELT_BENCH_SECONDS").toDouble() : 8;
+    const auto waitSessionsEnded = [&](qint64 threads) {
+        for (int i = 0; i < 300 && srv.statusValue("Threads:") > threads; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    const qint64 idleThreads = srv.statusValue("Threads:");
+    RunSessions(srv, 10, 1);  // first connections, statements prepared, pages read
+    waitSessionsEnded(idleThreads);
+    const LoadFigures few = RunSessions(srv, 10, seconds);
+    waitSessionsEnded(idleThreads);
+    const qint64 rssBefore = srv.statusValue("VmRSS:"), anonBefore = srv.statusValue("RssAnon:");
+    const LoadFigures many = RunSessions(srv, 300, seconds);
+    const qint64 rssPeak = srv.statusValue("VmHWM:");
+    waitSessionsEnded(idleThreads);
+    // The server gives the memory of ended sessions back at most once a
+    // second: a moment for the last of them.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const qint64 rssAfter = srv.statusValue("VmRSS:"), anonAfter = srv.statusValue("RssAnon:");
+    out << QStringLiteral("one appserver, 10 sessions: %1 calls/s, %2 ms of processor per call (%3 errors); "
+                          "300 sessions: %4 calls/s, %5 ms per call (%6 errors); processor time per call at 300 "
+                          "against 10: %7x (goal: within 1.2x)\n")
+               .arg(few.callsPerSecond(), 0, 'f', 0)
+               .arg(few.cpuMsPerCall(), 0, 'f', 3)
+               .arg(few.errors)
+               .arg(many.callsPerSecond(), 0, 'f', 0)
+               .arg(many.cpuMsPerCall(), 0, 'f', 3)
+               .arg(many.errors)
+               .arg(many.cpuMsPerCall() / few.cpuMsPerCall(), 0, 'f', 2)
+           << QStringLiteral("its memory before the 300 sessions: resident %1 MB (anonymous %2 MB); peak %3 MB; after they ended: "
+                             "resident %4 MB (anonymous %5 MB), %6 MB per session kept\n")
+                  .arg(rssBefore / 1024)
+                  .arg(anonBefore / 1024)
+                  .arg(rssPeak / 1024)
+                  .arg(rssAfter / 1024)
+                  .arg(anonAfter / 1024)
+                  .arg(double(anonAfter - anonBefore) / 1024.0 / 300.0, 0, 'f', 2)
+           << Qt::flush;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -401,8 +646,14 @@ int main(int argc, char** argv)
     demo.documents = 300;
     zeltdb::createDemoDatabase(database, demo);
 
-    // ZELT_BENCH_ONLY=1 measures only the sessions starting at once;
+    // ZELT_BENCH_ONLY=1 measures only the sessions starting at once
+    // (ZELT_BENCH_ONLY=growth only one server's sessions growing);
     // ZELT_BENCH_NO_WRITE=1 leaves their session row out (reads only).
+    if (qgetenv("ZELT_BENCH_ONLY") == "growth") {
+        if (argc > 1)
+            SessionsGrowing(QString::fromLocal8Bit(argv[1]), out);
+        return 0;
+    }
     const bool all = qgetenv("ZELT_BENCH_ONLY").isEmpty();
     if (all)
         ShortConnections(out);
@@ -411,7 +662,9 @@ int main(int argc, char** argv)
         return 0;
     Writers(database, out);
     OversizedFrames(out);
-    if (argc > 1)
+    if (argc > 1) {
         StopOnSigterm(QString::fromLocal8Bit(argv[1]), database, out);
+        SessionsGrowing(QString::fromLocal8Bit(argv[1]), out);
+    }
     return 0;
 }

@@ -12,4 +12,9 @@ void keepFreedMemory()
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 }
 
+void returnFreedMemory()
+{
+    malloc_trim(0);
+}
+
 }  // namespace net

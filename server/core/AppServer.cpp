@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/net/FrameChannel.h"
+#include "platform/net/Memory.h"
 #include "platform/net/WireMessage.h"
 
 #include "server/core/RedirecionaServer.h"
@@ -113,6 +114,7 @@ void AppServer::listenLoop()
         if (fds[0].revents & POLLIN)
             listener.waitForNewConnection(0);
         drainRefused(false);
+        returnEndedSessionsMemory();
     }
     listener.close();
     {
@@ -290,6 +292,23 @@ void AppServer::joinFinished()
     for (std::thread& t : done)
         if (t.joinable())
             t.join();
+    returnMemoryDue_ = returnMemoryDue_ || !done.empty();
+}
+
+void AppServer::returnEndedSessionsMemory()
+{
+    // A session's database connection caches up to 2 MB of pages and its
+    // thread has a heap of its own: freed when it ends, that memory stays
+    // with the process (it keeps freed memory for the next messages), and a
+    // morning of 300 sessions left 300 MB behind. Given back once a second at
+    // most, so a stream of short connections costs little; what the running
+    // sessions have freed goes too, and comes back on their next messages.
+    const qint64 now = ServerClock{}.now();
+    if (!returnMemoryDue_ || now - memoryReturnedMs_ < kReturnMemoryEveryMs)
+        return;
+    returnMemoryDue_ = false;
+    memoryReturnedMs_ = now;
+    net::returnFreedMemory();
 }
 
 void AppServer::loggedIn(const QString& peer)

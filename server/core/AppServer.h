@@ -155,6 +155,9 @@ private:
     // A slot of `peer` is free (mutex_ held): wakes the listener if someone waits for it.
     void slotFreed(const QString& peer);
     void joinFinished();
+    // Gives the memory of ended sessions back to the system, at most once
+    // every kReturnMemoryEveryMs (listener thread only).
+    void returnEndedSessionsMemory();
     void refuse(qintptr handle, const QString& text, const QString& logLine);
     void drainRefused(bool all);
 
@@ -198,6 +201,10 @@ private:
         qint64 untilMs;
     };
     std::vector<Refused> refused_;
+    // Threads have been joined since memory was last given back (listener thread only).
+    bool returnMemoryDue_ = false;
+    qint64 memoryReturnedMs_ = 0;
+    static constexpr qint64 kReturnMemoryEveryMs = 1000;
     static constexpr qint64 kRefusedLingerMs = 2000;
     static constexpr size_t kMaxRefused = 256;
 

@@ -25,6 +25,12 @@ namespace server {
 // so under many writers an unlucky one keeps missing the moments the lock is
 // free until its timeout runs out; here each waits its place and is woken as
 // the turn passes.
+//
+// The turn is handed straight to the first in line and only that one is
+// woken: with hundreds of sessions waiting to write, waking them all at every
+// hand-over made each write cost a wake-up of every waiter. The others wake
+// on their own only to look at their stop check and at how long the holder
+// has kept the turn.
 class WriteQueue {
 public:
     static std::shared_ptr<WriteQueue> forFile(const QString& path)
@@ -45,21 +51,19 @@ public:
     bool acquire(const void* who, const QString& name, int timeoutMs, const std::function<QString()>& check, QString* why)
     {
         std::unique_lock lock(m_);
-        waiting_.push_back(who);
-        const auto leave = [&] {
-            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), who));
-            cv_.notify_all();
-        };
-        for (;;) {
+        if (!holder_) {
+            take(who, name);
+            return true;
+        }
+        Waiter me{who, name, {}};
+        waiting_.push_back(&me);
+        const auto leave = [&] { waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &me)); };
+        for (bool checkNow = true;; checkNow = false) {
+            if (holder_ == who)
+                return true;  // handed over by release()
             const auto now = std::chrono::steady_clock::now();
-            if (!holder_ && waiting_.front() == who) {
-                waiting_.pop_front();
-                holder_ = who;
-                holderName_ = name;
-                since_ = now;
-                return true;
-            }
-            if (holder_ && now - since_ >= std::chrono::milliseconds(timeoutMs)) {
+            const auto heldUntil = since_ + std::chrono::milliseconds(timeoutMs);
+            if (now >= heldUntil) {
                 const qint64 held = std::chrono::duration_cast<std::chrono::seconds>(now - since_).count();
                 *why = QStringLiteral("database is locked: %1 está gravando no banco há %2 s.")
                            .arg(holderName_.isEmpty() ? QStringLiteral("outra conexão") : holderName_)
@@ -67,36 +71,71 @@ public:
                 leave();
                 return false;
             }
-            if (check) {
+            if (check && (checkNow || now >= me.nextCheck)) {
                 lock.unlock();
                 const QString stop = check();
                 lock.lock();
+                if (holder_ == who) {
+                    if (stop.isEmpty())
+                        return true;
+                    releaseLocked(who);  // handed over while the check ran, and not wanted
+                    *why = stop;
+                    return false;
+                }
                 if (!stop.isEmpty()) {
                     *why = stop;
                     leave();
                     return false;
                 }
+                me.nextCheck = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCheckEveryMs);
             }
-            cv_.wait_for(lock, std::chrono::milliseconds(std::clamp(timeoutMs, 1, 50)));
+            const auto wakeAt = check ? std::min(heldUntil, me.nextCheck) : heldUntil;
+            me.woken.wait_until(lock, wakeAt);
         }
     }
 
     void release(const void* who)
     {
         std::lock_guard lock(m_);
-        if (holder_ != who)
-            return;
-        holder_ = nullptr;
-        cv_.notify_all();
+        releaseLocked(who);
     }
 
 private:
+    // How often a waiter asks its stop check (client gone, server stopping).
+    static constexpr int kCheckEveryMs = 250;
+
+    struct Waiter {
+        const void* who;
+        QString name;
+        std::chrono::steady_clock::time_point nextCheck;
+        std::condition_variable woken;
+    };
+
+    void take(const void* who, const QString& name)
+    {
+        holder_ = who;
+        holderName_ = name;
+        since_ = std::chrono::steady_clock::now();
+    }
+
+    void releaseLocked(const void* who)
+    {
+        if (holder_ != who)
+            return;
+        holder_ = nullptr;
+        if (waiting_.empty())
+            return;
+        Waiter* next = waiting_.front();
+        waiting_.pop_front();
+        take(next->who, next->name);
+        next->woken.notify_one();
+    }
+
     std::mutex m_;
-    std::condition_variable cv_;
     const void* holder_ = nullptr;
     QString holderName_;
     std::chrono::steady_clock::time_point since_;
-    std::deque<const void*> waiting_;
+    std::deque<Waiter*> waiting_;
 };
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -174,6 +175,44 @@ TEST_F(SqlConnectionFile, WritersTakeTheirTurnInTheOrderTheyAsked) {
     for (std::thread& t : writers)
         t.join();
     EXPECT_EQ(order, (QStringList{"0", "1", "2"}));
+}
+
+// With many writers in line, each hand-over of the turn wakes the next one
+// only: a waiting writer asks its stop check as it joins the line and then
+// every quarter of a second, never at every write of the others (waking all
+// of them at each hand-over asked 60 writers some 1,800 times).
+TEST_F(SqlConnectionFile, AHandOverWakesOnlyTheNextWriterInLine) {
+    constexpr int kWriters = 60;
+    a.begin(true);
+    std::mutex m;
+    std::condition_variable cv;
+    int queued = 0;
+    std::atomic<int> checks{0};
+    std::vector<std::thread> writers;
+    std::vector<std::unique_ptr<SqlConnection>> conns;
+    for (int i = 0; i < kWriters; ++i) {
+        conns.push_back(std::make_unique<SqlConnection>());
+        SqlConnection& c = *conns.back();
+        c.open(path, 120000);
+        c.executeScript(QStringLiteral("PRAGMA synchronous=OFF"));  // the line moves at memory speed
+        c.setStatementCheck([&, first = true]() mutable {
+            ++checks;
+            if (std::exchange(first, false)) {
+                std::lock_guard lock(m);
+                ++queued;
+                cv.notify_all();
+            }
+            return QString();
+        }, 0);
+        writers.emplace_back([i, &c = c] { c.exec(QStringLiteral("insert into MCC_PERIODO values (%1, 1, 2)").arg(100 + i)); });
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return queued == i + 1; }));
+    }
+    a.commit();
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(Rows(a.query("select count(*) from MCC_PERIODO")), QStringList{QString::number(kWriters)});
+    EXPECT_LT(checks.load(), 4 * kWriters);
 }
 
 TEST_F(SqlConnectionFile, OversizedValuesAndStoppedStatementsFailWithTheirReason) {
