@@ -9,8 +9,9 @@
 #   One GoogleTest program per test folder, registered with CTest. GUI code
 #   runs on the offscreen platform.
 #
-# zelt_bench(<target> DIR <folder> [DEPS <targets...>])
-#   One Google Benchmark program per bench folder; not part of CTest.
+# zelt_bench(<target> DIR <folder> [SOURCES <files...>] [DEPS <targets...>])
+#   One Google Benchmark program per bench folder (or per file given, for a
+#   folder that holds several programs); not part of CTest.
 
 set(ZELT_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
@@ -110,11 +111,15 @@ function(zelt_test target)
 endfunction()
 
 function(zelt_bench target)
-  cmake_parse_arguments(Z "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(Z "" "DIR" "DEPS;SOURCES" ${ARGN})
   if(NOT benchmark_FOUND)
     return()
   endif()
-  _zelt_sources(src ${Z_DIR})
+  if(Z_SOURCES)
+    list(TRANSFORM Z_SOURCES PREPEND ${Z_DIR}/ OUTPUT_VARIABLE src)
+  else()
+    _zelt_sources(src ${Z_DIR})
+  endif()
   list(FILTER src INCLUDE REGEX "\\.cpp$")
   if(NOT src)
     return()

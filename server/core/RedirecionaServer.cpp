@@ -25,12 +25,12 @@ qint64 procField(const QString& path, const QByteArray& name)
 
 }  // namespace
 
-QPair<double, int> currentLoad()
+Load currentLoad()
 {
     const qint64 total = procField(QStringLiteral("/proc/meminfo"), "MemTotal:");
     const qint64 available = procField(QStringLiteral("/proc/meminfo"), "MemAvailable:");
     const double usage = total > 0 ? 100.0 * double(total - available) / double(total) : 0.0;
-    return {usage, int(procField(QStringLiteral("/proc/self/status"), "VmRSS:"))};
+    return {usage, int(procField(QStringLiteral("/proc/self/status"), "VmRSS:")), total};
 }
 
 std::shared_ptr<RedirectList> RedirectList::fromEntries(const QStringList& entries)
@@ -113,6 +113,7 @@ void RedirectList::refresh()
         QString status = QStringLiteral("I");
         double memUsage = 0;
         int memProgram = 0;
+        qint64 memTotalKb = 0;
         try {
             TDBXConnection c;
             c.Open({{QStringLiteral("HostName"), host},
@@ -126,20 +127,75 @@ void RedirectList::refresh()
             const QVariantList load = net::readVariant(r.at(0), QStringLiteral("carga")).toList();
             memUsage = load.value(0).toDouble();
             memProgram = load.value(1).toInt();
+            memTotalKb = load.value(2).toLongLong();
             status = QStringLiteral("A");
         } catch (const Exception&) {
         }
         std::lock_guard lock(mutex);
         if (i >= entries.size())
             return;
-        RedirectEntry& e = entries[i];
-        e.status = status;
-        if (status == u"A") {
-            e.memUsage = memUsage;
-            e.memProgram = memProgram;
-        }
-        e.lastUpdate = Now();
+        entries[i].status = status;
+        if (status == u"A")
+            measured(i, memUsage, memProgram, memTotalKb);
+        entries[i].lastUpdate = Now();
     }
+}
+
+namespace {
+
+bool sameHost(const RedirectEntry& a, const RedirectEntry& b)
+{
+    return a.hostName.compare(b.hostName, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void RedirectList::measured(qsizetype i, double memUsage, int memProgram, qint64 memTotalKb)
+{
+    RedirectEntry& e = entries[i];
+    e.memProgram = memProgram;
+    e.memTotalKb = memTotalKb;
+    // The machine was measured now: every server on it reports this figure,
+    // which holds the sessions charged to any of them so far.
+    for (RedirectEntry& other : entries)
+        if ((&other == &e || other.status != u"I") && sameHost(other, e))
+            other.memUsage = memUsage;
+}
+
+qsizetype RedirectList::firstChoice() const
+{
+    QList<qsizetype> rows;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].program == u"AUXILIAR")
+            rows.append(i);
+    std::stable_sort(rows.begin(), rows.end(), [this](qsizetype a, qsizetype b) {
+        const RedirectEntry& x = entries[a];
+        const RedirectEntry& y = entries[b];
+        if (const int c = x.status.compare(y.status); c != 0)
+            return c < 0;
+        if (x.memUsage != y.memUsage)
+            return x.memUsage < y.memUsage;
+        return x.memProgram < y.memProgram;
+    });
+    if (rows.isEmpty() || entries[rows.first()].status == u"I")
+        return -1;
+    return rows.first();
+}
+
+void RedirectList::charge(qsizetype i)
+{
+    if (i < 0)
+        return;
+    RedirectEntry& e = entries[i];
+    e.memProgram += sessionCostKb;
+    static const qint64 localTotalKb = currentLoad().memTotalKb;
+    const qint64 totalKb = e.memTotalKb > 0 ? e.memTotalKb : localTotalKb;
+    if (totalKb <= 0)
+        return;
+    const double share = 100.0 * double(sessionCostKb) / double(totalKb);
+    for (RedirectEntry& other : entries)
+        if (other.status != u"I" && sameHost(other, e))
+            other.memUsage += share;
 }
 
 QByteArray RedirectList::packet()
@@ -153,6 +209,9 @@ QByteArray RedirectList::packet()
     for (const RedirectEntry& e : entries)
         t.rows.append({e.program, e.hostName, e.port, e.status, e.memUsage, e.memProgram,
                        QVariant::fromValue(ToQDateTime(e.lastUpdate))});
+    // The client of this answer is on its way to the first row: the next
+    // answer carries the session it brings there.
+    charge(firstChoice());
     return net::encodePacket(t);
 }
 
@@ -182,8 +241,8 @@ QCborArray TAppServerStatus::dispatch(const QString& method, const QCborArray& a
         notAvailable(QStringLiteral("TAppServerStatus.") + method);
     if (!args.isEmpty())
         throw EServerError(QStringLiteral("TAppServerStatus.Carga: esperados 0 argumentos, recebidos %1.").arg(args.size()));
-    const auto load = currentLoad();
-    return {net::wireVariant(QVariantList{load.first, load.second})};
+    const Load load = currentLoad();
+    return {net::wireVariant(QVariantList{load.memUsage, load.memProgram, load.memTotalKb})};
 }
 
 void registerStandardClasses(ServerClassRegistry& registry)

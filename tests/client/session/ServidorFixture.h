@@ -116,7 +116,10 @@ inline std::unique_ptr<server::AppServer> IniciaServidorBanco(
     return s;
 }
 
-inline std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Registro> r, server::SqlSessionFactory sql = {})
+// The recording stand-in (a private in-memory database per session unless
+// `sql` says otherwise), with whatever `registra` adds or replaces.
+inline std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Registro> r, server::SqlSessionFactory sql = {},
+                                                         const std::function<void(server::ServerClassRegistry&)>& registra = {})
 {
     server::ServerConfig config;
     config.address = QHostAddress::LocalHost;
@@ -128,6 +131,8 @@ inline std::unique_ptr<server::AppServer> IniciaServidor(std::shared_ptr<Registr
     classes.add(QStringLiteral("TdmConexaoServer"), [r](server::Session& s) {
         return std::unique_ptr<server::ServerClass>(std::make_unique<ConexaoServerGravado>(s, r));
     });
+    if (registra)
+        registra(classes);
     auto s = std::make_unique<server::AppServer>(config, classes);
     QString erro;
     if (!s->start(&erro))

@@ -6,6 +6,7 @@
 
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "platform/net/WireValue.h"
 #include "platform/os/Clock.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/client/session/ServidorFixture.h"
@@ -137,6 +138,58 @@ TEST_F(Conexao, InactiveBestRowWaitsThreeTimesThenAbortsSilently)
     EXPECT_EQ(regRedir->conexoes[1].value(QStringLiteral("ConnectTimeout")), QStringLiteral("60000"));
     EXPECT_EQ(dm.xPbRedirecionaDatasnapSC, nullptr);
     EXPECT_FALSE(dm.SQLConnection.Connected());
+}
+
+// Servers side by side on one machine: each reports the same load.
+class CargaIgual : public server::ServerClass {
+public:
+    using ServerClass::ServerClass;
+    QCborArray dispatch(const QString&, const QCborArray&, server::CallContext&) override
+    {
+        return {net::wireVariant(QVariantList{40.0, 50000, qint64(8) * 1024 * 1024})};
+    }
+};
+
+// Clients that ask the redirect service between two probes of servers that
+// tie are sent to different servers, each by its own choice in the list's
+// order; a probe measures the servers again and the charges are gone.
+TEST_F(Conexao, ClientsAskingBetweenProbesAreSentToDifferentServers)
+{
+    std::vector<std::unique_ptr<server::AppServer>> servidores;
+    QStringList entradas;
+    for (int i = 0; i < 3; ++i) {
+        servidores.push_back(teste::IniciaServidor(registro, {}, [](server::ServerClassRegistry& c) {
+            c.add(QStringLiteral("TAppServerStatus"), [](server::Session& s) {
+                return std::unique_ptr<server::ServerClass>(std::make_unique<CargaIgual>(s));
+            });
+        }));
+        entradas << QStringLiteral("AUXILIAR:127.0.0.1:%1").arg(servidores.back()->port());
+    }
+    auto lista = server::RedirectList::fromEntries(entradas);
+    lista->probe = false;  // probed here, when the test says
+    lista->refresh();
+    auto redir = teste::IniciaRedirecionador(std::make_shared<Registro>(), lista);
+
+    std::vector<std::unique_ptr<TAplicacao>> aplicacoes;
+    std::vector<std::unique_ptr<TdmConexao>> conexoes;
+    const auto conecta = [&] {
+        aplicacoes.push_back(std::make_unique<TAplicacao>());
+        PeloRedirecionador(*aplicacoes.back(), redir->port());
+        conexoes.push_back(std::make_unique<TdmConexao>(aplicacoes.back().get()));
+        conexoes.back()->AtribuiConexao();
+        return aplicacoes.back()->Porta().toUShort();
+    };
+    const auto porta = [&](int i) { return servidores[size_t(i)]->port(); };
+    EXPECT_EQ(conecta(), porta(0));  // a tie: the first listed
+    EXPECT_EQ(conecta(), porta(1));
+
+    // Measured again: the first server is the first choice once more, not the
+    // third one, which nobody was sent to.
+    lista->refresh();
+    EXPECT_EQ(conecta(), porta(0));
+    EXPECT_EQ(conecta(), porta(1));
+    EXPECT_EQ(conecta(), porta(2));
+    EXPECT_EQ(relogio.sleeps(), 0);
 }
 
 TEST_F(Conexao, RedirectorFailuresAreFailedConnections)
