@@ -123,6 +123,20 @@ void DatePickerBase::buttonClicked()
     fCalendario_->Mostra(corner.x(), corner.y() + height(), currentDateForPopup());
 }
 
+void DatePickerBase::passToEdit(QKeyEvent* e)
+{
+    e->accept();
+    static_cast<QObject*>(fEdit_)->event(e);
+    // A key the edit leaves (Esc, a function key) goes on to the picker's
+    // parents, as it would from any edit, but not through the picker again:
+    // its handlers have had the key already.
+    if (!e->isAccepted() && parentWidget()) {
+        QKeyEvent onward(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+        QCoreApplication::sendEvent(parentWidget(), &onward);
+    }
+    e->accept();
+}
+
 bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != fEdit_)
@@ -140,9 +154,11 @@ bool DatePickerBase::eventFilter(QObject* watched, QEvent* e)
         QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->text(), ke->isAutoRepeat(), ke->count());
         QCoreApplication::sendEvent(this, &copy);
         // Enter ends here: the picker's handlers have had it.
-        return !keyReachedPicker_ || enter;
+        if (!keyReachedPicker_ || enter)
+            return true;
+        passToEdit(ke);
+        return true;
     }
-    case QEvent::KeyRelease: ui::guarded([this] { editKeyUp(); }); break;
     case QEvent::MouseButtonDblClick: ui::guarded([this] { editDoubleClick(); }); break;
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();

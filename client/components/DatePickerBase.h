@@ -7,9 +7,10 @@
 // the form ("qt_" names). Key-downs of the inner edit are passed to the
 // picker, so a screen's ui::setOnKeyDown on the picker sees them after the
 // picker's own Enter check; a handler that zeroes the key keeps it from the
-// edit. The exit check is the picker's own exit handler (the picker is marked
-// so: screens do not hook its exit). Errors of the checks are shown through
-// ui::showException.
+// edit, and a key the edit leaves (Esc) goes on to the picker's parents once,
+// as from any edit, so Esc in a picker closes its dialog. The exit check is
+// the picker's own exit handler (the picker is marked so: screens do not hook
+// its exit). Errors of the checks are shown through ui::showException.
 #include "client/components/TDropDown.h"
 #include "client/components/TMaskEdit.h"
 #include "platform/data/DateTime.h"
@@ -61,7 +62,6 @@ protected:
     // The exit check (also run by Enter); may throw the conversion error.
     virtual void exitCheck() = 0;
     virtual void Change();
-    virtual void editKeyUp() {}
     // A double click in the inner edit: the picker takes the current moment.
     virtual void editDoubleClick() = 0;
     // The date the pop-up opens on.
@@ -75,6 +75,8 @@ protected:
 
 private:
     void buttonClicked();
+    // Gives a key of the inner edit to the edit itself, after the picker's handlers.
+    void passToEdit(QKeyEvent* e);
 
     TMaskEdit* fEdit_;
     QToolButton* fButton_;

@@ -2,7 +2,8 @@
 // Keeps a grid's current top-level row and a dataset's current record
 // together: choosing a row in the grid scrolls the dataset to it, and a
 // scroll of the dataset (navigator, code) moves the grid's current row.
-// Group and detail rows of the grid move nothing.
+// Group and detail rows of the grid move nothing, nor does a rebuild of the
+// grid: after a post or a refresh the dataset's record stays current.
 class QObject;
 class TDataSetTableModel;
 

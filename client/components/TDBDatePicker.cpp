@@ -174,7 +174,7 @@ void TDBDatePicker::exitCheck()
     QString t = Edit()->Text();
     if (IsEmptyText(t)) {
         FDate = 0;
-        fieldWrite();
+        link_.UpdateRecord();
         return;
     }
     if (FKind == dtkDateTime && t.mid(10, 6) == QLatin1String("   :  ")) {
@@ -190,7 +190,9 @@ void TDBDatePicker::exitCheck()
     }
     if (ok) {
         FDate = converted;
-        fieldWrite();
+        // Only a text the user changed goes to the field: leaving a date as
+        // it was shown leaves the record as it is.
+        link_.UpdateRecord();
         return;
     }
     TDateTime d = FDate;
@@ -229,10 +231,4 @@ void TDBDatePicker::Change()
     Lock datasetLock(FDatasetLocked);
     link_.Edit();
     link_.Modified();
-}
-
-void TDBDatePicker::editKeyUp()
-{
-    if (DataSource() && !DataSource()->Editing())
-        DataSource()->Edit();
 }

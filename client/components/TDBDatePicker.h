@@ -7,9 +7,11 @@
 // leaving, or at Enter) takes any of the blank forms as no date, completes a
 // date typed with a blank time to midnight, converts by kind and writes the
 // field; an unreadable text raises the conversion error unless
-// OnDateConvertError clears RaiseException. Typing puts the dataset into
-// editing; two locks keep the field's display from sending the dataset into
-// editing and the editing from overwriting what is being typed.
+// OnDateConvertError clears RaiseException. Only a change of the text puts
+// the dataset into editing (a key or a click that changes nothing does not),
+// and the exit check writes the field only when the text was changed; two
+// locks keep the field's display from sending the dataset into editing and
+// the editing from overwriting what is being typed.
 #include "client/components/DatePickerBase.h"
 #include "platform/ui/DBControls.h"
 
@@ -53,7 +55,6 @@ public:
 
 protected:
     void Change() override;
-    void editKeyUp() override;
     void editDoubleClick() override { SetDate(Now()); }
     TDateTime currentDateForPopup() const override { return FDate; }
 

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include <algorithm>
+
 namespace {
 
 // Keys that change the text of an edit.
@@ -22,6 +24,21 @@ bool changesText(QKeyEvent* e)
         return false;
     const QString t = e->text();
     return !t.isEmpty() && t.at(0).isPrint();
+}
+
+// Keys that change the text of this line edit: Backspace at its start and
+// Delete at its end, with nothing selected, leave it as it is.
+bool changesText(const QLineEdit& edit, QKeyEvent* e)
+{
+    if (!changesText(e))
+        return false;
+    if (edit.hasSelectedText() || e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return true;
+    if (e->key() == Qt::Key_Backspace)
+        return edit.cursorPosition() > 0;
+    if (e->key() == Qt::Key_Delete)
+        return edit.cursorPosition() < edit.text().size();
+    return true;
 }
 
 // Asks for editing before a change; false (the change is refused) when the
@@ -111,7 +128,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (changesText(e) && !isReadOnly() && !beginChange(link_)) {
+    if (changesText(*this, e) && !isReadOnly() && !beginChange(link_)) {
         e->accept();
         return;
     }
@@ -322,7 +339,9 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent)
 
 void TDBComboBox::Change()
 {
-    if (Field()) {
+    // Choosing what the field holds already changes nothing: the record
+    // stays as it is.
+    if (Field() && chosenValue() != Field()->AsString()) {
         if (!beginChange(link_)) {
             showField();
             return;
@@ -375,19 +394,23 @@ void TDBComboBox::showField()
     showing_ = false;
 }
 
+QString TDBComboBox::chosenValue() const
+{
+    if (!isEditable())
+        return ItemValue(currentIndex());
+    // Typed text that names an item stores that item's value.
+    const QString typed = currentText();
+    QString out = typed;
+    for (int i = 0; i < count(); ++i)
+        if (itemText(i) == typed)
+            out = ItemValue(i);
+    return out;
+}
+
 void TDBComboBox::writeField()
 {
-    const QString v = isEditable() && currentIndex() < 0 ? currentText() : ItemValue(currentIndex());
-    const QString typed = currentText();
+    const QString out = chosenValue();
     link_.WriteField([&](TField& f) {
-        QString out = v;
-        if (isEditable()) {
-            // Typed text that names an item stores that item's value.
-            out = typed;
-            for (int i = 0; i < count(); ++i)
-                if (itemText(i) == typed)
-                    out = ItemValue(i);
-        }
         if (out.isEmpty())
             f.Clear();
         else
@@ -403,9 +426,9 @@ void TDBComboBox::setValue(const QVariant& v)
 
 void TDBComboBox::keyPressEvent(QKeyEvent* e)
 {
-    const bool changes = changesText(e) || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
-                         e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
-    if (changes && !beginChange(link_)) {
+    // The arrows choose another item, or none past the ends: a choice comes
+    // to Change, which asks for editing when the value changes.
+    if (changesText(e) && !beginChange(link_)) {
         e->accept();
         return;
     }
@@ -513,7 +536,9 @@ void TDBLookupComboBox::showField()
 void TDBLookupComboBox::chosen(int index)
 {
     const QVariant key = index >= 0 && index < keys_.size() ? keys_[index] : QVariant();
-    if (!link_.FieldName().isEmpty()) {
+    const TField* f = Field();
+    const bool same = f && (f->IsNull() ? key.isNull() : !key.isNull() && f->AsString() == key.toString());
+    if (!link_.FieldName().isEmpty() && !same) {
         if (!beginChange(link_)) {
             showField();
             return;
@@ -671,8 +696,8 @@ void TDBSpinEdit::showField()
 
 void TDBSpinEdit::keyPressEvent(QKeyEvent* e)
 {
-    const bool changes = changesText(e) || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down;
-    if (changes && !beginChange(link_)) {
+    // The arrows come to stepBy.
+    if (changesText(e) && !beginChange(link_)) {
         e->accept();
         return;
     }
@@ -681,6 +706,11 @@ void TDBSpinEdit::keyPressEvent(QKeyEvent* e)
 
 void TDBSpinEdit::stepBy(int steps)
 {
+    // A step against the bound moves nothing.
+    const qint64 target = std::clamp(qint64(QSpinBox::value()) + qint64(steps) * singleStep(), qint64(minimum()),
+                                     qint64(maximum()));
+    if (target == QSpinBox::value() && !wrapping())
+        return;
     if (!beginChange(link_))
         return;
     QSpinBox::stepBy(steps);

@@ -2,7 +2,9 @@
 // Data-aware controls: each shows one field of the current row of a data
 // source's dataset and writes the user's changes back to it. Typing into a
 // control puts a browsing dataset into editing (auto-edit); a control whose
-// field cannot be changed refuses the keystroke. A value that does not convert
+// field cannot be changed refuses the keystroke. Only a change of the value
+// does so: focusing, leaving, choosing the item already chosen or a key that
+// changes nothing leave the record as it is. A value that does not convert
 // for its field is shown as an error when the control is left, and the focus
 // stays in it.
 #include "platform/ui/Controls.h"
@@ -122,6 +124,8 @@ public:
     int ItemIndex() const { return currentIndex(); }
     // The value item i stores.
     QString ItemValue(int i) const;
+    // The value the current choice (or the typed text) stores.
+    QString chosenValue() const;
     // The selection goes to the field (when bound) and onChange is emitted;
     // runs on every choice of the user, and may be called after a change
     // made by code.

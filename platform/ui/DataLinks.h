@@ -2,8 +2,9 @@
 // Data links: a TDataSource stands between a client dataset and the controls
 // that show it; each control holds a link (a TFieldDataLink for one field)
 // that hears of state changes, row moves and field changes, asks the data
-// source to put the dataset into editing when the user starts typing
-// (auto-edit), and writes the control's value back to the field.
+// source to put the dataset into editing when the user changes the control's
+// value (auto-edit; never for a mere focus change or a key that changes
+// nothing), and writes the control's value back to the field.
 #include "platform/data/ClientDataSet.h"
 
 #include <QObject>
@@ -133,7 +134,9 @@ public:
     void Modified() { modified_ = true; }
     // Shows the field's value again, dropping what was typed.
     void Reset();
-    // Writes the pending value (OnUpdateData) when there is one.
+    // Writes the pending value (OnUpdateData) when there is one. A control
+    // writes on leaving through here, so one the user left unchanged writes
+    // nothing and leaves a browsing record browsing.
     void UpdateRecord();
 
     // The control's side.

@@ -4,17 +4,23 @@
 // salesperson with two absences.
 #include "client/commissions/MntFerias.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <set>
 
 #include "client/commissions/MntPeriodo.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/TDBDatePicker.h"
 #include "client/components/TDatePicker.h"
+#include "client/components/TMaskEdit.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
 #include "tests/client/commissions/CadastroFixture.h"
@@ -218,6 +224,53 @@ TEST_P(ChecagemFerias, AUserTextThatIsNoNumberIsRefused)
     form->navManutencao->BtnClick(nbPost);
     EXPECT_EQ(ds.State(), dsInsert);
     ds.Cancel();
+}
+
+// A date changed and then saved or cancelled with the cursor still in the
+// date field: the clicks that follow (into the other fields and out) leave the
+// record unchanged, and "−" deletes it.
+TEST_F(MntFerias, AfterSavingOrCancellingInADateFieldTheRecordCanBeDeleted)
+{
+    struct Caso {
+        const char* nome;
+        TNavigateBtn botao;
+        TDateTime fim;  // the last day afterwards
+    };
+    const Caso casos[] = {{"saved", nbPost, dia(19, 3, 2026)}, {"cancelled", nbCancel, dia(20, 3, 2026)}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Banco(QStringLiteral("delete from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2;"
+                             "insert into MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) values (%1, %2, %3)")
+                  .arg(vendedor)
+                  .arg(dia(9, 3, 2026))
+                  .arg(dia(20, 3, 2026)));
+        ASSERT_EQ(procura(QString::number(vendedor), 0, 0), 2);
+        TClientDataSet& ds = dm.cdsFerias;
+        ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(9, 3, 2026)));
+        form->grdResultadoDblClick();
+        QApplication::setActiveWindow(form);
+        TMaskEdit* fim = form->edtFim->Edit();
+        QTest::mouseClick(fim, Qt::LeftButton, {}, QPoint(2, fim->height() / 2));
+        QTest::keyClicks(fim, QStringLiteral("19032026"));
+        ASSERT_EQ(ds.State(), dsEdit);
+        QTest::mouseClick(form->navManutencao->Button(c.botao), Qt::LeftButton);
+        ASSERT_EQ(ds.State(), dsBrowse);
+        ASSERT_TRUE(fim->hasFocus());
+        for (QWidget* alvo : {static_cast<QWidget*>(form->edtInicio->Edit()), static_cast<QWidget*>(fim),
+                              static_cast<QWidget*>(form->edtVendedor->edit()), static_cast<QWidget*>(fim)})
+            QTest::mouseClick(alvo, Qt::LeftButton);
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(form->barMsg->currentMessage(), QString());
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("DTA_FERIAS_FIM")).AsDateTime(), c.fim);
+        QToolButton* exclui = form->navManutencao->Button(nbDelete);
+        ASSERT_TRUE(exclui->isEnabled());
+        dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
+        QTest::mouseClick(exclui, Qt::LeftButton);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2")
+                            .arg(vendedor)
+                            .arg(dia(9, 3, 2026))),
+                  0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ChecagemFerias, ::testing::Values("ORACLE", "SQLSERVER"));

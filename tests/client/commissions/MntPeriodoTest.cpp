@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QStatusBar>
+#include <QTableView>
 #include <QToolButton>
 #include <set>
 
@@ -14,6 +16,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
+#include "platform/ui/Grid.h"
 #include "tests/client/commissions/CadastroFixture.h"
 #include "tests/support/Mouse.h"
 
@@ -196,6 +199,57 @@ TEST_P(MntPeriodo, ANewPeriodShowsAndStoresWhatIsTyped)
     QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(gravados(dia(1, 1, 2026), dia(31, 1, 2026)), 1);
+}
+
+// Clicking into the dates of a stored period and out again, with keys that
+// change nothing and the focus moved by Tab (whose release reaches the field
+// the focus moved to), leaves the period unchanged: no editing, and closing
+// the screen asks nothing (the scripted dialogs fail on a question).
+TEST_P(MntPeriodo, ClickingThroughTheDatesLeavesThePeriodUnchanged)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202501);
+    QApplication::setActiveWindow(form);
+    for (TDBDatePicker* picker : {form->edtFim, form->edtInicio}) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        QTest::mouseClick(picker->Edit(), Qt::LeftButton);
+        ASSERT_TRUE(picker->Edit()->hasFocus());
+        for (Qt::Key k : {Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Right, Qt::Key_Control, Qt::Key_Shift})
+            QTest::keyClick(picker->Edit(), k);
+        QTest::keyPress(picker->Edit(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(form->barMsg->currentMessage(), QString());
+    }
+    QTest::mouseClick(form->edtFim->Edit(), Qt::LeftButton);
+    QTest::mouseClick(form->btnFechar, Qt::LeftButton);
+    liberaFechadas();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(gravados(dia(1, 1, 2025), dia(31, 1, 2025)), 1);
+}
+
+// "+", the dates typed, the post: the screen stays on the period just saved,
+// in the edits and in the list.
+TEST_P(MntPeriodo, TheSavedNewPeriodStaysCurrent)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    QApplication::setActiveWindow(form);
+    QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsInsert);
+    for (auto [picker, texto] : {std::pair{form->edtInicio, "01012026"}, std::pair{form->edtFim, "31012026"}}) {
+        QTest::mouseClick(picker->Edit(), Qt::LeftButton, {}, QPoint(2, picker->Edit()->height() / 2));
+        QTest::keyClicks(picker->Edit(), QString::fromLatin1(texto));
+    }
+    QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsBrowse);
+    ASSERT_EQ(gravados(dia(1, 1, 2026), dia(31, 1, 2026)), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsString(), QStringLiteral("202601"));
+    EXPECT_EQ(form->edtChave->text(), QStringLiteral("202601"));
+    EXPECT_EQ(form->edtInicio->Edit()->Text(), QStringLiteral("01/01/2026"));
+    const QModelIndex atual = form->cxGrdMntPadrao->view()->currentIndex();
+    EXPECT_EQ(atual.siblingAtColumn(0).data().toString(), QStringLiteral("202601"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, MntPeriodo, ::testing::Values("ORACLE", "SQLSERVER"));

@@ -4,9 +4,12 @@
 #include "client/shell/TfrmLogin.h"
 
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
+#include <QTest>
 
 #include "client/components/TDatePicker.h"
+#include "client/components/TMaskEdit.h"
 #include "client/utils/uRequisicaoWeb.h"
 #include "platform/os/Paths.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -263,6 +266,30 @@ TEST_F(Login, FirstAccessOpensThePasswordChangeAndKeepsTheDialog)
     EXPECT_TRUE(abriu);
     EXPECT_FALSE(tela.bPbEncerra);
     EXPECT_FALSE(apl.JaLogou);
+}
+
+// Esc pressed in any field of the shown dialog cancels the login and closes
+// the dialog; the processing date's field is a picker whose inner edit has the
+// focus.
+TEST_F(Login, EscClosesTheDialogFromEveryField)
+{
+    const struct {
+        const char* nome;
+        QWidget* campo;
+    } casos[] = {{"dtpData", tela.dtpData->Edit()}, {"edtUsuario", tela.edtUsuario}, {"edtSenha", tela.edtSenha}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool fechou = false;
+        dialogos.expectForm(QStringLiteral("frmLogin"), [&](QDialog* janela) {
+            c.campo->setFocus();
+            QTest::keyClick(c.campo, Qt::Key_Escape);
+            fechou = tela.modalResult() == mrCancel && janela->result() == mrCancel;
+            return fechou ? mrCancel : mrNone;
+        });
+        EXPECT_FALSE(tela.LogaUsuario({}, {}, {}, {}));
+        EXPECT_TRUE(fechou);
+        EXPECT_FALSE(apl.JaLogou);
+    }
 }
 
 }  // namespace

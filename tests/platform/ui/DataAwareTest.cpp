@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -312,6 +313,73 @@ TEST(DataAware, ComboRadioCheckListSpinAndLabel)
     EXPECT_EQ(clb.states(), QStringLiteral("0000000"));
     EXPECT_THROW(ui::setValue(&clb, QStringLiteral("10x")), EConvertError);
     v.ds.Cancel();
+}
+
+// A gesture of the user that changes no value leaves a browsing record as it
+// is; the same control still starts editing on a real change.
+TEST(DataAware, GesturesThatChangeNothingLeaveTheRecordBrowsing)
+{
+    testsupport::DialogScript dialogs;
+    Vendedores v;  // on ANA: TIPO "V", QTDE 3
+    TClientDataSet tipos;
+    tipos.FieldDefs.Add("TIPO", ftString, 1);
+    tipos.FieldDefs.Add("DESCRICAO", ftString, 20);
+    tipos.CreateDataSet();
+    tipos.AppendRecord({QStringLiteral("V"), QStringLiteral("Vendedor")});
+    tipos.AppendRecord({QStringLiteral("G"), QStringLiteral("Gerente")});
+    TDataSource srcTipos;
+    srcTipos.SetDataSet(&tipos);
+
+    TDBEdit edt;
+    edt.SetDataSource(&v.src);
+    edt.SetDataField(QStringLiteral("NOME"));
+    TDBComboBox cbx;
+    cbx.SetItems({QStringLiteral("Vendedor"), QStringLiteral("Gerente")});
+    cbx.Values = {QStringLiteral("V"), QStringLiteral("G")};
+    cbx.SetDataSource(&v.src);
+    cbx.SetDataField(QStringLiteral("TIPO"));
+    TDBLookupComboBox lkp;
+    lkp.SetKeyField(QStringLiteral("TIPO"));
+    lkp.SetListField(QStringLiteral("DESCRICAO"));
+    lkp.SetListSource(&srcTipos);
+    lkp.SetDataSource(&v.src);
+    lkp.SetDataField(QStringLiteral("TIPO"));
+    TDBSpinEdit spe;
+    spe.SetDataSource(&v.src);
+    spe.SetDataField(QStringLiteral("QTDE"));
+    spe.setRange(0, 3);
+
+    struct Case {
+        const char* name;
+        std::function<void()> nothing;  // changes no value
+        std::function<void()> change;   // changes it
+    };
+    const Case cases[] = {
+        {"edit: Backspace at the start, Delete at the end",
+         [&] {
+             edt.setCursorPosition(0);
+             key(&edt, Qt::Key_Backspace);
+             edt.setCursorPosition(int(edt.text().size()));
+             key(&edt, Qt::Key_Delete);
+         },
+         [&] { key(&edt, Qt::Key_Backspace); }},
+        {"combo: the item already chosen, Up on the first",
+         [&] {
+             emit cbx.activated(0);
+             key(&cbx, Qt::Key_Up);
+         },
+         [&] { key(&cbx, Qt::Key_Down); }},
+        {"lookup combo: the key already chosen", [&] { emit lkp.activated(0); }, [&] { emit lkp.activated(1); }},
+        {"spin: a step past the maximum", [&] { key(&spe, Qt::Key_Up); }, [&] { key(&spe, Qt::Key_Down); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.nothing();
+        EXPECT_EQ(v.ds.State(), dsBrowse);
+        c.change();
+        EXPECT_EQ(v.ds.State(), dsEdit);
+        v.ds.Cancel();
+    }
 }
 
 TEST(DataAware, LookupComboShowsTheListAndStoresTheKey)
