@@ -39,6 +39,7 @@
 #include "platform/data/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/GridFit.h"
 #include "platform/ui/GridModel.h"
 
 namespace {
@@ -432,6 +433,8 @@ void TfrmCalculoComissao::montaResultado()
     topo->groupFooters = ui::GridGroupFooterMode::Always;
     topo->showFooter = true;
     vwResumo->gridWidget()->setFooterVisible(true);
+    // Every value of the result shows whole: the columns widen to their widest.
+    ui::setGridFitsColumnsToValues(*vwResumo->gridWidget(), true);
 
     const QStringList chaveResumo = {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA"), QStringLiteral("COD_COMISSAO"),
                                      QStringLiteral("VENDEDOR")};

@@ -25,13 +25,13 @@
 #include "client/utils/uQVUtils.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
-#include "platform/os/Desktop.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExportFile.h"
 #include "platform/ui/ExportXls.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
@@ -475,7 +475,7 @@ void TfrmMntPadrao::btnExcelNovoMntPadraoClick()
             return;
         ui::exportXls(cxGrdMntPadrao->model()->sheet(), arquivo);
         if (QFileInfo::exists(arquivo))
-            os::openDocument(arquivo);
+            ui::exportOpenFile(arquivo);
     } catch (const std::exception& e) {
         ampulheta.reset();
         ui::messageDialog(QString::fromUtf8(e.what()), mtError, {mbOK});

@@ -15,11 +15,11 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
-#include "platform/os/Desktop.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExportCsv.h"
+#include "platform/ui/ExportFile.h"
 #include "platform/ui/ExportHtml.h"
 #include "platform/ui/ExportXls.h"
 #include "proxy/TdmConexaoServerClient.h"
@@ -241,7 +241,7 @@ void TcxDBGridPanelVKR::ExportacaoPadrao()
                                                                                                  QStringLiteral("\\"))),
                             mtInformation, {mbOK});
         else if (abreArquivo_)
-            os::openDocument(caminho);
+            ui::exportOpenFile(caminho);
     });
     update();
 }
@@ -334,7 +334,7 @@ void TcxDBGridPanelVKR::ExportacaoLinhaUnica()
         ui::exportXls(temporaria.sheet(false), os::mapPath(caminho));
         fonte.SetDataSet(nullptr);
         if (arquivoExiste(caminho) && abreArquivo_)
-            os::openDocument(caminho);
+            ui::exportOpenFile(caminho);
     });
 }
 
@@ -350,7 +350,7 @@ void TcxDBGridPanelVKR::btnHTMLClick()
             return;
         ui::exportHtml(v->gridWidget()->model()->sheet(false), os::mapPath(caminho));
         if (arquivoExiste(caminho) && abreArquivo_)
-            os::openDocument(caminho);
+            ui::exportOpenFile(caminho);
     });
     update();
 }

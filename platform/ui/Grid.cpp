@@ -1,5 +1,6 @@
 #include "platform/ui/Grid.h"
 #include "platform/data/DateTime.h"
+#include "platform/ui/GridFit.h"
 #include "platform/ui/GridLayout.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -308,6 +309,7 @@ void GridWidget::measureDetails()
 
 void GridWidget::onRebuilt()
 {
+    gridFitColumnsToValues(*this, !footer_->isHidden());
     applyColumnWidths();
     measureDetails();
     // The scroll range follows the detail rows now shown.

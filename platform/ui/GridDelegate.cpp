@@ -1,6 +1,7 @@
 // Painting and editing of the grid's cells: data cells through the styled
 // delegate, group rows and the rows of detail levels across the columns.
 #include "platform/ui/Grid.h"
+#include "platform/ui/GridFit.h"
 #include "platform/data/DateTime.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,9 +68,11 @@ QColor wholeRowBackground(const GridModel& m, int row, const QStyleOptionViewIte
     return pal.color(QPalette::Base);
 }
 
-// What one column of a row painted across the columns shows; header rows use
-// the header alignment.
-QString wholeRowCellText(const GridModel& m, const GridDisplayRow& r, const GridColumn& col, Qt::Alignment& align)
+}  // namespace
+
+GridDelegate::GridDelegate(GridWidget* grid, QTableView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
+
+QString gridShownText(const GridModel& m, const GridDisplayRow& r, const GridColumn& col, Qt::Alignment& align)
 {
     const GridLevel* level = r.level;
     switch (r.kind) {
@@ -97,9 +100,6 @@ QString wholeRowCellText(const GridModel& m, const GridDisplayRow& r, const Grid
     }
 }
 
-}  // namespace
-
-GridDelegate::GridDelegate(GridWidget* grid, QTableView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
 
 void GridDelegate::paintWholeRow(QPainter* p, const QStyleOptionViewItem& option, int row) const
 {
@@ -137,7 +137,7 @@ void GridDelegate::paintWholeRow(QPainter* p, const QStyleOptionViewItem& option
         if (rc.right() < cell.left() || rc.left() > cell.right())
             continue;
         Qt::Alignment align = col.alignment;
-        const QString text = wholeRowCellText(m, r, col, align);
+        const QString text = gridShownText(m, r, col, align);
         p->setPen(pal.color(QPalette::Midlight));
         p->drawRect(rc.adjusted(0, 0, -1, -1));
         p->setPen(pal.color(QPalette::Text));

@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextOption>
+#include <map>
 
 namespace ui {
 
@@ -36,6 +37,10 @@ struct Metrics {
     int headerLines = 0;
     int footerLines = 0;
     QList<double> xs;     // left edge of each sheet column, from 0, and the right edge of the last
+    // Fitted widths in sheet pixels: [0] the sheet's columns, then one list per
+    // detail level; rowWidths gives each row's list.
+    QList<QList<double>> widths;
+    QList<int> rowWidths;
     QFont font;
     QFont bold;
 };
@@ -85,7 +90,81 @@ private:
         return layout;
     }
 
-    // Column edges (fit or shrink to the page width), fonts, row and line heights.
+    // The room a cell's text takes in the printed font, in sheet pixels: its
+    // widest line and the padding on both sides, with a little slack for a
+    // font scaled down with the page.
+    double textRoom(const QFontMetricsF& fm, const QString& text, double pad, double pixel) const
+    {
+        double widest = 0;
+        for (const QString& line : text.split(u'\n'))
+            widest = qMax(widest, fm.horizontalAdvance(line));
+        return widest <= 0 ? 0 : (widest * 1.03 + 2 * pad + 2) / pixel;
+    }
+
+    // Each column as wide as its widest text, header and totals included: the
+    // sheet's columns from the rows that lie on them, a detail level's from
+    // its own rows (a level is known by its depth and its widths). Cells that
+    // span columns (band captions) widen the last of them when they need more.
+    void fitColumns(double dpi)
+    {
+        QFont font(QStringLiteral("Sans Serif"));
+        font.setPointSizeF(o_.fontPointSize);
+        QFont bold = font;
+        bold.setBold(true);
+        const QFontMetricsF plain(font, device_), strong(bold, device_);
+        const double pad = plain.height() * 1.5 * 0.2;
+        const double pixel = dpi / 96.0;
+
+        mt_.widths = {QList<double>(sheet_.columnCount(), 0.0)};
+        mt_.rowWidths = QList<int>(sheet_.rows.size(), 0);
+        std::map<std::pair<int, QList<int>>, int> detailLevels;
+        QList<std::pair<int, int>> spanned;  // row, cell
+        for (int i = 0; i < sheet_.rows.size(); ++i) {
+            const GridSheetRow& r = sheet_.rows[i];
+            int set = 0;
+            if (!r.widths.isEmpty()) {
+                auto [it, added] = detailLevels.try_emplace({r.depth, r.widths}, int(mt_.widths.size()));
+                if (added)
+                    mt_.widths << QList<double>(r.widths.size(), 0.0);
+                set = it->second;
+            }
+            mt_.rowWidths[i] = set;
+            if (r.kind == GridRowKind::GroupHeader)
+                continue;  // runs across the page
+            QList<double>& widths = mt_.widths[set];
+            const QFontMetricsF& fm = r.kind == GridRowKind::Data ? plain : strong;
+            int col = set == 0 ? r.indent : 0;
+            for (int k = 0; k < r.cells.size() && col < widths.size(); ++k) {
+                const int span = qMax(1, r.cells[k].span);
+                if (span == 1)
+                    widths[col] = qMax(widths[col], textRoom(fm, r.cells[k].text, pad, pixel));
+                else
+                    spanned << std::pair{i, k};
+                col += span;
+            }
+        }
+        for (const auto& [i, k] : spanned) {
+            const GridSheetRow& r = sheet_.rows[i];
+            QList<double>& widths = mt_.widths[mt_.rowWidths[i]];
+            int col = mt_.rowWidths[i] == 0 ? r.indent : 0;
+            for (int j = 0; j < k; ++j)
+                col += qMax(1, r.cells[j].span);
+            const int last = qMin(col + qMax(1, r.cells[k].span), int(widths.size()));
+            double room = 0;
+            for (int c = col; c < last; ++c)
+                room += widths[c];
+            const double needed = textRoom(r.kind == GridRowKind::Data ? plain : strong, r.cells[k].text, pad, pixel);
+            if (last > col && needed > room)
+                widths[last - 1] += needed - room;
+        }
+        // An empty column keeps its padding.
+        for (QList<double>& widths : mt_.widths)
+            for (double& w : widths)
+                w = qMax(w, (2 * pad + 2) / pixel);
+    }
+
+    // Column widths fitted to their texts, then the scale (fit or shrink to
+    // the page width), fonts, row and line heights.
     void measure(const QPageLayout& layout)
     {
         const double dpi = device_->logicalDpiX();
@@ -93,25 +172,23 @@ private:
         const QMarginsF m = layout.marginsPixels(int(dpi));
         mt_.page = QRectF(m.left(), m.top(), full.width() - m.left() - m.right(), full.height() - m.top() - m.bottom());
 
-        const int nCols = sheet_.columnCount();
-        QList<double> widths;
+        fitColumns(dpi);
+        const QList<double>& widths = mt_.widths[0];
         double total = 0;
-        for (int c = 0; c < nCols; ++c) {
-            const double w = c < sheet_.columnWidths.size() ? sheet_.columnWidths[c] : 80;
-            widths << w;
+        for (double w : widths)
             total += w;
-        }
         // Rows of a detail level lie on their own widths from their indent on
         // and may reach past the sheet's columns: fitting and shrinking take
         // the widest row, so no detail column runs off the paper.
         double widest = total;
-        for (const GridSheetRow& r : sheet_.rows) {
-            if (r.widths.isEmpty())
+        for (int i = 0; i < sheet_.rows.size(); ++i) {
+            const GridSheetRow& r = sheet_.rows[i];
+            if (mt_.rowWidths[i] == 0)
                 continue;
             double extent = 0;
             for (int c = 0; c < qMin(r.indent, int(widths.size())); ++c)
                 extent += widths[c];
-            for (int w : r.widths)
+            for (double w : mt_.widths[mt_.rowWidths[i]])
                 extent += w;
             widest = qMax(widest, extent);
         }
@@ -221,11 +298,11 @@ private:
         paintParts(o_.headerLeft, o_.headerCenter, o_.headerRight, 0, index + 1, pageCount);
         double y = bodyTop();
         for (int h : pg.heading) {
-            paintRow(sheet_.rows[h], y);
+            paintRow(h, y);
             y += heightOf(sheet_.rows[h]);
         }
         for (int i : pg.pages[index]) {
-            paintRow(sheet_.rows[i], y);
+            paintRow(i, y);
             y += heightOf(sheet_.rows[i]);
         }
         const bool last = index == pageCount - 1;
@@ -242,14 +319,15 @@ private:
 
     // The rectangles of a row's cells: the sheet's columns, or from the indent
     // on the detail level's own widths.
-    QList<QRectF> cellRects(const GridSheetRow& r, double top) const
+    QList<QRectF> cellRects(int row, double top) const
     {
+        const GridSheetRow& r = sheet_.rows[row];
         const double left = mt_.page.left();
         QList<double> edges = mt_.xs;
         int col = r.indent;
-        if (!r.widths.isEmpty()) {
+        if (mt_.rowWidths[row] != 0) {
             edges = {mt_.xs[qMin(r.indent, int(mt_.xs.size()) - 1)]};
-            for (int w : r.widths)
+            for (double w : mt_.widths[mt_.rowWidths[row]])
                 edges << edges.last() + w * mt_.scale;
             col = 0;
         }
@@ -280,11 +358,12 @@ private:
         }
     }
 
-    void paintRow(const GridSheetRow& r, double top)
+    void paintRow(int row, double top)
     {
+        const GridSheetRow& r = sheet_.rows[row];
         p_.setFont(r.kind != GridRowKind::Data ? mt_.bold : mt_.font);
         const QFontMetricsF cfm(p_.font(), device_);
-        const QList<QRectF> rects = cellRects(r, top);
+        const QList<QRectF> rects = cellRects(row, top);
         const double pad = mt_.rowHeight * 0.2;
         const double groupIndent = r.kind == GridRowKind::GroupHeader ? r.groupLevel * pad * 3 : 0;
         for (int k = 0; k < rects.size(); ++k) {

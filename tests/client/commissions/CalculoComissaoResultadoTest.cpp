@@ -21,6 +21,7 @@
 #include "client/components/cxDBGridVKR.h"
 #include "client/components/dxPrinting.h"
 #include "platform/ui/Grid.h"
+#include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 #include "tests/support/PdfText.h"
@@ -98,6 +99,24 @@ protected:
         return out;
     }
 
+    // Every user gets a registration number of the field's full ten digits,
+    // "0001" and the user code, as the payroll system writes them.
+    void matriculasLongas()
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        c.executeScript(QStringLiteral("UPDATE GER_USUARIO SET CODIGO_FUNCIONAL = '0001' || substr('000000' || USUARIO, -6);"));
+    }
+    QStringList matriculas(TfrmCalculoComissao* f)
+    {
+        QStringList out;
+        TClientDataSet todas;
+        todas.CloneCursor(f->motor().cdsResumo, true);
+        for (todas.First(); !todas.Eof(); todas.Next())
+            out << todas.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
+        return out;
+    }
+
     QPointer<TfrmCalculoComissao> form;
 };
 
@@ -147,6 +166,91 @@ TEST_F(ResultadoCalculo, ThePrintedResultCarriesEveryColumnOnLandscapePages)
     for (const char* palavra : {"Direta", "Normal", "Compra", "Total", "DSR", "Pagto.", "Desconto"})
         EXPECT_TRUE(palavras.contains(QString::fromUtf8(palavra))) << palavra;
     EXPECT_FALSE(palavras.contains(QStringLiteral("Usados")));  // "Comissão Veículos Usados", a band
+}
+
+// The printed page fits each column to its widest text, header included, and
+// shrinks to the landscape page: the ten-digit registration numbers and the
+// captions "Comissão Vendas" and "Total Descontos" print whole, and no text
+// on any page ends cut with an ellipsis.
+TEST_F(ResultadoCalculo, ThePrintedResultShowsWholeValuesAndCaptions)
+{
+    matriculasLongas();
+    calcula(form);
+    const QStringList numeros = matriculas(form);
+    ASSERT_FALSE(numeros.isEmpty());
+    for (const QString& n : numeros)
+        ASSERT_EQ(n.size(), 10) << n.toStdString();
+    const QString pdf = dir.file(QStringLiteral("inteiro.pdf"));
+    dialogos.expectForm(QStringLiteral("dxPrintPreview"), [&](QDialog*) {
+        form->pnlComissao->LinkImpressao()->ExportPdf(pdf);
+        return mrClose;
+    });
+    clica(form->pnlComissao->btnImprimir);
+    if (!pdfTextAvailable())
+        GTEST_SKIP() << "pdftotext not installed";
+    const QList<PdfPage> pages = readPdfWords(pdf);
+    ASSERT_FALSE(pages.isEmpty());
+    QStringList palavras;
+    for (const PdfPage& p : pages)
+        for (const PdfWord& w : p.words) {
+            palavras << w.text;
+            EXPECT_FALSE(w.text.contains(QChar(0x2026))) << w.text.toStdString();
+        }
+    for (const QString& n : numeros)
+        EXPECT_TRUE(palavras.contains(n)) << n.toStdString();
+    // Captions of two words: each word whole, the second right after the first.
+    for (const auto& [primeira, segunda] : {std::pair{"Comissão", "Vendas"}, {"Total", "Descontos"}}) {
+        bool inteira = false;
+        for (qsizetype i = 0; i + 1 < palavras.size() && !inteira; ++i)
+            inteira = palavras[i] == QString::fromUtf8(primeira) && palavras[i + 1] == QString::fromUtf8(segunda);
+        EXPECT_TRUE(inteira) << primeira << " " << segunda;
+    }
+}
+
+// Every column of the result grid, on each level shown, is as wide as its
+// widest value (the registration numbers, the totals of the footers): the
+// text the grid paints is the whole value, not an elided one.
+TEST_F(ResultadoCalculo, TheResultGridColumnsAreAsWideAsTheirValues)
+{
+    matriculasLongas();
+    calcula(form);
+    QApplication::processEvents();
+    ui::GridWidget* grade = form->vwResumo->gridWidget();
+    ui::GridModel* m = grade->model();
+    const QFontMetrics fm(grade->view()->font());
+    QFont negrito = grade->view()->font();
+    negrito.setBold(true);
+    const QFontMetrics fmNegrito(negrito);
+    const ui::GridLevel* topo = form->vwResumo->Level();
+    // What a cell of `largura` pixels shows of a text: its own margins (6
+    // pixels; the first column of the top level also holds the expand sign).
+    const auto mostra = [](const QFontMetrics& f, const QString& texto, int largura) {
+        return f.elidedText(texto, Qt::ElideRight, largura - 6);
+    };
+    int medidas = 0;
+    bool matricula = false;
+    for (int linha = 0; linha < m->displayRowCount(); ++linha) {
+        const ui::GridDisplayRow& r = m->displayRowAt(linha);
+        if (r.kind != ui::GridRowKind::Data || !r.level)
+            continue;
+        const QList<int> visiveis = r.level->visibleColumns();
+        for (int k = 0; k < visiveis.size(); ++k) {
+            const ui::GridColumn& col = r.level->columns[visiveis[k]];
+            const QString texto = r.level->displayText(r.sourceRow, col);
+            const int largura = col.width - (r.level == topo && k == 0 ? ui::GridDelegate::kExpandWidth : 0);
+            EXPECT_EQ(mostra(fm, texto, largura).toStdString(), texto.toStdString())
+                << r.level->name.toStdString() << " " << col.fieldName.toStdString();
+            ++medidas;
+            matricula = matricula || (col.fieldName == u"COD_FUNCIONAL" && texto.size() == 10);
+        }
+    }
+    EXPECT_GT(medidas, 0);
+    EXPECT_TRUE(matricula);
+    for (int c : topo->visibleColumns()) {
+        const ui::GridColumn& col = topo->columns[c];
+        const QString total = m->footerText(col.fieldName);
+        EXPECT_EQ(mostra(fmNegrito, total, col.width - 2).toStdString(), total.toStdString()) << col.fieldName.toStdString();
+    }
 }
 
 // The result grid: no chart button, years as written, every caption whole and

@@ -18,6 +18,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "tests/client/components/GradeFixture.h"
 #include "tests/client/components/PainelFixture.h"
+#include "tests/support/Mouse.h"
 #include "tests/support/XlrdReader.h"
 
 namespace {
@@ -220,6 +221,36 @@ TEST_F(Painel, SpreadsheetSwitchesToCsvWhenTheSheetAsShownDoesNotFit)
             const QJsonObject folha = readXlsWithXlrd(abertos.value(0), {0})[QStringLiteral("sheets")].toArray()[0].toObject();
             EXPECT_EQ(folha[QStringLiteral("nrows")].toInt(), 65536);
         }
+    }
+}
+
+// An export no program can open (the desktop refuses the file) is still
+// written; a click on the button then says where it is, for the spreadsheet
+// and the HTML export alike.
+TEST_F(Painel, AnExportThatCannotBeOpenedNamesItsFile)
+{
+    Concede({339});
+    Liga(2);
+    os::setDesktopOpener([this](const QUrl& u) {
+        abertos << u.toLocalFile();
+        return false;
+    });
+    painel.show();
+    for (QToolButton* botao : {painel.btnExcel, painel.btnHTML}) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        for (const QString& f : Exportados())
+            QFile::remove(QDir(pasta).filePath(f));
+        abertos.clear();
+        const qsizetype antes = dialogos.asked().size();
+        dialogos.expectMessage(QStringLiteral("não foi possível abri-lo"), mrOk);
+        testsupport::clicaMouse(botao);
+        ASSERT_EQ(Exportados().size(), 1);
+        const QString arquivo = QDir::toNativeSeparators(QDir(pasta).filePath(Exportados()[0]));
+        EXPECT_EQ(abertos, QStringList{QDir(pasta).filePath(Exportados()[0])});
+        ASSERT_EQ(dialogos.asked().size(), antes + 1);
+        const ui::DialogRecord& aviso = dialogos.asked().last();
+        EXPECT_EQ(aviso.type, mtWarning);
+        EXPECT_TRUE(aviso.text.contains(QStringLiteral("[") + arquivo + QStringLiteral("]"))) << aviso.text.toStdString();
     }
 }
 
