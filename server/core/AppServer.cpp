@@ -176,7 +176,10 @@ void AppServer::accept(qintptr handle)
 
 QString AppServer::floodReason(const QString& peer) const
 {
-    const Address& a = addresses_[peer];
+    const auto found = addresses_.constFind(peer);
+    if (found == addresses_.cend())
+        return {};
+    const Address& a = *found;
     if (int(a.waiting.size()) >= config_.maxWaitingPerAddress || waiting_ >= kMaxWaiting)
         return QStringLiteral("Conexão recusada: o endereço %1 já tem %2 conexões sem login e %3 esperando vez.")
             .arg(peer)
