@@ -176,6 +176,51 @@ TEST(PrintReport, ShrinkingKeepsWideDetailRowsOnThePage)
     EXPECT_TRUE(fim);
 }
 
+// Each printed column is as wide as its widest text, header included, on the
+// top level and on a detail level's own columns, whatever widths the grid
+// gave (here far too narrow) and whether the page is fitted, shrunk or
+// neither: every value and caption prints whole, nothing ends in an ellipsis.
+TEST(PrintReport, ColumnsFitTheirWidestTextHeaderIncluded)
+{
+    if (!pdfTextAvailable())
+        GTEST_SKIP() << "pdftotext not installed";
+    testsupport::TempDir dir;
+    GridSheet s;
+    s.columnWidths = {30, 30, 30};
+    const auto row = [](GridRowKind kind, int depth, QStringList texts, QList<int> widths = {}) {
+        GridSheetRow r{kind, depth, depth, 0, {}, widths};
+        for (const QString& t : texts)
+            r.cells << GridSheetCell{{}, t};
+        return r;
+    };
+    s.rows << row(GridRowKind::ColumnHeader, 0, {"Matricula", "Comissão Vendas", "Nome"})
+           << row(GridRowKind::Data, 0, {"0001000010", "1.234.567,89", "JOANA D'ARC"})
+           << row(GridRowKind::ColumnHeader, 1, {"Total Descontos", "Regra"}, {20, 20})
+           << row(GridRowKind::Data, 1, {"9.876.543,21", "13"}, {20, 20})
+           << row(GridRowKind::Footer, 0, {"", "1.234.567,89", "TOTAL GERAL"});
+    const struct {
+        bool fit, shrink;
+    } cases[] = {{false, false}, {true, true}, {false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fit " << c.fit << " shrink " << c.shrink);
+        PrintReportOptions o = Header();
+        o.fitToWidth = c.fit;
+        o.shrinkToWidth = c.shrink;
+        const QString path = dir.file(QStringLiteral("fit%1%2.pdf").arg(c.fit).arg(c.shrink));
+        ASSERT_EQ(PrintReport(s, o).exportPdf(path), 1);
+        const QList<PdfPage> pages = readPdfWords(path);
+        ASSERT_EQ(pages.size(), 1);
+        QStringList words;
+        for (const PdfWord& w : pages[0].words) {
+            words << w.text;
+            EXPECT_FALSE(w.text.contains(QChar(0x2026))) << w.text.toStdString();
+        }
+        for (const char* whole : {"Matricula", "Comissão", "Vendas", "0001000010", "1.234.567,89", "D'ARC", "Total",
+                                  "Descontos", "9.876.543,21", "GERAL"})
+            EXPECT_TRUE(words.contains(QString::fromUtf8(whole))) << whole;
+    }
+}
+
 TEST(PrintReport, PreviewRendersOnRequest)
 {
     testsupport::TempDir dir;
