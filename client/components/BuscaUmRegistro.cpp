@@ -264,6 +264,12 @@ void TfrmBuscaUmRegistro::aplicaColunas()
     cxgrdSelecionado->SetSource(modeloSelecionado_, colunasSelecionado_);
 }
 
+void TfrmBuscaUmRegistro::ajustaLarguras()
+{
+    for (TcxGridDBTableView* visao : {cxgrdtvConsulta, cxgrdDetalhe, cxgrdSelecionado})
+        components::ajustaColunasAoConteudo(*visao);
+}
+
 void TfrmBuscaUmRegistro::CriaCampos(const QString& TNome, TFieldType TTipo, int TTamanho, const QString& TCampoSQL)
 {
     if (SelecaoMultipla && !EscolhaSelecao && cdsConsRegistro.FieldDefs.IsEmpty())
@@ -410,6 +416,7 @@ void TfrmBuscaUmRegistro::FormShow()
     modeloDetalhe_->SetDataSet(&cdsConsDetalhe);
     modeloSelecionado_->SetDataSet(&cdsSelecionado);
     aplicaColunas();
+    ajustaLarguras();
     if (cdsConsRegistro.Active())
         cdsConsRegistro.First();
     // The row chosen in the grid is the dataset's current record, which the

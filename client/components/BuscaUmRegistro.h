@@ -151,6 +151,8 @@ protected:
 private:
     void montaTela();
     void aplicaColunas();
+    // Every grid's columns widened to their captions and the rows they show.
+    void ajustaLarguras();
     void criaCampo(TClientDataSet& ds, const QString& nome, TFieldType tipo, int tamanho);
     void executaBusca();
     void marcaLinhas(bool marca);

@@ -91,6 +91,7 @@ QString TfrmBuscaUmRegistro::ComandoBusca(const QString& texto) const
 void TfrmBuscaUmRegistro::SpdBuscaCliClick()
 {
     executaBusca();
+    ajustaLarguras();
 }
 
 void TfrmBuscaUmRegistro::edtSelecionaChange()
@@ -104,6 +105,7 @@ void TfrmBuscaUmRegistro::edtSelecionaKeyDown(int& key)
         !edtSeleciona->text().trimmed().isEmpty()) {
         key = 0;
         executaBusca();
+        ajustaLarguras();
     }
 }
 

@@ -17,9 +17,12 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +42,33 @@ constexpr int kLarguraMaximaColuna = 300;
 int components::larguraColuna(const QFontMetrics& medidas, int caracteres)
 {
     return qMin(kLarguraMaximaColuna, caracteres * medidas.averageCharWidth() + 8);
+}
+
+void components::ajustaColunasAoConteudo(TcxGridDBTableView& visao)
+{
+    ui::GridWidget* grade = visao.gridWidget();
+    ui::GridLevel* nivel = visao.Level();
+    QTableView* tabela = grade->view();
+    QHeaderView* cabecalho = grade->header();
+    QStyle* estilo = tabela->style();
+    const QFontMetrics celula(tabela->font());
+    const QFontMetrics titulo(cabecalho->font());
+    // The cell's text margins and the grid line; the caption's margins and
+    // the room of a sort mark, which a click on the caption may add.
+    const int margemCelula = 2 * (estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tabela) + 1) + 2;
+    const int margemTitulo = 2 * estilo->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho) +
+                             estilo->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, cabecalho) + 2;
+    const int linhas = nivel->source ? nivel->source->rowCount() : 0;
+    QList<ui::GridColumn> colunas = nivel->columns;
+    for (ui::GridColumn& c : colunas) {
+        if (!c.visible || c.editor == ui::GridEditor::CheckBox)
+            continue;
+        int largura = titulo.horizontalAdvance(c.caption) + margemTitulo;
+        for (int linha = 0; linha < linhas; ++linha)
+            largura = qMax(largura, celula.horizontalAdvance(nivel->displayText(linha, c)) + margemCelula);
+        c.width = qMax(c.width, largura);
+    }
+    visao.SetSource(nivel->source, colunas);
 }
 
 // ---- Pre-ticking ----------------------------------------------------------------------
@@ -299,6 +329,7 @@ void TfrmFindRegistro::FormShow()
     if (dtsConsRegistro->DataSet() != cdsConsRegistro.get() && cdsConsRegistro->Active())
         dtsConsRegistro->SetDataSet(cdsConsRegistro.get());
     cxgrdbtblvwConsulta->SetSource(dtsConsRegistro, colunas);
+    components::ajustaColunasAoConteudo(*cxgrdbtblvwConsulta);
     btnMarcaTodos->setVisible(SelecaoMultipla);
     btnNenhum->setVisible(SelecaoMultipla);
     if (cdsConsRegistro->Active())

@@ -43,6 +43,11 @@ void selecionaRegistros(TClientDataSet& dados, const QStringList& camposChave, Q
 // of `medidas`, kept to a width a pick list can show beside other columns.
 int larguraColuna(const QFontMetrics& medidas, int caracteres);
 
+// Widens every shown column of `visao` (check boxes aside) to its caption and
+// to the widest text its rows show, in the grid's own fonts, so that no value
+// of a pick list is cut.
+void ajustaColunasAoConteudo(TcxGridDBTableView& visao);
+
 }  // namespace components
 
 class TfrmFindRegistro : public ui::Form {

@@ -55,6 +55,23 @@ TDBEditNumero::TDBEditNumero(QWidget* parent) : TDBEdit(parent), replay_(this)
 {
     ui::setKind(this, ui::ControlKind::DBNumericEdit);
     connect(this, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Change(); }); });
+    // The field takes the mask as its display format before the control shows
+    // it, not only once a text of the control has changed: a band left empty
+    // in a new record would otherwise come back after the post unformatted
+    // beside the others.
+    link_.OnDataChange = [this, mostraCampo = link_.OnDataChange] {
+        formataCampo();
+        if (mostraCampo)
+            mostraCampo();
+    };
+}
+
+void TDBEditNumero::formataCampo()
+{
+    if (StMascara.isEmpty())
+        return;
+    if (TField* f = Field(); f && data::isNumericType(f->DataType()))
+        f->DisplayFormat = StMascara;
 }
 
 components::CalculatorDialog* TDBEditNumero::Calculadora()

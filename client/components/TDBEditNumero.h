@@ -45,6 +45,8 @@ private:
     bool digitaSobreTudo() const;
     void abreCalculadora();
     void gravaTexto();
+    // The mask as the bound numeric field's display format.
+    void formataCampo();
     bool editing() const { return DataSource() && DataSource()->Editing(); }
 
     QString StMascara;

@@ -11,6 +11,8 @@
 #include "platform/ui/Dialogs.h"
 #include "proxy/TdmConexaoServerClient.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -63,6 +65,31 @@ void copiaValor(const TField& origem, TField& destino)
         }
     }
     destino.SetAsVariant(origem.AsVariant());
+}
+
+// Whether a statement puts its rows in an order of its own: an ORDER BY
+// outside brackets (sub-selects) and quoted text.
+bool ordenaPorSi(const QString& sql)
+{
+    const auto ehDeNome = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    static const QRegularExpression orderBy(QStringLiteral("^ORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
+    int nivel = 0;
+    bool citado = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == kAspa)
+            citado = !citado;
+        else if (citado)
+            continue;
+        else if (c == QLatin1Char('('))
+            ++nivel;
+        else if (c == QLatin1Char(')'))
+            nivel = qMax(0, nivel - 1);
+        else if (nivel == 0 && c.toUpper() == QLatin1Char('O') && (i == 0 || !ehDeNome(sql[i - 1])) &&
+                 orderBy.match(QStringView(sql).mid(i)).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 bool menorSemCaixa(const QString& a, const QString& b)
@@ -458,11 +485,13 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
     std::sort(preMarcados.begin(), preMarcados.end(), menorSemCaixa);
     copiaLinhas(fonte, resultado, chaves, Indice, preMarcados);
 
+    // The choice is read in the order of the sort columns, else of the key.
+    // The rows are shown in that order too, unless the statement orders them
+    // itself and no sort columns are set: then they keep the statement's order.
     const QString ordem = FCamposOrdenacao.trimmed();
-    if (!ordem.isEmpty() && resultado.FindField(ordem.section(QLatin1Char(';'), 0, 0)))
-        resultado.SetIndexFieldNames(FCamposOrdenacao);
-    else
-        resultado.SetIndexFieldNames(FCampoChave);
+    const bool temOrdenacao = !ordem.isEmpty() && resultado.FindField(ordem.section(QLatin1Char(';'), 0, 0));
+    const QString indiceEscolha = temOrdenacao ? FCamposOrdenacao : FCampoChave;
+    resultado.SetIndexFieldNames(!temOrdenacao && ordenaPorSi(CommandText) ? QString() : indiceEscolha);
     resultado.First();
 
     TField* campoSel = resultado.FindField(QStringLiteral("Sel"));
@@ -480,6 +509,7 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
     QString descricao;
     if (MultiplaEscolha) {
         resultado.CheckBrowseMode();
+        resultado.SetIndexFieldNames(indiceEscolha);
         const bool todas = FuncaoPermissao == kFuncaoTodosSemMarca;
         for (resultado.First(); !resultado.Eof(); resultado.Next())
             if (campoSel && campoSel->AsBoolean())

@@ -88,15 +88,20 @@ void Form::closeEvent(QCloseEvent* e)
 TModalResult Form::ShowModal()
 {
     ensureInitialized();
-    // The form is shown inside a dialog that hands it back afterwards.
+    // The form is shown inside a dialog that hands it back afterwards. A form
+    // given a size opens at that size (the layout alone would shrink the
+    // dialog to its contents' hint).
     QDialog host(parentWidget() ? parentWidget()->window() : nullptr);
     host.setObjectName(objectName());
     host.setWindowTitle(windowTitle());
     QWidget* oldParent = parentWidget();
+    const QSize given = testAttribute(Qt::WA_Resized) ? size() : QSize();
     auto* layout = new QVBoxLayout(&host);
     layout->setContentsMargins(0, 0, 0, 0);
     setParent(&host);
     layout->addWidget(this);
+    if (given.isValid())
+        host.resize(given);
     show();
     modalHost_ = &host;
     modalResult_ = mrNone;

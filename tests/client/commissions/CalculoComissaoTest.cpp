@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include "client/commissions/MntRegra.h"
 #include "client/components/TDatePicker.h"
@@ -103,6 +105,41 @@ TEST_F(CalculoComissao, PeriodPickFillsTheDatesTheMainWindowLabelAndTheSchemeLis
     dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog*) { return mrCancel; });
     form->btnSelPeriodoClick();
     EXPECT_EQ(form->edtPeriodo->text(), u"202503");
+}
+
+// The period picker opened by its button: the newest period on top, at the
+// picker's stored width (the screen gives none), no column cut; the row
+// chosen with the keyboard is the period the screen takes.
+TEST_F(CalculoComissao, PeriodPickerShowsTheNewestFirstWholeAndGivesTheRowChosen)
+{
+    // A period of the next year: its code sorts after 202512.
+    comissao::ExecutaNoBanco(banco, QStringLiteral("insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                   "values (202601, %1, %2)")
+                                        .arg(EncodeDate(2026, 1, 1))
+                                        .arg(EncodeDate(2026, 1, 31)));
+    int largura = 0;
+    QList<comissao::ColunaVista> vistas;
+    QStringList cortadas;
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+        d->show();
+        largura = d->width();
+        vistas = comissao::ColunasVistas(d);
+        cortadas = comissao::ColunasCortadas(d);
+        QTableView* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget()->view();
+        QTest::keyClick(grade, Qt::Key_Down);
+        QTest::keyClick(grade, Qt::Key_Return);
+        // Only the Enter of the grid confirms.
+        return mrCancel;
+    });
+    QTest::mouseClick(form->btnSelPeriodo, Qt::LeftButton);
+    EXPECT_EQ(largura, 411);
+    ASSERT_EQ(vistas.size(), 3);
+    EXPECT_EQ(vistas[0].titulo, u"Cód.");
+    EXPECT_EQ(vistas[0].textos.mid(0, 3).join(u' ').toStdString(), "202601 202512 202511");
+    EXPECT_EQ(vistas[0].textos.size(), 13);
+    EXPECT_EQ(cortadas.join(u'|').toStdString(), "");
+    EXPECT_EQ(form->edtPeriodo->text(), u"202512");
+    EXPECT_EQ(form->edtDataIni->Text(), u"01/12/2025");
 }
 
 TEST_F(CalculoComissao, AllAndNoneMarkEverySchemeAndAPaidSchemeIsDrawnGreenWithItsIcon)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
@@ -360,6 +361,68 @@ TEST_F(Formulas, VendedoresComESemGrupo)
     EXPECT_EQ(oferecidos.size(), Conta(QStringLiteral("select count(*) from GER_USUARIO where coalesce(ATIVO,'N') = 'S'")));
     EXPECT_EQ(dm.cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).AsString(), QStringLiteral("10,11"));
     EXPECT_EQ(dm.cdsComissao.State(), dsEdit);
+}
+
+// Each picker of the screen opened by its button: at the width the screen
+// gives it, no column cut. The filter's salesperson comes in login order and
+// the row chosen with the keyboard is the one the filter takes.
+TEST_F(Formulas, SeletoresNaLarguraDadaComColunasInteiras)
+{
+    NovaFormula(9201, QStringLiteral("10"));
+    Abre(9201);
+    const struct {
+        QPushButton* botao;
+        QWidget* pagina;  // where the button is
+        int largura;
+    } casos[] = {
+        {tela->btnIncluir, tela->tabManutencao, 600},
+        {tela->SpeedButton1, tela->tabManutencao, 650},
+        {tela->SpeedButton2, tela->tabFiltro, 520},
+        {tela->btnSelUsuarioCon, tela->tabFiltro, 600},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.botao->objectName().toStdString());
+        if (caso.pagina == tela->tabFiltro) {
+            tela->pgePrincipal->setCurrentWidget(tela->tabConsulta);
+            tela->pgeConsulta->setCurrentWidget(tela->tabFiltro);
+        }
+        ASSERT_TRUE(caso.botao->isVisible());
+        int largura = 0;
+        QStringList cortadas;
+        int linhas = 0;
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+            d->show();
+            largura = d->width();
+            cortadas = comissao::ColunasCortadas(d);
+            linhas = int(comissao::ColunasVistas(d).value(0).textos.size());
+            return mrCancel;
+        });
+        QTest::mouseClick(caso.botao, Qt::LeftButton);
+        EXPECT_EQ(largura, caso.largura);
+        EXPECT_GT(linhas, 0);
+        EXPECT_EQ(cortadas.join(u'|').toStdString(), "");
+    }
+
+    QStringList codigos;
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+        d->show();
+        codigos = comissao::ColunasVistas(d).value(0).textos;
+        QTableView* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget()->view();
+        QTest::keyClick(grade, Qt::Key_Down);
+        QTest::keyClick(grade, Qt::Key_Return);
+        return mrCancel;  // only the grid's Enter confirms
+    });
+    QTest::mouseClick(tela->btnSelUsuarioCon, Qt::LeftButton);
+    QStringList porLogin;
+    TClientDataSet* lido = nullptr;
+    ASSERT_TRUE(conexao.RetornaDataset(
+        lido, QStringLiteral("select USUARIO from GER_USUARIO where coalesce(ATIVO,'N') = 'S' order by LOGIN")));
+    std::unique_ptr<TClientDataSet> usuarios(lido);
+    for (usuarios->First(); !usuarios->Eof(); usuarios->Next())
+        porLogin << usuarios->Fields(0).AsString();
+    EXPECT_EQ(codigos.join(u' ').toStdString(), porLogin.join(u' ').toStdString());
+    ASSERT_GT(codigos.size(), 2);
+    EXPECT_EQ(tela->edtVendedorCon->text(), QuotedStr(codigos[1]));
 }
 
 // A double-click on a rule opens the rule screen as a query on that rule.

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -719,6 +720,72 @@ TEST_F(Regras, NovaRegraMostraSoOQueGravaENumaPassada)
               QStringLiteral("NOVA DE PECAS|P|%1|").arg(Campo(regra, "ATIVA").AsString()));
     EXPECT_EQ(Valor(QStringLiteral("select TIPO_CALCULO from MCC_REGRA_PECA") + onde), tipoCalculo->Values.value(0));
     EXPECT_EQ(Valor(QStringLiteral("select PER_FAIXA1 from MCC_REGRA_PECA") + onde).toDouble(), 2.0);
+}
+
+// The band limits and amounts typed into a new vehicle rule read alike once
+// the rule is saved through the navigator, and again when the rule is read
+// back: every one in the bands' money format, thousands grouped.
+TEST_F(Regras, LimitesEValoresDasFaixasLidosIguaisDepoisDeGravar)
+{
+    Abre(Regra("VEICULOS PERCENTUAL FIXO"));
+    QTest::mouseClick(tela->navManutencao->Button(nbInsert), Qt::LeftButton);
+    TClientDataSet& regra = dm.cdsRegra;
+    ASSERT_EQ(regra.State(), dsInsert);
+    const int codigo = Campo(regra, "COD_REGRA").AsInteger();
+    // Typed as the user does: into the focused edit, taken on leaving it.
+    tela->activateWindow();
+    QApplication::setActiveWindow(tela);
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("faixas de veiculos"));
+    Clica(tela->rdbTipoRegra->findChildren<QAbstractButton*>().value(0));
+    ASSERT_TRUE(tela->pgcTipoRegra->isTabVisible(pgVeiculos));
+    auto* tipoCalculo = qobject_cast<TDBRadioGroup*>(tela->controle(pgVeiculos, QStringLiteral("TIPO_CALCULO")));
+    ASSERT_TRUE(tipoCalculo);
+    Clica(tipoCalculo->findChildren<QAbstractButton*>().value(0));
+    // The bands are on the second sub-page.
+    QTabBar* abas = tela->pgcSubTipo[pgVeiculos]->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+
+    const struct {
+        const char* campo;
+        const char* digitado;
+        const char* mostrado;
+    } faixas[] = {
+        {"FAIXA1_INI", "0", "0,00"},
+        {"FAIXA1_FIM", "100000", "100.000,00"},
+        {"FAIXA2_INI", "100000,01", "100.000,01"},
+        {"FAIXA2_FIM", "2500000,5", "2.500.000,50"},
+        {"VAL_FAIXA1", "1500", "1.500,00"},
+        {"VAL_FAIXA2", "12,5", "12,50"},
+    };
+    for (const auto& f : faixas) {
+        auto* edit = qobject_cast<TDBEditNumero*>(tela->controle(pgVeiculos, QString::fromLatin1(f.campo)));
+        ASSERT_TRUE(edit && edit->isVisible() && edit->isEnabled()) << f.campo;
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromLatin1(f.digitado));
+    }
+    tela->edtDescricao->setFocus();
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(regra.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA2_INI = 100000.01")
+                        .arg(codigo)),
+              1);
+
+    const auto mostrados = [&] {
+        QStringList textos;
+        for (const auto& f : faixas) {
+            const QString campo = QString::fromLatin1(f.campo);
+            textos << campo + QLatin1Char('=') + tela->controle(pgVeiculos, campo)->property("text").toString();
+        }
+        return textos;
+    };
+    QStringList esperados;
+    for (const auto& f : faixas)
+        esperados << QString::fromLatin1(f.campo) + QLatin1Char('=') + QString::fromUtf8(f.mostrado);
+    EXPECT_EQ(mostrados().join(u' ').toStdString(), esperados.join(u' ').toStdString()) << "after saving";
+    Abre(codigo);
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    EXPECT_EQ(mostrados().join(u' ').toStdString(), esperados.join(u' ').toStdString()) << "read back";
 }
 
 }  // namespace

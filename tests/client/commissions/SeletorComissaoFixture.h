@@ -11,6 +11,7 @@
 #include "client/utils/uFormularios.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/ComissaoFixture.h"
+#include "tests/client/components/ColunasGrade.h"
 
 namespace comissao {
 
@@ -78,6 +79,21 @@ inline void EscolheNoSeletor(testsupport::DialogScript& dialogos, const QString&
         }
         return mrOk;
     });
+}
+
+// A picker's grid as the user sees it (ColunasGrade.h).
+using gradeteste::ColunaVista;
+
+inline QList<ColunaVista> ColunasVistas(QDialog* d)
+{
+    TfrmFindRegistro* f = d->findChild<TfrmFindRegistro*>();
+    return f ? gradeteste::ColunasVistas(*f->cxgrdbtblvwConsulta) : QList<ColunaVista>();
+}
+
+inline QStringList ColunasCortadas(QDialog* d)
+{
+    TfrmFindRegistro* f = d->findChild<TfrmFindRegistro*>();
+    return f ? gradeteste::ColunasCortadas(*f->cxgrdbtblvwConsulta) : QStringList{QStringLiteral("no picker")};
 }
 
 }  // namespace comissao

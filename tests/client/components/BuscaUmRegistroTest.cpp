@@ -3,11 +3,13 @@
 // "Seleciona Todos" and its question, pre-ticking and the detail rows.
 #include "client/components/BuscaUmRegistro.h"
 
+#include "tests/client/components/ColunasGrade.h"
 #include "tests/client/components/ComponentsFixture.h"
 #include "tests/client/components/PainelFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -115,6 +117,34 @@ TEST_F(BuscaUmRegistroTeste, SearchForANameWithAQuoteFindsItsRow)
     frm->edtSeleciona->setText(QStringLiteral("ZZZ'"));
     frm->SpdBuscaCliClick();
     EXPECT_EQ(frm->cdsConsRegistro.RecordCount(), 0);
+}
+
+// Shown as its callers show it, the form opens at its own size, and the rows
+// of a search typed into its box come in columns that show them whole.
+TEST_F(BuscaUmRegistroTeste, OpensAtItsSizeAndShowsTheRowsOfASearchWhole)
+{
+    auto frm = formClientes();
+    frm->LinhaSELECT = kSelect;
+    frm->CampoBUSCA = QStringLiteral("NOME");
+    frm->LinhaORDEM = QStringLiteral(" order by NOME");
+    frm->CriaIndice(QStringLiteral("CLIENTE"));
+    QSize tamanho;
+    QList<gradeteste::ColunaVista> vistas;
+    QStringList cortadas;
+    dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [&](QDialog* d) {
+        d->show();
+        tamanho = d->size();
+        QTest::keyClicks(frm->edtSeleciona, QStringLiteral("%"));
+        QTest::keyClick(frm->edtSeleciona, Qt::Key_Return);
+        vistas = gradeteste::ColunasVistas(*frm->cxgrdtvConsulta);
+        cortadas = gradeteste::ColunasCortadas(*frm->cxgrdtvConsulta);
+        return mrCancel;
+    });
+    frm->ShowModal();
+    EXPECT_EQ(tamanho, QSize(631, 623));
+    ASSERT_EQ(vistas.size(), 2);
+    EXPECT_EQ(vistas[1].textos.size(), conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from FAT_CLIENTE")));
+    EXPECT_EQ(cortadas.join(u'|').toStdString(), "");
 }
 
 TEST_F(BuscaUmRegistroTeste, SelecionaAppendsARowOnce)

@@ -386,6 +386,59 @@ TEST_P(Picker, BuscaRegistroEntregaOsAjustesComOsDados)
     EXPECT_EQ(sel.Selecionados, QStringLiteral("O01"));
 }
 
+// The rows come in the statement's own order when it gives one, unless the
+// caller names sort columns; without either they come in key order. A
+// multiple choice reads the ticked keys in key order whatever the rows show.
+TEST_P(Picker, OrdemDasLinhasEDaEscolha)
+{
+    enum class Mostra { ChaveDecrescente, ChaveCrescente, PorDescricao };
+    const struct {
+        const char* ordem;
+        const char* ordenacao;
+        Mostra mostra;
+    } casos[] = {
+        {" order by TIPO_TRANSACAO desc", "", Mostra::ChaveDecrescente},
+        {"", "", Mostra::ChaveCrescente},
+        {" where TIPO_TRANSACAO in (select TIPO_TRANSACAO from FAT_TIPO_TRANSACAO order by 1 desc)", "",
+         Mostra::ChaveCrescente},
+        {" order by TIPO_TRANSACAO desc", "Descrição", Mostra::PorDescricao},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ordem + std::string(" / ") + caso.ordenacao);
+        sel.CommandText = kTransacoes + QString::fromLatin1(caso.ordem);
+        sel.SetCamposOrdenacao(QString::fromUtf8(caso.ordenacao));
+        sel.MultiplaEscolha = true;
+        sel.Selecionados.clear();
+        QStringList codigos, descricoes;
+        respondeOk([&](TfrmFindRegistro* f) {
+            TClientDataSet& ds = *f->cdsConsRegistro;
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                codigos << ds.FieldByName(QStringLiteral("Codigo")).AsString();
+                descricoes << ds.FieldByName(QStringLiteral("Descricao")).AsString();
+            }
+            // The first and the last row shown.
+            marca(f, QStringLiteral("Codigo"), {codigos.value(0), codigos.value(codigos.size() - 1)});
+        });
+        ASSERT_TRUE(sel.Execute());
+        ASSERT_GT(codigos.size(), 2);
+        QStringList crescentes = codigos;
+        std::sort(crescentes.begin(), crescentes.end());
+        QStringList esperados = crescentes;
+        if (caso.mostra == Mostra::ChaveDecrescente)
+            std::reverse(esperados.begin(), esperados.end());
+        if (caso.mostra == Mostra::PorDescricao) {
+            QStringList porDescricao = descricoes;
+            std::sort(porDescricao.begin(), porDescricao.end());
+            EXPECT_EQ(descricoes.join(u'|').toStdString(), porDescricao.join(u'|').toStdString());
+        } else {
+            EXPECT_EQ(codigos.join(u' ').toStdString(), esperados.join(u' ').toStdString());
+        }
+        QStringList marcados{codigos.first(), codigos.last()};
+        std::sort(marcados.begin(), marcados.end());
+        EXPECT_EQ(sel.Selecionados, marcados.join(u','));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modos, Picker, ::testing::Values(Modo::ClienteServidor, Modo::DataSnap), nomeModo);
 
 // ---- Database kinds and translation ----------------------------------------------------
