@@ -1,6 +1,8 @@
 #include "client/components/DatePickerBase.h"
 
+#include "platform/data/Exceptions.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -89,6 +91,11 @@ void DatePickerBase::SetFocus()
 }
 
 void DatePickerBase::setButtonVisible(bool on) { fButton_->setVisible(on); }
+
+void DatePickerBase::erroDataInvalida()
+{
+    throw EConvertError(ui::platformText("Calendar.InvalidDate"));
+}
 
 void DatePickerBase::Change()
 {

@@ -62,6 +62,9 @@ protected:
     // The exit check (also run by Enter); may throw the conversion error.
     virtual void exitCheck() = 0;
     virtual void Change();
+    // The date editor's error for a typed text that is no date: its own text
+    // for it, in the language the session put the kit's texts in.
+    [[noreturn]] static void erroDataInvalida();
     // A double click in the inner edit: the picker takes the current moment.
     virtual void editDoubleClick() = 0;
     // The date the pop-up opens on.

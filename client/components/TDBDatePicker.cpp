@@ -201,13 +201,7 @@ void TDBDatePicker::exitCheck()
         OnDateConvertError(this, t, d, raise);
     if (raise) {
         SetDate(0);
-        // The platform's conversion error of the kind.
-        switch (FKind) {
-        case dtkDate: StrToDate(t); break;
-        case dtkDateTime: StrToDateTime(t); break;
-        case dtkTime: StrToTime(t); break;
-        }
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(t));
+        erroDataInvalida();
     }
     FDate = d;
     display();

@@ -49,14 +49,14 @@ void TDatePicker::exitCheck()
     } else {
         try {
             SetDate(StrToDate(t));
-        } catch (const EConvertError& error) {
+        } catch (const EConvertError&) {
             TDateTime d = FDate;
             bool raise = false;
             if (OnDateConvertError)
                 OnDateConvertError(this, t, d, raise);
             if (raise) {
                 SetDate(0);
-                throw EConvertError(error.Message);
+                erroDataInvalida();
             }
             SetDate(d);
         }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "client/session/TraducaoTextosPlataforma.h"
 #include "client/session/uMensagemWeb.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uFuncoes.h"
@@ -58,6 +59,10 @@ TAplicacao::TAplicacao(QObject* AOwner) : QObject(AOwner)
     cdsPbAtualiza.FieldDefs.Add(QStringLiteral("VALORD"), ftDateTime);
     cdsPbAtualiza.CreateDataSet();
     cdsPbAtualiza.SetLogChanges(false);
+
+    // The kit's texts (grid, filter, date editor, printing, Qt's own dialogs)
+    // in Portuguese, before any screen exists.
+    TraduzTextosFiltro();
 }
 
 TAplicacao::~TAplicacao()

@@ -164,6 +164,11 @@ public:
     bool VerificaTrocaSenha();
     // The parts module's closing date and double-taxation switch.
     void VerificaDataEncerramento();
+    // The federated sign-in settings of company 1 (they serve whatever company
+    // the user chooses): `UtilizaAutenticacaoFederada`, `Tenand_id`,
+    // `Application_id`, `scopo`, `Url_Callback_Desktop`, `Url_Callback_Web`.
+    // Any fault leaves the sign-in off and the texts empty, without a word.
+    void BuscaParametrosAutenticacaoFederada();
     // Series revisions of the workshop (project "P417"): windows of 15, 30 and
     // 45 months from the vehicle's first sale.
     bool VeiculoValidaRevisaoSerieVW(const QString& pChassi);

@@ -382,6 +382,7 @@ void TAplicacao::RegistraVerificacoes()
     v.VerificaUsaPPSoJSON = [this] { VerificaUsaPPSoJSON(); };
     v.VerificaFordSEIS = [this] { return VerificaFordSEIS(); };
     v.VerificaDataEncerramento = [this] { VerificaDataEncerramento(); };
+    v.BuscaParametrosAutenticacaoFederada = [this] { BuscaParametrosAutenticacaoFederada(); };
     fRegistrouVerificacoes = true;
 }
 
@@ -395,6 +396,7 @@ void TAplicacao::RemoveVerificacoes()
     v.VerificaUsaPPSoJSON = nullptr;
     v.VerificaFordSEIS = nullptr;
     v.VerificaDataEncerramento = nullptr;
+    v.BuscaParametrosAutenticacaoFederada = nullptr;
     fRegistrouVerificacoes = false;
 }
 
@@ -490,6 +492,43 @@ void TAplicacao::VerificaDataEncerramento()
         return;
     SetDataEncerramento(aux.ds.FieldByName(QStringLiteral("DATA_ENCERRAMENTO")).AsDateTime());
     SetBitributacao(aux.ds.FieldByName(QStringLiteral("PECA_MAIS_DE_UMA_TRIBUTACAO")).AsString() == QStringLiteral("S"));
+}
+
+void TAplicacao::BuscaParametrosAutenticacaoFederada()
+{
+    bool usa = false;
+    QString tenant, aplicacao, retornoWeb, retornoDesktop, escopo;
+    try {
+        Aberto aux(ModuloConexao().cdsAux,
+                   QStringLiteral("select AUTENTICACAO_FEDERADA,        TENANT_ID,        APPLICATION_ID,        "
+                                  "URL_CALLBACK_WEB,        URL_CALLBACK_DESKTOP,        ESCOPO_AUTH_FEDERADA   "
+                                  "from GER_EMPRESA  where EMPRESA = 1"));
+        if (aux.TemLinha()) {
+            const auto texto = [&aux](const char* coluna) {
+                return aux.ds.FieldByName(QString::fromLatin1(coluna)).AsString();
+            };
+            usa = texto("AUTENTICACAO_FEDERADA") == u"S";
+            tenant = texto("TENANT_ID");
+            aplicacao = texto("APPLICATION_ID");
+            retornoWeb = texto("URL_CALLBACK_WEB");
+            retornoDesktop = texto("URL_CALLBACK_DESKTOP");
+            escopo = texto("ESCOPO_AUTH_FEDERADA");
+        }
+    } catch (...) {
+        // A database without the columns (or no connection): the password login.
+        usa = false;
+        tenant.clear();
+        aplicacao.clear();
+        retornoWeb.clear();
+        retornoDesktop.clear();
+        escopo.clear();
+    }
+    SetUtilizaAutenticacaoFederada(usa);
+    SetTenand_id(tenant);
+    SetApplication_id(aplicacao);
+    SetUrl_Callback_Web(retornoWeb);
+    SetUrl_Callback_Desktop(retornoDesktop);
+    Setscopo(escopo);
 }
 
 // ---------------------------------------------------------------------------

@@ -118,6 +118,28 @@ TEST_F(MntFerias, TheUserColumnShowsTheSalespersonsName)
     EXPECT_EQ(form->vwResultadoUSUARIOGetDisplayText(999999), QString());
 }
 
+// A day that does not exist, typed into the absence's first day, is refused
+// when the field is left, in the date editor's own words in Portuguese (the
+// session put the kit's texts in Portuguese when it was built).
+TEST_F(MntFerias, AWrongDateTypedIsRefusedInPortuguese)
+{
+    procura(QString::number(vendedor), 0, 0);
+    form->grdResultadoDblClick();
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    form->edtInicio->SetFocus();
+    TMaskEdit* edit = form->edtInicio->Edit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, QStringLiteral("31022025"));
+    dialogos.expectMessage(QStringLiteral("Data inválida"), mrOk);
+    form->edtFim->SetFocus();
+    EXPECT_EQ(dialogos.pending(), 0);
+    ASSERT_FALSE(dialogos.asked().isEmpty());
+    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Data inválida"));
+}
+
 TEST_F(MntFerias, TwoAbsencesOfOneSalespersonListEachDayOnce)
 {
     for (const char* banco : {"ORACLE", "SQLSERVER"}) {

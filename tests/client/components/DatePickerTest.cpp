@@ -4,6 +4,7 @@
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TDatePicker.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/PlatformTexts.h"
 #include "tests/client/components/ComponentsFixture.h"
 
 #include <QCalendarWidget>
@@ -125,7 +126,7 @@ TEST(TDatePicker, ExitCheck)
             typeInto(p, QString::fromLatin1(c.typed));
             changes = 0;
             if (c.error)
-                dialogs.expectMessage(QStringLiteral("'31/02/2024' is not a valid date"), mrOk);
+                dialogs.expectMessage(ui::platformText("Calendar.InvalidDate"), mrOk);
             if (byEnter)
                 key(p->Edit(), Qt::Key_Return, QStringLiteral("\r"));
             else
@@ -250,7 +251,7 @@ TEST(TDBDatePicker, ExitCheckByKind)
         typeInto(p, QString::fromLatin1(c.typed));
         EXPECT_EQ(r.ds.State(), dsEdit);  // typing puts the dataset into editing
         if (c.error)
-            dialogs.expectMessage(QStringLiteral("is not a valid"), mrOk);
+            dialogs.expectMessage(ui::platformText("Calendar.InvalidDate"), mrOk);
         tela.sai();
         EXPECT_EQ(dialogs.pending(), 0);
         const TField& f = r.ds.FieldByName("DATA");

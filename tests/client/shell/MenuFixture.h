@@ -5,6 +5,7 @@
 // with its connection, general data modules and commission module published
 // as the process's; the scripted dialogs and the process clock on 15/04/2026.
 #include <QCoreApplication>
+#include <QFile>
 #include <memory>
 
 #include "client/commissions/udmVazozidizIzovezodazor.h"
@@ -16,6 +17,8 @@
 #include "client/session/udmConexao.h"
 #include "client/shell/TfrmMenu.h"
 #include "client/utils/UVariaveis.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
 #include "server/modules/TdmFaturamento2Server.h"
 #include "server/modules/TdmFaturamentoServer.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
@@ -128,6 +131,45 @@ protected:
 
 private:
     static TDateTime Agora() { return agora; }
+};
+
+// The start-up files of a client beside an executable folder of the test's,
+// pointing at the fixture's server; the process's modules are the road's own
+// while the window lives.
+class Road : public MenuBanco {
+protected:
+    Road()
+    {
+        exe.file(QStringLiteral("x"));
+        conf.file(QStringLiteral("x"));
+        grava(exe.file(QStringLiteral("tarvek.ini")), conf.path() + QStringLiteral("\r\n"));
+        grava(conf.file(QStringLiteral("ConexaoCliente.dat")),
+              QStringLiteral("[BANCODADOS]=DATASNAP\r\n[DATABASE]=AUXILIAR:127.0.0.1:%1\r\n[REDIRECIONADOR]=N\r\n"
+                             "[LOGINPADRAO]=ADMIN\r\n[IDIOMA]=1\r\n")
+                  .arg(servidor->port()));
+        os::setExeDir(exe.path());
+        os::setRegistryFile(exe.file(QStringLiteral("registry.json")));
+        // The road publishes its own modules.
+        Aplicacao = nullptr;
+        dmConexao = nullptr;
+        dmGeral = nullptr;
+        dmFuncoesGerais = nullptr;
+        dmGeralBD = nullptr;
+    }
+    ~Road() override
+    {
+        menu.reset();
+        os::setExeDir(QString());
+        os::setRegistryFile(QString());
+    }
+    static void grava(const QString& arquivo, const QString& texto)
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+    }
+
+    testsupport::TempDir exe, conf;
 };
 
 }  // namespace shelltest

@@ -559,44 +559,7 @@ TEST_F(Menu, ThePeriodLabelStretchesToTheWindow)
 // ---------------------------------------------------------------------------
 // The start-up road on the stand-in
 
-// The start-up files of a client beside an executable folder of the test's,
-// pointing at the fixture's server; the process's modules are the road's own
-// while the window lives.
-class Road : public Menu {
-protected:
-    Road()
-    {
-        exe.file(QStringLiteral("x"));
-        conf.file(QStringLiteral("x"));
-        grava(exe.file(QStringLiteral("tarvek.ini")), conf.path() + QStringLiteral("\r\n"));
-        grava(conf.file(QStringLiteral("ConexaoCliente.dat")),
-              QStringLiteral("[BANCODADOS]=DATASNAP\r\n[DATABASE]=AUXILIAR:127.0.0.1:%1\r\n[REDIRECIONADOR]=N\r\n"
-                             "[LOGINPADRAO]=ADMIN\r\n[IDIOMA]=1\r\n")
-                  .arg(servidor->port()));
-        os::setExeDir(exe.path());
-        os::setRegistryFile(exe.file(QStringLiteral("registry.json")));
-        // The road publishes its own modules.
-        Aplicacao = nullptr;
-        dmConexao = nullptr;
-        dmGeral = nullptr;
-        dmFuncoesGerais = nullptr;
-        dmGeralBD = nullptr;
-    }
-    ~Road() override
-    {
-        menu.reset();
-        os::setExeDir(QString());
-        os::setRegistryFile(QString());
-    }
-    static void grava(const QString& arquivo, const QString& texto)
-    {
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(texto.toUtf8());
-    }
-
-    testsupport::TempDir exe, conf;
-};
+using shelltest::Road;
 
 TEST_F(Road, CreatesThePublishedModulesAndMaximises)
 {
