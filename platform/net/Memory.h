@@ -7,9 +7,9 @@
 // may do the same.
 namespace net {
 void keepFreedMemory();
-// Gives the freed memory kept so far back to the system (the free pages of
-// every thread's heap, not only the top of the main one). The server calls
-// it after sessions have ended: what their threads and databases held would
-// otherwise stay with the process for good.
+// Gives the freed memory kept so far back to the system: the free pages
+// inside every thread's heap and the free top of the main one (glibc keeps
+// the free top of a thread's first heap). The server calls it after sessions
+// have ended, whose threads and databases held a megabyte or more each.
 void returnFreedMemory();
 }

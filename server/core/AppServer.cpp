@@ -302,7 +302,7 @@ void AppServer::returnEndedSessionsMemory()
 {
     // A session's database connection caches up to 2 MB of pages and its
     // thread has a heap of its own: freed when it ends, that memory stays
-    // with the process (it keeps freed memory for the next messages), and a
+    // with the process (it keeps freed memory for the next messages): a
     // morning of 300 sessions left 300 MB behind. Given back once a second at
     // most, so a stream of short connections costs little; what the running
     // sessions have freed goes too, and comes back on their next messages.
