@@ -86,7 +86,9 @@ TEST_F(Selecao, TheTitleListWidthsSizeTheGridColumns)
         QMap<QString, int> larguras;
         for (const ui::GridColumn& c : f.cxgrdtvConsulta->Level()->columns)
             larguras[c.fieldName] = c.width;
-        EXPECT_EQ(larguras.value(QStringLiteral("REV")), 3 * w + 8);
+        // A width in characters is the least a column gets: "REV" 3 wide is
+        // widened to its caption, "Nome" 40 wide is wider than its names.
+        EXPECT_GE(larguras.value(QStringLiteral("REV")), 3 * w + 8);
         EXPECT_EQ(larguras.value(QStringLiteral("Nome")), qMin(300, 40 * w + 8));
         // Without a width a column keeps the grid's own.
         EXPECT_EQ(larguras.value(QStringLiteral("EMP")), ui::GridColumn().width);
