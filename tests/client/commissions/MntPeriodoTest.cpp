@@ -241,6 +241,7 @@ TEST_P(MntPeriodo, TheSavedNewPeriodStaysCurrent)
     for (auto [picker, texto] : {std::pair{form->edtInicio, "01012026"}, std::pair{form->edtFim, "31012026"}}) {
         QTest::mouseClick(picker->Edit(), Qt::LeftButton, {}, QPoint(2, picker->Edit()->height() / 2));
         QTest::keyClicks(picker->Edit(), QString::fromLatin1(texto));
+        QTest::keyClick(picker->Edit(), Qt::Key_Tab);
     }
     QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
     ASSERT_EQ(ds.State(), dsBrowse);

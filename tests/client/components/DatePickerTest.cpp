@@ -249,7 +249,9 @@ TEST(TDBDatePicker, ExitCheckByKind)
         tela.mostra();
         p->SetFocus();
         typeInto(p, QString::fromLatin1(c.typed));
-        EXPECT_EQ(r.ds.State(), dsEdit);  // typing puts the dataset into editing
+        // Typing puts the dataset into editing; Delete over the blank edit
+        // changes nothing and leaves it browsing.
+        EXPECT_EQ(r.ds.State(), *c.typed ? dsEdit : dsBrowse);
         if (c.error)
             dialogs.expectMessage(ui::platformText("Calendar.InvalidDate"), mrOk);
         tela.sai();
