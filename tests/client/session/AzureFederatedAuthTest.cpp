@@ -3,6 +3,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Desktop.h"
 #include "server/web/FakeIdentityProvider.h"
+#include "tests/support/Navegador.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -23,20 +24,7 @@ const QString Tenant = QStringLiteral("revenda-teste");
 const QString ClientId = QStringLiteral("0b1c2d3e-app");
 const QString Escopo = QStringLiteral("openid profile email");
 
-// The test's browser: a GET that follows redirects, as a browser does with the
-// platform's answer, kept until the page arrives.
-QByteArray navega(const QUrl& url)
-{
-    QNetworkAccessManager rede;
-    QNetworkRequest pedido(url);
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> resposta(rede.get(pedido));
-    QEventLoop loop;
-    QObject::connect(resposta.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!resposta->isFinished())
-        loop.exec();
-    return resposta->readAll();
-}
+using testsupport::navega;
 
 QStringList nomes(const FakeIdentityProvider::Request& r)
 {

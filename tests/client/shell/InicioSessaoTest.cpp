@@ -11,6 +11,7 @@
 #include "platform/ui/PlatformTexts.h"
 #include "server/web/FakeIdentityProvider.h"
 #include "tests/client/shell/MenuFixture.h"
+#include "tests/support/Navegador.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,19 +38,7 @@ using shelltest::Road;
 const QString Tenant = QStringLiteral("revenda-teste");
 const QString ClientId = QStringLiteral("0b1c2d3e-app");
 
-// The test's browser: a GET that follows the platform's redirect to the
-// listener, as a browser does.
-void navega(const QUrl& url)
-{
-    QNetworkAccessManager rede;
-    QNetworkRequest pedido(url);
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> resposta(rede.get(pedido));
-    QEventLoop loop;
-    QObject::connect(resposta.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!resposta->isFinished())
-        loop.exec();
-}
+using testsupport::navega;
 
 class InicioFederado : public Road {
 protected:
