@@ -74,6 +74,22 @@ void leave(QWidget* w)
     QApplication::sendEvent(w, &out);
 }
 
+// The list of salesperson kinds that lookup combos show.
+struct TiposVendedor {
+    TiposVendedor()
+    {
+        ds.FieldDefs.Add("TIPO", ftString, 1);
+        ds.FieldDefs.Add("DESCRICAO", ftString, 20);
+        ds.CreateDataSet();
+        ds.AppendRecord({QStringLiteral("V"), QStringLiteral("Vendedor")});
+        ds.AppendRecord({QStringLiteral("G"), QStringLiteral("Gerente")});
+        ds.First();
+        src.SetDataSet(&ds);
+    }
+    TClientDataSet ds;
+    TDataSource src;
+};
+
 }  // namespace
 
 TEST(DataSource, NotifiesStateAndDataChanges)
@@ -321,14 +337,7 @@ TEST(DataAware, GesturesThatChangeNothingLeaveTheRecordBrowsing)
 {
     testsupport::DialogScript dialogs;
     Vendedores v;  // on ANA: TIPO "V", QTDE 3
-    TClientDataSet tipos;
-    tipos.FieldDefs.Add("TIPO", ftString, 1);
-    tipos.FieldDefs.Add("DESCRICAO", ftString, 20);
-    tipos.CreateDataSet();
-    tipos.AppendRecord({QStringLiteral("V"), QStringLiteral("Vendedor")});
-    tipos.AppendRecord({QStringLiteral("G"), QStringLiteral("Gerente")});
-    TDataSource srcTipos;
-    srcTipos.SetDataSet(&tipos);
+    TiposVendedor tipos;
 
     TDBEdit edt;
     edt.SetDataSource(&v.src);
@@ -341,7 +350,7 @@ TEST(DataAware, GesturesThatChangeNothingLeaveTheRecordBrowsing)
     TDBLookupComboBox lkp;
     lkp.SetKeyField(QStringLiteral("TIPO"));
     lkp.SetListField(QStringLiteral("DESCRICAO"));
-    lkp.SetListSource(&srcTipos);
+    lkp.SetListSource(&tipos.src);
     lkp.SetDataSource(&v.src);
     lkp.SetDataField(QStringLiteral("TIPO"));
     TDBSpinEdit spe;
@@ -385,26 +394,18 @@ TEST(DataAware, GesturesThatChangeNothingLeaveTheRecordBrowsing)
 TEST(DataAware, LookupComboShowsTheListAndStoresTheKey)
 {
     Vendedores v;
-    TClientDataSet tipos;
-    tipos.FieldDefs.Add("TIPO", ftString, 1);
-    tipos.FieldDefs.Add("DESCRICAO", ftString, 20);
-    tipos.CreateDataSet();
-    tipos.AppendRecord({QStringLiteral("V"), QStringLiteral("Vendedor")});
-    tipos.AppendRecord({QStringLiteral("G"), QStringLiteral("Gerente")});
-    tipos.First();
-    TDataSource srcTipos;
-    srcTipos.SetDataSet(&tipos);
+    TiposVendedor tipos;
 
     TDBLookupComboBox lkp;
     lkp.SetKeyField(QStringLiteral("TIPO"));
     lkp.SetListField(QStringLiteral("DESCRICAO"));
-    lkp.SetListSource(&srcTipos);
+    lkp.SetListSource(&tipos.src);
     lkp.SetDataSource(&v.src);
     lkp.SetDataField(QStringLiteral("TIPO"));
     EXPECT_EQ(lkp.count(), 2);
     EXPECT_EQ(lkp.KeyValue().toString(), QStringLiteral("V"));
     EXPECT_EQ(lkp.DisplayText(), QStringLiteral("Vendedor"));
-    EXPECT_EQ(tipos.RecNo(), 1);  // the list dataset's cursor did not move
+    EXPECT_EQ(tipos.ds.RecNo(), 1);  // the list dataset's cursor did not move
 
     emit lkp.activated(1);
     EXPECT_EQ(v.ds.FieldByName("TIPO").AsString(), QStringLiteral("G"));
@@ -414,7 +415,7 @@ TEST(DataAware, LookupComboShowsTheListAndStoresTheKey)
     TDBLookupComboBox filtro;
     filtro.SetKeyField(QStringLiteral("TIPO"));
     filtro.SetListField(QStringLiteral("DESCRICAO"));
-    filtro.SetListSource(&srcTipos);
+    filtro.SetListSource(&tipos.src);
     EXPECT_FALSE(ui::holdsValue(&filtro));
     filtro.SetKeyValue(QStringLiteral("G"));
     EXPECT_EQ(filtro.DisplayText(), QStringLiteral("Gerente"));

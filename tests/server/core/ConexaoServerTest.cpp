@@ -342,6 +342,13 @@ private:
     std::function<void()>& momento_;
 };
 
+// The session rows' table, as the schema has it (without a key).
+void criaTabelaSessoes(server::OracleSqlSession& banco)
+{
+    banco.execute(QStringLiteral("create table GER_SESSAO_USUARIO (EMPRESA integer, REVENDA integer, ACERTA_ESTOQUE varchar(60), "
+                                 "ID integer, USUARIO integer, DTA_VALIDADE date, NOME_APLICATIVO varchar(200))"));
+}
+
 // A server session and its connection module, called directly.
 struct SessaoServidor {
     server::Session session;
@@ -356,8 +363,7 @@ TEST(SessaoUsuario, SessionsRegisteringTogetherTakeTheirOwnIdsAndEndingOneLeaves
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("zelt.db"));
     server::OracleSqlSession banco(path);
-    banco.execute(QStringLiteral("create table GER_SESSAO_USUARIO (EMPRESA integer, REVENDA integer, ACERTA_ESTOQUE varchar(60), "
-                                 "ID integer, USUARIO integer, DTA_VALIDADE date, NOME_APLICATIVO varchar(200))"));
+    criaTabelaSessoes(banco);
     // A session of another server on the same file: ids go on from its.
     banco.execute(QStringLiteral("insert into GER_SESSAO_USUARIO (ID, USUARIO) values (7, 99)"));
     std::function<void()> momento;
@@ -462,8 +468,7 @@ TEST(SessaoUsuario, TheRowOfAClientThatHangsUpWhileAnotherSessionWritesIsRemoved
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("zelt.db"));
     server::OracleSqlSession banco(path);
-    banco.execute(QStringLiteral("create table GER_SESSAO_USUARIO (EMPRESA integer, REVENDA integer, ACERTA_ESTOQUE varchar(60), "
-                                 "ID integer, USUARIO integer, DTA_VALIDADE date, NOME_APLICATIVO varchar(200))"));
+    criaTabelaSessoes(banco);
     banco.execute(QStringLiteral("create table MCC_TESTE (COD integer)"));
     SaidaVigiada::Sinais sinais;
     server::ServerConfig config;
