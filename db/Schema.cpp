@@ -14,6 +14,11 @@
 
 namespace zeltdb {
 
+namespace {
+// How long a server bringing a file up to the schema waits for another one holding it.
+constexpr int kUpgradeBusyMs = 30000;
+}  // namespace
+
 QString defaultSchemaDir()
 {
     const QByteArray env = qgetenv("ZELT_SCHEMA_DIR");
@@ -143,6 +148,114 @@ bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)
         throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1].").arg(path));
     }
     return true;
+}
+
+namespace {
+
+// A column as PRAGMA table_info gives it.
+struct ColunaEsquema {
+    QString nome, tipo, padrao;
+    bool obrigatoria = false;
+};
+
+QList<ColunaEsquema> colunas(sqlite3* db, const QString& tabela)
+{
+    QList<ColunaEsquema> out;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(tabela).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const auto texto = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.append({texto(1), texto(2), sqlite3_column_type(st, 4) == SQLITE_NULL ? QString() : texto(4),
+                    sqlite3_column_int(st, 3) != 0});
+    sqlite3_finalize(st);
+    return out;
+}
+
+QStringList tabelas(sqlite3* db)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' order by name", -1, &st, nullptr) !=
+        SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The columns of the schema's tables that `db` lacks, added; throws before adding any when
+// one cannot be.
+QStringList acrescentaColunas(sqlite3* db, sqlite3* esquema)
+{
+    QStringList comandos, acrescentadas;
+    const QStringList existentes = tabelas(db);
+    for (const QString& tabela : tabelas(esquema)) {
+        if (!existentes.contains(tabela, Qt::CaseInsensitive))
+            continue;
+        QStringList nomes;
+        for (const ColunaEsquema& c : colunas(db, tabela))
+            nomes << c.nome.toUpper();
+        for (const ColunaEsquema& c : colunas(esquema, tabela)) {
+            if (nomes.contains(c.nome.toUpper()))
+                continue;
+            if (c.obrigatoria && c.padrao.isEmpty())
+                throw EDatabaseError(QStringLiteral("A coluna %1.%2 é obrigatória e não tem valor padrão: não pode ser "
+                                                    "acrescentada ao banco existente.")
+                                         .arg(tabela, c.nome));
+            QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, c.nome, c.tipo);
+            if (!c.padrao.isEmpty())
+                sql += QStringLiteral(" DEFAULT ") + c.padrao;
+            if (c.obrigatoria)
+                sql += QStringLiteral(" NOT NULL");
+            comandos << sql;
+            acrescentadas << tabela + u'.' + c.nome;
+        }
+    }
+    for (const QString& sql : comandos)
+        exec(db, sql);
+    return acrescentadas;
+}
+
+}  // namespace
+
+QStringList addMissingColumns(const QString& path, const QString& schemaDir)
+{
+    // The schema as it stands, built in memory to compare with (its plain indexes left out:
+    // they hold no column of their own).
+    sqlite3* esquema = nullptr;
+    if (sqlite3_open(":memory:", &esquema) != SQLITE_OK) {
+        sqlite3_close(esquema);
+        throw EDatabaseError(QStringLiteral("sem memória"));
+    }
+    sqlite3* db = nullptr;
+    try {
+        QStringList indices;
+        applySchema(esquema, schemaDir, &indices);
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "sem memória"));
+        sqlite3_busy_timeout(db, kUpgradeBusyMs);
+        // The write lock first: a server opening the file at the same time finds the columns
+        // there once it gets the lock.
+        exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        QStringList acrescentadas;
+        try {
+            acrescentadas = acrescentaColunas(db, esquema);
+            exec(db, QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_close(db);
+        sqlite3_close(esquema);
+        return acrescentadas;
+    } catch (const EDatabaseError& e) {
+        sqlite3_close(db);
+        sqlite3_close(esquema);
+        throw EDatabaseError(QStringLiteral("Não foi possível atualizar o banco de dados [%1]: %2").arg(path, e.Message));
+    }
 }
 
 }  // namespace zeltdb

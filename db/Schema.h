@@ -32,6 +32,15 @@ void createIndexes(sqlite3* db, const QStringList& statements);
 // Answers true when it created the file. Throws EDatabaseError naming the file.
 bool createDatabaseIfMissing(const QString& path, const QString& schemaDir = defaultSchemaDir());
 
+// Brings a database file made with an earlier schema up to the schema's columns: every
+// column a schema table declares and the file's table of that name lacks is added, in one
+// transaction that holds the write lock (servers opening the file together add each column
+// once). Added columns start empty in the rows already there, as the schema's new columns are
+// nullable; a new column that is NOT NULL without a default cannot be added and throws
+// EDatabaseError naming it, leaving the file as it was. Tables the file lacks are left out.
+// Answers the columns added, as "TABLE.COLUMN". Throws EDatabaseError naming the file.
+QStringList addMissingColumns(const QString& path, const QString& schemaDir = defaultSchemaDir());
+
 // Runs one or more statements; throws EDatabaseError with SQLite's message and `context`.
 void exec(sqlite3* db, const QString& sql, const QString& context = {});
 

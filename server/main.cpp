@@ -190,13 +190,20 @@ void createDemoIfMissing(const QString& path, const zeltdb::DemoOptions& options
 }
 
 // The application server's database: created when missing (from the schema, or
-// with demo data), then one connection per session. Raises Exception.
+// with demo data) or given the columns the schema gained since it was made, then
+// one connection per session. Raises Exception.
 void prepareDatabase(Options& o, QTextStream& out)
 {
     if (o.demo)
         createDemoIfMissing(o.database, o.demoOptions, out);
     else if (!o.database.isEmpty() && zeltdb::createDatabaseIfMissing(o.database))
         out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
+    // A file made by an earlier version gets the columns the schema has gained since.
+    if (!o.database.isEmpty()) {
+        const QStringList novas = zeltdb::addMissingColumns(o.database);
+        if (!novas.isEmpty())
+            out << "appserver: colunas acrescentadas ao banco: " << novas.join(QStringLiteral(", ")) << "\n" << Qt::flush;
+    }
     // Every session opens its own connection to the file (an empty in-memory database without one).
     o.config.sql = oracleFactory(o.database);
 }

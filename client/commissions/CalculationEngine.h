@@ -25,6 +25,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/data/ClientDataSet.h"
@@ -225,6 +227,10 @@ QString sqlInteiro(const TField& f);
 QString sqlTexto(const TField& f);
 // The same, or null when the field is empty.
 QString sqlTextoOpcional(const TField& f);
+// The summary's commission columns by kind that paying keeps beside the
+// totals (TOTAL_VENDA_NORMAL ... TOTAL_AGENDAMENTO). Rows paid before they
+// were kept hold none: a reload shows them empty, never 0.
+const QStringList& resumoPorTipo();
 
 // Working and rest days of the period (CalculaDiasDSR).
 struct DiasDSR {
@@ -247,6 +253,10 @@ struct RunResult {
     QString message;
     bool ok() const { return kind == Ok; }
 };
+
+// "O campo <campo>deve ser preenchido.": the warning of a required choice
+// ("período ", "código da fórmula ") the run and paying give.
+QString campoObrigatorio(const QString& campo);
 
 // ---------------------------------------------------------------------------
 class CalculationEngine {
@@ -300,8 +310,13 @@ public:
     void AjustaResultado(TClientDataSet& cds);
     void PreparaDataset(TClientDataSet& cds, const QString& indexFields);
     // The run's reset (step 1): closes the result datasets, frees cdsRegraAux
-    // and cdsBusca, and sets GRAVAR false on every scheme row.
+    // and cdsBusca, and sets GRAVAR false on every scheme row. The screen
+    // calls it too when another period is chosen, so that nothing of the old
+    // period is shown, exported or paid.
     void LimpaResultado();
+    // The period code the result datasets were computed for; empty when there
+    // is no result (before a run, after LimpaResultado).
+    const QString& periodoResultado() const { return periodoResultado_; }
 
     // --- Calculator frame ----------------------------------------------------
     void LimpaFiltros();
@@ -373,6 +388,11 @@ public:
     // list is reloaded. Ok carries "Execução encerrada com sucesso!", Error the
     // text to show.
     RunResult Paga();
+    // What paying would refuse, before asking anything: no period ("O campo
+    // período  deve ser preenchido."), no marked scheme (the same with
+    // "código da fórmula "), or no marked scheme computed for this period
+    // ("Cálculo não executado."), each a Warning; Ok when Paga would store.
+    RunResult VerificaPagamento();
     // "Reabrir Comissão" after its confirmation: the stored rows and markers of
     // the marked paid schemes (EXECUTA "S", TIPO_CALCULO "R") are deleted in
     // one server transaction, then the scheme list is reloaded.
@@ -407,7 +427,13 @@ private:
     bool recording_ = false;
     QStringList recorded_;
     QList<double> recordedSeconds_;
+    // Whether the current row of the summary belongs to a scheme reloaded
+    // from the paid tables in this run.
+    bool ehFormulaRecarregada(const TClientDataSet& resumo) const;
+
     std::unique_ptr<TClientDataSet> regras_;  // the rule list of the scheme being run
+    QString periodoResultado_;
+    std::set<std::tuple<int, int, int>> recarregadas_;  // schemes reloaded as paid (company, dealership, scheme)
     bool resultsDetached_ = false;
     // Look-ups read once per run (the period and the users do not change
     // during a run).

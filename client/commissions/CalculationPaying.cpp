@@ -67,6 +67,15 @@ const QString kSucessoPagamento = QStringLiteral("Execução encerrada com suces
 const QString kCalculoNaoExecutado =
     QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
 const QString kChavePaga = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
+const QString kFormulaJaPaga =
+    QStringLiteral("A fórmula %1 - %2 já está paga no período %3.\rNenhuma comissão foi gravada.");
+
+// A marked scheme that another session paid in the period meanwhile: the
+// payment stores nothing and says so.
+class EFormulaJaPaga : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // How a column's value is written.
 enum class FormatoPago { Codigo, Numero, NumeroOpcional, Inteiro, Texto, TextoOpcional, DataHora };
@@ -84,6 +93,13 @@ const ColunaPaga kResumo[] = {
     {"REVENDA_USUARIO", FP::Codigo}, {"CPF", FP::Texto},             {"COD_FUNCIONAL", FP::Texto},
     {"NOME", FP::Texto},            {"TOTAL_PECAS", FP::Numero},     {"TOTAL_COMISSAO", FP::Numero},
     {"TOTAL_SALARIO", FP::Numero},
+};
+// The summary's commission by kind, kept beside the totals so that a paid
+// scheme reloads with the figures it was computed with.
+const ColunaPaga kResumoPorTipo[] = {
+    {"TOTAL_VENDA_NORMAL", FP::Numero},  {"TOTAL_VENDA_DIRETA", FP::Numero}, {"TOTAL_USADOS", FP::Numero},
+    {"TOTAL_COMPRA_USADOS", FP::Numero}, {"TOTAL_PECAS_OFICINA", FP::Numero}, {"TOTAL_SERVICOS", FP::Numero},
+    {"TOTAL_BOQUETA", FP::Numero},       {"TOTAL_AGENDAMENTO", FP::Numero},
 };
 
 const ColunaPaga kRegra[] = {
@@ -175,6 +191,24 @@ QString colunasVeiculosPagas()
         nomes << QString::fromLatin1(c.nome);
     return QStringLiteral("   ") + nomes.join(QStringLiteral(",   "));
 }
+
+QString colunasResumoPorTipo()
+{
+    QStringList nomes;
+    for (const ColunaPaga& c : kResumoPorTipo)
+        nomes << QString::fromLatin1(c.nome);
+    return nomes.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+const QStringList& resumoPorTipo()
+{
+    static const QStringList nomes = colunasResumoPorTipo().split(QStringLiteral(", "));
+    return nomes;
+}
+
+namespace {
 
 // A scheme's key in the scheme list and the result datasets.
 using ChaveFormulaPaga = std::tuple<int, int, int>;
@@ -382,12 +416,23 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
         const int e = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
         const int r = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
         const int f = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        // Another session may have paid the scheme since this one computed it.
+        // The transaction holds the write lock, so nobody pays it between this
+        // look and the marker below.
+        if (con.ExecutaSQLInteger(QStringLiteral("select count(*)   from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") +
+                                  g.periodo() + QStringLiteral("   and EMPRESA = ") + QString::number(e) +
+                                  QStringLiteral("   and REVENDA = ") + QString::number(r) +
+                                  QStringLiteral("   and COD_COMISSAO = ") + QString::number(f)) != 0)
+            throw EFormulaJaPaga(kFormulaJaPaga.arg(f)
+                                     .arg(formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString(), g.periodo()));
 
         g.percorre(m.cdsResumo, {e, r, f}, [&](TClientDataSet& linha) {
             g.executa(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
                                      "DES_COMISSAO, VENDEDOR,  EMPRESA_USUARIO, REVENDA_USUARIO, CPF, COD_FUNCIONAL,  "
-                                     "NOME, TOTAL_PECAS, TOTAL_COMISSAO, TOTAL_SALARIO ) values (") +
-                      g.valores(linha, {{kResumo, std::size(kResumo)}}) + u')');
+                                     "NOME, TOTAL_PECAS, TOTAL_COMISSAO, TOTAL_SALARIO, ") +
+                      colunasResumoPorTipo() + QStringLiteral(" ) values (") +
+                      g.valores(linha, {{kResumo, std::size(kResumo)}, {kResumoPorTipo, std::size(kResumoPorTipo)}}) +
+                      u')');
         });
         g.percorre(m.cdsRegraComissao, {e, r, f},
                    [&](TClientDataSet& regra) { pagaRegra(m, g, con, regra, {e, r, f}); });
@@ -407,7 +452,7 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
 // one open): the error text, empty when everything was committed. A failure
 // rolls the transaction back; when the connection itself is gone, the server
 // rolls it back as the session ends.
-QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho)
+QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, bool* jaPaga = nullptr)
 {
     QString erro;
     bool propria = false;
@@ -420,6 +465,10 @@ QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho)
         if (general::encerraTransacaoLog(con, true, &erro))
             return {};
         return erro.isEmpty() ? QStringLiteral("Falha ao confirmar a transação.") : erro;
+    } catch (const EFormulaJaPaga& ex) {
+        erro = ex.Message;
+        if (jaPaga)
+            *jaPaga = true;
     } catch (const Exception& ex) {
         erro = ex.Message;
     } catch (const std::exception& ex) {
@@ -451,41 +500,71 @@ private:
 
 // --- Paying ----------------------------------------------------------------------
 
+RunResult CalculationEngine::VerificaPagamento()
+{
+    if (inputs.periodo.trimmed().isEmpty())
+        return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
+    bool marcada = false, calculada = false;
+    if (cdsFormula.Active()) {
+        cdsFormula.CheckBrowseMode();
+        for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
+            if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
+                continue;
+            marcada = true;
+            const bool gravar = cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean();
+            // A marked scheme to compute that the last run did not compute
+            // would be left out of a payment that ends "with success".
+            if (cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") && !gravar)
+                return {RunResult::Warning, kCalculoNaoExecutado};
+            calculada = calculada || gravar;
+        }
+    }
+    if (!marcada)
+        return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
+    // Results of another period are never stored under this one.
+    if (!calculada || periodoResultado_ != inputs.periodo.trimmed())
+        return {RunResult::Warning, kCalculoNaoExecutado};
+    return {RunResult::Ok, QString()};
+}
+
 RunResult CalculationEngine::Paga()
 {
     if (running_)
         return {RunResult::Busy, QString()};
-    if (!cdsFormula.Active())
-        return {RunResult::Ok, kSucessoPagamento};
-    cdsFormula.CheckBrowseMode();
-    // A marked scheme to compute that the last run did not compute has nothing
-    // to store: paying would end "with success" having paid nothing of it.
-    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next())
-        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S") &&
-            cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") &&
-            !cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean())
-            return {RunResult::Warning, kCalculoNaoExecutado};
+    if (const RunResult v = VerificaPagamento(); !v.ok())
+        return v;
     QList<TBookmark> pagas;
+    QString erro;
+    bool jaPaga = false;
     {
         AcaoEmCurso emCurso(running_);
         TdmConexao& con = conexao();
         std::unique_ptr<GravacaoPagamento> gravacao;
-        const QString erro = emTransacaoPaga(con, [&] {
-            gravacao = std::make_unique<GravacaoPagamento>(con, bancoDados(), periodoSql(inputs.periodo));
-            pagaMarcadas(*this, *gravacao, con, DataSql(apl().DataHora(false, true)), pagas);
-        });
-        if (!erro.isEmpty())
-            return {RunResult::Error, erro};
-        gravacao->confirmaAplicadas();
-        // Committed: the paid schemes are not stored again.
-        for (const TBookmark& b : pagas) {
-            cdsFormula.GotoBookmark(b);
-            cdsFormula.Edit();
-            cdsFormula.FieldByName(QStringLiteral("GRAVAR")).SetAsBoolean(false);
-            cdsFormula.Post();
+        erro = emTransacaoPaga(
+            con,
+            [&] {
+                gravacao = std::make_unique<GravacaoPagamento>(con, bancoDados(), periodoSql(inputs.periodo));
+                pagaMarcadas(*this, *gravacao, con, DataSql(apl().DataHora(false, true)), pagas);
+            },
+            &jaPaga);
+        if (erro.isEmpty()) {
+            gravacao->confirmaAplicadas();
+            // Committed: the paid schemes are not stored again.
+            for (const TBookmark& b : pagas) {
+                cdsFormula.GotoBookmark(b);
+                cdsFormula.Edit();
+                cdsFormula.FieldByName(QStringLiteral("GRAVAR")).SetAsBoolean(false);
+                cdsFormula.Post();
+            }
         }
     }
+    if (!erro.isEmpty() && !jaPaga)
+        return {RunResult::Error, erro};
+    // Paid, or found paid by another session (nothing stored): the list shows
+    // who is paid now.
     CarregaFormulas(QStringLiteral("C"));
+    if (jaPaga)
+        return {RunResult::Warning, erro};
     dm().cdsTempRes.Close();
     return {RunResult::Ok, kSucessoPagamento};
 }

@@ -93,9 +93,14 @@ void CalculationEngine::AjustaResultado(TClientDataSet& cds)
         cds.First();
         while (!cds.Eof()) {
             bool editando = false;
+            const bool recarregada = ehFormulaRecarregada(cds);
             for (int i = 0; i < cds.FieldCount(); ++i) {
                 TField& f = cds.Fields(i);
                 if (mantemFormato(f.FieldName))
+                    continue;
+                // A paid row reloaded shows its commission by kind as stored:
+                // empty when it was paid before those figures were kept.
+                if (recarregada && resumoPorTipo().contains(f.FieldName))
                     continue;
                 const bool numero = ehFlutuante(f.DataType()) || ehInteiro(f.DataType());
                 if (!numero || !(f.IsNull() || f.AsFloat() == -1))
@@ -136,6 +141,8 @@ void CalculationEngine::LimpaResultado()
     regras_.reset();
     usuarios_.clear();
     diasDSR_.clear();
+    recarregadas_.clear();
+    periodoResultado_.clear();
     // A scheme whose run fails midway must never be paid from partial rows:
     // only a scheme the run completes is marked again.
     if (cdsFormula.Active()) {
@@ -155,6 +162,11 @@ void CalculationEngine::LimpaResultado()
             cdsFormula.GotoBookmark(b);
         cdsFormula.EnableControls();
     }
+}
+
+QString campoObrigatorio(const QString& campo)
+{
+    return QStringLiteral("O campo %1 deve ser preenchido.").arg(campo);
 }
 
 // --- Scheme list -------------------------------------------------------------------
@@ -327,8 +339,17 @@ void CalculationEngine::MontaResumoVendedores(const QString& lista)
         throw Exception(QStringLiteral("Nenhum Vendedor Selecionada na Fórmula : '%1'").arg(lista));
 }
 
+bool CalculationEngine::ehFormulaRecarregada(const TClientDataSet& resumo) const
+{
+    const TField* e = resumo.FindField(QStringLiteral("EMPRESA"));
+    const TField* r = resumo.FindField(QStringLiteral("REVENDA"));
+    const TField* f = resumo.FindField(QStringLiteral("COD_COMISSAO"));
+    return e && r && f && recarregadas_.contains({e->AsInteger(), r->AsInteger(), f->AsInteger()});
+}
+
 void CalculationEngine::CarregaResumoPago()
 {
+    recarregadas_.insert({ctx.iPvEmpresaFormula, ctx.iPvRevendaFormula, ctx.iPvCodFormula});
     const auto cds = consulta(QStringLiteral("select *   from MCC_RESUMO_PERIODO  where COD_PERIODO  = ") +
                               periodoSql(inputs.periodo) + QStringLiteral("   and EMPRESA      = ") +
                               QString::number(ctx.iPvEmpresaFormula) + QStringLiteral("   and REVENDA      = ") +
@@ -425,6 +446,7 @@ RunResult CalculationEngine::Executar()
         if (cdsFormula.Active())
             cdsFormula.CheckBrowseMode();
         LimpaResultado();
+        periodoResultado_ = inputs.periodo.trimmed();
 
         // 2. The marked schemes.
         QStringList marcadas;
@@ -438,11 +460,10 @@ RunResult CalculationEngine::Executar()
             if (b.IsValid() && cdsFormula.BookmarkValid(b))
                 cdsFormula.GotoBookmark(b);
         }
-        const QString aviso = QStringLiteral("O campo %1 deve ser preenchido.");
         if (marcadas.isEmpty())
-            return {RunResult::Warning, aviso.arg(QStringLiteral("código da fórmula "))};
+            return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
         if (inputs.dataIni == 0 || inputs.dataFim == 0)
-            return {RunResult::Warning, aviso.arg(QStringLiteral("período "))};
+            return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
 
         // 3. Every marked scheme.
         for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {

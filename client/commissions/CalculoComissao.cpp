@@ -778,6 +778,10 @@ void TfrmCalculoComissao::btnSelPeriodoClick()
     const int codigo = SelRegistro->Selecionados.trimmed().toInt(&ok);
     if (!ok)
         return;
+    // The result of another period goes, as at the start of a run: nothing of
+    // it is shown, exported or paid under the period now chosen.
+    if (QString::number(codigo) != edtPeriodo->text().trimmed())
+        descartaResultado();
     edtPeriodo->setText(QString::number(codigo));
     TClientDataSet* lido = nullptr;
     const bool leu = dmConexao->RetornaDataset(
@@ -797,6 +801,15 @@ void TfrmCalculoComissao::btnSelPeriodoClick()
         periodo(QStringLiteral("Período Cálculo Comissão : ") + edtDataIni->Text() + QStringLiteral(" a ") +
                 edtDataFim->Text());
     CarregaFormulas(QStringLiteral("C"));
+}
+
+void TfrmCalculoComissao::descartaResultado()
+{
+    motor_->LimpaResultado();
+    btnExportarTodos->setEnabled(false);
+    if (pgeCalculo->currentWidget() == tabResultado)
+        pgeCalculo->setCurrentWidget(tabCalculo);
+    pgeCalculo->setTabVisible(pgeCalculo->indexOf(tabResultado), false);
 }
 
 void TfrmCalculoComissao::CarregaFormulas(const QString& pModo)

@@ -255,6 +255,10 @@ private:
     bool recusaDuranteCalculo();
     // The period and options of the calculation tab into the engine's inputs.
     void sincronizaEntradas();
+    // Drops the result (another period was chosen): the datasets reset as a
+    // run resets them, "Exportar" off and the result tab hidden until the
+    // next run.
+    void descartaResultado();
     ui::GridLevel* visao(const QString& nome) const;
     void ajustaColunas(ui::GridLevel& visao, const TClientDataSet& ds);
     QList<ui::GridLevel*> visoesAnaliticas() const;

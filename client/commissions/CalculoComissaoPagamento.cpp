@@ -21,6 +21,14 @@ const QString kConfirmaReabertura = QStringLiteral(
 
 void TfrmCalculoComissao::btnGravarClick()
 {
+    if (recusaDuranteCalculo())
+        return;
+    // Nothing to pay is said before anything is asked.
+    sincronizaEntradas();
+    if (const commissions::RunResult v = motor_->VerificaPagamento(); !v.ok()) {
+        ui::messageDialog(v.message, mtWarning, {mbOK});
+        return;
+    }
     pagaOuReabre(kConfirmaPagamento, [this] { return motor_->Paga(); });
 }
 

@@ -102,3 +102,94 @@ TEST(DatabaseFile, ServersOpeningANewDatabaseTogetherAllGetIn)
             EXPECT_TRUE(e.isEmpty()) << e.toStdString();
     }
 }
+
+// A file made before the paid summary kept the commission by kind: servers
+// opening it together (three at once) add the columns once, the rows paid
+// before keep every value and show the new columns empty, and opening it
+// again adds nothing.
+TEST(DatabaseFile, AFileMadeBeforeNewColumnsGetsThemOnceAndKeepsItsRows)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    const QString schema = testsupport::SourceDir() + QStringLiteral("/db/schema");
+    const QStringList porTipo = {"TOTAL_VENDA_NORMAL", "TOTAL_VENDA_DIRETA", "TOTAL_USADOS", "TOTAL_COMPRA_USADOS",
+                                 "TOTAL_PECAS_OFICINA", "TOTAL_SERVICOS", "TOTAL_BOQUETA", "TOTAL_AGENDAMENTO"};
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, schema));
+    {
+        server::SqlConnection c;
+        c.open(path);
+        for (const QString& coluna : porTipo)
+            c.exec(QStringLiteral("alter table MCC_RESUMO_PERIODO drop column ") + coluna);
+        c.exec(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, "
+                              "NOME, TOTAL_PECAS, TOTAL_COMISSAO, TOTAL_SALARIO) "
+                              "values (202501, 1, 1, 5, 10, 'ANA', 0, 6365.04, 6365.04)"));
+    }
+
+    constexpr int kServidores = 3;
+    std::latch juntos(kServidores);
+    std::vector<QStringList> acrescentadas(kServidores);
+    std::vector<QString> erros(kServidores);
+    std::vector<std::thread> servidores;
+    for (int i = 0; i < kServidores; ++i)
+        servidores.emplace_back([&, i] {
+            juntos.arrive_and_wait();
+            try {
+                acrescentadas[i] = zeltdb::addMissingColumns(path, schema);
+            } catch (const EDatabaseError& e) {
+                erros[i] = e.Message;
+            }
+        });
+    for (std::thread& t : servidores)
+        t.join();
+    QStringList todas;
+    for (int i = 0; i < kServidores; ++i) {
+        EXPECT_TRUE(erros[i].isEmpty()) << erros[i].toStdString();
+        todas += acrescentadas[i];
+    }
+    QStringList esperadas;
+    for (const QString& coluna : porTipo)
+        esperadas << QStringLiteral("MCC_RESUMO_PERIODO.") + coluna;
+    todas.sort();
+    esperadas.sort();
+    EXPECT_EQ(todas, esperadas);
+    EXPECT_TRUE(zeltdb::addMissingColumns(path, schema).isEmpty());
+
+    server::SqlConnection c;
+    c.open(path);
+    const server::QueryResult r = c.query(
+        QStringLiteral("select NOME, TOTAL_COMISSAO, TOTAL_SALARIO, ") + porTipo.join(QStringLiteral(", ")) +
+        QStringLiteral(" from MCC_RESUMO_PERIODO"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("ANA"));
+    EXPECT_EQ(r.rows[0][1].toDouble(), 6365.04);
+    EXPECT_EQ(r.rows[0][2].toDouble(), 6365.04);
+    for (int i = 3; i < r.rows[0].size(); ++i)
+        EXPECT_TRUE(r.rows[0][i].isNull()) << porTipo[i - 3].toStdString();
+}
+
+// A new column that must hold a value and has no default cannot be given to
+// the rows already there: the file is left as it was and the column named.
+TEST(DatabaseFile, ARequiredNewColumnWithoutDefaultIsRefusedByName)
+{
+    testsupport::TempDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("antes")));
+    QDir().mkpath(dir.file(QStringLiteral("depois")));
+    const auto escreve = [&](const char* pasta, const char* sql) {
+        QFile f(dir.file(QString::fromLatin1(pasta) + QStringLiteral("/01_a.sql")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(sql);
+    };
+    escreve("antes", "create table A (X integer);");
+    escreve("depois", "create table A (X integer, Y varchar(5), Z integer not null);");
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, dir.file(QStringLiteral("antes"))));
+    try {
+        zeltdb::addMissingColumns(path, dir.file(QStringLiteral("depois")));
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("A.Z"))) << e.Message.toStdString();
+    }
+    server::SqlConnection c;
+    c.open(path);
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from pragma_table_info('A')")).rows[0][0].toInt(), 1);
+}
