@@ -3,28 +3,13 @@
 // without documents, parts item by item, display filters, the one transaction
 // (a failure at a middle row or a dropped connection leaves the database as it
 // was, and pressing again stores everything), reopening exactly the marked
-// schemes, the reload of a paid scheme and the two buttons of the screen.
-#include "client/commissions/CalculoComissao.h"
-
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
-#include <mutex>
-
-#include "client/components/TDatePicker.h"
-#include "client/components/cxDBGridVKR.h"
-#include "platform/ui/Grid.h"
-#include "server/core/ConexaoServer.h"
-#include "server/core/Session.h"
-#include "server/sql/SqlConnection.h"
-#include "tests/client/commissions/CalculoFixture.h"
-#include "tests/support/Mouse.h"
+// schemes and the reload of a paid scheme.
+#include "tests/client/commissions/PagamentoFixture.h"
 
 namespace {
 
 using commissions::RunResult;
+using namespace pagamento;
 
 const QString kSucesso = QStringLiteral("Execução encerrada com sucesso!");
 
@@ -82,249 +67,6 @@ TEST(ValoresPagamento, EachKindIsWrittenAsTheStatementsNeedIt)
     }
 }
 
-// ---------------------------------------------------------------------------
-// A stand-in whose connection module records the statements it runs and can
-// play a client that goes away at a chosen statement.
-
-struct Gravador {
-    std::mutex m;
-    QStringList comandos;
-    QString derrubaEm;  // the connection drops at the first statement containing it
-
-    QStringList Comandos()
-    {
-        std::lock_guard l(m);
-        return comandos;
-    }
-};
-
-class ConexaoPagamento : public server::TdmConexaoServer {
-public:
-    ConexaoPagamento(server::Session& s, std::shared_ptr<Gravador> g) : TdmConexaoServer(s), g_(std::move(g)) {}
-    bool ExecutaDML(const QString& sPfComando, bool pClonaConexao) override
-    {
-        {
-            std::lock_guard l(g_->m);
-            g_->comandos << sPfComando;
-            if (!g_->derrubaEm.isEmpty() && sPfComando.contains(g_->derrubaEm)) {
-                g_->derrubaEm.clear();
-                session().dropConnection();
-                return true;
-            }
-        }
-        return TdmConexaoServer::ExecutaDML(sPfComando, pClonaConexao);
-    }
-
-private:
-    std::shared_ptr<Gravador> g_;
-};
-
-// One document a test calculator writes.
-struct Documento {
-    int vendedor;
-    double venda, comissao;
-    std::function<void(TClientDataSet&)> campos;  // the kind's own columns
-};
-
-// The calculation fixture with two more schemes: 911 "FORMULA D'OURO"
-// (900001, 900002; a rule of every kind, two parts rules) and 912 (900003, a
-// name with an apostrophe and a functional code with leading zeros). The
-// engine works through a second stand-in on the same database, the recording
-// one, with calculators of the test's for every kind.
-class Pagamento : public calculo::Calculo {
-protected:
-    std::shared_ptr<Gravador> gravador = std::make_shared<Gravador>();
-    std::unique_ptr<server::AppServer> servidorPagamento;
-    TAplicacao apl2;
-    TdmConexao conexao2{&apl2};
-
-    void SetUp() override
-    {
-        Calculo::SetUp();
-        Sql(QStringLiteral(
-            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES "
-            "(9011, 'REGRA OFICINA TESTE', 'O', 'S', 'OF01'), (9012, 'REGRA BOQUETA TESTE', 'B', 'S', 'BQ01'), "
-            "(9013, 'REGRA AGENDAMENTO TESTE', 'A', 'S', 'AG01'), (9014, 'REGRA PECAS DOIS', 'P', 'S', 'PB02');"
-            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 911, 'FORMULA D''OURO', '900001,900002', 'N', 'N', 'N', 1), "
-            "(7, 7, 912, 'FORMULA SEGUNDA', '900003', 'N', 'N', 'N', 1);"
-            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 911, 9001), "
-            "(7, 7, 911, 9004), (7, 7, 911, 9011), (7, 7, 911, 9012), (7, 7, 911, 9013), (7, 7, 911, 9014), "
-            "(7, 7, 912, 9001);"
-            "UPDATE GER_USUARIO SET NOME = 'JOANA D''ARC', CODIGO_FUNCIONAL = '0001000010' WHERE USUARIO = 900003;"));
-        servidorPagamento = teste::IniciaServidorBanco(banco, [g = gravador](server::ServerClassRegistry& r) {
-            server::registerTdmVazozidizIzovezodazorServer(r);
-            r.add(QStringLiteral("TdmConexaoServer"), [g](server::Session& s) {
-                return std::unique_ptr<server::ServerClass>(std::make_unique<ConexaoPagamento>(s, g));
-            });
-        });
-        teste::ConectaDireto(apl2, conexao2, servidorPagamento->port());
-        apl2.SetEmpresa(7);
-        apl2.SetRevenda(7);
-        apl2.SetDataProcessamento(calculo::dia(31));
-        // The session reads the server's clock through the process's connection module.
-        Aplicacao = &apl2;
-        dmConexao = &conexao2;
-        motor.reset();
-        dm = std::make_unique<TdmVazozidizIzovezodazor>(&conexao2, &apl2);
-        motor = std::make_unique<commissions::CalculationEngine>(&conexao2, &apl2, dm.get());
-        motor->inputs.periodo = QStringLiteral("990301");
-        motor->inputs.dataIni = calculo::dia(1);
-        motor->inputs.dataFim = calculo::dia(31);
-        Calculadores();
-    }
-    void TearDown() override
-    {
-        motor.reset();
-        dm.reset();
-        dmConexao = nullptr;
-        Aplicacao = nullptr;
-    }
-
-    void Sql(const QString& script)
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        c.executeScript(script);
-    }
-    QList<QVariantList> Linhas(const QString& sql)
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        return c.query(sql).rows;
-    }
-    // The rows of `sql`, each as its values joined by "|" (null as "null").
-    QStringList Tabela(const QString& sql)
-    {
-        QStringList l;
-        for (const QVariantList& linha : Linhas(sql)) {
-            QStringList v;
-            for (const QVariant& x : linha)
-                v << (x.isNull() ? QStringLiteral("null") : x.toString());
-            l << v.join(u'|');
-        }
-        return l;
-    }
-    int Conta(const QString& tabela, int formula)
-    {
-        return Linhas(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE COD_PERIODO = 990301 AND EMPRESA = 7 AND REVENDA = 7 "
-                                     "AND COD_COMISSAO = %2")
-                          .arg(tabela)
-                          .arg(formula))
-            .value(0)
-            .value(0)
-            .toInt();
-    }
-    // Rows of every paid table of the scheme, table by table.
-    QList<int> Pagos(int formula)
-    {
-        QList<int> n;
-        for (const char* t : {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO",
-                              "MCC_VEICULOS_PERIODO", "MCC_PECAS_PERIODO", "MCC_OFICINA_PERIODO", "MCC_BOQUETA_PERIODO"})
-            n << Conta(QString::fromLatin1(t), formula);
-        return n;
-    }
-    QStringList Insercoes()
-    {
-        QStringList l;
-        for (const QString& c : gravador->Comandos())
-            if (c.startsWith(QStringLiteral("insert"), Qt::CaseInsensitive))
-                l << c;
-        return l;
-    }
-
-    // Installs a calculator of kind `letra` writing `docs` (the scheme's
-    // salespeople only) and giving each per-rule row its documents' commission.
-    void Documentos(const QString& letra, QList<Documento> docs, std::function<void(commissions::CalculationEngine&)> antes = {})
-    {
-        motor->calculators().add(letra, [docs, letra, antes](commissions::CalculationEngine& m, int) {
-            if (antes)
-                antes(m);
-            const QStringList ids = m.ctx.sPvVendedores.split(u',');
-            QHash<int, double> comissoes;
-            for (const Documento& d : docs) {
-                if (!ids.contains(QString::number(d.vendedor)))
-                    continue;
-                TClientDataSet& a = m.IniciaAnalitico(letra, d.vendedor, d.vendedor, QStringLiteral("VENDEDOR DOC"),
-                                                      QStringLiteral("NN"), QStringLiteral("VENDA NORMAL"));
-                a.FieldByName(QStringLiteral("DTA_VENDA")).SetAsDateTime(calculo::dia(5) + 0.5);
-                a.FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("CLIENTE %1").arg(d.vendedor));
-                a.FieldByName(QStringLiteral("VAL_VENDA")).SetAsFloat(d.venda);
-                if (TField* c = a.FindField(QStringLiteral("VAL_COMISSAO")))
-                    c->SetAsFloat(d.comissao);
-                if (d.campos)
-                    d.campos(a);
-                a.Post();
-                m.GravaRegraComissao(QStringLiteral("NN"), d.vendedor, d.venda, 0, 0, 0, 1, 0, 0, 0, 0);
-                comissoes[d.vendedor] += d.comissao;
-            }
-            m.FechaRegra([&](TClientDataSet& r) {
-                r.FieldByName(QStringLiteral("TOTAL_COMISSAO"))
-                    .SetAsFloat(comissoes.value(r.FieldByName(QStringLiteral("VENDEDOR")).AsInteger()));
-            });
-        });
-    }
-
-    // Calculators of every kind over schemes 911 (900001, 900002) and 912
-    // (900003). Parts run item by item.
-    void Calculadores(const QString& tipoPecas = QStringLiteral("I"))
-    {
-        Documentos(QStringLiteral("V"),
-                   {{900001, 1234.5, -0.5,
-                     [](TClientDataSet& a) { a.FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("D'AVILA")); }},
-                    {900001, 2000, 20,
-                     [](TClientDataSet& a) {
-                         a.FieldByName(QStringLiteral("TITULO")).SetAsLargeInt(77);
-                         a.FieldByName(QStringLiteral("DUPLICATA")).SetAsString(QStringLiteral("A"));
-                         a.FieldByName(QStringLiteral("DTA_PAGAMENTO")).SetAsDateTime(calculo::dia(20));
-                         a.FieldByName(QStringLiteral("VAL_PAGAMENTO")).SetAsFloat(1000);
-                     }},
-                    {900002, 500, 5, {}},
-                    {900003, 300, 3, {}}});
-        Documentos(QStringLiteral("P"),
-                   {{900001, 100, 2,
-                     [](TClientDataSet& a) {
-                         a.FieldByName(QStringLiteral("ITEM_ESTOQUE")).SetAsString(QStringLiteral("PC000123"));
-                         a.FieldByName(QStringLiteral("CONTATO")).SetAsString(QStringLiteral("55"));
-                     }}},
-                   [tipoPecas](commissions::CalculationEngine& m) { m.ctx.po.sPvTipoCalculoPecas = tipoPecas; });
-        Documentos(QStringLiteral("O"),
-                   {{900001, 800, 8,
-                     [](TClientDataSet& a) { a.FieldByName(QStringLiteral("NRO_OS")).SetAsString(QStringLiteral("OS-1")); }},
-                    {900002, 400, 4, {}}});
-        Documentos(QStringLiteral("B"), {{900002, 250, 2.5, {}}});
-        Documentos(QStringLiteral("A"), {{900001, 90, 9, {}}});
-    }
-
-    // Computes the given schemes and leaves the given ones marked for paying.
-    void Calcula(std::initializer_list<int> formulas)
-    {
-        Marca(formulas);
-        const RunResult r = motor->Executar();
-        ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    }
-    void MarcaSo(std::initializer_list<int> formulas)
-    {
-        TClientDataSet& f = motor->cdsFormula;
-        for (f.First(); !f.Eof(); f.Next()) {
-            const bool marca = std::find(formulas.begin(), formulas.end(),
-                                         f.FieldByName(QStringLiteral("FORMULA")).AsInteger()) != formulas.end();
-            f.Edit();
-            f.FieldByName(QStringLiteral("EXECUTA")).SetAsString(marca ? QStringLiteral("S") : QStringLiteral("N"));
-            f.Post();
-        }
-    }
-    QString TipoCalculo(int formula)
-    {
-        return Valor(motor->cdsFormula, QStringLiteral("EMPRESA;FORMULA"), {7, formula}, QStringLiteral("TIPO_CALCULO"))
-            .toString();
-    }
-};
-
-// 911: 900001 has V, both P, O and A rule rows, 900002 V, O and B.
-const QList<int> kPaga911 = {1, 2, 8, 3, 2, 2, 1};
-const QList<int> kPaga912 = {1, 1, 1, 1, 0, 0, 0};
-const QList<int> kNada = {0, 0, 0, 0, 0, 0, 0};
 
 TEST_F(Pagamento, PaysTheMarkedComputedSchemesWithTheirDocuments)
 {
@@ -417,17 +159,44 @@ TEST_F(Pagamento, DisplayFiltersDoNotKeepRowsFromBeingStored)
     EXPECT_EQ(Pagos(911), (QList<int>{1, 2, 2, 2, 0, 0, 0}));
 }
 
-TEST_F(Pagamento, SecondPressAfterPayingStoresNothing)
+// Paying when nothing is both marked and computed for the period says why in
+// the screen's words and stores nothing; the success message is kept for a
+// payment that stored something.
+TEST_F(Pagamento, NothingToPayIsSaidAndNothingIsStored)
 {
+    const QString naoExecutado = QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
+    struct Caso {
+        const char* descricao;
+        std::function<void()> prepara;
+        QString aviso;
+    };
+    const Caso casos[] = {
+        {"no period", [this] { motor->inputs.periodo.clear(); },
+         QStringLiteral("O campo período  deve ser preenchido.")},
+        {"no scheme marked", [this] { MarcaSo({}); }, QStringLiteral("O campo código da fórmula  deve ser preenchido.")},
+        {"marked but not computed", [this] { MarcaSo({912}); }, naoExecutado},
+        {"paid already by the first press", [this] { MarcaSo({911}); }, naoExecutado},
+        {"computed for another period", [this] {
+             MarcaSo({901});
+             motor->inputs.periodo = QStringLiteral("990302");
+         },
+         naoExecutado},
+    };
     Calcula({911});
     ASSERT_EQ(motor->Paga().kind, RunResult::Ok);
-    const int antes = int(Insercoes().size());
-    MarcaSo({911});
-    const RunResult r = motor->Paga();
-    EXPECT_EQ(r.kind, RunResult::Ok);
-    EXPECT_EQ(r.message, kSucesso);
-    EXPECT_EQ(int(Insercoes().size()), antes);
-    EXPECT_EQ(Pagos(911), kPaga911);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        Calcula({911, 901});  // 911 reloaded as paid, 901 computed
+        const int antes = int(Insercoes().size());
+        c.prepara();
+        const RunResult r = motor->Paga();
+        EXPECT_EQ(r.kind, RunResult::Warning);
+        EXPECT_EQ(r.message, c.aviso);
+        EXPECT_EQ(int(Insercoes().size()), antes);
+        EXPECT_EQ(Pagos(911), kPaga911);
+        EXPECT_EQ(Pagos(901), kNada);
+        motor->inputs.periodo = QStringLiteral("990301");
+    }
 }
 
 // A refused row in the middle of a payment: nothing of either scheme stays,
@@ -574,154 +343,6 @@ TEST_F(Pagamento, TheRunReloadsAPaidScheme)
     EXPECT_EQ(motor->cdsAnaliticoVeiculo.RecordCount(), 3);
     EXPECT_EQ(motor->cdsAnaliticoOficina.RecordCount(), 2);
     EXPECT_EQ(motor->cdsAnaliticoAgendamento.Active() ? motor->cdsAnaliticoAgendamento.RecordCount() : 0, 0);
-}
-
-// ---------------------------------------------------------------------------
-// The two buttons of the screen.
-
-class PagamentoTela : public Pagamento {
-protected:
-    QPointer<TfrmCalculoComissao> form;
-
-    void SetUp() override
-    {
-        Pagamento::SetUp();
-        dmVazozidizIzovezodazor = dm.get();
-        form = ui::createForm<TfrmCalculoComissao>(nullptr, dm.get());
-        form->motor().calculators() = motor->calculators();
-        form->edtPeriodo->setText(QStringLiteral("990301"));
-        form->edtDataIni->SetDate(calculo::dia(1));
-        form->edtDataFim->SetDate(calculo::dia(31));
-        form->CarregaFormulas(QStringLiteral("C"));
-    }
-    void TearDown() override
-    {
-        delete form.data();
-        dmVazozidizIzovezodazor = nullptr;
-        Pagamento::TearDown();
-    }
-    void MarcaNaTela(int formula)
-    {
-        TClientDataSet& f = form->motor().cdsFormula;
-        ASSERT_TRUE(f.Locate(QStringLiteral("EMPRESA;FORMULA"), QVariantList{7, formula}));
-        f.Edit();
-        f.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
-        f.Post();
-    }
-};
-
-TEST_F(PagamentoTela, ButtonsAskFirstAndAnswerWhenDone)
-{
-    MarcaNaTela(912);
-    form->btnExecutarClick();
-
-    // "No" leaves everything as it was.
-    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrNo);
-    form->btnGravarClick();
-    EXPECT_EQ(Pagos(912), kNada);
-
-    dialogos.expectMessage(QStringLiteral("Não será mais possível efetuar ajustes"), mrYes);
-    dialogos.expectMessage(kSucesso, mrOk);
-    form->btnGravarClick();
-    EXPECT_EQ(Pagos(912), kPaga912);
-    const auto& pergunta = dialogos.asked()[1];
-    EXPECT_EQ(pergunta.type, mtConfirmation);
-    EXPECT_EQ(pergunta.buttons, (TMsgDlgButtons{mbYes, mbNo}));
-    EXPECT_TRUE(pergunta.text.startsWith(QStringLiteral(
-        "Ao executar este processo, todas as comissões calculadas serão marcadas como \"Comissão Paga\".\r")));
-    EXPECT_EQ(dialogos.asked()[2].type, mtInformation);
-
-    MarcaNaTela(912);
-    dialogos.expectMessage(QStringLiteral("todas as fórmulas marcadas serão reabertas.\rSerão processadas apenas as "
-                                          "fórmulas marcadas e com o Tipo de Cálculo igual a \"Comissão Paga\". \r"
-                                          "Confirma a execução ?"),
-                           mrYes);
-    dialogos.expectMessage(kSucesso, mrOk);
-    form->btnReabrirClick();
-    EXPECT_EQ(Pagos(912), kNada);
-}
-
-TEST_F(PagamentoTela, AFailureIsShownAsAnError)
-{
-    MarcaNaTela(912);
-    form->btnExecutarClick();
-    Sql(QStringLiteral("CREATE TRIGGER FALHA_TESTE BEFORE INSERT ON MCC_VEICULOS_PERIODO "
-                       "BEGIN SELECT RAISE(ABORT, 'falha de teste'); END;"));
-    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
-    dialogos.expectMessage(QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "), mrOk);
-    form->btnGravarClick();
-    EXPECT_EQ(dialogos.asked().last().type, mtError);
-    EXPECT_EQ(Pagos(912), kNada);
-}
-
-// The paid weekly rest and a vehicle rule's profit percentage, computed and
-// then reloaded from the paid tables, as the screen shows them. One vehicle
-// sale of 3.000,00 with 281,79 of profit and 800,00 of commission for
-// 900001, in 903 (rest on top) and 904 (rest embedded); 26 working days and
-// 5 rest days:
-//   rest      800 / 26 * 5 = 153,846153... shown 153,85
-//   903       commission 800,00, pay 800 + 153,846 = 953,85
-//   904       commission 800 - 153,846 = 646,15, pay 800,00
-//   footers   rest 153,85 + 153,85 = 307,70 (the amounts shown; the
-//             unrounded sum 307,69 is a cent the rows do not show),
-//             commission 1.446,15, pay 1.753,85
-//   profit    281,79 / 3.000,00 * 100 = 9,393 %
-// Paid, the summary keeps the commission and the pay to the cent, and the rule
-// its sales and profit; the reloaded screen shows the same figures.
-TEST_F(PagamentoTela, APaidSchemeReloadedShowsItsRestAndProfitAsComputed)
-{
-    form->motor().calculators().add(QStringLiteral("V"), [](commissions::CalculationEngine& m, int) {
-        m.GravaRegraComissao(QStringLiteral("NN"), 900001, 3000, 281.79, 0, 0, 1, 0, 0, 0, 0);
-        m.FechaRegra([](TClientDataSet& r) {
-            r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(800);
-            // As the vehicle calculator leaves it: the totals' quotient.
-            r.FieldByName(QStringLiteral("PER_LUCRO"))
-                .SetAsFloat(r.FieldByName(QStringLiteral("TOTAL_LUCRO")).AsFloat() /
-                            r.FieldByName(QStringLiteral("TOTAL_VENDAS")).AsFloat() * 100);
-        });
-    });
-    form->show();
-    const auto mostrado = [this] {
-        QStringList out;
-        ui::GridLevel* resumo = form->vwResumo->Level();
-        ui::GridModel* m = form->vwResumo->gridWidget()->model();
-        for (const char* campo : {"TOTAL_DSR", "TOTAL_COMISSAO", "TOTAL_SALARIO"}) {
-            const ui::GridColumn& col = resumo->columns[resumo->columnIndex(QString::fromLatin1(campo))];
-            QStringList linhas;
-            for (int r = 0; r < resumo->source->rowCount(); ++r)
-                linhas << resumo->displayText(r, col);
-            linhas.sort();
-            out << QString::fromLatin1(campo) + u'=' + linhas.join(u' ') + QStringLiteral(" / ") +
-                       m->footerText(QString::fromLatin1(campo));
-        }
-        ui::GridLevel* regras = form->vwRegraComissao;
-        const ui::GridColumn& lucro = regras->columns[regras->columnIndex(QStringLiteral("PER_LUCRO"))];
-        for (int r = 0; r < regras->source->rowCount(); ++r)
-            out << QStringLiteral("PER_LUCRO=") + regras->displayText(r, lucro);
-        return out;
-    };
-    const QStringList esperado = {"TOTAL_DSR=153,85 153,85 / 307,70", "TOTAL_COMISSAO=646,15 800,00 / 1.446,15",
-                                  "TOTAL_SALARIO=800,00 953,85 / 1.753,85", "PER_LUCRO=9,393", "PER_LUCRO=9,393"};
-    const auto calcula = [this] {
-        MarcaNaTela(903);
-        MarcaNaTela(904);
-        testsupport::clicaMouse(form->btnExecutar);
-        ASSERT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
-    };
-    calcula();
-    EXPECT_EQ(mostrado(), esperado);
-
-    QTabBar* abas = form->pgeCalculo->tabBar();
-    testsupport::clicaMouse(abas, abas->tabRect(form->pgeCalculo->indexOf(form->tabCalculo)).center());
-    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
-    dialogos.expectMessage(kSucesso, mrOk);
-    testsupport::clicaMouse(form->btnGravar);
-    EXPECT_EQ(Tabela(QStringLiteral("SELECT COD_COMISSAO, TOTAL_COMISSAO, TOTAL_SALARIO FROM MCC_RESUMO_PERIODO "
-                                    "WHERE COD_COMISSAO IN (903, 904) ORDER BY COD_COMISSAO")),
-              (QStringList{"903|800|953.85", "904|646.15|800"}));
-
-    calcula();
-    EXPECT_EQ(mostrado(), esperado);
 }
 
 }  // namespace

@@ -31,12 +31,14 @@ namespace {
 
 const QString kSucesso = QStringLiteral("Execução encerrada com sucesso!");
 const QString kConfirma = QStringLiteral("Confirma a execução ?");
+const QString kNaoExecutado = QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
 
 class ResultadoCalculo : public comissao::TelaComissao {
 protected:
     void SetUp() override
     {
         TelaComissao::SetUp();
+        resumosDemo = Conta(QStringLiteral("select count(*) from MCC_RESUMO_PERIODO"));
         form = novaTela();
     }
     void TearDown() override
@@ -118,6 +120,7 @@ protected:
     }
 
     QPointer<TfrmCalculoComissao> form;
+    int resumosDemo = 0;  // summary rows the demo database has paid
 };
 
 // "Imprimir grade" prints the whole result on landscape pages: every column
@@ -334,17 +337,37 @@ TEST_F(ResultadoCalculo, TheResultGridShowsEveryDocumentColumnYearsAndWholeCapti
 
 // Right after paying, the marks are gone: "Exportar" to a text file says there
 // is nothing to export and asks no file name, so no empty file is written.
-// Paying marked schemes nobody computed says to compute first and stores
-// nothing.
+// "Pagar Comissão" with nothing to pay (no period, no scheme marked, marked
+// schemes nobody computed) says so in the screen's words before asking
+// anything, and stores nothing.
 TEST_F(ResultadoCalculo, NothingToExportOrToPayIsSaidAndNothingIsWritten)
 {
     const QString pagas = QStringLiteral("select count(*) from MCC_COMISSAO_PERIODO where COD_PERIODO = 202503");
-    escolheEMarca(form);
-    dialogos.expectMessage(kConfirma, mrYes);
-    dialogos.expectMessage(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."),
-                           mrOk);
-    clica(form->btnGravar);
-    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    struct Caso {
+        const char* descricao;
+        std::function<void()> prepara;
+        QString aviso;
+    };
+    const Caso casos[] = {
+        {"no period", [] {}, QStringLiteral("O campo período  deve ser preenchido.")},
+        {"no scheme marked", [this] {
+             comissao::EscolheNoSeletor(dialogos, QStringLiteral("Cod."), {QStringLiteral("202503")});
+             clica(form->btnSelPeriodo);
+         },
+         QStringLiteral("O campo código da fórmula  deve ser preenchido.")},
+        {"marked, not computed", [this] { clica(form->btnTodos); }, kNaoExecutado},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        c.prepara();
+        const int perguntas = int(dialogos.asked().size());
+        dialogos.expectMessage(c.aviso, mrOk);
+        clica(form->btnGravar);
+        ASSERT_EQ(int(dialogos.asked().size()), perguntas + 1);
+        EXPECT_EQ(dialogos.asked().last().text, c.aviso);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_RESUMO_PERIODO")), resumosDemo);
+    }
     EXPECT_EQ(Conta(pagas), 0);
 
     clica(form->btnExecutar);
@@ -365,12 +388,14 @@ TEST_F(ResultadoCalculo, NothingToExportOrToPayIsSaidAndNothingIsWritten)
 
 // A paid period reloaded by a new screen (as after a restart) shows what the
 // computed one showed where the paid tables keep it: the commission, the pay,
-// the parts, the rest worked out from them, the rules' profit percentage
-// from their stored totals, and the same footers.
+// the commission by kind, the rest worked out from them, the rules' profit
+// percentage from their stored totals, and the same footers.
 TEST_F(ResultadoCalculo, APaidPeriodReloadedShowsTheComputedValues)
 {
     calcula(form);
-    const char* const campos[] = {"TOTAL_PECAS", "TOTAL_COMISSAO", "TOTAL_SALARIO", "TOTAL_DSR"};
+    const char* const campos[] = {"TOTAL_PECAS",         "TOTAL_COMISSAO",     "TOTAL_SALARIO",  "TOTAL_DSR",
+                                  "TOTAL_VENDA_NORMAL",  "TOTAL_VENDA_DIRETA", "TOTAL_USADOS",   "TOTAL_COMPRA_USADOS",
+                                  "TOTAL_PECAS_OFICINA", "TOTAL_SERVICOS",     "TOTAL_BOQUETA",  "TOTAL_AGENDAMENTO"};
     QMap<QString, QStringList> calculados;
     for (const char* c : campos)
         calculados[QString::fromLatin1(c)] = textos(form, c);
@@ -403,6 +428,46 @@ TEST_F(ResultadoCalculo, APaidPeriodReloadedShowsTheComputedValues)
         EXPECT_EQ(textos(nova, c), calculados[QString::fromLatin1(c)]) << c;
     EXPECT_EQ(lucrosDe(nova->vwRegraComissao), lucros);
     delete nova.data();
+}
+
+// Another period chosen after a run drops the run's result, as a new run
+// would: March's rows leave the grid, the result tab hides and "Exportar" goes
+// off until January is computed; the export, reached even so, and the
+// payment say there is nothing computed, and nothing of March is written or
+// stored under January.
+TEST_F(ResultadoCalculo, AnotherPeriodDropsTheResultUntilTheNextRun)
+{
+    calcula(form);
+    aba(form, form->tabCalculo);
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Cod."), {QStringLiteral("202501")});
+    clica(form->btnSelPeriodo);
+    ASSERT_EQ(form->edtPeriodo->text(), QStringLiteral("202501"));
+
+    QTabWidget* abas = form->pgeCalculo;
+    EXPECT_FALSE(abas->isTabVisible(abas->indexOf(form->tabResultado)));
+    EXPECT_EQ(abas->currentWidget(), form->tabCalculo);
+    EXPECT_EQ(form->vwResumo->Level()->source->rowCount(), 0);
+    EXPECT_EQ(form->vwRegraComissao->source->rowCount(), 0);
+    EXPECT_FALSE(form->btnExportarTodos->isEnabled());
+    dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaTexto"));
+    dialogos.expectMessage(kNaoExecutado, mrOk);
+    form->btnExportarTodosClick();  // no file name is asked: nothing is written
+
+    clica(form->btnTodos);
+    dialogos.expectMessage(kNaoExecutado, mrOk);
+    clica(form->btnGravar);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_RESUMO_PERIODO")), resumosDemo);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO_PERIODO where COD_PERIODO in (202501, 202503)")), 0);
+
+    // January computed: only January's rows, and the tab back.
+    clica(form->btnExecutar);
+    EXPECT_EQ(abas->currentWidget(), form->tabResultado);
+    EXPECT_TRUE(form->btnExportarTodos->isEnabled());
+    TClientDataSet todas;
+    todas.CloneCursor(form->motor().cdsResumo, true);
+    ASSERT_GT(todas.RecordCount(), 0);
+    for (todas.First(); !todas.Eof(); todas.Next())
+        EXPECT_EQ(todas.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202501);
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// The two buttons of the calculation screen that pay and reopen, driven by
+// clicks: the confirmation and the answer, a failure, the figures a paid
+// scheme reloads with, and two sessions paying one scheme.
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "client/components/cxDBGridVKR.h"
+#include "platform/ui/Grid.h"
+#include "tests/client/commissions/PagamentoFixture.h"
+#include "tests/support/Mouse.h"
+
+namespace {
+
+using commissions::RunResult;
+using namespace pagamento;
+
+const QString kSucesso = QStringLiteral("Execução encerrada com sucesso!");
+
+TEST_F(PagamentoTela, ButtonsAskFirstAndAnswerWhenDone)
+{
+    MarcaNaTela(912);
+    form->btnExecutarClick();
+
+    // "No" leaves everything as it was.
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrNo);
+    form->btnGravarClick();
+    EXPECT_EQ(Pagos(912), kNada);
+
+    dialogos.expectMessage(QStringLiteral("Não será mais possível efetuar ajustes"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    form->btnGravarClick();
+    EXPECT_EQ(Pagos(912), kPaga912);
+    const auto& pergunta = dialogos.asked()[1];
+    EXPECT_EQ(pergunta.type, mtConfirmation);
+    EXPECT_EQ(pergunta.buttons, (TMsgDlgButtons{mbYes, mbNo}));
+    EXPECT_TRUE(pergunta.text.startsWith(QStringLiteral(
+        "Ao executar este processo, todas as comissões calculadas serão marcadas como \"Comissão Paga\".\r")));
+    EXPECT_EQ(dialogos.asked()[2].type, mtInformation);
+
+    MarcaNaTela(912);
+    dialogos.expectMessage(QStringLiteral("todas as fórmulas marcadas serão reabertas.\rSerão processadas apenas as "
+                                          "fórmulas marcadas e com o Tipo de Cálculo igual a \"Comissão Paga\". \r"
+                                          "Confirma a execução ?"),
+                           mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    form->btnReabrirClick();
+    EXPECT_EQ(Pagos(912), kNada);
+}
+
+TEST_F(PagamentoTela, AFailureIsShownAsAnError)
+{
+    MarcaNaTela(912);
+    form->btnExecutarClick();
+    Sql(QStringLiteral("CREATE TRIGGER FALHA_TESTE BEFORE INSERT ON MCC_VEICULOS_PERIODO "
+                       "BEGIN SELECT RAISE(ABORT, 'falha de teste'); END;"));
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "), mrOk);
+    form->btnGravarClick();
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_EQ(Pagos(912), kNada);
+}
+
+// The paid weekly rest and a vehicle rule's profit percentage, computed and
+// then reloaded from the paid tables, as the screen shows them. One vehicle
+// sale of 3.000,00 with 281,79 of profit and 800,00 of commission for
+// 900001, in 903 (rest on top) and 904 (rest embedded); 26 working days and
+// 5 rest days:
+//   rest      800 / 26 * 5 = 153,846153... shown 153,85
+//   903       commission 800,00, pay 800 + 153,846 = 953,85
+//   904       commission 800 - 153,846 = 646,15, pay 800,00
+//   footers   rest 153,85 + 153,85 = 307,70 (the amounts shown; the
+//             unrounded sum 307,69 is a cent the rows do not show),
+//             commission 1.446,15, pay 1.753,85
+//   profit    281,79 / 3.000,00 * 100 = 9,393 %
+// Paid, the summary keeps the commission and the pay to the cent, and the rule
+// its sales and profit; the reloaded screen shows the same figures.
+TEST_F(PagamentoTela, APaidSchemeReloadedShowsItsRestAndProfitAsComputed)
+{
+    form->motor().calculators().add(QStringLiteral("V"), [](commissions::CalculationEngine& m, int) {
+        m.GravaRegraComissao(QStringLiteral("NN"), 900001, 3000, 281.79, 0, 0, 1, 0, 0, 0, 0);
+        m.FechaRegra([](TClientDataSet& r) {
+            r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(800);
+            // As the vehicle calculator leaves it: the totals' quotient.
+            r.FieldByName(QStringLiteral("PER_LUCRO"))
+                .SetAsFloat(r.FieldByName(QStringLiteral("TOTAL_LUCRO")).AsFloat() /
+                            r.FieldByName(QStringLiteral("TOTAL_VENDAS")).AsFloat() * 100);
+        });
+    });
+    form->show();
+    const auto mostrado = [this] {
+        QStringList out;
+        ui::GridLevel* resumo = form->vwResumo->Level();
+        ui::GridModel* m = form->vwResumo->gridWidget()->model();
+        for (const char* campo : {"TOTAL_DSR", "TOTAL_COMISSAO", "TOTAL_SALARIO"}) {
+            const ui::GridColumn& col = resumo->columns[resumo->columnIndex(QString::fromLatin1(campo))];
+            QStringList linhas;
+            for (int r = 0; r < resumo->source->rowCount(); ++r)
+                linhas << resumo->displayText(r, col);
+            linhas.sort();
+            out << QString::fromLatin1(campo) + u'=' + linhas.join(u' ') + QStringLiteral(" / ") +
+                       m->footerText(QString::fromLatin1(campo));
+        }
+        ui::GridLevel* regras = form->vwRegraComissao;
+        const ui::GridColumn& lucro = regras->columns[regras->columnIndex(QStringLiteral("PER_LUCRO"))];
+        for (int r = 0; r < regras->source->rowCount(); ++r)
+            out << QStringLiteral("PER_LUCRO=") + regras->displayText(r, lucro);
+        return out;
+    };
+    const QStringList esperado = {"TOTAL_DSR=153,85 153,85 / 307,70", "TOTAL_COMISSAO=646,15 800,00 / 1.446,15",
+                                  "TOTAL_SALARIO=800,00 953,85 / 1.753,85", "PER_LUCRO=9,393", "PER_LUCRO=9,393"};
+    const auto calcula = [this] {
+        MarcaNaTela(903);
+        MarcaNaTela(904);
+        testsupport::clicaMouse(form->btnExecutar);
+        ASSERT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
+    };
+    calcula();
+    EXPECT_EQ(mostrado(), esperado);
+
+    QTabBar* abas = form->pgeCalculo->tabBar();
+    testsupport::clicaMouse(abas, abas->tabRect(form->pgeCalculo->indexOf(form->tabCalculo)).center());
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT COD_COMISSAO, TOTAL_COMISSAO, TOTAL_SALARIO FROM MCC_RESUMO_PERIODO "
+                                    "WHERE COD_COMISSAO IN (903, 904) ORDER BY COD_COMISSAO")),
+              (QStringList{"903|800|953.85", "904|646.15|800"}));
+
+    calcula();
+    EXPECT_EQ(mostrado(), esperado);
+}
+
+// A scheme paid reloads with the commission by kind it was computed with, and
+// a row paid before those figures were kept shows them empty, never 0. Scheme
+// 912 gives 900003 a vehicle commission of 3.376,80 on new cars sold normally
+// and 442,84 on used cars: 3.376,80 + 442,84 = 3.819,64 in "Comissão Vendas"
+// and in "Comissão Total" (no extra, no rest); every other kind 0,00. Scheme
+// 905 was paid before (fixture rows): parts 50,00, commission and pay 300,25.
+TEST_F(PagamentoTela, APaidSchemeReloadsItsCommissionByKind)
+{
+    form->motor().calculators().add(QStringLiteral("V"), [](commissions::CalculationEngine& m, int) {
+        m.GravaRegraComissao(QStringLiteral("NN"), 900003, 50000, 0, 0, 0, 1, 0, 0, 0, 0);
+        m.FechaRegra([&m](TClientDataSet& r) {
+            r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(3819.64);
+            m.AcumulaResumo(900003, QStringLiteral("TOTAL_VENDA_NORMAL"), 3376.80, QStringLiteral("N"));
+            m.AcumulaResumo(900003, QStringLiteral("TOTAL_USADOS"), 442.84, QStringLiteral("N"));
+        });
+    });
+    form->show();
+    const char* const campos[] = {"TOTAL_VENDA_NORMAL", "TOTAL_VENDA_DIRETA", "TOTAL_USADOS", "TOTAL_COMPRA_USADOS",
+                                  "TOTAL_PECAS", "TOTAL_PECAS_OFICINA", "TOTAL_SERVICOS", "TOTAL_BOQUETA",
+                                  "TOTAL_AGENDAMENTO", "TOTAL_COMISSAO", "TOTAL_SALARIO"};
+    // "scheme/field=text" of every summary row as shown.
+    const auto mostrado = [&] {
+        QStringList out;
+        ui::GridLevel* resumo = form->vwResumo->Level();
+        const ui::GridColumn& formula = resumo->columns[resumo->columnIndex(QStringLiteral("DES_COMISSAO"))];
+        for (int r = 0; r < resumo->source->rowCount(); ++r)
+            for (const char* campo : campos)
+                out << resumo->displayText(r, formula) + u'/' + QString::fromLatin1(campo) + u'=' +
+                           resumo->displayText(r, resumo->columns[resumo->columnIndex(QString::fromLatin1(campo))]);
+        out.sort();
+        return out;
+    };
+    const auto calcula = [this](std::initializer_list<int> formulas) {
+        for (int f : formulas)
+            MarcaNaTela(f);
+        testsupport::clicaMouse(form->btnExecutar);
+        ASSERT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
+        QTabBar* abas = form->pgeCalculo->tabBar();
+        testsupport::clicaMouse(abas, abas->tabRect(form->pgeCalculo->indexOf(form->tabCalculo)).center());
+    };
+    QStringList computado;
+    for (const char* campo : campos) {
+        const QString c = QString::fromLatin1(campo);
+        const QString valor = c == u"TOTAL_VENDA_NORMAL" ? QStringLiteral("3.376,80")
+                              : c == u"TOTAL_USADOS"     ? QStringLiteral("442,84")
+                              : c == u"TOTAL_COMISSAO" || c == u"TOTAL_SALARIO" ? QStringLiteral("3.819,64")
+                                                                                  : QStringLiteral("0,00");
+        computado << QStringLiteral("FORMULA SEGUNDA/") + c + u'=' + valor;
+    }
+    calcula({912});
+    EXPECT_EQ(mostrado(), computado);
+
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT TOTAL_VENDA_NORMAL, TOTAL_VENDA_DIRETA, TOTAL_USADOS, TOTAL_COMPRA_USADOS, "
+                                    "TOTAL_PECAS_OFICINA, TOTAL_SERVICOS, TOTAL_BOQUETA, TOTAL_AGENDAMENTO, "
+                                    "TOTAL_COMISSAO, TOTAL_SALARIO FROM MCC_RESUMO_PERIODO WHERE COD_COMISSAO = 912")),
+              QStringList{QStringLiteral("3376.8|0|442.84|0|0|0|0|0|3819.64|3819.64")});
+
+    // Computed again with the scheme paid before: both come from the paid tables.
+    calcula({912, 905});
+    QStringList esperado = computado;
+    for (const char* campo : campos) {
+        const QString c = QString::fromLatin1(campo);
+        const QString valor = c == u"TOTAL_PECAS"                             ? QStringLiteral("50,00")
+                              : c == u"TOTAL_COMISSAO" || c == u"TOTAL_SALARIO" ? QStringLiteral("300,25")
+                                                                                  : QString();
+        esperado << QStringLiteral("FORMULA PAGA/") + c + u'=' + valor;
+    }
+    esperado.sort();
+    EXPECT_EQ(mostrado(), esperado);
+}
+
+// ---------------------------------------------------------------------------
+// Two bookkeepers on one stand-in: each a session of its own (session object,
+// connection module, commission module and calculation screen), the process's
+// globals pointing at the one whose screen is being used.
+
+class DuasSessoes : public PagamentoTela {
+protected:
+    TAplicacao aplB;
+    TdmConexao conexaoB{&aplB};
+    std::unique_ptr<TdmVazozidizIzovezodazor> dmB;
+    QPointer<TfrmCalculoComissao> formB;
+
+    void SetUp() override
+    {
+        PagamentoTela::SetUp();
+        teste::ConectaDireto(aplB, conexaoB, servidorPagamento->port());
+        aplB.SetEmpresa(7);
+        aplB.SetRevenda(7);
+        aplB.SetDataProcessamento(calculo::dia(31));
+        dmB = std::make_unique<TdmVazozidizIzovezodazor>(&conexaoB, &aplB);
+        usaB();
+        formB = ui::createForm<TfrmCalculoComissao>(nullptr, dmB.get());
+        formB->motor().calculators() = motor->calculators();
+        formB->edtPeriodo->setText(QStringLiteral("990301"));
+        formB->edtDataIni->SetDate(calculo::dia(1));
+        formB->edtDataFim->SetDate(calculo::dia(31));
+        formB->CarregaFormulas(QStringLiteral("C"));
+        usaA();
+        form->show();
+        formB->show();
+    }
+    void TearDown() override
+    {
+        usaA();
+        delete formB.data();
+        dmB.reset();
+        PagamentoTela::TearDown();
+    }
+    void usaA()
+    {
+        Aplicacao = &apl2;
+        dmConexao = &conexao2;
+        dmVazozidizIzovezodazor = dm.get();
+    }
+    void usaB()
+    {
+        Aplicacao = &aplB;
+        dmConexao = &conexaoB;
+        dmVazozidizIzovezodazor = dmB.get();
+    }
+    static void Marca(TfrmCalculoComissao* f, int formula)
+    {
+        TClientDataSet& l = f->motor().cdsFormula;
+        ASSERT_TRUE(l.Locate(QStringLiteral("EMPRESA;FORMULA"), QVariantList{7, formula}));
+        l.Edit();
+        l.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
+        l.Post();
+    }
+    static QString Tipo(TfrmCalculoComissao* f, int formula)
+    {
+        TClientDataSet& l = f->motor().cdsFormula;
+        return l.Locate(QStringLiteral("EMPRESA;FORMULA"), QVariantList{7, formula})
+                   ? l.FieldByName(QStringLiteral("DES_TIPO_CALCULO")).AsString()
+                   : QStringLiteral("<sem linha>");
+    }
+};
+
+// Both compute scheme 912 for 990301; the first pays it. The second one's
+// payment is told, in Portuguese, that the scheme is paid already, stores
+// nothing and shows the scheme as paid. After the first reopens it, the
+// second's list still has it paid and not computed: paying stores nothing and
+// says to compute, never "success".
+TEST_F(DuasSessoes, TheSecondPaymentOfASchemeIsToldItIsPaidAndStoresNothing)
+{
+    usaA();
+    Marca(form, 912);
+    testsupport::clicaMouse(form->btnExecutar);
+    usaB();
+    Marca(formB, 912);
+    testsupport::clicaMouse(formB->btnExecutar);
+    ASSERT_EQ(formB->pgeCalculo->currentWidget(), formB->tabResultado);
+
+    usaA();
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    ASSERT_EQ(Pagos(912), kPaga912);
+    const int inseridas = int(Insercoes().size());
+
+    usaB();
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(QStringLiteral("A fórmula 912 - FORMULA SEGUNDA já está paga no período 990301.\r"
+                                          "Nenhuma comissão foi gravada."),
+                           mrOk);
+    testsupport::clicaMouse(formB->btnGravar);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Pagos(912), kPaga912);
+    EXPECT_EQ(int(Insercoes().size()), inseridas);
+    EXPECT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
+
+    usaA();
+    Marca(form, 912);
+    dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(form->btnReabrir);
+    ASSERT_EQ(Pagos(912), kNada);
+
+    usaB();
+    Marca(formB, 912);
+    const int perguntas = int(dialogos.asked().size());
+    dialogos.expectMessage(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."), mrOk);
+    testsupport::clicaMouse(formB->btnGravar);
+    EXPECT_EQ(int(dialogos.asked().size()), perguntas + 1);  // nothing asked before the warning
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Pagos(912), kNada);
+}
+
+}  // namespace
