@@ -161,7 +161,7 @@ TEST_F(PagamentoTela, APaidSchemeReloadsItsCommissionByKind)
                 out << resumo->displayText(r, formula) + u'/' + QString::fromLatin1(campo) + u'=' +
                            resumo->displayText(r, resumo->columns[resumo->columnIndex(QString::fromLatin1(campo))]);
         out.sort();
-        return out;
+        return out.join(u'\n');
     };
     const auto calcula = [this](std::initializer_list<int> formulas) {
         for (int f : formulas)
@@ -180,8 +180,9 @@ TEST_F(PagamentoTela, APaidSchemeReloadsItsCommissionByKind)
                                                                                   : QStringLiteral("0,00");
         computado << QStringLiteral("FORMULA SEGUNDA/") + c + u'=' + valor;
     }
+    computado.sort();
     calcula({912});
-    EXPECT_EQ(mostrado(), computado);
+    EXPECT_EQ(mostrado(), computado.join(u'\n'));
 
     dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
     dialogos.expectMessage(kSucesso, mrOk);
@@ -202,7 +203,7 @@ TEST_F(PagamentoTela, APaidSchemeReloadsItsCommissionByKind)
         esperado << QStringLiteral("FORMULA PAGA/") + c + u'=' + valor;
     }
     esperado.sort();
-    EXPECT_EQ(mostrado(), esperado);
+    EXPECT_EQ(mostrado(), esperado.join(u'\n'));
 }
 
 // ---------------------------------------------------------------------------

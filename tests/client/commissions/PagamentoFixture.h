@@ -233,7 +233,7 @@ protected:
     void Calcula(std::initializer_list<int> formulas)
     {
         Marca(formulas);
-        const RunResult r = motor->Executar();
+        const commissions::RunResult r = motor->Executar();
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
     }
     void MarcaSo(std::initializer_list<int> formulas)
