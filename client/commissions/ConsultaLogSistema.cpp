@@ -12,7 +12,6 @@
 #include <QToolButton>
 
 #include "client/commissions/TelasComissao.h"
-#include "client/components/LinhaAtualGrade.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
 #include "client/components/TSelRegistro.h"
@@ -164,7 +163,6 @@ void TfrmConsultaLogSistema::buildResultado()
     vwResultado->Level()->addDetail(std::move(detalhe));
     pnlResultado->ExpExcelRegistroUnico = true;
     grdResultado->RestauraConfig = false;
-    components::acompanhaLinhaAtual(vwResultado->gridWidget(), &modeloLog_, this);
 }
 
 void TfrmConsultaLogSistema::buildRegistro()

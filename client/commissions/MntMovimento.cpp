@@ -11,7 +11,6 @@
 #include "client/commissions/TelasComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
-#include "client/components/LinhaAtualGrade.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TDatePicker.h"
 #include "client/components/TSelRegistro.h"
@@ -318,7 +317,6 @@ void TfrmMntMovimento::initForm()
     abreOperacao(0);
     configuraPickers();
     modeloConsulta_.SetDataSet(&dm_->cdsAplicacao);
-    components::acompanhaLinhaAtual(vwResultado->gridWidget(), &modeloConsulta_, this);
     PrimeiroCampo = edtPeriodo;
 }
 

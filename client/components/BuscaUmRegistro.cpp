@@ -1,7 +1,6 @@
 #include "client/components/BuscaUmRegistro.h"
 
 #include "client/components/FindRegistro.h"
-#include "client/components/LinhaAtualGrade.h"
 #include "client/session/uAplicacao.h"
 #include "platform/ui/DataSetModel.h"
 
@@ -212,7 +211,12 @@ void TfrmBuscaUmRegistro::montaTela()
     connect(BitBtn2, &QPushButton::clicked, this, guardado(&TfrmBuscaUmRegistro::BitBtn2Click));
     connect(SpdBuscaCli, &QToolButton::clicked, this, guardado(&TfrmBuscaUmRegistro::SpdBuscaCliClick));
     connect(edtSeleciona, &QLineEdit::textChanged, this, [this] { edtSelecionaChange(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
+    // OK takes the rows as they will be once a find still waiting for its
+    // delay applies: the choice is a row the user sees.
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        cxgrdtvConsulta->gridWidget()->applyPendingFind();
+        setModalResult(mrOk);
+    });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     connect(modeloConsulta_, &QAbstractItemModel::dataChanged, this, [this] { columnCheckPropertiesChange(); });
 
@@ -419,9 +423,6 @@ void TfrmBuscaUmRegistro::FormShow()
     ajustaLarguras();
     if (cdsConsRegistro.Active())
         cdsConsRegistro.First();
-    // The row chosen in the grid is the dataset's current record, which the
-    // caller reads in single choice.
-    components::acompanhaLinhaAtual(cxgrdtvConsulta->gridWidget(), modeloConsulta_, this);
 }
 
 bool TfrmBuscaUmRegistro::eventFilter(QObject* watched, QEvent* event)

@@ -43,6 +43,11 @@ void marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marc
 // screen, in display order; a pending find is applied first.
 QList<int> registrosVisiveis(ui::GridWidget& grade);
 
+// Whether a single choice has a row to take: `dados` holds records and the
+// grid's find text (a pending one applied first) leaves one of them on screen.
+// OK with none chooses nothing.
+bool haRegistroVisivel(ui::GridWidget& grade, const TClientDataSet& dados);
+
 // The keyboard and the mouse confirm a pick as `ok` does: Enter in the grid
 // presses it, and a double-click on a data row of `dados` (not a group row,
 // not without rows) presses it too, with the row's "Sel" ticked first when

@@ -183,6 +183,15 @@ QList<int> components::registrosVisiveis(ui::GridWidget& grade)
     return registros;
 }
 
+bool components::haRegistroVisivel(ui::GridWidget& grade, const TClientDataSet& dados)
+{
+    grade.applyPendingFind();
+    if (!dados.Active() || dados.IsEmpty())
+        return false;
+    // The grid follows the dataset: with a row shown, the record is one of them.
+    return grade.model()->findText().trimmed().isEmpty() || grade.model()->filteredRowCount() > 0;
+}
+
 void components::confirmaPelaGrade(ui::GridWidget& grade, TClientDataSet& dados, QAbstractButton* ok,
                                    std::function<bool()> multipla, std::function<bool()> duploConfirma)
 {

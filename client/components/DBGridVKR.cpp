@@ -123,6 +123,7 @@ TDBGridVKR::TDBGridVKR(QWidget* parent)
         applying_ = false;
         MoveColumn(oldVisual, newVisual);
     });
+    KeepCurrentRecord(this, model_);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) {
         ui::guarded([&] { CelulaClick(i.row(), i.column()); });
     });

@@ -2,6 +2,7 @@
 // one row to choose.
 #include "client/components/EditSelRegistro.h"
 
+#include "client/components/BuscaUmRegistro.h"
 #include "client/components/FindRegistro.h"
 #include "client/components/TSelRegistro.h"
 #include "client/utils/uFuncoes.h"
@@ -47,8 +48,10 @@ bool TEditSelRegistro::Executa()
 
     if (frm->ShowModal() != mrOk)
         return false;
-    // The key of the chosen row, in the picker's result format.
-    const QString escolhida = chave.isEmpty() || resultado.IsEmpty() ? QString() : resultado.FieldByName(chave).AsString();
+    // The key of the chosen row (the current one, always one shown; with none
+    // shown nothing is chosen), in the picker's result format.
+    const bool escolheu = components::haRegistroVisivel(*frm->cxgrdbtblvwConsulta->gridWidget(), resultado);
+    const QString escolhida = chave.isEmpty() || !escolheu ? QString() : resultado.FieldByName(chave).AsString();
     TSelRegistro formato;
     formato.SeparadorCampos = fSeparadorCampos;
     formato.SeparadorRegistros = fSeparadorRegistros;

@@ -2,7 +2,6 @@
 
 #include "client/components/BuscaUmRegistro.h"
 #include "client/components/EditSelRegistro.h"
-#include "client/components/LinhaAtualGrade.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
@@ -199,7 +198,12 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
 
     connect(btnMarcaTodos, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnMarcaTodosClick(); }); });
     connect(btnNenhum, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnNenhumClick(); }); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
+    // OK takes the rows as they will be once a find still waiting for its
+    // delay applies: the choice is a row the user sees.
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        cxgrdbtblvwConsulta->gridWidget()->applyPendingFind();
+        setModalResult(mrOk);
+    });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
 
     components::confirmaPelaGrade(*cxgrdbtblvwConsulta->gridWidget(), *cdsConsRegistro, btnOk,
@@ -335,9 +339,6 @@ void TfrmFindRegistro::FormShow()
     if (cdsConsRegistro->Active())
         cdsConsRegistro->First();
     cxgrdbtblvwConsulta->gridWidget()->setCurrentSourceRow(0);
-    // The row chosen in the grid is the dataset's current record, which the
-    // picker reads in single choice.
-    components::acompanhaLinhaAtual(cxgrdbtblvwConsulta->gridWidget(), dtsConsRegistro, this);
 }
 
 QList<int> TfrmFindRegistro::registrosVisiveis() const

@@ -19,7 +19,6 @@
 #include "client/components/TecladoCadastro.h"
 #include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/dxPrinting.h"
-#include "client/components/LinhaAtualGrade.h"
 #include "client/session/uAplicacao.h"
 #include "client/utils/uFormularios.h"
 #include "client/utils/uQVUtils.h"
@@ -305,7 +304,6 @@ void TfrmMntPadrao::montaLista()
         indexaPor(colunas.first().fieldName);
         ds->First();
     }
-    components::acompanhaLinhaAtual(cxGrdMntPadrao, &modelo_, this);
 }
 
 bool TfrmMntPadrao::ehCampoDeDados(const QString& campo) const

@@ -1,5 +1,6 @@
 #include "client/components/TSelRegistro.h"
 
+#include "client/components/BuscaUmRegistro.h"
 #include "client/components/FindRegistro.h"
 #include "client/session/SQLDataSet.h"
 #include "client/utils/TraducaoSQL.h"
@@ -517,7 +518,8 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         if (escolhidas.isEmpty() && todas)
             for (resultado.First(); !resultado.Eof(); resultado.Next())
                 escolhidas << leitor.chave();
-    } else if (!resultado.IsEmpty()) {
+    } else if (components::haRegistroVisivel(*form->cxgrdbtblvwConsulta->gridWidget(), resultado)) {
+        // The current row, always one shown; with none shown nothing is chosen.
         escolhidas << leitor.chave();
         if (!FCampoDescricao.isEmpty())
             descricao = resultado.FieldByName(FCampoDescricao).AsString();

@@ -28,10 +28,10 @@ int mulDivArredonda(int a, int b, int c)
 }
 
 // The key text of the current row: the key fields' values joined with "<|>".
-QString chaveDaLinha(TClientDataSet& ds, const QStringList& campos)
+// `semLinha`: a list confirmed with no row shown (none at all, or the find
+// hides them all) has no row to read, and its key is empty.
+QString chaveDaLinha(TClientDataSet& ds, const QStringList& campos, bool semLinha = false)
 {
-    // An empty list confirmed has no row to read: its key is empty.
-    const bool semLinha = ds.IsEmpty() && ds.State() != dsInsert;
     QString chave;
     for (const QString& campo : campos) {
         if (!chave.isEmpty())
@@ -162,7 +162,9 @@ bool TdmFuncoesGerais::SelecionaRegistros(const QString& SqlString, const QStrin
             if (destino.FieldByName(QStringLiteral("Sel")).AsBoolean())
                 SeleStList << chaveDaLinha(destino, chaves);
     } else {
-        SeleStList << chaveDaLinha(destino, chaves);
+        // The current row, always one shown; with none shown nothing is chosen.
+        const bool escolheu = components::haRegistroVisivel(*frm->cxgrdtvConsulta->gridWidget(), destino);
+        SeleStList << chaveDaLinha(destino, chaves, !escolheu);
     }
     return true;
 }

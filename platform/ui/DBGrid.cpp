@@ -14,6 +14,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSetTable
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { apply(); });
+    KeepCurrentRecord(this, model_);
     link_.OnActiveChange = [this] { model_->SetDataSet(link_.DataSet()); };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/DataSetModel.h"
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/GridModel.h"
 
 TDataSetTableModel::TDataSetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -270,4 +271,24 @@ void TDataSetTableModel::LayoutChanged(TClientDataSet&)
 {
     if (!writing_)
         rebuild();
+}
+
+void KeepCurrentRecord(QAbstractItemView* view, TDataSetTableModel* model)
+{
+    const auto selectRow = [view, model](int row) {
+        view->setCurrentIndex(model->index(row, qMax(0, view->currentIndex().column())));
+    };
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                     [view, model, selectRow](const QModelIndex& current) {
+                         if (!current.isValid() || current.row() == model->CurrentRow())
+                             return;
+                         ui::guarded([&] { model->SetCurrentRow(current.row()); });
+                         // A record that cannot be left (its post refused) keeps the row.
+                         if (model->CurrentRow() >= 0 && model->CurrentRow() != view->currentIndex().row())
+                             selectRow(model->CurrentRow());
+                     });
+    QObject::connect(model, &TDataSetTableModel::currentRowChanged, view, [view, selectRow](int row) {
+        if (row >= 0 && row != view->currentIndex().row())
+            selectRow(row);
+    });
 }

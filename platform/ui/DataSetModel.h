@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <QAbstractTableModel>
+#include <QAbstractItemView>
 #include <QHash>
 #include <functional>
 #include <memory>
@@ -87,3 +88,10 @@ private:
     QString lastError_;
     bool writing_ = false;
 };
+
+// Keeps the current row of `view`, shown straight over `model` (a view row is
+// a model row), and the dataset's current record together: a click or a key
+// that moves the row moves the record, and a scroll of the dataset moves the
+// row, so what acts on "the current record" acts on the row highlighted. The
+// connections live as long as the view.
+void KeepCurrentRecord(QAbstractItemView* view, TDataSetTableModel* model);

@@ -250,8 +250,10 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     view_->verticalHeader()->setFixedWidth(14);
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { model_->setIndicatorRow(current.isValid() ? current.row() : -1); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        model_->setIndicatorRow(current.isValid() ? current.row() : -1);
+        currentRowMoved();
+    });
     view_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
@@ -271,6 +273,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     connect(model_, &GridModel::rebuilt, this, &GridWidget::onRebuilt);
     // A rebuild (an edit, a new sort, a filter) keeps the current record and the scroll position.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        rebuilding_ = true;
         keptSourceRow_ = currentSourceRow();
         keptScroll_ = view_->verticalScrollBar()->value();
     });
@@ -314,12 +317,7 @@ void GridWidget::onRebuilt()
     measureDetails();
     // The scroll range follows the detail rows now shown.
     QMetaObject::invokeMethod(view_, "updateGeometries");
-    if (keptSourceRow_ >= 0) {
-        const int row = model_->displayRowOfSource(keptSourceRow_);
-        if (row >= 0)
-            view_->setCurrentIndex(model_->index(row, 0));
-        keptSourceRow_ = -1;
-    }
+    restoreCurrentRow();
     if (keptScroll_ >= 0) {
         view_->verticalScrollBar()->setValue(keptScroll_);
         keptScroll_ = -1;

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class TDataSetTableModel;
 
 namespace ui {
 class GridWidget;
@@ -104,6 +105,13 @@ public:
     // The top-level record of the current row (-1 on group rows and detail rows).
     int currentSourceRow() const;
     void setCurrentSourceRow(int sourceRow);
+    // A top level fed by a dataset model keeps the current row and the dataset's
+    // record together: a click or a key that moves the row moves the record, and
+    // a scroll of the dataset (navigator, code) moves the row. Group and detail
+    // rows move nothing, nor does collapsing a group; when a find or a filter
+    // hides the record, the first row shown becomes current, so whatever acts on
+    // "the current record" acts on a row the user sees.
+    TDataSetTableModel* followedDataSet() const { return followed_; }
 
     QByteArray saveLayout() const;
     bool restoreLayout(const QByteArray& bytes);
@@ -133,6 +141,10 @@ private:
     void headerMenu(const QPoint& pos);
     void syncFrozen();
     void measureDetails();
+    void followRootSource();
+    void restoreCurrentRow();
+    void currentRowMoved();
+    void recordMoved(int sourceRow);
 
     GridModel* model_;
     QTableView* view_ = nullptr;
@@ -151,6 +163,12 @@ private:
     int pressedSection_ = -1;
     int keptSourceRow_ = -1;
     int keptScroll_ = -1;
+    // The dataset model of the top level, while it is one; between the reset
+    // of the grid's rows and the end of the rebuild nobody moves the record.
+    TDataSetTableModel* followed_ = nullptr;
+    QMetaObject::Connection followedRow_;
+    QMetaObject::Connection followedGone_;
+    bool rebuilding_ = false;
     bool droppedOnGroupBox_ = false;
     bool autoHeight_ = false;
     // The widest run of a detail level shown (its indent and its columns), in

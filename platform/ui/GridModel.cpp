@@ -3,6 +3,7 @@
 #include "platform/data/Formats.h"
 #include "platform/ui/GridValues.h"
 #include <QBrush>
+#include <algorithm>
 #include <QPainter>
 #include <QPixmap>
 #include <QFont>
@@ -437,6 +438,12 @@ int GridModel::displayRowOfSource(int sourceRow) const
     if (sourceRow < 0 || size_t(sourceRow) >= displayOfSource_.size())
         return -1;
     return displayOfSource_[size_t(sourceRow)];
+}
+
+bool GridModel::passesFilters(int sourceRow) const
+{
+    // Filtering keeps the source order, so the records let through are sorted.
+    return std::binary_search(filteredTop_.begin(), filteredTop_.end(), sourceRow);
 }
 
 int GridModel::sourceRowOfDisplay(int displayRow) const

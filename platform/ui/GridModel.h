@@ -123,6 +123,7 @@ public:
     void refresh();
     void beginUpdate();
     void endUpdate();
+    bool updating() const { return updateDepth_ > 0; }
 
     // Sorting: a click sorts by the column alone (ascending, then descending);
     // with `add` the column joins the sort keys (or flips its direction).
@@ -154,6 +155,7 @@ public:
     int displayRowOfSource(int sourceRow) const;
     int sourceRowOfDisplay(int displayRow) const;  // -1 for anything but a top-level data row
     int filteredRowCount() const { return int(filteredTop_.size()); }  // top-level records passing the filters
+    bool passesFilters(int sourceRow) const;  // the find text and the filter row let the record through
     QString groupRowText(int displayRow) const;
 
     // Summaries.

@@ -142,6 +142,49 @@ TEST_F(CalculoComissao, PeriodPickerShowsTheNewestFirstWholeAndGivesTheRowChosen
     EXPECT_EQ(form->edtDataIni->Text(), u"01/12/2025");
 }
 
+// The period picker takes the row its find leaves shown: typed into
+// "Localizar", the find hides the period the picker opened on (202601, the
+// newest), and OK takes the row shown, also while the find still waits for its
+// delay. A find that leaves no row makes OK choose nothing.
+TEST_F(CalculoComissao, PeriodPickerTakesTheRowItsFindShows)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) "
+                                                   "values (202601, %1, %2)")
+                                        .arg(EncodeDate(2026, 1, 1))
+                                        .arg(EncodeDate(2026, 1, 31)));
+    struct Caso {
+        const char* nome;
+        const char* busca;
+        bool aplicada;  // the find's delay ran out before OK
+        const char* periodo;
+        const char* inicio;
+    };
+    const Caso casos[] = {
+        {"the find applied, then OK", "202512", true, "202512", "01/12/2025"},
+        {"OK while the find waits for its delay", "202511", false, "202511", "01/11/2025"},
+        {"a find that shows no row: the period stays", "209912", false, "202511", "01/11/2025"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString aberto;
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+            d->show();
+            auto* f = d->findChild<TfrmFindRegistro*>();
+            aberto = f->cdsConsRegistro->Fields(0).AsString();
+            ui::GridWidget* grade = f->cxgrdbtblvwConsulta->gridWidget();
+            QTest::keyClicks(grade->findEdit(), QString::fromLatin1(c.busca));
+            if (c.aplicada)
+                grade->applyPendingFind();
+            QTest::mouseClick(f->btnOk, Qt::LeftButton);
+            return mrCancel;  // only the click on OK confirms
+        });
+        QTest::mouseClick(form->btnSelPeriodo, Qt::LeftButton);
+        EXPECT_EQ(aberto, u"202601");
+        EXPECT_EQ(form->edtPeriodo->text(), QString::fromLatin1(c.periodo));
+        EXPECT_EQ(form->edtDataIni->Text(), QString::fromLatin1(c.inicio));
+    }
+}
+
 TEST_F(CalculoComissao, AllAndNoneMarkEverySchemeAndAPaidSchemeIsDrawnGreenWithItsIcon)
 {
     const int pecas = formula("VENDEDORES DE PECAS");

@@ -336,6 +336,62 @@ TEST_F(Formulas, IncluirExcluirECopiarRegras)
     EXPECT_EQ(RegrasDaPagina(), pagina);
 }
 
+// Excluir acts on the rule clicked in the grid, not on the first one: the
+// click moves the rules' record, here also after the grid was sorted the
+// other way round.
+TEST_F(Formulas, ExcluirRemoveARegraClicada)
+{
+    NovaFormula(9103, QStringLiteral("10"));
+    QStringList regras;
+    TClientDataSet* lidas = nullptr;
+    ASSERT_TRUE(conexao.RetornaDataset(lidas, QStringLiteral("select COD_REGRA from MCC_REGRA where ATIVA = 'S' order by COD_REGRA")));
+    std::unique_ptr<TClientDataSet> dono(lidas);
+    for (lidas->First(); !lidas->Eof() && regras.size() < 4; lidas->Next())
+        regras << lidas->FieldByName(QStringLiteral("COD_REGRA")).AsString();
+    ASSERT_EQ(regras.size(), 4);
+    ASSERT_EQ(dm.IncluiComissaoRegra(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("9103"), regras.join(u',')), QString());
+    Abre(9103);
+    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
+    tela->resize(900, 600);
+    QTableView* visao = tela->vwRegras->gridWidget()->view();
+    const auto clicaRegra = [&](const QString& regra) {
+        QAbstractItemModel* m = visao->model();
+        for (int linha = 0; linha < m->rowCount(); ++linha)
+            if (m->index(linha, 0).data().toString() == regra) {
+                const QModelIndex alvo = m->index(linha, 1);
+                visao->scrollTo(alvo);
+                QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, visao->visualRect(alvo).center());
+                return;
+            }
+        ADD_FAILURE() << "rule not shown: " << regra.toStdString();
+    };
+    const auto vinculada = [&](const QString& regra) {
+        return Conta(QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1 "
+                                    "and COD_COMISSAO = 9103 and COD_REGRA = %1")
+                         .arg(regra)) > 0;
+    };
+    struct Caso {
+        const char* nome;
+        bool inverte;  // sorts the grid by rule, highest first, before the click
+        int clicada;   // index into `regras`
+    };
+    const Caso casos[] = {{"the third row", false, 2}, {"the second row of the grid sorted the other way", true, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.inverte) {
+            emit tela->vwRegras->gridWidget()->header()->sectionClicked(0);
+            emit tela->vwRegras->gridWidget()->header()->sectionClicked(0);
+        }
+        clicaRegra(regras[c.clicada]);
+        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+        QTest::mouseClick(tela->btnExcluir, Qt::LeftButton);
+        EXPECT_FALSE(vinculada(regras[c.clicada]));
+        regras.removeAt(c.clicada);
+        for (const QString& r : regras)
+            EXPECT_TRUE(vinculada(r)) << r.toStdString();
+    }
+}
+
 }  // namespace
 
 namespace {

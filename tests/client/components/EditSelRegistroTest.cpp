@@ -5,6 +5,7 @@
 #include "client/components/EditSelRegistro.h"
 
 #include "client/components/FindRegistro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/utils/VKRUtils.h"
 #include "tests/client/components/ComponentsFixture.h"
 #include "tests/client/components/PainelFixture.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using componentstest::Tela;
 using componentstest::type;
@@ -224,6 +226,40 @@ TEST_F(EditSelRegistroTeste, TheButtonPutsTheChosenKeyIntoTheEdit)
         EXPECT_EQ(e->DescSelecionados, QString());
         delete e;
     }
+}
+
+// The button's dialog takes the row its find leaves shown, also when OK comes
+// before the find's delay ran out; a find that shows no row chooses nothing,
+// as an empty lookup does.
+TEST_F(EditSelRegistroTeste, TheButtonTakesTheRowTheFindShows)
+{
+    struct Caso {
+        const char* busca;
+        bool aplicada;  // the find's delay ran out before OK
+        const char* codigo;
+    } casos[] = {
+        {"17", false, "17"},
+        {"12", true, "12"},
+        {"zzzz", false, ""},
+    };
+    TEditSelRegistro* e = novaEdit(kClientes);
+    type(e->edit(), QStringLiteral("3"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.busca);
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+            d->show();
+            ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
+            QTest::keyClicks(grade->findEdit(), QString::fromLatin1(c.busca));
+            if (c.aplicada)
+                grade->applyPendingFind();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+            return mrCancel;  // only the click on OK confirms
+        });
+        e->botao()->click();
+        EXPECT_EQ(e->edit()->text(), QString::fromLatin1(c.codigo));
+        EXPECT_EQ(e->Text(), QString::fromLatin1(c.codigo));
+    }
+    delete e;
 }
 
 TEST_F(EditSelRegistroTeste, DataAwareEditShowsAndWritesTheField)

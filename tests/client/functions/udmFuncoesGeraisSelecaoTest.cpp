@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QTableView>
@@ -193,6 +194,40 @@ TEST_F(Selecao, EnterOrADoubleClickConfirmsTheRowChosenInTheGrid)
         });
         EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("EMP;REV"), QString::fromUtf8(c.titulo),
                                                 QString(), lista));
+        EXPECT_EQ(lista, c.esperado);
+    }
+}
+
+// OK takes the row the find leaves shown, also before the find's delay ran
+// out; a find that shows no row chooses nothing, as an empty list does.
+TEST_F(Selecao, OkTakesTheRowTheFindShows)
+{
+    struct Caso {
+        const char* busca;
+        bool aplicada;  // the find's delay ran out before OK
+        QStringList esperado;
+    } casos[] = {
+        {"beta", false, {QStringLiteral("Beta")}},
+        {"dois", true, {QStringLiteral("Alfa dois")}},
+        {"gama", false, {QString()}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.busca);
+        QStringList lista;
+        dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [&](QDialog* d) {
+            auto* f = d->findChild<TfrmBuscaUmRegistro*>();
+            if (!f)
+                return mrNone;
+            d->setAttribute(Qt::WA_DontShowOnScreen);
+            d->show();
+            ui::GridWidget* grade = f->cxgrdtvConsulta->gridWidget();
+            QTest::keyClicks(grade->findEdit(), QString::fromLatin1(c.busca));
+            if (c.aplicada)
+                grade->applyPendingFind();
+            QTest::mouseClick(f->btnOk, Qt::LeftButton);
+            return f->modalResult();
+        });
+        EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("NOME"), QStringLiteral("NOTMULTNomes"), QString(), lista));
         EXPECT_EQ(lista, c.esperado);
     }
 }
