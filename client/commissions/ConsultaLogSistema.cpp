@@ -163,6 +163,7 @@ void TfrmConsultaLogSistema::buildResultado()
                         commissions::colunaGrade(QStringLiteral("VAL_POSTERIOR"), QStringLiteral("Val. Posterior"), 200)};
     vwResultado->Level()->addDetail(std::move(detalhe));
     pnlResultado->ExpExcelRegistroUnico = true;
+    commissions::painelDeCadastro(*pnlResultado);
     grdResultado->RestauraConfig = false;
     components::acompanhaLinhaAtual(vwResultado->gridWidget(), &modeloLog_, this);
 }

@@ -107,6 +107,7 @@ TfrmMntMovimento::TfrmMntMovimento(QWidget* parent, TdmVazozidizIzovezodazor* dm
     buildFiltro();
     buildResultado();
     buildManutencao();
+    commissions::painelDeCadastro(*pnlResultado);
 }
 
 TfrmMntMovimento::~TfrmMntMovimento()
