@@ -162,6 +162,7 @@ void TfrmConsultaLogSistema::buildResultado()
                         commissions::colunaGrade(QStringLiteral("VAL_POSTERIOR"), QStringLiteral("Val. Posterior"), 200)};
     vwResultado->Level()->addDetail(std::move(detalhe));
     pnlResultado->ExpExcelRegistroUnico = true;
+    commissions::painelDeCadastro(*pnlResultado);
     grdResultado->RestauraConfig = false;
 }
 

@@ -112,6 +112,7 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     connect(btnSelVendedor, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnSelVendedorClick(); }); });
 
     grdResultado->RestauraConfig = false;
+    commissions::painelDeCadastro(*pnlResultado);
 
     // Record tab.
     pgeManutencao = new QTabWidget(pnlCentral);

@@ -77,6 +77,7 @@ TfrmMntFormulaComissao::TfrmMntFormulaComissao(TdmVazozidizIzovezodazor* dm, QWi
                                               commissions::colunaGrade(QStringLiteral("DES_COMISSAO"), QStringLiteral("Descrição"), 320),
                                               commissions::colunaGrade(QStringLiteral("VENDEDOR"), QStringLiteral("Vendedor"), 250)});
     grdResultado->RestauraConfig = false;
+    commissions::painelDeCadastro(*pnlResultado);
     sPbTituloRelatorio = QStringLiteral("Fórmulas de Comissões");
     navManutencao->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };
     navManutencao->OnClick = [this](TDBNavigator&, TNavigateBtn b) { ui::guarded([&] { navManutencaoClick(b); }); };

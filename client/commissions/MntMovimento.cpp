@@ -106,6 +106,7 @@ TfrmMntMovimento::TfrmMntMovimento(QWidget* parent, TdmVazozidizIzovezodazor* dm
     buildFiltro();
     buildResultado();
     buildManutencao();
+    commissions::painelDeCadastro(*pnlResultado);
 }
 
 TfrmMntMovimento::~TfrmMntMovimento()

@@ -77,6 +77,7 @@ TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
                                               colunaGrade(QStringLiteral("DES_REGRA"), QStringLiteral("Descrição"), 400),
                                               colunaGrade(QStringLiteral("DES_TIPO"), QStringLiteral("Tipo"), 150)});
     grdResultado->RestauraConfig = false;
+    painelDeCadastro(*pnlResultado);
     sPbTituloRelatorio = QStringLiteral("Regras de Comissões");
 
     navManutencao->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };

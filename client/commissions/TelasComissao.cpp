@@ -1,6 +1,7 @@
 #include "client/commissions/TelasComissao.h"
 
 #include "client/components/EditSelRegistro.h"
+#include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/TSelRegistro.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/Exceptions.h"
@@ -14,6 +15,12 @@ ui::GridColumn commissions::colunaGrade(const QString& campo, const QString& tit
     c.width = largura;
     c.visible = visivel;
     return c;
+}
+
+void commissions::painelDeCadastro(TcxDBGridPanelVKR& painel)
+{
+    painel.SetPopUpImprimir(nullptr);
+    painel.SetVisibleBtnGrafico(false);
 }
 
 void commissions::recusaCampoRequerido(const QString& campo)

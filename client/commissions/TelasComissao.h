@@ -8,6 +8,7 @@
 #include "platform/ui/GridTypes.h"
 
 class QWidget;
+class TcxDBGridPanelVKR;
 class TDBEditSelRegistro;
 class TDataSource;
 class TEditSelRegistro;
@@ -23,6 +24,10 @@ constexpr int kAlturaChave = 23;
 
 // A grid column bound to a field, read only.
 ui::GridColumn colunaGrade(const QString& campo, const QString& titulo, int largura, bool visivel = true);
+
+// The grid panel of a maintenance screen: these screens have no chart to
+// show, and their print button prints the grid itself (no pop-up of reports).
+void painelDeCadastro(TcxDBGridPanelVKR& painel);
 
 // A data-aware key edit with its picker, bound to a field of `fonte`, with
 // the not-found text of the commission screens.

@@ -1,5 +1,6 @@
 #include "platform/ui/DataSetModel.h"
 
+#include "platform/data/DateTime.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridModel.h"
 
@@ -111,6 +112,8 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
         return f->DisplayText();
     case Qt::EditRole:
         return f->IsNull() ? QVariant() : QVariant(f->AsString());
+    case ui::kGridTypedValueRole:
+        return typedValue(*f);
     case Qt::CheckStateRole:
         if (!isCheck)
             return QVariant();
@@ -132,6 +135,35 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
         return data::isNumericType(f->DataType()) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return QVariant();
+    }
+}
+
+QVariant TDataSetTableModel::typedValue(const TField& f)
+{
+    if (f.IsNull())
+        return QVariant();
+    switch (f.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return f.AsLargeInt();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return f.AsFloat();
+    case ftDate:
+        return ToQDate(f.AsDateTime());
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return ToQDateTime(f.AsDateTime());
+    case ftBoolean:
+        return f.AsBoolean();
+    default:
+        return f.AsString();
     }
 }
 

@@ -7,6 +7,9 @@
 // columns given checked/unchecked values, show as check boxes. Sorting goes
 // to a hook when one is set, else re-indexes the dataset on the column's field.
 //
+// The grid's typed-value role gives a cell in its field's type (numbers,
+// dates, booleans), so the grid sorts by value what the edit role gives as text.
+//
 // Rows are read through a cloned cursor, so painting never moves the
 // dataset's own cursor nor fires its scroll events.
 #include "platform/data/ClientDataSet.h"
@@ -72,6 +75,7 @@ private:
     void DataSetDestroyed(TClientDataSet&) override { SetDataSet(nullptr); }
     void rebuild();
     TField* cloneField(int column) const;
+    static QVariant typedValue(const TField& f);
     bool positionClone(int row) const;
 
     struct CheckValues {

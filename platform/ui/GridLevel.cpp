@@ -85,11 +85,36 @@ QVariant GridLevel::value(int sourceRow, const QString& field) const
     return source->data(source->index(sourceRow, c), Qt::EditRole);
 }
 
+QVariant GridLevel::typedValue(int sourceRow, const QString& field) const
+{
+    const int c = sourceColumn(field);
+    if (c < 0 || !source)
+        return {};
+    return source->data(source->index(sourceRow, c), kGridTypedValueRole);
+}
+
+QVariant GridLevel::sortValue(int sourceRow, const GridColumn& column) const
+{
+    if (column.kind == GridValueKind::Auto) {
+        const QVariant typed = typedValue(sourceRow, column.fieldName);
+        if (typed.isValid())
+            return typed;
+    }
+    return value(sourceRow, column);
+}
+
 QVariant GridLevel::value(int sourceRow, const GridColumn& column) const
 {
     QVariant v = value(sourceRow, column.fieldName);
     if (isNullValue(v))
         return {};
+    // A dataset gives its dates as their text; a date column reads the date.
+    const bool dateColumn = column.kind == GridValueKind::Date || column.kind == GridValueKind::DateTime;
+    if (dateColumn && v.typeId() == QMetaType::QString) {
+        const QVariant typed = typedValue(sourceRow, column.fieldName);
+        if (isDateValue(typed) || isNumberValue(typed))
+            v = typed;
+    }
     switch (column.kind) {
     case GridValueKind::Date:
         if (isNumberValue(v))

@@ -207,7 +207,7 @@ void GridModel::buildLevel(GridLevel* level, std::vector<int> rows, int depth, c
         for (size_t k = 0; k < keys.size(); ++k) {
             keyValues[k].resize(rows.size());
             for (size_t i = 0; i < rows.size(); ++i)
-                keyValues[k][i] = level->value(rows[i], *keys[k].column);
+                keyValues[k][i] = level->sortValue(rows[i], *keys[k].column);
         }
         std::vector<int> perm(rows.size());
         for (size_t i = 0; i < perm.size(); ++i)

@@ -22,6 +22,11 @@ constexpr int kGridFieldNameRole = Qt::UserRole + 1;
 constexpr int kGridRowKindRole = Qt::UserRole + 100;  // int(GridRowKind)
 constexpr int kGridRowDepthRole = Qt::UserRole + 101;
 constexpr int kGridValueRole = Qt::UserRole + 102;  // the typed value of a data cell
+// Asked of a source: a cell's value in its field's type (numbers, QDate or
+// QDateTime, bool, text) when the edit role gives the field's text. Columns
+// sort and group by it, so numbers and dates keep their order whatever the
+// column was declared with; a source that does not answer is read as it is.
+constexpr int kGridTypedValueRole = Qt::UserRole + 103;
 
 class GridModel;
 
@@ -61,6 +66,12 @@ public:
     int sourceColumn(const QString& field) const;  // -1 when the source lacks it
     QVariant value(int sourceRow, const QString& field) const;
     QVariant value(int sourceRow, const GridColumn& column) const;
+    // The source's typed value of a field (kGridTypedValueRole); null when the
+    // source does not give one.
+    QVariant typedValue(int sourceRow, const QString& field) const;
+    // What a column sorts and groups by: the value of its kind, or for a
+    // column of kind Auto the source's typed value.
+    QVariant sortValue(int sourceRow, const GridColumn& column) const;
     QString displayText(int sourceRow, const GridColumn& column) const;
     QString formatValue(const QVariant& value, const GridColumn& column) const;
 

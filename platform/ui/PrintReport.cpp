@@ -63,7 +63,7 @@ public:
 
     int run()
     {
-        const QPageLayout layout = pageLayout();
+        const QPageLayout layout = pageLayout(o_);
         device_->setPageLayout(layout);
         if (!p_.begin(device_))
             throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
@@ -78,17 +78,19 @@ public:
         return int(pg.pages.size());
     }
 
-private:
-    QPageLayout pageLayout() const
+    // The page the options ask for: size, orientation and margins.
+    static QPageLayout pageLayout(const PrintReportOptions& o)
     {
-        QPageLayout layout(o_.pageSize,
-                           o_.orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                           QMarginsF(o_.marginLeft / 1000.0, o_.marginTop / 1000.0, o_.marginRight / 1000.0,
-                                     o_.marginBottom / 1000.0),
+        QPageLayout layout(o.pageSize,
+                           o.orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF(o.marginLeft / 1000.0, o.marginTop / 1000.0, o.marginRight / 1000.0,
+                                     o.marginBottom / 1000.0),
                            QPageLayout::Millimeter);
         layout.setMode(QPageLayout::FullPageMode);
         return layout;
     }
+
+private:
 
     // The room a cell's text takes in the printed font, in sheet pixels: its
     // widest line and the padding on both sides, with a little slack for a
@@ -445,12 +447,24 @@ int PrintReport::exportPdf(const QString& fileName) const
 
 QPrintPreviewDialog* PrintReport::createPreview(QWidget* parent) const
 {
-    auto* dlg = new QPrintPreviewDialog(parent);
+    // The preview's printer starts on the report's page, so the orientation
+    // toggles start at the report's orientation. A toggle turns the printer
+    // and asks for the pages again: they are laid out on the printer's
+    // orientation, and so is a print started from the preview.
+    auto printer = std::make_shared<QPrinter>();
+    printer->setPageLayout(ReportPainter::pageLayout(options_));
+    auto* dlg = new QPrintPreviewDialog(printer.get(), parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     applyPreviewTexts(dlg);
-    // The dialog may outlive this object: it renders from its own copy.
+    // The dialog may outlive this object: it renders from its own copy, and
+    // the connection keeps the printer until the dialog is gone.
     auto copy = std::make_shared<PrintReport>(*this);
-    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [copy](QPrinter* printer) { copy->render(printer); });
+    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [copy, printer](QPrinter* device) {
+        PrintReportOptions options = copy->options_;
+        options.orientation = device->pageLayout().orientation() == QPageLayout::Landscape ? PrintOrientation::Landscape
+                                                                                           : PrintOrientation::Portrait;
+        ReportPainter(copy->sheet_, options, device).run();
+    });
     return dlg;
 }
 

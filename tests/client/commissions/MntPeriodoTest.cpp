@@ -18,6 +18,7 @@
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Grid.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/support/CabecalhoGrade.h"
 #include "tests/support/Mouse.h"
 
 namespace {
@@ -251,6 +252,30 @@ TEST_P(MntPeriodo, TheSavedNewPeriodStaysCurrent)
     EXPECT_EQ(form->edtInicio->Edit()->Text(), QStringLiteral("01/01/2026"));
     const QModelIndex atual = form->cxGrdMntPadrao->view()->currentIndex();
     EXPECT_EQ(atual.siblingAtColumn(0).data().toString(), QStringLiteral("202601"));
+}
+
+// A click on the "Fim" caption orders the list by the date, so January's 31st
+// comes before February's 28th (as text, 28/02/2025 would come first and
+// 31/01/2025 after 30/11/2025). A second click asks for descending, which this
+// list refuses: the sort mark goes and the rows keep the order by the date.
+TEST_P(MntPeriodo, TheEndColumnSortsByDate)
+{
+    const QStringList porData = {"31/01/2025", "28/02/2025", "31/03/2025", "30/04/2025", "31/05/2025", "30/06/2025",
+                                 "31/07/2025", "31/08/2025", "30/09/2025", "31/10/2025", "30/11/2025", "31/12/2025"};
+    ui::GridWidget* grade = form->cxGrdMntPadrao;
+    const auto fins = [grade] {
+        QStringList textos;
+        const int coluna = grade->model()->columnOfField(QStringLiteral("DTA_FIM"));
+        for (int i = 0; i < grade->model()->displayRowCount(); ++i)
+            textos << grade->model()->index(i, coluna).data().toString();
+        return textos;
+    };
+    testsupport::clicaCabecalho(grade, QStringLiteral("DTA_FIM"));
+    ASSERT_EQ(form->grdCadastroTV->sort.size(), 1);
+    EXPECT_EQ(fins(), porData);
+    testsupport::clicaCabecalho(grade, QStringLiteral("DTA_FIM"));
+    EXPECT_TRUE(form->grdCadastroTV->sort.isEmpty());
+    EXPECT_EQ(fins(), porData);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, MntPeriodo, ::testing::Values("ORACLE", "SQLSERVER"));

@@ -10,11 +10,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPrintPreviewWidget>
+#include <QScopeGuard>
 
 #include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/dxPrinting.h"
 #include "client/components/uMntcxDBGridConfiguracao.h"
 #include "platform/os/Desktop.h"
+#include "platform/ui/PlatformTexts.h"
 #include "platform/ui/DataSetModel.h"
 #include "tests/client/components/GradeFixture.h"
 #include "tests/client/components/PainelFixture.h"
@@ -420,6 +426,69 @@ TEST_F(Painel, PrintPreviewHeadersAndPdf)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(5) == "%PDF-");
     }
+}
+
+// The preview of a landscape report opens with "Paisagem" pressed; pressing
+// "Retrato" lays the pages out again on an upright page, where more rows fit.
+TEST_F(Painel, PreviewOrientationFollowsTheReportAndItsToggles)
+{
+    for (ui::PlatformTextGroup g : {ui::PlatformTextGroup::Preview, ui::PlatformTextGroup::PageSetup})
+        ui::usePortugueseTexts(g);
+    const auto textos = qScopeGuard([] { ui::resetPlatformTexts(); });
+    Concede({340});
+    Liga(120);
+    painel.RelOrientacao = PSPaisagem;
+    painel.show();
+    bool mostrada = false;
+    dialogos.expectForm(QStringLiteral("dxPrintPreview"), [&](QDialog* previa) {
+        previa->show();
+        auto* paginas = previa->findChild<QPrintPreviewWidget*>();
+        const auto acao = [&](const char* texto) {
+            for (QAction* a : previa->findChildren<QAction*>())
+                if (a->text() == QString::fromUtf8(texto))
+                    return a;
+            return static_cast<QAction*>(nullptr);
+        };
+        QAction* retrato = acao("Retrato");
+        QAction* paisagem = acao("Paisagem");
+        if (!paginas || !retrato || !paisagem) {
+            ADD_FAILURE() << "the preview lacks its pages or its orientation toggles";
+            return mrClose;
+        }
+        // The first page as rendered: wider than tall on a landscape page.
+        const auto primeiraPagina = [&] {
+            QRectF maior;
+            for (QGraphicsItem* item : previa->findChild<QGraphicsView*>()->scene()->items())
+                if (!item->parentItem() && item->boundingRect().width() * item->boundingRect().height() >
+                                               maior.width() * maior.height())
+                    maior = item->boundingRect();
+            return maior;
+        };
+        EXPECT_TRUE(paisagem->isChecked());
+        EXPECT_FALSE(retrato->isChecked());
+        EXPECT_EQ(paginas->orientation(), QPageLayout::Landscape);
+        const int deitadas = paginas->pageCount();
+        EXPECT_GT(primeiraPagina().width(), primeiraPagina().height());
+
+        QToolButton* botao = nullptr;
+        for (QToolButton* b : previa->findChildren<QToolButton*>())
+            if (b->defaultAction() == retrato)
+                botao = b;
+        if (!botao) {
+            ADD_FAILURE() << "no button for Retrato";
+            return mrClose;
+        }
+        testsupport::clicaMouse(botao);
+        EXPECT_TRUE(retrato->isChecked());
+        EXPECT_FALSE(paisagem->isChecked());
+        EXPECT_EQ(paginas->orientation(), QPageLayout::Portrait);
+        EXPECT_LT(primeiraPagina().width(), primeiraPagina().height());
+        EXPECT_LT(paginas->pageCount(), deitadas);  // 120 rows: fewer upright pages
+        mostrada = true;
+        return mrClose;
+    });
+    testsupport::clicaMouse(painel.btnImprimir);
+    EXPECT_TRUE(mostrada);
 }
 
 // Menus of the save and restore buttons exist only when the user has rows.
