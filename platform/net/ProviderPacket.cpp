@@ -116,10 +116,20 @@ PacketTable decodePacket(const QByteArray& bytes)
     return t;
 }
 
+const DeltaField* Delta::field(const QString& name) const
+{
+    for (const DeltaField& f : fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
 Delta decodeDelta(const QByteArray& bytes)
 {
     const TDataPacket p = Read(bytes);
     Delta d;
+    for (int f = 0; f < p.Fields.Count(); ++f)
+        d.fields.append({p.Fields[f].Name, p.Fields[f].DataType, p.Fields[f].Size});
     for (int r = 0; r < p.RowCount(); ++r) {
         DeltaRow row;
         row.index = r;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/data/Field.h"
+
 namespace net {
 
 struct PacketField {
@@ -38,8 +40,21 @@ struct DeltaRow {
     QVariantMap newValues;  // the inserted row, or the changed fields of a modified one
 };
 
+// A field of a delta packet as the client's dataset declared it. Its type and
+// size say how the client kept what it read (a date-time to the millisecond,
+// a date to the day, a BCD value to its decimals), so that a row's original
+// value can be compared with what the database holds.
+struct DeltaField {
+    QString name;
+    TFieldType type = ftUnknown;
+    int size = 0;
+};
+
 struct Delta {
     QList<DeltaRow> rows;
+    QList<DeltaField> fields;
+    // The field of that name (any case); nullptr when the packet has none.
+    const DeltaField* field(const QString& name) const;
 };
 
 // The changes of a delta packet (a client dataset's Delta) in row order;

@@ -16,8 +16,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QList<TMsgDlgBtn> TMsgDlgButtons::list() const
 {
@@ -214,6 +217,30 @@ bool QtDialogService::colorDialog(QColor& color)
     return true;
 }
 
+namespace {
+
+// The share of the screen's width the reconcile dialog may take at most.
+constexpr double kReconcileMaxScreenShare = 0.9;
+
+// A width at which the reconcile dialog shows every column of its values
+// whole (each already fitted to its texts), up to most of the screen: the
+// server's refusal is only understood by comparing the new, old and current
+// values side by side.
+int reconcileDialogWidth(const QDialog& dlg, const QTableWidget& table)
+{
+    int columns = 0;
+    for (int c = 0; c < table.columnCount(); ++c)
+        columns += table.columnWidth(c);
+    const QMargins margins = dlg.layout()->contentsMargins();
+    const int wanted = columns + table.verticalHeader()->sizeHint().width() + 2 * table.frameWidth() +
+                       table.verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? int(screen->availableGeometry().width() * kReconcileMaxScreenShare) : wanted;
+    return std::max(dlg.sizeHint().width(), std::min(wanted, most));
+}
+
+}  // namespace
+
 TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request)
 {
     QDialog dlg(QApplication::activeWindow());
@@ -236,6 +263,7 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
     }
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->resizeColumnsToContents();
     layout->addWidget(table);
 
     auto* group = new QGroupBox(request.actionsCaption.isEmpty() ? QStringLiteral("Ação de conciliação") : request.actionsCaption,
@@ -261,6 +289,7 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
     QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     layout->addWidget(box);
+    dlg.resize(reconcileDialogWidth(dlg, *table), dlg.sizeHint().height());
 
     if (dlg.exec() != QDialog::Accepted)
         return raAbort;

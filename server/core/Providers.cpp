@@ -5,6 +5,7 @@
 #include "platform/data/SqlIdentifier.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 #include "platform/data/DataPacket.h"
 #include "platform/net/WireValue.h"
@@ -90,35 +91,84 @@ QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
 
 namespace {
 
-// WHERE over the identifying values of a row: its key fields, else every
-// original value (a null one compares with IS NULL).
-QString whereOf(const QStringList& keyFields, const QVariantMap& old, SqlParams& params)
+// Steps in which the client keeps what it reads (data::storedNumber).
+constexpr double kMsPerDay = 86400000.0;
+constexpr int kDefaultBcdDecimals = 4;  // a BCD field without a size
+
+// The condition that `column` still holds `original`, the value the client
+// read into a field of `field`'s type (unknown: compared as it is). The client
+// keeps a date-time to the millisecond, a date to the day and a BCD value to
+// its decimals, so the row matches while its stored number rounds to what the
+// client kept; other values compare as they are. A null original matches only
+// a null (for text also the empty text, the null of this dialect). Empty when
+// nothing can be compared: blobs, and a time of day kept without its date.
+QString stillHolds(const QString& column, const QVariant& original, const net::DeltaField* field, SqlParams& params)
+{
+    const TFieldType type = field ? field->type : ftUnknown;
+    const bool text = field ? data::isStringType(type) : original.typeId() == QMetaType::QString;
+    if (!original.isValid() || original.isNull() || (text && original.toString().isEmpty()))
+        return text ? QStringLiteral("(%1 IS NULL OR length(%1) = 0)").arg(column) : column + QStringLiteral(" IS NULL");
+    if (original.typeId() == QMetaType::QByteArray || type == ftTime)
+        return {};
+    bool number = false;
+    const double value = original.toDouble(&number);
+    const auto within = [&](double low, double high, const char* upperBound) {
+        params.append({QString(), low});
+        params.append({QString(), high});
+        return QStringLiteral("(%1 >= ? AND %1 %2 ?)").arg(column, QLatin1String(upperBound));
+    };
+    if (number && type == ftDate)  // the day of the moment stored (Trunc)
+        return value >= 0 ? within(value, value + 1, "<") : within(value - 1, value, "<=");
+    if (number && (type == ftDateTime || type == ftTimeStamp)) {
+        const double halfMs = 0.5 / kMsPerDay;
+        return within(value - halfMs, value + halfMs, "<");
+    }
+    if (number && (type == ftBCD || type == ftFMTBcd)) {
+        const double half = 0.5 * std::pow(10.0, -(field->size > 0 ? field->size : kDefaultBcdDecimals));
+        return within(value - half, value + half, "<=");
+    }
+    params.append({QString(), original});
+    return column + QStringLiteral(" = ?");
+}
+
+// The fields whose original values find a row: its key and, for an update,
+// the fields it changes (so a change made meanwhile by another user to one of
+// them is not overwritten, while changes to other fields of the row are kept);
+// without a key, every original value.
+QStringList identifyingFields(const QStringList& keyFields, const net::DeltaRow& row)
 {
     QStringList fields = keyFields;
     if (fields.isEmpty()) {
-        for (auto it = old.begin(); it != old.end(); ++it)
-            if (it.value().metaType().id() != QMetaType::QByteArray)
+        for (auto it = row.oldValues.begin(); it != row.oldValues.end(); ++it)
+            fields << it.key();
+        return fields;
+    }
+    if (row.kind == net::ChangeKind::Modify)
+        for (auto it = row.newValues.begin(); it != row.newValues.end(); ++it)
+            if (!fields.contains(it.key(), Qt::CaseInsensitive))
                 fields << it.key();
-    }
-    if (fields.isEmpty())
-        throw EDatabaseError(QStringLiteral("Não há valores para identificar o registro."));
+    return fields;
+}
+
+// WHERE over the identifying fields of a row, each still holding its original value.
+QString whereOf(const QStringList& keyFields, const net::DeltaRow& row, const net::Delta& delta, SqlParams& params)
+{
     QStringList parts;
-    for (const QString& f : fields) {
+    for (const QString& f : identifyingFields(keyFields, row)) {
         checkIdentifier(f);
-        if (!old.contains(f))
+        if (!row.oldValues.contains(f))
             throw EDatabaseError(QStringLiteral("Valor original do campo chave %1 ausente.").arg(f));
-        const QVariant v = old.value(f);
-        if (!v.isValid() || v.isNull()) {
-            parts << f + QStringLiteral(" IS NULL");
-        } else {
-            parts << f + QStringLiteral(" = ?");
-            params.append({QString(), v});
-        }
+        const QString condition = stillHolds(f, row.oldValues.value(f), delta.field(f), params);
+        if (!condition.isEmpty())
+            parts << condition;
     }
+    if (parts.isEmpty())
+        throw EDatabaseError(QStringLiteral("Não há valores para identificar o registro."));
     return parts.join(QStringLiteral(" AND "));
 }
 
-void applyRow(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::DeltaRow& row)
+void applyRow(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+              const net::DeltaRow& row)
 {
     SqlParams params;
     QString text;
@@ -146,12 +196,12 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
             sets << it.key() + QStringLiteral(" = ?");
             params.append({QString(), it.value()});
         }
-        const QString where = whereOf(keyFields, row.oldValues, params);
+        const QString where = whereOf(keyFields, row, delta, params);
         text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         break;
     }
     case net::ChangeKind::Delete: {
-        const QString where = whereOf(keyFields, row.oldValues, params);
+        const QString where = whereOf(keyFields, row, delta, params);
         text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
         break;
     }
@@ -178,7 +228,7 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
     try {
         for (int i = 0; i < delta.rows.size(); ++i) {
             try {
-                applyRow(sql, table, keyFields, delta.rows[i]);
+                applyRow(sql, table, keyFields, delta, delta.rows[i]);
             } catch (const EDatabaseError& e) {
                 ++out.errorCount;
                 out.errors.append({delta.rows[i].index, e.Message});

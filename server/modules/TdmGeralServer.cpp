@@ -24,6 +24,9 @@ void renameField(net::Delta& delta, const QString& from, const QString& to)
         for (QVariantMap* values : {&row.oldValues, &row.newValues})
             if (values->contains(from))
                 values->insert(to, values->take(from));
+    for (net::DeltaField& f : delta.fields)
+        if (f.name == from)
+            f.name = to;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace shelltest {
 
 class LoginBanco : public ::testing::Test {
 protected:
-    LoginBanco()
+    // `origem`: the demo database the test works on a copy of.
+    explicit LoginBanco(const QString& origem = teste::BancoDemo()) : banco(CopiaBanco(origem, dirBanco))
     {
         agora = EncodeDateTime(2026, 4, 15, 10, 0, 0, 0);
         SetClockSource(&Agora);
@@ -62,7 +63,7 @@ protected:
     static inline TDateTime agora = 0;
 
     testsupport::TempDir dirBanco;
-    QString banco = teste::CopiaBancoDemo(dirBanco);
+    QString banco;
     std::unique_ptr<server::AppServer> servidor = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
         server::registerTdmGeralServer(classes);
         server::registerTdmFuncoesGeraisServer(classes);
@@ -76,6 +77,13 @@ protected:
 
 private:
     static TDateTime Agora() { return agora; }
+    static QString CopiaBanco(const QString& origem, testsupport::TempDir& dir)
+    {
+        const QString f = dir.file(QStringLiteral("zelt.db"));
+        QFile::copy(origem, f);
+        QFile(f).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return f;
+    }
     struct Anteriores {
         TAplicacao* apl = Aplicacao;
         TdmConexao* conexao = dmConexao;

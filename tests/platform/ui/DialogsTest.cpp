@@ -7,7 +7,10 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -198,4 +201,45 @@ TEST(Dialogs, QtMessageBoxShowsPortugueseTitleButtonsAndDefault)
     captions.sort();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("&Cancelar"), QStringLiteral("&Não"), QStringLiteral("&Sim")}));
     EXPECT_EQ(defaultCaption, QStringLiteral("&Não"));
+}
+
+// The reconcile dialog opens with every column as wide as its texts and
+// nothing to scroll sideways: the new, old and current values of a refused
+// row are read side by side.
+TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
+{
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    rr.updateKind = QStringLiteral("Modificado");
+    rr.fields = {
+        {QStringLiteral("COD_REGRA"), QStringLiteral("10"), QStringLiteral("10"), QString()},
+        {QStringLiteral("DES_REGRA"), QStringLiteral("VEICULOS PERCENTUAL FIXO U2"), QStringLiteral("VEICULOS PERCENTUAL FIXO"),
+         QStringLiteral("VEICULOS PERCENTUAL FIXO U1")},
+        {QStringLiteral("DTA_ALTERACAO"), QStringLiteral("15/04/2026 10:00:00"), QStringLiteral("14/04/2026 09:30:00"), QString()},
+    };
+    QStringList cortadas;
+    int colunas = 0, visivel = 0, largura = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        auto* table = dlg->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString titulo = table->horizontalHeaderItem(c)->text();
+            int precisa = table->horizontalHeader()->fontMetrics().horizontalAdvance(titulo);
+            for (int r = 0; r < table->rowCount(); ++r)
+                precisa = std::max(precisa, table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
+            if (table->columnWidth(c) < precisa)
+                cortadas << titulo;
+        }
+        colunas = table->horizontalHeader()->length();
+        visivel = table->viewport()->width();
+        largura = dlg->width();
+        dlg->reject();
+    });
+    ui::QtDialogService qt;
+    EXPECT_EQ(qt.reconcileError(rr), raAbort);
+    EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join(QStringLiteral(", ")).toStdString();
+    EXPECT_LE(colunas, visivel);
+    EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
 }

@@ -323,6 +323,80 @@ TEST_F(ConexaoServer, ApplyUpdatesMemUsesTheGivenTableAndKey)
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(QByteArray("lixo"), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
 }
 
+// Two sessions save one row, each from the row as it was: a change the other
+// made meanwhile to a field this one changes is refused and the first value
+// stays; a change to another field is kept beside it. The first save of each
+// field kind finds its row from an original the client holds differently from
+// the store (a date-time a hair past the millisecond, as the database's clock
+// writes it) or from a null.
+TEST_F(ConexaoServer, AnUpdateFindsItsRowByKeyAndTheOriginalsOfWhatItChanges)
+{
+    ASSERT_TRUE(a.SC->ExecutaDML(
+        QStringLiteral("create table MCC_TIPOS (COD integer primary key, NOME varchar(30), VALOR number(15,2), DATA date)"), false));
+    const QString kTipos = QStringLiteral("select COD, NOME, VALOR, DATA from MCC_TIPOS order by COD");
+    const QString kLinhas = QStringLiteral("insert into MCC_TIPOS values (1, 'um', 1.25, 46126.41666666721), (2, null, null, null)");
+    const QString kChave = QStringLiteral("COD");
+    struct Campo {
+        const char* nome;
+        QVariant primeiro, segundo;
+        const char* outro;  // another field, and the value the second session gives it
+        QVariant outroValor;
+    };
+    const Campo campos[] = {
+        {"NOME", QStringLiteral("DO PRIMEIRO"), QStringLiteral("DO SEGUNDO"), "VALOR", 7.5},
+        {"VALOR", 10.5, 20.25, "DATA", EncodeDate(2026, 5, 2)},
+        {"DATA", EncodeDateTime(2026, 4, 20, 8, 30, 0, 0), EncodeDate(2026, 4, 21), "NOME", QStringLiteral("OUTRO")},
+    };
+    Client b(server->port());
+    const auto altera = [](RemoteTable& t, int cod, const char* campo, const QVariant& valor) {
+        ASSERT_TRUE(t.Cds.Locate(QStringLiteral("COD"), cod));
+        t.Cds.Edit();
+        t.Cds.FieldByName(QString::fromLatin1(campo)).SetAsVariant(valor);
+        t.Cds.Post();
+    };
+    const auto gravado = [&](int cod, const char* campo) {
+        RemoteTable t(a, QStringLiteral("dspConsulta"), kTipos);
+        EXPECT_TRUE(t.Cds.Locate(QStringLiteral("COD"), cod));
+        return t.Cds.FieldByName(QString::fromLatin1(campo)).AsVariant();
+    };
+    for (const int cod : {1, 2}) {
+        for (const Campo& c : campos) {
+            SCOPED_TRACE(QStringLiteral("linha %1, campo %2").arg(cod).arg(QLatin1String(c.nome)).toStdString());
+            ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TIPOS"), false));
+            ASSERT_TRUE(a.SC->ExecutaDML(kLinhas, false));
+            RemoteTable primeira(a, QStringLiteral("dspConsulta"), kTipos);
+            RemoteTable segunda(b, QStringLiteral("dspConsulta"), kTipos);
+
+            altera(primeira, cod, c.nome, c.primeiro);
+            EXPECT_TRUE(a.SC->ApplyUpdatesMem(primeira.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave))
+                << a.SC->GetMensagemErro().toStdString();
+
+            altera(segunda, cod, c.nome, c.segundo);
+            EXPECT_FALSE(b.SC->ApplyUpdatesMem(segunda.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave));
+            EXPECT_EQ(b.SC->GetMensagemErro(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+            EXPECT_EQ(gravado(cod, c.nome), c.primeiro);
+
+            segunda.Cds.CancelUpdates();
+            altera(segunda, cod, c.outro, c.outroValor);
+            EXPECT_TRUE(b.SC->ApplyUpdatesMem(segunda.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave))
+                << b.SC->GetMensagemErro().toStdString();
+            EXPECT_EQ(gravado(cod, c.nome), c.primeiro);
+            EXPECT_EQ(gravado(cod, c.outro), c.outroValor);
+        }
+    }
+
+    // Without a key every original identifies the row, each compared as the
+    // client holds it: one user's save of the row with the fine date-time goes through.
+    ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TIPOS"), false));
+    ASSERT_TRUE(a.SC->ExecutaDML(kLinhas, false));
+    RemoteTable t(a, QStringLiteral("dspConfigGrade"), kTipos);
+    for (const int cod : {1, 2})
+        altera(t, cod, "NOME", QStringLiteral("SOZINHO"));
+    EXPECT_EQ(t.Cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(gravado(1, "NOME"), QStringLiteral("SOZINHO"));
+    EXPECT_EQ(gravado(2, "NOME"), QStringLiteral("SOZINHO"));
+}
+
 namespace {
 
 // The server's store on a file with a moment, given by the test, just before
