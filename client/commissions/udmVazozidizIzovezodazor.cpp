@@ -3,12 +3,14 @@
 #include "platform/data/SqlIdentifier.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 #include "client/commissions/ListasComissao.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
 #include "client/session/uMensagemWeb.h"
 #include "client/session/udmConexao.h"
+#include "client/utils/uMensagem.h"
 #include "proxy/TdmVazozidizIzovezodazorServerClient.h"
 
 TdmVazozidizIzovezodazor* dmVazozidizIzovezodazor = nullptr;
@@ -111,6 +113,10 @@ void TdmVazozidizIzovezodazor::DataModuleCreate()
     bind(cdsPeriodo, QStringLiteral("dspPeriodo"));
     bindStandardHandlers(cdsPeriodo);
     cdsPeriodo.AfterInsert = [this](TClientDataSet& d) { cdsPeriodoAfterInsert(d); };
+    cdsPeriodo.AfterPost = [this](TClientDataSet& d) { cdsPeriodoAfterPost(d); };
+    cdsPeriodo.OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
+        cdsPeriodoReconcileError(d, e, k, a);
+    };
     for (TClientDataSet* ds : {&cdsMovimento, &cdsCusteio}) {
         bind(*ds, QStringLiteral("dspMovimento"));
         params(*ds, {"OPERACAO"});
@@ -392,6 +398,37 @@ void TdmVazozidizIzovezodazor::cdsComissaoAfterInsert(TClientDataSet& DataSet)
 void TdmVazozidizIzovezodazor::cdsPeriodoAfterInsert(TClientDataSet& DataSet)
 {
     DataSet.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(BuscaPeriodo());
+}
+
+void TdmVazozidizIzovezodazor::cdsPeriodoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
+                                                        TReconcileAction& Action)
+{
+    // Two users are proposed the same code when both press "+" before either
+    // saves; the table's key refuses the second insert.
+    const int codigo = DataSet.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
+    if (UpdateKind == ukInsert &&
+        conexao().ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = ") + QString::number(codigo)) > 0) {
+        periodoOcupado_ = codigo;
+        Action = raSkip;  // the row stays in the change log
+        return;
+    }
+    cdsPadraoReconcileError(DataSet, E, UpdateKind, Action);
+}
+
+void TdmVazozidizIzovezodazor::cdsPeriodoAfterPost(TClientDataSet& DataSet)
+{
+    periodoOcupado_ = 0;
+    cdsPadraoAfterPost(DataSet);
+    const int ocupado = std::exchange(periodoOcupado_, 0);
+    if (ocupado == 0 || DataSet.State() != dsEdit)
+        return;
+    const int proximo = BuscaPeriodo();
+    DataSet.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(proximo);
+    MensagemDlg(QStringLiteral("O período %1 foi cadastrado por outro usuário. O novo período recebeu o código %2; "
+                                "grave-o novamente.")
+                    .arg(ocupado)
+                    .arg(proximo),
+                mtWarning, {mbOK});
 }
 
 void TdmVazozidizIzovezodazor::cdsMovimentoAfterInsert(TClientDataSet& DataSet)

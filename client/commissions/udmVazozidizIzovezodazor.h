@@ -110,6 +110,11 @@ public:
     void cdsFormulaCusteioAfterInsert(TClientDataSet& DataSet);
     void cdsComissaoAfterInsert(TClientDataSet& DataSet);
     void cdsPeriodoAfterInsert(TClientDataSet& DataSet);
+    // A new period whose code another user saved first is not lost: the user
+    // is told, the row stays open for editing with the next code, and the
+    // next save stores it.
+    void cdsPeriodoAfterPost(TClientDataSet& DataSet);
+    void cdsPeriodoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind, TReconcileAction& Action);
     void cdsMovimentoAfterInsert(TClientDataSet& DataSet);  // also cdsCusteio's: the code goes to cdsMovimento
     void cdsFeriasAfterInsert(TClientDataSet& DataSet);
 
@@ -122,6 +127,9 @@ private:
 
     TdmConexao* conexao_;
     TAplicacao* apl_;
+    // The code of the new period refused because another user stored it
+    // meanwhile (0: none), from the refusal to the end of the save.
+    int periodoOcupado_ = 0;
     std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
 };
 

@@ -7,23 +7,6 @@
 
 namespace server {
 
-namespace {
-
-// The first year-and-month code at or above `code`: a month past 12 (or 0)
-// moves to January of the next (or the same) year.
-qint64 atOrAfterYearMonth(qint64 code)
-{
-    const qint64 year = code / 100;
-    const qint64 month = code % 100;
-    if (month == 0)
-        return year * 100 + 1;
-    if (month > 12)
-        return (year + 1) * 100 + 1;
-    return code;
-}
-
-}  // namespace
-
 qint64 CounterStore::next(const CounterKey& key, int increment)
 {
     // A caller whose own transaction has written holds the write lock: a
@@ -72,9 +55,7 @@ qint64 CounterStore::take(SqlSession& sql, const CounterKey& key, int increment)
         const SqlRows top = sql.query(storedMax, stored);
         const qint64 aboveStored = (top.rows.isEmpty() ? 0 : top.rows.first().value(0).toLongLong()) + 1;
         const SqlRows current = sql.query(QStringLiteral("select PROXIMO_NUMERO from GER_NUMERADOR") + where, keyParams);
-        qint64 handed = std::max(aboveStored, current.rows.value(0).value(0).toLongLong());
-        if (key.yearMonth)
-            handed = atOrAfterYearMonth(handed);
+        const qint64 handed = std::max(aboveStored, current.rows.value(0).value(0).toLongLong());
         sql.execute(QStringLiteral("update GER_NUMERADOR set PROXIMO_NUMERO = ?") + where,
                     SqlParams{{QString(), handed + increment}} + keyParams);
         if (own)

@@ -30,9 +30,6 @@ struct CounterKey {
     // empty: the whole table.
     QString whereColumn;
     qint64 whereValue = 0;
-    // The numbers are year-and-month codes (yyyymm): after month 12 comes
-    // month 1 of the next year, so 202512 is followed by 202601.
-    bool yearMonth = false;
 };
 
 class CounterStore {

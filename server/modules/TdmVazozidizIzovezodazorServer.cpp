@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/data/DataPacket.h"
+#include "platform/data/DateTime.h"
+#include "platform/data/Formats.h"
 #include "platform/net/ProviderPacket.h"
 #include "server/core/Session.h"
 
@@ -106,11 +108,48 @@ int TdmVazozidizIzovezodazorServer::BuscaCodigoRegra()
     return nextCode({0, 0, QStringLiteral("MCC_REGRA"), QStringLiteral("COD_REGRA")});
 }
 
+// A period's code is its year and month (yyyymm). The proposal is read from
+// the stored periods, not drawn from a counter, so a "+" that is cancelled
+// leaves no gap and the code never names a month that was skipped. Two users
+// may be proposed the same code; the table's key keeps the second save out.
 int TdmVazozidizIzovezodazorServer::BuscaPeriodo()
 {
-    CounterKey key{0, 0, QStringLiteral("MCC_PERIODO"), QStringLiteral("COD_PERIODO")};
-    key.yearMonth = true;  // a period's code is its year and month
-    return nextCode(key);
+    try {
+        const SqlRows top = sql().query(QStringLiteral("select max(COD_PERIODO) from MCC_PERIODO"));
+        const QVariant maior = top.rows.isEmpty() ? QVariant() : top.rows.first().value(0);
+        if (!maior.isNull())
+            return int(mesSeguinte(maior.toLongLong()));
+        return int(anoMes(dataProcessamento()));
+    } catch (const Exception& e) {
+        throw EServerError(e.Message);
+    }
+}
+
+qint64 TdmVazozidizIzovezodazorServer::mesSeguinte(qint64 codigo)
+{
+    const qint64 ano = codigo / kMesesCodigo, mes = codigo % kMesesCodigo;
+    if (mes < 1)
+        return ano * kMesesCodigo + 1;
+    if (mes >= 12)
+        return (ano + 1) * kMesesCodigo + 1;
+    return codigo + 1;
+}
+
+qint64 TdmVazozidizIzovezodazorServer::anoMes(TDateTime data)
+{
+    int ano = 0, mes = 0, dia = 0;
+    DecodeDate(data, ano, mes, dia);
+    return qint64(ano) * kMesesCodigo + mes;
+}
+
+TDateTime TdmVazozidizIzovezodazorServer::dataProcessamento()
+{
+    // The client mirrors its processing date into the session after login.
+    // Without it (a session that has not logged in), today.
+    TDateTime data = 0;
+    if (TryStrToDateTime(session().values.value(QStringLiteral("DataProcessamento")).toString().trimmed(), data))
+        return data;
+    return Now();
 }
 
 int TdmVazozidizIzovezodazorServer::BuscaCodigoOperacao()

@@ -1,14 +1,16 @@
 #pragma once
 // The server's commission module, one per client session: new codes for rules,
-// schemes, periods, extra movements and cost-formula lines (from the counter
-// store), the user questions of the calculation screen, attaching rules to
-// schemes, and the providers of the commission data module's datasets.
+// schemes, extra movements and cost-formula lines (from the counter store) and
+// for periods (the month after the highest stored), the user questions of the
+// calculation screen, attaching rules to schemes, and the providers of the
+// commission data module's datasets.
 //
 // Providers as ProviderServing serves them (the rules and the vacations
 // screens share dspRegra).
 #include <QHash>
 #include <QStringList>
 
+#include "platform/data/DateTime.h"
 #include "server/core/Providers.h"
 #include "server/modules/CounterStore.h"
 #include "stubs/TdmVazozidizIzovezodazorServerStub.h"
@@ -49,6 +51,14 @@ public:
 private:
     SqlSession& sql();
     int nextCode(const CounterKey& key);
+    // A period code (yyyymm) is year * kMesesCodigo + month.
+    static constexpr qint64 kMesesCodigo = 100;
+    // The code of the month after `codigo`: December is followed by January
+    // of the next year.
+    static qint64 mesSeguinte(qint64 codigo);
+    static qint64 anoMes(TDateTime data);
+    // The session's processing date; today when the session has none.
+    TDateTime dataProcessamento();
     // The scheme and its text checks shared by attaching and detaching; the
     // answer is the refusal, or empty with the codes filled in.
     QString schemeKey(const QString& pEmpresa, const QString& pRevenda, const QString& pComissao, qint64& empresa,

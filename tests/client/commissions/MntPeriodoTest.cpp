@@ -278,6 +278,77 @@ TEST_P(MntPeriodo, TheEndColumnSortsByDate)
     EXPECT_EQ(fins(), porData);
 }
 
+// "+" proposes the month after the highest stored period, however often the
+// insert is cancelled with the navigator's cancel button; a saved period moves
+// the proposal on by one month, and a client started afresh proposes the same.
+TEST_P(MntPeriodo, CancelledInsertsLeaveNoGapInTheCodes)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    const auto propoe = [](TfrmMntPeriodo& tela, const char* codigo) {
+        testsupport::clicaMouse(tela.navCadastro->Button(nbInsert));
+        ASSERT_EQ(tela.dtsCadastro->State(), dsInsert);
+        EXPECT_EQ(tela.edtChave->text(), QString::fromLatin1(codigo));
+    };
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        propoe(*form, "202601");
+        testsupport::clicaMouse(form->navCadastro->Button(nbCancel));
+        ASSERT_EQ(ds.State(), dsBrowse);
+    }
+    propoe(*form, "202601");
+    posta(dia(1, 1, 2026), dia(31, 1, 2026), nullptr);
+    EXPECT_EQ(Conta(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = %1").arg(dia(1, 1, 2026))), 202601);
+    propoe(*form, "202602");
+    testsupport::clicaMouse(form->navCadastro->Button(nbCancel));
+
+    // The program started again: a new session, a new screen.
+    delete form.data();
+    comissao::Cliente reiniciado{servidor->port()};
+    QPointer<TfrmMntPeriodo> outra = ui::createForm<TfrmMntPeriodo>(nullptr, reiniciado.dm.get());
+    outra->show();
+    propoe(*outra, "202602");
+    testsupport::clicaMouse(outra->navCadastro->Button(nbCancel));
+    delete outra.data();
+}
+
+// Two users press "+" before either saves and are proposed the same code. The
+// first save stores it; the second is told so in Portuguese, keeps its row and
+// dates under the next code, and its next save stores them: no duplicate code,
+// no row lost.
+TEST_P(MntPeriodo, TwoUsersInsertingAtOnceNeitherDuplicateNorLoseAPeriod)
+{
+    comissao::Cliente segundo{servidor->port()};
+    segundo.apl.SetBancoDados(QString::fromLatin1(GetParam()));
+    QPointer<TfrmMntPeriodo> outra = ui::createForm<TfrmMntPeriodo>(nullptr, segundo.dm.get());
+    outra->show();
+    TClientDataSet& dele = segundo.dm->cdsPeriodo;
+
+    testsupport::clicaMouse(form->navCadastro->Button(nbInsert));
+    testsupport::clicaMouse(outra->navCadastro->Button(nbInsert));
+    EXPECT_EQ(form->edtChave->text(), QStringLiteral("202601"));
+    EXPECT_EQ(outra->edtChave->text(), QStringLiteral("202601"));
+
+    posta(dia(1, 1, 2026), dia(31, 1, 2026), nullptr);
+    dele.FieldByName(QStringLiteral("DTA_INICIO")).SetAsDateTime(dia(1, 2, 2026));
+    dele.FieldByName(QStringLiteral("DTA_FIM")).SetAsDateTime(dia(28, 2, 2026));
+    dialogos.expectMessage(QStringLiteral("O período 202601 foi cadastrado por outro usuário. O novo período recebeu o código "
+                                          "202602; grave-o novamente."),
+                           mrOk);
+    testsupport::clicaMouse(outra->navCadastro->Button(nbPost));
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dele.State(), dsEdit);
+    EXPECT_EQ(outra->edtChave->text(), QStringLiteral("202602"));
+    EXPECT_EQ(dele.FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime(), dia(1, 2, 2026));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where DTA_INICIO = %1").arg(dia(1, 2, 2026))), 0);
+
+    testsupport::clicaMouse(outra->navCadastro->Button(nbPost));
+    EXPECT_EQ(dele.State(), dsBrowse);
+    EXPECT_EQ(gravados(dia(1, 1, 2026), dia(31, 1, 2026)), 1);
+    EXPECT_EQ(gravados(dia(1, 2, 2026), dia(28, 2, 2026)), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = %1").arg(dia(1, 2, 2026))), 202602);
+    delete outra.data();
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, MntPeriodo, ::testing::Values("ORACLE", "SQLSERVER"));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/client/commissions/ComissaoFixture.h"
 #include "tests/client/session/TabelaMetodosFixture.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <thread>
 
@@ -56,12 +57,39 @@ TEST_F(Comissao, CodesAreNeverHandedOutTwice)
     EXPECT_GT(dm.BuscaCodigoRegra(), copia);
 
     // The other counters step over what is stored, each on its own.
-    EXPECT_EQ(dm.BuscaPeriodo(), 202601);  // after 202512 comes January
-    EXPECT_EQ(dm.BuscaPeriodo(), 202602);
     EXPECT_GT(dm.BuscaCodigo(), Conta(QStringLiteral("select max(COD_COMISSAO) from MCC_COMISSAO")));
     EXPECT_GT(dm.BuscaCodigoOperacao(), Conta(QStringLiteral("select max(NRO_OPERACAO) from MCC_MOVIMENTO_EXTRA")));
     EXPECT_EQ(dm.BuscaOrdemFormulaCusteio(3), Conta(QStringLiteral("select max(ORDEM) from MCC_REGRA_FORMULA_CUSTEIO where COD_REGRA = 3")) + 1);
     EXPECT_EQ(dm.BuscaOrdemFormulaCusteio(1), 1);  // a rule without lines starts at 1
+}
+
+// A period's code names the month after the highest stored period (December is
+// followed by January), asked as often as the user presses "+" without saving;
+// the first period ever takes the month of the session's date.
+TEST_F(Comissao, APeriodCodeIsTheMonthAfterTheHighestStored)
+{
+    static const TDateTime hoje = EncodeDate(2026, 4, 15);
+    SetClockSource([] { return hoje; });
+    const auto relogio = qScopeGuard([] { SetClockSource(nullptr); });
+    struct Caso {
+        const char* nome;
+        const char* sql;  // run before asking
+        int codigo;
+    } casos[] = {
+        {"the demo's last period is December", "", 202601},
+        {"asked again, nothing saved", "", 202601},
+        {"a month inside the year", "delete from MCC_PERIODO where COD_PERIODO > 202507", 202508},
+        {"none stored", "delete from MCC_PERIODO", 202604},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (*c.sql) {
+            server::SqlConnection direto;
+            direto.open(banco);
+            direto.executeScript(QString::fromLatin1(c.sql));
+        }
+        EXPECT_EQ(dm.BuscaPeriodo(), c.codigo);
+    }
 }
 
 TEST_F(Comissao, AttachingAndDetachingRules)
