@@ -504,25 +504,28 @@ RunResult CalculationEngine::VerificaPagamento()
 {
     if (inputs.periodo.trimmed().isEmpty())
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
-    bool marcada = false, calculada = false;
+    bool marcada = false, calculada = false, naoCalculada = false;
     if (cdsFormula.Active()) {
         cdsFormula.CheckBrowseMode();
+        const TBookmark atual = cdsFormula.GetBookmark();
         for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
             if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
                 continue;
             marcada = true;
             const bool gravar = cdsFormula.FieldByName(QStringLiteral("GRAVAR")).AsBoolean();
+            calculada = calculada || gravar;
             // A marked scheme to compute that the last run did not compute
             // would be left out of a payment that ends "with success".
-            if (cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") && !gravar)
-                return {RunResult::Warning, kCalculoNaoExecutado};
-            calculada = calculada || gravar;
+            naoCalculada = naoCalculada ||
+                           (cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") && !gravar);
         }
+        if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
+            cdsFormula.GotoBookmark(atual);
     }
     if (!marcada)
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
     // Results of another period are never stored under this one.
-    if (!calculada || periodoResultado_ != inputs.periodo.trimmed())
+    if (naoCalculada || !calculada || periodoResultado_ != inputs.periodo.trimmed())
         return {RunResult::Warning, kCalculoNaoExecutado};
     return {RunResult::Ok, QString()};
 }
