@@ -1,6 +1,6 @@
 // Header clicks on a grid over a client dataset sort each column by its
 // field's type, offscreen: the columns are declared as the screens declare
-// them, with a field and a caption only.
+// them, with a field and a caption only, or as a date column.
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/DataSetModel.h"
@@ -37,6 +37,7 @@ void Preenche(TClientDataSet& ds)
     ds.FieldDefs.Add("VALOR", ftCurrency);
     ds.FieldDefs.Add("DTA_FIM", ftDate);
     ds.FieldDefs.Add("DTA_ALTERACAO", ftDateTime);
+    ds.FieldDefs.Add("DTA_VENDA", ftDate);
     ds.CreateDataSet();
     for (const Vendedor& v : kVendedores) {
         ds.Append();
@@ -44,8 +45,10 @@ void Preenche(TClientDataSet& ds)
         ds.FieldByName("CODIGO").SetAsInteger(v.codigo);
         if (v.valor.isValid())
             ds.FieldByName("VALOR").SetAsCurrency(v.valor.toDouble());
-        if (v.data.isValid())
+        if (v.data.isValid()) {
             ds.FieldByName("DTA_FIM").SetAsDateTime(FromQDate(v.data.toDate()));
+            ds.FieldByName("DTA_VENDA").SetAsDateTime(FromQDate(v.data.toDate()));
+        }
         if (v.dataHora.isValid())
             ds.FieldByName("DTA_ALTERACAO").SetAsDateTime(FromQDateTime(v.dataHora.toDateTime()));
         ds.Post();
@@ -80,8 +83,12 @@ TEST(GridSort, HeaderClicksSortEachColumnByItsFieldsType)
     auto nivel = std::make_unique<GridLevel>();
     nivel->name = QStringLiteral("vwVendedores");
     nivel->source = &fonte;
-    nivel->columns = {Coluna("NOME", "Nome"), Coluna("CODIGO", "Código"), Coluna("VALOR", "Valor"),
-                      Coluna("DTA_FIM", "Fim"), Coluna("DTA_ALTERACAO", "Alteração")};
+    // A date column as the calculation's document views declare theirs.
+    GridColumn venda = Coluna("DTA_VENDA", "Venda");
+    venda.kind = GridValueKind::Date;
+    venda.displayFormat = QStringLiteral("dd/MM/yyyy");
+    nivel->columns = {Coluna("NOME", "Nome"),       Coluna("CODIGO", "Código"),           Coluna("VALOR", "Valor"),
+                      Coluna("DTA_FIM", "Fim"),     Coluna("DTA_ALTERACAO", "Alteração"), venda};
     grade.setRoot(std::move(nivel));
     grade.resize(640, 300);
     grade.show();
@@ -96,6 +103,7 @@ TEST(GridSort, HeaderClicksSortEachColumnByItsFieldsType)
         {"VALOR", {"Delta", "gama", "beta", "Eco", "Alfa"}},         // null, -5, 99,90, 1.000,00, 1.234,50
         {"DTA_FIM", {"gama", "beta", "Eco", "Delta", "Alfa"}},       // null, 28/02/2025 ... 31/01/2026
         {"DTA_ALTERACAO", {"gama", "Eco", "Delta", "Alfa", "beta"}}, // null, 12/12/2024 ... 04/03/2026
+        {"DTA_VENDA", {"gama", "beta", "Eco", "Delta", "Alfa"}},     // as "Fim"
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.campo);
@@ -109,10 +117,14 @@ TEST(GridSort, HeaderClicksSortEachColumnByItsFieldsType)
         std::reverse(decrescente.begin(), decrescente.end());
         EXPECT_EQ(NomesMostrados(*grade.model()), decrescente);
     }
-    // The cells still show the fields' texts.
+    // The cells still show the dates' texts.
     grade.model()->clearSort(grade.root());
-    const int fim = grade.model()->columnOfField(QStringLiteral("DTA_FIM"));
-    EXPECT_EQ(grade.model()->data(grade.model()->index(0, fim), Qt::DisplayRole).toString(), QStringLiteral("31/01/2026"));
+    for (const char* campo : {"DTA_FIM", "DTA_VENDA"}) {
+        const int coluna = grade.model()->columnOfField(QString::fromUtf8(campo));
+        EXPECT_EQ(grade.model()->data(grade.model()->index(0, coluna), Qt::DisplayRole).toString(),
+                  QStringLiteral("31/01/2026"))
+            << campo;
+    }
 }
 
 }  // namespace
