@@ -6,6 +6,7 @@
 #include "client/billing/udmVeiculoCompartilhado.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
+#include "client/shell/Programa.h"
 #include "client/shell/TfrmLogin.h"
 #include "client/shell/TfrmMenu.h"
 #include "client/shell/TfrmMntAmbiente.h"
@@ -17,19 +18,15 @@
 #include "platform/os/Registry.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Skins.h"
+#include "platform/ui/StdControls.h"
 #include "tests/client/shell/DefaultsFixture.h"
 #include "tests/client/shell/MenuFixture.h"
 #include "tests/support/DialogScript.h"
 
-#include <QScrollBar>
-#include <QTimer>
-#include "client/shell/Programa.h"
-#include "platform/ui/Dialogs.h"
 #include <QAction>
 #include <QApplication>
-#include <QMdiArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -38,12 +35,15 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -640,10 +640,6 @@ TEST_F(Road, ShutdownFreesTheStationOnlyAfterALogin)
     }
     EXPECT_EQ(Texto(QStringLiteral("select IP from GER_USUARIO where USUARIO = 1")), QString());
 }
-
-}  // namespace
-
-namespace {
 
 // The main window logged in on the stand-in and shown (offscreen), so its
 // document area has its real size: an update folder without a newer version,
