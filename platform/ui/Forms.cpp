@@ -173,7 +173,9 @@ void MdiMainWindow::placeCentred(QMdiSubWindow* sw)
     // the whole window lies inside the area (its top-left corner first when it
     // cannot fit).
     const QPoint centre = area_->viewport()->mapFrom(this, rect().center());
-    const auto clamp = [](int wanted, int extent, int space) { return std::max(0, std::min(wanted - extent / 2, space - extent)); };
+    const auto clamp = [](int middle, int extent, int space) {
+        return std::max(0, std::min(middle - extent / 2, space - extent));
+    };
     sw->move(clamp(centre.x(), size.width(), room.width()), clamp(centre.y(), size.height(), room.height()));
 }
 
