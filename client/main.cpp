@@ -24,6 +24,7 @@
 #include "client/services/OutsideServices.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "client/shell/Programa.h"
 #include "client/shell/TfrmMenu.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screenshot.h"
@@ -105,8 +106,7 @@ void retrata(TfrmMenu& menu, const QString& arquivo)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zelt DMS Dededariz Ivovurirarid"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zelt DMS Dededariz Ivovurirarid"));
+    shell::IniciaAplicacao();
     services::registerOutsideServices();
 
     const QString retrato = QString::fromLocal8Bit(qgetenv("ZELT_RETRATO"));

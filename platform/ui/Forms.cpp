@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui {
 
@@ -126,6 +127,11 @@ void Form::setModalResult(TModalResult r)
 MdiMainWindow::MdiMainWindow(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this))
 {
     area_->setObjectName(QStringLiteral("mdiArea"));
+    // A screen opened beside a maximized one leaves it maximized, and a screen
+    // larger than the area can still be reached whole.
+    area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area_);
     setKind(this, ControlKind::Form);
     // A screen of the area is activated when its sub-window becomes the active one.
@@ -151,8 +157,26 @@ QMdiSubWindow* MdiMainWindow::addChild(QWidget* form)
     sw->setWindowTitle(form->windowTitle());
     form->show();
     sw->show();
+    placeCentred(sw);
     area_->setActiveSubWindow(sw);
     return sw;
+}
+
+void MdiMainWindow::placeCentred(QMdiSubWindow* sw)
+{
+    if (sw->isMaximized() || sw->isMinimized())
+        return;
+    const QSize room = area_->viewport()->size();
+    const QSize size = sw->size().boundedTo(room).expandedTo(sw->minimumSizeHint());
+    sw->resize(size);
+    // The main form's centre, in the area's coordinates; then pulled back so
+    // the whole window lies inside the area (its top-left corner first when it
+    // cannot fit).
+    const QPoint centre = area_->viewport()->mapFrom(this, rect().center());
+    const auto clamp = [](int middle, int extent, int space) {
+        return std::max(0, std::min(middle - extent / 2, space - extent));
+    };
+    sw->move(clamp(centre.x(), size.width(), room.width()), clamp(centre.y(), size.height(), room.height()));
 }
 
 void MdiMainWindow::bringToFront(QWidget* form)

@@ -100,7 +100,10 @@ public:
         return form;
     }
 
-    // Adds a form (already set up) as a document window and shows it.
+    // Adds a form (already set up) as a document window and shows it centred
+    // on the main window, whole inside the document area (as large as its
+    // content asks, no larger than the area); a maximized screen beside it
+    // stays maximized.
     QMdiSubWindow* addChild(QWidget* form);
     void bringToFront(QWidget* form);
     // Asks every screen to close; false when one refused.
@@ -110,6 +113,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void placeCentred(QMdiSubWindow* sw);
+
     QMdiArea* area_;
 };
 

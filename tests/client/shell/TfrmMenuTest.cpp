@@ -6,6 +6,7 @@
 #include "client/billing/udmVeiculoCompartilhado.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
+#include "client/shell/Programa.h"
 #include "client/shell/TfrmLogin.h"
 #include "client/shell/TfrmMenu.h"
 #include "client/shell/TfrmMntAmbiente.h"
@@ -17,25 +18,32 @@
 #include "platform/os/Registry.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Skins.h"
 #include "platform/ui/StdControls.h"
 #include "tests/client/shell/DefaultsFixture.h"
 #include "tests/client/shell/MenuFixture.h"
 #include "tests/support/DialogScript.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -631,6 +639,116 @@ TEST_F(Road, ShutdownFreesTheStationOnlyAfterALogin)
         menu.reset();
     }
     EXPECT_EQ(Texto(QStringLiteral("select IP from GER_USUARIO where USUARIO = 1")), QString());
+}
+
+// The main window logged in on the stand-in and shown (offscreen), so its
+// document area has its real size: an update folder without a newer version,
+// the parts closing within two months of the processing date, no skin, and
+// the login from the command line.
+class Janelas : public shelltest::Road {
+protected:
+    Janelas()
+    {
+        QDir().mkpath(conf.file(QStringLiteral("atualizacao")));
+        QFile dat(conf.file(QStringLiteral("ConexaoCliente.dat")));
+        if (dat.open(QIODevice::Append))
+            dat.write(QStringLiteral("[DIRATUALIZACAO]=%1/\r\n").arg(conf.file(QStringLiteral("atualizacao"))).toUtf8());
+        Sql(QStringLiteral("update PEC_PARAMETRO set DATA_ENCERRAMENTO = %1; update GER_USUARIO set SKIN = null")
+                .arg(EncodeDate(2026, 3, 31)));
+        ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
+    }
+    ~Janelas() override { ui::setSkinLibraryPath(QString()); }
+
+    TfrmMenu& abre()
+    {
+        TfrmMenu& m = janela();
+        EXPECT_TRUE(m.FormCreate());
+        frmLogin->ParametrosLinhaComando = {QStringLiteral("ADMIN"), QStringLiteral("ADMIN123")};
+        m.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(m.encerrar());
+        return m;
+    }
+    static QMdiSubWindow* janelaDe(QWidget* tela) { return qobject_cast<QMdiSubWindow*>(tela->parentWidget()); }
+};
+
+// A screen opens centred on the main window and whole inside the document
+// area; one opened beside a maximized screen leaves it maximized. A screen
+// whose content is larger than the area starts at the area's corner, its
+// title bar in reach, and the area scrolls to the rest.
+TEST_F(Janelas, InnerWindowsOpenCentredAndWholeAndAMaximizedOneStaysSo)
+{
+    TfrmMenu& m = abre();
+    QMdiArea* area = m.mdiArea();
+    const auto dentro = [area](QMdiSubWindow* sw) { return area->viewport()->rect().contains(sw->geometry()); };
+    const auto centrada = [&m, area](QMdiSubWindow* sw) {
+        const QPoint meio = area->viewport()->mapFrom(&m, m.rect().center());
+        const QPoint delta = sw->geometry().center() - meio;
+        return std::abs(delta.x()) <= 1 && std::abs(delta.y()) <= 1;
+    };
+
+    m.btnFeriasClick();
+    QMdiSubWindow* ferias = janelaDe(m.tela("btnFerias"));
+    EXPECT_TRUE(dentro(ferias)) << ferias->geometry().x() << "," << ferias->geometry().y();
+    EXPECT_TRUE(centrada(ferias));
+
+    ferias->showMaximized();
+    m.btnPeriodoClick();
+    QMdiSubWindow* periodos = janelaDe(m.tela("btnPeriodo"));
+    EXPECT_TRUE(ferias->isMaximized());
+    EXPECT_FALSE(periodos->isMaximized());
+    EXPECT_EQ(area->activeSubWindow(), periodos);
+    EXPECT_TRUE(dentro(periodos)) << periodos->geometry().x() << "," << periodos->geometry().y();
+    EXPECT_TRUE(centrada(periodos));
+
+    // The rules screen needs more width than this area has.
+    m.btnRegrasClick();
+    QMdiSubWindow* regras = janelaDe(m.tela("btnRegras"));
+    ASSERT_GT(regras->minimumSizeHint().width(), area->width());
+    EXPECT_EQ(regras->pos(), QPoint(0, 0));
+    EXPECT_TRUE(ferias->isMaximized());
+    QApplication::processEvents();
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+}
+
+// Inner windows and message boxes show the program's icon, and a message box's
+// title is its own caption: nothing of the application's name is added to it.
+TEST_F(Janelas, WindowsCarryTheProgramsIconAndTheirOwnTitles)
+{
+    const QString nome = QCoreApplication::applicationName();
+    const auto restaura = qScopeGuard([&nome] {
+        QCoreApplication::setApplicationName(nome);
+        QGuiApplication::setWindowIcon(QIcon());
+    });
+    shell::IniciaAplicacao();
+    const QImage programa = shell::IconePrograma().pixmap(32).toImage();
+    ASSERT_FALSE(programa.isNull());
+    TfrmMenu& m = abre();
+    m.btnPeriodoClick();
+    QMdiSubWindow* periodos = janelaDe(m.tela("btnPeriodo"));
+    EXPECT_EQ(periodos->windowIcon().pixmap(32).toImage(), programa);
+    EXPECT_EQ(periodos->windowTitle(), QStringLiteral("Manutenção de Períodos"));
+
+    // The platform adds a display name that is not empty to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString());
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Zelt DMS Dededariz Ivovurirarid"));
+
+    // A message box of the real dialog service, looked at while it waits.
+    ui::QtDialogService qt;
+    ui::setDialogService(&qt);
+    const auto volta = qScopeGuard([this] { ui::setDialogService(&dialogos); });
+    QString titulo;
+    QImage icone;
+    QTimer::singleShot(0, [&] {
+        QWidget* caixa = QApplication::activeModalWidget();
+        ASSERT_NE(caixa, nullptr);
+        titulo = caixa->windowTitle();
+        icone = caixa->windowIcon().pixmap(32).toImage();
+        caixa->close();
+    });
+    ui::messageDialog(QStringLiteral("Falhou."), mtError, {mbOK});
+    EXPECT_EQ(titulo, QStringLiteral("Erro"));
+    EXPECT_EQ(icone, programa);
 }
 
 }  // namespace
