@@ -103,15 +103,14 @@ public:
     bool cellAutoHeight() const { return autoHeight_; }
 
     // The top-level record of the current row (-1 on group rows and detail rows).
-    int currentSourceRow() const;
-    void setCurrentSourceRow(int sourceRow);
     // A top level fed by a dataset model keeps the current row and the dataset's
     // record together: a click or a key that moves the row moves the record, and
     // a scroll of the dataset (navigator, code) moves the row. Group and detail
     // rows move nothing, nor does collapsing a group; when a find or a filter
     // hides the record, the first row shown becomes current, so whatever acts on
     // "the current record" acts on a row the user sees.
-    TDataSetTableModel* followedDataSet() const { return followed_; }
+    int currentSourceRow() const;
+    void setCurrentSourceRow(int sourceRow);
 
     QByteArray saveLayout() const;
     bool restoreLayout(const QByteArray& bytes);

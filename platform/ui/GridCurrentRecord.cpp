@@ -1,5 +1,5 @@
 // The grid's current row and the current record of a dataset model at its top
-// level, kept together (see GridWidget::followedDataSet).
+// level, kept together (see GridWidget::currentSourceRow).
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
