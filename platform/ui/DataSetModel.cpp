@@ -102,6 +102,8 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
     const auto check = checks_.constFind(f->FieldName.toUpper());
     const bool isCheck = f->DataType() == ftBoolean || check != checks_.constEnd();
     switch (role) {
+    case ui::kGridEditErrorRole:
+        return lastErrorCell_ == std::pair{index.row(), index.column()} ? QVariant(lastError_) : QVariant();
     case Qt::DisplayRole:
         if (isCheck)
             return QVariant();
@@ -170,12 +172,18 @@ Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const
 bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     lastError_.clear();
+    lastErrorCell_ = {-1, -1};
     if (!index.isValid() || !dataSet_ || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     TField* f = dataSet_->FindField(columns_.value(index.column()));
     if (!f)
         return false;
     try {
+        // A text that does not convert is refused before the row is touched:
+        // cancelling an edit may drop more than this cell (a dataset whose
+        // cancel discards its pending changes).
+        if (role == Qt::EditRole && !value.toString().isEmpty())
+            f->CheckText(value.toString());
         writing_ = true;
         SetCurrentRow(index.row());
         dataSet_->Edit();
@@ -201,6 +209,7 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
     } catch (const Exception& e) {
         writing_ = false;
         lastError_ = e.Message;
+        lastErrorCell_ = {index.row(), index.column()};
         if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
             dataSet_->Cancel();
         return false;
