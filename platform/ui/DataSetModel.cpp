@@ -178,6 +178,9 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
     TField* f = dataSet_->FindField(columns_.value(index.column()));
     if (!f)
         return false;
+    // A row the user was already editing keeps its other values when this
+    // cell is refused; an edit begun here is cancelled.
+    const bool wasEditing = dataSet_->State() == dsEdit || dataSet_->State() == dsInsert;
     try {
         // A text that does not convert is refused before the row is touched:
         // cancelling an edit may drop more than this cell (a dataset whose
@@ -210,7 +213,7 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
         writing_ = false;
         lastError_ = e.Message;
         lastErrorCell_ = {index.row(), index.column()};
-        if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
+        if (!wasEditing && (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert))
             dataSet_->Cancel();
         return false;
     }

@@ -144,4 +144,19 @@ TEST(GridEdit, EscapeDropsATextThatDoesNotConvert)
     EXPECT_EQ(l.grid.model()->data(codigo, Qt::DisplayRole).toString(), QStringLiteral("2"));
 }
 
+// A row already being edited keeps what was typed into its other fields.
+TEST(GridEdit, ARefusedCellLeavesARowBeingEditedAsItWas)
+{
+    testsupport::DialogScript dialogs;
+    Lista l;
+    l.ds.Edit();
+    l.ds.FieldByName("NOME").SetAsString(QStringLiteral("ANALIA"));
+    const QModelIndex codigo = l.model.index(0, l.model.Columns().indexOf(QStringLiteral("CODIGO")));
+    EXPECT_FALSE(l.model.setData(codigo, QStringLiteral("ab"), Qt::EditRole));
+    EXPECT_EQ(l.model.data(codigo, kGridEditErrorRole).toString(), QStringLiteral("'ab' não é um número inteiro válido"));
+    EXPECT_EQ(l.ds.State(), dsEdit);
+    EXPECT_EQ(l.ds.FieldByName("NOME").AsString(), QStringLiteral("ANALIA"));
+    EXPECT_EQ(l.ds.FieldByName("CODIGO").AsInteger(), 1);
+}
+
 }  // namespace
