@@ -22,6 +22,8 @@ namespace {
 const QString kTabela = QStringLiteral("MCC_LAYOUT_ARQUIVO");
 const QString kIndice = QStringLiteral("IDX_NOME");
 const QString kSelecionado = QStringLiteral("SELECIONADO");
+// The least width of a field in the payroll file.
+constexpr int kTamanhoMinimo = 1;
 
 ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, const char* formato = "",
                             bool editavel = false)
@@ -200,8 +202,51 @@ void TfrmMntLayoutArquivo::move(TcxGridDBTableView* vista, TDataSetTableModel& m
 
 void TfrmMntLayoutArquivo::btnFecharConClick()
 {
+    const QString invalido = medidaInvalida();
+    if (!invalido.isEmpty()) {
+        ui::messageDialog(invalido, mtWarning, {mbOK});
+        return;
+    }
     if (gravaLinhas())
         close();
+}
+
+// The payroll file is fixed-width: a chosen field needs a width of at least
+// one and no more decimals than its width. Rows the user left as they were
+// stored are not judged, so a layout stored before these checks still saves
+// (and its export skips the widths below 1, as it always has).
+QString TfrmMntLayoutArquivo::medidaInvalida() const
+{
+    TClientDataSet& escolha = *cdsSelecionados;
+    TClientDataSet& lidos = *cdsDisponiveis;
+    if (escolha.IsEmpty())
+        return QString();
+    // The walk leaves both lists on the rows they stood on.
+    escolha.DisableControls();
+    lidos.DisableControls();
+    const TBookmark onde = escolha.GetBookmark();
+    const TBookmark ondeLido = lidos.GetBookmark();
+    QString motivo;
+    for (escolha.First(); !escolha.Eof() && motivo.isEmpty(); escolha.Next()) {
+        const int tamanho = escolha.FieldByName(QStringLiteral("TAMANHO")).AsInteger();
+        const int decimais = escolha.FieldByName(QStringLiteral("DECIMAIS")).AsInteger();
+        const bool escolhido = escolha.FieldByName(kSelecionado).AsString() == QStringLiteral("S");
+        const bool mudou = !lidos.FindKey({escolha.FieldByName(QStringLiteral("COD_CAMPO")).AsVariant()}) ||
+                           lidos.FieldByName(QStringLiteral("TAMANHO")).AsInteger() != tamanho ||
+                           lidos.FieldByName(QStringLiteral("DECIMAIS")).AsInteger() != decimais;
+        if (!escolhido && !mudou)
+            continue;
+        const QString campo = escolha.FieldByName(QStringLiteral("DES_CAMPO")).AsString();
+        if (tamanho < kTamanhoMinimo)
+            motivo = QStringLiteral("O Tamanho do campo %1 deve ser maior que zero.").arg(campo);
+        else if (decimais < 0 || decimais > tamanho)
+            motivo = QStringLiteral("O Decimal do campo %1 deve estar entre 0 e o Tamanho (%2).").arg(campo).arg(tamanho);
+    }
+    escolha.GotoBookmark(onde);
+    lidos.GotoBookmark(ondeLido);
+    lidos.EnableControls();
+    escolha.EnableControls();
+    return motivo;
 }
 
 bool TfrmMntLayoutArquivo::gravaLinhas()

@@ -55,6 +55,9 @@ private:
     // Writes every row of cdsSelecionados; false when one was refused (the
     // transaction is then rolled back and the reason has been shown).
     bool gravaLinhas();
+    // Why the widths and decimals cannot be stored (the first field that is
+    // wrong, named); empty when they can.
+    QString medidaInvalida() const;
 
     TDataSetTableModel modeloDisponiveis_;
     TDataSetTableModel modeloSelecionados_;

@@ -1,6 +1,7 @@
 #include "client/components/MAEdit.h"
 
 #include "client/components/CalMes.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 #include "client/utils/uMensagem.h"
@@ -30,7 +31,7 @@ QString CalculaDigitoModulo11(const QString& Dado, int PesoMaximo, bool Resto)
     for (int i = Dado.size() - 1; i >= 0; --i) {
         const int digito = Dado.at(i).digitValue();
         if (digito < 0)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Dado.at(i)));
+            throw EConvertError(data::conversionMessage(data::ConversionFailure::Integer, QString(Dado.at(i))));
         soma += digito * peso;
         peso = peso >= PesoMaximo ? 2 : peso + 1;
     }

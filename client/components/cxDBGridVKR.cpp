@@ -2,6 +2,7 @@
 
 #include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/Dialogs.h"
@@ -353,7 +354,7 @@ void TcxDBGridVKR::aplicaConteudo(TcxCustomGridView* view, const QByteArray& con
         const QString legenda = ObtemTagConfiguracao(tags, QLatin1String(components::kTagLegendaValor));
         cxEstiloGraficoLegenda.Tag = legenda.trimmed().toInt(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(legenda));
+            throw EConvertError(data::conversionMessage(data::ConversionFailure::Integer, legenda));
         AjustaPropriedadesDefault(false);
     }
     restauraLayout(view, conteudo);

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <cmath>
 
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
 #include "proxy/TdmFuncoesGeraisServerClient.h"
@@ -13,7 +14,7 @@ namespace functions {
 int bcdParaInteiro(double valor)
 {
     if (!std::isfinite(valor) || valor != std::trunc(valor) || std::fabs(valor) > 2147483647.0)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStr(valor)));
+        throw EConvertError(data::conversionMessage(data::ConversionFailure::Integer, FloatToStr(valor)));
     return int(valor);
 }
 

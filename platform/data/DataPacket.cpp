@@ -1,4 +1,5 @@
 #include "platform/data/DataPacket.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Formats.h"
 #include <QCborArray>
 #include <QCborStreamWriter>
@@ -50,6 +51,17 @@ double data::storedNumber(TFieldType type, int size, double v)
     }
 }
 
+// What a text stored into a number or date of the type failed to be.
+static data::ConversionFailure textFailure(TFieldType type)
+{
+    switch (type) {
+    case ftDate: return data::ConversionFailure::Date;
+    case ftTime: return data::ConversionFailure::Time;
+    case ftDateTime: case ftTimeStamp: return data::ConversionFailure::DateTime;
+    default: return data::ConversionFailure::Float;
+    }
+}
+
 static bool isTextVariant(const QVariant& v)
 {
     const int id = v.metaType().id();
@@ -91,8 +103,7 @@ void data::storeValue(data::Column& col, uint32_t slot, TFieldType type, const Q
             else if (type == ftDateTime || type == ftTimeStamp) ok = TryStrToDateTime(s, d);
             else ok = TryStrToFloat(s, d);
             if (!ok)
-                throw EConvertError(data::isDateType(type) ? QStringLiteral("'%1' is not a valid date").arg(s)
-                                                     : QStringLiteral("'%1' is not a valid floating point value").arg(s));
+                throw EConvertError(data::conversionMessage(textFailure(type), s));
         } else if (id == QMetaType::QDate) d = FromQDate(v.toDate());
         else if (id == QMetaType::QDateTime) d = FromQDateTime(v.toDateTime());
         else if (id == QMetaType::QTime) {
@@ -113,7 +124,7 @@ void data::storeValue(data::Column& col, uint32_t slot, TFieldType type, const Q
             const QString s = v.toString().trimmed();
             if (s.isEmpty()) { col.setNull(slot, true); return; }
             if (type == ftBoolean) i = (!s.isEmpty() && QStringLiteral("TtYy").contains(s[0])) ? 1 : 0;
-            else if (!TryStrToInt64(s, i)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+            else if (!TryStrToInt64(s, i)) throw EConvertError(data::conversionMessage(data::ConversionFailure::Integer, s));
         } else if (id == QMetaType::Bool) {
             i = v.toBool() ? 1 : 0;
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
@@ -130,7 +141,7 @@ void data::storeValue(data::Column& col, uint32_t slot, TFieldType type, const Q
                           (col.kind() == data::StorageKind::Int32 && i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max()) ||
                           (col.kind() == data::StorageKind::Int16 && i >= std::numeric_limits<int16_t>::min() && i <= std::numeric_limits<int16_t>::max()) ||
                           col.kind() == data::StorageKind::Int8;
-        if (!fits) throw EDatabaseError(QStringLiteral("%1 is not a valid value: out of range").arg(i));
+        if (!fits) throw EDatabaseError(data::conversionMessage(data::ConversionFailure::OutOfRange, QString::number(i)));
         col.setInt(slot, i);
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/data/Field.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Formats.h"
 #include <climits>
@@ -66,7 +67,7 @@ bool data::isDateType(TFieldType t) { return t == ftDate || t == ftTime || t == 
 static TDateTime textToDateTime(const QString& s)
 {
     TDateTime t = 0;
-    if (!TryStrToDateTime(s, t)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+    if (!TryStrToDateTime(s, t)) throw EConvertError(data::conversionMessage(data::ConversionFailure::DateTime, s));
     return t;
 }
 
@@ -371,6 +372,40 @@ void TField::SetAsVariant(const QVariant& v)
 
 void TField::Clear() { SetAsVariant(QVariant()); }
 
+// The yes/no a text gives a boolean field: its display values or T/F
+// (True/False), in any case; false when it is neither.
+static bool booleanOfText(const QString& text, const QString& displayValues, bool& value)
+{
+    const QStringList parts = displayValues.split(u';');
+    const QString t = text.trimmed();
+    auto is = [&](const QString& a, const char* b) { return t.compare(a, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+    if (is(parts.value(0), "True") || is(QStringLiteral("T"), "T")) {
+        value = true;
+        return true;
+    }
+    if (is(parts.value(1), "False") || is(QStringLiteral("F"), "F")) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+void TField::CheckText(const QString& text) const
+{
+    // Texts, empty texts (null) and calculated values take any text.
+    if (data::isStringType(dataType_) || text.isEmpty() || FieldKind != fkData)
+        return;
+    if (dataType_ == ftBoolean && FieldKind == fkData) {
+        bool value;
+        if (!booleanOfText(text, DisplayValues, value))
+            throw EConvertError(data::conversionMessage(data::ConversionFailure::Boolean, text, FieldName));
+        return;
+    }
+    // The same conversion a write makes, into a row of its own.
+    data::RowStore scratch({data::storageOf(dataType_)});
+    data::storeValue(scratch.col(0), scratch.appendRow(), dataType_, text, Size);
+}
+
 void TField::SetAsStringSlow(const QString& v)
 {
     if (data::isStringType(dataType_)) {
@@ -392,12 +427,11 @@ void TField::SetAsStringSlow(const QString& v)
         return;
     }
     if (dataType_ == ftBoolean && FieldKind == fkData) {
-        const QStringList parts = DisplayValues.split(u';');
-        const QString t = v.trimmed();
-        auto is = [&](const QString& a, const char* b) { return t.compare(a, Qt::CaseInsensitive) == 0 || t.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
-        if (is(parts.value(0), "True") || is(QStringLiteral("T"), "T")) { SetAsBoolean(true); return; }
-        if (is(parts.value(1), "False") || is(QStringLiteral("F"), "F")) { SetAsBoolean(false); return; }
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v, FieldName));
+        bool value;
+        if (!booleanOfText(v, DisplayValues, value))
+            throw EConvertError(data::conversionMessage(data::ConversionFailure::Boolean, v, FieldName));
+        SetAsBoolean(value);
+        return;
     }
     SetAsVariant(v);
 }

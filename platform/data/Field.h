@@ -184,6 +184,11 @@ public:
         }
         SetAsStringSlow(v);
     }
+    // Raises what SetAsString would raise for a text that does not convert to
+    // this field's type (EConvertError; EDatabaseError for a whole number out
+    // of the type's range), touching no record: a caller can refuse a typed
+    // value before it puts the dataset into editing.
+    void CheckText(const QString& text) const;
     ZELT_HOT void SetAsInteger(int v)
     {
         if (data::Column* c = PlainColumn(); c && (fast_ & fastInt32)) { c->put<int32_t>(edit_->row, v); edit_->modified = true; return; }

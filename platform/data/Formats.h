@@ -67,7 +67,8 @@ private:
 // year meaning the current one; an impossible date (31/02) is refused.
 // StrToDateTime takes a date with an optional time after it, or a time alone;
 // times are hours[:minutes[:seconds[<decimal separator>milliseconds]]].
-// Errors: "'x' is not a valid date" / "... date and time" / "... time".
+// Errors: EConvertError with the texts of ConversionTexts.h (date, date and
+// time, time).
 QString DateToStr(TDateTime t);
 QString TimeToStr(TDateTime t);
 QString DateTimeToStr(TDateTime t);  // date only when the time is midnight
@@ -102,7 +103,7 @@ QString FormatDateTime(const QString& format, TDateTime t);
 QString FloatToStr(double v);
 // StrToFloat: blanks around, a sign, digits with the settings' decimal
 // separator, an optional exponent; thousands separators and anything else are
-// refused: "'x' is not a valid floating point value". Overflow is refused,
+// refused (EConvertError, ConversionTexts.h). Overflow is refused,
 // underflow gives 0.
 double StrToFloat(const QString& s);
 bool TryStrToFloat(const QString& s, double& out);
@@ -121,7 +122,7 @@ QString CurrToStr(double v);  // rounded to four decimals, general form
 
 // Integers: leading blanks, a sign, decimal digits or '$' and hexadecimal
 // digits (a bit pattern: "$FFFFFFFF" is -1 as int); nothing may follow.
-// Error: "'x' is not a valid integer value".
+// Error: EConvertError with the integer text of ConversionTexts.h.
 QString IntToStr(qint64 v);
 int StrToInt(const QString& s);  // EConvertError on a bad text
 qint64 StrToInt64(const QString& s);

@@ -1,6 +1,7 @@
 // Text to numbers with the platform's rules: floats in the settings' decimal form,
 // integers in decimal or '$' hexadecimal, and quoting of texts.
 #include "platform/data/Formats.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Exceptions.h"
 
 #include <charconv>
@@ -105,7 +106,7 @@ double StrToFloat(const QString& s)
 {
     double v = 0;
     if (!TryStrToFloat(s, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        throw EConvertError(data::conversionMessage(data::ConversionFailure::Float, s));
     return v;
 }
 
@@ -180,7 +181,7 @@ bool parseInteger(const QString& s, int bits, qint64& out)
 
 [[noreturn]] void ThrowInteger(const QString& s)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    throw EConvertError(data::conversionMessage(data::ConversionFailure::Integer, s));
 }
 
 }  // namespace

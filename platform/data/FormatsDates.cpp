@@ -1,6 +1,7 @@
 // Dates and times as text with the platform's rules: FormatDateTime's tokens and the
 // scanning of StrToDate, StrToTime and StrToDateTime in the settings' order.
 #include "platform/data/Formats.h"
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Exceptions.h"
 
 #include <algorithm>
@@ -402,10 +403,10 @@ bool scanTime(Scanner& sc, TDateTime& out)
     return TryEncodeTime(hour, minute, second, msec, out);
 }
 
-TDateTime require(bool ok, TDateTime v, const QString& s, const char* what)
+TDateTime require(bool ok, TDateTime v, const QString& s, data::ConversionFailure what)
 {
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(s, QLatin1String(what)));
+        throw EConvertError(data::conversionMessage(what, s));
     return v;
 }
 
@@ -449,21 +450,21 @@ TDateTime StrToDate(const QString& s)
 {
     TDateTime v = 0;
     const bool ok = TryStrToDate(s, v);
-    return require(ok, v, s, "date");
+    return require(ok, v, s, data::ConversionFailure::Date);
 }
 
 TDateTime StrToDateTime(const QString& s)
 {
     TDateTime v = 0;
     const bool ok = TryStrToDateTime(s, v);
-    return require(ok, v, s, "date and time");
+    return require(ok, v, s, data::ConversionFailure::DateTime);
 }
 
 TDateTime StrToTime(const QString& s)
 {
     TDateTime v = 0;
     const bool ok = TryStrToTime(s, v);
-    return require(ok, v, s, "time");
+    return require(ok, v, s, data::ConversionFailure::Time);
 }
 
 TDateTime StrToDateDef(const QString& s, TDateTime def)

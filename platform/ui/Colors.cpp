@@ -1,5 +1,6 @@
 #include "platform/ui/Colors.h"
 
+#include "platform/data/ConversionTexts.h"
 #include "platform/data/Exceptions.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ TColor StringToColor(const QString& text)
     else
         value = t.toLongLong(&ok);
     if (!ok || value < INT_MIN || value > qint64(UINT_MAX))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(data::conversionMessage(data::ConversionFailure::Integer, text));
     return TColor(quint32(value));
 }
 

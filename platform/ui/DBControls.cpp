@@ -93,8 +93,13 @@ void TDBEdit::showField()
     QString t;
     if (f) {
         t = hasFocus() ? f->AsString() : f->DisplayText();
-        const int size = data::isStringType(f->DataType()) && f->DataType() != ftMemo ? f->Size : 0;
-        setMaxLength(size > 0 ? size : 32767);
+        // A text field's size limits the typing, unless the screen set a limit
+        // of its own (a key of at most so many digits), which stays.
+        if (maxLength() == fieldMaxLength_) {
+            const int size = data::isStringType(f->DataType()) && f->DataType() != ftMemo ? f->Size : 0;
+            fieldMaxLength_ = size > 0 ? size : kNoMaxLength;
+            setMaxLength(fieldMaxLength_);
+        }
     }
     if (text() != t)
         setText(t);

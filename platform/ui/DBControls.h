@@ -55,8 +55,10 @@ private:
     void showField();
     void writeField();
     void updateReadOnly();
+    static constexpr int kNoMaxLength = 32767;  // QLineEdit's own default
     bool exiting_ = false;
     QVariant before_;  // the field's value when the typing began
+    int fieldMaxLength_ = kNoMaxLength;  // the limit the field gave, while no other was set
 };
 
 class TDBMemo : public QPlainTextEdit, public TDBBinding, public ui::ValueAccess {

@@ -104,6 +104,8 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
     const auto check = checks_.constFind(f->FieldName.toUpper());
     const bool isCheck = f->DataType() == ftBoolean || check != checks_.constEnd();
     switch (role) {
+    case ui::kGridEditErrorRole:
+        return lastErrorCell_ == std::pair{index.row(), index.column()} ? QVariant(lastError_) : QVariant();
     case Qt::DisplayRole:
         if (isCheck)
             return QVariant();
@@ -203,12 +205,21 @@ Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const
 bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     lastError_.clear();
+    lastErrorCell_ = {-1, -1};
     if (!index.isValid() || !dataSet_ || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     TField* f = dataSet_->FindField(columns_.value(index.column()));
     if (!f)
         return false;
+    // A row the user was already editing keeps its other values when this
+    // cell is refused; an edit begun here is cancelled.
+    const bool wasEditing = dataSet_->State() == dsEdit || dataSet_->State() == dsInsert;
     try {
+        // A text that does not convert is refused before the row is touched:
+        // cancelling an edit may drop more than this cell (a dataset whose
+        // cancel discards its pending changes).
+        if (role == Qt::EditRole && !value.toString().isEmpty())
+            f->CheckText(value.toString());
         writing_ = true;
         SetCurrentRow(index.row());
         dataSet_->Edit();
@@ -234,7 +245,8 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
     } catch (const Exception& e) {
         writing_ = false;
         lastError_ = e.Message;
-        if (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert)
+        lastErrorCell_ = {index.row(), index.column()};
+        if (!wasEditing && (dataSet_->State() == dsEdit || dataSet_->State() == dsInsert))
             dataSet_->Cancel();
         return false;
     }

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TDataSetTableModel : public QAbstractTableModel, public TDataSetObserver {
     Q_OBJECT
@@ -60,7 +61,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The last error of setData (views cannot take exceptions).
+    // The last error of setData (views cannot take exceptions); the grid reads
+    // it through kGridEditErrorRole on the refused cell.
     QString LastError() const { return lastError_; }
 
 signals:
@@ -90,6 +92,7 @@ private:
     bool readOnly_ = false;
     int rows_ = 0;
     QString lastError_;
+    std::pair<int, int> lastErrorCell_{-1, -1};  // row, column
     bool writing_ = false;
 };
 

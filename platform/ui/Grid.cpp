@@ -1,5 +1,6 @@
 #include "platform/ui/Grid.h"
 #include "platform/data/DateTime.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/GridFit.h"
 #include "platform/ui/GridLayout.h"
 #include <QApplication>
@@ -64,6 +65,22 @@ protected:
                 option.state |= QStyle::State_Selected;
             grid_->delegate_->paintWholeRow(&p, option, row);
         }
+    }
+
+    // A value the source refused (a text that does not convert) keeps its
+    // editor open with what was typed: the user reads why and corrects it,
+    // and nothing else of the grid changes. Esc still gives up the edit.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const QString refusal = grid_->delegate_->takeRefusal(editor);
+        if (refusal.isEmpty() || hint == QAbstractItemDelegate::RevertModelCache) {
+            QTableView::closeEditor(editor, hint);
+            return;
+        }
+        messageDialog(refusal, mtError, {mbOK});
+        editor->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
     }
 
 private:

@@ -5,6 +5,7 @@
 // columns, zebra rows, style slots and custom cell drawing.
 #include "platform/ui/GridModel.h"
 #include <QHeaderView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -39,7 +40,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // Writes the editor's value; a write the source refuses with a reason
+    // (kGridEditErrorRole) is remembered for the view, which keeps the editor.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // Why the last write of `editor` was refused, once; empty when it was taken.
+    QString takeRefusal(QWidget* editor);
 
     static constexpr int kExpandWidth = 16;  // room of the expand sign
     static constexpr int kDetailIndent = 20; // per master-detail depth
@@ -49,6 +54,8 @@ private:
     void paintWholeRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
     GridWidget* grid_;
     QTableView* view_;
+    mutable QPointer<QWidget> refusedEditor_;
+    mutable QString refusal_;
 };
 
 // Arguments of the custom cell drawing hook.

@@ -8,8 +8,10 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <utility>
 
 namespace ui {
 
@@ -237,16 +239,34 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    refusedEditor_ = nullptr;
+    refusal_.clear();
+    QVariant value;
     if (auto* e = qobject_cast<QDoubleSpinBox*>(editor))
-        model->setData(index, e->value(), Qt::EditRole);
+        value = e->value();
     else if (auto* e = qobject_cast<QDateEdit*>(editor))
-        model->setData(index, e->date(), Qt::EditRole);
+        value = e->date();
     else if (auto* e = qobject_cast<QComboBox*>(editor))
-        model->setData(index, e->currentData(), Qt::EditRole);
+        value = e->currentData();
     else if (auto* e = qobject_cast<QPlainTextEdit*>(editor))
-        model->setData(index, e->toPlainText(), Qt::EditRole);
+        value = e->toPlainText();
+    else if (const QMetaProperty user = editor->metaObject()->userProperty(); user.isValid())
+        value = user.read(editor);  // the line edit's text, as the styled delegate reads it
     else
-        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    if (model->setData(index, value, Qt::EditRole))
+        return;
+    refusal_ = model->data(index, kGridEditErrorRole).toString();
+    if (!refusal_.isEmpty())
+        refusedEditor_ = editor;
+}
+
+QString GridDelegate::takeRefusal(QWidget* editor)
+{
+    if (!editor || refusedEditor_ != editor)
+        return QString();
+    refusedEditor_ = nullptr;
+    return std::exchange(refusal_, QString());
 }
 
 }  // namespace ui

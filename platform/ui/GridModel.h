@@ -18,6 +18,9 @@
 namespace ui {
 
 constexpr int kGridFieldNameRole = Qt::UserRole + 1;
+// A source that refuses a cell's setData answers why with this role on that
+// cell (the text the user reads); the grid keeps the cell in edit and shows it.
+constexpr int kGridEditErrorRole = Qt::UserRole + 2;
 // Roles the grid model answers besides the standard ones.
 constexpr int kGridRowKindRole = Qt::UserRole + 100;  // int(GridRowKind)
 constexpr int kGridRowDepthRole = Qt::UserRole + 101;

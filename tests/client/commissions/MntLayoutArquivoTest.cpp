@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
 
 #include "client/components/cxDBGridVKR.h"
 #include "platform/ui/Forms.h"
@@ -59,6 +62,60 @@ protected:
         ds.Edit();
         ds.FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
         ds.Post();
+    }
+    // The display row of a field in a list (-1 when it is not shown there).
+    static int linhaDe(TcxGridDBTableView* vista, int codigo)
+    {
+        ui::GridModel* grade = vista->gridWidget()->model();
+        for (int r = 0; r < grade->rowCount(); ++r) {
+            const int linha = grade->sourceRowOfDisplay(r);
+            if (linha >= 0 && vista->Level()->value(linha, QStringLiteral("COD_CAMPO")).toInt() == codigo)
+                return r;
+        }
+        return -1;
+    }
+    // Clicks a field in the upper list, then " Selecionar".
+    void seleciona(int codigo)
+    {
+        QTableView* lista = form->vwDisponiveis->gridWidget()->view();
+        const int r = linhaDe(form->vwDisponiveis, codigo);
+        ASSERT_GE(r, 0);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(r, 0)).center());
+        QTest::mouseClick(form->btnSelecionar, Qt::LeftButton);
+    }
+    // Clicks a cell of the lower list, opens its editor with F2 and types
+    // `texto` over its value; the cell's editor.
+    QModelIndex celula(int codigo, const char* campo)
+    {
+        const int c = form->vwSelecionados->gridWidget()->model()->columnOfField(QString::fromLatin1(campo));
+        return form->vwSelecionados->gridWidget()->model()->index(linhaDe(form->vwSelecionados, codigo), c);
+    }
+    QLineEdit* digita(int codigo, const char* campo, const QString& texto)
+    {
+        QTableView* lista = form->vwSelecionados->gridWidget()->view();
+        const QModelIndex celula = this->celula(codigo, campo);
+        if (!celula.isValid())
+            return nullptr;
+        QApplication::setActiveWindow(form);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(celula).center());
+        QTest::keyClick(lista, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(lista->indexWidget(celula));
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClicks(editor, texto);
+        }
+        return editor;
+    }
+    // Enter in a cell's editor, with the commit the grid queues after it.
+    static void confirma(QLineEdit* editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QString descricao(int codigo)
+    {
+        return conexao.ExecutaSQLString(
+            QStringLiteral("select DES_CAMPO from MCC_LAYOUT_ARQUIVO where COD_CAMPO = %1").arg(codigo));
     }
     // The stored row: SELECIONADO|ORDEM|TAMANHO|DECIMAIS.
     QString gravado(int codigo)
@@ -175,6 +232,93 @@ TEST_F(MntLayoutArquivo, CancelarAndGravarCloseTheDocumentWindow)
         EXPECT_FALSE(janela);
         EXPECT_TRUE(principal.mdiArea()->subWindowList().isEmpty());
     }
+}
+
+// "ab" typed into a width: refused in Portuguese, the cell still in edit and
+// the fields chosen before still chosen; corrected, "&Gravar" stores it all.
+TEST_F(MntLayoutArquivo, AWidthThatIsNotANumberIsRefusedAndLosesNothing)
+{
+    seleciona(8);
+    seleciona(6);
+    ASSERT_EQ(lista(form->vwSelecionados), (QList<int>{8, 1, 2, 3, 4, 5, 9, 6}));
+    QLineEdit* editor = digita(6, "TAMANHO", QStringLiteral("ab"));
+    ASSERT_NE(editor, nullptr);
+    dialogos.expectMessage(QStringLiteral("'ab' não é um número inteiro válido"), mrOk);
+    confirma(editor);
+    EXPECT_EQ(dialogos.pending(), 0);
+    QTableView* grade = form->vwSelecionados->gridWidget()->view();
+    EXPECT_EQ(grade->indexWidget(celula(6, "TAMANHO")), editor);  // still in edit
+    EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+    EXPECT_EQ(lista(form->vwSelecionados), (QList<int>{8, 1, 2, 3, 4, 5, 9, 6}));
+    EXPECT_EQ(lista(form->vwDisponiveis), (QList<int>{7}));
+
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("15"));
+    confirma(editor);
+    EXPECT_EQ(grade->indexWidget(celula(6, "TAMANHO")), nullptr);
+    QTest::mouseClick(form->btnFecharCon, Qt::LeftButton);
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    EXPECT_EQ(gravado(6), QStringLiteral("S|6|15|2"));
+    EXPECT_EQ(gravado(8), QStringLiteral("S|0|3|0"));
+}
+
+// A fixed-width file needs every chosen field at least one character wide,
+// with no more decimals than its width: "&Gravar" says which field is wrong,
+// stores nothing and keeps the screen open.
+TEST_F(MntLayoutArquivo, GravarRefusesAWidthBelowOneAndDecimalsOutsideTheWidth)
+{
+    const QString campo = descricao(1);  // field 1: width 10, no decimals
+    const QString tamanho = QStringLiteral("O Tamanho do campo %1 deve ser maior que zero.").arg(campo);
+    const QString decimal = QStringLiteral("O Decimal do campo %1 deve estar entre 0 e o Tamanho (10).").arg(campo);
+    const struct {
+        const char* coluna;
+        const char* texto;
+        const QString* recusa;
+        const char* gravado;
+    } casos[] = {
+        {"TAMANHO", "0", &tamanho, "S|1|10|0"},
+        {"TAMANHO", "-5", &tamanho, "S|1|10|0"},
+        {"DECIMAIS", "-1", &decimal, "S|1|10|0"},
+        {"DECIMAIS", "11", &decimal, "S|1|10|0"},
+        {"DECIMAIS", "10", nullptr, "S|1|10|10"},
+        {"TAMANHO", "1", nullptr, "S|1|1|0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.coluna) + " " + c.texto);
+        Banco(QStringLiteral("update MCC_LAYOUT_ARQUIVO set TAMANHO = 10, DECIMAIS = 0 where COD_CAMPO = 1"));
+        delete form.data();
+        form = ui::createForm<TfrmMntLayoutArquivo>();
+        form->show();
+        QLineEdit* editor = digita(1, c.coluna, QString::fromLatin1(c.texto));
+        ASSERT_NE(editor, nullptr);
+        confirma(editor);
+        if (c.recusa)
+            dialogos.expectMessage(*c.recusa, mrOk);
+        QTest::mouseClick(form->btnFecharCon, Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+        if (c.recusa) {
+            ASSERT_FALSE(form.isNull());
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        }
+        EXPECT_EQ(gravado(1), QString::fromLatin1(c.gravado));
+    }
+}
+
+// A layout stored with a width of 0 on a field it does not use still saves.
+TEST_F(MntLayoutArquivo, AStoredUnusedFieldWithoutWidthDoesNotStopGravar)
+{
+    Banco(QStringLiteral("update MCC_LAYOUT_ARQUIVO set TAMANHO = 0 where COD_CAMPO = 7"));
+    delete form.data();
+    form = ui::createForm<TfrmMntLayoutArquivo>();
+    form->show();
+    QLineEdit* editor = digita(1, "TAMANHO", QStringLiteral("11"));
+    ASSERT_NE(editor, nullptr);
+    confirma(editor);
+    QTest::mouseClick(form->btnFecharCon, Qt::LeftButton);
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    EXPECT_EQ(gravado(1), QStringLiteral("S|1|11|0"));
+    EXPECT_EQ(gravado(7), QStringLiteral("N|7|0|0"));
 }
 
 }  // namespace

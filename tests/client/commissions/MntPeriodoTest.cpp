@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <functional>
 #include <set>
 
 #include "client/components/TDBDatePicker.h"
@@ -350,5 +351,81 @@ TEST_P(MntPeriodo, TwoUsersInsertingAtOnceNeitherDuplicateNorLoseAPeriod)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, MntPeriodo, ::testing::Values("ORACLE", "SQLSERVER"));
+
+}  // namespace
+
+namespace {
+
+using comissao::Cadastro;
+
+// The key edit of a new period: at most 9 characters, a code that is not a
+// number answered in Portuguese when the edit is left (the focus stays), and
+// the text typed given up by ✖ or F9 without the error again.
+class MntPeriodoChave : public Cadastro {
+protected:
+    void SetUp() override
+    {
+        Cadastro::SetUp();
+        form = ui::createForm<TfrmMntPeriodo>(nullptr, &dm);
+        form->show();
+        QApplication::setActiveWindow(form);
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        Cadastro::TearDown();
+    }
+    // "+", then `texto` typed over the proposed code.
+    void digitaCodigo(const QString& texto)
+    {
+        QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
+        ASSERT_EQ(dm.cdsPeriodo.State(), dsInsert);
+        form->edtChave->setFocus();
+        form->edtChave->selectAll();
+        QTest::keyClicks(form->edtChave, texto);
+    }
+
+    QPointer<TfrmMntPeriodo> form;
+};
+
+TEST_F(MntPeriodoChave, TheCodeTakesNineCharacters)
+{
+    digitaCodigo(QStringLiteral("9999202602"));
+    EXPECT_EQ(form->edtChave->text(), QStringLiteral("999920260"));
+}
+
+TEST_F(MntPeriodoChave, ACodeThatIsNotANumberIsAnsweredInPortugueseAndCancelDropsIt)
+{
+    const auto botao = [](TfrmMntPeriodo& f) { QTest::mouseClick(f.navCadastro->Button(nbCancel), Qt::LeftButton); };
+    const auto f9 = [](TfrmMntPeriodo& f) { QTest::keyClick(f.edtChave, Qt::Key_F9); };
+    const struct {
+        const char* nome;
+        bool saiAntes;  // the edit left first, so the error was shown
+        std::function<void(TfrmMntPeriodo&)> cancela;
+    } casos[] = {
+        {"cancel button after the error", true, botao},
+        {"F9 after the error", true, f9},
+        {"cancel button at once", false, botao},
+        {"F9 at once", false, f9},
+    };
+    const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        digitaCodigo(QStringLiteral("2026AB"));
+        if (c.saiAntes) {
+            dialogos.expectMessage(QStringLiteral("'2026AB' não é um número inteiro válido"), mrOk);
+            QTest::keyClick(form->edtChave, Qt::Key_Tab);
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_TRUE(form->edtChave->hasFocus());
+        }
+        // No second message: the scripted dialogs fail on one.
+        c.cancela(*form);
+        EXPECT_EQ(dm.cdsPeriodo.State(), dsBrowse);
+        EXPECT_EQ(form->edtChave->text(), dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsString());
+        EXPECT_FALSE(form->edtChave->DataLink().GetModified());
+        form->edtInicio->SetFocus();  // leaving the key edit asks nothing either
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
+    }
+}
 
 }  // namespace

@@ -75,15 +75,15 @@ TEST(TMesAnoEdit, TextThatIsNotAMonthRaisesAndShowsNoPicker)
         const char* text;
         const char* error;
     } cases[] = {
-        {"ab/2024", "'ab' is not a valid integer value"},
-        {"03/20x4", "'20x4' is not a valid integer value"},
+        {"ab/2024", "'ab' não é um número inteiro válido"},
+        {"03/20x4", "'20x4' não é um número inteiro válido"},
         {"13/2024", "Invalid argument to date encode"},
-        {"", "'' is not a valid integer value"},
+        {"", "'' não é um número inteiro válido"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         e.SetText(QString::fromLatin1(c.text));
-        dialogs.expectMessage(QString::fromLatin1(c.error), mrOk);
+        dialogs.expectMessage(QString::fromUtf8(c.error), mrOk);
         e.showPopup();
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(dialogs.asked().last().type, mtError);

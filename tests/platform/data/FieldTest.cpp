@@ -206,3 +206,58 @@ TEST(FieldLookup, ADestroyedLookupDataSetReadsAsNull)
     fonte.AppendRecord({2});
     EXPECT_EQ(fonte.RecordCount(), 1);
 }
+
+// A text typed for a field that does not convert is answered in Portuguese,
+// the same whether it is checked before editing (CheckText) or written
+// (SetAsString); neither touches the row.
+TEST(FieldTypedText, TextsThatDoNotConvertAreAnsweredInPortuguese)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("CODIGO", ftInteger);
+    ds.FieldDefs.Add("VALOR", ftFloat);
+    ds.FieldDefs.Add("DATA", ftDate);
+    ds.FieldDefs.Add("HORA", ftTime);
+    ds.FieldDefs.Add("MOMENTO", ftDateTime);
+    ds.FieldDefs.Add("ATIVO", ftBoolean);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("CODIGO").SetAsInteger(202601);
+    ds.Post();
+    const struct {
+        const char* field;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"CODIGO", "2026AB", "'2026AB' não é um número inteiro válido"},
+        {"CODIGO", "9999202602", "9999202602 não é um valor válido: fora do intervalo permitido"},
+        {"VALOR", "1,2,3", "'1,2,3' não é um número válido"},
+        {"DATA", "31/02/2026", "'31/02/2026' não é uma data válida"},
+        {"HORA", "25:00", "'25:00' não é uma hora válida"},
+        {"MOMENTO", "31/02/2026 10:00", "'31/02/2026 10:00' não é uma data e hora válida"},
+        {"ATIVO", "talvez", "'talvez' não é um valor válido para o campo 'ATIVO'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TField& f = ds.FieldByName(QString::fromLatin1(c.field));
+        const QString expected = QString::fromUtf8(c.message);
+        try {
+            f.CheckText(QString::fromLatin1(c.text));
+            ADD_FAILURE() << "CheckText took it";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, expected);
+        }
+        EXPECT_EQ(ds.State(), dsBrowse);
+        ds.Edit();
+        try {
+            f.SetAsString(QString::fromLatin1(c.text));
+            ADD_FAILURE() << "SetAsString took it";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, expected);
+        }
+        ds.Cancel();
+        EXPECT_EQ(ds.FieldByName("CODIGO").AsInteger(), 202601);
+    }
+    // What converts passes the check.
+    EXPECT_NO_THROW(ds.FieldByName("CODIGO").CheckText(QStringLiteral("202602")));
+    EXPECT_NO_THROW(ds.FieldByName("DATA").CheckText(QStringLiteral("28/02/2026")));
+}

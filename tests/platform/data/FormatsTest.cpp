@@ -232,7 +232,7 @@ TEST(StrToFloat, RefusesGarbageAndGrouping)
         StrToFloat(QStringLiteral("1.234,5"));
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("'1.234,5' is not a valid floating point value"));
+        EXPECT_EQ(e.Message, QStringLiteral("'1.234,5' não é um número válido"));
     }
 }
 
@@ -269,7 +269,7 @@ TEST(StrToInt, DecimalAndHexadecimal)
         StrToInt(QStringLiteral("12a"));
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("'12a' is not a valid integer value"));
+        EXPECT_EQ(e.Message, QStringLiteral("'12a' não é um número inteiro válido"));
     }
     EXPECT_EQ(IntToStr(-9223372036854775807LL - 1), QStringLiteral("-9223372036854775808"));
     EXPECT_EQ(IntToStr(0), QStringLiteral("0"));
@@ -468,7 +468,7 @@ TEST(StrToDate, RefusesInvalidDates)
         StrToDate(QStringLiteral("31/02/2024"));
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("'31/02/2024' is not a valid date"));
+        EXPECT_EQ(e.Message, QStringLiteral("'31/02/2024' não é uma data válida"));
     }
 }
 
@@ -542,7 +542,7 @@ TEST(StrToTime, HourMinutesSeconds)
         StrToTime(QStringLiteral("24:00"));
         FAIL() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("'24:00' is not a valid time"));
+        EXPECT_EQ(e.Message, QStringLiteral("'24:00' não é uma hora válida"));
     }
 }
 
