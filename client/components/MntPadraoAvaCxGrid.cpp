@@ -259,6 +259,8 @@ bool TfrmMntPadraoAvaCxGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the screen's own controls: one lent to a dialog of the screen is that dialog's.
     auto* controle = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FocusIn)
+        FRazaoFoco = static_cast<QFocusEvent*>(event)->reason();
     if (event->type() == QEvent::KeyPress && controle && controle == focusWidget() && isAncestorOf(controle)) {
         auto* tecla = static_cast<QKeyEvent*>(event);
         int key = tecla->key();
@@ -321,7 +323,10 @@ void TfrmMntPadraoAvaCxGrid::tabResultadoExit()
 void TfrmMntPadraoAvaCxGrid::focusChanged(QWidget* old, QWidget* now)
 {
     auto dentro = [this](QWidget* w) { return w && (w == pnlCentral || pnlCentral->isAncestorOf(w)); };
-    if (dentro(now) && !dentro(old))
+    // The focus-in event came first: its reason tells a click from the other ways in.
+    const bool clicado = FRazaoFoco == Qt::MouseFocusReason;
+    FRazaoFoco = Qt::OtherFocusReason;
+    if (dentro(now) && !dentro(old) && !clicado)
         pnlCentralEnter();
 }
 
