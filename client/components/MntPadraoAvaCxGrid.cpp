@@ -323,10 +323,13 @@ void TfrmMntPadraoAvaCxGrid::tabResultadoExit()
 void TfrmMntPadraoAvaCxGrid::focusChanged(QWidget* old, QWidget* now)
 {
     auto dentro = [this](QWidget* w) { return w && (w == pnlCentral || pnlCentral->isAncestorOf(w)); };
-    // The focus-in event came first: its reason tells a click from the other ways in.
-    const bool clicado = FRazaoFoco == Qt::MouseFocusReason;
+    // The focus-in event came first: its reason tells the user's own choice
+    // (a click, or the focus coming back with the window or after a pop-up
+    // list) from a way into the panel (Tab, code).
+    const bool escolhido = FRazaoFoco == Qt::MouseFocusReason || FRazaoFoco == Qt::ActiveWindowFocusReason ||
+                           FRazaoFoco == Qt::PopupFocusReason;
     FRazaoFoco = Qt::OtherFocusReason;
-    if (dentro(now) && !dentro(old) && !clicado)
+    if (dentro(now) && !dentro(old) && !escolhido)
         pnlCentralEnter();
 }
 

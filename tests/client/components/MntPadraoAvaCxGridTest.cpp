@@ -345,7 +345,8 @@ TEST_F(MntPadraoAvaCxGrid, FocusComingIntoTheRecordPanelLandsOnTheKeyEdit)
 
 // A click on an edit of the record panel, coming from outside it, keeps the
 // focus on the edit clicked: what is typed goes into that edit's field (the
-// record enters editing), not into the key edit.
+// record enters editing), not into the key edit. So does the window's own
+// return of the focus.
 TEST_F(MntPadraoAvaCxGrid, AClickIntoTheRecordPanelKeepsTheEditClicked)
 {
     auto ds = periodos();
@@ -362,6 +363,13 @@ TEST_F(MntPadraoAvaCxGrid, AClickIntoTheRecordPanelKeepsTheEditClicked)
     EXPECT_EQ(ds->State(), dsEdit);
     EXPECT_EQ(periodoAtual(*ds), 202502);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("DTA_FIM")).AsString(), QStringLiteral("28/02/2026"));
+
+    // The window given up and taken back: the focus comes back to the same edit.
+    QWidget outra;
+    outra.show();
+    QApplication::setActiveWindow(&outra);
+    QApplication::setActiveWindow(form);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtOutro);
 }
 
 }  // namespace
