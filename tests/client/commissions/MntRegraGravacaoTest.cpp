@@ -249,7 +249,7 @@ TEST_F(RegraGravacao, RegraUsadaPorFormulaNaoEExcluida)
     for (const char* tabela : {"MCC_REGRA", "MCC_REGRA_BOQUETA"})
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo)), 1)
             << tabela;
-    EXPECT_EQ(dm.cdsRegra.RecordCount() > 0, true);
+    EXPECT_GT(dm.cdsRegra.RecordCount(), 0);
     EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
     EXPECT_FALSE(conexao.EmTransacao());
 
