@@ -335,4 +335,19 @@ void Generator::permissionsAndOddities()
                  nullptr, "V", "N", 1.0, "I", "V", "T", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
 }
 
+// The server's counters of the commission codes, standing above every code
+// the demo wrote, as a server that had handed those codes out would have left
+// them: a code whose row is deleted later is never handed out again (a
+// counter created only on the first new code would start above what is left
+// then).
+void Generator::commissionCounters()
+{
+    const std::pair<const char*, const char*> codigos[] = {
+        {"MCC_COMISSAO", "COD_COMISSAO"}, {"MCC_REGRA", "COD_REGRA"}, {"MCC_MOVIMENTO_EXTRA", "NRO_OPERACAO"}};
+    for (const auto& [tabela, campo] : codigos)
+        exec(db_, QStringLiteral("INSERT INTO GER_NUMERADOR (EMPRESA, REVENDA, TABELA, CAMPO, PROXIMO_NUMERO) "
+                                 "SELECT 0, 0, '%1', '%2', COALESCE(MAX(%2), 0) + 1 FROM %1")
+                      .arg(QLatin1String(tabela), QLatin1String(campo)));
+}
+
 }  // namespace zeltdb

@@ -110,6 +110,7 @@ DemoSummary Generator::run()
     secondBillingRules();
     doubleTaxation();
     billingModuleRecords();
+    commissionCounters();
     return {rows_, docs_};
 }
 

@@ -181,6 +181,8 @@ private:
     void vacations(const Staff& st);
     void extraMovements(const Dealer& d, const Staff& st);
     void permissionsAndOddities();
+    // The counters behind the commission codes written, last of all.
+    void commissionCounters();
     // The set-up rows its maintenance screens must cope with (DemoCommissionSetup.cpp).
     void commissionSetup();
     // A scheme paid in one period, with paid rows of every kind (DemoCalculo.cpp).

@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "client/commissions/MntRegra.h"
+#include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/TecladoCadastro.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
@@ -80,6 +82,8 @@ TfrmMntFormulaComissao::TfrmMntFormulaComissao(TdmVazozidizIzovezodazor* dm, QWi
     commissions::painelDeCadastro(*pnlResultado);
     sPbTituloRelatorio = QStringLiteral("Fórmulas de Comissões");
     navManutencao->BeforeAction = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoBeforeAction(b); };
+    // The scheme's delete asks once, in navManutencaoBeforeAction.
+    navManutencao->ConfirmDelete = false;
     navManutencao->OnClick = [this](TDBNavigator&, TNavigateBtn b) { ui::guarded([&] { navManutencaoClick(b); }); };
     dtsCadastro->OnDataChange = [this](TDataSource&, TField*) { ui::guarded([this] { dtsCadastroDataChange(); }); };
 }
@@ -426,9 +430,15 @@ void TfrmMntFormulaComissao::SpeedButton1Click()
 
 void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
 {
+    TClientDataSet& comissao = dm_->cdsComissao;
+    if (botao == nbDelete) {
+        if (!comissao.IsEmpty() && MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+            ExcluiFormula();
+        // The navigator deletes nothing itself.
+        Abort();
+    }
     if (botao != nbPost)
         return;
-    TClientDataSet& comissao = dm_->cdsComissao;
     QString faltam;
     if (comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsString().isEmpty())
         faltam += QStringLiteral("Código,");
@@ -441,6 +451,50 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
         MensagemDlg(commissions::kObrigatorio + faltam, mtWarning, {mbOK});
         Abort();
     }
+}
+
+void TfrmMntFormulaComissao::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
+{
+    // Ctrl+Delete deletes the scheme the navigator's way, with its links.
+    if (components::acaoTeclaCadastro(key, shift, dtsCadastro->State()) != components::AcaoTecla::Exclui) {
+        TfrmMntPadraoAvaCxGrid::DBEditKeyDown(sender, key, shift);
+        return;
+    }
+    key = 0;
+    navManutencao->BtnClick(nbDelete);
+}
+
+QString TfrmMntFormulaComissao::RecusaFormulaPaga(const QString& empresa, const QString& revenda, const QString& codigo)
+{
+    const std::unique_ptr<TClientDataSet> periodos =
+        commissions::consulta(QStringLiteral("select COD_PERIODO from MCC_COMISSAO_PERIODO where EMPRESA = ") + empresa +
+                              QStringLiteral("   and REVENDA = ") + revenda + QStringLiteral("   and COD_COMISSAO = ") + codigo +
+                              QStringLiteral(" order by COD_PERIODO"));
+    if (periodos->IsEmpty())
+        return {};
+    QStringList pagos;
+    for (periodos->First(); !periodos->Eof(); periodos->Next())
+        pagos << periodos->FieldByName(QStringLiteral("COD_PERIODO")).AsString();
+    return QStringLiteral("A fórmula %1 não pode ser excluída: possui comissão paga no(s) período(s) %2.")
+        .arg(codigo, pagos.join(QStringLiteral(", ")));
+}
+
+bool TfrmMntFormulaComissao::ExcluiFormula()
+{
+    QString empresa, revenda, codigo;
+    if (!esquemaAtual(empresa, revenda, codigo))
+        return false;
+    const QString onde = QStringLiteral(" where EMPRESA = ") + empresa + QStringLiteral("   and REVENDA = ") + revenda +
+                         QStringLiteral("   and COD_COMISSAO = ") + codigo;
+    // The links first; a scheme paid in some period stays whole (its paid
+    // results name it).
+    if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_COMISSAO_REGRA") + onde,
+                                         QStringLiteral(" delete from MCC_COMISSAO") + onde},
+                                        [&] { return RecusaFormulaPaga(empresa, revenda, codigo); }))
+        return false;
+    commissions::descartaLinhaExcluida(dm_->cdsComissao);
+    carregaRegras();
+    return true;
 }
 
 void TfrmMntFormulaComissao::dtsCadastroStateChange()
@@ -508,9 +562,15 @@ bool TfrmMntFormulaComissao::esquemaAtual(QString& empresa, QString& revenda, QS
 void TfrmMntFormulaComissao::carregaRegras()
 {
     QString empresa, revenda, codigo;
-    if (!esquemaAtual(empresa, revenda, codigo))
-        return;
     TClientDataSet& regras = dm_->cdsComissaoRegra;
+    if (!esquemaAtual(empresa, revenda, codigo)) {
+        // No scheme on screen (a new one without its code, the last one
+        // deleted): no rules either.
+        modeloRegras_->SetDataSet(nullptr);
+        regras.Close();
+        btnExcluir->setEnabled(false);
+        return;
+    }
     modeloRegras_->SetDataSet(nullptr);
     regras.Close();
     regras.CommandText = QStringLiteral("select MCR.*, MRE.*, "

@@ -2,7 +2,9 @@
 // TfrmMntFormulaComissao, "Manutenção de Fórmulas de Comissões": the commission
 // schemes (MCC_COMISSAO) with their salespeople, permission and paid-weekly-rest
 // flags, and the rules attached to each. The scheme row is written through
-// cdsComissao and its handlers; rules are attached and detached only through
+// cdsComissao and its handlers, except deleting a scheme, which removes its
+// rule links and the scheme in one server transaction and is refused while
+// the scheme has a paid period; rules are attached and detached only through
 // the server methods IncluiComissaoRegra and ExcluiComissaoRegra.
 #include <QString>
 
@@ -75,6 +77,7 @@ public:
     void SpeedButton1Click();
     void navManutencaoBeforeAction(TNavigateBtn botao);
     void navManutencaoClick(TNavigateBtn botao);
+    void DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift) override;
     void dtsCadastroStateChange() override;
     void dtsCadastroDataChange();
     void ckbCalcDSRClick();
@@ -91,6 +94,12 @@ public:
     static QString limitaVendedores(const QString& escolhidos);
     // Reloads the rules page of the current scheme.
     void carregaRegras();
+    // Deletes the current scheme with its rule links in one server
+    // transaction. False (after the message) when not deleted.
+    bool ExcluiFormula();
+    // The text that refuses deleting a scheme paid in some period (the
+    // periods named); empty when it was never paid.
+    static QString RecusaFormulaPaga(const QString& empresa, const QString& revenda, const QString& codigo);
 
 private:
     void buildFiltro();

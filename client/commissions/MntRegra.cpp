@@ -367,7 +367,35 @@ QString TfrmMntRegra::camposObrigatorios() const
         faltam += QStringLiteral(" Tipo Cálculo Veículos,");
     if (semTipoCalculo(pgPecas))
         faltam += QStringLiteral(" Tipo Cálculo Peças,");
+    if (atual >= 0 && atual <= pgAgendamento && pgcTipoRegra->isTabVisible(atual))
+        faltam += faixasSemLimite(atual);
     return LimpaVirgulas(faltam);
+}
+
+QString TfrmMntRegra::faixasSemLimite(int pagina) const
+{
+    // The calculation takes a band only for a value between both its limits:
+    // a band with a start, a percentage or a value but no upper limit (or one
+    // below its start) would never pay. An empty or zero entry is no use.
+    const TClientDataSet& ds = datasetTipo(pagina);
+    if (!ds.Active())
+        return {};
+    const auto preenchido = [&](const QString& campo) {
+        const TField& f = ds.FieldByName(campo);
+        return !f.IsNull() && f.AsFloat() != 0;
+    };
+    QString faltam;
+    for (int n = 1; n <= FFaixas[pagina].quantas; ++n) {
+        const TField& inicio = ds.FieldByName(QStringLiteral("FAIXA%1_INI").arg(n));
+        const TField& fim = ds.FieldByName(QStringLiteral("FAIXA%1_FIM").arg(n));
+        bool emUso = preenchido(inicio.FieldName);
+        for (const QString& resultado : FFaixas[pagina].resultados)
+            emUso = emUso || preenchido(resultado.arg(n));
+        const bool semLimite = fim.IsNull() ? emUso : !inicio.IsNull() && fim.AsFloat() < inicio.AsFloat();
+        if (semLimite)
+            faltam += QStringLiteral(" Faixa %1 - Valor Final,").arg(n);
+    }
+    return faltam;
 }
 
 void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
@@ -431,54 +459,43 @@ void TfrmMntRegra::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifier
     navManutencao->BtnClick(botao);
 }
 
-void TfrmMntRegra::descartaLinha(TClientDataSet& ds)
+QString TfrmMntRegra::RecusaRegraEmUso(int codigo)
 {
-    // The server has already deleted the row: drop it without a change to apply.
-    const auto depois = ds.AfterDelete;
-    ds.AfterDelete = nullptr;
-    try {
-        ds.Delete();
-        ds.MergeChangeLog();
-    } catch (...) {
-        ds.AfterDelete = depois;
-        throw;
-    }
-    ds.AfterDelete = depois;
+    const std::unique_ptr<TClientDataSet> formulas =
+        consulta(QStringLiteral("select MCR.EMPRESA, MCR.REVENDA, MCR.COD_COMISSAO, MCO.DES_COMISSAO "
+                                "  from MCC_COMISSAO_REGRA MCR "
+                                "  left join MCC_COMISSAO MCO on MCO.EMPRESA = MCR.EMPRESA and MCO.REVENDA = MCR.REVENDA "
+                                "       and MCO.COD_COMISSAO = MCR.COD_COMISSAO "
+                                " where MCR.COD_REGRA = %1 "
+                                " order by MCR.EMPRESA, MCR.REVENDA, MCR.COD_COMISSAO")
+                     .arg(codigo));
+    if (formulas->IsEmpty())
+        return {};
+    QStringList nomes;
+    for (formulas->First(); !formulas->Eof(); formulas->Next())
+        nomes << QStringLiteral("%1.%2.%3 - %4")
+                     .arg(formulas->FieldByName(QStringLiteral("EMPRESA")).AsString(),
+                          formulas->FieldByName(QStringLiteral("REVENDA")).AsString(),
+                          formulas->FieldByName(QStringLiteral("COD_COMISSAO")).AsString(),
+                          formulas->FieldByName(QStringLiteral("DES_COMISSAO")).AsString());
+    return QStringLiteral("A regra %1 não pode ser excluída: está vinculada à(s) fórmula(s)\r\n").arg(codigo) +
+           nomes.join(QStringLiteral("\r\n"));
 }
 
 bool TfrmMntRegra::ExcluiRegra()
 {
     TClientDataSet& regra = dm_->cdsRegra;
     const int codigo = regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
-    const QString chave = QString::number(codigo);
-    TdmConexao& con = session::conexaoDoModulo(nullptr);
+    const QString onde = QStringLiteral(" where COD_REGRA = ") + QString::number(codigo);
     // Children first, then the header: the cost-formula lines, every kind's
     // parameter row (a rule whose kind was changed keeps the former one), the rule.
-    const QStringList tabelas = {QStringLiteral("MCC_REGRA_FORMULA_CUSTEIO"), QStringLiteral("MCC_REGRA_VEICULO"),
-                                 QStringLiteral("MCC_REGRA_PECA"),           QStringLiteral("MCC_REGRA_OFICINA"),
-                                 QStringLiteral("MCC_REGRA_BOQUETA"),        QStringLiteral("MCC_REGRA_AGENDAMENTO"),
-                                 QStringLiteral("MCC_REGRA_DSR"),            QStringLiteral("MCC_REGRA")};
-    QString erro;
-    {
-        ui::HourglassCursor ampulheta;
-        if (!con.IniciaTransacao()) {
-            erro = con.GetMensagemErro();
-        } else {
-            for (const QString& tabela : tabelas)
-                if (!con.ExecutaDML(QStringLiteral(" delete from ") + tabela + QStringLiteral(" where COD_REGRA = ") + chave)) {
-                    erro = con.GetMensagemErro();
-                    break;
-                }
-            if (erro.isEmpty() && !con.ComitaTransacao())
-                erro = con.GetMensagemErro();
-            if (!erro.isEmpty())
-                con.RollbackTransacao();
-        }
-    }
-    if (!erro.isEmpty()) {
-        MensagemDlg(erro, mtError, {mbOK});
+    QStringList comandos;
+    for (const char* tabela : {"MCC_REGRA_FORMULA_CUSTEIO", "MCC_REGRA_VEICULO", "MCC_REGRA_PECA", "MCC_REGRA_OFICINA",
+                               "MCC_REGRA_BOQUETA", "MCC_REGRA_AGENDAMENTO", "MCC_REGRA_DSR", "MCC_REGRA"})
+        comandos << QStringLiteral(" delete from ") + QString::fromLatin1(tabela) + onde;
+    // A rule a scheme uses stays: its link would point at nothing.
+    if (!excluiEmTransacao(comandos, [&] { return RecusaRegraEmUso(codigo); }))
         return false;
-    }
     // The kind rows in edit or insert are dropped with the rule.
     for (int p = 0; p < kPaginasTipo; ++p) {
         TClientDataSet& ds = datasetTipo(p);
@@ -487,7 +504,7 @@ bool TfrmMntRegra::ExcluiRegra()
         ds.Close();
     }
     dm_->cdsFormulaCusteio.Close();
-    descartaLinha(regra);
+    descartaLinhaExcluida(regra);
     rdbTipoRegraPropertiesChange();
     return true;
 }

@@ -5,7 +5,8 @@
 // vehicle rule also owns its cost-formula lines. Every post and delete reaches
 // the server through the commission data module's handlers, except deleting a
 // rule, which removes its cost-formula lines, its parameter rows and its header
-// in one server transaction (so a refused delete leaves the rule whole).
+// in one server transaction (so a refused delete leaves the rule whole); a
+// rule a scheme uses is not deleted.
 // "Duplicar" copies the rule on screen under a new code (MntRegraDuplica.cpp).
 //
 // Opened from the main window, from the scheme screen and from the calculation
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 #include "client/commissions/TelaCadastroComissao.h"
@@ -144,8 +146,12 @@ public:
     // The post check's list of missing items (empty when none).
     QString camposObrigatorios() const;
     // Deletes the current rule: cost-formula lines, parameter rows, header, in
-    // one server transaction. False (after the server's text) when refused.
+    // one server transaction. A rule attached to a scheme is not deleted (the
+    // schemes are named). False (after the message) when not deleted.
     bool ExcluiRegra();
+    // The text that refuses deleting the rule `codigo` while schemes use it
+    // (each as company.dealership.code - description); empty when none does.
+    static QString RecusaRegraEmUso(int codigo);
     // Copies the current rule under a new code with `descricao`; the new code.
     // Raises on failure after rolling the transaction back.
     int DuplicaRegra(const QString& descricao);
@@ -170,8 +176,16 @@ private:
     bool escolhe(const commissions::SeletorLista& seletor, QString& selecionados);
     QString comandoCondicaoPagamento(const QString& campo) const;
     void escreveCampo(int pagina, const QString& campo, const QVariant& valor);
-    // A row of the header dropped locally once the server deleted it.
-    void descartaLinha(TClientDataSet& ds);
+
+    // A kind page's bands: how many, and the columns of a band's result
+    // ("%1" stands for the band number).
+    struct FaixasTipo {
+        int quantas = 0;
+        QStringList resultados;
+    };
+    // The post check's items for the bands of `pagina` that are in use
+    // without an upper limit at or above their start.
+    QString faixasSemLimite(int pagina) const;
 
     TdmVazozidizIzovezodazor* dm_;
     TDataSetTableModel* modeloResultado_ = nullptr;
@@ -179,6 +193,7 @@ private:
     std::array<QHash<QString, QWidget*>, commissions::kPaginasTipo> FCampos;
     std::array<QHash<QString, QPushButton*>, commissions::kPaginasTipo> FBotoes;
     std::array<QList<QWidget*>, commissions::kPaginasTipo> FControles;
+    std::array<FaixasTipo, commissions::kPaginasTipo> FFaixas;
     QHash<QString, commissions::SeletorLista> FSeletores;  // by field name
     bool FMostrandoTipo = false;
     struct Construtor;

@@ -298,6 +298,11 @@ struct TfrmMntRegra::Construtor {
                 grade->addWidget(new QLabel(r.rotulo, grupo), 0, col);
             ++col;
         }
+        FaixasTipo& registro = f.FFaixas[pagina];
+        registro.quantas = quantas;
+        for (const Resultado& r : resultados)
+            if (!r.campo.isEmpty())
+                registro.resultados << r.campo;
         for (int n = 1; n <= quantas; ++n) {
             const QString num = QString::number(n);
             grade->addWidget(new QLabel(QStringLiteral("Faixa ") + num, grupo), n, 0);

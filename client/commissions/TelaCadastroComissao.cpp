@@ -16,6 +16,7 @@
 #include "client/utils/uFormularios.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Exceptions.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
@@ -122,6 +123,64 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
     else
         tela.vwResultado->gridWidget()->view()->setFocus();
     return linhas;
+}
+
+bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa)
+{
+    TdmConexao& con = session::conexaoDoModulo(nullptr);
+    QString erro, recusada;
+    {
+        ui::HourglassCursor ampulheta;
+        if (!con.IniciaTransacao()) {
+            erro = con.GetMensagemErro();
+        } else {
+            try {
+                for (const QString& comando : comandos)
+                    if (!con.ExecutaDML(comando)) {
+                        erro = con.GetMensagemErro();
+                        break;
+                    }
+                if (erro.isEmpty() && recusa)
+                    recusada = recusa();
+                if (erro.isEmpty() && recusada.isEmpty() && !con.ComitaTransacao())
+                    erro = con.GetMensagemErro();
+            } catch (const Exception& e) {
+                erro = e.Message;
+            }
+            if (!erro.isEmpty() || !recusada.isEmpty())
+                con.RollbackTransacao();
+        }
+    }
+    if (!recusada.isEmpty())
+        MensagemDlg(recusada, mtWarning, {mbOK});
+    else if (!erro.isEmpty())
+        MensagemDlg(erro, mtError, {mbOK});
+    return erro.isEmpty() && recusada.isEmpty();
+}
+
+std::unique_ptr<TClientDataSet> consulta(const QString& comando)
+{
+    TdmConexao& con = session::conexaoDoModulo(nullptr);
+    TClientDataSet* linhas = nullptr;
+    const bool lidas = con.RetornaDataset(linhas, comando);
+    std::unique_ptr<TClientDataSet> dono(linhas);
+    if (!lidas || !dono)
+        throw EDatabaseError(con.GetMensagemErro());
+    return dono;
+}
+
+void descartaLinhaExcluida(TClientDataSet& ds)
+{
+    const auto depois = ds.AfterDelete;
+    ds.AfterDelete = nullptr;
+    try {
+        ds.Delete();
+        ds.MergeChangeLog();
+    } catch (...) {
+        ds.AfterDelete = depois;
+        throw;
+    }
+    ds.AfterDelete = depois;
 }
 
 }  // namespace commissions

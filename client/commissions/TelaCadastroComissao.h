@@ -6,6 +6,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
 
 #include "client/commissions/TelasComissao.h"
 
@@ -61,5 +64,22 @@ TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, c
 // and stays on screen. Answers the rows found (0 after the warning); with
 // rows the result tab opens on the first, with one the record tab.
 int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QString& comando);
+
+// Deletes a record with what hangs on it in one server transaction: the
+// `comandos` in order (children first), then `recusa`, which reads what the
+// record is still in use by and answers the text that refuses the delete
+// (empty: none). Asked after the deletes, it sees every row another user
+// wrote before them. A refusal (shown as a warning) or a statement the server
+// refuses (its text shown as an error) rolls everything back. True when the
+// record is gone.
+bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa);
+
+// The rows a query answers, read through the connection module (in its open
+// transaction, when there is one). Raises with the server's text.
+std::unique_ptr<TClientDataSet> consulta(const QString& comando);
+
+// Drops the current row of `ds` that the server has already deleted, leaving
+// no change behind to apply.
+void descartaLinhaExcluida(TClientDataSet& ds);
 
 }  // namespace commissions

@@ -259,6 +259,8 @@ bool TfrmMntPadraoAvaCxGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the screen's own controls: one lent to a dialog of the screen is that dialog's.
     auto* controle = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FocusIn)
+        FRazaoFoco = static_cast<QFocusEvent*>(event)->reason();
     if (event->type() == QEvent::KeyPress && controle && controle == focusWidget() && isAncestorOf(controle)) {
         auto* tecla = static_cast<QKeyEvent*>(event);
         int key = tecla->key();
@@ -321,7 +323,13 @@ void TfrmMntPadraoAvaCxGrid::tabResultadoExit()
 void TfrmMntPadraoAvaCxGrid::focusChanged(QWidget* old, QWidget* now)
 {
     auto dentro = [this](QWidget* w) { return w && (w == pnlCentral || pnlCentral->isAncestorOf(w)); };
-    if (dentro(now) && !dentro(old))
+    // The focus-in event came first: its reason tells the user's own choice
+    // (a click, or the focus coming back with the window or after a pop-up
+    // list) from a way into the panel (Tab, code).
+    const bool escolhido = FRazaoFoco == Qt::MouseFocusReason || FRazaoFoco == Qt::ActiveWindowFocusReason ||
+                           FRazaoFoco == Qt::PopupFocusReason;
+    FRazaoFoco = Qt::OtherFocusReason;
+    if (dentro(now) && !dentro(old) && !escolhido)
         pnlCentralEnter();
 }
 

@@ -118,4 +118,9 @@ private:
 
     std::unique_ptr<TPontoEntrada> FPontoEntrada;
     bool bPvAchouDBEdit = false;
+    // Why the focus last moved into one of the screen's controls: a control
+    // the user clicked (or the focus coming back with the window) keeps the
+    // focus even when it enters the record panel, so typing goes into the
+    // field the user chose.
+    Qt::FocusReason FRazaoFoco = Qt::OtherFocusReason;
 };

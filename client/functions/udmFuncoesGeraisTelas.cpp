@@ -13,8 +13,10 @@ void TdmFuncoesGerais::AjustaCampoIndeterminado(QObject* PForm)
     if (!PForm)
         return;
     for (QObject* componente : ui::components(PForm)) {
+        // Greyed for the record being edited: on an insert the boxes may still
+        // show the record before it.
         auto* caixa = qobject_cast<TDBCheckBox*>(componente);
-        if (!caixa || caixa->State() != Qt::PartiallyChecked)
+        if (!caixa || caixa->FieldState() != Qt::PartiallyChecked)
             continue;
         TDataSource* fonte = caixa->DataSource();
         if (!fonte || caixa->DataField().isEmpty())

@@ -261,21 +261,24 @@ bool inList(const QString& value, const QString& list)
 QString firstOf(const QString& list) { return list.section(u';', 0, 0); }
 }  // namespace
 
+Qt::CheckState TDBCheckBox::FieldState() const
+{
+    const TField* f = Field();
+    if (!f || f->IsNull())
+        return Qt::PartiallyChecked;
+    const QString v = f->DataType() == ftBoolean ? (f->AsBoolean() ? QStringLiteral("True") : QStringLiteral("False")) : f->AsString();
+    if (inList(v, ValueChecked))
+        return Qt::Checked;
+    if (inList(v, ValueUnchecked))
+        return Qt::Unchecked;
+    return Qt::PartiallyChecked;
+}
+
 void TDBCheckBox::showField()
 {
     showing_ = true;
-    const TField* f = Field();
-    Qt::CheckState st = Qt::PartiallyChecked;
-    if (f && !f->IsNull()) {
-        const QString v = f->DataType() == ftBoolean ? (f->AsBoolean() ? QStringLiteral("True") : QStringLiteral("False"))
-                                                      : f->AsString();
-        if (inList(v, ValueChecked))
-            st = Qt::Checked;
-        else if (inList(v, ValueUnchecked))
-            st = Qt::Unchecked;
-    }
     // The grey state shows even when the user may not choose it.
-    setCheckState(st);
+    setCheckState(FieldState());
     showing_ = false;
 }
 

@@ -97,6 +97,11 @@ public:
     void SetAllowGrayed(bool on) { allowGrayed_ = on; }
     void SetReadOnly(bool on);
     Qt::CheckState State() const { return checkState(); }
+    // The state the field's current value gives (grey when it holds neither
+    // value, null included). While the dataset's state changes (a new row
+    // coming in) the box may still show the row before; this is the row the
+    // dataset is on.
+    Qt::CheckState FieldState() const;
 
     // ValueAccess: the field's value as text.
     QVariant value() const override;

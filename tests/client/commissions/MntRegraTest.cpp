@@ -52,6 +52,11 @@ protected:
         tela->btnProcurarClick();
     }
     void Abre(int codigo) { Procura(QString::number(codigo)); }
+    // A rule schemes use is not deleted: the tests that delete one take it out of them first.
+    void DesvinculaDasFormulas(int codigo)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("delete from MCC_COMISSAO_REGRA where COD_REGRA = %1").arg(codigo)));
+    }
     TField& Campo(TClientDataSet& ds, const char* nome) { return ds.FieldByName(QString::fromLatin1(nome)); }
     int PaginasVisiveis()
     {
@@ -484,6 +489,7 @@ TEST_F(Regras, ExcluirRemoveLinhasParametrosECabecalhoNumaPergunta)
 {
     const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA_FORMULA_CUSTEIO"));
     ASSERT_GT(Conta(QStringLiteral("select count(*) from MCC_REGRA_FORMULA_CUSTEIO where COD_REGRA = %1").arg(regra)), 0);
+    DesvinculaDasFormulas(regra);
     Abre(regra);
     dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
     tela->navManutencao->BtnClick(nbDelete);
@@ -563,6 +569,7 @@ namespace {
 TEST_F(Regras, TeclasDeCadastroPassamPeloNavegador)
 {
     const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA_FORMULA_CUSTEIO"));
+    DesvinculaDasFormulas(regra);
     Abre(regra);
     tela->navManutencao->BtnClick(nbEdit);
     Campo(dm.cdsRegra, "DES_REGRA").Clear();
@@ -711,6 +718,11 @@ TEST_F(Regras, NovaRegraMostraSoOQueGravaENumaPassada)
     Clica(tipoCalculo->findChildren<QAbstractButton*>().value(0));
     faixa->setFocus();
     QTest::keyClicks(faixa, QStringLiteral("2"));
+    // A band in use needs its upper limit.
+    QWidget* limite = tela->controle(pgPecas, QStringLiteral("FAIXA1_FIM"));
+    ASSERT_TRUE(limite && limite->isEnabled());
+    limite->setFocus();
+    QTest::keyClicks(limite, QStringLiteral("1000"));
     QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
     ASSERT_EQ(regra.State(), dsBrowse);
 
@@ -720,6 +732,7 @@ TEST_F(Regras, NovaRegraMostraSoOQueGravaENumaPassada)
               QStringLiteral("NOVA DE PECAS|P|%1|").arg(Campo(regra, "ATIVA").AsString()));
     EXPECT_EQ(Valor(QStringLiteral("select TIPO_CALCULO from MCC_REGRA_PECA") + onde), tipoCalculo->Values.value(0));
     EXPECT_EQ(Valor(QStringLiteral("select PER_FAIXA1 from MCC_REGRA_PECA") + onde).toDouble(), 2.0);
+    EXPECT_EQ(Valor(QStringLiteral("select FAIXA1_FIM from MCC_REGRA_PECA") + onde).toDouble(), 1000.0);
 }
 
 // The band limits and amounts typed into a new vehicle rule read alike once

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "tests/client/components/TelasBaseFixture.h"
 
@@ -340,6 +341,35 @@ TEST_F(MntPadraoAvaCxGrid, FocusComingIntoTheRecordPanelLandsOnTheKeyEdit)
     // Moving inside the panel is not entering it again.
     form->chkMarca->setFocus();
     EXPECT_EQ(QApplication::focusWidget(), form->chkMarca);
+}
+
+// A click on an edit of the record panel, coming from outside it, keeps the
+// focus on the edit clicked: what is typed goes into that edit's field (the
+// record enters editing), not into the key edit. So does the window's own
+// return of the focus.
+TEST_F(MntPadraoAvaCxGrid, AClickIntoTheRecordPanelKeepsTheEditClicked)
+{
+    auto ds = periodos();
+    TfrmMntPeriodoTeste* form = abre(ds.get(), QStringLiteral("COD_PERIODO"), QStringLiteral("DTA_FIM"));
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    form->pgePrincipal->setCurrentWidget(form->tabManutencao);
+    form->btnFechar->setFocus();
+    ASSERT_EQ(ds->State(), dsBrowse);
+    QTest::mouseClick(form->edtOutro, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtOutro);
+    form->edtOutro->selectAll();
+    QTest::keyClicks(form->edtOutro, QStringLiteral("28/02/2026"));
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(periodoAtual(*ds), 202502);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("DTA_FIM")).AsString(), QStringLiteral("28/02/2026"));
+
+    // The window given up and taken back: the focus comes back to the same edit.
+    QWidget outra;
+    outra.show();
+    QApplication::setActiveWindow(&outra);
+    QApplication::setActiveWindow(form);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtOutro);
 }
 
 }  // namespace

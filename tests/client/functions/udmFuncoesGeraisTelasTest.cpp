@@ -122,6 +122,23 @@ TEST_F(FuncoesGravadas, GreyedCheckBoxesTakeTheirUncheckedValueOnlyWhileEditing)
     EXPECT_TRUE(f.ds.FieldByName(QStringLiteral("OUTRO")).IsNull());
 }
 
+// The base screens settle the boxes when the state changes, before the boxes
+// show the new row: a box checked for the row before is grey for the new one.
+TEST_F(FuncoesGravadas, AnInsertSettlesTheBoxesOfTheNewRow)
+{
+    auto dm = cliente.Modulo();
+    Formulario f;
+    f.fonte.OnStateChange = [&](TDataSource&) { dm->AjustaCampoIndeterminado(&f.form); };
+    ASSERT_EQ(f.marcado->State(), Qt::Checked);
+    f.ds.Append();
+    EXPECT_EQ(f.valor("MARCADO"), QStringLiteral("N"));
+    EXPECT_EQ(f.valor("ATIVO"), QStringLiteral("N"));
+    EXPECT_EQ(f.marcado->State(), Qt::Unchecked);
+    f.ds.Post();
+    f.ds.First();
+    EXPECT_EQ(f.valor("MARCADO"), QStringLiteral("S"));  // the row before keeps its value
+}
+
 TEST_F(FuncoesGravadas, AGreyedBoxOverAMissingFieldRaisesTheFieldError)
 {
     auto dm = cliente.Modulo();

@@ -1,0 +1,264 @@
+// The rule screen's record driven as the user drives it, on the stand-in with
+// the demo database: typing goes into the edit the user clicked, a band
+// without its upper limit is not saved, a rule a scheme uses is not deleted.
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "client/commissions/MntRegra.h"
+#include "client/components/TDBEditNumero.h"
+#include "client/components/cxDBGridVKR.h"
+#include "client/utils/uFormularios.h"
+#include "platform/data/Formats.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "tests/client/commissions/TelaComissaoFixture.h"
+
+namespace {
+
+using namespace commissions;
+
+class RegraGravacao : public comissao::TelaComissao {
+protected:
+    TfrmMntRegra* tela = nullptr;
+
+    void SetUp() override
+    {
+        TelaComissao::SetUp();
+        tela = ui::createForm<TfrmMntRegra>(&dm);
+        tela->show();
+        tela->activateWindow();
+        QApplication::setActiveWindow(tela);
+    }
+    void TearDown() override
+    {
+        delete tela;
+        TelaComissao::TearDown();
+    }
+
+    int Regra(const char* descricao)
+    {
+        return Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = ") + QuotedStr(QString::fromUtf8(descricao)));
+    }
+    // "Todos", "&Procurar" and a double-click on the rule's row: the record
+    // tab on that rule, the focus where the double-click left it.
+    void AbrePelaGrade(int codigo)
+    {
+        QTest::mouseClick(tela->ckbTodos, Qt::LeftButton, {}, QPoint(6, tela->ckbTodos->height() / 2));
+        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+        QTableView* visao = tela->vwResultado->gridWidget()->view();
+        for (int linha = 0; linha < visao->model()->rowCount(); ++linha) {
+            const QModelIndex i = visao->model()->index(linha, 0);
+            if (i.data().toInt() != codigo)
+                continue;
+            visao->scrollTo(i);
+            const QPoint ponto = visao->visualRect(i).center();
+            QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+            ASSERT_EQ(tela->pgePrincipal->currentWidget(), tela->tabManutencao);
+            return;
+        }
+        FAIL() << "rule not listed: " << codigo;
+    }
+    void Clica(TNavigateBtn botao) { QTest::mouseClick(tela->navManutencao->Button(botao), Qt::LeftButton); }
+    // Types `texto` into the edit of the current kind page bound to `campo`.
+    void Digita(const QString& campo, const QString& texto)
+    {
+        QWidget* edit = tela->controle(tela->pgcTipoRegra->currentIndex(), campo);
+        ASSERT_TRUE(edit && edit->isVisible() && edit->isEnabled()) << campo.toStdString();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (texto.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, texto);
+    }
+};
+
+// A saved rule on screen, not being edited: a click on "Descrição" and what
+// is typed go into the description (the record enters editing), never into
+// the code; saved with ✓, the row keeps its code.
+TEST_F(RegraGravacao, DigitarNaDescricaoClicadaNaoMudaOCodigo)
+{
+    const int codigo = Regra("OFICINA CONSULTOR");
+    const QString descricao = Texto(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo));
+    AbrePelaGrade(codigo);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), tela->edtDescricao);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_End);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral(" a1"));
+    EXPECT_EQ(dm.cdsRegra.State(), dsEdit);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_EQ(tela->edtDescricao->text(), descricao + QStringLiteral(" A1"));
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo)), descricao + QStringLiteral(" A1"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(codigo)), 1);
+}
+
+// A band in use needs its upper limit, at or above its start: the post is
+// refused with the usual list and nothing is stored; completed, it saves.
+TEST_F(RegraGravacao, FaixaSemLimiteFinalNaoGrava)
+{
+    // A new vehicle rule with three bands typed as the bookkeeper did, the
+    // last one first without its upper limit.
+    QTest::mouseClick(tela->pgePrincipal->tabBar(), Qt::LeftButton, {},
+                      tela->pgePrincipal->tabBar()->tabRect(tela->pgePrincipal->indexOf(tela->tabManutencao)).center());
+    Clica(nbInsert);
+    TClientDataSet& regra = dm.cdsRegra;
+    ASSERT_EQ(regra.State(), dsInsert);
+    const int codigo = regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("veiculos em tres faixas"));
+    QTest::mouseClick(tela->rdbTipoRegra->findChildren<QAbstractButton*>().value(0), Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_TRUE(tela->pgcTipoRegra->isTabVisible(pgVeiculos));
+    auto* tipoCalculo = qobject_cast<TDBRadioGroup*>(tela->controle(pgVeiculos, QStringLiteral("TIPO_CALCULO")));
+    QTest::mouseClick(tipoCalculo->findChildren<QAbstractButton*>().value(0), Qt::LeftButton, {}, QPoint(6, 8));
+    QTabBar* abas = tela->pgcSubTipo[pgVeiculos]->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    const struct {
+        const char* campo;
+        const char* texto;
+    } faixas[] = {
+        {"FAIXA1_INI", "0"},         {"FAIXA1_FIM", "100000"}, {"PER_FAIXA1", "1"},
+        {"FAIXA2_INI", "100000,01"}, {"FAIXA2_FIM", "300000"}, {"PER_FAIXA2", "1,5"},
+        {"FAIXA3_INI", "300000,01"}, {"PER_FAIXA3", "2"},
+    };
+    for (const auto& f : faixas)
+        Digita(QString::fromLatin1(f.campo), QString::fromLatin1(f.texto));
+
+    const auto recusa = [&](const char* caso, const QString& falta) {
+        SCOPED_TRACE(caso);
+        dialogos.expectMessage(kObrigatorio + falta, mrOk);
+        Clica(nbPost);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(regra.State(), dsInsert);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(codigo)), 0);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(codigo)), 0);
+    };
+    recusa("sem limite final", QStringLiteral("Faixa 3 - Valor Final"));
+    Digita(QStringLiteral("FAIXA3_FIM"), QStringLiteral("300000"));
+    recusa("limite final abaixo do inicial", QStringLiteral("Faixa 3 - Valor Final"));
+    // A band with only a value, and one with only a start, are in use too.
+    Digita(QStringLiteral("FAIXA3_FIM"), QStringLiteral("999999999"));
+    Digita(QStringLiteral("VAL_FAIXA4"), QStringLiteral("150"));
+    Digita(QStringLiteral("FAIXA5_INI"), QStringLiteral("1"));
+    recusa("valor e início sem limite", QStringLiteral("Faixa 4 - Valor Final, Faixa 5 - Valor Final"));
+    // With the description gone as well, both kinds of item are listed.
+    Digita(QStringLiteral("VAL_FAIXA4"), QString());
+    Digita(QStringLiteral("FAIXA5_INI"), QString());
+    tela->edtDescricao->setFocus();
+    tela->edtDescricao->selectAll();
+    QTest::keyClick(tela->edtDescricao, Qt::Key_Delete);
+    Digita(QStringLiteral("FAIXA2_FIM"), QString());
+    recusa("descrição e faixa 2", QStringLiteral("Descrição, Faixa 2 - Valor Final"));
+
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("veiculos em tres faixas"));
+    Digita(QStringLiteral("FAIXA2_FIM"), QStringLiteral("300000"));
+    Clica(nbPost);
+    ASSERT_EQ(regra.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA2_FIM = 300000 "
+                                   "and FAIXA3_INI = 300000.01 and FAIXA3_FIM = 999999999 and PER_FAIXA3 = 2 and FAIXA4_FIM is null")
+                        .arg(codigo)),
+              1);
+}
+
+// Each kind's own result columns put a band in use.
+TEST_F(RegraGravacao, FaixaEmUsoEmCadaTipo)
+{
+    struct Caso {
+        const char* regra;
+        int pagina;
+        const char* tabela;
+        const char* resultado;
+    };
+    const Caso casos[] = {
+        {"PECAS FAIXAS A VISTA A PRAZO", pgPecas, "MCC_REGRA_PECA", "PER_FAIXA%1_APRAZO"},
+        {"OFICINA CONSULTOR", pgOficina, "MCC_REGRA_OFICINA", "PER_SERVICO_FAIXA%1"},
+        {"BOQUETA", pgBoqueta, "MCC_REGRA_BOQUETA", "PER_TOTAL_FAIXA%1"},
+        {"AGENDAMENTO POR CONTATO", pgAgendamento, "MCC_REGRA_AGENDAMENTO", "VALOR_FAIXA%1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regra);
+        const int codigo = Regra(c.regra);
+        tela->btnLimparClick();
+        tela->edtRegra->setText(QString::number(codigo));
+        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+        ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), c.pagina);
+        Clica(nbEdit);
+        TClientDataSet& tipo = *tela->dtsTipo[c.pagina]->DataSet();
+        ASSERT_EQ(tipo.State(), dsEdit);
+        // The last band, its upper limit taken out and a result typed in.
+        const int faixa = 6;
+        QTabBar* abas = tela->pgcSubTipo[c.pagina]->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+        const QString resultado = QString::fromLatin1(c.resultado).arg(faixa);
+        Digita(QStringLiteral("FAIXA%1_FIM").arg(faixa), QString());
+        Digita(resultado, QStringLiteral("3"));
+        dialogos.expectMessage(kObrigatorio + QStringLiteral("Faixa %1 - Valor Final").arg(faixa), mrOk);
+        Clica(nbPost);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dm.cdsRegra.State(), dsEdit);
+        Clica(nbCancel);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2 and coalesce(%3, 0) = 3")
+                            .arg(QString::fromLatin1(c.tabela))
+                            .arg(codigo)
+                            .arg(resultado)),
+                  0);
+    }
+}
+
+// A rule attached to schemes is not deleted: the warning names the schemes and
+// every row of the rule stays. Detached from all of them, it goes.
+TEST_F(RegraGravacao, RegraUsadaPorFormulaNaoEExcluida)
+{
+    const int codigo = Regra("BOQUETA");
+    const QString vinculos = QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where COD_REGRA = %1").arg(codigo);
+    const int formulas = Conta(vinculos);
+    ASSERT_GT(formulas, 0);
+    QStringList nomes;
+    TClientDataSet* lido = nullptr;
+    ASSERT_TRUE(conexao.RetornaDataset(
+        lido,
+        QStringLiteral("select MCR.EMPRESA || '.' || MCR.REVENDA || '.' || MCR.COD_COMISSAO || ' - ' || MCO.DES_COMISSAO "
+                       "from MCC_COMISSAO_REGRA MCR join MCC_COMISSAO MCO on MCO.EMPRESA = MCR.EMPRESA and MCO.REVENDA = MCR.REVENDA "
+                       "and MCO.COD_COMISSAO = MCR.COD_COMISSAO where MCR.COD_REGRA = %1 "
+                       "order by MCR.EMPRESA, MCR.REVENDA, MCR.COD_COMISSAO")
+            .arg(codigo)));
+    const std::unique_ptr<TClientDataSet> lidas(lido);
+    for (lidas->First(); !lidas->Eof(); lidas->Next())
+        nomes << lidas->Fields(0).AsString();
+    ASSERT_EQ(nomes.size(), formulas);
+
+    AbrePelaGrade(codigo);
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+    dialogos.expectMessage(QStringLiteral("A regra %1 não pode ser excluída: está vinculada à(s) fórmula(s)\r\n").arg(codigo) +
+                               nomes.join(QStringLiteral("\r\n")),
+                           mrOk);
+    Clica(nbDelete);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Conta(vinculos), formulas);
+    for (const char* tabela : {"MCC_REGRA", "MCC_REGRA_BOQUETA"})
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo)), 1)
+            << tabela;
+    EXPECT_GT(dm.cdsRegra.RecordCount(), 0);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+    EXPECT_FALSE(conexao.EmTransacao());
+
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("delete from MCC_COMISSAO_REGRA where COD_REGRA = %1").arg(codigo)));
+    dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
+    Clica(nbDelete);
+    for (const char* tabela : {"MCC_REGRA", "MCC_REGRA_BOQUETA"})
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo)), 0)
+            << tabela;
+}
+
+}  // namespace
