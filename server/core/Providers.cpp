@@ -135,7 +135,7 @@ QString stillHolds(const QString& column, const QVariant& original, const net::D
 // the fields it changes (so a change made meanwhile by another user to one of
 // them is not overwritten, while changes to other fields of the row are kept);
 // without a key, every original value.
-QStringList identifyingFields(const QStringList& keyFields, const net::DeltaRow& row)
+QStringList identifyingFields(const QStringList& keyFields, const net::DeltaRow& row, TUpdateMode mode)
 {
     QStringList fields = keyFields;
     if (fields.isEmpty()) {
@@ -143,7 +143,7 @@ QStringList identifyingFields(const QStringList& keyFields, const net::DeltaRow&
             fields << it.key();
         return fields;
     }
-    if (row.kind == net::ChangeKind::Modify)
+    if (row.kind == net::ChangeKind::Modify && mode == upWhereChanged)
         for (auto it = row.newValues.begin(); it != row.newValues.end(); ++it)
             if (!fields.contains(it.key(), Qt::CaseInsensitive))
                 fields << it.key();
@@ -151,10 +151,11 @@ QStringList identifyingFields(const QStringList& keyFields, const net::DeltaRow&
 }
 
 // WHERE over the identifying fields of a row, each still holding its original value.
-QString whereOf(const QStringList& keyFields, const net::DeltaRow& row, const net::Delta& delta, SqlParams& params)
+QString whereOf(const QStringList& keyFields, const net::DeltaRow& row, const net::Delta& delta, TUpdateMode mode,
+                SqlParams& params)
 {
     QStringList parts;
-    for (const QString& f : identifyingFields(keyFields, row)) {
+    for (const QString& f : identifyingFields(keyFields, row, mode)) {
         checkIdentifier(f);
         if (!row.oldValues.contains(f))
             throw EDatabaseError(QStringLiteral("Valor original do campo chave %1 ausente.").arg(f));
@@ -168,7 +169,7 @@ QString whereOf(const QStringList& keyFields, const net::DeltaRow& row, const ne
 }
 
 void applyRow(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
-              const net::DeltaRow& row)
+              TUpdateMode mode, const net::DeltaRow& row)
 {
     SqlParams params;
     QString text;
@@ -196,12 +197,12 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
             sets << it.key() + QStringLiteral(" = ?");
             params.append({QString(), it.value()});
         }
-        const QString where = whereOf(keyFields, row, delta, params);
+        const QString where = whereOf(keyFields, row, delta, mode, params);
         text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
         break;
     }
     case net::ChangeKind::Delete: {
-        const QString where = whereOf(keyFields, row, delta, params);
+        const QString where = whereOf(keyFields, row, delta, mode, params);
         text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
         break;
     }
@@ -213,7 +214,7 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
 }  // namespace
 
 ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
-                        int maxErrors)
+                        int maxErrors, TUpdateMode mode)
 {
     checkIdentifier(table);
     for (const QString& k : keyFields)
@@ -228,7 +229,7 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
     try {
         for (int i = 0; i < delta.rows.size(); ++i) {
             try {
-                applyRow(sql, table, keyFields, delta, delta.rows[i]);
+                applyRow(sql, table, keyFields, delta, mode, delta.rows[i]);
             } catch (const EDatabaseError& e) {
                 ++out.errorCount;
                 out.errors.append({delta.rows[i].index, e.Message});
@@ -423,7 +424,7 @@ QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerN
                 adjust(delta);
             key = keyFieldsOf(def, delta);
         }
-        const ApplyOutcome out = applyDelta(sql, table, key, delta, maxErrors);
+        const ApplyOutcome out = applyDelta(sql, table, key, delta, maxErrors, def.updateMode);
         errorCount = out.errorCount;
         if (out.errors.isEmpty())
             return {};

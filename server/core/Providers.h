@@ -17,12 +17,20 @@
 
 namespace server {
 
+// Which original values of an updated row must still hold for the update to
+// go through (with key fields; without them every original value counts).
+// upWhereChanged: the key and the fields the update changes, so a concurrent
+// change of the same field is refused; upWhereKeyOnly: the key alone, for a
+// dataset whose module writes those fields itself before the row is applied.
+enum TUpdateMode { upWhereChanged, upWhereKeyOnly };
+
 struct ProviderDef {
     QString name;
     QString sql;               // fixed SQL; empty: the client's command text
     QString table;             // table changes go to; empty: the first table after FROM
     QStringList keyFields;     // empty: every original value identifies the row
     bool acceptsUpdates = false;
+    TUpdateMode updateMode = upWhereChanged;
 };
 
 class ProviderRegistry {
@@ -58,7 +66,7 @@ QByteArray recordsPacket(SqlSession& sql, const QString& text, const SqlParams& 
 // others are kept; otherwise more than `maxErrors` failures undo every row.
 // Uses the open transaction (through a savepoint) or a transaction of its own.
 ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
-                        int maxErrors);
+                        int maxErrors, TUpdateMode mode = upWhereChanged);
 
 // The key fields of `def` when every row of `delta` carries them: a provider's
 // key identifies the rows of a packet that carries every key field; any other

@@ -143,9 +143,11 @@ void TdmFaturamento2Server::faturamento2Registros(ProviderRegistry& r)
 // leave a provider already declared as it is.
 void TdmFaturamento2Server::registraParametrosCamposObrigatorios(ProviderRegistry& r)
 {
+    // The module writes the row's client-class settings itself, in the row's
+    // transaction, before the row is applied: the row is found by its key alone.
     r.add({QStringLiteral("dspParametro"),
            QStringLiteral("select * from FAT_PARAMETRO where EMPRESA = :Empresa and REVENDA = :Revenda"),
-           QStringLiteral("FAT_PARAMETRO"), {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA")}, true});
+           QStringLiteral("FAT_PARAMETRO"), {QStringLiteral("EMPRESA"), QStringLiteral("REVENDA")}, true, upWhereKeyOnly});
     for (const char* provedor : {"dspCamposObr", "dspCamposObrPF", "dspCamposObrPJ"})
         r.add({QLatin1String(provedor),
                QStringLiteral("select * from FAT_CAMPOS_OBRIGATORIOS where TABELA = :TABELA order by NOME_CAMPO"),

@@ -328,13 +328,14 @@ TEST_F(ConexaoServer, ApplyUpdatesMemUsesTheGivenTableAndKey)
 // stays; a change to another field is kept beside it. The first save of each
 // field kind finds its row from an original the client holds differently from
 // the store (a date-time a hair past the millisecond, as the database's clock
-// writes it) or from a null.
+// writes it), from a null or from an empty text the store kept as such.
 TEST_F(ConexaoServer, AnUpdateFindsItsRowByKeyAndTheOriginalsOfWhatItChanges)
 {
     ASSERT_TRUE(a.SC->ExecutaDML(
         QStringLiteral("create table MCC_TIPOS (COD integer primary key, NOME varchar(30), VALOR number(15,2), DATA date)"), false));
     const QString kTipos = QStringLiteral("select COD, NOME, VALOR, DATA from MCC_TIPOS order by COD");
-    const QString kLinhas = QStringLiteral("insert into MCC_TIPOS values (1, 'um', 1.25, 46126.41666666721), (2, null, null, null)");
+    const QString kLinhas = QStringLiteral(
+        "insert into MCC_TIPOS values (1, 'um', 1.25, 46126.41666666721), (2, null, null, null), (3, '', null, null)");
     const QString kChave = QStringLiteral("COD");
     struct Campo {
         const char* nome;
@@ -359,7 +360,7 @@ TEST_F(ConexaoServer, AnUpdateFindsItsRowByKeyAndTheOriginalsOfWhatItChanges)
         EXPECT_TRUE(t.Cds.Locate(QStringLiteral("COD"), cod));
         return t.Cds.FieldByName(QString::fromLatin1(campo)).AsVariant();
     };
-    for (const int cod : {1, 2}) {
+    for (const int cod : {1, 2, 3}) {
         for (const Campo& c : campos) {
             SCOPED_TRACE(QStringLiteral("linha %1, campo %2").arg(cod).arg(QLatin1String(c.nome)).toStdString());
             ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TIPOS"), false));
@@ -386,15 +387,15 @@ TEST_F(ConexaoServer, AnUpdateFindsItsRowByKeyAndTheOriginalsOfWhatItChanges)
     }
 
     // Without a key every original identifies the row, each compared as the
-    // client holds it: one user's save of the row with the fine date-time goes through.
+    // client holds it: one user's save of each row goes through.
     ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TIPOS"), false));
     ASSERT_TRUE(a.SC->ExecutaDML(kLinhas, false));
     RemoteTable t(a, QStringLiteral("dspConfigGrade"), kTipos);
-    for (const int cod : {1, 2})
+    for (const int cod : {1, 2, 3})
         altera(t, cod, "NOME", QStringLiteral("SOZINHO"));
     EXPECT_EQ(t.Cds.ApplyUpdates(0), 0);
-    EXPECT_EQ(gravado(1, "NOME"), QStringLiteral("SOZINHO"));
-    EXPECT_EQ(gravado(2, "NOME"), QStringLiteral("SOZINHO"));
+    for (const int cod : {1, 2, 3})
+        EXPECT_EQ(gravado(cod, "NOME"), QStringLiteral("SOZINHO")) << cod;
 }
 
 namespace {
