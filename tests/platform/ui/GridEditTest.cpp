@@ -54,6 +54,17 @@ struct Lista {
     }
     ~Lista() { grid.root()->source = nullptr; }
 
+    // A field of the row whose `chave` is `valor`, read through a cursor of
+    // its own: moving the dataset's record would move the grid (which follows
+    // it) and end the edit under test.
+    QString valorDe(const char* chave, const QVariant& valor, const char* campo)
+    {
+        TClientDataSet leitura;
+        leitura.CloneCursor(ds);
+        if (!leitura.Locate(QString::fromLatin1(chave), valor))
+            return QStringLiteral("<sem linha>");
+        return leitura.FieldByName(campo).AsString();
+    }
     QModelIndex cell(int row, const char* campo) const
     {
         return grid.model()->index(row, grid.model()->columnOfField(QString::fromLatin1(campo)));
@@ -114,18 +125,15 @@ TEST(GridEdit, ATextThatDoesNotConvertIsRefusedAndTheCellStaysInEdit)
         // Nothing else changed: the earlier edit stands, the row is as it was.
         EXPECT_EQ(l.ds.State(), dsBrowse);
         EXPECT_EQ(l.ds.ChangeCount(), 1);
-        ASSERT_TRUE(l.ds.Locate(QStringLiteral("CODIGO"), 1));
-        EXPECT_EQ(l.ds.FieldByName("NOME").AsString(), QStringLiteral("ANALIA"));
-        ASSERT_TRUE(l.ds.Locate(QStringLiteral("NOME"), QStringLiteral("BRUNO")));
-        EXPECT_EQ(l.ds.FieldByName("CODIGO").AsInteger(), 2);
+        EXPECT_EQ(l.valorDe("CODIGO", 1, "NOME"), QStringLiteral("ANALIA"));
+        EXPECT_EQ(l.valorDe("NOME", QStringLiteral("BRUNO"), "CODIGO"), QStringLiteral("2"));
 
         // Corrected, the value is taken and the editor closes.
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("7"));
         Lista::press(editor, c.key);
         EXPECT_EQ(l.grid.view()->indexWidget(codigo), nullptr);
-        ASSERT_TRUE(l.ds.Locate(QStringLiteral("NOME"), QStringLiteral("BRUNO")));
-        EXPECT_EQ(l.ds.FieldByName("CODIGO").AsInteger(), 7);
+        EXPECT_EQ(l.valorDe("NOME", QStringLiteral("BRUNO"), "CODIGO"), QStringLiteral("7"));
         EXPECT_EQ(l.ds.ChangeCount(), 2);
     }
 }
