@@ -71,8 +71,11 @@ void Generator::billingModuleRecords()
 
     auto usuario = insert("GER_USUARIO", {"USUARIO", "NOME", "LOGIN", "SENHA", "ATIVO", "BLOQUEADO", "EMPRESA", "REVENDA", "STATUS"});
     auto funcao = insert("GER_FUNCAO_USUARIO", {"USUARIO", "FUNCAO"});
+    // Linked to their dealership as every demo user is, so they can log in.
+    auto link = insert("GER_USUARIO_REVENDA", {"USUARIO", "EMPRESA", "REVENDA", "ATIVO", "VISUALIZAR_VENDEDORES", "PADRAO"});
     auto faturista = [&](int id, const char* nome, const char* login) {
         usuario(id, nome, login, demoPassword(QLatin1String(login) + QStringLiteral("123")), "S", "N", 1, 1, "N");
+        link(id, 1, 1, "S", "N", "S");
     };
     faturista(4511, "FATURISTA DIARIO LIVRE", "FATDIARIO");
     funcao(4511, 121);
