@@ -25,11 +25,19 @@ struct Ambiente : ServidorDemo {
         apl.SetNomeEmpresa(QStringLiteral("ZELT MOTORS"));
         apl.SetRazaoSocial(QStringLiteral("ZELT MOTORS CENTRO LTDA"));
         apl.SetNomeUsuario(QStringLiteral("ADMINISTRADOR"));
+        dm = std::make_unique<TdmVazozidizIzovezodazor>(conexao.get(), &apl);
+        funcoes = std::make_unique<TdmFuncoesGerais>(conexao.get(), &apl);
+        publica();
+    }
+
+    // Makes this client the process's session again: a picture of the login
+    // or the main window runs a session of its own, which leaves the
+    // process's modules when it ends.
+    void publica()
+    {
         Aplicacao = &apl;
         dmConexao = conexao.get();
-        dm = std::make_unique<TdmVazozidizIzovezodazor>(conexao.get(), &apl);
         dmVazozidizIzovezodazor = dm.get();
-        funcoes = std::make_unique<TdmFuncoesGerais>(conexao.get(), &apl);
         dmFuncoesGerais = funcoes.get();
         TecnologiaGlobal = QStringLiteral("DATASNAP");
         BancoDadosGlobal = apl.BancoDados();
@@ -41,6 +49,7 @@ struct Ambiente : ServidorDemo {
 inline Ambiente& ambiente()
 {
     static Ambiente a;
+    a.publica();
     return a;
 }
 
