@@ -17,24 +17,8 @@ namespace {
 
 const QString kExcluir = QStringLiteral("Excluir este registro?");
 
-class FormulaCadastro : public comissao::TelaComissao {
+class FormulaCadastro : public comissao::TelaAberta<TfrmMntFormulaComissao> {
 protected:
-    TfrmMntFormulaComissao* tela = nullptr;
-
-    void SetUp() override
-    {
-        TelaComissao::SetUp();
-        tela = ui::createForm<TfrmMntFormulaComissao>(&dm);
-        tela->show();
-        tela->activateWindow();
-        QApplication::setActiveWindow(tela);
-    }
-    void TearDown() override
-    {
-        delete tela;
-        TelaComissao::TearDown();
-    }
-
     // The scheme `codigo` of 1.`revenda` on the record tab, through the filter.
     void Abre(int revenda, int codigo)
     {

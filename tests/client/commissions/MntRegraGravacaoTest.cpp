@@ -23,24 +23,8 @@ namespace {
 
 using namespace commissions;
 
-class RegraGravacao : public comissao::TelaComissao {
+class RegraGravacao : public comissao::TelaAberta<TfrmMntRegra> {
 protected:
-    TfrmMntRegra* tela = nullptr;
-
-    void SetUp() override
-    {
-        TelaComissao::SetUp();
-        tela = ui::createForm<TfrmMntRegra>(&dm);
-        tela->show();
-        tela->activateWindow();
-        QApplication::setActiveWindow(tela);
-    }
-    void TearDown() override
-    {
-        delete tela;
-        TelaComissao::TearDown();
-    }
-
     int Regra(const char* descricao)
     {
         return Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = ") + QuotedStr(QString::fromUtf8(descricao)));

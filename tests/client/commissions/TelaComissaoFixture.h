@@ -5,12 +5,14 @@
 // connection module, commission and general-functions modules) published as
 // the process's, the components in the application-server mode, and the
 // scripted dialogs.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <optional>
 
 #include "client/components/ServicosTelaBase.h"
 #include "client/functions/udmFuncoesGerais.h"
+#include "platform/ui/Forms.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/commissions/ClienteProcessoFixture.h"
 #include "tests/client/commissions/ComissaoFixture.h"
@@ -67,6 +69,28 @@ protected:
     {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// One screen of kind `Tela` on the commission module, shown and made the
+// active window (focus events reach it as under a real display).
+template <class Tela>
+class TelaAberta : public TelaComissao {
+protected:
+    Tela* tela = nullptr;
+
+    void SetUp() override
+    {
+        TelaComissao::SetUp();
+        tela = ui::createForm<Tela>(&dm);
+        tela->show();
+        tela->activateWindow();
+        QApplication::setActiveWindow(tela);
+    }
+    void TearDown() override
+    {
+        delete tela;
+        TelaComissao::TearDown();
     }
 };
 
