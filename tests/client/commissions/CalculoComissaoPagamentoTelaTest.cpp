@@ -303,7 +303,10 @@ TEST_F(DuasSessoes, TheSecondPaymentOfASchemeIsToldItIsPaidAndStoresNothing)
     testsupport::clicaMouse(formB->btnGravar);
     EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(Pagos(912), kPaga912);
-    EXPECT_EQ(int(Insercoes().size()), inseridas);
+    // Only the marker was tried, and refused: it is the payment's first write.
+    const QStringList tentadas = Insercoes().mid(inseridas);
+    ASSERT_EQ(tentadas.size(), 1);
+    EXPECT_TRUE(tentadas[0].startsWith(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (990301, 7, 7, 912,")));
     EXPECT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
 
     usaA();
