@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #ifndef ZELT_DB_SCHEMA_DIR
@@ -220,6 +221,75 @@ QStringList acrescentaColunas(sqlite3* db, sqlite3* esquema)
 }
 
 }  // namespace
+
+DatabaseFile inspectDatabaseFile(const QString& path)
+{
+    const QFileInfo arquivo(path);
+    const QString pasta = arquivo.absolutePath();
+    if (!QFileInfo(pasta).isDir())
+        throw EDatabaseError(QStringLiteral("A pasta do banco de dados não existe: [%1]. Crie a pasta ou corrija o "
+                                            "caminho do banco.")
+                                 .arg(QDir::toNativeSeparators(pasta)));
+    if (!arquivo.exists())
+        return DatabaseFile::Missing;
+    const QString nome = QDir::toNativeSeparators(arquivo.absoluteFilePath());
+    const QString somenteLeitura =
+        QStringLiteral("O banco de dados [%1] não pode ser gravado: o arquivo ou a sua pasta é somente leitura. "
+                       "Libere a gravação ou informe outro arquivo.")
+            .arg(nome);
+    if (arquivo.isDir())
+        throw EDatabaseError(QStringLiteral("O caminho do banco de dados é uma pasta: [%1].").arg(nome));
+    // The journal files are written beside the database.
+    if (!QFileInfo(pasta).isWritable())
+        throw EDatabaseError(somenteLeitura);
+    sqlite3* db = nullptr;
+    // Opened for writing, never created: SQLite falls back to reading only
+    // when the system refuses the writes.
+    const int aberto = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const auto fecha = qScopeGuard([&] { sqlite3_close(db); });
+    if (aberto != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados [%1].").arg(nome));
+    if (sqlite3_db_readonly(db, "main") == 1)
+        throw EDatabaseError(somenteLeitura);
+    sqlite3_busy_timeout(db, kUpgradeBusyMs);
+    // The write turn, taken and given back: a journal that cannot be written
+    // beside the file fails here too.
+    const int turno = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (turno != SQLITE_OK) {
+        switch (turno & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            throw EDatabaseError(somenteLeitura);
+        case SQLITE_NOTADB:
+            throw EDatabaseError(QStringLiteral("O arquivo [%1] não é um banco de dados.").arg(nome));
+        case SQLITE_BUSY:
+            throw EDatabaseError(QStringLiteral("O banco de dados [%1] está bloqueado por outro processo.").arg(nome));
+        default:
+            throw EDatabaseError(QStringLiteral("Não foi possível gravar no banco de dados [%1].").arg(nome));
+        }
+    }
+    const auto devolve = qScopeGuard([&] { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
+    QStringList nomes;
+    try {
+        nomes = tabelas(db);
+    } catch (const EDatabaseError&) {
+        throw EDatabaseError(QStringLiteral("Não foi possível ler o banco de dados [%1].").arg(nome));
+    }
+    for (const QString& tabela : nomes) {
+        if (tabela.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = "select 1 from \"" + tabela.toUtf8().replace('"', "\"\"") + "\" limit 1";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QStringLiteral("Não foi possível ler o banco de dados [%1].").arg(nome));
+        const bool linha = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (linha)
+            return DatabaseFile::HasRows;
+    }
+    return DatabaseFile::Empty;
+}
 
 QStringList addMissingColumns(const QString& path, const QString& schemaDir)
 {

@@ -41,6 +41,20 @@ bool createDatabaseIfMissing(const QString& path, const QString& schemaDir = def
 // Answers the columns added, as "TABLE.COLUMN". Throws EDatabaseError naming the file.
 QStringList addMissingColumns(const QString& path, const QString& schemaDir = defaultSchemaDir());
 
+// What a server finds at its database path before serving it.
+enum class DatabaseFile {
+    Missing,  // no file yet, in a folder that exists
+    Empty,    // a database (or an empty file) without a single row
+    HasRows,  // a database holding rows
+};
+
+// Looks at the database a server is to serve, without changing it: the file's
+// folder must exist (a mistyped path is never served as a new, empty system),
+// and an existing file must be a database the server can write (the write
+// turn is taken and given back). Throws EDatabaseError with a Portuguese
+// sentence naming the folder or the file otherwise.
+DatabaseFile inspectDatabaseFile(const QString& path);
+
 // Runs one or more statements; throws EDatabaseError with SQLite's message and `context`.
 void exec(sqlite3* db, const QString& sql, const QString& context = {});
 

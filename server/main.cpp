@@ -1,7 +1,8 @@
 // The stand-in application server. Serves TdmConexaoServer and the other server
 // classes on a TCP port (211 unless configured), or, with --redirect, the
 // redirect service over the servers it is given. Sessions reach the database file
-// (created from the schema when missing; with --demo, filled with demo data)
+// (refused at start when it cannot be served; created from the schema when
+// missing; with --demo, filled with demo data when missing or empty)
 // through the SQL layer, in the Oracle dialect. Stops cleanly on SIGINT or
 // SIGTERM: the listener closes, sessions end, open transactions roll back.
 #include <QCommandLineParser>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
 #include "db/DemoData.h"
@@ -71,7 +73,7 @@ struct CommandLine {
         QStringLiteral("Arquivo do banco SQLite, criado com o esquema quando não existe (padrão: em memória por sessão)."),
         QStringLiteral("file")};
     QCommandLineOption demo{QStringLiteral("demo"),
-                            QStringLiteral("Cria o banco (--database, padrão zelt-demo.db) com dados de demonstração quando não existe.")};
+                            QStringLiteral("Cria o banco (--database, padrão zelt-demo.db) com dados de demonstração quando não existe ou está vazio.")};
     QCommandLineOption documents{QStringLiteral("documents"), QStringLiteral("Documentos do banco de demonstração (padrão 3000)."),
                                  QStringLiteral("n"), QStringLiteral("3000")};
     QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("Semente do banco de demonstração (padrão 1)."), QStringLiteral("n"),
@@ -164,22 +166,32 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     return o;
 }
 
-// Creates the demo database at `path` when there is none; a failed run leaves no file.
-void createDemoIfMissing(const QString& path, const zeltdb::DemoOptions& options, QTextStream& out)
+// Writes the demo database at `path`: where there is no file, or over a file
+// that holds no row (nothing is lost). It is made under another name and
+// renamed over, so a failed run leaves the path as it was. A file holding rows
+// is kept as it stands, and the server says so.
+void createDemo(const QString& path, zeltdb::DatabaseFile estado, const zeltdb::DemoOptions& options, QTextStream& out)
 {
-    if (QFileInfo::exists(path)) {
-        out << "appserver: banco de demonstração existente: " << path << "\n" << Qt::flush;
+    if (estado == zeltdb::DatabaseFile::HasRows) {
+        out << "appserver: o banco " << path
+            << " já tem dados: servido como está, sem dados de demonstração novos (eles só são gravados num banco "
+               "novo ou vazio)\n"
+            << Qt::flush;
         return;
     }
-    out << "appserver: criando banco de demonstração com " << options.documents << " documentos (semente " << options.seed
-        << ") em " << path << "...\n"
+    out << "appserver: " << (estado == zeltdb::DatabaseFile::Empty ? "preenchendo o banco vazio " : "criando banco ")
+        << "de demonstração com " << options.documents << " documentos (semente " << options.seed << ") em " << path
+        << "...\n"
         << Qt::flush;
     QElapsedTimer t;
     t.start();
     const QString partial = path + QStringLiteral(".novo");
     try {
         const zeltdb::DemoSummary s = zeltdb::createDemoDatabase(partial, options);
-        if (!QFile::rename(partial, path))
+        // The empty file's journal files would be read as the new file's.
+        for (const char* sufixo : {"-wal", "-shm"})
+            QFile::remove(path + QLatin1String(sufixo));
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
             throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1].").arg(path));
         out << "appserver: " << s.rows << " linhas em " << QString::number(double(t.elapsed()) / 1000.0, 'f', 1) << " s\n"
             << Qt::flush;
@@ -189,17 +201,19 @@ void createDemoIfMissing(const QString& path, const zeltdb::DemoOptions& options
     }
 }
 
-// The application server's database: created when missing (from the schema, or
-// with demo data) or given the columns the schema gained since it was made, then
-// one connection per session. Raises Exception.
+// The application server's database: refused when it cannot be served (its
+// folder missing, the file read-only or not a database), created when missing
+// (from the schema, or with demo data) or given the columns the schema gained
+// since it was made, then one connection per session. Raises Exception.
 void prepareDatabase(Options& o, QTextStream& out)
 {
-    if (o.demo)
-        createDemoIfMissing(o.database, o.demoOptions, out);
-    else if (!o.database.isEmpty() && zeltdb::createDatabaseIfMissing(o.database))
-        out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
-    // A file made by an earlier version gets the columns the schema has gained since.
     if (!o.database.isEmpty()) {
+        const zeltdb::DatabaseFile estado = zeltdb::inspectDatabaseFile(o.database);
+        if (o.demo)
+            createDemo(o.database, estado, o.demoOptions, out);
+        else if (estado == zeltdb::DatabaseFile::Missing && zeltdb::createDatabaseIfMissing(o.database))
+            out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
+        // A file made by an earlier version gets the columns the schema has gained since.
         const QStringList novas = zeltdb::addMissingColumns(o.database);
         if (!novas.isEmpty())
             out << "appserver: colunas acrescentadas ao banco: " << novas.join(QStringLiteral(", ")) << "\n" << Qt::flush;

@@ -294,7 +294,10 @@ public:
     // --- The run -------------------------------------------------------------
     // btnExecutarClick steps 1 to 11 over the marked rows of cdsFormula. The
     // answer carries the message to show; nothing is shown here. On Ok the
-    // screen shows the result tab (step 11's rest).
+    // screen shows the result tab (step 11's rest), and the notice an Ok may
+    // carry: a marked scheme paid or reopened by another session since the
+    // list was loaded, the list reloaded (marks kept) and the run made on
+    // what is stored now.
     RunResult Executar();
     bool emExecucao() const { return running_; }
 
@@ -416,6 +419,10 @@ private:
     TdmVazozidizIzovezodazor& dm() const;
     void runScheme();
     void defineFields();
+    // The notice for the marked schemes whose paid state in the period is no
+    // longer the list's, after reloading the list with the same marks; empty
+    // when every marked row is as stored.
+    QString recarregaSituacoesMudadas();
 
     TdmConexao* conexao_;
     TAplicacao* apl_;

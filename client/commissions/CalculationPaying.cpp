@@ -402,7 +402,7 @@ void pagaRegra(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, TCli
 }
 
 // Stores every marked scheme the last run computed, scheme after scheme:
-// summary rows, rule rows with their documents, then the marker. The
+// the marker, then summary rows and rule rows with their documents. The
 // bookmarks of the stored scheme rows go to `pagas`.
 void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, const QString& dataPagamento,
                   QList<TBookmark>& pagas)
@@ -416,15 +416,27 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
         const int e = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
         const int r = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
         const int f = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-        // Another session may have paid the scheme since this one computed it.
-        // The transaction holds the write lock, so nobody pays it between this
-        // look and the marker below.
-        if (con.ExecutaSQLInteger(QStringLiteral("select count(*)   from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") +
-                                  g.periodo() + QStringLiteral("   and EMPRESA = ") + QString::number(e) +
-                                  QStringLiteral("   and REVENDA = ") + QString::number(r) +
-                                  QStringLiteral("   and COD_COMISSAO = ") + QString::number(f)) != 0)
-            throw EFormulaJaPaga(kFormulaJaPaga.arg(f)
-                                     .arg(formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString(), g.periodo()));
+        // The marker first: it is the transaction's write, so it waits for the
+        // write turn, and a session that paid the scheme meanwhile (its marker
+        // committed while this one waited) makes it fail. Only then is the
+        // marker looked up, inside the turn, to tell a scheme paid by another
+        // session from any other failure. Nobody reads it before the commit.
+        try {
+            g.executa(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (") + g.periodo() + QStringLiteral(", ") +
+                      sqlCodigo(formulas.FieldByName(QStringLiteral("EMPRESA"))) + QStringLiteral(", ") +
+                      sqlCodigo(formulas.FieldByName(QStringLiteral("REVENDA"))) + QStringLiteral(", ") +
+                      sqlCodigo(formulas.FieldByName(QStringLiteral("FORMULA"))) + QStringLiteral(", ") +
+                      sqlTexto(formulas.FieldByName(QStringLiteral("DESCRICAO"))) + QStringLiteral(", ") + dataPagamento +
+                      u')');
+        } catch (const Exception&) {
+            if (con.ExecutaSQLInteger(QStringLiteral("select count(*)   from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") +
+                                      g.periodo() + QStringLiteral("   and EMPRESA = ") + QString::number(e) +
+                                      QStringLiteral("   and REVENDA = ") + QString::number(r) +
+                                      QStringLiteral("   and COD_COMISSAO = ") + QString::number(f)) != 0)
+                throw EFormulaJaPaga(kFormulaJaPaga.arg(f).arg(
+                    formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString(), g.periodo()));
+            throw;
+        }
 
         g.percorre(m.cdsResumo, {e, r, f}, [&](TClientDataSet& linha) {
             g.executa(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, "
@@ -437,13 +449,6 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
         g.percorre(m.cdsRegraComissao, {e, r, f},
                    [&](TClientDataSet& regra) { pagaRegra(m, g, con, regra, {e, r, f}); });
 
-        // The marker: the scheme is paid in the period.
-        g.executa(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (") + g.periodo() + QStringLiteral(", ") +
-                  sqlCodigo(formulas.FieldByName(QStringLiteral("EMPRESA"))) + QStringLiteral(", ") +
-                  sqlCodigo(formulas.FieldByName(QStringLiteral("REVENDA"))) + QStringLiteral(", ") +
-                  sqlCodigo(formulas.FieldByName(QStringLiteral("FORMULA"))) + QStringLiteral(", ") +
-                  sqlTexto(formulas.FieldByName(QStringLiteral("DESCRICAO"))) + QStringLiteral(", ") + dataPagamento +
-                  u')');
         pagas << formulas.GetBookmark();
     }
 }

@@ -441,6 +441,7 @@ RunResult CalculationEngine::Executar()
         resultsDetached_ = false;
     };
 
+    QString aviso;
     try {
         // 1. Reset (a mark being edited counts).
         if (cdsFormula.Active())
@@ -464,6 +465,7 @@ RunResult CalculationEngine::Executar()
             return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
         if (inputs.dataIni == 0 || inputs.dataFim == 0)
             return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
+        aviso = recarregaSituacoesMudadas();
 
         // 3. Every marked scheme.
         for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
@@ -489,7 +491,49 @@ RunResult CalculationEngine::Executar()
     }
     // 11. End of the list.
     terminaVistas();
-    return {RunResult::Ok, QString()};
+    return {RunResult::Ok, aviso};
+}
+
+QString CalculationEngine::recarregaSituacoesMudadas()
+{
+    using Chave = std::tuple<int, int, int>;
+    std::set<Chave> marcadas;
+    QStringList mudadas;
+    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
+        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
+            continue;
+        const int e = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+        const int r = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+        const int f = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        marcadas.insert({e, r, f});
+        const QString naLista = cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString();
+        const QString agora = VerificaComissaoPaga(e, r, f);
+        if (agora == naLista)
+            continue;
+        const auto descricao = [](const QString& tipo) {
+            return tipo == QLatin1String("C") ? QStringLiteral("\"Calcular Período\"") : QStringLiteral("\"Comissão Paga\"");
+        };
+        mudadas << QStringLiteral("%1 - %2: agora %3 (na lista, %4).")
+                       .arg(f)
+                       .arg(cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString(), descricao(agora),
+                            descricao(naLista));
+    }
+    if (mudadas.isEmpty())
+        return {};
+    CarregaFormulas(QStringLiteral("C"));
+    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
+        const Chave chave{cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                          cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                          cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()};
+        if (!marcadas.count(chave))
+            continue;
+        cdsFormula.Edit();
+        cdsFormula.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
+        cdsFormula.Post();
+    }
+    return QStringLiteral("A situação de pagamento destas fórmulas no período %1 mudou desde que a lista foi "
+                          "carregada:\r%2\rA lista foi recarregada e o cálculo usou a situação gravada agora.")
+        .arg(inputs.periodo.trimmed(), mudadas.join(u'\r'));
 }
 
 void CalculationEngine::runScheme()

@@ -891,6 +891,10 @@ void TfrmCalculoComissao::btnExecutarClick()
             janela->showMaximized();
         else
             showMaximized();
+        // The list changed under the run (a colleague paid or reopened a
+        // marked scheme): the result stands, and the user is told why.
+        if (!r.message.isEmpty())
+            ui::messageDialog(r.message, mtWarning, {mbOK});
         break;
     case commissions::RunResult::Warning:
         ui::messageDialog(r.message, mtWarning, {mbOK});

@@ -521,6 +521,15 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
 QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& request)
 {
     const Requisicao r = registra(request);
+    // The token route takes POST only (its own route); any other method is
+    // refused without keeping what came, a password included.
+    if (request.url().path() == u"/token") {
+        registraRecusa(r);
+        QHttpServerResponse recusa(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("Método não permitido."),
+                                   QHttpServerResponse::StatusCode::MethodNotAllowed);
+        recusa.setHeader("Allow", "POST");
+        return recusa;
+    }
     // The gate refuses these from the head; a token is checked here again all the same.
     if (!rotaAberta(request.url().path()) && !tokenValido(r.cabecalho("Authorization"))) {
         registraRecusa(r);

@@ -7,10 +7,15 @@
 #include "proxy/TAplicacaoServerClient.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "tests/support/TestSupport.h"
+#include "server/sql/SqlConnection.h"
 #include "client/utils/uRequisicaoWeb.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +124,151 @@ TEST(AppServerProcess, HelpSaysWhereItListensByDefault)
     const QString help = QString::fromUtf8(p.readAll()).simplified();
     EXPECT_TRUE(help.contains(QStringLiteral("Padrão: todos os endereços da máquina"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("127.0.0.1 aceita só esta máquina")));
+}
+
+// appserver run to its end on a database it must refuse: the exit code and
+// what it wrote on stderr. Run by root (who may write any file), the server
+// runs as nobody, so that the file's permissions count as they would for an
+// operator.
+struct Recusa {
+    int codigo = -1;
+    QString erro;
+    bool terminou = false;
+};
+
+Recusa RodaRecusando(const QStringList& args)
+{
+    QProcess p;
+    if (::geteuid() == 0)
+        p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                       QStringLiteral("--clear-groups"), AppServerPath()} +
+                                               args);
+    else
+        p.start(AppServerPath(), args);
+    Recusa r;
+    r.terminou = p.waitForFinished(20000);
+    if (!r.terminou) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.codigo = p.exitCode();
+    r.erro = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A database the server cannot serve is refused at start, in Portuguese on
+// stderr with a non-zero exit, and nothing is created in its place: a folder
+// that does not exist (a mistyped path), a read-only file, a file in a folder
+// that refuses the journal files.
+TEST(AppServerProcess, RefusesADatabaseItCannotServe)
+{
+    testsupport::TempDir dir;
+    QFile(dir.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const auto arquivo = [&](const QString& nome, QFileDevice::Permissions permissoes) {
+        QFile f(dir.file(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        f.setPermissions(permissoes);
+    };
+    const QFileDevice::Permissions leitura = QFileDevice::ReadOwner | QFileDevice::ReadOther;
+    arquivo(QStringLiteral("leitura.db"), leitura);
+    QDir().mkpath(dir.file(QStringLiteral("trancada")));
+    arquivo(QStringLiteral("trancada/zelt.db"), leitura | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+    QFile(dir.file(QStringLiteral("trancada"))).setPermissions(leitura | QFileDevice::ExeOwner | QFileDevice::ExeOther);
+
+    struct Caso {
+        const char* nome;
+        QString banco;
+        QStringList extra;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"folder that does not exist", dir.file(QStringLiteral("falta/zelt.db")), {},
+         "A pasta do banco de dados não existe: ["},
+        {"demo in a folder that does not exist", dir.file(QStringLiteral("falta/demo.db")), {QStringLiteral("--demo")},
+         "A pasta do banco de dados não existe: ["},
+        {"read-only file", dir.file(QStringLiteral("leitura.db")), {}, "não pode ser gravado"},
+        {"demo over a read-only file", dir.file(QStringLiteral("leitura.db")), {QStringLiteral("--demo")},
+         "não pode ser gravado"},
+        {"file in a read-only folder", dir.file(QStringLiteral("trancada/zelt.db")), {}, "não pode ser gravado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Recusa r = RodaRecusando(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                                   QStringLiteral("--port"), QStringLiteral("0"),
+                                                   QStringLiteral("--database"), c.banco} +
+                                       c.extra);
+        EXPECT_TRUE(r.terminou) << "still serving";
+        EXPECT_NE(r.codigo, 0);
+        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.mensagem))) << r.erro.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("falta"))));
+    EXPECT_EQ(QFileInfo(dir.file(QStringLiteral("leitura.db"))).size(), 0);
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("trancada"))).entryList(QDir::Files), QStringList{QStringLiteral("zelt.db")});
+    QFile(dir.file(QStringLiteral("trancada"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
+}
+
+// --demo on a file that exists without a row fills it; on a file holding rows
+// it says why it writes none and serves the file as it stands.
+TEST(AppServerProcess, TheDemoFillsAnEmptyFileAndSaysWhyNotOneWithRows)
+{
+    testsupport::TempDir dir;
+    const QString vazio = dir.file(QStringLiteral("vazio.db"));
+    const QString cheio = dir.file(QStringLiteral("cheio.db"));
+    {
+        QFile f(vazio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto serve = [](QProcess& p, const QString& banco, QString& saida) {
+        return StartAppServer(p,
+                              {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                               QStringLiteral("0"), QStringLiteral("--database"), banco, QStringLiteral("--demo"),
+                               QStringLiteral("--documents"), QStringLiteral("300")},
+                              saida);
+    };
+    const auto empresas = [](quint16 porta) {
+        TSQLConnection conn;
+        conn.Params = testsupport::StandInParams(porta);
+        conn.Open();
+        TdmConexaoServerClient conexao(conn.DBXConnection());
+        return conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_EMPRESA"));
+    };
+    // A database made with the schema, to which its operator added a company.
+    {
+        QProcess p;
+        QString saida;
+        ASSERT_NE(StartAppServer(p, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                     QStringLiteral("0"), QStringLiteral("--database"), cheio},
+                                 saida),
+                  0)
+            << saida.toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(10000));
+        server::SqlConnection c;
+        c.open(cheio);
+        c.exec(QStringLiteral("insert into GER_EMPRESA (EMPRESA, NOME) values (1, 'MINHA EMPRESA')"));
+    }
+
+    QProcess servidorVazio;
+    QString saida;
+    const quint16 porta = serve(servidorVazio, vazio, saida);
+    ASSERT_NE(porta, 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("preenchendo o banco vazio"))) << saida.toStdString();
+    EXPECT_GT(empresas(porta), 0);
+    servidorVazio.terminate();
+    EXPECT_TRUE(servidorVazio.waitForFinished(10000));
+
+    QProcess servidorCheio;
+    saida.clear();
+    const quint16 portaCheio = serve(servidorCheio, cheio, saida);
+    ASSERT_NE(portaCheio, 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("já tem dados: servido como está, sem dados de demonstração novos")))
+        << saida.toStdString();
+    EXPECT_EQ(empresas(portaCheio), 1);
+    servidorCheio.terminate();
+    EXPECT_TRUE(servidorCheio.waitForFinished(10000));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // clicks: the confirmation and the answer, a failure, the figures a paid
 // scheme reloads with, and two sessions paying one scheme.
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "client/components/cxDBGridVKR.h"
+#include "client/utils/UVariaveis.h"
 #include "platform/ui/Grid.h"
 #include "tests/client/commissions/PagamentoFixture.h"
 #include "tests/support/Mouse.h"
@@ -241,6 +244,10 @@ protected:
     {
         usaA();
         delete formB.data();
+        TecnologiaGlobal.clear();
+        BancoDadosGlobal.clear();
+        RemoteServerGlobal = nullptr;
+        ConexaoSCGlobal = nullptr;
         dmB.reset();
         PagamentoTela::TearDown();
     }
@@ -249,12 +256,23 @@ protected:
         Aplicacao = &apl2;
         dmConexao = &conexao2;
         dmVazozidizIzovezodazor = dm.get();
+        publicaTecnologia(apl2, conexao2);
     }
     void usaB()
     {
         Aplicacao = &aplB;
         dmConexao = &conexaoB;
         dmVazozidizIzovezodazor = dmB.get();
+        publicaTecnologia(aplB, conexaoB);
+    }
+    // The components (the grids restoring their layouts) work through the
+    // application server on the session's connection.
+    static void publicaTecnologia(TAplicacao& apl, TdmConexao& conexao)
+    {
+        TecnologiaGlobal = QStringLiteral("DATASNAP");
+        BancoDadosGlobal = apl.BancoDados();
+        RemoteServerGlobal = &conexao.DSProviderdmConexao;
+        ConexaoSCGlobal = conexao.xPbConexaoSC.get();
     }
     static void Marca(TfrmCalculoComissao* f, int formula)
     {
@@ -263,6 +281,36 @@ protected:
         l.Edit();
         l.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
         l.Post();
+    }
+    // Ticks "Sel." of the scheme's row in the screen's list as the user does:
+    // a click on the row's cell, then the space bar.
+    static void MarcaNaGrade(TfrmCalculoComissao* f, int formula)
+    {
+        ui::GridWidget* grade = f->vwFormulas->gridWidget();
+        QTableView* visao = grade->view();
+        QAbstractItemModel* m = visao->model();
+        int colFormula = -1, colSel = -1;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString campo = grade->model()->visibleColumn(c).fieldName;
+            if (campo == u"FORMULA")
+                colFormula = c;
+            else if (campo == u"EXECUTA")
+                colSel = c;
+        }
+        ASSERT_GE(colFormula, 0);
+        ASSERT_GE(colSel, 0);
+        for (int linha = 0; linha < m->rowCount(); ++linha) {
+            if (m->index(linha, colFormula).data().toString() != QString::number(formula))
+                continue;
+            const QModelIndex celula = m->index(linha, colSel);
+            visao->scrollTo(celula);
+            QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, visao->visualRect(m->index(linha, colFormula)).center());
+            visao->setCurrentIndex(celula);
+            QTest::keyClick(visao, Qt::Key_Space);
+            ASSERT_EQ(m->index(linha, colSel).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << formula;
+            return;
+        }
+        ADD_FAILURE() << "scheme not listed: " << formula;
     }
     static QString Tipo(TfrmCalculoComissao* f, int formula)
     {
@@ -303,7 +351,10 @@ TEST_F(DuasSessoes, TheSecondPaymentOfASchemeIsToldItIsPaidAndStoresNothing)
     testsupport::clicaMouse(formB->btnGravar);
     EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(Pagos(912), kPaga912);
-    EXPECT_EQ(int(Insercoes().size()), inseridas);
+    // Only the marker was tried, and refused: it is the payment's first write.
+    const QStringList tentadas = Insercoes().mid(inseridas);
+    ASSERT_EQ(tentadas.size(), 1);
+    EXPECT_TRUE(tentadas[0].startsWith(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (990301, 7, 7, 912,")));
     EXPECT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
 
     usaA();
@@ -321,6 +372,76 @@ TEST_F(DuasSessoes, TheSecondPaymentOfASchemeIsToldItIsPaidAndStoresNothing)
     EXPECT_EQ(int(dialogos.asked().size()), perguntas + 1);  // nothing asked before the warning
     EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(Pagos(912), kNada);
+}
+
+// A colleague's reopen and a colleague's payment made while this user's list
+// was loaded. B reopens 905 (paid by the fixture: 300,25) and pays 912; A's
+// list still shows 905 paid and 912 to compute. A ticks both and presses
+// Calcular: told which schemes changed, A gets the list reloaded (both still
+// ticked) and a result of what is stored now, never an empty one:
+//   905 computed   900001 vehicles -0,50 + 20,00 = 19,50, parts 2,00: 21,50
+//                  900002 vehicles 5,00
+//   912 reloaded   900003 vehicles 3,00, as B stored it
+//   footer         21,50 + 5,00 + 3,00 = 29,50
+// Paying then stores 905 alone, with those figures.
+TEST_F(DuasSessoes, ASchemeReopenedOrPaidMeanwhileIsSaidAndComputedAsStoredNow)
+{
+    usaB();
+    MarcaNaGrade(formB, 905);
+    dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(formB->btnReabrir);
+    ASSERT_EQ(Pagos(905), kNada);
+    MarcaNaGrade(formB, 912);
+    testsupport::clicaMouse(formB->btnExecutar);
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(formB->btnGravar);
+    ASSERT_EQ(Pagos(912), kPaga912);
+
+    usaA();
+    ASSERT_EQ(Tipo(form, 905), QStringLiteral("Comissão Paga"));
+    ASSERT_EQ(Tipo(form, 912), QStringLiteral("Calcular Período"));
+    MarcaNaGrade(form, 905);
+    MarcaNaGrade(form, 912);
+    const int perguntas = int(dialogos.asked().size());
+    dialogos.expectMessage(
+        QStringLiteral("A situação de pagamento destas fórmulas no período 990301 mudou desde que a lista foi carregada:\r"
+                       "905 - FORMULA PAGA: agora \"Calcular Período\" (na lista, \"Comissão Paga\").\r"
+                       "912 - FORMULA SEGUNDA: agora \"Comissão Paga\" (na lista, \"Calcular Período\").\r"
+                       "A lista foi recarregada e o cálculo usou a situação gravada agora."),
+        mrOk);
+    testsupport::clicaMouse(form->btnExecutar);
+    ASSERT_EQ(int(dialogos.asked().size()), perguntas + 1);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
+
+    ui::GridLevel* resumo = form->vwResumo->Level();
+    const ui::GridColumn& formula = resumo->columns[resumo->columnIndex(QStringLiteral("DES_COMISSAO"))];
+    const ui::GridColumn& nome = resumo->columns[resumo->columnIndex(QStringLiteral("NOME"))];
+    const ui::GridColumn& comissao = resumo->columns[resumo->columnIndex(QStringLiteral("TOTAL_COMISSAO"))];
+    QStringList mostrado;
+    for (int r = 0; r < resumo->source->rowCount(); ++r)
+        mostrado << resumo->displayText(r, formula) + u'/' + resumo->displayText(r, nome) + u'=' +
+                        resumo->displayText(r, comissao);
+    mostrado.sort();
+    EXPECT_EQ(mostrado, (QStringList{"FORMULA PAGA/ANA TESTE=21,50", "FORMULA PAGA/BRUNO TESTE=5,00",
+                                     "FORMULA SEGUNDA/JOANA D'ARC=3,00"}));
+    EXPECT_EQ(form->vwResumo->gridWidget()->model()->footerText(QStringLiteral("TOTAL_COMISSAO")), QStringLiteral("29,50"));
+    EXPECT_EQ(Tipo(form, 905), QStringLiteral("Calcular Período"));
+    EXPECT_EQ(Tipo(form, 912), QStringLiteral("Comissão Paga"));
+    for (int f : {905, 912}) {
+        ASSERT_TRUE(form->motor().cdsFormula.Locate(QStringLiteral("EMPRESA;FORMULA"), QVariantList{7, f}));
+        EXPECT_EQ(form->motor().cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString(), QStringLiteral("S")) << f;
+    }
+
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    EXPECT_EQ(Tabela(QStringLiteral("SELECT VENDEDOR, TOTAL_COMISSAO FROM MCC_RESUMO_PERIODO WHERE COD_PERIODO = 990301 "
+                                    "AND COD_COMISSAO = 905 ORDER BY VENDEDOR")),
+              (QStringList{"900001|21.5", "900002|5"}));
+    EXPECT_EQ(Pagos(912), kPaga912);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // schemes and the reload of a paid scheme.
 #include "tests/client/commissions/PagamentoFixture.h"
 
+#include <thread>
+
 namespace {
 
 using commissions::RunResult;
@@ -282,6 +284,66 @@ TEST_F(Pagamento, SecondClientPayingTheSameSchemeFailsOnTheKeysAndRollsBack)
     EXPECT_EQ(r.kind, RunResult::Error);
     EXPECT_EQ(Pagos(911), kNada);
     EXPECT_TRUE(Gravar(911));
+}
+
+// Two sessions pay scheme 912 at the same instant: both have computed it and
+// meet at the paid marker (neither has written before the other comes). One
+// stores it, once; the other is told in Portuguese that it is paid and
+// stores nothing, never a key text of the database.
+TEST_F(Pagamento, TwoSessionsPayingOneSchemeTogetherPayItOnce)
+{
+    TAplicacao aplB;
+    TdmConexao conexaoB{&aplB};
+    teste::ConectaDireto(aplB, conexaoB, servidorPagamento->port());
+    aplB.SetEmpresa(7);
+    aplB.SetRevenda(7);
+    aplB.SetDataProcessamento(calculo::dia(31));
+    TdmVazozidizIzovezodazor dmB(&conexaoB, &aplB);
+    commissions::CalculationEngine motorB(&conexaoB, &aplB, &dmB);
+    motorB.inputs = motor->inputs;
+    motorB.calculators() = motor->calculators();
+    // The process's connection module, through which each session reads the
+    // server's clock: a third session, used by one payer after the other.
+    TAplicacao aplRelogio;
+    TdmConexao relogio{&aplRelogio};
+    teste::ConectaDireto(aplRelogio, relogio, servidorPagamento->port());
+
+    Calcula({912});
+    motorB.CarregaFormulas(QStringLiteral("C"));
+    ASSERT_TRUE(motorB.cdsFormula.Locate(QStringLiteral("EMPRESA;FORMULA"), QVariantList{7, 912}));
+    motorB.cdsFormula.Edit();
+    motorB.cdsFormula.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
+    motorB.cdsFormula.Post();
+    ASSERT_TRUE(motorB.Executar().ok());
+
+    auto encontro = std::make_shared<EncontroNoMarcador>();
+    {
+        std::lock_guard l(gravador->m);
+        gravador->encontro = encontro;
+    }
+    dmConexao = &relogio;
+    RunResult a, b;
+    std::thread primeira([&] {
+        a = motor->Paga();
+        encontro->desiste();
+    });
+    // The second starts once the first waits at the marker (the clock's
+    // module is never used by both at once).
+    encontro->esperaPrimeira();
+    std::thread segunda([&] { b = motorB.Paga(); });
+    primeira.join();
+    segunda.join();
+    dmConexao = &conexao2;
+
+    const QString jaPaga = QStringLiteral("A fórmula 912 - FORMULA SEGUNDA já está paga no período 990301.\r"
+                                          "Nenhuma comissão foi gravada.");
+    const QList<std::pair<RunResult::Kind, QString>> respostas = {{a.kind, a.message}, {b.kind, b.message}};
+    EXPECT_EQ(respostas.count({RunResult::Ok, kSucesso}), 1) << a.message.toStdString() << " / " << b.message.toStdString();
+    EXPECT_EQ(respostas.count({RunResult::Warning, jaPaga}), 1) << a.message.toStdString() << " / " << b.message.toStdString();
+    EXPECT_EQ(Pagos(912), kPaga912);
+    EXPECT_EQ(TipoCalculo(912), QStringLiteral("R"));
+    EXPECT_TRUE(motorB.cdsFormula.Locate(QStringLiteral("EMPRESA;FORMULA"), QVariantList{7, 912}));
+    EXPECT_EQ(motorB.cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString(), QStringLiteral("R"));
 }
 
 TEST_F(Pagamento, ReopeningDeletesExactlyTheMarkedPaidSchemes)

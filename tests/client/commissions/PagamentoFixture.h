@@ -5,7 +5,10 @@
 // connection dropped at a chosen statement), and the calculation screen over
 // that engine's session.
 #include <QPointer>
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 
 #include "client/commissions/CalculoComissao.h"
 #include "client/components/TDatePicker.h"
@@ -19,10 +22,61 @@ namespace pagamento {
 // A stand-in whose connection module records the statements it runs and can
 // play a client that goes away at a chosen statement.
 
+// Two sessions meeting at the paid marker: each session's first statement on
+// MCC_COMISSAO_PERIODO waits there until the other session has come to its
+// own or ended its transaction. A look at the marker waits after it ran, a
+// write before it runs, so both sessions have looked (or neither has
+// written) when they go on: the worst moment for a check made outside the
+// write turn.
+class EncontroNoMarcador {
+public:
+    // Before (a write) or after (a read) the session's statement `sql`.
+    void chega(const void* sessao, const QString& sql)
+    {
+        if (!sql.contains(QStringLiteral("MCC_COMISSAO_PERIODO"), Qt::CaseInsensitive))
+            return;
+        std::unique_lock l(m_);
+        if (!chegaram_.insert(sessao).second)
+            return;
+        mudou_.notify_all();
+        mudou_.wait(l, [&] {
+            return chegaram_.size() == 2 || std::any_of(encerraram_.begin(), encerraram_.end(),
+                                                        [&](const void* s) { return s != sessao; });
+        });
+    }
+    // The session's transaction ended (committed or rolled back).
+    void encerra(const void* sessao)
+    {
+        std::lock_guard l(m_);
+        encerraram_.insert(sessao);
+        mudou_.notify_all();
+    }
+    // Returns once a session came to the marker, or the one that was to come
+    // gave up (its action over without coming).
+    void esperaPrimeira()
+    {
+        std::unique_lock l(m_);
+        mudou_.wait(l, [&] { return !chegaram_.empty() || desistiu_; });
+    }
+    void desiste()
+    {
+        std::lock_guard l(m_);
+        desistiu_ = true;
+        mudou_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable mudou_;
+    std::set<const void*> chegaram_, encerraram_;
+    bool desistiu_ = false;
+};
+
 struct Gravador {
     std::mutex m;
     QStringList comandos;
     QString derrubaEm;  // the connection drops at the first statement containing it
+    std::shared_ptr<EncontroNoMarcador> encontro;  // set: the sessions meet at the paid marker
 
     QStringList Comandos()
     {
@@ -45,10 +99,38 @@ public:
                 return true;
             }
         }
+        if (auto e = encontro())
+            e->chega(&session(), sPfComando);
         return TdmConexaoServer::ExecutaDML(sPfComando, pClonaConexao);
+    }
+    int ExecutaSQLInteger(const QString& sPfComando) override
+    {
+        const int n = TdmConexaoServer::ExecutaSQLInteger(sPfComando);
+        if (auto e = encontro())
+            e->chega(&session(), sPfComando);
+        return n;
+    }
+    bool ComitaTransacao() override
+    {
+        const bool ok = TdmConexaoServer::ComitaTransacao();
+        if (auto e = encontro())
+            e->encerra(&session());
+        return ok;
+    }
+    bool RollbackTransacao() override
+    {
+        const bool ok = TdmConexaoServer::RollbackTransacao();
+        if (auto e = encontro())
+            e->encerra(&session());
+        return ok;
     }
 
 private:
+    std::shared_ptr<EncontroNoMarcador> encontro()
+    {
+        std::lock_guard l(g_->m);
+        return g_->encontro;
+    }
     std::shared_ptr<Gravador> g_;
 };
 

@@ -290,4 +290,31 @@ TEST_F(ServidorWebLimites, TokenGuessesRunAtOneRatePerAddressAndEachRefusalIsLog
     ASSERT_EQ(servidor.requisicoes().size(), 1);
 }
 
+// The token route takes POST only: any other method is refused with 405 and
+// the route's Portuguese text, hands out no token and keeps nothing of the
+// body (which may carry a password). POST still answers a token after them.
+TEST_F(ServidorWebLimites, TheTokenRouteRefusesEveryMethodButPost)
+{
+    const QByteArray corpo = "username=joao&password=s3nh@&grant_type=client_credentials";
+    for (const char* metodo : {"GET", "PUT", "DELETE", "PATCH"}) {
+        SCOPED_TRACE(metodo);
+        Cliente cliente(servidor.porta());
+        const QByteArray resposta = cliente.pede(QByteArray(metodo) +
+                                                 " /token HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                                 "application/x-www-form-urlencoded\r\nContent-Length: " +
+                                                 QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+        EXPECT_TRUE(resposta.startsWith("HTTP/1.1 405")) << resposta.constData();
+        EXPECT_TRUE(resposta.endsWith("\r\n\r\n" + QByteArray("Método não permitido."))) << resposta.constData();
+        EXPECT_FALSE(resposta.contains("access_token"));
+        EXPECT_FALSE(resposta.contains("s3nh@"));
+    }
+    EXPECT_TRUE(servidor.requisicoes().isEmpty());
+    ASSERT_EQ(servidor.recusadas().size(), 4);
+    for (const ServidorWeb::Requisicao& r : servidor.recusadas()) {
+        EXPECT_EQ(r.rota, QStringLiteral("/token"));
+        EXPECT_TRUE(r.corpo.isEmpty());
+    }
+    EXPECT_EQ(token("s3nh@"), 200);
+}
+
 }  // namespace
