@@ -839,7 +839,11 @@ double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual
     const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
     double soma = 0;
     auto linha = [&]() {
-        const double custeio = ComissaoFormulaCusteioRegra();
+        // A return takes back the cost-formula commission its sale earned, as
+        // it takes back the rest of the row.
+        double custeio = ComissaoFormulaCusteioRegra();
+        if (custeio != 0 && textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV"))
+            custeio = -custeio;
         cds.Edit();
         try {
             if (sPvTipoCalculoVeiculos == QLatin1String("V")) {

@@ -347,9 +347,10 @@ TEST_F(CalculoVeiculosRun, CostFormulaCommissionOfAllVehiclesByOneStatementAsEac
     };
     const qsizetype enviadas = executa();
 
-    // Each document row against its vehicle's lines read alone.
+    // Each document row against its vehicle's lines read alone; V3's row is
+    // its return, which gives the amount back.
     TClientDataSet& d = motor->cdsAnaliticoVeiculo;
-    const QHash<QString, double> esperado = {{"V1", 315.03}, {"V3", 40}, {"V5", 0}};
+    const QHash<QString, double> esperado = {{"V1", 315.03}, {"V3", -40}, {"V5", 0}};
     QSet<QString> vistos;
     for (d.First(); !d.Eof(); d.Next()) {
         const QString v = d.FieldByName(QStringLiteral("VEICULO")).AsString();
@@ -357,12 +358,14 @@ TEST_F(CalculoVeiculosRun, CostFormulaCommissionOfAllVehiclesByOneStatementAsEac
         EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat(), esperado.value(v, -1)) << v.toStdString();
         commissions::CalculoVeiculos sozinho(*motor);
         motor->ctx.iPvCodRegra = 9001;
-        EXPECT_DOUBLE_EQ(sozinho.ComissaoFormulaCusteioRegra(), d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat())
+        const double sinal = d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString() == QLatin1String("DV") ? -1 : 1;
+        EXPECT_DOUBLE_EQ(sinal * sozinho.ComissaoFormulaCusteioRegra(),
+                         d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat())
             << v.toStdString();
     }
     EXPECT_EQ(vistos, QSet<QString>({"V1", "V3", "V5"}));
-    // 900001: V1 10 + 315.03, V3 10 + 40; 900002: V5 10.
-    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 375.03);
+    // 900001: V1 10 + 315.03, V3's return 10 - 40; 900002: V5 10.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 295.03);
     EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 10);
 
     // Three more vehicles sold, with cost-formula lines: no more statements.

@@ -1,0 +1,73 @@
+// Vehicle returns against their sales: a return takes back its cost-formula
+// commission.
+// Every value worked out by hand from the fixture of CalculoVeiculosFixture.h
+// (900001: V1 new sold for 50,000.00, V3 used sold in February and returned in
+// March with the stored sale value 25,000.00; 900002: V5 used sold for
+// 10,000.00).
+#include "tests/client/commissions/CalculoVeiculosFixture.h"
+
+using commissions::RunResult;
+using namespace calculo;
+
+namespace {
+
+const QString kResumo = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR");
+
+class CalculoVeiculosDevolucao : public CalculoVeiculosRun {
+protected:
+    double resumo(int vendedor, const char* campo)
+    {
+        return Valor(motor->cdsResumo, kResumo, {7, 7, 901, vendedor}, QString::fromLatin1(campo)).toDouble();
+    }
+
+    // The document row of `veiculo` credited to 900001.
+    double documento(const char* veiculo, const char* campo)
+    {
+        return Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("VENDEDOR;VEICULO"),
+                     {900001, QString::fromLatin1(veiculo)}, QString::fromLatin1(campo))
+            .toDouble();
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoVeiculosDevolucao, ReturnTakesBackItsCostFormulaCommission)
+{
+    // The rule's cost-formula line pays the present value: V1 100.33, V3
+    // 2,652.91 (V5 has no line).
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 0, 100.33), (7, 'V3', 'F1', 1, 0, 2652.91)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'P', 0)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+
+    // One tier of 1.01 % over every sale value, negative ones included.
+    // 900001, either way: V1 1.01 % of 50,000.00 = 505.00 and its line
+    // +100.33 (new: "TOTAL_VENDA_NORMAL" 605.33); V3's return 1.01 % of
+    // -25,000.00 = -252.50 and its line taken back, -2,652.91 (used:
+    // "TOTAL_USADOS" -2,905.41); commission 605.33 - 2,905.41 = -2,300.08.
+    // Over the totals the percentage goes on 900001's 25,000.00, whose parts
+    // are the same 505.00 and -252.50. 900002: 1.01 % of 10,000.00 = 101.00.
+    struct Caso {
+        const char* tipoCalculo;
+        double comissaoV3;  // the return row's own commission (rows carry it vehicle by vehicle only)
+    } casos[] = {{"V", -252.50}, {"T", 0}};
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1"),
+              QStringLiteral("'%1', 'V', 'B', 'V', -100000, 100000, 1.01").arg(QString::fromLatin1(c.tipoCalculo)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(documento("V1", "VAL_COMISSAO_CUSTEIO"), 100.33) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(documento("V3", "VAL_COMISSAO_CUSTEIO"), -2652.91) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(documento("V3", "VAL_COMISSAO"), c.comissaoV3) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), -2300.08) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_VENDA_NORMAL"), 605.33) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_USADOS"), -2905.41) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_COMISSAO"), -2300.08) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 101) << c.tipoCalculo;
+    }
+}
