@@ -1007,9 +1007,12 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         else if (tipoFaixa == QLatin1String("V"))
             procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
         const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
-        const double valorVeiculo =
-            faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0]) : faixa[1];
         const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
+        // A percentage carries the sign of the base (a return's is negative);
+        // a tier's value is given back by a return that finds it.
+        double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0]) : faixa[1];
+        if (faixa[0] == 0 && valorVeiculo != 0 && tipoVenda == QLatin1String("DV"))
+            valorVeiculo = -valorVeiculo;
         if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
             resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
         else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))

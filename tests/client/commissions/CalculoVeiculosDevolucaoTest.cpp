@@ -1,5 +1,5 @@
 // Vehicle returns against their sales: a return takes back its cost-formula
-// commission.
+// commission and its tier value.
 // Every value worked out by hand from the fixture of CalculoVeiculosFixture.h
 // (900001: V1 new sold for 50,000.00, V3 used sold in February and returned in
 // March with the stored sale value 25,000.00; 900002: V5 used sold for
@@ -69,5 +69,48 @@ TEST_F(CalculoVeiculosDevolucao, ReturnTakesBackItsCostFormulaCommission)
         EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_USADOS"), -2905.41) << c.tipoCalculo;
         EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_COMISSAO"), -2300.08) << c.tipoCalculo;
         EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 101) << c.tipoCalculo;
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, ReturnGivesBackTheTierValueItFinds)
+{
+    // Two more new cars of 900001 at 20,000.00 (no cost lines: the gross
+    // profit is the sale value). 900001 then has three sales and V3's return:
+    // 3 - 1 = 2 cars.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(16, QStringLiteral("V6"), 71, dia(16), 20000, 0, 1016);
+    venda(17, QStringLiteral("V7"), 71, dia(17), 20000, 0, 1017);
+
+    // Vehicle by vehicle, one tier paying 200.55 a car.
+    struct Caso {
+        const char* faixa;  // TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM
+        double comissaoV3, comissao900001;
+    } casos[] = {
+        // By the salesperson's quantity (2): every row finds the tier;
+        // 3 x 200.55 - 200.55 = 401.10.
+        {"'Q', 0, 5", -200.55, 401.10},
+        // By the row's profit percentage: V1 0.025 %, V6 and V7 100 %, V3
+        // -300 / -25,000 = 1.2 %; all find it: 401.10.
+        {"'P', 0, 150", -200.55, 401.10},
+        // By the row's sale value: V3's -25,000.00 finds no tier and pays 0;
+        // 3 x 200.55 = 601.65.
+        {"'V', 0, 100000", 0, 601.65},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "VAL_FAIXA1"),
+              QStringLiteral("'V', 'V', 'B', %1, 200.55").arg(QString::fromLatin1(c.faixa)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(documento("V3", "VAL_COMISSAO"), c.comissaoV3) << c.faixa;
+        EXPECT_DOUBLE_EQ(documento("V6", "VAL_COMISSAO"), 200.55) << c.faixa;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao900001) << c.faixa;
+        // The three new cars to the normal sales, the used return to the used.
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_VENDA_NORMAL"), 601.65) << c.faixa;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_USADOS"), c.comissaoV3) << c.faixa;
+        // 900002's one used sale finds the tier in every case.
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 200.55) << c.faixa;
     }
 }

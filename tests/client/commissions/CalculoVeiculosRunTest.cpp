@@ -364,8 +364,8 @@ TEST_F(CalculoVeiculosRun, CostFormulaCommissionOfAllVehiclesByOneStatementAsEac
             << v.toStdString();
     }
     EXPECT_EQ(vistos, QSet<QString>({"V1", "V3", "V5"}));
-    // 900001: V1 10 + 315.03, V3's return 10 - 40; 900002: V5 10.
-    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 295.03);
+    // 900001: V1 10 + 315.03, V3's return -10 - 40; 900002: V5 10.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 275.03);
     EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 10);
 
     // Three more vehicles sold, with cost-formula lines: no more statements.
