@@ -156,10 +156,13 @@ void CalculoVeiculos::MontaSQLVeiculos()
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         c.sPvFiltro_TipoDataVeiculos + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
         c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
+        // A sale returned within the period counts neither way. Only a finished
+        // return leaves it out: the returns statement takes no cancelled
+        // return, so a cancelled one must leave its sale to be paid.
         QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1                 "
                        "    where FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = FMC1.REVENDA    "
                        "                   and FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL                       and "
-                       "FMC.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
+                       "FMC1.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
         periodo + u')' + e_.FiltroFerias() + kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
 
     // Returns of sales of earlier periods, credited to the sale's salespeople.

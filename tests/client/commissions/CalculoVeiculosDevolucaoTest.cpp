@@ -1,5 +1,5 @@
 // Vehicle returns against their sales: a return takes back its cost-formula
-// commission and its tier value.
+// commission and its tier value, and a cancelled return leaves its sale paid.
 // Every value worked out by hand from the fixture of CalculoVeiculosFixture.h
 // (900001: V1 new sold for 50,000.00, V3 used sold in February and returned in
 // March with the stored sale value 25,000.00; 900002: V5 used sold for
@@ -112,5 +112,51 @@ TEST_F(CalculoVeiculosDevolucao, ReturnGivesBackTheTierValueItFinds)
         EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_USADOS"), c.comissaoV3) << c.faixa;
         // 900002's one used sale finds the tier in every case.
         EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 200.55) << c.faixa;
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, CancelledReturnLeavesItsSalePaid)
+{
+    // V2 sold on the 6th for 30,001.17 (its commission payment) and returned
+    // on the 20th by invoice 12.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE VEI_PAGAMENTO SET VAL_PAGAMENTO = 30001.17 WHERE EMPRESA = 7 AND PROPOSTA = 2 AND CONDICAO = 1")));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1.5"));
+    struct Caso {
+        const char* status;  // of the return invoice
+        double vendas;
+        int qtde;
+        double comissao;
+    } casos[] = {
+        // Finished: V2 counts neither way. 50,000.00 - 25,000.00; 1.5 % of
+        // the new 50,000.00 = 750.00 and of the used -25,000.00 = -375.00.
+        {"F", 25000, 0, 375},
+        // Cancelled: the return does not count and V2's sale is paid.
+        // 80,001.17 - 25,000.00; 1.5 % of 80,001.17 = 1,200.01755 -> 1,200.02,
+        // less 375.00.
+        {"C", 55001.17, 1, 825.02},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET STATUS = '%1' WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 12")
+                .arg(QString::fromLatin1(c.status))));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), c.vendas) << c.status;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), c.qtde) << c.status;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao) << c.status;
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        d.SetFilter(QStringLiteral("VEICULO = 'V2'"));
+        d.SetFiltered(true);
+        EXPECT_EQ(d.RecordCount(), c.qtde) << c.status;
+        if (d.RecordCount() == 1) {
+            d.First();
+            EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("VV"));
+            EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), 30001.17);
+        }
+        d.SetFiltered(false);
+        d.SetFilter(QString());
     }
 }
