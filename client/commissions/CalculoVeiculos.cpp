@@ -900,14 +900,14 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
     };
 
+    // With no sales the percentages keep their last values; so does the
+    // discount percentage when returns (which add no discount) bring sales
+    // and discounts to nothing together.
     const double vendas = tot("TOTAL_VENDAS");
     if (vendas != 0) {
         poe("PER_LUCRO", tot("TOTAL_LUCRO") / vendas * 100);
-        poe("PER_DESCONTOS",
-            CalculationEngine::divide(tot("TOTAL_DESCONTOS"), vendas + tot("TOTAL_DESCONTOS"),
-                                      QStringLiteral("Divisão por zero no percentual de descontos: o total de "
-                                                     "descontos anula o total de vendas.")) *
-                100);
+        if (vendas + tot("TOTAL_DESCONTOS") != 0)
+            poe("PER_DESCONTOS", tot("TOTAL_DESCONTOS") / (vendas + tot("TOTAL_DESCONTOS")) * 100);
     }
 
     // The three parts of a percentage over the totals ("L" profit bases, "V"

@@ -160,3 +160,32 @@ TEST_F(CalculoVeiculosDevolucao, CancelledReturnLeavesItsSalePaid)
         d.SetFilter(QString());
     }
 }
+
+TEST_F(CalculoVeiculosDevolucao, ReturnThatBalancesSalesAndDiscountsLeavesTheDiscountPercentage)
+{
+    // 900002 sells V5 for 10,000.00 with a discount of 500.37 and gets back
+    // V8, sold in February for 10,500.37: sales 10,000.00 - 10,500.37 =
+    // -500.37 against discounts of 500.37 (a return brings none), so sales
+    // and discounts sum to 0.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE FAT_MOVIMENTO_VEICULO SET VAL_DESCONTO = 500.37 WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 5")));
+    veiculo(QStringLiteral("V8"), QStringLiteral("U"));
+    venda(8, QStringLiteral("V8"), 72, int(EncodeDate(2026, 2, 12)), 10500.37, 0, 1008);
+    devolucao(18, QStringLiteral("V8"), dia(18), 10500.37, 1018, 1008);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), -500.37);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_DESCONTOS"), 500.37);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 0);
+    // The percentage keeps the value V5 gave it: 500.37 / 10,500.37 =
+    // 4.7653 % -> 4.77.
+    EXPECT_DOUBLE_EQ(total(900002, "PER_DESCONTOS"), 4.77);
+    // 1 % of the used -500.37 = -5.0037 -> -5.00; 900001 as ever: 1 % of the
+    // new 50,000.00 and of the used -25,000.00.
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), -5);
+    EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_USADOS"), -5);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 250);
+}

@@ -76,7 +76,8 @@ protected:
 
     // A sale invoice of vehicle `v` by FAT_VENDEDOR `vendedor` with its proposal
     // (payment of `valor` counting for commission, 999 of a condition that
-    // does not).
+    // does not). Amounts are written with their cents: a double's own `arg`
+    // keeps six digits only.
     void venda(int nota, const QString& v, int vendedor, int data, double valor, double desconto, int operacao)
     {
         const QStringList sql = {
@@ -87,14 +88,14 @@ protected:
                 .arg(nota)
                 .arg(data)
                 .arg(operacao)
-                .arg(valor),
+                .arg(valor, 0, 'f', 2),
             QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                            "TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, VAL_CUSTO) VALUES "
                            "(7, 7, %1, 'U', 'Z71', 1, 1, '%2', %3, %4, 0)")
                 .arg(nota)
                 .arg(v)
-                .arg(valor)
-                .arg(desconto),
+                .arg(valor, 0, 'f', 2)
+                .arg(desconto, 0, 'f', 2),
             QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                            "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, %1, 'U', 'Z71', 1, %2, 'N')")
                 .arg(nota)
@@ -108,7 +109,7 @@ protected:
             QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
                            "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2), (7, 7, %1, 1, 2, 2, 999)")
                 .arg(nota)
-                .arg(valor),
+                .arg(valor, 0, 'f', 2),
         };
         for (const QString& s : sql)
             ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
@@ -125,13 +126,13 @@ protected:
                 .arg(data)
                 .arg(operacao)
                 .arg(original)
-                .arg(valor),
+                .arg(valor, 0, 'f', 2),
             QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
                            "TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, VAL_CUSTO) VALUES "
                            "(7, 7, %1, 'U', 'Z72', 1, 1, '%2', %3, 0, 0)")
                 .arg(nota)
                 .arg(v)
-                .arg(valor),
+                .arg(valor, 0, 'f', 2),
         };
         for (const QString& s : sql)
             ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
@@ -151,7 +152,7 @@ protected:
                            "VEICULO = '%5'")
                 .arg(data)
                 .arg(vendedor)
-                .arg(comissao)
+                .arg(comissao, 0, 'f', 2)
                 .arg(proposta)
                 .arg(v),
             QStringLiteral("INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, %1, 970001)")
@@ -165,11 +166,11 @@ protected:
             QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, VAL_DESCONTO) VALUES "
                            "(7, 7, %1, 1, %2)")
                 .arg(proposta)
-                .arg(desconto),
+                .arg(desconto, 0, 'f', 2),
             QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
                            "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2)")
                 .arg(proposta)
-                .arg(valor),
+                .arg(valor, 0, 'f', 2),
         };
         for (const QString& q : sql)
             ASSERT_TRUE(conexao.ExecutaDML(q)) << q.toStdString();
@@ -193,8 +194,8 @@ protected:
                     .arg(titulo)
                     .arg(++n)
                     .arg(data)
-                    .arg(valor)
-                    .arg(desconto)));
+                    .arg(valor, 0, 'f', 2)
+                    .arg(desconto, 0, 'f', 2)));
     }
 
     void regra(const QString& colunas, const QString& valores)
