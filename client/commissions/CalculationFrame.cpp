@@ -177,11 +177,12 @@ void CalculationEngine::GravaRegraComissao(const QString& tipo, int vendedor, do
             const double descontos = valorDe(cds, QStringLiteral("TOTAL_DESCONTOS"));
             cds.FieldByName(QStringLiteral("PER_LUCRO"))
                 .SetAsFloat(roundCents(divide(lucros, vendas, QStringLiteral("Divisão por zero no percentual de lucro.")) * 100));
-            cds.FieldByName(QStringLiteral("PER_DESCONTOS"))
-                .SetAsFloat(roundCents(divide(descontos, descontos + vendas,
-                                              QStringLiteral("Divisão por zero no percentual de descontos: "
-                                                             "o total de descontos anula o total de vendas.")) *
-                                       100));
+            // A return can bring sales and discounts to nothing together (a
+            // returned sale against a sale with a discount of the difference):
+            // the discount percentage then keeps its last value too.
+            if (descontos + vendas != 0)
+                cds.FieldByName(QStringLiteral("PER_DESCONTOS"))
+                    .SetAsFloat(roundCents(descontos / (descontos + vendas) * 100));
         }
         TField& quantidade = cds.FieldByName(QStringLiteral("TOTAL_QTDE"));
         quantidade.SetAsInteger((achou ? quantidade.AsInteger() : 0) + qtde);

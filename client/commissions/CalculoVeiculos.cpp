@@ -156,10 +156,13 @@ void CalculoVeiculos::MontaSQLVeiculos()
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         c.sPvFiltro_TipoDataVeiculos + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
         c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
+        // A sale returned within the period counts neither way. Only a finished
+        // return leaves it out: the returns statement takes no cancelled
+        // return, so a cancelled one must leave its sale to be paid.
         QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1                 "
                        "    where FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = FMC1.REVENDA    "
                        "                   and FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL                       and "
-                       "FMC.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
+                       "FMC1.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
         periodo + u')' + e_.FiltroFerias() + kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
 
     // Returns of sales of earlier periods, credited to the sale's salespeople.
@@ -839,7 +842,11 @@ double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual
     const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
     double soma = 0;
     auto linha = [&]() {
-        const double custeio = ComissaoFormulaCusteioRegra();
+        // A return takes back the cost-formula commission its sale earned, as
+        // it takes back the rest of the row.
+        double custeio = ComissaoFormulaCusteioRegra();
+        if (custeio != 0 && textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV"))
+            custeio = -custeio;
         cds.Edit();
         try {
             if (sPvTipoCalculoVeiculos == QLatin1String("V")) {
@@ -893,14 +900,14 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
     };
 
+    // With no sales the percentages keep their last values; so does the
+    // discount percentage when returns (which add no discount) bring sales
+    // and discounts to nothing together.
     const double vendas = tot("TOTAL_VENDAS");
     if (vendas != 0) {
         poe("PER_LUCRO", tot("TOTAL_LUCRO") / vendas * 100);
-        poe("PER_DESCONTOS",
-            CalculationEngine::divide(tot("TOTAL_DESCONTOS"), vendas + tot("TOTAL_DESCONTOS"),
-                                      QStringLiteral("Divisão por zero no percentual de descontos: o total de "
-                                                     "descontos anula o total de vendas.")) *
-                100);
+        if (vendas + tot("TOTAL_DESCONTOS") != 0)
+            poe("PER_DESCONTOS", tot("TOTAL_DESCONTOS") / (vendas + tot("TOTAL_DESCONTOS")) * 100);
     }
 
     // The three parts of a percentage over the totals ("L" profit bases, "V"
@@ -1003,9 +1010,12 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         else if (tipoFaixa == QLatin1String("V"))
             procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
         const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
-        const double valorVeiculo =
-            faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0]) : faixa[1];
         const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
+        // A percentage carries the sign of the base (a return's is negative);
+        // a tier's value is given back by a return that finds it.
+        double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0]) : faixa[1];
+        if (faixa[0] == 0 && valorVeiculo != 0 && tipoVenda == QLatin1String("DV"))
+            valorVeiculo = -valorVeiculo;
         if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
             resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
         else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))

@@ -112,9 +112,10 @@ TEST(CalculoVeiculos, DatesBySaleOrByDeliveryFromOneMinuteToOneMinuteBeforeMidni
     EXPECT_TRUE(entrega.calc.sql.sPvSql_DevolucaoVeiculos.contains(
         QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") +
         kIni));
-    // A sale returned inside the period is left out of the sales.
+    // A sale returned inside the period by a finished return is left out of
+    // the sales.
     EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaVeiculos.contains(
-        QStringLiteral("FMC.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") + periodo + u')'));
+        QStringLiteral("FMC1.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") + periodo + u')'));
 }
 
 TEST(CalculoVeiculos, PaidValueColumnsTablesAndFilter)

@@ -1,0 +1,191 @@
+// Vehicle returns against their sales: a return takes back its cost-formula
+// commission and its tier value, and a cancelled return leaves its sale paid.
+// Every value worked out by hand from the fixture of CalculoVeiculosFixture.h
+// (900001: V1 new sold for 50,000.00, V3 used sold in February and returned in
+// March with the stored sale value 25,000.00; 900002: V5 used sold for
+// 10,000.00).
+#include "tests/client/commissions/CalculoVeiculosFixture.h"
+
+using commissions::RunResult;
+using namespace calculo;
+
+namespace {
+
+const QString kResumo = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR");
+
+class CalculoVeiculosDevolucao : public CalculoVeiculosRun {
+protected:
+    double resumo(int vendedor, const char* campo)
+    {
+        return Valor(motor->cdsResumo, kResumo, {7, 7, 901, vendedor}, QString::fromLatin1(campo)).toDouble();
+    }
+
+    // The document row of `veiculo` credited to 900001.
+    double documento(const char* veiculo, const char* campo)
+    {
+        return Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("VENDEDOR;VEICULO"),
+                     {900001, QString::fromLatin1(veiculo)}, QString::fromLatin1(campo))
+            .toDouble();
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoVeiculosDevolucao, ReturnTakesBackItsCostFormulaCommission)
+{
+    // The rule's cost-formula line pays the present value: V1 100.33, V3
+    // 2,652.91 (V5 has no line).
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 0, 100.33), (7, 'V3', 'F1', 1, 0, 2652.91)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'P', 0)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+
+    // One tier of 1.01 % over every sale value, negative ones included.
+    // 900001, either way: V1 1.01 % of 50,000.00 = 505.00 and its line
+    // +100.33 (new: "TOTAL_VENDA_NORMAL" 605.33); V3's return 1.01 % of
+    // -25,000.00 = -252.50 and its line taken back, -2,652.91 (used:
+    // "TOTAL_USADOS" -2,905.41); commission 605.33 - 2,905.41 = -2,300.08.
+    // Over the totals the percentage goes on 900001's 25,000.00, whose parts
+    // are the same 505.00 and -252.50. 900002: 1.01 % of 10,000.00 = 101.00.
+    struct Caso {
+        const char* tipoCalculo;
+        double comissaoV3;  // the return row's own commission (rows carry it vehicle by vehicle only)
+    } casos[] = {{"V", -252.50}, {"T", 0}};
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1"),
+              QStringLiteral("'%1', 'V', 'B', 'V', -100000, 100000, 1.01").arg(QString::fromLatin1(c.tipoCalculo)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(documento("V1", "VAL_COMISSAO_CUSTEIO"), 100.33) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(documento("V3", "VAL_COMISSAO_CUSTEIO"), -2652.91) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(documento("V3", "VAL_COMISSAO"), c.comissaoV3) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), -2300.08) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_VENDA_NORMAL"), 605.33) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_USADOS"), -2905.41) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_COMISSAO"), -2300.08) << c.tipoCalculo;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 101) << c.tipoCalculo;
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, ReturnGivesBackTheTierValueItFinds)
+{
+    // Two more new cars of 900001 at 20,000.00 (no cost lines: the gross
+    // profit is the sale value). 900001 then has three sales and V3's return:
+    // 3 - 1 = 2 cars.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(16, QStringLiteral("V6"), 71, dia(16), 20000, 0, 1016);
+    venda(17, QStringLiteral("V7"), 71, dia(17), 20000, 0, 1017);
+
+    // Vehicle by vehicle, one tier paying 200.55 a car.
+    struct Caso {
+        const char* faixa;  // TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM
+        double comissaoV3, comissao900001;
+    } casos[] = {
+        // By the salesperson's quantity (2): every row finds the tier;
+        // 3 x 200.55 - 200.55 = 401.10.
+        {"'Q', 0, 5", -200.55, 401.10},
+        // By the row's profit percentage: V1 0.025 %, V6 and V7 100 %, V3
+        // -300 / -25,000 = 1.2 %; all find it: 401.10.
+        {"'P', 0, 150", -200.55, 401.10},
+        // By the row's sale value: V3's -25,000.00 finds no tier and pays 0;
+        // 3 x 200.55 = 601.65.
+        {"'V', 0, 100000", 0, 601.65},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "VAL_FAIXA1"),
+              QStringLiteral("'V', 'V', 'B', %1, 200.55").arg(QString::fromLatin1(c.faixa)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(documento("V3", "VAL_COMISSAO"), c.comissaoV3) << c.faixa;
+        EXPECT_DOUBLE_EQ(documento("V6", "VAL_COMISSAO"), 200.55) << c.faixa;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao900001) << c.faixa;
+        // The three new cars to the normal sales, the used return to the used.
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_VENDA_NORMAL"), 601.65) << c.faixa;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_USADOS"), c.comissaoV3) << c.faixa;
+        // 900002's one used sale finds the tier in every case.
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 200.55) << c.faixa;
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, CancelledReturnLeavesItsSalePaid)
+{
+    // V2 sold on the 6th for 30,001.17 (its commission payment) and returned
+    // on the 20th by invoice 12.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE VEI_PAGAMENTO SET VAL_PAGAMENTO = 30001.17 WHERE EMPRESA = 7 AND PROPOSTA = 2 AND CONDICAO = 1")));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1.5"));
+    struct Caso {
+        const char* status;  // of the return invoice
+        double vendas;
+        int qtde;
+        double comissao;
+    } casos[] = {
+        // Finished: V2 counts neither way. 50,000.00 - 25,000.00; 1.5 % of
+        // the new 50,000.00 = 750.00 and of the used -25,000.00 = -375.00.
+        {"F", 25000, 0, 375},
+        // Cancelled: the return does not count and V2's sale is paid.
+        // 80,001.17 - 25,000.00; 1.5 % of 80,001.17 = 1,200.01755 -> 1,200.02,
+        // less 375.00.
+        {"C", 55001.17, 1, 825.02},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET STATUS = '%1' WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 12")
+                .arg(QString::fromLatin1(c.status))));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), c.vendas) << c.status;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), c.qtde) << c.status;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao) << c.status;
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        d.SetFilter(QStringLiteral("VEICULO = 'V2'"));
+        d.SetFiltered(true);
+        EXPECT_EQ(d.RecordCount(), c.qtde) << c.status;
+        if (d.RecordCount() == 1) {
+            d.First();
+            EXPECT_EQ(d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString(), QStringLiteral("VV"));
+            EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), 30001.17);
+        }
+        d.SetFiltered(false);
+        d.SetFilter(QString());
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, ReturnThatBalancesSalesAndDiscountsLeavesTheDiscountPercentage)
+{
+    // 900002 sells V5 for 10,000.00 with a discount of 500.37 and gets back
+    // V8, sold in February for 10,500.37: sales 10,000.00 - 10,500.37 =
+    // -500.37 against discounts of 500.37 (a return brings none), so sales
+    // and discounts sum to 0.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "UPDATE FAT_MOVIMENTO_VEICULO SET VAL_DESCONTO = 500.37 WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 5")));
+    veiculo(QStringLiteral("V8"), QStringLiteral("U"));
+    venda(8, QStringLiteral("V8"), 72, int(EncodeDate(2026, 2, 12)), 10500.37, 0, 1008);
+    devolucao(18, QStringLiteral("V8"), dia(18), 10500.37, 1018, 1008);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), -500.37);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_DESCONTOS"), 500.37);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 0);
+    // The percentage keeps the value V5 gave it: 500.37 / 10,500.37 =
+    // 4.7653 % -> 4.77.
+    EXPECT_DOUBLE_EQ(total(900002, "PER_DESCONTOS"), 4.77);
+    // 1 % of the used -500.37 = -5.0037 -> -5.00; 900001 as ever: 1 % of the
+    // new 50,000.00 and of the used -25,000.00.
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), -5);
+    EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_USADOS"), -5);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 250);
+}
