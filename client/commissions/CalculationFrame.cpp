@@ -87,14 +87,29 @@ QString CalculationEngine::FiltroEmpresaRevenda(const QString& lista, const QStr
 
 // --- Documents -------------------------------------------------------------------------
 
-QList<int> CalculationEngine::creditados(const QString& incidencia, int vendedorDocumento) const
+QList<int> CalculationEngine::creditados(const QString& incidencia, int vendedorDocumento, const QString& documento)
 {
     if (incidencia != QLatin1String("D"))
         return {vendedorDocumento};
+    if (!documento.isEmpty()) {
+        const auto copia = copiaCreditada_.constFind(documento);
+        if (copia == copiaCreditada_.cend())
+            copiaCreditada_.insert(documento, vendedorDocumento);
+        else if (copia.value() != vendedorDocumento)
+            return {};  // another salesperson's copy of a document the team already has
+    }
     QList<int> ids;
     for (const QString& item : ctx.sPvVendedores.split(u',', Qt::SkipEmptyParts))
         ids.append(item.trimmed().toInt());
     return ids;
+}
+
+QString CalculationEngine::chaveDocumento(const TClientDataSet& fonte, const QString& campos)
+{
+    QStringList valores;
+    for (const QString& campo : campos.split(u';'))
+        valores << fonte.FieldByName(campo).AsString();
+    return valores.join(u'\x1f');
 }
 
 TClientDataSet& CalculationEngine::IniciaAnalitico(const QString& letter, int vendedor, int vendedorVenda,

@@ -590,3 +590,54 @@ TEST_F(CalculoPecasRun, GroupsAndCategoriesFilterAndSplitTheInvoices)
     EXPECT_EQ(campo("VAL_COMISSAO"), 4);
     d.SetFiltered(false);
 }
+
+TEST_F(CalculoPecasRun, SharedInvoiceCountsOncePerTeamMember)
+{
+    // N9 (15th) names both salespeople: part 1001, 1,234.57. A February sale
+    // of both (part 1002, 200.01) is returned on the 22nd. No taxes, 1 %.
+    nota(7, 107, "P71", dia(15), 5107, 71, {{1001, 1, 1234.57, 0, 0, 600, 0, 0, 0, 0}});
+    nota(7, 93, "P71", int(EncodeDate(2026, 2, 12)), 4903, 72, {{1002, 1, 200.01, 0, 0, 80, 0, 0, 0, 0}});
+    nota(7, 203, "P73", dia(22), 5203, 0, {{1002, 1, 200.01, 0, 0, 80, 0, 0, 0, 0}}, 4903);
+    for (int numero : {107, 93})
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, %1, 'U', 'P71', 1, %2, 'N')")
+                .arg(numero)
+                .arg(numero == 107 ? 72 : 71)));
+    struct Caso {
+        const char* incidencia;
+        const char* calculo;
+        double vendas1, vendas2, comissao1, comissao2;
+        int linhas1, linhas2;
+    } casos[] = {
+        // Each salesperson of an invoice gets it in full. 900001: N1 970 +
+        // N9 1,234.57 - 200.01 = 2,004.56, 1 % = 20.0456; 900002: N2 300 - R1
+        // 100 + 1,234.57 - 200.01 = 1,234.56, 1 % = 12.3456.
+        {"I", "T", 2004.56, 1234.56, 20.05, 12.35, 3, 4},
+        // The team gets every document once: 970 + 300 - 100 + 1,234.57 -
+        // 200.01 = 2,204.56, 1 % = 22.0456; rows N1, N2, R1, N9 and the return.
+        {"D", "T", 2204.56, 2204.56, 22.05, 22.05, 5, 5},
+        // By item: N1's two items make one row more; no commission under "D".
+        {"D", "I", 2204.56, 2204.56, 0, 0, 6, 6},
+    };
+    for (const Caso& c : casos) {
+        const std::string caso = std::string(c.incidencia) + c.calculo;
+        regra({col("INCIDENCIA", QStringLiteral("'%1'").arg(QString::fromLatin1(c.incidencia))),
+               col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(c.calculo))),
+               col("PER_COMISSAO", "1")});
+        calcula();
+        confere(c.comissao1, c.comissao2, caso);
+        EXPECT_NEAR(total(900001, "TOTAL_VENDAS"), c.vendas1, 1e-9) << caso;
+        EXPECT_NEAR(total(900002, "TOTAL_VENDAS"), c.vendas2, 1e-9) << caso;
+        EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = 900001")).RecordCount(), c.linhas1) << caso;
+        EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = 900002")).RecordCount(), c.linhas2) << caso;
+        // One row of the shared sale and one of its return for each member.
+        for (int v : {900001, 900002})
+            for (const char* nota : {"107-U", "203-U"})
+                EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = %1 and NOTA = '%2'").arg(v).arg(QString::fromLatin1(nota)))
+                              .RecordCount(),
+                          1)
+                    << caso << " " << v << " " << nota;
+        motor->cdsAnaliticoPecas.SetFiltered(false);
+    }
+}
