@@ -192,11 +192,16 @@ void CalculationEngine::GravaRegraComissao(const QString& tipo, int vendedor, do
             const double descontos = valorDe(cds, QStringLiteral("TOTAL_DESCONTOS"));
             cds.FieldByName(QStringLiteral("PER_LUCRO"))
                 .SetAsFloat(roundCents(divide(lucros, vendas, QStringLiteral("Divisão por zero no percentual de lucro.")) * 100));
-            cds.FieldByName(QStringLiteral("PER_DESCONTOS"))
-                .SetAsFloat(roundCents(divide(descontos, descontos + vendas,
-                                              QStringLiteral("Divisão por zero no percentual de descontos: "
-                                                             "o total de descontos anula o total de vendas.")) *
-                                       100));
+            // A return carries its discount positive against its negative
+            // value, so returns alone can bring the divisor to 0: the
+            // discount percentage then keeps its last value too.
+            const double bruto = addCents(descontos, vendas);
+            if (bruto != 0)
+                cds.FieldByName(QStringLiteral("PER_DESCONTOS"))
+                    .SetAsFloat(roundCents(divide(descontos, bruto,
+                                                  QStringLiteral("Divisão por zero no percentual de descontos: "
+                                                                 "o total de descontos anula o total de vendas.")) *
+                                           100));
         }
         TField& quantidade = cds.FieldByName(QStringLiteral("TOTAL_QTDE"));
         quantidade.SetAsInteger((achou ? quantidade.AsInteger() : 0) + qtde);

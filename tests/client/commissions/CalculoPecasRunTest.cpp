@@ -641,3 +641,36 @@ TEST_F(CalculoPecasRun, SharedInvoiceCountsOncePerTeamMember)
         motor->cdsAnaliticoPecas.SetFiltered(false);
     }
 }
+
+TEST_F(CalculoPecasRun, ReturnWhoseDiscountEqualsItsValueLowersTheCommission)
+{
+    // 900003's only document: the return on the 23rd of a February sale of
+    // part 1001, 200.02 less a discount of 100.01 (value 100.01, discount
+    // 100.01, cost 90). Its rule row: sales -100.01, discounts +100.01 (the
+    // discount percentage over their sum has nothing to divide by), profit
+    // -(100.01 - 90) = -10.01. 2.5 % of 100.01 = 2.50025: -2.50 over the
+    // total and per document alike.
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '900001,900002,900003' WHERE COD_COMISSAO = 935")));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 73, 900003, 'N')")));
+    nota(7, 94, "P71", int(EncodeDate(2026, 2, 13)), 4904, 73, {{1001, 1, 200.02, 0, 100.01, 90, 0, 0, 0, 0}});
+    nota(7, 204, "P73", dia(23), 5204, 0, {{1001, 1, 200.02, 0, 100.01, 90, 0, 0, 0, 0}}, 4904);
+    for (const char* calculo : {"T", "I"}) {
+        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo))),
+               col("PER_COMISSAO", "2.5")});
+        calcula();
+        EXPECT_NEAR(total(900003, "TOTAL_VENDAS"), -100.01, 1e-9) << calculo;
+        EXPECT_NEAR(total(900003, "TOTAL_DESCONTOS"), 100.01, 1e-9) << calculo;
+        EXPECT_NEAR(total(900003, "TOTAL_LUCRO"), -10.01, 1e-9) << calculo;
+        EXPECT_EQ(total(900003, "TOTAL_QTDE"), -1) << calculo;
+        // Over the sales alone at the end of the rule: 100.01 / -100.01.
+        EXPECT_NEAR(total(900003, "PER_DESCONTOS"), -100, 1e-9) << calculo;
+        EXPECT_EQ(total(900003, "TOTAL_COMISSAO"), -2.50) << calculo;
+        EXPECT_EQ(resumo(900003, "TOTAL_PECAS"), -2.50) << calculo;
+        EXPECT_EQ(resumo(900003, "TOTAL_COMISSAO"), -2.50) << calculo;
+        EXPECT_EQ(resumo(900003, "TOTAL_SALARIO"), -2.50) << calculo;
+        // The others as ever: 2.5 % of 970 = 24.25; of 300 - 100 = 5.00.
+        confere(24.25, 5, calculo);
+    }
+}
