@@ -456,7 +456,9 @@ void CalculoPecas::GravaAnaliticoPecas(int vendedor, const TClientDataSet& fonte
         copia("EMPRESA_FATOPERACAO", "EMPRESA");
         copia("REVENDA_FATOPERACAO", "REVENDA");
         copia("FATOPERACAO", "FATOPERACAO");
-        poe("QUANTIDADE", doc.liquido < 0 ? -doc.quantidade : doc.quantidade);
+        // A return's units come back and a sale's go out whatever the value
+        // (a wholly discounted return is worth 0), as the rule row counts them.
+        poe("QUANTIDADE", doc.devolucao ? -doc.quantidade : doc.quantidade);
         poe("VAL_VENDA", doc.liquido);
         poe("VAL_LUCRO", doc.lucro);
         poe("VAL_CUSTO", doc.devolucao ? -pecas::campo(fonte, "CUSTO") : pecas::campo(fonte, "CUSTO"));

@@ -674,3 +674,34 @@ TEST_F(CalculoPecasRun, ReturnWhoseDiscountEqualsItsValueLowersTheCommission)
         confere(24.25, 5, calculo);
     }
 }
+
+TEST_F(CalculoPecasRun, DocumentUnitsTakeTheSignOfTheirKind)
+{
+    // N10 (16th, 900001): 3 units given away (value 0) carrying ICMS 1.23, so
+    // its net value is -1.23. R3 (24th): the return of a February sale of
+    // 900002 of 2 units of 40.00 wholly discounted: value 0, discount 80.00.
+    // ICMS off the sale value.
+    nota(7, 108, "P71", dia(16), 5108, 71, {{1001, 3, 0, 0, 0, 0, 1.23, 0, 0, 0}});
+    nota(7, 95, "P71", int(EncodeDate(2026, 2, 14)), 4905, 72, {{1002, 2, 80, 0, 80, 30, 0, 0, 0, 0}});
+    nota(7, 205, "P73", dia(24), 5205, 0, {{1002, 2, 80, 0, 80, 30, 0, 0, 0, 0}}, 4905);
+    regra({col("IMPOSTOS_PECAS", "'00100'"), col("PER_COMISSAO", "1")});
+    calcula();
+    struct Caso {
+        const char* nota;
+        double venda, quantidade;
+    } casos[] = {
+        {"108-U", -1.23, 3},
+        {"205-U", 0, -2},
+    };
+    for (const Caso& c : casos) {
+        TClientDataSet& d = detalhe(QStringLiteral("NOTA = '%1'").arg(QString::fromLatin1(c.nota)));
+        ASSERT_EQ(d.RecordCount(), 1) << c.nota;
+        EXPECT_NEAR(campo("VAL_VENDA"), c.venda, 1e-9) << c.nota;
+        EXPECT_EQ(campo("QUANTIDADE"), c.quantidade) << c.nota;
+    }
+    motor->cdsAnaliticoPecas.SetFiltered(false);
+    // The rule rows agree: 900001 N1 3 + N10 3 units; 900002 N2 4 - R1 1 -
+    // R3 2.
+    EXPECT_EQ(total(900001, "TOTAL_QTDE"), 6);
+    EXPECT_EQ(total(900002, "TOTAL_QTDE"), 1);
+}
