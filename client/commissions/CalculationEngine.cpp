@@ -363,6 +363,7 @@ TClientDataSet& CalculationEngine::AbreBusca(const QString& sql)
 {
     ctx.sPvComando = sql;
     ctx.cdsBusca.reset();  // the rows of the previous query are gone before the next one runs
+    copiaCreditada_.clear();
     ctx.cdsBusca = consulta(sql);
     return *ctx.cdsBusca;
 }

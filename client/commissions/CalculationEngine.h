@@ -353,9 +353,18 @@ public:
     void iniciaProgresso(const QString& fase, int maximo);
     void passoProgresso();  // one step, then pending events run
 
-    // The ids a document is credited to: its own salesperson, or with
-    // INCIDENCIA "D" every id of sPvVendedores in list order.
-    QList<int> creditados(const QString& incidencia, int vendedorDocumento) const;
+    // The ids a source row is credited to: its own salesperson, or with
+    // INCIDENCIA "D" every id of sPvVendedores in list order, once per
+    // document. A document that names several salespeople comes back from its
+    // statement as one copy per salesperson; the team takes only the copy of
+    // the first salesperson met for `documento` (the document's key within
+    // the source query now open), and the other copies credit no one. Rows
+    // that are shares of a document rather than copies (each line under its
+    // own mechanic) pass an empty key and are all credited.
+    QList<int> creditados(const QString& incidencia, int vendedorDocumento, const QString& documento = QString());
+    // A document's key within the current source query: the row's `campos`
+    // (names joined by ";") joined into one text.
+    static QString chaveDocumento(const TClientDataSet& fonte, const QString& campos);
     // Appends a detail row to the kind's dataset with the common columns
     // (period, scheme key, rule, ORDEM := ++iPvIdx, descriptions, credited and
     // document salesperson, TIPO_VENDA/DES_TIPO_VENDA) and leaves it in insert
@@ -446,6 +455,9 @@ private:
     // during a run).
     QHash<int, DadosUsuario> usuarios_;
     QHash<QString, DiasDSR> diasDSR_;
+    // Under team incidence: the salesperson whose copy of each document of
+    // the open source query the team is credited with (emptied by AbreBusca).
+    QHash<QString, int> copiaCreditada_;
 };
 
 }  // namespace commissions

@@ -87,14 +87,29 @@ QString CalculationEngine::FiltroEmpresaRevenda(const QString& lista, const QStr
 
 // --- Documents -------------------------------------------------------------------------
 
-QList<int> CalculationEngine::creditados(const QString& incidencia, int vendedorDocumento) const
+QList<int> CalculationEngine::creditados(const QString& incidencia, int vendedorDocumento, const QString& documento)
 {
     if (incidencia != QLatin1String("D"))
         return {vendedorDocumento};
+    if (!documento.isEmpty()) {
+        const auto copia = copiaCreditada_.constFind(documento);
+        if (copia == copiaCreditada_.cend())
+            copiaCreditada_.insert(documento, vendedorDocumento);
+        else if (copia.value() != vendedorDocumento)
+            return {};  // another salesperson's copy of a document the team already has
+    }
     QList<int> ids;
     for (const QString& item : ctx.sPvVendedores.split(u',', Qt::SkipEmptyParts))
         ids.append(item.trimmed().toInt());
     return ids;
+}
+
+QString CalculationEngine::chaveDocumento(const TClientDataSet& fonte, const QString& campos)
+{
+    QStringList valores;
+    for (const QString& campo : campos.split(u';'))
+        valores << fonte.FieldByName(campo).AsString();
+    return valores.join(u'\x1f');
 }
 
 TClientDataSet& CalculationEngine::IniciaAnalitico(const QString& letter, int vendedor, int vendedorVenda,
@@ -177,12 +192,14 @@ void CalculationEngine::GravaRegraComissao(const QString& tipo, int vendedor, do
             const double descontos = valorDe(cds, QStringLiteral("TOTAL_DESCONTOS"));
             cds.FieldByName(QStringLiteral("PER_LUCRO"))
                 .SetAsFloat(roundCents(divide(lucros, vendas, QStringLiteral("Divisão por zero no percentual de lucro.")) * 100));
-            // A return can bring sales and discounts to nothing together (a
-            // returned sale against a sale with a discount of the difference):
-            // the discount percentage then keeps its last value too.
-            if (descontos + vendas != 0)
+            // A return carries its discount positive against its negative
+            // value, so returns alone, or a return against a sale with a
+            // discount of the difference, can bring the divisor to 0: the
+            // discount percentage then keeps its last value too.
+            const double bruto = addCents(descontos, vendas);
+            if (bruto != 0)
                 cds.FieldByName(QStringLiteral("PER_DESCONTOS"))
-                    .SetAsFloat(roundCents(descontos / (descontos + vendas) * 100));
+                    .SetAsFloat(roundCents(descontos / bruto * 100));
         }
         TField& quantidade = cds.FieldByName(QStringLiteral("TOTAL_QTDE"));
         quantidade.SetAsInteger((achou ? quantidade.AsInteger() : 0) + qtde);

@@ -33,6 +33,27 @@ const QString kDevPecasBOQ = QStringLiteral(
     "and ROM.NRO_OS  = ROMD.NRO_OS                    and ROM.ITEM_ESTOQUE = ROMD.ITEM_ESTOQUE                   and "
     "ROM.SOLICITANTE  = ROMD.SOLICITANTE                    and ROMD.TIPO = 'V')))) ");
 
+// Under team incidence a part line handed out by several of the team's
+// requesters counts once per list type: under the first of them (lowest id)
+// whose lists count, a return list only where that requester also has a sale
+// list for the work order and part.
+QString filtroEquipe(const CalculationEngine& e, const QString& equipe)
+{
+    return QStringLiteral(
+               "   and ROM.SOLICITANTE = (select min(ROMT.SOLICITANTE)                            from PEC_ROMANEIO "
+               "ROMT                           where ROMT.EMPRESA = ROM.EMPRESA                             and "
+               "ROMT.REVENDA = ROM.REVENDA                             and ROMT.NRO_OS = ROM.NRO_OS                   "
+               "          and ROMT.ITEM_ESTOQUE = ROM.ITEM_ESTOQUE                             and ROMT.TIPO = "
+               "ROM.TIPO                             and ((ROMT.TIPO = 'V')                               or (exists "
+               "(select 1                                          from PEC_ROMANEIO ROMD                             "
+               "            where ROMD.EMPRESA = ROMT.EMPRESA                                           and "
+               "ROMD.REVENDA = ROMT.REVENDA                                           and ROMD.NRO_OS = ROMT.NRO_OS    "
+               "                                       and ROMD.ITEM_ESTOQUE = ROMT.ITEM_ESTOQUE                      "
+               "                     and ROMD.SOLICITANTE = ROMT.SOLICITANTE                                          "
+               " and ROMD.TIPO = 'V')))") +
+           e.FiltroLista(QStringLiteral("ROMT.SOLICITANTE"), equipe) + QStringLiteral(") ");
+}
+
 const QString kFiltroCategoriaPeca = QStringLiteral(
     " and exists (select 1             from PEC_CATEGORIA             where EMPRESA   = PIE.EMPRESA               and "
     "CATEGORIA = PIE.CATEGORIA                and  ");
@@ -93,7 +114,8 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
            QStringLiteral("                            and ") + e.DataSql(c.tPvDataFim) +
            QStringLiteral("    and ATE.EMPRESA = OS.EMPRESA    and ATE.REVENDA = OS.REVENDA    and ATE.CONTATO = "
                           "OS.CONTATO ") +
-           c.po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
+           c.po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.po.sPvFiltro_EquipeBOQ + c.sPvFiltro_CatOS +
+           c.sPvFiltro_Departamento +
            c.sPvFiltro_Categoria + c.po.sPvSql_DevPecasBOQ + QStringLiteral("   and ( ") +
            MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OS.EMPRESA"), QStringLiteral("OS.REVENDA"), 2) +
            QStringLiteral(")  group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, OS.NRO_OS, ") + dataFim +
@@ -184,6 +206,8 @@ void CalculoBoqueta::LeRegra(const TClientDataSet& r)
     categorias(categoriasOS, QStringLiteral(" OS.CATEGORIA_OS,  "), kFiltroCategoriaOS,
                QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), c.po.sPvCategoriaOS, c.sPvFiltro_CatOS);
     c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
+    c.po.sPvFiltro_EquipeBOQ =
+        txt("INCIDENCIA") == QLatin1String("D") ? filtroEquipe(e_, txt("EQUIPE_VENDEDORES")) : QString();
 
     if (CalculationViews* vistas = e_.views()) {
         // The part category shows in the category column of the view.

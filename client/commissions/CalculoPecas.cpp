@@ -16,6 +16,10 @@ namespace pecas {
 
 const QString kVisao = QStringLiteral("vwAnaliticoPecas");
 
+// The invoice of a source row (the sale's, or the return's).
+const QString kChaveNota =
+    QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR");
+
 // The six invoice key columns of `nota` joined to those of `outra`.
 QString juncaoNota(const QString& nota, const QString& outra)
 {
@@ -452,7 +456,9 @@ void CalculoPecas::GravaAnaliticoPecas(int vendedor, const TClientDataSet& fonte
         copia("EMPRESA_FATOPERACAO", "EMPRESA");
         copia("REVENDA_FATOPERACAO", "REVENDA");
         copia("FATOPERACAO", "FATOPERACAO");
-        poe("QUANTIDADE", doc.liquido < 0 ? -doc.quantidade : doc.quantidade);
+        // A return's units come back and a sale's go out whatever the value
+        // (a wholly discounted return is worth 0), as the rule row counts them.
+        poe("QUANTIDADE", doc.devolucao ? -doc.quantidade : doc.quantidade);
         poe("VAL_VENDA", doc.liquido);
         poe("VAL_LUCRO", doc.lucro);
         poe("VAL_CUSTO", doc.devolucao ? -pecas::campo(fonte, "CUSTO") : pecas::campo(fonte, "CUSTO"));
@@ -483,8 +489,9 @@ void CalculoPecas::credita(const TClientDataSet& b, const DocumentoPecas& d)
         return;
     }
     // The team shares the document: every salesperson gets its values, and no
-    // one its commission or quantity.
-    for (int v : e_.creditados(incidencia_, vendedor)) {
+    // one its commission or quantity. An invoice of two salespeople is read
+    // once per salesperson, and counts once.
+    for (int v : e_.creditados(incidencia_, vendedor, CalculationEngine::chaveDocumento(b, pecas::kChaveNota))) {
         GravaAnaliticoPecas(v, b, d, false);
         e_.GravaRegraComissao(QStringLiteral("VP"), v, d.liquido, d.lucro, d.desconto, 0, 0, 0, 0, 0, 0);
     }

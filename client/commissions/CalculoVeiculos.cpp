@@ -68,6 +68,16 @@ QString listaIn(const QString& campo, const QStringList& literais)
 const QString kDivisaoDescontos = QStringLiteral(
     "Divisão por zero no percentual de descontos: a nota fiscal %1 tem total zero.");
 
+// The ids a vehicle document is credited to. Every statement reads a document
+// once per salesperson of its invoice; the team counts it once.
+QList<int> creditadosVeiculo(CalculationEngine& e, const TClientDataSet& b, const QString& incidencia)
+{
+    return e.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")),
+                        CalculationEngine::chaveDocumento(b, QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;"
+                                                                            "SERIE_NOTA_FISCAL;TIPO_TRANSACAO;"
+                                                                            "CONTADOR;VEICULO")));
+}
+
 }  // namespace veiculos
 
 using namespace veiculos;
@@ -660,7 +670,7 @@ void CalculoVeiculos::vendasNormais()
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VV"), QStringLiteral("VENDAS VEÍCULOS"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+        for (int v : creditadosVeiculo(e_, b, incidencia)) {
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, d.desconto, d.pagamento, 1, 0, 0, 0, 0);
         }
@@ -695,7 +705,7 @@ void CalculoVeiculos::devolucoes()
         // take none.
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+        for (int v : creditadosVeiculo(e_, b, incidencia)) {
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, 0, d.pagamento, -1, 0, 0, 0, 0);
         }
@@ -711,7 +721,7 @@ void CalculoVeiculos::vendasDiretas()
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VD"), QStringLiteral("VENDAS DIRETAS"));
         d.comissao = propria ? numeroCampo(b, QStringLiteral("VAL_COMISSAO_VENDEDOR")) : 0;
         const double desconto = incidencia == QLatin1String("D") ? 0 : d.desconto;
-        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+        for (int v : creditadosVeiculo(e_, b, incidencia)) {
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(QStringLiteral("ND"), v, d.venda, d.lucro, desconto, d.pagamento, 1, d.comissao,
                                   0, 0, 0);
@@ -731,7 +741,7 @@ void CalculoVeiculos::comprasUsados()
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         d.novoUsado = QStringLiteral("U");
         d.proposta = QStringLiteral("0");
-        for (int v : e_.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")))) {
+        for (int v : creditadosVeiculo(e_, b, incidencia)) {
             GravaAnaliticoVeiculo(v, b, d);
             e_.GravaRegraComissao(QStringLiteral("UC"), v, d.venda, 0, 0, d.pagamento, 1, 0, 0, 0, 0);
         }

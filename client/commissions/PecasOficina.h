@@ -32,6 +32,10 @@ struct CamposPecasOficina {
 
     // --- Counter rule -------------------------------------------------------
     QString sPvSql_VendaPecasBOQ, sPvSql_DevPecasBOQ;
+    // Team incidence: the packing lists that count for the team (each part
+    // line once per list type, whichever of the team asked for it); empty
+    // under individual incidence.
+    QString sPvFiltro_EquipeBOQ;
 };
 
 // Rebuilds every parts, workshop, franchise and counter statement:

@@ -334,3 +334,45 @@ TEST_F(CalculoBoquetaRun, RuleWithoutKindsSendsNoQuery)
               QVariant(QStringLiteral("<sem linha>")));
     EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_BOQUETA"), 0);
 }
+
+TEST_F(CalculoBoquetaRun, PartLineOfTwoRequestersCountsOnceForTheTeam)
+{
+    // OS 7, internal, closed 25/03: item 502 2 x 61.73 = 123.46, handed out on
+    // sale lists of 900001 and of 900002. Internal only, the discount not
+    // taken off, 2 % fixed.
+    ordem(7, dia(25), 0, 5);
+    linha(7, 1, 502, "INT", 2, 0, 61.73, 0, 0);
+    lista(7, 502, 900001, "V");
+    lista(7, 502, 900002, "V");
+    struct Caso {
+        const char* incidencia;
+        const char* equipe;
+        double pecas1, pecas2, pecas3, comissao1, comissao2, comissao3;
+    } casos[] = {
+        // Each requester gets the line in full: 900001 500.00 - 200.00 +
+        // 123.46 = 423.46 -> 8.4692; 900002 1,000.00 + 123.46 -> 22.4692;
+        // 900003 100.00 -> 2.00.
+        {"I", "NULL", 423.46, 1123.46, 100, 8.47, 22.47, 2},
+        // The team once: 1,400.00 + 123.46 = 1,523.46 -> 30.4692.
+        {"D", "NULL", 1523.46, 1523.46, 1523.46, 30.47, 30.47, 30.47},
+        // Only the team's lists: OS 2 1,000.00, OS 4 100.00 and OS 7 through
+        // 900002's list: 1,223.46 -> 24.4692.
+        {"D", "'900002,900003'", 1223.46, 1223.46, 1223.46, 24.47, 24.47, 24.47},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.incidencia) + c.equipe);
+        regra(QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA, EQUIPE_VENDEDORES, "
+                             "PER_COMISSAO_TOTAL"),
+              QStringLiteral("'0100', 'N', 'N', '%1', %2, 2")
+                  .arg(QString::fromLatin1(c.incidencia), QString::fromLatin1(c.equipe)));
+        executa();
+        confere(900001, c.pecas1, 2, c.comissao1);
+        confere(900002, c.pecas2, 2, c.comissao2);
+        confere(900003, c.pecas3, 2, c.comissao3);
+        // OS 7 in one detail row per salesperson credited with it.
+        for (int v : {900001, 900002, 900003}) {
+            const QStringList linhas = detalhes(v).filter(QStringLiteral("7I "));
+            EXPECT_EQ(linhas.size(), std::string(c.incidencia) == "I" && v == 900003 ? 0 : 1) << v;
+        }
+    }
+}

@@ -590,3 +590,118 @@ TEST_F(CalculoPecasRun, GroupsAndCategoriesFilterAndSplitTheInvoices)
     EXPECT_EQ(campo("VAL_COMISSAO"), 4);
     d.SetFiltered(false);
 }
+
+TEST_F(CalculoPecasRun, SharedInvoiceCountsOncePerTeamMember)
+{
+    // N9 (15th) names both salespeople: part 1001, 1,234.57. A February sale
+    // of both (part 1002, 200.01) is returned on the 22nd. No taxes, 1 %.
+    nota(7, 107, "P71", dia(15), 5107, 71, {{1001, 1, 1234.57, 0, 0, 600, 0, 0, 0, 0}});
+    nota(7, 93, "P71", int(EncodeDate(2026, 2, 12)), 4903, 72, {{1002, 1, 200.01, 0, 0, 80, 0, 0, 0, 0}});
+    nota(7, 203, "P73", dia(22), 5203, 0, {{1002, 1, 200.01, 0, 0, 80, 0, 0, 0, 0}}, 4903);
+    for (int numero : {107, 93})
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, %1, 'U', 'P71', 1, %2, 'N')")
+                .arg(numero)
+                .arg(numero == 107 ? 72 : 71)));
+    struct Caso {
+        const char* incidencia;
+        const char* calculo;
+        double vendas1, vendas2, comissao1, comissao2;
+        int linhas1, linhas2;
+    } casos[] = {
+        // Each salesperson of an invoice gets it in full. 900001: N1 970 +
+        // N9 1,234.57 - 200.01 = 2,004.56, 1 % = 20.0456; 900002: N2 300 - R1
+        // 100 + 1,234.57 - 200.01 = 1,234.56, 1 % = 12.3456.
+        {"I", "T", 2004.56, 1234.56, 20.05, 12.35, 3, 4},
+        // The team gets every document once: 970 + 300 - 100 + 1,234.57 -
+        // 200.01 = 2,204.56, 1 % = 22.0456; rows N1, N2, R1, N9 and the return.
+        {"D", "T", 2204.56, 2204.56, 22.05, 22.05, 5, 5},
+        // By item: N1's two items make one row more; no commission under "D".
+        {"D", "I", 2204.56, 2204.56, 0, 0, 6, 6},
+    };
+    for (const Caso& c : casos) {
+        const std::string caso = std::string(c.incidencia) + c.calculo;
+        regra({col("INCIDENCIA", QStringLiteral("'%1'").arg(QString::fromLatin1(c.incidencia))),
+               col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(c.calculo))),
+               col("PER_COMISSAO", "1")});
+        calcula();
+        confere(c.comissao1, c.comissao2, caso);
+        EXPECT_NEAR(total(900001, "TOTAL_VENDAS"), c.vendas1, 1e-9) << caso;
+        EXPECT_NEAR(total(900002, "TOTAL_VENDAS"), c.vendas2, 1e-9) << caso;
+        EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = 900001")).RecordCount(), c.linhas1) << caso;
+        EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = 900002")).RecordCount(), c.linhas2) << caso;
+        // One row of the shared sale and one of its return for each member.
+        for (int v : {900001, 900002})
+            for (const char* nota : {"107-U", "203-U"})
+                EXPECT_EQ(detalhe(QStringLiteral("VENDEDOR = %1 and NOTA = '%2'").arg(v).arg(QString::fromLatin1(nota)))
+                              .RecordCount(),
+                          1)
+                    << caso << " " << v << " " << nota;
+        motor->cdsAnaliticoPecas.SetFiltered(false);
+    }
+}
+
+TEST_F(CalculoPecasRun, ReturnWhoseDiscountEqualsItsValueLowersTheCommission)
+{
+    // 900003's only document: the return on the 23rd of a February sale of
+    // part 1001, 200.02 less a discount of 100.01 (value 100.01, discount
+    // 100.01, cost 90). Its rule row: sales -100.01, discounts +100.01 (the
+    // discount percentage over their sum has nothing to divide by), profit
+    // -(100.01 - 90) = -10.01. 2.5 % of 100.01 = 2.50025: -2.50 over the
+    // total and per document alike.
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("UPDATE MCC_COMISSAO SET VENDEDOR = '900001,900002,900003' WHERE COD_COMISSAO = 935")));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 73, 900003, 'N')")));
+    nota(7, 94, "P71", int(EncodeDate(2026, 2, 13)), 4904, 73, {{1001, 1, 200.02, 0, 100.01, 90, 0, 0, 0, 0}});
+    nota(7, 204, "P73", dia(23), 5204, 0, {{1001, 1, 200.02, 0, 100.01, 90, 0, 0, 0, 0}}, 4904);
+    for (const char* calculo : {"T", "I"}) {
+        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo))),
+               col("PER_COMISSAO", "2.5")});
+        calcula();
+        EXPECT_NEAR(total(900003, "TOTAL_VENDAS"), -100.01, 1e-9) << calculo;
+        EXPECT_NEAR(total(900003, "TOTAL_DESCONTOS"), 100.01, 1e-9) << calculo;
+        EXPECT_NEAR(total(900003, "TOTAL_LUCRO"), -10.01, 1e-9) << calculo;
+        EXPECT_EQ(total(900003, "TOTAL_QTDE"), -1) << calculo;
+        // Over the sales alone at the end of the rule: 100.01 / -100.01.
+        EXPECT_NEAR(total(900003, "PER_DESCONTOS"), -100, 1e-9) << calculo;
+        EXPECT_EQ(total(900003, "TOTAL_COMISSAO"), -2.50) << calculo;
+        EXPECT_EQ(resumo(900003, "TOTAL_PECAS"), -2.50) << calculo;
+        EXPECT_EQ(resumo(900003, "TOTAL_COMISSAO"), -2.50) << calculo;
+        EXPECT_EQ(resumo(900003, "TOTAL_SALARIO"), -2.50) << calculo;
+        // The others as ever: 2.5 % of 970 = 24.25; of 300 - 100 = 5.00.
+        confere(24.25, 5, calculo);
+    }
+}
+
+TEST_F(CalculoPecasRun, DocumentUnitsTakeTheSignOfTheirKind)
+{
+    // N10 (16th, 900001): 3 units given away (value 0) carrying ICMS 1.23, so
+    // its net value is -1.23. R3 (24th): the return of a February sale of
+    // 900002 of 2 units of 40.00 wholly discounted: value 0, discount 80.00.
+    // ICMS off the sale value.
+    nota(7, 108, "P71", dia(16), 5108, 71, {{1001, 3, 0, 0, 0, 0, 1.23, 0, 0, 0}});
+    nota(7, 95, "P71", int(EncodeDate(2026, 2, 14)), 4905, 72, {{1002, 2, 80, 0, 80, 30, 0, 0, 0, 0}});
+    nota(7, 205, "P73", dia(24), 5205, 0, {{1002, 2, 80, 0, 80, 30, 0, 0, 0, 0}}, 4905);
+    regra({col("IMPOSTOS_PECAS", "'00100'"), col("PER_COMISSAO", "1")});
+    calcula();
+    struct Caso {
+        const char* nota;
+        double venda, quantidade;
+    } casos[] = {
+        {"108-U", -1.23, 3},
+        {"205-U", 0, -2},
+    };
+    for (const Caso& c : casos) {
+        TClientDataSet& d = detalhe(QStringLiteral("NOTA = '%1'").arg(QString::fromLatin1(c.nota)));
+        ASSERT_EQ(d.RecordCount(), 1) << c.nota;
+        EXPECT_NEAR(campo("VAL_VENDA"), c.venda, 1e-9) << c.nota;
+        EXPECT_EQ(campo("QUANTIDADE"), c.quantidade) << c.nota;
+    }
+    motor->cdsAnaliticoPecas.SetFiltered(false);
+    // The rule rows agree: 900001 N1 3 + N10 3 units; 900002 N2 4 - R1 1 -
+    // R3 2.
+    EXPECT_EQ(total(900001, "TOTAL_QTDE"), 6);
+    EXPECT_EQ(total(900002, "TOTAL_QTDE"), 1);
+}

@@ -430,3 +430,58 @@ TEST_F(CalculoVeiculosRun, StoredCommissionsOfTheReturnsReadByOneStatement)
         EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_LUCRO")).AsFloat(), c.lucro) << c.veiculo;
     }
 }
+
+TEST_F(CalculoVeiculosRun, SharedInvoiceCountsOncePerTeamMember)
+{
+    // V6 (new, 8th, 3,333.33) and V7 (used, sold in February, 1,111.11,
+    // returned on the 16th with no stored values) are invoiced by both
+    // salespeople. 1 % over the totals, on the sale values.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V7"), QStringLiteral("U"));
+    venda(6, QStringLiteral("V6"), 71, dia(8), 3333.33, 0, 1006);
+    venda(7, QStringLiteral("V7"), 71, int(EncodeDate(2026, 2, 20)), 1111.11, 0, 1007);
+    devolucao(17, QStringLiteral("V7"), dia(16), 1111.11, 1017, 1007);
+    for (int nota : {6, 7})
+        ASSERT_TRUE(conexao.ExecutaDML(
+            QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, %1, 'U', 'Z71', 1, 72, 'N')")
+                .arg(nota)));
+    struct Caso {
+        const char* incidencia;
+        double normal1, usados1, comissao1, normal2, usados2, comissao2;
+        int linhas1, linhas2;
+    } casos[] = {
+        // Each salesperson of an invoice gets it in full. 900001: V1 50,000.00
+        // + V6 = 53,333.33 -> 533.3333; V3's return -25,000.00 and V7's
+        // -1,111.11 = -26,111.11 -> -261.1111; 272.22. 900002: V6 ->
+        // 33.3333; V5 10,000.00 - 1,111.11 = 8,888.89 -> 88.8889; 122.22.
+        {"I", 53333.33, -26111.11, 272.22, 3333.33, 8888.89, 122.22, 4, 3},
+        // The team once: normal 53,333.33 -> 533.33; used 10,000.00 -
+        // 25,000.00 - 1,111.11 = -16,111.11 -> -161.11; 372.22.
+        {"D", 53333.33, -16111.11, 372.22, 53333.33, -16111.11, 372.22, 5, 5},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.incidencia);
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+              QStringLiteral("'T', 'V', 'B', 1"));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET INCIDENCIA = '%1' WHERE COD_REGRA = "
+                                                      "9001")
+                                           .arg(QString::fromLatin1(c.incidencia))));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_NEAR(total(900001, "TOTAL_VENDA_NORMAL"), c.normal1, 1e-9);
+        EXPECT_NEAR(total(900001, "TOTAL_VENDA_USADOS"), c.usados1, 1e-9);
+        EXPECT_NEAR(total(900001, "TOTAL_COMISSAO"), c.comissao1, 1e-9);
+        EXPECT_NEAR(total(900002, "TOTAL_VENDA_NORMAL"), c.normal2, 1e-9);
+        EXPECT_NEAR(total(900002, "TOTAL_VENDA_USADOS"), c.usados2, 1e-9);
+        EXPECT_NEAR(total(900002, "TOTAL_COMISSAO"), c.comissao2, 1e-9);
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        for (const auto& [v, linhas] : {std::pair{900001, c.linhas1}, std::pair{900002, c.linhas2}}) {
+            d.SetFilter(QStringLiteral("VENDEDOR = %1").arg(v));
+            d.SetFiltered(true);
+            EXPECT_EQ(d.RecordCount(), linhas) << v;
+        }
+        d.SetFiltered(false);
+    }
+}
