@@ -1162,9 +1162,14 @@ QString Agendamento(char tipo, bool revisao)
          QStringLiteral("  inner join GER_USUARIO USU on USU.USUARIO = CC.USUARIO_ABRIU  inner join OFI_ATENDIMENTO ATE "
                         "on ATE.EMPRESA = CC.EMPRESA and ATE.REVENDA = CC.REVENDA and ATE.CONTATO = CC.CONTATO ");
     if (!porTipo) {
+        // By closing date only the orders closed in the period are joined.
         s += QStringLiteral(
-            "  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
-            "OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
+                 "  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
+                 "OS.CONTATO = ATE.CONTATO") +
+             (tipo == 'O' ? QStringLiteral(" and OS.DTA_ENCERRAMENTO between ") + kIni + QStringLiteral(" and ") + kFim
+                          : QString()) +
+             QStringLiteral(
+            "  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
             "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
             "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
             "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA  "
@@ -1244,8 +1249,10 @@ QByteArray AgendamentoPlano(char tipo, bool revisao)
     sql += "join GER_USUARIO u on u.USUARIO = c.USUARIO_ABRIU "
            "join OFI_ATENDIMENTO a on a.EMPRESA = c.EMPRESA and a.REVENDA = c.REVENDA and a.CONTATO = c.CONTATO ";
     sql += tipo == 'T' ? "join " : "left join ";
-    sql += "OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO "
-           "where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R') ";
+    sql += "OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO ";
+    if (tipo == 'O')
+        sql += "and o.DTA_ENCERRAMENTO between 45717 and 45747 ";
+    sql += "where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R') ";
     if (tipo == 'A')
         sql += "and a.DTA_AGENDAMENTO >= 45717 + 1.0/1440 and a.DTA_AGENDAMENTO <= 45747 + 1439.0/1440 ";
     else if (tipo == 'C')
