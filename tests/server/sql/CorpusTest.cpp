@@ -1368,7 +1368,8 @@ QString SelectBoqueta(const TipoOS& t, const QString& solicitantes)
                "CAC_CONTATO CCO,        OFI_ATENDIMENTO ATE,        OFI_ORDEM_SERVICO OS  inner join OFI_PECA_OS SOS     on "
                "(SOS.EMPRESA = OS.EMPRESA    and SOS.REVENDA = OS.REVENDA    and SOS.NRO_OS  = OS.NRO_OS)  inner join "
                "PEC_ITEM_ESTOQUE PIE     on (PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner "
-               "join PEC_ROMANEIO ROM     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = "
+               "join (select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO                from "
+               "PEC_ROMANEIO) ROM     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = "
                "SOS.NRO_OS    and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE    and SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > "
                "0)  where SOS.SITUACAO = 'N'    and TS.EMPRESA = SOS.EMPRESA    and TS.REVENDA = SOS.REVENDA    and "
                "TS.TIPO_SERVICO = SOS.TIPO_SERVICO    and TS.TIPO_SERVICO_OS = '") +
@@ -1387,7 +1388,8 @@ QString SelectBoqueta(const TipoOS& t, const QString& solicitantes)
 }
 
 // Plain SQLite: per kind, the rows (work order, requester, list type) and
-// their line values, returns negated, and the number of return rows.
+// their line values, each line once per requester and list type however
+// many lists carry its part, returns negated, and the number of return rows.
 const char* const kBoquetaPlana = R"SQL(
 select count(*), coalesce(sum(case when TIPO = 'D' then -v else v end), 0), coalesce(sum(TIPO = 'D'), 0) from (
 select r.TIPO, sum(l.VAL_UNITARIO * l.QUANTIDADE) v
@@ -1395,7 +1397,8 @@ select r.TIPO, sum(l.VAL_UNITARIO * l.QUANTIDADE) v
   join OFI_PECA_OS l on l.EMPRESA = o.EMPRESA and l.REVENDA = o.REVENDA and l.NRO_OS = o.NRO_OS
    and l.QTD_DEVOLVIDA = 0 and l.QUANTIDADE > 0 and l.SITUACAO = 'N'
   join PEC_ITEM_ESTOQUE i on i.EMPRESA = l.EMPRESA and i.ITEM_ESTOQUE = l.ITEM_ESTOQUE
-  join PEC_ROMANEIO r on r.EMPRESA = l.EMPRESA and r.REVENDA = l.REVENDA and r.NRO_OS = l.NRO_OS and r.ITEM_ESTOQUE = l.ITEM_ESTOQUE
+  join (select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO from PEC_ROMANEIO) r
+    on r.EMPRESA = l.EMPRESA and r.REVENDA = l.REVENDA and r.NRO_OS = l.NRO_OS and r.ITEM_ESTOQUE = l.ITEM_ESTOQUE
   join OFI_TIPO_SERVICO t on t.EMPRESA = l.EMPRESA and t.REVENDA = l.REVENDA and t.TIPO_SERVICO = l.TIPO_SERVICO and t.TIPO_SERVICO_OS = '%L'
   join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
   join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
@@ -1438,6 +1441,11 @@ TEST_F(Corpus, CounterPartsForEachKindCombination)
                        "and not exists (select 1 from PEC_ROMANEIO s where s.EMPRESA = r.EMPRESA and s.REVENDA = r.REVENDA "
                        "and s.NRO_OS = r.NRO_OS and s.ITEM_ESTOQUE = r.ITEM_ESTOQUE and s.SOLICITANTE = r.SOLICITANTE "
                        "and s.TIPO = 'V')"),
+              0);
+    // ... and parts of one work order handed out on several sale lists of one
+    // requester (two lines of one part), each line counted once per list type.
+    EXPECT_GT(RawCount("select count(*) from (select 1 from PEC_ROMANEIO where EMPRESA = 1 and REVENDA = 1 "
+                       "group by NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO having count(*) > 1)"),
               0);
     EXPECT_EQ(RawCount("select count(*) from MCC_REGRA_BOQUETA B join MCC_COMISSAO_REGRA C on C.COD_REGRA = B.COD_REGRA "
                        "where B.TIPO_OS = '0000'"),
