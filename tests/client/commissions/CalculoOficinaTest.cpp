@@ -185,7 +185,15 @@ TEST(CalculoOficina, PartsInvoiceJoinsPerKind)
         EXPECT_EQ(tipos(s), QString::fromLatin1(c.tipo));
         EXPECT_EQ(s.contains(QStringLiteral("fmc.tot_mercadoria > 0")), c.mercadoria) << c.tipo;
         EXPECT_EQ(s.contains(QStringLiteral("FMC.STATUS <> 'C'")), c.cancelada) << c.tipo;
-        EXPECT_EQ(s.contains(QStringLiteral("FMI.VAL_UNITARIO_ITEM_4CASAS = SOS.VAL_UNITARIO")), c.preco) << c.tipo;
+        EXPECT_EQ(s.contains(QStringLiteral("FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO")), c.preco) << c.tipo;
+        // Only the invoices of the line's own work order, and one row per
+        // line however many items match it.
+        EXPECT_TRUE(s.contains(QStringLiteral("FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = LIN.CONTATO"))) << c.tipo;
+        EXPECT_TRUE(s.contains(QStringLiteral("where TSL.TIPO_SERVICO_OS = '") + QString::fromLatin1(c.tipo) +
+                               QStringLiteral("'                 group by LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, "
+                                              "LIN.ORDEM) FMI      on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = "
+                                              "SOS.REVENDA and FMI.NRO_OS = SOS.NRO_OS and FMI.ORDEM = SOS.ORDEM) ")))
+            << c.tipo;
     }
 }
 

@@ -1086,6 +1086,64 @@ TEST_F(Corpus, WorkshopServicesCountEachLineOnceWithOrWithoutInvoiceTaxes)
     }
 }
 
+namespace {
+
+// Plain SQLite: the consultants' part lines of the four kinds closed in the
+// period that an item of an invoice of their own work order, contact and kind
+// carries (internal and external: at the line's unit price and with goods on
+// the invoice; external: not cancelled; warranty: with goods), each line once.
+const char* const kPecasOficinaFaturadas = R"SQL(
+select coalesce(sum(p.VAL_UNITARIO * p.QUANTIDADE - coalesce(p.VAL_DESCONTO, 0)), 0), count(distinct o.NRO_OS)
+  from OFI_PECA_OS p
+  join OFI_TIPO_SERVICO t on t.EMPRESA = p.EMPRESA and t.REVENDA = p.REVENDA and t.TIPO_SERVICO = p.TIPO_SERVICO
+  join OFI_ORDEM_SERVICO o on o.EMPRESA = p.EMPRESA and o.REVENDA = p.REVENDA and o.NRO_OS = p.NRO_OS
+  join PEC_ITEM_ESTOQUE i on i.EMPRESA = p.EMPRESA and i.ITEM_ESTOQUE = p.ITEM_ESTOQUE
+  join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
+  join FAT_VENDEDOR v on v.EMPRESA = a.EMPRESA and v.REVENDA = a.REVENDA and v.VENDEDOR = a.VENDEDOR
+  join GER_USUARIO u on u.USUARIO = v.USUARIO
+  join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
+ where p.SITUACAO = 'N' and o.EMPRESA = 1 and o.REVENDA = 1 and o.SITUACAO_OS <> 7
+   and v.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1)
+   and ((t.TIPO_SERVICO_OS = 'I' and o.SERVICO_INTERNO = 9 and o.DTA_FIM_INTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'E' and o.SERVICO_EXTERNO = 9 and o.DTA_FIM_EXTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'G' and o.SERVICO_GARANTIA = 9 and o.DTA_FIM_GARANTIA between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'R' and o.SERVICO_REVISAO = 9 and o.DTA_FIM_REVISAO between 45717 and 45747))
+   and exists (select 1 from FAT_MOVIMENTO_CAPA f
+                 join FAT_MOVIMENTO_ITEM m on m.EMPRESA = f.EMPRESA and m.REVENDA = f.REVENDA
+                  and m.NUMERO_NOTA_FISCAL = f.NUMERO_NOTA_FISCAL and m.SERIE_NOTA_FISCAL = f.SERIE_NOTA_FISCAL
+                  and m.TIPO_TRANSACAO = f.TIPO_TRANSACAO and m.CONTADOR = f.CONTADOR
+                where f.EMPRESA = p.EMPRESA and f.REVENDA = p.REVENDA and f.NRO_OS = p.NRO_OS
+                  and f.CONTATO = p.CONTATO and f.TIPO_OS = t.TIPO_SERVICO_OS and m.ITEM_ESTOQUE = p.ITEM_ESTOQUE
+                  and (t.TIPO_SERVICO_OS = 'R' or f.TOT_MERCADORIA > 0)
+                  and (t.TIPO_SERVICO_OS <> 'E' or f.STATUS <> 'C')
+                  and (t.TIPO_SERVICO_OS not in ('I', 'E') or m.VAL_UNITARIO_ITEM_4CASAS = p.VAL_UNITARIO))
+)SQL";
+
+}  // namespace
+
+TEST_F(Corpus, WorkshopPartsReadThroughTheirInvoiceCountEachLineOnce)
+{
+    const QList<QVariantList> plano = Raw(kPecasOficinaFaturadas);
+    ASSERT_GT(plano[0][1].toLongLong(), 0);
+    // The demo has work orders with two lines of one part at one price, each
+    // line matching both invoice items.
+    ASSERT_GT(RawCount("select count(*) from (select 1 from OFI_PECA_OS where EMPRESA = 1 and REVENDA = 1 "
+                       "group by NRO_OS, ITEM_ESTOQUE, VAL_UNITARIO having count(*) > 1)"),
+              0);
+    const Oficina o(vendedores,
+                    {{QStringLiteral("TIPO_OS"), QStringLiteral("11110")},
+                     {QStringLiteral("TIPO_COMISSAO"), QStringLiteral("C")},
+                     {QStringLiteral("IMPOSTOS_PECAS"), QStringLiteral("10000")}},
+                    true);
+    const server::QueryResult r = Run(o.po().sPvSql_VendaPecaOFI);
+    EXPECT_NEAR(Sum(r, "VALOR_VENDA"), plano[0][0].toDouble(), 0.005);
+    QSet<QString> ordens;
+    for (const QVariantList& row : r.rows)
+        ordens.insert(row[r.columnIndex(QStringLiteral("NRO_OS"))].toString());
+    EXPECT_EQ(ordens.size(), plano[0][1].toLongLong());
+    EXPECT_EQ(TypeOf(r, "VAL_PIS"), server::SqlType::Float);
+}
+
 // Scheduling calculator: both statements for each date choice, with and
 // without a revision-type list (dealership 1.1, no salesperson or status
 // filter: a team rule without a team).
