@@ -52,11 +52,13 @@ const QString kJuncaoTipoServico = QStringLiteral(
     " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
     "sos.tipo_servico) ");
 
-// Services taxes of the invoices of a contact and kind, summed over the
-// invoices: a work order whose contact has two invoices of its kind still
-// counts its lines once.
+// Services taxes of the invoices of a work order, contact and kind, summed
+// over the invoices: a work order whose contact has two invoices of its kind
+// still counts its lines once, and another work order of the contact never
+// takes off this one's taxes.
 const QString kImpostosServicos = QStringLiteral(
-    "    left outer join (select FMC.EMPRESA, FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS,                            "
+    "    left outer join (select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS,                  "
+    "          "
     "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL,                            sum(FMS.VAL_PIS)VAL_PIS,        "
     "sum(FMS.VAL_COFINS)VAL_COFINS,                            sum(FMS.VAL_ICMS)VAL_ICMS,        "
     "sum(FMS.VAL_ISSQN)VAL_ISSQN,                            sum(FMS.VAL_CSLL)VAL_CSLL,        "
@@ -65,8 +67,9 @@ const QString kImpostosServicos = QStringLiteral(
     "FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and FMS.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and "
     "FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMS.CONTADOR = FMC.CONTADOR)                      where "
     "fmc.tot_servicos > 0                        and FMC.STATUS <> 'C'                      group by FMC.EMPRESA, "
-    "FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS) FMS      on (FMS.EMPRESA = SOS.EMPRESA      and FMS.REVENDA = SOS.REVENDA "
-    "     and FMS.contato = sos.contato      and FMS.tipo_os = ts.tipo_servico_os) ");
+    "FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS) FMS      on (FMS.EMPRESA = SOS.EMPRESA      and FMS.REVENDA = "
+    "SOS.REVENDA      and FMS.NRO_OS = SOS.NRO_OS      and FMS.contato = sos.contato      and FMS.tipo_os = "
+    "ts.tipo_servico_os) ");
 
 const QString kChaveNota = QStringLiteral(
     "FMI.EMPRESA = FMC.EMPRESA and FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "

@@ -161,10 +161,11 @@ TEST(CalculoOficina, ServiceTaxesSummedPerContactAndKindSoLinesCountOnce)
     Montagem m;
     m.le({{QStringLiteral("IMPOSTOS_SERVICOS"), QStringLiteral("100000")}});
     const QString& s = m.po().sPvSql_VendaMaodeObraOFI;
-    // The invoices of a contact and kind are summed before the join, so the
-    // work order's group has one invoice row.
-    EXPECT_TRUE(s.contains(QStringLiteral("group by FMC.EMPRESA, FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS) FMS")));
-    EXPECT_TRUE(s.contains(QStringLiteral("and FMS.contato = sos.contato      and FMS.tipo_os = ts.tipo_servico_os")));
+    // The invoices of a work order, contact and kind are summed before the
+    // join, so the work order's group has one invoice row, its own.
+    EXPECT_TRUE(s.contains(QStringLiteral("group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS) FMS")));
+    EXPECT_TRUE(s.contains(QStringLiteral("and FMS.NRO_OS = SOS.NRO_OS      and FMS.contato = sos.contato      and "
+                                          "FMS.tipo_os = ts.tipo_servico_os")));
     EXPECT_TRUE(s.endsWith(QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
                                           "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL")));
 }
