@@ -88,7 +88,8 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
                "SOS.REVENDA = OS.REVENDA    and SOS.NRO_OS  = OS.NRO_OS)  inner join PEC_ITEM_ESTOQUE PIE     on "
                "(PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner join ") +
            kRomaneiosLinha +
-           QStringLiteral("     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = SOS.NRO_OS    and "
+           QStringLiteral(
+               "     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = SOS.NRO_OS    and "
                "ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE    and SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > 0)  where "
                "SOS.SITUACAO = 'N'    and TS.EMPRESA = SOS.EMPRESA    and TS.REVENDA = SOS.REVENDA    and "
                "TS.TIPO_SERVICO = SOS.TIPO_SERVICO    and TS.TIPO_SERVICO_OS = '") +

@@ -1227,12 +1227,12 @@ QString Agendamento(char tipo, bool revisao)
              (tipo == 'O' ? QStringLiteral(" and OS.DTA_ENCERRAMENTO between ") + kIni + QStringLiteral(" and ") + kFim
                           : QString()) +
              QStringLiteral(
-            "  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
-            "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
-            "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
-            "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA  "
-            "                    from OFI_SERVICO_OS                     group by EMPRESA, REVENDA, NRO_OS) SER on "
-            "SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS ");
+                 "  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
+                 "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
+                 "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
+                 "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) "
+                 "VALOR_VENDA                      from OFI_SERVICO_OS                     group by EMPRESA, REVENDA, "
+                 "NRO_OS) SER on SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS ");
     } else {
         auto grupo = [](const char* tabela, const char* linha, const char* valor, const char* alias) {
             return QStringLiteral("  left outer join (select %2.EMPRESA, %2.REVENDA, %2.NRO_OS, TS.TIPO_SERVICO_OS, "
