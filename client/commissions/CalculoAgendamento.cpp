@@ -156,6 +156,7 @@ void CalculoAgendamento::LeRegra(const TClientDataSet& r)
     // the last.
     sPvTipoDataSelecao = texto(r, "TIPO_DATA_SELECAO");
     sPvCampo_TipoDataAge.clear();
+    sPvJuncao_EncerramentoOS.clear();
     const CalculationInputs& tela = e_.inputs;
     const TDateTime umMinuto = EncodeTime(0, 1, 0, 0), ultimoMinuto = EncodeTime(23, 59, 0, 0);
     if (sPvTipoDataSelecao == QLatin1String("A")) {
@@ -172,6 +173,11 @@ void CalculoAgendamento::LeRegra(const TClientDataSet& r)
                                   e_.DataHoraSql(int(tela.dataFim) + ultimoMinuto);
     } else if (sPvTipoDataSelecao == QLatin1String("O")) {
         sPvCampo_TipoDataAge = QStringLiteral("   OS.DTA_ENCERRAMENTO ");
+        // The filter chooses the contact by any of its orders; the join then
+        // keeps only the orders closed in the window, so an order closed in
+        // another period is never paid here too.
+        sPvJuncao_EncerramentoOS = QStringLiteral(" and OS.DTA_ENCERRAMENTO between ") + e_.DataSql(tela.dataIni) +
+                                   QStringLiteral(" and ") + e_.DataSql(tela.dataFim);
         c.sPvFiltro_TipoDataAge =
             QStringLiteral("   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 where "
                            "CC.EMPRESA = OOS.EMPRESA                  and CC.REVENDA = OOS.REVENDA                  "
@@ -237,15 +243,18 @@ void CalculoAgendamento::MontaSQLAgendamento()
                             c.sPvFiltro_StatusAge + (revisao ? c.sPvFiltro_SerPeriodo : QString()) +
                             c.sPvFiltro_IniciativaAge;
 
-    // By appointment, contact or closing date: every work order of the
-    // contact with the value of all its parts and services.
+    // By appointment or contact date: every work order of the contact with
+    // the value of all its parts and services; by closing date only the
+    // orders closed in the window.
     sql.sPvSql_Agendamento =
         cabeca(true) +
         QStringLiteral("        coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA ") +
         juncoesContato(revisao) +
+        QStringLiteral("  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA "
+                       "and OS.CONTATO = ATE.CONTATO") +
+        sPvJuncao_EncerramentoOS +
         QStringLiteral(
-            "  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
-            "OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
+            "  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
             "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
             "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
             "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA  "

@@ -33,6 +33,9 @@ public:
     // Rule fields the statements read.
     QString sPvTipoDataSelecao;    // TIPO_DATA_SELECAO: "A", "C", "O", "T"
     QString sPvCampo_TipoDataAge;  // the date column of the first statement
+    // By closing date: the closing window the contact's work orders are
+    // joined on, so that only the orders closed in it are source rows.
+    QString sPvJuncao_EncerramentoOS;
     QString sPvTipoRevisao;        // TIPO_REVISAO_SERVICO (a list of numbers)
     SqlAgendamento sql;
 

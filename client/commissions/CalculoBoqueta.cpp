@@ -72,6 +72,12 @@ const QString kNotaOracle = QStringLiteral(
     "      and FMC.TIPO_TRANSACAO = OFM.TIPO_TRANSACAO            and FMC.CONTADOR = OFM.CONTADOR            and "
     "FMC.TIPO_OS   = TS.TIPO_SERVICO_OS) NOTA ");
 
+// The packing lists of a work order's part, one row per requester and
+// list type: a line handed out on two sale lists (2 then 1) still counts
+// once for its requester.
+const QString kRomaneiosLinha = QStringLiteral(
+    "(select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO                from PEC_ROMANEIO) ROM");
+
 // One select of the counter statement: the part lines of one work-order kind
 // that left through a packing list, one row per work order, requester and
 // packing-list type.
@@ -101,8 +107,10 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
                "   from OFI_TIPO_SERVICO TS,        GER_USUARIO USU,        CAC_CONTATO CCO,        OFI_ATENDIMENTO ATE,  "
                "      OFI_ORDEM_SERVICO OS  inner join OFI_PECA_OS SOS     on (SOS.EMPRESA = OS.EMPRESA    and "
                "SOS.REVENDA = OS.REVENDA    and SOS.NRO_OS  = OS.NRO_OS)  inner join PEC_ITEM_ESTOQUE PIE     on "
-               "(PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner join PEC_ROMANEIO ROM     on "
-               "(ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = SOS.NRO_OS    and "
+               "(PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner join ") +
+           kRomaneiosLinha +
+           QStringLiteral(
+               "     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = SOS.NRO_OS    and "
                "ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE    and SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > 0)  where "
                "SOS.SITUACAO = 'N'    and TS.EMPRESA = SOS.EMPRESA    and TS.REVENDA = SOS.REVENDA    and "
                "TS.TIPO_SERVICO = SOS.TIPO_SERVICO    and TS.TIPO_SERVICO_OS = '") +

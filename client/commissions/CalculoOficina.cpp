@@ -52,11 +52,13 @@ const QString kJuncaoTipoServico = QStringLiteral(
     " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
     "sos.tipo_servico) ");
 
-// Services taxes of the invoices of a contact and kind, summed over the
-// invoices: a work order whose contact has two invoices of its kind still
-// counts its lines once.
+// Services taxes of the invoices of a work order, contact and kind, summed
+// over the invoices: a work order whose contact has two invoices of its kind
+// still counts its lines once, and another work order of the contact never
+// takes off this one's taxes.
 const QString kImpostosServicos = QStringLiteral(
-    "    left outer join (select FMC.EMPRESA, FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS,                            "
+    "    left outer join (select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS,                  "
+    "          "
     "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL,                            sum(FMS.VAL_PIS)VAL_PIS,        "
     "sum(FMS.VAL_COFINS)VAL_COFINS,                            sum(FMS.VAL_ICMS)VAL_ICMS,        "
     "sum(FMS.VAL_ISSQN)VAL_ISSQN,                            sum(FMS.VAL_CSLL)VAL_CSLL,        "
@@ -65,8 +67,9 @@ const QString kImpostosServicos = QStringLiteral(
     "FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and FMS.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and "
     "FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMS.CONTADOR = FMC.CONTADOR)                      where "
     "fmc.tot_servicos > 0                        and FMC.STATUS <> 'C'                      group by FMC.EMPRESA, "
-    "FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS) FMS      on (FMS.EMPRESA = SOS.EMPRESA      and FMS.REVENDA = SOS.REVENDA "
-    "     and FMS.contato = sos.contato      and FMS.tipo_os = ts.tipo_servico_os) ");
+    "FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS) FMS      on (FMS.EMPRESA = SOS.EMPRESA      and FMS.REVENDA = "
+    "SOS.REVENDA      and FMS.NRO_OS = SOS.NRO_OS      and FMS.contato = sos.contato      and FMS.tipo_os = "
+    "ts.tipo_servico_os) ");
 
 const QString kChaveNota = QStringLiteral(
     "FMI.EMPRESA = FMC.EMPRESA and FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "
@@ -150,28 +153,38 @@ QString uniao(const QString& texto, const QString& select)
     return texto.isEmpty() ? select : texto + QStringLiteral(" Union all ") + select;
 }
 
-// Invoice joins of the parts lines per kind: every kind matches the invoice of
-// the contact and kind; internal and external also the goods total, external
-// also an invoice not cancelled; internal and external match the item's unit
-// price.
+// The invoice items of the parts lines of one kind, one row per line: every
+// kind matches the invoices of the line's own work order, contact and kind;
+// internal and external also need goods on the invoice, external an invoice
+// not cancelled; internal and external match the item's unit price. The join
+// only decides which lines count: a line found on two items (two lines of one
+// part, or an invoice cancelled and issued again) still counts once, with
+// the average of its items' taxes, so that lines and items that pair up one
+// to one take off each item's taxes once.
 QString juncaoPecasNota(const QString& letra)
 {
     const bool revisao = letra == QLatin1String("R");
     const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
-    QString capa = QStringLiteral(
-        "    left join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = SOS.EMPRESA and FMC.REVENDA = SOS.REVENDA and "
-        "fmc.contato = sos.contato and fmc.tipo_os = ts.tipo_servico_os");
+    QString s = QStringLiteral(
+        "    inner join (select LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, LIN.ORDEM,                        "
+        "avg(FMI.VAL_PIS) VAL_PIS, avg(FMI.VAL_COFINS) VAL_COFINS,                        avg(FMI.VAL_ICMS) VAL_ICMS, "
+        "avg(FMI.VAL_IPI) VAL_IPI                   from ofi_peca_os LIN                  inner join ofi_tipo_servico "
+        "TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and TSL.TIPO_SERVICO = LIN.TIPO_SERVICO)       "
+        "           inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and "
+        "FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = LIN.CONTATO and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
     if (!revisao)
-        capa += QStringLiteral(" and fmc.tot_mercadoria > 0");
+        s += QStringLiteral(" and fmc.tot_mercadoria > 0");
     if (letra == QLatin1String("E"))
-        capa += QStringLiteral(" and FMC.STATUS <> 'C'");
-    capa += QStringLiteral(") ");
-    QString item = QStringLiteral("    inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
-                   QStringLiteral(" and FMI.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE");
+        s += QStringLiteral(" and FMC.STATUS <> 'C'");
+    s += QStringLiteral(")                  inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
+         QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
     if (preco)
-        item += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = SOS.VAL_UNITARIO");
-    item += QStringLiteral(") ");
-    return capa + item;
+        s += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO");
+    s += QStringLiteral(")                 where TSL.TIPO_SERVICO_OS = '") + letra +
+         QStringLiteral("'                 group by LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, LIN.ORDEM) FMI      on "
+                        "(FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and FMI.NRO_OS = SOS.NRO_OS and "
+                        "FMI.ORDEM = SOS.ORDEM) ");
+    return s;
 }
 
 }  // namespace oficina

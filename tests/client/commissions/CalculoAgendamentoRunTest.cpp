@@ -398,3 +398,60 @@ TEST_F(CalculoAgendamentoRun, RuleWithoutItsSchedulingRowComputesNothing)
     EXPECT_EQ(linha(951, 900001, "TOTAL_COMISSAO"), QVariant(QStringLiteral("<sem linha>")));
     EXPECT_DOUBLE_EQ(resumo(951, 900001, "TOTAL_AGENDAMENTO"), 0);
 }
+
+TEST_F(CalculoAgendamentoRun, ClosingDatePaysEachWorkOrderInTheMonthItClosed)
+{
+    // Contact 9 of 900002 with two work orders: 106 closed 10/03 (parts
+    // 3 x 333.37 = 1000.11) and 107 closed 10/04 (services 500.05).
+    contato(9, 900002, "O", "A", "AE", hora(9, 10), hora(8, 9));
+    ordem(106, 9, 1, 5, dia(10), kSemData, kSemData, kSemData, dia(10));
+    ordem(107, 9, 1, 5, kSemData, int(EncodeDate(2026, 4, 10)), kSemData, kSemData, int(EncodeDate(2026, 4, 10)));
+    peca(106, 1, "GAR", 3, 333.37);
+    servico(107, 1, "EXT", 1, 500.05);
+    regra(QStringLiteral("TIPO_DATA_SELECAO, PER_COMISSAO"), QStringLiteral("'O', 5"));
+
+    struct Periodo {
+        const char* nome;
+        int ini, fim;
+        QList<Esperado> esperado;
+        QStringList ordens;  // the work orders of 900002's document rows
+    };
+    const QList<Periodo> periodos = {
+        // March: contact 9 once, with 106 only: 5 % of 1000.11 = 50.0055 ->
+        // 50.01. 900001 (101, 102) and 900003 (105) as before; contact 7's
+        // order 104 closed in April.
+        {"marco", dia(1), dia(31),
+         {{900001, 2, 500.75, 5, 0, 25.04}, {900002, 1, 1000.11, 5, 0, 50.01}, {900003, 1, 500, 5, 0, 25.00}},
+         {QStringLiteral("106")}},
+        // April: contact 7 (104, 159.99) and contact 9 with 107 only (500.05):
+        // 660.04 x 5 % = 33.002 -> 33.00; 106 is not paid a second time.
+        {"abril", int(EncodeDate(2026, 4, 1)), int(EncodeDate(2026, 4, 30)),
+         {{900001, -1, 0, 0, 0, 0}, {900002, 2, 660.04, 5, 0, 33.00}, {900003, -1, 0, 0, 0, 0}},
+         {QStringLiteral("104"), QStringLiteral("107")}},
+    };
+    for (const Periodo& p : periodos) {
+        SCOPED_TRACE(p.nome);
+        motor->inputs.dataIni = p.ini;
+        motor->inputs.dataFim = p.fim;
+        const RunResult r = calcula(951);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        for (const Esperado& e : p.esperado) {
+            SCOPED_TRACE(e.vendedor);
+            if (e.contatos < 0) {
+                EXPECT_EQ(linha(951, e.vendedor, "TOTAL_COMISSAO"), QVariant(QStringLiteral("<sem linha>")));
+                continue;
+            }
+            EXPECT_DOUBLE_EQ(linha(951, e.vendedor, "TOTAL_QTDE_CONTATOS").toDouble(), e.contatos);
+            EXPECT_DOUBLE_EQ(linha(951, e.vendedor, "TOTAL_VENDAS").toDouble(), e.vendas);
+            EXPECT_DOUBLE_EQ(linha(951, e.vendedor, "TOTAL_COMISSAO").toDouble(), e.comissao);
+            EXPECT_DOUBLE_EQ(resumo(951, e.vendedor, "TOTAL_AGENDAMENTO"), e.comissao);
+        }
+        TClientDataSet& d = motor->cdsAnaliticoAgendamento;
+        QStringList ordens;
+        for (d.First(); !d.Eof(); d.Next())
+            if (d.FieldByName(QStringLiteral("VENDEDOR")).AsInteger() == 900002)
+                ordens << d.FieldByName(QStringLiteral("NRO_OS")).AsString();
+        ordens.sort();
+        EXPECT_EQ(ordens, p.ordens);
+    }
+}

@@ -131,6 +131,17 @@ TEST(CalculoAgendamento, DateChoices)
             EXPECT_TRUE(m.agendamento().contains(QStringLiteral("ATE.STATUS, ") + c.campo + QStringLiteral(", CC.DTA_CONTATO, CTC.DES_TIPO_CONTATO, OS.NRO_OS")))
                 << c.tipo;  // grouped by the date column
         }
+        // By closing date only the contact's orders closed between the
+        // pickers are joined: an order closed in another period is no source
+        // row here.
+        const QString janela = QStringLiteral(
+            "OS.CONTATO = ATE.CONTATO and OS.DTA_ENCERRAMENTO between to_date('02/03/2025','dd/mm/yyyy') and "
+            "to_date('30/03/2025','dd/mm/yyyy')  left outer join (select EMPRESA");
+        const bool encerramento = qstrcmp(c.tipo, "O") == 0;
+        EXPECT_EQ(m.agendamento().contains(janela), encerramento) << c.tipo;
+        if (!encerramento && !c.campo.isEmpty())
+            EXPECT_TRUE(m.agendamento().contains(QStringLiteral("OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA")))
+                << c.tipo;
         // The second statement never takes the date filter.
         EXPECT_FALSE(m.tipoServico().contains(QStringLiteral("ATE.DTA_AGENDAMENTO between"))) << c.tipo;
         EXPECT_FALSE(m.tipoServico().contains(QStringLiteral("OOS.DTA_ENCERRAMENTO"))) << c.tipo;

@@ -376,3 +376,36 @@ TEST_F(CalculoBoquetaRun, PartLineOfTwoRequestersCountsOnceForTheTeam)
         }
     }
 }
+
+TEST_F(CalculoBoquetaRun, PartLineCountsOncePerRequesterAndListTypeHoweverManyLists)
+{
+    // OS 7, internal, closed 25/03: item 501 3 x 93.33 = 279.99 handed out by
+    // 900001 on two sale lists (2 then 1) and by 900002 on one; item 502
+    // 1 x 45.45 (discount 0.91) sold by 900001 and given back on two return
+    // lists of 900001.
+    ordem(7, dia(25), 0, 5);
+    linha(7, 1, 501, "INT", 3, 0, 93.33, 0, 0);
+    linha(7, 2, 502, "INT", 1, 0, 45.45, 0.91, 0);
+    lista(7, 501, 900001, "V");
+    lista(7, 501, 900001, "V");
+    lista(7, 501, 900002, "V");
+    lista(7, 502, 900001, "V");
+    lista(7, 502, 900001, "D");
+    lista(7, 502, 900001, "D");
+
+    // Whole discount taken off, fixed 1.5 %.
+    regra(QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL"),
+          QStringLiteral("'1100', 'S', 'S', 'I', 1.5"));
+    executa();
+
+    // 900001, OS 7: one sale row of 279.99 + 45.45 = 325.44 less 0.91 =
+    // 324.53 and one return row taking back 45.45 less 0.91 = 44.54. With OS 1's
+    // 300.00: 579.99 x 1.5 % = 8.69985 -> 8.70.
+    EXPECT_EQ(ordenados(900001), (QStringList{"1I -200.00 -20.00 -180.00 5.00", "1I 500.00 20.00 480.00 5.00",
+                                              "7I -45.45 -0.91 -44.54 0.00", "7I 325.44 0.91 324.53 0.00"}))
+        << "(sale, discount, net, franchise)";
+    confere(900001, 579.99, 1.5, 8.70);
+    // 900002 counts the same line once of its own: 1,950.00 + 279.99 =
+    // 2,229.99 x 1.5 % = 33.44985 -> 33.45.
+    confere(900002, 2229.99, 1.5, 33.45);
+}

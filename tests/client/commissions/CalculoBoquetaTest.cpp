@@ -150,7 +150,10 @@ TEST(CalculoBoqueta, ConditionsFiltersAndPackingListTypesInTheirPlaces)
         QStringLiteral("sum(sos.val_unitario * sos.quantidade) VALOR_VENDA"),
         QStringLiteral(" NOTA "),
         QStringLiteral("from OFI_TIPO_SERVICO TS,"),
-        QStringLiteral("inner join PEC_ROMANEIO ROM"),
+        // One row per requester and list type of the line's part, however
+        // many lists of that type carry it.
+        QStringLiteral("inner join (select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO"),
+        QStringLiteral("from PEC_ROMANEIO) ROM     on (ROM.EMPRESA = SOS.EMPRESA"),
         QStringLiteral("SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > 0)"),
         QStringLiteral("where SOS.SITUACAO = 'N'"),
         QStringLiteral("TS.TIPO_SERVICO_OS = 'I'"),

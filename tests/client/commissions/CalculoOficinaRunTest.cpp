@@ -273,6 +273,132 @@ TEST_F(CalculoOficinaRun, PartsWithInvoiceTaxesCountOnlyInvoicedLines)
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 20);
 }
 
+TEST_F(CalculoOficinaRun, ServiceTaxesOfOneWorkOrderNeverReachAnotherOfTheContact)
+{
+    // Contact 601 gets a second internal work order, 503 (closed 15/03), with
+    // one service line of 300.33 and its own service invoice 806 (PIS 2.51,
+    // COFINS 1.37).
+    const QStringList sql = {
+        QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
+                       "SERVICO_INTERNO, DTA_FIM_INTERNO) VALUES (7, 7, 503, 601, 1, 5, 9, %1)")
+            .arg(dia(15)),
+        "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 503, 1)",
+        "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+        "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES "
+        "(7, 7, 503, 1, 601, 'S1', 'INT', 81, 1, 300.33, 'N', 0, 0)",
+        QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                       "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, TIPO_OS, NRO_OS, "
+                       "TOT_SERVICOS, TOT_MERCADORIA) VALUES (7, 7, 806, 'U', 'O01', 1, 970001, 601, %1, 'F', 'I', 503, "
+                       "300.33, 0)")
+            .arg(dia(15)),
+        "INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+        "CONTADOR, ORDEM, SERVICO, MECANICO, VAL_PIS, VAL_COFINS, VAL_DESCONTO_FRANQUIA) VALUES "
+        "(7, 7, 806, 'U', 'O01', 1, 1, 'S1', 81, 2.51, 1.37, 0)",
+    };
+    for (const QString& s : sql)
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+
+    // PIS and COFINS taken off, total 1.5 %. 501: 1,000.00 less its two
+    // invoices' 10 + 5 + 7 + 3 = 25.00: 975.00, invoice 802. 503: 300.33 less
+    // 2.51 + 1.37 = 3.88: 296.45, invoice 806. Services 1,271.45 x 1.5 % =
+    // 19.07175 -> 19.07, parts 500.00 x 1.5 % = 7.50: 26.57.
+    const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 1.5, IMPOSTOS_SERVICOS = '110000'"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), 1271.45);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 26.57);
+    EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_SERVICOS"), 19.07);
+    TClientDataSet& d = motor->cdsAnaliticoOficina;
+    d.SetFilter(QStringLiteral("TIPO_VENDA = 'VS'"));
+    d.SetFiltered(true);
+    QStringList servicos;
+    for (d.First(); !d.Eof(); d.Next())
+        servicos << d.FieldByName(QStringLiteral("NRO_OS")).AsString() + u' ' +
+                        QString::number(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), 'f', 2) + u' ' +
+                        QString::number(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), 'f', 2) + u' ' +
+                        d.FieldByName(QStringLiteral("NOTA")).AsString();
+    d.SetFiltered(false);
+    servicos.sort();
+    EXPECT_EQ(servicos, (QStringList{"501 975.00 25.00 802", "502 90.00 0.00 0", "503 296.45 3.88 806"}));
+}
+
+TEST_F(CalculoOficinaRun, PartsReadThroughTheirInvoiceCountEachLineOnce)
+{
+    // Contact 601 gets a second internal work order, 503 (closed 15/03), with
+    // two lines of part 5001 at 1 x 250.00 and its own invoice 804 carrying
+    // two items of 5001 at 250.00 (PIS 4.13 and 4.12, ICMS 30.01 each). Every
+    // line of 501 and 503 thus has the price of three invoice items of its
+    // contact and kind; only its own work order's items decide whether it
+    // counts, and it counts once.
+    const QStringList sql = {
+        QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
+                       "SERVICO_INTERNO, DTA_FIM_INTERNO) VALUES (7, 7, 503, 601, 1, 5, 9, %1)")
+            .arg(dia(15)),
+        "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 503, 1)",
+        "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, "
+        "VAL_UNITARIO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 503, 1, 601, 5001, 'INT', 1, 250, "
+        "'N', 0, 0), (7, 7, 503, 2, 601, 5001, 'INT', 1, 250, 'N', 0, 0)",
+    };
+    for (const QString& s : sql)
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    // An internal parts invoice of 503 with its two items.
+    auto nota = [&](int numero, const char* status) {
+        const QStringList notas = {
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, TIPO_OS, NRO_OS, "
+                           "TOT_SERVICOS, TOT_MERCADORIA) VALUES (7, 7, %1, 'U', 'O01', 1, 970001, 601, %2, '%3', 'I', "
+                           "503, 0, 500)")
+                .arg(numero)
+                .arg(dia(15))
+                .arg(QString::fromLatin1(status)),
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS, VAL_PIS, "
+                           "VAL_COFINS, VAL_ICMS, VAL_IPI) VALUES (7, 7, %1, 'U', 'O01', 1, 1, 5001, 1, 250, 4.13, 0, "
+                           "30.01, 0), (7, 7, %1, 'U', 'O01', 1, 2, 5001, 1, 250, 4.12, 0, 30.01, 0)")
+                .arg(numero),
+        };
+        for (const QString& s : notas)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    };
+    nota(804, "F");
+
+    // PIS and ICMS taken off, total 1.5 %. 501: 500.00 less its own item's
+    // 8.00 + 60.00 = 432.00. 503: 500.00 less 4.13 + 4.12 = 8.25 and
+    // 30.01 + 30.01 = 60.02: 431.73. Parts 863.73 x 1.5 % = 12.95595 ->
+    // 12.96, services 1,000.00 x 1.5 % = 15.00: 27.96.
+    struct Caso {
+        const char* nome;
+        const char* nota;  // a further invoice of 503 (its number), or none
+    } casos[] = {
+        {"duas linhas de uma peca em dois itens", nullptr},
+        // Internal invoices are matched cancelled or not: the cancelled 805
+        // and 804 issued again carry the same items, and each line still
+        // counts once.
+        {"nota interna cancelada e emitida de novo", "805"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.nota)
+            nota(QString::fromLatin1(c.nota).toInt(), "C");
+        const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 1.5, IMPOSTOS_PECAS = '10100'"));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PECAS"), 863.73);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), 1000);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 27.96);
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_PECAS_OFICINA"), 12.96);
+        TClientDataSet& d = motor->cdsAnaliticoOficina;
+        d.SetFilter(QStringLiteral("TIPO_VENDA = 'VP'"));
+        d.SetFiltered(true);
+        QStringList pecas;
+        for (d.First(); !d.Eof(); d.Next())
+            pecas << d.FieldByName(QStringLiteral("NRO_OS")).AsString() + u' ' +
+                         QString::number(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), 'f', 2) + u' ' +
+                         QString::number(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), 'f', 2);
+        d.SetFiltered(false);
+        pecas.sort();
+        EXPECT_EQ(pecas, (QStringList{"501 432.00 68.00", "503 431.73 68.27"}));
+    }
+}
+
 TEST_F(CalculoOficinaRun, FranchiseBaseByWhatTheRuleConsidersWithDiscountShares)
 {
     // Franchise 200 with a discount of 20: value 180; services' share

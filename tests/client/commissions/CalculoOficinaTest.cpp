@@ -161,10 +161,11 @@ TEST(CalculoOficina, ServiceTaxesSummedPerContactAndKindSoLinesCountOnce)
     Montagem m;
     m.le({{QStringLiteral("IMPOSTOS_SERVICOS"), QStringLiteral("100000")}});
     const QString& s = m.po().sPvSql_VendaMaodeObraOFI;
-    // The invoices of a contact and kind are summed before the join, so the
-    // work order's group has one invoice row.
-    EXPECT_TRUE(s.contains(QStringLiteral("group by FMC.EMPRESA, FMC.REVENDA, FMC.CONTATO, FMC.TIPO_OS) FMS")));
-    EXPECT_TRUE(s.contains(QStringLiteral("and FMS.contato = sos.contato      and FMS.tipo_os = ts.tipo_servico_os")));
+    // The invoices of a work order, contact and kind are summed before the
+    // join, so the work order's group has one invoice row, its own.
+    EXPECT_TRUE(s.contains(QStringLiteral("group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS) FMS")));
+    EXPECT_TRUE(s.contains(QStringLiteral("and FMS.NRO_OS = SOS.NRO_OS      and FMS.contato = sos.contato      and "
+                                          "FMS.tipo_os = ts.tipo_servico_os")));
     EXPECT_TRUE(s.endsWith(QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
                                           "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL")));
 }
@@ -185,7 +186,15 @@ TEST(CalculoOficina, PartsInvoiceJoinsPerKind)
         EXPECT_EQ(tipos(s), QString::fromLatin1(c.tipo));
         EXPECT_EQ(s.contains(QStringLiteral("fmc.tot_mercadoria > 0")), c.mercadoria) << c.tipo;
         EXPECT_EQ(s.contains(QStringLiteral("FMC.STATUS <> 'C'")), c.cancelada) << c.tipo;
-        EXPECT_EQ(s.contains(QStringLiteral("FMI.VAL_UNITARIO_ITEM_4CASAS = SOS.VAL_UNITARIO")), c.preco) << c.tipo;
+        EXPECT_EQ(s.contains(QStringLiteral("FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO")), c.preco) << c.tipo;
+        // Only the invoices of the line's own work order, and one row per
+        // line however many items match it.
+        EXPECT_TRUE(s.contains(QStringLiteral("FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = LIN.CONTATO"))) << c.tipo;
+        EXPECT_TRUE(s.contains(QStringLiteral("where TSL.TIPO_SERVICO_OS = '") + QString::fromLatin1(c.tipo) +
+                               QStringLiteral("'                 group by LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, "
+                                              "LIN.ORDEM) FMI      on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = "
+                                              "SOS.REVENDA and FMI.NRO_OS = SOS.NRO_OS and FMI.ORDEM = SOS.ORDEM) ")))
+            << c.tipo;
     }
 }
 

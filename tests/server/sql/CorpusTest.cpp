@@ -1086,6 +1086,64 @@ TEST_F(Corpus, WorkshopServicesCountEachLineOnceWithOrWithoutInvoiceTaxes)
     }
 }
 
+namespace {
+
+// Plain SQLite: the consultants' part lines of the four kinds closed in the
+// period that an item of an invoice of their own work order, contact and kind
+// carries (internal and external: at the line's unit price and with goods on
+// the invoice; external: not cancelled; warranty: with goods), each line once.
+const char* const kPecasOficinaFaturadas = R"SQL(
+select coalesce(sum(p.VAL_UNITARIO * p.QUANTIDADE - coalesce(p.VAL_DESCONTO, 0)), 0), count(distinct o.NRO_OS)
+  from OFI_PECA_OS p
+  join OFI_TIPO_SERVICO t on t.EMPRESA = p.EMPRESA and t.REVENDA = p.REVENDA and t.TIPO_SERVICO = p.TIPO_SERVICO
+  join OFI_ORDEM_SERVICO o on o.EMPRESA = p.EMPRESA and o.REVENDA = p.REVENDA and o.NRO_OS = p.NRO_OS
+  join PEC_ITEM_ESTOQUE i on i.EMPRESA = p.EMPRESA and i.ITEM_ESTOQUE = p.ITEM_ESTOQUE
+  join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
+  join FAT_VENDEDOR v on v.EMPRESA = a.EMPRESA and v.REVENDA = a.REVENDA and v.VENDEDOR = a.VENDEDOR
+  join GER_USUARIO u on u.USUARIO = v.USUARIO
+  join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
+ where p.SITUACAO = 'N' and o.EMPRESA = 1 and o.REVENDA = 1 and o.SITUACAO_OS <> 7
+   and v.USUARIO in (select USUARIO from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1)
+   and ((t.TIPO_SERVICO_OS = 'I' and o.SERVICO_INTERNO = 9 and o.DTA_FIM_INTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'E' and o.SERVICO_EXTERNO = 9 and o.DTA_FIM_EXTERNO between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'G' and o.SERVICO_GARANTIA = 9 and o.DTA_FIM_GARANTIA between 45717 and 45747)
+     or (t.TIPO_SERVICO_OS = 'R' and o.SERVICO_REVISAO = 9 and o.DTA_FIM_REVISAO between 45717 and 45747))
+   and exists (select 1 from FAT_MOVIMENTO_CAPA f
+                 join FAT_MOVIMENTO_ITEM m on m.EMPRESA = f.EMPRESA and m.REVENDA = f.REVENDA
+                  and m.NUMERO_NOTA_FISCAL = f.NUMERO_NOTA_FISCAL and m.SERIE_NOTA_FISCAL = f.SERIE_NOTA_FISCAL
+                  and m.TIPO_TRANSACAO = f.TIPO_TRANSACAO and m.CONTADOR = f.CONTADOR
+                where f.EMPRESA = p.EMPRESA and f.REVENDA = p.REVENDA and f.NRO_OS = p.NRO_OS
+                  and f.CONTATO = p.CONTATO and f.TIPO_OS = t.TIPO_SERVICO_OS and m.ITEM_ESTOQUE = p.ITEM_ESTOQUE
+                  and (t.TIPO_SERVICO_OS = 'R' or f.TOT_MERCADORIA > 0)
+                  and (t.TIPO_SERVICO_OS <> 'E' or f.STATUS <> 'C')
+                  and (t.TIPO_SERVICO_OS not in ('I', 'E') or m.VAL_UNITARIO_ITEM_4CASAS = p.VAL_UNITARIO))
+)SQL";
+
+}  // namespace
+
+TEST_F(Corpus, WorkshopPartsReadThroughTheirInvoiceCountEachLineOnce)
+{
+    const QList<QVariantList> plano = Raw(kPecasOficinaFaturadas);
+    ASSERT_GT(plano[0][1].toLongLong(), 0);
+    // The demo has work orders with two lines of one part at one price, each
+    // line matching both invoice items.
+    ASSERT_GT(RawCount("select count(*) from (select 1 from OFI_PECA_OS where EMPRESA = 1 and REVENDA = 1 "
+                       "group by NRO_OS, ITEM_ESTOQUE, VAL_UNITARIO having count(*) > 1)"),
+              0);
+    const Oficina o(vendedores,
+                    {{QStringLiteral("TIPO_OS"), QStringLiteral("11110")},
+                     {QStringLiteral("TIPO_COMISSAO"), QStringLiteral("C")},
+                     {QStringLiteral("IMPOSTOS_PECAS"), QStringLiteral("10000")}},
+                    true);
+    const server::QueryResult r = Run(o.po().sPvSql_VendaPecaOFI);
+    EXPECT_NEAR(Sum(r, "VALOR_VENDA"), plano[0][0].toDouble(), 0.005);
+    QSet<QString> ordens;
+    for (const QVariantList& row : r.rows)
+        ordens.insert(row[r.columnIndex(QStringLiteral("NRO_OS"))].toString());
+    EXPECT_EQ(ordens.size(), plano[0][1].toLongLong());
+    EXPECT_EQ(TypeOf(r, "VAL_PIS"), server::SqlType::Float);
+}
+
 // Scheduling calculator: both statements for each date choice, with and
 // without a revision-type list (dealership 1.1, no salesperson or status
 // filter: a team rule without a team).
@@ -1162,14 +1220,19 @@ QString Agendamento(char tipo, bool revisao)
          QStringLiteral("  inner join GER_USUARIO USU on USU.USUARIO = CC.USUARIO_ABRIU  inner join OFI_ATENDIMENTO ATE "
                         "on ATE.EMPRESA = CC.EMPRESA and ATE.REVENDA = CC.REVENDA and ATE.CONTATO = CC.CONTATO ");
     if (!porTipo) {
+        // By closing date only the orders closed in the period are joined.
         s += QStringLiteral(
-            "  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
-            "OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
-            "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
-            "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
-            "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA  "
-            "                    from OFI_SERVICO_OS                     group by EMPRESA, REVENDA, NRO_OS) SER on "
-            "SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS ");
+                 "  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
+                 "OS.CONTATO = ATE.CONTATO") +
+             (tipo == 'O' ? QStringLiteral(" and OS.DTA_ENCERRAMENTO between ") + kIni + QStringLiteral(" and ") + kFim
+                          : QString()) +
+             QStringLiteral(
+                 "  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
+                 "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
+                 "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
+                 "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) "
+                 "VALOR_VENDA                      from OFI_SERVICO_OS                     group by EMPRESA, REVENDA, "
+                 "NRO_OS) SER on SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS ");
     } else {
         auto grupo = [](const char* tabela, const char* linha, const char* valor, const char* alias) {
             return QStringLiteral("  left outer join (select %2.EMPRESA, %2.REVENDA, %2.NRO_OS, TS.TIPO_SERVICO_OS, "
@@ -1244,8 +1307,10 @@ QByteArray AgendamentoPlano(char tipo, bool revisao)
     sql += "join GER_USUARIO u on u.USUARIO = c.USUARIO_ABRIU "
            "join OFI_ATENDIMENTO a on a.EMPRESA = c.EMPRESA and a.REVENDA = c.REVENDA and a.CONTATO = c.CONTATO ";
     sql += tipo == 'T' ? "join " : "left join ";
-    sql += "OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO "
-           "where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R') ";
+    sql += "OFI_ORDEM_SERVICO o on o.EMPRESA = a.EMPRESA and o.REVENDA = a.REVENDA and o.CONTATO = a.CONTATO ";
+    if (tipo == 'O')
+        sql += "and o.DTA_ENCERRAMENTO between 45717 and 45747 ";
+    sql += "where c.EMPRESA = 1 and c.REVENDA = 1 and c.ORIGEM in ('O', 'R') ";
     if (tipo == 'A')
         sql += "and a.DTA_AGENDAMENTO >= 45717 + 1.0/1440 and a.DTA_AGENDAMENTO <= 45747 + 1439.0/1440 ";
     else if (tipo == 'C')
@@ -1361,7 +1426,8 @@ QString SelectBoqueta(const TipoOS& t, const QString& solicitantes)
                "CAC_CONTATO CCO,        OFI_ATENDIMENTO ATE,        OFI_ORDEM_SERVICO OS  inner join OFI_PECA_OS SOS     on "
                "(SOS.EMPRESA = OS.EMPRESA    and SOS.REVENDA = OS.REVENDA    and SOS.NRO_OS  = OS.NRO_OS)  inner join "
                "PEC_ITEM_ESTOQUE PIE     on (PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner "
-               "join PEC_ROMANEIO ROM     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = "
+               "join (select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO                from "
+               "PEC_ROMANEIO) ROM     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = "
                "SOS.NRO_OS    and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE    and SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > "
                "0)  where SOS.SITUACAO = 'N'    and TS.EMPRESA = SOS.EMPRESA    and TS.REVENDA = SOS.REVENDA    and "
                "TS.TIPO_SERVICO = SOS.TIPO_SERVICO    and TS.TIPO_SERVICO_OS = '") +
@@ -1380,7 +1446,8 @@ QString SelectBoqueta(const TipoOS& t, const QString& solicitantes)
 }
 
 // Plain SQLite: per kind, the rows (work order, requester, list type) and
-// their line values, returns negated, and the number of return rows.
+// their line values, each line once per requester and list type however
+// many lists carry its part, returns negated, and the number of return rows.
 const char* const kBoquetaPlana = R"SQL(
 select count(*), coalesce(sum(case when TIPO = 'D' then -v else v end), 0), coalesce(sum(TIPO = 'D'), 0) from (
 select r.TIPO, sum(l.VAL_UNITARIO * l.QUANTIDADE) v
@@ -1388,7 +1455,8 @@ select r.TIPO, sum(l.VAL_UNITARIO * l.QUANTIDADE) v
   join OFI_PECA_OS l on l.EMPRESA = o.EMPRESA and l.REVENDA = o.REVENDA and l.NRO_OS = o.NRO_OS
    and l.QTD_DEVOLVIDA = 0 and l.QUANTIDADE > 0 and l.SITUACAO = 'N'
   join PEC_ITEM_ESTOQUE i on i.EMPRESA = l.EMPRESA and i.ITEM_ESTOQUE = l.ITEM_ESTOQUE
-  join PEC_ROMANEIO r on r.EMPRESA = l.EMPRESA and r.REVENDA = l.REVENDA and r.NRO_OS = l.NRO_OS and r.ITEM_ESTOQUE = l.ITEM_ESTOQUE
+  join (select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO from PEC_ROMANEIO) r
+    on r.EMPRESA = l.EMPRESA and r.REVENDA = l.REVENDA and r.NRO_OS = l.NRO_OS and r.ITEM_ESTOQUE = l.ITEM_ESTOQUE
   join OFI_TIPO_SERVICO t on t.EMPRESA = l.EMPRESA and t.REVENDA = l.REVENDA and t.TIPO_SERVICO = l.TIPO_SERVICO and t.TIPO_SERVICO_OS = '%L'
   join OFI_ATENDIMENTO a on a.EMPRESA = o.EMPRESA and a.REVENDA = o.REVENDA and a.CONTATO = o.CONTATO
   join CAC_CONTATO c on c.EMPRESA = a.EMPRESA and c.REVENDA = a.REVENDA and c.CONTATO = a.CONTATO
@@ -1431,6 +1499,11 @@ TEST_F(Corpus, CounterPartsForEachKindCombination)
                        "and not exists (select 1 from PEC_ROMANEIO s where s.EMPRESA = r.EMPRESA and s.REVENDA = r.REVENDA "
                        "and s.NRO_OS = r.NRO_OS and s.ITEM_ESTOQUE = r.ITEM_ESTOQUE and s.SOLICITANTE = r.SOLICITANTE "
                        "and s.TIPO = 'V')"),
+              0);
+    // ... and parts of one work order handed out on several sale lists of one
+    // requester (two lines of one part), each line counted once per list type.
+    EXPECT_GT(RawCount("select count(*) from (select 1 from PEC_ROMANEIO where EMPRESA = 1 and REVENDA = 1 "
+                       "group by NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO having count(*) > 1)"),
               0);
     EXPECT_EQ(RawCount("select count(*) from MCC_REGRA_BOQUETA B join MCC_COMISSAO_REGRA C on C.COD_REGRA = B.COD_REGRA "
                        "where B.TIPO_OS = '0000'"),
