@@ -2,11 +2,15 @@
 // with the demo database: a scheme is deleted with its rule links or, when
 // paid in some period, not at all; a deleted scheme's code is never handed
 // out again; a new scheme's grey yes/no boxes are stored as "N".
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/FindRegistro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "platform/ui/DBControls.h"
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBNavigator.h"
@@ -144,6 +148,40 @@ TEST_F(FormulaCadastro, NovaFormulaGuardaNNasCaixasNaoMarcadas)
                                    "coalesce(PERMISSAO, '?') from MCC_COMISSAO") +
                     Onde(1, codigo)),
               QStringLiteral("SEM DSR|N|N|N"));
+}
+
+// A new scheme's company chosen, then its picker again with "ZZZ" in the
+// Localizar box: OK with no row shown chooses nothing, the company stays in
+// the edit and in the row, and the scheme is saved under it.
+TEST_F(FormulaCadastro, OkSemLinhaNaEscolhaDaEmpresaNaoMudaNada)
+{
+    Clica(nbInsert);
+    TClientDataSet& comissao = dm.cdsComissao;
+    ASSERT_EQ(comissao.State(), dsInsert);
+    const int codigo = comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("empresa mantida"));
+    for (auto [edit, valor] : {std::pair{tela->edtEmpresa, "1"}, std::pair{tela->edtRevenda, "2"}}) {
+        edit->edit()->setFocus();
+        QTest::keyClicks(edit->edit(), QString::fromLatin1(valor));
+        QTest::keyClick(edit->edit(), Qt::Key_Tab);
+    }
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog* d) {
+        d->show();
+        ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
+        QTest::keyClicks(grade->findEdit(), QStringLiteral("ZZZ"));
+        grade->applyPendingFind();
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+        return mrCancel;  // only the click on OK confirms
+    });
+    QTest::mouseClick(tela->edtEmpresa->botao(), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(tela->edtEmpresa->edit()->text(), QStringLiteral("1"));
+    EXPECT_EQ(comissao.FieldByName(QStringLiteral("EMPRESA")).AsString(), QStringLiteral("1"));
+    comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+    Clica(nbPost);
+    ASSERT_EQ(comissao.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + Onde(2, codigo)), QStringLiteral("EMPRESA MANTIDA"));
 }
 
 }  // namespace
