@@ -9,6 +9,7 @@
 #include <memory>
 #include <tuple>
 
+#include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBDatePicker.h"
 #include "client/session/uAplicacao.h"
@@ -156,6 +157,13 @@ void TfrmMntPeriodo::initForm()
 {
     dtsCadastro->SetDataSet(&dm_.cdsPeriodo);
     TfrmMntPadrao::initForm();
+    commissions::habilitaChave(dm_.cdsPeriodo, {edtChave});
+}
+
+void TfrmMntPeriodo::dtsCadastroStateChange()
+{
+    commissions::habilitaChave(dm_.cdsPeriodo, {edtChave});
+    TfrmMntPadrao::dtsCadastroStateChange();
 }
 
 // A new period, and a stored one whose days change, must keep clear of the

@@ -2,7 +2,8 @@
 // TfrmMntPeriodo, the maintenance of the calculation periods (MCC_PERIODO):
 // a code with a first and a last day. Periods never share a day, so a post is
 // checked against the days of the other stored periods, which the database
-// lists one row a day ("day list").
+// lists one row a day ("day list"). Paid results and extra movements name a
+// period by its code, so the code is typed only while the period is new.
 //
 // The checks themselves are GUI-free (namespace commissions) and are shared
 // with the vacations screen, whose absences follow the same rule per user.
@@ -65,6 +66,7 @@ public:
 
     void initForm() override;  // FormCreate
     virtual void navCadastroBeforeAction(TNavigateBtn Button);
+    void dtsCadastroStateChange() override;
 
 private:
     TdmVazozidizIzovezodazor& dm_;

@@ -194,6 +194,7 @@ void TfrmMntRegra::initForm()
     regra.CommandText = QStringLiteral("select * from MCC_REGRA where COD_REGRA = -1  ");
     regra.Open();
     modeloResultado_->SetDataSet(&regra);
+    commissions::habilitaChave(regra, {edtCodigo});
 }
 
 void TfrmMntRegra::FormShow()
@@ -331,6 +332,9 @@ void TfrmMntRegra::habilitaPagina(int pagina, bool habilita)
 
 void TfrmMntRegra::dtsCadastroStateChange()
 {
+    // The code names the rule's kind row, its scheme links and its paid
+    // results: typed only while the rule is new.
+    commissions::habilitaChave(dm_->cdsRegra, {edtCodigo});
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
     const int pagina = pgcTipoRegra->currentIndex();
     if (pagina < 0 || pagina >= kPaginasTipo || !pgcTipoRegra->isTabVisible(pagina))

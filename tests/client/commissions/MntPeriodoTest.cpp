@@ -358,10 +358,8 @@ namespace {
 
 using comissao::Cadastro;
 
-// The key edit of a new period: at most 9 characters, a code that is not a
-// number answered in Portuguese when the edit is left (the focus stays), and
-// the text typed given up by ✖ or F9 without the error again.
-class MntPeriodoChave : public Cadastro {
+// The screen shown and active on the demo periods.
+class TelaPeriodo : public Cadastro {
 protected:
     void SetUp() override
     {
@@ -387,6 +385,11 @@ protected:
 
     QPointer<TfrmMntPeriodo> form;
 };
+
+// The key edit of a new period: at most 9 characters, a code that is not a
+// number answered in Portuguese when the edit is left (the focus stays), and
+// the text typed given up by ✖ or F9 without the error again.
+using MntPeriodoChave = TelaPeriodo;
 
 TEST_F(MntPeriodoChave, TheCodeTakesNineCharacters)
 {
@@ -426,6 +429,32 @@ TEST_F(MntPeriodoChave, ACodeThatIsNotANumberIsAnsweredInPortugueseAndCancelDrop
         form->edtInicio->SetFocus();  // leaving the key edit asks nothing either
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
     }
+}
+
+// A stored period's code is what the paid results and the extra movements
+// name, so it is typed only while the period is new: 202503 clicked and
+// 202599 typed over its code leaves the period browsed and stored as it was.
+TEST_F(MntPeriodoChave, AStoredPeriodsCodeTakesNoTyping)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), 202503));
+    QTest::mouseClick(form->edtChave, Qt::LeftButton);
+    QTest::keyClick(form->edtChave, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->edtChave, QStringLiteral("202599"));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(form->edtChave->text(), QStringLiteral("202503"));
+    QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202503")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202599")), 0);
+    // Editing its days leaves the code closed; "+" opens it.
+    QTest::mouseClick(form->navCadastro->Button(nbEdit), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsEdit);
+    EXPECT_TRUE(form->edtChave->isReadOnly());
+    QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+    QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsInsert);
+    EXPECT_FALSE(form->edtChave->isReadOnly());
+    QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
 }
 
 }  // namespace

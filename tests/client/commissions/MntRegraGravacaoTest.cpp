@@ -154,6 +154,38 @@ TEST_F(RegraGravacao, FaixaSemLimiteFinalNaoGrava)
               1);
 }
 
+// A stored rule's code is what its kind row, its scheme links and its paid
+// results name, so it is typed only while the rule is new: 99999 typed over
+// the code of a rule the schemes use leaves it browsed and stored as it was.
+TEST_F(RegraGravacao, OCodigoDeUmaRegraGravadaNaoSeDigita)
+{
+    const int codigo = Regra("BOQUETA");
+    const QString vinculos = QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where COD_REGRA = %1");
+    const int formulas = Conta(vinculos.arg(codigo));
+    ASSERT_GT(formulas, 0);
+    AbrePelaGrade(codigo);
+    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtCodigo, QStringLiteral("99999"));
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    Clica(nbPost);
+    for (const char* tabela : {"MCC_REGRA", "MCC_REGRA_BOQUETA"}) {
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo)), 1)
+            << tabela;
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = 99999").arg(QString::fromLatin1(tabela))), 0) << tabela;
+    }
+    EXPECT_EQ(Conta(vinculos.arg(codigo)), formulas);
+    Clica(nbEdit);
+    ASSERT_EQ(dm.cdsRegra.State(), dsEdit);
+    EXPECT_TRUE(tela->edtCodigo->isReadOnly());
+    Clica(nbCancel);
+    Clica(nbInsert);
+    ASSERT_EQ(dm.cdsRegra.State(), dsInsert);
+    EXPECT_FALSE(tela->edtCodigo->isReadOnly());
+    Clica(nbCancel);
+}
+
 // An upper limit of 0 holds no value above a start of 0 or none, so such a
 // band in use never pays and is refused like one without its limit; a band of
 // one value above 0 ("1 até 1", one vehicle) pays and is saved. The demo's
