@@ -259,6 +259,7 @@ void TfrmMntFormulaComissao::initForm()
     edtRevendaBeforeFind();
     edtEmpresa->Open();
     edtRevenda->Open();
+    commissions::habilitaChave(comissao, {edtCodigo}, {edtEmpresa, edtRevenda});
     habilitaBotoesRegra();
 }
 
@@ -499,6 +500,10 @@ bool TfrmMntFormulaComissao::ExcluiFormula()
 
 void TfrmMntFormulaComissao::dtsCadastroStateChange()
 {
+    // Company, dealership and code name the scheme's rule links and paid
+    // results: typed only while it is new, before the base screen focuses
+    // "Empresa".
+    commissions::habilitaChave(dm_->cdsComissao, {edtCodigo}, {edtEmpresa, edtRevenda});
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
     habilitaBotoesRegra();
 }

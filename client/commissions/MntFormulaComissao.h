@@ -5,7 +5,9 @@
 // cdsComissao and its handlers, except deleting a scheme, which removes its
 // rule links and the scheme in one server transaction and is refused while
 // the scheme has a paid period; rules are attached and detached only through
-// the server methods IncluiComissaoRegra and ExcluiComissaoRegra.
+// the server methods IncluiComissaoRegra and ExcluiComissaoRegra. Company,
+// dealership and code, which the links and paid results name, are typed only
+// while a scheme is new.
 #include <QString>
 
 #include "client/components/MntPadraoAvaCxGrid.h"

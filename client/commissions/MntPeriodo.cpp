@@ -9,8 +9,10 @@
 #include <memory>
 #include <tuple>
 
+#include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBDatePicker.h"
+#include "client/components/TecladoCadastro.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFormularios.h"
@@ -144,6 +146,8 @@ TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     layCentral->addStretch();
 
     navCadastro->BeforeAction = [this](::TDBNavigator&, TNavigateBtn b) { navCadastroBeforeAction(b); };
+    // The period's delete asks once, in navCadastroBeforeAction.
+    navCadastro->ConfirmDelete = false;
 }
 
 TfrmMntPeriodo::~TfrmMntPeriodo()
@@ -156,12 +160,82 @@ void TfrmMntPeriodo::initForm()
 {
     dtsCadastro->SetDataSet(&dm_.cdsPeriodo);
     TfrmMntPadrao::initForm();
+    commissions::habilitaChave(dm_.cdsPeriodo, {edtChave});
+}
+
+void TfrmMntPeriodo::dtsCadastroStateChange()
+{
+    commissions::habilitaChave(dm_.cdsPeriodo, {edtChave});
+    TfrmMntPadrao::dtsCadastroStateChange();
+}
+
+void TfrmMntPeriodo::EditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
+{
+    // Ctrl+Delete deletes the period the navigator's way, with its check.
+    if (components::acaoTeclaCadastro(key, shift, dtsCadastro->State()) != components::AcaoTecla::Exclui) {
+        TfrmMntPadrao::EditKeyDown(sender, key, shift);
+        return;
+    }
+    key = 0;
+    navCadastro->BtnClick(nbDelete);
+}
+
+QString TfrmMntPeriodo::RecusaPeriodoEmUso(const QString& codigo)
+{
+    // Every paid-result table, not only the marker of a paid scheme: a
+    // payment that stopped midway leaves rows without it.
+    static const char* const kTabelasPagas[] = {"MCC_COMISSAO_PERIODO",       "MCC_RESUMO_PERIODO",
+                                                "MCC_REGRA_COMISSAO_PERIODO", "MCC_VEICULOS_PERIODO",
+                                                "MCC_PECAS_PERIODO",          "MCC_OFICINA_PERIODO",
+                                                "MCC_BOQUETA_PERIODO"};
+    QStringList pagas;
+    for (const char* tabela : kTabelasPagas)
+        pagas << QStringLiteral("select EMPRESA, REVENDA, COD_COMISSAO from %1 where COD_PERIODO = %2")
+                     .arg(QLatin1String(tabela), codigo);
+    const std::unique_ptr<TClientDataSet> formulas =
+        commissions::consulta(pagas.join(QStringLiteral(" union ")) + QStringLiteral(" order by 1, 2, 3"));
+    QStringList chaves;
+    for (formulas->First(); !formulas->Eof(); formulas->Next())
+        chaves << formulas->Fields(0).AsString() + QLatin1Char('.') + formulas->Fields(1).AsString() + QLatin1Char('.') +
+                      formulas->Fields(2).AsString();
+    const std::unique_ptr<TClientDataSet> extras = commissions::consulta(
+        QStringLiteral("select count(*) QTDE from MCC_MOVIMENTO_EXTRA where COD_PERIODO = ") + codigo);
+    QStringList motivos;
+    if (!chaves.isEmpty())
+        motivos << QStringLiteral("comissão paga na(s) fórmula(s) ") + chaves.join(QStringLiteral(", "));
+    if (extras->Fields(0).AsInteger() > 0)
+        motivos << QStringLiteral("movimento(s) extra(s)");
+    if (motivos.isEmpty())
+        return {};
+    return QStringLiteral("O período %1 não pode ser excluído: possui %2.").arg(codigo, motivos.join(QStringLiteral(" e ")));
+}
+
+bool TfrmMntPeriodo::ExcluiPeriodo()
+{
+    TClientDataSet& ds = dm_.cdsPeriodo;
+    if (!ds.Active() || ds.IsEmpty())
+        return false;
+    const QString codigo = QString::number(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger());
+    // The period first: asked after its delete, the check sees every payment
+    // and movement another user stored before it.
+    if (!commissions::excluiEmTransacao({QStringLiteral(" delete from MCC_PERIODO where COD_PERIODO = ") + codigo},
+                                        [&] { return RecusaPeriodoEmUso(codigo); }))
+        return false;
+    commissions::descartaLinhaExcluida(ds);
+    return true;
 }
 
 // A new period, and a stored one whose days change, must keep clear of the
 // days of every other period.
 void TfrmMntPeriodo::navCadastroBeforeAction(TNavigateBtn Button)
 {
+    if (Button == nbDelete) {
+        if (!dm_.cdsPeriodo.IsEmpty() &&
+            ui::messageDialog(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+            ExcluiPeriodo();
+        // The navigator deletes nothing itself.
+        Abort();
+    }
     if (Button != nbPost || !dtsCadastro->Editing())
         return;
     TClientDataSet& ds = *dtsCadastro->DataSet();

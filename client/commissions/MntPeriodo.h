@@ -2,7 +2,9 @@
 // TfrmMntPeriodo, the maintenance of the calculation periods (MCC_PERIODO):
 // a code with a first and a last day. Periods never share a day, so a post is
 // checked against the days of the other stored periods, which the database
-// lists one row a day ("day list").
+// lists one row a day ("day list"). Paid results and extra movements name a
+// period by its code: the code is typed only while the period is new, and a
+// period they name is not deleted.
 //
 // The checks themselves are GUI-free (namespace commissions) and are shared
 // with the vacations screen, whose absences follow the same rule per user.
@@ -65,6 +67,16 @@ public:
 
     void initForm() override;  // FormCreate
     virtual void navCadastroBeforeAction(TNavigateBtn Button);
+    void EditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift) override;
+    void dtsCadastroStateChange() override;
+
+    // Deletes the current period in one server transaction, unless paid
+    // commissions or extra movements name it. False (after the message) when
+    // not deleted.
+    bool ExcluiPeriodo();
+    // The text that refuses deleting the period `codigo` while paid results
+    // (naming their schemes) or extra movements name it; empty when none do.
+    static QString RecusaPeriodoEmUso(const QString& codigo);
 
 private:
     TdmVazozidizIzovezodazor& dm_;

@@ -194,6 +194,7 @@ void TfrmMntRegra::initForm()
     regra.CommandText = QStringLiteral("select * from MCC_REGRA where COD_REGRA = -1  ");
     regra.Open();
     modeloResultado_->SetDataSet(&regra);
+    commissions::habilitaChave(regra, {edtCodigo});
 }
 
 void TfrmMntRegra::FormShow()
@@ -331,6 +332,9 @@ void TfrmMntRegra::habilitaPagina(int pagina, bool habilita)
 
 void TfrmMntRegra::dtsCadastroStateChange()
 {
+    // The code names the rule's kind row, its scheme links and its paid
+    // results: typed only while the rule is new.
+    commissions::habilitaChave(dm_->cdsRegra, {edtCodigo});
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
     const int pagina = pgcTipoRegra->currentIndex();
     if (pagina < 0 || pagina >= kPaginasTipo || !pgcTipoRegra->isTabVisible(pagina))
@@ -376,7 +380,9 @@ QString TfrmMntRegra::faixasSemLimite(int pagina) const
 {
     // The calculation takes a band only for a value between both its limits:
     // a band with a start, a percentage or a value but no upper limit (or one
-    // below its start) would never pay. An empty or zero entry is no use.
+    // below its start, or 0 above a start of 0 or none) would never pay. An
+    // empty or zero entry is no use. A band of one value above 0 ("1 até 1",
+    // one unit sold) pays.
     const TClientDataSet& ds = datasetTipo(pagina);
     if (!ds.Active())
         return {};
@@ -391,7 +397,10 @@ QString TfrmMntRegra::faixasSemLimite(int pagina) const
         bool emUso = preenchido(inicio.FieldName);
         for (const QString& resultado : FFaixas[pagina].resultados)
             emUso = emUso || preenchido(resultado.arg(n));
-        const bool semLimite = fim.IsNull() ? emUso : !inicio.IsNull() && fim.AsFloat() < inicio.AsFloat();
+        const bool semInicio = inicio.IsNull() || inicio.AsFloat() == 0;
+        const bool semLimite = fim.IsNull() || (fim.AsFloat() == 0 && semInicio)
+                                   ? emUso
+                                   : !inicio.IsNull() && fim.AsFloat() < inicio.AsFloat();
         if (semLimite)
             faltam += QStringLiteral(" Faixa %1 - Valor Final,").arg(n);
     }

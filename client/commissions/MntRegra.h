@@ -6,7 +6,8 @@
 // the server through the commission data module's handlers, except deleting a
 // rule, which removes its cost-formula lines, its parameter rows and its header
 // in one server transaction (so a refused delete leaves the rule whole); a
-// rule a scheme uses is not deleted.
+// rule a scheme uses is not deleted. The code is typed only while a rule is
+// new (what names a stored rule names it by its code).
 // "Duplicar" copies the rule on screen under a new code (MntRegraDuplica.cpp).
 //
 // Opened from the main window, from the scheme screen and from the calculation

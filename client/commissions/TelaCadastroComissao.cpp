@@ -3,11 +3,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 
+#include "client/components/EditSelRegistro.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
@@ -181,6 +183,28 @@ void descartaLinhaExcluida(TClientDataSet& ds)
         throw;
     }
     ds.AfterDelete = depois;
+}
+
+bool registroNovo(const TClientDataSet& ds)
+{
+    return ds.State() == dsInsert || (ds.State() == dsEdit && ds.UpdateStatus() == usInserted);
+}
+
+void habilitaChave(const TClientDataSet& ds, std::initializer_list<TDBEdit*> edits,
+                   std::initializer_list<TEditSelRegistro*> seletores)
+{
+    const bool novo = registroNovo(ds);
+    for (TDBEdit* edit : edits) {
+        edit->SetReadOnly(!novo);
+        if (novo) {
+            edit->setPalette(QPalette());
+            edit->unsetCursor();
+        } else {
+            ui::showAsReadOnly(edit);
+        }
+    }
+    for (TEditSelRegistro* seletor : seletores)
+        seletor->SetEnabled(novo);
 }
 
 }  // namespace commissions

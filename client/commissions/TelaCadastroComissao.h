@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "client/commissions/TelasComissao.h"
@@ -19,6 +20,7 @@ class QWidget;
 class TClientDataSet;
 class TDBEdit;
 class TDataSource;
+class TEditSelRegistro;
 class TSelRegistro;
 class TfrmMntPadraoAvaCxGrid;
 
@@ -81,5 +83,16 @@ std::unique_ptr<TClientDataSet> consulta(const QString& comando);
 // Drops the current row of `ds` that the server has already deleted, leaving
 // no change behind to apply.
 void descartaLinhaExcluida(TClientDataSet& ds);
+
+// Whether the current record of `ds` is not stored yet: being inserted, or an
+// insert the server refused, back in editing.
+bool registroNovo(const TClientDataSet& ds);
+
+// The rows that name a stored record (links, paid results, movements) name it
+// by its key, so its key is typed only while the record is new: the key
+// edits take typing then, and otherwise show the key greyed. Called on every
+// state change of `ds`.
+void habilitaChave(const TClientDataSet& ds, std::initializer_list<TDBEdit*> edits,
+                   std::initializer_list<TEditSelRegistro*> seletores = {});
 
 }  // namespace commissions

@@ -48,15 +48,19 @@ bool TEditSelRegistro::Executa()
 
     if (frm->ShowModal() != mrOk)
         return false;
-    // The key of the chosen row (the current one, always one shown; with none
-    // shown nothing is chosen), in the picker's result format.
-    const bool escolheu = components::haRegistroVisivel(*frm->cxgrdbtblvwConsulta->gridWidget(), resultado);
-    const QString escolhida = chave.isEmpty() || !escolheu ? QString() : resultado.FieldByName(chave).AsString();
+    // The key of the chosen row: the current one, always one shown. With none
+    // shown (a find that matches nothing, an empty lookup) nothing is chosen,
+    // and OK is a cancel: the edit and its field keep what they hold.
+    DescSelecionados.clear();
+    if (!components::haRegistroVisivel(*frm->cxgrdbtblvwConsulta->gridWidget(), resultado)) {
+        Selecionados.clear();
+        return false;
+    }
+    const QString escolhida = chave.isEmpty() ? QString() : resultado.FieldByName(chave).AsString();
     TSelRegistro formato;
     formato.SeparadorCampos = fSeparadorCampos;
     formato.SeparadorRegistros = fSeparadorRegistros;
     formato.ChaveTipoString = fChaveTipoString;
-    DescSelecionados.clear();
     Selecionados = formato.MontaSelecionados({escolhida});
     return true;
 }

@@ -1,14 +1,16 @@
 // The vacations screen on the demo absences: the search and its filters, the
 // statement on the clipboard, the user shown by name, the checks before a
-// post with each of the two day-list statements, and the day list of a
-// salesperson with two absences.
+// post with each of the two day-list statements, the day list of a
+// salesperson with two absences, and the user picker's OK on no row shown.
 #include "client/commissions/MntFerias.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -18,6 +20,8 @@
 
 #include "client/commissions/MntPeriodo.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/FindRegistro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TDatePicker.h"
 #include "client/components/TMaskEdit.h"
@@ -293,6 +297,41 @@ TEST_F(MntFerias, AfterSavingOrCancellingInADateFieldTheRecordCanBeDeleted)
                             .arg(dia(9, 3, 2026))),
                   0);
     }
+}
+
+// A stored absence on screen: the Usuário picker, "ZZZ" typed into its
+// Localizar box and OK with no row shown chooses nothing. The absence is not
+// put into editing, its user stays in the edit and in the table, and closing
+// the screen asks nothing (the scripted dialogs fail on a question).
+TEST_F(MntFerias, AnOkOnNoUserShownLeavesTheAbsenceAsItWas)
+{
+    ASSERT_EQ(procura(QString::number(vendedor), 0, 0), 2);
+    TClientDataSet& ds = dm.cdsFerias;
+    ASSERT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), dia(9, 3, 2026)));
+    form->grdResultadoDblClick();
+    QApplication::setActiveWindow(form);
+    ASSERT_EQ(form->edtVendedor->edit()->text(), QString::number(vendedor));
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog* d) {
+        d->show();
+        ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
+        QTest::keyClicks(grade->findEdit(), QStringLiteral("ZZZ"));
+        grade->applyPendingFind();
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+        return mrCancel;  // only the click on OK confirms
+    });
+    QTest::mouseClick(form->edtVendedor->botao(), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(form->barMsg->currentMessage(), QString());
+    EXPECT_EQ(form->edtVendedor->edit()->text(), QString::number(vendedor));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("USUARIO")).AsInteger(), vendedor);
+    QTest::mouseClick(form->btnFechar, Qt::LeftButton);
+    liberaFechadas();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2")
+                        .arg(vendedor)
+                        .arg(dia(9, 3, 2026))),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ChecagemFerias, ::testing::Values("ORACLE", "SQLSERVER"));

@@ -1,12 +1,18 @@
 // The scheme screen's record driven as the user drives it, on the stand-in
 // with the demo database: a scheme is deleted with its rule links or, when
 // paid in some period, not at all; a deleted scheme's code is never handed
-// out again; a new scheme's grey yes/no boxes are stored as "N".
+// out again; a new scheme's grey yes/no boxes are stored as "N"; the key is
+// typed only while a scheme is new; the company picker's OK on no row shown
+// changes nothing.
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/components/EditSelRegistro.h"
+#include "client/components/FindRegistro.h"
+#include "client/components/cxDBGridVKR.h"
 #include "platform/ui/DBControls.h"
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBNavigator.h"
@@ -144,6 +150,95 @@ TEST_F(FormulaCadastro, NovaFormulaGuardaNNasCaixasNaoMarcadas)
                                    "coalesce(PERMISSAO, '?') from MCC_COMISSAO") +
                     Onde(1, codigo)),
               QStringLiteral("SEM DSR|N|N|N"));
+}
+
+// The key of a stored scheme (company, dealership, code) is what its rule
+// links and its paid results name, so it is typed only while the scheme is
+// new. On the demo's scheme paid in 202502, typing 99 over the code and
+// 2 over the company does nothing and their pickers do not open (the
+// scripted dialogs fail on a dialog); the scheme stays browsed, and its row,
+// links and paid marker stay under their key. "+" opens the three to typing
+// and ✖ closes them again.
+TEST_F(FormulaCadastro, AChaveSoSeDigitaNaFormulaNova)
+{
+    const int paga = Conta(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO_PERIODO where COD_PERIODO = 202502"));
+    const int vinculos = Vinculos(2, paga);
+    ASSERT_GT(vinculos, 0);
+    const auto pagas = [&] { return Conta(QStringLiteral("select count(*) from MCC_COMISSAO_PERIODO") + Onde(2, paga)); };
+    ASSERT_EQ(pagas(), 1);
+    Abre(2, paga);
+    TClientDataSet& comissao = dm.cdsComissao;
+    const auto digita = [](QWidget* edit, const QString& texto) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, texto);
+    };
+    digita(tela->edtCodigo, QStringLiteral("99"));
+    digita(tela->edtEmpresa->edit(), QStringLiteral("2"));
+    for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda})
+        QTest::mouseClick(chave->botao(), Qt::LeftButton);
+    EXPECT_EQ(comissao.State(), dsBrowse);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(paga));
+    EXPECT_EQ(tela->edtEmpresa->edit()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(tela->navManutencao->Button(nbPost)->isEnabled());
+    EXPECT_EQ(Formulas(2, paga), 1);
+    EXPECT_EQ(Vinculos(2, paga), vinculos);
+    EXPECT_EQ(pagas(), 1);
+    EXPECT_EQ(Formulas(2, 99), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO where EMPRESA = 2 and REVENDA = 2 and COD_COMISSAO = %1").arg(paga)), 0);
+    // Its other fields are still edited as before.
+    digita(tela->edtDescricao, QStringLiteral("PAGA EM FEVEREIRO"));
+    EXPECT_EQ(comissao.State(), dsEdit);
+    EXPECT_TRUE(tela->edtCodigo->isReadOnly());
+    EXPECT_FALSE(tela->edtEmpresa->edit()->isEnabled());
+    Clica(nbPost);
+    ASSERT_EQ(comissao.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + Onde(2, paga)), QStringLiteral("PAGA EM FEVEREIRO"));
+
+    Clica(nbInsert);
+    ASSERT_EQ(comissao.State(), dsInsert);
+    EXPECT_FALSE(tela->edtCodigo->isReadOnly());
+    for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda}) {
+        EXPECT_TRUE(chave->edit()->isEnabled());
+        EXPECT_TRUE(chave->botao()->isEnabled());
+    }
+    Clica(nbCancel);
+    EXPECT_TRUE(tela->edtCodigo->isReadOnly());
+    EXPECT_FALSE(tela->edtRevenda->botao()->isEnabled());
+}
+
+// A new scheme's company chosen, then its picker again with "ZZZ" in the
+// Localizar box: OK with no row shown chooses nothing, the company stays in
+// the edit and in the row, and the scheme is saved under it.
+TEST_F(FormulaCadastro, OkSemLinhaNaEscolhaDaEmpresaNaoMudaNada)
+{
+    Clica(nbInsert);
+    TClientDataSet& comissao = dm.cdsComissao;
+    ASSERT_EQ(comissao.State(), dsInsert);
+    const int codigo = comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("empresa mantida"));
+    for (auto [edit, valor] : {std::pair{tela->edtEmpresa, "1"}, std::pair{tela->edtRevenda, "2"}}) {
+        edit->edit()->setFocus();
+        QTest::keyClicks(edit->edit(), QString::fromLatin1(valor));
+        QTest::keyClick(edit->edit(), Qt::Key_Tab);
+    }
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog* d) {
+        d->show();
+        ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
+        QTest::keyClicks(grade->findEdit(), QStringLiteral("ZZZ"));
+        grade->applyPendingFind();
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+        return mrCancel;  // only the click on OK confirms
+    });
+    QTest::mouseClick(tela->edtEmpresa->botao(), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(tela->edtEmpresa->edit()->text(), QStringLiteral("1"));
+    EXPECT_EQ(comissao.FieldByName(QStringLiteral("EMPRESA")).AsString(), QStringLiteral("1"));
+    comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+    Clica(nbPost);
+    ASSERT_EQ(comissao.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + Onde(2, codigo)), QStringLiteral("EMPRESA MANTIDA"));
 }
 
 }  // namespace

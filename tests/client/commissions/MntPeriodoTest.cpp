@@ -1,5 +1,6 @@
 // The periods screen on the demo periods (every month of 2025, back to back), with each of the two day-list statements:
-// the checks of a new period and of a changed one, and what is stored.
+// the checks of a new period and of a changed one, and what is stored; the code of a stored period, and the delete
+// of a period that paid commissions or extra movements name.
 #include "client/commissions/MntPeriodo.h"
 
 #include <QApplication>
@@ -358,10 +359,8 @@ namespace {
 
 using comissao::Cadastro;
 
-// The key edit of a new period: at most 9 characters, a code that is not a
-// number answered in Portuguese when the edit is left (the focus stays), and
-// the text typed given up by ✖ or F9 without the error again.
-class MntPeriodoChave : public Cadastro {
+// The screen shown and active on the demo periods.
+class TelaPeriodo : public Cadastro {
 protected:
     void SetUp() override
     {
@@ -387,6 +386,11 @@ protected:
 
     QPointer<TfrmMntPeriodo> form;
 };
+
+// The key edit of a new period: at most 9 characters, a code that is not a
+// number answered in Portuguese when the edit is left (the focus stays), and
+// the text typed given up by ✖ or F9 without the error again.
+using MntPeriodoChave = TelaPeriodo;
 
 TEST_F(MntPeriodoChave, TheCodeTakesNineCharacters)
 {
@@ -425,6 +429,110 @@ TEST_F(MntPeriodoChave, ACodeThatIsNotANumberIsAnsweredInPortugueseAndCancelDrop
         EXPECT_FALSE(form->edtChave->DataLink().GetModified());
         form->edtInicio->SetFocus();  // leaving the key edit asks nothing either
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
+    }
+}
+
+// A stored period's code is what the paid results and the extra movements
+// name, so it is typed only while the period is new: 202503 clicked and
+// 202599 typed over its code leaves the period browsed and stored as it was.
+TEST_F(MntPeriodoChave, AStoredPeriodsCodeTakesNoTyping)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), 202503));
+    QTest::mouseClick(form->edtChave, Qt::LeftButton);
+    QTest::keyClick(form->edtChave, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->edtChave, QStringLiteral("202599"));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(form->edtChave->text(), QStringLiteral("202503"));
+    QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202503")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202599")), 0);
+    // Editing its days leaves the code closed; "+" opens it.
+    QTest::mouseClick(form->navCadastro->Button(nbEdit), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsEdit);
+    EXPECT_TRUE(form->edtChave->isReadOnly());
+    QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+    QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsInsert);
+    EXPECT_FALSE(form->edtChave->isReadOnly());
+    QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+}
+
+// "−" on a period: one whose commissions were paid, or that holds extra
+// movements, stays with every row that names it, and the warning names the
+// schemes; a period nothing names goes; "Não" deletes nothing. Ctrl+Delete in
+// the code takes the same road.
+using MntPeriodoExclusao = TelaPeriodo;
+
+TEST_F(MntPeriodoExclusao, APeriodInUseIsNotDeleted)
+{
+    // The demo pays one scheme of 1.2 in 202502 and has extra movements in
+    // 202501 to 202503. 202505 gets the summary row of a payment that
+    // stopped before its marker, for the scheme of 1.1 on "VENDEDORES DE PECAS".
+    const int paga = Conta(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO_PERIODO where COD_PERIODO = 202502"));
+    const int interrompida = Conta(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1 "
+                                                  "and DES_COMISSAO = 'VENDEDORES DE PECAS'"));
+    Banco(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR) "
+                         "values (202505, 1, 1, %1, 10)")
+              .arg(interrompida));
+    const QStringList tabelas = {"MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO", "MCC_REGRA_COMISSAO_PERIODO", "MCC_VEICULOS_PERIODO",
+                                 "MCC_PECAS_PERIODO", "MCC_OFICINA_PERIODO", "MCC_BOQUETA_PERIODO", "MCC_MOVIMENTO_EXTRA"};
+    const auto linhas = [&](int periodo) {
+        int n = 0;
+        for (const QString& t : tabelas)
+            n += Conta(QStringLiteral("select count(*) from %1 where COD_PERIODO = %2").arg(t).arg(periodo));
+        return n;
+    };
+    const auto periodos = [&](int periodo) {
+        return Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = %1").arg(periodo));
+    };
+    ASSERT_GT(paga, 0);
+    ASSERT_GT(linhas(202502), 1);
+    ASSERT_EQ(linhas(202504), 0);
+    const QString naoExcluido = QStringLiteral("O período %1 não pode ser excluído: possui ");
+    struct Caso {
+        const char* nome;
+        int periodo;
+        bool tecla;  // Ctrl+Delete in the code instead of "−"
+        TModalResult resposta;
+        QString recusa;  // the warning after "Sim", when refused
+    };
+    const Caso casos[] = {
+        {"não", 202504, false, mrNo, QString()},
+        {"paga e com movimentos", 202502, false, mrYes,
+         naoExcluido.arg(202502) + QStringLiteral("comissão paga na(s) fórmula(s) 1.2.%1 e movimento(s) extra(s).").arg(paga)},
+        {"paga, pela tecla", 202502, true, mrYes,
+         naoExcluido.arg(202502) + QStringLiteral("comissão paga na(s) fórmula(s) 1.2.%1 e movimento(s) extra(s).").arg(paga)},
+        {"só movimentos", 202503, false, mrYes, naoExcluido.arg(202503) + QStringLiteral("movimento(s) extra(s).")},
+        {"pagamento interrompido", 202505, false, mrYes,
+         naoExcluido.arg(202505) + QStringLiteral("comissão paga na(s) fórmula(s) 1.1.%1.").arg(interrompida)},
+        {"livre", 202504, false, mrYes, QString()},
+    };
+    TClientDataSet& ds = dm.cdsPeriodo;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int antes = linhas(c.periodo);
+        const int registros = ds.RecordCount();
+        ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), c.periodo));
+        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), c.resposta);
+        if (!c.recusa.isEmpty())
+            dialogos.expectMessage(c.recusa, mrOk);
+        if (c.tecla) {
+            form->edtChave->setFocus();
+            QTest::keyClick(form->edtChave, Qt::Key_Delete, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(form->navCadastro->Button(nbDelete), Qt::LeftButton);
+        }
+        EXPECT_EQ(dialogos.pending(), 0);
+        if (!c.recusa.isEmpty()) {
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        }
+        const bool excluido = c.resposta == mrYes && c.recusa.isEmpty();
+        EXPECT_EQ(periodos(c.periodo), excluido ? 0 : 1);
+        EXPECT_EQ(linhas(c.periodo), antes);
+        EXPECT_EQ(ds.RecordCount(), excluido ? registros - 1 : registros);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        EXPECT_FALSE(conexao.EmTransacao());
     }
 }
 

@@ -154,6 +154,80 @@ TEST_F(RegraGravacao, FaixaSemLimiteFinalNaoGrava)
               1);
 }
 
+// A stored rule's code is what its kind row, its scheme links and its paid
+// results name, so it is typed only while the rule is new: 99999 typed over
+// the code of a rule the schemes use leaves it browsed and stored as it was.
+TEST_F(RegraGravacao, OCodigoDeUmaRegraGravadaNaoSeDigita)
+{
+    const int codigo = Regra("BOQUETA");
+    const QString vinculos = QStringLiteral("select count(*) from MCC_COMISSAO_REGRA where COD_REGRA = %1");
+    const int formulas = Conta(vinculos.arg(codigo));
+    ASSERT_GT(formulas, 0);
+    AbrePelaGrade(codigo);
+    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtCodigo, QStringLiteral("99999"));
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    Clica(nbPost);
+    for (const char* tabela : {"MCC_REGRA", "MCC_REGRA_BOQUETA"}) {
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo)), 1)
+            << tabela;
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = 99999").arg(QString::fromLatin1(tabela))), 0) << tabela;
+    }
+    EXPECT_EQ(Conta(vinculos.arg(codigo)), formulas);
+    Clica(nbEdit);
+    ASSERT_EQ(dm.cdsRegra.State(), dsEdit);
+    EXPECT_TRUE(tela->edtCodigo->isReadOnly());
+    Clica(nbCancel);
+    Clica(nbInsert);
+    ASSERT_EQ(dm.cdsRegra.State(), dsInsert);
+    EXPECT_FALSE(tela->edtCodigo->isReadOnly());
+    Clica(nbCancel);
+}
+
+// An upper limit of 0 holds no value above a start of 0 or none, so such a
+// band in use never pays and is refused like one without its limit; a band of
+// one value above 0 ("1 até 1", one vehicle) pays and is saved. The demo's
+// quantity rule, band 1 "0 até 2 → 200,00" retyped.
+TEST_F(RegraGravacao, FaixaComLimiteFinalZero)
+{
+    const int codigo = Regra("VEICULOS NOVOS POR QUANTIDADE");
+    const QString faixa1 = QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and "
+                                          "coalesce(FAIXA1_INI, -1) = %2 and FAIXA1_FIM = %3 and VAL_FAIXA1 = 200")
+                               .arg(codigo);
+    ASSERT_EQ(Conta(faixa1.arg(0).arg(2)), 1);
+    AbrePelaGrade(codigo);
+    ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), pgVeiculos);
+    Clica(nbEdit);
+    ASSERT_EQ(dm.cdsRegraVeiculo.State(), dsEdit);
+    QTabBar* abas = tela->pgcSubTipo[pgVeiculos]->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    const struct {
+        const char* nome;
+        const char* inicio;
+        const char* fim;
+        bool recusada;
+    } casos[] = {
+        {"0 até 0", "0", "0", true},
+        {"sem início até 0", "", "0", true},
+        {"1 até 1", "1", "1", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Digita(QStringLiteral("FAIXA1_INI"), QString::fromLatin1(c.inicio));
+        Digita(QStringLiteral("FAIXA1_FIM"), QString::fromLatin1(c.fim));
+        if (c.recusada)
+            dialogos.expectMessage(kObrigatorio + QStringLiteral("Faixa 1 - Valor Final"), mrOk);
+        Clica(nbPost);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dm.cdsRegra.State(), c.recusada ? dsEdit : dsBrowse);
+        // Refused, the stored band is the demo's; saved, the one typed.
+        EXPECT_EQ(Conta(faixa1.arg(0).arg(2)), c.recusada ? 1 : 0);
+        EXPECT_EQ(Conta(faixa1.arg(1).arg(1)), c.recusada ? 0 : 1);
+    }
+}
+
 // Each kind's own result columns put a band in use.
 TEST_F(RegraGravacao, FaixaEmUsoEmCadaTipo)
 {

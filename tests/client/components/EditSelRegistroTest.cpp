@@ -229,8 +229,8 @@ TEST_F(EditSelRegistroTeste, TheButtonPutsTheChosenKeyIntoTheEdit)
 }
 
 // The button's dialog takes the row its find leaves shown, also when OK comes
-// before the find's delay ran out; a find that shows no row chooses nothing,
-// as an empty lookup does.
+// before the find's delay ran out; a find that shows no row chooses nothing:
+// the code chosen before stays.
 TEST_F(EditSelRegistroTeste, TheButtonTakesTheRowTheFindShows)
 {
     struct Caso {
@@ -240,7 +240,7 @@ TEST_F(EditSelRegistroTeste, TheButtonTakesTheRowTheFindShows)
     } casos[] = {
         {"17", false, "17"},
         {"12", true, "12"},
-        {"zzzz", false, ""},
+        {"zzzz", false, "12"},
     };
     TEditSelRegistro* e = novaEdit(kClientes);
     type(e->edit(), QStringLiteral("3"));
@@ -293,6 +293,56 @@ TEST_F(EditSelRegistroTeste, DataAwareEditShowsAndWritesTheField)
     ds.FieldByName(QStringLiteral("CLIENTE")).SetAsInteger(4);
     EXPECT_EQ(e->edit()->text(), QStringLiteral("4"));
     EXPECT_EQ(e->LabelCaption(), nome(4));
+}
+
+// OK with no row shown, a find that matches nothing or a lookup without
+// rows, chooses nothing on a bound edit too: the record is not put into
+// editing and its field and the edit keep their code.
+TEST_F(EditSelRegistroTeste, AnOkOnNoRowShownLeavesTheRecordAsItWas)
+{
+    const struct {
+        const char* nome;
+        QString comando;
+        const char* busca;
+    } casos[] = {
+        {"a find that shows no row", kClientes, "zzzz"},
+        {"a lookup without rows", QStringLiteral("select CLIENTE, NOME from FAT_CLIENTE where CLIENTE < 0"), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TClientDataSet ds;
+        ds.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
+        ds.CreateDataSet();
+        ds.AppendRecord({3});
+        TDataSource fonte;
+        fonte.SetDataSet(&ds);
+        auto* e = new TDBEditSelRegistro(&tela);
+        e->OnBeforeFind = [&c](TEditSelRegistro* s) {
+            s->SetFieldIndex(QStringLiteral("CLIENTE"));
+            s->SetFieldLabel(QStringLiteral("NOME"));
+            s->SetCommandText(c.comando);
+            s->Columns().Clear();
+            s->Columns().Add(QStringLiteral("Código"), 8, true);
+            s->Columns().Add(QStringLiteral("Descrição"), 30);
+        };
+        e->SetDataSource(&fonte);
+        e->SetDataField(QStringLiteral("CLIENTE"));
+        ASSERT_EQ(e->edit()->text(), QStringLiteral("3"));
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+            d->show();
+            ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
+            QTest::keyClicks(grade->findEdit(), QString::fromLatin1(c.busca));
+            grade->applyPendingFind();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+            return mrCancel;  // only the click on OK confirms
+        });
+        e->botao()->click();
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("CLIENTE")).AsInteger(), 3);
+        EXPECT_EQ(e->edit()->text(), QStringLiteral("3"));
+        delete e;
+    }
 }
 
 TEST_F(EditSelRegistroTeste, InactiveRowsAreLeftOutOnMaintenanceScreensOnly)
