@@ -50,9 +50,9 @@ using commissions::colunaGrade;
 constexpr int kAltura = 560;
 constexpr int kLargura = 1015;
 // Room a caption needs beside its text: the header's margins and sort mark,
-// a detail header cell's padding.
+// a detail header cell's padding and sort mark.
 constexpr int kFolgaCabecalho = 24;
-constexpr int kFolgaDetalhe = 12;
+constexpr int kFolgaDetalhe = 12 + ui::GridDelegate::kSortMarkWidth;
 // Room between an icon and the text after it in the "Tipo de Cálculo" cell.
 constexpr int kEspacoIcone = 3;
 constexpr int kTamanhoIcone = 16;
@@ -710,16 +710,8 @@ bool TfrmCalculoComissao::eventFilter(QObject* watched, QEvent* event)
             const ui::GridDisplayRow& r = m->displayRowAt(linha);
             if (r.level == vwRegraComissao && r.kind == ui::GridRowKind::Data) {
                 // A detail row runs across the columns with its own widths.
-                int esquerda = visao->columnViewportPosition(0) + r.depth * ui::GridDelegate::kDetailIndent;
-                QString campo;
-                for (int c : vwRegraComissao->visibleColumns()) {
-                    const ui::GridColumn& col = vwRegraComissao->columns[c];
-                    if (pos.x() >= esquerda && pos.x() < esquerda + col.width) {
-                        campo = col.fieldName;
-                        break;
-                    }
-                    esquerda += col.width;
-                }
+                const QString campo = vwRegraComissao->visibleFieldAt(
+                    pos.x() - visao->columnViewportPosition(0) - r.depth * ui::GridDelegate::kDetailIndent);
                 const int fonte = r.sourceRow;
                 ui::guarded([&] { vwRegraComissaoCellDblClick(fonte, campo); });
                 return true;

@@ -511,6 +511,22 @@ bool GridWidget::eventFilter(QObject* watched, QEvent* event)
         auto* me = static_cast<QMouseEvent*>(event);
         QTableView* v = watched == view_->viewport() ? view_ : frozenView_;
         const QModelIndex i = v->indexAt(me->position().toPoint());
+        // A detail level's caption row is its header: a click there sorts
+        // that level, as a click on the header sorts the top level.
+        if (i.isValid() && me->button() == Qt::LeftButton) {
+            const GridDisplayRow& r = model_->displayRowAt(i.row());
+            if (r.kind == GridRowKind::ColumnHeader && r.depth > 0) {
+                const int x = me->position().toPoint().x() - v->columnViewportPosition(0) -
+                              r.depth * GridDelegate::kDetailIndent;
+                const QString field = r.level->visibleFieldAt(x);
+                if (!field.isEmpty()) {
+                    const bool add = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+                    model_->clickSort(r.level, field, add);
+                    emit layoutChanged();
+                }
+                return true;
+            }
+        }
         if (i.isValid() && model_->canExpand(i.row())) {
             const GridDisplayRow& r = model_->displayRowAt(i.row());
             const int x = me->position().toPoint().x() - v->columnViewportPosition(0);
