@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -70,21 +71,38 @@ protected:
     // A value the source refused (a text that does not convert) keeps its
     // editor open with what was typed: the user reads why and corrects it,
     // and nothing else of the grid changes. Esc still gives up the edit.
+    // While the refusal is shown the editor loses the focus to the message,
+    // and the delegate would commit and close it again: a second message for
+    // the same value. Those are left alone; the editor keeps what was typed.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        if (editor && editor == refusing_)
+            return;
         const QString refusal = grid_->delegate_->takeRefusal(editor);
         if (refusal.isEmpty() || hint == QAbstractItemDelegate::RevertModelCache) {
             QTableView::closeEditor(editor, hint);
             return;
         }
-        messageDialog(refusal, mtError, {mbOK});
+        refusing_ = editor;
+        {
+            const auto shown = qScopeGuard([this] { refusing_ = nullptr; });
+            messageDialog(refusal, mtError, {mbOK});
+        }
         editor->setFocus();
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->selectAll();
     }
 
+    void commitData(QWidget* editor) override
+    {
+        if (editor && editor == refusing_)
+            return;
+        QTableView::commitData(editor);
+    }
+
 private:
     GridWidget* grid_;
+    QPointer<QWidget> refusing_;  // the editor whose refusal is on the screen
 };
 
 namespace {
