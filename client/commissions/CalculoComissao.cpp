@@ -834,7 +834,7 @@ bool TfrmCalculoComissao::vwFormulasCustomDrawCell(const ui::GridCustomDraw& d)
     QPainter* p = d.painter;
     p->save();
     if (d.selected)
-        p->fillRect(d.rect, vwFormulas->palette().color(QPalette::Highlight));
+        p->fillRect(d.rect, vwFormulas->gridWidget()->view()->palette().color(QPalette::Highlight));
     p->setPen(d.selected ? QColor(Qt::white) : QColor(0x00, 0x80, 0x00));
     p->drawText(d.rect.adjusted(3, 0, -3, 0), int(d.column->alignment), d.text);
     p->restore();
@@ -847,14 +847,16 @@ bool TfrmCalculoComissao::vwFormulasDES_TIPO_CALCULOCustomDrawCell(const ui::Gri
     if (coluna < 0 || d.sourceRow < 0)
         return false;
     const bool paga = vwFormulas->Level()->source->index(d.sourceRow, coluna).data(Qt::EditRole).toString() == u"R";
+    // The colours of the list itself (a skin gives the list its own).
+    const QPalette& cores = vwFormulas->gridWidget()->view()->palette();
     QPainter* p = d.painter;
     p->save();
     if (d.selected)
-        p->fillRect(d.rect, vwFormulas->palette().color(QPalette::Highlight));
+        p->fillRect(d.rect, cores.color(QPalette::Highlight));
     const QIcon& icone = imlFormulas[paga ? 0 : 1];
     const int topo = d.rect.top() + (d.rect.height() - kTamanhoIcone) / 2;
     icone.paint(p, QRect(d.rect.left() + 1, topo, kTamanhoIcone, kTamanhoIcone));
-    p->setPen(d.selected ? QColor(Qt::white) : paga ? QColor(0x00, 0x80, 0x00) : vwFormulas->palette().color(QPalette::Text));
+    p->setPen(d.selected ? QColor(Qt::white) : paga ? QColor(0x00, 0x80, 0x00) : cores.color(QPalette::Text));
     p->drawText(d.rect.adjusted(1 + kTamanhoIcone + kEspacoIcone, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, d.text);
     p->restore();
     return true;
