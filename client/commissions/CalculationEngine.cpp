@@ -327,20 +327,15 @@ TClientDataSet* CalculationEngine::detailDataset(const QString& letter)
     return nullptr;
 }
 
-std::unique_ptr<TClientDataSet> CalculationEngine::consulta(const QString& sql)
+std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql)
 {
-    if (recording_)
-        recorded_.append(sql);
-    const auto inicio = std::chrono::steady_clock::now();
     TClientDataSet* cds = nullptr;
-    const bool ok = conexao().RetornaDataset(cds, sql);
-    if (recording_)
-        recordedSeconds_.append(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+    const bool ok = conexao.RetornaDataset(cds, sql);
     std::unique_ptr<TClientDataSet> dono(cds);
     if (!ok || !dono) {
         QString erro;
         try {
-            erro = conexao().GetMensagemErro();
+            erro = conexao.GetMensagemErro();
         } catch (const Exception& e) {
             erro = e.Message;
         }
@@ -349,6 +344,25 @@ std::unique_ptr<TClientDataSet> CalculationEngine::consulta(const QString& sql)
         throw Exception(erro);
     }
     return dono;
+}
+
+std::unique_ptr<TClientDataSet> CalculationEngine::consulta(const QString& sql)
+{
+    if (recording_)
+        recorded_.append(sql);
+    const auto inicio = std::chrono::steady_clock::now();
+    // The time is taken also for a refused query.
+    struct Mede {
+        CalculationEngine& e;
+        std::chrono::steady_clock::time_point inicio;
+        ~Mede()
+        {
+            if (e.recording_)
+                e.recordedSeconds_.append(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+        }
+    } mede{*this, inicio};
+    return commissions::consulta(conexao(), sql);
 }
 
 TClientDataSet& CalculationEngine::AbreRegraAux(const QString& sql)

@@ -43,6 +43,12 @@ namespace commissions {
 
 class CalculationEngine;
 
+// The one road of every query of the module: the rows `sql` answers, read
+// through `conexao` (in its open transaction, when there is one). A refused
+// query raises Exception with the server's text ("O servidor recusou a
+// consulta." when it gives none).
+std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql);
+
 // ---------------------------------------------------------------------------
 // Interfaces the calculation screen fills.
 

@@ -50,9 +50,9 @@ using commissions::colunaGrade;
 constexpr int kAltura = 560;
 constexpr int kLargura = 1015;
 // Room a caption needs beside its text: the header's margins and sort mark,
-// a detail header cell's padding.
+// a detail header cell's padding and sort mark.
 constexpr int kFolgaCabecalho = 24;
-constexpr int kFolgaDetalhe = 12;
+constexpr int kFolgaDetalhe = 12 + ui::GridDelegate::kSortMarkWidth;
 // Room between an icon and the text after it in the "Tipo de Cálculo" cell.
 constexpr int kEspacoIcone = 3;
 constexpr int kTamanhoIcone = 16;
@@ -710,16 +710,8 @@ bool TfrmCalculoComissao::eventFilter(QObject* watched, QEvent* event)
             const ui::GridDisplayRow& r = m->displayRowAt(linha);
             if (r.level == vwRegraComissao && r.kind == ui::GridRowKind::Data) {
                 // A detail row runs across the columns with its own widths.
-                int esquerda = visao->columnViewportPosition(0) + r.depth * ui::GridDelegate::kDetailIndent;
-                QString campo;
-                for (int c : vwRegraComissao->visibleColumns()) {
-                    const ui::GridColumn& col = vwRegraComissao->columns[c];
-                    if (pos.x() >= esquerda && pos.x() < esquerda + col.width) {
-                        campo = col.fieldName;
-                        break;
-                    }
-                    esquerda += col.width;
-                }
+                const QString campo = vwRegraComissao->visibleFieldAt(
+                    pos.x() - visao->columnViewportPosition(0) - r.depth * ui::GridDelegate::kDetailIndent);
                 const int fonte = r.sourceRow;
                 ui::guarded([&] { vwRegraComissaoCellDblClick(fonte, campo); });
                 return true;
@@ -842,7 +834,7 @@ bool TfrmCalculoComissao::vwFormulasCustomDrawCell(const ui::GridCustomDraw& d)
     QPainter* p = d.painter;
     p->save();
     if (d.selected)
-        p->fillRect(d.rect, vwFormulas->palette().color(QPalette::Highlight));
+        p->fillRect(d.rect, vwFormulas->gridWidget()->view()->palette().color(QPalette::Highlight));
     p->setPen(d.selected ? QColor(Qt::white) : QColor(0x00, 0x80, 0x00));
     p->drawText(d.rect.adjusted(3, 0, -3, 0), int(d.column->alignment), d.text);
     p->restore();
@@ -855,14 +847,16 @@ bool TfrmCalculoComissao::vwFormulasDES_TIPO_CALCULOCustomDrawCell(const ui::Gri
     if (coluna < 0 || d.sourceRow < 0)
         return false;
     const bool paga = vwFormulas->Level()->source->index(d.sourceRow, coluna).data(Qt::EditRole).toString() == u"R";
+    // The colours of the list itself (a skin gives the list its own).
+    const QPalette& cores = vwFormulas->gridWidget()->view()->palette();
     QPainter* p = d.painter;
     p->save();
     if (d.selected)
-        p->fillRect(d.rect, vwFormulas->palette().color(QPalette::Highlight));
+        p->fillRect(d.rect, cores.color(QPalette::Highlight));
     const QIcon& icone = imlFormulas[paga ? 0 : 1];
     const int topo = d.rect.top() + (d.rect.height() - kTamanhoIcone) / 2;
     icone.paint(p, QRect(d.rect.left() + 1, topo, kTamanhoIcone, kTamanhoIcone));
-    p->setPen(d.selected ? QColor(Qt::white) : paga ? QColor(0x00, 0x80, 0x00) : vwFormulas->palette().color(QPalette::Text));
+    p->setPen(d.selected ? QColor(Qt::white) : paga ? QColor(0x00, 0x80, 0x00) : cores.color(QPalette::Text));
     p->drawText(d.rect.adjusted(1 + kTamanhoIcone + kEspacoIcone, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, d.text);
     p->restore();
     return true;

@@ -171,8 +171,10 @@ TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& t
     dialogo.setObjectName(QStringLiteral("frm") + painel->objectName().mid(3));
     dialogo.setWindowTitle(titulo);
     dialogo.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    const QSize tamanho = painel->size() + QSize(2 * kMargemPainel, 2 * kMargemPainel);
-    dialogo.setFixedSize(tamanho);
+    dialogo.setFixedSize(painel->size() + QSize(2 * kMargemPainel, 2 * kMargemPainel));
+    // A caption wider than the panel widens the dialog; the panel stands in its middle.
+    ui::fitToCaption(dialogo);
+    const QSize tamanho = dialogo.size();
     if (const QScreen* tela = screen()) {
         const QRect area = tela->geometry();
         dialogo.move(area.left() + area.width() / 2 - tamanho.width() / 2,
@@ -181,7 +183,7 @@ TModalResult TfrmCalculoComissao::dialogoPainel(QFrame* painel, const QString& t
     QWidget* anterior = painel->parentWidget();
     QLayout* layoutAnterior = anterior ? anterior->layout() : nullptr;
     painel->setParent(&dialogo);
-    painel->move(kMargemPainel, kMargemPainel);
+    painel->move((tamanho.width() - painel->width()) / 2, kMargemPainel);
     painel->show();
     // The panel goes back hidden to its place however the dialog ends.
     struct Devolve {

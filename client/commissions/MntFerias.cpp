@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/commissions/MntPeriodo.h"
 #include "client/commissions/TelasComissao.h"
@@ -30,6 +30,7 @@
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ TfrmMntFerias::TfrmMntFerias(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     edtVendedor->setMinimumSize(420, 21);
     edtVendedor->SetDataSource(dtsCadastro);
     edtVendedor->SetDataField(QStringLiteral("USUARIO"));
+    // A new row starts with user 0, which is no user.
+    edtVendedor->ZeroVazio = true;
     campos->addRow(QStringLiteral("Usuário"), edtVendedor);
     vendedor->addLayout(campos);
     grpPeriodo = commissions::grupoDatas(QStringLiteral("Período"), QStringLiteral("grpPeriodo"), tstVendedor,
@@ -209,7 +212,8 @@ void TfrmMntFerias::btnProcurarClick()
     QString filtro;
     if (!edtVendedorCon->text().isEmpty())
         filtro += QStringLiteral("and ( ") +
-                  MontaFiltroIn(QStringLiteral("MF.USUARIO"), edtVendedorCon->text(), kUsuariosPorGrupo, false) +
+                  MontaFiltroIn(QStringLiteral("MF.USUARIO"), edtVendedorCon->text(), kUsuariosPorGrupo, false,
+                                QStringLiteral("Usuário")) +
                   QStringLiteral(")");
     if (edtDataIniCon->Date() > 0 && edtDataFimCon->Date() > 0) {
         const QString banco = Aplicacao->BancoDados();
@@ -235,8 +239,9 @@ void TfrmMntFerias::btnProcurarClick()
         return;
     }
     modelo_.SetDataSet(&ferias);
-    vwResultado->SetSource(&modelo_, {colunaUsuarios(ferias), commissions::colunaGrade(QStringLiteral("DTA_FERIAS_INI"), QStringLiteral("Início"), 90),
+    vwResultado->SetSource(&modelo_, {colunaUsuarios(), commissions::colunaGrade(QStringLiteral("DTA_FERIAS_INI"), QStringLiteral("Início"), 90),
                                       commissions::colunaGrade(QStringLiteral("DTA_FERIAS_FIM"), QStringLiteral("Fim"), 90)});
+    nomeiaUsuarios();
     pgeConsulta->setCurrentWidget(tabResultado);
     if (ferias.RecordCount() == 1)
         grdResultadoDblClick();
@@ -244,22 +249,45 @@ void TfrmMntFerias::btnProcurarClick()
         vwResultado->gridWidget()->view()->setFocus();
 }
 
-// The user column shows each code found by the user's name.
-ui::GridColumn TfrmMntFerias::colunaUsuarios(TClientDataSet& ferias)
+// The user column shows each code by the user's name (nomeiaUsuarios).
+ui::GridColumn TfrmMntFerias::colunaUsuarios()
 {
     ui::GridColumn coluna = commissions::colunaGrade(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 260);
     coluna.editor = ui::GridEditor::Lookup;
-    const TField& usuario = ferias.FieldByName(QStringLiteral("USUARIO"));
-    QSet<int> vistos;
-    for (ferias.First(); !ferias.Eof(); ferias.Next()) {
-        const int codigo = usuario.AsInteger();
-        if (!usuario.IsNull() && !vistos.contains(codigo)) {
-            vistos.insert(codigo);
-            coluna.lookupItems.append({usuario.AsString(), vwResultadoUSUARIOGetDisplayText(codigo)});
+    return coluna;
+}
+
+// Every user code of the result rows gets its name in the user column; the
+// rows are read through the grid, so the record stays where it is.
+void TfrmMntFerias::nomeiaUsuarios()
+{
+    ui::GridLevel* nivel = vwResultado->Level();
+    const int indice = nivel->columnIndex(QStringLiteral("USUARIO"));
+    if (nivel->source != &modelo_ || indice < 0)
+        return;
+    ui::GridColumn& coluna = nivel->columns[indice];
+    bool novos = false;
+    for (int linha = 0; linha < modelo_.rowCount(); ++linha) {
+        const QVariant codigo = nivel->typedValue(linha, QStringLiteral("USUARIO"));
+        if (codigo.isNull())
+            continue;
+        const bool conhecido = std::any_of(coluna.lookupItems.cbegin(), coluna.lookupItems.cend(),
+                                           [&](const auto& item) { return ui::gridCompareValues(item.first, codigo) == 0; });
+        if (!conhecido) {
+            coluna.lookupItems.append({codigo, vwResultadoUSUARIOGetDisplayText(codigo.toInt())});
+            novos = true;
         }
     }
-    ferias.First();
-    return coluna;
+    if (novos)
+        vwResultado->gridWidget()->model()->refresh();
+}
+
+void TfrmMntFerias::dtsCadastroStateChange()
+{
+    TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
+    // A row just saved may hold a user the search did not find.
+    if (dtsCadastro->State() == dsBrowse)
+        nomeiaUsuarios();
 }
 
 void TfrmMntFerias::grdResultadoDblClick()

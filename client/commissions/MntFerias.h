@@ -63,6 +63,7 @@ public:
     void FormClose(TCloseAction& action) override;
     void btnLimparClick() override;
     void grdResultadoDblClick() override;
+    void dtsCadastroStateChange() override;
     virtual void btnProcurarClick();
     virtual void btnSelVendedorClick();
     virtual void edtVendedorBeforeFind(TEditSelRegistro* Sender);
@@ -76,7 +77,8 @@ public:
     QString listaVendedores() const;
 
 private:
-    ui::GridColumn colunaUsuarios(TClientDataSet& ferias);
+    ui::GridColumn colunaUsuarios();
+    void nomeiaUsuarios();
     void verificaDias(TClientDataSet& ds, int usuario, TDateTime inicio, TDateTime fim);
 
     TdmVazozidizIzovezodazor& dm_;

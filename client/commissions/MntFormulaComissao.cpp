@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "client/commissions/CalculationEngine.h"
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
@@ -468,7 +469,7 @@ void TfrmMntFormulaComissao::DBEditKeyDown(QWidget* sender, int& key, Qt::Keyboa
 QString TfrmMntFormulaComissao::RecusaFormulaPaga(const QString& empresa, const QString& revenda, const QString& codigo)
 {
     const std::unique_ptr<TClientDataSet> periodos =
-        commissions::consulta(QStringLiteral("select COD_PERIODO from MCC_COMISSAO_PERIODO where EMPRESA = ") + empresa +
+        commissions::consulta(session::conexaoDoModulo(nullptr), QStringLiteral("select COD_PERIODO from MCC_COMISSAO_PERIODO where EMPRESA = ") + empresa +
                               QStringLiteral("   and REVENDA = ") + revenda + QStringLiteral("   and COD_COMISSAO = ") + codigo +
                               QStringLiteral(" order by COD_PERIODO"));
     if (periodos->IsEmpty())

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -73,6 +74,20 @@ bool focaLinha(TcxGridDBTableView* vista, TDataSetTableModel& modelo)
         return false;
     modelo.SetCurrentRow(linha);
     return true;
+}
+
+// A list at least as wide as all its columns beside the row indicator and
+// the vertical scroll bar: the screen opens with every column in sight (the
+// width the list asks for widens the screen).
+void mostraColunasInteiras(TcxGridDBTableView* vista)
+{
+    QTableView* lista = vista->gridWidget()->view();
+    int largura = 2 * lista->frameWidth() + lista->verticalScrollBar()->sizeHint().width();
+    if (!lista->verticalHeader()->isHidden())
+        largura += lista->verticalHeader()->width();
+    for (int c : vista->Level()->visibleColumns())
+        largura += vista->Level()->columns[c].width;
+    lista->setMinimumWidth(largura);
 }
 
 }  // namespace
@@ -167,6 +182,8 @@ void TfrmMntLayoutArquivo::FormShow()
     ui::GridModel* selecionados = vwSelecionados->gridWidget()->model();
     selecionados->setColumnFilter(vwSelecionados->Level(), kSelecionado, QStringLiteral("S"));
     selecionados->clickSort(vwSelecionados->Level(), QStringLiteral("ORDEM"), false);
+    mostraColunasInteiras(vwDisponiveis);
+    mostraColunasInteiras(vwSelecionados);
 }
 
 void TfrmMntLayoutArquivo::btnSelecionarClick()

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "client/commissions/CalculationEngine.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"
@@ -471,7 +472,7 @@ void TfrmMntRegra::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifier
 QString TfrmMntRegra::RecusaRegraEmUso(int codigo)
 {
     const std::unique_ptr<TClientDataSet> formulas =
-        consulta(QStringLiteral("select MCR.EMPRESA, MCR.REVENDA, MCR.COD_COMISSAO, MCO.DES_COMISSAO "
+        commissions::consulta(session::conexaoDoModulo(nullptr), QStringLiteral("select MCR.EMPRESA, MCR.REVENDA, MCR.COD_COMISSAO, MCO.DES_COMISSAO "
                                 "  from MCC_COMISSAO_REGRA MCR "
                                 "  left join MCC_COMISSAO MCO on MCO.EMPRESA = MCR.EMPRESA and MCO.REVENDA = MCR.REVENDA "
                                 "       and MCO.COD_COMISSAO = MCR.COD_COMISSAO "

@@ -160,17 +160,6 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
     return erro.isEmpty() && recusada.isEmpty();
 }
 
-std::unique_ptr<TClientDataSet> consulta(const QString& comando)
-{
-    TdmConexao& con = session::conexaoDoModulo(nullptr);
-    TClientDataSet* linhas = nullptr;
-    const bool lidas = con.RetornaDataset(linhas, comando);
-    std::unique_ptr<TClientDataSet> dono(linhas);
-    if (!lidas || !dono)
-        throw EDatabaseError(con.GetMensagemErro());
-    return dono;
-}
-
 void descartaLinhaExcluida(TClientDataSet& ds)
 {
     const auto depois = ds.AfterDelete;

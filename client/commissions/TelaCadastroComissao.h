@@ -76,10 +76,6 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
 // record is gone.
 bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa);
 
-// The rows a query answers, read through the connection module (in its open
-// transaction, when there is one). Raises with the server's text.
-std::unique_ptr<TClientDataSet> consulta(const QString& comando);
-
 // Drops the current row of `ds` that the server has already deleted, leaving
 // no change behind to apply.
 void descartaLinhaExcluida(TClientDataSet& ds);

@@ -44,20 +44,6 @@ private:
     QList<TClientDataSet*> conjuntos_;
 };
 
-bool campoInteiro(const TField& f)
-{
-    switch (f.DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Copies the rows of the source into the target, each "field;column" pair
 // taking the column's value into the field; `linha` runs on each new row.
 void copiaLinhas(TClientDataSet& origem, TClientDataSet& destino, const QStringList& pares,
@@ -150,7 +136,7 @@ void TfrmBuscaUmRegistro::cdsConsRegistroAfterScroll()
         const TField& f = cdsConsRegistro.Fields(i);
         if (!CamposChave.contains(f.FieldName))
             continue;
-        condicoes << f.FieldName + QStringLiteral(" = ") + (buscaUm::campoInteiro(f) ? f.AsString() : QuotedStr(f.AsString()));
+        condicoes << f.FieldName + QStringLiteral(" = ") + (data::isIntegerType(f.DataType()) ? f.AsString() : QuotedStr(f.AsString()));
     }
     const QString filtro = condicoes.join(QStringLiteral(" AND "));
     cdsConsDetalhe.SetFilter(filtro);

@@ -467,8 +467,12 @@ void TDBEditSelRegistro::DataChange()
     fTextLocked = true;
     const auto solta = qScopeGuard([this] { fTextLocked = false; });
     TField* campo = fDataLink->Field();
-    if (campo && fDataLink->CanModify() && fEdit->text() != campo->Text())
-        SetText(campo->Text());
+    if (campo && fDataLink->CanModify()) {
+        const bool vazio = ZeroVazio && !campo->IsNull() && campo->Text() == QStringLiteral("0");
+        const QString texto = vazio ? QString() : campo->Text();
+        if (fEdit->text() != texto)
+            SetText(texto);
+    }
     fEdit->setModified(false);
 }
 

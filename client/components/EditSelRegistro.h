@@ -227,6 +227,9 @@ public:
     void SetDataField(const QString& value) { fDataLink->SetFieldName(value); }
     TField* Field() const { return fDataLink->Field(); }
     TFieldDataLink& DataLink() { return *fDataLink; }
+    // A code 0 in the field means "not filled": the edit shows it empty (so
+    // the picker opens at once instead of looking code 0 up first).
+    bool ZeroVazio = false;
 
     void EditChange() override;
 

@@ -41,7 +41,8 @@ QString Aspas(const QString& valor)
     return u'\'' + v + u'\'';
 }
 
-QString Lista(const QString& PCampo, const QString& PLista, const QString& op, int grupo, bool aspas)
+QString Lista(const QString& PCampo, const QString& PLista, const QString& op, int grupo, bool aspas,
+              const QString& rotulo = QString())
 {
     ExigeGrupo(grupo);
     QString valores = PLista;
@@ -55,7 +56,7 @@ QString Lista(const QString& PCampo, const QString& PLista, const QString& op, i
 
     const QStringList partes = valores.split(u',');
     if (!aspas)
-        for (const QString& v : partes) ExigeNumero(v, PCampo);
+        for (const QString& v : partes) ExigeNumero(v, rotulo.isEmpty() ? PCampo : rotulo);
 
     const bool igualdade = op.isEmpty();  // MontaFiltroIn's single value
     if (partes.size() == 1) {
@@ -102,9 +103,10 @@ QString Corta(const QString& s, const QString& sep, qsizetype& de)
 
 }  // namespace
 
-QString MontaFiltroIn(const QString& PCampo, const QString& PLista, int PQtdeGrupo, bool PAspas)
+QString MontaFiltroIn(const QString& PCampo, const QString& PLista, int PQtdeGrupo, bool PAspas,
+                      const QString& PRotulo)
 {
-    return Lista(PCampo, PLista, QString(), PQtdeGrupo, PAspas);
+    return Lista(PCampo, PLista, QString(), PQtdeGrupo, PAspas, PRotulo);
 }
 
 QString MontaFiltroLista(const QString& PCampo, const QString& PLista, const QString& POperador,

@@ -12,8 +12,10 @@
 
 // "( (c in (v1, v2)) or (c in (v3)) )" with at most `PQtdeGrupo` values per IN list,
 // or "(  (c = v)  )" for a single value; empty text for an empty list. With `PAspas`
-// every value is quoted.
-QString MontaFiltroIn(const QString& PCampo, const QString& PLista, int PQtdeGrupo, bool PAspas);
+// every value is quoted. A refused value names the field by `PRotulo`, the label
+// the user reads on the screen (the column when none is given).
+QString MontaFiltroIn(const QString& PCampo, const QString& PLista, int PQtdeGrupo, bool PAspas,
+                      const QString& PRotulo = QString());
 
 // The same with any list operator ("in", "not in"); groups of a NOT operator are
 // joined by "and" instead of "or".

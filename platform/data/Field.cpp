@@ -53,12 +53,19 @@ bool data::isStringType(TFieldType t)
     return t == ftString || t == ftWideString || t == ftFixedChar || t == ftMemo || t == ftWideMemo;
 }
 
+bool data::isIntegerType(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return true;
+    default: return false;
+    }
+}
+
 bool data::isNumericType(TFieldType t)
 {
     switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: return true;
-    default: return false;
+    default: return isIntegerType(t);
     }
 }
 

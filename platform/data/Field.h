@@ -56,6 +56,7 @@ namespace data {
 QString fieldTypeName(TFieldType t);
 StorageKind storageOf(TFieldType t);
 bool isStringType(TFieldType t);   // string, wide string, fixed char, memo
+bool isIntegerType(TFieldType t);  // small, integer, word, auto-increment, large integer
 bool isNumericType(TFieldType t);  // integer kinds, float, currency, BCD
 bool isDateType(TFieldType t);     // date, time, date-time, SQL timestamp
 }  // namespace data

@@ -144,13 +144,9 @@ QVariant TDataSetTableModel::typedValue(const TField& f)
 {
     if (f.IsNull())
         return QVariant();
-    switch (f.DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
+    if (data::isIntegerType(f.DataType()))
         return f.AsLargeInt();
+    switch (f.DataType()) {
     case ftFloat:
     case ftCurrency:
     case ftBCD:

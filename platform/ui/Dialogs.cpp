@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -138,6 +139,51 @@ QString withDefaultExt(const QString& fileName, const QString& defaultExt)
     return fileName + u'.' + ext;
 }
 
+namespace {
+
+// Room of a title bar beside its caption: the window's icon and its buttons
+// (close, and on some desktops a help or minimise button), with their margins.
+constexpr int kTitleBarRoom = 110;
+const QString kCaptionStrut = QStringLiteral("qt_captionStrut");
+
+}  // namespace
+
+int captionWidth(const QString& caption)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarRoom;
+}
+
+void fitToCaption(QDialog& dialog)
+{
+    const int wanted = captionWidth(dialog.windowTitle());
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    auto* box = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (grid || box) {
+        // A dialog sized by its layout (message and input boxes fix their size
+        // from it when shown) gets a strut of no height as wide as the caption.
+        auto* strut = dialog.findChild<QWidget*>(kCaptionStrut, Qt::FindDirectChildrenOnly);
+        if (!strut) {
+            strut = new QWidget(&dialog);
+            strut->setObjectName(kCaptionStrut);
+            strut->setFixedHeight(0);
+            if (grid)
+                grid->addWidget(strut, grid->rowCount(), 0, 1, grid->columnCount());
+            else
+                box->addWidget(strut);
+        }
+        strut->setMinimumWidth(wanted);
+    } else {
+        if (dialog.maximumWidth() < wanted)
+            dialog.setMaximumWidth(wanted);
+        if (dialog.minimumWidth() < wanted)
+            dialog.setMinimumWidth(wanted);
+    }
+    if (dialog.width() < wanted)
+        dialog.resize(wanted, dialog.height());
+}
+
 TModalResult QtDialogService::messageDlg(const MessageRequest& request)
 {
     QMessageBox box(QApplication::activeWindow());
@@ -165,6 +211,7 @@ TModalResult QtDialogService::messageDlg(const MessageRequest& request)
         if (b == esc)
             box.setEscapeButton(button);
     }
+    fitToCaption(box);
     box.exec();
     return results.value(box.clickedButton(), modalResultOf(esc));
 }
@@ -177,6 +224,7 @@ bool QtDialogService::inputQuery(const QString& caption, const QString& prompt, 
     dlg.setTextValue(value);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    fitToCaption(dlg);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     value = dlg.textValue();
@@ -290,6 +338,7 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
     QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     layout->addWidget(box);
     dlg.resize(reconcileDialogWidth(dlg, *table), dlg.sizeHint().height());
+    fitToCaption(dlg);
 
     if (dlg.exec() != QDialog::Accepted)
         return raAbort;
@@ -298,6 +347,7 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
 
 TModalResult QtDialogService::showModal(QDialog* form)
 {
+    fitToCaption(*form);
     const int r = form->exec();
     // QDialog's Accepted/Rejected map to OK/Cancel; other codes pass as they are.
     if (r == QDialog::Accepted)

@@ -127,6 +127,15 @@ public:
     virtual TModalResult showModal(QDialog* form) = 0;
 };
 
+// The width a window needs to show its whole caption in its title bar: the
+// caption in the title's (bold) font beside the window's icon and its buttons.
+int captionWidth(const QString& caption);
+// Widens a dialog (a fixed-size one too) to at least captionWidth of its
+// title; a dialog already as wide is left alone. A dialog with a grid or box
+// layout (message and input boxes size themselves from it when shown) is
+// widened through that layout.
+void fitToCaption(QDialog& dialog);
+
 // The service in use (the Qt one unless another was installed).
 DialogService& dialogs();
 // Installs a service (not owned); nullptr restores the Qt one.

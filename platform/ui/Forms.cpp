@@ -135,7 +135,14 @@ MdiMainWindow::MdiMainWindow(QWidget* parent) : QMainWindow(parent), area_(new Q
     setCentralWidget(area_);
     setKind(this, ControlKind::Form);
     // A screen of the area is activated when its sub-window becomes the active one.
-    connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sw) {
+    // The active document window takes no focus from a click on a part of it
+    // that takes none (a navigator's button, a label): the control being typed
+    // in keeps the focus, and what it holds is neither written nor refused by
+    // a click that did not leave it. The others take the click's focus, which
+    // makes them the active one.
+    connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
+        for (QMdiSubWindow* w : area_->subWindowList())
+            w->setFocusPolicy(w == sw ? Qt::NoFocus : Qt::StrongFocus);
         if (auto* form = sw ? qobject_cast<Form*>(sw->widget()) : nullptr)
             form->FormActivate();
     });
@@ -154,6 +161,7 @@ QMdiSubWindow* MdiMainWindow::addChild(QWidget* form)
 {
     QMdiSubWindow* sw = area_->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose, true);
+
     sw->setWindowTitle(form->windowTitle());
     form->show();
     sw->show();

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -70,21 +71,38 @@ protected:
     // A value the source refused (a text that does not convert) keeps its
     // editor open with what was typed: the user reads why and corrects it,
     // and nothing else of the grid changes. Esc still gives up the edit.
+    // While the refusal is shown the editor loses the focus to the message,
+    // and the delegate would commit and close it again: a second message for
+    // the same value. Those are left alone; the editor keeps what was typed.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        if (editor && editor == refusing_)
+            return;
         const QString refusal = grid_->delegate_->takeRefusal(editor);
         if (refusal.isEmpty() || hint == QAbstractItemDelegate::RevertModelCache) {
             QTableView::closeEditor(editor, hint);
             return;
         }
-        messageDialog(refusal, mtError, {mbOK});
+        refusing_ = editor;
+        {
+            const auto shown = qScopeGuard([this] { refusing_ = nullptr; });
+            messageDialog(refusal, mtError, {mbOK});
+        }
         editor->setFocus();
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->selectAll();
     }
 
+    void commitData(QWidget* editor) override
+    {
+        if (editor && editor == refusing_)
+            return;
+        QTableView::commitData(editor);
+    }
+
 private:
     GridWidget* grid_;
+    QPointer<QWidget> refusing_;  // the editor whose refusal is on the screen
 };
 
 namespace {
@@ -511,6 +529,22 @@ bool GridWidget::eventFilter(QObject* watched, QEvent* event)
         auto* me = static_cast<QMouseEvent*>(event);
         QTableView* v = watched == view_->viewport() ? view_ : frozenView_;
         const QModelIndex i = v->indexAt(me->position().toPoint());
+        // A detail level's caption row is its header: a click there sorts
+        // that level, as a click on the header sorts the top level.
+        if (i.isValid() && me->button() == Qt::LeftButton) {
+            const GridDisplayRow& r = model_->displayRowAt(i.row());
+            if (r.kind == GridRowKind::ColumnHeader && r.depth > 0) {
+                const int x = me->position().toPoint().x() - v->columnViewportPosition(0) -
+                              r.depth * GridDelegate::kDetailIndent;
+                const QString field = r.level->visibleFieldAt(x);
+                if (!field.isEmpty()) {
+                    const bool add = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+                    model_->clickSort(r.level, field, add);
+                    emit layoutChanged();
+                }
+                return true;
+            }
+        }
         if (i.isValid() && model_->canExpand(i.row())) {
             const GridDisplayRow& r = model_->displayRowAt(i.row());
             const int x = me->position().toPoint().x() - v->columnViewportPosition(0);

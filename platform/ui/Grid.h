@@ -48,10 +48,13 @@ public:
 
     static constexpr int kExpandWidth = 16;  // room of the expand sign
     static constexpr int kDetailIndent = 20; // per master-detail depth
+    static constexpr int kSortMarkWidth = 12; // the sort arrow in a detail level's caption row
 
 private:
     friend class GridTableView;
     void paintWholeRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
+    void paintSortMark(QPainter* p, const GridModel& m, const GridLevel* level, const GridColumn& col, QRect& textRect,
+                       QString& text) const;
     GridWidget* grid_;
     QTableView* view_;
     mutable QPointer<QWidget> refusedEditor_;

@@ -11,6 +11,7 @@
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyleOptionHeader>
 #include <utility>
 
 namespace ui {
@@ -139,14 +140,38 @@ void GridDelegate::paintWholeRow(QPainter* p, const QStyleOptionViewItem& option
         if (rc.right() < cell.left() || rc.left() > cell.right())
             continue;
         Qt::Alignment align = col.alignment;
-        const QString text = gridShownText(m, r, col, align);
+        QString text = gridShownText(m, r, col, align);
+        QRect textRect = rc.adjusted(3, 0, -3, 0);
         p->setPen(pal.color(QPalette::Midlight));
         p->drawRect(rc.adjusted(0, 0, -1, -1));
+        if (r.kind == GridRowKind::ColumnHeader)
+            paintSortMark(p, m, level, col, textRect, text);
         p->setPen(pal.color(QPalette::Text));
-        p->drawText(rc.adjusted(3, 0, -3, 0), int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                    option.fontMetrics.elidedText(text, Qt::ElideRight, rc.width() - 6));
+        p->drawText(textRect, int(align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
     }
     p->restore();
+}
+
+void GridDelegate::paintSortMark(QPainter* p, const GridModel& m, const GridLevel* level, const GridColumn& col,
+                                 QRect& textRect, QString& text) const
+{
+    // The style's own arrow at the caption's right, as the header draws it;
+    // the sort index after the caption when several columns sort.
+    const int sortIndex = m.sortIndex(level, col.fieldName);
+    if (sortIndex < 0)
+        return;
+    QStyleOptionHeader arrow;
+    arrow.initFrom(view_);
+    arrow.rect = QRect(textRect.right() - kSortMarkWidth + 1, textRect.top(), kSortMarkWidth, textRect.height());
+    arrow.sortIndicator = level->sort[sortIndex].second == Qt::DescendingOrder ? QStyleOptionHeader::SortDown
+                                                                               : QStyleOptionHeader::SortUp;
+    p->save();
+    view_->style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, p, view_);
+    p->restore();
+    textRect.setRight(textRect.right() - kSortMarkWidth);
+    if (level->sort.size() > 1)
+        text += QStringLiteral(" (%1)").arg(sortIndex + 1);
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -48,6 +48,19 @@ QList<int> GridLevel::visibleColumns() const
     return out;
 }
 
+QString GridLevel::visibleFieldAt(int x) const
+{
+    if (x < 0)
+        return QString();
+    int left = 0;
+    for (int c : visibleColumns()) {
+        if (x < left + columns[c].width)
+            return columns[c].fieldName;
+        left += columns[c].width;
+    }
+    return QString();
+}
+
 void GridLevel::mapFields() const
 {
     if (mappedSource_ == source && source && mappedColumns_ == source->columnCount())

@@ -66,6 +66,9 @@ public:
 
     int columnIndex(const QString& field) const;  // in Columns, -1 when absent
     QList<int> visibleColumns() const;             // indexes into Columns
+    // The field of the visible column `x` pixels from the level's left edge
+    // (a detail level lays its own columns out across the rows); empty past them.
+    QString visibleFieldAt(int x) const;
     int sourceColumn(const QString& field) const;  // -1 when the source lacks it
     QVariant value(int sourceRow, const QString& field) const;
     QVariant value(int sourceRow, const GridColumn& column) const;

@@ -202,6 +202,8 @@ TReconcileAction ScriptedDialogs::reconcileError(const ReconcileRequest& request
 
 TModalResult ScriptedDialogs::showModal(QDialog* form)
 {
+    // The script sees the dialog as the user would.
+    fitToCaption(*form);
     DialogRecord r;
     r.kind = DialogRecord::Kind::Form;
     r.title = form->windowTitle();

@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 
 #include "client/components/TDatePicker.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 
@@ -424,6 +426,27 @@ TEST_F(Exportacao, CancellingTheDatesEndsTheExportWithoutWriting)
     });
     form->btnExportarTodosClick();
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
+}
+
+// The export's dialogs, panels of the screen lent to a dialog of their own
+// size, open at least as wide as their captions: "Datas para Exportação
+// Folha Online" is read whole in the title bar, beside its buttons.
+TEST_F(Exportacao, TheExportDialogsAreAtLeastAsWideAsTheirCaptions)
+{
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}});
+    QMap<QString, int> larguras;
+    const auto mede = [&larguras](const char* botao) {
+        return [&larguras, botao](QDialog* d) {
+            larguras.insert(d->windowTitle(), d->width());
+            return testsupport::clicaBotao(botao)(d);
+        };
+    };
+    dialogos.expectForm(QStringLiteral("frmFolha"), mede("btnFolhaOnline"));
+    dialogos.expectForm(QStringLiteral("frmDatas"), mede("btnCancelaDatas"));
+    form->btnExportarTodosClick();
+    ASSERT_EQ(larguras.size(), 2);
+    for (auto it = larguras.cbegin(); it != larguras.cend(); ++it)
+        EXPECT_GE(it.value(), ui::captionWidth(it.key())) << it.key().toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 // have nothing to do, and the paid period reloaded by a new screen.
 #include "client/commissions/CalculoComissao.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -334,6 +337,115 @@ TEST_F(ResultadoCalculo, TheResultGridShowsEveryDocumentColumnYearsAndWholeCapti
     EXPECT_EQ(veiculos->columns[veiculos->visibleColumns().last()].fieldName, u"VAL_PAGAMENTO");
     EXPECT_LE(direita, visao->viewport()->width());
     EXPECT_GT(direita - veiculos->columns[veiculos->visibleColumns().last()].width, 0);
+}
+
+// A click on a caption of the per-rule level ("Valor Venda") and of the
+// document level (the vehicles' "Valor Venda", the schedules' "Data") sorts that level's rows under
+// their master by value, ascending and then descending, as the summary level
+// sorts: the caption then carries the sort arrow.
+TEST_F(ResultadoCalculo, TheRuleAndDocumentLevelsSortByValueBothWaysOnACaptionClick)
+{
+    calcula(form);
+    ui::GridWidget* grade = form->vwResumo->gridWidget();
+    ui::GridModel* m = grade->model();
+    QTableView* visao = grade->view();
+    // The caption row of `nivel` under its master row `mestre`.
+    const auto cabecalho = [m](const ui::GridLevel* nivel, int mestre) {
+        for (int i = 0; i < m->displayRowCount(); ++i) {
+            const ui::GridDisplayRow& r = m->displayRowAt(i);
+            if (r.kind == ui::GridRowKind::ColumnHeader && r.level == nivel && r.sourceRow == mestre)
+                return i;
+        }
+        return -1;
+    };
+    // The values of `campo` on the level's rows shown under that caption, in
+    // display order, as numbers (dates as their day number), read as the
+    // column's kind gives them.
+    const auto valores = [m](const ui::GridLevel* nivel, int linhaCabecalho, const QString& campo) {
+        QList<double> out;
+        const int profundidade = m->displayRowAt(linhaCabecalho).depth;
+        for (int i = linhaCabecalho + 1; i < m->displayRowCount(); ++i) {
+            const ui::GridDisplayRow& r = m->displayRowAt(i);
+            if (r.depth < profundidade || (r.depth == profundidade && r.kind != ui::GridRowKind::Data))
+                break;
+            if (r.depth > profundidade)
+                continue;
+            const QVariant v = nivel->sortValue(r.sourceRow, nivel->columns[nivel->columnIndex(campo)]);
+            out << (v.typeId() == QMetaType::QDate       ? double(v.toDate().toJulianDay())
+                    : v.typeId() == QMetaType::QDateTime ? double(v.toDateTime().date().toJulianDay())
+                                                         : v.toDouble());
+        }
+        return out;
+    };
+    // The caption's cell on the screen, scrolled into sight.
+    const auto celula = [m, visao](const ui::GridLevel* nivel, int linha, const QString& campo) {
+        visao->scrollTo(m->index(linha, 0));
+        int x = m->displayRowAt(linha).depth * ui::GridDelegate::kDetailIndent;
+        for (int c : nivel->visibleColumns()) {
+            const int largura = nivel->columns[c].width;
+            if (nivel->columns[c].fieldName == campo) {
+                QScrollBar* barra = visao->horizontalScrollBar();
+                barra->setValue(qMax(0, x + largura - visao->viewport()->width() / 2));
+                QApplication::processEvents();
+                return QRect(visao->columnViewportPosition(0) + x, visao->rowViewportPosition(linha), largura,
+                             visao->rowHeight(linha));
+            }
+            x += largura;
+        }
+        return QRect();
+    };
+    // The document levels, one per rule kind: the demo's March has different
+    // amounts and dates under some masters of some kinds only.
+    const QList<ui::GridLevel*> documentos = {form->vwAnaliticoVeiculo, form->vwAnaliticoPecas, form->vwAnaliticoOficina,
+                                              form->vwAnaliticoBoqueta, form->vwAnaliticoAgendamento};
+    const struct {
+        QList<ui::GridLevel*> niveis;
+        const char* campo;
+    } casos[] = {
+        {{form->vwRegraComissao}, "TOTAL_VENDAS"},
+        {documentos, "VAL_VENDA"},
+        {documentos, "DTA_VENDA"},
+    };
+    for (const auto& caso : casos) {
+        const QString campo = QString::fromLatin1(caso.campo);
+        SCOPED_TRACE(caso.campo);
+        // A master whose rows hold at least two different values.
+        ui::GridLevel* nivel = nullptr;
+        int mestre = -1;
+        QList<double> antes;
+        for (int i = 0; i < m->displayRowCount() && mestre < 0; ++i) {
+            const ui::GridDisplayRow& r = m->displayRowAt(i);
+            if (r.kind != ui::GridRowKind::ColumnHeader || !caso.niveis.contains(r.level))
+                continue;
+            antes = valores(r.level, i, campo);
+            if (std::adjacent_find(antes.begin(), antes.end(), std::not_equal_to<double>()) != antes.end()) {
+                mestre = r.sourceRow;
+                nivel = r.level;
+            }
+        }
+        ASSERT_GE(mestre, 0) << "no master with different values";
+        QList<double> crescente = antes;
+        std::sort(crescente.begin(), crescente.end());
+        QList<double> decrescente = crescente;
+        std::reverse(decrescente.begin(), decrescente.end());
+
+        QRect area = celula(nivel, cabecalho(nivel, mestre), campo);
+        ASSERT_TRUE(area.isValid());
+        QApplication::processEvents();
+        const QImage semSeta = visao->viewport()->grab(area).toImage();
+        testsupport::clicaMouse(visao->viewport(), area.center());
+        QApplication::processEvents();
+        EXPECT_EQ(valores(nivel, cabecalho(nivel, mestre), campo), crescente);
+        area = celula(nivel, cabecalho(nivel, mestre), campo);
+        const QImage subindo = visao->viewport()->grab(area).toImage();
+        EXPECT_NE(subindo, semSeta) << "no sort arrow";
+
+        testsupport::clicaMouse(visao->viewport(), area.center());
+        QApplication::processEvents();
+        EXPECT_EQ(valores(nivel, cabecalho(nivel, mestre), campo), decrescente);
+        area = celula(nivel, cabecalho(nivel, mestre), campo);
+        EXPECT_NE(visao->viewport()->grab(area).toImage(), subindo) << "the arrow does not turn";
+    }
 }
 
 // Right after paying, the marks are gone: "Exportar" to a text file says there

@@ -6,6 +6,8 @@
 #include "client/commissions/CalculoComissao.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "client/components/cxDBGridVKR.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Skins.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 
@@ -246,6 +249,64 @@ TEST_F(CalculoComissao, AllAndNoneMarkEverySchemeAndAPaidSchemeIsDrawnGreenWithI
     ASSERT_TRUE(desenha(calcular, QStringLiteral("DES_TIPO_CALCULO"), img));
     EXPECT_TRUE(temCor(img, icone, [](const QColor& c) { return c.blue() > 150 && c.red() < 100; }));
     EXPECT_FALSE(temCor(img, texto, verdeTexto));
+}
+
+// On the dark skin of the program's skin library the list keeps its own
+// light background and dark text: "Calcular Período" on a row that is not
+// selected reads dark on light, as the other cells of the row do.
+TEST_F(CalculoComissao, OnTheDarkSkinTheCalculationTypeOfAnUnselectedRowIsReadable)
+{
+    struct SkinEscura {
+        TdxSkinController controle{QStringLiteral("UserSkin")};
+        SkinEscura()
+        {
+            ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
+            QStringList skins;
+            AssignSkins(skins);
+            QString recurso;
+            for (const QString& s : skins)
+                if (s.startsWith(QStringLiteral("Grafite=")))
+                    recurso = s.mid(8);
+            const TResourceStream dados(ExportHandle(), recurso, QStringLiteral("DXSKINS"));
+            dxSkinsUserSkinLoadFromStream(dados.Bytes(), QStringLiteral("Grafite"));
+            controle.SetUseSkins(true);
+        }
+        ~SkinEscura()
+        {
+            controle.SetUseSkins(false);
+            ui::setSkinLibraryPath(QString());
+        }
+    } skin;
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    escolhePeriodo(202503);
+    ASSERT_GE(cdsFormula().RecordCount(), 2);
+    ASSERT_TRUE(vaiParaFormula(formula("OFICINA")));
+    ASSERT_EQ(cdsFormula().FieldByName(QStringLiteral("TIPO_CALCULO")).AsString(), u"C");
+    const int calcular = cdsFormula().RecNo() - 1;
+
+    ui::GridWidget* grade = form->vwFormulas->gridWidget();
+    QTableView* lista = grade->view();
+    // Another row is the current one.
+    grade->setCurrentSourceRow(calcular == 0 ? 1 : 0);
+    QApplication::processEvents();
+    const int linha = grade->model()->displayRowOfSource(calcular);
+    const int coluna = grade->model()->columnOfField(QStringLiteral("DES_TIPO_CALCULO"));
+    ASSERT_GE(linha, 0);
+    ASSERT_GE(coluna, 0);
+    ASSERT_FALSE(lista->selectionModel()->isRowSelected(linha, QModelIndex()));
+    lista->scrollTo(grade->model()->index(linha, coluna));
+    const QRect celula = lista->visualRect(grade->model()->index(linha, coluna));
+    const QImage img = lista->viewport()->grab(celula).toImage();
+    // The darkest text pixel against the cell's background (its last pixel
+    // column, right of any text): dark on light needs a wide gap.
+    const auto luz = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+    const double fundo = luz(img.pixelColor(img.width() - 3, img.height() / 2));
+    double diferenca = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 20; x < img.width() - 3; ++x)
+            diferenca = std::max(diferenca, std::abs(luz(img.pixelColor(x, y)) - fundo));
+    EXPECT_GT(fundo, 128) << "the list's background is light";
+    EXPECT_GT(diferenca, 100) << "the text hardly differs from its background";
 }
 
 TEST_F(CalculoComissao, TheFooterTextAndTheOptionsComeBackOnTheNextShowing)

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -27,6 +28,8 @@
 #include "client/components/TMaskEdit.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 #include "tests/client/commissions/CadastroFixture.h"
 
 namespace {
@@ -120,6 +123,72 @@ TEST_F(MntFerias, TheUserColumnShowsTheSalespersonsName)
     EXPECT_EQ(form->vwResultadoUSUARIOGetDisplayText(vendedor), nome);
     // A user who is no salesperson of the dealership shows no name.
     EXPECT_EQ(form->vwResultadoUSUARIOGetDisplayText(999999), QString());
+}
+
+// A new absence: "+" leaves the user empty (the row's user 0 is no user), so
+// the user's picker opens at once; the salesperson chosen there, the days
+// typed and ✔ put the absence in the result grid under the user's name,
+// although the search that filled the grid did not show that user.
+TEST_F(MntFerias, ANewAbsenceStartsWithoutAUserAndIsListedByTheUsersName)
+{
+    const int outro = Conta(QStringLiteral("select min(USUARIO) from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1 "
+                                           "and USUARIO <> %1")
+                                .arg(vendedor));
+    const QString nome =
+        conexao.ExecutaSQLString(QStringLiteral("select NOME from GER_USUARIO where USUARIO = %1").arg(outro));
+    ASSERT_GT(outro, 0);
+    ASSERT_FALSE(nome.isEmpty());
+    ASSERT_EQ(procura(QString::number(vendedor), 0, 0), 2);
+    form->grdResultadoDblClick();
+    QApplication::setActiveWindow(form);
+    QTest::mouseClick(form->navManutencao->Button(nbInsert), Qt::LeftButton);
+    TClientDataSet& ds = dm.cdsFerias;
+    ASSERT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(form->edtVendedor->edit()->text(), QString());
+
+    // The picker is the first and only dialog.
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+        TClientDataSet& linhas = *d->findChild<TfrmFindRegistro*>()->cdsConsRegistro;
+        EXPECT_TRUE(linhas.Locate(QStringLiteral("Usuario"), outro));
+        return mrOk;
+    });
+    QTest::mouseClick(form->edtVendedor->botao(), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(form->edtVendedor->edit()->text(), QString::number(outro));
+
+    for (auto [data, texto] : {std::pair{form->edtInicio, "01062026"}, std::pair{form->edtFim, "05062026"}}) {
+        TMaskEdit* edit = data->Edit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+        QTest::keyClicks(edit, QString::fromLatin1(texto));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    QTest::mouseClick(form->navManutencao->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(ds.State(), dsBrowse);
+    ASSERT_EQ(Conta(QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2")
+                        .arg(outro)
+                        .arg(dia(1, 6, 2026))),
+              1);
+
+    // The grid's rows as shown: the new one by its user's name.
+    ui::GridModel* grade = form->vwResultado->gridWidget()->model();
+    const int coluna = grade->columnOfField(QStringLiteral("USUARIO"));
+    QStringList usuarios;
+    for (int r = 0; r < grade->rowCount(); ++r)
+        usuarios << grade->data(grade->index(r, coluna), Qt::DisplayRole).toString();
+    EXPECT_TRUE(usuarios.contains(nome)) << usuarios.join(u'|').toStdString();
+    EXPECT_FALSE(usuarios.contains(QString::number(outro))) << usuarios.join(u'|').toStdString();
+}
+
+// A user code of the filter that is not a number is refused in the screen's
+// words: the field is named as the filter shows it.
+TEST_F(MntFerias, AFilterUserThatIsNoNumberIsRefusedNamingTheField)
+{
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->edtVendedorCon->setText(QStringLiteral("%1,abc").arg(vendedor));
+    dialogos.expectMessage(QStringLiteral("Filtro de Usuário: o valor 'abc' não é um número."), mrOk);
+    QTest::mouseClick(form->btnProcurar, Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_FALSE(dm.cdsFerias.Active());
 }
 
 // A day that does not exist, typed into the absence's first day, is refused

@@ -10,9 +10,13 @@
 #include <QTest>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 #include "client/components/cxDBGridVKR.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
@@ -260,6 +264,87 @@ TEST_F(MntLayoutArquivo, AWidthThatIsNotANumberIsRefusedAndLosesNothing)
     EXPECT_TRUE(form.isNull() || !form->isVisible());
     EXPECT_EQ(gravado(6), QStringLiteral("S|6|15|2"));
     EXPECT_EQ(gravado(8), QStringLiteral("S|0|3|0"));
+}
+
+// "ab" in a width, confirmed with Enter or with Tab, on the real message
+// boxes: the refusal is shown once, although the box takes the focus from the
+// cell's editor while it is up; the editor keeps the text.
+TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnceOnEnterAndOnTab)
+{
+    // The program's own dialogs, each message box answered with its button as
+    // soon as it is up, and counted.
+    struct DialogosReais {
+        ui::QtDialogService qt;
+        ui::DialogService& antes = ui::dialogs();
+        QStringList vistas;
+        QTimer responde;
+        DialogosReais()
+        {
+            ui::setDialogService(&qt);
+            responde.setInterval(0);
+            QObject::connect(&responde, &QTimer::timeout, [this] {
+                if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); caixa && caixa->isVisible()) {
+                    vistas << caixa->text();
+                    caixa->buttons().first()->click();
+                }
+            });
+            responde.start();
+        }
+        ~DialogosReais() { ui::setDialogService(&antes); }
+    };
+    for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(tecla == Qt::Key_Return ? "Enter" : "Tab");
+        QLineEdit* editor = digita(1, "TAMANHO", QStringLiteral("ab"));
+        ASSERT_NE(editor, nullptr);
+        QStringList vistas;
+        {
+            DialogosReais reais;
+            QTest::keyClick(editor, tecla);
+            // The queued commits run, and any box they raise is answered.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            vistas = reais.vistas;
+        }
+        EXPECT_EQ(vistas, QStringList{QStringLiteral("'ab' não é um número inteiro válido")});
+        QTableView* grade = form->vwSelecionados->gridWidget()->view();
+        EXPECT_EQ(grade->indexWidget(celula(1, "TAMANHO")), editor);
+        EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
+}
+
+// Opened from the main window, both lists show every column whole: "Ordem",
+// "Tamanho" and "Decimal", the columns the user edits, are in sight without
+// scrolling sideways.
+TEST_F(MntLayoutArquivo, OpensWideEnoughForEveryColumnOfBothLists)
+{
+    delete form.data();
+    ui::MdiMainWindow principal;
+    principal.setAttribute(Qt::WA_DontShowOnScreen);
+    principal.resize(1024, 768);
+    principal.show();
+    form = principal.OpenOnce<TfrmMntLayoutArquivo>();
+    QApplication::processEvents();
+    for (TcxGridDBTableView* vista : {form->vwDisponiveis, form->vwSelecionados}) {
+        SCOPED_TRACE(vista->objectName().toStdString());
+        QTableView* lista = vista->gridWidget()->view();
+        int colunas = 0;
+        QStringList titulos;
+        for (int c : vista->Level()->visibleColumns()) {
+            colunas += vista->Level()->columns[c].width;
+            titulos << vista->Level()->columns[c].caption;
+        }
+        EXPECT_GE(lista->viewport()->width(), colunas) << titulos.join(u',').toStdString();
+        EXPECT_EQ(lista->horizontalScrollBar()->maximum(), 0);
+    }
+    QStringList editaveis;
+    for (const ui::GridColumn& c : form->vwSelecionados->Level()->columns)
+        if (c.visible && !c.readOnly)
+            editaveis << c.caption;
+    EXPECT_EQ(editaveis, (QStringList{QStringLiteral("Ordem"), QStringLiteral("Tamanho"), QStringLiteral("Decimal")}));
+    delete form.data();
 }
 
 // A fixed-width file needs every chosen field at least one character wide,

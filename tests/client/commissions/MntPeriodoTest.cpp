@@ -18,6 +18,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Grid.h"
 #include "tests/client/commissions/CadastroFixture.h"
 #include "tests/support/CabecalhoGrade.h"
@@ -534,6 +535,32 @@ TEST_F(MntPeriodoExclusao, APeriodInUseIsNotDeleted)
         EXPECT_EQ(ds.ChangeCount(), 0);
         EXPECT_FALSE(conexao.EmTransacao());
     }
+}
+
+// Opened in the main window, as the user opens it: a code that is not a
+// number, then a click on ✖ of the navigator (a button that takes no focus,
+// in a document window that would): the new row is dropped at the first
+// click, without the conversion's message, and the key edit keeps the focus.
+TEST_F(MntPeriodoChave, InTheMainWindowTheCancelButtonDropsALetteredCodeAtOnce)
+{
+    delete form.data();
+    ui::MdiMainWindow principal;
+    principal.setAttribute(Qt::WA_DontShowOnScreen);
+    principal.resize(1024, 768);
+    principal.show();
+    QApplication::setActiveWindow(&principal);
+    form = principal.OpenOnce<TfrmMntPeriodo>();
+    const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
+    digitaCodigo(QStringLiteral("ABC2026"));
+    ASSERT_TRUE(form->edtChave->hasFocus());
+    // No message: the scripted dialogs fail on any.
+    QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+    EXPECT_EQ(dm.cdsPeriodo.State(), dsBrowse);
+    EXPECT_EQ(form->barMsg->currentMessage(), QString());
+    EXPECT_TRUE(form->edtChave->hasFocus());
+    EXPECT_EQ(form->edtChave->text(), dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsString());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
+    delete form.data();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "client/components/cxDBGridVKR.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 
 namespace {
@@ -156,21 +157,31 @@ TEST_F(Grade, GroupsAndTheSortedColumnOfATableView)
     }
 }
 
+// The dialog is the panel's size plus 2 each way, and at least as wide as its
+// caption: a panel narrower than the caption gets a wider dialog.
 TEST_F(Grade, TheLegendPanelIsLentToADialogAndComesBackHidden)
 {
-    QWidget dono;
-    auto* painel = new QWidget(&dono);
-    painel->setGeometry(7, 9, 120, 80);
-    dialogos.expectForm(QStringLiteral("frmLegenda"), [&](QDialog* d) {
-        EXPECT_EQ(d->windowTitle(), u"Legenda");
-        EXPECT_EQ(d->size(), QSize(122, 82));
-        EXPECT_EQ(painel->parentWidget(), d);
-        EXPECT_EQ(painel->pos(), QPoint(1, 1));
-        return mrOk;
-    });
-    modulo().AbreFormLegenda(QStringLiteral("Legenda"), painel);
-    EXPECT_EQ(painel->parentWidget(), &dono);
-    EXPECT_TRUE(painel->isHidden());
+    const struct {
+        int largura;
+        int esperada;
+    } casos[] = {{300, 302}, {20, ui::captionWidth(QStringLiteral("Legenda"))}};
+    ASSERT_GT(casos[1].esperada, 22);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.largura);
+        QWidget dono;
+        auto* painel = new QWidget(&dono);
+        painel->setGeometry(7, 9, c.largura, 80);
+        dialogos.expectForm(QStringLiteral("frmLegenda"), [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), u"Legenda");
+            EXPECT_EQ(d->size(), QSize(c.esperada, 82));
+            EXPECT_EQ(painel->parentWidget(), d);
+            EXPECT_EQ(painel->pos(), QPoint(1, 1));
+            return mrOk;
+        });
+        modulo().AbreFormLegenda(QStringLiteral("Legenda"), painel);
+        EXPECT_EQ(painel->parentWidget(), &dono);
+        EXPECT_TRUE(painel->isHidden());
+    }
 }
 
 }  // namespace

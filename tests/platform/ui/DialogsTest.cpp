@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QPointer>
 #include <QTimer>
+#include <functional>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using ui::DialogRecord;
@@ -174,13 +177,89 @@ TEST(Dialogs, HourglassNestsAndRestores)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+namespace {
+
+// Looks at the modal dialog that the next exec() shows, then closes it when
+// the look left it open: an assertion that fails inside `inspect` fails the
+// test and still ends the exec() instead of leaving it waiting.
+void inspectModal(const std::function<void(QWidget*)>& inspect)
+{
+    QTimer::singleShot(0, [inspect] {
+        const QPointer<QWidget> modal = QApplication::activeModalWidget();
+        inspect(modal.data());
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    });
+}
+
+// An input box whose look fails at once.
+void failOnAnInputBox()
+{
+    inspectModal([](QWidget* modal) { ASSERT_EQ(modal, nullptr) << "the input box is open"; });
+    ui::QtDialogService qt;
+    QString value;
+    qt.inputQuery(QStringLiteral("Informe o código"), QStringLiteral("Código:"), value);
+}
+
+}  // namespace
+
+TEST(Dialogs, AFailedLookAtAnOpenDialogFailsTheTestAndClosesTheDialog)
+{
+    EXPECT_FATAL_FAILURE(failOnAnInputBox(), "the input box is open");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Every dialog opens at least as wide as its caption, however narrow its
+// contents: an input box, a message box with a long title, a screen's
+// fixed-size panel shown as a dialog; a dialog already wider keeps its width.
+TEST(Dialogs, QtDialogsAreAtLeastAsWideAsTheirCaptions)
+{
+    const QString longo = QStringLiteral("Datas para Exportação Folha Online");
+    ui::QtDialogService qt;
+    const auto largura = [](const QString& titulo, const std::function<void()>& abre) {
+        int visto = -1;
+        inspectModal([&](QWidget* modal) {
+            ASSERT_NE(modal, nullptr);
+            EXPECT_EQ(modal->windowTitle(), titulo);
+            visto = modal->width();
+        });
+        abre();
+        return visto;
+    };
+    // A caption is wider than its text alone: the title bar's icon and buttons.
+    EXPECT_GT(ui::captionWidth(longo), QFontMetrics(QApplication::font()).horizontalAdvance(longo));
+
+    const QString codigo = QStringLiteral("Informe o código");
+    EXPECT_GE(largura(codigo,
+                      [&] {
+                          QString valor;
+                          qt.inputQuery(codigo, QStringLiteral("Código:"), valor);
+                      }),
+              ui::captionWidth(codigo));
+
+    ui::MessageRequest r;
+    r.title = longo;
+    r.text = QStringLiteral("OK");
+    EXPECT_GE(largura(longo, [&] { qt.messageDlg(r); }), ui::captionWidth(longo));
+
+    QDialog painel;
+    painel.setWindowTitle(longo);
+    painel.setFixedSize(150, 80);
+    EXPECT_GE(largura(longo, [&] { qt.showModal(&painel); }), ui::captionWidth(longo));
+
+    QDialog largo;
+    largo.setWindowTitle(codigo);
+    largo.setFixedSize(900, 80);
+    EXPECT_EQ(largura(codigo, [&] { qt.showModal(&largo); }), 900);
+}
+
 TEST(Dialogs, QtMessageBoxShowsPortugueseTitleButtonsAndDefault)
 {
     QStringList captions;
     QString title;
     QString defaultCaption;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    inspectModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
         for (QAbstractButton* b : box->buttons())
@@ -219,8 +298,8 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
     };
     QStringList cortadas;
     int colunas = 0, visivel = 0, largura = 0;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    inspectModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dlg, nullptr);
         auto* table = dlg->findChild<QTableWidget*>();
         ASSERT_NE(table, nullptr);
