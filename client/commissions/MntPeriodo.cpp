@@ -14,6 +14,7 @@
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TecladoCadastro.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/ClientDataSet.h"
@@ -193,12 +194,12 @@ QString TfrmMntPeriodo::RecusaPeriodoEmUso(const QString& codigo)
         pagas << QStringLiteral("select EMPRESA, REVENDA, COD_COMISSAO from %1 where COD_PERIODO = %2")
                      .arg(QLatin1String(tabela), codigo);
     const std::unique_ptr<TClientDataSet> formulas =
-        commissions::consulta(pagas.join(QStringLiteral(" union ")) + QStringLiteral(" order by 1, 2, 3"));
+        commissions::consulta(session::conexaoDoModulo(nullptr), pagas.join(QStringLiteral(" union ")) + QStringLiteral(" order by 1, 2, 3"));
     QStringList chaves;
     for (formulas->First(); !formulas->Eof(); formulas->Next())
         chaves << formulas->Fields(0).AsString() + QLatin1Char('.') + formulas->Fields(1).AsString() + QLatin1Char('.') +
                       formulas->Fields(2).AsString();
-    const std::unique_ptr<TClientDataSet> extras = commissions::consulta(
+    const std::unique_ptr<TClientDataSet> extras = commissions::consulta(session::conexaoDoModulo(nullptr),
         QStringLiteral("select count(*) QTDE from MCC_MOVIMENTO_EXTRA where COD_PERIODO = ") + codigo);
     QStringList motivos;
     if (!chaves.isEmpty())
