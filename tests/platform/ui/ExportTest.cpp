@@ -178,6 +178,33 @@ TEST(ExportXls, ReadBackManyRowsAndLongStrings)
     EXPECT_EQ(picked[QString::number(kXlsMaxRows - 1)].toArray()[0].toArray()[1].toString(), QStringLiteral("última"));
 }
 
+// A character outside the basic plane (an emoji, two UTF-16 units) where the
+// writer cuts: at the end of the shared strings' first record (11 bytes of
+// header, then room for 4,106 units: 4,105 letters put the emoji across the
+// boundary) and at the 31 units a sheet's name may hold (30 letters before
+// it). The reader decodes each record on its own: a pair cut in half is no
+// text. The emoji goes whole into the continuation; the name leaves it out.
+TEST(ExportXls, ReadBackCharactersOutsideTheBasicPlaneWhole)
+{
+    if (!xlrdAvailable())
+        GTEST_SKIP() << "python3 with xlrd not installed";
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    XlsWorkbook book;
+    const int s = book.addSheet(QString(30, u'V') + emoji);
+    const QString texto = QString(4105, u'a') + emoji + QStringLiteral("z");
+    book.setCell(s, 0, 0, texto);
+    book.setCell(s, 1, 0, emoji);
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("emoji.xls"));
+    book.save(path);
+    const QJsonObject sheet = readXlsWithXlrd(path)[QStringLiteral("sheets")].toArray()[0].toObject();
+    EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QString(30, u'V'));
+    const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toArray()[0].toArray()[1].toString(), texto);
+    EXPECT_EQ(rows[1].toArray()[0].toArray()[1].toString(), emoji);
+}
+
 }  // namespace
 
 namespace {
