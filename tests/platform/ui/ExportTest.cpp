@@ -189,20 +189,32 @@ TEST(ExportXls, ReadBackCharactersOutsideTheBasicPlaneWhole)
     if (!xlrdAvailable())
         GTEST_SKIP() << "python3 with xlrd not installed";
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    XlsWorkbook book;
-    const int s = book.addSheet(QString(30, u'V') + emoji);
     const QString texto = QString(4105, u'a') + emoji + QStringLiteral("z");
-    book.setCell(s, 0, 0, texto);
-    book.setCell(s, 1, 0, emoji);
+    const struct {
+        const char* nome;
+        QString aba, celula;  // written
+        QString abaLida;      // read back
+    } casos[] = {
+        {"shared strings", QStringLiteral("Textos"), texto, QStringLiteral("Textos")},
+        {"sheet name", QString(30, u'V') + emoji, emoji, QString(30, u'V')},
+    };
     testsupport::TempDir dir;
-    const QString path = dir.file(QStringLiteral("emoji.xls"));
-    book.save(path);
-    const QJsonObject sheet = readXlsWithXlrd(path)[QStringLiteral("sheets")].toArray()[0].toObject();
-    EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QString(30, u'V'));
-    const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].toArray()[0].toArray()[1].toString(), texto);
-    EXPECT_EQ(rows[1].toArray()[0].toArray()[1].toString(), emoji);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        XlsWorkbook book;
+        book.setCell(book.addSheet(c.aba), 0, 0, c.celula);
+        const QString path = dir.file(QStringLiteral("emoji.xls"));
+        book.save(path);
+        const QJsonArray sheets = readXlsWithXlrd(path)[QStringLiteral("sheets")].toArray();
+        EXPECT_EQ(sheets.size(), 1);  // the reader refuses half a character
+        if (sheets.size() != 1)
+            continue;
+        EXPECT_EQ(sheets[0].toObject()[QStringLiteral("name")].toString(), c.abaLida);
+        const QJsonArray rows = sheets[0].toObject()[QStringLiteral("rows")].toArray();
+        EXPECT_EQ(rows.size(), 1);
+        if (!rows.isEmpty())
+            EXPECT_EQ(rows[0].toArray()[0].toArray()[1].toString(), c.celula);
+    }
 }
 
 }  // namespace
