@@ -481,7 +481,6 @@ void TfrmCalculoComissao::montaResultado()
     pnlComissao->ImprimirCaption = false;
     pnlComissao->ImprimirFilterBar = false;
     pnlComissao->HabilitarBotoesAgrupamentoAutomatico = false;
-    pnlComissao->FormatoNativo = false;
     pnlComissao->SetVisibleBtnGrafico(false);
     barra->addWidget(pnlComissao);
     chkQuebraPagina = opcao(QStringLiteral("chkQuebraPagina"), QStringLiteral("Quebrar página por Vendedor"), false,

@@ -245,8 +245,8 @@ private:
     void produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo);
     // Whether a marked scheme has a rule row shown, so the export has an entry.
     bool haEntradasFolha();
-    // The rule rows' display filter as the options ask.
-    void restauraFiltroRegras();
+    // Puts back the rule rows' display filter as the export found it.
+    void restauraFiltroRegras(const QString& filtro, bool filtrado);
     QIODevice* fPvArqFolha = nullptr;   // the open payroll file while an export writes it
     bool bPvArquivoCsv = false;
     QList<commissions::CampoLayoutFolha> layoutFolha_;

@@ -43,7 +43,6 @@ const QString kNadaParaExportar = QStringLiteral("Não há informações para ex
 constexpr int kMargemPainel = 1;
 
 const QString kFimLinhaFolha = QStringLiteral("\r\n");
-const QString kSemZeradosFolha = QStringLiteral("(TOTAL_SALARIO <> 0)");
 
 QPushButton* botaoPainel(const QString& nome, const QString& texto, QWidget* pai)
 {
@@ -332,6 +331,13 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
         }
     } limpa{this};
 
+    // Each scheme is restricted to its rows and the display filter put back
+    // as it was found, so the schemes after it, the grid and the next export
+    // see the rows this one saw: a text file and a CSV file exported one
+    // after the other hold the same entries.
+    const QString filtro = regras.Filter();
+    const bool filtrado = regras.Filtered();
+
     // The payroll table's rows of one export are stored together or not at all.
     if (online && !dmConexao->IniciaTransacao())
         throw EDatabaseError(dmConexao->GetMensagemErro());
@@ -360,13 +366,13 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
                     else
                         ExportaLayoutFolha();
                 }
-                restauraFiltroRegras();
+                restauraFiltroRegras(filtro, filtrado);
             }
         }
         if (online && !dmConexao->ComitaTransacao())
             throw EDatabaseError(dmConexao->GetMensagemErro());
     } catch (...) {
-        restauraFiltroRegras();
+        restauraFiltroRegras(filtro, filtrado);
         if (online)
             dmConexao->RollbackTransacao();
         throw;
@@ -390,16 +396,11 @@ bool TfrmCalculoComissao::haEntradasFolha()
     return false;
 }
 
-void TfrmCalculoComissao::restauraFiltroRegras()
+void TfrmCalculoComissao::restauraFiltroRegras(const QString& filtro, bool filtrado)
 {
     TClientDataSet& regras = motor_->cdsRegraComissao;
     if (!regras.Active())
         return;
-    if (chkMostrarZerados->isChecked()) {
-        regras.SetFiltered(false);
-        regras.SetFilter(QString());
-    } else {
-        regras.SetFilter(kSemZeradosFolha);
-        regras.SetFiltered(true);
-    }
+    regras.SetFilter(filtro);
+    regras.SetFiltered(filtrado);
 }

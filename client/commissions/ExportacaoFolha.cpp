@@ -28,6 +28,15 @@ QString inteiroCsv(const QString& ajustado)
     return TryStrToInt64(ajustado.trimmed(), v) ? QString::number(v) : QStringLiteral("0");
 }
 
+// A field's text as the line carries it: a name holding a line break or ";"
+// would split the record or shift the CSV columns after it, and a character
+// the code page lacks is written as one '?', so the fixed width is counted
+// on what is written. The same in both files, so they hold the same texts.
+QString textoFolha(const TField& campo)
+{
+    return TextoCampoArquivo(campo.AsString(), kSeparadorCsv);
+}
+
 QString zerosFolha(int n)
 {
     return QString(std::max(n, 0), u'0');
@@ -80,13 +89,13 @@ QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDat
             continue;
         const TField& v = regra.FieldByName(c.nomeCampo);
         if (c.tipo == u"N") {
-            QString texto = AjustaTamanho(v.AsString(), QStringLiteral("N"), c.tamanho);
+            QString texto = AjustaTamanho(textoFolha(v), QStringLiteral("N"), c.tamanho);
             if (csv)
                 texto = (c.nomeCampo.compare(QStringLiteral("CPF"), Qt::CaseInsensitive) == 0 ? texto : inteiroCsv(texto)) +
                         kSeparadorCsv;
             linha += texto;
         } else if (c.tipo == u"S") {
-            linha += AjustaTamanho(v.AsString(), QStringLiteral("A"), c.tamanho) + (csv ? kSeparadorCsv : QString());
+            linha += AjustaTamanho(textoFolha(v), QStringLiteral("A"), c.tamanho) + (csv ? kSeparadorCsv : QString());
         } else if (c.tipo == u"D") {
             bool omitido = false;
             const QString texto = decimalFolha(c, v.AsFloat(), csv, omitido);

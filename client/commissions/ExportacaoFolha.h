@@ -30,8 +30,10 @@ QList<CampoLayoutFolha> leLayoutFolha(TdmConexao& conexao);
 
 // The line of the rule row (the current row of `regra`), without its end:
 // fixed width for the text file, ";" after each field (and REVENDA first) for
-// the CSV file. Numbers follow the process's number format. A layout field
-// the dataset lacks raises.
+// the CSV file. Numbers follow the process's number format. Texts carry no
+// line break and no ";" (a blank in their place) and are fitted to their
+// width as written in the code page (a character it lacks is one '?'). A
+// layout field the dataset lacks raises.
 QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDataSet& regra, bool csv);
 
 // The MET_COMISSAO rows of one export: one per CPF, payroll item and the two

@@ -19,6 +19,7 @@
 #include "client/utils/uMensagem.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
@@ -78,7 +79,7 @@ TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, c
     edit->setObjectName(nome);
     edit->SetDataSource(fonte);
     edit->SetDataField(campo);
-    edit->setMaxLength(tamanho);
+    ui::limitCharacters(edit, tamanho);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
         if (t != t.toUpper()) {
             const int pos = edit->cursorPosition();

@@ -63,29 +63,6 @@ TClientDataSet* dadosDaVisao(TcxGridDBTableView* v)
     return modelo ? modelo->DataSet() : nullptr;
 }
 
-// How the temporary grid reads a flat field (the dataset model gives texts).
-ui::GridValueKind tipoDaColuna(const TField* campo)
-{
-    if (!campo)
-        return ui::GridValueKind::Auto;
-    switch (campo->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: return ui::GridValueKind::Integer;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd: return ui::GridValueKind::Float;
-    case ftDate: return ui::GridValueKind::Date;
-    case ftDateTime:
-    case ftTimeStamp: return ui::GridValueKind::DateTime;
-    case ftBoolean: return ui::GridValueKind::Boolean;
-    default: return ui::GridValueKind::Text;
-    }
-}
-
 }  // namespace
 
 QString components::NomePadraoExportacao(TipoExportacao tipo, int idioma, const QDateTime& agora)
@@ -227,6 +204,7 @@ void TcxDBGridPanelVKR::ExportacaoPadrao()
             } else {
                 ui::ExportXlsOptions o;
                 o.sheetName = NomeAbaExcel;  // our writer names the sheet itself
+                o.nativeTypes = FormatoNativo;
                 ui::exportXls(folha, os::mapPath(caminho), o);
             }
         } catch (...) {
@@ -326,12 +304,14 @@ void TcxDBGridPanelVKR::ExportacaoLinhaUnica()
                 col.visible = c.visible;
                 col.width = c.width;
                 col.displayFormat = c.displayFormat;
-                col.kind = c.kind != ui::GridValueKind::Auto ? c.kind : tipoDaColuna(plano.FindField(c.fieldName));
+                col.kind = c.kind;
                 nivel->columns << col;
             }
         temporaria.setRoot(std::move(nivel));
         temporaria.refresh();
-        ui::exportXls(temporaria.sheet(false), os::mapPath(caminho));
+        ui::ExportXlsOptions o;
+        o.nativeTypes = FormatoNativo;
+        ui::exportXls(temporaria.sheet(false), os::mapPath(caminho), o);
         fonte.SetDataSet(nullptr);
         if (arquivoExiste(caminho) && abreArquivo_)
             ui::exportOpenFile(caminho);

@@ -96,7 +96,7 @@ public:
     // Export and print settings.
     QString ArqExcelExporta;
     QString ArqHTMLExporta;
-    bool FormatoNativo = true;
+    bool FormatoNativo = true;  // spreadsheet cells hold the fields' own types; off, the texts shown
     QString NomeAbaExcel;
     bool ExpExcelRegistroUnico = false;
     QString TituloRelatorio;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "client/functions/udmFuncoesGerais.h"
+#include "client/utils/uFuncoes.h"
 #include "client/utils/uQVUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
@@ -65,8 +66,11 @@ TColuna::TColuna(const QString& NomeColuna, const QString& FieldName, int Tamanh
 {
 }
 
-QString TColuna::Valor(const TClientDataSet& dataset) const
+QString TColuna::Valor(const TClientDataSet& dataset, const QString& separador) const
 {
+    // Texts as the line carries them, before they are padded or cut, so the
+    // width is counted on what is written.
+    const auto naLinha = [&separador](const QString& t) { return TextoCampoArquivo(t, separador); };
     QString texto;
     if (const TField* f = dataset.FindField(FieldName)) {
         const QString campo = f->AsString();
@@ -75,7 +79,7 @@ QString TColuna::Valor(const TClientDataSet& dataset) const
                 const double v = f->AsFloat();
                 texto = v != std::trunc(v) ? FormatFloat(kMascaraValorLayout, data::roundDecimal(v, kCasasMoedaLayout)) : campo;
             } else {
-                texto = campo;
+                texto = naLinha(campo);
             }
         } else if (IsNumber(campo) && f->AsFloat() > 0) {
             // Only positive numbers are written; anything else falls to the default.
@@ -84,11 +88,11 @@ QString TColuna::Valor(const TClientDataSet& dataset) const
     }
     if (texto.isEmpty()) {
         if (strPad.isEmpty())
-            texto = textoDoDefault(ValorDefault);
+            texto = naLinha(textoDoDefault(ValorDefault));
         else if (defaultDecimal(ValorDefault))
             texto = functions::preencheLayout(valorSemSeparador(ValorDefault.toDouble()), Tamanho, strPad);
         else
-            texto = functions::preencheLayout(textoDoDefault(ValorDefault), Tamanho, strPad);
+            texto = functions::preencheLayout(naLinha(textoDoDefault(ValorDefault)), Tamanho, strPad);
     }
     return texto.left(std::max(Tamanho, 0));
 }
@@ -148,7 +152,7 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, QIODevice& arquivo) const
     for (dataset->First(); !dataset->Eof(); dataset->Next()) {
         QStringList valores;
         for (const auto& c : colunas)
-            valores << c->Valor(*dataset);
+            valores << c->Valor(*dataset, Separador);
         if (arquivo.write(ToWin1252(valores.join(Separador) + kFimLinhaLayout)) < 0)
             throw Exception(arquivo.errorString());
     }

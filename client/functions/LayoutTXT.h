@@ -34,8 +34,11 @@ public:
     QVariant ValorDefault;
 
     // The column's text for the current record of `dataset` (a field missing
-    // from the dataset is no error: the default is written).
-    QString Valor(const TClientDataSet& dataset) const;
+    // from the dataset is no error: the default is written), as the file's
+    // line carries it: no line break nor `separador` (a blank in their
+    // place), each character the code page lacks one '?', and cut to the
+    // width counted on those characters.
+    QString Valor(const TClientDataSet& dataset, const QString& separador = QString()) const;
 };
 
 class ILayoutTXT {

@@ -3,6 +3,7 @@
 #include "client/utils/uQVUtils.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include "platform/data/Win1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,18 @@ QString AjustaTamanho(const QString& texto, const QString& modo, int tamanho)
     if (modo == u"N")
         return texto.rightJustified(largura, u'0');
     return {};
+}
+
+QString TextoCampoArquivo(const QString& texto, const QString& separador)
+{
+    static const QString kQuebrasLinha = QStringLiteral("\n\v\f\r\u0085\u2028\u2029");
+    QString r = texto;
+    for (QChar& c : r)
+        if (kQuebrasLinha.contains(c))
+            c = u' ';
+    if (!separador.isEmpty())
+        r.replace(separador, QStringLiteral(" "));
+    return Win1252Text(r);
 }
 
 QString PreencheTexto(const QString& texto, int tamanho, bool esquerda, QChar caracter)

@@ -24,6 +24,13 @@ void SubstituiTexto(const QString& antigo, const QString& novo, QString& texto);
 // pads blanks behind, mode "N" zeros in front; any other mode gives "".
 QString AjustaTamanho(const QString& texto, const QString& modo, int tamanho);
 
+// A text value as a field of a line of a Windows-1252 file carries it: each
+// line break (CR, LF and the other line ends of Unicode) and each occurrence
+// of the separator become one blank, and each character the code page lacks
+// one '?', so the result has as many characters as the bytes written for it.
+// A quote stays a plain character. An empty separator replaces nothing.
+QString TextoCampoArquivo(const QString& texto, const QString& separador);
+
 // Cuts the text to the width, then pads it to the width with the fill character
 // (a blank when it is the null character), in front when `esquerda` is set.
 QString PreencheTexto(const QString& texto, int tamanho, bool esquerda, QChar caracter);

@@ -1,4 +1,5 @@
 #include "platform/data/DataPacket.h"
+#include "platform/data/Characters.h"
 #include "platform/data/ConversionTexts.h"
 #include "platform/data/Formats.h"
 #include <QCborArray>
@@ -85,7 +86,7 @@ void data::storeValue(data::Column& col, uint32_t slot, TFieldType type, const Q
         else s = v.toString();
         // A text longer than the field is cut to its size, as the platform does.
         if (size > 0 && (type == ftString || type == ftWideString || type == ftFixedChar) && s.size() > size)
-            s.truncate(size);
+            s.truncate(data::leftCharacters(s, size).size());
         col.setString(slot, s);
         return;
     }

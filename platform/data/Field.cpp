@@ -1,4 +1,5 @@
 #include "platform/data/Field.h"
+#include "platform/data/Characters.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/ConversionTexts.h"
 #include "platform/data/DataPacket.h"
@@ -350,9 +351,7 @@ void TField::SetAsVariant(const QVariant& v)
     if (FieldKind != fkData) {
         QVariant stored = v;
         if (!v.isNull() && data::isStringType(dataType_) && Size > 0) {
-            QString s = data::variantToText(v, dataType_);
-            if (s.size() > Size) s.truncate(Size);
-            stored = s;
+            stored = data::leftCharacters(data::variantToText(v, dataType_), Size).toString();
         }
         WriteCalc(stored);
         Changed();
@@ -421,7 +420,7 @@ void TField::SetAsStringSlow(const QString& v)
         if (FastColumn(c, slot) && c->kind() == data::StorageKind::String) {
             // A text longer than the field is cut to its size, as the platform does.
             const bool sized = Size > 0 && dataType_ != ftMemo && dataType_ != ftWideMemo;
-            c->setString(slot, sized && v.size() > Size ? QStringView(v).left(Size) : QStringView(v));
+            c->setString(slot, sized && v.size() > Size ? data::leftCharacters(v, Size) : QStringView(v));
             Changed();
             return;
         }

@@ -57,3 +57,8 @@ QByteArray ToWin1252(const QString& text)
     }
     return out;
 }
+
+QString Win1252Text(const QString& text)
+{
+    return FromWin1252(ToWin1252(text));
+}

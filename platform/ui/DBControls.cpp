@@ -1,6 +1,7 @@
 #include "platform/ui/DBControls.h"
 
 #include "platform/data/Formats.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -95,10 +96,11 @@ void TDBEdit::showField()
         t = hasFocus() ? f->AsString() : f->DisplayText();
         // A text field's size limits the typing, unless the screen set a limit
         // of its own (a key of at most so many digits), which stays.
+        // The size counts characters: an emoji at the limit is never cut in half.
         if (maxLength() == fieldMaxLength_) {
             const int size = data::isStringType(f->DataType()) && f->DataType() != ftMemo ? f->Size : 0;
-            fieldMaxLength_ = size > 0 ? size : kNoMaxLength;
-            setMaxLength(fieldMaxLength_);
+            ui::limitCharacters(this, size);
+            fieldMaxLength_ = maxLength();
         }
     }
     if (text() != t)

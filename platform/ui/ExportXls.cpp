@@ -29,7 +29,7 @@ XlsWorkbook exportXlsWorkbook(const GridSheet& sheet, const ExportXlsOptions& op
                 format = xlsNumberFormat(cell.numberFormat);
             QVariant value = cell.value;
             if (row.kind == GridRowKind::BandHeader || row.kind == GridRowKind::ColumnHeader ||
-                row.kind == GridRowKind::GroupHeader)
+                row.kind == GridRowKind::GroupHeader || (!options.nativeTypes && row.kind == GridRowKind::Data))
                 value = cell.text;
             else if (!value.isNull() && t != QMetaType::QString && format.isEmpty() &&
                      t != QMetaType::QDate && t != QMetaType::QDateTime && !cell.numberFormat.isEmpty())

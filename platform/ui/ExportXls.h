@@ -8,6 +8,9 @@ namespace ui {
 
 struct ExportXlsOptions {
     QString sheetName;  // empty: "Planilha1"
+    // Data cells hold their native values (numbers, dates); off, they hold
+    // the texts the grid shows.
+    bool nativeTypes = true;
 };
 
 // True when the sheet fits the format (at most 65,536 rows, header rows included,

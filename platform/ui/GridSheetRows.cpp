@@ -7,17 +7,31 @@ namespace ui {
 
 namespace {
 
+// A date-time with a time of day, in a column without a format of its own.
+const QString kSheetDateTimeFormat = QStringLiteral("dd/mm/yyyy hh:nn:ss");
+
 void fillSheetCell(GridSheetCell& c, const GridLevel* level, int row, const GridColumn& col)
 {
     c.span = 1;
     c.value = level->value(row, col);
     c.text = level->formatValue(c.value, col);
+    c.numberFormat = col.displayFormat;
     if (col.editor == GridEditor::CheckBox) {
         c.text = c.value.toString();
     } else if (col.editor == GridEditor::Lookup) {
         c.value = c.text;
+    } else if (col.kind == GridValueKind::Auto) {
+        // A column read as its source gives it (a dataset gives its fields'
+        // texts) still carries the field's own type into the sheet: numbers
+        // as numbers, dates as dates, shown as the grid shows them.
+        const QVariant typed = level->typedValue(row, col.fieldName);
+        if (isNumberValue(typed) || isDateValue(typed)) {
+            c.value = typed;
+            if (c.numberFormat.isEmpty() && typed.typeId() == QMetaType::QDateTime &&
+                typed.toDateTime().time() != QTime(0, 0))
+                c.numberFormat = kSheetDateTimeFormat;
+        }
     }
-    c.numberFormat = col.displayFormat;
     c.alignment = col.alignment;
 }
 

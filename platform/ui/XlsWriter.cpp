@@ -71,13 +71,18 @@ int BuiltinFormat(const QString& f)
     return -1;
 }
 
+constexpr int kMaxSheetName = 31;  // UTF-16 units the format allows in a sheet's name
+
 QString SheetName(const QString& wanted)
 {
     QString n = wanted;
     for (QChar& c : n)
         if (QStringLiteral("[]:*?/\\").contains(c))
             c = u'_';
-    return n.left(31);
+    n.truncate(kMaxSheetName);
+    if (!n.isEmpty() && n.back().isHighSurrogate())
+        n.chop(1);  // a character is never cut in half
+    return n;
 }
 
 // The SST record with its CONTINUE records: strings are written uncompressed
@@ -98,14 +103,17 @@ void WriteSst(QByteArray& out, const std::vector<QString>& strings, quint32 tota
         cur.u8(0x01);
         int i = 0;
         while (i < s.size()) {
-            int room = (MaxRecordData - int(cur.b.size())) / 2;
-            if (room <= 0) {
+            int n = qMin((MaxRecordData - int(cur.b.size())) / 2, int(s.size()) - i);
+            // A pair of surrogates goes whole into one record: a reader decodes
+            // each record's characters on their own.
+            if (n > 0 && i + n < s.size() && s[i + n - 1].isHighSurrogate() && s[i + n].isLowSurrogate())
+                --n;
+            if (n <= 0) {
                 records.push_back(cur.b);
                 cur.b.clear();
                 cur.u8(0x01);
                 continue;
             }
-            int n = qMin(room, int(s.size()) - i);
             cur.utf16(s.mid(i, n));
             i += n;
         }

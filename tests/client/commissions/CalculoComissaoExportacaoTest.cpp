@@ -221,6 +221,39 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
     }
 }
 
+// A name holding the CSV separator, a quote, a line break or a character
+// the code page lacks (outside the basic plane: one '?') neither splits the
+// record nor moves the fields after it: ";" and the line break are written as
+// blanks in both files, the quote stays, and the width of the fixed-width
+// field is counted on what is written. Amounts by hand: 10,05 in 6 places with
+// 2 decimals is 0010,05 without the comma; 0,01 is 000001; 123,45 is 012345.
+TEST_F(Exportacao, ANameNeverSplitsOrShiftsARecord)
+{
+    layout({{"NOME", "S", 8, 0}, {"VERBA", "N", 3, 0}, {"TOTAL_COMISSAO", "D", 6, 2}});
+    const QList<Regra> regras = {
+        {901, 1, 1, "12", "1", "AN;\"B", 10.05, 1},
+        {901, 2, 1, "7", "1", "BIA\r\nCRUZ", 0.01, 1},
+        {901, 3, 1, "12", "1", "\xF0\xA0\xAE\xB7" "ANA", 123.45, 1},  // U+20BB7, a CJK ideograph
+    };
+    const struct {
+        const char* botao;
+        QByteArray esperado;
+    } casos[] = {
+        {"btnFolhaTexto", "AN \"B   012001005\r\n"
+                          "BIA  CRU007000001\r\n"
+                          "?ANA    012012345\r\n"},
+        {"btnFolhaCSV", "1;AN \"B   ;12;10,05;\r\n"
+                        "1;BIA  CRU;7;0,01;\r\n"
+                        "1;?ANA    ;12;123,45;\r\n"},
+    };
+    for (const auto& c : casos) {
+        resultado({{901, true}}, regras);
+        const QString arquivo = dir.file(QStringLiteral("%1.txt").arg(QString::fromLatin1(c.botao)));
+        exportaArquivo(c.botao, arquivo);
+        EXPECT_EQ(testsupport::readFile(arquivo), c.esperado) << c.botao;
+    }
+}
+
 // An export with no entry to write says why and asks for no file name or
 // dates, for every target: no result yet, or no marked scheme with rule rows
 // shown (as right after paying, which clears the marks).
@@ -250,30 +283,50 @@ TEST_F(Exportacao, WithNothingToExportNoFileIsMadeAndTheReasonIsShown)
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.txt"), QStringLiteral("*.csv")}).isEmpty());
 }
 
-TEST_F(Exportacao, OnlyMarkedSchemesGoOutAllTheirRowsAndTheDisplayFilterComesBack)
+// Only marked schemes go out, all their rows, except a scheme whose rows the
+// display filter hides all. The export puts the display filter back as it
+// found it, whatever "Mostrar Vendedores com Comissão Zerada" says, so the
+// grid keeps showing what it showed and a CSV file exported right after the
+// text file holds the same entries.
+TEST_F(Exportacao, OnlyMarkedSchemesGoOutAndTwoExportsWriteTheSameRows)
 {
     layout({{"VENDEDOR", "N", 2, 0}, {"TOTAL_SALARIO", "D", 4, 0}});
-    // 901: one zero row among others; 902: only zero rows, hidden by the
-    // display filter; 903: not marked.
-    resultado({{901, true}, {902, true}, {903, false}},
-              {{901, 1, 1, "7", "1", "A", 0, 10}, {901, 2, 1, "7", "1", "B", 0, 0}, {902, 3, 1, "7", "1", "C", 0, 0},
-               {903, 4, 1, "7", "1", "D", 0, 40}});
-    form->chkMostrarZerados->setChecked(false);
-    TClientDataSet& regras = form->motor().cdsRegraComissao;
-    regras.SetFilter(QStringLiteral("(TOTAL_SALARIO <> 0)"));
-    regras.SetFiltered(true);
-    // 902 comes after 901 restored the filter: with only zero rows it is passed over.
-    const QString arquivo = dir.file(QStringLiteral("folha.txt"));
-    exportaArquivo("btnFolhaTexto", arquivo);
-    EXPECT_EQ(testsupport::readFile(arquivo), QByteArray("010010\r\n020000\r\n"));
-    EXPECT_TRUE(regras.Filtered());
-    EXPECT_EQ(regras.Filter(), u"(TOTAL_SALARIO <> 0)");
-
-    // With zero rows shown the filter is taken off after the export.
-    form->chkMostrarZerados->setChecked(true);
-    exportaArquivo("btnFolhaTexto", arquivo);
-    EXPECT_EQ(testsupport::readFile(arquivo), QByteArray("010010\r\n020000\r\n030000\r\n"));
-    EXPECT_FALSE(regras.Filtered());
+    const QString semZerados = QStringLiteral("(TOTAL_SALARIO <> 0)");
+    const struct {
+        const char* nome;
+        bool mostrarZerados;
+        QString filtro;  // the display filter before the exports; empty: none
+        QByteArray texto, csv;
+    } casos[] = {
+        // 901: one zero row among others; 902: only zero rows; 903: not marked.
+        {"zeros hidden by the box, none by the display", false, QString(), "010010\r\n020000\r\n030000\r\n",
+         "1;1;10;\r\n1;2;0;\r\n1;3;0;\r\n"},
+        {"zeros hidden by both", false, semZerados, "010010\r\n020000\r\n", "1;1;10;\r\n1;2;0;\r\n"},
+        {"zeros shown by both", true, QString(), "010010\r\n020000\r\n030000\r\n",
+         "1;1;10;\r\n1;2;0;\r\n1;3;0;\r\n"},
+        {"zeros shown by the box, hidden by the display", true, semZerados, "010010\r\n020000\r\n",
+         "1;1;10;\r\n1;2;0;\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        resultado({{901, true}, {902, true}, {903, false}},
+                  {{901, 1, 1, "7", "1", "A", 0, 10}, {901, 2, 1, "7", "1", "B", 0, 0}, {902, 3, 1, "7", "1", "C", 0, 0},
+                   {903, 4, 1, "7", "1", "D", 0, 40}});
+        form->chkMostrarZerados->setChecked(c.mostrarZerados);
+        TClientDataSet& regras = form->motor().cdsRegraComissao;
+        regras.SetFilter(c.filtro);
+        regras.SetFiltered(!c.filtro.isEmpty());
+        const QString texto = dir.file(QStringLiteral("folha.txt"));
+        exportaArquivo("btnFolhaTexto", texto);
+        EXPECT_EQ(testsupport::readFile(texto), c.texto);
+        EXPECT_EQ(regras.Filtered(), !c.filtro.isEmpty());
+        EXPECT_EQ(regras.Filter(), c.filtro);
+        const QString csv = dir.file(QStringLiteral("folha.csv"));
+        exportaArquivo("btnFolhaCSV", csv);
+        EXPECT_EQ(testsupport::readFile(csv), c.csv);
+        EXPECT_EQ(regras.Filtered(), !c.filtro.isEmpty());
+        EXPECT_EQ(regras.Filter(), c.filtro);
+    }
 }
 
 TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlashes)

@@ -2,6 +2,10 @@
 // the demo database: typing goes into the edit the user clicked, a band
 // without its upper limit is not saved, a rule a scheme uses is not deleted.
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -10,14 +14,17 @@
 
 #include "client/commissions/MntRegra.h"
 #include "client/components/TDBEditNumero.h"
+#include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/Forms.h"
+#include "platform/os/Desktop.h"
 #include "platform/ui/Grid.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
+#include "tests/support/XlrdReader.h"
 
 namespace {
 
@@ -84,6 +91,72 @@ TEST_F(RegraGravacao, DigitarNaDescricaoClicadaNaoMudaOCodigo)
     ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
     EXPECT_EQ(Texto(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo)), descricao + QStringLiteral(" A1"));
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(codigo)), 1);
+}
+
+// "Descrição" holds 100 characters: 99 letters and an emoji (one key press
+// of a pair of UTF-16 units) fill it, the emoji whole in the edit, in the
+// stored row and in the result grid's spreadsheet exported right after; at 100
+// letters the emoji stays out whole, never half of it.
+TEST_F(RegraGravacao, UmEmojiNoLimiteDaDescricaoFicaInteiro)
+{
+    if (!xlrdAvailable())
+        GTEST_SKIP() << "python3 with xlrd not installed";
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const auto digitaEmoji = [&] {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, emoji);
+        QApplication::sendEvent(tela->edtDescricao, &tecla);
+        QKeyEvent solta(QEvent::KeyRelease, 0, Qt::NoModifier, emoji);
+        QApplication::sendEvent(tela->edtDescricao, &solta);
+    };
+    const int codigo = Regra("OFICINA CONSULTOR");
+    AbrePelaGrade(codigo);
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtDescricao, QString(100, u'A'));
+    digitaEmoji();
+    EXPECT_EQ(tela->edtDescricao->text(), QString(100, u'A'));
+    QTest::keyClick(tela->edtDescricao, Qt::Key_Backspace);
+    digitaEmoji();
+    QTest::keyClick(tela->edtDescricao, Qt::Key_B);  // no room left
+    const QString descricao = QString(99, u'A') + emoji;
+    EXPECT_EQ(tela->edtDescricao->text(), descricao);
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo)), descricao);
+
+    // The list again, and its spreadsheet through the grid's own button.
+    QStringList abertos;
+    os::setDesktopOpener([&abertos](const QUrl& u) {
+        abertos << u.toLocalFile();
+        return true;
+    });
+    const auto restaura = qScopeGuard([this] {
+        os::setDesktopOpener(nullptr);
+        apl.SetDirArquivosExportacao(QString());
+    });
+    apl.SetDirArquivosExportacao(dir.path());
+    tela->pgePrincipal->setCurrentWidget(tela->tabConsulta);
+    tela->pgeConsulta->setCurrentWidget(tela->tabFiltro);
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    QTest::mouseClick(tela->pnlResultado->btnExcel, Qt::LeftButton);
+    ASSERT_EQ(abertos.size(), 1);
+    const QJsonArray linhas = readXlsWithXlrd(abertos[0])[QStringLiteral("sheets")].toArray()[0].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_FALSE(linhas.isEmpty());
+    const QJsonArray titulos = linhas[0].toArray();
+    int colCodigo = -1, colDescricao = -1;
+    for (int c = 0; c < titulos.size(); ++c) {
+        const QString titulo = titulos[c].toArray()[1].toString();
+        if (titulo == u"Descrição")
+            colDescricao = c;
+        else if (colCodigo < 0)
+            colCodigo = c;
+    }
+    ASSERT_GE(colDescricao, 0);
+    QString exportada;
+    for (const QJsonValue& l : linhas)
+        if (l.toArray()[colCodigo].toArray()[1].toVariant().toDouble() == codigo)
+            exportada = l.toArray()[colDescricao].toArray()[1].toString();
+    EXPECT_EQ(exportada, descricao);
 }
 
 // A band in use needs its upper limit, at or above its start: the post is

@@ -189,6 +189,40 @@ TEST_F(Painel, StandardExportNamesTheSheetAndOpensTheFile)
     EXPECT_EQ(linhas[3].toArray()[3].toArray()[1].toDouble(), 2.5);
 }
 
+// Columns that read the dataset as it gives them (no kind of their own, as
+// the set-up screens' lists) write each field's own type: the code and the
+// amount as numbers. With FormatoNativo off the cells hold the texts shown.
+TEST_F(Painel, SpreadsheetCellsKeepTheFieldsOwnTypesUnlessTurnedOff)
+{
+    if (!xlrdAvailable())
+        GTEST_SKIP() << "python3 with xlrd not installed";
+    Concede({339});
+    Liga(2);
+    for (ui::GridColumn& c : visao->Level()->columns)
+        c.kind = ui::GridValueKind::Auto;
+    visao->gridWidget()->model()->refresh();
+    for (bool nativo : {true, false}) {
+        SCOPED_TRACE(nativo ? "native" : "texts");
+        painel.FormatoNativo = nativo;
+        abertos.clear();
+        painel.ExportacaoPadrao();
+        ASSERT_EQ(abertos.size(), 1);
+        const QJsonArray linha =
+            readXlsWithXlrd(abertos[0])[QStringLiteral("sheets")].toArray()[0].toObject()[QStringLiteral("rows")].toArray()[2].toArray();
+        const QJsonArray codigo = linha[0].toArray(), nome = linha[1].toArray(), valor = linha[3].toArray();
+        EXPECT_EQ(codigo[0].toInt(), nativo ? 2 : 1);
+        EXPECT_EQ(valor[0].toInt(), nativo ? 2 : 1);
+        EXPECT_EQ(nome[1].toString(), QStringLiteral("Vendedor 2"));
+        if (nativo) {
+            EXPECT_EQ(codigo[1].toDouble(), 2.0);
+            EXPECT_EQ(valor[1].toDouble(), 1.5);
+        } else {
+            EXPECT_EQ(codigo[1].toString(), QStringLiteral("2"));
+            EXPECT_EQ(valor[1].toString(), QStringLiteral("1,5"));
+        }
+    }
+}
+
 // The sheet as shown must fit: 65,535 records and the header make 65,536 rows
 // (a spreadsheet); one record more, or group rows on top, switch to CSV.
 TEST_F(Painel, SpreadsheetSwitchesToCsvWhenTheSheetAsShownDoesNotFit)

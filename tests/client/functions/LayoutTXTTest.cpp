@@ -122,6 +122,28 @@ TEST(LayoutTXT, AFixedWidthFileIsWrittenInTheAnsiCodePageWithCrLfAndItsFoldersMa
     EXPECT_FALSE(layout->GeraArquivo(nullptr, arquivo));
 }
 
+// A text holding the separator or a line break keeps its record on one line
+// and its columns in place: blanks are written in their place, a quote stays.
+// A character the code page lacks (outside the basic plane) is one '?' and
+// counts one toward the width.
+TEST(LayoutTXT, ATextNeverSplitsALineOrShiftsTheColumnsAfterIt)
+{
+    testsupport::TempDir dir;
+    TClientDataSet cds;
+    cds.FieldDefs.Add(QStringLiteral("NOME"), ftString, 40);
+    cds.FieldDefs.Add(QStringLiteral("COD"), ftString, 10);
+    cds.CreateDataSet();
+    cds.AppendRecord({QStringLiteral("A;B\r\nC"), QStringLiteral("1")});
+    cds.AppendRecord({QString::fromUtf8("\xF0\xA0\xAE\xB7" "ABCDEF"), QStringLiteral("2")});  // U+20BB7
+    cds.AppendRecord({QStringLiteral("ANA \"X\""), QStringLiteral("3")});
+    auto layout = std::make_shared<TLayoutTxt>(QStringLiteral(";"));
+    layout->AddColuna(QStringLiteral("Nome"), QStringLiteral("NOME"), 5, QString())
+        ->AddColuna(QStringLiteral("Código"), QStringLiteral("COD"), 2, QString());
+    const QString arquivo = dir.file(QStringLiteral("folha.txt"));
+    EXPECT_TRUE(layout->GeraArquivo(&cds, arquivo));
+    EXPECT_EQ(le(arquivo), QByteArray("A B  ;1\r\n?ABCD;2\r\nANA \";3\r\n"));
+}
+
 TEST(LayoutTXT, ANameWithoutAFileNameIsRefused)
 {
     testsupport::TempDir dir;

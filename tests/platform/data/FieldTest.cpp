@@ -261,3 +261,35 @@ TEST(FieldTypedText, TextsThatDoNotConvertAreAnsweredInPortuguese)
     EXPECT_NO_THROW(ds.FieldByName("CODIGO").CheckText(QStringLiteral("202602")));
     EXPECT_NO_THROW(ds.FieldByName("DATA").CheckText(QStringLiteral("28/02/2026")));
 }
+
+// A text field's size counts characters: an emoji (two UTF-16 units) is one,
+// kept whole when it fits and left out whole when it does not, on the direct
+// write and on the checked one alike.
+TEST(FieldText, TheSizeCountsCharactersAndNeverCutsOneInHalf)
+{
+    const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const struct {
+        QString written, kept;
+    } cases[] = {
+        {QStringLiteral("AB") + e, QStringLiteral("AB") + e},
+        {QStringLiteral("ABC") + e, QStringLiteral("ABC")},
+        {QStringLiteral("A") + e + QStringLiteral("BC"), QStringLiteral("A") + e + QStringLiteral("B")},
+        {e + e + e + e, e + e + e},
+    };
+    for (bool observed : {false, true}) {
+        TClientDataSet ds;
+        ds.FieldDefs.Add("S", ftString, 3);
+        ds.CreateDataSet();
+        Listener listener;
+        if (observed)
+            ds.AddObserver(&listener);
+        for (const auto& c : cases) {
+            ds.Append();
+            ds.FieldByName("S").SetAsString(c.written);
+            ds.Post();
+            EXPECT_EQ(ds.FieldByName("S").AsString(), c.kept) << c.written.toStdString() << " observed " << observed;
+        }
+        if (observed)
+            ds.RemoveObserver(&listener);
+    }
+}

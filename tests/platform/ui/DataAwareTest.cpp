@@ -1,3 +1,4 @@
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataLinks.h"
@@ -126,7 +127,7 @@ TEST(DataAware, EditTypesIntoTheFieldAndPosts)
     edt.SetDataSource(&v.src);
     edt.SetDataField(QStringLiteral("NOME"));
     EXPECT_EQ(edt.text(), QStringLiteral("ANA"));
-    EXPECT_EQ(edt.maxLength(), 20);
+    EXPECT_EQ(ui::characterLimit(&edt), 20);
 
     key(&edt, Qt::Key_End);
     type(&edt, QStringLiteral("LIA"));
@@ -144,6 +145,41 @@ TEST(DataAware, EditTypesIntoTheFieldAndPosts)
     type(&edt, QStringLiteral("X"));
     v.ds.Cancel();
     EXPECT_EQ(edt.text(), QStringLiteral("ANALIA"));
+}
+
+// The field's size limits the typing in characters: an emoji (one key press
+// of two UTF-16 units) that is the last character to fit goes in whole, one
+// that does not fit stays out whole; no half of it reaches the edit or the field.
+TEST(DataAware, EditLimitsTypingToTheFieldsSizeInCharacters)
+{
+    testsupport::DialogScript dialogs;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    auto typeWhole = [](QWidget* w, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &press);
+    };
+    const struct {
+        const char* name;
+        int letters;  // after "ANA", before the emoji
+        QString expected;
+    } cases[] = {
+        {"the emoji is the 20th character", 16, QStringLiteral("ANA") + QString(16, u'B') + emoji},
+        {"no room left", 17, QStringLiteral("ANA") + QString(17, u'B')},
+    };
+    for (const auto& c : cases) {
+        Vendedores v;
+        TDBEdit edt;
+        edt.SetDataSource(&v.src);
+        edt.SetDataField(QStringLiteral("NOME"));
+        key(&edt, Qt::Key_End);
+        type(&edt, QString(c.letters, u'B'));
+        typeWhole(&edt, emoji);
+        type(&edt, QStringLiteral("X"));  // the field is full
+        EXPECT_EQ(edt.text(), c.expected) << c.name;
+        leave(&edt);
+        EXPECT_EQ(v.ds.FieldByName("NOME").AsString(), c.expected) << c.name;
+        v.ds.Cancel();
+    }
 }
 
 TEST(DataAware, ReadOnlyFieldsAndClosedDatasetsRefuseChanges)

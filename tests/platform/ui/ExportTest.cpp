@@ -178,6 +178,45 @@ TEST(ExportXls, ReadBackManyRowsAndLongStrings)
     EXPECT_EQ(picked[QString::number(kXlsMaxRows - 1)].toArray()[0].toArray()[1].toString(), QStringLiteral("última"));
 }
 
+// A character outside the basic plane (an emoji, two UTF-16 units) where the
+// writer cuts: at the end of the shared strings' first record (11 bytes of
+// header, then room for 4,106 units: 4,105 letters put the emoji across the
+// boundary) and at the 31 units a sheet's name may hold (30 letters before
+// it). The reader decodes each record on its own: a pair cut in half is no
+// text. The emoji goes whole into the continuation; the name leaves it out.
+TEST(ExportXls, ReadBackCharactersOutsideTheBasicPlaneWhole)
+{
+    if (!xlrdAvailable())
+        GTEST_SKIP() << "python3 with xlrd not installed";
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString texto = QString(4105, u'a') + emoji + QStringLiteral("z");
+    const struct {
+        const char* nome;
+        QString aba, celula;  // written
+        QString abaLida;      // read back
+    } casos[] = {
+        {"shared strings", QStringLiteral("Textos"), texto, QStringLiteral("Textos")},
+        {"sheet name", QString(30, u'V') + emoji, emoji, QString(30, u'V')},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        XlsWorkbook book;
+        book.setCell(book.addSheet(c.aba), 0, 0, c.celula);
+        const QString path = dir.file(QStringLiteral("emoji.xls"));
+        book.save(path);
+        const QJsonArray sheets = readXlsWithXlrd(path)[QStringLiteral("sheets")].toArray();
+        EXPECT_EQ(sheets.size(), 1);  // the reader refuses half a character
+        if (sheets.size() != 1)
+            continue;
+        EXPECT_EQ(sheets[0].toObject()[QStringLiteral("name")].toString(), c.abaLida);
+        const QJsonArray rows = sheets[0].toObject()[QStringLiteral("rows")].toArray();
+        EXPECT_EQ(rows.size(), 1);
+        if (!rows.isEmpty())
+            EXPECT_EQ(rows[0].toArray()[0].toArray()[1].toString(), c.celula);
+    }
+}
+
 }  // namespace
 
 namespace {
