@@ -298,9 +298,9 @@ public:
     TClientDataSet* detailDataset(const QString& letter);
 
     // --- The run -------------------------------------------------------------
-    // btnExecutarClick steps 1 to 11 over the marked rows of cdsFormula. The
-    // answer carries the message to show; nothing is shown here. On Ok the
-    // screen shows the result tab (step 11's rest), and the notice an Ok may
+    // What "Calcular" does over the marked rows of cdsFormula, short of the
+    // screen. The answer carries the message to show; nothing is shown here.
+    // On Ok the screen shows the result tab, and the notice an Ok may
     // carry: a marked scheme paid or reopened by another session since the
     // list was loaded, the list reloaded (marks kept) and the run made on
     // what is stored now.
