@@ -380,14 +380,7 @@ TEST_F(MntFerias, AnOkOnNoUserShownLeavesTheAbsenceAsItWas)
     form->grdResultadoDblClick();
     QApplication::setActiveWindow(form);
     ASSERT_EQ(form->edtVendedor->edit()->text(), QString::number(vendedor));
-    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog* d) {
-        d->show();
-        ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
-        QTest::keyClicks(grade->findEdit(), QStringLiteral("ZZZ"));
-        grade->applyPendingFind();
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
-        return mrCancel;  // only the click on OK confirms
-    });
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), comissao::okSemLinhaVisivel(QStringLiteral("ZZZ")));
     QTest::mouseClick(form->edtVendedor->botao(), Qt::LeftButton);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(ds.State(), dsBrowse);

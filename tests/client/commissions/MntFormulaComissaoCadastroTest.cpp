@@ -223,14 +223,7 @@ TEST_F(FormulaCadastro, OkSemLinhaNaEscolhaDaEmpresaNaoMudaNada)
         QTest::keyClicks(edit->edit(), QString::fromLatin1(valor));
         QTest::keyClick(edit->edit(), Qt::Key_Tab);
     }
-    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog* d) {
-        d->show();
-        ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
-        QTest::keyClicks(grade->findEdit(), QStringLiteral("ZZZ"));
-        grade->applyPendingFind();
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
-        return mrCancel;  // only the click on OK confirms
-    });
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), comissao::okSemLinhaVisivel(QStringLiteral("ZZZ")));
     QTest::mouseClick(tela->edtEmpresa->botao(), Qt::LeftButton);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(tela->edtEmpresa->edit()->text(), QStringLiteral("1"));

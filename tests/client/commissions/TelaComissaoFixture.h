@@ -7,17 +7,38 @@
 // scripted dialogs.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
 #include <optional>
 
+#include "client/components/FindRegistro.h"
 #include "client/components/ServicosTelaBase.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/functions/udmFuncoesGerais.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/commissions/ClienteProcessoFixture.h"
 #include "tests/client/commissions/ComissaoFixture.h"
 
 namespace comissao {
+
+// A key picker's dialog answered as a user who finds what no row holds and
+// clicks OK; only that click may end the dialog.
+inline std::function<TModalResult(QDialog*)> okSemLinhaVisivel(const QString& busca)
+{
+    return [busca](QDialog* d) {
+        d->show();
+        ui::GridWidget* grade = d->findChild<TfrmFindRegistro*>()->cxgrdbtblvwConsulta->gridWidget();
+        QTest::keyClicks(grade->findEdit(), busca);
+        grade->applyPendingFind();
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+        return mrCancel;
+    };
+}
 
 class TelaComissao : public ::testing::Test {
 protected:
