@@ -23,6 +23,10 @@ struct Gravador {
     std::mutex m;
     QStringList comandos;
     QString derrubaEm;  // the connection drops at the first statement containing it
+    // A commit that goes through and a connection that drops: before the
+    // commit's answer reaches the client, or at the client's next query.
+    enum class AposConfirmar { Nada, DerrubaNaResposta, DerrubaNaConsulta } aposConfirmar = AposConfirmar::Nada;
+    bool derrubaNaConsulta = false;
 
     QStringList Comandos()
     {
@@ -46,6 +50,29 @@ public:
             }
         }
         return TdmConexaoServer::ExecutaDML(sPfComando, pClonaConexao);
+    }
+    bool ComitaTransacao() override
+    {
+        const bool feito = TdmConexaoServer::ComitaTransacao();
+        std::lock_guard l(g_->m);
+        const auto apos = std::exchange(g_->aposConfirmar, Gravador::AposConfirmar::Nada);
+        if (apos == Gravador::AposConfirmar::DerrubaNaResposta)
+            session().dropConnection();
+        g_->derrubaNaConsulta = apos == Gravador::AposConfirmar::DerrubaNaConsulta;
+        return feito;
+    }
+    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
+                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override
+    {
+        {
+            std::lock_guard l(g_->m);
+            if (std::exchange(g_->derrubaNaConsulta, false)) {
+                session().dropConnection();
+                return {};
+            }
+        }
+        return TdmConexaoServer::AS_GetRecords(ProviderName, Count, RecsOut, Options, CommandText, ParamReader,
+                                               OwnerDataStream);
     }
 
 private:
