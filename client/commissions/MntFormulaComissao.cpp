@@ -442,13 +442,13 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
     QString faltam;
     if (comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsString().isEmpty())
         faltam += QStringLiteral("Código,");
+    if (comissao.FieldByName(QStringLiteral("DES_COMISSAO")).AsString().isEmpty() && edtDescricao->text().isEmpty())
+        faltam += QStringLiteral(" Descrição,");
     // The scheme's key: the table takes no scheme without its company and dealership.
     if (comissao.FieldByName(QStringLiteral("EMPRESA")).AsString().isEmpty())
         faltam += QStringLiteral(" Empresa,");
     if (comissao.FieldByName(QStringLiteral("REVENDA")).AsString().isEmpty())
         faltam += QStringLiteral(" Revenda,");
-    if (comissao.FieldByName(QStringLiteral("DES_COMISSAO")).AsString().isEmpty() && edtDescricao->text().isEmpty())
-        faltam += QStringLiteral(" Descrição,");
     if (comissao.FieldByName(QStringLiteral("VENDEDOR")).AsString().isEmpty() && edtVendedor->text().isEmpty())
         faltam += QStringLiteral(" Vendedor");
     faltam = LimpaVirgulas(faltam);

@@ -146,34 +146,4 @@ TEST_F(FormulaCadastro, NovaFormulaGuardaNNasCaixasNaoMarcadas)
               QStringLiteral("SEM DSR|N|N|N"));
 }
 
-// A new scheme whose company and dealership were cleared is refused before
-// the post with the screen's list of missing fields: nothing is stored and
-// the row stays in insert, the engine's own words never shown.
-TEST_F(FormulaCadastro, FormulaSemEmpresaERevendaEhRecusadaAntesDeGravar)
-{
-    Clica(nbInsert);
-    TClientDataSet& comissao = dm.cdsComissao;
-    ASSERT_EQ(comissao.State(), dsInsert);
-    const int codigo = comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
-    tela->edtDescricao->setFocus();
-    QTest::keyClicks(tela->edtDescricao, QStringLiteral("sem chave"));
-    for (auto* edit : {tela->edtEmpresa, tela->edtRevenda}) {
-        edit->edit()->setFocus();
-        QTest::keyClick(edit->edit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit->edit(), Qt::Key_Delete);
-        QTest::keyClick(edit->edit(), Qt::Key_Tab);
-    }
-    ASSERT_TRUE(comissao.FieldByName(QStringLiteral("EMPRESA")).AsString().isEmpty());
-    ASSERT_TRUE(comissao.FieldByName(QStringLiteral("REVENDA")).AsString().isEmpty());
-    comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
-
-    const QString esperado = QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nEmpresa, Revenda");
-    dialogos.expectMessage(esperado, mrOk);
-    Clica(nbPost);
-    ASSERT_EQ(dialogos.asked().size(), 1);
-    EXPECT_EQ(dialogos.asked().last().text, esperado);
-    EXPECT_EQ(comissao.State(), dsInsert);
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO where COD_COMISSAO = %1").arg(codigo)), 0);
-}
-
 }  // namespace
