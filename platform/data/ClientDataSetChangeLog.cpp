@@ -224,6 +224,18 @@ static size_t errorOfRow(const std::vector<TUpdateError>& errors, int row)
     return found;
 }
 
+// The values a refused row has in the table now, by field name, written over
+// the row's own (fields the provider did not send keep theirs).
+static void takeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current)
+{
+    for (int c = 0; c < data.defs.Count(); ++c) {
+        const TFieldDef& def = data.defs[c];
+        const auto it = current.constFind(def.Name.toUpper());
+        if (it != current.constEnd())
+            data::storeValue(data.cur.col(c), rec, def.DataType, *it, def.Size);
+    }
+}
+
 // Settles the change log after a provider answered: applied rows leave the log,
 // refused rows stay (or are cancelled or merged as the reconcile handler decides).
 static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDataPacket& delta,
@@ -279,13 +291,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         if (fate[i] == Applied) {
             data.setStatus(rec, info.alive ? rsUnmodified : rsGone);
         } else if (fate[i] == RefreshRow) {
-            const QVariantMap& current = errors[errorOfRow(errors, int(i))].Current;
-            for (int c = 0; c < data.defs.Count(); ++c) {
-                const TFieldDef& def = data.defs[c];
-                const auto it = current.constFind(def.Name.toUpper());
-                if (it != current.constEnd())
-                    data::storeValue(data.cur.col(c), rec, def.DataType, *it, def.Size);
-            }
+            takeStoredRow(data, rec, errors[errorOfRow(errors, int(i))].Current);
             info.alive = true;
             data.setStatus(rec, rsUnmodified);
             refreshed = true;
