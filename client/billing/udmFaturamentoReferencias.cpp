@@ -8,6 +8,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
+#include "client/session/GravacaoServidor.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 
@@ -184,14 +185,12 @@ void TdmFaturamento::cdsAliqICMSEfetivoBeforePost(TClientDataSet& DataSet)
 
 void TdmFaturamento::cdsAliqICMSEfetivoAfterPost(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.Edit();
+    session::aplicaPost(DataSet);
 }
 
 void TdmFaturamento::cdsAliqICMSEfetivoAfterDelete(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.CancelUpdates();
+    session::aplicaExclusao(DataSet);
 }
 
 void TdmFaturamento::cdsAliqICMSEfetivoPostError(TClientDataSet& DataSet, EDatabaseError& E, TDataAction& Action)

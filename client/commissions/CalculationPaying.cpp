@@ -20,6 +20,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/Formats.h"
+#include "platform/net/DBXConnection.h"
 
 namespace commissions {
 
@@ -66,6 +67,16 @@ namespace {
 const QString kSucessoPagamento = QStringLiteral("Execução encerrada com sucesso!");
 const QString kCalculoNaoExecutado =
     QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
+// What the bookkeeper is told when the connection fails around a payment: the
+// commissions stored or not, or that it cannot be known and how to find out.
+const QString kPagoSemLista = QStringLiteral(
+    "As comissões foram gravadas como pagas, mas a lista de fórmulas não pôde ser recarregada.\n");
+const QString kPagamentoNaoGravado = QStringLiteral("Nenhuma comissão foi gravada como paga.\n");
+const QString kPagamentoIncerto = QStringLiteral(
+    "A conexão com o servidor de aplicação foi perdida enquanto o pagamento era confirmado: não é possível saber "
+    "se as comissões foram gravadas.\nFeche o programa e abra-o novamente; na tela de cálculo, no mesmo período, "
+    "as fórmulas gravadas aparecem com o Tipo de Cálculo \"Comissão Paga\". As que não aparecerem assim podem "
+    "ser pagas novamente.");
 const QString kChavePaga = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
 const QString kFormulaJaPaga =
     QStringLiteral("A fórmula %1 - %2 já está paga no período %3.\rNenhuma comissão foi gravada.");
@@ -453,11 +464,17 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
     }
 }
 
+// How a transaction whose connection failed ended, as far as the client can
+// know: before the commit was sent the server rolls it back as the session
+// ends; a commit sent without an answer may or may not have been done.
+enum class ConexaoNaTransacao { Inteira, PerdidaAntes, PerdidaNaConfirmacao };
+
 // Runs `trabalho` in one server transaction (its own, unless the caller has
 // one open): the error text, empty when everything was committed. A failure
 // rolls the transaction back; when the connection itself is gone, the server
 // rolls it back as the session ends.
-QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, bool* jaPaga = nullptr)
+QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, bool* jaPaga = nullptr,
+                        ConexaoNaTransacao* conexao = nullptr)
 {
     QString erro;
     bool propria = false;
@@ -467,13 +484,23 @@ QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, 
         if (!propria)
             return {};
         propria = false;
-        if (general::encerraTransacaoLog(con, true, &erro))
-            return {};
+        try {
+            if (general::encerraTransacaoLog(con, true, &erro))
+                return {};
+        } catch (const ECommunicationError& ex) {
+            if (conexao)
+                *conexao = ConexaoNaTransacao::PerdidaNaConfirmacao;
+            return ex.Message;
+        }
         return erro.isEmpty() ? QStringLiteral("Falha ao confirmar a transação.") : erro;
     } catch (const EFormulaJaPaga& ex) {
         erro = ex.Message;
         if (jaPaga)
             *jaPaga = true;
+    } catch (const ECommunicationError& ex) {
+        erro = ex.Message;
+        if (conexao)
+            *conexao = ConexaoNaTransacao::PerdidaAntes;
     } catch (const Exception& ex) {
         erro = ex.Message;
     } catch (const std::exception& ex) {
@@ -544,6 +571,7 @@ RunResult CalculationEngine::Paga()
     QList<TBookmark> pagas;
     QString erro;
     bool jaPaga = false;
+    ConexaoNaTransacao conexaoPerdida = ConexaoNaTransacao::Inteira;
     {
         AcaoEmCurso emCurso(running_);
         TdmConexao& con = conexao();
@@ -554,7 +582,7 @@ RunResult CalculationEngine::Paga()
                 gravacao = std::make_unique<GravacaoPagamento>(con, bancoDados(), periodoSql(inputs.periodo));
                 pagaMarcadas(*this, *gravacao, con, DataSql(apl().DataHora(false, true)), pagas);
             },
-            &jaPaga);
+            &jaPaga, &conexaoPerdida);
         if (erro.isEmpty()) {
             gravacao->confirmaAplicadas();
             // Committed: the paid schemes are not stored again.
@@ -566,14 +594,27 @@ RunResult CalculationEngine::Paga()
             }
         }
     }
+    if (conexaoPerdida == ConexaoNaTransacao::PerdidaNaConfirmacao)
+        return {RunResult::Error, kPagamentoIncerto};
+    if (conexaoPerdida == ConexaoNaTransacao::PerdidaAntes)
+        return {RunResult::Error, kPagamentoNaoGravado + erro};
     if (!erro.isEmpty() && !jaPaga)
         return {RunResult::Error, erro};
     // Paid, or found paid by another session (nothing stored): the list shows
-    // who is paid now.
-    CarregaFormulas(QStringLiteral("C"));
+    // who is paid now. The payment stands whether or not the list comes back.
+    QString semLista;
+    try {
+        CarregaFormulas(QStringLiteral("C"));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        semLista = e.Message;
+    }
     if (jaPaga)
-        return {RunResult::Warning, erro};
+        return {RunResult::Warning, semLista.isEmpty() ? erro : erro + u'\n' + semLista};
     dm().cdsTempRes.Close();
+    if (!semLista.isEmpty())
+        return {RunResult::Warning, kPagoSemLista + semLista};
     return {RunResult::Ok, kSucessoPagamento};
 }
 

@@ -22,6 +22,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
@@ -219,7 +220,9 @@ void TfrmCalculoComissao::ExportaLayoutFolha()
 {
     const QString linha = commissions::linhaLayoutFolha(layoutFolha_, motor_->cdsRegraComissao, bPvArquivoCsv);
     if (!fPvArqFolha || fPvArqFolha->write(ToWin1252(linha + kFimLinhaFolha)) < 0)
-        throw Exception(fPvArqFolha ? fPvArqFolha->errorString() : QStringLiteral("Arquivo não aberto."));
+        throw Exception(fPvArqFolha ? QStringLiteral("Não foi possível gravar o arquivo: ") +
+                                          data::fileFailureReason(fPvArqFolha->errorString())
+                                    : QStringLiteral("Arquivo não aberto."));
     if (auto* f = qobject_cast<QFile*>(fPvArqFolha))
         f->flush();
 }
@@ -279,7 +282,7 @@ void TfrmCalculoComissao::btnExportarTodosClick()
             arquivo.setFileName(os::mapPath(edtArqFolha->text()));
             if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw Exception(QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
-                                    .arg(edtArqFolha->text(), arquivo.errorString()));
+                                    .arg(edtArqFolha->text(), data::fileFailureReason(arquivo.errorString())));
             layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
         }
         exportaEntradas(vencimento, lancamento, arquivo);

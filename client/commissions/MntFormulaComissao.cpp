@@ -446,6 +446,11 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
         faltam += QStringLiteral("Código,");
     if (comissao.FieldByName(QStringLiteral("DES_COMISSAO")).AsString().isEmpty() && edtDescricao->text().isEmpty())
         faltam += QStringLiteral(" Descrição,");
+    // The scheme's key: the table takes no scheme without its company and dealership.
+    if (comissao.FieldByName(QStringLiteral("EMPRESA")).AsString().isEmpty())
+        faltam += QStringLiteral(" Empresa,");
+    if (comissao.FieldByName(QStringLiteral("REVENDA")).AsString().isEmpty())
+        faltam += QStringLiteral(" Revenda,");
     if (comissao.FieldByName(QStringLiteral("VENDEDOR")).AsString().isEmpty() && edtVendedor->text().isEmpty())
         faltam += QStringLiteral(" Vendedor");
     faltam = LimpaVirgulas(faltam);

@@ -11,6 +11,7 @@
 #include "client/session/uMensagemWeb.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
+#include "client/session/GravacaoServidor.h"
 #include "proxy/TdmVazozidizIzovezodazorServerClient.h"
 
 TdmVazozidizIzovezodazor* dmVazozidizIzovezodazor = nullptr;
@@ -309,8 +310,7 @@ int TdmVazozidizIzovezodazor::ShowModalZelt()
 
 void TdmVazozidizIzovezodazor::cdsPadraoAfterPost(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.Edit();
+    session::aplicaPost(DataSet);
 }
 
 void TdmVazozidizIzovezodazor::cdsPermissoesAfterPost(TClientDataSet& DataSet)
@@ -329,8 +329,7 @@ void TdmVazozidizIzovezodazor::cdsPermissoesAfterPost(TClientDataSet& DataSet)
 
 void TdmVazozidizIzovezodazor::cdsPadraoAfterDelete(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.CancelUpdates();
+    session::aplicaExclusao(DataSet);
 }
 
 void TdmVazozidizIzovezodazor::cdsPadraoAfterCancel(TClientDataSet& DataSet)

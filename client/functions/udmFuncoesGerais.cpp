@@ -7,6 +7,7 @@
 #include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uMensagem.h"
+#include "client/session/GravacaoServidor.h"
 #include "proxy/TdmFuncoesGeraisServerClient.h"
 
 TdmFuncoesGerais* dmFuncoesGerais = nullptr;
@@ -202,8 +203,7 @@ void TdmFuncoesGerais::cdsPadraoAfterCancel(TClientDataSet& DataSet)
 
 void TdmFuncoesGerais::cdsPadraoAfterDelete(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.CancelUpdates();
+    session::aplicaExclusao(DataSet);
 }
 
 void TdmFuncoesGerais::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,

@@ -12,6 +12,7 @@
 #include "client/session/udmConexao.h"
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uMensagem.h"
+#include "client/session/GravacaoServidor.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/SqlIdentifier.h"
 #include "platform/os/Desktop.h"
@@ -456,14 +457,12 @@ void TdmGeral::ExecutaShell(const QString& pfComando)
 
 void TdmGeral::cdsPadraoAfterPost(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.Edit();
+    session::aplicaPost(DataSet);
 }
 
 void TdmGeral::cdsPadraoAfterDelete(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.CancelUpdates();
+    session::aplicaExclusao(DataSet);
 }
 
 void TdmGeral::cdsPadraoAfterCacel(TClientDataSet& DataSet)

@@ -12,6 +12,7 @@
 #include "client/utils/TraducaoSQL.h"
 #include "client/utils/uLogProcessos.h"
 #include "client/utils/uRequisicaoWeb.h"
+#include "client/session/GravacaoServidor.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
@@ -723,8 +724,7 @@ void TdmConexao::HabilitaMonitor(bool pAtivar)
 
 void TdmConexao::cdsPadraoAfterPost(TClientDataSet& DataSet)
 {
-    if (DataSet.ApplyUpdates(-1) > 0)
-        DataSet.Edit();
+    session::aplicaPost(DataSet);
 }
 
 void TdmConexao::cdsPadraoAfterCancel(TClientDataSet& DataSet)
@@ -744,13 +744,16 @@ namespace session {
 ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind)
 {
     ui::ReconcileRequest r;
-    r.message = E.Message;
+    r.message = textoParaUsuario(E.Message, &DataSet);
     r.updateKind = UpdateKind == ukModify   ? QStringLiteral("Modificado")
                    : UpdateKind == ukInsert ? QStringLiteral("Inserido")
                                             : QStringLiteral("Excluído");
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const TField& f = DataSet.Fields(i);
-        r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()), QString()});
+        // What the table holds now (another user's save), when the server read it.
+        const auto atual = E.Current.constFind(f.FieldName.toUpper());
+        r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()),
+                                                          atual == E.Current.constEnd() ? QString() : data::variantToText(*atual)});
     }
     return r;
 }

@@ -159,7 +159,8 @@ struct ReconcileRequest;
 
 namespace session {
 // What the reconcile dialog shows of a row the server refused: the server's
-// text, the kind of change and each field's new and old value.
+// text in the user's words, the kind of change and each field's new, old
+// and current value.
 ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind);
 }  // namespace session
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/general/udmGeral.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFuncoes.h"
@@ -80,6 +81,20 @@ std::unique_ptr<TPreparaSenhaResposta> TdmSenhaFrm::PreparaSenha()
     return resposta;
 }
 
+namespace {
+
+// The most characters (one byte each) a new password may have for its
+// ciphered form to fit a column of `tamanho` characters.
+int maximoSenha(int tamanho)
+{
+    int n = tamanho;
+    while (n > 0 && Cript(QString(n, u'a')).size() > tamanho)
+        --n;
+    return n;
+}
+
+}  // namespace
+
 std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& pTrocaSenha)
 {
     auto resposta = std::make_unique<TTrocaSenhaResposta>();
@@ -108,6 +123,11 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
     if (criterio == 2 && forca < 2)
         return recusa(minimo.arg(QStringLiteral("Forte")));
     const QString nova = Cript(pTrocaSenha.SenhaNova);
+    // The stored form is longer than what was typed: refused here in the
+    // screen's words, never by the database.
+    const int tamanho = linha->FieldByName(QStringLiteral("SENHA")).Size;
+    if (tamanho > 0 && nova.size() > tamanho)
+        return recusa(QStringLiteral("A nova senha pode ter no máximo %1 caracteres.").arg(maximoSenha(tamanho)));
     if (pTrocaSenha.UsaControleSenhas == u"S" && pTrocaSenha.NroSenhas > 0) {
         const int quantas = int(std::trunc(pTrocaSenha.NroSenhas));
         if (!geral().VerificaUltimasSenhas(usuario, quantas, nova))
@@ -135,7 +155,7 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
     } catch (const Exception& e) {
         if (propria && con.EmTransacao())
             con.RollbackTransacao();
-        return recusa(QStringLiteral("Não foi possível alterar a senha.\r\n") + e.Message);
+        return recusa(QStringLiteral("Não foi possível alterar a senha.\r\n") + session::textoParaUsuario(e.Message));
     }
     resposta->MensagemErro = QStringLiteral("Senha alterada com sucesso.");
     resposta->Ok = true;

@@ -16,6 +16,7 @@
 #include "client/general/ServicosGeral.h"
 #include "client/general/udmGeral.h"
 #include "client/session/AzureFederatedAuth.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/shell/BotoesDialogo.h"
 #include "client/session/uBuscasSessao.h"
@@ -285,6 +286,49 @@ void TfrmLogin::controleMenusWeb()
     }
 }
 
+// The login's own writes (the user's station, the session's row): a
+// database that refuses them lets nobody in, and says why in the user's words.
+bool TfrmLogin::registraEntrada(int usuario)
+{
+    TAplicacao& apl = session();
+    TdmConexao& con = conexao();
+    TdmGeral& dm = geral();
+    try {
+        QString ramal, modalidade, tipoMarca;
+        int vendedor = 0, departamento = 0, mecanico = 0;
+        dm.AtualizaVarLogin(usuario, apl.Empresa(), apl.Revenda(), apl.IP(), ramal, modalidade, tipoMarca, vendedor, departamento,
+                            mecanico);
+        apl.SetRamalUsuario(ramal);
+        apl.SetModalidade(modalidade);
+        apl.SetTipoMarca(tipoMarca);
+        apl.SetVendedorUsuario(vendedor);
+        apl.SetDepartamentoUsuario(departamento);
+        apl.SetMecanicoUsuario(mecanico);
+
+        const TDateTime dataBanco = dm.DataBD();
+        if (dataBanco != apl.DataProcessamento())
+            avisa(QStringLiteral("Aviso\r\nData de Processamento [%1]\r\nData do Banco de Dados [%2].")
+                      .arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), apl.DataProcessamento()),
+                           FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataBanco)),
+                  mtInformation);
+
+        dm.cdsMntMenu.Close();
+        funcoes().PovoaUsa4CasasDecimais();
+        apl.VerificaUsaPPSoJSON();
+        apl.ProjetoAtivo_StatusGerProjetos(QStringLiteral("P537"));
+        apl.JaLogou = true;
+        apl.AtualizaAplicacaoServer();
+        con.IncluiSessaoUsuario(usuario);
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        apl.JaLogou = false;
+        avisa(QStringLiteral("Não foi possível entrar no sistema.\r\n") + session::textoParaUsuario(e.Message), mtError);
+        return false;
+    }
+}
+
 void TfrmLogin::btnOkClick()
 {
     TAplicacao& apl = session();
@@ -470,31 +514,8 @@ void TfrmLogin::btnOkClick()
         avisa(QStringLiteral("Usuário [%1] já está logado no sistema. Estação [%2].").arg(edtUsuario->text(), ipUsuario),
               mtWarning);
 
-    QString ramal, modalidade, tipoMarca;
-    int vendedor = 0, departamento = 0, mecanico = 0;
-    dm.AtualizaVarLogin(usuario, apl.Empresa(), apl.Revenda(), apl.IP(), ramal, modalidade, tipoMarca, vendedor, departamento,
-                        mecanico);
-    apl.SetRamalUsuario(ramal);
-    apl.SetModalidade(modalidade);
-    apl.SetTipoMarca(tipoMarca);
-    apl.SetVendedorUsuario(vendedor);
-    apl.SetDepartamentoUsuario(departamento);
-    apl.SetMecanicoUsuario(mecanico);
-
-    const TDateTime dataBanco = dm.DataBD();
-    if (dataBanco != apl.DataProcessamento())
-        avisa(QStringLiteral("Aviso\r\nData de Processamento [%1]\r\nData do Banco de Dados [%2].")
-                  .arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), apl.DataProcessamento()),
-                       FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataBanco)),
-              mtInformation);
-
-    dm.cdsMntMenu.Close();
-    funcoes().PovoaUsa4CasasDecimais();
-    apl.VerificaUsaPPSoJSON();
-    apl.ProjetoAtivo_StatusGerProjetos(QStringLiteral("P537"));
-    apl.JaLogou = true;
-    apl.AtualizaAplicacaoServer();
-    con.IncluiSessaoUsuario(usuario);
+    if (!registraEntrada(usuario))
+        return;
 
     bool aceito = false;
     try {

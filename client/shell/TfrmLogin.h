@@ -86,6 +86,7 @@ private:
     // A refusal that closes the dialog: the end flag when `encerra`, no result,
     // the user row closed.
     void recusa(bool encerra);
+    bool registraEntrada(int usuario);
     // A message of the login: to "logtarvek.txt" in automatic-login mode,
     // else shown with the kind given.
     void avisa(const QString& texto, int tipo);

@@ -21,6 +21,10 @@ struct TUpdateError {
     int Row = -1;
     QString Message;
     int ErrorCode = 0;
+    // The row as the table holds it now, by field name (upper case), when the
+    // provider could read it: what another user saved meanwhile. Empty when
+    // unknown or when the row is no longer there.
+    QVariantMap Current;
 };
 
 enum TDataSetState {
@@ -112,9 +116,10 @@ public:
 // A failed row of ApplyUpdates, as the reconcile handler sees it.
 class EReconcileError : public EDatabaseError {
 public:
-    EReconcileError(const QString& message, int errorCode = 0)
-        : EDatabaseError(message), ErrorCode(errorCode) {}
+    EReconcileError(const QString& message, int errorCode = 0, QVariantMap current = {})
+        : EDatabaseError(message), ErrorCode(errorCode), Current(std::move(current)) {}
     int ErrorCode;
+    QVariantMap Current;  // the row as stored now (TUpdateError::Current)
 };
 
 class TClientDataSet {

@@ -215,6 +215,27 @@ void TClientDataSet::CancelUpdates()
     First();
 }
 
+// The error of a delta row (the last one given for it).
+static size_t errorOfRow(const std::vector<TUpdateError>& errors, int row)
+{
+    size_t found = 0;
+    for (size_t i = 0; i < errors.size(); ++i)
+        if (errors[i].Row == row) found = i;
+    return found;
+}
+
+// The values a refused row has in the table now, by field name, written over
+// the row's own (fields the provider did not send keep theirs).
+static void takeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current)
+{
+    for (int c = 0; c < data.defs.Count(); ++c) {
+        const TFieldDef& def = data.defs[c];
+        const auto it = current.constFind(def.Name.toUpper());
+        if (it != current.constEnd())
+            data::storeValue(data.cur.col(c), rec, def.DataType, *it, def.Size);
+    }
+}
+
 // Settles the change log after a provider answered: applied rows leave the log,
 // refused rows stay (or are cancelled or merged as the reconcile handler decides).
 static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDataPacket& delta,
@@ -224,7 +245,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
     const std::vector<uint32_t> recs = changedRecords(data);
     if (recs.size() != delta.Rows.size())
         throw EDatabaseError(QStringLiteral("The change log changed since the delta was taken"));
-    enum Fate { Applied, Keep, CancelRow };
+    enum Fate { Applied, Keep, CancelRow, RefreshRow };
     std::vector<Fate> fate(recs.size(), othersApplied ? Applied : Keep);
     for (const auto& e : errors)
         if (e.Row >= 0 && e.Row < int(recs.size())) fate[size_t(e.Row)] = Keep;
@@ -236,7 +257,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
             const uint32_t rec = recs[size_t(e.Row)];
             const uint8_t st = data.recs[rec].status;
             const TUpdateKind kind = st == rsInserted ? ukInsert : st == rsDeleted ? ukDelete : ukModify;
-            EReconcileError err(e.Message, e.ErrorCode);
+            EReconcileError err(e.Message, e.ErrorCode, e.Current);
             // The handler sees the failed row as the current one.
             const int64_t saved = d.override;
             d.override = data.recs[rec].alive ? int64_t(rec) : -1;
@@ -253,13 +274,15 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         switch (action) {
         case raAbort: aborted = true; break;
         case raMerge: fate[size_t(e.Row)] = Applied; break;
-        case raCancel:
-        case raRefresh: fate[size_t(e.Row)] = CancelRow; break;
+        case raCancel: fate[size_t(e.Row)] = CancelRow; break;
+        // The row as stored now, when the provider sent it; else as it was read.
+        case raRefresh: fate[size_t(e.Row)] = e.Current.isEmpty() ? CancelRow : RefreshRow; break;
         default: break;
         }
     }
     std::vector<bool> settled(data.recs.size(), false);
     bool any = false;
+    bool refreshed = false;
     for (size_t i = 0; i < recs.size(); ++i) {
         if (fate[i] == Keep) continue;
         const uint32_t rec = recs[i];
@@ -267,6 +290,11 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         settled[rec] = any = true;
         if (fate[i] == Applied) {
             data.setStatus(rec, info.alive ? rsUnmodified : rsGone);
+        } else if (fate[i] == RefreshRow) {
+            takeStoredRow(data, rec, errors[errorOfRow(errors, int(i))].Current);
+            info.alive = true;
+            data.setStatus(rec, rsUnmodified);
+            refreshed = true;
         } else if (info.status == rsInserted) {
             info.alive = false;
             data.setStatus(rec, rsGone);
@@ -277,6 +305,8 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         }
         info.origSlot = -1;
     }
+    // Values read again may move a row within an index.
+    if (refreshed) rebuildOrders(d);
     // Rows inserted and deleted again had nothing to send; once the rest is applied their
     // steps leave the log too (undoing them would bring back a row the server never saw).
     if (othersApplied)

@@ -3,6 +3,7 @@
 #include <QCborMap>
 #include <QTcpSocket>
 
+#include "platform/data/FailureTexts.h"
 #include "platform/net/FrameChannel.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/WireMessage.h"
@@ -122,7 +123,7 @@ std::unique_ptr<TDBXCommand> TDBXConnection::CreateCommand()
 QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, const QHash<int, TDBXCallback*>& callbacks)
 {
     if (!IsOpen())
-        throw ECommunicationError(QStringLiteral("A conexão com o servidor de aplicação não está aberta."));
+        throw ECommunicationError(data::serverCallMessage(data::ServerCallFailure::NotOpen));
     if (inCall_)
         throw ECommunicationError(
             QStringLiteral("Chamada a %1 durante outra chamada ao servidor na mesma conexão.").arg(method));
@@ -146,19 +147,19 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
             const QCborMap& m = in.message;
             const QString type = m.value(msg::kType).toString();
             if (filtersRequired && !(in.flags & FrameFlag::Pc1) && type != msg::kErrorType)
-                Fail(QStringLiteral("Mensagem do servidor de aplicação sem o filtro de criptografia configurado."));
+                Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
             if (m.value(msg::kId).toInteger(-1) != id)
-                Fail(QStringLiteral("Resposta do servidor de aplicação fora de ordem."));
+                Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
             if (type == msg::kAnswer) {
                 const QCborValue r = m.value(msg::kResult);
                 if (!r.isArray())
-                    Fail(QStringLiteral("Resposta do servidor de aplicação sem valores."));
+                    Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
                 return r.toArray();
             }
             if (type == msg::kErrorType)
                 throw EServerMethodError(m.value(msg::kError).toString());
             if (type != msg::kCallback)
-                Fail(QStringLiteral("Mensagem inesperada do servidor de aplicação: %1").arg(type));
+                Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
 
             // A callback request while the call waits: run it here and answer.
             QCborMap reply;
@@ -180,11 +181,11 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
             channel_->send(reply);
         }
     } catch (const EConnectionClosed&) {
-        Fail(QStringLiteral("A conexão com o servidor de aplicação foi perdida durante a chamada a %1.").arg(method));
+        Fail(data::serverCallMessage(data::ServerCallFailure::Lost));
     } catch (const ETimeout&) {
-        Fail(QStringLiteral("O servidor de aplicação não respondeu a %1 no tempo de comunicação.").arg(method));
-    } catch (const ETransportError& e) {
-        Fail(QStringLiteral("Erro de comunicação com o servidor de aplicação: %1").arg(e.Message));
+        Fail(data::serverCallMessage(data::ServerCallFailure::NoAnswer));
+    } catch (const ETransportError&) {
+        Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
     }
 }
 

@@ -189,27 +189,30 @@ NamedValues decodeParams(const QByteArray& bytes)
     return out;
 }
 
-QByteArray encodeApplyErrors(const QList<QPair<int, QString>>& errors)
+QByteArray encodeApplyErrors(const QList<ApplyErrorRow>& errors)
 {
     PacketTable t;
-    t.fields = {{QStringLiteral("ROW"), QStringLiteral("integer")}, {QStringLiteral("MESSAGE"), QStringLiteral("string")}};
-    for (const auto& [row, message] : errors)
-        t.rows.append({row, message});
+    t.fields = {{QStringLiteral("ROW"), QStringLiteral("integer")},
+                {QStringLiteral("MESSAGE"), QStringLiteral("string")},
+                {QStringLiteral("CURRENT"), QStringLiteral("blob")}};
+    for (const ApplyErrorRow& e : errors)
+        t.rows.append({e.row, e.message, e.current});
     return encodePacket(t);
 }
 
-QList<QPair<int, QString>> decodeApplyErrors(const QByteArray& bytes)
+QList<ApplyErrorRow> decodeApplyErrors(const QByteArray& bytes)
 {
-    QList<QPair<int, QString>> out;
+    QList<ApplyErrorRow> out;
     if (bytes.isEmpty())
         return out;
     const PacketTable t = decodePacket(bytes);
     const int row = t.fieldIndex(QStringLiteral("ROW"));
     const int message = t.fieldIndex(QStringLiteral("MESSAGE"));
+    const int current = t.fieldIndex(QStringLiteral("CURRENT"));
     if (row < 0 || message < 0)
         throw ETransportError(QStringLiteral("Resposta de aplicação de alterações inválida."));
     for (const QVariantList& r : t.rows)
-        out.append({r[row].toInt(), r[message].toString()});
+        out.append({r[row].toInt(), r[message].toString(), current < 0 ? QByteArray() : r[current].toByteArray()});
     return out;
 }
 

@@ -67,9 +67,18 @@ using NamedValues = QList<QPair<QString, QVariant>>;
 QByteArray encodeParams(const NamedValues& params);
 NamedValues decodeParams(const QByteArray& bytes);  // raises ETransportError
 
-// The refused rows of an apply (their index in the delta and the message), as
-// the result of AS_ApplyUpdates carries them: a packet of ROW and MESSAGE.
-QByteArray encodeApplyErrors(const QList<QPair<int, QString>>& errors);
-QList<QPair<int, QString>> decodeApplyErrors(const QByteArray& bytes);
+// One refused row of an apply: its index in the delta, the message and, when
+// the provider could read it, the row as the table holds it now (a packet of
+// one row, encodePacket; empty when unknown or gone).
+struct ApplyErrorRow {
+    int row = 0;
+    QString message;
+    QByteArray current;
+};
+
+// The refused rows as the result of AS_ApplyUpdates carries them: a packet of
+// ROW, MESSAGE and CURRENT (a packet without CURRENT reads as unknown).
+QByteArray encodeApplyErrors(const QList<ApplyErrorRow>& errors);
+QList<ApplyErrorRow> decodeApplyErrors(const QByteArray& bytes);
 
 }  // namespace net

@@ -25,6 +25,25 @@ TDBXCommand& TRemoteProvider::Command(std::unique_ptr<TDBXCommand>& field, const
 
 namespace {
 
+// The refused row as stored now, by field name; empty when the provider sent
+// none or what it sent does not read.
+QVariantMap currentRow(const QByteArray& packet)
+{
+    QVariantMap values;
+    if (packet.isEmpty())
+        return values;
+    try {
+        const TDataPacket rows = TDataPacket::FromBytes(packet);
+        if (rows.RowCount() != 1)
+            return values;
+        for (int f = 0; f < rows.Fields.Count(); ++f)
+            values.insert(rows.Fields[f].Name.toUpper(), rows.Value(0, f));
+    } catch (const Exception&) {
+        values.clear();
+    }
+    return values;
+}
+
 net::NamedValues ParamValues(const TParams& params)
 {
     net::NamedValues values;
@@ -68,8 +87,8 @@ std::vector<TUpdateError> TRemoteProvider::ApplyUpdates(const TDataPacket& delta
     cmd.Parameter(4).SetStreamValue(std::nullopt);
     cmd.ExecuteUpdate();
     std::vector<TUpdateError> errors;
-    for (const auto& [row, message] : net::decodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray()))
-        errors.push_back(TUpdateError{row, message, 0});
+    for (const net::ApplyErrorRow& e : net::decodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray()))
+        errors.push_back(TUpdateError{e.row, e.message, 0, currentRow(e.current)});
     return errors;
 }
 

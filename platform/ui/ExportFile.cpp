@@ -1,5 +1,6 @@
 #include "platform/ui/ExportFile.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -13,7 +14,7 @@ void exportWriteFile(const QString& fileName, const QByteArray& bytes)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                            .arg(fileName, file.errorString()));
+                            .arg(fileName, data::fileFailureReason(file.errorString())));
 }
 
 void exportOpenFile(const QString& fileName)

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/data/FailureTexts.h"
 #include "platform/net/FrameChannel.h"
 #include "platform/net/Memory.h"
 #include "platform/net/WireMessage.h"
@@ -89,7 +90,10 @@ void AppServer::listenLoop()
         if (ok)
             port_ = listener.serverPort();
         else
-            startError_ = QStringLiteral("Não foi possível escutar na porta %1: %2").arg(config_.port).arg(listener.errorString());
+            startError_ = listener.serverError() == QAbstractSocket::AddressInUseError ? data::portTakenMessage(config_.port)
+                          : listener.serverError() == QAbstractSocket::SocketAccessError
+                              ? data::portRefusedMessage(config_.port)
+                              : QStringLiteral("Não foi possível escutar na porta %1.").arg(config_.port);
         startDone_ = true;
     }
     started_.notify_all();

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include "platform/data/DateTime.h"
+#include "platform/data/FailureTexts.h"
+#include "platform/net/ProviderPacket.h"
 #include "server/core/AppServer.h"
 #include "server/core/Session.h"
 
@@ -394,7 +396,16 @@ QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QV
                                            int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
+    const QVariant recusas = providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
+    // The client shows a refusal in the user's words; the engine's own text
+    // stays here, for whoever looks into it.
+    if (ErrorCount > 0)
+        for (const net::ApplyErrorRow& e : net::decodeApplyErrors(recusas.toByteArray()))
+            if (data::isEngineText(e.message))
+                session().server().log(QStringLiteral("Sessão %1: o banco recusou uma alteração de %2: %3")
+                                           .arg(session().id())
+                                           .arg(ProviderName, e.message));
+    return recusas;
 }
 
 QString TdmConexaoServer::AS_GetProviderNames()

@@ -211,6 +211,27 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
         throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
 }
 
+// A modified or deleted row the table refused, as the table holds it now, read
+// by its key: what the user is shown and may take instead of the own change.
+// Empty without a key, when the row is gone or cannot be read.
+QByteArray currentRowPacket(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+                            const net::DeltaRow& row)
+{
+    if (row.kind == net::ChangeKind::Insert || keyFields.isEmpty())
+        return {};
+    try {
+        SqlParams params;
+        const QString where = whereOf(keyFields, row, delta, upWhereKeyOnly, params);
+        const SqlRows rows = sql.query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where), params, 2);
+        if (rows.rows.size() != 1)
+            return {};
+        QStringList fields;
+        return packetOf(rows, fields);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
@@ -232,7 +253,8 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
                 applyRow(sql, table, keyFields, delta, mode, delta.rows[i]);
             } catch (const EDatabaseError& e) {
                 ++out.errorCount;
-                out.errors.append({delta.rows[i].index, e.Message});
+                out.errors.append({delta.rows[i].index, e.Message,
+                                   currentRowPacket(sql, table, keyFields, delta, delta.rows[i])});
                 if (maxErrors >= 0 && out.errorCount > maxErrors)
                     break;
             }
@@ -252,9 +274,9 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
 
 QByteArray errorsPacket(const ApplyOutcome& outcome)
 {
-    QList<QPair<int, QString>> errors;
+    QList<net::ApplyErrorRow> errors;
     for (const ApplyError& e : outcome.errors)
-        errors.append({e.row, e.message});
+        errors.append({e.row, e.message, e.current});
     return net::encodeApplyErrors(errors);
 }
 

@@ -47,6 +47,7 @@ private:
 struct ApplyError {
     int row = 0;  // the row's place in the delta packet
     QString message;
+    QByteArray current;  // a refused stored row as it is now (a one-row packet), or empty
 };
 
 struct ApplyOutcome {

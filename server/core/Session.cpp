@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/data/FailureTexts.h"
 #include "platform/net/FrameChannel.h"
 #include "platform/net/WireMessage.h"
 #include "server/core/AppServer.h"
@@ -304,6 +305,10 @@ void Session::serve()
         if (method.toString() != kKeepAlive)
             lastWorkMs_ = lastActivityMs_;
         if (!error.isNull()) {
+            // The client words a refusal of the database for its user; the
+            // engine's own text is kept here.
+            if (data::isEngineText(error))
+                server_.log(QStringLiteral("Sessão %1: o banco recusou %2: %3").arg(id_).arg(method.toString(), error));
             channel_->send(msg::error(error, id));
             continue;
         }

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,25 @@ TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
         EXPECT_NE(p.exitCode(), 0);
         EXPECT_TRUE(QString::fromUtf8(p.readAll()).contains(QString::fromUtf8(c.expected)));
     }
+}
+
+// A port another program listens on is named in Portuguese, never in the
+// socket layer's own words.
+TEST(AppServerProcess, ATakenPortIsRefusedInPortuguese)
+{
+    QTcpServer outro;
+    ASSERT_TRUE(outro.listen(QHostAddress::Any, 0));
+    testsupport::TempDir dir;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(AppServerPath(), {QStringLiteral("--port"), QString::number(outro.serverPort()), QStringLiteral("--database"),
+                              dir.file(QStringLiteral("zelt.db"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_NE(p.exitCode(), 0);
+    const QString saida = QString::fromUtf8(p.readAll());
+    EXPECT_TRUE(saida.contains(QStringLiteral("A porta %1 já está em uso por outro programa.").arg(outro.serverPort())))
+        << saida.toStdString();
+    EXPECT_FALSE(saida.contains(QLatin1String("address"), Qt::CaseInsensitive)) << saida.toStdString();
 }
 
 TEST(AppServerProcess, HelpSaysWhereItListensByDefault)

@@ -166,10 +166,13 @@ TEST_F(Formulas, LimiteDeMilVendedores)
 
 // ---- The scheme row --------------------------------------------------------------------------
 
-TEST_F(Formulas, ConferenciaEFormulaSemEmpresaRecusadaPeloServidor)
+// A new scheme is checked before the post, in the screen's order: the
+// description, the company and dealership (left for the user) and the
+// salespeople; nothing goes to the table until all are there.
+TEST_F(Formulas, ConferenciaEFormulaSemEmpresaRecusadaAntesDeGravar)
 {
     tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
-    tela->navManutencao->BtnClick(nbInsert);
+    QTest::mouseClick(tela->navManutencao->Button(nbInsert), Qt::LeftButton);
     TClientDataSet& comissao = dm.cdsComissao;
     ASSERT_EQ(comissao.State(), dsInsert);
     // Company and dealership are left for the user.
@@ -178,22 +181,28 @@ TEST_F(Formulas, ConferenciaEFormulaSemEmpresaRecusadaPeloServidor)
     EXPECT_FALSE(tela->btnIncluir->isEnabled());
     EXPECT_FALSE(tela->btnCopiar->isEnabled());
 
-    dialogos.expectMessage(QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição, Vendedor"), mrOk);
-    tela->navManutencao->BtnClick(nbPost);
+    dialogos.expectMessage(
+        QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição, Empresa, Revenda, Vendedor"), mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
     EXPECT_EQ(comissao.State(), dsInsert);
 
     const int antes = Conta(QStringLiteral("select count(*) from MCC_COMISSAO"));
-    comissao.FieldByName(QStringLiteral("DES_COMISSAO")).SetAsString(QStringLiteral("SEM EMPRESA"));
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("SEM EMPRESA"));
     comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
-    dialogos.expectReconcile(raSkip);
-    tela->navManutencao->BtnClick(nbPost);
-    EXPECT_EQ(comissao.State(), dsEdit);
+    dialogos.expectMessage(QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nEmpresa, Revenda"), mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nEmpresa, Revenda"));
+    EXPECT_EQ(comissao.State(), dsInsert);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO")), antes);
 
     // With company and dealership it goes through.
-    comissao.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
-    comissao.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
-    tela->navManutencao->BtnClick(nbPost);
+    for (auto [edit, valor] : {std::pair{tela->edtEmpresa, "1"}, std::pair{tela->edtRevenda, "1"}}) {
+        edit->edit()->setFocus();
+        QTest::keyClicks(edit->edit(), QString::fromLatin1(valor));
+        QTest::keyClick(edit->edit(), Qt::Key_Tab);
+    }
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
     EXPECT_EQ(comissao.State(), dsBrowse);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO")), antes + 1);
 }
@@ -219,7 +228,8 @@ TEST_F(Formulas, NovaFormulaMostraSoOQueGrava)
     EXPECT_TRUE(mostrado(tela->ckbCalcDSR, comissao.FieldByName(QStringLiteral("CALC_DSR"))));
     EXPECT_TRUE(mostrado(tela->ckbPermissao, comissao.FieldByName(QStringLiteral("PERMISSAO"))));
 
-    dialogos.expectMessage(QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição, Vendedor"), mrOk);
+    dialogos.expectMessage(
+        QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição, Empresa, Revenda, Vendedor"), mrOk);
     QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
     ASSERT_EQ(comissao.State(), dsInsert);
 

@@ -77,6 +77,10 @@ struct Gravador {
     QStringList comandos;
     QString derrubaEm;  // the connection drops at the first statement containing it
     std::shared_ptr<EncontroNoMarcador> encontro;  // set: the sessions meet at the paid marker
+    // A commit that goes through and a connection that drops: before the
+    // commit's answer reaches the client, or at the client's next query.
+    enum class AposConfirmar { Nada, DerrubaNaResposta, DerrubaNaConsulta } aposConfirmar = AposConfirmar::Nada;
+    bool derrubaNaConsulta = false;
 
     QStringList Comandos()
     {
@@ -110,19 +114,37 @@ public:
             e->chega(&session(), sPfComando);
         return n;
     }
-    bool ComitaTransacao() override
-    {
-        const bool ok = TdmConexaoServer::ComitaTransacao();
-        if (auto e = encontro())
-            e->encerra(&session());
-        return ok;
-    }
     bool RollbackTransacao() override
     {
         const bool ok = TdmConexaoServer::RollbackTransacao();
         if (auto e = encontro())
             e->encerra(&session());
         return ok;
+    }
+    bool ComitaTransacao() override
+    {
+        const bool feito = TdmConexaoServer::ComitaTransacao();
+        if (auto e = encontro())
+            e->encerra(&session());
+        std::lock_guard l(g_->m);
+        const auto apos = std::exchange(g_->aposConfirmar, Gravador::AposConfirmar::Nada);
+        if (apos == Gravador::AposConfirmar::DerrubaNaResposta)
+            session().dropConnection();
+        g_->derrubaNaConsulta = apos == Gravador::AposConfirmar::DerrubaNaConsulta;
+        return feito;
+    }
+    QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int Options, const QString& CommandText,
+                           std::optional<QByteArray>& ParamReader, std::optional<QByteArray>& OwnerDataStream) override
+    {
+        {
+            std::lock_guard l(g_->m);
+            if (std::exchange(g_->derrubaNaConsulta, false)) {
+                session().dropConnection();
+                return {};
+            }
+        }
+        return TdmConexaoServer::AS_GetRecords(ProviderName, Count, RecsOut, Options, CommandText, ParamReader,
+                                               OwnerDataStream);
     }
 
 private:

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include "client/components/TDatePicker.h"
@@ -289,6 +291,84 @@ TEST_F(Login, EscClosesTheDialogFromEveryField)
         EXPECT_FALSE(tela.LogaUsuario({}, {}, {}, {}));
         EXPECT_TRUE(fechou);
         EXPECT_FALSE(apl.JaLogou);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A server whose database file cannot be written (made immutable, which
+// refuses even the superuser; skipped where the file system has no such
+// flag) lets nobody in: every OK says so in Portuguese and the dialog stays.
+// The file is made so before the server's session opens it, as when it
+// changes under a running server.
+TEST_F(LoginBanco, ADatabaseThatCannotBeWrittenLetsNobodyIn)
+{
+    struct Imutavel {
+        QString arquivo;
+        bool feito = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), arquivo}) == 0;
+        ~Imutavel()
+        {
+            if (feito)
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), arquivo});
+        }
+    } imutavel{banco};
+    if (!imutavel.feito)
+        GTEST_SKIP() << "no immutable files here";
+    auto somenteLeitura = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
+        server::registerTdmGeralServer(classes);
+        server::registerTdmFuncoesGeraisServer(classes);
+    });
+    // A client of that server, published as the process's for the login.
+    TAplicacao apl2;
+    TdmConexao conexao2{&apl2};
+    teste::ConectaDireto(apl2, conexao2, somenteLeitura->port());
+    TdmGeral geral2(&conexao2, &apl2);
+    TdmFuncoesGerais funcoes2(&conexao2, &apl2);
+    apl2.SetDataProcessamento(EncodeDate(2026, 4, 15));
+    apl2.SetDataEncerramento(EncodeDate(2026, 3, 31));
+    apl2.SetIP(QStringLiteral("10.0.0.5"));
+    apl2.SetURL_API_ZELT(web.enderecoBase());
+    struct Publica {
+        TAplicacao* apl = Aplicacao;
+        TdmConexao* conexao = dmConexao;
+        TdmGeral* geral = dmGeral;
+        TdmFuncoesGerais* funcoes = dmFuncoesGerais;
+        Publica(TAplicacao* a, TdmConexao* c, TdmGeral* g, TdmFuncoesGerais* f)
+        {
+            Aplicacao = a;
+            dmConexao = c;
+            dmGeral = g;
+            dmFuncoesGerais = f;
+        }
+        ~Publica()
+        {
+            Aplicacao = apl;
+            dmConexao = conexao;
+            dmGeral = geral;
+            dmFuncoesGerais = funcoes;
+        }
+    };
+    Publica publica(&apl2, &conexao2, &geral2, &funcoes2);
+    TfrmLogin tela{nullptr, &conexao2, &apl2, &geral2, &funcoes2};
+    tela.ParametrosLinhaComando.clear();
+
+    const QString recusa = QStringLiteral("Não foi possível entrar no sistema.\r\n"
+                                          "O banco de dados do servidor está somente para leitura: nada pode ser gravado.");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        dialogos.expectMessage(recusa, mrOk);
+        tela.setModalResult(mrNone);
+        tela.dtpData->SetDate(apl2.DataProcessamento());
+        tela.edtUsuario->setText(QStringLiteral("ADMIN"));
+        tela.edtSenha->setText(QStringLiteral("ADMIN123"));
+        QTest::mouseClick(tela.btnOk, Qt::LeftButton);
+        ASSERT_EQ(dialogos.asked().size(), vez);
+        EXPECT_EQ(dialogos.asked().last().text, recusa);
+        EXPECT_EQ(dialogos.asked().last().type, mtError);
+        EXPECT_NE(tela.modalResult(), mrOk);
+        EXPECT_FALSE(apl2.JaLogou);
     }
 }
 

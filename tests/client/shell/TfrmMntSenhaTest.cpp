@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "client/shell/TdmSenhaFrm.h"
 #include "client/utils/uFuncoes.h"
@@ -123,6 +125,40 @@ TEST_F(Senha, DialogRefusalsKeepItOpen)
     }
     EXPECT_EQ(senhaGuardada(), QStringLiteral("ADMIN123"));
     EXPECT_EQ(apl.sPbSenhaUsuario(), QStringLiteral("ADMIN123"));
+}
+
+// A new password whose ciphered form does not fit SENHA (200 characters) is
+// refused in the screen's words before anything is stored. The stored form is
+// a 16-byte tag and the typed bytes in unpadded base64: ceil(4 * (16 + n) / 3)
+// characters, at most 200 for n = 134 (4 * 150 / 3 = 200), 202 for n = 135.
+TEST_F(Senha, APasswordTooLongForTheColumnIsRefusedInTheScreensWords)
+{
+    regras(0, "N", 0);
+    TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
+    dlg.show();
+    dlg.FormShow();
+    dlg.edtSenhaAtual->setText(QStringLiteral("ADMIN123"));
+    for (QLineEdit* e : {dlg.edtNovaSenha, dlg.edtConfirmacao}) {
+        e->setFocus();
+        QTest::keyClicks(e, QString(5000, u'x'));
+    }
+    dialogos.expectMessage(QStringLiteral("A nova senha pode ter no máximo 134 caracteres."), mrOk);
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    ASSERT_FALSE(dialogos.asked().isEmpty());
+    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("A nova senha pode ter no máximo 134 caracteres."));
+    EXPECT_EQ(dlg.modalResult(), mrNone);
+    EXPECT_EQ(senhaGuardada(), QStringLiteral("ADMIN123"));
+
+    // 134 characters fit.
+    dlg.edtNovaSenha->clear();
+    dlg.edtConfirmacao->clear();
+    for (QLineEdit* e : {dlg.edtNovaSenha, dlg.edtConfirmacao}) {
+        e->setFocus();
+        QTest::keyClicks(e, QString(134, u'y'));
+    }
+    dialogos.expectMessage(QStringLiteral("Senha alterada com sucesso."), mrOk);
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(senhaGuardada(), QString(134, u'y'));
 }
 
 TEST_F(Senha, FailedStoreKeepsTheOldPasswordAndTheFirstAccessFlag)

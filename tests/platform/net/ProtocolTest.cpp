@@ -379,9 +379,13 @@ TEST(ProtocolFaults, AServerThatVanishesMidCallGivesAnErrorNotAHang)
     auto conn = server.connect();
     TTesteServerClient proxy(conn->DBXConnection());
     const QString error = ErrorOf([&] { proxy.Derruba(); });
-    EXPECT_TRUE(error.contains(QStringLiteral("perdida durante a chamada a TTesteServer.Derruba"))) << error.toStdString();
+    // The user's words: what happened and what to do, never the method's name.
+    EXPECT_EQ(error, QStringLiteral("A conexão com o servidor de aplicação foi perdida. "
+                                    "Feche o programa e abra-o novamente para continuar."));
     EXPECT_FALSE(conn->Connected());
-    EXPECT_THROW(proxy.Vazio(), ECommunicationError);  // closed: refused at once
+    const QString fechada = ErrorOf([&] { proxy.Vazio(); });  // closed: refused at once
+    EXPECT_EQ(fechada, QStringLiteral("A conexão com o servidor de aplicação não está aberta. "
+                                      "Feche o programa e abra-o novamente para continuar."));
 
     // Reopening gives a new session.
     conn->Open();

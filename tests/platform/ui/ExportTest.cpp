@@ -6,7 +6,9 @@
 #include "platform/ui/ExportXls.h"
 #include "tests/platform/ui/GridTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +81,43 @@ TEST(ExportCsv, SeparatorQuotingAndCodePage)
 TEST(ExportCsv, UnwritableFileRaises)
 {
     EXPECT_THROW(exportCsv(SampleSheet(), QStringLiteral("/nonexistent-dir/x.csv")), Exception);
+}
+
+// A folder that refuses the file: the reason in Portuguese, never the
+// system's own words. The refusing folder is made immutable, which refuses
+// even the superuser (skipped where the file system has no such flag).
+TEST(ExportCsv, ARefusedFolderIsExplainedInPortuguese)
+{
+    testsupport::TempDir dir;
+    const QString fechada = dir.file(QStringLiteral("fechada"));
+    ASSERT_TRUE(QDir().mkpath(fechada));
+    struct Imutavel {
+        QString pasta;
+        bool feita = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), pasta}) == 0;
+        ~Imutavel()
+        {
+            if (feita)
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), pasta});
+        }
+    } imutavel{fechada};
+    struct Caso {
+        QString arquivo;
+        const char* motivo;
+    };
+    QList<Caso> casos = {{dir.file(QStringLiteral("nao-existe/x.csv")), "a pasta não existe."}};
+    if (imutavel.feita)
+        casos.append({fechada + QStringLiteral("/x.csv"), "sem permissão para gravar neste local."});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        try {
+            exportCsv(SampleSheet(), c.arquivo);
+            ADD_FAILURE() << "written";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(c.arquivo, QString::fromUtf8(c.motivo)));
+        }
+    }
+    if (!imutavel.feita)
+        GTEST_SKIP() << "no immutable folders here: only the missing folder was tried";
 }
 
 TEST(ExportHtml, TableWithEscapedTextsAndSpans)

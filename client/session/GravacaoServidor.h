@@ -1,0 +1,33 @@
+#pragma once
+// The write-through of a dataset whose every post and delete goes to the
+// application server at once: what the standard handlers of the data modules
+// do after a post and after a delete, and the words a refusal reaches the
+// user in.
+//
+// A post or a delete that did not reach the table leaves the record as the
+// user had it (the post's changes in editing, the deleted row back) and says
+// that nothing was saved; a row the server refused goes through the reconcile
+// dialog first, as the dataset's OnReconcileError decides.
+#include <QString>
+
+class TClientDataSet;
+
+namespace session {
+
+// After a post: applies the dataset's changes with no error limit. A refused
+// row leaves the record in editing while its change is pending; a call that
+// failed as a whole (the server gone) puts the record back in editing with
+// its changes and raises the reason, saying that nothing was saved.
+void aplicaPost(TClientDataSet& DataSet);
+
+// After a delete: applies it; a refused row or a failed call brings every
+// pending change back (the deleted row returns). A failed call raises the
+// reason, saying that the record was not deleted.
+void aplicaExclusao(TClientDataSet& DataSet);
+
+// The text a user reads for a refusal: an engine's own text (a constraint, a
+// value too long, a read-only database) becomes a Portuguese sentence naming
+// the field by the label `DataSet` gives it; any other text stays as it is.
+QString textoParaUsuario(const QString& texto, const TClientDataSet* DataSet = nullptr);
+
+}  // namespace session

@@ -1,0 +1,166 @@
+#include "platform/data/FailureTexts.h"
+
+#include <QRegularExpression>
+#include <cerrno>
+
+namespace data {
+
+namespace {
+
+const QString kReinicie = QStringLiteral(" Feche o programa e abra-o novamente para continuar.");
+
+struct CallText {
+    ServerCallFailure kind;
+    const char* text;
+};
+
+// clang-format off
+const CallText CallTable[] = {
+    {ServerCallFailure::NotOpen,       "A conexão com o servidor de aplicação não está aberta."},
+    {ServerCallFailure::Lost,          "A conexão com o servidor de aplicação foi perdida."},
+    {ServerCallFailure::NoAnswer,      "O servidor de aplicação não respondeu no tempo de comunicação e a conexão foi encerrada."},
+    {ServerCallFailure::Communication, "Houve uma falha de comunicação com o servidor de aplicação e a conexão foi encerrada."},
+};
+// clang-format on
+
+struct RefusalText {
+    StoreRefusal kind;
+    const char* withField;  // %1 the field's label
+    const char* withoutField;
+};
+
+// clang-format off
+const RefusalText RefusalTable[] = {
+    {StoreRefusal::Required,   "O campo \"%1\" é obrigatório.",
+                               "Um campo obrigatório não foi informado."},
+    {StoreRefusal::Duplicate,  "Já existe um registro com este valor em \"%1\".",
+                               "Já existe um registro com esta chave."},
+    {StoreRefusal::TooLong,    "O valor informado em \"%1\" é maior do que o campo comporta.",
+                               "Um valor informado é maior do que o campo comporta."},
+    {StoreRefusal::ReadOnly,   "O banco de dados do servidor está somente para leitura: \"%1\" não foi gravado.",
+                               "O banco de dados do servidor está somente para leitura: nada pode ser gravado."},
+    {StoreRefusal::Permission, "Sem permissão para gravar em \"%1\".",
+                               "O sistema recusou o acesso ao arquivo ou à pasta."},
+    {StoreRefusal::Other,      "O banco de dados recusou o valor de \"%1\".",
+                               "O banco de dados recusou a gravação."},
+};
+// clang-format on
+
+// The engine texts of a refused statement, SQLite's and the Oracle dialect's.
+const QRegularExpression kNotNull(QStringLiteral("^NOT NULL constraint failed: (?:\\w+\\.)?(\\w+)"));
+const QRegularExpression kUnique(QStringLiteral("^UNIQUE constraint failed: (?:\\w+\\.)?(\\w+)"));
+const QRegularExpression kTooLong(
+    QStringLiteral("^ORA-12899: [^\\n]*?(?:\\w+\\.)?(\\w+) \\(real: \\d+, máximo: (\\d+)\\)"));
+const QRegularExpression kOracleCode(QStringLiteral("^ORA-\\d{5}"));
+const QRegularExpression kSqliteRefusal(
+    QStringLiteral("(constraint failed|readonly database|database is locked|disk I/O error|no such (table|column)|"
+                   "syntax error|datatype mismatch|database disk image is malformed|unable to open database)"));
+
+// The system's reasons a file could not be written, as Qt reports them (the
+// C library's own text, or Qt's translation of the few it translates).
+struct SystemReason {
+    int code;
+    const char* text;
+};
+
+// clang-format off
+const SystemReason SystemTable[] = {
+    {EACCES,       "sem permissão para gravar neste local."},
+    {EPERM,        "sem permissão para gravar neste local."},
+    {EROFS,        "o disco é somente para leitura."},
+    {ENOSPC,       "não há espaço livre no disco."},
+    {EDQUOT,       "não há espaço livre no disco."},
+    {ENOENT,       "a pasta não existe."},
+    {ENOTDIR,      "a pasta não existe."},
+    {EISDIR,       "o nome é de uma pasta."},
+    {ENAMETOOLONG, "o nome é longo demais."},
+    {EBUSY,        "o arquivo está em uso por outro programa."},
+    {ETXTBSY,      "o arquivo está em uso por outro programa."},
+    {EMFILE,       "há arquivos demais abertos."},
+};
+// clang-format on
+
+}  // namespace
+
+QString serverCallMessage(ServerCallFailure kind)
+{
+    for (const CallText& t : CallTable)
+        if (t.kind == kind)
+            return QString::fromUtf8(t.text) + kReinicie;
+    return kReinicie.trimmed();
+}
+
+QString notSavedMessage(const QString& reason)
+{
+    return QStringLiteral("Nada foi gravado: as alterações continuam na tela.\n") + reason;
+}
+
+QString notDeletedMessage(const QString& reason)
+{
+    return QStringLiteral("O registro não foi excluído.\n") + reason;
+}
+
+QString refusalMessage(StoreRefusal kind, const QString& fieldLabel, int maxLength)
+{
+    for (const RefusalText& t : RefusalTable)
+        if (t.kind == kind) {
+            if (fieldLabel.isEmpty())
+                return QString::fromUtf8(t.withoutField);
+            const QString text = QString::fromUtf8(t.withField).arg(fieldLabel);
+            if (kind != StoreRefusal::TooLong || maxLength <= 0)
+                return text;
+            return text.chopped(1) + QStringLiteral(" (no máximo %1 caracteres).").arg(maxLength);
+        }
+    return QString();
+}
+
+EngineRefusal readEngineRefusal(const QString& engineText)
+{
+    const QString text = engineText.trimmed();
+    EngineRefusal r;
+    if (const auto m = kNotNull.match(text); m.hasMatch()) {
+        r.kind = StoreRefusal::Required;
+        r.column = m.captured(1).toUpper();
+    } else if (const auto m = kUnique.match(text); m.hasMatch()) {
+        r.kind = StoreRefusal::Duplicate;
+        r.column = m.captured(1).toUpper();
+    } else if (const auto m = kTooLong.match(text); m.hasMatch()) {
+        r.kind = StoreRefusal::TooLong;
+        r.column = m.captured(1).toUpper();
+        r.maxLength = m.captured(2).toInt();
+    } else if (text.startsWith(QLatin1String("ORA-01400"))) {
+        r.kind = StoreRefusal::Required;
+    } else if (text.startsWith(QLatin1String("ORA-00001"))) {
+        r.kind = StoreRefusal::Duplicate;
+    } else if (text.contains(QLatin1String("readonly database"))) {
+        r.kind = StoreRefusal::ReadOnly;
+    }
+    return r;
+}
+
+bool isEngineText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return kOracleCode.match(t).hasMatch() || kSqliteRefusal.match(t).hasMatch();
+}
+
+QString fileFailureReason(const QString& systemText)
+{
+    const QString reason = systemText.trimmed();
+    for (const SystemReason& s : SystemTable)
+        if (reason.compare(qt_error_string(s.code).trimmed(), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(s.text);
+    return QStringLiteral("o sistema recusou a gravação.");
+}
+
+QString portTakenMessage(int port)
+{
+    return QStringLiteral("A porta %1 já está em uso por outro programa.").arg(port);
+}
+
+QString portRefusedMessage(int port)
+{
+    return QStringLiteral("O sistema não permite escutar na porta %1.").arg(port);
+}
+
+}  // namespace data

@@ -1,0 +1,70 @@
+#pragma once
+// The texts a user reads when a save or a call to the application server
+// fails: one table, so that the connection, the datasets that write through
+// to the server, the payment and the server's own refusals answer alike, in
+// the program's language. A text here never names a class, a method or a
+// table, and never carries the engine's or the system's own words: those stay
+// in the server's log (or, on the client, in the exception that was caught).
+#include <QString>
+
+namespace data {
+
+// Why a call to the application server did not come back.
+enum class ServerCallFailure {
+    NotOpen,        // the connection is closed (never opened, or lost before)
+    Lost,           // the connection dropped while the call waited
+    NoAnswer,       // the server did not answer within the communication time
+    Communication,  // the transport failed otherwise (framing, filters)
+};
+
+// The sentence for a failed call. Nothing reconnects on its own: every one of
+// them ends by saying that the program must be started again.
+QString serverCallMessage(ServerCallFailure kind);
+
+// A dataset that writes through to the server: its post or its delete did not
+// reach the table. `reason` is the failure's own text (one of the above, or
+// the server's); the record stays as the user had it.
+QString notSavedMessage(const QString& reason);
+QString notDeletedMessage(const QString& reason);
+
+// What the database refused, by kind; the engine's own text never reaches the
+// user.
+enum class StoreRefusal {
+    Required,    // a required field left empty (not null)
+    Duplicate,   // a value that must be unique is already stored
+    TooLong,     // the value is longer than the field holds
+    ReadOnly,    // the database cannot be written
+    Permission,  // the system refused access to a file or folder
+    Other,       // anything else the database refused
+};
+
+// The sentence for a refusal; `fieldLabel` is the field as the screen names
+// it (empty when no single field is at fault); `maxLength` the size of the
+// field for TooLong (0 when unknown).
+QString refusalMessage(StoreRefusal kind, const QString& fieldLabel = QString(), int maxLength = 0);
+
+// One refusal read from an engine's text: its kind, the column it names
+// (upper case, without the table) and, for a value too long, the column's size.
+struct EngineRefusal {
+    StoreRefusal kind = StoreRefusal::Other;
+    QString column;
+    int maxLength = 0;
+};
+
+// Reads the database engine's text (SQLite's or the Oracle dialect's) of a
+// refused statement; a refusal of no known kind answers `Other`, no column.
+EngineRefusal readEngineRefusal(const QString& engineText);
+
+// True when `text` is one of the engine's own refusals (and must not be shown).
+bool isEngineText(const QString& text);
+
+// Why the system refused to create or write a file, from its own reason (the
+// C library's text as Qt reports it): a Portuguese clause to follow "...: ".
+QString fileFailureReason(const QString& systemText);
+
+// A port the server could not listen on: taken by another program, or one
+// the system does not let it use.
+QString portTakenMessage(int port);
+QString portRefusedMessage(int port);
+
+}  // namespace data

@@ -1,0 +1,124 @@
+// A save or a delete whose server is gone, driven through the screens: the
+// application server stops under the client between the typing and the
+// click. Nothing reaches the table, the record stays as the user had it (the
+// post's changes still in editing, the deleted row back) and the message says
+// that nothing was saved and that the program must be started again.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "client/commissions/MntFerias.h"
+#include "client/commissions/MntRegra.h"
+#include "client/components/TDatePicker.h"
+#include "client/utils/uFormularios.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/Forms.h"
+#include "server/sql/SqlConnection.h"
+#include "tests/client/commissions/CadastroFixture.h"
+
+namespace {
+
+using namespace commissions;
+
+const QString kNadaGravado = QStringLiteral("Nada foi gravado: as alterações continuam na tela.");
+const QString kNaoExcluido = QStringLiteral("O registro não foi excluído.");
+const QString kReinicie = QStringLiteral("Feche o programa e abra-o novamente para continuar.");
+
+class SemServidor : public comissao::Cadastro {
+protected:
+    // The table read straight from the file, with no server in between.
+    QVariantList Linha(const QString& sql)
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        const auto r = c.query(sql);
+        return r.rows.isEmpty() ? QVariantList() : r.rows.first();
+    }
+    // The last message shown: it must say what was not done and what to do,
+    // and never name a class or a method of the program.
+    void ConfereMensagem(const QString& oQueNaoFoiFeito)
+    {
+        ASSERT_FALSE(dialogos.asked().isEmpty());
+        const QString texto = dialogos.asked().last().text;
+        EXPECT_TRUE(texto.startsWith(oQueNaoFoiFeito)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(kReinicie)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1String("Server"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1String("AS_"))) << texto.toStdString();
+    }
+};
+
+// The rule's description typed, the server stopped, ✔: the description is
+// still being edited with what was typed, the table keeps the old one; ✖ then
+// shows the stored description again.
+TEST_F(SemServidor, RegraNaoGravadaContinuaEmEdicao)
+{
+    const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR'"));
+    ASSERT_GT(regra, 0);
+    const QString antes = Linha(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(regra)).value(0).toString();
+    auto* tela = ui::createForm<TfrmMntRegra>(&dm);
+    tela->show();
+    QApplication::setActiveWindow(tela);
+    tela->btnLimparClick();
+    tela->edtRegra->setText(QString::number(regra));
+    tela->btnProcurarClick();
+    TClientDataSet& ds = dm.cdsRegra;
+    ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_End);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral(" nova"));
+    ASSERT_EQ(ds.State(), dsEdit);
+    const QString digitado = tela->edtDescricao->text();
+
+    servidor->stop();
+    dialogos.expectMessage(kNadaGravado, mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    ConfereMensagem(kNadaGravado);
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(tela->edtDescricao->text(), digitado);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DES_REGRA")).AsString(), digitado);
+    EXPECT_EQ(Linha(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(regra)).value(0).toString(), antes);
+
+    QTest::mouseClick(tela->navManutencao->Button(nbCancel), Qt::LeftButton);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(tela->edtDescricao->text(), antes);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    delete tela;
+}
+
+// A vacation deleted after the server stopped comes back on the screen and
+// stays in the table.
+TEST_F(SemServidor, FeriasNaoExcluidasVoltam)
+{
+    const int vendedor = VendedorComDuasAusencias();
+    ASSERT_GT(vendedor, 0);
+    auto* tela = ui::createForm<TfrmMntFerias>(nullptr, &dm);
+    tela->show();
+    QApplication::setActiveWindow(tela);
+    tela->btnLimparClick();
+    tela->edtVendedorCon->setText(QString::number(vendedor));
+    tela->edtDataIniCon->SetDate(0);
+    tela->edtDataFimCon->SetDate(0);
+    tela->btnProcurarClick();
+    TClientDataSet& ds = dm.cdsFerias;
+    ASSERT_EQ(ds.RecordCount(), 2);
+    const double inicio = ds.FieldByName(QStringLiteral("DTA_FERIAS_INI")).AsDateTime();
+    const QString naTabela =
+        QStringLiteral("select count(*) from MCC_FERIAS where USUARIO = %1 and DTA_FERIAS_INI = %2").arg(vendedor).arg(inicio);
+    ASSERT_EQ(Linha(naTabela).value(0).toInt(), 1);
+
+    servidor->stop();
+    dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
+    dialogos.expectMessage(kNaoExcluido, mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbDelete), Qt::LeftButton);
+    ConfereMensagem(kNaoExcluido);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), inicio));
+    EXPECT_EQ(Linha(naTabela).value(0).toInt(), 1);
+    delete tela;
+}
+
+}  // namespace
