@@ -63,13 +63,14 @@ public:
 
     // The proxy the module's later calls go through: refuses a module without
     // its proxy ("Não há conexão com o servidor de aplicação.") or whose server
-    // module was not created.
+    // module was not created. `modulo` names the module as its user knows it
+    // ("O módulo de faturamento"), never by its server class.
     template <class Proxy>
-    Proxy& servidor(const std::unique_ptr<Proxy>& proxy, const QString& classeServidor) const
+    Proxy& servidor(const std::unique_ptr<Proxy>& proxy, const QString& modulo) const
     {
         Proxy& p = session::proxyDoModulo(proxy);
         if (!servidorCriado_)
-            throw EDatabaseError(QStringLiteral("O módulo %1 não foi criado no servidor de aplicação.").arg(classeServidor));
+            throw EDatabaseError(modulo + QStringLiteral(" não foi criado no servidor de aplicação."));
         return p;
     }
 

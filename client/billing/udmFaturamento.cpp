@@ -54,5 +54,5 @@ void TdmFaturamento::CriaProxy()
 
 TdmFaturamentoServerClient& TdmFaturamento::Servidor()
 {
-    return ligacao_.servidor(xPbFaturamentoSC, QStringLiteral("TdmFaturamentoServer"));
+    return ligacao_.servidor(xPbFaturamentoSC, QStringLiteral("O módulo de faturamento"));
 }

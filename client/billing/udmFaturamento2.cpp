@@ -66,7 +66,7 @@ void TdmFaturamento2::CriaProxy()
 
 TdmFaturamento2ServerClient& TdmFaturamento2::Servidor()
 {
-    return ligacao_.servidor(xPbFaturamento2SC, QStringLiteral("TdmFaturamento2Server"));
+    return ligacao_.servidor(xPbFaturamento2SC, QStringLiteral("O segundo módulo de faturamento"));
 }
 
 // --- Server operations ---------------------------------------------------------------

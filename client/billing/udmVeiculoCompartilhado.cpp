@@ -89,7 +89,7 @@ void TdmVeiculoCompartilhado::CriaProxy()
 
 TdmVeiculoCompartilhadoServerClient& TdmVeiculoCompartilhado::Servidor()
 {
-    return ligacao_.servidor(xPbVeiculoCompartilhadoSC, QStringLiteral("TdmVeiculoCompartilhadoServer"));
+    return ligacao_.servidor(xPbVeiculoCompartilhadoSC, QStringLiteral("O módulo de veículos"));
 }
 
 #define ZELT_VEICULO_DEF(N, T, G, S)                                                          \

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <iterator>
 
 namespace data {
 
@@ -20,6 +21,21 @@ const CallText CallTable[] = {
     {ServerCallFailure::Lost,          "A conexão com o servidor de aplicação foi perdida."},
     {ServerCallFailure::NoAnswer,      "O servidor de aplicação não respondeu no tempo de comunicação e a conexão foi encerrada."},
     {ServerCallFailure::Communication, "Houve uma falha de comunicação com o servidor de aplicação e a conexão foi encerrada."},
+};
+// clang-format on
+
+struct ConnectText {
+    ConnectFailure kind;
+    const char* reason;
+};
+
+// clang-format off
+const ConnectText ConnectTable[] = {
+    {ConnectFailure::Refused,      "nenhum servidor de aplicação atende neste endereço e porta"},
+    {ConnectFailure::HostNotFound, "o nome do servidor não foi encontrado"},
+    {ConnectFailure::TimedOut,     "o servidor não respondeu no tempo de conexão"},
+    {ConnectFailure::Network,      "a rede não está disponível"},
+    {ConnectFailure::Other,        "falha de comunicação"},
 };
 // clang-format on
 
@@ -88,6 +104,15 @@ QString serverCallMessage(ServerCallFailure kind)
         if (t.kind == kind)
             return QString::fromUtf8(t.text) + kReinicie;
     return kReinicie.trimmed();
+}
+
+QString connectFailureMessage(ConnectFailure kind, const QString& host, int port)
+{
+    QString reason = QString::fromUtf8(ConnectTable[std::size(ConnectTable) - 1].reason);
+    for (const ConnectText& t : ConnectTable)
+        if (t.kind == kind)
+            reason = QString::fromUtf8(t.reason);
+    return QStringLiteral("Não foi possível conectar ao servidor de aplicação %1:%2 (%3).").arg(host).arg(port).arg(reason);
 }
 
 QString notSavedMessage(const QString& reason)

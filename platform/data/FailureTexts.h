@@ -17,6 +17,18 @@ enum class ServerCallFailure {
     Communication,  // the transport failed otherwise (framing, filters)
 };
 
+// Why the connection to the application server could not be opened.
+enum class ConnectFailure {
+    Refused,       // nothing listens on that address and port
+    HostNotFound,  // the server's name is not known
+    TimedOut,      // no answer within the connection time
+    Network,       // the network is not available
+    Other,
+};
+
+// The sentence for a connection that could not be opened to `host`:`port`.
+QString connectFailureMessage(ConnectFailure kind, const QString& host, int port);
+
 // The sentence for a failed call. Nothing reconnects on its own: every one of
 // them ends by saying that the program must be started again.
 QString serverCallMessage(ServerCallFailure kind);

@@ -27,6 +27,25 @@ int TimeoutOf(const net::ConnectionParams& params, const QString& name, int fall
     return ok && v > 0 ? v : fallback;
 }
 
+// The socket's reason in the user's terms; its own text is the system's, in
+// English.
+data::ConnectFailure connectFailureOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return data::ConnectFailure::Refused;
+    case QAbstractSocket::HostNotFoundError:
+        return data::ConnectFailure::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+        return data::ConnectFailure::TimedOut;
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::TemporaryError:
+        return data::ConnectFailure::Network;
+    default:
+        return data::ConnectFailure::Other;
+    }
+}
+
 }  // namespace
 
 TDBXConnection::TDBXConnection() = default;
@@ -74,10 +93,9 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
     socket_ = std::make_unique<QTcpSocket>();
     socket_->connectToHost(host.trimmed(), quint16(port));
     if (!socket_->waitForConnected(connectTimeout)) {
-        const QString reason = socket_->errorString();
+        const data::ConnectFailure reason = connectFailureOf(socket_->error());
         socket_.reset();
-        throw ECommunicationError(
-            QStringLiteral("Não foi possível conectar ao servidor de aplicação %1:%2 (%3).").arg(host).arg(port).arg(reason));
+        throw ECommunicationError(data::connectFailureMessage(reason, host, port));
     }
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     channel_ = std::make_unique<FrameChannel>(socket_->socketDescriptor(), transport().maxFrameBytes);

@@ -121,7 +121,7 @@ TEST_F(ModulosFaturamento, ARefusedServerModuleIsShownOnceAndLaterCallsAreRefuse
         faturamento.Servidor();
         FAIL() << "a module without its server module answered";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("O módulo TdmFaturamentoServer não foi criado no servidor de aplicação."));
+        EXPECT_EQ(e.Message, QStringLiteral("O módulo de faturamento não foi criado no servidor de aplicação."));
     }
 
     // The next module is created as usual.
@@ -143,7 +143,7 @@ TEST_F(ModulosFaturamento, AModuleCreatedWithoutConnectionRefusesLaterCalls)
         veiculo.AtribuiConexao(&desconectado.SQLConnection);
         FAIL() << "a module without its server module answered";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("O módulo TdmVeiculoCompartilhadoServer não foi criado no servidor de aplicação."));
+        EXPECT_EQ(e.Message, QStringLiteral("O módulo de veículos não foi criado no servidor de aplicação."));
     }
     EXPECT_TRUE(Chamadas().isEmpty());
 }

@@ -3,6 +3,8 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <cmath>
@@ -394,6 +396,26 @@ TEST(ProtocolFaults, AServerThatVanishesMidCallGivesAnErrorNotAHang)
     // The whole server stopping while a client is connected.
     server.server->stop();
     EXPECT_THROW(proxy.EcoInteger(3), ECommunicationError);
+}
+
+// No server on the address: the user reads where the program tried and why
+// in Portuguese, not the socket's own text.
+TEST(ProtocolFaults, NoServerOnThePortIsSaidInPortuguese)
+{
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+    const quint16 porta = livre.serverPort();
+    livre.close();  // the port the system just gave, now with nothing on it
+    TestServer server;
+    QStringList params = server.params();
+    params.replaceInStrings(QRegularExpression(QStringLiteral("^Port=\\d+$")), QStringLiteral("Port=%1").arg(porta));
+    TSQLConnection conn;
+    conn.Params = params;
+    EXPECT_EQ(ErrorOf([&] { conn.Open(); }),
+              QStringLiteral("Não foi possível conectar ao servidor de aplicação 127.0.0.1:%1 "
+                             "(nenhum servidor de aplicação atende neste endereço e porta).")
+                  .arg(porta));
+    EXPECT_FALSE(conn.Connected());
 }
 
 TEST(ProtocolLoad, ManyClientsAtOnceLoseNoAnswer)
