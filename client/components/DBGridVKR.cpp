@@ -11,6 +11,7 @@
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uFormularios.h"
 #include "proxy/TdmConexaoServerClient.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
@@ -560,10 +561,12 @@ void TDBGridVKR::ExportToTxt()
     try {
         QFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(f.errorString());
+            throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                                .arg(arquivo, data::fileFailureReason(f.errorString())));
         auto linha = [&](const QStringList& valores) {
             if (f.write(ToWin1252(valores.join(u';') + QStringLiteral("\r\n"))) < 0)
-                throw Exception(f.errorString());
+                throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                                    .arg(arquivo, data::fileFailureReason(f.errorString())));
         };
         QStringList titulos;
         for (const TColumnVKR& c : columns_)

@@ -8,6 +8,7 @@
 #include "client/functions/udmFuncoesGerais.h"
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uQVUtils.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
@@ -154,7 +155,8 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, QIODevice& arquivo) const
         for (const auto& c : colunas)
             valores << c->Valor(*dataset, Separador);
         if (arquivo.write(ToWin1252(valores.join(Separador) + kFimLinhaLayout)) < 0)
-            throw Exception(arquivo.errorString());
+            throw Exception(QStringLiteral("Não foi possível gravar o arquivo: ") +
+                            data::fileFailureReason(arquivo.errorString()));
     }
     return true;
 }
@@ -170,7 +172,8 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, const QString& Arquivo) co
         throw Exception(QStringLiteral("Não foi possível criar a pasta [%1].").arg(pasta));
     QFile arquivo(info.absoluteFilePath());
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(arquivo.errorString());
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
+                            .arg(Arquivo, data::fileFailureReason(arquivo.errorString())));
     // QFile closes on every way out.
     return GeraArquivo(dataset, arquivo);
 }

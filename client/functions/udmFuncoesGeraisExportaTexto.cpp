@@ -11,6 +11,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uMensagem.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
@@ -175,11 +176,11 @@ void TdmFuncoesGerais::escreveTexto(const QString& arquivo, TClientDataSet& mast
                         mtError, {mbOK});
             throw EAbort();
         }
-        throw Exception(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(arquivo, f.errorString()));
+        throw Exception(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(arquivo, data::fileFailureReason(f.errorString())));
     }
     const auto escreve = [&](const QString& linha) {
         if (f.write(ToWin1252(linha + QStringLiteral("\r\n"))) < 0)
-            throw Exception(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+            throw Exception(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(arquivo, data::fileFailureReason(f.errorString())));
     };
     escreve(linhaTexto(master, CamposTabelaMaster, true));
     if (detalhe) {

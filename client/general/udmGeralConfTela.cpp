@@ -13,6 +13,7 @@
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uObjetoJson.h"
 #include "client/utils/uQVUtils.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
@@ -443,7 +444,7 @@ void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda,
         QSaveFile saida(Arquivo);
         if (!saida.open(QIODevice::WriteOnly) || saida.write(ToWin1252(arquivo.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
             !saida.commit())
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + Arquivo + QStringLiteral(": ") + saida.errorString());
+            throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + Arquivo + QStringLiteral(": ") + data::fileFailureReason(saida.errorString()));
         if (pLimpaTabelas) {
             const QString banco = session().BancoDados();
             const QString sql =

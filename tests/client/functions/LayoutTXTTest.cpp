@@ -159,6 +159,27 @@ TEST(LayoutTXT, ANameWithoutAFileNameIsRefused)
     EXPECT_FALSE(QDir(dir.file(QStringLiteral("pasta"))).exists());
 }
 
+// A file the system refuses is explained in the user's words, never in the
+// system's own: here the name is taken by a folder.
+TEST(LayoutTXT, AFileTheSystemRefusesIsExplainedInPortuguese)
+{
+    testsupport::TempDir dir;
+    const QString arquivo = dir.file(QStringLiteral("folha.txt"));
+    ASSERT_TRUE(QDir().mkpath(arquivo));
+    TClientDataSet cds;
+    cds.FieldDefs.Add(QStringLiteral("NOME"), ftString, 10);
+    cds.CreateDataSet();
+    cds.AppendRecord({QStringLiteral("ANA")});
+    auto layout = std::make_shared<TLayoutTxt>(QStringLiteral(";"));
+    layout->AddColuna(QStringLiteral("Nome"), QStringLiteral("NOME"), 5, QString());
+    try {
+        layout->GeraArquivo(&cds, arquivo);
+        ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Não foi possível gravar o arquivo [%1]: o nome é de uma pasta.").arg(arquivo));
+    }
+}
+
 class LayoutHumanus : public teste::FuncoesGerais {};
 
 TEST_F(LayoutHumanus, TheReadyMadeLayoutWritesTwelveValuesALineSeparatedBySemicolons)
