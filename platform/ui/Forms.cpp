@@ -161,7 +161,6 @@ QMdiSubWindow* MdiMainWindow::addChild(QWidget* form)
 {
     QMdiSubWindow* sw = area_->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose, true);
-
     sw->setWindowTitle(form->windowTitle());
     form->show();
     sw->show();
