@@ -6,8 +6,6 @@
 #include <QRegularExpression>
 
 #include "platform/data/DateTime.h"
-#include "platform/data/FailureTexts.h"
-#include "platform/net/ProviderPacket.h"
 #include "server/core/AppServer.h"
 #include "server/core/Session.h"
 
@@ -396,16 +394,7 @@ QVariant TdmConexaoServer::AS_ApplyUpdates(const QString& ProviderName, const QV
                                            int& ErrorCount, std::optional<QByteArray>& OwnerDataStream)
 {
     Q_UNUSED(OwnerDataStream);
-    const QVariant recusas = providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
-    // The client shows a refusal in the user's words; the engine's own text
-    // stays here, for whoever looks into it.
-    if (ErrorCount > 0)
-        for (const net::ApplyErrorRow& e : net::decodeApplyErrors(recusas.toByteArray()))
-            if (data::isEngineText(e.message))
-                session().server().log(QStringLiteral("Sessão %1: o banco recusou uma alteração de %2: %3")
-                                           .arg(session().id())
-                                           .arg(ProviderName, e.message));
-    return recusas;
+    return providers_.applyUpdates(session(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
 }
 
 QString TdmConexaoServer::AS_GetProviderNames()

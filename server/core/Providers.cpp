@@ -1,5 +1,6 @@
 #include "server/core/Providers.h"
 
+#include "server/core/AppServer.h"
 #include "server/core/ServerClass.h"
 
 #include "platform/data/SqlIdentifier.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "platform/data/DataPacket.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/net/WireValue.h"
 
 namespace server {
@@ -407,9 +409,10 @@ QString ProviderServing::tableOfDelta(const QString& providerName, const Provide
                            .arg(providerName));
 }
 
-QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerName, const QVariant& deltaStream, int maxErrors,
-                                       int& errorCount, const std::function<void(net::Delta&)>& adjust)
+QVariant ProviderServing::applyUpdates(Session& session, const QString& providerName, const QVariant& deltaStream,
+                                       int maxErrors, int& errorCount, const std::function<void(net::Delta&)>& adjust)
 {
+    SqlSession& sql = session.sql();
     const ProviderDef& def = provider(providerName);
     if (!def.acceptsUpdates)
         throw EServerError(QStringLiteral("Provedor %1 não aceita alterações.").arg(providerName));
@@ -450,6 +453,13 @@ QVariant ProviderServing::applyUpdates(SqlSession& sql, const QString& providerN
         errorCount = out.errorCount;
         if (out.errors.isEmpty())
             return {};
+        // The client shows a refusal in the user's words; the engine's own
+        // text stays here, for whoever looks into it.
+        for (const ApplyError& e : out.errors)
+            if (data::isEngineText(e.message))
+                session.server().log(QStringLiteral("Sessão %1: o banco recusou uma alteração de %2: %3")
+                                         .arg(session.id())
+                                         .arg(providerName, e.message));
         return errorsPacket(out);
     } catch (const EServerError&) {
         throw;

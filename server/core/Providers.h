@@ -114,7 +114,9 @@ public:
     QVariant getRecords(SqlSession& sql, const QString& providerName, int count, int& recsOut, const QString& commandText,
                         const std::optional<QByteArray>& paramReader);
     // `adjust`, when given, may rename the packet's fields before it is applied.
-    QVariant applyUpdates(SqlSession& sql, const QString& providerName, const QVariant& deltaStream, int maxErrors,
+    // Applies on the session's SQL; a row the database refused in its own words
+    // is answered to the client and its text kept in the server's log.
+    QVariant applyUpdates(Session& session, const QString& providerName, const QVariant& deltaStream, int maxErrors,
                           int& errorCount, const std::function<void(net::Delta&)>& adjust = {});
     void execute(SqlSession& sql, const QString& providerName, const QString& commandText,
                  const std::optional<QByteArray>& paramReader);
@@ -154,7 +156,7 @@ public:
     QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
                              std::optional<QByteArray>&) override
     {
-        return providers_.applyUpdates(this->session().sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
+        return providers_.applyUpdates(this->session(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
     }
     QVariant AS_GetRecords(const QString& ProviderName, int Count, int& RecsOut, int, const QString& CommandText,
                            std::optional<QByteArray>& ParamReader, std::optional<QByteArray>&) override

@@ -421,10 +421,10 @@ QVariant TdmGeralServer::AS_ApplyUpdates(const QString& ProviderName, const QVar
 {
     Q_UNUSED(OwnerDataStream);
     if (ProviderName == u"dspMntNumerador")
-        return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount, [](net::Delta& delta) {
+        return providers_.applyUpdates(session(), ProviderName, DeltaStream, MaxErrors, ErrorCount, [](net::Delta& delta) {
             renameField(delta, QStringLiteral("NUMERADOR"), QStringLiteral("CAMPO"));
         });
-    return providers_.applyUpdates(sql(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
+    return providers_.applyUpdates(session(), ProviderName, DeltaStream, MaxErrors, ErrorCount);
 }
 
 void registerTdmGeralServer(ServerClassRegistry& registry, std::shared_ptr<const GeralServerSettings> settings)

@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <arpa/inet.h>
@@ -60,9 +61,15 @@ using servertest::Client;
 class ConexaoServer : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
+    std::mutex logMutex;
+    QStringList serverLog;  // the operator's lines of the server
     std::unique_ptr<server::AppServer> server = [this] {
         server::ServerConfig c;
         c.sql = server::sqliteFactory(dir.file(QStringLiteral("zelt.db")));
+        c.log = [this](const QString& line) {
+            std::lock_guard lock(logMutex);
+            serverLog << line;
+        };
         return StartServer(c);
     }();
     Client a{server->port()};
@@ -232,6 +239,26 @@ TEST_F(ConexaoServer, ARemoteDatasetOpensWithParamsAppliesItsDeltaAndRefreshes)
         rows << again.Cds.FieldByName(QStringLiteral("COD")).AsString() + QLatin1Char('=') +
                     again.Cds.FieldByName(QStringLiteral("NOME")).AsString();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("2=DOIS"), QStringLiteral("3=três"), QStringLiteral("5=cinco")}));
+}
+
+// A row the database itself refuses goes back with the engine's text, which
+// the client words for its user; the server keeps that text in its log.
+TEST_F(ConexaoServer, ARowTheDatabaseRefusesIsKeptInTheServersLog)
+{
+    ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("create unique index MCC_TESTE_NOME on MCC_TESTE (NOME)"), false));
+    RemoteTable t(a, QStringLiteral("dspConfigGrade"), kAll);
+    t.add(5, QStringLiteral("dois"));  // the name of row 2
+    std::vector<QString> messages;
+    t.Cds.OnReconcileError = [&](TClientDataSet&, EReconcileError& e, TUpdateKind, TReconcileAction& action) {
+        messages.push_back(e.Message);
+        action = raSkip;
+    };
+    EXPECT_EQ(t.Cds.ApplyUpdates(-1), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("UNIQUE constraint failed"))) << messages[0].toStdString();
+    std::lock_guard lock(logMutex);
+    const QStringList linhas = serverLog.filter(QStringLiteral("o banco recusou uma alteração de dspConfigGrade: ") + messages[0]);
+    EXPECT_EQ(linhas.size(), 1) << serverLog.join(u'\n').toStdString();
 }
 
 TEST_F(ConexaoServer, RowsThatFailAreReportedAndMaxErrorsDecidesWhatStays)
