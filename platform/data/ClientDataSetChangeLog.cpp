@@ -215,15 +215,6 @@ void TClientDataSet::CancelUpdates()
     First();
 }
 
-// The error of a delta row (the last one given for it).
-static size_t errorOfRow(const std::vector<TUpdateError>& errors, int row)
-{
-    size_t found = 0;
-    for (size_t i = 0; i < errors.size(); ++i)
-        if (errors[i].Row == row) found = i;
-    return found;
-}
-
 // The values a refused row has in the table now, by field name, written over
 // the row's own (fields the provider did not send keep theirs).
 static void takeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current)
@@ -247,6 +238,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         throw EDatabaseError(QStringLiteral("The change log changed since the delta was taken"));
     enum Fate { Applied, Keep, CancelRow, RefreshRow };
     std::vector<Fate> fate(recs.size(), othersApplied ? Applied : Keep);
+    std::vector<const QVariantMap*> stored(recs.size(), nullptr);  // a refreshed row's values as stored now
     for (const auto& e : errors)
         if (e.Row >= 0 && e.Row < int(recs.size())) fate[size_t(e.Row)] = Keep;
     bool aborted = false;
@@ -276,7 +268,10 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         case raMerge: fate[size_t(e.Row)] = Applied; break;
         case raCancel: fate[size_t(e.Row)] = CancelRow; break;
         // The row as stored now, when the provider sent it; else as it was read.
-        case raRefresh: fate[size_t(e.Row)] = e.Current.isEmpty() ? CancelRow : RefreshRow; break;
+        case raRefresh:
+            fate[size_t(e.Row)] = e.Current.isEmpty() ? CancelRow : RefreshRow;
+            stored[size_t(e.Row)] = &e.Current;
+            break;
         default: break;
         }
     }
@@ -291,7 +286,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         if (fate[i] == Applied) {
             data.setStatus(rec, info.alive ? rsUnmodified : rsGone);
         } else if (fate[i] == RefreshRow) {
-            takeStoredRow(data, rec, errors[errorOfRow(errors, int(i))].Current);
+            takeStoredRow(data, rec, *stored[i]);
             info.alive = true;
             data.setStatus(rec, rsUnmodified);
             refreshed = true;
