@@ -916,8 +916,10 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
     const double vendas = tot("TOTAL_VENDAS");
     if (vendas != 0) {
         poe("PER_LUCRO", tot("TOTAL_LUCRO") / vendas * 100);
-        if (vendas + tot("TOTAL_DESCONTOS") != 0)
-            poe("PER_DESCONTOS", tot("TOTAL_DESCONTOS") / (vendas + tot("TOTAL_DESCONTOS")) * 100);
+        const double descontos = tot("TOTAL_DESCONTOS");
+        const double bruto = addCents(vendas, descontos);
+        if (bruto != 0)
+            poe("PER_DESCONTOS", descontos / bruto * 100);
     }
 
     // The three parts of a percentage over the totals ("L" profit bases, "V"
