@@ -231,11 +231,50 @@ bool QtDialogService::inputQuery(const QString& caption, const QString& prompt, 
     return true;
 }
 
+namespace {
+
+// Qt's own file dialog, asking the program's question before a save replaces
+// a file: Qt's question calls the file "it" in the feminine and comes in a box
+// too narrow for the dialog's title. "Não" goes back to the dialog, as Qt's does.
+class SaveOrOpenFileDialog : public QFileDialog {
+public:
+    SaveOrOpenFileDialog(QtDialogService& service, const FileDialogRequest& request)
+        : QFileDialog(QApplication::activeWindow(), request.title, request.initialDir), service_(service)
+    {
+        setAcceptMode(request.save ? AcceptSave : AcceptOpen);
+        setFileMode(request.save ? AnyFile : ExistingFile);
+        setOption(DontConfirmOverwrite);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && !files.isEmpty() && QFileInfo(files.first()).isFile() &&
+            !replaceConfirmed(files.first()))
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    bool replaceConfirmed(const QString& file)
+    {
+        MessageRequest question;
+        question.title = windowTitle();
+        question.text = QStringLiteral("%1 já existe.\nDeseja substituí-lo?").arg(QFileInfo(file).fileName());
+        question.type = mtWarning;
+        question.buttons = {mbYes, mbNo};
+        question.defaultButton = mbNo;
+        return service_.messageDlg(question) == mrYes;
+    }
+
+    QtDialogService& service_;
+};
+
+}  // namespace
+
 bool QtDialogService::fileDialog(const FileDialogRequest& request, QString& fileName)
 {
-    QFileDialog dlg(QApplication::activeWindow(), request.title, request.initialDir);
-    dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    SaveOrOpenFileDialog dlg(*this, request);
     // Qt's own dialog speaks the program's language (its translations); a desktop's
     // native one would follow the desktop's.
     dlg.setOption(QFileDialog::DontUseNativeDialog);

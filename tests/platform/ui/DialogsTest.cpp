@@ -2,9 +2,13 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QHeaderView>
@@ -321,4 +325,67 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
     EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join(QStringLiteral(", ")).toStdString();
     EXPECT_LE(colunas, visivel);
     EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
+}
+
+// Saving over a file asks the program's question, about a file ("substituí-lo"),
+// under the save dialog's whole title; "Não" goes back to the dialog and "Sim"
+// takes the file. The save dialog's own file name carries the default extension.
+TEST(Dialogs, SavingOverAFileAsksTheProgramsQuestionUnderTheWholeTitle)
+{
+    testsupport::TempDir pasta;
+    const QString existente = pasta.file(QStringLiteral("over.xls"));
+    {
+        QFile f(existente);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ui::FileDialogRequest save;
+    save.title = QStringLiteral("Exportação Arquivo XLS");
+    save.filter = QStringLiteral("Arquivo XLS|*.xls|Otros|*.*");
+    save.defaultExt = QStringLiteral("*.xls");
+    save.initialDir = pasta.path();
+    save.save = true;
+
+    struct Pergunta {
+        QString titulo, texto;
+        int largura = 0;
+    };
+    QList<Pergunta> perguntas;
+    // Types "over" into the save dialog and presses its accept button; each
+    // question that comes is read and answered in turn (first "Não", then "Sim").
+    const std::function<void(QWidget*)> responde = [&](QWidget* modal) {
+        auto* caixa = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(caixa, nullptr);
+        perguntas << Pergunta{caixa->windowTitle(), caixa->text(), caixa->width()};
+        const QString botao = perguntas.size() == 1 ? QStringLiteral("&Não") : QStringLiteral("&Sim");
+        for (QAbstractButton* b : caixa->buttons())
+            if (b->text() == botao)
+                b->click();
+    };
+    const std::function<void()> digitaEAceita = [&] {
+        auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nome, nullptr);
+        nome->setText(QStringLiteral("over"));
+        inspectModal(responde);
+        static_cast<QDialog*>(dialogo)->accept();  // as the dialog's Save button does
+        if (dialogo->isVisible()) {
+            if (perguntas.size() < 2)
+                QTimer::singleShot(0, digitaEAceita);
+            else
+                dialogo->reject();  // a question answered the wrong way never ends the test waiting
+        }
+    };
+    QTimer::singleShot(0, digitaEAceita);
+    ui::QtDialogService qt;
+    QString escolhido;
+    ASSERT_TRUE(qt.fileDialog(save, escolhido));
+
+    EXPECT_EQ(QFileInfo(escolhido), QFileInfo(existente)) << escolhido.toStdString();
+    ASSERT_EQ(perguntas.size(), 2);
+    for (const Pergunta& p : perguntas) {
+        EXPECT_EQ(p.titulo, save.title);
+        EXPECT_EQ(p.texto, QStringLiteral("over.xls já existe.\nDeseja substituí-lo?"));
+        EXPECT_GE(p.largura, ui::captionWidth(save.title));
+    }
 }
