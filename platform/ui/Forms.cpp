@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -159,11 +160,19 @@ QList<QWidget*> MdiMainWindow::childForms() const
 
 QMdiSubWindow* MdiMainWindow::addChild(QWidget* form)
 {
+    // The area sizes a new document window by its screen's size hint; a screen
+    // that set its own size opens at that size instead.
+    const QSize asked = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
     QMdiSubWindow* sw = area_->addSubWindow(form);
     sw->setAttribute(Qt::WA_DeleteOnClose, true);
     sw->setWindowTitle(form->windowTitle());
     form->show();
     sw->show();
+    // What the screen laid out when first shown (its lists' columns, say)
+    // counts in the window's least size before the window is placed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (asked.isValid())
+        sw->resize(sw->size() - form->size() + asked);
     placeCentred(sw);
     area_->setActiveSubWindow(sw);
     return sw;

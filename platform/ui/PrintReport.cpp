@@ -10,13 +10,20 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QGuiApplication>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextOption>
 #include <map>
 
 namespace ui {
 
 namespace {
+
+// The share of the screen, each way, that the print preview opens on: a
+// dialog with a parent window would otherwise start at the few pixels Qt
+// gives a child window, and the page would be fitted into it at a few per cent.
+constexpr double kPreviewScreenShare = 0.8;
 
 QString Fields(QString line, int page, int pages)
 {
@@ -455,6 +462,8 @@ QPrintPreviewDialog* PrintReport::createPreview(QWidget* parent) const
     printer->setPageLayout(ReportPainter::pageLayout(options_));
     auto* dlg = new QPrintPreviewDialog(printer.get(), parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dlg->resize(screen->availableGeometry().size() * kPreviewScreenShare);
     applyPreviewTexts(dlg);
     // The dialog may outlive this object: it renders from its own copy, and
     // the connection keeps the printer until the dialog is gone.
