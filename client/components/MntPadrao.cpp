@@ -2,6 +2,7 @@
 
 #include "client/session/udmConexao.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/ServicosTelaBase.h"
@@ -291,6 +293,10 @@ void TfrmMntPadrao::montaLista()
     cxGrdMntPadrao->beginUpdate();
     grdCadastroTV->source = &modelo_;
     grdCadastroTV->columns = colunas;
+    cxGrdMntPadrao->endUpdate();
+    cxGrdMntPadrao->model()->refresh();
+    larguraTotal = alargaDatasAoConteudo();
+    cxGrdMntPadrao->beginUpdate();
     const int espaco = cxGrdMntPadrao->width() - kFolgaLista;
     if (!colunas.isEmpty() && larguraTotal < espaco)
         grdCadastroTV->columns.last().width += espaco - larguraTotal;
@@ -304,6 +310,26 @@ void TfrmMntPadrao::montaLista()
         indexaPor(colunas.first().fieldName);
         ds->First();
     }
+}
+
+// Widens each date column of the list to what its rows show, and gives the
+// columns' total width. The widths were made for the screens' own font; a
+// skin may draw the list in a wider one, and a date cut to "01/01/2…" no
+// longer tells which day it is. Other columns keep the width they were given.
+int TfrmMntPadrao::alargaDatasAoConteudo()
+{
+    const TClientDataSet* ds = dtsCadastro->DataSet();
+    auto* vista = static_cast<QAbstractItemView*>(cxGrdMntPadrao->view());
+    int total = 0;
+    for (ui::GridColumn& c : grdCadastroTV->columns) {
+        const TField* f = ds ? ds->FindField(c.fieldName) : nullptr;
+        const int coluna = cxGrdMntPadrao->model()->columnOfField(c.fieldName);
+        const bool data = f && (f->DataType() == ftDate || f->DataType() == ftDateTime || f->DataType() == ftTimeStamp);
+        if (data && coluna >= 0)
+            c.width = std::max(c.width, vista->sizeHintForColumn(coluna));
+        total += c.width;
+    }
+    return total;
 }
 
 bool TfrmMntPadrao::ehCampoDeDados(const QString& campo) const

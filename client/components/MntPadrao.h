@@ -99,6 +99,7 @@ private:
     void acompanhaGrade();
     void indexaPor(const QString& campo);
     void focaChave();
+    int alargaDatasAoConteudo();
     bool ehCampoDeDados(const QString& campo) const;
 
     bool bpvWeb = false;

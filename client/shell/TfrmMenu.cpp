@@ -250,7 +250,14 @@ void TfrmMenu::criaBarraBotoes()
     lblPeriodo = new QLabel(pnlBarraBotoes);
     lblPeriodo->setObjectName(QStringLiteral("lblPeriodo"));
     lblPeriodo->setWordWrap(true);
-    lblPeriodo->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    // Navy through the palette, not a style sheet of its own: a skin's text
+    // colour then wins, and the period reads on a dark skin too.
+    QPalette navy = lblPeriodo->palette();
+    navy.setColor(QPalette::WindowText, QColor(Qt::darkBlue));
+    lblPeriodo->setPalette(navy);
+    QFont negrito = lblPeriodo->font();
+    negrito.setBold(true);
+    lblPeriodo->setFont(negrito);
     lblPeriodoMeta = new QLabel(pnlBarraBotoes);
     lblPeriodoMeta->setObjectName(QStringLiteral("lblPeriodoMeta"));
 

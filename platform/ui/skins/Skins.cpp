@@ -33,7 +33,17 @@ const char kGrafite[] =
     "QTableView { background-color: #eceff1; color: #1e2124; }\n"
     "QGroupBox { border: 1px solid #5c636b; margin-top: 12px; }\n"
     "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #f0b429; }\n"
-    "QHeaderView::section { background-color: #454b52; color: #f0b429; padding: 2px; border: 0px; }\n";
+    "QHeaderView::section { background-color: #454b52; color: #f0b429; padding: 2px; border: 0px; }\n"
+    // What cannot be used now must look so: dimmed text on a flatter face.
+    "QPushButton:disabled, QToolButton:disabled { color: #727a82; background-color: #33383d;"
+    " border: 1px solid #41474d; }\n"
+    "QTabBar::tab { background-color: #3a4046; color: #e6e6e6; border: 1px solid #5c636b; padding: 3px 10px; }\n"
+    "QTabBar::tab:selected { background-color: #2b2f33; color: #f0b429; border-bottom-color: #2b2f33; }\n"
+    "QTabBar::tab:disabled { background-color: #2f3337; color: #727a82; }\n"
+    // A box shows on the dark face whether it is ticked or not.
+    "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #b8bfc6; background-color: #1e2124; }\n"
+    "QCheckBox::indicator:checked { background-color: #f0b429; border-color: #f0b429; }\n"
+    "QCheckBox::indicator:disabled { border-color: #5c636b; }\n";
 
 const char kAreia[] =
     "ZELTSKIN Areia\n"

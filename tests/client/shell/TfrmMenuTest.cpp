@@ -4,6 +4,10 @@
 #include "client/billing/udmFaturamento.h"
 #include "client/billing/udmFaturamento2.h"
 #include "client/billing/udmVeiculoCompartilhado.h"
+#include "client/commissions/CalculoComissao.h"
+#include "client/commissions/MntLayoutArquivo.h"
+#include "client/components/MntPadrao.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
 #include "client/shell/Programa.h"
@@ -19,6 +23,8 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/Skins.h"
 #include "platform/ui/StdControls.h"
 #include "tests/client/shell/DefaultsFixture.h"
@@ -32,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,10 +46,16 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -752,3 +765,166 @@ TEST_F(Janelas, WindowsCarryTheProgramsIconAndTheirOwnTitles)
 }
 
 }  // namespace
+
+namespace {
+
+// The columns of a list that the screen's document window cuts off or hides:
+// each must lie whole inside the list's visible part, and that part whole
+// inside the document window.
+QStringList colunasCortadas(QMdiSubWindow* janela, TcxGridDBTableView* vista)
+{
+    QStringList cortadas;
+    QTableView* lista = vista->gridWidget()->view();
+    const QRect area(lista->viewport()->mapTo(janela, QPoint(0, 0)), lista->viewport()->size());
+    for (int c : vista->Level()->visibleColumns()) {
+        const int esquerda = lista->horizontalHeader()->sectionViewportPosition(c);
+        const int direita = esquerda + lista->horizontalHeader()->sectionSize(c);
+        if (esquerda < 0 || direita > area.width() || area.x() + direita > janela->contentsRect().right() + 1)
+            cortadas << vista->Level()->columns[c].caption;
+    }
+    return cortadas;
+}
+
+}  // namespace
+
+// Layout Txt, opened from the toolbar, shows every column of both lists and
+// its whole title.
+TEST_F(Janelas, LayoutTxtOpensWithEveryColumnOfBothListsAndItsWholeTitle)
+{
+    TfrmMenu& m = abre();
+    m.btnLayoutArquivoClick();
+    auto* tela = qobject_cast<TfrmMntLayoutArquivo*>(m.tela("btnLayoutArquivo"));
+    ASSERT_NE(tela, nullptr);
+    QMdiSubWindow* janela = janelaDe(tela);
+    QApplication::processEvents();
+    EXPECT_GE(janela->width(), ui::captionWidth(janela->windowTitle())) << janela->width();
+    EXPECT_EQ(colunasCortadas(janela, tela->vwDisponiveis), QStringList());
+    EXPECT_EQ(colunasCortadas(janela, tela->vwSelecionados), QStringList());
+}
+
+namespace {
+
+double luz(const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); }
+
+// The brightest pixel of a part of a widget as drawn.
+double maisClaro(QWidget* w, const QRect& parte)
+{
+    const QImage img = w->grab(parte).toImage();
+    double claro = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            claro = std::max(claro, luz(img.pixelColor(x, y)));
+    return claro;
+}
+
+// The widest gap between a pixel of a part of a widget and the part's first
+// pixel (its background).
+double contraste(QWidget* w, const QRect& parte)
+{
+    const QImage img = w->grab(parte).toImage();
+    const double fundo = luz(img.pixelColor(0, 0));
+    double maior = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            maior = std::max(maior, std::abs(luz(img.pixelColor(x, y)) - fundo));
+    return maior;
+}
+
+}  // namespace
+
+// On the dark skin what cannot be used looks so, and nothing is drawn dark on
+// dark: a disabled navigator button and the Consulta tab while editing are
+// dimmed beside enabled ones, an unticked box shows, the period of the
+// calculation reads on the toolbar, and a date in the periods list is whole.
+TEST_F(Janelas, OnTheDarkSkinStatesAndTextsStayReadable)
+{
+    Sql(QStringLiteral("update GER_USUARIO set SKIN = 'Grafite' where USUARIO = 1"));
+    const auto semSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    TfrmMenu& m = abre();
+    ASSERT_TRUE(qApp->styleSheet().contains(QStringLiteral("ZELTSKIN Grafite")) ||
+                qApp->styleSheet().contains(QStringLiteral("#2b2f33")));
+
+    // Períodos opens on its first period: "first" and "prior" are disabled.
+    m.btnPeriodoClick();
+    auto* periodos = qobject_cast<TfrmMntPadrao*>(m.tela("btnPeriodo"));
+    ASSERT_NE(periodos, nullptr);
+    QApplication::processEvents();
+    auto* navPeriodos = periodos->findChild<QWidget*>(QStringLiteral("navCadastro"));
+    ASSERT_NE(navPeriodos, nullptr);
+    auto* primeiro = navPeriodos->findChild<QToolButton*>(QStringLiteral("qt_nav_btnFirst"));
+    auto* proximo = navPeriodos->findChild<QToolButton*>(QStringLiteral("qt_nav_btnNext"));
+    ASSERT_TRUE(primeiro && proximo);
+    ASSERT_FALSE(primeiro->isEnabled());
+    ASSERT_TRUE(proximo->isEnabled());
+    EXPECT_LT(maisClaro(primeiro, primeiro->rect()), maisClaro(proximo, proximo->rect()) - 60);
+
+    QTableView* lista = periodos->cxGrdMntPadrao->view();
+    const int inicio = periodos->cxGrdMntPadrao->model()->columnOfField(QStringLiteral("DTA_INICIO"));
+    ASSERT_GE(inicio, 0);
+    EXPECT_GE(lista->columnWidth(inicio), static_cast<QAbstractItemView*>(lista)->sizeHintForColumn(inicio));
+
+    // Férias: the unticked "Todos" box, and its Consulta tab while a record is edited.
+    m.btnFeriasClick();
+    QWidget* ferias = m.tela("btnFerias");
+    ASSERT_NE(ferias, nullptr);
+    QApplication::processEvents();
+    auto* todos = ferias->findChild<QCheckBox*>(QStringLiteral("ckbTodos"));
+    ASSERT_NE(todos, nullptr);
+    ASSERT_FALSE(todos->isChecked());
+    QStyleOptionButton opcao;
+    opcao.initFrom(todos);
+    const QRect caixa = todos->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opcao, todos);
+    EXPECT_GT(contraste(todos, caixa.adjusted(-1, -1, 1, 1)), 80);
+
+    auto* paginas = ferias->findChild<QTabWidget*>(QStringLiteral("pgePrincipal"));
+    ASSERT_NE(paginas, nullptr);
+    auto* navFerias = ferias->findChild<QWidget*>(QStringLiteral("navManutencao"));
+    ASSERT_NE(navFerias, nullptr);
+    const int consulta = 0, manutencao = 1;
+    todos->setChecked(true);
+    ferias->findChild<QPushButton*>(QStringLiteral("btnProcurar"))->click();
+    paginas->setCurrentIndex(manutencao);
+    QApplication::processEvents();
+    navFerias->findChild<QToolButton*>(QStringLiteral("qt_nav_btnInsert"))->click();
+    QApplication::processEvents();
+    QTabBar* abas = paginas->tabBar();
+    ASSERT_FALSE(abas->isTabEnabled(consulta));
+    ASSERT_TRUE(abas->isTabEnabled(manutencao));
+    EXPECT_LT(maisClaro(abas, abas->tabRect(consulta)), maisClaro(abas, abas->tabRect(manutencao)) - 60);
+    navFerias->findChild<QToolButton*>(QStringLiteral("qt_nav_btnCancel"))->click();
+
+    // The period the calculation runs on, as the calculation screen shows it.
+    commissions::janelaPrincipalCalculo().periodoCalculo(QStringLiteral("Período: 202501"));
+    QApplication::processEvents();
+    auto* periodo = m.findChild<QLabel*>(QStringLiteral("lblPeriodo"));
+    ASSERT_NE(periodo, nullptr);
+    EXPECT_GT(contraste(periodo, periodo->rect()), 100);
+}
+
+// A list's print preview, from a screen opened from the toolbar, opens large
+// enough to read its page: most of the screen, the page fitted at a zoom a
+// person reads (a page of about 800 pixels' width at 96 dpi is ~100 %).
+TEST_F(Janelas, APrintPreviewOpensLargeEnoughToReadItsPage)
+{
+    TfrmMenu& m = abre();
+    m.btnPeriodoClick();
+    QWidget* periodos = m.tela("btnPeriodo");
+    ASSERT_NE(periodos, nullptr);
+    QApplication::processEvents();
+    QSize tamanho;
+    qreal zoom = 0;
+    dialogos.expectForm(QStringLiteral("dxPrintPreview"), [&](QDialog* previa) {
+        previa->show();
+        QApplication::processEvents();
+        tamanho = previa->size();
+        if (auto* pagina = previa->findChild<QPrintPreviewWidget*>())
+            zoom = pagina->zoomFactor();
+        previa->hide();
+        return mrCancel;
+    });
+    periodos->findChild<QToolButton*>(QStringLiteral("btnImpressoraNovoMntPadrao"))->click();
+    const QSize tela = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_GE(tamanho.width(), tela.width() / 2) << tamanho.width() << "x" << tamanho.height();
+    EXPECT_GE(tamanho.height(), tela.height() / 2);
+    EXPECT_GE(zoom, 0.25);
+}
