@@ -83,8 +83,10 @@ std::unique_ptr<TPreparaSenhaResposta> TdmSenhaFrm::PreparaSenha()
 
 namespace {
 
-// The most characters (one byte each) a new password may have for its
-// ciphered form to fit a column of `tamanho` characters.
+// The most characters without accent (one byte each) a new password may have
+// for its ciphered form to fit a column of `tamanho` characters. The cipher
+// works on the password's UTF-8 bytes: an accented letter takes two, other
+// symbols up to four, so fewer of them fit.
 int maximoSenha(int tamanho)
 {
     int n = tamanho;
@@ -127,7 +129,9 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
     // screen's words, never by the database.
     const int tamanho = linha->FieldByName(QStringLiteral("SENHA")).Size;
     if (tamanho > 0 && nova.size() > tamanho)
-        return recusa(QStringLiteral("A nova senha pode ter no máximo %1 caracteres.").arg(maximoSenha(tamanho)));
+        return recusa(QStringLiteral("A nova senha pode ter no máximo %1 caracteres sem acento; cada letra acentuada conta "
+                                     "como dois, e outros símbolos contam como até quatro.")
+                          .arg(maximoSenha(tamanho)));
     if (pTrocaSenha.UsaControleSenhas == u"S" && pTrocaSenha.NroSenhas > 0) {
         const int quantas = int(std::trunc(pTrocaSenha.NroSenhas));
         if (!geral().VerificaUltimasSenhas(usuario, quantas, nova))

@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,9 +152,8 @@ public:
         connect(this, &QTcpServer::newConnection, this, [this] {
             for (const auto& [socket, leitura] : std::as_const(aSeguir_))
                 if (socket)
-                    connect(socket, &QTcpSocket::readyRead, socket, [s = socket.data(), leitura] {
-                        leitura->jaLidos = std::min(leitura->jaLidos, s->bytesAvailable());
-                    });
+                    connect(socket, &QTcpSocket::readyRead, socket,
+                            [this, s = socket.data(), leitura] { depoisDoServidor(s, *leitura); });
             aSeguir_.clear();
         });
     }
@@ -179,6 +179,8 @@ private:
         qint64 corpoRestante = 0;  // body bytes of the current request still to come
         bool descartando = false;
         qint64 jaLidos = 0;        // unread bytes at the front of the socket the gate has framed
+        qint64 recebidos = 0;      // bytes of the connection the gate has seen
+        qint64 fimUltima = -1;     // where the request that asked to close ends in them
     };
 
     void le(QTcpSocket* socket, Leitura& l)
@@ -191,8 +193,11 @@ private:
         const qint64 disponiveis = socket->bytesAvailable();
         const QByteArray novos = socket->peek(disponiveis).mid(std::min(l.jaLidos, disponiveis));
         l.jaLidos = disponiveis;
+        const qint64 inicio = l.recebidos;
+        l.recebidos += novos.size();
         qsizetype p = 0;
-        while (p < novos.size()) {
+        // Past the last request nothing is framed: it is never served.
+        while (p < novos.size() && l.fimUltima < 0) {
             if (l.corpoRestante > 0) {
                 const qint64 n = std::min<qint64>(l.corpoRestante, novos.size() - p);
                 l.corpoRestante -= n;
@@ -204,16 +209,56 @@ private:
             const auto [fim, marca] = fimDaCabeca(l.cabeca, std::max<qsizetype>(0, antes - 2));
             if (fim < 0) {
                 if (l.cabeca.size() > ServidorWeb::kMaxCabecalho)
-                    return recusa(socket, l, {}, 431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho));
+                    return recusa(socket, l, {},
+                                  {431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho), {}});
                 return;
             }
             p += fim + marca - antes;
             const ServidorWeb::Cabeca c = leCabeca(l.cabeca.left(fim));
             l.cabeca.clear();
             if (const auto motivo = web_.recusaPelaCabeca(c))
-                return recusa(socket, l, c, motivo->first, motivo->second);
+                return recusa(socket, l, c, *motivo);
             l.corpoRestante = c.tamanho;
+            if (c.fecha)
+                l.fimUltima = inicio + p + c.tamanho;
         }
+    }
+
+    // After the HTTP server has read: once it has taken the last request (and
+    // answered it, which it does at once), the connection ends.
+    void depoisDoServidor(QTcpSocket* socket, Leitura& l)
+    {
+        l.jaLidos = std::min(l.jaLidos, socket->bytesAvailable());
+        if (l.fimUltima >= 0 && !l.descartando && l.recebidos - socket->bytesAvailable() >= l.fimUltima)
+            encerra(socket, l);
+    }
+
+    // No more is served on the connection: the HTTP server is cut off from it,
+    // what the peer still sends is dropped, and once the answers written are
+    // out the connection is closed for writing; the peer closes when it has
+    // read them (or it is cut at kEsperaRecusaMs).
+    void encerra(QTcpSocket* socket, Leitura& l)
+    {
+        QObject::disconnect(socket, &QTcpSocket::readyRead, servidorHttp_, nullptr);
+        if (socket->isTransactionStarted())
+            socket->commitTransaction();
+        socket->skip(socket->bytesAvailable());
+        l.descartando = true;
+        l.cabeca.clear();
+        const auto fecha = [socket] {
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+            QTimer::singleShot(kEsperaRecusaMs, socket, [socket] { socket->abort(); });
+        };
+        socket->flush();
+        if (socket->bytesToWrite() == 0)
+            return fecha();
+        auto ligacao = std::make_shared<QMetaObject::Connection>();
+        *ligacao = QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, ligacao, fecha] {
+            if (socket->bytesToWrite() > 0)
+                return;
+            QObject::disconnect(*ligacao);
+            fecha();
+        });
     }
 
     // Where a head ends: its first empty line. The HTTP server's parser also
@@ -239,17 +284,33 @@ private:
         QList<QByteArray> linhas = texto.split('\n');
         while (!linhas.isEmpty() && linhas.first().trimmed().isEmpty())
             linhas.removeFirst();  // blank lines before a request are allowed
-        const QList<QByteArray> inicio = linhas.value(0).trimmed().split(' ');
+        // "METHOD /target HTTP/1.x", one space apart.
+        const QList<QByteArray> inicio = linhas.value(0).chopped(linhas.value(0).endsWith('\r') ? 1 : 0).split(' ');
         c.metodo = inicio.value(0);
         c.rota = QString::fromUtf8(inicio.value(1));
+        const QByteArray versao = inicio.value(2);
+        c.malformada = inicio.size() != 3 || !metodoValido(c.metodo) || !c.rota.startsWith(u'/') ||
+                       (versao != "HTTP/1.1" && versao != "HTTP/1.0");
+        bool mantem = versao == "HTTP/1.1";
         for (qsizetype i = 1; i < linhas.size(); ++i) {
-            const qsizetype doisPontos = linhas[i].indexOf(':');
-            if (doisPontos <= 0)
+            const QByteArray linha = linhas[i].chopped(linhas[i].endsWith('\r') ? 1 : 0);
+            const qsizetype doisPontos = linha.indexOf(':');
+            // A header is "Name: value"; a folded or nameless line is not HTTP/1.1.
+            if (doisPontos <= 0 || linha.startsWith(' ') || linha.startsWith('\t') || linha.left(doisPontos).contains(' ')) {
+                c.malformada = true;
                 continue;
-            const QByteArray nome = linhas[i].left(doisPontos).trimmed();
-            const QByteArray valor = linhas[i].mid(doisPontos + 1).trimmed();
+            }
+            const QByteArray nome = linha.left(doisPontos).trimmed();
+            const QByteArray valor = linha.mid(doisPontos + 1).trimmed();
             c.cabecalhos.append({nome, valor});
-            if (nome.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            if (nome.compare("Connection", Qt::CaseInsensitive) == 0) {
+                for (const QByteArray& opcao : valor.split(',')) {
+                    if (opcao.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+                        mantem = false;
+                    else if (opcao.trimmed().compare("keep-alive", Qt::CaseInsensitive) == 0 && versao == "HTTP/1.0")
+                        mantem = true;
+                }
+            } else if (nome.compare("Content-Length", Qt::CaseInsensitive) == 0) {
                 bool ok = false;
                 c.tamanho = valor.toLongLong(&ok);
                 if (!ok || c.tamanho < 0)
@@ -258,31 +319,32 @@ private:
                 c.semTamanho = true;
             }
         }
+        c.fecha = !mantem;
         return c;
     }
 
-    void recusa(QTcpSocket* socket, Leitura& l, const ServidorWeb::Cabeca& c, int status, const QString& texto)
+    static bool metodoValido(const QByteArray& metodo)
     {
-        QObject::disconnect(socket, &QTcpSocket::readyRead, servidorHttp_, nullptr);
-        if (socket->isTransactionStarted())
-            socket->commitTransaction();
-        socket->skip(socket->bytesAvailable());
-        l.descartando = true;
-        l.cabeca.clear();
+        return !metodo.isEmpty() && std::all_of(metodo.cbegin(), metodo.cend(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+    }
+
+    void recusa(QTcpSocket* socket, Leitura& l, const ServidorWeb::Cabeca& c, const ServidorWeb::Recusa& motivo)
+    {
         if (!c.metodo.isEmpty())
             web_.registraRecusa(c);
-        static const QHash<int, QByteArray> motivos{{401, "Unauthorized"},
+        static const QHash<int, QByteArray> motivos{{400, "Bad Request"},
+                                                   {401, "Unauthorized"},
+                                                   {405, "Method Not Allowed"},
                                                    {411, "Length Required"},
                                                    {413, "Payload Too Large"},
                                                    {431, "Request Header Fields Too Large"}};
-        const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("message"), texto}}).toJson(QJsonDocument::Compact);
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + motivos.value(status) +
+        // An answer to HEAD has a head only.
+        const QByteArray corpo = c.metodo == "HEAD" ? QByteArray() : ServidorWeb::corpoRecusa(motivo.texto);
+        socket->write("HTTP/1.1 " + QByteArray::number(motivo.status) + ' ' + motivos.value(motivo.status) +
                       "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(corpo.size()) +
+                      (motivo.permitidos.isEmpty() ? QByteArray() : "\r\nAllow: " + motivo.permitidos) +
                       "\r\nConnection: close\r\n\r\n" + corpo);
-        socket->flush();
-        // The answer is out: say so, and let the peer close when it has read it.
-        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-        QTimer::singleShot(kEsperaRecusaMs, socket, [socket] { socket->abort(); });
+        encerra(socket, l);
     }
 
     ServidorWeb& web_;
@@ -364,16 +426,52 @@ bool ServidorWeb::rotaAberta(const QString& caminho) const
            rotaBitributacao(caminho);
 }
 
-std::optional<QPair<int, QString>> ServidorWeb::recusaPelaCabeca(const Cabeca& c) const
+std::optional<QByteArrayList> ServidorWeb::metodosDaRota(const QString& caminho)
 {
+    static const QHash<QString, QByteArrayList> exatas{
+        {QStringLiteral("/token"), {"POST"}},
+        {kRotaValidarToken, {"POST"}},
+        {kRotaLogLgpd, {"POST"}},
+        {kRotaTributacao, {"POST"}},
+        {QStringLiteral("/Geral/Cadastros/Usuarios/MenusLiberadosWEB/"), {"GET"}},
+        {QStringLiteral("/Geral/InfoAplicacao/Obter"), {"GET"}},
+        {QStringLiteral("/Pecas/Transacoes/Entradas/EntradaLoteXmlNfe/NotaCanceladaExcluidaSistema"), {"POST"}},
+    };
+    static const QList<QPair<QString, QByteArrayList>> prefixos{
+        {QStringLiteral("/Humanus/ImportarMovimento/"), {"POST"}},
+        {QStringLiteral("/Humanus/ExcluirMovimento/"), {"DELETE"}},
+        {QStringLiteral("/Pecas/PecPecaDuasTributacoes/"), {"POST"}},
+    };
+    const auto exata = exatas.constFind(caminho);
+    if (exata != exatas.cend())
+        return *exata;
+    for (const auto& [prefixo, metodos] : prefixos)
+        if (caminho.startsWith(prefixo))
+            return metodos;
+    return std::nullopt;
+}
+
+QByteArray ServidorWeb::corpoRecusa(const QString& texto)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("message"), texto}}).toJson(QJsonDocument::Compact);
+}
+
+std::optional<ServidorWeb::Recusa> ServidorWeb::recusaPelaCabeca(const Cabeca& c) const
+{
+    if (c.malformada)
+        return Recusa{400, QStringLiteral("Requisição malformada."), {}};
     if (c.semTamanho)
-        return QPair<int, QString>{411, QStringLiteral("Corpo sem Content-Length não é aceito.")};
+        return Recusa{411, QStringLiteral("Corpo sem Content-Length não é aceito."), {}};
+    const QString caminho = QUrl(c.rota).path();
+    const std::optional<QByteArrayList> metodos = metodosDaRota(caminho);
+    if (metodos && !metodos->contains(c.metodo))
+        return Recusa{405, QStringLiteral("Método não permitido."), metodos->join(", ")};
     const bool comToken = tokenValido(valorCabecalho(c.cabecalhos, "Authorization"));
-    if (!comToken && !rotaAberta(QUrl(c.rota).path()))
-        return QPair<int, QString>{401, QStringLiteral("Token inválido ou ausente.")};
+    if (!comToken && !rotaAberta(caminho))
+        return Recusa{401, QStringLiteral("Token inválido ou ausente."), {}};
     const qint64 limite = comToken ? limiteComToken_ : limiteSemToken_;
     if (c.tamanho > limite)
-        return QPair<int, QString>{413, QStringLiteral("Corpo de %1 bytes acima do limite de %2 bytes.").arg(c.tamanho).arg(limite)};
+        return Recusa{413, QStringLiteral("Corpo de %1 bytes acima do limite de %2 bytes.").arg(c.tamanho).arg(limite), {}};
     return std::nullopt;
 }
 
@@ -385,6 +483,29 @@ void mascaraToken(QList<QPair<QByteArray, QByteArray>>& cabecalhos)
     for (auto& [nome, valor] : cabecalhos)
         if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 && valor.startsWith("Bearer "))
             valor = "Bearer ***";
+}
+
+// What is kept of a refused request carries no secret: the credentials of
+// its headers and every value of its query are masked.
+void mascaraSegredos(ServidorWeb::Requisicao& r)
+{
+    for (auto& [nome, valor] : r.cabecalhos) {
+        if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 || nome.compare("Proxy-Authorization", Qt::CaseInsensitive) == 0) {
+            const qsizetype espaco = valor.indexOf(' ');
+            valor = (espaco > 0 ? valor.left(espaco + 1) : QByteArray()) + "***";
+        } else if (nome.compare("Cookie", Qt::CaseInsensitive) == 0) {
+            valor = "***";
+        }
+    }
+    const qsizetype interrogacao = r.rota.indexOf(u'?');
+    if (interrogacao < 0)
+        return;
+    QStringList partes = r.rota.mid(interrogacao + 1).split(u'&');
+    for (QString& parte : partes) {
+        const qsizetype igual = parte.indexOf(u'=');
+        parte = igual > 0 ? parte.left(igual + 1) + QStringLiteral("***") : QStringLiteral("***");
+    }
+    r.rota = r.rota.left(interrogacao + 1) + partes.join(u'&');
 }
 
 }  // namespace
@@ -400,7 +521,7 @@ void ServidorWeb::registraRecusa(const Cabeca& c)
 
 void ServidorWeb::registraRecusa(Requisicao r)
 {
-    mascaraToken(r.cabecalhos);
+    mascaraSegredos(r);
     r.corpo.clear();
     r.formulario.clear();
     recusadas_.append(std::move(r));
@@ -521,20 +642,29 @@ QHttpServerResponse ServidorWeb::token(const QHttpServerRequest& request)
 QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& request)
 {
     const Requisicao r = registra(request);
-    // The token route takes POST only (its own route); any other method is
-    // refused without keeping what came, a password included.
-    if (request.url().path() == u"/token") {
+    const auto recusa = [&](QHttpServerResponse::StatusCode status, const QString& texto) {
         registraRecusa(r);
-        QHttpServerResponse recusa(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("Método não permitido."),
-                                   QHttpServerResponse::StatusCode::MethodNotAllowed);
-        recusa.setHeader("Allow", "POST");
-        return recusa;
+        return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
+                                   r.metodo == "HEAD" ? QByteArray() : corpoRecusa(texto), status);
+    };
+    // The gate refuses these from the head (the token route's other methods
+    // among them, which may carry a password); they are checked here again
+    // all the same.
+    const std::optional<QByteArrayList> metodos = metodosDaRota(request.url().path());
+    if (metodos && !metodos->contains(r.metodo)) {
+        QHttpServerResponse resposta = recusa(QHttpServerResponse::StatusCode::MethodNotAllowed, QStringLiteral("Método não permitido."));
+        resposta.setHeader("Allow", metodos->join(", "));
+        return resposta;
     }
-    // The gate refuses these from the head; a token is checked here again all the same.
-    if (!rotaAberta(request.url().path()) && !tokenValido(r.cabecalho("Authorization"))) {
-        registraRecusa(r);
-        return json({{QStringLiteral("message"), QStringLiteral("Token inválido ou ausente.")}},
-                    QHttpServerResponse::StatusCode::Unauthorized);
+    if (!rotaAberta(request.url().path()) && !tokenValido(r.cabecalho("Authorization")))
+        return recusa(QHttpServerResponse::StatusCode::Unauthorized, QStringLiteral("Token inválido ou ausente."));
+    // The service's own routes take JSON bodies.
+    if (metodos && !r.corpo.isEmpty()) {
+        QJsonParseError erro{};
+        QJsonDocument::fromJson(r.corpo, &erro);
+        if (erro.error != QJsonParseError::NoError)
+            return recusa(QHttpServerResponse::StatusCode::BadRequest,
+                          QStringLiteral("Corpo da requisição inválido: não é um JSON válido."));
     }
     guarda(r);
     const auto publica = publicas_.constFind(request.url().path());

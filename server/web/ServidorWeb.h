@@ -7,9 +7,15 @@
 // defineRelogio) and refused from then on. It keeps what it received
 // (tests and the demo check it) and answers each route with what was set for it.
 //
-// Every request's head is read before its body: a body announced over the
-// limit, one without a length, or a request without a valid token to a route
-// that needs one is refused from the head alone and its body is never read.
+// Every request's head is read before its body: a malformed request line or
+// header, a body announced over the limit or without a length, a method the
+// route does not take, or a request without a valid token to a route that
+// needs one is refused from the head alone and its body is never read. Every
+// refusal of the service itself (those, and a body of one of its JSON routes
+// that is not JSON) answers {"message": text}; a 405 names the route's methods
+// in Allow, and an answer to HEAD has no body. A request that asks to close
+// ("Connection: close", or HTTP/1.0 without keep-alive) is the connection's
+// last: what was sent after it is not served.
 // The token route's password checks share one rate per address (the server's
 // LoginThrottle) and every refusal is logged. The history of requests is
 // bounded and keeps only the requests served.
@@ -156,7 +162,9 @@ public:
     // kMaxBytesGuardados of their bodies (the oldest go first).
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     void limpaRequisicoes() { requisicoes_.clear(); bytesGuardados_ = 0; recusadas_.clear(); }
-    // The heads of the refused requests (no body; tokens masked), the last kMaxRecusadas.
+    // The heads of the refused requests, the last kMaxRecusadas, keeping no
+    // secret: no body, the credentials of Authorization, Proxy-Authorization
+    // and Cookie masked, and every value of the query ("?usuario=***").
     const QList<Requisicao>& recusadas() const { return recusadas_; }
 
     static constexpr int kMaxRequisicoes = 1000;
@@ -179,9 +187,21 @@ public:
         QList<QPair<QByteArray, QByteArray>> cabecalhos;
         qint64 tamanho = 0;      // Content-Length
         bool semTamanho = false;  // a body announced without a length (chunked)
+        bool malformada = false;  // a request line or header line that is not HTTP/1.x
+        bool fecha = false;       // the connection's last request
     };
-    // Why a request is refused from its head alone: the status and the text; nothing when it is read.
-    std::optional<QPair<int, QString>> recusaPelaCabeca(const Cabeca& c) const;
+    // Why a request is refused from its head alone; nothing when it is read.
+    struct Recusa {
+        int status = 0;
+        QString texto;
+        QByteArray permitidos;  // a 405's Allow
+    };
+    std::optional<Recusa> recusaPelaCabeca(const Cabeca& c) const;
+    // The methods a route of the service takes ("POST"; "POST, DELETE"), or
+    // nothing for a route that takes any (those set with defineResposta alone).
+    static std::optional<QByteArrayList> metodosDaRota(const QString& caminho);
+    // The body of every refusal of the service: {"message": texto}.
+    static QByteArray corpoRecusa(const QString& texto);
     // Keeps the head of a refused request.
     void registraRecusa(const Cabeca& c);
 

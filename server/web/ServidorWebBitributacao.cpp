@@ -164,9 +164,6 @@ bool ServidorWeb::rotaBitributacao(const QString& caminho)
 QHttpServerResponse ServidorWeb::bitributacao(const Requisicao& r, const QString& caminho)
 {
     const QString operacao = caminho.mid(kPrefixoBitributacao.size());
-    if (r.metodo != "POST")
-        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), QByteArrayLiteral("Método não permitido."),
-                                   QHttpServerResponse::StatusCode::MethodNotAllowed);
     if (operacao == QLatin1String("ReprocessaNotasPendentes"))
         return respostaBitributacao(QJsonArray{retornoBitributacao(0, QStringLiteral("Nenhuma nota pendente de reprocessamento."))});
     if (operacao == QLatin1String("SelecionaNotaBiTributacoesPendetes"))

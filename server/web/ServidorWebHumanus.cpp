@@ -40,9 +40,8 @@ QHttpServerResponse ServidorWeb::humanus(const Requisicao& r, const QString& cam
     const QRegularExpressionMatch m = rota.match(caminho);
     if (!m.hasMatch())
         return erroHumanus(QStringLiteral("Rota não encontrada: %1").arg(caminho), QHttpServerResponse::StatusCode::NotFound);
+    // The method was checked with the route's (metodosDaRota).
     const bool importa = m.captured(1) == QLatin1String("ImportarMovimento");
-    if (r.metodo != (importa ? "POST" : "DELETE"))
-        return erroHumanus(QStringLiteral("Método não permitido."), QHttpServerResponse::StatusCode::MethodNotAllowed);
     return importa ? importaHumanus(r.corpo, m.captured(2).toInt(), m.captured(3).toInt()) : excluiHumanus(r.corpo);
 }
 

@@ -88,8 +88,6 @@ QHttpServerResponse ServidorWeb::tributacao(const Requisicao& r)
         resposta = respostasTributacao_.takeFirst();
     else if (respostaTributacaoSempre_)
         resposta = *respostaTributacaoSempre_;
-    else if (r.metodo != "POST")
-        resposta = erroTributacao(405, QStringLiteral("Método não permitido"));
     else
         resposta = calculaTributacao(r.corpo);
     return QHttpServerResponse(resposta.tipoConteudo, resposta.corpo, QHttpServerResponse::StatusCode(resposta.status));

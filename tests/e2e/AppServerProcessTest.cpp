@@ -156,15 +156,41 @@ struct Recusa {
     bool terminou = false;
 };
 
+// The command that runs `programa` as the server runs here: as nobody when
+// the test runs as root.
+QStringList ComoServidor(const QString& programa, const QStringList& args)
+{
+    if (::geteuid() != 0)
+        return QStringList{programa} + args;
+    return QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups"), programa} +
+           args;
+}
+
+// Why the server cannot be run on databases under `pasta` as RodaRecusando
+// runs it (nobody kept out of the build tree or the temporary folder, no
+// setpriv), or nothing: the refusals would then be the system's, not the
+// server's.
+QString SemAcesso(const QString& pasta)
+{
+    const auto roda = [](const QStringList& comando) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(comando.first(), comando.mid(1));
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!roda(ComoServidor(AppServerPath(), {QStringLiteral("--help")})))
+        return QStringLiteral("user 65534 cannot run %1 (setpriv missing, or the build tree closed to that user)").arg(AppServerPath());
+    if (!roda(ComoServidor(QStringLiteral("test"), {QStringLiteral("-x"), pasta})))
+        return QStringLiteral("user 65534 cannot reach the temporary folder %1 (set TMPDIR to a folder open to it)").arg(pasta);
+    return {};
+}
+
 Recusa RodaRecusando(const QStringList& args)
 {
     QProcess p;
-    if (::geteuid() == 0)
-        p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                       QStringLiteral("--clear-groups"), AppServerPath()} +
-                                               args);
-    else
-        p.start(AppServerPath(), args);
+    const QStringList comando = ComoServidor(AppServerPath(), args);
+    p.start(comando.first(), comando.mid(1));
     Recusa r;
     r.terminou = p.waitForFinished(20000);
     if (!r.terminou) {
@@ -196,6 +222,8 @@ TEST(AppServerProcess, RefusesADatabaseItCannotServe)
     QDir().mkpath(dir.file(QStringLiteral("trancada")));
     arquivo(QStringLiteral("trancada/zelt.db"), leitura | QFileDevice::WriteOwner | QFileDevice::WriteOther);
     QFile(dir.file(QStringLiteral("trancada"))).setPermissions(leitura | QFileDevice::ExeOwner | QFileDevice::ExeOther);
+    if (const QString motivo = SemAcesso(dir.path()); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
 
     struct Caso {
         const char* nome;
@@ -228,6 +256,69 @@ TEST(AppServerProcess, RefusesADatabaseItCannotServe)
     EXPECT_EQ(QDir(dir.file(QStringLiteral("trancada"))).entryList(QDir::Files), QStringList{QStringLiteral("zelt.db")});
     QFile(dir.file(QStringLiteral("trancada"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ExeOwner);
+}
+
+// A database file without the schema: an empty file, or a database without a
+// table, gets the schema as a missing file does, and a client reads the users'
+// table the login reads; a file holding only another program's tables is
+// refused at start, in Portuguese with a non-zero exit, and left as it was.
+TEST(AppServerProcess, AFileWithoutTheSchemaGetsItOrIsRefused)
+{
+    testsupport::TempDir dir;
+    const QString vazio = dir.file(QStringLiteral("vazio.db"));
+    const QString semTabelas = dir.file(QStringLiteral("sem-tabelas.db"));
+    const QString outro = dir.file(QStringLiteral("outro.db"));
+    {
+        QFile f(vazio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        server::SqlConnection c;
+        c.open(semTabelas);
+        c.exec(QStringLiteral("create table PASSAGEIRA (A integer)"));
+        c.exec(QStringLiteral("drop table PASSAGEIRA"));
+        c.open(outro);
+        c.exec(QStringLiteral("create table CLIENTES (ID integer, NOME varchar(40))"));
+        c.exec(QStringLiteral("insert into CLIENTES values (1, 'ANA')"));
+    }
+    ASSERT_EQ(QFileInfo(vazio).size(), 0);
+    ASSERT_GT(QFileInfo(semTabelas).size(), 0);
+
+    for (const QString& banco : {vazio, semTabelas}) {
+        SCOPED_TRACE(banco.toStdString());
+        QProcess p;
+        QString saida;
+        const quint16 porta = StartAppServer(p, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                                 QStringLiteral("0"), QStringLiteral("--database"), banco},
+                                             saida);
+        ASSERT_NE(porta, 0) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("banco sem tabelas recebeu o esquema"))) << saida.toStdString();
+        try {
+            TSQLConnection conn;
+            conn.Params = testsupport::StandInParams(porta);
+            conn.Open();
+            TdmConexaoServerClient conexao(conn.DBXConnection());
+            // The schema makes the table without a row.
+            EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_USUARIO")), 0);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message.toStdString();
+        }
+        p.terminate();
+        EXPECT_TRUE(p.waitForFinished(10000));
+    }
+
+    const QByteArray antes = testsupport::readFile(outro);
+    QProcess p;
+    p.start(AppServerPath(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--database"), outro});
+    ASSERT_TRUE(p.waitForFinished(30000)) << "still serving";
+    EXPECT_NE(p.exitCode(), 0);
+    const QString erro = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(erro.contains(QStringLiteral("O arquivo [%1] não é um banco de dados deste sistema: as suas tabelas (CLIENTES) não "
+                                             "são as do sistema.")
+                                  .arg(QFileInfo(outro).absoluteFilePath())))
+        << erro.toStdString();
+    EXPECT_EQ(testsupport::readFile(outro), antes);
 }
 
 // --demo on a file that exists without a row fills it; on a file holding rows

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -305,16 +304,8 @@ namespace {
 // changes under a running server.
 TEST_F(LoginBanco, ADatabaseThatCannotBeWrittenLetsNobodyIn)
 {
-    struct Imutavel {
-        QString arquivo;
-        bool feito = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), arquivo}) == 0;
-        ~Imutavel()
-        {
-            if (feito)
-                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), arquivo});
-        }
-    } imutavel{banco};
-    if (!imutavel.feito)
+    const testsupport::Immutable imutavel(banco);
+    if (!imutavel.made())
         GTEST_SKIP() << "no immutable files here";
     auto somenteLeitura = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
         server::registerTdmGeralServer(classes);

@@ -128,37 +128,60 @@ TEST_F(Senha, DialogRefusalsKeepItOpen)
 }
 
 // A new password whose ciphered form does not fit SENHA (200 characters) is
-// refused in the screen's words before anything is stored. The stored form is
-// a 16-byte tag and the typed bytes in unpadded base64: ceil(4 * (16 + n) / 3)
-// characters, at most 200 for n = 134 (4 * 150 / 3 = 200), 202 for n = 135.
+// refused in the screen's words before anything is stored, naming the limit
+// as it counts. The stored form is a 16-byte tag and the typed UTF-8 bytes in
+// unpadded base64: ceil(4 * (16 + n) / 3) characters, at most 200 for n = 134
+// bytes (4 * 150 / 3 = 200), 202 for n = 135. A letter without accent is one
+// byte, "é" two: 134 "é" are 268 bytes, 133 "a" and one "é" 135 (refused),
+// 132 "a" and one "é" 134 (stored, 133 characters).
 TEST_F(Senha, APasswordTooLongForTheColumnIsRefusedInTheScreensWords)
 {
     regras(0, "N", 0);
-    TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
-    dlg.show();
-    dlg.FormShow();
-    dlg.edtSenhaAtual->setText(QStringLiteral("ADMIN123"));
-    for (QLineEdit* e : {dlg.edtNovaSenha, dlg.edtConfirmacao}) {
-        e->setFocus();
-        QTest::keyClicks(e, QString(5000, u'x'));
+    const QString recusa = QStringLiteral("A nova senha pode ter no máximo 134 caracteres sem acento; cada letra acentuada conta "
+                                          "como dois, e outros símbolos contam como até quatro.");
+    const QString e = QStringLiteral("é");
+    struct Caso {
+        const char* nome;
+        QString nova;
+        bool guardada;
+    } casos[] = {
+        {"5,000 letters", QString(5000, u'x'), false},
+        {"134 accented letters", e.repeated(134), false},
+        {"134 characters, one of them accented", QString(133, u'a') + e, false},
+        {"134 letters without accent", QString(134, u'y'), true},
+        {"133 characters, one of them accented", QString(132, u'a') + e, true},
+    };
+    QString atual = QStringLiteral("ADMIN123");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // A success closes the dialog: each try opens it anew, as the login does.
+        TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
+        dlg.show();
+        dlg.FormShow();
+        dlg.edtSenhaAtual->setText(atual);
+        for (QLineEdit* edit : {dlg.edtNovaSenha, dlg.edtConfirmacao}) {
+            edit->clear();
+            edit->setFocus();
+            // One key per character; an accented one comes as the keyboard
+            // layout sends it, its text without a key code of its own.
+            for (const QChar ch : c.nova) {
+                if (ch.unicode() < 0x80)
+                    QTest::keyClick(edit, char(ch.unicode()));
+                else
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+        }
+        ASSERT_EQ(dlg.edtNovaSenha->text(), c.nova);
+        const QString esperada = c.guardada ? QStringLiteral("Senha alterada com sucesso.") : recusa;
+        dialogos.expectMessage(esperada, mrOk);
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+        ASSERT_FALSE(dialogos.asked().isEmpty());
+        EXPECT_EQ(dialogos.asked().last().text, esperada);
+        EXPECT_EQ(dlg.modalResult(), c.guardada ? mrOk : mrNone);
+        if (c.guardada)
+            atual = c.nova;
+        EXPECT_EQ(senhaGuardada(), atual);
     }
-    dialogos.expectMessage(QStringLiteral("A nova senha pode ter no máximo 134 caracteres."), mrOk);
-    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-    ASSERT_FALSE(dialogos.asked().isEmpty());
-    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("A nova senha pode ter no máximo 134 caracteres."));
-    EXPECT_EQ(dlg.modalResult(), mrNone);
-    EXPECT_EQ(senhaGuardada(), QStringLiteral("ADMIN123"));
-
-    // 134 characters fit.
-    dlg.edtNovaSenha->clear();
-    dlg.edtConfirmacao->clear();
-    for (QLineEdit* e : {dlg.edtNovaSenha, dlg.edtConfirmacao}) {
-        e->setFocus();
-        QTest::keyClicks(e, QString(134, u'y'));
-    }
-    dialogos.expectMessage(QStringLiteral("Senha alterada com sucesso."), mrOk);
-    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
-    EXPECT_EQ(senhaGuardada(), QString(134, u'y'));
 }
 
 TEST_F(Senha, FailedStoreKeepsTheOldPasswordAndTheFirstAccessFlag)

@@ -34,6 +34,20 @@ public:
         }
         return resposta;
     }
+    // Sends `bytes` and answers all that comes until the server closes
+    // (empty when it has not closed at the bound).
+    QByteArray ateFechar(const QByteArray& bytes)
+    {
+        s_.write(bytes);
+        QByteArray tudo;
+        const QDeadlineTimer limite(20000);
+        while (s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            tudo += s_.readAll();
+        }
+        tudo += s_.readAll();
+        return s_.state() == QAbstractSocket::UnconnectedState ? tudo : QByteArray();
+    }
     // True when the server closed the connection.
     bool fechada()
     {
@@ -304,7 +318,7 @@ TEST_F(ServidorWebLimites, TheTokenRouteRefusesEveryMethodButPost)
                                                  "application/x-www-form-urlencoded\r\nContent-Length: " +
                                                  QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
         EXPECT_TRUE(resposta.startsWith("HTTP/1.1 405")) << resposta.constData();
-        EXPECT_TRUE(resposta.endsWith("\r\n\r\n" + QByteArray("Método não permitido."))) << resposta.constData();
+        EXPECT_TRUE(resposta.endsWith("\r\n\r\n" + QByteArray(R"({"message":"Método não permitido."})"))) << resposta.constData();
         EXPECT_FALSE(resposta.contains("access_token"));
         EXPECT_FALSE(resposta.contains("s3nh@"));
     }
@@ -315,6 +329,130 @@ TEST_F(ServidorWebLimites, TheTokenRouteRefusesEveryMethodButPost)
         EXPECT_TRUE(r.corpo.isEmpty());
     }
     EXPECT_EQ(token("s3nh@"), 200);
+}
+
+// The parts of an answer: the status line, the headers by lower-case name, the body.
+struct Resposta {
+    QByteArray status;
+    QHash<QByteArray, QByteArray> cabecalhos;
+    QByteArray corpo;
+};
+
+Resposta Separa(const QByteArray& bytes)
+{
+    Resposta r;
+    const qsizetype fim = bytes.indexOf("\r\n\r\n");
+    const QList<QByteArray> linhas = bytes.left(fim).split('\n');
+    r.status = linhas.value(0).trimmed();
+    for (qsizetype i = 1; i < linhas.size(); ++i) {
+        const qsizetype doisPontos = linhas[i].indexOf(':');
+        r.cabecalhos.insert(linhas[i].left(doisPontos).trimmed().toLower(), linhas[i].mid(doisPontos + 1).trimmed());
+    }
+    r.corpo = fim < 0 ? QByteArray() : bytes.mid(fim + 4);
+    return r;
+}
+
+// Every route of the service refuses a method it does not take alike, with
+// or without a token: 405, the route's methods in Allow, one body; an answer
+// to HEAD has no body. A refused request is kept without a secret: the
+// password of a token asked for by GET is not in the record.
+TEST_F(ServidorWebLimites, EveryRouteRefusesAMethodItDoesNotTakeAlike)
+{
+    struct Caso {
+        const char* metodo;
+        const char* rota;
+        const char* permitidos;
+    } casos[] = {
+        {"GET", "/Humanus/ImportarMovimento/1/2", "POST"},
+        {"POST", "/Humanus/ExcluirMovimento/1/2", "DELETE"},
+        {"GET", "/api/fiscal/tributacao", "POST"},
+        {"PUT", "/Pecas/PecPecaDuasTributacoes/GravaNotaPecPecaDuasTributacoes", "POST"},
+        {"GET", "/Geral/Cadastros/Usuarios/ValidarToken", "POST"},
+        {"PUT", "/Geral/Cadastros/Usuarios/ValidarToken", "POST"},
+        {"DELETE", "/Geral/Cadastros/Usuarios/ValidarToken", "POST"},
+        {"GET", "/GerLogLgpd/Gravar", "POST"},
+        {"POST", "/Geral/InfoAplicacao/Obter", "GET"},
+        {"GET", "/token?username=joao&password=s3nh@&grant_type=client_credentials", "POST"},
+        {"HEAD", "/api/fiscal/tributacao", "POST"},
+        {"HEAD", "/Humanus/ImportarMovimento/1/2", "POST"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.metodo) + " " + c.rota);
+        Cliente cliente(servidor.porta());
+        const Resposta r = Separa(cliente.ateFechar(QByteArray(c.metodo) + ' ' + c.rota +
+                                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}"));
+        EXPECT_EQ(r.status, "HTTP/1.1 405 Method Not Allowed");
+        EXPECT_EQ(r.cabecalhos.value("allow"), c.permitidos);
+        EXPECT_EQ(r.corpo, qstrcmp(c.metodo, "HEAD") == 0 ? QByteArray() : QByteArray(R"({"message":"Método não permitido."})"));
+    }
+    EXPECT_TRUE(servidor.requisicoes().isEmpty());
+    ASSERT_EQ(servidor.recusadas().size(), qsizetype(std::size(casos)));
+    EXPECT_EQ(servidor.recusadas()[9].rota, QStringLiteral("/token?username=***&password=***&grant_type=***"));
+    EXPECT_EQ(token("s3nh@"), 200);
+}
+
+// A request that is not HTTP, or a body of the service's JSON routes that is
+// not JSON, is answered 400 in the same shape; nothing of it is taken.
+TEST_F(ServidorWebLimites, AMalformedRequestOrBodyIsRefusedAsSuch)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    const QByteArray linha = R"({"message":"Requisição malformada."})";
+    const QByteArray corpo = R"({"message":"Corpo da requisição inválido: não é um JSON válido."})";
+    struct Caso {
+        const char* nome;
+        QByteArray pedido;
+        QByteArray corpo;
+    } casos[] = {
+        {"a line that is not a request", "GARBAGE\r\n\r\n", linha},
+        {"a request line without version", "GET /api/eco\r\nHost: 127.0.0.1\r\n\r\n", linha},
+        {"a header line without a name", "GET /api/eco HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n", linha},
+        {"a cut batch of the access log", Pedido("/GerLogLgpd/Gravar", token, 5, R"({"x":)"), corpo},
+        {"a cut token check", Pedido("/Geral/Cadastros/Usuarios/ValidarToken", {}, 5, R"({"x":)"), corpo},
+        {"a cut tax request", Pedido("/api/fiscal/tributacao", {}, 5, R"({"x":)"), corpo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cliente cliente(servidor.porta());
+        const Resposta r = Separa(cliente.pede(c.pedido));
+        EXPECT_EQ(r.status, "HTTP/1.1 400 Bad Request");
+        EXPECT_EQ(r.corpo, c.corpo);
+    }
+    EXPECT_TRUE(servidor.lotesLgpd().isEmpty());
+    EXPECT_EQ(servidor.requisicoes().size(), 1);  // the token request
+    // A whole batch is taken.
+    Cliente cliente(servidor.porta());
+    EXPECT_EQ(Separa(cliente.pede(Pedido("/GerLogLgpd/Gravar", token, 7, R"({"x":1})"))).corpo, "true");
+    EXPECT_EQ(servidor.lotesLgpd(), QList<QByteArray>{R"({"x":1})"});
+}
+
+// A request that asks to close is the connection's last: it is answered and
+// the connection closes; what was sent after it is not served.
+TEST_F(ServidorWebLimites, ARequestThatAsksToCloseIsTheLastServed)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    const auto pedido = [&](const char* versao, const QByteArray& extra, const QByteArray& corpo) {
+        return "POST /api/eco " + QByteArray(versao) + "\r\nAuthorization: " + token + "\r\n" + extra +
+               "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray pedidos;
+    } casos[] = {
+        {"Connection: close in a pipeline",
+         pedido("HTTP/1.1", {}, "{1}") + pedido("HTTP/1.1", "Connection: close\r\n", "{2}") + pedido("HTTP/1.1", {}, "{3}")},
+        {"HTTP/1.0 without keep-alive",
+         pedido("HTTP/1.0", "Connection: keep-alive\r\n", "{1}") + pedido("HTTP/1.0", {}, "{2}") + pedido("HTTP/1.1", {}, "{3}")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        servidor.limpaRequisicoes();
+        Cliente cliente(servidor.porta());
+        const QByteArray respostas = cliente.ateFechar(c.pedidos);
+        EXPECT_EQ(respostas.count(" 200 "), 2) << respostas.toStdString();
+        EXPECT_TRUE(respostas.endsWith("\r\n\r\n{2}")) << respostas.toStdString();
+        ASSERT_EQ(servidor.requisicoes().size(), 2);
+        EXPECT_EQ(servidor.requisicoes()[1].corpo, "{2}");
+    }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,21 +90,13 @@ TEST(ExportCsv, ARefusedFolderIsExplainedInPortuguese)
     testsupport::TempDir dir;
     const QString fechada = dir.file(QStringLiteral("fechada"));
     ASSERT_TRUE(QDir().mkpath(fechada));
-    struct Imutavel {
-        QString pasta;
-        bool feita = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), pasta}) == 0;
-        ~Imutavel()
-        {
-            if (feita)
-                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), pasta});
-        }
-    } imutavel{fechada};
+    const testsupport::Immutable imutavel(fechada);
     struct Caso {
         QString arquivo;
         const char* motivo;
     };
     QList<Caso> casos = {{dir.file(QStringLiteral("nao-existe/x.csv")), "a pasta não existe."}};
-    if (imutavel.feita)
+    if (imutavel.made())
         casos.append({fechada + QStringLiteral("/x.csv"), "sem permissão para gravar neste local."});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo.toStdString());
@@ -116,7 +107,7 @@ TEST(ExportCsv, ARefusedFolderIsExplainedInPortuguese)
             EXPECT_EQ(e.Message, QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(c.arquivo, QString::fromUtf8(c.motivo)));
         }
     }
-    if (!imutavel.feita)
+    if (!imutavel.made())
         GTEST_SKIP() << "no immutable folders here: only the missing folder was tried";
 }
 
