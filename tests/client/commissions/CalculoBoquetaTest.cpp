@@ -268,7 +268,7 @@ TEST_F(CalculoBoquetaFonte, InvoiceNumberOnlyOnOracle)
         const QString coluna = commissions::colunaNotaBoqueta(*motor);
         apl.SetBancoDados(QStringLiteral("ORACLE"));
         const auto cds = motor->consulta(QStringLiteral("select") + coluna +
-                                         QStringLiteral("from OFI_ORDEM_SERVICO OS, OFI_TIPO_SERVICO TS where OS.EMPRESA = 7 "
+                                         QStringLiteral(" from OFI_ORDEM_SERVICO OS, OFI_TIPO_SERVICO TS where OS.EMPRESA = 7 "
                                                         "and OS.REVENDA = 7 and OS.NRO_OS = 1 and TS.EMPRESA = 7 and "
                                                         "TS.REVENDA = 7 and TS.TIPO_SERVICO = '%1'")
                                              .arg(QString::fromLatin1(c.tipoServico)));
