@@ -330,6 +330,8 @@ public:
     // --- Calculator frame ----------------------------------------------------
     void LimpaFiltros();
     QString FiltroFerias() const;
+    // The same over another document date (a return is judged by its sale's).
+    QString FiltroFerias(const QString& dataDocumento) const;
     // The salesperson fragment by INCIDENCIA ("D": the team list when filled).
     QString FiltroVendedores(const QString& incidencia, const QString& equipeVendedores) const;
     // " and " + the list condition over `expressao` (values quoted, groups of

@@ -50,9 +50,15 @@ void CalculationEngine::LimpaFiltros()
 
 QString CalculationEngine::FiltroFerias() const
 {
+    return FiltroFerias(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"));
+}
+
+QString CalculationEngine::FiltroFerias(const QString& dataDocumento) const
+{
     return QStringLiteral(" and not exists (select 1   from MCC_FERIAS  where USU.USUARIO = MCC_FERIAS.USUARIO    "
-                          "and FMC.DTA_ENTRADA_SAIDA >= MCC_FERIAS.DTA_FERIAS_INI    "
-                          "and FMC.DTA_ENTRADA_SAIDA <= MCC_FERIAS.DTA_FERIAS_FIM)");
+                          "and %1 >= MCC_FERIAS.DTA_FERIAS_INI    "
+                          "and %1 <= MCC_FERIAS.DTA_FERIAS_FIM)")
+        .arg(dataDocumento);
 }
 
 QString CalculationEngine::FiltroLista(const QString& expressao, const QString& lista) const

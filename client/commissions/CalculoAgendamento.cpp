@@ -181,7 +181,8 @@ void CalculoAgendamento::LeRegra(const TClientDataSet& r)
         c.sPvFiltro_TipoDataAge =
             QStringLiteral("   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 where "
                            "CC.EMPRESA = OOS.EMPRESA                  and CC.REVENDA = OOS.REVENDA                  "
-                           "and CC.CONTATO = OOS.CONTATO                  and OOS.DTA_ENCERRAMENTO between ") +
+                           "and CC.CONTATO = OOS.CONTATO                  and OOS.SITUACAO_OS <> 7                  "
+                           "and OOS.DTA_ENCERRAMENTO between ") +
             e_.DataSql(tela.dataIni) + QStringLiteral("                                              and ") +
             e_.DataSql(tela.dataFim) + u')';
     } else if (sPvTipoDataSelecao != QLatin1String("T")) {
@@ -245,13 +246,14 @@ void CalculoAgendamento::MontaSQLAgendamento()
 
     // By appointment or contact date: every work order of the contact with
     // the value of all its parts and services; by closing date only the
-    // orders closed in the window.
+    // orders closed in the window. A cancelled order is no order: its
+    // contact counts as one without it.
     sql.sPvSql_Agendamento =
         cabeca(true) +
         QStringLiteral("        coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA ") +
         juncoesContato(revisao) +
         QStringLiteral("  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA "
-                       "and OS.CONTATO = ATE.CONTATO") +
+                       "and OS.CONTATO = ATE.CONTATO and OS.SITUACAO_OS <> 7") +
         sPvJuncao_EncerramentoOS +
         QStringLiteral(
             "  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "

@@ -28,55 +28,50 @@ constexpr TipoOS kTiposOS[] = {
 // Sale lists, and return lists only where the same requester has a sale list
 // for the same work order and part.
 const QString kDevPecasBOQ = QStringLiteral(
-    " and ((ROM.TIPO = 'V')    or  ((ROM.TIPO = 'D')  and   (exists (select 1                  from  PEC_ROMANEIO ROMD "
-    "                where ROM.EMPRESA = ROMD.EMPRESA                   and ROM.REVENDA = ROMD.REVENDA                   "
-    "and ROM.NRO_OS  = ROMD.NRO_OS                    and ROM.ITEM_ESTOQUE = ROMD.ITEM_ESTOQUE                   and "
-    "ROM.SOLICITANTE  = ROMD.SOLICITANTE                    and ROMD.TIPO = 'V')))) ");
+    " and ((ROM.TIPO = 'V') or ((ROM.TIPO = 'D') and (exists (select 1 from PEC_ROMANEIO ROMD"
+    " where ROM.EMPRESA = ROMD.EMPRESA and ROM.REVENDA = ROMD.REVENDA and ROM.NRO_OS = ROMD.NRO_OS"
+    " and ROM.ITEM_ESTOQUE = ROMD.ITEM_ESTOQUE and ROM.SOLICITANTE = ROMD.SOLICITANTE and ROMD.TIPO = 'V'))))");
 
-// Under team incidence a part line handed out by several of the team's
-// requesters counts once per list type: under the first of them (lowest id)
-// whose lists count, a return list only where that requester also has a sale
-// list for the work order and part.
+// Under team incidence a part line is worth to the team what its requesters'
+// lists give each of them, once: the line counts when the lists of any of the
+// team's requesters give it (a sale list not taken back by that requester's
+// own return list), and then once, however many of them handed it out. The
+// lists kept are those of one requester: the first (lowest id) whose lists
+// give the line, else the first with a sale list, whose sale and return then
+// cancel out.
 QString filtroEquipe(const CalculationEngine& e, const QString& equipe)
 {
     return QStringLiteral(
-               "   and ROM.SOLICITANTE = (select min(ROMT.SOLICITANTE)                            from PEC_ROMANEIO "
-               "ROMT                           where ROMT.EMPRESA = ROM.EMPRESA                             and "
-               "ROMT.REVENDA = ROM.REVENDA                             and ROMT.NRO_OS = ROM.NRO_OS                   "
-               "          and ROMT.ITEM_ESTOQUE = ROM.ITEM_ESTOQUE                             and ROMT.TIPO = "
-               "ROM.TIPO                             and ((ROMT.TIPO = 'V')                               or (exists "
-               "(select 1                                          from PEC_ROMANEIO ROMD                             "
-               "            where ROMD.EMPRESA = ROMT.EMPRESA                                           and "
-               "ROMD.REVENDA = ROMT.REVENDA                                           and ROMD.NRO_OS = ROMT.NRO_OS    "
-               "                                       and ROMD.ITEM_ESTOQUE = ROMT.ITEM_ESTOQUE                      "
-               "                     and ROMD.SOLICITANTE = ROMT.SOLICITANTE                                          "
-               " and ROMD.TIPO = 'V')))") +
-           e.FiltroLista(QStringLiteral("ROMT.SOLICITANTE"), equipe) + QStringLiteral(") ");
+               " and ROM.SOLICITANTE = (select coalesce(min(case when not exists (select 1 from PEC_ROMANEIO ROMD"
+               " where ROMD.EMPRESA = ROMT.EMPRESA and ROMD.REVENDA = ROMT.REVENDA and ROMD.NRO_OS = ROMT.NRO_OS"
+               " and ROMD.ITEM_ESTOQUE = ROMT.ITEM_ESTOQUE and ROMD.SOLICITANTE = ROMT.SOLICITANTE"
+               " and ROMD.TIPO = 'D') then ROMT.SOLICITANTE end), min(ROMT.SOLICITANTE))"
+               " from PEC_ROMANEIO ROMT where ROMT.EMPRESA = ROM.EMPRESA and ROMT.REVENDA = ROM.REVENDA"
+               " and ROMT.NRO_OS = ROM.NRO_OS and ROMT.ITEM_ESTOQUE = ROM.ITEM_ESTOQUE and ROMT.TIPO = 'V'") +
+           e.FiltroLista(QStringLiteral("ROMT.SOLICITANTE"), equipe) + u')';
 }
 
 const QString kFiltroCategoriaPeca = QStringLiteral(
-    " and exists (select 1             from PEC_CATEGORIA             where EMPRESA   = PIE.EMPRESA               and "
-    "CATEGORIA = PIE.CATEGORIA                and  ");
+    " and exists (select 1 from PEC_CATEGORIA where EMPRESA = PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA and ");
 
 const QString kFiltroCategoriaOS = QStringLiteral(
-    " and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = OS.EMPRESA               and "
-    "REVENDA = OS.REVENDA               and CATEGORIA_OS = OS.CATEGORIA_OS                and  ");
+    " and exists (select 1 from OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = OS.REVENDA"
+    " and CATEGORIA_OS = OS.CATEGORIA_OS and ");
 
 // The highest invoice number of the work order's invoices of the row's kind
 // (only Oracle reads it; any other database shows 0).
 const QString kNotaOracle = QStringLiteral(
-    " (select max(FMC.NUMERO_NOTA_FISCAL)           from FAT_MOVIMENTO_CAPA FMC,                OFI_FICHA_MOVIMENTO OFM "
-    "         where OFM.EMPRESA = OS.EMPRESA            and OFM.REVENDA = OS.REVENDA            and OFM.NRO_OS = "
-    "OS.NRO_OS            and FMC.EMPRESA = OFM.EMPRESA            and FMC.REVENDA = OFM.REVENDA            and "
-    "FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL            and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL      "
-    "      and FMC.TIPO_TRANSACAO = OFM.TIPO_TRANSACAO            and FMC.CONTADOR = OFM.CONTADOR            and "
-    "FMC.TIPO_OS   = TS.TIPO_SERVICO_OS) NOTA ");
+    " (select max(FMC.NUMERO_NOTA_FISCAL) from FAT_MOVIMENTO_CAPA FMC, OFI_FICHA_MOVIMENTO OFM"
+    " where OFM.EMPRESA = OS.EMPRESA and OFM.REVENDA = OS.REVENDA and OFM.NRO_OS = OS.NRO_OS"
+    " and FMC.EMPRESA = OFM.EMPRESA and FMC.REVENDA = OFM.REVENDA and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL"
+    " and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = OFM.TIPO_TRANSACAO"
+    " and FMC.CONTADOR = OFM.CONTADOR and FMC.TIPO_OS = TS.TIPO_SERVICO_OS) NOTA");
 
 // The packing lists of a work order's part, one row per requester and
 // list type: a line handed out on two sale lists (2 then 1) still counts
 // once for its requester.
 const QString kRomaneiosLinha = QStringLiteral(
-    "(select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO                from PEC_ROMANEIO) ROM");
+    "(select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO from PEC_ROMANEIO) ROM");
 
 // One select of the counter statement: the part lines of one work-order kind
 // that left through a packing list, one row per work order, requester and
@@ -86,48 +81,44 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
     const CalculationContext& c = e.ctx;
     const QString sufixo = QString::fromLatin1(tipo.sufixo);
     const QString dataFim = QStringLiteral("OS.DTA_FIM_") + sufixo;
-    const QString nota = e.bancoDados() == QLatin1String("ORACLE") ? kNotaOracle : QStringLiteral(" 0 NOTA ");
     return QStringLiteral(
-               " select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        ATE.REVENDA,  "
-               "      ATE.CONTATO,        OS.NRO_OS NRO_OS,        'OS: ' || OS.NRO_OS NRO_DOCUMENTO,        ") +
+               " select USU.USUARIO VENDEDOR, USU.NOME NOME_VENDEDOR, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO,"
+               " OS.NRO_OS NRO_OS, 'OS: ' || OS.NRO_OS NRO_DOCUMENTO, ") +
            dataFim +
            QStringLiteral(
-               " DTA_VENDA,        TS.TIPO_SERVICO_OS,        CCO.CLIENTE,        ROM.TIPO,        (select max(NOME)   "
-               "        from GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and REVENDA = ATE.REVENDA "
-               "           and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select max(DES_CATEGORIA)  "
-               "         from OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = OS.REVENDA "
-               "           and CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS,        (select max(DES_CATEGORIA)    "
-               "       from PEC_CATEGORIA          where EMPRESA = PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) "
-               "DES_CATEGORIA_PECA,        (select max(NOME)           from FAT_CLIENTE          where CLIENTE = "
-               "CCO.CLIENTE) NOME_CLIENTE,        count(sos.quantidade) QUANTIDADE,        sum(sos.val_desconto) "
-               "VALOR_DESCONTO,        sum(sos.val_desconto_franquia) VALOR_FRANQUIA,        sum(sos.val_unitario * "
-               "sos.quantidade) VALOR_VENDA, ") +
-           nota +
+               " DTA_VENDA, TS.TIPO_SERVICO_OS, CCO.CLIENTE, ROM.TIPO,"
+               " (select max(NOME) from GER_DEPARTAMENTO where EMPRESA = ATE.EMPRESA and REVENDA = ATE.REVENDA"
+               " and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,"
+               " (select max(DES_CATEGORIA) from OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = OS.REVENDA"
+               " and CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS,"
+               " (select max(DES_CATEGORIA) from PEC_CATEGORIA where EMPRESA = PIE.EMPRESA"
+               " and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA,"
+               " (select max(NOME) from FAT_CLIENTE where CLIENTE = CCO.CLIENTE) NOME_CLIENTE,"
+               " count(sos.quantidade) QUANTIDADE, sum(sos.val_desconto) VALOR_DESCONTO,"
+               " sum(sos.val_desconto_franquia) VALOR_FRANQUIA, sum(sos.val_unitario * sos.quantidade) VALOR_VENDA,") +
+           colunaNotaBoqueta(e) +
            QStringLiteral(
-               "   from OFI_TIPO_SERVICO TS,        GER_USUARIO USU,        CAC_CONTATO CCO,        OFI_ATENDIMENTO ATE,  "
-               "      OFI_ORDEM_SERVICO OS  inner join OFI_PECA_OS SOS     on (SOS.EMPRESA = OS.EMPRESA    and "
-               "SOS.REVENDA = OS.REVENDA    and SOS.NRO_OS  = OS.NRO_OS)  inner join PEC_ITEM_ESTOQUE PIE     on "
-               "(PIE.EMPRESA = SOS.EMPRESA    and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE)  inner join ") +
+               " from OFI_TIPO_SERVICO TS, GER_USUARIO USU, CAC_CONTATO CCO, OFI_ATENDIMENTO ATE,"
+               " OFI_ORDEM_SERVICO OS inner join OFI_PECA_OS SOS on (SOS.EMPRESA = OS.EMPRESA"
+               " and SOS.REVENDA = OS.REVENDA and SOS.NRO_OS = OS.NRO_OS) inner join PEC_ITEM_ESTOQUE PIE"
+               " on (PIE.EMPRESA = SOS.EMPRESA and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE) inner join ") +
            kRomaneiosLinha +
            QStringLiteral(
-               "     on (ROM.EMPRESA = SOS.EMPRESA    and ROM.REVENDA = SOS.REVENDA    and ROM.NRO_OS  = SOS.NRO_OS    and "
-               "ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE    and SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > 0)  where "
-               "SOS.SITUACAO = 'N'    and TS.EMPRESA = SOS.EMPRESA    and TS.REVENDA = SOS.REVENDA    and "
-               "TS.TIPO_SERVICO = SOS.TIPO_SERVICO    and TS.TIPO_SERVICO_OS = '") +
+               " on (ROM.EMPRESA = SOS.EMPRESA and ROM.REVENDA = SOS.REVENDA and ROM.NRO_OS = SOS.NRO_OS"
+               " and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE and SOS.QTD_DEVOLVIDA = 0 and SOS.QUANTIDADE > 0)"
+               " where SOS.SITUACAO = 'N' and TS.EMPRESA = SOS.EMPRESA and TS.REVENDA = SOS.REVENDA"
+               " and TS.TIPO_SERVICO = SOS.TIPO_SERVICO and TS.TIPO_SERVICO_OS = '") +
            QString::fromLatin1(tipo.letra) +
-           QStringLiteral("'    and ATE.EMPRESA = CCO.EMPRESA    and ATE.REVENDA = CCO.REVENDA    and ATE.CONTATO = "
-                          "CCO.CONTATO    and ROM.SOLICITANTE       = USU.USUARIO    and OS.SITUACAO_OS       <> 7    "
-                          "and OS.SERVICO_") +
-           sufixo + QStringLiteral(" = 9    and ") + dataFim + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) +
-           QStringLiteral("                            and ") + e.DataSql(c.tPvDataFim) +
-           QStringLiteral("    and ATE.EMPRESA = OS.EMPRESA    and ATE.REVENDA = OS.REVENDA    and ATE.CONTATO = "
-                          "OS.CONTATO ") +
+           QStringLiteral("' and ATE.EMPRESA = CCO.EMPRESA and ATE.REVENDA = CCO.REVENDA and ATE.CONTATO = CCO.CONTATO"
+                          " and ROM.SOLICITANTE = USU.USUARIO and OS.SITUACAO_OS <> 7 and OS.SERVICO_") +
+           sufixo + QStringLiteral(" = 9 and ") + dataFim + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) +
+           QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
+           QStringLiteral(" and ATE.EMPRESA = OS.EMPRESA and ATE.REVENDA = OS.REVENDA and ATE.CONTATO = OS.CONTATO") +
            c.po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.po.sPvFiltro_EquipeBOQ + c.sPvFiltro_CatOS +
-           c.sPvFiltro_Departamento +
-           c.sPvFiltro_Categoria + c.po.sPvSql_DevPecasBOQ + QStringLiteral("   and ( ") +
+           c.sPvFiltro_Departamento + c.sPvFiltro_Categoria + c.po.sPvSql_DevPecasBOQ + QStringLiteral(" and ( ") +
            MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OS.EMPRESA"), QStringLiteral("OS.REVENDA"), 2) +
-           QStringLiteral(")  group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, OS.NRO_OS, ") + dataFim +
-           QStringLiteral(", ATE.CONTATO, TS.TIPO_SERVICO_OS, ROM.TIPO, CCO.CLIENTE ");
+           QStringLiteral(") group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, OS.NRO_OS, ") + dataFim +
+           QStringLiteral(", ATE.CONTATO, TS.TIPO_SERVICO_OS, ROM.TIPO, CCO.CLIENTE");
 }
 
 bool kindSet(const CalculationContext& c, const TipoOS& tipo)
@@ -143,6 +134,11 @@ bool kindSet(const CalculationContext& c, const TipoOS& tipo)
 }  // namespace boqueta
 
 using namespace boqueta;
+
+QString colunaNotaBoqueta(const CalculationEngine& engine)
+{
+    return engine.bancoDados() == QLatin1String("ORACLE") ? kNotaOracle : QStringLiteral(" 0 NOTA");
+}
 
 void MontaSQLBoqueta(CalculationEngine& engine)
 {
@@ -167,9 +163,9 @@ CalculoBoqueta::CalculoBoqueta(CalculationEngine& engine) : e_(engine) {}
 void CalculoBoqueta::CarregaRegra(int codRegra)
 {
     TClientDataSet& r = e_.AbreRegraAux(
-        QStringLiteral(" select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE,       "
-                       "MCC_REGRA_BOQUETA MRV  where MRE.COD_REGRA = ") +
-        QString::number(codRegra) + QStringLiteral("   and MRE.COD_REGRA = MRV.COD_REGRA "));
+        QStringLiteral(" select MRV.*, '' IMPOSTOS_SERVICOS, '' IMPOSTOS_PECAS from MCC_REGRA MRE, MCC_REGRA_BOQUETA MRV"
+                       " where MRE.COD_REGRA = ") +
+        QString::number(codRegra) + QStringLiteral(" and MRE.COD_REGRA = MRV.COD_REGRA "));
     if (r.IsEmpty())
         return;
     r.First();
@@ -208,10 +204,10 @@ void CalculoBoqueta::LeRegra(const TClientDataSet& r)
                       u')';
     };
     const QString categoriasPeca = txt("CATEGORIA_PECA");
-    categorias(categoriasPeca, QStringLiteral(" PIE.CATEGORIA,  "), kFiltroCategoriaPeca, QStringLiteral("EMPRESA;CATEGORIA"),
+    categorias(categoriasPeca, QStringLiteral(" PIE.CATEGORIA, "), kFiltroCategoriaPeca, QStringLiteral("EMPRESA;CATEGORIA"),
                c.po.sPvCategoriaPeca, c.sPvFiltro_Categoria);
     const QString categoriasOS = txt("CATEGORIA_OS");
-    categorias(categoriasOS, QStringLiteral(" OS.CATEGORIA_OS,  "), kFiltroCategoriaOS,
+    categorias(categoriasOS, QStringLiteral(" OS.CATEGORIA_OS, "), kFiltroCategoriaOS,
                QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), c.po.sPvCategoriaOS, c.sPvFiltro_CatOS);
     c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
     c.po.sPvFiltro_EquipeBOQ =

@@ -129,7 +129,9 @@ void MontaSQLPecas(CalculationEngine& engine)
 
     // Returns: the return's items, department, type, dates and dealership;
     // the returned sale's salespeople and coupon test; never a sale with
-    // service lines.
+    // service lines. A return follows its sale through a vacation: it takes
+    // back a sale that was paid and nothing of one that was not, whenever the
+    // return itself is dated.
     po.sPvSql_DevolucoesPecas =
         pecas::colunasChave(false) + colunas +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,   "
@@ -140,7 +142,7 @@ void MontaSQLPecas(CalculationEngine& engine)
         pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) + QStringLiteral("    and ") +
         pecas::juncaoNota(QStringLiteral("FMC1"), QStringLiteral("FNV")) + pecas::juncaoCadastros(QStringLiteral("FMC")) +
         QStringLiteral("    and FMC.STATUS = 'F' ") + pecas::naoCupom(QStringLiteral("FMC1")) + revendas + periodo +
-        engine.FiltroFerias() + c.sPvFiltro_TransacaoDev + c.sPvFiltro_Departamento + c.sPvFiltro_Grupo +
+        engine.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) + c.sPvFiltro_TransacaoDev + c.sPvFiltro_Departamento + c.sPvFiltro_Grupo +
         c.sPvFiltro_Categoria + c.sPvFiltro_TipoComissao +
         QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_SERVICO FMS              "
                        "       where FMS.EMPRESA = FMC1.EMPRESA                       and FMS.REVENDA = FMC1.REVENDA    "

@@ -33,8 +33,8 @@ struct CamposPecasOficina {
     // --- Counter rule -------------------------------------------------------
     QString sPvSql_VendaPecasBOQ, sPvSql_DevPecasBOQ;
     // Team incidence: the packing lists that count for the team (each part
-    // line once per list type, whichever of the team asked for it); empty
-    // under individual incidence.
+    // line once, when the lists of any of the team's requesters give it);
+    // empty under individual incidence.
     QString sPvFiltro_EquipeBOQ;
 };
 

@@ -1,230 +1,221 @@
-// The scheduling calculator's statements: the rule's columns as filter
-// fragments (statuses, initiative, revision types, dates) and where they land
-// in the two source statements, in the Oracle dialect.
+// The scheduling calculator's two statements, run on the contacts of
+// CalculoAgendamentoFixture.h: which contacts and work orders each rule column
+// and date choice selects, with their values, dates and contact types; and
+// the document row's status and initiative texts.
 #include <gtest/gtest.h>
 
 #include "client/commissions/CalculoAgendamento.h"
-#include "client/session/uAplicacao.h"
-#include "tests/client/commissions/RegraFixture.h"
+#include "tests/client/commissions/CalculoAgendamentoFixture.h"
 
-using commissions::CalculationContext;
-using commissions::CalculationEngine;
 using commissions::CalculoAgendamento;
+using namespace calculo;
 
 namespace {
 
-const char* const kColunas[] = {"EMPRESA_REVENDA", "DEPARTAMENTO",         "CATEGORIA_OS",      "INCIDENCIA",
-                                "EQUIPE_VENDEDORES", "STATUS",             "TIPO_REVISAO_SERVICO",
-                                "TIPO_DATA_SELECAO", "INICIATIVA"};
+// The contacts of the appointment window (01/03 00:01:00 to 31/03 23:59:00)
+// of origins "O" and "R", with their work order and its value: contact 6 has
+// none, contact 8's only one (105) is cancelled.
+const QStringList kJanela = {"1/101 350.50", "2/102 150.25", "6/ 0.00", "7/104 159.99", "8/ 0.00"};
 
-// The scheduling calculator on the statement tests' frame, with the screen's
-// pickers on 02/03 and 30/03 (so a test sees which dates a choice takes).
-struct Montagem : teste::MotorRegra {
-    CalculoAgendamento calc{motor};
+class CalculoAgendamentoFonte : public CalculoAgendamentoBase {
+protected:
+    QString vendedores = QStringLiteral("900001,900002,900003");
+    std::unique_ptr<TClientDataSet> cds;
 
-    Montagem()
-        : MotorRegra(kColunas, {{QStringLiteral("EMPRESA_REVENDA"), QStringLiteral("1.1")},
-                                {QStringLiteral("INCIDENCIA"), QStringLiteral("I")},
-                                {QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("A")}})
+    void SetUp() override
     {
-        motor.inputs.dataIni = EncodeDate(2025, 3, 2);
-        motor.inputs.dataFim = EncodeDate(2025, 3, 30);
+        CalculoAgendamentoBase::SetUp();
+        // The screen's pickers, narrower than the period (01/03 to 31/03), so
+        // that a row shows which dates its choice takes.
+        motor->inputs.dataIni = dia(2);
+        motor->inputs.dataFim = dia(30);
     }
-    void le(const QList<QPair<QString, QString>>& colunas)
+
+    // The rows of the statement rule 9051 runs (individual, company 7.7,
+    // then `colunas` = `valores`), sorted: "contact/order value".
+    QStringList fonte(const QString& colunas, const QString& valores)
     {
-        define(colunas);
-        calc.LeRegra(regra());
+        regra(colunas, valores);
+        return fonte();
+    }
+    // The same for the rule as it stands.
+    QStringList fonte()
+    {
+        motor->ctx.tPvDataIni = dia(1);
+        motor->ctx.tPvDataFim = dia(31);
+        motor->ctx.sPvVendedores = vendedores;
+        motor->LimpaFiltros();
+        CalculoAgendamento calc(*motor);
+        calc.CarregaRegra(9051);
         calc.MontaSQLAgendamento();
+        cds = motor->consulta(calc.sPvTipoDataSelecao == QLatin1String("T") ? calc.sql.sPvSql_Agendamento_TipoServico
+                                                                           : calc.sql.sPvSql_Agendamento);
+        QStringList linhas;
+        for (cds->First(); !cds->Eof(); cds->Next())
+            linhas << QStringLiteral("%1/%2 %3")
+                          .arg(cds->FieldByName(QStringLiteral("CONTATO")).AsString(),
+                               cds->FieldByName(QStringLiteral("NRO_OS")).AsString(),
+                               QString::number(cds->FieldByName(QStringLiteral("VALOR_VENDA")).AsFloat(), 'f', 2));
+        linhas.sort();
+        return linhas;
     }
-    const QString& agendamento() const { return calc.sql.sPvSql_Agendamento; }
-    const QString& tipoServico() const { return calc.sql.sPvSql_Agendamento_TipoServico; }
+
+    // A column of the row of `contato` in the last statement's rows.
+    TField& campo(int contato, const char* nome)
+    {
+        EXPECT_TRUE(cds->Locate(QStringLiteral("CONTATO"), QVariantList{contato})) << contato;
+        return cds->FieldByName(QString::fromLatin1(nome));
+    }
 };
+
+// The contacts of `linhas`, as numbers in ascending order.
+QList<int> contatos(const QStringList& linhas)
+{
+    QList<int> out;
+    for (const QString& l : linhas)
+        out << l.section(u'/', 0, 0).toInt();
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 }  // namespace
 
-TEST(CalculoAgendamento, RuleColumnsBecomeFilterFragments)
+TEST_F(CalculoAgendamentoFonte, RuleColumnsSelectTheirContacts)
 {
+    EXPECT_EQ(fonte(QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("'A'")), kJanela);
     struct Caso {
         const char* coluna;
         const char* valor;
-        QString CalculationContext::*filtro;
-        QString esperado;
+        QList<int> contatos;
     };
     const QList<Caso> casos = {
-        // First and seventh states checked: only AE and ON.
-        {"STATUS", "1000001", &CalculationContext::sPvFiltro_StatusAge,
-         QStringLiteral(" and (  (ATE.STATUS = 'AE') or (ATE.STATUS = 'ON') ) ")},
-        {"STATUS", "0110000", &CalculationContext::sPvFiltro_StatusAge,
-         QStringLiteral(" and (  (ATE.STATUS = 'AN') or (ATE.STATUS = 'P') ) ")},
-        {"STATUS", "1111111", &CalculationContext::sPvFiltro_StatusAge,
-         QStringLiteral(" and (  (ATE.STATUS = 'AE') or (ATE.STATUS = 'AN') or (ATE.STATUS = 'P') or "
-                        "(ATE.STATUS = 'NC') or (ATE.STATUS = 'SO') or (ATE.STATUS = 'SN') or (ATE.STATUS = 'ON') ) ")},
-        {"STATUS", "0000000", &CalculationContext::sPvFiltro_StatusAge, QString()},
-        {"STATUS", "", &CalculationContext::sPvFiltro_StatusAge, QString()},
-        {"INICIATIVA", "A", &CalculationContext::sPvFiltro_IniciativaAge,
-         QStringLiteral("   and CC.ATIVO_PASSIVO = 'A' ")},
-        {"INICIATIVA", "P", &CalculationContext::sPvFiltro_IniciativaAge,
-         QStringLiteral("   and CC.ATIVO_PASSIVO = 'P' ")},
-        {"INICIATIVA", "T", &CalculationContext::sPvFiltro_IniciativaAge, QString()},
-        {"TIPO_REVISAO_SERVICO", "1,3", &CalculationContext::sPvFiltro_SerPeriodo,
-         QStringLiteral(" and exists (select 1                from OFI_REVISAO_SERVICO              where (  "
-                        "(TIPO_REVISAO_SERVICO in (1, 3))  )               and TIPO_REVISAO_SERVICO = "
-                        "ORS.TIPO_REVISAO_SERVICO ) ")},
-        {"DEPARTAMENTO", "1.1.5", &CalculationContext::sPvFiltro_Departamento,
-         QStringLiteral(" and (ATE.EMPRESA = 1 and ATE.REVENDA = 1 and ATE.DEPARTAMENTO = 5)")},
-        {"CATEGORIA_OS", "1.1.2", &CalculationContext::sPvFiltro_CatOS,
-         QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = "
-                        "OS.EMPRESA               and REVENDA = OS.REVENDA               and CATEGORIA_OS = "
-                        "OS.CATEGORIA_OS                and  (EMPRESA = 1 and REVENDA = 1 and CATEGORIA_OS = 2))")},
-        {"INCIDENCIA", "I", &CalculationContext::sPvFiltro_vendedores,
-         QStringLiteral(" and (  (USU.USUARIO in ('11', '12'))  )")},
-        // Department/team without a team: everybody's contacts.
-        {"INCIDENCIA", "D", &CalculationContext::sPvFiltro_vendedores, QString()},
+        // First and seventh states: AE (1, 7) and ON (2).
+        {"STATUS", "'1000001'", {1, 2, 7}},
+        {"STATUS", "'0001000'", {6}},
+        {"STATUS", "'1111111'", {1, 2, 6, 7, 8}},
+        {"STATUS", "'0000000'", {1, 2, 6, 7, 8}},
+        {"STATUS", "NULL", {1, 2, 6, 7, 8}},
+        {"INICIATIVA", "'A'", {1, 6, 8}},
+        {"INICIATIVA", "'P'", {2, 7}},
+        {"INICIATIVA", "'T'", {1, 2, 6, 7, 8}},
+        {"TIPO_REVISAO_SERVICO", "'971'", {1}},
+        {"TIPO_REVISAO_SERVICO", "'971,972'", {1, 7}},
+        // Contact 8's appointment is of department 6.
+        {"DEPARTAMENTO", "'7.7.5'", {1, 2, 6, 7}},
+        {"CATEGORIA_OS", "'7.7.2'", {2}},
     };
     for (const Caso& c : casos) {
-        Montagem m;
-        m.le({{QString::fromLatin1(c.coluna), QString::fromLatin1(c.valor)}});
-        EXPECT_EQ(m.motor.ctx.*c.filtro, c.esperado) << c.coluna << " = " << c.valor;
+        SCOPED_TRACE(std::string(c.coluna) + " " + c.valor);
+        EXPECT_EQ(contatos(fonte(QStringLiteral("TIPO_DATA_SELECAO, ") + QString::fromLatin1(c.coluna),
+                                 QStringLiteral("'A', ") + QString::fromLatin1(c.valor))),
+                  c.contatos);
     }
 
-    Montagem equipe;
-    equipe.le({{QStringLiteral("INCIDENCIA"), QStringLiteral("D")}, {QStringLiteral("EQUIPE_VENDEDORES"), QStringLiteral("5,15")}});
-    EXPECT_EQ(equipe.motor.ctx.sPvFiltro_vendedores, QStringLiteral(" and (  (USU.USUARIO in ('5', '15'))  )"));
+    // Salespeople: individually the scheme's (here 900002 alone: 6, 7); the
+    // team without a list, everybody's; with a list, its members'.
+    vendedores = QStringLiteral("900002");
+    const struct {
+        const char* incidencia;
+        const char* equipe;
+        QList<int> contatos;
+    } pessoas[] = {
+        {"I", "NULL", {6, 7}},
+        {"D", "NULL", {1, 2, 6, 7, 8}},
+        {"D", "'900001,900003'", {1, 2, 8}},
+    };
+    for (const auto& p : pessoas) {
+        SCOPED_TRACE(std::string(p.incidencia) + p.equipe);
+        regra(QStringLiteral("TIPO_DATA_SELECAO, EQUIPE_VENDEDORES"),
+              QStringLiteral("'A', %1").arg(QString::fromLatin1(p.equipe)));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE MCC_REGRA_AGENDAMENTO SET INCIDENCIA = '%1' WHERE "
+                                                      "COD_REGRA = 9051")
+                                           .arg(QString::fromLatin1(p.incidencia))));
+        EXPECT_EQ(contatos(fonte()), p.contatos);
+    }
 
     // A revision type must be a number: nothing else reaches the statement.
-    Montagem injecao;
-    EXPECT_THROW(injecao.le({{QStringLiteral("TIPO_REVISAO_SERVICO"), QStringLiteral("1) or (1=1")}}), EConvertError);
+    regra(QStringLiteral("TIPO_DATA_SELECAO, TIPO_REVISAO_SERVICO"), QStringLiteral("'A', '1) or (1=1'"));
+    EXPECT_THROW(CalculoAgendamento(*motor).CarregaRegra(9051), EConvertError);
 }
 
-TEST(CalculoAgendamento, DateChoices)
+TEST_F(CalculoAgendamentoFonte, DateChoices)
 {
+    // Contact 11 of 900001: appointment 01/03 10:00, contact 01/03 09:00,
+    // order 110 (no lines) closed 31/03: inside the period, outside the
+    // pickers (02/03 to 30/03).
+    contato(11, 900001, "O", "A", "AE", hora(1, 10), hora(1, 9));
+    ordem(110, 11, 1, 5, kSemData, kSemData, kSemData, kSemData, dia(31));
     struct Caso {
         const char* tipo;
-        QString campo, filtro;
+        QList<int> contatos;
+        int contato;   // a row whose date is shown
+        double data;   // its DATA
     };
     const QList<Caso> casos = {
-        // Appointment: the run's period, 00:01:00 of the first day to 23:59:00 of the last.
-        {"A", QStringLiteral("   ATE.DTA_AGENDAMENTO "),
-         QStringLiteral("   and ATE.DTA_AGENDAMENTO between to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')"
-                        "                               and to_date('31/03/2025 23:59:00','dd/mm/yyyy hh24:mi:ss')")},
-        // Contact: the screen's pickers.
-        {"C", QStringLiteral("   CC.DTA_CONTATO "),
-         QStringLiteral("   and CC.DTA_CONTATO  between to_date('02/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss')"
-                        "                           and to_date('30/03/2025 23:59:00','dd/mm/yyyy hh24:mi:ss')")},
-        // Closing: a work order of the contact closed between the pickers' dates.
-        {"O", QStringLiteral("   OS.DTA_ENCERRAMENTO "),
-         QStringLiteral("   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 where "
-                        "CC.EMPRESA = OOS.EMPRESA                  and CC.REVENDA = OOS.REVENDA                  and "
-                        "CC.CONTATO = OOS.CONTATO                  and OOS.DTA_ENCERRAMENTO between "
-                        "to_date('02/03/2025','dd/mm/yyyy')                                              and "
-                        "to_date('30/03/2025','dd/mm/yyyy'))")},
-        {"T", QString(), QString()},
+        // Appointment: the run's period, from 00:01:00 of the first day to
+        // 23:59:00 of the last (contact 5 at 00:00:30 and contact 4 at
+        // 23:59:30 stay out).
+        {"A", {1, 2, 6, 7, 8, 11}, 2, hora(10, 9)},
+        // Contact date: the pickers, 02/03 00:01:00 to 30/03 23:59:00.
+        {"C", {1, 2, 4, 6, 7, 8}, 4, hora(30, 10)},
+        // Closing date: an order of the contact closed between the pickers
+        // (101 on 06/03, 102 on 12/03; 104 closed in April, 105 is
+        // cancelled, 110 closed on the 31st).
+        {"O", {1, 2}, 1, double(dia(6))},
+        // Service-type end, in the period: 101, 102 and 104 (its warranty
+        // ended 16/03), dated by the first end found: 104's revision, 02/04.
+        {"T", {1, 2, 7}, 7, double(int(EncodeDate(2026, 4, 2)))},
     };
     for (const Caso& c : casos) {
-        Montagem m;
-        m.le({{QStringLiteral("TIPO_DATA_SELECAO"), QString::fromLatin1(c.tipo)}});
-        EXPECT_EQ(m.calc.sPvCampo_TipoDataAge, c.campo) << c.tipo;
-        EXPECT_EQ(m.motor.ctx.sPvFiltro_TipoDataAge, c.filtro) << c.tipo;
-        if (!c.campo.isEmpty()) {
-            EXPECT_TRUE(m.agendamento().contains(QStringLiteral("ATE.STATUS, ") + c.campo + QStringLiteral(" DATA, ")))
-                << c.tipo;
-            EXPECT_TRUE(m.agendamento().contains(QStringLiteral("ATE.STATUS, ") + c.campo + QStringLiteral(", CC.DTA_CONTATO, CTC.DES_TIPO_CONTATO, OS.NRO_OS")))
-                << c.tipo;  // grouped by the date column
-        }
-        // By closing date only the contact's orders closed between the
-        // pickers are joined: an order closed in another period is no source
-        // row here.
-        const QString janela = QStringLiteral(
-            "OS.CONTATO = ATE.CONTATO and OS.DTA_ENCERRAMENTO between to_date('02/03/2025','dd/mm/yyyy') and "
-            "to_date('30/03/2025','dd/mm/yyyy')  left outer join (select EMPRESA");
-        const bool encerramento = qstrcmp(c.tipo, "O") == 0;
-        EXPECT_EQ(m.agendamento().contains(janela), encerramento) << c.tipo;
-        if (!encerramento && !c.campo.isEmpty())
-            EXPECT_TRUE(m.agendamento().contains(QStringLiteral("OS.CONTATO = ATE.CONTATO  left outer join (select EMPRESA")))
-                << c.tipo;
-        // The second statement never takes the date filter.
-        EXPECT_FALSE(m.tipoServico().contains(QStringLiteral("ATE.DTA_AGENDAMENTO between"))) << c.tipo;
-        EXPECT_FALSE(m.tipoServico().contains(QStringLiteral("OOS.DTA_ENCERRAMENTO"))) << c.tipo;
+        SCOPED_TRACE(c.tipo);
+        EXPECT_EQ(contatos(fonte(QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("'%1'").arg(QString::fromLatin1(c.tipo)))),
+                  c.contatos);
+        EXPECT_DOUBLE_EQ(campo(c.contato, "DATA").AsDateTime(), c.data);
     }
 
     // No choice: a clear stop instead of a statement without a date column.
-    Montagem vazio;
+    regra(QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("NULL"));
     try {
-        vazio.le({{QStringLiteral("TIPO_DATA_SELECAO"), QString()}});
+        CalculoAgendamento(*motor).CarregaRegra(9051);
         ADD_FAILURE() << "an empty date choice was accepted";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("data de seleção inválida"))) << e.Message.toStdString();
     }
 }
 
-TEST(CalculoAgendamento, RevisionListOrContactTypes)
+TEST_F(CalculoAgendamentoFonte, ContactTypeOrRevisionType)
 {
-    Montagem tipos;
-    tipos.le({{QStringLiteral("STATUS"), QStringLiteral("1000001")}, {QStringLiteral("INICIATIVA"), QStringLiteral("A")},
-              {QStringLiteral("DEPARTAMENTO"), QStringLiteral("1.1.5")}, {QStringLiteral("CATEGORIA_OS"), QStringLiteral("1.1.2")}});
-    const QString& a = tipos.agendamento();
-    EXPECT_TRUE(a.contains(QStringLiteral("        CC.DTA_CONTATO,         CTC.DES_TIPO_CONTATO,        OS.NRO_OS")));
-    EXPECT_TRUE(a.contains(QStringLiteral("  inner join CAC_TIPO_CONTATO CTC on CTC.EMPRESA = CC.EMPRESA and "
-                                          "CTC.TIPO_CONTATO = CC.TIPO_CONTATO ")));
-    EXPECT_FALSE(a.contains(QStringLiteral("ORS.")));
-    // Origins, dealerships, then the conditions in their order.
-    const auto& c = tipos.motor.ctx;
-    const QString condicoes = QStringLiteral(" where CC.ORIGEM in ('O','R')   and ( (CC.EMPRESA = 1 and CC.REVENDA = 1))") +
-                              c.sPvFiltro_TipoDataAge + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS +
-                              c.sPvFiltro_Departamento + c.sPvFiltro_StatusAge + c.sPvFiltro_IniciativaAge +
-                              QStringLiteral(" group by ");
-    EXPECT_TRUE(a.contains(condicoes)) << a.toStdString();
-    const QString& t = tipos.tipoServico();
-    EXPECT_TRUE(t.contains(QStringLiteral("OS.SITUACAO_OS <> 7") + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS +
-                           c.sPvFiltro_Departamento + c.sPvFiltro_StatusAge + c.sPvFiltro_IniciativaAge +
-                           QStringLiteral(" group by ")))
-        << t.toStdString();
-
-    Montagem revisao;
-    revisao.le({{QStringLiteral("TIPO_REVISAO_SERVICO"), QStringLiteral("1,3")}});
-    for (const QString& s : {revisao.agendamento(), revisao.tipoServico()}) {
-        EXPECT_TRUE(s.contains(QStringLiteral("        ORS.DES_REVISAO_SERVICO DES_TIPO_CONTATO,")));
-        EXPECT_TRUE(s.contains(QStringLiteral("  inner join OFI_REVISAO_SERVICO ORS on ORS.TIPO_REVISAO_SERVICO = "
-                                              "CC.TIPO_REVISAO_SERVICO ")));
-        EXPECT_TRUE(s.contains(revisao.motor.ctx.sPvFiltro_SerPeriodo + QStringLiteral(" group by ")));
-        EXPECT_TRUE(s.contains(QStringLiteral(", ORS.DES_REVISAO_SERVICO, OS.NRO_OS, CC.ATIVO_PASSIVO, CC.CLIENTE")));
-        EXPECT_FALSE(s.contains(QStringLiteral("CC.DTA_CONTATO")));
-        EXPECT_FALSE(s.contains(QStringLiteral("CTC.")));
+    // Without a revision-type list: the contact's type, and its date.
+    for (const char* tipo : {"A", "T"}) {
+        SCOPED_TRACE(tipo);
+        fonte(QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("'%1'").arg(QString::fromLatin1(tipo)));
+        EXPECT_EQ(campo(1, "DES_TIPO_CONTATO").AsString(), QStringLiteral("CONTATO OFICINA"));
+    }
+    fonte(QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("'A'"));
+    EXPECT_DOUBLE_EQ(campo(1, "DTA_CONTATO").AsDateTime(), hora(3, 9));
+    // With one: the revision type of each contact, in both statements.
+    for (const char* tipo : {"A", "T"}) {
+        SCOPED_TRACE(tipo);
+        EXPECT_EQ(fonte(QStringLiteral("TIPO_DATA_SELECAO, TIPO_REVISAO_SERVICO"),
+                        QStringLiteral("'%1', '971,972'").arg(QString::fromLatin1(tipo)))
+                      .size(),
+                  2);
+        EXPECT_EQ(campo(1, "DES_TIPO_CONTATO").AsString(), QStringLiteral("REVISAO 10.000 KM"));
+        EXPECT_EQ(campo(7, "DES_TIPO_CONTATO").AsString(), QStringLiteral("REVISAO 20.000 KM"));
     }
 }
 
-TEST(CalculoAgendamento, ServiceTypeEndStatement)
+TEST_F(CalculoAgendamentoFonte, ServiceTypeEndCountsTheTypesThatEnded)
 {
-    Montagem m;
-    m.le({{QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("T")}});
-    const QString& t = m.tipoServico();
-    const QString ini = QStringLiteral("to_date('01/03/2025','dd/mm/yyyy')");
-    const QString fim = QStringLiteral("to_date('31/03/2025','dd/mm/yyyy')");
-    // Some service type of the order ended in the run's period.
-    EXPECT_TRUE(t.contains(QStringLiteral("   and ((OS.DTA_FIM_EXTERNO BETWEEN %1 AND %2) OR (OS.DTA_FIM_INTERNO BETWEEN "
-                                          "%1 AND %2) OR (OS.DTA_FIM_GARANTIA BETWEEN %1 AND %2) OR "
-                                          "(OS.DTA_FIM_REVISAO BETWEEN %1 AND %2))   and OS.SITUACAO_OS <> 7")
-                               .arg(ini, fim)));
-    // Only the values of the types that ended count, each group cast to cents.
-    EXPECT_TRUE(t.contains(QStringLiteral("(PECA.TIPO_SERVICO_OS = 'G' and OS.DTA_FIM_GARANTIA between %1 and %2)")
-                               .arg(ini, fim)));
-    EXPECT_TRUE(t.contains(QStringLiteral("(SERV.TIPO_SERVICO_OS = 'R' and OS.DTA_FIM_REVISAO between %1 and %2) then "
-                                          "cast(SERV.VALOR_VENDA as numeric(12, 2)) else 0 end), 0) VALOR_VENDA ")
-                               .arg(ini, fim)));
-    EXPECT_TRUE(t.contains(QStringLiteral("  inner join OFI_ORDEM_SERVICO OS on ")));
-    // Parts and services of one type meet on the type, not line by line.
-    EXPECT_TRUE(t.contains(QStringLiteral("PECA.NRO_OS = OS.NRO_OS and PECA.TIPO_SERVICO_OS = TOS.TIPO_SERVICO_OS ")));
-    EXPECT_TRUE(t.contains(QStringLiteral("SERV.NRO_OS = OS.NRO_OS and SERV.TIPO_SERVICO_OS = TOS.TIPO_SERVICO_OS ")));
-    EXPECT_TRUE(t.endsWith(QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, "
-                                          "ATE.STATUS, coalesce(OS.DTA_FIM_EXTERNO, OS.DTA_FIM_REVISAO, "
-                                          "OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO, OS.DTA_FIM_EXTERNO, "
-                                          "OS.DTA_FIM_REVISAO, OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO), "
-                                          "CTC.DES_TIPO_CONTATO, OS.NRO_OS, CC.ATIVO_PASSIVO, CC.CLIENTE")))
-        << t.toStdString();
-    // The first statement: every work order of the contact, all its values.
-    EXPECT_TRUE(m.agendamento().contains(QStringLiteral(
-        "coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA ")));
-    EXPECT_TRUE(m.agendamento().contains(QStringLiteral("  left outer join OFI_ORDEM_SERVICO OS on ")));
+    // A work order once per contact, with the values of its service types
+    // that ended in March: 101 both types (200.00 + 150.50), 102 its external
+    // part and service (80.00 + 20.25; the internal ones ended in February),
+    // 104 its warranty parts (3 x 33.33; the revision ends in April). No
+    // contact without an order, no cancelled order.
+    EXPECT_EQ(fonte(QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("'T'")),
+              (QStringList{"1/101 350.50", "2/102 100.25", "7/104 99.99"}));
+    // By appointment: every order of the contact with all its values.
+    EXPECT_EQ(fonte(QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("'A'")), kJanela);
 }
 
 TEST(CalculoAgendamento, StatusAndInitiativeTexts)

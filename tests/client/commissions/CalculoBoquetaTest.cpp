@@ -1,83 +1,135 @@
-// The counter calculator's statement: the rule's columns as flags, filters
-// and category columns, the kinds in their order, each select's conditions
-// and grouping, the packing-list type filter, the invoice-number column by
-// database kind, and the signed values of a source row.
+// The counter calculator's statement, run on the small workshop of
+// CalculoBoquetaFixture.h: which work orders, lines and packing lists each
+// rule selects and the values of each source row; then the rule's flags, the
+// view's category columns and the signed values of a source row.
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "client/commissions/CalculoBoqueta.h"
+#include "client/commissions/PecasOficina.h"
 #include "client/session/uAplicacao.h"
+#include "tests/client/commissions/CalculoBoquetaFixture.h"
 #include "tests/client/commissions/RegraFixture.h"
 
 using commissions::CalculationEngine;
 using commissions::CalculoBoqueta;
 using commissions::DocumentoBoqueta;
+using namespace calculo;
 
 namespace {
 
-const char* const kColunas[] = {"EMPRESA_REVENDA", "DEPARTAMENTO", "EQUIPE_VENDEDORES", "CATEGORIA_OS",
-                                "CATEGORIA_PECA", "TIPO_OS", "NAO_SUBTRAIR_FRANQUIA", "CONSIDERA_DESCONTO",
-                                "INCIDENCIA"};
+// --- The statement on the workshop --------------------------------------------------
 
-// The views a rule shows or hides columns of.
-struct Vistas : commissions::CalculationViews {
-    QHash<QString, bool> colunas;
-    void setColumnVisible(const QString& view, const QString& field, bool visible) override
+class CalculoBoquetaFonte : public CalculoBoquetaBase {
+protected:
+    // The rows of the counter statement of rule 9105 (company 7.7, the
+    // scheme's three clerks), in the statement's order: "requester OS kind
+    // list-type" and, with `valores`, "lines sale discount franchise invoice
+    // document day".
+    QStringList fonte(const QString& colunas, const QString& valoresRegra, bool valores = false)
     {
-        colunas.insert(view + u'.' + field, visible);
+        regra(colunas, valoresRegra);
+        return fonte(valores);
+    }
+    QStringList fonte(bool valores = false)
+    {
+        motor->ctx.tPvDataIni = dia(1);
+        motor->ctx.tPvDataFim = dia(31);
+        motor->ctx.sPvVendedores = QStringLiteral("900001,900002,900003");
+        motor->LimpaFiltros();
+        CalculoBoqueta(*motor).CarregaRegra(9105);
+        commissions::MontaSQLPecasOficina(*motor);
+        const QString& sql = motor->ctx.po.sPvSql_VendaPecasBOQ;
+        if (sql.isEmpty())
+            return {};
+        const auto cds = motor->consulta(sql);
+        QStringList linhas;
+        for (cds->First(); !cds->Eof(); cds->Next()) {
+            auto campo = [&](const char* c) -> TField& { return cds->FieldByName(QString::fromLatin1(c)); };
+            QString l = QStringLiteral("%1 %2%3 %4")
+                            .arg(campo("VENDEDOR").AsInteger())
+                            .arg(campo("NRO_OS").AsInteger())
+                            .arg(campo("TIPO_SERVICO_OS").AsString(), campo("TIPO").AsString());
+            if (valores) {
+                auto v = [&](const char* c) { return QString::number(campo(c).AsFloat(), 'f', 2); };
+                int a, m, d;
+                DecodeDate(campo("DTA_VENDA").AsDateTime(), a, m, d);
+                l += QStringLiteral(" %1 %2 %3 %4 %5 %6 %7")
+                         .arg(campo("QUANTIDADE").AsInteger())
+                         .arg(v("VALOR_VENDA"), v("VALOR_DESCONTO"), v("VALOR_FRANQUIA"))
+                         .arg(campo("NOTA").AsInteger())
+                         .arg(campo("NRO_DOCUMENTO").AsString())
+                         .arg(d);
+            }
+            linhas << l;
+        }
+        return linhas;
+    }
+    QStringList ordenada(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+
+    void sql(const QString& s) { ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString(); }
+
+    // Work orders of every kind and end date (lines of 501 on the internal,
+    // warranty and revision kinds, of 502 on the external one, all on sale
+    // lists of 900001):
+    //   OS 8  warranty, ended 22/03: 8.00.     OS 9  revision, ended 23/03: 9.00.
+    //   OS 10 internal ended 14/03 (10.00) and external ended 18/03 (20.00).
+    //   OS 11 internal ended 15/03 (11.00); external ended 16/03 but not
+    //         finished (22.00): left out.
+    //   OS 12 internal ended 28/02 (12.00): left out; external ended 31/03,
+    //         the last day (24.00).
+    void ordensDeCadaTipo()
+    {
+        sql(QStringLiteral("INSERT INTO OFI_TIPO_SERVICO (EMPRESA, REVENDA, TIPO_SERVICO, TIPO_SERVICO_OS) VALUES "
+                           "(7, 7, 'GAR', 'G'), (7, 7, 'REV', 'R')"));
+        ordem(8, 0, 0, 5);
+        sql(QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET SERVICO_GARANTIA = 9, DTA_FIM_GARANTIA = %1 WHERE NRO_OS = 8")
+                .arg(dia(22)));
+        linha(8, 1, 501, "GAR", 1, 0, 8, 0, 0);
+        ordem(9, 0, 0, 5);
+        sql(QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET SERVICO_REVISAO = 9, DTA_FIM_REVISAO = %1 WHERE NRO_OS = 9")
+                .arg(dia(23)));
+        linha(9, 1, 501, "REV", 1, 0, 9, 0, 0);
+        ordem(10, dia(14), dia(18), 5);
+        linha(10, 1, 501, "INT", 1, 0, 10, 0, 0);
+        linha(10, 2, 502, "EXT", 1, 0, 20, 0, 0);
+        ordem(11, dia(15), dia(16), 5);
+        sql(QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET SERVICO_EXTERNO = 0 WHERE NRO_OS = 11"));
+        linha(11, 1, 501, "INT", 1, 0, 11, 0, 0);
+        linha(11, 2, 502, "EXT", 1, 0, 22, 0, 0);
+        ordem(12, int(EncodeDate(2026, 2, 28)), dia(31), 5);
+        linha(12, 1, 501, "INT", 1, 0, 12, 0, 0);
+        linha(12, 2, 502, "EXT", 1, 0, 24, 0, 0);
+        for (int os : {8, 9, 10, 11, 12}) {
+            lista(os, 501, 900001, "V");
+            lista(os, 502, 900001, "V");
+        }
     }
 };
 
-// The counter calculator on the statement tests' frame.
-struct Montagem : teste::MotorRegra {
-    CalculoBoqueta calc{motor};
-    Vistas vistas;
-
-    explicit Montagem(const QString& banco = QStringLiteral("ORACLE"))
-        : MotorRegra(kColunas,
-                     {{QStringLiteral("EMPRESA_REVENDA"), QStringLiteral("1.1")},
-                      {QStringLiteral("INCIDENCIA"), QStringLiteral("I")}},
-                     banco)
-    {
-        motor.setViews(&vistas);
-    }
-    // Sets the columns given, reads the rule and builds the counter text.
-    const QString& le(const QList<QPair<QString, QString>>& colunas)
-    {
-        define(colunas);
-        calc.LeRegra(regra());
-        commissions::MontaSQLBoqueta(motor);
-        return motor.ctx.po.sPvSql_VendaPecasBOQ;
-    }
-};
-
-const QString kIni = QStringLiteral("to_date('01/03/2025','dd/mm/yyyy')");
-const QString kFim = QStringLiteral("to_date('31/03/2025','dd/mm/yyyy')");
-
-// The service-type letters of the selects of a counter text, in order.
-QString letras(const QString& sql)
+// The service-type letters of the rows, each run of one letter once.
+QString letras(const QStringList& linhas)
 {
     QString out;
-    const QString marca = QStringLiteral("TS.TIPO_SERVICO_OS = '");
-    for (qsizetype p = sql.indexOf(marca); p >= 0; p = sql.indexOf(marca, p + 1))
-        out += sql.at(p + marca.size());
+    for (const QString& l : linhas) {
+        const QChar letra = l.section(u' ', 1, 1).back();
+        if (out.isEmpty() || out.back() != letra)
+            out += letra;
+    }
     return out;
 }
 
-// Asserts that the fragments appear in `sql` in the order given.
-void emOrdem(const QString& sql, const QStringList& fragmentos)
-{
-    qsizetype pos = 0;
-    for (const QString& f : fragmentos) {
-        const qsizetype achou = sql.indexOf(f, pos);
-        ASSERT_GE(achou, 0) << "missing after position " << pos << ": " << f.toStdString();
-        pos = achou + f.size();
-    }
-}
+const QString kColunasBase = QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA");
 
 }  // namespace
 
-TEST(CalculoBoqueta, KindsInTheOrderInternalWarrantyRevisionExternal)
+TEST_F(CalculoBoquetaFonte, KindsInTheOrderInternalWarrantyRevisionExternal)
 {
+    ordensDeCadaTipo();
     // TIPO_OS: external, internal, warranty, revision.
     const struct {
         const char* tipoOS;
@@ -88,103 +140,183 @@ TEST(CalculoBoqueta, KindsInTheOrderInternalWarrantyRevisionExternal)
         {"", ""},         {"11", "IE"},
     };
     for (const auto& c : casos) {
-        Montagem m;
-        const QString& sql = m.le({{QStringLiteral("TIPO_OS"), QString::fromLatin1(c.tipoOS)}});
-        EXPECT_EQ(letras(sql), QString::fromLatin1(c.letras)) << c.tipoOS;
-        const int selects = int(qstrlen(c.letras));
-        EXPECT_EQ(sql.count(QStringLiteral(" Union all ")), selects > 1 ? selects - 1 : 0) << c.tipoOS;
-        EXPECT_EQ(sql.startsWith(QStringLiteral(" select USU.USUARIO VENDEDOR,")), selects > 0) << c.tipoOS;
-    }
-    // No kind: an empty text (the calculator then sends nothing).
-    Montagem nenhum;
-    EXPECT_TRUE(nenhum.le({{QStringLiteral("TIPO_OS"), QStringLiteral("0000")}}).isEmpty());
-}
-
-TEST(CalculoBoqueta, EachSelectReadsItsKindsStatusAndEndDate)
-{
-    Montagem m;
-    const QString& sql = m.le({{QStringLiteral("TIPO_OS"), QStringLiteral("1111")}});
-    const QStringList selects = sql.split(QStringLiteral(" Union all "));
-    ASSERT_EQ(selects.size(), 4);
-    const char* const sufixos[] = {"INTERNO", "GARANTIA", "REVISAO", "EXTERNO"};
-    for (int i = 0; i < 4; ++i) {
-        const QString s = QString::fromLatin1(sufixos[i]);
-        const QString& q = selects[i];
-        EXPECT_TRUE(q.contains(QStringLiteral("OS.DTA_FIM_") + s + QStringLiteral(" DTA_VENDA,"))) << sufixos[i];
-        EXPECT_TRUE(q.contains(QStringLiteral("OS.SERVICO_") + s + QStringLiteral(" = 9 "))) << sufixos[i];
-        EXPECT_TRUE(q.contains(QStringLiteral("OS.DTA_FIM_") + s + QStringLiteral(" between ") + kIni))
-            << sufixos[i];
-        EXPECT_TRUE(q.trimmed().endsWith(QStringLiteral("OS.NRO_OS, OS.DTA_FIM_") + s +
-                                         QStringLiteral(", ATE.CONTATO, TS.TIPO_SERVICO_OS, ROM.TIPO, CCO.CLIENTE")))
-            << sufixos[i];
-        // No select reads another kind's columns.
-        for (const char* outro : sufixos)
-            if (outro != sufixos[i]) {
-                EXPECT_FALSE(q.contains(QStringLiteral("_") + QString::fromLatin1(outro))) << sufixos[i] << outro;
-            }
+        SCOPED_TRACE(c.tipoOS);
+        EXPECT_EQ(letras(fonte(kColunasBase, QStringLiteral("'%1', 'S', 'S', 'I'").arg(QString::fromLatin1(c.tipoOS)))),
+                  QString::fromLatin1(c.letras));
     }
 }
 
-TEST(CalculoBoqueta, ConditionsFiltersAndPackingListTypesInTheirPlaces)
+TEST_F(CalculoBoquetaFonte, EachKindReadsItsOwnStatusAndEndDate)
 {
-    Montagem m;
-    m.motor.ctx.po.sPvFiltro_FormaPagamento = QStringLiteral(" and exists (select 1 from ofi_forma_pagamento_os) ");
-    const QString& sql = m.le({{QStringLiteral("TIPO_OS"), QStringLiteral("0100")},
-                               {QStringLiteral("DEPARTAMENTO"), QStringLiteral("1.1.4")},
-                               {QStringLiteral("CATEGORIA_OS"), QStringLiteral("1.1.2")},
-                               {QStringLiteral("CATEGORIA_PECA"), QStringLiteral("1.5")}});
-    const auto& ctx = m.motor.ctx;
-    // The packing-list filter as written: returns only under a sale list of
-    // the same requester, work order and part.
-    EXPECT_EQ(ctx.po.sPvSql_DevPecasBOQ,
-              QStringLiteral(" and ((ROM.TIPO = 'V')    or  ((ROM.TIPO = 'D')  and   (exists (select 1                  "
-                             "from  PEC_ROMANEIO ROMD                 where ROM.EMPRESA = ROMD.EMPRESA                   "
-                             "and ROM.REVENDA = ROMD.REVENDA                   and ROM.NRO_OS  = ROMD.NRO_OS              "
-                             "      and ROM.ITEM_ESTOQUE = ROMD.ITEM_ESTOQUE                   and ROM.SOLICITANTE  = "
-                             "ROMD.SOLICITANTE                    and ROMD.TIPO = 'V')))) "));
-    emOrdem(sql, {
-        QStringLiteral("'OS: ' || OS.NRO_OS NRO_DOCUMENTO"),
-        QStringLiteral("count(sos.quantidade) QUANTIDADE"),
-        QStringLiteral("sum(sos.val_desconto) VALOR_DESCONTO"),
-        QStringLiteral("sum(sos.val_desconto_franquia) VALOR_FRANQUIA"),
-        QStringLiteral("sum(sos.val_unitario * sos.quantidade) VALOR_VENDA"),
-        QStringLiteral(" NOTA "),
-        QStringLiteral("from OFI_TIPO_SERVICO TS,"),
-        // One row per requester and list type of the line's part, however
-        // many lists of that type carry it.
-        QStringLiteral("inner join (select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO"),
-        QStringLiteral("from PEC_ROMANEIO) ROM     on (ROM.EMPRESA = SOS.EMPRESA"),
-        QStringLiteral("SOS.QTD_DEVOLVIDA = 0    and SOS.QUANTIDADE > 0)"),
-        QStringLiteral("where SOS.SITUACAO = 'N'"),
-        QStringLiteral("TS.TIPO_SERVICO_OS = 'I'"),
-        QStringLiteral("ROM.SOLICITANTE       = USU.USUARIO"),
-        QStringLiteral("OS.SITUACAO_OS       <> 7"),
-        QStringLiteral("OS.SERVICO_INTERNO = 9"),
-        QStringLiteral("OS.DTA_FIM_INTERNO between ") + kIni,
-        kFim,
-        QStringLiteral("ATE.CONTATO = OS.CONTATO"),
-        ctx.po.sPvFiltro_FormaPagamento,
-        QStringLiteral("USU.USUARIO in ('11', '12')"),
-        QStringLiteral("from OFI_CATEGORIA_OS"),
-        QStringLiteral("ATE.DEPARTAMENTO = 4"),
-        QStringLiteral("from PEC_CATEGORIA             where EMPRESA   = PIE.EMPRESA"),
-        ctx.po.sPvSql_DevPecasBOQ,
-        QStringLiteral("   and ( (OS.EMPRESA = 1 and OS.REVENDA = 1))"),
-        QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, OS.NRO_OS, OS.DTA_FIM_INTERNO"),
-    });
-    // The category columns are set for the view and stay out of the text.
-    EXPECT_EQ(ctx.po.sPvCategoriaPeca, QStringLiteral(" PIE.CATEGORIA,  "));
-    EXPECT_EQ(ctx.po.sPvCategoriaOS, QStringLiteral(" OS.CATEGORIA_OS,  "));
-    EXPECT_FALSE(sql.contains(QStringLiteral("PIE.CATEGORIA,")));
-    EXPECT_FALSE(sql.contains(QStringLiteral("OS.CATEGORIA_OS,")));
-    EXPECT_TRUE(ctx.sPvFiltro_Categoria.endsWith(QStringLiteral("and  (EMPRESA = 1 and CATEGORIA = 5))")))
-        << ctx.sPvFiltro_Categoria.toStdString();
-    EXPECT_TRUE(ctx.sPvFiltro_CatOS.endsWith(
-        QStringLiteral("and  (EMPRESA = 1 and REVENDA = 1 and CATEGORIA_OS = 2))")))
-        << ctx.sPvFiltro_CatOS.toStdString();
+    ordensDeCadaTipo();
+    // Each row is dated by the end of its own kind; a kind not finished or
+    // ended outside March is no row, whatever the order's other kinds did.
+    const QStringList linhas = fonte(kColunasBase, QStringLiteral("'1111', 'S', 'S', 'I'"), true).filter(
+        QRegularExpression(QStringLiteral("^900001 (8|9|10|11|12)[A-Z] ")));
+    EXPECT_EQ(ordenada(linhas), (QStringList{
+                                    "900001 10E V 1 20.00 0.00 0.00 0 OS: 10 18",
+                                    "900001 10I V 1 10.00 0.00 0.00 0 OS: 10 14",
+                                    "900001 11I V 1 11.00 0.00 0.00 0 OS: 11 15",
+                                    "900001 12E V 1 24.00 0.00 0.00 0 OS: 12 31",
+                                    "900001 8G V 1 8.00 0.00 0.00 0 OS: 8 22",
+                                    "900001 9R V 1 9.00 0.00 0.00 0 OS: 9 23",
+                                }));
 }
 
-TEST(CalculoBoqueta, RuleFlagsAndTheCategoryColumnsOfTheView)
+TEST_F(CalculoBoquetaFonte, LinesAndPackingListsThatCount)
+{
+    // Left out besides the workshop's own (OS 2's return list without a sale
+    // list and its partly returned line, the cancelled OS 5, OS 6 closed in
+    // April): OS 13's line not in force, OS 14's line of no quantity, OS 15
+    // without a payment form that counts, OS 16 handed out by a clerk outside
+    // the scheme. Each internal, closed 22/03, item 501 on a sale list.
+    for (int os : {13, 14, 15, 16}) {
+        ordem(os, dia(22), 0, 5);
+        linha(os, 1, 501, "INT", os == 14 ? 0 : 1, 0, os, 0, 0);
+        lista(os, 501, os == 16 ? 800001 : 900001, "V");
+    }
+    sql(QStringLiteral("UPDATE OFI_PECA_OS SET SITUACAO = 'C' WHERE EMPRESA = 7 AND NRO_OS = 13"));
+    sql(QStringLiteral("DELETE FROM OFI_FORMA_PAGAMENTO_OS WHERE EMPRESA = 7 AND NRO_OS = 15"));
+
+    // One row per work order, kind, requester and list type: the count of
+    // its lines, their sale, discount and franchise discount, the highest
+    // internal invoice of OS 1 (3002; 3005 is external), the document and
+    // the kind's end day.
+    const QStringList esperado = {
+        "900001 1I D 1 200.00 20.00 5.00 3002 OS: 1 5",
+        "900001 1I V 2 500.00 20.00 5.00 3002 OS: 1 5",
+        "900002 2I V 1 1000.00 50.00 10.00 0 OS: 2 10",
+        "900002 3E V 1 1000.00 0.00 0.00 0 OS: 3 12",
+        "900003 4E V 1 50.00 0.00 0.00 0 OS: 4 20",
+        "900003 4I V 1 100.00 0.00 0.00 0 OS: 4 20",
+    };
+    EXPECT_EQ(ordenada(fonte(kColunasBase, QStringLiteral("'1100', 'S', 'S', 'I'"), true)), esperado);
+
+    // With the screen's option to take work orders without a payment form,
+    // OS 15 counts too.
+    motor->inputs.chkConsiderarOSsemFormaPagamento = true;
+    QStringList comOS15 = esperado;
+    comOS15 << QStringLiteral("900001 15I V 1 15.00 0.00 0.00 0 OS: 15 22");
+    EXPECT_EQ(ordenada(fonte(true)), ordenada(comOS15));
+}
+
+TEST_F(CalculoBoquetaFonte, DepartmentAndCategoryFilters)
+{
+    // OS 3's appointment belongs to department 5; OS 1 is of work-order
+    // category 2. Items: 501 of part category 1, 502 of category 2.
+    sql(QStringLiteral("UPDATE OFI_ATENDIMENTO SET DEPARTAMENTO = 5 WHERE EMPRESA = 7 AND CONTATO = 9103"));
+    sql(QStringLiteral("INSERT INTO OFI_CATEGORIA_OS (EMPRESA, REVENDA, CATEGORIA_OS, DES_CATEGORIA) VALUES "
+                       "(7, 7, 1, 'CLIENTE'), (7, 7, 2, 'INTERNA')"));
+    sql(QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET CATEGORIA_OS = CASE NRO_OS WHEN 1 THEN 2 ELSE 1 END "
+                       "WHERE EMPRESA = 7"));
+    const struct {
+        const char* coluna;
+        const char* valor;
+        QStringList linhas;
+    } casos[] = {
+        {"DEPARTAMENTO", "'7.7.4'", {"900001 1I D", "900001 1I V", "900002 2I V", "900003 4E V", "900003 4I V"}},
+        {"CATEGORIA_OS", "'7.7.2'", {"900001 1I D", "900001 1I V"}},
+        // OS 1's sale row keeps only its line of 501 (200.00).
+        {"CATEGORIA_PECA", "'7.1'",
+         {"900001 1I D 1 200.00", "900001 1I V 1 200.00", "900002 2I V 1 1000.00", "900003 4I V 1 100.00"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        const QStringList linhas = ordenada(fonte(kColunasBase + QStringLiteral(", ") + QString::fromLatin1(c.coluna),
+                                                  QStringLiteral("'1100', 'S', 'S', 'I', ") + QString::fromLatin1(c.valor),
+                                                  true));
+        ASSERT_EQ(linhas.size(), c.linhas.size()) << linhas.join(u'\n').toStdString();
+        for (int i = 0; i < linhas.size(); ++i)
+            EXPECT_TRUE(linhas[i].startsWith(c.linhas[i])) << linhas[i].toStdString();
+    }
+}
+
+TEST_F(CalculoBoquetaFonte, RequestersByIncidenceAndEmptyCompanyList)
+{
+    // OS 16, internal, closed 22/03: item 501 handed out by 800001, who is
+    // not in the scheme.
+    ordem(16, dia(22), 0, 5);
+    linha(16, 1, 501, "INT", 1, 0, 16, 0, 0);
+    lista(16, 501, 800001, "V");
+    const QString colunas = kColunasBase + QStringLiteral(", EQUIPE_VENDEDORES");
+    const QStringList daFormula = {"900001 1I D", "900001 1I V", "900002 2I V", "900002 3E V", "900003 4E V", "900003 4I V"};
+    // Individual: the scheme's clerks.
+    EXPECT_EQ(ordenada(fonte(colunas, QStringLiteral("'1100', 'S', 'S', 'I', NULL"))), daFormula);
+    // Team without a list: every requester.
+    EXPECT_EQ(ordenada(fonte(colunas, QStringLiteral("'1100', 'S', 'S', 'D', NULL"))),
+              ordenada(daFormula + QStringList{"800001 16I V"}));
+    // Team list: its members' packing lists only.
+    EXPECT_EQ(ordenada(fonte(colunas, QStringLiteral("'1100', 'S', 'S', 'D', '900002,900003'"))),
+              (QStringList{"900002 2I V", "900002 3E V", "900003 4E V", "900003 4I V"}));
+    // An empty company list selects company 0, dealership 0: nothing.
+    regra(colunas, QStringLiteral("'1100', 'S', 'S', 'I', NULL"));
+    sql(QStringLiteral("UPDATE MCC_REGRA_BOQUETA SET EMPRESA_REVENDA = NULL WHERE COD_REGRA = 9105"));
+    EXPECT_TRUE(fonte().isEmpty());
+}
+
+TEST_F(CalculoBoquetaFonte, InvoiceNumberOnlyOnOracle)
+{
+    // OS 1's invoices: 3001 and 3002 internal, 3005 external.
+    const struct {
+        const char* banco;
+        const char* tipoServico;
+        int nota;
+    } casos[] = {{"ORACLE", "INT", 3002}, {"ORACLE", "EXT", 3005}, {"SQLSERVER", "INT", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + c.tipoServico);
+        apl.SetBancoDados(QString::fromLatin1(c.banco));
+        const QString coluna = commissions::colunaNotaBoqueta(*motor);
+        apl.SetBancoDados(QStringLiteral("ORACLE"));
+        const auto cds = motor->consulta(QStringLiteral("select") + coluna +
+                                         QStringLiteral(" from OFI_ORDEM_SERVICO OS, OFI_TIPO_SERVICO TS where OS.EMPRESA = 7 "
+                                                        "and OS.REVENDA = 7 and OS.NRO_OS = 1 and TS.EMPRESA = 7 and "
+                                                        "TS.REVENDA = 7 and TS.TIPO_SERVICO = '%1'")
+                                             .arg(QString::fromLatin1(c.tipoServico)));
+        ASSERT_EQ(cds->RecordCount(), 1);
+        EXPECT_EQ(cds->FieldByName(QStringLiteral("NOTA")).AsInteger(), c.nota);
+    }
+}
+
+// --- The rule's flags and a source row's values --------------------------------------
+
+namespace {
+
+const char* const kColunas[] = {"EMPRESA_REVENDA", "DEPARTAMENTO", "EQUIPE_VENDEDORES", "CATEGORIA_OS",
+                                "CATEGORIA_PECA", "TIPO_OS", "NAO_SUBTRAIR_FRANQUIA", "CONSIDERA_DESCONTO",
+                                "INCIDENCIA"};
+
+// The views a rule shows or hides columns of.
+struct VistasColunas : commissions::CalculationViews {
+    QHash<QString, bool> colunas;
+    void setColumnVisible(const QString& view, const QString& field, bool visible) override
+    {
+        colunas.insert(view + u'.' + field, visible);
+    }
+};
+
+// The counter calculator on the rule frame, without a database.
+struct Montagem : teste::MotorRegra {
+    CalculoBoqueta calc{motor};
+    VistasColunas vistas;
+
+    Montagem()
+        : MotorRegra(kColunas, {{QStringLiteral("EMPRESA_REVENDA"), QStringLiteral("1.1")},
+                                {QStringLiteral("INCIDENCIA"), QStringLiteral("I")}})
+    {
+        motor.setViews(&vistas);
+    }
+    // Sets the columns given, reads the rule and builds the counter text.
+    void le(const QList<QPair<QString, QString>>& colunas)
+    {
+        define(colunas);
+        calc.LeRegra(regra());
+        commissions::MontaSQLBoqueta(motor);
+    }
+};
+
+}  // namespace
+
+TEST(CalculoBoquetaRegra, RuleFlagsAndTheCategoryColumnsOfTheView)
 {
     Montagem com;
     com.le({{QStringLiteral("TIPO_OS"), QStringLiteral("1010")},
@@ -198,6 +330,9 @@ TEST(CalculoBoqueta, RuleFlagsAndTheCategoryColumnsOfTheView)
     EXPECT_FALSE(c.bPvRevisao);
     EXPECT_TRUE(c.bPvNaoSubtrairFranquia);
     EXPECT_TRUE(c.bPvConsideraDesconto);
+    // The part category's column is kept for the view; it never enters the
+    // counter statement.
+    EXPECT_FALSE(c.po.sPvCategoriaPeca.isEmpty());
     EXPECT_TRUE(com.vistas.colunas.value(QStringLiteral("vwAnaliticoBoqueta.DES_CATEGORIA_SERVICO")));
     EXPECT_FALSE(com.vistas.colunas.value(QStringLiteral("vwAnaliticoBoqueta.DES_CATEGORIA_OS"), true));
 
@@ -208,45 +343,11 @@ TEST(CalculoBoqueta, RuleFlagsAndTheCategoryColumnsOfTheView)
     EXPECT_TRUE(sem.motor.ctx.po.sPvCategoriaPeca.isEmpty());
     EXPECT_TRUE(sem.motor.ctx.sPvFiltro_Categoria.isEmpty());
     EXPECT_FALSE(sem.vistas.colunas.value(QStringLiteral("vwAnaliticoBoqueta.DES_CATEGORIA_SERVICO"), true));
+    EXPECT_FALSE(sem.motor.ctx.po.sPvCategoriaOS.isEmpty());
     EXPECT_TRUE(sem.vistas.colunas.value(QStringLiteral("vwAnaliticoBoqueta.DES_CATEGORIA_OS")));
 }
 
-TEST(CalculoBoqueta, SalespeopleByIncidenceAndEmptyCompanyList)
-{
-    Montagem equipe;
-    const QString& sql = equipe.le({{QStringLiteral("TIPO_OS"), QStringLiteral("0100")},
-                                    {QStringLiteral("INCIDENCIA"), QStringLiteral("D")},
-                                    {QStringLiteral("EQUIPE_VENDEDORES"), QStringLiteral("21,22")}});
-    EXPECT_TRUE(sql.contains(QStringLiteral("USU.USUARIO in ('21', '22')")));
-    EXPECT_FALSE(sql.contains(QStringLiteral("'11'")));
-
-    Montagem todos;
-    todos.le({{QStringLiteral("TIPO_OS"), QStringLiteral("0100")}, {QStringLiteral("INCIDENCIA"), QStringLiteral("D")}});
-    EXPECT_TRUE(todos.motor.ctx.sPvFiltro_vendedores.isEmpty());
-
-    // An empty company list selects company 0, dealership 0: nothing.
-    Montagem vazia;
-    const QString& nada = vazia.le({{QStringLiteral("TIPO_OS"), QStringLiteral("0100")},
-                                    {QStringLiteral("EMPRESA_REVENDA"), QString()}});
-    EXPECT_TRUE(nada.contains(QStringLiteral("   and ( (OS.EMPRESA = 0 and OS.REVENDA = 0))")))
-        << nada.right(300).toStdString();
-}
-
-TEST(CalculoBoqueta, InvoiceNumberOnlyOnOracle)
-{
-    Montagem oracle;
-    const QString& o = oracle.le({{QStringLiteral("TIPO_OS"), QStringLiteral("0100")}});
-    EXPECT_TRUE(o.contains(QStringLiteral("OFI_FICHA_MOVIMENTO OFM")));
-    EXPECT_TRUE(o.contains(QStringLiteral("FMC.TIPO_OS   = TS.TIPO_SERVICO_OS) NOTA ")));
-
-    Montagem sqlServer(QStringLiteral("SQLSERVER"));
-    const QString& s = sqlServer.le({{QStringLiteral("TIPO_OS"), QStringLiteral("0100")}});
-    EXPECT_TRUE(s.contains(QStringLiteral("VALOR_VENDA,  0 NOTA ")));
-    EXPECT_FALSE(s.contains(QStringLiteral("OFI_FICHA_MOVIMENTO")));
-    EXPECT_TRUE(s.contains(QStringLiteral("convert(datetime,'2025-03-01',120)")));
-}
-
-TEST(CalculoBoqueta, SignedValuesOfASourceRow)
+TEST(CalculoBoquetaRegra, SignedValuesOfASourceRow)
 {
     // A work order's lines: sale 1000.00, discount 100.00 of which 30.00 is
     // franchise discount.

@@ -705,3 +705,29 @@ TEST_F(CalculoPecasRun, DocumentUnitsTakeTheSignOfTheirKind)
     EXPECT_EQ(total(900001, "TOTAL_QTDE"), 6);
     EXPECT_EQ(total(900002, "TOTAL_QTDE"), 1);
 }
+
+TEST_F(CalculoPecasRun, ReturnFollowsItsSaleThroughAVacation)
+{
+    // 900001 is on vacation from the 10th to the 12th of March.
+    // N11 (16/02, 900001): part 1002, 200.00, paid in February. R11, its
+    // return, is dated on the 11th, inside the vacation: it takes back what
+    // February paid. N3 (11/03, 999.00) was sold during the vacation and never
+    // paid; R12, its return on the 25th, takes nothing back.
+    nota(7, 96, "P71", int(EncodeDate(2026, 2, 16)), 4906, 71, {{1002, 1, 200, 0, 0, 80, 0, 0, 0, 0}});
+    nota(7, 206, "P73", dia(11), 5206, 0, {{1002, 1, 200, 0, 0, 80, 0, 0, 0, 0}}, 4906);
+    nota(7, 207, "P73", dia(25), 5207, 0, {{1002, 1, 999, 0, 0, 500, 0, 0, 0, 0}}, 5103);
+    regra({col("PER_COMISSAO", "2")});
+    calcula();
+    // 900001: N1 970.00 (3 units) less R11 200.00 (1 unit) = 770.00; 2 % =
+    // 15.40 (not 970.00 - 999.00 = -29.00 and -0.58). 900002 as ever: N2
+    // 300.00 less R1 100.00 = 200.00; 2 % = 4.00.
+    EXPECT_NEAR(total(900001, "TOTAL_VENDAS"), 770, 1e-9);
+    EXPECT_EQ(total(900001, "TOTAL_QTDE"), 2);
+    confere(15.40, 4.00, "ferias");
+    TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001 and TIPO_VENDA = 'DP'"));
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("206-U"));
+    EXPECT_EQ(campo("VAL_VENDA"), -200);
+    EXPECT_EQ(campo("VAL_COMISSAO"), -4);
+    d.SetFiltered(false);
+}

@@ -279,8 +279,8 @@ TEST(CalculoPecas, ReturnsStatementTakesTheReturnsDocumentsAndTheSalesSellers)
                               QStringLiteral("FMC.CONTADOR = FMI.CONTADOR"), QStringLiteral("FMC1.CONTADOR = FNV.CONTADOR"),
                               QStringLiteral("FMC.DEPARTAMENTO = DEP.DEPARTAMENTO"), QStringLiteral("FMC.STATUS = 'F'"),
                               QStringLiteral("(FMC1.NOTA_REFERENTE_CUPOM  <> 'S' or FMC1.NOTA_REFERENTE_CUPOM is null)"),
-                              QStringLiteral("FMC.DTA_ENTRADA_SAIDA between"), m.motor.FiltroFerias(),
-                              c.sPvFiltro_TransacaoDev, c.sPvFiltro_Categoria, c.sPvFiltro_TipoComissao,
+                              QStringLiteral("FMC.DTA_ENTRADA_SAIDA between"),
+                              m.motor.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")), c.sPvFiltro_TransacaoDev, c.sPvFiltro_Categoria, c.sPvFiltro_TipoComissao,
                               QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_SERVICO "
                                              "FMS                     where FMS.EMPRESA = FMC1.EMPRESA")}));
     EXPECT_TRUE(dev.endsWith(QStringLiteral("and FMS.CONTADOR = FMC1.CONTADOR)")));
