@@ -160,7 +160,7 @@ QString TDBDatePicker::NomeNaTela() const
         for (const QLabel* rotulo : pai->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
             if (rotulo->buddy() == this)
                 return rotulo->text().remove(QLatin1Char('&'));
-    return Field() ? Field()->DisplayName() : DataField();
+    return Field() ? Field()->DisplayLabel() : DataField();
 }
 
 bool TDBDatePicker::textoValido(const QString& texto) const

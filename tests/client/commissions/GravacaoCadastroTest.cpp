@@ -18,6 +18,7 @@
 #include "client/commissions/MntFerias.h"
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntPeriodo.h"
+#include "client/commissions/TelaCadastroComissao.h"
 #include "client/components/EditSelRegistro.h"
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TMaskEdit.h"
