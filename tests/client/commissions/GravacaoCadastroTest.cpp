@@ -50,6 +50,15 @@ const char* nomeDo(Modo m)
     return "";
 }
 
+// A new record's two days as typed (empty: left blank) and the refusal of
+// its save.
+struct CasoDatas {
+    const char* nome;
+    const char* inicio;
+    const char* fim;
+    QString recusa;
+};
+
 // A screen of kind Tela opened in a document area of the main window's size.
 template <class Tela>
 class NaJanela : public comissao::Cadastro {
@@ -137,12 +146,7 @@ protected:
 // the new row, in insert, and no period is stored.
 TEST_F(GravaPeriodo, EveryWayOfSavingRunsTheChecks)
 {
-    const struct {
-        const char* nome;
-        const char* inicio;
-        const char* fim;
-        QString recusa;
-    } casos[] = {
+    const CasoDatas casos[] = {
         {"ends before it starts", "01012026", "31122025", kInvertido},
         {"no first day", "", "31012026", kInicioRequerido},
         {"starts inside December", "15122025", "15012026", kInicioOcupado},
@@ -244,12 +248,7 @@ protected:
 // the new row in insert, and the salesperson keeps two absences.
 TEST_F(GravaFerias, EveryWayOfSavingRunsTheChecks)
 {
-    const struct {
-        const char* nome;
-        const char* inicio;
-        const char* fim;
-        QString recusa;
-    } casos[] = {
+    const CasoDatas casos[] = {
         {"starts inside 9-20 March", "15032026", "25032026", kInicioOcupado},
         {"ends before it starts", "15032026", "05032026", kInvertido},
     };

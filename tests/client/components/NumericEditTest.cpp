@@ -13,6 +13,19 @@
 using namespace componentstest;
 
 namespace {
+// A data-aware numeric edit with `mask` on the record's `campo`, shown and
+// focused.
+TDBEditNumero* editNumero(Tela& tela, Registro& r, const QString& mask, const QString& campo = QStringLiteral("VALOR"))
+{
+    auto* e = new TDBEditNumero(&tela);
+    e->SetMascaraEdicao(mask);
+    e->SetDataSource(&r.src);
+    e->SetDataField(campo);
+    tela.mostra();
+    tela.foca(e);
+    return e;
+}
+
 // Empties an edit left with a text its field refuses, so that the form's
 // teardown does not report it.
 void clearForTeardown(QLineEdit* e)
@@ -159,12 +172,7 @@ TEST(TDBEditNumero, KeystrokesToText)
             r.ds.Post();
         }
         Tela tela;
-        auto* e = new TDBEditNumero(&tela);
-        e->SetMascaraEdicao(QString::fromLatin1(c.mask));
-        e->SetDataSource(&r.src);
-        e->SetDataField(QStringLiteral("VALOR"));
-        tela.mostra();
-        tela.foca(e);
+        TDBEditNumero* e = editNumero(tela, r, QString::fromLatin1(c.mask));
         e->selectAll();
         type(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
@@ -195,12 +203,7 @@ TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
                               mrOk);
         Registro r;
         Tela tela;
-        auto* e = new TDBEditNumero(&tela);
-        e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
-        e->SetDataSource(&r.src);
-        e->SetDataField(QStringLiteral("VALOR"));
-        tela.mostra();
-        tela.foca(e);
+        TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"));
         type(e, QStringLiteral("12"));
         e->insert(QString::fromLatin1(colado));
         EXPECT_EQ(dialogs.pending(), 0);
@@ -229,12 +232,7 @@ TEST(TDBEditNumero, MinusSigns)
             dialogs.expectMessage(QString::fromUtf8(kAte999), mrOk);
         Registro r;
         Tela tela;
-        auto* e = new TDBEditNumero(&tela);
-        e->SetMascaraEdicao(QStringLiteral("##0.00"));
-        e->SetDataSource(&r.src);
-        e->SetDataField(QStringLiteral("VALOR"));
-        tela.mostra();
-        tela.foca(e);
+        TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
         type(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(dialogs.pending(), 0);
@@ -250,12 +248,7 @@ TEST(TDBEditNumero, AValueHeldOnEntryIsNeverCut)
     r.ds.FieldByName("VALOR").SetAsFloat(1234);
     r.ds.Post();
     Tela tela;
-    auto* e = new TDBEditNumero(&tela);
-    e->SetMascaraEdicao(QStringLiteral("##0.00"));
-    e->SetDataSource(&r.src);
-    e->SetDataField(QStringLiteral("VALOR"));
-    tela.mostra();
-    tela.foca(e);
+    TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
     e->end(false);
     // 1234 is over the mask's three digits: a comma after it is refused and
     // the stored number stays whole.
@@ -271,12 +264,7 @@ TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
     testsupport::DialogScript dialogs;
     Registro r;
     Tela tela;
-    auto* e = new TDBEditNumero(&tela);
-    e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
-    e->SetDataSource(&r.src);
-    e->SetDataField(QStringLiteral("QTDE"));
-    tela.mostra();
-    tela.foca(e);
+    TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"), QStringLiteral("QTDE"));
     type(e, QStringLiteral("1x2,3"));
     EXPECT_EQ(e->text(), QStringLiteral("123"));  // an integer field takes no comma either
 }
@@ -286,12 +274,7 @@ TEST(TDBEditNumero, ExitShowsTheMaskWithoutGroupingUntilTheRecordIsShownAgain)
     testsupport::DialogScript dialogs;
     Registro r;
     Tela tela;
-    auto* e = new TDBEditNumero(&tela);
-    e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
-    e->SetDataSource(&r.src);
-    e->SetDataField(QStringLiteral("VALOR"));
-    tela.mostra();
-    tela.foca(e);
+    TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"));
     type(e, QStringLiteral("1234,5"));
     tela.sai();
     EXPECT_EQ(e->text(), QStringLiteral("1234,50"));
