@@ -237,7 +237,7 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     const QString typed = e->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
     const bool full = limiteDigitacao_ > 0 && text().size() - selectedText().size() >= limiteDigitacao_;
-    if (printable && (!fieldTakes(Field(), typed.at(0)) || (full && !digitaSobreTudo()))) {
+    if (printable && !fieldTakes(Field(), typed.at(0))) {
         QApplication::beep();
         e->accept();
         return;
@@ -249,6 +249,11 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     if (printable && !StMascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, components::normalizedMask(StMascara))) {
         e->accept();
         MensagemDlg(components::refusalText(novo, components::normalizedMask(StMascara)), mtWarning, {mbOK});
+        return;
+    }
+    if (printable && full && !digitaSobreTudo()) {
+        QApplication::beep();
+        e->accept();
         return;
     }
     bool handled = false;

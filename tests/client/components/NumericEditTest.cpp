@@ -198,7 +198,8 @@ TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
     for (const char* colado : {"99999999999999", "1E20", "1,0e20", "12,345"}) {
         SCOPED_TRACE(colado);
         testsupport::DialogScript dialogs;
-        dialogs.expectMessage(QStringLiteral("Valor não aceito: %1. ").arg(QString::fromLatin1(colado)) +
+        // Put in after the "12" typed: the number refused is the whole text.
+        dialogs.expectMessage(QStringLiteral("Valor não aceito: 12%1. ").arg(QString::fromLatin1(colado)) +
                                   QString::fromUtf8(kAte999Mil),
                               mrOk);
         Registro r;
