@@ -238,7 +238,9 @@ void TfrmMntPeriodo::GravaRegistro()
             codigo.remove(0, 1);
         if (codigo.size() > kDigitosCodigo) {
             edtChave->setFocus();
-            recusa(QStringLiteral("O Código do período tem no máximo %1 dígitos: %2.").arg(kDigitosCodigo).arg(edtChave->text().trimmed()));
+            recusa(QStringLiteral("O Código do período tem no máximo %1 dígitos: %2.")
+                       .arg(kDigitosCodigo)
+                       .arg(edtChave->text().trimmed()));
         }
     }
     TfrmMntPadrao::GravaRegistro();

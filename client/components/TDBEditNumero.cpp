@@ -245,10 +245,11 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     // A key that would leave a number the mask cannot show is refused, with
     // the field's limit: the value is never cut to fit. Typing over the whole
     // value of a browsed record starts a new number.
+    const QString mascara = components::normalizedMask(StMascara);
     const QString novo = digitaSobreTudo() ? typed : textoComTecla(typed);
-    if (printable && !StMascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, components::normalizedMask(StMascara))) {
+    if (printable && !mascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, mascara)) {
         e->accept();
-        MensagemDlg(components::refusalText(novo, components::normalizedMask(StMascara)), mtWarning, {mbOK});
+        MensagemDlg(components::refusalText(novo, mascara), mtWarning, {mbOK});
         return;
     }
     if (printable && full && !digitaSobreTudo()) {
