@@ -285,6 +285,9 @@ void TfrmMntFormulaComissao::edtRevendaBeforeFind()
 void TfrmMntFormulaComissao::FormClose(TCloseAction& action)
 {
     TfrmMntPadraoAvaCxGrid::FormClose(action);
+    // A refused close keeps the scheme on screen in editing.
+    if (action == caNone)
+        return;
     dm_->cdsComissao.Close();
     dm_->cdsComissaoRegra.Close();
 }

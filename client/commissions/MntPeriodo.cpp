@@ -28,6 +28,8 @@ namespace {
 // The list of periods: code, first and last day side by side.
 constexpr int kLarguraLista = 240;
 constexpr int kLarguraData = 120;
+// The digits a period's code takes.
+constexpr int kDigitosCodigo = 9;
 
 // A date as the whole day it falls on.
 int diaDe(TDateTime data) { return int(std::floor(data)); }
@@ -137,8 +139,9 @@ TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
                              {QStringLiteral("DTA_INICIO"), QStringLiteral("Início"), 70, true},
                              {QStringLiteral("DTA_FIM"), QStringLiteral("Fim"), 70, true}});
     edtChave->SetDataField(QStringLiteral("COD_PERIODO"));
-    edtChave->setMaxLength(9);
-    edtChave->setMaximumWidth(90);
+    // The code is shown whole whatever its length; one too long is refused
+    // by the save, never cut.
+    edtChave->setMaximumWidth(110);
 
     grpCalculo = commissions::grupoDatas(QStringLiteral("Cálculo Comissão"), QStringLiteral("grpCalculo"), pnlCentral,
                                          dtsCadastro, QStringLiteral("DTA_INICIO"), QStringLiteral("DTA_FIM"), edtInicio,
@@ -224,6 +227,23 @@ bool TfrmMntPeriodo::ExcluiPeriodo()
         return false;
     commissions::descartaLinhaExcluida(ds);
     return true;
+}
+
+void TfrmMntPeriodo::GravaRegistro()
+{
+    // The code of a new period, as typed, before it reaches the field.
+    if (dtsCadastro->State() == dsInsert) {
+        QString codigo = edtChave->text().trimmed();
+        if (codigo.startsWith(QLatin1Char('-')))
+            codigo.remove(0, 1);
+        if (codigo.size() > kDigitosCodigo) {
+            edtChave->setFocus();
+            recusa(QStringLiteral("O Código do período tem no máximo %1 dígitos: %2.")
+                       .arg(kDigitosCodigo)
+                       .arg(edtChave->text().trimmed()));
+        }
+    }
+    TfrmMntPadrao::GravaRegistro();
 }
 
 // A new period, and a stored one whose days change, must keep clear of the

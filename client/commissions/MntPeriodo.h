@@ -69,6 +69,8 @@ public:
     virtual void navCadastroBeforeAction(TNavigateBtn Button);
     void EditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift) override;
     void dtsCadastroStateChange() override;
+    // A new period's code of more than 9 digits is refused, then the base save.
+    void GravaRegistro() override;
 
     // Deletes the current period in one server transaction, unless paid
     // commissions or extra movements name it. False (after the message) when

@@ -64,9 +64,36 @@ bool isNumericText(const QString& text)
     return true;
 }
 
+bool fitsMask(const QString& text, const QString& mask)
+{
+    const MaskCapacity cap = maskCapacity(mask);
+    const bool fraction = mask.contains(u'.');
+    QString numero = text.startsWith(u'-') ? text.mid(1) : text;
+    const qsizetype virgula = numero.indexOf(u',');
+    if (virgula >= 0 && (!fraction || numero.indexOf(u',', virgula + 1) >= 0))
+        return false;
+    const QString inteiro = virgula < 0 ? numero : numero.left(virgula);
+    const QString decimais = virgula < 0 ? QString() : numero.mid(virgula + 1);
+    for (const QString& parte : {inteiro, decimais})
+        for (QChar c : parte)
+            if (!(c >= u'0' && c <= u'9'))
+                return false;
+    return inteiro.size() <= cap.integerDigits && decimais.size() <= cap.fractionDigits;
+}
+
 }  // namespace components
 
 #include "platform/data/Formats.h"
+
+namespace components {
+
+QString refusalText(const QString& text, const QString& mask)
+{
+    const QString maximo = FormatFloat(mask, StrToFloat(capacityText(mask)));
+    return QStringLiteral("Valor não aceito: %1. O campo aceita números até %2.").arg(text, maximo);
+}
+
+}  // namespace components
 
 #include <QFocusEvent>
 #include <Qt>

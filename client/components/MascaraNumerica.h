@@ -29,6 +29,15 @@ QString capacityText(const QString& mask);
 // and holds only '-' and digits.
 bool isNumericText(const QString& text);
 
+// Whether a typed text fits the mask: only digits, a "-" in front and, when
+// the mask has a decimal point, one ","; at most the mask's digits before and
+// after the ",". An empty text fits.
+bool fitsMask(const QString& text, const QString& mask);
+
+// The refusal of a typed text that does not fit the mask, with the largest
+// number the mask shows ("999.999.999,99").
+QString refusalText(const QString& text, const QString& mask);
+
 // How many characters after the decimal separator the typing checks count.
 constexpr int kMaxFractionCounted = 20;
 

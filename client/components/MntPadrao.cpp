@@ -253,6 +253,27 @@ void TfrmMntPadrao::initForm()
     VCom_Tabs = false;
     modelo_.SetDataSet(dtsCadastro->DataSet());
     connect(cxGrdMntPadrao->model(), &ui::GridModel::rebuilt, this, [this] { acompanhaGrade(); });
+    // By now the screen has set its navigator hook.
+    antesDaGravacao_ = components::ligaGravacao(*navCadastro, [this] { GravaRegistro(); });
+    // A click on another row of the list leaves the record: it is saved first.
+    cxGrdMntPadrao->view()->viewport()->installEventFilter(this);
+}
+
+void TfrmMntPadrao::GravaRegistro()
+{
+    components::gravaRegistro(*dtsCadastro, *navCadastro, antesDaGravacao_);
+}
+
+bool TfrmMntPadrao::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool clique = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (clique && watched == cxGrdMntPadrao->view()->viewport() && dtsCadastro->Editing()) {
+        // A record the save refused stays on screen in editing.
+        ui::guarded([this] { GravaRegistro(); });
+        if (dtsCadastro->Editing())
+            return true;
+    }
+    return ui::Form::eventFilter(watched, event);
 }
 
 void TfrmMntPadrao::FormShow()
@@ -437,7 +458,7 @@ void TfrmMntPadrao::EditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
         barMsg->showMessage(QStringLiteral("Ordenando tabela. Aguarde ..."));
         dtsCadastro->DataSet()->SetIndexFieldNames(colunas.first().FieldName);
         barMsg->clearMessage();
-    });
+    }, [this] { GravaRegistro(); });
 }
 
 void TfrmMntPadrao::dtsCadastroStateChange()
@@ -463,7 +484,7 @@ void TfrmMntPadrao::dtsCadastroStateChange()
 
 void TfrmMntPadrao::FormClose(TCloseAction& action)
 {
-    if (!components::podeFecharCadastro(*dtsCadastro)) {
+    if (!components::podeFecharCadastro(*dtsCadastro, [this] { GravaRegistro(); })) {
         action = caNone;
         focaChave();
         return;

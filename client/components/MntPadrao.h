@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "client/components/TecladoCadastro.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Forms.h"
 
@@ -92,6 +93,21 @@ public:
     virtual void btnImpressoraNovoMntPadraoClick();
     virtual void NumericoChange() {}
     virtual void NumericoExit() {}
+
+    // The one save of the record being edited: ✔ of the navigator, F2, "Sim"
+    // to the close question and a click on another row of the list all run
+    // it. The default writes what the edits show into the fields, runs the
+    // screen's checks (the navigator's BeforeAction the screen set, for ✔)
+    // and posts. A refusal shows its message and raises EAbort, leaving the
+    // record in editing. A screen whose record spans more than one dataset
+    // overrides it.
+    virtual void GravaRegistro();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The navigator hook the screen set: its checks, run by the default save.
+    components::AntesDaAcao antesDaGravacao_;
 
 private:
     void build();

@@ -235,6 +235,13 @@ void TfrmMntPadraoAvaCxGrid::initForm()
     // The customization entry point: no owner, this screen as its host.
     FPontoEntrada = std::make_unique<TPontoEntrada>();
     FPontoEntrada->Form = this;
+    // By now the screen has set its navigator hook.
+    antesDaGravacao_ = components::ligaGravacao(*navManutencao, [this] { GravaRegistro(); });
+}
+
+void TfrmMntPadraoAvaCxGrid::GravaRegistro()
+{
+    components::gravaRegistro(*dtsCadastro, *navManutencao, antesDaGravacao_);
 }
 
 void TfrmMntPadraoAvaCxGrid::FormShow()
@@ -395,14 +402,14 @@ void TfrmMntPadraoAvaCxGrid::DBEditKeyDown(QWidget*, int& key, Qt::KeyboardModif
         } else {
             pgeConsulta->setCurrentWidget(tabFiltro);
         }
-    });
+    }, [this] { GravaRegistro(); });
 }
 
 void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
 {
     // A post that fails, or a change the descendant did not apply to the
     // server, keeps the screen open on the record.
-    if (!components::podeFecharCadastro(*dtsCadastro)) {
+    if (!components::podeFecharCadastro(*dtsCadastro, [this] { GravaRegistro(); })) {
         action = caNone;
         if (PrimeiroCampo)
             PrimeiroCampo->setFocus();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/components/TecladoCadastro.h"
 #include "client/components/dxPrinting.h"
 #include "platform/ui/Forms.h"
 
@@ -107,8 +108,22 @@ public:
     virtual void NumericoChange() {}
     virtual void NumericoExit() {}
 
+    // The one save of the record being edited: ✔ of the navigator, F2, "Sim"
+    // to the close question (the close button and the window's ✕) and the
+    // search's own question all run it. The default writes what the edits
+    // show into the fields, runs the screen's checks (the navigator's
+    // BeforeAction the screen set, for ✔), posts, then runs the navigator's
+    // OnClick for ✔. A refusal shows its message and raises EAbort, leaving
+    // the record in editing. A screen whose record spans more than one
+    // dataset (a header and its detail rows) overrides it and writes them
+    // together.
+    virtual void GravaRegistro();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The navigator hook the screen set: its checks, run by the default save.
+    components::AntesDaAcao antesDaGravacao_;
 
 private:
     void buildConsulta();

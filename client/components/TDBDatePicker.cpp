@@ -2,6 +2,9 @@
 
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/PlatformTexts.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -150,14 +153,39 @@ void TDBDatePicker::fieldDisplay()
     Edit()->SetModified(false);
 }
 
+QString TDBDatePicker::NomeNaTela() const
+{
+    // The label the form put beside the picker, else the field's own.
+    if (QWidget* pai = parentWidget())
+        for (const QLabel* rotulo : pai->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (rotulo->buddy() == this)
+                return rotulo->text().remove(QLatin1Char('&'));
+    return Field() ? Field()->DisplayLabel() : DataField();
+}
+
+bool TDBDatePicker::textoValido(const QString& texto) const
+{
+    TDateTime lido = 0;
+    switch (FKind) {
+    case dtkDate: return TryStrToDate(texto, lido);
+    case dtkDateTime: return TryStrToDateTime(texto, lido);
+    case dtkTime: return TryStrToTime(texto, lido);
+    }
+    return false;
+}
+
 void TDBDatePicker::fieldWrite()
 {
     TField* f = Field();
     if (!f)
         return;
+    const QString t = Edit()->Text();
+    // A date that does not exist is not written: the save stops on it, naming
+    // the field, and the text stays as typed.
+    if (!IsEmptyText(t) && !textoValido(completaHora(t)))
+        throw EConvertError(QStringLiteral("%1: %2. [%3]").arg(ui::platformText("Calendar.InvalidDate"), t, NomeNaTela()));
     if (!DataSource()->Editing())
         DataSource()->Edit();
-    const QString t = Edit()->Text();
     if (!IsEmptyText(t)) {
         const QString completo = completaHora(t);
         if (completo != t)
@@ -200,7 +228,8 @@ void TDBDatePicker::exitCheck()
     if (OnDateConvertError)
         OnDateConvertError(this, t, d, raise);
     if (raise) {
-        SetDate(0);
+        // The text stays as typed and the field as it was: a save names the
+        // field's wrong date again instead of finding it empty.
         erroDataInvalida();
     }
     FDate = d;

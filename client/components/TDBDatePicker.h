@@ -63,6 +63,9 @@ private:
     void display();
     void fieldDisplay();
     void fieldWrite();
+    // The picker's name on the screen: its label's text, else the field's.
+    QString NomeNaTela() const;
+    bool textoValido(const QString& texto) const;
 
     TDisplayKind FKind = dtkDate;
     TTimeFormat FTimeFormat = hhmmss;

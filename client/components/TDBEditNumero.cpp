@@ -180,25 +180,30 @@ void TDBEditNumero::Change()
             }
         setText(kept);
     }
-    if (withoutPoints > 0) {
-        const components::MaskCapacity cap = components::maskCapacity(StMascara);
-        const QString cur = text();
-        const int comma = cur.indexOf(FormatSettings().DecimalSeparator);
-        if (comma < 0) {
-            // Going back to the last accepted text already undoes the keystroke.
-            if (cur.size() > withoutPoints)
-                setText(ult_texto);
-            else if (cur.size() > cap.integerDigits)
-                replay_.enqueueBackspace();
-        } else if (cur.mid(comma + 1, components::kMaxFractionCounted).size() > cap.fractionDigits ||
-                   comma + 1 > cap.integerDigits + 1) {
-            replay_.enqueueBackspace();
-        }
+    // A text put in whole (pasted) that does not fit is refused: the last
+    // text taken comes back, and the user is told the field's limit.
+    QString recusado;
+    if (withoutPoints > 0 && !components::fitsMask(text(), StMascara)) {
+        recusado = text();
+        setText(ult_texto);
     }
     if (text() != t)
         gravaTexto();
     sem_eventos = false;
     ult_texto = text();
+    if (!recusado.isEmpty())
+        MensagemDlg(components::refusalText(recusado, StMascara), mtWarning, {mbOK});
+}
+
+// The text the edit would hold with `typed` put in at the caret (over the
+// selection).
+QString TDBEditNumero::textoComTecla(const QString& typed) const
+{
+    QString t = text();
+    if (hasSelectedText())
+        t.remove(selectionStart(), selectedText().size());
+    const int onde = hasSelectedText() ? selectionStart() : cursorPosition();
+    return t.insert(onde, typed);
 }
 
 // A text the control set itself while the user edits goes to the field as the
@@ -232,7 +237,22 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     const QString typed = e->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
     const bool full = limiteDigitacao_ > 0 && text().size() - selectedText().size() >= limiteDigitacao_;
-    if (printable && (!fieldTakes(Field(), typed.at(0)) || (full && !digitaSobreTudo()))) {
+    if (printable && !fieldTakes(Field(), typed.at(0))) {
+        QApplication::beep();
+        e->accept();
+        return;
+    }
+    // A key that would leave a number the mask cannot show is refused, with
+    // the field's limit: the value is never cut to fit. Typing over the whole
+    // value of a browsed record starts a new number.
+    const QString mascara = components::normalizedMask(StMascara);
+    const QString novo = digitaSobreTudo() ? typed : textoComTecla(typed);
+    if (printable && !mascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, mascara)) {
+        e->accept();
+        MensagemDlg(components::refusalText(novo, mascara), mtWarning, {mbOK});
+        return;
+    }
+    if (printable && full && !digitaSobreTudo()) {
         QApplication::beep();
         e->accept();
         return;

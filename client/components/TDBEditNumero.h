@@ -45,6 +45,7 @@ private:
     bool digitaSobreTudo() const;
     void abreCalculadora();
     void gravaTexto();
+    QString textoComTecla(const QString& typed) const;
     // The mask as the bound numeric field's display format.
     void formataCampo();
     bool editing() const { return DataSource() && DataSource()->Editing(); }

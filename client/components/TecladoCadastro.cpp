@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "client/utils/uFormularios.h"
+#include "platform/data/Exceptions.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Dialogs.h"
@@ -74,17 +75,14 @@ AcaoTecla acaoTeclaCadastro(int key, Qt::KeyboardModifiers shift, TDataSetState 
     }
 }
 
-void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte)
+void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function<void()>& grava)
 {
     TClientDataSet* ds = fonte.DataSet();
     if (!ds)
         return;
     switch (acao) {
     case AcaoTecla::Cancela: ds->Cancel(); break;
-    case AcaoTecla::Grava:
-        fonte.UpdateRecord();
-        ds->Post();
-        break;
+    case AcaoTecla::Grava: grava(); break;
     case AcaoTecla::Inclui: ds->Insert(); break;
     case AcaoTecla::Proximo: ds->Next(); break;
     case AcaoTecla::Anterior: ds->Prior(); break;
@@ -101,7 +99,7 @@ void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte)
 }
 
 void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::KeyboardModifiers shift,
-                        const std::function<void()>& teclaF8)
+                        const std::function<void()>& teclaF8, const std::function<void()>& grava)
 {
     TClientDataSet* ds = fonte.DataSet();
     const AcaoTecla acao = acaoTeclaCadastro(key, shift, ds ? ds->State() : dsInactive);
@@ -113,7 +111,36 @@ void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::Keyboar
     else if (acao == AcaoTecla::TeclaF8)
         teclaF8();
     else
-        executaAcaoCadastro(acao, fonte);
+        executaAcaoCadastro(acao, fonte, grava);
+}
+
+AntesDaAcao ligaGravacao(TDBNavigator& navegador, const std::function<void()>& grava)
+{
+    AntesDaAcao daTela = navegador.BeforeAction;
+    navegador.BeforeAction = [daTela, grava](TDBNavigator& nav, TNavigateBtn botao) {
+        if (botao == nbPost) {
+            grava();
+            Abort();
+        }
+        if (daTela)
+            daTela(nav, botao);
+    };
+    return daTela;
+}
+
+void gravaRegistro(TDataSource& fonte, TDBNavigator& navegador, const AntesDaAcao& antes)
+{
+    TClientDataSet* ds = fonte.DataSet();
+    if (!ds || !fonte.Editing())
+        return;
+    // The checks read the fields: a date or a number still in its editor
+    // counts as typed.
+    fonte.UpdateRecord();
+    if (antes)
+        antes(navegador, nbPost);
+    ds->Post();
+    if (navegador.OnClick)
+        navegador.OnClick(navegador, nbPost);
 }
 
 void fechaTela(QWidget* form)
@@ -134,7 +161,7 @@ void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado)
         barra->showMessage(QStringLiteral("ALTERANDO"));
 }
 
-bool podeFecharCadastro(TDataSource& fonte)
+bool podeFecharCadastro(TDataSource& fonte, const std::function<void()>& grava)
 {
     TClientDataSet* ds = fonte.DataSet();
     if (!ds || !fonte.Editing())
@@ -144,10 +171,7 @@ bool podeFecharCadastro(TDataSource& fonte)
         ds->Cancel();
         return true;
     }
-    const bool gravou = ui::guarded([&] {
-        fonte.UpdateRecord();
-        ds->Post();
-    });
+    const bool gravou = ui::guarded(grava);
     return gravou && !fonte.Editing() && ds->ChangeCount() == 0;
 }
 

@@ -9,9 +9,9 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DBNavigator.h"
 
 class QStatusBar;
-class TDBNavigator;
 class TDataSource;
 
 namespace components {
@@ -35,16 +35,31 @@ enum class AcaoTecla {
 // and no other modifier (Ctrl+Shift+Delete does nothing).
 AcaoTecla acaoTeclaCadastro(int key, Qt::KeyboardModifiers shift, TDataSetState state);
 
-// Runs a record action on the data source's dataset: the controls' pending
-// values are written before a post; a delete asks "Excluir este registro?"
-// first. FechaTela and TeclaF8 are the screen's and do nothing here.
-void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte);
+// Runs a record action on the data source's dataset: a post is the screen's
+// save `grava`; a delete asks "Excluir este registro?" first. FechaTela and
+// TeclaF8 are the screen's and do nothing here.
+void executaAcaoCadastro(AcaoTecla acao, TDataSource& fonte, const std::function<void()>& grava);
 
 // A data-entry key pressed in a hooked control of `form`: Esc while browsing
-// closes the form, F8 while browsing runs `teclaF8`, the other keys act on
-// the record. A key acted on is swallowed.
+// closes the form, F8 while browsing runs `teclaF8`, F2 the screen's save
+// `grava`, the other keys act on the record. A key acted on is swallowed.
 void trataTeclaCadastro(QWidget* form, TDataSource& fonte, int& key, Qt::KeyboardModifiers shift,
-                        const std::function<void()>& teclaF8);
+                        const std::function<void()>& teclaF8, const std::function<void()>& grava);
+
+// What a screen runs before a navigator button acts (its checks before ✔);
+// an Abort() in it stops the action.
+using AntesDaAcao = std::function<void(TDBNavigator&, TNavigateBtn)>;
+
+// Puts the screen's one save behind the navigator's ✔: from then on ✔ runs
+// `grava` (the navigator posts nothing itself) and every other button the
+// hook the screen had set. Answers that hook, for the save to run its checks.
+AntesDaAcao ligaGravacao(TDBNavigator& navegador, const std::function<void()>& grava);
+
+// The save of a record held in one dataset: what the controls show written
+// into the fields, the screen's hook for ✔ (its checks: a refusal shows its
+// message and raises EAbort), the post, then the navigator's after-action
+// hook for ✔. Anything raised leaves the record in editing.
+void gravaRegistro(TDataSource& fonte, TDBNavigator& navegador, const AntesDaAcao& antes);
 
 // Closes a screen (its document window when it lives in one).
 void fechaTela(QWidget* form);
@@ -53,10 +68,11 @@ void fechaTela(QWidget* form);
 void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado);
 
 // The close prompt of a record being edited: "Registro ainda não foi
-// gravado. Deseja salvar ?". Yes posts; No cancels. False when the close must
-// be refused: the post failed (its error shown), the record is still being
-// edited, or the dataset holds changes the screen did not apply.
-bool podeFecharCadastro(TDataSource& fonte);
+// gravado. Deseja salvar ?". Yes runs the screen's save `grava`; No cancels.
+// False when the close must be refused: the save was refused or failed (its
+// message shown), the record is still being edited, or the dataset holds
+// changes the screen did not apply.
+bool podeFecharCadastro(TDataSource& fonte, const std::function<void()>& grava);
 
 // The record navigator's hints; `dicaAltera` is the edit button's, which the
 // two screens word differently.

@@ -393,10 +393,41 @@ protected:
 // the text typed given up by ✖ or F9 without the error again.
 using MntPeriodoChave = TelaPeriodo;
 
-TEST_F(MntPeriodoChave, TheCodeTakesNineCharacters)
+// A code takes at most 9 digits. Fourteen typed stay as typed (never cut to
+// nine) and the save refuses them, by ✔ and by F2, with the row still new
+// and nothing stored. After a stored 1000000000 the "+" proposes 1000000001,
+// shown whole, and refused the same way.
+TEST_F(MntPeriodoChave, ACodeLongerThanNineDigitsIsRefusedNotCut)
 {
-    digitaCodigo(QStringLiteral("9999202602"));
-    EXPECT_EQ(form->edtChave->text(), QStringLiteral("999920260"));
+    const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
+    const QString longo = QStringLiteral("O Código do período tem no máximo 9 dígitos: %1.");
+    for (bool f2 : {false, true}) {
+        SCOPED_TRACE(f2 ? "F2" : "✔");
+        digitaCodigo(QStringLiteral("20260199999999"));
+        EXPECT_EQ(form->edtChave->text(), QStringLiteral("20260199999999"));
+        dialogos.expectMessage(longo.arg(QStringLiteral("20260199999999")), mrOk);
+        if (f2)
+            QTest::keyClick(form->edtChave, Qt::Key_F2);
+        else
+            QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dm.cdsPeriodo.State(), dsInsert);
+        EXPECT_EQ(form->edtChave->text(), QStringLiteral("20260199999999"));
+        QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+    }
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
+
+    Banco(QStringLiteral("insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values (1000000000, %1, %2)")
+              .arg(EncodeDate(2030, 1, 1))
+              .arg(EncodeDate(2030, 1, 31)));
+    QTest::mouseClick(form->navCadastro->Button(nbRefresh), Qt::LeftButton);
+    QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
+    EXPECT_EQ(form->edtChave->text(), QStringLiteral("1000000001"));
+    dialogos.expectMessage(longo.arg(QStringLiteral("1000000001")), mrOk);
+    QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dm.cdsPeriodo.State(), dsInsert);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos + 1);
 }
 
 TEST_F(MntPeriodoChave, ACodeThatIsNotANumberIsAnsweredInPortugueseAndCancelDropsIt)

@@ -1,5 +1,7 @@
-// The numeric edits: mask capacity, typing checks undone by the edit's own
-// Backspace, reformatting on entry and exit, the double Ctrl calculator.
+// The numeric edits: mask capacity, typing checks (the plain edit undoes a
+// keystroke with its own Backspace; the data-aware one refuses a number its
+// mask cannot show, with a message, and never cuts it), reformatting on entry
+// and exit, the double Ctrl calculator.
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TEditNumero.h"
 #include "tests/client/components/ComponentsFixture.h"
@@ -11,6 +13,19 @@
 using namespace componentstest;
 
 namespace {
+// A data-aware numeric edit with `mask` on the record's `campo`, shown and
+// focused.
+TDBEditNumero* editNumero(Tela& tela, Registro& r, const QString& mask, const QString& campo = QStringLiteral("VALOR"))
+{
+    auto* e = new TDBEditNumero(&tela);
+    e->SetMascaraEdicao(mask);
+    e->SetDataSource(&r.src);
+    e->SetDataField(campo);
+    tela.mostra();
+    tela.foca(e);
+    return e;
+}
+
 // Empties an edit left with a text its field refuses, so that the form's
 // teardown does not report it.
 void clearForTeardown(QLineEdit* e)
@@ -57,29 +72,29 @@ struct Keystrokes {
     const char* mask;
     const char* start;  // the value on entry (empty: none)
     const char* typed;
-    const char* plain;  // TEditNumero's text afterwards
-    const char* data;   // TDBEditNumero's text afterwards
+    const char* plain;  // the text afterwards
 };
 
-// Typing into an empty edit (or over a value held on entry, all selected).
+// Typing into the plain edit, empty or over a value held on entry (all
+// selected).
 const Keystrokes kKeystrokes[] = {
-    {"##0.00", "", "123", "123", "123"},
-    {"##0.00", "", "1234", "123", "123"},                // a fourth integer digit
-    {"##0.00", "", "12,345", "12,34", "12,34"},          // a third decimal
-    {"##0.00", "", "-12", "-12", "-12"},                 // the minus counts as a character
-    {"##0.00", "", "-123", "-12", "-12"},
-    {"##0.00", "", "12-", "12,00", "12"},                // a minus after digits
-    {"##0.00", "", "a1", "1", "1"},
-    {"##0.00", "", "1.5", "15", "15"},
-    {"###,###,##0.00", "", "1234567890", "123456789", "123456789"},
-    {"###,###,##0.00", "", "123456789,5", "123456789,5", "123456789,5"},
-    {"###,###,##0.00", "", "1,239", "1,23", "1,23"},
-    {"##0", "", "1234", "123", "123"},
-    {"##0", "", "12,", "12", "12,"},                     // the plain edit refuses the comma; the field takes it
-    {"##0", "", "-1", "-1", "-1"},
-    {"##0.00", "12,5", "7", "7", "7"},                   // typing over the selected value
-    {"##0.00", "12,5", "-4", "-4", "-4"},
-    {"###,###,##0.00", "1234,5", "9,99", "9,99", "9,99"},
+    {"##0.00", "", "123", "123"},
+    {"##0.00", "", "1234", "123"},                // a fourth integer digit
+    {"##0.00", "", "12,345", "12,34"},          // a third decimal
+    {"##0.00", "", "-12", "-12"},                 // the minus counts as a character
+    {"##0.00", "", "-123", "-12"},
+    {"##0.00", "", "12-", "12,00"},                // a minus after digits
+    {"##0.00", "", "a1", "1"},
+    {"##0.00", "", "1.5", "15"},
+    {"###,###,##0.00", "", "1234567890", "123456789"},
+    {"###,###,##0.00", "", "123456789,5", "123456789,5"},
+    {"###,###,##0.00", "", "1,239", "1,23"},
+    {"##0", "", "1234", "123"},
+    {"##0", "", "12,", "12"},                     // the plain edit refuses the comma
+    {"##0", "", "-1", "-1"},
+    {"##0.00", "12,5", "7", "7"},                   // typing over the selected value
+    {"##0.00", "12,5", "-4", "-4"},
+    {"###,###,##0.00", "1234,5", "9,99", "9,99"},
 };
 
 }  // namespace
@@ -104,11 +119,52 @@ TEST(TEditNumero, KeystrokesToText)
     }
 }
 
+namespace {
+
+// Typing into the data-aware edit on a decimal field: a key that would leave
+// a number the mask cannot show is refused with a message naming the number
+// refused and the mask's largest one; the text keeps what was taken.
+struct KeystrokesDB {
+    const char* mask;
+    const char* start;    // the value on entry (empty: none)
+    const char* typed;
+    const char* text;     // the text afterwards
+    const char* refused;  // the message of the key refused (none: nullptr)
+};
+
+const char* const kAte999 = "O campo aceita números até 999,99.";
+const char* const kAte999Mil = "O campo aceita números até 999.999.999,99.";
+const char* const kAte999Inteiro = "O campo aceita números até 999.";
+
+const KeystrokesDB kKeystrokesDB[] = {
+    {"##0.00", "", "123", "123", nullptr},
+    {"##0.00", "", "1234", "123", kAte999},                 // a fourth integer digit: "1000" in a percentage
+    {"##0.00", "", "12,345", "12,34", kAte999},             // a third decimal
+    {"##0.00", "", "-123", "-123", nullptr},                // the minus is no digit
+    {"##0.00", "", "12-", "12", kAte999},                   // a minus after digits
+    {"##0.00", "", "a1", "1", nullptr},                     // a letter the field refuses: a beep
+    {"##0.00", "", "1.5", "15", nullptr},                   // so is the point
+    {"###,###,##0.00", "", "1234567890", "123456789", kAte999Mil},
+    {"###,###,##0.00", "", "1E20", "120", kAte999Mil},      // the exponent a decimal field takes
+    {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
+    {"###,###,##0.00", "", "1,239", "1,23", kAte999Mil},
+    {"##0", "", "1234", "123", kAte999Inteiro},
+    {"##0", "", "12,", "12", kAte999Inteiro},               // no decimals in the mask
+    {"##0", "", "-1", "-1", nullptr},
+    {"##0.00", "12,5", "7", "7", nullptr},                  // typing over the selected value
+    {"##0.00", "12,5", "-4", "-4", nullptr},
+    {"###,###,##0.00", "1234,5", "9,99", "9,99", nullptr},
+};
+
+}  // namespace
+
 TEST(TDBEditNumero, KeystrokesToText)
 {
-    for (const Keystrokes& c : kKeystrokes) {
+    for (const KeystrokesDB& c : kKeystrokesDB) {
         SCOPED_TRACE(std::string(c.mask) + " start " + c.start + " typed " + c.typed);
         testsupport::DialogScript dialogs;
+        if (c.refused)
+            dialogs.expectMessage(QString::fromUtf8(c.refused), mrOk);
         Registro r;
         if (*c.start) {
             r.ds.Edit();
@@ -116,15 +172,15 @@ TEST(TDBEditNumero, KeystrokesToText)
             r.ds.Post();
         }
         Tela tela;
-        auto* e = new TDBEditNumero(&tela);
-        e->SetMascaraEdicao(QString::fromLatin1(c.mask));
-        e->SetDataSource(&r.src);
-        e->SetDataField(QStringLiteral("VALOR"));
-        tela.mostra();
-        tela.foca(e);
+        TDBEditNumero* e = editNumero(tela, r, QString::fromLatin1(c.mask));
         e->selectAll();
         type(e, QString::fromLatin1(c.typed));
-        EXPECT_EQ(e->text(), QString::fromLatin1(c.data));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(dialogs.pending(), 0);
+        if (c.refused) {
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_EQ(dialogs.asked()[0].type, mtWarning);
+        }
         EXPECT_EQ(r.ds.State(), dsEdit);
         // What is shown is what the field holds.
         double shown = 0;
@@ -135,35 +191,57 @@ TEST(TDBEditNumero, KeystrokesToText)
     }
 }
 
-TEST(TDBEditNumero, MinusSigns)
+// A number put in whole (pasted) that the mask cannot show is refused with
+// the same message, and the text taken before comes back, in the field too.
+TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
 {
-    testsupport::DialogScript dialogs;
-    const struct {
-        const char* typed;
-        const char* text;
-    } cases[] = {
-        {"-", "-"},    // a minus as the first character stays
-        {"--", "-"},   // a second minus into a lone minus leaves one
-        {"5-", "5"},
-        {"-5-", "-5"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+    for (const char* colado : {"99999999999999", "1E20", "1,0e20", "12,345"}) {
+        SCOPED_TRACE(colado);
+        testsupport::DialogScript dialogs;
+        // Put in after the "12" typed: the number refused is the whole text.
+        dialogs.expectMessage(QStringLiteral("Valor não aceito: 12%1. ").arg(QString::fromLatin1(colado)) +
+                                  QString::fromUtf8(kAte999Mil),
+                              mrOk);
         Registro r;
         Tela tela;
-        auto* e = new TDBEditNumero(&tela);
-        e->SetMascaraEdicao(QStringLiteral("##0.00"));
-        e->SetDataSource(&r.src);
-        e->SetDataField(QStringLiteral("VALOR"));
-        tela.mostra();
-        tela.foca(e);
-        type(e, QString::fromLatin1(c.typed));
-        EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
+        TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"));
+        type(e, QStringLiteral("12"));
+        e->insert(QString::fromLatin1(colado));
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(e->text(), QStringLiteral("12"));
+        EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 12);
         clearForTeardown(e);
     }
 }
 
-TEST(TDBEditNumero, LateCommaAfterAValueHeldOnEntry)
+TEST(TDBEditNumero, MinusSigns)
+{
+    const struct {
+        const char* typed;
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"-", "-", false},    // a minus as the first character stays
+        {"--", "-", true},    // a second minus is refused
+        {"5-", "5", true},
+        {"-5-", "-5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        testsupport::DialogScript dialogs;
+        if (c.refused)
+            dialogs.expectMessage(QString::fromUtf8(kAte999), mrOk);
+        Registro r;
+        Tela tela;
+        TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
+        type(e, QString::fromLatin1(c.typed));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(dialogs.pending(), 0);
+        clearForTeardown(e);
+    }
+}
+
+TEST(TDBEditNumero, AValueHeldOnEntryIsNeverCut)
 {
     testsupport::DialogScript dialogs;
     Registro r;
@@ -171,17 +249,15 @@ TEST(TDBEditNumero, LateCommaAfterAValueHeldOnEntry)
     r.ds.FieldByName("VALOR").SetAsFloat(1234);
     r.ds.Post();
     Tela tela;
-    auto* e = new TDBEditNumero(&tela);
-    e->SetMascaraEdicao(QStringLiteral("##0.00"));
-    e->SetDataSource(&r.src);
-    e->SetDataField(QStringLiteral("VALOR"));
-    tela.mostra();
-    tela.foca(e);
+    TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
     e->end(false);
-    // The comma in the fifth place is undone; the four digits left are then
-    // over the mask's three and lose the last one.
+    // 1234 is over the mask's three digits: a comma after it is refused and
+    // the stored number stays whole.
+    dialogs.expectMessage(QString::fromUtf8(kAte999), mrOk);
     type(e, QStringLiteral(","));
-    EXPECT_EQ(e->text(), QStringLiteral("123"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(e->text(), QStringLiteral("1234"));
+    EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 1234);
 }
 
 TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
@@ -189,12 +265,7 @@ TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
     testsupport::DialogScript dialogs;
     Registro r;
     Tela tela;
-    auto* e = new TDBEditNumero(&tela);
-    e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
-    e->SetDataSource(&r.src);
-    e->SetDataField(QStringLiteral("QTDE"));
-    tela.mostra();
-    tela.foca(e);
+    TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"), QStringLiteral("QTDE"));
     type(e, QStringLiteral("1x2,3"));
     EXPECT_EQ(e->text(), QStringLiteral("123"));  // an integer field takes no comma either
 }
@@ -204,12 +275,7 @@ TEST(TDBEditNumero, ExitShowsTheMaskWithoutGroupingUntilTheRecordIsShownAgain)
     testsupport::DialogScript dialogs;
     Registro r;
     Tela tela;
-    auto* e = new TDBEditNumero(&tela);
-    e->SetMascaraEdicao(QStringLiteral("###,###,##0.00"));
-    e->SetDataSource(&r.src);
-    e->SetDataField(QStringLiteral("VALOR"));
-    tela.mostra();
-    tela.foca(e);
+    TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"));
     type(e, QStringLiteral("1234,5"));
     tela.sai();
     EXPECT_EQ(e->text(), QStringLiteral("1234,50"));
