@@ -384,8 +384,18 @@ void TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange()
             ajusta(this);
 }
 
+void TfrmMntPadraoAvaCxGrid::GravaRegistro()
+{
+    components::executaAcaoCadastro(components::AcaoTecla::Grava, *dtsCadastro);
+}
+
 void TfrmMntPadraoAvaCxGrid::DBEditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
 {
+    if (components::acaoTeclaCadastro(key, shift, dtsCadastro->State()) == components::AcaoTecla::Grava) {
+        key = 0;
+        GravaRegistro();
+        return;
+    }
     components::trataTeclaCadastro(this, *dtsCadastro, key, shift, [this] {
         // Back to the query: the result when there is one, else the filter.
         pgePrincipal->setCurrentWidget(tabConsulta);
@@ -402,7 +412,7 @@ void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
 {
     // A post that fails, or a change the descendant did not apply to the
     // server, keeps the screen open on the record.
-    if (!components::podeFecharCadastro(*dtsCadastro)) {
+    if (!components::podeFecharCadastro(*dtsCadastro, [this] { GravaRegistro(); })) {
         action = caNone;
         if (PrimeiroCampo)
             PrimeiroCampo->setFocus();

@@ -101,6 +101,11 @@ public:
     virtual void pnlCentralEnter();
     virtual void dtsCadastroStateChange();
     virtual void DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift);
+    // Saves the record being edited: F2 and the close prompt's "Yes" call it.
+    // Posts dtsCadastro; a screen with its own checks or whose record spans
+    // several datasets saves it here whole. A refused save leaves the record
+    // in editing, its reason told.
+    virtual void GravaRegistro();
     virtual void ResultadodaGrade1Click();
     virtual void btnPontoEntradaClick();
     virtual void spdAgrupaClick();

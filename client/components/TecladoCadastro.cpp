@@ -134,7 +134,7 @@ void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado)
         barra->showMessage(QStringLiteral("ALTERANDO"));
 }
 
-bool podeFecharCadastro(TDataSource& fonte)
+bool podeFecharCadastro(TDataSource& fonte, const std::function<void()>& grava)
 {
     TClientDataSet* ds = fonte.DataSet();
     if (!ds || !fonte.Editing())
@@ -145,8 +145,10 @@ bool podeFecharCadastro(TDataSource& fonte)
         return true;
     }
     const bool gravou = ui::guarded([&] {
-        fonte.UpdateRecord();
-        ds->Post();
+        if (grava)
+            grava();
+        else
+            executaAcaoCadastro(AcaoTecla::Grava, fonte);
     });
     return gravou && !fonte.Editing() && ds->ChangeCount() == 0;
 }

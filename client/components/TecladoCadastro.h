@@ -53,10 +53,12 @@ void fechaTela(QWidget* form);
 void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado);
 
 // The close prompt of a record being edited: "Registro ainda não foi
-// gravado. Deseja salvar ?". Yes posts; No cancels. False when the close must
-// be refused: the post failed (its error shown), the record is still being
-// edited, or the dataset holds changes the screen did not apply.
-bool podeFecharCadastro(TDataSource& fonte);
+// gravado. Deseja salvar ?". Yes saves through `grava` (the screen's save,
+// with its checks) or, without one, posts; No cancels. False when the close
+// must be refused: the save failed or was refused (its reason shown), the
+// record is still being edited, or the dataset holds changes the screen did
+// not apply.
+bool podeFecharCadastro(TDataSource& fonte, const std::function<void()>& grava = {});
 
 // The record navigator's hints; `dicaAltera` is the edit button's, which the
 // two screens word differently.
