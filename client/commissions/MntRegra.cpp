@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <utility>
 
 #include "client/commissions/CalculationEngine.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
@@ -485,6 +486,9 @@ void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
     // with the next header.
     if (botao != nbPost)
         sPvErro.clear();
+    FRegraCancelada = botao == nbCancel && dtsCadastro->State() == dsEdit
+                          ? dm_->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant()
+                          : QVariant();
     if (botao == nbPost) {
         // The screen saves the header and its kind row itself, together.
         GravaRegistro();
@@ -504,11 +508,12 @@ void TfrmMntRegra::navManutencaoClick(TNavigateBtn botao)
     if (!sPvErro.isEmpty())
         return;
     const int pagina = paginaSelecionada();
-    if (pagina < 0 || pagina > pgAgendamento || !navTipo[pagina])
-        return;
-    if (!datasetTipo(pagina).Active())
-        return;
-    navTipo[pagina]->BtnClick(botao);
+    if (pagina >= 0 && pagina <= pgAgendamento && navTipo[pagina] && datasetTipo(pagina).Active())
+        navTipo[pagina]->BtnClick(botao);
+    // The result grid may have moved the header to a row its filter shows:
+    // a rule whose changes were dropped stays the current one.
+    if (!FRegraCancelada.isNull())
+        voltaParaRegra(std::exchange(FRegraCancelada, QVariant()));
 }
 
 void TfrmMntRegra::GravaRegistro()

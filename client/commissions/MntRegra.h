@@ -221,6 +221,7 @@ private:
     bool FMostrandoTipo = false;
     bool FGravando = false;   // the header moves during a save are the save's own
     QVariant FRegraMostrada;  // the code of the rule whose kind page is loaded
+    QVariant FRegraCancelada;  // the stored rule whose changes a cancel drops
     struct Construtor;
     friend struct Construtor;
 };

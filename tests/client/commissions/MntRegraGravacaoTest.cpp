@@ -116,6 +116,12 @@ protected:
         ClicaAba(tela->pgcSubTipo[pgPecas], tela->pgcSubTipo[pgPecas]->widget(1));
         return codigo;
     }
+    // Types each text into the edit of its column, in turn.
+    void DigitaTodos(std::initializer_list<std::pair<const char*, const char*>> valores)
+    {
+        for (const auto& [campo, texto] : valores)
+            Digita(QString::fromLatin1(campo), QString::fromLatin1(texto));
+    }
     int Linhas(const char* tabela, int codigo)
     {
         return Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo));
@@ -437,14 +443,7 @@ TEST_F(RegraGravacao, FaixaEmUsoEmCadaTipo)
 TEST_F(RegraGravacao, FecharComXGravaComAsMesmasConferencias)
 {
     const int codigo = NovaRegraDePecas(QStringLiteral("pecas em duas faixas"));
-    const struct {
-        const char* campo;
-        const char* texto;
-    } faixas[] = {
-        {"FAIXA1_INI", "0"}, {"FAIXA1_FIM", "1000"}, {"PER_FAIXA1", "1"}, {"FAIXA2_INI", "1000,01"}, {"PER_FAIXA2", "2"},
-    };
-    for (const auto& f : faixas)
-        Digita(QString::fromLatin1(f.campo), QString::fromLatin1(f.texto));
+    DigitaTodos({{"FAIXA1_INI", "0"}, {"FAIXA1_FIM", "1000"}, {"PER_FAIXA1", "1"}, {"FAIXA2_INI", "1000,01"}, {"PER_FAIXA2", "2"}});
     QPointer<QMdiSubWindow> janela = tela->subWindow();
     const QString pergunta = QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?");
     const QString falta = kObrigatorio + QStringLiteral("Faixa 2 - Valor Final");
@@ -588,7 +587,8 @@ TEST_F(RegraGravacao, PaginaDoTipoSegueOCabecalho)
 // With "BOQ" in the result's filter row, a new parts rule with two bands
 // saved with ✔ stays the current rule (the filter hides it from the list),
 // its header and parts row stored together; a change saved next lands in it,
-// rule 13 (the first row the filter shows) untouched.
+// rule 13 (the first row the filter shows) untouched; one dropped with Esc
+// leaves it on screen.
 TEST_F(RegraGravacao, NovaRegraComFiltroNaGradeFicaCorrente)
 {
     QTest::mouseClick(tela->ckbTodos, Qt::LeftButton, {}, QPoint(6, tela->ckbTodos->height() / 2));
@@ -605,15 +605,8 @@ TEST_F(RegraGravacao, NovaRegraComFiltroNaGradeFicaCorrente)
     const QString antes13 = Texto(boqueta13);
 
     const int codigo = NovaRegraDePecas(QStringLiteral("pecas filtradas"));
-    const struct {
-        const char* campo;
-        const char* texto;
-    } faixas[] = {
-        {"FAIXA1_INI", "0"}, {"FAIXA1_FIM", "1000"}, {"PER_FAIXA1", "1"},
-        {"FAIXA2_INI", "1000,01"}, {"FAIXA2_FIM", "5000"}, {"PER_FAIXA2", "2"},
-    };
-    for (const auto& f : faixas)
-        Digita(QString::fromLatin1(f.campo), QString::fromLatin1(f.texto));
+    DigitaTodos({{"FAIXA1_INI", "0"}, {"FAIXA1_FIM", "1000"}, {"PER_FAIXA1", "1"},
+                 {"FAIXA2_INI", "1000,01"}, {"FAIXA2_FIM", "5000"}, {"PER_FAIXA2", "2"}});
     Clica(nbPost);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
@@ -635,6 +628,16 @@ TEST_F(RegraGravacao, NovaRegraComFiltroNaGradeFicaCorrente)
     EXPECT_EQ(Conta(pecas.arg(QStringLiteral("1.5"))), 1);
     EXPECT_EQ(Texto(boqueta13), antes13);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_PECA where COD_REGRA = 13")), 0);
+
+    // A change dropped with Esc leaves the rule where it was, its page with it.
+    Clica(nbEdit);
+    Digita(QStringLiteral("PER_FAIXA1"), QStringLiteral("7"));
+    QTest::keyClick(tela->controle(pgPecas, QStringLiteral("PER_FAIXA1")), Qt::Key_Escape);
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_EQ(tela->pgcTipoRegra->currentIndex(), pgPecas);
+    EXPECT_EQ(tela->dtsTipo[pgPecas]->DataSet()->FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+    EXPECT_EQ(Conta(pecas.arg(QStringLiteral("1.5"))), 1);
 }
 
 // A rule attached to schemes is not deleted: the warning names the schemes and
