@@ -197,7 +197,7 @@ private:
         QStringList resultados;
     };
     // The post check's items for the bands of `pagina` that are in use
-    // without an upper limit at or above their start.
+    // without an upper limit (or with 0 above a start of 0 or none).
     QString faixasSemLimite(int pagina) const;
     // One line per band of `pagina` whose upper limit is below its start.
     QStringList faixasAbaixoDoInicio(int pagina) const;
