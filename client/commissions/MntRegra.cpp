@@ -10,9 +10,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <utility>
 
 #include "client/commissions/CalculationEngine.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
@@ -20,6 +22,7 @@
 #include "client/components/TecladoCadastro.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
@@ -28,6 +31,8 @@
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
+#include "platform/data/Formats.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
@@ -54,6 +59,24 @@ int paginaDoTipo(const QString& letra)
 }  // namespace commissions
 
 using namespace commissions;
+
+namespace {
+
+// Posts the row into the dataset's change log only: the screen applies it.
+void postaSemAplicar(TClientDataSet& ds)
+{
+    const auto depois = ds.AfterPost;
+    ds.AfterPost = nullptr;
+    const auto restaura = qScopeGuard([&] { ds.AfterPost = depois; });
+    ds.Post();
+}
+
+qint64 centavos(const TField& f)
+{
+    return qRound64(f.AsFloat() * 100);
+}
+
+}  // namespace
 
 
 TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
@@ -85,6 +108,10 @@ TfrmMntRegra::TfrmMntRegra(TdmVazozidizIzovezodazor* dm, QWidget* parent)
     navManutencao->OnClick = [this](TDBNavigator&, TNavigateBtn b) { navManutencaoClick(b); };
     // The rule's delete asks once, in navManutencaoBeforeAction.
     navManutencao->ConfirmDelete = false;
+    dtsCadastro->OnDataChange = [this](TDataSource&, TField* campo) {
+        if (!campo)
+            ui::guarded([this] { regraMudou(); });
+    };
 }
 
 TfrmMntRegra::~TfrmMntRegra()
@@ -101,6 +128,7 @@ TfrmMntRegra::~TfrmMntRegra()
         }
     dtsFormulaCusteio->SetDataSet(nullptr);
     dtsCadastro->OnStateChange = nullptr;
+    dtsCadastro->OnDataChange = nullptr;
     dtsCadastro->SetDataSet(nullptr);
 }
 
@@ -212,7 +240,9 @@ void TfrmMntRegra::FormShow()
 void TfrmMntRegra::FormClose(TCloseAction& action)
 {
     TfrmMntPadraoAvaCxGrid::FormClose(action);
-    // Closed in every case, also when the base keeps the window open.
+    // A rule whose save was refused stays open in editing, as typed.
+    if (action == caNone)
+        return;
     dm_->cdsRegra.Close();
     dm_->cdsRegra.SetIndexFieldNames(QString());
     for (int p = 0; p < kPaginasTipo; ++p)
@@ -285,7 +315,7 @@ void TfrmMntRegra::grdResultadoDblClick()
 
 void TfrmMntRegra::rdbTipoRegraPropertiesChange()
 {
-    if (FMostrandoTipo)
+    if (FMostrandoTipo || FGravando)
         return;
     FMostrandoTipo = true;
     struct Fim {
@@ -294,7 +324,10 @@ void TfrmMntRegra::rdbTipoRegraPropertiesChange()
     } fim{FMostrandoTipo};
     for (int p = 0; p < kPaginasTipo; ++p)
         pgcTipoRegra->setTabVisible(p, false);
-    if (edtCodigo->text().trimmed().isEmpty() || !dm_->cdsRegra.Active())
+    TClientDataSet& regra = dm_->cdsRegra;
+    FRegraMostrada = regra.Active() ? regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant() : QVariant();
+    // The field, not its edit: the edit may not show the row yet.
+    if (FRegraMostrada.toString().trimmed().isEmpty())
         return;
     const int pagina = paginaSelecionada();
     if (pagina < 0 || pagina >= kPaginasTipo)
@@ -303,6 +336,17 @@ void TfrmMntRegra::rdbTipoRegraPropertiesChange()
     pgcTipoRegra->setTabVisible(pagina, true);
     pgcTipoRegra->setCurrentIndex(pagina);
     habilitaPagina(pagina, dtsCadastro->Editing());
+}
+
+void TfrmMntRegra::regraMudou()
+{
+    // A rule being edited stays where it is; a save moves the header on its own.
+    if (FGravando || FMostrandoTipo || dtsCadastro->Editing())
+        return;
+    const TClientDataSet& regra = dm_->cdsRegra;
+    const QVariant atual = regra.Active() ? regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant() : QVariant();
+    if (atual != FRegraMostrada)
+        rdbTipoRegraPropertiesChange();
 }
 
 void TfrmMntRegra::tstTipoShow(int pagina)
@@ -377,13 +421,24 @@ QString TfrmMntRegra::camposObrigatorios() const
     return LimpaVirgulas(faltam);
 }
 
+QString TfrmMntRegra::recusaGravacao() const
+{
+    const QString faltam = camposObrigatorios();
+    QStringList linhas;
+    if (!faltam.isEmpty())
+        linhas << kObrigatorio + faltam;
+    const int atual = pgcTipoRegra->currentIndex();
+    if (atual >= 0 && atual <= pgAgendamento && pgcTipoRegra->isTabVisible(atual))
+        linhas << faixasAbaixoDoInicio(atual);
+    return linhas.join(QStringLiteral("\r\n"));
+}
+
 QString TfrmMntRegra::faixasSemLimite(int pagina) const
 {
     // The calculation takes a band only for a value between both its limits:
-    // a band with a start, a percentage or a value but no upper limit (or one
-    // below its start, or 0 above a start of 0 or none) would never pay. An
-    // empty or zero entry is no use. A band of one value above 0 ("1 até 1",
-    // one unit sold) pays.
+    // a band with a start, a percentage or a value but no upper limit (or 0
+    // above a start of 0 or none) would never pay. An empty or zero entry is
+    // no use. A band of one value above 0 ("1 até 1", one unit sold) pays.
     const TClientDataSet& ds = datasetTipo(pagina);
     if (!ds.Active())
         return {};
@@ -399,13 +454,29 @@ QString TfrmMntRegra::faixasSemLimite(int pagina) const
         for (const QString& resultado : FFaixas[pagina].resultados)
             emUso = emUso || preenchido(resultado.arg(n));
         const bool semInicio = inicio.IsNull() || inicio.AsFloat() == 0;
-        const bool semLimite = fim.IsNull() || (fim.AsFloat() == 0 && semInicio)
-                                   ? emUso
-                                   : !inicio.IsNull() && fim.AsFloat() < inicio.AsFloat();
-        if (semLimite)
+        if (emUso && (fim.IsNull() || (fim.AsFloat() == 0 && semInicio)))
             faltam += QStringLiteral(" Faixa %1 - Valor Final,").arg(n);
     }
     return faltam;
+}
+
+QStringList TfrmMntRegra::faixasAbaixoDoInicio(int pagina) const
+{
+    // A band whose upper limit is below its start holds no value: it would
+    // never pay.
+    const TClientDataSet& ds = datasetTipo(pagina);
+    QStringList linhas;
+    if (!ds.Active())
+        return linhas;
+    for (int n = 1; n <= FFaixas[pagina].quantas; ++n) {
+        const TField& inicio = ds.FieldByName(QStringLiteral("FAIXA%1_INI").arg(n));
+        const TField& fim = ds.FieldByName(QStringLiteral("FAIXA%1_FIM").arg(n));
+        if (!inicio.IsNull() && !fim.IsNull() && centavos(fim) < centavos(inicio))
+            linhas << QStringLiteral("Faixa %1 - Valor Final (%2) menor que o Valor Inicial (%3).")
+                          .arg(n)
+                          .arg(FormatFloat(kMascaraValorRegra, fim.AsFloat()), FormatFloat(kMascaraValorRegra, inicio.AsFloat()));
+    }
+    return linhas;
 }
 
 void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
@@ -415,12 +486,13 @@ void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
     // with the next header.
     if (botao != nbPost)
         sPvErro.clear();
+    FRegraCancelada = botao == nbCancel && dtsCadastro->State() == dsEdit
+                          ? dm_->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant()
+                          : QVariant();
     if (botao == nbPost) {
-        sPvErro = camposObrigatorios();
-        if (!sPvErro.isEmpty()) {
-            MensagemDlg(kObrigatorio + sPvErro, mtWarning, {mbOK});
-            Abort();
-        }
+        // The screen saves the header and its kind row itself, together.
+        GravaRegistro();
+        Abort();
     } else if (botao == nbDelete) {
         if (dm_->cdsRegra.IsEmpty())
             Abort();
@@ -436,20 +508,128 @@ void TfrmMntRegra::navManutencaoClick(TNavigateBtn botao)
     if (!sPvErro.isEmpty())
         return;
     const int pagina = paginaSelecionada();
-    if (pagina < 0 || pagina > pgAgendamento || !navTipo[pagina])
+    if (pagina >= 0 && pagina <= pgAgendamento && navTipo[pagina] && datasetTipo(pagina).Active())
+        navTipo[pagina]->BtnClick(botao);
+    // The result grid may have moved the header to a row its filter shows:
+    // a rule whose changes were dropped stays the current one.
+    if (!FRegraCancelada.isNull())
+        voltaParaRegra(std::exchange(FRegraCancelada, QVariant()));
+}
+
+void TfrmMntRegra::GravaRegistro()
+{
+    TClientDataSet& regra = dm_->cdsRegra;
+    if (!dtsCadastro->Editing())
         return;
-    TClientDataSet& ds = datasetTipo(pagina);
-    if (!ds.Active())
+    const int pagina = paginaSelecionada();
+    TClientDataSet* tipo = pagina >= 0 && pagina <= pgAgendamento && datasetTipo(pagina).Active() ? &datasetTipo(pagina) : nullptr;
+    dtsCadastro->UpdateRecord();
+    if (tipo && dtsTipo[pagina]->Editing())
+        dtsTipo[pagina]->UpdateRecord();
+    sPvErro = recusaGravacao();
+    if (!sPvErro.isEmpty()) {
+        MensagemDlg(sPvErro, mtWarning, {mbOK});
         return;
-    if (botao == nbPost) {
-        // The kind row follows only a header the server took.
-        TClientDataSet& regra = dm_->cdsRegra;
-        if (regra.State() != dsBrowse || regra.ChangeCount() > 0)
-            return;
-        if (ds.State() != dsEdit && ds.State() != dsInsert)
-            return;
     }
-    navTipo[pagina]->BtnClick(botao);
+    const QVariant codigo = regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant();
+    FGravando = true;
+    const auto fim = qScopeGuard([this] { FGravando = false; });
+    postaSemAplicar(regra);
+    // The result grid may have moved the header to a row its filter shows.
+    voltaParaRegra(codigo);
+    try {
+        if (tipo && (tipo->State() == dsEdit || tipo->State() == dsInsert))
+            postaSemAplicar(*tipo);
+    } catch (...) {
+        regra.Edit();
+        throw;
+    }
+    QList<TClientDataSet*> conjuntos{&regra};
+    if (tipo)
+        conjuntos << tipo;
+    const bool gravou = aplicaJuntos(conjuntos);
+    voltaParaRegra(codigo);
+    if (gravou) {
+        FRegraMostrada = codigo;
+        return;
+    }
+    // Refused: back into editing with what was typed, for the next save.
+    if (regra.ChangeCount() == 0) {
+        // The reconcile dialog settled the header: its kind row goes with it.
+        if (tipo && tipo->ChangeCount() > 0)
+            tipo->CancelUpdates();
+        FGravando = false;
+        rdbTipoRegraPropertiesChange();
+        return;
+    }
+    regra.Edit();
+    if (tipo && tipo->State() == dsBrowse)
+        tipo->Edit();
+}
+
+bool TfrmMntRegra::aplicaJuntos(const QList<TClientDataSet*>& conjuntos)
+{
+    TdmConexao& con = session::conexaoDoModulo(nullptr);
+    std::vector<TDataPacket> deltas;
+    for (TClientDataSet* ds : conjuntos)
+        deltas.push_back(ds->ChangeCount() > 0 ? ds->Delta() : TDataPacket());
+    TClientDataSet* recusado = nullptr;
+    std::vector<TUpdateError> recusas;
+    QString erro;
+    bool aberta = false;  // begun and neither committed nor rolled back
+    {
+        ui::HourglassCursor ampulheta;
+        try {
+            if (!con.IniciaTransacao()) {
+                erro = con.GetMensagemErro();
+            } else {
+                aberta = true;
+                for (qsizetype i = 0; !recusado && i < conjuntos.size(); ++i) {
+                    if (conjuntos[i]->ChangeCount() == 0)
+                        continue;
+                    recusas = conjuntos[i]->Provider->ApplyUpdates(deltas[size_t(i)], -1);
+                    if (!recusas.empty())
+                        recusado = conjuntos[i];
+                }
+                if (!recusado) {
+                    if (con.ComitaTransacao())
+                        aberta = false;
+                    else
+                        erro = con.GetMensagemErro();
+                }
+            }
+        } catch (const Exception& e) {
+            erro = e.Message;
+        }
+        if (aberta) {
+            try {
+                con.RollbackTransacao();
+            } catch (const Exception&) {
+                // the connection itself failed; the server rolls back when the session ends
+            }
+        }
+    }
+    if (recusado) {
+        // The refused row through the data module's reconcile handling.
+        const qsizetype i = conjuntos.indexOf(recusado);
+        ui::guarded([&] { recusado->Reconcile(deltas[size_t(i)], recusas); });
+        return false;
+    }
+    if (!erro.isEmpty()) {
+        MensagemDlg(data::notSavedMessage(session::textoParaUsuario(erro, conjuntos.value(0))), mtError, {mbOK});
+        return false;
+    }
+    for (qsizetype i = 0; i < conjuntos.size(); ++i)
+        if (conjuntos[i]->ChangeCount() > 0)
+            conjuntos[i]->Reconcile(deltas[size_t(i)], {});
+    return true;
+}
+
+void TfrmMntRegra::voltaParaRegra(const QVariant& codigo)
+{
+    TClientDataSet& regra = dm_->cdsRegra;
+    if (regra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant() != codigo)
+        regra.Locate(QStringLiteral("COD_REGRA"), codigo);
 }
 
 void TfrmMntRegra::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)

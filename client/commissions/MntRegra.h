@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 
 #include "client/commissions/TelaCadastroComissao.h"
@@ -46,6 +47,9 @@ const SeletorLista& seletorUsuarios();
 
 // Rule kinds in the order of the kind radio group and of the kind pages.
 enum TipoPagina { pgVeiculos, pgPecas, pgOficina, pgBoqueta, pgAgendamento, pgDSR, kPaginasTipo };
+
+// The edit mask of amounts and band limits.
+inline const QString kMascaraValorRegra = QStringLiteral("###,###,##0.00");
 
 // The letter of a kind page ("V", "P", "O", "B", "A", "D") and back (-1 for none).
 QString letraTipo(int pagina);
@@ -127,6 +131,11 @@ public:
     void tstTipoShow(int pagina);
     void dtsCadastroStateChange() override;
     void DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift) override;
+    // Saves the rule on screen, as ✔, F2 and the close prompt's "Yes" do: the
+    // post check first, then the header and its kind row in one server
+    // transaction, both or neither; the rule stays the current one. Refused,
+    // the rule stays in editing with the reason told.
+    void GravaRegistro() override;
     void navManutencaoBeforeAction(TNavigateBtn botao);
     void navManutencaoClick(TNavigateBtn botao);
     void listaClick(int pagina, const QString& campo);
@@ -146,6 +155,9 @@ public:
     QString comandoPesquisa() const;
     // The post check's list of missing items (empty when none).
     QString camposObrigatorios() const;
+    // The post check's whole refusal (the missing items, then the bands whose
+    // upper limit is below their start); empty when the rule may be saved.
+    QString recusaGravacao() const;
     // Deletes the current rule: cost-formula lines, parameter rows, header, in
     // one server transaction. A rule attached to a scheme is not deleted (the
     // schemes are named). False (after the message) when not deleted.
@@ -185,8 +197,18 @@ private:
         QStringList resultados;
     };
     // The post check's items for the bands of `pagina` that are in use
-    // without an upper limit at or above their start.
+    // without an upper limit (or with 0 above a start of 0 or none).
     QString faixasSemLimite(int pagina) const;
+    // One line per band of `pagina` whose upper limit is below its start.
+    QStringList faixasAbaixoDoInicio(int pagina) const;
+    // The header and the kind row's pending changes applied in one server
+    // transaction: both or neither. False (the reason told) when refused;
+    // the changes then stay pending.
+    bool aplicaJuntos(const QList<TClientDataSet*>& conjuntos);
+    // Back to the rule `codigo` when something moved the header away.
+    void voltaParaRegra(const QVariant& codigo);
+    // A move of the header: the kind page follows the rule shown.
+    void regraMudou();
 
     TdmVazozidizIzovezodazor* dm_;
     TDataSetTableModel* modeloResultado_ = nullptr;
@@ -197,6 +219,9 @@ private:
     std::array<FaixasTipo, commissions::kPaginasTipo> FFaixas;
     QHash<QString, commissions::SeletorLista> FSeletores;  // by field name
     bool FMostrandoTipo = false;
+    bool FGravando = false;   // the header moves during a save are the save's own
+    QVariant FRegraMostrada;  // the code of the rule whose kind page is loaded
+    QVariant FRegraCancelada;  // the stored rule whose changes a cancel drops
     struct Construtor;
     friend struct Construtor;
 };

@@ -34,7 +34,6 @@ using namespace commissions;
 namespace {
 
 const QString kMascaraPercentualRegra = QStringLiteral("##0.00");
-const QString kMascaraValorRegra = QStringLiteral("###,###,##0.00");
 const QString kMascaraAnoRegra = QStringLiteral("###0");
 const QString kMascaraPercentualFormula = QStringLiteral("###,##0.00");
 const QStringList kImpostosPecas = {QStringLiteral("PIS"), QStringLiteral("COFINS"), QStringLiteral("ICMS"),

@@ -1,10 +1,16 @@
-// The rule screen's record driven as the user drives it, on the stand-in with
-// the demo database: typing goes into the edit the user clicked, a band
-// without its upper limit is not saved, a rule a scheme uses is not deleted.
+// The rule screen's record driven as the user drives it, opened as the main
+// window's "Regras" opens it, on the stand-in with the demo database: typing
+// goes into the edit the user clicked, a band without its upper limit (or one
+// below its start) is not saved, every way of saving writes the header and its
+// kind row together or neither, the kind page follows the header, a rule a
+// scheme uses is not deleted.
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +29,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/Grid.h"
+#include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 #include "tests/support/XlrdReader.h"
 
@@ -30,8 +37,29 @@ namespace {
 
 using namespace commissions;
 
-class RegraGravacao : public comissao::TelaAberta<TfrmMntRegra> {
+class RegraGravacao : public comissao::TelaComissao {
 protected:
+    ui::MdiMainWindow principal;
+    QPointer<TfrmMntRegra> tela;
+
+    // The toolbar's "Regras": the screen as a document window of the main
+    // window, at the size it opens there.
+    void SetUp() override
+    {
+        TelaComissao::SetUp();
+        principal.setAttribute(Qt::WA_DontShowOnScreen);
+        principal.resize(1280, 800);
+        principal.show();
+        tela = principal.OpenOnce<TfrmMntRegra>();
+        principal.activateWindow();
+        QApplication::setActiveWindow(&principal);
+    }
+    void TearDown() override
+    {
+        if (tela)
+            delete tela->subWindow();
+        TelaComissao::TearDown();
+    }
     int Regra(const char* descricao)
     {
         return Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = ") + QuotedStr(QString::fromUtf8(descricao)));
@@ -57,6 +85,47 @@ protected:
         FAIL() << "rule not listed: " << codigo;
     }
     void Clica(TNavigateBtn botao) { QTest::mouseClick(tela->navManutencao->Button(botao), Qt::LeftButton); }
+    // Changes the database behind the server's back.
+    void Sql(const QString& script)
+    {
+        server::SqlConnection c;
+        c.open(banco);
+        c.executeScript(script);
+    }
+    void ClicaAba(QTabWidget* abas, QWidget* pagina)
+    {
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(abas->indexOf(pagina)).center());
+    }
+    void ClicaItem(TDBRadioGroup* grupo, int item)
+    {
+        QTest::mouseClick(grupo->findChildren<QAbstractButton*>().value(item), Qt::LeftButton, {}, QPoint(6, 8));
+    }
+    // "+" on the record tab, a description and the parts kind with its
+    // calculation: a new parts rule, its code.
+    int NovaRegraDePecas(const QString& descricao)
+    {
+        ClicaAba(tela->pgePrincipal, tela->tabManutencao);
+        Clica(nbInsert);
+        EXPECT_EQ(dm.cdsRegra.State(), dsInsert);
+        const int codigo = dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
+        QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+        QTest::keyClicks(tela->edtDescricao, descricao);
+        ClicaItem(tela->rdbTipoRegra, pgPecas);
+        EXPECT_TRUE(tela->pgcTipoRegra->isTabVisible(pgPecas));
+        ClicaItem(qobject_cast<TDBRadioGroup*>(tela->controle(pgPecas, QStringLiteral("TIPO_CALCULO"))), 0);
+        ClicaAba(tela->pgcSubTipo[pgPecas], tela->pgcSubTipo[pgPecas]->widget(1));
+        return codigo;
+    }
+    // Types each text into the edit of its column, in turn.
+    void DigitaTodos(std::initializer_list<std::pair<const char*, const char*>> valores)
+    {
+        for (const auto& [campo, texto] : valores)
+            Digita(QString::fromLatin1(campo), QString::fromLatin1(texto));
+    }
+    int Linhas(const char* tabela, int codigo)
+    {
+        return Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo));
+    }
     // Types `texto` into the edit of the current kind page bound to `campo`.
     void Digita(const QString& campo, const QString& texto)
     {
@@ -190,23 +259,26 @@ TEST_F(RegraGravacao, FaixaSemLimiteFinalNaoGrava)
     for (const auto& f : faixas)
         Digita(QString::fromLatin1(f.campo), QString::fromLatin1(f.texto));
 
-    const auto recusa = [&](const char* caso, const QString& falta) {
+    const auto recusa = [&](const char* caso, const QString& mensagem) {
         SCOPED_TRACE(caso);
-        dialogos.expectMessage(kObrigatorio + falta, mrOk);
+        dialogos.expectMessage(mensagem, mrOk);
         Clica(nbPost);
         EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dialogos.asked().last().text, mensagem);
         EXPECT_EQ(regra.State(), dsInsert);
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(codigo)), 0);
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(codigo)), 0);
     };
-    recusa("sem limite final", QStringLiteral("Faixa 3 - Valor Final"));
+    recusa("sem limite final", kObrigatorio + QStringLiteral("Faixa 3 - Valor Final"));
+    // One cent below its start: a limit given, but below the start.
     Digita(QStringLiteral("FAIXA3_FIM"), QStringLiteral("300000"));
-    recusa("limite final abaixo do inicial", QStringLiteral("Faixa 3 - Valor Final"));
+    recusa("limite final abaixo do inicial",
+           QStringLiteral("Faixa 3 - Valor Final (300.000,00) menor que o Valor Inicial (300.000,01)."));
     // A band with only a value, and one with only a start, are in use too.
     Digita(QStringLiteral("FAIXA3_FIM"), QStringLiteral("999999999"));
     Digita(QStringLiteral("VAL_FAIXA4"), QStringLiteral("150"));
     Digita(QStringLiteral("FAIXA5_INI"), QStringLiteral("1"));
-    recusa("valor e início sem limite", QStringLiteral("Faixa 4 - Valor Final, Faixa 5 - Valor Final"));
+    recusa("valor e início sem limite", kObrigatorio + QStringLiteral("Faixa 4 - Valor Final, Faixa 5 - Valor Final"));
     // With the description gone as well, both kinds of item are listed.
     Digita(QStringLiteral("VAL_FAIXA4"), QString());
     Digita(QStringLiteral("FAIXA5_INI"), QString());
@@ -214,7 +286,14 @@ TEST_F(RegraGravacao, FaixaSemLimiteFinalNaoGrava)
     tela->edtDescricao->selectAll();
     QTest::keyClick(tela->edtDescricao, Qt::Key_Delete);
     Digita(QStringLiteral("FAIXA2_FIM"), QString());
-    recusa("descrição e faixa 2", QStringLiteral("Descrição, Faixa 2 - Valor Final"));
+    recusa("descrição e faixa 2", kObrigatorio + QStringLiteral("Descrição, Faixa 2 - Valor Final"));
+    // Both kinds of refusal in one message: the missing items, then the band
+    // below its start.
+    Digita(QStringLiteral("FAIXA3_FIM"), QStringLiteral("10"));
+    recusa("descrição, faixa 2 e faixa 3 abaixo do início",
+           kObrigatorio + QStringLiteral("Descrição, Faixa 2 - Valor Final\r\n"
+                                         "Faixa 3 - Valor Final (10,00) menor que o Valor Inicial (300.000,01)."));
+    Digita(QStringLiteral("FAIXA3_FIM"), QStringLiteral("999999999"));
 
     tela->edtDescricao->setFocus();
     QTest::keyClicks(tela->edtDescricao, QStringLiteral("veiculos em tres faixas"));
@@ -260,10 +339,11 @@ TEST_F(RegraGravacao, OCodigoDeUmaRegraGravadaNaoSeDigita)
 }
 
 // An upper limit of 0 holds no value above a start of 0 or none, so such a
-// band in use never pays and is refused like one without its limit; a band of
-// one value above 0 ("1 até 1", one vehicle) pays and is saved. The demo's
-// quantity rule, band 1 "0 até 2 → 200,00" retyped.
-TEST_F(RegraGravacao, FaixaComLimiteFinalZero)
+// band in use never pays and is refused like one without its limit; one below
+// its start is refused as such, both limits named; a band of one value above
+// 0 ("1 até 1", one vehicle) pays and is saved. The demo's quantity rule,
+// band 1 "0 até 2 → 200,00" retyped.
+TEST_F(RegraGravacao, FaixaComLimiteFinalZeroOuAbaixoDoInicio)
 {
     const int codigo = Regra("VEICULOS NOVOS POR QUANTIDADE");
     const QString faixa1 = QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and "
@@ -276,28 +356,35 @@ TEST_F(RegraGravacao, FaixaComLimiteFinalZero)
     ASSERT_EQ(dm.cdsRegraVeiculo.State(), dsEdit);
     QTabBar* abas = tela->pgcSubTipo[pgVeiculos]->tabBar();
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    const QString semLimite = kObrigatorio + QStringLiteral("Faixa 1 - Valor Final");
     const struct {
         const char* nome;
         const char* inicio;
         const char* fim;
-        bool recusada;
+        QString recusa;  // empty: saved
     } casos[] = {
-        {"0 até 0", "0", "0", true},
-        {"sem início até 0", "", "0", true},
-        {"1 até 1", "1", "1", false},
+        {"0 até 0", "0", "0", semLimite},
+        {"sem início até 0", "", "0", semLimite},
+        {"10 até 5", "10", "5", QStringLiteral("Faixa 1 - Valor Final (5,00) menor que o Valor Inicial (10,00).")},
+        {"5 até 0", "5", "0", QStringLiteral("Faixa 1 - Valor Final (0,00) menor que o Valor Inicial (5,00).")},
+        {"1 até 1", "1", "1", QString()},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         Digita(QStringLiteral("FAIXA1_INI"), QString::fromLatin1(c.inicio));
         Digita(QStringLiteral("FAIXA1_FIM"), QString::fromLatin1(c.fim));
-        if (c.recusada)
-            dialogos.expectMessage(kObrigatorio + QStringLiteral("Faixa 1 - Valor Final"), mrOk);
+        const bool recusada = !c.recusa.isEmpty();
+        if (recusada)
+            dialogos.expectMessage(c.recusa, mrOk);
         Clica(nbPost);
         EXPECT_EQ(dialogos.pending(), 0);
-        EXPECT_EQ(dm.cdsRegra.State(), c.recusada ? dsEdit : dsBrowse);
+        if (recusada) {
+            EXPECT_EQ(dialogos.asked().last().text, c.recusa);
+        }
+        EXPECT_EQ(dm.cdsRegra.State(), recusada ? dsEdit : dsBrowse);
         // Refused, the stored band is the demo's; saved, the one typed.
-        EXPECT_EQ(Conta(faixa1.arg(0).arg(2)), c.recusada ? 1 : 0);
-        EXPECT_EQ(Conta(faixa1.arg(1).arg(1)), c.recusada ? 0 : 1);
+        EXPECT_EQ(Conta(faixa1.arg(0).arg(2)), recusada ? 1 : 0);
+        EXPECT_EQ(Conta(faixa1.arg(1).arg(1)), recusada ? 0 : 1);
     }
 }
 
@@ -344,6 +431,213 @@ TEST_F(RegraGravacao, FaixaEmUsoEmCadaTipo)
                             .arg(resultado)),
                   0);
     }
+}
+
+// ---- Every way of saving ------------------------------------------------------------
+
+// A new parts rule with its parameters and two bands, the last without its
+// upper limit, closed with the window's ✕ and "Sim" to the close question:
+// the same check as ✔ refuses it, nothing is stored and the window stays
+// open on the rule as typed. Completed, the next ✕ and "Sim" store the header
+// and its parts row together, and the window goes.
+TEST_F(RegraGravacao, FecharComXGravaComAsMesmasConferencias)
+{
+    const int codigo = NovaRegraDePecas(QStringLiteral("pecas em duas faixas"));
+    DigitaTodos({{"FAIXA1_INI", "0"}, {"FAIXA1_FIM", "1000"}, {"PER_FAIXA1", "1"}, {"FAIXA2_INI", "1000,01"}, {"PER_FAIXA2", "2"}});
+    QPointer<QMdiSubWindow> janela = tela->subWindow();
+    const QString pergunta = QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?");
+    const QString falta = kObrigatorio + QStringLiteral("Faixa 2 - Valor Final");
+    dialogos.expectMessage(pergunta, mrYes);
+    dialogos.expectMessage(falta, mrOk);
+    janela->close();
+    liberaFechadas();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().last().text, falta);
+    ASSERT_TRUE(tela && janela && janela->isVisible());
+    EXPECT_EQ(dm.cdsRegra.State(), dsInsert);
+    EXPECT_EQ(dm.cdsRegraPeca.State(), dsInsert);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_EQ(Linhas("MCC_REGRA", codigo), 0);
+    EXPECT_EQ(Linhas("MCC_REGRA_PECA", codigo), 0);
+
+    Digita(QStringLiteral("FAIXA2_FIM"), QStringLiteral("999999999"));
+    dialogos.expectMessage(pergunta, mrYes);
+    janela->close();
+    liberaFechadas();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_FALSE(janela);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1 and DES_REGRA = 'PECAS EM DUAS FAIXAS' "
+                                   "and TIPO_REGRA = 'P'")
+                        .arg(codigo)),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_PECA where COD_REGRA = %1 and TIPO_CALCULO is not null "
+                                   "and FAIXA1_INI = 0 and FAIXA1_FIM = 1000 and PER_FAIXA1 = 1 and FAIXA2_INI = 1000.01 "
+                                   "and FAIXA2_FIM = 999999999 and PER_FAIXA2 = 2")
+                        .arg(codigo)),
+              1);
+}
+
+// The server refuses the kind row after taking the header: neither is
+// stored, and the rule stays in editing with what was typed, for the next
+// save, which (the refusal gone) stores both. F2 saves as ✔ does.
+TEST_F(RegraGravacao, HeaderEParametrosJuntosOuNenhum)
+{
+    Sql(QStringLiteral("create trigger recusa_peca before insert on MCC_REGRA_PECA "
+                       "begin select raise(abort, 'parametros recusados'); end;"));
+    const int codigo = NovaRegraDePecas(QStringLiteral("pecas recusada"));
+    Digita(QStringLiteral("PER_COMISSAO"), QStringLiteral("3"));
+    dialogos.expectReconcile(raAbort);
+    Clica(nbPost);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Linhas("MCC_REGRA", codigo), 0);
+    EXPECT_EQ(Linhas("MCC_REGRA_PECA", codigo), 0);
+    EXPECT_TRUE(tela->dtsCadastro->Editing());
+    EXPECT_TRUE(tela->dtsTipo[pgPecas]->Editing());
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_TRUE(tela->controle(pgPecas, QStringLiteral("PER_COMISSAO"))->isEnabled());
+
+    Sql(QStringLiteral("drop trigger recusa_peca;"));
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_F2);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1 and DES_REGRA = 'PECAS RECUSADA'").arg(codigo)), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_PECA where COD_REGRA = %1 and PER_COMISSAO = 3").arg(codigo)), 1);
+}
+
+// ---- The kind page follows the header ------------------------------------------------
+
+// Rule 13 (counter, "1.1") opened from the list; every move of the header
+// (▶ ◀ ⏭ ⏮, a click in the result grid) shows the kind page of the rule the
+// header shows, and a change saved after a move lands in that rule's row.
+TEST_F(RegraGravacao, PaginaDoTipoSegueOCabecalho)
+{
+    TClientDataSet& regra = dm.cdsRegra;
+    const auto codigoAtual = [&] { return regra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(); };
+    // The page shows the kind row of the rule in the header, as stored.
+    const auto confere = [&](const char* movimento) {
+        SCOPED_TRACE(movimento);
+        const int codigo = codigoAtual();
+        EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+        const int pagina = paginaDoTipo(regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString());
+        ASSERT_GE(pagina, 0);
+        ASSERT_LE(pagina, pgAgendamento);
+        EXPECT_TRUE(tela->pgcTipoRegra->isTabVisible(pagina));
+        EXPECT_EQ(tela->pgcTipoRegra->currentIndex(), pagina);
+        EXPECT_EQ(tela->dtsTipo[pagina]->DataSet()->FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+        const QString tabela = QStringList{QStringLiteral("MCC_REGRA_VEICULO"), QStringLiteral("MCC_REGRA_PECA"),
+                                           QStringLiteral("MCC_REGRA_OFICINA"), QStringLiteral("MCC_REGRA_BOQUETA"),
+                                           QStringLiteral("MCC_REGRA_AGENDAMENTO")}[pagina];
+        auto* empresas = qobject_cast<QLineEdit*>(tela->controle(pagina, QStringLiteral("EMPRESA_REVENDA")));
+        ASSERT_TRUE(empresas);
+        EXPECT_EQ(empresas->text(), Texto(QStringLiteral("select EMPRESA_REVENDA from %1 where COD_REGRA = %2").arg(tabela).arg(codigo)));
+    };
+    AbrePelaGrade(13);
+    ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), pgBoqueta);
+    auto* empresas = qobject_cast<QLineEdit*>(tela->controle(pgBoqueta, QStringLiteral("EMPRESA_REVENDA")));
+    ASSERT_EQ(empresas->text(), QStringLiteral("1.1"));
+    confere("duplo clique na 13");
+    // The list is ordered by kind: the next counter rule, another dealership's.
+    Clica(nbNext);
+    const int seguinte = codigoAtual();
+    ASSERT_NE(seguinte, 13);
+    ASSERT_EQ(regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString(), QStringLiteral("B"));
+    EXPECT_NE(empresas->text(), QStringLiteral("1.1"));
+    confere("▶");
+
+    // "% Comissão Fixo" 9 saved after the move: the rule shown changes, 13 not.
+    const QString fixo = QStringLiteral("select coalesce(PER_COMISSAO_TOTAL, -1) from MCC_REGRA_BOQUETA where COD_REGRA = %1");
+    const QString fixo13 = Texto(fixo.arg(13));
+    Clica(nbEdit);
+    QTabBar* abas = tela->pgcSubTipo[pgBoqueta]->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    Digita(QStringLiteral("PER_COMISSAO_TOTAL"), QStringLiteral("9"));
+    Clica(nbPost);
+    EXPECT_EQ(regra.State(), dsBrowse);
+    EXPECT_EQ(codigoAtual(), seguinte);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_BOQUETA where COD_REGRA = %1 and PER_COMISSAO_TOTAL = 9")
+                        .arg(seguinte)),
+              1);
+    EXPECT_EQ(Texto(fixo.arg(13)), fixo13);
+
+    const std::pair<const char*, TNavigateBtn> movimentos[] = {
+        {"◀", nbPrior}, {"⏭", nbLast}, {"⏮", nbFirst}, {"▶ do primeiro", nbNext}};
+    for (const auto& [nome, botao] : movimentos) {
+        Clica(botao);
+        confere(nome);
+    }
+
+    // A click on another row of the result, then back to the record tab.
+    ClicaAba(tela->pgePrincipal, tela->tabConsulta);
+    ClicaAba(tela->pgeConsulta, tela->tabResultado);
+    QTableView* visao = tela->vwResultado->gridWidget()->view();
+    for (int linha = 0; linha < visao->model()->rowCount(); ++linha) {
+        const QModelIndex i = visao->model()->index(linha, 0);
+        if (i.data().toInt() != 13)
+            continue;
+        visao->scrollTo(i);
+        QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, visao->visualRect(i).center());
+    }
+    ASSERT_EQ(codigoAtual(), 13);
+    ClicaAba(tela->pgePrincipal, tela->tabManutencao);
+    EXPECT_EQ(empresas->text(), QStringLiteral("1.1"));
+    confere("clique na grade");
+}
+
+// With "BOQ" in the result's filter row, a new parts rule with two bands
+// saved with ✔ stays the current rule (the filter hides it from the list),
+// its header and parts row stored together; a change saved next lands in it,
+// rule 13 (the first row the filter shows) untouched; one dropped with Esc
+// leaves it on screen.
+TEST_F(RegraGravacao, NovaRegraComFiltroNaGradeFicaCorrente)
+{
+    QTest::mouseClick(tela->ckbTodos, Qt::LeftButton, {}, QPoint(6, tela->ckbTodos->height() / 2));
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    ASSERT_EQ(tela->pgeConsulta->currentWidget(), tela->tabResultado);
+    QLineEdit* filtro = tela->vwResultado->gridWidget()->filterEdit(QStringLiteral("DES_REGRA"));
+    ASSERT_TRUE(filtro);
+    QTest::mouseClick(filtro, Qt::LeftButton);
+    QTest::keyClicks(filtro, QStringLiteral("BOQ"));
+    QTableView* visao = tela->vwResultado->gridWidget()->view();
+    ASSERT_GT(visao->model()->rowCount(), 0);
+    const QString boqueta13 = QStringLiteral("select coalesce(PER_COMISSAO_TOTAL, -1) || '|' || EMPRESA_REVENDA "
+                                             "from MCC_REGRA_BOQUETA where COD_REGRA = 13");
+    const QString antes13 = Texto(boqueta13);
+
+    const int codigo = NovaRegraDePecas(QStringLiteral("pecas filtradas"));
+    DigitaTodos({{"FAIXA1_INI", "0"}, {"FAIXA1_FIM", "1000"}, {"PER_FAIXA1", "1"},
+                 {"FAIXA2_INI", "1000,01"}, {"FAIXA2_FIM", "5000"}, {"PER_FAIXA2", "2"}});
+    Clica(nbPost);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("PECAS FILTRADAS"));
+    EXPECT_EQ(tela->pgcTipoRegra->currentIndex(), pgPecas);
+    EXPECT_EQ(Linhas("MCC_REGRA", codigo), 1);
+    const QString pecas = QStringLiteral("select count(*) from MCC_REGRA_PECA where COD_REGRA = %1 and FAIXA1_FIM = 1000 "
+                                         "and PER_FAIXA1 = %2 and FAIXA2_INI = 1000.01 and FAIXA2_FIM = 5000 and PER_FAIXA2 = 2")
+                              .arg(codigo);
+    EXPECT_EQ(Conta(pecas.arg(QStringLiteral("1"))), 1);
+
+    Clica(nbEdit);
+    Digita(QStringLiteral("PER_FAIXA1"), QStringLiteral("1,5"));
+    Clica(nbPost);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+    EXPECT_EQ(Conta(pecas.arg(QStringLiteral("1.5"))), 1);
+    EXPECT_EQ(Texto(boqueta13), antes13);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_PECA where COD_REGRA = 13")), 0);
+
+    // A change dropped with Esc leaves the rule where it was, its page with it.
+    Clica(nbEdit);
+    Digita(QStringLiteral("PER_FAIXA1"), QStringLiteral("7"));
+    QTest::keyClick(tela->controle(pgPecas, QStringLiteral("PER_FAIXA1")), Qt::Key_Escape);
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_EQ(tela->pgcTipoRegra->currentIndex(), pgPecas);
+    EXPECT_EQ(tela->dtsTipo[pgPecas]->DataSet()->FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+    EXPECT_EQ(Conta(pecas.arg(QStringLiteral("1.5"))), 1);
 }
 
 // A rule attached to schemes is not deleted: the warning names the schemes and
