@@ -14,7 +14,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "client/commissions/CalculationEngine.h"
+#include "client/commissions/Consulta.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"
