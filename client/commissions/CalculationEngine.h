@@ -409,10 +409,10 @@ public:
     RunResult VerificaPagamento();
     // "Reabrir Comissão" after its confirmation: the stored rows and markers of
     // the marked paid schemes (EXECUTA "S", TIPO_CALCULO "R") are deleted in
-    // one server transaction, then the scheme list is reloaded (marks kept).
+    // one server transaction, then the scheme list is reloaded unmarked.
     // A marked scheme whose paid state changed since the list was loaded (a
     // colleague paid or reopened it) reopens nothing: a Warning names the
-    // schemes and the list is reloaded.
+    // schemes and the list is reloaded, the marks kept.
     RunResult Reabre();
     // Before an export: the figures shown are still what the database holds
     // for the marked schemes. A scheme paid or reopened by another session

@@ -671,7 +671,7 @@ RunResult CalculationEngine::Reabre()
         if (!erro.isEmpty())
             return {RunResult::Error, erro};
     }
-    recarregaMantendoMarcas();
+    CarregaFormulas(QStringLiteral("C"));
     return {RunResult::Ok, kSucessoPagamento};
 }
 
