@@ -464,7 +464,7 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
         // Inside the write turn the marker took, no other session can delete
         // the period until this payment ends: it is looked up once, there.
         if (!periodoConferido) {
-            if (con.ExecutaSQLInteger(QStringLiteral("select count(*)   from MCC_PERIODO  where COD_PERIODO = ") +
+            if (con.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = ") +
                                       g.periodo()) == 0)
                 throw Exception(kPeriodoExcluido.arg(g.periodo()));
             periodoConferido = true;
