@@ -327,25 +327,6 @@ TClientDataSet* CalculationEngine::detailDataset(const QString& letter)
     return nullptr;
 }
 
-std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql)
-{
-    TClientDataSet* cds = nullptr;
-    const bool ok = conexao.RetornaDataset(cds, sql);
-    std::unique_ptr<TClientDataSet> dono(cds);
-    if (!ok || !dono) {
-        QString erro;
-        try {
-            erro = conexao.GetMensagemErro();
-        } catch (const Exception& e) {
-            erro = e.Message;
-        }
-        if (erro.trimmed().isEmpty())
-            erro = QStringLiteral("O servidor recusou a consulta.");
-        throw Exception(erro);
-    }
-    return dono;
-}
-
 std::unique_ptr<TClientDataSet> CalculationEngine::consulta(const QString& sql)
 {
     if (recording_)

@@ -13,7 +13,7 @@
 // Calculators (one per rule kind letter) plug in through `CalculatorRegistry`.
 // Every query a calculator runs goes through `consulta`/`AbreBusca`: a query
 // the server refuses stops the run with "Erro ao executar fórmula: " and the
-// server's text, so the rows of an earlier query are never credited again.
+// refusal in the user's words, so the rows of an earlier query are never credited again.
 // Every division goes through `divide`: a zero divisor stops the run the same
 // way instead of writing inf or NaN into a dataset.
 //
@@ -32,6 +32,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "client/commissions/Consulta.h"
 #include "client/commissions/PecasOficina.h"
 
 class TAplicacao;
@@ -42,12 +43,6 @@ class TdmVazozidizIzovezodazor;
 namespace commissions {
 
 class CalculationEngine;
-
-// The one road of every query of the module: the rows `sql` answers, read
-// through `conexao` (in its open transaction, when there is one). A refused
-// query raises Exception with the server's text ("O servidor recusou a
-// consulta." when it gives none).
-std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql);
 
 // ---------------------------------------------------------------------------
 // Interfaces the calculation screen fills.
@@ -404,9 +399,10 @@ public:
     // period with their markers, every row of each scheme whatever display
     // filter is on, all in one server transaction: every scheme or none. GRAVAR
     // and the stored rows' change log change only after the commit, so a
-    // second press after a failure stores everything again. Then the scheme
-    // list is reloaded. Ok carries "Execução encerrada com sucesso!", Error the
-    // text to show.
+    // second press after a failure stores everything again. A period deleted
+    // meanwhile stores nothing. Then the scheme list is reloaded with its marks
+    // (the paid result can be exported at once). Ok carries "Execução
+    // encerrada com sucesso!", Error the text to show.
     RunResult Paga();
     // What paying would refuse, before asking anything: no period ("O campo
     // período  deve ser preenchido."), no marked scheme (the same with
@@ -415,8 +411,17 @@ public:
     RunResult VerificaPagamento();
     // "Reabrir Comissão" after its confirmation: the stored rows and markers of
     // the marked paid schemes (EXECUTA "S", TIPO_CALCULO "R") are deleted in
-    // one server transaction, then the scheme list is reloaded.
+    // one server transaction, then the scheme list is reloaded unmarked.
+    // A marked scheme whose paid state changed since the list was loaded (a
+    // colleague paid or reopened it) reopens nothing: a Warning names the
+    // schemes and the list is reloaded, the marks kept.
     RunResult Reabre();
+    // Before an export: the figures shown are still what the database holds
+    // for the marked schemes. A scheme paid or reopened by another session
+    // since the list was loaded gives a Warning naming it (the list is
+    // reloaded), and every export after it says to compute again, until the
+    // next run.
+    RunResult VerificaExportacao();
 
     // --- Statement recording (benchmark floor) ------------------------------
     // Each statement sent while recording is on, with the seconds it took from
@@ -436,10 +441,15 @@ private:
     TdmVazozidizIzovezodazor& dm() const;
     void runScheme();
     void defineFields();
-    // The notice for the marked schemes whose paid state in the period is no
-    // longer the list's, after reloading the list with the same marks; empty
-    // when every marked row is as stored.
-    QString recarregaSituacoesMudadas();
+    // The marked schemes whose paid state in the period is no longer the
+    // list's, one line each; when there is any, the list is reloaded with the
+    // same marks. Empty when every marked row is as stored.
+    QStringList recarregaSituacoesMudadas();
+    // The notice of the changed schemes, ending with what the action did
+    // about it (`conclusao`).
+    QString avisoSituacoesMudadas(const QStringList& mudadas, const QString& conclusao) const;
+    // The scheme list read again, the marked schemes still marked.
+    void recarregaMantendoMarcas();
 
     TdmConexao* conexao_;
     TAplicacao* apl_;
@@ -457,6 +467,7 @@ private:
 
     std::unique_ptr<TClientDataSet> regras_;  // the rule list of the scheme being run
     QString periodoResultado_;
+    bool resultadoDefasado_ = false;  // the result shows a paid state the database no longer holds
     std::set<std::tuple<int, int, int>> recarregadas_;  // schemes reloaded as paid (company, dealership, scheme)
     bool resultsDetached_ = false;
     // Look-ups read once per run (the period and the users do not change

@@ -17,8 +17,10 @@
 
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/general/TransacaoLog.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
+#include "client/utils/uQVUtils.h"
 #include "platform/data/Formats.h"
 #include "platform/net/DBXConnection.h"
 
@@ -80,6 +82,15 @@ const QString kPagamentoIncerto = QStringLiteral(
 const QString kChavePaga = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
 const QString kFormulaJaPaga =
     QStringLiteral("A fórmula %1 - %2 já está paga no período %3.\rNenhuma comissão foi gravada.");
+
+const QString kPeriodoExcluido =
+    QStringLiteral("O período %1 não existe mais: foi excluído depois do cálculo.\rNenhuma comissão foi gravada.");
+const QString kReaberturaDefasada =
+    QStringLiteral("A lista foi recarregada e nenhuma fórmula foi reaberta: confira as fórmulas marcadas e execute "
+                   "novamente.");
+const QString kExportacaoDefasada =
+    QStringLiteral("A lista foi recarregada e nada foi exportado: execute o cálculo das comissões novamente para "
+                   "exportar.");
 
 // A marked scheme that another session paid in the period meanwhile: the
 // payment stores nothing and says so.
@@ -233,11 +244,12 @@ public:
     {
     }
 
-    // Runs `sql`; a refusal raises `prefixo` + the server's message.
+    // Runs `sql`; a refusal raises `prefixo` + the server's reason in the
+    // user's words.
     void executa(const QString& sql, const QString& prefixo = QString())
     {
         if (!con_.ExecutaDML(sql, false))
-            throw Exception(prefixo + con_.GetMensagemErro());
+            throw Exception(prefixo + session::textoParaUsuario(con_.GetMensagemErro()));
     }
 
     // The period, then the listed columns of the current row, joined by ", ".
@@ -317,7 +329,7 @@ public:
             pendentes.Post();
         });
         if (!con_.ApplyUpdatesMem(pendentes, tabela, 0, QString()))
-            throw Exception(prefixo + con_.GetMensagemErro());
+            throw Exception(prefixo + session::textoParaUsuario(con_.GetMensagemErro(), &pendentes));
     }
 
     // After the commit: the rows applied by aplicaPendentes leave the change
@@ -419,6 +431,7 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
                   QList<TBookmark>& pagas)
 {
     TClientDataSet& formulas = m.cdsFormula;
+    bool periodoConferido = false;
     for (formulas.First(); !formulas.Eof(); formulas.Next()) {
         const TField& gravar = formulas.FieldByName(QStringLiteral("GRAVAR"));
         if (gravar.IsNull() || !gravar.AsBoolean() ||
@@ -447,6 +460,14 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
                 throw EFormulaJaPaga(kFormulaJaPaga.arg(f).arg(
                     formulas.FieldByName(QStringLiteral("DESCRICAO")).AsString(), g.periodo()));
             throw;
+        }
+        // Inside the write turn the marker took, no other session can delete
+        // the period until this payment ends: it is looked up once, there.
+        if (!periodoConferido) {
+            if (con.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = ") +
+                                      g.periodo()) == 0)
+                throw Exception(kPeriodoExcluido.arg(g.periodo()));
+            periodoConferido = true;
         }
 
         g.percorre(m.cdsResumo, {e, r, f}, [&](TClientDataSet& linha) {
@@ -492,7 +513,7 @@ QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, 
                 *conexao = ConexaoNaTransacao::PerdidaNaConfirmacao;
             return ex.Message;
         }
-        return erro.isEmpty() ? QStringLiteral("Falha ao confirmar a transação.") : erro;
+        return erro.isEmpty() ? QStringLiteral("Falha ao confirmar a transação.") : session::textoParaUsuario(erro);
     } catch (const EFormulaJaPaga& ex) {
         erro = ex.Message;
         if (jaPaga)
@@ -502,7 +523,7 @@ QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, 
         if (conexao)
             *conexao = ConexaoNaTransacao::PerdidaAntes;
     } catch (const Exception& ex) {
-        erro = ex.Message;
+        erro = session::textoParaUsuario(ex.Message);
     } catch (const std::exception& ex) {
         erro = QString::fromUtf8(ex.what());
     }
@@ -604,7 +625,7 @@ RunResult CalculationEngine::Paga()
     // who is paid now. The payment stands whether or not the list comes back.
     QString semLista;
     try {
-        CarregaFormulas(QStringLiteral("C"));
+        recarregaMantendoMarcas();
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
@@ -629,6 +650,9 @@ RunResult CalculationEngine::Reabre()
     {
         AcaoEmCurso emCurso(running_);
         cdsFormula.CheckBrowseMode();
+        // As the run does: what the user marked is what the list showed.
+        if (const QStringList mudadas = recarregaSituacoesMudadas(); !mudadas.isEmpty())
+            return {RunResult::Warning, avisoSituacoesMudadas(mudadas, kReaberturaDefasada)};
         const QString erro = emTransacaoPaga(conexao(), [&] {
             const QString periodo = periodoSql(inputs.periodo);
             for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
@@ -649,6 +673,24 @@ RunResult CalculationEngine::Reabre()
     }
     CarregaFormulas(QStringLiteral("C"));
     return {RunResult::Ok, kSucessoPagamento};
+}
+
+// --- Exporting -------------------------------------------------------------------
+
+RunResult CalculationEngine::VerificaExportacao()
+{
+    if (running_)
+        return {RunResult::Busy, QString()};
+    if (resultadoDefasado_)
+        return {RunResult::Warning, kCalculoNaoExecutado};
+    if (!cdsFormula.Active() || inputs.periodo.trimmed().isEmpty())
+        return {RunResult::Ok, QString()};
+    cdsFormula.CheckBrowseMode();
+    const QStringList mudadas = recarregaSituacoesMudadas();
+    if (mudadas.isEmpty())
+        return {RunResult::Ok, QString()};
+    resultadoDefasado_ = true;
+    return {RunResult::Warning, avisoSituacoesMudadas(mudadas, kExportacaoDefasada)};
 }
 
 }  // namespace commissions

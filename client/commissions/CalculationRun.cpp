@@ -143,6 +143,7 @@ void CalculationEngine::LimpaResultado()
     diasDSR_.clear();
     recarregadas_.clear();
     periodoResultado_.clear();
+    resultadoDefasado_ = false;
     // A scheme whose run fails midway must never be paid from partial rows:
     // only a scheme the run completes is marked again.
     if (cdsFormula.Active()) {
@@ -465,7 +466,9 @@ RunResult CalculationEngine::Executar()
             return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
         if (inputs.dataIni == 0 || inputs.dataFim == 0)
             return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
-        aviso = recarregaSituacoesMudadas();
+        if (const QStringList mudadas = recarregaSituacoesMudadas(); !mudadas.isEmpty())
+            aviso = avisoSituacoesMudadas(
+                mudadas, QStringLiteral("A lista foi recarregada e o cálculo usou a situação gravada agora."));
 
         // 3. Every marked scheme.
         for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
@@ -494,46 +497,61 @@ RunResult CalculationEngine::Executar()
     return {RunResult::Ok, aviso};
 }
 
-QString CalculationEngine::recarregaSituacoesMudadas()
+QStringList CalculationEngine::recarregaSituacoesMudadas()
 {
-    using Chave = std::tuple<int, int, int>;
-    std::set<Chave> marcadas;
     QStringList mudadas;
     for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
         if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
             continue;
-        const int e = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
-        const int r = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger();
-        const int f = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-        marcadas.insert({e, r, f});
         const QString naLista = cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString();
-        const QString agora = VerificaComissaoPaga(e, r, f);
+        const QString agora = VerificaComissaoPaga(cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                                                   cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                                                   cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger());
         if (agora == naLista)
             continue;
         const auto descricao = [](const QString& tipo) {
             return tipo == QLatin1String("C") ? QStringLiteral("\"Calcular Período\"") : QStringLiteral("\"Comissão Paga\"");
         };
         mudadas << QStringLiteral("%1 - %2: agora %3 (na lista, %4).")
-                       .arg(f)
+                       .arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger())
                        .arg(cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString(), descricao(agora),
                             descricao(naLista));
     }
-    if (mudadas.isEmpty())
-        return {};
+    if (!mudadas.isEmpty())
+        recarregaMantendoMarcas();
+    return mudadas;
+}
+
+QString CalculationEngine::avisoSituacoesMudadas(const QStringList& mudadas, const QString& conclusao) const
+{
+    return QStringLiteral("A situação de pagamento destas fórmulas no período %1 mudou desde que a lista foi "
+                          "carregada:\r%2\r%3")
+        .arg(inputs.periodo.trimmed(), mudadas.join(u'\r'), conclusao);
+}
+
+void CalculationEngine::recarregaMantendoMarcas()
+{
+    using Chave = std::tuple<int, int, int>;
+    const auto chave = [this] {
+        return Chave{cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                     cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                     cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()};
+    };
+    std::set<Chave> marcadas;
+    if (cdsFormula.Active()) {
+        cdsFormula.CheckBrowseMode();
+        for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next())
+            if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() == QLatin1String("S"))
+                marcadas.insert(chave());
+    }
     CarregaFormulas(QStringLiteral("C"));
     for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
-        const Chave chave{cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
-                          cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-                          cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger()};
-        if (!marcadas.count(chave))
+        if (!marcadas.count(chave()))
             continue;
         cdsFormula.Edit();
         cdsFormula.FieldByName(QStringLiteral("EXECUTA")).SetAsString(QStringLiteral("S"));
         cdsFormula.Post();
     }
-    return QStringLiteral("A situação de pagamento destas fórmulas no período %1 mudou desde que a lista foi "
-                          "carregada:\r%2\rA lista foi recarregada e o cálculo usou a situação gravada agora.")
-        .arg(inputs.periodo.trimmed(), mudadas.join(u'\r'));
 }
 
 void CalculationEngine::runScheme()

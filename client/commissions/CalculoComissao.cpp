@@ -693,8 +693,15 @@ void TfrmCalculoComissao::FormClose(TCloseAction& action)
     // Both groups in one stored text (a store replaces the form's row, so two
     // stores would keep only the second group), so the next showing restores
     // both.
-    if (const auto& grava = components::servicosTela().gravaDefault)
-        grava(this, pnlOpcoes, false);
+    // The options are a convenience of the next showing: a store that fails
+    // (the server gone, the database refusing) never keeps the screen open.
+    if (const auto& grava = components::servicosTela().gravaDefault) {
+        try {
+            grava(this, pnlOpcoes, false);
+        } catch (const std::exception&) {
+            // not stored: the screen opens with the options as they were
+        }
+    }
     action = caFree;
 }
 

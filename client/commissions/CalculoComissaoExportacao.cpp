@@ -220,8 +220,7 @@ void TfrmCalculoComissao::ExportaLayoutFolha()
 {
     const QString linha = commissions::linhaLayoutFolha(layoutFolha_, motor_->cdsRegraComissao, bPvArquivoCsv);
     if (!fPvArqFolha || fPvArqFolha->write(ToWin1252(linha + kFimLinhaFolha)) < 0)
-        throw Exception(fPvArqFolha ? QStringLiteral("Não foi possível gravar o arquivo: ") +
-                                          data::fileFailureReason(fPvArqFolha->errorString())
+        throw Exception(fPvArqFolha ? data::fileNotWrittenMessage(edtArqFolha->text(), fPvArqFolha->errorString())
                                     : QStringLiteral("Arquivo não aberto."));
     if (auto* f = qobject_cast<QFile*>(fPvArqFolha))
         f->flush();
@@ -243,6 +242,13 @@ void TfrmCalculoComissao::btnExportarTodosClick()
     if (recusaDuranteCalculo())
         return;
     ui::guarded([this] {
+        // Figures paid or reopened by a colleague since the list was loaded
+        // are said to have changed before any target is chosen.
+        sincronizaEntradas();
+        if (const commissions::RunResult v = motor_->VerificaExportacao(); !v.ok()) {
+            ui::messageDialog(v.message, mtWarning, {mbOK});
+            return;
+        }
         TModalResult tipo = dialogoPainel(pnlFolha, QStringLiteral("Tipo de Folha"));
         // The close box counts as "Arquivo Texto".
         if (tipo != kFolhaOnline && tipo != kArquivoCsv && tipo != kIntegracaoHumanus)
@@ -251,7 +257,7 @@ void TfrmCalculoComissao::btnExportarTodosClick()
         if (iLcTipo == kIntegracaoHumanus)
             return;
         // Nothing to send (no result, or no marked scheme with rule rows
-        // shown, as right after paying): said so, and no empty file is made.
+        // shown): said so, and no empty file is made.
         if (!motor_->cdsRegraComissao.Active() || motor_->cdsRegraComissao.IsEmpty()) {
             ui::messageDialog(kCalculoNaoExecutado, mtWarning, {mbOK});
             return;

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "client/commissions/CalculationEngine.h"
+#include "client/commissions/Consulta.h"
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"

@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <utility>
 
-#include "client/commissions/CalculationEngine.h"
+#include "client/commissions/Consulta.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"

@@ -13,6 +13,7 @@
 #include "client/components/MntPadraoAvaCxGrid.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFormularios.h"
@@ -157,7 +158,7 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
     if (!recusada.isEmpty())
         MensagemDlg(recusada, mtWarning, {mbOK});
     else if (!erro.isEmpty())
-        MensagemDlg(erro, mtError, {mbOK});
+        MensagemDlg(session::textoParaUsuario(erro), mtError, {mbOK});
     return erro.isEmpty() && recusada.isEmpty();
 }
 

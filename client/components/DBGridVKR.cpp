@@ -561,12 +561,10 @@ void TDBGridVKR::ExportToTxt()
     try {
         QFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                                .arg(arquivo, data::fileFailureReason(f.errorString())));
+            throw Exception(data::fileNotWrittenMessage(arquivo, f.errorString()));
         auto linha = [&](const QStringList& valores) {
             if (f.write(ToWin1252(valores.join(u';') + QStringLiteral("\r\n"))) < 0)
-                throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                                    .arg(arquivo, data::fileFailureReason(f.errorString())));
+                throw Exception(data::fileNotWrittenMessage(arquivo, f.errorString()));
         };
         QStringList titulos;
         for (const TColumnVKR& c : columns_)

@@ -172,8 +172,7 @@ bool TLayoutTxt::GeraArquivo(TClientDataSet* dataset, const QString& Arquivo) co
         throw Exception(QStringLiteral("Não foi possível criar a pasta [%1].").arg(pasta));
     QFile arquivo(info.absoluteFilePath());
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                            .arg(Arquivo, data::fileFailureReason(arquivo.errorString())));
+        throw Exception(data::fileNotWrittenMessage(Arquivo, arquivo.errorString()));
     // QFile closes on every way out.
     return GeraArquivo(dataset, arquivo);
 }

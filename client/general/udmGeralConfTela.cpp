@@ -444,7 +444,7 @@ void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda,
         QSaveFile saida(Arquivo);
         if (!saida.open(QIODevice::WriteOnly) || saida.write(ToWin1252(arquivo.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
             !saida.commit())
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + Arquivo + QStringLiteral(": ") + data::fileFailureReason(saida.errorString()));
+            throw Exception(data::fileNotWrittenMessage(Arquivo, saida.errorString()));
         if (pLimpaTabelas) {
             const QString banco = session().BancoDados();
             const QString sql =

@@ -14,6 +14,7 @@
 #include "client/shell/TfrmSelUsuario.h"
 #include "client/utils/Listas.h"
 #include "client/utils/uMensagem.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -235,6 +236,6 @@ void TfrmNovaMensagem::btnSalvarClick()
         return;
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
+        throw Exception(data::fileNotWrittenMessage(arquivo, f.errorString()));
     f.write(mmoMensagem->toPlainText().toLocal8Bit());
 }

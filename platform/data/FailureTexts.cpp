@@ -59,6 +59,8 @@ const RefusalText RefusalTable[] = {
                                "O sistema recusou o acesso ao arquivo ou à pasta."},
     {StoreRefusal::Other,      "O banco de dados recusou o valor de \"%1\".",
                                "O banco de dados recusou a gravação."},
+    {StoreRefusal::Busy,       "O banco de dados está ocupado com outro processo: \"%1\" não foi gravado. Tente novamente.",
+                               "O banco de dados está ocupado com outro processo. Tente novamente."},
 };
 // clang-format on
 
@@ -69,8 +71,11 @@ const QRegularExpression kTooLong(
     QStringLiteral("^ORA-12899: [^\\n]*?(?:\\w+\\.)?(\\w+) \\(real: \\d+, máximo: (\\d+)\\)"));
 const QRegularExpression kOracleCode(QStringLiteral("^ORA-\\d{5}"));
 const QRegularExpression kSqliteRefusal(
-    QStringLiteral("(constraint failed|readonly database|database is locked|disk I/O error|no such (table|column)|"
+    QStringLiteral("(constraint failed|readonly database|database is locked|database table is locked|disk I/O error|no such (table|column)|"
                    "syntax error|datatype mismatch|database disk image is malformed|unable to open database)"));
+
+// Another process holds the lock: SQLite's busy texts, Oracle's "resource busy".
+const QRegularExpression kBusy(QStringLiteral("(database is locked|database table is locked|^ORA-00054)"));
 
 // The system's reasons a file could not be written, as Qt reports them (the
 // C library's own text, or Qt's translation of the few it translates).
@@ -159,6 +164,8 @@ EngineRefusal readEngineRefusal(const QString& engineText)
         r.kind = StoreRefusal::Duplicate;
     } else if (text.contains(QLatin1String("readonly database"))) {
         r.kind = StoreRefusal::ReadOnly;
+    } else if (kBusy.match(text).hasMatch()) {
+        r.kind = StoreRefusal::Busy;
     }
     return r;
 }
@@ -176,6 +183,19 @@ QString fileFailureReason(const QString& systemText)
         if (reason.compare(qt_error_string(s.code).trimmed(), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(s.text);
     return QStringLiteral("o sistema recusou a gravação.");
+}
+
+QString queryRefusalMessage(const QString& serverText)
+{
+    if (!isEngineText(serverText))
+        return serverText.trimmed().isEmpty() ? QStringLiteral("O servidor recusou a consulta.") : serverText;
+    const EngineRefusal r = readEngineRefusal(serverText);
+    return r.kind == StoreRefusal::Busy ? refusalMessage(r.kind) : QStringLiteral("O banco de dados recusou a consulta.");
+}
+
+QString fileNotWrittenMessage(const QString& fileName, const QString& systemText)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(fileName, fileFailureReason(systemText));
 }
 
 QString portTakenMessage(int port)

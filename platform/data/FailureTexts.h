@@ -48,6 +48,7 @@ enum class StoreRefusal {
     ReadOnly,    // the database cannot be written
     Permission,  // the system refused access to a file or folder
     Other,       // anything else the database refused
+    Busy,        // another process holds the database's lock: trying again may pass
 };
 
 // The sentence for a refusal; `fieldLabel` is the field as the screen names
@@ -73,6 +74,18 @@ bool isEngineText(const QString& text);
 // Why the system refused to create or write a file, from its own reason (the
 // C library's text as Qt reports it): a Portuguese clause to follow "...: ".
 QString fileFailureReason(const QString& systemText);
+
+// --- Statements the client sends whole, and files ----------------------------
+
+// A query the server refused: the server's text when it is already the
+// program's own (a failed call, a check of the server's), else the refusal in
+// the user's words ("O banco de dados recusou a consulta." when of no known
+// kind).
+QString queryRefusalMessage(const QString& serverText);
+
+// "Não foi possível gravar o arquivo [name]: " and the system's reason in
+// Portuguese (`systemText` as Qt reports it; see fileFailureReason).
+QString fileNotWrittenMessage(const QString& fileName, const QString& systemText);
 
 // A port the server could not listen on: taken by another program, or one
 // the system does not let it use.

@@ -13,8 +13,7 @@ void exportWriteFile(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2")
-                            .arg(fileName, data::fileFailureReason(file.errorString())));
+        throw Exception(data::fileNotWrittenMessage(fileName, file.errorString()));
 }
 
 void exportOpenFile(const QString& fileName)

@@ -2,6 +2,7 @@
 
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/PlatformTexts.h"
 #include <QFile>
@@ -443,7 +444,7 @@ int PrintReport::exportPdf(const QString& fileName) const
     {
         QFile probe(fileName);
         if (!probe.open(QIODevice::WriteOnly))
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo [%1]: %2").arg(fileName, probe.errorString()));
+            throw Exception(data::fileNotWrittenMessage(fileName, probe.errorString()));
     }
     QPdfWriter pdf(fileName);
     pdf.setResolution(300);

@@ -335,13 +335,6 @@ double toDecimal(double value) {
     return std::nearbyint(value * kPowersOfTen[k]) / kPowersOfTen[k];
 }
 
-qsizetype characterCount(const QString& text) {
-    qsizetype n = text.size();
-    for (QChar c : text)
-        n -= c.isLowSurrogate();
-    return n;
-}
-
 QString valueTooLarge(const QString& column, qsizetype actual, int maximum) {
     return QStringLiteral("ORA-12899: valor grande demais para a coluna %1 (real: %2, máximo: %3) (value too large for column)")
         .arg(column)

@@ -28,9 +28,6 @@ QString numberToText(double value);
 // Appended to the messages of a text that is no number where one is needed.
 inline constexpr const char* kInvalidNumber = " (ORA-01722: invalid number)";
 
-// Characters as the database counts them: one per code point (an emoji is one).
-qsizetype characterCount(const QString& text);
-
 // The database's refusal of a text longer than its column (VARCHAR2(n), CHAR(n)).
 QString valueTooLarge(const QString& column, qsizetype actual, int maximum);
 

@@ -2,6 +2,7 @@
 
 #include "server/sql/FunctionSupport.h"
 
+#include "platform/data/Characters.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
 #include "server/sql/OracleFormats.h"
@@ -459,7 +460,7 @@ void fnFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return sqlite3_result_value(ctx, argv[0]);
     const int size = int(sqlite3_value_int64(argv[1]));
     const QString s = text(argv[0]);
-    const qsizetype n = oracle::characterCount(s);
+    const qsizetype n = data::characterCount(s);
     if (n > size)
         throw FunctionError{oracle::valueTooLarge(text(argv[3]), n, size)};
     if (sqlite3_value_int(argv[2]) && n < size)

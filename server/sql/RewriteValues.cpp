@@ -5,6 +5,7 @@
 #include "server/sql/OracleFormats.h"
 #include "server/sql/ResultTyper.h"
 #include "server/sql/SqlTypes.h"
+#include "platform/data/Characters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -193,7 +194,7 @@ void Rewriter::writtenValue(size_t a, size_t e, const QString& table, const QStr
             !t[a].text.startsWith(u'X')) {
             QString v = t[a].kind == SqlToken::String ? t[a].stringValue() : oracle::numberToText(t[a].text.toDouble());
             const int size = info->blankPadded ? std::max(info->size, 1) : info->size;
-            const qsizetype n = oracle::characterCount(v);
+            const qsizetype n = data::characterCount(v);
             if (size > 0 && n > size)
                 throw EDatabaseError(oracle::valueTooLarge(name, n, size));
             if (info->blankPadded && n < size)

@@ -392,7 +392,7 @@ TEST_F(Calculo, FirstAndLastVacationDayAreLeftOut)
 
 // --- Mends --------------------------------------------------------------------------
 
-TEST_F(Calculo, RefusedQueryStopsTheRunWithTheServerMessage)
+TEST_F(Calculo, RefusedQueryStopsTheRunWithTheRefusalInTheUsersWords)
 {
     int creditados = 0;
     motor->calculators().add(QStringLiteral("V"), [&](commissions::CalculationEngine& m, int) {
@@ -407,8 +407,8 @@ TEST_F(Calculo, RefusedQueryStopsTheRunWithTheServerMessage)
     Marca({901});
     const RunResult r = motor->Executar();
     EXPECT_EQ(r.kind, RunResult::Error);
-    EXPECT_TRUE(r.message.startsWith(QStringLiteral("Erro ao executar fórmula: "))) << r.message.toStdString();
-    EXPECT_TRUE(r.message.contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"), Qt::CaseInsensitive)) << r.message.toStdString();
+    // The engine's own text ("no such table") stays in the server's log.
+    EXPECT_EQ(r.message, QStringLiteral("Erro ao executar fórmula: O banco de dados recusou a consulta."));
     EXPECT_EQ(creditados, 1);
     EXPECT_EQ(motor->ctx.cdsBusca, nullptr);  // the earlier rows are gone
     EXPECT_FALSE(Gravar(901));

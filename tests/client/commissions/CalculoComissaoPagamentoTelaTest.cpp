@@ -1,6 +1,10 @@
 // The two buttons of the calculation screen that pay and reopen, driven by
 // clicks: the confirmation and the answer, a failure, the figures a paid
-// scheme reloads with, and two sessions paying one scheme.
+// scheme reloads with, two sessions paying one scheme, and a colleague's
+// payment, reopening or period deletion met by Reabrir, Exportar and Pagar.
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -11,7 +15,9 @@
 #include "client/utils/UVariaveis.h"
 #include "platform/ui/Grid.h"
 #include "tests/client/commissions/PagamentoFixture.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -442,6 +448,169 @@ TEST_F(DuasSessoes, ASchemeReopenedOrPaidMeanwhileIsSaidAndComputedAsStoredNow)
                                     "AND COD_COMISSAO = 905 ORDER BY VENDEDOR")),
               (QStringList{"900001|21.5", "900002|5"}));
     EXPECT_EQ(Pagos(912), kPaga912);
+}
+
+// ---------------------------------------------------------------------------
+// A colleague's payment, reopening or period deletion met by Reabrir,
+// Exportar and Pagar.
+
+const QString kReabrir = QStringLiteral("serão reabertas");
+
+// What the user reads when the list is stale: the changed schemes, then what
+// the action did about it.
+QString avisoMudou(const QString& linhas, const QString& conclusao)
+{
+    return QStringLiteral("A situação de pagamento destas fórmulas no período 990301 mudou desde que a lista foi "
+                          "carregada:\r") +
+           linhas + u'\r' + conclusao;
+}
+
+const QString kPagaAgora =
+    QStringLiteral("912 - FORMULA SEGUNDA: agora \"Comissão Paga\" (na lista, \"Calcular Período\").");
+const QString kCalcularAgora =
+    QStringLiteral("912 - FORMULA SEGUNDA: agora \"Calcular Período\" (na lista, \"Comissão Paga\").");
+
+class ColegaNoMeio : public DuasSessoes {
+protected:
+    // One layout of two fields: the salesperson (6 digits) and the commission
+    // (10 places, 2 implied decimals).
+    void SetUp() override
+    {
+        DuasSessoes::SetUp();
+        Sql(QStringLiteral("delete from MCC_LAYOUT_ARQUIVO;"
+                           "insert into MCC_LAYOUT_ARQUIVO (COD_CAMPO, NOME_CAMPO, DES_CAMPO, SELECIONADO, ORDEM, "
+                           "TAMANHO, TIPO, DECIMAIS) values (1, 'VENDEDOR', 'VENDEDOR', 'S', 1, 6, 'N', 0), "
+                           "(2, 'TOTAL_COMISSAO', 'TOTAL_COMISSAO', 'S', 2, 10, 'D', 2);"));
+    }
+    // A computes and pays 912 through the buttons.
+    void APagaA912()
+    {
+        usaA();
+        MarcaNaGrade(form, 912);
+        testsupport::clicaMouse(form->btnExecutar);
+        ASSERT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
+        QTabBar* abas = form->pgeCalculo->tabBar();
+        testsupport::clicaMouse(abas, abas->tabRect(form->pgeCalculo->indexOf(form->tabCalculo)).center());
+        dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+        dialogos.expectMessage(kSucesso, mrOk);
+        testsupport::clicaMouse(form->btnGravar);
+        ASSERT_EQ(Pagos(912), kPaga912);
+    }
+    // "Exportar" of A's screen to the text file `arquivo`; the dialogs up to
+    // the closing message `mensagem`. Without `comArquivo` the export stops
+    // at its first message.
+    void exporta(const QString& arquivo, const QString& mensagem, bool comArquivo = true)
+    {
+        if (comArquivo) {
+            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaTexto"));
+            dialogos.expectForm(QStringLiteral("frmArquivo"), [arquivo](QDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(arquivo);
+                return testsupport::clicaBotao("btnOkArquivo")(d);
+            });
+        }
+        dialogos.expectMessage(mensagem, mrOk);
+        testsupport::clicaMouse(form->btnExportarTodos);
+    }
+    static QByteArray conteudo(const QString& arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
+    }
+
+    testsupport::TempDir pasta;
+};
+
+// B's list was loaded before A paid 912: it still shows "Calcular Período".
+// B's Reabrir names the scheme, reopens nothing and reloads the list (912
+// still marked, now shown paid); a second Reabrir then reopens it.
+TEST_F(ColegaNoMeio, ReopeningOnAListAColleaguePaidMeanwhileSaysSoAndReopensNothing)
+{
+    APagaA912();
+
+    usaB();
+    ASSERT_EQ(Tipo(formB, 912), QStringLiteral("Calcular Período"));
+    MarcaNaGrade(formB, 912);
+    dialogos.expectMessage(kReabrir, mrYes);
+    dialogos.expectMessage(avisoMudou(kPagaAgora, QStringLiteral("A lista foi recarregada e nenhuma fórmula foi "
+                                                                  "reaberta: confira as fórmulas marcadas e execute "
+                                                                  "novamente.")),
+                           mrOk);
+    testsupport::clicaMouse(formB->btnReabrir);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Pagos(912), kPaga912);
+    EXPECT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
+
+    dialogos.expectMessage(kReabrir, mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(formB->btnReabrir);
+    EXPECT_EQ(Pagos(912), kNada);
+}
+
+// A pays 912 and exports at once: the file holds the paid figures (900003,
+// commission 3,00: "900003" and 3,00 in 10 places with 2 implied decimals,
+// "0000000300"). B then reopens 912; A's next export names the scheme and
+// writes nothing, and every export after it asks for a new calculation.
+TEST_F(ColegaNoMeio, ExportingRightAfterPayingSendsThePaidFiguresAndAfterAReopeningSaysSo)
+{
+    APagaA912();
+    const QString primeiro = pasta.file(QStringLiteral("pago.txt"));
+    exporta(primeiro, QStringLiteral("Arquivo Texto [%1] gerado.").arg(primeiro));
+    EXPECT_EQ(conteudo(primeiro), QByteArray("9000030000000300\r\n"));
+
+    usaB();
+    formB->CarregaFormulas(QStringLiteral("C"));
+    MarcaNaGrade(formB, 912);
+    dialogos.expectMessage(kReabrir, mrYes);
+    dialogos.expectMessage(kSucesso, mrOk);
+    testsupport::clicaMouse(formB->btnReabrir);
+    ASSERT_EQ(Pagos(912), kNada);
+
+    usaA();
+    const QString segundo = pasta.file(QStringLiteral("reaberto.txt"));
+    exporta(segundo,
+            avisoMudou(kCalcularAgora, QStringLiteral("A lista foi recarregada e nada foi exportado: execute o cálculo "
+                                                       "das comissões novamente para exportar.")),
+            false);
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_EQ(Tipo(form, 912), QStringLiteral("Calcular Período"));
+    exporta(segundo, QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."), false);
+    EXPECT_FALSE(QFile::exists(segundo));
+}
+
+// A computes 912 for 990301; B deletes the period (nothing is paid in it
+// for 912); A's payment is refused and stores nothing.
+TEST_F(ColegaNoMeio, APaymentIntoAPeriodDeletedMeanwhileIsRefusedAndStoresNothing)
+{
+    usaA();
+    MarcaNaGrade(form, 912);
+    testsupport::clicaMouse(form->btnExecutar);
+    ASSERT_EQ(form->pgeCalculo->currentWidget(), form->tabResultado);
+
+    ASSERT_TRUE(conexaoB.ExecutaDML(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO = 990301")));
+
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(QStringLiteral("O período 990301 não existe mais: foi excluído depois do cálculo.\r"
+                                          "Nenhuma comissão foi gravada."),
+                           mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_EQ(Pagos(912), kNada);
+}
+
+// Another process holding the database's lock: the payment's refusal says the
+// database is busy and to try again, never the engine's "database is locked".
+TEST_F(PagamentoTela, APaymentRefusedByABusyDatabaseSaysToTryAgain)
+{
+    MarcaNaTela(912);
+    form->btnExecutarClick();
+    Sql(QStringLiteral("CREATE TRIGGER OCUPADO_TESTE BEFORE INSERT ON MCC_VEICULOS_PERIODO "
+                       "BEGIN SELECT RAISE(ABORT, 'database is locked'); END;"));
+    dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+    dialogos.expectMessage(QStringLiteral("Erro na atualização da comissão analítica de veículos.\r\nErro: "
+                                          "O banco de dados está ocupado com outro processo. Tente novamente."),
+                           mrOk);
+    form->btnGravarClick();
+    EXPECT_EQ(Pagos(912), kNada);
 }
 
 }  // namespace

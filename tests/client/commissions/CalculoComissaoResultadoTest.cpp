@@ -490,6 +490,9 @@ TEST_F(ResultadoCalculo, NothingToExportOrToPayIsSaidAndNothingIsWritten)
     clica(form->btnGravar);
     EXPECT_GT(Conta(pagas), 0);
 
+    // The paid schemes stay marked (their paid figures can be exported at
+    // once); with none marked there is nothing to send.
+    clica(form->btnDesmarca);
     for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV", "btnFolhaOnline"}) {
         dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
         dialogos.expectMessage(QStringLiteral("Não há informações para exportar."), mrOk);

@@ -30,6 +30,7 @@
 #include "tests/client/shell/DefaultsFixture.h"
 #include "tests/client/shell/MenuFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Mouse.h"
 
 #include <QAction>
 #include <QApplication>
@@ -763,6 +764,48 @@ TEST_F(Janelas, WindowsCarryTheProgramsIconAndTheirOwnTitles)
     EXPECT_EQ(titulo, QStringLiteral("Erro"));
     EXPECT_EQ(icone, programa);
 }
+
+// The application server gone with the calculation screen open: every way of
+// closing closes, with no question and no exception escaping: the screen's
+// "Fechar" and its close box leave the main window open; "Sair" and the main
+// window's close box end it, the screen with it.
+enum class Fecho { FecharDaTela, FechoDaTela, Sair, FechoDaJanela };
+
+class SemServidor : public Janelas, public ::testing::WithParamInterface<Fecho> {};
+
+TEST_P(SemServidor, EveryCloseEndsWhatItCloses)
+{
+    TfrmMenu& m = abre();
+    testsupport::clicaMouse(m.btnCalculo);
+    QPointer<QWidget> calculo = m.tela("btnCalculo");
+    ASSERT_TRUE(calculo);
+    servidor->stop();
+
+    const int perguntas = int(dialogos.asked().size());
+    EXPECT_NO_THROW({
+        switch (GetParam()) {
+        case Fecho::FecharDaTela:
+            testsupport::clicaMouse(calculo->findChild<QPushButton*>(QStringLiteral("btnFechar")));
+            break;
+        case Fecho::FechoDaTela:
+            janelaDe(calculo)->close();
+            break;
+        case Fecho::Sair:
+            testsupport::clicaMouse(m.btnFechar);
+            break;
+        case Fecho::FechoDaJanela:
+            m.close();
+            break;
+        }
+        liberaFechadas();
+    });
+    EXPECT_FALSE(calculo);
+    EXPECT_EQ(m.isVisible(), GetParam() == Fecho::FecharDaTela || GetParam() == Fecho::FechoDaTela);
+    EXPECT_EQ(int(dialogos.asked().size()), perguntas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Janelas, SemServidor,
+                         ::testing::Values(Fecho::FecharDaTela, Fecho::FechoDaTela, Fecho::Sair, Fecho::FechoDaJanela));
 
 }  // namespace
 

@@ -1,0 +1,26 @@
+#include "client/commissions/Consulta.h"
+
+#include "client/session/udmConexao.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
+
+namespace commissions {
+
+std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql)
+{
+    TClientDataSet* cds = nullptr;
+    const bool ok = conexao.RetornaDataset(cds, sql);
+    std::unique_ptr<TClientDataSet> dono(cds);
+    if (!ok || !dono) {
+        QString erro;
+        try {
+            erro = conexao.GetMensagemErro();
+        } catch (const Exception& e) {
+            erro = e.Message;
+        }
+        throw Exception(data::queryRefusalMessage(erro));
+    }
+    return dono;
+}
+
+}  // namespace commissions
