@@ -67,7 +67,7 @@ void rotulaCampos(TClientDataSet& cdsRegra, TClientDataSet& cdsComissao, TClient
                   TClientDataSet& cdsFerias, TClientDataSet& cdsPermissoes)
 {
     using Rotulos = QList<QPair<const char*, const char*>>;
-    const Rotulos regra = {{"COD_REGRA", "Código"}, {"DES_REGRA", "Descrição"}, {"TIPO_REGRA", "Tipo"},
+    const Rotulos regra = {{"COD_REGRA", "Código"}, {"DES_REGRA", "Descrição"}, {"TIPO_REGRA", "Tipo Regra"},
                            {"ATIVA", "Ativa"},      {"VERBA", "Verba p/ Exportar RH"}, {"DES_TIPO", "Tipo"}};
     const Rotulos comissao = {{"EMPRESA", "Empresa"},
                               {"REVENDA", "Revenda"},

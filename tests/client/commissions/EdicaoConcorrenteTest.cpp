@@ -154,8 +154,6 @@ private:
             return;
         }
         titulo = dlg->windowTitle();
-        if (!qEnvironmentVariableIsEmpty("H6_SHOT"))  // TEMP-H6
-            dlg->grab().save(qEnvironmentVariable("H6_SHOT") + QString::number(++tiros_) + QStringLiteral(".png"));  // TEMP-H6
         if (auto* rotulo = dlg->findChild<QLabel*>())
             mensagem = rotulo->text();
         auto* tabela = dlg->findChild<QTableWidget*>();
@@ -189,7 +187,6 @@ private:
 
     ui::DialogService& roteiro_;
     ui::QtDialogService qt_;
-    inline static int tiros_ = 0;  // TEMP-H6
 };
 
 // The second user saves the description the first one changed: the dialog
@@ -308,15 +305,18 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
     }
 }
 
-// A rule the colleague deleted while this user edited it: the dialog says
-// it was deleted (in its title, its message and in place of every current
-// value). "Atualizar" and "Cancelar" take it off the screen; "Mesclar" has
-// nothing to merge with and leaves the text in editing; nothing is stored.
+// A rule the colleague deleted (from their session) while this user edited
+// it: the dialog says it was deleted (in its title, its message and in place
+// of every current value). "Atualizar" and "Cancelar" take it off the
+// screen; "Mesclar" has nothing to merge with and leaves the text in
+// editing; nothing is stored.
 TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
 {
-    const int livre = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where COD_REGRA not in "
-                                           "(select COD_REGRA from MCC_COMISSAO_REGRA)"));
-    ASSERT_GT(livre, 0);
+    ASSERT_GT(regra, 0);
+    const QString onde = QStringLiteral(" from MCC_REGRA where COD_REGRA = %1").arg(regra);
+    const QString volta = QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (%1, '%2', '%3', '%4')")
+                              .arg(regra)
+                              .arg(Gravado("DES_REGRA"), Gravado("TIPO_REGRA"), Gravado("ATIVA"));
     struct Caso {
         const char* acao;
         TDataSetState estado;
@@ -326,16 +326,12 @@ TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
     TClientDataSet& ds = outro.dm->cdsRegra;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.acao);
-        if (Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(livre)) == 0) {
-            ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) "
-                                                          "values (%1, 'REGRA LIVRE', 'V', 'S')")
-                                               .arg(livre)));
+        if (Conta(QStringLiteral("select count(*)") + onde) == 0) {
+            ASSERT_TRUE(conexao.ExecutaDML(volta));
         }
-        Abre(livre);
-        ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), livre);
-        dialogos.expectMessage(QStringLiteral("Excluir este registro?"), mrYes);
-        QTest::mouseClick(primeira->navManutencao->Button(nbDelete), Qt::LeftButton);
-        ASSERT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(livre)), 0);
+        Abre(regra);
+        ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+        ASSERT_TRUE(outro.conexao.ExecutaDML(QStringLiteral("delete") + onde));
 
         DigitaDescricao(QStringLiteral("regra minha"));
         {
@@ -346,13 +342,14 @@ TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
             EXPECT_EQ(conciliacao.titulo, QStringLiteral("Erro de Atualização - Excluído por outro usuário"));
             EXPECT_EQ(conciliacao.mensagem, QStringLiteral("O registro foi excluído por outro usuário."));
             EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Descrição")).section(u'|', 2), QStringLiteral("(excluído)"));
+            EXPECT_TRUE(conciliacao.colunasCortadas.isEmpty()) << conciliacao.colunasCortadas.join(u',').toStdString();
         }
         EXPECT_EQ(ds.State(), c.estado);
-        EXPECT_EQ(ds.Locate(QStringLiteral("COD_REGRA"), livre), c.naTela);
+        EXPECT_EQ(ds.Locate(QStringLiteral("COD_REGRA"), regra), c.naTela);
         if (!c.naTela) {
-            EXPECT_NE(segunda->edtCodigo->text(), QString::number(livre));
+            EXPECT_NE(segunda->edtCodigo->text(), QString::number(regra));
         }
-        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA where COD_REGRA = %1").arg(livre)), 0);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*)") + onde), 0);
         if (ds.State() != dsBrowse)
             QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
     }
