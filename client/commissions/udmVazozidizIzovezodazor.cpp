@@ -58,6 +58,43 @@ TdmVazozidizIzovezodazorServerClient& TdmVazozidizIzovezodazor::proxy()
 // ---------------------------------------------------------------------------
 // Creation
 
+namespace {
+
+// Gives the fields the screens show the screens' labels, for the refusals and
+// the reconcile dialog, each time their dataset opens (its fields come from
+// the packet).
+void rotulaCampos(TClientDataSet& cdsRegra, TClientDataSet& cdsComissao, TClientDataSet& cdsPeriodo,
+                  TClientDataSet& cdsFerias, TClientDataSet& cdsPermissoes)
+{
+    using Rotulos = QList<QPair<const char*, const char*>>;
+    const Rotulos regra = {{"COD_REGRA", "Código"}, {"DES_REGRA", "Descrição"}, {"TIPO_REGRA", "Tipo Regra"},
+                           {"ATIVA", "Ativa"},      {"VERBA", "Verba p/ Exportar RH"}, {"DES_TIPO", "Tipo"}};
+    const Rotulos comissao = {{"EMPRESA", "Empresa"},
+                              {"REVENDA", "Revenda"},
+                              {"COD_COMISSAO", "Código"},
+                              {"DES_COMISSAO", "Descrição"},
+                              {"VENDEDOR", "Vendedor"},
+                              {"PERMISSAO", "Controle Permissão por Usuário/Gerente"},
+                              {"CALC_DSR", "Calcula DSR"},
+                              {"DSR_EMBUTIDO", "DSR Embutido"}};
+    const Rotulos periodo = {{"COD_PERIODO", "Código"}, {"DTA_INICIO", "Início Período"}, {"DTA_FIM", "Fim Período"}};
+    const Rotulos ferias = {{"USUARIO", "Usuário"}, {"DTA_FERIAS_INI", "Início"}, {"DTA_FERIAS_FIM", "Fim"}};
+    const Rotulos permissoes = {{"USUARIO", "Usuário"}, {"TIPO_FORMULA", "Tipo Fórmula"}, {"PERMISSAO", "Tipo Permissão"}};
+    const std::pair<TClientDataSet*, Rotulos> porConjunto[] = {
+        {&cdsRegra, regra}, {&cdsComissao, comissao}, {&cdsPeriodo, periodo}, {&cdsFerias, ferias}, {&cdsPermissoes, permissoes}};
+    for (const auto& [ds, rotulos] : porConjunto) {
+        ds->AfterOpen = [rotulos, depois = std::move(ds->AfterOpen)](TClientDataSet& d) {
+            for (const auto& [campo, rotulo] : rotulos)
+                if (TField* f = d.FindField(QString::fromLatin1(campo)))
+                    f->SetDisplayLabel(QString::fromUtf8(rotulo));
+            if (depois)
+                depois(d);
+        };
+    }
+}
+
+}  // namespace
+
 void TdmVazozidizIzovezodazor::bind(TClientDataSet& ds, const QString& providerName)
 {
     auto& p = providers_[providerName];
@@ -157,6 +194,7 @@ void TdmVazozidizIzovezodazor::DataModuleCreate()
     sdsAplicacao.SetSQLConnection(&conexao().SQLConnection);
     sdsAplicacao.SetTecnologia(tDataSnap);
 
+    rotulaCampos(cdsRegra, cdsComissao, cdsPeriodo, cdsFerias, cdsPermissoes);
     CriaProxy();
     xPbVazozidizIzovezodazorSC->CriadmServer();
 }

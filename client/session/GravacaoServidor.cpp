@@ -2,6 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/FailureTexts.h"
+#include "platform/net/DBXConnection.h"
 
 namespace session {
 
@@ -12,6 +13,14 @@ void aplicaPost(TClientDataSet& DataSet)
         recusadas = DataSet.ApplyUpdates(-1);
     } catch (const EAbort&) {
         throw;
+    } catch (const ECommunicationError& e) {
+        // The posted values stay in the change log and come back into the
+        // edit. Whether they reached the table is known only when the call
+        // never left; a connection dropped after it was sent leaves the
+        // outcome unknown, and the user is told how to find it out.
+        DataSet.Edit();
+        throw Exception(data::serverCallOutcomeUnknown(e.Message) ? data::saveOutcomeUnknownMessage(e.Message)
+                                                                  : data::notSavedMessage(e.Message));
     } catch (const Exception& e) {
         // Nothing reached the table: the posted values stay in the change log
         // and come back into the edit, for the next post to send again.
@@ -31,6 +40,10 @@ void aplicaExclusao(TClientDataSet& DataSet)
         recusadas = DataSet.ApplyUpdates(-1);
     } catch (const EAbort&) {
         throw;
+    } catch (const ECommunicationError& e) {
+        DataSet.CancelUpdates();
+        throw Exception(data::serverCallOutcomeUnknown(e.Message) ? data::deleteOutcomeUnknownMessage(e.Message)
+                                                                  : data::notDeletedMessage(e.Message));
     } catch (const Exception& e) {
         DataSet.CancelUpdates();
         throw Exception(data::notDeletedMessage(textoParaUsuario(e.Message, &DataSet)));
@@ -44,11 +57,14 @@ QString textoParaUsuario(const QString& texto, const TClientDataSet* DataSet)
     const data::EngineRefusal recusa = data::readEngineRefusal(texto);
     if (recusa.kind == data::StoreRefusal::Other && !data::isEngineText(texto))
         return texto;
-    QString rotulo = recusa.column;
-    if (DataSet && !recusa.column.isEmpty())
-        if (const TField* f = DataSet->FindField(recusa.column))
-            rotulo = f->DisplayLabel();
-    return data::refusalMessage(recusa.kind, rotulo, recusa.maxLength);
+    QStringList rotulos;
+    for (const QString& coluna : recusa.columns) {
+        const TField* f = DataSet ? DataSet->FindField(coluna) : nullptr;
+        rotulos << (f ? f->DisplayLabel() : coluna);
+    }
+    if (recusa.kind == data::StoreRefusal::Duplicate)
+        return data::duplicateKeyMessage(rotulos);
+    return data::refusalMessage(recusa.kind, rotulos.value(0), recusa.maxLength);
 }
 
 }  // namespace session

@@ -16,6 +16,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
+#include "platform/data/UpdateErrors.h"
 #include "platform/data/Win1252.h"
 #include "platform/net/NetSettings.h"
 #include "platform/net/ProviderPacket.h"
@@ -748,12 +749,20 @@ ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const ER
     r.updateKind = UpdateKind == ukModify   ? QStringLiteral("Modificado")
                    : UpdateKind == ukInsert ? QStringLiteral("Inserido")
                                             : QStringLiteral("Excluído");
+    // A row another user deleted has no current values to show: the dialog
+    // says so in its title and in their place.
+    const bool excluido = E.ErrorCode == data::kRowDeletedError;
+    if (excluido)
+        r.caption = QStringLiteral("Erro de Atualização - Excluído por outro usuário");
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const TField& f = DataSet.Fields(i);
         // What the table holds now (another user's save), when the server read it.
         const auto atual = E.Current.constFind(f.FieldName.toUpper());
-        r.fields.append(ui::ReconcileRequest::FieldValues{f.FieldName, f.AsString(), data::variantToText(f.OldValue()),
-                                                          atual == E.Current.constEnd() ? QString() : data::variantToText(*atual)});
+        const QString valorAtual = excluido                        ? QStringLiteral("(excluído)")
+                                   : atual == E.Current.constEnd() ? QString()
+                                                                   : data::variantToText(*atual);
+        r.fields.append(ui::ReconcileRequest::FieldValues{f.DisplayLabel(), f.AsString(), data::variantToText(f.OldValue()),
+                                                          valorAtual});
     }
     return r;
 }

@@ -2,6 +2,9 @@
 // and applying through a provider with reconciling.
 #include "platform/data/ClientDataSetImpl.h"
 #include "platform/data/Provider.h"
+#include "platform/data/UpdateErrors.h"
+
+#include <map>
 
 using namespace data;
 
@@ -227,20 +230,63 @@ static void takeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMa
     }
 }
 
-// Settles the change log after a provider answered: applied rows leave the log,
-// refused rows stay (or are cancelled or merged as the reconcile handler decides).
-static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDataPacket& delta,
-                          const std::vector<TUpdateError>& errors, bool othersApplied)
+// A refused change merged with the row as stored now: the fields the user did
+// not change take the stored values, and the stored row becomes the original
+// the change is sent against again.
+static void mergeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current)
 {
+    const int32_t orig = data.recs[rec].origSlot;
+    for (int c = 0; c < data.defs.Count(); ++c) {
+        const TFieldDef& def = data.defs[c];
+        const auto it = current.constFind(def.Name.toUpper());
+        if (it == current.constEnd()) continue;
+        const bool changed = orig < 0 || data::storedValue(data.cur.col(c), rec, def.DataType) !=
+                                              data::storedValue(data.old.col(c), uint32_t(orig), def.DataType);
+        if (!changed) data::storeValue(data.cur.col(c), rec, def.DataType, *it, def.Size);
+        if (orig >= 0) data::storeValue(data.old.col(c), uint32_t(orig), def.DataType, *it, def.Size);
+    }
+}
+
+namespace {
+
+// What one provider answer left to do.
+struct Settled {
+    int merged = 0;  // refused rows merged with the stored row, to be sent again
+};
+
+}  // namespace
+
+// Settles the change log after a provider answered: applied rows leave the log
+// (taking the values the provider read back, when it did), refused rows stay,
+// or are cancelled, refreshed or merged as the reconcile handler decides. A
+// row the table no longer holds leaves the dataset when cancelled or
+// refreshed. `mayMerge` false: a merge keeps the row pending, unsent.
+static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDataPacket& delta,
+                          const std::vector<TUpdateError>& answer, bool othersApplied, bool mayMerge = false,
+                          Settled* settledOut = nullptr)
+{
+    // The provider's answer: refusals, and applied rows it read back.
+    std::vector<TUpdateError> errors;
+    std::map<int, QVariantMap> stored;
+    for (const auto& e : answer) {
+        if (e.ErrorCode == data::kRowStoredAnswer) stored[e.Row] = e.Current;
+        else errors.push_back(e);
+    }
     auto& data = *d.data;
     const std::vector<uint32_t> recs = changedRecords(data);
     if (recs.size() != delta.Rows.size())
         throw EDatabaseError(QStringLiteral("The change log changed since the delta was taken"));
-    enum Fate { Applied, Keep, CancelRow, RefreshRow };
+    enum Fate { Applied, Keep, CancelRow, RefreshRow, RemoveRow, MergeRow };
     std::vector<Fate> fate(recs.size(), othersApplied ? Applied : Keep);
-    std::vector<const QVariantMap*> stored(recs.size(), nullptr);  // a refreshed row's values as stored now
+    std::vector<const QVariantMap*> current(recs.size(), nullptr);  // a row's values as stored now
+    if (othersApplied)
+        for (const auto& [row, values] : stored)
+            if (row >= 0 && row < int(recs.size())) current[size_t(row)] = &values;
     for (const auto& e : errors)
-        if (e.Row >= 0 && e.Row < int(recs.size())) fate[size_t(e.Row)] = Keep;
+        if (e.Row >= 0 && e.Row < int(recs.size())) {
+            fate[size_t(e.Row)] = Keep;
+            current[size_t(e.Row)] = nullptr;
+        }
     bool aborted = false;
     for (const auto& e : errors) {
         if (e.Row < 0 || e.Row >= int(recs.size()) || aborted) continue;
@@ -263,36 +309,55 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
             d.override = saved;
             d.calcDirty = true;
         }
+        Fate& f = fate[size_t(e.Row)];
         switch (action) {
         case raAbort: aborted = true; break;
-        case raMerge: fate[size_t(e.Row)] = Applied; break;
-        case raCancel: fate[size_t(e.Row)] = CancelRow; break;
-        // The row as stored now, when the provider sent it; else as it was read.
+        // Sent again over the stored row; nothing to merge with: stays pending.
+        case raMerge:
+            if (mayMerge && !e.Current.isEmpty()) {
+                f = MergeRow;
+                current[size_t(e.Row)] = &e.Current;
+            }
+            break;
+        // The row as stored now, when the provider sent it (gone when the
+        // table no longer holds it); else as it was read.
+        case raCancel:
         case raRefresh:
-            fate[size_t(e.Row)] = e.Current.isEmpty() ? CancelRow : RefreshRow;
-            stored[size_t(e.Row)] = &e.Current;
+            f = e.ErrorCode == data::kRowDeletedError ? RemoveRow : e.Current.isEmpty() ? CancelRow : RefreshRow;
+            current[size_t(e.Row)] = &e.Current;
             break;
         default: break;
         }
     }
     std::vector<bool> settled(data.recs.size(), false);
     bool any = false;
-    bool refreshed = false;
+    bool reordered = false;
     for (size_t i = 0; i < recs.size(); ++i) {
         if (fate[i] == Keep) continue;
         const uint32_t rec = recs[i];
         auto& info = data.recs[rec];
+        if (fate[i] == MergeRow) {
+            mergeStoredRow(data, rec, *current[i]);
+            if (settledOut) ++settledOut->merged;
+            reordered = true;
+            continue;
+        }
         settled[rec] = any = true;
         if (fate[i] == Applied) {
+            if (current[i] && info.alive) {
+                takeStoredRow(data, rec, *current[i]);
+                reordered = true;
+            }
             data.setStatus(rec, info.alive ? rsUnmodified : rsGone);
         } else if (fate[i] == RefreshRow) {
-            takeStoredRow(data, rec, *stored[i]);
+            takeStoredRow(data, rec, *current[i]);
             info.alive = true;
             data.setStatus(rec, rsUnmodified);
-            refreshed = true;
-        } else if (info.status == rsInserted) {
+            reordered = true;
+        } else if (fate[i] == RemoveRow || info.status == rsInserted) {
             info.alive = false;
             data.setStatus(rec, rsGone);
+            reordered = true;
         } else {
             if (info.origSlot >= 0) data.cur.copyRow(rec, data.old, uint32_t(info.origSlot));
             info.alive = true;
@@ -301,13 +366,16 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         info.origSlot = -1;
     }
     // Values read again may move a row within an index.
-    if (refreshed) rebuildOrders(d);
+    if (reordered) rebuildOrders(d);
     // Rows inserted and deleted again had nothing to send; once the rest is applied their
     // steps leave the log too (undoing them would bring back a row the server never saw).
     if (othersApplied)
         for (uint32_t r = 0; r < data.recs.size(); ++r)
             if (data.recs[r].status == rsGone) settled[r] = any = true;
-    if (!any) return errors.empty();
+    if (!any) {
+        if (reordered) data.version++;
+        return errors.empty();
+    }
     data.undo.erase(std::remove_if(data.undo.begin(), data.undo.end(), [&](const UndoStep& u) { return settled[u.rec]; }),
                     data.undo.end());
     if (data.changes == 0) data.old.clear();
@@ -330,12 +398,21 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     CheckBrowseMode();
     if (d->data->changes == 0) return 0;
     if (!Provider) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));
-    const TDataPacket delta = Delta();
-    const std::vector<TUpdateError> errors = Provider->ApplyUpdates(delta, maxErrors);
-    // Over the limit the provider rolled everything back.
-    const bool othersApplied = maxErrors < 0 || int(errors.size()) <= maxErrors;
-    reconcileRows(*this, *d, delta, errors, othersApplied);
-    SYNC();
-    NOTIFY(DataChanged);
-    return int(errors.size());
+    // Rows the reconcile handler merged with the stored row are sent once more
+    // when nothing else is pending; a second merge leaves them pending.
+    int refused = 0;
+    for (int round = 0; round < 2; ++round) {
+        const TDataPacket delta = Delta();
+        const std::vector<TUpdateError> answer = Provider->ApplyUpdates(delta, maxErrors);
+        refused = int(std::count_if(answer.begin(), answer.end(),
+                                    [](const TUpdateError& e) { return e.ErrorCode != data::kRowStoredAnswer; }));
+        // Over the limit the provider rolled everything back.
+        const bool othersApplied = maxErrors < 0 || refused <= maxErrors;
+        Settled settled;
+        reconcileRows(*this, *d, delta, answer, othersApplied, round == 0, &settled);
+        SYNC();
+        NOTIFY(DataChanged);
+        if (settled.merged == 0 || d->data->changes != settled.merged) break;
+    }
+    return refused;
 }

@@ -19,6 +19,7 @@ struct CallText {
 const CallText CallTable[] = {
     {ServerCallFailure::NotOpen,       "A conexão com o servidor de aplicação não está aberta."},
     {ServerCallFailure::Lost,          "A conexão com o servidor de aplicação foi perdida."},
+    {ServerCallFailure::LostAwaitingAnswer, "A conexão com o servidor de aplicação foi perdida enquanto a resposta era aguardada."},
     {ServerCallFailure::NoAnswer,      "O servidor de aplicação não respondeu no tempo de comunicação e a conexão foi encerrada."},
     {ServerCallFailure::Communication, "Houve uma falha de comunicação com o servidor de aplicação e a conexão foi encerrada."},
 };
@@ -66,7 +67,7 @@ const RefusalText RefusalTable[] = {
 
 // The engine texts of a refused statement, SQLite's and the Oracle dialect's.
 const QRegularExpression kNotNull(QStringLiteral("^NOT NULL constraint failed: (?:\\w+\\.)?(\\w+)"));
-const QRegularExpression kUnique(QStringLiteral("^UNIQUE constraint failed: (?:\\w+\\.)?(\\w+)"));
+const QRegularExpression kUnique(QStringLiteral("^UNIQUE constraint failed: ((?:\\w+\\.)?\\w+(?:, (?:\\w+\\.)?\\w+)*)"));
 const QRegularExpression kTooLong(
     QStringLiteral("^ORA-12899: [^\\n]*?(?:\\w+\\.)?(\\w+) \\(real: \\d+, máximo: (\\d+)\\)"));
 const QRegularExpression kOracleCode(QStringLiteral("^ORA-\\d{5}"));
@@ -111,6 +112,15 @@ QString serverCallMessage(ServerCallFailure kind)
     return kReinicie.trimmed();
 }
 
+bool serverCallOutcomeUnknown(const QString& text)
+{
+    for (ServerCallFailure kind :
+         {ServerCallFailure::LostAwaitingAnswer, ServerCallFailure::NoAnswer, ServerCallFailure::Communication})
+        if (text == serverCallMessage(kind))
+            return true;
+    return false;
+}
+
 QString connectFailureMessage(ConnectFailure kind, const QString& host, int port)
 {
     QString reason = QString::fromUtf8(ConnectTable[std::size(ConnectTable) - 1].reason);
@@ -128,6 +138,39 @@ QString notSavedMessage(const QString& reason)
 QString notDeletedMessage(const QString& reason)
 {
     return QStringLiteral("O registro não foi excluído.\n") + reason;
+}
+
+QString saveOutcomeUnknownMessage(const QString& reason)
+{
+    return QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é "
+                          "possível saber se as alterações foram gravadas. As alterações continuam na tela.\n"
+                          "Feche o programa e abra-o novamente e procure o registro: se ele não mostrar as "
+                          "alterações, faça-as de novo.\n") +
+           reason;
+}
+
+QString deleteOutcomeUnknownMessage(const QString& reason)
+{
+    return QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto o registro era excluído: não é "
+                          "possível saber se ele foi excluído.\nFeche o programa e abra-o novamente e procure o "
+                          "registro: se ele ainda aparecer, exclua-o de novo.\n") +
+           reason;
+}
+
+QString rowDeletedMessage()
+{
+    return QStringLiteral("O registro foi excluído por outro usuário.");
+}
+
+QString duplicateKeyMessage(const QStringList& fieldLabels)
+{
+    if (fieldLabels.size() < 2)
+        return refusalMessage(StoreRefusal::Duplicate, fieldLabels.value(0));
+    QStringList quoted;
+    for (const QString& l : fieldLabels)
+        quoted << u'"' + l + u'"';
+    const QString last = quoted.takeLast();
+    return QStringLiteral("Já existe um registro com estes valores em %1 e %2.").arg(quoted.join(QStringLiteral(", ")), last);
 }
 
 QString refusalMessage(StoreRefusal kind, const QString& fieldLabel, int maxLength)
@@ -153,7 +196,9 @@ EngineRefusal readEngineRefusal(const QString& engineText)
         r.column = m.captured(1).toUpper();
     } else if (const auto m = kUnique.match(text); m.hasMatch()) {
         r.kind = StoreRefusal::Duplicate;
-        r.column = m.captured(1).toUpper();
+        for (const QString& c : m.captured(1).split(QStringLiteral(", ")))
+            r.columns << c.section(u'.', -1).toUpper();
+        r.column = r.columns.value(0);
     } else if (const auto m = kTooLong.match(text); m.hasMatch()) {
         r.kind = StoreRefusal::TooLong;
         r.column = m.captured(1).toUpper();
@@ -167,6 +212,8 @@ EngineRefusal readEngineRefusal(const QString& engineText)
     } else if (kBusy.match(text).hasMatch()) {
         r.kind = StoreRefusal::Busy;
     }
+    if (r.columns.isEmpty() && !r.column.isEmpty())
+        r.columns << r.column;
     return r;
 }
 

@@ -6,13 +6,15 @@
 // table, and never carries the engine's or the system's own words: those stay
 // in the server's log (or, on the client, in the exception that was caught).
 #include <QString>
+#include <QStringList>
 
 namespace data {
 
 // Why a call to the application server did not come back.
 enum class ServerCallFailure {
-    NotOpen,        // the connection is closed (never opened, or lost before)
-    Lost,           // the connection dropped while the call waited
+    NotOpen,             // the connection is closed (never opened, or lost before)
+    Lost,                // the connection dropped before the call was sent
+    LostAwaitingAnswer,  // the connection dropped after the call was sent, before its answer
     NoAnswer,       // the server did not answer within the communication time
     Communication,  // the transport failed otherwise (framing, filters)
 };
@@ -32,12 +34,25 @@ QString connectFailureMessage(ConnectFailure kind, const QString& host, int port
 // The sentence for a failed call. Nothing reconnects on its own: every one of
 // them ends by saying that the program must be started again.
 QString serverCallMessage(ServerCallFailure kind);
+// True when `text` is the sentence of a failure after the call was sent
+// (dropped, no answer in time, a broken answer): the server may have done
+// what was asked, committed included.
+bool serverCallOutcomeUnknown(const QString& text);
 
 // A dataset that writes through to the server: its post or its delete did not
 // reach the table. `reason` is the failure's own text (one of the above, or
 // the server's); the record stays as the user had it.
 QString notSavedMessage(const QString& reason);
 QString notDeletedMessage(const QString& reason);
+
+// The connection dropped after the post or the delete was sent and before the
+// server answered: the table may or may not hold it. Says so and how to find
+// out; `reason` is the connection's failure.
+QString saveOutcomeUnknownMessage(const QString& reason);
+QString deleteOutcomeUnknownMessage(const QString& reason);
+
+// A change refused because another user deleted the row meanwhile.
+QString rowDeletedMessage();
 
 // What the database refused, by kind; the engine's own text never reaches the
 // user.
@@ -55,12 +70,16 @@ enum class StoreRefusal {
 // it (empty when no single field is at fault); `maxLength` the size of the
 // field for TooLong (0 when unknown).
 QString refusalMessage(StoreRefusal kind, const QString& fieldLabel = QString(), int maxLength = 0);
+// A value already stored for a key of several fields, named by their labels.
+QString duplicateKeyMessage(const QStringList& fieldLabels);
 
 // One refusal read from an engine's text: its kind, the column it names
-// (upper case, without the table) and, for a value too long, the column's size.
+// (upper case, without the table), every column of a key of several, and,
+// for a value too long, the column's size.
 struct EngineRefusal {
     StoreRefusal kind = StoreRefusal::Other;
     QString column;
+    QStringList columns;  // column first; several for a composite key
     int maxLength = 0;
 };
 

@@ -158,8 +158,13 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
     call.insert(msg::kId, id);
     call.insert(msg::kMethod, method);
     call.insert(msg::kArgs, args);
+    // A server that closed the connection since the last call never sees this one.
+    if (channel_->peerClosed())
+        Fail(data::serverCallMessage(data::ServerCallFailure::Lost));
+    bool sent = false;
     try {
         channel_->send(call);
+        sent = true;
         for (;;) {
             const auto in = channel_->receive(communicationTimeout_);
             const QCborMap& m = in.message;
@@ -199,7 +204,7 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
             channel_->send(reply);
         }
     } catch (const EConnectionClosed&) {
-        Fail(data::serverCallMessage(data::ServerCallFailure::Lost));
+        Fail(data::serverCallMessage(sent ? data::ServerCallFailure::LostAwaitingAnswer : data::ServerCallFailure::Lost));
     } catch (const ETimeout&) {
         Fail(data::serverCallMessage(data::ServerCallFailure::NoAnswer));
     } catch (const ETransportError&) {

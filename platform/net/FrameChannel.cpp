@@ -161,6 +161,26 @@ void FrameChannel::sendPlain(const QCborMap& message)
     write(message.toCborValue().toCbor(), 0);
 }
 
+bool FrameChannel::peerClosed()
+{
+    if (!open_)
+        return true;
+    if (stagedPos_ < stagedEnd_)
+        return false;
+    for (;;) {
+        char byte;
+        const ssize_t r = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (r > 0)
+            return false;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        open_ = false;
+        return true;
+    }
+}
+
 void FrameChannel::readExact(char* dst, qint64 n, const QDeadlineTimer& deadline, const std::function<bool()>& stop,
                              bool frameStarted)
 {

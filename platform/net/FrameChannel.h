@@ -116,6 +116,10 @@ public:
 
     // False once the peer closed or the connection broke.
     bool isOpen() const { return open_; }
+    // Looks, without waiting or taking anything, whether the peer has closed
+    // the connection (or it broke) since the last message: then nothing sent
+    // now would reach it.
+    bool peerClosed();
 
 private:
     void write(const QByteArray& payload, quint8 flags);

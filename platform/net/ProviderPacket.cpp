@@ -194,9 +194,11 @@ QByteArray encodeApplyErrors(const QList<ApplyErrorRow>& errors)
     PacketTable t;
     t.fields = {{QStringLiteral("ROW"), QStringLiteral("integer")},
                 {QStringLiteral("MESSAGE"), QStringLiteral("string")},
-                {QStringLiteral("CURRENT"), QStringLiteral("blob")}};
+                {QStringLiteral("CURRENT"), QStringLiteral("blob")},
+                {QStringLiteral("DELETED"), QStringLiteral("boolean")},
+                {QStringLiteral("APPLIED"), QStringLiteral("boolean")}};
     for (const ApplyErrorRow& e : errors)
-        t.rows.append({e.row, e.message, e.current});
+        t.rows.append({e.row, e.message, e.current, e.deleted, e.applied});
     return encodePacket(t);
 }
 
@@ -209,10 +211,13 @@ QList<ApplyErrorRow> decodeApplyErrors(const QByteArray& bytes)
     const int row = t.fieldIndex(QStringLiteral("ROW"));
     const int message = t.fieldIndex(QStringLiteral("MESSAGE"));
     const int current = t.fieldIndex(QStringLiteral("CURRENT"));
+    const int deleted = t.fieldIndex(QStringLiteral("DELETED"));
+    const int applied = t.fieldIndex(QStringLiteral("APPLIED"));
     if (row < 0 || message < 0)
         throw ETransportError(QStringLiteral("Resposta de aplicação de alterações inválida."));
     for (const QVariantList& r : t.rows)
-        out.append({r[row].toInt(), r[message].toString(), current < 0 ? QByteArray() : r[current].toByteArray()});
+        out.append({r[row].toInt(), r[message].toString(), current < 0 ? QByteArray() : r[current].toByteArray(),
+                    deleted >= 0 && r[deleted].toBool(), applied >= 0 && r[applied].toBool()});
     return out;
 }
 

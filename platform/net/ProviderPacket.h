@@ -74,10 +74,15 @@ struct ApplyErrorRow {
     int row = 0;
     QString message;
     QByteArray current;
+    bool deleted = false;  // refused because the table no longer holds the row
+    bool applied = false;  // not refused: `current` is the row as stored after the change
 };
 
-// The refused rows as the result of AS_ApplyUpdates carries them: a packet of
-// ROW, MESSAGE and CURRENT (a packet without CURRENT reads as unknown).
+// The answer of AS_ApplyUpdates: a packet of ROW, MESSAGE, CURRENT, DELETED
+// and APPLIED. The refused rows carry their message and, when read again,
+// their stored row; an applied row read back carries only the stored row. A
+// packet without CURRENT reads as unknown, one without DELETED or APPLIED as
+// false.
 QByteArray encodeApplyErrors(const QList<ApplyErrorRow>& errors);
 QList<ApplyErrorRow> decodeApplyErrors(const QByteArray& bytes);
 

@@ -1,6 +1,7 @@
 #include "platform/net/RemoteProvider.h"
 
 #include "platform/data/DataPacket.h"
+#include "platform/data/UpdateErrors.h"
 #include "platform/net/ProviderPacket.h"
 
 TRemoteProvider::TRemoteProvider(const TDSProviderConnection& connection, const QString& providerName)
@@ -87,8 +88,12 @@ std::vector<TUpdateError> TRemoteProvider::ApplyUpdates(const TDataPacket& delta
     cmd.Parameter(4).SetStreamValue(std::nullopt);
     cmd.ExecuteUpdate();
     std::vector<TUpdateError> errors;
-    for (const net::ApplyErrorRow& e : net::decodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray()))
-        errors.push_back(TUpdateError{e.row, e.message, 0, currentRow(e.current)});
+    for (const net::ApplyErrorRow& e : net::decodeApplyErrors(cmd.Parameter(5).GetVariant().toByteArray())) {
+        if (!e.applied)
+            errors.push_back(TUpdateError{e.row, e.message, e.deleted ? data::kRowDeletedError : 0, currentRow(e.current)});
+        else if (QVariantMap stored = currentRow(e.current); !stored.isEmpty())
+            errors.push_back(TUpdateError{e.row, QString(), data::kRowStoredAnswer, std::move(stored)});
+    }
     return errors;
 }
 

@@ -97,7 +97,9 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !positionClone(index.row()))
         return QVariant();
-    TField* f = cloneField(index.column());
+    // The row being edited shows what its edit holds.
+    TField* f = dataSet_->State() == dsEdit && index.row() == CurrentRow() ? dataSet_->FindField(columns_.value(index.column()))
+                                                                            : cloneField(index.column());
     if (!f)
         return role == Qt::DisplayRole && OnGetColumnText ? QVariant(OnGetColumnText(columns_.value(index.column()), *clone_))
                                                           : QVariant();
@@ -303,7 +305,12 @@ void TDataSetTableModel::DataChanged(TClientDataSet&)
         rebuild();
 }
 
-void TDataSetTableModel::RecordChanged(TClientDataSet&, TField*) {}
+void TDataSetTableModel::RecordChanged(TClientDataSet& ds, TField*)
+{
+    const int row = CurrentRow();
+    if (!writing_ && ds.State() == dsEdit && row >= 0 && row < rows_)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
 
 void TDataSetTableModel::RowChanged(TClientDataSet&) { emit currentRowChanged(CurrentRow()); }
 

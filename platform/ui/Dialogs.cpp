@@ -351,6 +351,18 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->resizeColumnsToContents();
+    // A little air beside each column's widest text (its header's sort and
+    // padding room included).
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setColumnWidth(c, table->columnWidth(c) + table->fontMetrics().averageCharWidth() * 2);
+    // Tall enough for every row, up to the same share of the screen.
+    int rowsHeight = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
+                     table->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < table->rowCount(); ++r)
+        rowsHeight += table->rowHeight(r);
+    if (const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen())
+        rowsHeight = std::min(rowsHeight, int(screen->availableGeometry().height() * kReconcileMaxScreenShare));
+    table->setMinimumHeight(rowsHeight);
     layout->addWidget(table);
 
     auto* group = new QGroupBox(request.actionsCaption.isEmpty() ? QStringLiteral("Ação de conciliação") : request.actionsCaption,
@@ -376,8 +388,11 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
     QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     layout->addWidget(box);
-    dlg.resize(reconcileDialogWidth(dlg, *table), dlg.sizeHint().height());
+    // The caption's strut first: sized after it, the dialog keeps room for
+    // every row (a longer caption, as for a row another user deleted, would
+    // otherwise squeeze the table behind scroll bars).
     fitToCaption(dlg);
+    dlg.resize(reconcileDialogWidth(dlg, *table), dlg.sizeHint().height());
 
     if (dlg.exec() != QDialog::Accepted)
         return raAbort;

@@ -6,6 +6,7 @@
 #include "platform/data/SqlIdentifier.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 #include "platform/data/DataPacket.h"
@@ -213,31 +214,56 @@ void applyRow(SqlSession& sql, const QString& table, const QStringList& keyField
         throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
 }
 
-// A modified or deleted row the table refused, as the table holds it now, read
-// by its key: what the user is shown and may take instead of the own change.
-// Empty without a key, when the row is gone or cannot be read.
-QByteArray currentRowPacket(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
-                            const net::DeltaRow& row)
+// What an apply answers beyond its ApplyOutcome: the refused rows the
+// table no longer holds, and the applied rows read back.
+struct StoredRow {
+    int row = 0;
+    QByteArray current;  // a one-row packet
+};
+struct ApplyAnswer {
+    ApplyOutcome outcome;
+    QSet<int> deleted;        // delta rows refused because the row is gone
+    QList<StoredRow> stored;  // when read back and applied
+};
+
+// A row as the table holds it now, read by its key (the key's new values for
+// an inserted or re-keyed row when `written`, else its original ones).
+struct StoredNow {
+    QByteArray packet;     // a one-row packet, or empty
+    bool missing = false;  // read, and the table holds no such row
+};
+
+StoredNow rowAsStored(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+                      const net::DeltaRow& row, bool written)
 {
-    if (row.kind == net::ChangeKind::Insert || keyFields.isEmpty())
-        return {};
+    StoredNow out;
+    if (keyFields.isEmpty() || (row.kind == net::ChangeKind::Insert && !written))
+        return out;
     try {
+        net::DeltaRow byKey = row;
+        if (written)
+            for (const QString& k : keyFields)
+                if (row.newValues.contains(k))
+                    byKey.oldValues.insert(k, row.newValues.value(k));
         SqlParams params;
-        const QString where = whereOf(keyFields, row, delta, upWhereKeyOnly, params);
+        const QString where = whereOf(keyFields, byKey, delta, upWhereKeyOnly, params);
         const SqlRows rows = sql.query(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where), params, 2);
-        if (rows.rows.size() != 1)
-            return {};
-        QStringList fields;
-        return packetOf(rows, fields);
+        out.missing = rows.rows.isEmpty();
+        if (rows.rows.size() == 1) {
+            QStringList fields;
+            out.packet = packetOf(rows, fields);
+        }
     } catch (const Exception&) {
-        return {};
+        out = {};
     }
+    return out;
 }
 
-}  // namespace
-
-ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
-                        int maxErrors, TUpdateMode mode)
+// Applies `delta` (see applyDelta); `readBack`: every inserted or modified
+// row is read again by its key once written, so the client shows what the
+// table holds (other users' changes to the fields this change left alone).
+ApplyAnswer applyAnswering(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+                           int maxErrors, TUpdateMode mode, bool readBack)
 {
     checkIdentifier(table);
     for (const QString& k : keyFields)
@@ -248,15 +274,23 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
         sql.begin();
     else
         sql.savepoint(savepoint);
-    ApplyOutcome out;
+    ApplyAnswer answer;
+    ApplyOutcome& out = answer.outcome;
     try {
         for (int i = 0; i < delta.rows.size(); ++i) {
+            const net::DeltaRow& row = delta.rows[i];
             try {
-                applyRow(sql, table, keyFields, delta, mode, delta.rows[i]);
+                applyRow(sql, table, keyFields, delta, mode, row);
+                if (readBack && row.kind != net::ChangeKind::Delete)
+                    if (QByteArray stored = rowAsStored(sql, table, keyFields, delta, row, true).packet; !stored.isEmpty())
+                        answer.stored.append({row.index, stored});
             } catch (const EDatabaseError& e) {
                 ++out.errorCount;
-                out.errors.append({delta.rows[i].index, e.Message,
-                                   currentRowPacket(sql, table, keyFields, delta, delta.rows[i])});
+                // A refused change to a row another user deleted says so.
+                const StoredNow now = rowAsStored(sql, table, keyFields, delta, row, false);
+                out.errors.append({row.index, now.missing ? data::rowDeletedMessage() : e.Message, now.packet});
+                if (now.missing)
+                    answer.deleted.insert(row.index);
                 if (maxErrors >= 0 && out.errorCount > maxErrors)
                     break;
             }
@@ -266,12 +300,32 @@ ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList
         throw;
     }
     out.applied = maxErrors < 0 || out.errorCount <= maxErrors;
+    if (!out.applied)
+        answer.stored.clear();
     if (out.applied) {
         own ? sql.commit() : sql.releaseSavepoint(savepoint);
     } else {
         own ? sql.rollback() : (sql.rollbackToSavepoint(savepoint), sql.releaseSavepoint(savepoint));
     }
-    return out;
+    return answer;
+}
+
+QByteArray answerPacket(const ApplyAnswer& answer)
+{
+    QList<net::ApplyErrorRow> rows;
+    for (const ApplyError& e : answer.outcome.errors)
+        rows.append({e.row, e.message, e.current, answer.deleted.contains(e.row), false});
+    for (const StoredRow& s : answer.stored)
+        rows.append({s.row, QString(), s.current, false, true});
+    return net::encodeApplyErrors(rows);
+}
+
+}  // namespace
+
+ApplyOutcome applyDelta(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
+                        int maxErrors, TUpdateMode mode)
+{
+    return applyAnswering(sql, table, keyFields, delta, maxErrors, mode, false).outcome;
 }
 
 QByteArray errorsPacket(const ApplyOutcome& outcome)
@@ -449,9 +503,10 @@ QVariant ProviderServing::applyUpdates(Session& session, const QString& provider
                 adjust(delta);
             key = keyFieldsOf(def, delta);
         }
-        const ApplyOutcome out = applyDelta(sql, table, key, delta, maxErrors, def.updateMode);
+        const ApplyAnswer answer = applyAnswering(sql, table, key, delta, maxErrors, def.updateMode, true);
+        const ApplyOutcome& out = answer.outcome;
         errorCount = out.errorCount;
-        if (out.errors.isEmpty())
+        if (out.errors.isEmpty() && answer.stored.isEmpty())
             return {};
         // The client shows a refusal in the user's words; the engine's own
         // text stays here, for whoever looks into it.
@@ -460,7 +515,7 @@ QVariant ProviderServing::applyUpdates(Session& session, const QString& provider
                 session.server().log(QStringLiteral("Sessão %1: o banco recusou uma alteração de %2: %3")
                                          .arg(session.id())
                                          .arg(providerName, e.message));
-        return errorsPacket(out);
+        return answerPacket(answer);
     } catch (const EServerError&) {
         throw;
     } catch (const Exception& e) {

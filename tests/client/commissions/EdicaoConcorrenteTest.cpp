@@ -1,11 +1,15 @@
 // Two bookkeepers on one stand-in, each with the rule screen of their own
 // session on the same rule: a save of a field the other changed meanwhile is
-// reported through the reconcile dialog and stores nothing; saves of different
-// fields are both kept.
+// reported through the reconcile dialog and stores nothing until the user
+// decides there; saves of different fields are both kept, and each screen
+// then shows the row as stored. Every action of the dialog either writes
+// what the screen then shows or leaves the record in editing; a rule the
+// colleague deleted is said to be deleted and leaves the screen.
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,7 +18,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "client/commissions/MntPeriodo.h"
 #include "client/commissions/MntRegra.h"
+#include "platform/data/DateTime.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/Forms.h"
@@ -36,11 +44,17 @@ protected:
 
     void SetUp() override
     {
-        regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'VEICULOS PERCENTUAL FIXO'"));
         primeira = ui::createForm<TfrmMntRegra>(&dm);
         segunda = ui::createForm<TfrmMntRegra>(outro.dm.get());
-        for (TfrmMntRegra* tela : {primeira, segunda}) {
+        for (TfrmMntRegra* tela : {primeira, segunda})
             tela->show();
+        Abre(Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'VEICULOS PERCENTUAL FIXO'")));
+    }
+    // Both screens on the rule `codigo`, through the filter.
+    void Abre(int codigo)
+    {
+        regra = codigo;
+        for (TfrmMntRegra* tela : {primeira, segunda}) {
             tela->btnLimparClick();
             tela->edtRegra->setText(QString::number(regra));
             tela->btnProcurarClick();
@@ -63,6 +77,15 @@ protected:
     {
         return conexao.ExecutaSQLString(
             QStringLiteral("select %1 from MCC_REGRA where COD_REGRA = %2").arg(QLatin1String(campo)).arg(regra));
+    }
+    // Types `texto` over the second user's description, as a user does.
+    void DigitaDescricao(const QString& texto)
+    {
+        QApplication::setActiveWindow(segunda);
+        TDBEdit* descricao = segunda->edtDescricao;
+        QTest::mouseClick(descricao, Qt::LeftButton);
+        QTest::keyClick(descricao, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(descricao, texto);
     }
 };
 
@@ -102,6 +125,8 @@ public:
     ~ConciliacaoNaTela() override { ui::setDialogService(&roteiro_); }
 
     QString acao = QStringLiteral("Atualizar");  // the radio button clicked before OK
+    QString titulo;
+    QString mensagem;
     // Field, then "Valor Novo|Valor Antigo|Valor Atual" as shown.
     QMap<QString, QString> valores;
     QStringList colunasCortadas;
@@ -128,6 +153,9 @@ private:
             falha = QStringLiteral("no dialog");
             return;
         }
+        titulo = dlg->windowTitle();
+        if (auto* rotulo = dlg->findChild<QLabel*>())
+            mensagem = rotulo->text();
         auto* tabela = dlg->findChild<QTableWidget*>();
         QRadioButton* escolha = nullptr;
         for (QRadioButton* b : dlg->findChildren<QRadioButton*>())
@@ -183,8 +211,12 @@ TEST_F(RegraConcorrente, AtualizarMostraOValorDoColega)
         ConciliacaoNaTela conciliacao(dialogos);
         QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
         EXPECT_EQ(conciliacao.falha, QString());
-        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("DES_REGRA")),
+        // Named as the screen names the field, never by its column.
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Descrição")),
                   QStringLiteral("REGRA MINHA|") + original + QStringLiteral("|REGRA DO COLEGA"));
+        EXPECT_TRUE(conciliacao.valores.contains(QStringLiteral("Código")));
+        EXPECT_FALSE(conciliacao.valores.contains(QStringLiteral("DES_REGRA")));
+        EXPECT_FALSE(conciliacao.valores.contains(QStringLiteral("COD_REGRA")));
         EXPECT_TRUE(conciliacao.colunasCortadas.isEmpty()) << conciliacao.colunasCortadas.join(u',').toStdString();
     }
     EXPECT_EQ(ds.State(), dsBrowse);
@@ -199,6 +231,163 @@ TEST_F(RegraConcorrente, AtualizarMostraOValorDoColega)
     QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(Gravado("DES_REGRA"), QStringLiteral("REGRA DO COLEGA REVISTA"));
+}
+
+// After a save the screen shows the row as stored: the colleague's Verba,
+// saved meanwhile, replaces the one this screen had read, beside this
+// user's own description.
+TEST_F(RegraConcorrente, GravarMostraOQueOColegaGravouNoutroCampo)
+{
+    ASSERT_GT(regra, 0);
+    Grava(primeira, dm, "VERBA", QStringLiteral("201"));
+    Abre(regra);
+    ASSERT_EQ(segunda->edtVerba->text(), QStringLiteral("201"));
+    Grava(primeira, dm, "VERBA", QStringLiteral("202"));
+
+    DigitaDescricao(QStringLiteral("regra minha"));
+    QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(outro.dm->cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Gravado("VERBA"), QStringLiteral("202"));
+    EXPECT_EQ(Gravado("DES_REGRA"), QStringLiteral("REGRA MINHA"));
+    EXPECT_EQ(segunda->edtVerba->text(), QStringLiteral("202"));
+    EXPECT_EQ(segunda->edtDescricao->text(), QStringLiteral("REGRA MINHA"));
+}
+
+// The dialog's actions on the description both users saved, the colleague
+// first (with a Verba of their own as well). Each action ends with the
+// screen showing the stored row or with the record still in editing:
+// "Mesclar" writes this user's description over the colleague's row (their
+// Verba kept); "Cancelar" and "Atualizar" drop this user's text and show the
+// colleague's; "Ignorar" and "Corrigir" keep the text in editing, unsaved.
+TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
+{
+    ASSERT_GT(regra, 0);
+    struct Caso {
+        const char* acao;
+        TDataSetState estado;
+        const char* naTela;    // the description shown afterwards
+        const char* gravada;   // the description stored afterwards
+    };
+    const Caso casos[] = {
+        {"Mesclar", dsBrowse, "REGRA MINHA", "REGRA MINHA"},
+        {"Cancelar", dsBrowse, "REGRA DO COLEGA", "REGRA DO COLEGA"},
+        {"Atualizar", dsBrowse, "REGRA DO COLEGA", "REGRA DO COLEGA"},
+        {"Ignorar", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
+        {"Corrigir", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
+    };
+    TClientDataSet& ds = outro.dm->cdsRegra;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        Grava(primeira, dm, "VERBA", QStringLiteral("201"));
+        Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA ANTES"));
+        Abre(regra);
+        Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA DO COLEGA"));
+        Grava(primeira, dm, "VERBA", QStringLiteral("202"));
+
+        DigitaDescricao(QStringLiteral("regra minha"));
+        {
+            ConciliacaoNaTela conciliacao(dialogos);
+            conciliacao.acao = QString::fromLatin1(c.acao);
+            QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(conciliacao.falha, QString());
+            EXPECT_EQ(conciliacao.mensagem, kAlteradoPorOutro);
+        }
+        EXPECT_EQ(ds.State(), c.estado);
+        EXPECT_EQ(segunda->edtDescricao->text(), QString::fromLatin1(c.naTela));
+        EXPECT_EQ(Gravado("DES_REGRA"), QString::fromLatin1(c.gravada));
+        // The colleague's Verba is never lost, and shows once the row is settled.
+        EXPECT_EQ(Gravado("VERBA"), QStringLiteral("202"));
+        if (c.estado == dsBrowse) {
+            EXPECT_EQ(segunda->edtVerba->text(), QStringLiteral("202"));
+        }
+        if (ds.State() != dsBrowse)
+            QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
+    }
+}
+
+// A rule the colleague deleted (from their session) while this user edited
+// it: the dialog says it was deleted (in its title, its message and in place
+// of every current value). "Atualizar" and "Cancelar" take it off the
+// screen; "Mesclar" has nothing to merge with and leaves the text in
+// editing; nothing is stored.
+TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
+{
+    ASSERT_GT(regra, 0);
+    const QString onde = QStringLiteral(" from MCC_REGRA where COD_REGRA = %1").arg(regra);
+    const QString volta = QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (%1, '%2', '%3', '%4')")
+                              .arg(regra)
+                              .arg(Gravado("DES_REGRA"), Gravado("TIPO_REGRA"), Gravado("ATIVA"));
+    struct Caso {
+        const char* acao;
+        TDataSetState estado;
+        bool naTela;  // the rule still on the second user's screen
+    };
+    const Caso casos[] = {{"Atualizar", dsBrowse, false}, {"Cancelar", dsBrowse, false}, {"Mesclar", dsEdit, true}};
+    TClientDataSet& ds = outro.dm->cdsRegra;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        if (Conta(QStringLiteral("select count(*)") + onde) == 0) {
+            ASSERT_TRUE(conexao.ExecutaDML(volta));
+        }
+        Abre(regra);
+        ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+        ASSERT_TRUE(outro.conexao.ExecutaDML(QStringLiteral("delete") + onde));
+
+        DigitaDescricao(QStringLiteral("regra minha"));
+        {
+            ConciliacaoNaTela conciliacao(dialogos);
+            conciliacao.acao = QString::fromLatin1(c.acao);
+            QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(conciliacao.falha, QString());
+            EXPECT_EQ(conciliacao.titulo, QStringLiteral("Erro de Atualização - Excluído por outro usuário"));
+            EXPECT_EQ(conciliacao.mensagem, QStringLiteral("O registro foi excluído por outro usuário."));
+            EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Descrição")).section(u'|', 2), QStringLiteral("(excluído)"));
+            EXPECT_TRUE(conciliacao.colunasCortadas.isEmpty()) << conciliacao.colunasCortadas.join(u',').toStdString();
+        }
+        EXPECT_EQ(ds.State(), c.estado);
+        EXPECT_EQ(ds.Locate(QStringLiteral("COD_REGRA"), regra), c.naTela);
+        if (!c.naTela) {
+            EXPECT_NE(segunda->edtCodigo->text(), QString::number(regra));
+        }
+        EXPECT_EQ(Conta(QStringLiteral("select count(*)") + onde), 0);
+        if (ds.State() != dsBrowse)
+            QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
+    }
+}
+
+// Two users press "+" on the periods screen and are proposed 202601; the
+// colleague saves first. The second save is renumbered 202602 and stays in
+// editing: the list beside the form shows the row under 202602 too, as the
+// key edit does, never the code the table refused.
+TEST_F(RegraConcorrente, PeriodoRenumeradoApareceNaLista)
+{
+    std::unique_ptr<TfrmMntPeriodo> minha(ui::createForm<TfrmMntPeriodo>(nullptr, &dm));
+    std::unique_ptr<TfrmMntPeriodo> doColega(ui::createForm<TfrmMntPeriodo>(nullptr, outro.dm.get()));
+    for (TfrmMntPeriodo* tela : {minha.get(), doColega.get()}) {
+        tela->show();
+        QTest::mouseClick(tela->navCadastro->Button(nbInsert), Qt::LeftButton);
+        ASSERT_EQ(tela->edtChave->text(), QStringLiteral("202601"));
+    }
+    const auto grava = [](TfrmMntPeriodo& tela, TClientDataSet& ds, int mes, int ultimo) {
+        ds.FieldByName(QStringLiteral("DTA_INICIO")).SetAsDateTime(EncodeDate(2026, mes, 1));
+        ds.FieldByName(QStringLiteral("DTA_FIM")).SetAsDateTime(EncodeDate(2026, mes, ultimo));
+        QTest::mouseClick(tela.navCadastro->Button(nbPost), Qt::LeftButton);
+    };
+    grava(*doColega, outro.dm->cdsPeriodo, 1, 31);
+    dialogos.expectMessage(QStringLiteral("O período 202601 foi cadastrado por outro usuário. O novo período recebeu o código "
+                                          "202602; grave-o novamente."),
+                           mrOk);
+    grava(*minha, dm.cdsPeriodo, 2, 28);
+    ASSERT_EQ(dm.cdsPeriodo.State(), dsEdit);
+    EXPECT_EQ(minha->edtChave->text(), QStringLiteral("202602"));
+    ui::GridModel* lista = minha->cxGrdMntPadrao->model();
+    const int coluna = lista->columnOfField(QStringLiteral("COD_PERIODO"));
+    ASSERT_GE(coluna, 0);
+    QStringList codigos;
+    for (int i = 0; i < lista->displayRowCount(); ++i)
+        codigos << lista->index(i, coluna).data().toString();
+    EXPECT_TRUE(codigos.contains(QStringLiteral("202602"))) << codigos.join(u',').toStdString();
+    EXPECT_FALSE(codigos.contains(QStringLiteral("202601"))) << codigos.join(u',').toStdString();
 }
 
 }  // namespace

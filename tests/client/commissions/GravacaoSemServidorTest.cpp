@@ -2,8 +2,12 @@
 // application server stops under the client between the typing and the
 // click. Nothing reaches the table, the record stays as the user had it (the
 // post's changes still in editing, the deleted row back) and the message says
-// that nothing was saved and that the program must be started again.
+// that nothing was saved and that the program must be started again. When
+// the connection drops after the server stored the change and before its
+// answer arrived, the message says the outcome cannot be known and how to
+// find it out.
 #include <QApplication>
+#include <atomic>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +19,9 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/Forms.h"
+#include "server/core/ServerClass.h"
+#include "server/core/Session.h"
+#include "server/modules/TdmVazozidizIzovezodazorServer.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/CadastroFixture.h"
 
@@ -119,6 +126,72 @@ TEST_F(SemServidor, FeriasNaoExcluidasVoltam)
     EXPECT_TRUE(ds.Locate(QStringLiteral("DTA_FERIAS_INI"), inicio));
     EXPECT_EQ(Linha(naTabela).value(0).toInt(), 1);
     delete tela;
+}
+
+// The commission module of the stand-in dropping the connection once a change
+// packet has been applied and committed, before its answer leaves.
+class ComissaoQueCaiAposGravar : public server::TdmVazozidizIzovezodazorServer {
+public:
+    ComissaoQueCaiAposGravar(server::Session& s, std::shared_ptr<std::atomic<bool>> cai)
+        : TdmVazozidizIzovezodazorServer(s), cai_(std::move(cai))
+    {
+    }
+    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
+                             std::optional<QByteArray>& OwnerDataStream) override
+    {
+        QVariant resposta =
+            TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(ProviderName, DeltaStream, MaxErrors, ErrorCount, OwnerDataStream);
+        if (cai_->exchange(false))
+            session().dropConnection();
+        return resposta;
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> cai_;
+};
+
+// The description saved, and the connection lost before the answer: the
+// table holds the new description, yet the client cannot know it. The message
+// says so (never "Nada foi gravado") and how to check; the text stays in
+// editing.
+TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
+{
+    const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR'"));
+    ASSERT_GT(regra, 0);
+    auto cai = std::make_shared<std::atomic<bool>>(false);
+    auto servidorQueCai = teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
+        server::registerTdmVazozidizIzovezodazorServer(r);
+        r.add(QStringLiteral("TdmVazozidizIzovezodazorServer"), [cai](server::Session& s) {
+            return std::unique_ptr<server::ServerClass>(std::make_unique<ComissaoQueCaiAposGravar>(s, cai));
+        });
+    });
+    comissao::Cliente cliente2{servidorQueCai->port()};
+    std::unique_ptr<TfrmMntRegra> tela(ui::createForm<TfrmMntRegra>(cliente2.dm.get()));
+    tela->show();
+    QApplication::setActiveWindow(tela.get());
+    tela->btnLimparClick();
+    tela->edtRegra->setText(QString::number(regra));
+    tela->btnProcurarClick();
+    TClientDataSet& ds = cliente2.dm->cdsRegra;
+    ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_End);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral(" nova"));
+    const QString digitado = tela->edtDescricao->text();
+
+    const QString kDesconhecido = QStringLiteral(
+        "A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é possível saber se as "
+        "alterações foram gravadas.");
+    cai->store(true);
+    dialogos.expectMessage(kDesconhecido, mrOk);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    ConfereMensagem(kDesconhecido);
+    EXPECT_TRUE(dialogos.asked().last().text.contains(QLatin1String("procure o registro")));
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("Nada foi gravado")));
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(tela->edtDescricao->text(), digitado);
+    EXPECT_EQ(Linha(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(regra)).value(0).toString(), digitado);
 }
 
 }  // namespace

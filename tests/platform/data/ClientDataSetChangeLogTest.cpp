@@ -181,8 +181,9 @@ TEST(ClientDataSetChangeLog, RefusedRowsStayInTheLogAndTheLimitRollsBack)
         {0, raSkip, 1, 2, {"10", "20", "30"}, {"10", "22", "33"}},
         // The handler cancels the refused row: its old values come back.
         {-1, raCancel, 1, 0, {"10", "22", "30"}, {"10", "22", "30"}},
-        // The handler merges it: the change is taken as done.
-        {-1, raMerge, 1, 0, {"10", "22", "30"}, {"10", "22", "33"}},
+        // The handler merges it, but the provider sent no stored row to merge
+        // with: the change is not taken as done, it stays in the log.
+        {-1, raMerge, 1, 1, {"10", "22", "30"}, {"10", "22", "33"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxErrors << " action " << int(c.action));

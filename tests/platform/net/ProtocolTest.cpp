@@ -382,7 +382,7 @@ TEST(ProtocolFaults, AServerThatVanishesMidCallGivesAnErrorNotAHang)
     TTesteServerClient proxy(conn->DBXConnection());
     const QString error = ErrorOf([&] { proxy.Derruba(); });
     // The user's words: what happened and what to do, never the method's name.
-    EXPECT_EQ(error, QStringLiteral("A conexão com o servidor de aplicação foi perdida. "
+    EXPECT_EQ(error, QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto a resposta era aguardada. "
                                     "Feche o programa e abra-o novamente para continuar."));
     EXPECT_FALSE(conn->Connected());
     const QString fechada = ErrorOf([&] { proxy.Vazio(); });  // closed: refused at once
