@@ -48,11 +48,12 @@ void CalculationEngine::LimpaFiltros()
     ctx.iPvTipoData = 0;
 }
 
-QString CalculationEngine::FiltroFerias() const
+QString CalculationEngine::FiltroFerias(const QString& data) const
 {
     return QStringLiteral(" and not exists (select 1   from MCC_FERIAS  where USU.USUARIO = MCC_FERIAS.USUARIO    "
-                          "and FMC.DTA_ENTRADA_SAIDA >= MCC_FERIAS.DTA_FERIAS_INI    "
-                          "and FMC.DTA_ENTRADA_SAIDA <= MCC_FERIAS.DTA_FERIAS_FIM)");
+                          "and %1 >= MCC_FERIAS.DTA_FERIAS_INI    "
+                          "and %1 <= MCC_FERIAS.DTA_FERIAS_FIM)")
+        .arg(data);
 }
 
 QString CalculationEngine::FiltroLista(const QString& expressao, const QString& lista) const
