@@ -67,26 +67,26 @@ QString listaIn(const QString& campo, const QStringList& literais)
     return u'(' + listas.join(QStringLiteral(" or ")) + u')';
 }
 
-// The proposal an invoice (`nota`: its header's alias) meets, among its
-// contact's: the latest one for the invoiced vehicle (FMV) not cancelled
-// (situation '8'); failing that, the contact's latest live one; failing that,
-// the contact's latest. An invoice so meets one proposal at most.
-QString propostaDaNota(const QString& nota)
+// The proposal a sale meets among its contact's proposals (VPR): none of
+// them ranks above it, the one for the invoiced vehicle (FMV) not cancelled
+// (situation '8') first, then a live one, then any; the latest among equals.
+// A sale so meets one proposal, and still one when none is live or for its
+// vehicle.
+QString rankProposta(const QString& p)
 {
-    auto ultima = [&](const QString& condicao) {
-        return QStringLiteral("(select max(VP2.PROPOSTA)           from VEI_PROPOSTA VP2          where VP2.EMPRESA = "
-                              "%1.EMPRESA            and VP2.REVENDA = %1.REVENDA            and VP2.CONTATO = "
-                              "%1.CONTATO")
-                   .arg(nota) +
-               condicao + u')';
-    };
-    const QString viva = QStringLiteral("            and VP2.SITUACAO <> '8'");
-    return QStringLiteral("    and VPR.PROPOSTA = coalesce(") +
-           ultima(QStringLiteral("            and VP2.EMPRESA_VEICULO = FMV.EMPRESA            and VP2.VEICULO = "
-                                 "FMV.VEICULO") +
-                  viva) +
-           QStringLiteral(", ") + ultima(viva) + QStringLiteral(", ") + ultima(QString()) + QStringLiteral(") ");
+    return QStringLiteral("(case when %1.SITUACAO <> '8' and %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = "
+                          "FMV.VEICULO then 0 when %1.SITUACAO <> '8' then 1 else 2 end)")
+        .arg(p);
 }
+
+const QString kPropostaDaVenda =
+    QStringLiteral("    and not exists (select 1                      from VEI_PROPOSTA VP2                     where "
+                   "VP2.EMPRESA = VPR.EMPRESA                       and VP2.REVENDA = VPR.REVENDA                   "
+                   "    and VP2.CONTATO = VPR.CONTATO                       and VP2.PROPOSTA <> VPR.PROPOSTA          "
+                   "             and (") +
+    rankProposta(QStringLiteral("VP2")) + QStringLiteral(" < ") + rankProposta(QStringLiteral("VPR")) +
+    QStringLiteral(" or ") + rankProposta(QStringLiteral("VP2")) + QStringLiteral(" = ") +
+    rankProposta(QStringLiteral("VPR")) + QStringLiteral(" and VP2.PROPOSTA > VPR.PROPOSTA))");
 
 // A direct sale meets the latest live proposal of its vehicle.
 const QString kUltimaPropostaVeiculo = QStringLiteral(
@@ -207,7 +207,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
                        "    where FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = FMC1.REVENDA    "
                        "                   and FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL                       and "
                        "FMC1.STATUS <> 'C'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
-        periodo + u')' + e_.FiltroFerias() + propostaDaNota(QStringLiteral("FMC")) +
+        periodo + u')' + e_.FiltroFerias() + kPropostaDaVenda +
         kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
 
     // Returns of sales of earlier periods, credited to the sale's salespeople.
@@ -258,7 +258,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + vendaAnterior +
         e_.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) +
-        propostaDaNota(QStringLiteral("FMC1")) + kPagamentoComissao +
+        kPropostaDaVenda + kPagamentoComissao +
         c.sPvFiltro_Departamento + c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +
         c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_TransacaoDev +
         filtroPago(QStringLiteral("fmc"));
@@ -337,8 +337,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
         QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
                        "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + e_.FiltroFerias() +
-        propostaDaNota(QStringLiteral("FMC")) + kPagamentoComissao +
+        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + e_.FiltroFerias() + kPagamentoComissao +
         c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
 
     // Cost lines of the phase's vehicles (the leading comma of the list gives
