@@ -324,9 +324,9 @@ public:
 
     // --- Calculator frame ----------------------------------------------------
     void LimpaFiltros();
-    QString FiltroFerias() const;
-    // The same over another document date (a return is judged by its sale's).
-    QString FiltroFerias(const QString& dataDocumento) const;
+    // The vacation filter over the document date `data` (default: the invoice
+    // header's; a return is judged by its sale's).
+    QString FiltroFerias(const QString& data = QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) const;
     // The salesperson fragment by INCIDENCIA ("D": the team list when filled).
     QString FiltroVendedores(const QString& incidencia, const QString& equipeVendedores) const;
     // " and " + the list condition over `expressao` (values quoted, groups of

@@ -48,17 +48,12 @@ void CalculationEngine::LimpaFiltros()
     ctx.iPvTipoData = 0;
 }
 
-QString CalculationEngine::FiltroFerias() const
-{
-    return FiltroFerias(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"));
-}
-
-QString CalculationEngine::FiltroFerias(const QString& dataDocumento) const
+QString CalculationEngine::FiltroFerias(const QString& data) const
 {
     return QStringLiteral(" and not exists (select 1   from MCC_FERIAS  where USU.USUARIO = MCC_FERIAS.USUARIO    "
                           "and %1 >= MCC_FERIAS.DTA_FERIAS_INI    "
                           "and %1 <= MCC_FERIAS.DTA_FERIAS_FIM)")
-        .arg(dataDocumento);
+        .arg(data);
 }
 
 QString CalculationEngine::FiltroLista(const QString& expressao, const QString& lista) const

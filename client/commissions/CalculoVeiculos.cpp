@@ -5,6 +5,8 @@
 #include "client/commissions/ValoresCampo.h"
 #include "client/utils/FiltrosSQL.h"
 
+#include <cmath>
+
 namespace commissions {
 
 // Helpers of this file (a named namespace: the folder builds as unity batches).
@@ -65,6 +67,39 @@ QString listaIn(const QString& campo, const QStringList& literais)
     return u'(' + listas.join(QStringLiteral(" or ")) + u')';
 }
 
+// The proposal a sale meets among its contact's proposals (VPR): none of
+// them ranks above it, the one for the invoiced vehicle (FMV) not cancelled
+// (situation '8') first, then a live one, then any; the latest among equals.
+// A sale so meets one proposal, and still one when none is live or for its
+// vehicle.
+QString rankProposta(const QString& p)
+{
+    return QStringLiteral("(case when %1.SITUACAO <> '8' and %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = "
+                          "FMV.VEICULO then 0 when %1.SITUACAO <> '8' then 1 else 2 end)")
+        .arg(p);
+}
+
+const QString kPropostaDaVenda =
+    QStringLiteral("    and not exists (select 1                      from VEI_PROPOSTA VP2                     where "
+                   "VP2.EMPRESA = VPR.EMPRESA                       and VP2.REVENDA = VPR.REVENDA                   "
+                   "    and VP2.CONTATO = VPR.CONTATO                       and VP2.PROPOSTA <> VPR.PROPOSTA          "
+                   "             and (") +
+    rankProposta(QStringLiteral("VP2")) + QStringLiteral(" < ") + rankProposta(QStringLiteral("VPR")) +
+    QStringLiteral(" or ") + rankProposta(QStringLiteral("VP2")) + QStringLiteral(" = ") +
+    rankProposta(QStringLiteral("VPR")) + QStringLiteral(" and VP2.PROPOSTA > VPR.PROPOSTA))");
+
+// A direct sale meets the latest live proposal of its vehicle.
+const QString kUltimaPropostaVeiculo = QStringLiteral(
+    "    and not exists (select 1                      from VEI_PROPOSTA VP2                     where "
+    "VP2.EMPRESA_VEICULO = VPR.EMPRESA_VEICULO                       and VP2.VEICULO = VPR.VEICULO                "
+    "       and VP2.SITUACAO <> '8'                       and (VP2.EMPRESA > VPR.EMPRESA                        or "
+    "VP2.EMPRESA = VPR.EMPRESA and (VP2.REVENDA > VPR.REVENDA                        or VP2.REVENDA = VPR.REVENDA "
+    "and VP2.PROPOSTA > VPR.PROPOSTA)))");
+
+// The key of a vehicle document: its invoice and its vehicle.
+const QString kChaveDocumento =
+    QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;TIPO_TRANSACAO;CONTADOR;VEICULO");
+
 const QString kDivisaoDescontos = QStringLiteral(
     "Divisão por zero no percentual de descontos: a nota fiscal %1 tem total zero.");
 
@@ -73,9 +108,7 @@ const QString kDivisaoDescontos = QStringLiteral(
 QList<int> creditadosVeiculo(CalculationEngine& e, const TClientDataSet& b, const QString& incidencia)
 {
     return e.creditados(incidencia, inteiroCampo(b, QStringLiteral("VENDEDOR")),
-                        CalculationEngine::chaveDocumento(b, QStringLiteral("EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;"
-                                                                            "SERIE_NOTA_FISCAL;TIPO_TRANSACAO;"
-                                                                            "CONTADOR;VEICULO")));
+                        CalculationEngine::chaveDocumento(b, kChaveDocumento));
 }
 
 }  // namespace veiculos
@@ -166,16 +199,27 @@ void CalculoVeiculos::MontaSQLVeiculos()
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         c.sPvFiltro_TipoDataVeiculos + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
         c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
-        // A sale returned within the period counts neither way. Only a finished
-        // return leaves it out: the returns statement takes no cancelled
-        // return, so a cancelled one must leave its sale to be paid.
+        // A sale returned within the period counts neither way, whether the
+        // return is finished or still open (no later period's returns take
+        // back a return dated in this one); a cancelled return leaves its sale
+        // to be paid.
         QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1                 "
                        "    where FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = FMC1.REVENDA    "
                        "                   and FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL                       and "
-                       "FMC1.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
-        periodo + u')' + e_.FiltroFerias() + kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
+                       "FMC1.STATUS <> 'C'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
+        periodo + u')' + e_.FiltroFerias() + kPropostaDaVenda +
+        kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
 
     // Returns of sales of earlier periods, credited to the sale's salespeople.
+    // A sale is of an earlier period when the rule selected it before this
+    // one: by its invoice date, or under delivery-date selection by its
+    // release before this period's window opens. A return is deducted exactly
+    // when its sale was credited, so its vacation test is its sale's.
+    const QString vendaAnterior =
+        sPvTipoDataSelecao == QLatin1String("E")
+            ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") +
+                  e_.DataHoraSql(int(c.tPvDataIni) + EncodeTime(0, 1, 0, 0))
+            : QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini;
     sql.sPvSql_DevolucaoVeiculos =
         kCabecaVeiculos +
         QStringLiteral(
@@ -212,8 +256,9 @@ void CalculoVeiculos::MontaSQLVeiculos()
                        "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    and "
                        "OFS.CHASSI = VEI.CHASSI   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo +
-        QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini + e_.FiltroFerias() + kPagamentoComissao +
+        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + vendaAnterior +
+        e_.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) +
+        kPropostaDaVenda + kPagamentoComissao +
         c.sPvFiltro_Departamento + c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +
         c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_TransacaoDev +
         filtroPago(QStringLiteral("fmc"));
@@ -254,6 +299,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "   and VEI.EMPRESA = PAR.EMPRESA    and VEI.REVENDA_ORIGEM = PAR.REVENDA    and "
             "VEI.DTA_NOTIFICACAO_CREDITO IS NOT NULL    and VEI.VENDEDOR_VD IS NOT NULL    and VEI.TIPO_VENDA IN "
             "('F','D')    and VPR.SITUACAO <> '8'    and OFS.CHASSI = VEI.CHASSI   ") +
+        kUltimaPropostaVeiculo +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("VEI.EMPRESA"),
                                 QStringLiteral("VEI.REVENDA_ORIGEM")) +
         c.sPvFiltro_TipoDataVendaDireta + c.sPvFiltro_DepartamentoVeiculo + c.sPvFiltro_Modelo +
@@ -650,6 +696,30 @@ void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, 
     }
 }
 
+void CalculoVeiculos::credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
+                              double desconto, int quantidade, double servicos)
+{
+    bool repetido = false;
+    if (sPvAplicarSobre == QLatin1String("P")) {
+        const QString chave = QString::number(vendedor) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
+        repetido = creditados_.contains(chave);
+        creditados_.insert(chave);
+    }
+    GravaAnaliticoVeiculo(vendedor, b, d);
+    if (repetido) {
+        pagamentosRepetidos_.insert(e_.ctx.iPvIdx);
+        e_.GravaRegraComissao(tipo, vendedor, 0, 0, 0, d.pagamento, 0, 0, 0, 0, 0);
+        return;
+    }
+    e_.GravaRegraComissao(tipo, vendedor, d.venda, d.lucro, desconto, d.pagamento, quantidade, servicos, 0, 0, 0);
+}
+
+bool CalculoVeiculos::pagamentoRepetido() const
+{
+    return !pagamentosRepetidos_.isEmpty() &&
+           pagamentosRepetidos_.contains(inteiroCampo(e_.cdsAnaliticoVeiculo, QStringLiteral("ORDEM")));
+}
+
 DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const QString& tipo,
                                                  const QString& descricao)
 {
@@ -670,10 +740,8 @@ void CalculoVeiculos::vendasNormais()
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VV"), QStringLiteral("VENDAS VEÍCULOS"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
-            GravaAnaliticoVeiculo(v, b, d);
-            e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, d.desconto, d.pagamento, 1, 0, 0, 0, 0);
-        }
+        for (int v : creditadosVeiculo(e_, b, incidencia))
+            credita(b, v, d, tipo, d.desconto, 1, 0);
     });
 }
 
@@ -705,10 +773,8 @@ void CalculoVeiculos::devolucoes()
         // take none.
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
-            GravaAnaliticoVeiculo(v, b, d);
-            e_.GravaRegraComissao(tipo, v, d.venda, d.lucro, 0, d.pagamento, -1, 0, 0, 0, 0);
-        }
+        for (int v : creditadosVeiculo(e_, b, incidencia))
+            credita(b, v, d, tipo, 0, -1, 0);
     }, [this](TClientDataSet& b) { leComissoesAnalitico(b); });
 }
 
@@ -721,11 +787,8 @@ void CalculoVeiculos::vendasDiretas()
         DocumentoVeiculo d = documentoVenda(b, QStringLiteral("VD"), QStringLiteral("VENDAS DIRETAS"));
         d.comissao = propria ? numeroCampo(b, QStringLiteral("VAL_COMISSAO_VENDEDOR")) : 0;
         const double desconto = incidencia == QLatin1String("D") ? 0 : d.desconto;
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
-            GravaAnaliticoVeiculo(v, b, d);
-            e_.GravaRegraComissao(QStringLiteral("ND"), v, d.venda, d.lucro, desconto, d.pagamento, 1, d.comissao,
-                                  0, 0, 0);
-        }
+        for (int v : creditadosVeiculo(e_, b, incidencia))
+            credita(b, v, d, QStringLiteral("ND"), desconto, 1, d.comissao);
     });
 }
 
@@ -741,10 +804,8 @@ void CalculoVeiculos::comprasUsados()
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         d.novoUsado = QStringLiteral("U");
         d.proposta = QStringLiteral("0");
-        for (int v : creditadosVeiculo(e_, b, incidencia)) {
-            GravaAnaliticoVeiculo(v, b, d);
-            e_.GravaRegraComissao(QStringLiteral("UC"), v, d.venda, 0, 0, d.pagamento, 1, 0, 0, 0, 0);
-        }
+        for (int v : creditadosVeiculo(e_, b, incidencia))
+            credita(b, v, d, QStringLiteral("UC"), 0, 1, 0);
     });
 }
 
@@ -853,8 +914,9 @@ double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual
     double soma = 0;
     auto linha = [&]() {
         // A return takes back the cost-formula commission its sale earned, as
-        // it takes back the rest of the row.
-        double custeio = ComissaoFormulaCusteioRegra();
+        // it takes back the rest of the row; a car's further payments earn
+        // none.
+        double custeio = pagamentoRepetido() ? 0 : ComissaoFormulaCusteioRegra();
         if (custeio != 0 && textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV"))
             custeio = -custeio;
         cds.Edit();
@@ -1023,11 +1085,14 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
             procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
         const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
         const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
-        // A percentage carries the sign of the base (a return's is negative);
-        // a tier's value is given back by a return that finds it.
-        double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0]) : faixa[1];
-        if (faixa[0] == 0 && valorVeiculo != 0 && tipoVenda == QLatin1String("DV"))
-            valorVeiculo = -valorVeiculo;
+        // A percentage follows each payment; a tier's value is the car's, paid
+        // at its first payment only. A return gives back what it finds,
+        // whatever the sign of the tier that holds it.
+        double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0])
+                              : pagamentoRepetido() ? 0
+                                                    : faixa[1];
+        if (tipoVenda == QLatin1String("DV"))
+            valorVeiculo = -std::abs(valorVeiculo);
         if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
             resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
         else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))

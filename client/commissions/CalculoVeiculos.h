@@ -104,6 +104,11 @@ private:
     // (read once per returns phase; a key without a stored row maps to
     // nothing). MCC_ANALITICO holds at most one row per operation.
     QHash<QString, std::optional<ComissaoAnalitico>> analitico_;
+    // With the paid value a document comes once per payment of its
+    // receivables in the period: the documents credited so far (credited
+    // salesperson and document key) and the ORDEM of the rows that repeat one.
+    QSet<QString> creditados_;
+    QSet<int> pagamentosRepetidos_;
 
     QString filtroPago(const QString& colunaOperacao) const;
     QString colunasPago() const;
@@ -120,6 +125,14 @@ private:
     // Reads the stored commissions of the returned sales of the phase's
     // documents into analitico_ (one statement).
     void leComissoesAnalitico(TClientDataSet& devolucoes);
+    // Credits the source row `b` to `vendedor`: its document row, then its
+    // contribution to the rule row. A further payment of a document already
+    // credited to `vendedor` adds its paid value only: the car's sale,
+    // profit, discount, unit and own commission count once.
+    void credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
+                 double desconto, int quantidade, double servicos);
+    // Whether the current document row is a further payment of its car.
+    bool pagamentoRepetido() const;
     // A sale's values (sale, present, discount, paid, profit) from its source row.
     DocumentoVeiculo documentoVenda(const TClientDataSet& b, const QString& tipo, const QString& descricao);
     void vendasNormais();

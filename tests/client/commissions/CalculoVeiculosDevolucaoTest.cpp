@@ -115,7 +115,7 @@ TEST_F(CalculoVeiculosDevolucao, ReturnGivesBackTheTierValueItFinds)
     }
 }
 
-TEST_F(CalculoVeiculosDevolucao, CancelledReturnLeavesItsSalePaid)
+TEST_F(CalculoVeiculosDevolucao, ReturnInThePeriodLeavesItsSaleOutUnlessCancelled)
 {
     // V2 sold on the 6th for 30,001.17 (its commission payment) and returned
     // on the 20th by invoice 12.
@@ -132,6 +132,9 @@ TEST_F(CalculoVeiculosDevolucao, CancelledReturnLeavesItsSalePaid)
         // Finished: V2 counts neither way. 50,000.00 - 25,000.00; 1.5 % of
         // the new 50,000.00 = 750.00 and of the used -25,000.00 = -375.00.
         {"F", 25000, 0, 375},
+        // Still open: the sale stays out all the same (it is taken back by no
+        // later period once the return is finished, still dated in March).
+        {"A", 25000, 0, 375},
         // Cancelled: the return does not count and V2's sale is paid.
         // 80,001.17 - 25,000.00; 1.5 % of 80,001.17 = 1,200.01755 -> 1,200.02,
         // less 375.00.
@@ -188,4 +191,132 @@ TEST_F(CalculoVeiculosDevolucao, ReturnThatBalancesSalesAndDiscountsLeavesTheDis
     EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), -5);
     EXPECT_DOUBLE_EQ(resumo(900002, "TOTAL_USADOS"), -5);
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 250);
+}
+
+TEST_F(CalculoVeiculosDevolucao, ReturnTakesBackTheTierValueWhateverTheTierItFinds)
+{
+    // Vehicle by vehicle, a tier over negative values paying -200.00 and one
+    // over positive values paying 200.00.
+    struct Caso {
+        const char* faixa;  // TIPO_FAIXA
+    } casos[] = {
+        // V1's 50,000.00 finds the positive tier, V3's return its -25,000.00
+        // the negative one.
+        {"V"},
+        // V1's profit 12.50 the positive tier, V3's -300.00 the negative one.
+        {"L"},
+        // Profit percentages: V1 12.50 / 50,000.00 = 0.025 %, V3 -300.00 /
+        // -25,000.00 = 1.2 %: both the positive tier.
+        {"P"},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "VAL_FAIXA1, FAIXA2_INI, FAIXA2_FIM, VAL_FAIXA2"),
+              QStringLiteral("'V', 'V', 'B', '%1', -1000000, -0.01, -200, 0.01, 1000000, 200")
+                  .arg(QString::fromLatin1(c.faixa)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        // Either way the return takes back 200.00: 900001 200.00 - 200.00 =
+        // 0.00; 900002's V5 (10,000.00, profit 10,000.00, 100 %) 200.00.
+        EXPECT_DOUBLE_EQ(documento("V1", "VAL_COMISSAO"), 200) << c.faixa;
+        EXPECT_DOUBLE_EQ(documento("V3", "VAL_COMISSAO"), -200) << c.faixa;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 0) << c.faixa;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_VENDA_NORMAL"), 200) << c.faixa;
+        EXPECT_DOUBLE_EQ(resumo(900001, "TOTAL_USADOS"), -200) << c.faixa;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 200) << c.faixa;
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, ReturnJudgesItsSalesPeriodByTheRuleDate)
+{
+    // V6 (new, 20,000.00) invoiced on 25 February, released on 2 March and
+    // returned on 20 March. Release dates of the other sales: V1 6 March, V2
+    // 7 March (returned on the 20th), V3 12 February, V5 8 March; V4 (sold
+    // during the vacation) has none.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 71, int(EncodeDate(2026, 2, 25)), 20000, 0, 1006);
+    devolucao(16, QStringLiteral("V6"), dia(20), 20000, 1016, 1006);
+    const QList<std::pair<int, double>> liberacoes = {{6, dia(2) + 10.0 / 24},
+                                                      {1, dia(6) + 0.5},
+                                                      {2, dia(7) + 0.5},
+                                                      {3, EncodeDate(2026, 2, 12) + 0.5},
+                                                      {5, dia(8) + 0.5}};
+    for (const auto& [nota, liberacao] : liberacoes)
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET DTA_LIBERACAO_PORTARIA = %1 "
+                                                      "WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = %2")
+                                           .arg(liberacao, 0, 'f', 10)
+                                           .arg(nota)));
+    // 100.00 a car over the totals.
+    struct Caso {
+        const char* data;  // TIPO_DATA_SELECAO
+        int qtde900001, linhasV6;
+    } casos[] = {
+        // By invoice date: V1 counts (V2 returned within March, V4 during the
+        // vacation); V6 was a February sale, so its return is taken back as
+        // V3's: 1 - 1 - 1 = -1 car.
+        {"V", -1, 1},
+        // By delivery date: V1 counts; V2 and V6, released and returned in
+        // March, count neither way; V3, released in February, is taken back:
+        // 1 - 1 = 0 cars.
+        {"E", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO"),
+              QStringLiteral("'T', 'V', 'B', 100"));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE "
+                                                      "COD_REGRA = 9001")
+                                           .arg(QString::fromLatin1(c.data))));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), c.qtde900001) << c.data;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.qtde900001 * 100) << c.data;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 100) << c.data;  // V5 either way
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        d.SetFilter(QStringLiteral("VEICULO = 'V6'"));
+        d.SetFiltered(true);
+        EXPECT_EQ(d.RecordCount(), c.linhasV6) << c.data;
+        d.SetFiltered(false);
+        d.SetFilter(QString());
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, ReturnFollowsItsSaleThroughVacations)
+{
+    // 900001 was also on vacation from 16 to 18 February. V6 (new,
+    // 20,000.00) sold on 5 February and returned on 11 March, during the
+    // March vacation; V7 (new, 30,000.00) sold on 17 February, during the
+    // February one, and returned on 20 March.
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("INSERT INTO MCC_FERIAS (USUARIO, DTA_FERIAS_INI, DTA_FERIAS_FIM) VALUES (900001, %1, %2)")
+            .arg(int(EncodeDate(2026, 2, 16)))
+            .arg(int(EncodeDate(2026, 2, 18)))));
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 71, int(EncodeDate(2026, 2, 5)), 20000, 0, 1006);
+    venda(7, QStringLiteral("V7"), 71, int(EncodeDate(2026, 2, 17)), 30000, 0, 1007);
+    devolucao(16, QStringLiteral("V6"), dia(11), 20000, 1016, 1006);
+    devolucao(17, QStringLiteral("V7"), dia(20), 30000, 1017, 1007);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // V6 was paid in February, so its return is taken back; V7 never was,
+    // so its return is not. 900001: V1 50,000.00 - V6 20,000.00 = 30,000.00
+    // new, V3's -25,000.00 used; 1 %: 300.00 - 250.00 = 50.00.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 5000);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), -1);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 50);
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    d.SetFilter(QStringLiteral("VENDEDOR = 900001 and TIPO_VENDA = 'DV'"));
+    d.SetFiltered(true);
+    QStringList devolvidos;
+    for (d.First(); !d.Eof(); d.Next())
+        devolvidos << d.FieldByName(QStringLiteral("VEICULO")).AsString();
+    devolvidos.sort();
+    EXPECT_EQ(devolvidos, QStringList({"V3", "V6"}));
+    d.SetFiltered(false);
+    d.SetFilter(QString());
 }

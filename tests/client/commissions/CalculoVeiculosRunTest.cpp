@@ -145,10 +145,10 @@ TEST_F(CalculoVeiculosRun, PaidValueGivesOneRowPerPaymentAndDirectSalesNoSecondS
     Marca({901});
     const RunResult r = motor->Executar();
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    // Two rows of V1 with the full sale value, one each; the return has no
-    // payment; the direct sale has no receivables.
-    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 140000);  // 50000 + 50000 + 40000
-    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 3);
+    // Two rows of V1 with the full sale value, the car counted once; the
+    // return has no payment; the direct sale has no receivables.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 90000);  // 50000 + 40000
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 2);
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), 49900);
     // 1 % of 49900 = 499.00, and no second share for the direct sale.
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 499);
@@ -173,6 +173,113 @@ TEST_F(CalculoVeiculosRun, PaidValueGivesOneRowPerPaymentAndDirectSalesNoSecondS
     // "VD": 800 / (800 + 40000) = 1.96 %.
     EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("PER_DESCONTOS")).AsFloat(), 1.96);
     d.SetFiltered(false);
+}
+
+TEST_F(CalculoVeiculosRun, PaidValueCountsACarOnceAndEachPaymentItsShare)
+{
+    // V1's receivable: 20,000.00 on the 8th and 30,000.00 on the 25th. The
+    // rule's cost-formula line pays V1's historical 300.00 as a value.
+    titulo(501, 1001, {{dia(8), 20000, 0}, {dia(25), 30000, 0}});
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V1', 'F1', 1, 300, 0)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'H', 0)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    struct Caso {
+        const char* regra;  // TIPO_CALCULO, VAL_COMISSAO, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1
+        double comissao;
+    } casos[] = {
+        // Vehicle by vehicle, 1 % of each payment: 200.00 + 300.00, and the
+        // car's 300.00 once: 800.00.
+        {"'V', 0, 100000, 1, 0", 800},
+        // Vehicle by vehicle, a tier of 250.00 a car: 250.00 + 300.00.
+        {"'V', 0, 100000, 0, 250", 550},
+        // 150.00 a car: one car.
+        {"'T', 150, 0, 0, 0", 150},
+    };
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, TIPO_CALCULO, VAL_COMISSAO, FAIXA1_FIM, "
+                             "PER_FAIXA1, VAL_FAIXA1"),
+              QStringLiteral("'P', 'B', 'V', %1").arg(QString::fromLatin1(c.regra)));
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        // 900001's only rows are V1's two payments (V3's return has none).
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 50000) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 1) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PAGAMENTO"), 50000) << c.regra;
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao) << c.regra;
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        d.SetFilter(QStringLiteral("VENDEDOR = 900001"));
+        d.SetFiltered(true);
+        EXPECT_EQ(d.RecordCount(), 2) << c.regra;
+        double comissao = 0, custeio = 0;
+        for (d.First(); !d.Eof(); d.Next()) {
+            comissao += d.FieldByName(QStringLiteral("VAL_COMISSAO")).AsFloat();
+            custeio += d.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).AsFloat();
+        }
+        d.SetFiltered(false);
+        d.SetFilter(QString());
+        const bool porVeiculo = c.regra[1] == 'V';
+        EXPECT_DOUBLE_EQ(comissao, porVeiculo ? c.comissao - 300 : 0) << c.regra;
+        EXPECT_DOUBLE_EQ(custeio, porVeiculo ? 300 : 0) << c.regra;
+    }
+}
+
+TEST_F(CalculoVeiculosRun, SaleMeetsOnlyTheLiveProposalOfItsVehicle)
+{
+    // 900002 sells V6 for 40,000.00 (proposal 6 of contact 6), whose contact
+    // also holds proposal 26, cancelled, for V7 at 45,000.00; V9 for
+    // 15,000.00 under its only proposal, cancelled; and directly V10, whose
+    // proposals 2001 and 2002 are both live at 40,000.00 (discount 800.00).
+    // V3's February sale (contact 3) gets a cancelled proposal 23 too.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V9"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, dia(8), 40000, 0, 1006);
+    venda(9, QStringLiteral("V9"), 72, dia(9), 15000, 0, 1009);
+    vendaDireta(2001, QStringLiteral("V10"), 72, dia(3), dia(3) + 0.5, 40000, 0, 800);
+    const QList<std::tuple<int, int, const char*, const char*>> propostas = {
+        {26, 6, "V7", "8"}, {23, 3, "V8", "8"}, {2002, 2002, "V10", "1"}};
+    for (const auto& [proposta, contato, veiculo, situacao] : propostas)
+        for (const QString& q : QStringList{
+                 QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
+                                "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, %1, %2, 1, 7, '%3', '%4')")
+                     .arg(proposta)
+                     .arg(contato)
+                     .arg(QString::fromLatin1(veiculo), QString::fromLatin1(situacao)),
+                 QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, VAL_DESCONTO) "
+                                "VALUES (7, 7, %1, 1, 800)")
+                     .arg(proposta),
+                 QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                                "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2)")
+                     .arg(proposta)
+                     .arg(proposta == 26 ? 45000 : 40000),
+             })
+            ASSERT_TRUE(conexao.ExecutaDML(q)) << q.toStdString();
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, 2002, 970001)")));
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = 9")));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, PER_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 'P', 1"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // Each sale once. 900002: V5 10,000.00 used, V6 40,000.00 and V9
+    // 15,000.00 new, V10 40,000.00 direct: 105,000.00, four cars; 1 %:
+    // 550.00 + 100.00 + 400.00 = 1,050.00.
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), 105000);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 4);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDA_DIRETA"), 40000);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 1050);
+    // 900001: V1 50,000.00 and V3's return once, -25,000.00.
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_VENDAS"), 25000);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 0);
+    TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+    ASSERT_TRUE(d.Locate(QStringLiteral("VEICULO"), QStringLiteral("V6")));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("PROPOSTA")).AsString(), QStringLiteral("6"));
 }
 
 TEST_F(CalculoVeiculosRun, DirectSalesOwnCommissionAndDeliveryWindow)

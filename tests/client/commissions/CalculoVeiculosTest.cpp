@@ -108,14 +108,6 @@ TEST(CalculoVeiculos, DatesBySaleOrByDeliveryFromOneMinuteToOneMinuteBeforeMidni
     EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("FMC.DTA_LIBERACAO_PORTARIA") + liberacao));
     EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("VPR.DTA_LIBERACAO_PORTARIA") + liberacao));
     EXPECT_FALSE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("VEI.DTA_NOTIFICACAO_CREDITO between")));
-    // Returns go by the return's date whatever the choice, and only of earlier sales.
-    EXPECT_TRUE(entrega.calc.sql.sPvSql_DevolucaoVeiculos.contains(
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") +
-        kIni));
-    // A sale returned inside the period by a finished return is left out of
-    // the sales.
-    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaVeiculos.contains(
-        QStringLiteral("FMC1.STATUS = 'F'                       and FMC1.DTA_ENTRADA_SAIDA between ") + periodo + u')'));
 }
 
 TEST(CalculoVeiculos, PaidValueColumnsTablesAndFilter)
