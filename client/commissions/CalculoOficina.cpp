@@ -52,25 +52,6 @@ const QString kJuncaoTipoServico = QStringLiteral(
     " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
     "sos.tipo_servico) ");
 
-// Services taxes of the invoices of a work order, contact and kind, summed
-// over the invoices: a work order whose contact has two invoices of its kind
-// still counts its lines once, and another work order of the contact never
-// takes off this one's taxes.
-const QString kImpostosServicos = QStringLiteral(
-    "    left outer join (select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS,                  "
-    "          "
-    "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL,                            sum(FMS.VAL_PIS)VAL_PIS,        "
-    "sum(FMS.VAL_COFINS)VAL_COFINS,                            sum(FMS.VAL_ICMS)VAL_ICMS,        "
-    "sum(FMS.VAL_ISSQN)VAL_ISSQN,                            sum(FMS.VAL_CSLL)VAL_CSLL,        "
-    "sum(FMS.VAL_DESCONTO_IRRF) VAL_DESCONTO_IRRF                       from FAT_MOVIMENTO_CAPA FMC                  "
-    "     left outer join FAT_MOVIMENTO_SERVICO FMS on (FMS.EMPRESA = FMC.EMPRESA and FMS.REVENDA = FMC.REVENDA and "
-    "FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and FMS.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and "
-    "FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMS.CONTADOR = FMC.CONTADOR)                      where "
-    "fmc.tot_servicos > 0                        and FMC.STATUS <> 'C'                      group by FMC.EMPRESA, "
-    "FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS) FMS      on (FMS.EMPRESA = SOS.EMPRESA      and FMS.REVENDA = "
-    "SOS.REVENDA      and FMS.NRO_OS = SOS.NRO_OS      and FMS.contato = sos.contato      and FMS.tipo_os = "
-    "ts.tipo_servico_os) ");
-
 const QString kChaveNota = QStringLiteral(
     "FMI.EMPRESA = FMC.EMPRESA and FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "
     "FMI.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and FMI.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMI.CONTADOR = "
@@ -153,37 +134,137 @@ QString uniao(const QString& texto, const QString& select)
     return texto.isEmpty() ? select : texto + QStringLiteral(" Union all ") + select;
 }
 
-// The invoice items of the parts lines of one kind, one row per line: every
-// kind matches the invoices of the line's own work order, contact and kind;
-// internal and external also need goods on the invoice, external an invoice
-// not cancelled; internal and external match the item's unit price. The join
-// only decides which lines count: a line found on two items (two lines of one
-// part, or an invoice cancelled and issued again) still counts once, with
-// the average of its items' taxes, so that lines and items that pair up one
-// to one take off each item's taxes once.
-QString juncaoPecasNota(const QString& letra)
+// The work orders of the rule's companies and dealerships whose kind ended in
+// the period, as a join on `alias`'s work order: keeps the subqueries over
+// invoices and lines to the period's documents.
+QString periodoOS(const CalculationEngine& e, const QString& alias, const QString& sufixo)
 {
+    const CalculationContext& c = e.ctx;
+    return QStringLiteral(" inner join ofi_ordem_servico OSP on (OSP.EMPRESA = ") + alias +
+           QStringLiteral(".EMPRESA and OSP.REVENDA = ") + alias + QStringLiteral(".REVENDA and OSP.NRO_OS = ") + alias +
+           QStringLiteral(".NRO_OS and OSP.dta_fim_") + sufixo + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) +
+           QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) + QStringLiteral(" and (") +
+           MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OSP.EMPRESA"), QStringLiteral("OSP.REVENDA"), 2) +
+           QStringLiteral(")) ");
+}
+
+// The service taxes of the invoices, in the order of the statement's columns.
+const char* const kImpostosServico[] = {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_ISSQN", "VAL_CSLL", "VAL_DESCONTO_IRRF"};
+
+// The service taxes of the invoices of a work order, contact and kind that
+// are not cancelled, summed over the invoices (a work order whose contact has
+// two invoices of its kind counts its lines once). Per mechanic, only the
+// invoice lines naming that mechanic; `semMecanico` keeps only those naming
+// none.
+QString notasServico(const CalculationEngine& e, const TipoOS& t, bool porMecanico, bool semMecanico)
+{
+    QString s = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS, ");
+    if (porMecanico)
+        s += QStringLiteral("FMS.MECANICO, ");
+    s += QStringLiteral("max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL");
+    for (const char* imposto : kImpostosServico) {
+        const QString c = QString::fromLatin1(imposto);
+        s += semMecanico ? QStringLiteral(", sum(case when FMS.MECANICO is null then FMS.%1 end) %1").arg(c)
+                         : QStringLiteral(", sum(FMS.%1) %1").arg(c);
+    }
+    s += QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") + periodoOS(e, QStringLiteral("FMC"), QString::fromLatin1(t.sufixo)) +
+         QStringLiteral("left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
+         QString(kChaveNota).replace(QStringLiteral("FMI."), QStringLiteral("FMS.")) +
+         QStringLiteral(") where fmc.tot_servicos > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") +
+         QString::fromLatin1(t.letra) +
+         QStringLiteral("' group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS");
+    if (porMecanico)
+        s += QStringLiteral(", FMS.MECANICO");
+    return s;
+}
+
+// The value of the service lines of a work order's kind (per mechanic when
+// asked): what the line shares of its taxes are taken against.
+QString valorServicos(const CalculationEngine& e, const TipoOS& t, bool porMecanico)
+{
+    const QString mecanico = porMecanico ? QStringLiteral(", sos.MECANICO") : QString();
+    return QStringLiteral("select sos.EMPRESA, sos.REVENDA, sos.NRO_OS") + mecanico +
+           QStringLiteral(", sum((sos.val_servico * sos.quantidade) -") + e.ctx.po.sPvDescontoItem +
+           QStringLiteral(" VALOR from ofi_servico_os sos") + kJuncaoTipoServico +
+           periodoOS(e, QStringLiteral("sos"), QString::fromLatin1(t.sufixo)) +
+           QStringLiteral("where sos.situacao = 'N' and ts.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
+           QStringLiteral("' group by sos.EMPRESA, sos.REVENDA, sos.NRO_OS") + mecanico;
+}
+
+// The joins that give each service line its share of the taxes of its work
+// order's invoices of its kind: under the mechanic rule the invoice lines that
+// name a mechanic go to that mechanic's lines (FMM over VMC), the others to
+// every line (FMS over VOS), each in proportion to the line's value.
+QString juncaoServicosNota(const CalculationEngine& e, const TipoOS& t, bool mecanico)
+{
+    const QString chave = QStringLiteral(".EMPRESA = SOS.EMPRESA and %1.REVENDA = SOS.REVENDA and %1.NRO_OS = SOS.NRO_OS");
+    auto junta = [&](const QString& sub, const QString& alias, const QString& extra) {
+        return QStringLiteral(" left outer join (") + sub + QStringLiteral(") ") + alias + QStringLiteral(" on (") + alias +
+               chave.arg(alias) + extra + QStringLiteral(") ");
+    };
+    const QString notaDaOS = QStringLiteral(" and %1.CONTATO = SOS.CONTATO");
+    QString s = junta(notasServico(e, t, false, mecanico), QStringLiteral("FMS"), notaDaOS.arg(QStringLiteral("FMS"))) +
+                junta(valorServicos(e, t, false), QStringLiteral("VOS"), QString());
+    if (mecanico)
+        s += junta(notasServico(e, t, true, false), QStringLiteral("FMM"),
+                   notaDaOS.arg(QStringLiteral("FMM")) + QStringLiteral(" and FMM.MECANICO = SOS.MECANICO")) +
+             junta(valorServicos(e, t, true), QStringLiteral("VMC"), QStringLiteral(" and VMC.MECANICO = SOS.MECANICO"));
+    return s;
+}
+
+// A service line's share of one tax column (see juncaoServicosNota).
+QString parteImpostoServico(const CalculationEngine& e, const QString& coluna, bool mecanico)
+{
+    const QString valor = QStringLiteral("((sos.val_servico * sos.quantidade) -") + e.ctx.po.sPvDescontoItem;
+    auto parte = [&](const char* notas, const char* valores) {
+        return QStringLiteral("%1.%2 * %3 / nullif(%4.VALOR, 0)")
+            .arg(QString::fromLatin1(notas), coluna, valor, QString::fromLatin1(valores));
+    };
+    if (!mecanico)
+        return parte("FMS", "VOS");
+    return QStringLiteral("coalesce(") + parte("FMS", "VOS") + QStringLiteral(", 0) + coalesce(") + parte("FMM", "VMC") +
+           QStringLiteral(", 0)");
+}
+
+// The invoice items that bill the part lines of one kind, one row per line
+// with its share of their taxes: an item bills the lines of its work order,
+// contact and kind with its part (internal and external: at its unit price;
+// internal and external: on an invoice with goods; external: on an invoice
+// not cancelled). Only lines billed by some item count; each item's taxes
+// come off only when its invoice is not cancelled, shared out among the lines
+// it bills by their quantities.
+QString juncaoPecasNota(const CalculationEngine& e, const TipoOS& t)
+{
+    const QString letra = QString::fromLatin1(t.letra);
     const bool revisao = letra == QLatin1String("R");
     const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
-    QString s = QStringLiteral(
-        "    inner join (select LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, LIN.ORDEM,                        "
-        "avg(FMI.VAL_PIS) VAL_PIS, avg(FMI.VAL_COFINS) VAL_COFINS,                        avg(FMI.VAL_ICMS) VAL_ICMS, "
-        "avg(FMI.VAL_IPI) VAL_IPI                   from ofi_peca_os LIN                  inner join ofi_tipo_servico "
-        "TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and TSL.TIPO_SERVICO = LIN.TIPO_SERVICO)       "
-        "           inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and "
-        "FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = LIN.CONTATO and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
+    const QString linha = QStringLiteral("EMPRESA, %1.REVENDA, %1.CONTATO, %1.NRO_OS, %1.NRO_SOLICITACAO, %1.NRO_LANCAMENTO");
+    QString s = QStringLiteral(" inner join (select B.") + linha.arg(QStringLiteral("B"));
+    for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"})
+        s += QStringLiteral(", sum(case when B.STATUS <> 'C' then B.%1 * B.QUANTIDADE / nullif(B.QTD_ITEM, 0) end) %1")
+                 .arg(QString::fromLatin1(imposto));
+    s += QStringLiteral(" from (select LIN.") + linha.arg(QStringLiteral("LIN")) +
+         QStringLiteral(", LIN.QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, "
+                        "sum(LIN.QUANTIDADE) over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
+                        "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ofi_peca_os LIN") +
+         periodoOS(e, QStringLiteral("LIN"), QString::fromLatin1(t.sufixo)) +
+         QStringLiteral("inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and "
+                        "TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = "
+                        "LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = "
+                        "LIN.CONTATO and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
     if (!revisao)
         s += QStringLiteral(" and fmc.tot_mercadoria > 0");
     if (letra == QLatin1String("E"))
         s += QStringLiteral(" and FMC.STATUS <> 'C'");
-    s += QStringLiteral(")                  inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
+    s += QStringLiteral(") inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
          QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
     if (preco)
         s += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO");
-    s += QStringLiteral(")                 where TSL.TIPO_SERVICO_OS = '") + letra +
-         QStringLiteral("'                 group by LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, LIN.ORDEM) FMI      on "
-                        "(FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and FMI.NRO_OS = SOS.NRO_OS and "
-                        "FMI.ORDEM = SOS.ORDEM) ");
+    s += QStringLiteral(") where TSL.TIPO_SERVICO_OS = '") + letra +
+         QStringLiteral("' and LIN.SITUACAO = 'N') B group by B.") + linha.arg(QStringLiteral("B")) +
+         QStringLiteral(") FMI on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and FMI.CONTATO = SOS.CONTATO "
+                        "and FMI.NRO_OS = SOS.NRO_OS and FMI.NRO_SOLICITACAO = SOS.NRO_SOLICITACAO and "
+                        "FMI.NRO_LANCAMENTO = SOS.NRO_LANCAMENTO) ");
     return s;
 }
 
@@ -210,16 +291,23 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
                 QStringLiteral("        count(sos.servico) QUANTIDADE,        0 VALOR_FRANQUIA,        "
                                "sum((sos.val_servico * sos.quantidade) -") +
                 po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
-    if (notas)
-        s += QStringLiteral("        (FMS.NUMERO_NOTA_FISCAL) NOTA,        (FMS.VAL_PIS) VAL_PIS,        "
-                            "(FMS.VAL_COFINS) VAL_COFINS,        (FMS.VAL_ICMS) VAL_ICMS,        "
-                            "(FMS.VAL_ISSQN) VAL_ISSQN,        (FMS.VAL_CSLL) VAL_CSLL,        "
-                            "(FMS.Val_Desconto_Irrf) Val_Desconto_Irrf ");
-    else
+    const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
+    if (notas) {
+        // Each share (a mechanic's lines, a service category's) takes off
+        // the taxes of its own lines.
+        s += QStringLiteral(" max(FMS.NUMERO_NOTA_FISCAL) NOTA");
+        for (const char* imposto : kImpostosServico) {
+            const QString coluna = QString::fromLatin1(imposto);
+            s += QStringLiteral(", sum(") + parteImpostoServico(e, coluna, mecanico) + QStringLiteral(") ") +
+                 (coluna == QLatin1String("VAL_DESCONTO_IRRF") ? QStringLiteral("Val_Desconto_Irrf") : coluna);
+        }
+        s += u' ';
+    } else {
         s += po.sPvNotaOS;
+    }
     s += QStringLiteral("   from ofi_servico_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += kImpostosServicos;
+        s += juncaoServicosNota(e, t, mecanico);
     s += QStringLiteral(",        ofi_ordem_servico os,        ofi_servico ser,        ") + po.sPvTabelaVendedor +
          QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
                         "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
@@ -231,9 +319,6 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
          QString::fromLatin1(t.letra) + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores +
          c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
          grupoOS(po.sPvCategoriaServico + po.sPvCategoriaOS, sufixo);
-    if (notas)
-        s += QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
-                            "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL");
     return s;
 }
 
@@ -257,7 +342,7 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                             "sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_IPI) VAL_IPI, ");
     s += po.sPvNotaOS + QStringLiteral("   from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += juncaoPecasNota(letra);
+        s += juncaoPecasNota(e, t);
     s += QStringLiteral(",        pec_item_estoque pie,        ofi_ordem_servico os,        ") + po.sPvTabelaVendedor +
          QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
                         "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
@@ -489,7 +574,7 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
         d.impostos = 0;
         for (int i = 0; i < colunasImpostos.size(); ++i)
             if (marcado(impostos, i + 1))
-                d.impostos = addCents(d.impostos, numeroCampo(b, QString::fromLatin1(colunasImpostos[i])));
+                d.impostos = addCents(d.impostos, roundCents(numeroCampo(b, QString::fromLatin1(colunasImpostos[i]))));
         // "OUTROS" follows the invoice columns: a rate over the value.
         if (marcado(impostos, int(colunasImpostos.size()) + 1))
             d.impostos = addCents(d.impostos, percentCents(valor, outros));
