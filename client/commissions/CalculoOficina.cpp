@@ -11,43 +11,43 @@ namespace commissions {
 namespace oficina {
 
 const QString kFormaPagamento = QStringLiteral(
-    " and exists (select 1                 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP               "
-    "where OFP.EMPRESA = FCP.EMPRESA                 and OFP.CONDICAO = FCP.CONDICAO                 and OFP.NRO_OS = "
-    "OS.NRO_OS                 and OFP.EMPRESA = OS.EMPRESA                 and OFP.REVENDA = OS.REVENDA                 "
+    " and exists (select 1 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP "
+    "where OFP.EMPRESA = FCP.EMPRESA and OFP.CONDICAO = FCP.CONDICAO and OFP.NRO_OS = "
+    "OS.NRO_OS and OFP.EMPRESA = OS.EMPRESA and OFP.REVENDA = OS.REVENDA "
     "and FCP.CONSIDERAR_NA_COMISSAO = 'S') ");
 
 const QString kRelacMecanico = QStringLiteral(
-    " and    sos.empresa  = ven.empresa and    sos.revenda  = ven.revenda and    sos.mecanico = ven.mecanico ");
+    " and sos.empresa = ven.empresa and sos.revenda = ven.revenda and sos.mecanico = ven.mecanico ");
 const QString kRelacConsultor = QStringLiteral(
-    "   and  (ATE.EMPRESA           = VEN.EMPRESA      and   ATE.REVENDA           = VEN.REVENDA      and   "
-    "ATE.VENDEDOR          = VEN.VENDEDOR) ");
+    " and (ATE.EMPRESA = VEN.EMPRESA and ATE.REVENDA = VEN.REVENDA and "
+    "ATE.VENDEDOR = VEN.VENDEDOR) ");
 const QString kRelacAgregado = QStringLiteral(
-    "   and  (ATE.EMPRESA           = OVA.EMPRESA      and   ATE.REVENDA           = OVA.REVENDA      and   "
-    "ATE.CONTATO           = OVA.CONTATO      and   OVA.EMPRESA           = VEN.EMPRESA      and   OVA.REVENDA      "
-    "     = VEN.REVENDA      and   OVA.VENDEDOR          = VEN.VENDEDOR) ");
-const QString kUsuario = QStringLiteral(" and    ven.usuario  = usu.usuario ");
+    " and (ATE.EMPRESA = OVA.EMPRESA and ATE.REVENDA = OVA.REVENDA and "
+    "ATE.CONTATO = OVA.CONTATO and OVA.EMPRESA = VEN.EMPRESA and OVA.REVENDA "
+    "= VEN.REVENDA and OVA.VENDEDOR = VEN.VENDEDOR) ");
+const QString kUsuario = QStringLiteral(" and ven.usuario = usu.usuario ");
 
 // A franchise has no service lines of its own: under the mechanic rule the
 // work order is tied to the mechanic through its service lines, one row per
 // work order and mechanic's user.
 const QString kMecanicoFranquia = QStringLiteral(
-    " and exists (select 1                 from ofi_servico_os sos                where sos.empresa  = os.empresa      "
-    "            and sos.revenda  = os.revenda                  and sos.nro_os   = os.nro_os                  and "
-    "sos.empresa  = ven.empresa                  and sos.revenda  = ven.revenda                  and sos.mecanico = "
+    " and exists (select 1 from ofi_servico_os sos where sos.empresa = os.empresa "
+    "and sos.revenda = os.revenda and sos.nro_os = os.nro_os and "
+    "sos.empresa = ven.empresa and sos.revenda = ven.revenda and sos.mecanico = "
     "ven.mecanico) ");
 
 const QString kNomeDepartamento = QStringLiteral(
-    "        (select max(NOME)           from GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and "
-    "REVENDA = ATE.REVENDA            and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select "
-    "max(DES_CATEGORIA)           from OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = "
-    "OS.REVENDA            and CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS, ");
+    " (select max(NOME) from GER_DEPARTAMENTO where EMPRESA = ATE.EMPRESA and "
+    "REVENDA = ATE.REVENDA and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO, (select "
+    "max(DES_CATEGORIA) from OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = "
+    "OS.REVENDA and CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS, ");
 const QString kNomeCliente = QStringLiteral(
-    "        (select max(NOME)           from FAT_CLIENTE          where CLIENTE = CCO.CLIENTE) NOME_CLIENTE, ");
+    " (select max(NOME) from FAT_CLIENTE where CLIENTE = CCO.CLIENTE) NOME_CLIENTE, ");
 
 const QString kJuncaoAtendimento = QStringLiteral(
-    "    and ate.empresa = os.empresa    and ate.revenda = os.revenda    and ate.contato = os.contato ");
+    " and ate.empresa = os.empresa and ate.revenda = os.revenda and ate.contato = os.contato ");
 const QString kJuncaoContato = QStringLiteral(
-    "    and ate.empresa = cco.empresa    and ate.revenda = cco.revenda    and ate.contato = cco.contato ");
+    " and ate.empresa = cco.empresa and ate.revenda = cco.revenda and ate.contato = cco.contato ");
 const QString kJuncaoTipoServico = QStringLiteral(
     " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
     "sos.tipo_servico) ");
@@ -72,7 +72,7 @@ bool marcado(const QString& lista, int n)
 
 // The work orders of the rule's companies and dealerships; an empty list
 // selects company 0, dealership 0, that is nothing.
-QString empresaRevenda(const CalculationContext& c, const QString& inicio = QStringLiteral("   and ( "))
+QString empresaRevenda(const CalculationContext& c, const QString& inicio = QStringLiteral(" and ( "))
 {
     return inicio +
            MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OS.EMPRESA"), QStringLiteral("OS.REVENDA"), 2) +
@@ -86,21 +86,21 @@ QString notaOS(const CalculationEngine& e, const QString& tipoOS)
     if (e.bancoDados() != QLatin1String("ORACLE"))
         return QStringLiteral(" 0 NOTA ");
     return QStringLiteral(
-               " max((select max(FMC.NUMERO_NOTA_FISCAL)           from FAT_MOVIMENTO_CAPA FMC,                "
-               "OFI_FICHA_MOVIMENTO OFM          where OFM.EMPRESA = OS.EMPRESA            and OFM.REVENDA = "
-               "OS.REVENDA            and OFM.NRO_OS = OS.NRO_OS            and FMC.EMPRESA = OFM.EMPRESA            "
-               "and FMC.REVENDA = OFM.REVENDA            and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL            "
-               "and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL            and FMC.TIPO_TRANSACAO = "
-               "OFM.TIPO_TRANSACAO            and FMC.CONTADOR = OFM.CONTADOR            and FMC.TIPO_OS            = ") +
+               " max((select max(FMC.NUMERO_NOTA_FISCAL) from FAT_MOVIMENTO_CAPA FMC, "
+               "OFI_FICHA_MOVIMENTO OFM where OFM.EMPRESA = OS.EMPRESA and OFM.REVENDA = "
+               "OS.REVENDA and OFM.NRO_OS = OS.NRO_OS and FMC.EMPRESA = OFM.EMPRESA "
+               "and FMC.REVENDA = OFM.REVENDA and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL "
+               "and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = "
+               "OFM.TIPO_TRANSACAO and FMC.CONTADOR = OFM.CONTADOR and FMC.TIPO_OS = ") +
            tipoOS + QStringLiteral(")) NOTA ");
 }
 
 // The head of a services or parts select of one kind.
 QString cabecaOS(const QString& dtaFim)
 {
-    return QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
-                          "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        ") +
-           dtaFim + QStringLiteral(" DTA_VENDA,        TS.TIPO_SERVICO_OS,        CCO.CLIENTE, ") + kNomeDepartamento;
+    return QStringLiteral(" select USU.USUARIO VENDEDOR, USU.NOME NOME_VENDEDOR, ATE.EMPRESA, "
+                          "ATE.REVENDA, ATE.CONTATO, OS.NRO_OS NRO_OS, ") +
+           dtaFim + QStringLiteral(" DTA_VENDA, TS.TIPO_SERVICO_OS, CCO.CLIENTE, ") + kNomeDepartamento;
 }
 
 // The common conditions of a kind after the line's own ties: companies,
@@ -108,15 +108,15 @@ QString cabecaOS(const QString& dtaFim)
 QString condicoesOS(const CalculationEngine& e, const QString& sufixo)
 {
     const CalculationContext& c = e.ctx;
-    return empresaRevenda(c) + QStringLiteral("    and OS.dta_fim_") + sufixo + QStringLiteral(" between ") +
+    return empresaRevenda(c) + QStringLiteral(" and OS.dta_fim_") + sufixo + QStringLiteral(" between ") +
            e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
-           QStringLiteral("    and os.situacao_os <> 7    and os.servico_") + sufixo + QStringLiteral(" in (9) ") +
+           QStringLiteral(" and os.situacao_os <> 7 and os.servico_") + sufixo + QStringLiteral(" in (9) ") +
            kJuncaoAtendimento;
 }
 
 QString grupoOS(const QString& colunas, const QString& sufixo)
 {
-    return QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS,  ") + colunas +
+    return QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, ") + colunas +
            QStringLiteral(" OS.dta_fim_") + sufixo + QStringLiteral(", TS.TIPO_SERVICO_OS, CCO.CLIENTE");
 }
 
@@ -284,11 +284,11 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
     const CamposPecasOficina& po = c.po;
     const QString sufixo = QString::fromLatin1(t.sufixo);
     QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
-                QStringLiteral("        (select max(DES_CATEGORIA)           from OFI_CATEGORIA_SERVICO          where "
-                               "EMPRESA = SER.EMPRESA            and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO) "
+                QStringLiteral(" (select max(DES_CATEGORIA) from OFI_CATEGORIA_SERVICO where "
+                               "EMPRESA = SER.EMPRESA and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO) "
                                "DES_CATEGORIA_SERVICO, ") +
                 kNomeCliente +
-                QStringLiteral("        count(sos.servico) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                QStringLiteral(" count(sos.servico) QUANTIDADE, 0 VALOR_FRANQUIA, "
                                "sum((sos.val_servico * sos.quantidade) -") +
                 po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
     const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
@@ -305,17 +305,17 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
     } else {
         s += po.sPvNotaOS;
     }
-    s += QStringLiteral("   from ofi_servico_os sos ") + kJuncaoTipoServico;
+    s += QStringLiteral(" from ofi_servico_os sos ") + kJuncaoTipoServico;
     if (notas)
         s += juncaoServicosNota(e, t, mecanico);
-    s += QStringLiteral(",        ofi_ordem_servico os,        ofi_servico ser,        ") + po.sPvTabelaVendedor +
-         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
-                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
-                        "os.nro_os = sos.nro_os    and sos.empresa = ser.empresa    and sos.servico = ser.servico ") +
+    s += QStringLiteral(", ofi_ordem_servico os, ofi_servico ser, ") + po.sPvTabelaVendedor +
+         QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
+                        "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
+                        "os.nro_os = sos.nro_os and sos.empresa = ser.empresa and sos.servico = ser.servico ") +
          condicoesOS(e, sufixo) +
-         QStringLiteral("    and sos.empresa = ts.empresa    and sos.revenda = ts.revenda    and sos.tipo_servico = "
+         QStringLiteral(" and sos.empresa = ts.empresa and sos.revenda = ts.revenda and sos.tipo_servico = "
                         "ts.tipo_servico ") +
-         po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral("    and ts.tipo_servico_os = '") +
+         po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral(" and ts.tipo_servico_os = '") +
          QString::fromLatin1(t.letra) + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores +
          c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
          grupoOS(po.sPvCategoriaServico + po.sPvCategoriaOS, sufixo);
@@ -331,25 +331,25 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
     const QString sufixo = QString::fromLatin1(t.sufixo);
     const QString letra = QString::fromLatin1(t.letra);
     QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
-                QStringLiteral("        (select max(DES_CATEGORIA)           from PEC_CATEGORIA          where EMPRESA = "
-                               "PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
+                QStringLiteral(" (select max(DES_CATEGORIA) from PEC_CATEGORIA where EMPRESA = "
+                               "PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
                 kNomeCliente +
-                QStringLiteral("        count(sos.quantidade) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                QStringLiteral(" count(sos.quantidade) QUANTIDADE, 0 VALOR_FRANQUIA, "
                                "sum((sos.val_unitario * sos.quantidade) -") +
                 po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
     if (notas)
-        s += QStringLiteral("        sum(FMI.VAL_PIS) VAL_PIS,        sum(FMI.VAL_COFINS) VAL_COFINS,        "
-                            "sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_IPI) VAL_IPI, ");
-    s += po.sPvNotaOS + QStringLiteral("   from ofi_peca_os sos ") + kJuncaoTipoServico;
+        s += QStringLiteral(" sum(FMI.VAL_PIS) VAL_PIS, sum(FMI.VAL_COFINS) VAL_COFINS, "
+                            "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
+    s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
         s += juncaoPecasNota(e, t);
-    s += QStringLiteral(",        pec_item_estoque pie,        ofi_ordem_servico os,        ") + po.sPvTabelaVendedor +
-         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
-                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
-                        "os.nro_os = sos.nro_os    and sos.empresa = pie.empresa    and sos.item_estoque = "
+    s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
+         QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
+                        "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
+                        "os.nro_os = sos.nro_os and sos.empresa = pie.empresa and sos.item_estoque = "
                         "pie.item_estoque ") +
          condicoesOS(e, sufixo) + po.sPvRelacVendedor + kUsuario + kJuncaoContato +
-         QStringLiteral("    and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento +
+         QStringLiteral(" and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento +
          c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento + c.sPvFiltro_Categoria +
          grupoOS(po.sPvCategoriaOS + po.sPvCategoriaPeca, sufixo);
     return s;
@@ -361,21 +361,20 @@ QString textoFranquia(const CalculationEngine& e)
     const CalculationContext& c = e.ctx;
     const CamposPecasOficina& po = c.po;
     const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
-    return QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
-                          "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        OS.dta_fim_franquia "
-                          "DTA_VENDA,        CCO.CLIENTE, ") +
+    return QStringLiteral(" select USU.USUARIO VENDEDOR, USU.NOME NOME_VENDEDOR, ATE.EMPRESA, "
+                          "ATE.REVENDA, ATE.CONTATO, OS.NRO_OS NRO_OS, OS.dta_fim_franquia "
+                          "DTA_VENDA, CCO.CLIENTE, ") +
            kNomeDepartamento + kNomeCliente +
-           QStringLiteral("        sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
+           QStringLiteral(" sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
            notaOS(e, QStringLiteral("'F'")) +
-           QStringLiteral(",        SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS,        "
-                          "SUM(os.val_franquia_servicos) VALOR_FRANQUIA_SERVICOS,        "
-                          "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA   from ofi_ordem_servico os,  "
-                          "      ") +
+           QStringLiteral(", SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS, "
+                          "SUM(os.val_franquia_servicos) VALOR_FRANQUIA_SERVICOS, "
+                          "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA from ofi_ordem_servico os,") +
            po.sPvTabelaVendedor +
-           QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate ") +
-           empresaRevenda(c, QStringLiteral("  where ( ")) + QStringLiteral("    and os.dta_fim_franquia between ") +
+           QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate ") +
+           empresaRevenda(c, QStringLiteral(" where ( ")) + QStringLiteral(" and os.dta_fim_franquia between ") +
            e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
-           QStringLiteral("    and os.situacao_os <> 7    and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
+           QStringLiteral(" and os.situacao_os <> 7 and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
            (mecanico ? kMecanicoFranquia : po.sPvRelacVendedor) + kUsuario + kJuncaoContato +
            po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
            QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, "
@@ -394,15 +393,15 @@ void MontaSQLOficina(CalculationEngine& engine)
         po.sPvTabelaVendedor = QStringLiteral(" OFI_MECANICO VEN, ");
         po.sPvRelacVendedor = kRelacMecanico;
     } else if (po.sPvTipoComissao == QLatin1String("C")) {
-        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN,   ");
+        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN, ");
         po.sPvRelacVendedor = kRelacConsultor;
     } else {
-        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN,     OFI_VENDEDOR_AGREGADO OVA,  ");
+        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN, OFI_VENDEDOR_AGREGADO OVA, ");
         po.sPvRelacVendedor = kRelacAgregado;
     }
     po.sPvDescontoItem = c.bPvNaoSubtrairFranquia
                              ? QStringLiteral(" (coalesce(sos.val_desconto,0) - coalesce(sos.val_desconto_franquia,0))) ")
-                             : QStringLiteral("  coalesce(sos.val_desconto,0)) ");
+                             : QStringLiteral(" coalesce(sos.val_desconto,0)) ");
     po.sPvNotaOS = notaOS(engine, QStringLiteral("TS.TIPO_SERVICO_OS"));
     po.sPvFiltro_FormaPagamento = engine.inputs.chkConsiderarOSsemFormaPagamento ? QString() : kFormaPagamento;
 
@@ -439,10 +438,10 @@ CalculoOficina::CalculoOficina(CalculationEngine& engine) : e_(engine) {}
 
 void CalculoOficina::CarregaRegra(int codRegra)
 {
-    TClientDataSet& r = e_.AbreRegraAux(QStringLiteral(" select MRV.*  from MCC_REGRA MRE,       MCC_REGRA_OFICINA MRV  "
+    TClientDataSet& r = e_.AbreRegraAux(QStringLiteral(" select MRV.* from MCC_REGRA MRE, MCC_REGRA_OFICINA MRV "
                                                        "where MRE.COD_REGRA = ") +
                                         QString::number(codRegra) +
-                                        QStringLiteral("   and MRE.COD_REGRA = MRV.COD_REGRA "));
+                                        QStringLiteral(" and MRE.COD_REGRA = MRV.COD_REGRA "));
     if (r.IsEmpty())
         return;
     r.First();
@@ -478,26 +477,26 @@ void CalculoOficina::LeRegra(const TClientDataSet& r)
     c.sPvFiltro_Departamento = e_.FiltroChaveComposta(
         txt("DEPARTAMENTO"), QStringLiteral("ATE.EMPRESA;ATE.REVENDA;ATE.DEPARTAMENTO"), QStringLiteral("N;N;N"));
     const QString catServico = txt("CATEGORIA_SERVICO");
-    po.sPvCategoriaServico = catServico.isEmpty() ? QString() : QStringLiteral(" SER.CATEGORIA_SERVICO,  ");
+    po.sPvCategoriaServico = catServico.isEmpty() ? QString() : QStringLiteral(" SER.CATEGORIA_SERVICO, ");
     c.sPvFiltro_CatServico = filtroCategoria(
         catServico,
-        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_SERVICO             where EMPRESA = "
-                       "SER.EMPRESA               and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO                and  "),
+        QStringLiteral(" and exists (select 1 from OFI_CATEGORIA_SERVICO where EMPRESA = "
+                       "SER.EMPRESA and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO and "),
         QStringLiteral("EMPRESA;CATEGORIA_SERVICO"), QStringLiteral("N;N"));
     const QString catPeca = txt("CATEGORIA_PECA");
-    po.sPvCategoriaPeca = catPeca.isEmpty() ? QString() : QStringLiteral(" PIE.CATEGORIA,  ");
+    po.sPvCategoriaPeca = catPeca.isEmpty() ? QString() : QStringLiteral(" PIE.CATEGORIA, ");
     c.sPvFiltro_Categoria = filtroCategoria(
         catPeca,
-        QStringLiteral(" and exists (select 1             from PEC_CATEGORIA             where EMPRESA   = "
-                       "PIE.EMPRESA               and CATEGORIA = PIE.CATEGORIA                and  "),
+        QStringLiteral(" and exists (select 1 from PEC_CATEGORIA where EMPRESA = "
+                       "PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA and "),
         QStringLiteral("EMPRESA;CATEGORIA"), QStringLiteral("N;N"));
     const QString catOS = txt("CATEGORIA_OS");
-    po.sPvCategoriaOS = catOS.isEmpty() ? QString() : QStringLiteral(" OS.CATEGORIA_OS,  ");
+    po.sPvCategoriaOS = catOS.isEmpty() ? QString() : QStringLiteral(" OS.CATEGORIA_OS, ");
     c.sPvFiltro_CatOS = filtroCategoria(
         catOS,
-        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = "
-                       "OS.EMPRESA               and REVENDA = OS.REVENDA               and CATEGORIA_OS = "
-                       "OS.CATEGORIA_OS                and  "),
+        QStringLiteral(" and exists (select 1 from OFI_CATEGORIA_OS where EMPRESA = "
+                       "OS.EMPRESA and REVENDA = OS.REVENDA and CATEGORIA_OS = "
+                       "OS.CATEGORIA_OS and "),
         QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), QStringLiteral("N;N;N"));
     c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
 
@@ -651,9 +650,9 @@ int CalculoOficina::BuscaMecanico(int empresa, int revenda, int usuario)
     const QString chave = QStringLiteral("%1.%2.%3").arg(empresa).arg(revenda).arg(usuario);
     if (const auto it = mecanicos_.constFind(chave); it != mecanicos_.cend())
         return it.value();
-    const auto cds = e_.consulta(QStringLiteral("SELECT MECANICO   FROM OFI_MECANICO  WHERE EMPRESA = ") +
-                                 QString::number(empresa) + QStringLiteral("   AND REVENDA = ") +
-                                 QString::number(revenda) + QStringLiteral("   AND USUARIO = ") +
+    const auto cds = e_.consulta(QStringLiteral("SELECT MECANICO FROM OFI_MECANICO WHERE EMPRESA = ") +
+                                 QString::number(empresa) + QStringLiteral(" AND REVENDA = ") +
+                                 QString::number(revenda) + QStringLiteral(" AND USUARIO = ") +
                                  QString::number(usuario));
     int mecanico = 0;
     if (!cds->IsEmpty()) {
@@ -676,19 +675,19 @@ double CalculoOficina::BuscaFranquiaMecanico(int empresa, int revenda, int mecan
     // each group sums the rows the one-work-order statement would (a work
     // order without any sums 0 there too).
     QString sql =
-        QStringLiteral("SELECT FMC.NRO_OS, COALESCE(SUM(COALESCE(FMS.VAL_DESCONTO_FRANQUIA, 0)), 0) VALOR   FROM "
+        QStringLiteral("SELECT FMC.NRO_OS, COALESCE(SUM(COALESCE(FMS.VAL_DESCONTO_FRANQUIA, 0)), 0) VALOR FROM "
                        "FAT_MOVIMENTO_CAPA "
-                       "FMC  INNER JOIN FAT_MOVIMENTO_SERVICO FMS     ON FMS.EMPRESA = FMC.EMPRESA    AND FMS.REVENDA = "
-                       "FMC.REVENDA    AND FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL    AND FMS.SERIE_NOTA_FISCAL "
-                       "= FMC.SERIE_NOTA_FISCAL    AND FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO    AND FMS.CONTADOR = "
-                       "FMC.CONTADOR  WHERE FMC.EMPRESA = ") +
-        QString::number(empresa) + QStringLiteral("    AND FMC.REVENDA = ") + QString::number(revenda) +
-        QStringLiteral("    AND FMC.NRO_OS IS NOT NULL    AND FMC.TIPO_OS <> 'F'    AND FMC.STATUS = 'F'    "
-                       "AND COALESCE(FMC.TOT_SERVICOS, 0) > 0    AND FMS.MECANICO = ") +
+                       "FMC INNER JOIN FAT_MOVIMENTO_SERVICO FMS ON FMS.EMPRESA = FMC.EMPRESA AND FMS.REVENDA = "
+                       "FMC.REVENDA AND FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL AND FMS.SERIE_NOTA_FISCAL "
+                       "= FMC.SERIE_NOTA_FISCAL AND FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO AND FMS.CONTADOR = "
+                       "FMC.CONTADOR WHERE FMC.EMPRESA = ") +
+        QString::number(empresa) + QStringLiteral(" AND FMC.REVENDA = ") + QString::number(revenda) +
+        QStringLiteral(" AND FMC.NRO_OS IS NOT NULL AND FMC.TIPO_OS <> 'F' AND FMC.STATUS = 'F' "
+                       "AND COALESCE(FMC.TOT_SERVICOS, 0) > 0 AND FMS.MECANICO = ") +
         QString::number(mecanico);
     if (!categorias.trimmed().isEmpty())
-        sql += QStringLiteral(" AND EXISTS (SELECT 1                FROM OFI_SERVICO OS               WHERE OS.EMPRESA = "
-                              "FMS.EMPRESA                 AND OS.SERVICO = FMS.SERVICO                 AND ") +
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM OFI_SERVICO OS WHERE OS.EMPRESA = "
+                              "FMS.EMPRESA AND OS.SERVICO = FMS.SERVICO AND ") +
                MontaFiltroChaveComposta(categorias.trimmed(), QStringLiteral("EMPRESA;CATEGORIA_SERVICO"),
                                         QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
                u')';
