@@ -10,6 +10,12 @@
 
 #include "client/commissions/CalculoOficina.h"
 
+// Lists of rows print as text in the failures.
+inline void PrintTo(const QStringList& linhas, std::ostream* os)
+{
+    *os << '{' << linhas.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
 namespace oficinateste {
 
 using calculo::dia;

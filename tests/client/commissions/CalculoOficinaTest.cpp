@@ -154,9 +154,11 @@ protected:
             QStringList l;
             for (const QString& c : colunas) {
                 const TField& f = cds->FieldByName(c);
+                bool numero = false;
+                const double valor = f.AsString().toDouble(&numero);
                 l << (c == QLatin1String("DTA_VENDA") ? QString::number(int(f.AsFloat()) - calculo::dia(1) + 1)
-                      : f.DataType() == ftString       ? f.AsString()
-                                                        : QString::number(f.AsFloat()));
+                      : numero                          ? QString::number(valor)
+                                                        : f.AsString());
             }
             r << l.join(u' ');
         }
@@ -179,7 +181,7 @@ TEST_F(CalculoOficinaLinhas, EachKindReadsItsOwnWorkOrdersClosedInThePeriod)
                  .arg(calculo::dia(21)),
              QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, "
                             "SITUACAO_OS, SERVICO_INTERNO, DTA_FIM_INTERNO) VALUES (7, 7, 507, 601, 1, 5, 9, %1)")
-                 .arg(calculo::dia(32)),
+                 .arg(int(EncodeDate(2026, 4, 1))),
              "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 506, 1), (7, 7, 507, 1)",
              "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
              "QUANTIDADE, VAL_SERVICO, SITUACAO) VALUES (7, 7, 506, 1, 601, 'S1', 'GAR', 81, 1, 50, 'N'), "
@@ -377,10 +379,11 @@ TEST_F(CalculoOficinaLinhas, InvoiceNumberOnOracleOnlyAndPaymentFormByTheScreenO
     for (bool opcao : {false, true}) {
         motor->inputs.chkConsiderarOSsemFormaPagamento = opcao;
         const CamposPecasOficina& po = monta(QString());
-        EXPECT_EQ(linhas(po.sPvSql_VendaMaodeObraOFI, {"NRO_OS"}),
-                  opcao ? QStringList{"501", "502"} : QStringList()) << opcao;
-        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}), opcao ? QStringList{"501"} : QStringList()) << opcao;
-        EXPECT_EQ(linhas(po.sPvSql_VendaFranquia, {"NRO_OS"}), opcao ? QStringList{"501"} : QStringList()) << opcao;
+        const QStringList servicos = opcao ? QStringList{"501", "502"} : QStringList();
+        const QStringList so501 = opcao ? QStringList{"501"} : QStringList();
+        EXPECT_EQ(linhas(po.sPvSql_VendaMaodeObraOFI, {"NRO_OS"}), servicos) << opcao;
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}), so501) << opcao;
+        EXPECT_EQ(linhas(po.sPvSql_VendaFranquia, {"NRO_OS"}), so501) << opcao;
     }
 }
 
