@@ -137,14 +137,16 @@ QString uniao(const QString& texto, const QString& select)
 // The work orders of the rule's companies and dealerships whose kind ended in
 // the period, as a join on `alias`'s work order: keeps the subqueries over
 // invoices and lines to the period's documents.
-QString periodoOS(const CalculationEngine& e, const QString& alias, const QString& sufixo)
+// `os` names the work order in that subquery (each subquery its own).
+QString periodoOS(const CalculationEngine& e, const QString& alias, const QString& sufixo, const QString& os)
 {
     const CalculationContext& c = e.ctx;
-    return QStringLiteral(" inner join ofi_ordem_servico OSP on (OSP.EMPRESA = ") + alias +
-           QStringLiteral(".EMPRESA and OSP.REVENDA = ") + alias + QStringLiteral(".REVENDA and OSP.NRO_OS = ") + alias +
-           QStringLiteral(".NRO_OS and OSP.dta_fim_") + sufixo + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) +
-           QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) + QStringLiteral(" and (") +
-           MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OSP.EMPRESA"), QStringLiteral("OSP.REVENDA"), 2) +
+    return QStringLiteral(" inner join ofi_ordem_servico %1 on (%1.EMPRESA = ").arg(os) + alias +
+           QStringLiteral(".EMPRESA and %1.REVENDA = ").arg(os) + alias +
+           QStringLiteral(".REVENDA and %1.NRO_OS = ").arg(os) + alias + QStringLiteral(".NRO_OS and %1.dta_fim_").arg(os) +
+           sufixo + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") +
+           e.DataSql(c.tPvDataFim) + QStringLiteral(" and (") +
+           MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, os + QStringLiteral(".EMPRESA"), os + QStringLiteral(".REVENDA"), 2) +
            QStringLiteral(")) ");
 }
 
@@ -167,7 +169,9 @@ QString notasServico(const CalculationEngine& e, const TipoOS& t, bool porMecani
         s += semMecanico ? QStringLiteral(", sum(case when FMS.MECANICO is null then FMS.%1 end) %1").arg(c)
                          : QStringLiteral(", sum(FMS.%1) %1").arg(c);
     }
-    s += QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") + periodoOS(e, QStringLiteral("FMC"), QString::fromLatin1(t.sufixo)) +
+    s += QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") +
+         periodoOS(e, QStringLiteral("FMC"), QString::fromLatin1(t.sufixo),
+                   porMecanico ? QStringLiteral("OSM") : QStringLiteral("OSN")) +
          QStringLiteral("left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
          QString(kChaveNota).replace(QStringLiteral("FMI."), QStringLiteral("FMS.")) +
          QStringLiteral(") where fmc.tot_servicos > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") +
@@ -182,13 +186,17 @@ QString notasServico(const CalculationEngine& e, const TipoOS& t, bool porMecani
 // asked): what the line shares of its taxes are taken against.
 QString valorServicos(const CalculationEngine& e, const TipoOS& t, bool porMecanico)
 {
-    const QString mecanico = porMecanico ? QStringLiteral(", sos.MECANICO") : QString();
-    return QStringLiteral("select sos.EMPRESA, sos.REVENDA, sos.NRO_OS") + mecanico +
-           QStringLiteral(", sum((sos.val_servico * sos.quantidade) -") + e.ctx.po.sPvDescontoItem +
-           QStringLiteral(" VALOR from ofi_servico_os sos") + kJuncaoTipoServico +
-           periodoOS(e, QStringLiteral("sos"), QString::fromLatin1(t.sufixo)) +
-           QStringLiteral("where sos.situacao = 'N' and ts.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
-           QStringLiteral("' group by sos.EMPRESA, sos.REVENDA, sos.NRO_OS") + mecanico;
+    // Aliases of its own: the statement's line and type are sos and ts.
+    const QString mecanico = porMecanico ? QStringLiteral(", LSV.MECANICO") : QString();
+    return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS") + mecanico +
+           QStringLiteral(", sum((LSV.val_servico * LSV.quantidade) -") +
+           QString(e.ctx.po.sPvDescontoItem).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
+           QStringLiteral(" VALOR from ofi_servico_os LSV inner join ofi_tipo_servico TSV on (TSV.EMPRESA = LSV.EMPRESA "
+                          "and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO)") +
+           periodoOS(e, QStringLiteral("LSV"), QString::fromLatin1(t.sufixo),
+                     porMecanico ? QStringLiteral("OSW") : QStringLiteral("OSV")) +
+           QStringLiteral("where LSV.situacao = 'N' and TSV.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
+           QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS") + mecanico;
 }
 
 // The joins that give each service line its share of the taxes of its work
@@ -229,8 +237,8 @@ QString parteImpostoServico(const CalculationEngine& e, const QString& coluna, b
 // The invoice items that bill the part lines of one kind, one row per line
 // with its share of their taxes: an item bills the lines of its work order,
 // contact and kind with its part (internal and external: at its unit price;
-// internal and external: on an invoice with goods; external: on an invoice
-// not cancelled). Only lines billed by some item count; each item's taxes
+// all but revision: on an invoice with goods; external: on an invoice not
+// cancelled). Only lines billed by some item count; each item's taxes
 // come off only when its invoice is not cancelled, shared out among the lines
 // it bills by their quantities.
 QString juncaoPecasNota(const CalculationEngine& e, const TipoOS& t)
@@ -247,7 +255,7 @@ QString juncaoPecasNota(const CalculationEngine& e, const TipoOS& t)
          QStringLiteral(", LIN.QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, "
                         "sum(LIN.QUANTIDADE) over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
                         "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ofi_peca_os LIN") +
-         periodoOS(e, QStringLiteral("LIN"), QString::fromLatin1(t.sufixo)) +
+         periodoOS(e, QStringLiteral("LIN"), QString::fromLatin1(t.sufixo), QStringLiteral("OSL")) +
          QStringLiteral("inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and "
                         "TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = "
                         "LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = "

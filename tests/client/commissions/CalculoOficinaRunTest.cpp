@@ -527,7 +527,7 @@ TEST_F(CalculoOficinaRun, PartLinesTakeOffTheTaxesOfTheItemsThatBillThem)
          {"900001 401.74 98.26"}},
         // Invoice 808 cancelled (PIS 10.00, ICMS 100.00) and issued again as
         // 809 with PIS 8.25 and ICMS 90.00: 500.00 - 98.25 = 401.75 (the
-        // average took off 104.13).
+        // average took off 9.125 + 95.00).
         {"nota interna cancelada e emitida de novo",
          "TIPO_COMISSAO = 'C'",
          {linha(1, 2, 81), nota(808, 505, 605, 0, 500, "C"), item(808, 1, 2, "10", "100"), nota(809, 505, 605, 0, 500),
