@@ -199,31 +199,14 @@ QString valorServicos(const CalculationEngine& e, const TipoOS& t, bool porMecan
            QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS") + mecanico;
 }
 
-// The joins that give each service line its share of the taxes of its work
-// order's invoices of its kind: under the mechanic rule the invoice lines that
-// name a mechanic go to that mechanic's lines (FMM over VMC), the others to
-// every line (FMS over VOS), each in proportion to the line's value.
-QString juncaoServicosNota(const CalculationEngine& e, const TipoOS& t, bool mecanico)
-{
-    const QString chave = QStringLiteral(".EMPRESA = SOS.EMPRESA and %1.REVENDA = SOS.REVENDA and %1.NRO_OS = SOS.NRO_OS");
-    auto junta = [&](const QString& sub, const QString& alias, const QString& extra) {
-        return QStringLiteral(" left outer join (") + sub + QStringLiteral(") ") + alias + QStringLiteral(" on (") + alias +
-               chave.arg(alias) + extra + QStringLiteral(") ");
-    };
-    const QString notaDaOS = QStringLiteral(" and %1.CONTATO = SOS.CONTATO");
-    QString s = junta(notasServico(e, t, false, mecanico), QStringLiteral("FMS"), notaDaOS.arg(QStringLiteral("FMS"))) +
-                junta(valorServicos(e, t, false), QStringLiteral("VOS"), QString());
-    if (mecanico)
-        s += junta(notasServico(e, t, true, false), QStringLiteral("FMM"),
-                   notaDaOS.arg(QStringLiteral("FMM")) + QStringLiteral(" and FMM.MECANICO = SOS.MECANICO")) +
-             junta(valorServicos(e, t, true), QStringLiteral("VMC"), QStringLiteral(" and VMC.MECANICO = SOS.MECANICO"));
-    return s;
-}
-
-// A service line's share of one tax column (see juncaoServicosNota).
+// A service line's share of one tax column: under the mechanic rule the
+// invoice lines that name a mechanic go to that mechanic's lines (FMM over
+// VMC), the others to every line (FMS over VOS), each in proportion to the
+// line's value. The line is LIS.
 QString parteImpostoServico(const CalculationEngine& e, const QString& coluna, bool mecanico)
 {
-    const QString valor = QStringLiteral("((sos.val_servico * sos.quantidade) -") + e.ctx.po.sPvDescontoItem;
+    const QString valor = QStringLiteral("((LIS.val_servico * LIS.quantidade) -") +
+                          QString(e.ctx.po.sPvDescontoItem).replace(QStringLiteral("sos."), QStringLiteral("LIS."));
     auto parte = [&](const char* notas, const char* valores) {
         return QStringLiteral("%1.%2 * %3 / nullif(%4.VALOR, 0)")
             .arg(QString::fromLatin1(notas), coluna, valor, QString::fromLatin1(valores));
@@ -232,6 +215,41 @@ QString parteImpostoServico(const CalculationEngine& e, const QString& coluna, b
         return parte("FMS", "VOS");
     return QStringLiteral("coalesce(") + parte("FMS", "VOS") + QStringLiteral(", 0) + coalesce(") + parte("FMM", "VMC") +
            QStringLiteral(", 0)");
+}
+
+// The service lines of one kind with their shares of the taxes of their work
+// order's invoices of that kind (see parteImpostoServico), one row per line,
+// joined to the statement's line. The derived table reads the same lines the
+// statement does (not cancelled, of the kind, of a work order of the period),
+// so an inner join keeps every line; it also lets the database drive the
+// whole statement from the period's work orders, where an outer join to it
+// made it walk the lines of the dealership once per contact.
+QString juncaoServicosNota(const CalculationEngine& e, const TipoOS& t, bool mecanico)
+{
+    const QString chave = QStringLiteral(".EMPRESA = LIS.EMPRESA and %1.REVENDA = LIS.REVENDA and %1.NRO_OS = LIS.NRO_OS");
+    auto junta = [&](const QString& sub, const QString& alias, const QString& extra) {
+        return QStringLiteral(" left outer join (") + sub + QStringLiteral(") ") + alias + QStringLiteral(" on (") + alias +
+               chave.arg(alias) + extra + QStringLiteral(") ");
+    };
+    const QString notaDaOS = QStringLiteral(" and %1.CONTATO = LIS.CONTATO");
+    QString s = QStringLiteral(" inner join (select LIS.EMPRESA, LIS.REVENDA, LIS.NRO_OS, LIS.ORDEM, "
+                               "FMS.NUMERO_NOTA_FISCAL");
+    for (const char* imposto : kImpostosServico) {
+        const QString coluna = QString::fromLatin1(imposto);
+        s += QStringLiteral(", ") + parteImpostoServico(e, coluna, mecanico) + u' ' + coluna;
+    }
+    s += QStringLiteral(" from ofi_servico_os LIS inner join ofi_tipo_servico TSI on (TSI.EMPRESA = LIS.EMPRESA and "
+                        "TSI.REVENDA = LIS.REVENDA and TSI.TIPO_SERVICO = LIS.TIPO_SERVICO)") +
+         periodoOS(e, QStringLiteral("LIS"), QString::fromLatin1(t.sufixo), QStringLiteral("OSI")) +
+         junta(notasServico(e, t, false, mecanico), QStringLiteral("FMS"), notaDaOS.arg(QStringLiteral("FMS"))) +
+         junta(valorServicos(e, t, false), QStringLiteral("VOS"), QString());
+    if (mecanico)
+        s += junta(notasServico(e, t, true, false), QStringLiteral("FMM"),
+                   notaDaOS.arg(QStringLiteral("FMM")) + QStringLiteral(" and FMM.MECANICO = LIS.MECANICO")) +
+             junta(valorServicos(e, t, true), QStringLiteral("VMC"), QStringLiteral(" and VMC.MECANICO = LIS.MECANICO"));
+    return s + QStringLiteral("where LIS.situacao = 'N' and TSI.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
+           QStringLiteral("') IMP on (IMP.EMPRESA = SOS.EMPRESA and IMP.REVENDA = SOS.REVENDA and IMP.NRO_OS = "
+                          "SOS.NRO_OS and IMP.ORDEM = SOS.ORDEM) ");
 }
 
 // The invoice items that bill the part lines of one kind, one row per line
@@ -303,10 +321,10 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
     if (notas) {
         // Each share (a mechanic's lines, a service category's) takes off
         // the taxes of its own lines.
-        s += QStringLiteral(" max(FMS.NUMERO_NOTA_FISCAL) NOTA");
+        s += QStringLiteral(" max(IMP.NUMERO_NOTA_FISCAL) NOTA");
         for (const char* imposto : kImpostosServico) {
             const QString coluna = QString::fromLatin1(imposto);
-            s += QStringLiteral(", sum(") + parteImpostoServico(e, coluna, mecanico) + QStringLiteral(") ") +
+            s += QStringLiteral(", sum(IMP.") + coluna + QStringLiteral(") ") +
                  (coluna == QLatin1String("VAL_DESCONTO_IRRF") ? QStringLiteral("Val_Desconto_Irrf") : coluna);
         }
         s += u' ';
