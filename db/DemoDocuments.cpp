@@ -77,7 +77,8 @@ void Generator::prepare()
         insert("OFI_SERVICO_OS", {"EMPRESA", "REVENDA", "NRO_OS", "ORDEM", "CONTATO", "SERVICO", "TIPO_SERVICO", "MECANICO", "QUANTIDADE",
                                "VAL_SERVICO", "VAL_DESCONTO", "VAL_DESCONTO_FRANQUIA", "SITUACAO"}),
         insert("OFI_PECA_OS", {"EMPRESA", "REVENDA", "NRO_OS", "ORDEM", "CONTATO", "ITEM_ESTOQUE", "TIPO_SERVICO", "QUANTIDADE",
-                            "QTD_DEVOLVIDA", "VAL_UNITARIO", "VAL_DESCONTO", "VAL_DESCONTO_FRANQUIA", "SITUACAO"}),
+                            "QTD_DEVOLVIDA", "VAL_UNITARIO", "VAL_DESCONTO", "VAL_DESCONTO_FRANQUIA", "SITUACAO", "NRO_SOLICITACAO",
+                            "NRO_LANCAMENTO"}),
         insert("OFI_FORMA_PAGAMENTO_OS", {"EMPRESA", "REVENDA", "NRO_OS", "CONDICAO", "VALOR"}),
         insert("OFI_FICHA_MOVIMENTO", {"EMPRESA", "REVENDA", "NRO_OS", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"}),
         insert("PEC_ROMANEIO", {"EMPRESA", "REVENDA", "ROMANEIO", "NRO_OS", "ITEM_ESTOQUE", "SOLICITANTE", "TIPO", "QUANTIDADE"}),
@@ -350,7 +351,10 @@ void Generator::workOrder(bool withOrder)
             l.descFr = franquia && rnd_.percent(50) ? rnd_.money(10, 100) : 0.0;
             pecas += round2(l.unit * l.qtd) - l.desc;
             pl.push_back(l);
-            stmts_->pos(d.empresa, d.revenda, os, ++ordemP, contato, it, kTipo[k], l.qtd, 0.0, l.unit, l.desc, l.descFr, "N");
+            // One request per kind; the entry numbers run through the order.
+            ++ordemP;
+            stmts_->pos(d.empresa, d.revenda, os, ordemP, contato, it, kTipo[k], l.qtd, 0.0, l.unit, l.desc, l.descFr, "N", k + 1,
+                        ordemP);
             stmts_->romaneio(d.empresa, d.revenda, ++romaneio_, os, it, counter.usuario, "V", l.qtd);
             if (rnd_.percent(5))
                 stmts_->romaneio(d.empresa, d.revenda, ++romaneio_, os, it, counter.usuario, "D", l.qtd);

@@ -11,65 +11,46 @@ namespace commissions {
 namespace oficina {
 
 const QString kFormaPagamento = QStringLiteral(
-    " and exists (select 1                 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP               "
-    "where OFP.EMPRESA = FCP.EMPRESA                 and OFP.CONDICAO = FCP.CONDICAO                 and OFP.NRO_OS = "
-    "OS.NRO_OS                 and OFP.EMPRESA = OS.EMPRESA                 and OFP.REVENDA = OS.REVENDA                 "
+    " and exists (select 1 from ofi_forma_pagamento_os OFP, FAT_CONDICAO_PAGAMENTO FCP "
+    "where OFP.EMPRESA = FCP.EMPRESA and OFP.CONDICAO = FCP.CONDICAO and OFP.NRO_OS = "
+    "OS.NRO_OS and OFP.EMPRESA = OS.EMPRESA and OFP.REVENDA = OS.REVENDA "
     "and FCP.CONSIDERAR_NA_COMISSAO = 'S') ");
 
 const QString kRelacMecanico = QStringLiteral(
-    " and    sos.empresa  = ven.empresa and    sos.revenda  = ven.revenda and    sos.mecanico = ven.mecanico ");
+    " and sos.empresa = ven.empresa and sos.revenda = ven.revenda and sos.mecanico = ven.mecanico ");
 const QString kRelacConsultor = QStringLiteral(
-    "   and  (ATE.EMPRESA           = VEN.EMPRESA      and   ATE.REVENDA           = VEN.REVENDA      and   "
-    "ATE.VENDEDOR          = VEN.VENDEDOR) ");
+    " and (ATE.EMPRESA = VEN.EMPRESA and ATE.REVENDA = VEN.REVENDA and "
+    "ATE.VENDEDOR = VEN.VENDEDOR) ");
 const QString kRelacAgregado = QStringLiteral(
-    "   and  (ATE.EMPRESA           = OVA.EMPRESA      and   ATE.REVENDA           = OVA.REVENDA      and   "
-    "ATE.CONTATO           = OVA.CONTATO      and   OVA.EMPRESA           = VEN.EMPRESA      and   OVA.REVENDA      "
-    "     = VEN.REVENDA      and   OVA.VENDEDOR          = VEN.VENDEDOR) ");
-const QString kUsuario = QStringLiteral(" and    ven.usuario  = usu.usuario ");
+    " and (ATE.EMPRESA = OVA.EMPRESA and ATE.REVENDA = OVA.REVENDA and "
+    "ATE.CONTATO = OVA.CONTATO and OVA.EMPRESA = VEN.EMPRESA and OVA.REVENDA "
+    "= VEN.REVENDA and OVA.VENDEDOR = VEN.VENDEDOR) ");
+const QString kUsuario = QStringLiteral(" and ven.usuario = usu.usuario ");
 
 // A franchise has no service lines of its own: under the mechanic rule the
 // work order is tied to the mechanic through its service lines, one row per
 // work order and mechanic's user.
 const QString kMecanicoFranquia = QStringLiteral(
-    " and exists (select 1                 from ofi_servico_os sos                where sos.empresa  = os.empresa      "
-    "            and sos.revenda  = os.revenda                  and sos.nro_os   = os.nro_os                  and "
-    "sos.empresa  = ven.empresa                  and sos.revenda  = ven.revenda                  and sos.mecanico = "
+    " and exists (select 1 from ofi_servico_os sos where sos.empresa = os.empresa "
+    "and sos.revenda = os.revenda and sos.nro_os = os.nro_os and "
+    "sos.empresa = ven.empresa and sos.revenda = ven.revenda and sos.mecanico = "
     "ven.mecanico) ");
 
 const QString kNomeDepartamento = QStringLiteral(
-    "        (select max(NOME)           from GER_DEPARTAMENTO          where EMPRESA = ATE.EMPRESA            and "
-    "REVENDA = ATE.REVENDA            and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO,        (select "
-    "max(DES_CATEGORIA)           from OFI_CATEGORIA_OS          where EMPRESA = OS.EMPRESA            and REVENDA = "
-    "OS.REVENDA            and CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS, ");
+    " (select max(NOME) from GER_DEPARTAMENTO where EMPRESA = ATE.EMPRESA and "
+    "REVENDA = ATE.REVENDA and DEPARTAMENTO = ATE.DEPARTAMENTO) NOME_DEPARTAMENTO, (select "
+    "max(DES_CATEGORIA) from OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = "
+    "OS.REVENDA and CATEGORIA_OS = OS.CATEGORIA_OS) DES_CATEGORIA_OS, ");
 const QString kNomeCliente = QStringLiteral(
-    "        (select max(NOME)           from FAT_CLIENTE          where CLIENTE = CCO.CLIENTE) NOME_CLIENTE, ");
+    " (select max(NOME) from FAT_CLIENTE where CLIENTE = CCO.CLIENTE) NOME_CLIENTE, ");
 
 const QString kJuncaoAtendimento = QStringLiteral(
-    "    and ate.empresa = os.empresa    and ate.revenda = os.revenda    and ate.contato = os.contato ");
+    " and ate.empresa = os.empresa and ate.revenda = os.revenda and ate.contato = os.contato ");
 const QString kJuncaoContato = QStringLiteral(
-    "    and ate.empresa = cco.empresa    and ate.revenda = cco.revenda    and ate.contato = cco.contato ");
+    " and ate.empresa = cco.empresa and ate.revenda = cco.revenda and ate.contato = cco.contato ");
 const QString kJuncaoTipoServico = QStringLiteral(
     " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
     "sos.tipo_servico) ");
-
-// Services taxes of the invoices of a work order, contact and kind, summed
-// over the invoices: a work order whose contact has two invoices of its kind
-// still counts its lines once, and another work order of the contact never
-// takes off this one's taxes.
-const QString kImpostosServicos = QStringLiteral(
-    "    left outer join (select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS,                  "
-    "          "
-    "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL,                            sum(FMS.VAL_PIS)VAL_PIS,        "
-    "sum(FMS.VAL_COFINS)VAL_COFINS,                            sum(FMS.VAL_ICMS)VAL_ICMS,        "
-    "sum(FMS.VAL_ISSQN)VAL_ISSQN,                            sum(FMS.VAL_CSLL)VAL_CSLL,        "
-    "sum(FMS.VAL_DESCONTO_IRRF) VAL_DESCONTO_IRRF                       from FAT_MOVIMENTO_CAPA FMC                  "
-    "     left outer join FAT_MOVIMENTO_SERVICO FMS on (FMS.EMPRESA = FMC.EMPRESA and FMS.REVENDA = FMC.REVENDA and "
-    "FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and FMS.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and "
-    "FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMS.CONTADOR = FMC.CONTADOR)                      where "
-    "fmc.tot_servicos > 0                        and FMC.STATUS <> 'C'                      group by FMC.EMPRESA, "
-    "FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS) FMS      on (FMS.EMPRESA = SOS.EMPRESA      and FMS.REVENDA = "
-    "SOS.REVENDA      and FMS.NRO_OS = SOS.NRO_OS      and FMS.contato = sos.contato      and FMS.tipo_os = "
-    "ts.tipo_servico_os) ");
 
 const QString kChaveNota = QStringLiteral(
     "FMI.EMPRESA = FMC.EMPRESA and FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "
@@ -91,7 +72,7 @@ bool marcado(const QString& lista, int n)
 
 // The work orders of the rule's companies and dealerships; an empty list
 // selects company 0, dealership 0, that is nothing.
-QString empresaRevenda(const CalculationContext& c, const QString& inicio = QStringLiteral("   and ( "))
+QString empresaRevenda(const CalculationContext& c, const QString& inicio = QStringLiteral(" and ( "))
 {
     return inicio +
            MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OS.EMPRESA"), QStringLiteral("OS.REVENDA"), 2) +
@@ -105,21 +86,21 @@ QString notaOS(const CalculationEngine& e, const QString& tipoOS)
     if (e.bancoDados() != QLatin1String("ORACLE"))
         return QStringLiteral(" 0 NOTA ");
     return QStringLiteral(
-               " max((select max(FMC.NUMERO_NOTA_FISCAL)           from FAT_MOVIMENTO_CAPA FMC,                "
-               "OFI_FICHA_MOVIMENTO OFM          where OFM.EMPRESA = OS.EMPRESA            and OFM.REVENDA = "
-               "OS.REVENDA            and OFM.NRO_OS = OS.NRO_OS            and FMC.EMPRESA = OFM.EMPRESA            "
-               "and FMC.REVENDA = OFM.REVENDA            and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL            "
-               "and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL            and FMC.TIPO_TRANSACAO = "
-               "OFM.TIPO_TRANSACAO            and FMC.CONTADOR = OFM.CONTADOR            and FMC.TIPO_OS            = ") +
+               " max((select max(FMC.NUMERO_NOTA_FISCAL) from FAT_MOVIMENTO_CAPA FMC, "
+               "OFI_FICHA_MOVIMENTO OFM where OFM.EMPRESA = OS.EMPRESA and OFM.REVENDA = "
+               "OS.REVENDA and OFM.NRO_OS = OS.NRO_OS and FMC.EMPRESA = OFM.EMPRESA "
+               "and FMC.REVENDA = OFM.REVENDA and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL "
+               "and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = "
+               "OFM.TIPO_TRANSACAO and FMC.CONTADOR = OFM.CONTADOR and FMC.TIPO_OS = ") +
            tipoOS + QStringLiteral(")) NOTA ");
 }
 
 // The head of a services or parts select of one kind.
 QString cabecaOS(const QString& dtaFim)
 {
-    return QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
-                          "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        ") +
-           dtaFim + QStringLiteral(" DTA_VENDA,        TS.TIPO_SERVICO_OS,        CCO.CLIENTE, ") + kNomeDepartamento;
+    return QStringLiteral(" select USU.USUARIO VENDEDOR, USU.NOME NOME_VENDEDOR, ATE.EMPRESA, "
+                          "ATE.REVENDA, ATE.CONTATO, OS.NRO_OS NRO_OS, ") +
+           dtaFim + QStringLiteral(" DTA_VENDA, TS.TIPO_SERVICO_OS, CCO.CLIENTE, ") + kNomeDepartamento;
 }
 
 // The common conditions of a kind after the line's own ties: companies,
@@ -127,15 +108,15 @@ QString cabecaOS(const QString& dtaFim)
 QString condicoesOS(const CalculationEngine& e, const QString& sufixo)
 {
     const CalculationContext& c = e.ctx;
-    return empresaRevenda(c) + QStringLiteral("    and OS.dta_fim_") + sufixo + QStringLiteral(" between ") +
+    return empresaRevenda(c) + QStringLiteral(" and OS.dta_fim_") + sufixo + QStringLiteral(" between ") +
            e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
-           QStringLiteral("    and os.situacao_os <> 7    and os.servico_") + sufixo + QStringLiteral(" in (9) ") +
+           QStringLiteral(" and os.situacao_os <> 7 and os.servico_") + sufixo + QStringLiteral(" in (9) ") +
            kJuncaoAtendimento;
 }
 
 QString grupoOS(const QString& colunas, const QString& sufixo)
 {
-    return QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS,  ") + colunas +
+    return QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, ") + colunas +
            QStringLiteral(" OS.dta_fim_") + sufixo + QStringLiteral(", TS.TIPO_SERVICO_OS, CCO.CLIENTE");
 }
 
@@ -153,37 +134,163 @@ QString uniao(const QString& texto, const QString& select)
     return texto.isEmpty() ? select : texto + QStringLiteral(" Union all ") + select;
 }
 
-// The invoice items of the parts lines of one kind, one row per line: every
-// kind matches the invoices of the line's own work order, contact and kind;
-// internal and external also need goods on the invoice, external an invoice
-// not cancelled; internal and external match the item's unit price. The join
-// only decides which lines count: a line found on two items (two lines of one
-// part, or an invoice cancelled and issued again) still counts once, with
-// the average of its items' taxes, so that lines and items that pair up one
-// to one take off each item's taxes once.
-QString juncaoPecasNota(const QString& letra)
+// The work orders of the rule's companies and dealerships whose kind ended in
+// the period, as a join on `alias`'s work order: keeps the subqueries over
+// invoices and lines to the period's documents.
+// `os` names the work order in that subquery (each subquery its own).
+QString periodoOS(const CalculationEngine& e, const QString& alias, const QString& sufixo, const QString& os)
 {
+    const CalculationContext& c = e.ctx;
+    return QStringLiteral(" inner join ofi_ordem_servico %1 on (%1.EMPRESA = ").arg(os) + alias +
+           QStringLiteral(".EMPRESA and %1.REVENDA = ").arg(os) + alias +
+           QStringLiteral(".REVENDA and %1.NRO_OS = ").arg(os) + alias + QStringLiteral(".NRO_OS and %1.dta_fim_").arg(os) +
+           sufixo + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") +
+           e.DataSql(c.tPvDataFim) + QStringLiteral(" and (") +
+           MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, os + QStringLiteral(".EMPRESA"), os + QStringLiteral(".REVENDA"), 2) +
+           QStringLiteral(")) ");
+}
+
+// The service taxes of the invoices, in the order of the statement's columns.
+const char* const kImpostosServico[] = {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_ISSQN", "VAL_CSLL", "VAL_DESCONTO_IRRF"};
+
+// The service taxes of the invoices of a work order, contact and kind that
+// are not cancelled, summed over the invoices (a work order whose contact has
+// two invoices of its kind counts its lines once). Per mechanic, only the
+// invoice lines naming that mechanic; `semMecanico` keeps only those naming
+// none.
+QString notasServico(const CalculationEngine& e, const TipoOS& t, bool porMecanico, bool semMecanico)
+{
+    QString s = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS, ");
+    if (porMecanico)
+        s += QStringLiteral("FMS.MECANICO, ");
+    s += QStringLiteral("max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL");
+    for (const char* imposto : kImpostosServico) {
+        const QString c = QString::fromLatin1(imposto);
+        s += semMecanico ? QStringLiteral(", sum(case when FMS.MECANICO is null then FMS.%1 end) %1").arg(c)
+                         : QStringLiteral(", sum(FMS.%1) %1").arg(c);
+    }
+    s += QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") +
+         periodoOS(e, QStringLiteral("FMC"), QString::fromLatin1(t.sufixo),
+                   porMecanico ? QStringLiteral("OSM") : QStringLiteral("OSN")) +
+         QStringLiteral("left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
+         QString(kChaveNota).replace(QStringLiteral("FMI."), QStringLiteral("FMS.")) +
+         QStringLiteral(") where fmc.tot_servicos > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") +
+         QString::fromLatin1(t.letra) +
+         QStringLiteral("' group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS");
+    if (porMecanico)
+        s += QStringLiteral(", FMS.MECANICO");
+    return s;
+}
+
+// The value of the service lines of a work order's kind (per mechanic when
+// asked): what the line shares of its taxes are taken against.
+QString valorServicos(const CalculationEngine& e, const TipoOS& t, bool porMecanico)
+{
+    // Aliases of its own: the statement's line and type are sos and ts.
+    const QString mecanico = porMecanico ? QStringLiteral(", LSV.MECANICO") : QString();
+    return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS") + mecanico +
+           QStringLiteral(", sum((LSV.val_servico * LSV.quantidade) -") +
+           QString(e.ctx.po.sPvDescontoItem).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
+           QStringLiteral(" VALOR from ofi_servico_os LSV inner join ofi_tipo_servico TSV on (TSV.EMPRESA = LSV.EMPRESA "
+                          "and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO)") +
+           periodoOS(e, QStringLiteral("LSV"), QString::fromLatin1(t.sufixo),
+                     porMecanico ? QStringLiteral("OSW") : QStringLiteral("OSV")) +
+           QStringLiteral("where LSV.situacao = 'N' and TSV.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
+           QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS") + mecanico;
+}
+
+// A service line's share of one tax column: under the mechanic rule the
+// invoice lines that name a mechanic go to that mechanic's lines (FMM over
+// VMC), the others to every line (FMS over VOS), each in proportion to the
+// line's value. The line is LIS.
+QString parteImpostoServico(const CalculationEngine& e, const QString& coluna, bool mecanico)
+{
+    const QString valor = QStringLiteral("((LIS.val_servico * LIS.quantidade) -") +
+                          QString(e.ctx.po.sPvDescontoItem).replace(QStringLiteral("sos."), QStringLiteral("LIS."));
+    auto parte = [&](const char* notas, const char* valores) {
+        return QStringLiteral("%1.%2 * %3 / nullif(%4.VALOR, 0)")
+            .arg(QString::fromLatin1(notas), coluna, valor, QString::fromLatin1(valores));
+    };
+    if (!mecanico)
+        return parte("FMS", "VOS");
+    return QStringLiteral("coalesce(") + parte("FMS", "VOS") + QStringLiteral(", 0) + coalesce(") + parte("FMM", "VMC") +
+           QStringLiteral(", 0)");
+}
+
+// The service lines of one kind with their shares of the taxes of their work
+// order's invoices of that kind (see parteImpostoServico), one row per line,
+// joined to the statement's line. The derived table reads the same lines the
+// statement does (not cancelled, of the kind, of a work order of the period),
+// so an inner join keeps every line; it also lets the database drive the
+// whole statement from the period's work orders, where an outer join to it
+// made it walk the lines of the dealership once per contact.
+QString juncaoServicosNota(const CalculationEngine& e, const TipoOS& t, bool mecanico)
+{
+    const QString chave = QStringLiteral(".EMPRESA = LIS.EMPRESA and %1.REVENDA = LIS.REVENDA and %1.NRO_OS = LIS.NRO_OS");
+    auto junta = [&](const QString& sub, const QString& alias, const QString& extra) {
+        return QStringLiteral(" left outer join (") + sub + QStringLiteral(") ") + alias + QStringLiteral(" on (") + alias +
+               chave.arg(alias) + extra + QStringLiteral(") ");
+    };
+    const QString notaDaOS = QStringLiteral(" and %1.CONTATO = LIS.CONTATO");
+    QString s = QStringLiteral(" inner join (select LIS.EMPRESA, LIS.REVENDA, LIS.NRO_OS, LIS.ORDEM, "
+                               "FMS.NUMERO_NOTA_FISCAL");
+    for (const char* imposto : kImpostosServico) {
+        const QString coluna = QString::fromLatin1(imposto);
+        s += QStringLiteral(", ") + parteImpostoServico(e, coluna, mecanico) + u' ' + coluna;
+    }
+    s += QStringLiteral(" from ofi_servico_os LIS inner join ofi_tipo_servico TSI on (TSI.EMPRESA = LIS.EMPRESA and "
+                        "TSI.REVENDA = LIS.REVENDA and TSI.TIPO_SERVICO = LIS.TIPO_SERVICO)") +
+         periodoOS(e, QStringLiteral("LIS"), QString::fromLatin1(t.sufixo), QStringLiteral("OSI")) +
+         junta(notasServico(e, t, false, mecanico), QStringLiteral("FMS"), notaDaOS.arg(QStringLiteral("FMS"))) +
+         junta(valorServicos(e, t, false), QStringLiteral("VOS"), QString());
+    if (mecanico)
+        s += junta(notasServico(e, t, true, false), QStringLiteral("FMM"),
+                   notaDaOS.arg(QStringLiteral("FMM")) + QStringLiteral(" and FMM.MECANICO = LIS.MECANICO")) +
+             junta(valorServicos(e, t, true), QStringLiteral("VMC"), QStringLiteral(" and VMC.MECANICO = LIS.MECANICO"));
+    return s + QStringLiteral("where LIS.situacao = 'N' and TSI.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
+           QStringLiteral("') IMP on (IMP.EMPRESA = SOS.EMPRESA and IMP.REVENDA = SOS.REVENDA and IMP.NRO_OS = "
+                          "SOS.NRO_OS and IMP.ORDEM = SOS.ORDEM) ");
+}
+
+// The invoice items that bill the part lines of one kind, one row per line
+// with its share of their taxes: an item bills the lines of its work order,
+// contact and kind with its part (internal and external: at its unit price;
+// all but revision: on an invoice with goods; external: on an invoice not
+// cancelled). Only lines billed by some item count; each item's taxes
+// come off only when its invoice is not cancelled, shared out among the lines
+// it bills by their quantities.
+QString juncaoPecasNota(const CalculationEngine& e, const TipoOS& t)
+{
+    const QString letra = QString::fromLatin1(t.letra);
     const bool revisao = letra == QLatin1String("R");
     const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
-    QString s = QStringLiteral(
-        "    inner join (select LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, LIN.ORDEM,                        "
-        "avg(FMI.VAL_PIS) VAL_PIS, avg(FMI.VAL_COFINS) VAL_COFINS,                        avg(FMI.VAL_ICMS) VAL_ICMS, "
-        "avg(FMI.VAL_IPI) VAL_IPI                   from ofi_peca_os LIN                  inner join ofi_tipo_servico "
-        "TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and TSL.TIPO_SERVICO = LIN.TIPO_SERVICO)       "
-        "           inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and "
-        "FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = LIN.CONTATO and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
+    const QString linha = QStringLiteral("EMPRESA, %1.REVENDA, %1.CONTATO, %1.NRO_OS, %1.NRO_SOLICITACAO, %1.NRO_LANCAMENTO");
+    QString s = QStringLiteral(" inner join (select B.") + linha.arg(QStringLiteral("B"));
+    for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"})
+        s += QStringLiteral(", sum(case when B.STATUS <> 'C' then B.%1 * B.QUANTIDADE / nullif(B.QTD_ITEM, 0) end) %1")
+                 .arg(QString::fromLatin1(imposto));
+    s += QStringLiteral(" from (select LIN.") + linha.arg(QStringLiteral("LIN")) +
+         QStringLiteral(", LIN.QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, "
+                        "sum(LIN.QUANTIDADE) over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
+                        "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ofi_peca_os LIN") +
+         periodoOS(e, QStringLiteral("LIN"), QString::fromLatin1(t.sufixo), QStringLiteral("OSL")) +
+         QStringLiteral("inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and "
+                        "TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = "
+                        "LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = "
+                        "LIN.CONTATO and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
     if (!revisao)
         s += QStringLiteral(" and fmc.tot_mercadoria > 0");
     if (letra == QLatin1String("E"))
         s += QStringLiteral(" and FMC.STATUS <> 'C'");
-    s += QStringLiteral(")                  inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
+    s += QStringLiteral(") inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
          QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
     if (preco)
         s += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO");
-    s += QStringLiteral(")                 where TSL.TIPO_SERVICO_OS = '") + letra +
-         QStringLiteral("'                 group by LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, LIN.ORDEM) FMI      on "
-                        "(FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and FMI.NRO_OS = SOS.NRO_OS and "
-                        "FMI.ORDEM = SOS.ORDEM) ");
+    s += QStringLiteral(") where TSL.TIPO_SERVICO_OS = '") + letra +
+         QStringLiteral("' and LIN.SITUACAO = 'N') B group by B.") + linha.arg(QStringLiteral("B")) +
+         QStringLiteral(") FMI on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and FMI.CONTATO = SOS.CONTATO "
+                        "and FMI.NRO_OS = SOS.NRO_OS and FMI.NRO_SOLICITACAO = SOS.NRO_SOLICITACAO and "
+                        "FMI.NRO_LANCAMENTO = SOS.NRO_LANCAMENTO) ");
     return s;
 }
 
@@ -203,37 +310,41 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
     const CamposPecasOficina& po = c.po;
     const QString sufixo = QString::fromLatin1(t.sufixo);
     QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
-                QStringLiteral("        (select max(DES_CATEGORIA)           from OFI_CATEGORIA_SERVICO          where "
-                               "EMPRESA = SER.EMPRESA            and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO) "
+                QStringLiteral(" (select max(DES_CATEGORIA) from OFI_CATEGORIA_SERVICO where "
+                               "EMPRESA = SER.EMPRESA and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO) "
                                "DES_CATEGORIA_SERVICO, ") +
                 kNomeCliente +
-                QStringLiteral("        count(sos.servico) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                QStringLiteral(" count(sos.servico) QUANTIDADE, 0 VALOR_FRANQUIA, "
                                "sum((sos.val_servico * sos.quantidade) -") +
                 po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
-    if (notas)
-        s += QStringLiteral("        (FMS.NUMERO_NOTA_FISCAL) NOTA,        (FMS.VAL_PIS) VAL_PIS,        "
-                            "(FMS.VAL_COFINS) VAL_COFINS,        (FMS.VAL_ICMS) VAL_ICMS,        "
-                            "(FMS.VAL_ISSQN) VAL_ISSQN,        (FMS.VAL_CSLL) VAL_CSLL,        "
-                            "(FMS.Val_Desconto_Irrf) Val_Desconto_Irrf ");
-    else
+    const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
+    if (notas) {
+        // Each share (a mechanic's lines, a service category's) takes off
+        // the taxes of its own lines.
+        s += QStringLiteral(" max(IMP.NUMERO_NOTA_FISCAL) NOTA");
+        for (const char* imposto : kImpostosServico) {
+            const QString coluna = QString::fromLatin1(imposto);
+            s += QStringLiteral(", sum(IMP.") + coluna + QStringLiteral(") ") +
+                 (coluna == QLatin1String("VAL_DESCONTO_IRRF") ? QStringLiteral("Val_Desconto_Irrf") : coluna);
+        }
+        s += u' ';
+    } else {
         s += po.sPvNotaOS;
-    s += QStringLiteral("   from ofi_servico_os sos ") + kJuncaoTipoServico;
+    }
+    s += QStringLiteral(" from ofi_servico_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += kImpostosServicos;
-    s += QStringLiteral(",        ofi_ordem_servico os,        ofi_servico ser,        ") + po.sPvTabelaVendedor +
-         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
-                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
-                        "os.nro_os = sos.nro_os    and sos.empresa = ser.empresa    and sos.servico = ser.servico ") +
+        s += juncaoServicosNota(e, t, mecanico);
+    s += QStringLiteral(", ofi_ordem_servico os, ofi_servico ser, ") + po.sPvTabelaVendedor +
+         QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
+                        "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
+                        "os.nro_os = sos.nro_os and sos.empresa = ser.empresa and sos.servico = ser.servico ") +
          condicoesOS(e, sufixo) +
-         QStringLiteral("    and sos.empresa = ts.empresa    and sos.revenda = ts.revenda    and sos.tipo_servico = "
+         QStringLiteral(" and sos.empresa = ts.empresa and sos.revenda = ts.revenda and sos.tipo_servico = "
                         "ts.tipo_servico ") +
-         po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral("    and ts.tipo_servico_os = '") +
+         po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral(" and ts.tipo_servico_os = '") +
          QString::fromLatin1(t.letra) + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores +
          c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
          grupoOS(po.sPvCategoriaServico + po.sPvCategoriaOS, sufixo);
-    if (notas)
-        s += QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
-                            "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL");
     return s;
 }
 
@@ -246,25 +357,25 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
     const QString sufixo = QString::fromLatin1(t.sufixo);
     const QString letra = QString::fromLatin1(t.letra);
     QString s = cabecaOS(QStringLiteral("OS.dta_fim_") + sufixo) +
-                QStringLiteral("        (select max(DES_CATEGORIA)           from PEC_CATEGORIA          where EMPRESA = "
-                               "PIE.EMPRESA            and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
+                QStringLiteral(" (select max(DES_CATEGORIA) from PEC_CATEGORIA where EMPRESA = "
+                               "PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
                 kNomeCliente +
-                QStringLiteral("        count(sos.quantidade) QUANTIDADE,        0 VALOR_FRANQUIA,        "
+                QStringLiteral(" count(sos.quantidade) QUANTIDADE, 0 VALOR_FRANQUIA, "
                                "sum((sos.val_unitario * sos.quantidade) -") +
                 po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
     if (notas)
-        s += QStringLiteral("        sum(FMI.VAL_PIS) VAL_PIS,        sum(FMI.VAL_COFINS) VAL_COFINS,        "
-                            "sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_IPI) VAL_IPI, ");
-    s += po.sPvNotaOS + QStringLiteral("   from ofi_peca_os sos ") + kJuncaoTipoServico;
+        s += QStringLiteral(" sum(FMI.VAL_PIS) VAL_PIS, sum(FMI.VAL_COFINS) VAL_COFINS, "
+                            "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
+    s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += juncaoPecasNota(letra);
-    s += QStringLiteral(",        pec_item_estoque pie,        ofi_ordem_servico os,        ") + po.sPvTabelaVendedor +
-         QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate   where "
-                        "sos.situacao = 'N'    and os.empresa = sos.empresa    and os.revenda = sos.revenda    and "
-                        "os.nro_os = sos.nro_os    and sos.empresa = pie.empresa    and sos.item_estoque = "
+        s += juncaoPecasNota(e, t);
+    s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
+         QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
+                        "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
+                        "os.nro_os = sos.nro_os and sos.empresa = pie.empresa and sos.item_estoque = "
                         "pie.item_estoque ") +
          condicoesOS(e, sufixo) + po.sPvRelacVendedor + kUsuario + kJuncaoContato +
-         QStringLiteral("    and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento +
+         QStringLiteral(" and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento +
          c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento + c.sPvFiltro_Categoria +
          grupoOS(po.sPvCategoriaOS + po.sPvCategoriaPeca, sufixo);
     return s;
@@ -276,21 +387,20 @@ QString textoFranquia(const CalculationEngine& e)
     const CalculationContext& c = e.ctx;
     const CamposPecasOficina& po = c.po;
     const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
-    return QStringLiteral(" select USU.USUARIO VENDEDOR,        USU.NOME NOME_VENDEDOR,        ATE.EMPRESA,        "
-                          "ATE.REVENDA,        ATE.CONTATO,        OS.NRO_OS NRO_OS,        OS.dta_fim_franquia "
-                          "DTA_VENDA,        CCO.CLIENTE, ") +
+    return QStringLiteral(" select USU.USUARIO VENDEDOR, USU.NOME NOME_VENDEDOR, ATE.EMPRESA, "
+                          "ATE.REVENDA, ATE.CONTATO, OS.NRO_OS NRO_OS, OS.dta_fim_franquia "
+                          "DTA_VENDA, CCO.CLIENTE, ") +
            kNomeDepartamento + kNomeCliente +
-           QStringLiteral("        sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
+           QStringLiteral(" sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
            notaOS(e, QStringLiteral("'F'")) +
-           QStringLiteral(",        SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS,        "
-                          "SUM(os.val_franquia_servicos) VALOR_FRANQUIA_SERVICOS,        "
-                          "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA   from ofi_ordem_servico os,  "
-                          "      ") +
+           QStringLiteral(", SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS, "
+                          "SUM(os.val_franquia_servicos) VALOR_FRANQUIA_SERVICOS, "
+                          "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA from ofi_ordem_servico os,") +
            po.sPvTabelaVendedor +
-           QStringLiteral("        GER_USUARIO USU,        CAC_CONTATO CCO,        ofi_atendimento ate ") +
-           empresaRevenda(c, QStringLiteral("  where ( ")) + QStringLiteral("    and os.dta_fim_franquia between ") +
+           QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate ") +
+           empresaRevenda(c, QStringLiteral(" where ( ")) + QStringLiteral(" and os.dta_fim_franquia between ") +
            e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
-           QStringLiteral("    and os.situacao_os <> 7    and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
+           QStringLiteral(" and os.situacao_os <> 7 and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
            (mecanico ? kMecanicoFranquia : po.sPvRelacVendedor) + kUsuario + kJuncaoContato +
            po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
            QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, "
@@ -309,15 +419,15 @@ void MontaSQLOficina(CalculationEngine& engine)
         po.sPvTabelaVendedor = QStringLiteral(" OFI_MECANICO VEN, ");
         po.sPvRelacVendedor = kRelacMecanico;
     } else if (po.sPvTipoComissao == QLatin1String("C")) {
-        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN,   ");
+        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN, ");
         po.sPvRelacVendedor = kRelacConsultor;
     } else {
-        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN,     OFI_VENDEDOR_AGREGADO OVA,  ");
+        po.sPvTabelaVendedor = QStringLiteral(" FAT_VENDEDOR VEN, OFI_VENDEDOR_AGREGADO OVA, ");
         po.sPvRelacVendedor = kRelacAgregado;
     }
     po.sPvDescontoItem = c.bPvNaoSubtrairFranquia
                              ? QStringLiteral(" (coalesce(sos.val_desconto,0) - coalesce(sos.val_desconto_franquia,0))) ")
-                             : QStringLiteral("  coalesce(sos.val_desconto,0)) ");
+                             : QStringLiteral(" coalesce(sos.val_desconto,0)) ");
     po.sPvNotaOS = notaOS(engine, QStringLiteral("TS.TIPO_SERVICO_OS"));
     po.sPvFiltro_FormaPagamento = engine.inputs.chkConsiderarOSsemFormaPagamento ? QString() : kFormaPagamento;
 
@@ -354,10 +464,10 @@ CalculoOficina::CalculoOficina(CalculationEngine& engine) : e_(engine) {}
 
 void CalculoOficina::CarregaRegra(int codRegra)
 {
-    TClientDataSet& r = e_.AbreRegraAux(QStringLiteral(" select MRV.*  from MCC_REGRA MRE,       MCC_REGRA_OFICINA MRV  "
+    TClientDataSet& r = e_.AbreRegraAux(QStringLiteral(" select MRV.* from MCC_REGRA MRE, MCC_REGRA_OFICINA MRV "
                                                        "where MRE.COD_REGRA = ") +
                                         QString::number(codRegra) +
-                                        QStringLiteral("   and MRE.COD_REGRA = MRV.COD_REGRA "));
+                                        QStringLiteral(" and MRE.COD_REGRA = MRV.COD_REGRA "));
     if (r.IsEmpty())
         return;
     r.First();
@@ -393,26 +503,26 @@ void CalculoOficina::LeRegra(const TClientDataSet& r)
     c.sPvFiltro_Departamento = e_.FiltroChaveComposta(
         txt("DEPARTAMENTO"), QStringLiteral("ATE.EMPRESA;ATE.REVENDA;ATE.DEPARTAMENTO"), QStringLiteral("N;N;N"));
     const QString catServico = txt("CATEGORIA_SERVICO");
-    po.sPvCategoriaServico = catServico.isEmpty() ? QString() : QStringLiteral(" SER.CATEGORIA_SERVICO,  ");
+    po.sPvCategoriaServico = catServico.isEmpty() ? QString() : QStringLiteral(" SER.CATEGORIA_SERVICO, ");
     c.sPvFiltro_CatServico = filtroCategoria(
         catServico,
-        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_SERVICO             where EMPRESA = "
-                       "SER.EMPRESA               and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO                and  "),
+        QStringLiteral(" and exists (select 1 from OFI_CATEGORIA_SERVICO where EMPRESA = "
+                       "SER.EMPRESA and CATEGORIA_SERVICO = SER.CATEGORIA_SERVICO and "),
         QStringLiteral("EMPRESA;CATEGORIA_SERVICO"), QStringLiteral("N;N"));
     const QString catPeca = txt("CATEGORIA_PECA");
-    po.sPvCategoriaPeca = catPeca.isEmpty() ? QString() : QStringLiteral(" PIE.CATEGORIA,  ");
+    po.sPvCategoriaPeca = catPeca.isEmpty() ? QString() : QStringLiteral(" PIE.CATEGORIA, ");
     c.sPvFiltro_Categoria = filtroCategoria(
         catPeca,
-        QStringLiteral(" and exists (select 1             from PEC_CATEGORIA             where EMPRESA   = "
-                       "PIE.EMPRESA               and CATEGORIA = PIE.CATEGORIA                and  "),
+        QStringLiteral(" and exists (select 1 from PEC_CATEGORIA where EMPRESA = "
+                       "PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA and "),
         QStringLiteral("EMPRESA;CATEGORIA"), QStringLiteral("N;N"));
     const QString catOS = txt("CATEGORIA_OS");
-    po.sPvCategoriaOS = catOS.isEmpty() ? QString() : QStringLiteral(" OS.CATEGORIA_OS,  ");
+    po.sPvCategoriaOS = catOS.isEmpty() ? QString() : QStringLiteral(" OS.CATEGORIA_OS, ");
     c.sPvFiltro_CatOS = filtroCategoria(
         catOS,
-        QStringLiteral(" and exists (select 1             from OFI_CATEGORIA_OS             where EMPRESA = "
-                       "OS.EMPRESA               and REVENDA = OS.REVENDA               and CATEGORIA_OS = "
-                       "OS.CATEGORIA_OS                and  "),
+        QStringLiteral(" and exists (select 1 from OFI_CATEGORIA_OS where EMPRESA = "
+                       "OS.EMPRESA and REVENDA = OS.REVENDA and CATEGORIA_OS = "
+                       "OS.CATEGORIA_OS and "),
         QStringLiteral("EMPRESA;REVENDA;CATEGORIA_OS"), QStringLiteral("N;N;N"));
     c.sPvFiltro_vendedores = e_.FiltroVendedores(txt("INCIDENCIA"), txt("EQUIPE_VENDEDORES"));
 
@@ -489,7 +599,7 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
         d.impostos = 0;
         for (int i = 0; i < colunasImpostos.size(); ++i)
             if (marcado(impostos, i + 1))
-                d.impostos = addCents(d.impostos, numeroCampo(b, QString::fromLatin1(colunasImpostos[i])));
+                d.impostos = addCents(d.impostos, roundCents(numeroCampo(b, QString::fromLatin1(colunasImpostos[i]))));
         // "OUTROS" follows the invoice columns: a rate over the value.
         if (marcado(impostos, int(colunasImpostos.size()) + 1))
             d.impostos = addCents(d.impostos, percentCents(valor, outros));
@@ -566,9 +676,9 @@ int CalculoOficina::BuscaMecanico(int empresa, int revenda, int usuario)
     const QString chave = QStringLiteral("%1.%2.%3").arg(empresa).arg(revenda).arg(usuario);
     if (const auto it = mecanicos_.constFind(chave); it != mecanicos_.cend())
         return it.value();
-    const auto cds = e_.consulta(QStringLiteral("SELECT MECANICO   FROM OFI_MECANICO  WHERE EMPRESA = ") +
-                                 QString::number(empresa) + QStringLiteral("   AND REVENDA = ") +
-                                 QString::number(revenda) + QStringLiteral("   AND USUARIO = ") +
+    const auto cds = e_.consulta(QStringLiteral("SELECT MECANICO FROM OFI_MECANICO WHERE EMPRESA = ") +
+                                 QString::number(empresa) + QStringLiteral(" AND REVENDA = ") +
+                                 QString::number(revenda) + QStringLiteral(" AND USUARIO = ") +
                                  QString::number(usuario));
     int mecanico = 0;
     if (!cds->IsEmpty()) {
@@ -591,19 +701,19 @@ double CalculoOficina::BuscaFranquiaMecanico(int empresa, int revenda, int mecan
     // each group sums the rows the one-work-order statement would (a work
     // order without any sums 0 there too).
     QString sql =
-        QStringLiteral("SELECT FMC.NRO_OS, COALESCE(SUM(COALESCE(FMS.VAL_DESCONTO_FRANQUIA, 0)), 0) VALOR   FROM "
+        QStringLiteral("SELECT FMC.NRO_OS, COALESCE(SUM(COALESCE(FMS.VAL_DESCONTO_FRANQUIA, 0)), 0) VALOR FROM "
                        "FAT_MOVIMENTO_CAPA "
-                       "FMC  INNER JOIN FAT_MOVIMENTO_SERVICO FMS     ON FMS.EMPRESA = FMC.EMPRESA    AND FMS.REVENDA = "
-                       "FMC.REVENDA    AND FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL    AND FMS.SERIE_NOTA_FISCAL "
-                       "= FMC.SERIE_NOTA_FISCAL    AND FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO    AND FMS.CONTADOR = "
-                       "FMC.CONTADOR  WHERE FMC.EMPRESA = ") +
-        QString::number(empresa) + QStringLiteral("    AND FMC.REVENDA = ") + QString::number(revenda) +
-        QStringLiteral("    AND FMC.NRO_OS IS NOT NULL    AND FMC.TIPO_OS <> 'F'    AND FMC.STATUS = 'F'    "
-                       "AND COALESCE(FMC.TOT_SERVICOS, 0) > 0    AND FMS.MECANICO = ") +
+                       "FMC INNER JOIN FAT_MOVIMENTO_SERVICO FMS ON FMS.EMPRESA = FMC.EMPRESA AND FMS.REVENDA = "
+                       "FMC.REVENDA AND FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL AND FMS.SERIE_NOTA_FISCAL "
+                       "= FMC.SERIE_NOTA_FISCAL AND FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO AND FMS.CONTADOR = "
+                       "FMC.CONTADOR WHERE FMC.EMPRESA = ") +
+        QString::number(empresa) + QStringLiteral(" AND FMC.REVENDA = ") + QString::number(revenda) +
+        QStringLiteral(" AND FMC.NRO_OS IS NOT NULL AND FMC.TIPO_OS <> 'F' AND FMC.STATUS = 'F' "
+                       "AND COALESCE(FMC.TOT_SERVICOS, 0) > 0 AND FMS.MECANICO = ") +
         QString::number(mecanico);
     if (!categorias.trimmed().isEmpty())
-        sql += QStringLiteral(" AND EXISTS (SELECT 1                FROM OFI_SERVICO OS               WHERE OS.EMPRESA = "
-                              "FMS.EMPRESA                 AND OS.SERVICO = FMS.SERVICO                 AND ") +
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM OFI_SERVICO OS WHERE OS.EMPRESA = "
+                              "FMS.EMPRESA AND OS.SERVICO = FMS.SERVICO AND ") +
                MontaFiltroChaveComposta(categorias.trimmed(), QStringLiteral("EMPRESA;CATEGORIA_SERVICO"),
                                         QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
                u')';

@@ -1,131 +1,11 @@
-// The workshop calculator over a small dealership of company 7 (March 2026):
-// work order 501 of contact 601 (internal: services 800 by mechanic 81 and
-// 200 by mechanic 82, parts 500, franchise 200 of which services 150 and
-// parts 50; consultant 71 = user 900001; two service invoices of its kind)
-// and work order 502 of contact 602 (external: one service line of 100 with
-// discount 10 and franchise discount 4; consultant 72 = user 900002; the
-// contact's aggregate salesperson is 71). Every value worked out by hand.
-#include "tests/client/commissions/CalculoFixture.h"
-
-#include "client/commissions/CalculoOficina.h"
+// The workshop calculator's runs over the fixture's work orders: totals,
+// commission, detail rows, taxes, franchise, credited person.
+#include "tests/client/commissions/CalculoOficinaFixture.h"
 
 using commissions::RunResult;
 using commissions::roundCents;
 using namespace calculo;
-
-namespace {
-
-const QString kRegra = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
-const QString kResumo = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR");
-constexpr int kCodRegra = 9051;
-constexpr int kFormula = 951;
-
-class CalculoOficinaRun : public Calculo {
-protected:
-    void SetUp() override
-    {
-        Calculo::SetUp();
-        const QStringList sql = {
-            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9051, 'REGRA OFICINA TESTE', "
-            "'O', 'S', 'OF01')",
-            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 951, 'FORMULA OFICINA', '900001,900002', 'N', 'N', 'N', 1)",
-            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 951, 9051)",
-            "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 71, 900001, 'N'), "
-            "(7, 7, 72, 900002, 'N')",
-            "INSERT INTO OFI_MECANICO (EMPRESA, REVENDA, MECANICO, USUARIO) VALUES (7, 7, 81, 900001), (7, 7, 82, 900002)",
-            "INSERT INTO GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) VALUES (7, 7, 10, 'OFICINA')",
-            "INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (970001, 'CLIENTE TESTE')",
-            "INSERT INTO FAT_CONDICAO_PAGAMENTO (EMPRESA, CONDICAO, CONSIDERAR_NA_COMISSAO) VALUES (7, 1, 'S'), (7, 2, 'N')",
-            "INSERT INTO OFI_TIPO_SERVICO (EMPRESA, REVENDA, TIPO_SERVICO, TIPO_SERVICO_OS) VALUES (7, 7, 'INT', 'I'), "
-            "(7, 7, 'EXT', 'E'), (7, 7, 'GAR', 'G'), (7, 7, 'REV', 'R')",
-            "INSERT INTO OFI_CATEGORIA_SERVICO (EMPRESA, CATEGORIA_SERVICO, DES_CATEGORIA) VALUES (7, 1, 'MECANICA')",
-            "INSERT INTO OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, CATEGORIA_SERVICO) VALUES (7, 'S1', 'REVISAO', 1)",
-            "INSERT INTO OFI_CATEGORIA_OS (EMPRESA, REVENDA, CATEGORIA_OS, DES_CATEGORIA) VALUES (7, 7, 1, 'CLIENTE')",
-            "INSERT INTO PEC_CATEGORIA (EMPRESA, CATEGORIA, DES_CATEGORIA) VALUES (7, 1, 'FILTROS')",
-            "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_EDICAO, CATEGORIA) VALUES (7, 5001, 'P5001', 1)",
-            "INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, 601, 970001), (7, 7, 602, 970001)",
-            "INSERT INTO OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, DEPARTAMENTO, VENDEDOR) VALUES (7, 7, 601, 10, 71), "
-            "(7, 7, 602, 10, 72)",
-            "INSERT INTO OFI_VENDEDOR_AGREGADO (EMPRESA, REVENDA, CONTATO, VENDEDOR) VALUES (7, 7, 602, 71)",
-            // 501: internal, closed on the 10th, with franchise; 502: external, closed on the 12th.
-            QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
-                           "SERVICO_INTERNO, DTA_FIM_INTERNO, DTA_FIM_FRANQUIA, SITUACAO_FRANQUIA, VAL_FRANQUIA, "
-                           "DESCONTO_FRANQUIA, VAL_FRANQUIA_PECAS, VAL_FRANQUIA_SERVICOS) VALUES (7, 7, 501, 601, 1, 5, 9, "
-                           "%1, %1, 9, 200, 0, 50, 150)")
-                .arg(dia(10)),
-            QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
-                           "SERVICO_EXTERNO, DTA_FIM_EXTERNO) VALUES (7, 7, 502, 602, 1, 5, 9, %1)")
-                .arg(dia(12)),
-            "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 501, 1), (7, 7, 502, 1)",
-            "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
-            "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES "
-            "(7, 7, 501, 1, 601, 'S1', 'INT', 81, 2, 400, 'N', 0, 0), (7, 7, 501, 2, 601, 'S1', 'INT', 82, 1, 200, 'N', 0, 0), "
-            "(7, 7, 501, 3, 601, 'S1', 'INT', 81, 1, 999, 'C', 0, 0), "
-            "(7, 7, 502, 1, 602, 'S1', 'EXT', 82, 1, 100, 'N', 10, 4)",
-            "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, "
-            "VAL_UNITARIO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 501, 1, 601, 5001, 'INT', 2, 250, "
-            "'N', 0, 0)",
-            // Two service invoices of contact 601, kind "I", both on work order
-            // 501 (taxes 10 + 5 of PIS, 7 + 3 of COFINS; franchise discounts of
-            // mechanics 81 and 82), and the parts invoice.
-            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, TIPO_OS, NRO_OS, "
-                           "TOT_SERVICOS, TOT_MERCADORIA) VALUES (7, 7, 801, 'U', 'O01', 1, 970001, 601, %1, 'F', 'I', 501, "
-                           "800, 0), (7, 7, 802, 'U', 'O01', 1, 970001, 601, %1, 'F', 'I', 501, 200, 0), "
-                           "(7, 7, 803, 'U', 'O01', 1, 970001, 601, %1, 'F', 'I', 501, 0, 500)")
-                .arg(dia(10)),
-            "INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
-            "CONTADOR, ORDEM, SERVICO, MECANICO, VAL_PIS, VAL_COFINS, VAL_DESCONTO_FRANQUIA) VALUES "
-            "(7, 7, 801, 'U', 'O01', 1, 1, 'S1', 81, 10, 7, 30), (7, 7, 802, 'U', 'O01', 1, 1, 'S1', 82, 5, 3, 20)",
-            "INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
-            "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS, VAL_PIS, VAL_COFINS, VAL_ICMS, VAL_IPI) "
-            "VALUES (7, 7, 803, 'U', 'O01', 1, 1, 5001, 2, 250, 8, 2, 60, 0)",
-            "INSERT INTO OFI_FICHA_MOVIMENTO (EMPRESA, REVENDA, NRO_OS, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-            "TIPO_TRANSACAO, CONTADOR) VALUES (7, 7, 501, 801, 'U', 'O01', 1), (7, 7, 501, 802, 'U', 'O01', 1), "
-            "(7, 7, 501, 803, 'U', 'O01', 1)",
-        };
-        for (const QString& s : sql)
-            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
-    }
-
-    // The rule row: consultant, internal and external with franchise, parts
-    // and services, individual, then the columns given.
-    void regra(const QString& atribuicoes)
-    {
-        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_OFICINA WHERE COD_REGRA = 9051")));
-        ASSERT_TRUE(conexao.ExecutaDML(
-            QStringLiteral("INSERT INTO MCC_REGRA_OFICINA (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_OS, "
-                           "CONSIDERAR_PECA_SERVICO, TIPO_COMISSAO, NAO_SUBTRAIR_FRANQUIA, APLICAR_SOBRE) VALUES (9051, "
-                           "'7.7', 'I', '11001', '11', 'C', 'N', 'T')")));
-        if (!atribuicoes.isEmpty()) {
-            ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE MCC_REGRA_OFICINA SET ") + atribuicoes +
-                                           QStringLiteral(" WHERE COD_REGRA = 9051")));
-        }
-    }
-
-    RunResult calcula(const QString& atribuicoes)
-    {
-        regra(atribuicoes);
-        Marca({kFormula});
-        return motor->Executar();
-    }
-
-    // A total of the salesperson's rule row, NAN when there is no row.
-    double total(int vendedor, const char* campo)
-    {
-        const QVariant v = Valor(motor->cdsRegraComissao, kRegra, {7, 7, kFormula, vendedor, kCodRegra},
-                                 QString::fromLatin1(campo));
-        return v.typeId() == QMetaType::QString ? NAN : v.toDouble();
-    }
-    double resumo(int vendedor, const char* campo)
-    {
-        const QVariant v = Valor(motor->cdsResumo, kResumo, {7, 7, kFormula, vendedor}, QString::fromLatin1(campo));
-        return v.typeId() == QMetaType::QString ? NAN : v.toDouble();
-    }
-};
-
-}  // namespace
+using oficinateste::CalculoOficinaRun;
 
 TEST_F(CalculoOficinaRun, TotalsAndCommissionByWhatTheRuleAppliesTo)
 {
@@ -334,9 +214,10 @@ TEST_F(CalculoOficinaRun, PartsReadThroughTheirInvoiceCountEachLineOnce)
                        "SERVICO_INTERNO, DTA_FIM_INTERNO) VALUES (7, 7, 503, 601, 1, 5, 9, %1)")
             .arg(dia(15)),
         "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 503, 1)",
-        "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, "
-        "VAL_UNITARIO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 503, 1, 601, 5001, 'INT', 1, 250, "
-        "'N', 0, 0), (7, 7, 503, 2, 601, 5001, 'INT', 1, 250, 'N', 0, 0)",
+        "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+        "ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, VAL_UNITARIO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES "
+        "(7, 7, 503, 1, 601, 1, 1, 5001, 'INT', 1, 250, 'N', 0, 0), (7, 7, 503, 2, 601, 1, 2, 5001, 'INT', 1, 250, 'N', "
+        "0, 0)",
     };
     for (const QString& s : sql)
         ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
@@ -534,4 +415,146 @@ TEST_F(CalculoOficinaRun, EveryDemoWorkshopRuleRunsOnTheStandIn)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     ASSERT_TRUE(motor->cdsAnaliticoOficina.Active());
     EXPECT_GT(motor->cdsAnaliticoOficina.RecordCount(), 0);
+}
+
+TEST_F(CalculoOficinaRun, EachServiceShareTakesOffTheTaxesOfItsOwnLines)
+{
+    // Work order 504 of contact 604: a line of 1,000.00 of service S1
+    // (category 1) by mechanic 81 and one of 1,000.00 of S2 (category 2) by
+    // mechanic 82, billed on invoice 807 (services 2,000.00) with two service
+    // lines. Services only, internal only, 10 % of the services, PIS taken
+    // off.
+    ordemInterna(504, 604);
+    executa({
+        "INSERT INTO OFI_CATEGORIA_SERVICO (EMPRESA, CATEGORIA_SERVICO, DES_CATEGORIA) VALUES (7, 2, 'ELETRICA')",
+        "INSERT INTO OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, CATEGORIA_SERVICO) VALUES (7, 'S2', 'FAROL', 2)",
+        "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+        "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES "
+        "(7, 7, 504, 1, 604, 'S1', 'INT', 81, 1, 1000, 'N', 0, 0), (7, 7, 504, 2, 604, 'S2', 'INT', 82, 1, 1000, 'N', 0, 0)",
+        nota(807, 504, 604, 2000, 0),
+    });
+    struct Caso {
+        const char* nome;
+        const char* regra;
+        const char* mecanicos[2];  // MECANICO of the invoice's two service lines
+        const char* pis[2];        // their PIS
+        QStringList esperado;      // detail rows of 504
+    } casos[] = {
+        // Each mechanic's invoice line: 1,000.00 - 16.50 = 983.50 each (paid
+        // 98.35), not 1,000.00 - 33.00 = 967.00.
+        {"linhas da nota por mecanico", "TIPO_COMISSAO = 'M'", {"81", "82"}, {"16.50", "16.50"},
+         {"900001 983.50 16.50", "900002 983.50 16.50"}},
+        // 20.00 named for 81; 13.00 naming no mechanic is shared by value,
+        // 1,000 / 2,000 each: 81 takes 20.00 + 6.50, 82 takes 6.50.
+        {"linha sem mecanico pela parte do valor", "TIPO_COMISSAO = 'M'", {"81", "NULL"}, {"20.00", "13.00"},
+         {"900001 973.50 26.50", "900002 993.50 6.50"}},
+        // 13.01 shared by value: 6.505 each, to the even cent 6.50.
+        {"meio centavo", "TIPO_COMISSAO = 'M'", {"NULL", "NULL"}, {"0", "13.01"},
+         {"900001 993.50 6.50", "900002 993.50 6.50"}},
+        // The consultant's shares per service category: 33.00 shared by
+        // value, 16.50 each, whatever mechanic the invoice names.
+        {"consultor por categoria de servico", "TIPO_COMISSAO = 'C', CATEGORIA_SERVICO = '7.1,7.2'", {"81", "82"},
+         {"16.50", "16.50"}, {"900001 983.50 16.50", "900001 983.50 16.50"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({"DELETE FROM FAT_MOVIMENTO_SERVICO WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 807"});
+        for (int i = 0; i < 2; ++i)
+            executa({QStringLiteral("INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                    "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, MECANICO, VAL_SERVICO, "
+                                    "VAL_PIS) VALUES (7, 7, 807, 'U', 'O01', 1, %1, 'S%1', %2, 1000, %3)")
+                         .arg(i + 1)
+                         .arg(QString::fromLatin1(c.mecanicos[i]), QString::fromLatin1(c.pis[i]))});
+        const RunResult r = calcula(QStringLiteral("TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = "
+                                                   "'S', PER_COMISSAO_SERVICO = 10, IMPOSTOS_SERVICOS = '100000', ") +
+                                    QString::fromLatin1(c.regra));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(detalhes("VS", 504), c.esperado);
+    }
+    // The mechanics' totals with 501 (800.00 by 81 on invoice 801, PIS
+    // 10.00; 200.00 by 82 on invoice 802, PIS 5.00): 81 790.00 + 983.50 =
+    // 1,773.50, paid 177.35; 82 195.00 + 983.50 = 1,178.50, paid 117.85.
+    executa({"UPDATE FAT_MOVIMENTO_SERVICO SET MECANICO = 82, VAL_PIS = 16.50 WHERE EMPRESA = 7 AND "
+             "NUMERO_NOTA_FISCAL = 807 AND ORDEM = 2",
+             "UPDATE FAT_MOVIMENTO_SERVICO SET MECANICO = 81, VAL_PIS = 16.50 WHERE EMPRESA = 7 AND "
+             "NUMERO_NOTA_FISCAL = 807 AND ORDEM = 1"});
+    ASSERT_TRUE(calcula(QStringLiteral("TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = 'S', "
+                                       "PER_COMISSAO_SERVICO = 10, IMPOSTOS_SERVICOS = '100000', TIPO_COMISSAO = 'M'"))
+                    .ok());
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), 1773.50);
+    EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 177.35);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_SERVICOS"), 1178.50);
+    EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 117.85);
+}
+
+TEST_F(CalculoOficinaRun, PartLinesTakeOffTheTaxesOfTheItemsThatBillThem)
+{
+    // Work order 505 of contact 605 (consultant 71 = user 900001), internal,
+    // parts of 5001 at 250.00. Parts only, internal only, PIS and ICMS taken
+    // off.
+    ordemInterna(505, 605);
+    auto linha = [](int lancamento, int quantidade, int mecanico) {
+        return QStringLiteral("INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, "
+                              "NRO_LANCAMENTO, ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, VAL_UNITARIO, SITUACAO, MECANICO) "
+                              "VALUES (7, 7, 505, %1, 605, 1, %1, 5001, 'INT', %2, 250, 'N', %3)")
+            .arg(lancamento)
+            .arg(quantidade)
+            .arg(mecanico);
+    };
+    auto item = [](int nota, int ordem, int quantidade, const char* pis, const char* icms) {
+        return QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                              "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS, "
+                              "VAL_PIS, VAL_COFINS, VAL_ICMS, VAL_IPI) VALUES (7, 7, %1, 'U', 'O01', 1, %2, 5001, %3, 250, "
+                              "%4, 0, %5, 0)")
+            .arg(nota)
+            .arg(ordem)
+            .arg(quantidade)
+            .arg(QString::fromLatin1(pis), QString::fromLatin1(icms));
+    };
+    struct Caso {
+        const char* nome;
+        const char* regra;
+        QStringList sql;
+        QStringList esperado;  // detail rows of 505
+    } casos[] = {
+        // One line of 2 units billed as two invoices of 1 unit, each PIS 4.13
+        // and ICMS 45.00: 500.00 - 8.26 - 90.00 = 401.74 (the average of the
+        // items took off 49.13 only).
+        {"linha de 2 em duas notas de 1",
+         "TIPO_COMISSAO = 'C'",
+         {linha(1, 2, 81), nota(808, 505, 605, 0, 250), item(808, 1, 1, "4.13", "45"), nota(809, 505, 605, 0, 250),
+          item(809, 1, 1, "4.13", "45")},
+         {"900001 401.74 98.26"}},
+        // Invoice 808 cancelled (PIS 10.00, ICMS 100.00) and issued again as
+        // 809 with PIS 8.25 and ICMS 90.00: 500.00 - 98.25 = 401.75 (the
+        // average took off 9.125 + 95.00).
+        {"nota interna cancelada e emitida de novo",
+         "TIPO_COMISSAO = 'C'",
+         {linha(1, 2, 81), nota(808, 505, 605, 0, 500, "C"), item(808, 1, 2, "10", "100"), nota(809, 505, 605, 0, 500),
+          item(809, 1, 2, "8.25", "90")},
+         {"900001 401.75 98.25"}},
+        // Lines of 1 unit (mechanic 81) and 3 units (mechanic 82) of one part,
+        // one invoice with items of 1 unit (PIS 4.13, ICMS 45.00) and 3 units
+        // (PIS 12.38, ICMS 135.00). Each item bills both lines, shared 1:3:
+        // 81 PIS (4.13 + 12.38) / 4 = 4.1275 -> 4.13, ICMS 45.00: 250.00 -
+        // 49.13 = 200.87; 82 PIS 12.3825 -> 12.38, ICMS 135.00: 750.00 -
+        // 147.38 = 602.62 (the average gave each 8.255 + 90.00).
+        {"duas linhas de uma peca com dois mecanicos",
+         "TIPO_COMISSAO = 'M'",
+         {linha(1, 1, 81), linha(2, 3, 82), nota(808, 505, 605, 0, 1000), item(808, 1, 1, "4.13", "45"),
+          item(808, 2, 3, "12.38", "135")},
+         {"900001 200.87 49.13", "900002 602.62 147.38"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({"DELETE FROM OFI_PECA_OS WHERE EMPRESA = 7 AND NRO_OS = 505",
+                 "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL IN (808, 809)",
+                 "DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL IN (808, 809)"});
+        executa(c.sql);
+        const RunResult r = calcula(QStringLiteral("TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '10', APLICAR_SOBRE = "
+                                                   "'P', PER_COMISSAO_PECA = 10, IMPOSTOS_PECAS = '10100', ") +
+                                    QString::fromLatin1(c.regra));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(detalhes("VP", 505), c.esperado);
+    }
 }

@@ -1,13 +1,12 @@
-// The workshop calculator's statements: the rule's columns as flags, column
-// texts and filter fragments, the pieces the counter shares (credited person,
-// line discount, invoice number, payment form) and where they land in the
-// services, parts and franchise statements.
+// The workshop calculator's statements: the rule's columns as flags and grid
+// column hints, then the rows the services, parts and franchise statements
+// return on the workshop fixture (kinds, invoices, credited person, line
+// discount, invoice number, payment form, categories, companies).
 #include <gtest/gtest.h>
-
-#include <QRegularExpression>
 
 #include "client/commissions/CalculoOficina.h"
 #include "client/session/uAplicacao.h"
+#include "tests/client/commissions/CalculoOficinaFixture.h"
 #include "tests/client/commissions/RegraFixture.h"
 
 using commissions::CalculationContext;
@@ -54,16 +53,6 @@ struct Montagem : teste::MotorRegra {
     const commissions::CamposPecasOficina& po() const { return motor.ctx.po; }
 };
 
-// The work-order kinds of a statement's selects, in order.
-QString tipos(const QString& sql)
-{
-    static const QRegularExpression re(QStringLiteral("ts\\.tipo_servico_os = '(.)'"));
-    QString letras;
-    for (auto it = re.globalMatch(sql); it.hasNext();)
-        letras += it.next().captured(1);
-    return letras;
-}
-
 }  // namespace
 
 TEST(CalculoOficina, FlagsFromTheKindAndCommissionColumns)
@@ -99,213 +88,6 @@ TEST(CalculoOficina, FlagsFromTheKindAndCommissionColumns)
     EXPECT_TRUE(m.calc.bPvServicos);
 }
 
-TEST(CalculoOficina, KindsInternalExternalWarrantyRevisionJoinedByUnionAll)
-{
-    struct Caso {
-        const char* tipoOS;
-        const char* servicos;  // kinds of the selects, in order
-    } casos[] = {
-        {"01010", "IR"}, {"11110", "IEGR"}, {"10100", "EG"}, {"00010", "R"}, {"00001", ""}, {"", ""},
-    };
-    for (const Caso& c : casos) {
-        Montagem m;
-        m.le({{QStringLiteral("TIPO_OS"), QString::fromLatin1(c.tipoOS)}});
-        const QString& servicos = m.po().sPvSql_VendaMaodeObraOFI;
-        const QString& pecas = m.po().sPvSql_VendaPecaOFI;
-        EXPECT_EQ(tipos(servicos), QString::fromLatin1(c.servicos)) << c.tipoOS;
-        EXPECT_EQ(tipos(pecas), QString::fromLatin1(c.servicos)) << c.tipoOS;
-        const int n = int(qstrlen(c.servicos));
-        EXPECT_EQ(servicos.count(QStringLiteral(" Union all ")), qMax(0, n - 1)) << c.tipoOS;
-        EXPECT_EQ(pecas.count(QStringLiteral(" Union all ")), qMax(0, n - 1)) << c.tipoOS;
-        EXPECT_EQ(servicos.isEmpty(), n == 0) << c.tipoOS;
-    }
-    // Each kind with its own end date and status.
-    Montagem m;
-    m.le({{QStringLiteral("TIPO_OS"), QStringLiteral("01010")}});
-    const QString& s = m.po().sPvSql_VendaMaodeObraOFI;
-    EXPECT_TRUE(s.contains(QStringLiteral("OS.dta_fim_interno DTA_VENDA")));
-    EXPECT_TRUE(s.contains(QStringLiteral("os.servico_interno in (9)")));
-    EXPECT_TRUE(s.contains(QStringLiteral("OS.dta_fim_revisao between to_date('01/03/2025','dd/mm/yyyy') and "
-                                          "to_date('31/03/2025','dd/mm/yyyy')")));
-    EXPECT_LT(s.indexOf(QStringLiteral("dta_fim_interno")), s.indexOf(QStringLiteral("dta_fim_revisao")));
-}
-
-TEST(CalculoOficina, InvoiceTaxesReadUnlessTheServicesListIsEmptyOrFiveZeros)
-{
-    struct Caso {
-        const char* servicos;
-        const char* pecas;
-        bool leServicos, lePecas;
-    } casos[] = {
-        {"", "", false, false},
-        {"00000", "00000", false, true},  // no five-zero exception for parts
-        {"000000", "", true, false},      // six zeros read the invoices
-        {"100000", "10000", true, true},
-    };
-    for (const Caso& c : casos) {
-        Montagem m;
-        m.le({{QStringLiteral("IMPOSTOS_SERVICOS"), QString::fromLatin1(c.servicos)},
-              {QStringLiteral("IMPOSTOS_PECAS"), QString::fromLatin1(c.pecas)}});
-        const QString& s = m.po().sPvSql_VendaMaodeObraOFI;
-        const QString& p = m.po().sPvSql_VendaPecaOFI;
-        EXPECT_EQ(s.contains(QStringLiteral("(FMS.VAL_PIS) VAL_PIS")), c.leServicos) << c.servicos;
-        EXPECT_EQ(s.contains(QStringLiteral("FMS.NUMERO_NOTA_FISCAL) NOTA")), c.leServicos) << c.servicos;
-        EXPECT_EQ(s.contains(QStringLiteral("max((select max(FMC.NUMERO_NOTA_FISCAL)")), !c.leServicos) << c.servicos;
-        EXPECT_EQ(p.contains(QStringLiteral("inner join FAT_MOVIMENTO_ITEM FMI")), c.lePecas) << c.pecas;
-        EXPECT_EQ(p.contains(QStringLiteral("sum(FMI.VAL_IPI) VAL_IPI")), c.lePecas) << c.pecas;
-    }
-}
-
-TEST(CalculoOficina, ServiceTaxesSummedPerContactAndKindSoLinesCountOnce)
-{
-    Montagem m;
-    m.le({{QStringLiteral("IMPOSTOS_SERVICOS"), QStringLiteral("100000")}});
-    const QString& s = m.po().sPvSql_VendaMaodeObraOFI;
-    // The invoices of a work order, contact and kind are summed before the
-    // join, so the work order's group has one invoice row, its own.
-    EXPECT_TRUE(s.contains(QStringLiteral("group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS) FMS")));
-    EXPECT_TRUE(s.contains(QStringLiteral("and FMS.NRO_OS = SOS.NRO_OS      and FMS.contato = sos.contato      and "
-                                          "FMS.tipo_os = ts.tipo_servico_os")));
-    EXPECT_TRUE(s.endsWith(QStringLiteral(", FMS.VAL_PIS, FMS.VAL_COFINS, FMS.VAL_ICMS, FMS.VAL_CSLL, FMS.VAL_ISSQN, "
-                                          "FMS.Val_Desconto_Irrf, FMS.NUMERO_NOTA_FISCAL")));
-}
-
-TEST(CalculoOficina, PartsInvoiceJoinsPerKind)
-{
-    Montagem m;
-    m.le({{QStringLiteral("TIPO_OS"), QStringLiteral("11110")}, {QStringLiteral("IMPOSTOS_PECAS"), QStringLiteral("10000")}});
-    const QStringList selects = m.po().sPvSql_VendaPecaOFI.split(QStringLiteral(" Union all "));
-    ASSERT_EQ(selects.size(), 4);
-    struct Caso {
-        const char* tipo;
-        bool mercadoria, cancelada, preco;
-    } casos[] = {{"I", true, false, true}, {"E", true, true, true}, {"G", true, false, false}, {"R", false, false, false}};
-    for (int i = 0; i < 4; ++i) {
-        const QString& s = selects[i];
-        const Caso& c = casos[i];
-        EXPECT_EQ(tipos(s), QString::fromLatin1(c.tipo));
-        EXPECT_EQ(s.contains(QStringLiteral("fmc.tot_mercadoria > 0")), c.mercadoria) << c.tipo;
-        EXPECT_EQ(s.contains(QStringLiteral("FMC.STATUS <> 'C'")), c.cancelada) << c.tipo;
-        EXPECT_EQ(s.contains(QStringLiteral("FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO")), c.preco) << c.tipo;
-        // Only the invoices of the line's own work order, and one row per
-        // line however many items match it.
-        EXPECT_TRUE(s.contains(QStringLiteral("FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = LIN.CONTATO"))) << c.tipo;
-        EXPECT_TRUE(s.contains(QStringLiteral("where TSL.TIPO_SERVICO_OS = '") + QString::fromLatin1(c.tipo) +
-                               QStringLiteral("'                 group by LIN.EMPRESA, LIN.REVENDA, LIN.NRO_OS, "
-                                              "LIN.ORDEM) FMI      on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = "
-                                              "SOS.REVENDA and FMI.NRO_OS = SOS.NRO_OS and FMI.ORDEM = SOS.ORDEM) ")))
-            << c.tipo;
-    }
-}
-
-TEST(CalculoOficina, CreditedPersonByCommissionType)
-{
-    struct Caso {
-        const char* tipo;
-        const char* tabela;
-        const char* relacao;  // a piece of the join
-    } casos[] = {
-        {"M", " OFI_MECANICO VEN, ", "sos.mecanico = ven.mecanico"},
-        {"C", " FAT_VENDEDOR VEN,   ", "ATE.VENDEDOR          = VEN.VENDEDOR"},
-        {"A", " FAT_VENDEDOR VEN,     OFI_VENDEDOR_AGREGADO OVA,  ", "OVA.VENDEDOR          = VEN.VENDEDOR"},
-        {"", " FAT_VENDEDOR VEN,     OFI_VENDEDOR_AGREGADO OVA,  ", "ATE.CONTATO           = OVA.CONTATO"},
-    };
-    for (const Caso& c : casos) {
-        Montagem m;
-        m.le({{QStringLiteral("TIPO_COMISSAO"), QString::fromLatin1(c.tipo)}});
-        EXPECT_EQ(m.po().sPvTabelaVendedor, QString::fromLatin1(c.tabela)) << c.tipo;
-        EXPECT_TRUE(m.po().sPvRelacVendedor.contains(QString::fromLatin1(c.relacao))) << c.tipo;
-        for (const QString* sql : {&m.po().sPvSql_VendaMaodeObraOFI, &m.po().sPvSql_VendaPecaOFI})
-            EXPECT_TRUE(sql->contains(m.po().sPvTabelaVendedor + QStringLiteral("        GER_USUARIO USU")) &&
-                        sql->contains(m.po().sPvRelacVendedor + QStringLiteral(" and    ven.usuario  = usu.usuario ")))
-                << c.tipo;
-    }
-    // The franchise has no lines of its own: the mechanic comes through the
-    // work order's service lines, one row per work order and mechanic's user.
-    Montagem m;
-    m.le({{QStringLiteral("TIPO_COMISSAO"), QStringLiteral("M")}, {QStringLiteral("NAO_SUBTRAIR_FRANQUIA"), QStringLiteral("S")}});
-    const QString& f = m.po().sPvSql_VendaFranquia;
-    EXPECT_FALSE(f.contains(m.po().sPvRelacVendedor));
-    EXPECT_TRUE(f.contains(QStringLiteral(" and exists (select 1                 from ofi_servico_os sos")));
-    EXPECT_TRUE(f.contains(QStringLiteral("and sos.nro_os   = os.nro_os")));
-    EXPECT_TRUE(f.contains(QStringLiteral("sos.mecanico = ven.mecanico) ")));
-    EXPECT_TRUE(f.contains(QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, "
-                                          "OS.NRO_OS, OS.dta_fim_franquia, CCO.CLIENTE")));
-}
-
-TEST(CalculoOficina, LineDiscountKeepsTheFranchiseShareWhenNotSubtracted)
-{
-    Montagem subtrai;
-    subtrai.le({{QStringLiteral("NAO_SUBTRAIR_FRANQUIA"), QStringLiteral("N")}});
-    EXPECT_TRUE(subtrai.po().sPvSql_VendaMaodeObraOFI.contains(
-        QStringLiteral("sum((sos.val_servico * sos.quantidade) -  coalesce(sos.val_desconto,0))  VALOR_VENDA")));
-    Montagem mantem;
-    mantem.le({{QStringLiteral("NAO_SUBTRAIR_FRANQUIA"), QStringLiteral("S")}});
-    EXPECT_TRUE(mantem.po().sPvSql_VendaPecaOFI.contains(QStringLiteral(
-        "sum((sos.val_unitario * sos.quantidade) - (coalesce(sos.val_desconto,0) - "
-        "coalesce(sos.val_desconto_franquia,0)))  VALOR_VENDA")));
-}
-
-TEST(CalculoOficina, InvoiceNumberOnOracleOnlyAndPaymentFormByTheScreenOption)
-{
-    Montagem oracle;
-    oracle.le();
-    EXPECT_TRUE(oracle.po().sPvNotaOS.contains(QStringLiteral("FMC.TIPO_OS            = TS.TIPO_SERVICO_OS)) NOTA ")));
-    EXPECT_TRUE(oracle.po().sPvSql_VendaFranquia.contains(QStringLiteral("FMC.TIPO_OS            = 'F')) NOTA ")));
-    EXPECT_TRUE(oracle.po().sPvSql_VendaMaodeObraOFI.contains(oracle.po().sPvNotaOS));
-    EXPECT_TRUE(oracle.po().sPvFiltro_FormaPagamento.contains(QStringLiteral("FCP.CONSIDERAR_NA_COMISSAO = 'S'")));
-    for (const QString* sql : {&oracle.po().sPvSql_VendaMaodeObraOFI, &oracle.po().sPvSql_VendaPecaOFI,
-                               &oracle.po().sPvSql_VendaFranquia})
-        EXPECT_TRUE(sql->contains(oracle.po().sPvFiltro_FormaPagamento + QStringLiteral(" and (  (USU.USUARIO in ('11', "
-                                                                                          "'12'))  )")));
-
-    Montagem sqlServer(QStringLiteral("SQLSERVER"));
-    sqlServer.motor.inputs.chkConsiderarOSsemFormaPagamento = true;
-    sqlServer.le();
-    EXPECT_EQ(sqlServer.po().sPvNotaOS, QStringLiteral(" 0 NOTA "));
-    EXPECT_TRUE(sqlServer.po().sPvSql_VendaFranquia.contains(QStringLiteral(" 0 NOTA ")));
-    EXPECT_FALSE(sqlServer.po().sPvSql_VendaFranquia.contains(QStringLiteral("NUMERO_NOTA_FISCAL")));
-    EXPECT_TRUE(sqlServer.po().sPvFiltro_FormaPagamento.isEmpty());
-    EXPECT_FALSE(sqlServer.po().sPvSql_VendaPecaOFI.contains(QStringLiteral("ofi_forma_pagamento_os")));
-}
-
-TEST(CalculoOficina, CategoriesFilterGroupAndShowTheirColumns)
-{
-    Montagem m;
-    m.le({{QStringLiteral("CATEGORIA_SERVICO"), QStringLiteral("1.3")},
-          {QStringLiteral("CATEGORIA_OS"), QStringLiteral("1.1.2")},
-          {QStringLiteral("DEPARTAMENTO"), QStringLiteral("1.1.5")}});
-    const CalculationContext& c = m.motor.ctx;
-    EXPECT_TRUE(c.sPvFiltro_CatServico.contains(QStringLiteral("CATEGORIA_SERVICO = 3"))) << c.sPvFiltro_CatServico.toStdString();
-    EXPECT_TRUE(c.sPvFiltro_CatOS.contains(QStringLiteral("CATEGORIA_OS = 2"))) << c.sPvFiltro_CatOS.toStdString();
-    EXPECT_TRUE(c.sPvFiltro_Departamento.contains(QStringLiteral("ATE.DEPARTAMENTO = 5")));
-    EXPECT_TRUE(c.sPvFiltro_Categoria.isEmpty());
-    EXPECT_TRUE(m.po().sPvSql_VendaMaodeObraOFI.contains(
-        QStringLiteral("OS.NRO_OS,   SER.CATEGORIA_SERVICO,   OS.CATEGORIA_OS,   OS.dta_fim_interno")));
-    EXPECT_TRUE(m.po().sPvSql_VendaPecaOFI.contains(QStringLiteral("OS.NRO_OS,   OS.CATEGORIA_OS,   OS.dta_fim_interno")));
-    EXPECT_EQ(m.colunas.vistas, (QStringList{QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_SERVICO+"),
-                                             QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_OS+")}));
-
-    Montagem pecas;
-    pecas.le({{QStringLiteral("CATEGORIA_PECA"), QStringLiteral("1.7")}});
-    EXPECT_TRUE(pecas.motor.ctx.sPvFiltro_Categoria.contains(QStringLiteral("CATEGORIA = 7")));
-    EXPECT_TRUE(pecas.po().sPvSql_VendaPecaOFI.endsWith(pecas.motor.ctx.sPvFiltro_Categoria +
-                                                        QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, "
-                                                                       "ATE.REVENDA, ATE.CONTATO, OS.NRO_OS,   "
-                                                                       "PIE.CATEGORIA,   OS.dta_fim_interno, "
-                                                                       "TS.TIPO_SERVICO_OS, CCO.CLIENTE")));
-    EXPECT_EQ(pecas.colunas.vistas, (QStringList{QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_SERVICO+"),
-                                                 QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_OS-")}));
-}
-
-TEST(CalculoOficina, EmptyCompanyListSelectsNoWorkOrder)
-{
-    Montagem m;
-    m.le({{QStringLiteral("EMPRESA_REVENDA"), QString()}});
-    EXPECT_TRUE(m.po().sPvSql_VendaMaodeObraOFI.contains(QStringLiteral("   and ( (OS.EMPRESA = 0 and OS.REVENDA = 0))")));
-    EXPECT_TRUE(m.po().sPvSql_VendaFranquia.contains(QStringLiteral("  where ( (OS.EMPRESA = 0 and OS.REVENDA = 0))")));
-}
-
 TEST(CalculoOficina, MechanicFranchiseOfARuleWithoutServicesIsZeroWithoutAStatement)
 {
     Montagem m;  // no connection: any statement would raise
@@ -313,4 +95,345 @@ TEST(CalculoOficina, MechanicFranchiseOfARuleWithoutServicesIsZeroWithoutAStatem
     m.motor.setRecording(true);
     EXPECT_EQ(m.calc.BuscaFranquiaMecanico(1, 1, 81, QString(), 501), 0.0);
     EXPECT_TRUE(m.motor.recordedStatements().isEmpty());
+}
+
+TEST(CalculoOficina, CategoryColumnsShownByTheRulesLists)
+{
+    struct Caso {
+        const char* servico;
+        const char* peca;
+        const char* os;
+        QStringList vistas;
+    } casos[] = {
+        {"1.3", "", "1.1.2",
+         {QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_SERVICO+"), QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_OS+")}},
+        {"", "1.7", "",
+         {QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_SERVICO+"), QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_OS-")}},
+        {"", "", "",
+         {QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_SERVICO-"), QStringLiteral("vwAnaliticoOficina.DES_CATEGORIA_OS-")}},
+    };
+    for (const Caso& c : casos) {
+        Montagem m;
+        m.le({{QStringLiteral("CATEGORIA_SERVICO"), QString::fromLatin1(c.servico)},
+              {QStringLiteral("CATEGORIA_PECA"), QString::fromLatin1(c.peca)},
+              {QStringLiteral("CATEGORIA_OS"), QString::fromLatin1(c.os)}});
+        EXPECT_EQ(m.colunas.vistas, c.vistas) << c.servico << c.peca << c.os;
+    }
+}
+
+namespace {
+
+using commissions::CamposPecasOficina;
+using oficinateste::kCodRegra;
+
+// The statements as the calculator builds them for rule 9051 over March 2026,
+// run on the workshop fixture.
+class CalculoOficinaLinhas : public oficinateste::CalculoOficinaRun {
+protected:
+    // Sets rule 9051 (`atribuicoes` over the fixture's row), reads it and
+    // builds the workshop statements.
+    const CamposPecasOficina& monta(const QString& atribuicoes)
+    {
+        regra(atribuicoes);
+        motor->ctx.tPvDataIni = calculo::dia(1);
+        motor->ctx.tPvDataFim = calculo::dia(31);
+        motor->ctx.sPvVendedores = QStringLiteral("900001,900002");
+        motor->LimpaFiltros();
+        CalculoOficina(*motor).CarregaRegra(kCodRegra);
+        commissions::MontaSQLOficina(*motor);
+        return motor->ctx.po;
+    }
+
+    // The rows of `sql`, each as the `colunas` given joined by " " (a date as
+    // its day of March), sorted.
+    QStringList linhas(const QString& sql, const QStringList& colunas)
+    {
+        const auto cds = motor->consulta(sql);
+        QStringList r;
+        for (cds->First(); !cds->Eof(); cds->Next()) {
+            QStringList l;
+            for (const QString& c : colunas) {
+                const TField& f = cds->FieldByName(c);
+                bool numero = false;
+                const double valor = f.AsString().toDouble(&numero);
+                l << (c == QLatin1String("DTA_VENDA") ? QString::number(int(f.AsFloat()) - calculo::dia(1) + 1)
+                      : numero                          ? QString::number(valor)
+                                                        : f.AsString());
+            }
+            r << l.join(u' ');
+        }
+        r.sort();
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoOficinaLinhas, EachKindReadsItsOwnWorkOrdersClosedInThePeriod)
+{
+    // 506 of contact 601: warranty closed on the 20th (a service line of 50
+    // and a part line of 1 x 40) and revision closed on the 21st (a service
+    // line of 60); 507: internal, closed in April.
+    executa({QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, "
+                            "SITUACAO_OS, SERVICO_GARANTIA, DTA_FIM_GARANTIA, SERVICO_REVISAO, DTA_FIM_REVISAO) VALUES "
+                            "(7, 7, 506, 601, 1, 5, 9, %1, 9, %2)")
+                 .arg(calculo::dia(20))
+                 .arg(calculo::dia(21)),
+             QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, "
+                            "SITUACAO_OS, SERVICO_INTERNO, DTA_FIM_INTERNO) VALUES (7, 7, 507, 601, 1, 5, 9, %1)")
+                 .arg(int(EncodeDate(2026, 4, 1))),
+             "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 506, 1), (7, 7, 507, 1)",
+             "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+             "QUANTIDADE, VAL_SERVICO, SITUACAO) VALUES (7, 7, 506, 1, 601, 'S1', 'GAR', 81, 1, 50, 'N'), "
+             "(7, 7, 506, 2, 601, 'S1', 'REV', 81, 1, 60, 'N'), (7, 7, 507, 1, 601, 'S1', 'INT', 81, 1, 70, 'N')",
+             "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+             "ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, VAL_UNITARIO, SITUACAO) VALUES (7, 7, 506, 1, 601, 1, 1, 5001, "
+             "'GAR', 1, 40, 'N'), (7, 7, 507, 1, 601, 1, 1, 5001, 'INT', 1, 40, 'N')"});
+    struct Caso {
+        const char* tipoOS;
+        QStringList servicos, pecas;  // work order, kind, day closed, value
+    } casos[] = {
+        {"01010", {"501 I 10 1000", "506 R 21 60"}, {"501 I 10 500"}},
+        {"11110", {"501 I 10 1000", "502 E 12 90", "506 G 20 50", "506 R 21 60"}, {"501 I 10 500", "506 G 20 40"}},
+        {"10100", {"502 E 12 90", "506 G 20 50"}, {"506 G 20 40"}},
+    };
+    const QStringList colunas = {"NRO_OS", "TIPO_SERVICO_OS", "DTA_VENDA", "VALOR_VENDA"};
+    for (const Caso& c : casos) {
+        const CamposPecasOficina& po = monta(QStringLiteral("TIPO_OS = '%1'").arg(QString::fromLatin1(c.tipoOS)));
+        EXPECT_EQ(linhas(po.sPvSql_VendaMaodeObraOFI, colunas), c.servicos) << c.tipoOS;
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, colunas), c.pecas) << c.tipoOS;
+    }
+}
+
+TEST_F(CalculoOficinaLinhas, InvoiceTaxesReadUnlessTheServicesListIsEmptyOrFiveZeros)
+{
+    // 501's service invoices 801 (PIS 10) and 802 (PIS 5); its parts invoice
+    // 803. A part line of 502 (1 x 30) is on no invoice.
+    executa({"INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+             "ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, VAL_UNITARIO, SITUACAO) VALUES (7, 7, 502, 1, 602, 1, 1, 5001, "
+             "'EXT', 1, 30, 'N')"});
+    struct Caso {
+        const char* servicos;
+        const char* pecas;
+        QStringList linhasServicos;  // work order, invoice number, PIS ("-" without the column)
+        QStringList linhasPecas;     // work order
+    } casos[] = {
+        // No invoice read: the highest invoice of the work order's kind.
+        {"", "", {"501 803 -", "502 0 -"}, {"501", "502"}},
+        // Parts have no five-zero exception: only invoiced lines count.
+        {"00000", "00000", {"501 803 -", "502 0 -"}, {"501"}},
+        // Six zeros read the invoices: the highest service invoice.
+        {"000000", "", {"501 802 15", "502 0 0"}, {"501", "502"}},
+        {"100000", "10000", {"501 802 15", "502 0 0"}, {"501"}},
+    };
+    for (const Caso& c : casos) {
+        const CamposPecasOficina& po = monta(QStringLiteral("TIPO_OS = '11000', IMPOSTOS_SERVICOS = '%1', IMPOSTOS_PECAS = "
+                                                            "'%2'")
+                                                 .arg(QString::fromLatin1(c.servicos), QString::fromLatin1(c.pecas)));
+        const auto cds = motor->consulta(po.sPvSql_VendaMaodeObraOFI);
+        QStringList servicos;
+        for (cds->First(); !cds->Eof(); cds->Next()) {
+            const TField* pis = cds->FindField(QStringLiteral("VAL_PIS"));
+            servicos << QStringLiteral("%1 %2 %3")
+                            .arg(cds->FieldByName(QStringLiteral("NRO_OS")).AsInteger())
+                            .arg(cds->FieldByName(QStringLiteral("NOTA")).AsInteger())
+                            .arg(pis ? QString::number(pis->AsFloat()) : QStringLiteral("-"));
+        }
+        servicos.sort();
+        EXPECT_EQ(servicos, c.linhasServicos) << c.servicos;
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}), c.linhasPecas) << c.pecas;
+    }
+}
+
+TEST_F(CalculoOficinaLinhas, PartLinesCountWhenAnItemOfTheirKindBillsThem)
+{
+    // 510 of contact 610 with every kind closed on the 14th and one part line
+    // of 5001 (1 x 100) per kind; then one invoice per kind carrying the part.
+    executa({"INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, 610, 970001)",
+             "INSERT INTO OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, DEPARTAMENTO, VENDEDOR) VALUES (7, 7, 610, 10, 71)",
+             QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
+                            "SERVICO_INTERNO, SERVICO_EXTERNO, SERVICO_GARANTIA, SERVICO_REVISAO, DTA_FIM_INTERNO, "
+                            "DTA_FIM_EXTERNO, DTA_FIM_GARANTIA, DTA_FIM_REVISAO) VALUES (7, 7, 510, 610, 1, 5, 9, 9, 9, 9, "
+                            "%1, %1, %1, %1)")
+                 .arg(calculo::dia(14)),
+             "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 510, 1)",
+             "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+             "ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, VAL_UNITARIO, SITUACAO) VALUES (7, 7, 510, 1, 610, 1, 1, 5001, "
+             "'INT', 1, 100, 'N'), (7, 7, 510, 2, 610, 1, 2, 5001, 'EXT', 1, 100, 'N'), (7, 7, 510, 3, 610, 1, 3, 5001, "
+             "'GAR', 1, 100, 'N'), (7, 7, 510, 4, 610, 1, 4, 5001, 'REV', 1, 100, 'N')"});
+    struct Caso {
+        const char* nome;
+        const char* status;
+        int mercadoria, nroOs;
+        double preco;
+        const char* tipos;  // kinds whose line counts
+    } casos[] = {
+        {"nota da O.S. com a peca", "F", 100, 510, 100, "EGIR"},
+        // Only revision needs no goods on the invoice.
+        {"nota sem mercadoria", "F", 0, 510, 100, "R"},
+        // Only external needs an invoice not cancelled.
+        {"nota cancelada", "C", 100, 510, 100, "GIR"},
+        // Internal and external match the unit price.
+        {"preco diferente", "F", 100, 510, 99, "GR"},
+        // Another work order's invoice bills nothing here.
+        {"nota de outra O.S.", "F", 100, 511, 100, ""},
+    };
+    const char* const letras[] = {"I", "E", "G", "R"};
+    for (const Caso& c : casos) {
+        executa({"DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7 AND CONTATO = 610",
+                 "DELETE FROM FAT_MOVIMENTO_ITEM WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL BETWEEN 820 AND 823"});
+        for (int i = 0; i < 4; ++i)
+            executa({QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                    "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, "
+                                    "STATUS, TIPO_OS, NRO_OS, TOT_SERVICOS, TOT_MERCADORIA) VALUES (7, 7, %1, 'U', 'O01', "
+                                    "1, 970001, 610, %2, '%3', '%4', %5, 0, %6)")
+                         .arg(820 + i)
+                         .arg(calculo::dia(14))
+                         .arg(QString::fromLatin1(c.status), QString::fromLatin1(letras[i]))
+                         .arg(c.nroOs)
+                         .arg(c.mercadoria),
+                     QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                    "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, "
+                                    "VAL_UNITARIO_ITEM_4CASAS, VAL_PIS) VALUES (7, 7, %1, 'U', 'O01', 1, 1, 5001, 1, %2, 1)")
+                         .arg(820 + i)
+                         .arg(c.preco)});
+        const CamposPecasOficina& po = monta(QStringLiteral("TIPO_OS = '11110', IMPOSTOS_PECAS = '10000'"));
+        QString tipos;
+        for (const QString& l : linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS", "TIPO_SERVICO_OS"}))
+            if (l.startsWith(QStringLiteral("510 ")))
+                tipos += l.back();
+        EXPECT_EQ(tipos, QString::fromLatin1(c.tipos)) << c.nome;
+    }
+}
+
+TEST_F(CalculoOficinaLinhas, CreditedPersonByCommissionType)
+{
+    // 501's lines: services 800 by mechanic 81 (user 900001) and 200 by 82
+    // (900002), a part line with no mechanic; 502: 90 by 82. Consultants: 501
+    // 71 (900001), 502 72 (900002); only 502's contact has an aggregate
+    // salesperson, 71.
+    struct Caso {
+        const char* tipo;
+        QStringList servicos, pecas;  // salesperson, work order, value
+    } casos[] = {
+        {"M", {"900001 501 800", "900002 501 200", "900002 502 90"}, {}},
+        {"C", {"900001 501 1000", "900002 502 90"}, {"900001 501 500"}},
+        {"A", {"900001 502 90"}, {}},
+        {"", {"900001 502 90"}, {}},
+    };
+    const QStringList colunas = {"VENDEDOR", "NRO_OS", "VALOR_VENDA"};
+    for (const Caso& c : casos) {
+        const CamposPecasOficina& po = monta(QStringLiteral("TIPO_COMISSAO = '%1'").arg(QString::fromLatin1(c.tipo)));
+        EXPECT_EQ(linhas(po.sPvSql_VendaMaodeObraOFI, colunas), c.servicos) << c.tipo;
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, colunas), c.pecas) << c.tipo;
+    }
+    // The franchise has no lines of its own: under the mechanic rule the work
+    // order comes once per mechanic of its service lines (501: 81 and 82).
+    const CamposPecasOficina& po = monta(QStringLiteral("TIPO_COMISSAO = 'M', NAO_SUBTRAIR_FRANQUIA = 'S'"));
+    EXPECT_EQ(linhas(po.sPvSql_VendaFranquia, {"VENDEDOR", "NRO_OS", "VALOR_VENDA"}),
+              (QStringList{"900001 501 200", "900002 501 200"}));
+}
+
+TEST_F(CalculoOficinaLinhas, LineDiscountKeepsTheFranchiseShareWhenNotSubtracted)
+{
+    // 501's part line (2 x 250) gets a discount of 10 of which 4 is the
+    // franchise's; 502's service line (100) has the same.
+    executa({"UPDATE OFI_PECA_OS SET VAL_DESCONTO = 10, VAL_DESCONTO_FRANQUIA = 4 WHERE EMPRESA = 7 AND NRO_OS = 501"});
+    struct Caso {
+        const char* naoSubtrair;
+        double servico502, peca501;
+    } casos[] = {{"N", 90, 490}, {"S", 94, 494}};
+    for (const Caso& c : casos) {
+        const CamposPecasOficina& po =
+            monta(QStringLiteral("NAO_SUBTRAIR_FRANQUIA = '%1'").arg(QString::fromLatin1(c.naoSubtrair)));
+        EXPECT_EQ(linhas(po.sPvSql_VendaMaodeObraOFI, {"NRO_OS", "VALOR_VENDA"}),
+                  (QStringList{QStringLiteral("501 1000"), QStringLiteral("502 %1").arg(c.servico502)}))
+            << c.naoSubtrair;
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS", "VALOR_VENDA"}),
+                  (QStringList{QStringLiteral("501 %1").arg(c.peca501)}))
+            << c.naoSubtrair;
+    }
+}
+
+TEST_F(CalculoOficinaLinhas, InvoiceNumberOnOracleOnlyAndPaymentFormByTheScreenOption)
+{
+    // The invoice-number column of a work order's kind: 501's highest invoice
+    // (803) on Oracle, 0 on any other database.
+    const QString sessao = apl.BancoDados();
+    for (const char* banco : {"ORACLE", "SQLSERVER"}) {
+        apl.SetBancoDados(QString::fromLatin1(banco));
+        const CamposPecasOficina& po = monta(QString());
+        EXPECT_EQ(linhas(QStringLiteral("select ") + po.sPvNotaOS +
+                             QStringLiteral(" from OFI_ORDEM_SERVICO OS, OFI_TIPO_SERVICO TS where OS.EMPRESA = 7 and "
+                                            "OS.NRO_OS = 501 and TS.EMPRESA = 7 and TS.TIPO_SERVICO = 'INT'"),
+                         {"NOTA"}),
+                  QStringList{QString::fromLatin1(qstrcmp(banco, "ORACLE") == 0 ? "803" : "0")})
+            << banco;
+    }
+    apl.SetBancoDados(sessao);
+
+    // No payment of 501 or 502 counts for commission: both are left out of
+    // every statement, franchise included, unless the screen's option is
+    // checked.
+    executa({"UPDATE OFI_FORMA_PAGAMENTO_OS SET CONDICAO = 2 WHERE EMPRESA = 7"});
+    for (bool opcao : {false, true}) {
+        motor->inputs.chkConsiderarOSsemFormaPagamento = opcao;
+        const CamposPecasOficina& po = monta(QString());
+        const QStringList servicos = opcao ? QStringList{"501", "502"} : QStringList();
+        const QStringList so501 = opcao ? QStringList{"501"} : QStringList();
+        EXPECT_EQ(linhas(po.sPvSql_VendaMaodeObraOFI, {"NRO_OS"}), servicos) << opcao;
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}), so501) << opcao;
+        EXPECT_EQ(linhas(po.sPvSql_VendaFranquia, {"NRO_OS"}), so501) << opcao;
+    }
+}
+
+TEST_F(CalculoOficinaLinhas, CategoriesAndDepartmentsFilterAndGroup)
+{
+    // 501 gets a service line of 50 of S2 (category 2); part 5001 is of
+    // category 1, 501 of work-order category 1, both appointments of
+    // department 10.
+    executa({"INSERT INTO OFI_CATEGORIA_SERVICO (EMPRESA, CATEGORIA_SERVICO, DES_CATEGORIA) VALUES (7, 2, 'ELETRICA')",
+             "INSERT INTO OFI_SERVICO (EMPRESA, SERVICO, DES_SERVICO, CATEGORIA_SERVICO) VALUES (7, 'S2', 'FAROL', 2)",
+             "INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+             "QUANTIDADE, VAL_SERVICO, SITUACAO) VALUES (7, 7, 501, 4, 601, 'S2', 'INT', 81, 1, 50, 'N')"});
+    struct Caso {
+        const char* regra;
+        // work order, (with a service category list) service category, value
+        QStringList servicos;
+        QStringList pecas;  // work order, part category, value
+    } casos[] = {
+        {"", {"501 1050", "502 90"}, {"501 FILTROS 500"}},
+        // Per service category: 501 once per category.
+        {"CATEGORIA_SERVICO = '7.1,7.2'", {"501 ELETRICA 50", "501 MECANICA 1000", "502 MECANICA 90"}, {"501 FILTROS 500"}},
+        {"CATEGORIA_SERVICO = '7.2'", {"501 ELETRICA 50"}, {"501 FILTROS 500"}},
+        {"CATEGORIA_PECA = '7.2'", {"501 1050", "502 90"}, {}},
+        {"CATEGORIA_PECA = '7.1'", {"501 1050", "502 90"}, {"501 FILTROS 500"}},
+        {"CATEGORIA_OS = '7.7.2'", {}, {}},
+        {"CATEGORIA_OS = '7.7.1'", {"501 1050", "502 90"}, {"501 FILTROS 500"}},
+        {"DEPARTAMENTO = '7.7.5'", {}, {}},
+        {"DEPARTAMENTO = '7.7.10'", {"501 1050", "502 90"}, {"501 FILTROS 500"}},
+    };
+    for (const Caso& c : casos) {
+        const CamposPecasOficina& po = monta(QString::fromLatin1(c.regra));
+        // Without a service category list a work order's lines of several
+        // categories make one row: its category column is not compared.
+        const QStringList servicos =
+            QString::fromLatin1(c.regra).contains(QStringLiteral("CATEGORIA_SERVICO"))
+                ? linhas(po.sPvSql_VendaMaodeObraOFI, {"NRO_OS", "DES_CATEGORIA_SERVICO", "VALOR_VENDA"})
+                : linhas(po.sPvSql_VendaMaodeObraOFI, {"NRO_OS", "VALOR_VENDA"});
+        EXPECT_EQ(servicos, c.servicos) << c.regra;
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS", "DES_CATEGORIA_PECA", "VALOR_VENDA"}), c.pecas) << c.regra;
+    }
+}
+
+TEST_F(CalculoOficinaLinhas, EmptyCompanyListSelectsNoWorkOrder)
+{
+    for (const char* lista : {"''", "NULL"}) {
+        const CamposPecasOficina& po = monta(QStringLiteral("EMPRESA_REVENDA = ") + QString::fromLatin1(lista));
+        EXPECT_TRUE(linhas(po.sPvSql_VendaMaodeObraOFI, {"NRO_OS"}).isEmpty()) << lista;
+        EXPECT_TRUE(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}).isEmpty()) << lista;
+        EXPECT_TRUE(linhas(po.sPvSql_VendaFranquia, {"NRO_OS"}).isEmpty()) << lista;
+    }
+    const CamposPecasOficina& po = monta(QStringLiteral("EMPRESA_REVENDA = '7.7'"));
+    EXPECT_EQ(linhas(po.sPvSql_VendaFranquia, {"NRO_OS"}), QStringList{"501"});
 }
