@@ -31,6 +31,8 @@
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/UpdateErrors.h"
+#include "platform/net/DBXConnection.h"
 #include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/Controls.h"
@@ -567,16 +569,30 @@ void TfrmMntRegra::GravaRegistro()
         tipo->Edit();
 }
 
-bool TfrmMntRegra::aplicaJuntos(const QList<TClientDataSet*>& conjuntos)
+bool TfrmMntRegra::aplicaJuntos(const QList<TClientDataSet*>& conjuntos, bool reenvio)
 {
-    TdmConexao& con = session::conexaoDoModulo(nullptr);
+    // A save that changed one dataset only goes the dataset's own way: a
+    // merge in the reconcile dialog is sent again, and an answer lost after
+    // the call left is said to leave the outcome unknown.
+    QList<TClientDataSet*> alterados;
+    for (TClientDataSet* ds : conjuntos)
+        if (ds->ChangeCount() > 0)
+            alterados << ds;
+    if (alterados.size() == 1)
+        return aplicaSozinho(*alterados.first());
+    // The transaction on the connection the rule's datasets write through.
+    TdmConexao& con = dm_->conexao();
     std::vector<TDataPacket> deltas;
     for (TClientDataSet* ds : conjuntos)
         deltas.push_back(ds->ChangeCount() > 0 ? ds->Delta() : TDataPacket());
+    // The server's answer per dataset: refused rows, and written rows as it
+    // read them back.
+    std::vector<std::vector<TUpdateError>> respostas(size_t(conjuntos.size()));
     TClientDataSet* recusado = nullptr;
     std::vector<TUpdateError> recusas;
     QString erro;
     bool aberta = false;  // begun and neither committed nor rolled back
+    bool confirmando = false, desconhecido = false;
     {
         ui::HourglassCursor ampulheta;
         try {
@@ -587,17 +603,27 @@ bool TfrmMntRegra::aplicaJuntos(const QList<TClientDataSet*>& conjuntos)
                 for (qsizetype i = 0; !recusado && i < conjuntos.size(); ++i) {
                     if (conjuntos[i]->ChangeCount() == 0)
                         continue;
-                    recusas = conjuntos[i]->Provider->ApplyUpdates(deltas[size_t(i)], -1);
+                    respostas[size_t(i)] = conjuntos[i]->Provider->ApplyUpdates(deltas[size_t(i)], -1);
+                    for (const TUpdateError& r : respostas[size_t(i)])
+                        if (r.ErrorCode != data::kRowStoredAnswer)
+                            recusas.push_back(r);
                     if (!recusas.empty())
                         recusado = conjuntos[i];
                 }
                 if (!recusado) {
+                    confirmando = true;
                     if (con.ComitaTransacao())
                         aberta = false;
                     else
                         erro = con.GetMensagemErro();
                 }
             }
+        } catch (const ECommunicationError& e) {
+            // Lost before the commit was asked for, the server rolled the
+            // transaction back; lost while its answer was awaited, the rows
+            // may be stored.
+            erro = e.Message;
+            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Message);
         } catch (const Exception& e) {
             erro = e.Message;
         }
@@ -612,17 +638,44 @@ bool TfrmMntRegra::aplicaJuntos(const QList<TClientDataSet*>& conjuntos)
     if (recusado) {
         // The refused row through the data module's reconcile handling.
         const qsizetype i = conjuntos.indexOf(recusado);
-        ui::guarded([&] { recusado->Reconcile(deltas[size_t(i)], recusas); });
+        int mesclados = 0;
+        ui::guarded([&] { recusado->Reconcile(deltas[size_t(i)], recusas, mesclados); });
+        // Merged with the stored row: the merged values are sent once more.
+        if (mesclados > 0 && !reenvio)
+            return aplicaJuntos(conjuntos, true);
         return false;
     }
     if (!erro.isEmpty()) {
-        MensagemDlg(data::notSavedMessage(session::textoParaUsuario(erro, conjuntos.value(0))), mtError, {mbOK});
+        MensagemDlg(desconhecido ? data::saveOutcomeUnknownMessage(erro)
+                                 : data::notSavedMessage(session::textoParaUsuario(erro, conjuntos.value(0))),
+                    mtError, {mbOK});
         return false;
     }
     for (qsizetype i = 0; i < conjuntos.size(); ++i)
         if (conjuntos[i]->ChangeCount() > 0)
-            conjuntos[i]->Reconcile(deltas[size_t(i)], {});
+            conjuntos[i]->Reconcile(deltas[size_t(i)], respostas[size_t(i)]);
     return true;
+}
+
+bool TfrmMntRegra::aplicaSozinho(TClientDataSet& ds)
+{
+    QString mensagem;
+    try {
+        ui::HourglassCursor ampulheta;
+        ds.ApplyUpdates(-1);
+        // Applied, or settled by the reconcile dialog (refreshed, cancelled):
+        // nothing is left to send. A refusal left pending goes back to editing.
+        return ds.ChangeCount() == 0;
+    } catch (const EAbort&) {
+        return false;
+    } catch (const ECommunicationError& e) {
+        mensagem = data::serverCallOutcomeUnknown(e.Message) ? data::saveOutcomeUnknownMessage(e.Message)
+                                                             : data::notSavedMessage(e.Message);
+    } catch (const Exception& e) {
+        mensagem = data::notSavedMessage(session::textoParaUsuario(e.Message, &ds));
+    }
+    MensagemDlg(mensagem, mtError, {mbOK});
+    return false;
 }
 
 void TfrmMntRegra::voltaParaRegra(const QVariant& codigo)

@@ -204,7 +204,9 @@ private:
     // The header and the kind row's pending changes applied in one server
     // transaction: both or neither. False (the reason told) when refused;
     // the changes then stay pending.
-    bool aplicaJuntos(const QList<TClientDataSet*>& conjuntos);
+    bool aplicaSozinho(TClientDataSet& ds);
+    // `reenvio`: the second sending of rows merged in the reconcile dialog.
+    bool aplicaJuntos(const QList<TClientDataSet*>& conjuntos, bool reenvio = false);
     // Back to the rule `codigo` when something moved the header away.
     void voltaParaRegra(const QVariant& codigo);
     // A move of the header: the kind page follows the rule shown.

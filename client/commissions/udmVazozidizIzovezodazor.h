@@ -118,8 +118,10 @@ public:
     void cdsMovimentoAfterInsert(TClientDataSet& DataSet);  // also cdsCusteio's: the code goes to cdsMovimento
     void cdsFeriasAfterInsert(TClientDataSet& DataSet);
 
-private:
+    // The connection the module's datasets write through.
     TdmConexao& conexao() const;
+
+private:
     TAplicacao& session() const;
     TdmVazozidizIzovezodazorServerClient& proxy();
     void bind(TClientDataSet& ds, const QString& providerName);

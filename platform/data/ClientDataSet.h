@@ -221,6 +221,9 @@ public:
     bool UndoLastChange(bool followChange = true);
     int ApplyUpdates(int maxErrors);
     bool Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors);
+    // The same, a row the handler merged with the stored row kept pending with
+    // the merged values, to be sent again; `merged` counts them.
+    bool Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors, int& merged);
 
     // Data packets and cursors.
     TDataPacket Data() const;

@@ -392,6 +392,17 @@ bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpda
     return ok;
 }
 
+bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors, int& merged)
+{
+    checkActive(*this);
+    Settled settled;
+    const bool ok = reconcileRows(*this, *d, delta, errors, true, true, &settled);
+    merged = settled.merged;
+    SYNC();
+    NOTIFY(DataChanged);
+    return ok;
+}
+
 int TClientDataSet::ApplyUpdates(int maxErrors)
 {
     checkActive(*this);

@@ -351,10 +351,6 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->resizeColumnsToContents();
-    // A little air beside each column's widest text (its header's sort and
-    // padding room included).
-    for (int c = 0; c < table->columnCount(); ++c)
-        table->setColumnWidth(c, table->columnWidth(c) + table->fontMetrics().averageCharWidth() * 2);
     // Tall enough for every row, up to the same share of the screen.
     int rowsHeight = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
                      table->horizontalScrollBar()->sizeHint().height();

@@ -19,6 +19,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/Forms.h"
+#include "server/core/ConexaoServer.h"
 #include "server/core/ServerClass.h"
 #include "server/core/Session.h"
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
@@ -130,28 +131,30 @@ TEST_F(SemServidor, FeriasNaoExcluidasVoltam)
 
 // The commission module of the stand-in dropping the connection once a change
 // packet has been applied and committed, before its answer leaves.
-class ComissaoQueCaiAposGravar : public server::TdmVazozidizIzovezodazorServer {
+// The connection module of a server that commits a transaction, then drops
+// the connection before its answer leaves: the rows are stored, and the
+// client never hears so.
+class ConexaoQueCaiAposConfirmar : public server::TdmConexaoServer {
 public:
-    ComissaoQueCaiAposGravar(server::Session& s, std::shared_ptr<std::atomic<bool>> cai)
-        : TdmVazozidizIzovezodazorServer(s), cai_(std::move(cai))
+    ConexaoQueCaiAposConfirmar(server::Session& s, std::shared_ptr<std::atomic<bool>> cai)
+        : TdmConexaoServer(s), cai_(std::move(cai))
     {
     }
-    QVariant AS_ApplyUpdates(const QString& ProviderName, const QVariant& DeltaStream, int MaxErrors, int& ErrorCount,
-                             std::optional<QByteArray>& OwnerDataStream) override
+    bool ComitaTransacao() override
     {
-        QVariant resposta =
-            TdmVazozidizIzovezodazorServer::AS_ApplyUpdates(ProviderName, DeltaStream, MaxErrors, ErrorCount, OwnerDataStream);
+        const bool confirmou = TdmConexaoServer::ComitaTransacao();
         if (cai_->exchange(false))
             session().dropConnection();
-        return resposta;
+        return confirmou;
     }
 
 private:
     std::shared_ptr<std::atomic<bool>> cai_;
 };
 
-// The description saved, and the connection lost before the answer: the
-// table holds the new description, yet the client cannot know it. The message
+// The rule and its kind row committed, and the connection lost before the
+// commit's answer: the table holds the new description, yet the client
+// cannot know it. The message
 // says so (never "Nada foi gravado") and how to check; the text stays in
 // editing.
 TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
@@ -161,8 +164,8 @@ TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
     auto cai = std::make_shared<std::atomic<bool>>(false);
     auto servidorQueCai = teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
         server::registerTdmVazozidizIzovezodazorServer(r);
-        r.add(QStringLiteral("TdmVazozidizIzovezodazorServer"), [cai](server::Session& s) {
-            return std::unique_ptr<server::ServerClass>(std::make_unique<ComissaoQueCaiAposGravar>(s, cai));
+        r.add(QStringLiteral("TdmConexaoServer"), [cai](server::Session& s) {
+            return std::unique_ptr<server::ServerClass>(std::make_unique<ConexaoQueCaiAposConfirmar>(s, cai));
         });
     });
     comissao::Cliente cliente2{servidorQueCai->port()};

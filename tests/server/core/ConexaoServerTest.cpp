@@ -345,7 +345,8 @@ TEST_F(ConexaoServer, ApplyUpdatesMemUsesTheGivenTableAndKey)
 
     ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TESTE where COD = 3"), false));
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
-    EXPECT_EQ(a.SC->GetMensagemErro(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+    // The row is gone: the refusal says so.
+    EXPECT_EQ(a.SC->GetMensagemErro(), QStringLiteral("O registro foi excluído por outro usuário."));
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE; drop table X"), 0, QStringLiteral("COD")));
     EXPECT_FALSE(a.SC->ApplyUpdatesMem(QByteArray("lixo"), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
 }
