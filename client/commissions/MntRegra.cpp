@@ -483,19 +483,15 @@ QStringList TfrmMntRegra::faixasAbaixoDoInicio(int pagina) const
 
 void TfrmMntRegra::navManutencaoBeforeAction(TNavigateBtn botao)
 {
-    // The list belongs to the post it checked: a cancel after a refused post
+    // ✔ never reaches here: the base screen routes it to GravaRegistro. The
+    // list belongs to the post it checked: a cancel after a refused post
     // still reaches the kind row, whose changes would otherwise be posted
     // with the next header.
-    if (botao != nbPost)
-        sPvErro.clear();
+    sPvErro.clear();
     FRegraCancelada = botao == nbCancel && dtsCadastro->State() == dsEdit
                           ? dm_->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsVariant()
                           : QVariant();
-    if (botao == nbPost) {
-        // The screen saves the header and its kind row itself, together.
-        GravaRegistro();
-        Abort();
-    } else if (botao == nbDelete) {
+    if (botao == nbDelete) {
         if (dm_->cdsRegra.IsEmpty())
             Abort();
         if (MensagemDlg(QStringLiteral("Excluir este registro?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
@@ -659,23 +655,18 @@ bool TfrmMntRegra::aplicaJuntos(const QList<TClientDataSet*>& conjuntos, bool re
 
 bool TfrmMntRegra::aplicaSozinho(TClientDataSet& ds)
 {
-    QString mensagem;
     try {
         ui::HourglassCursor ampulheta;
-        ds.ApplyUpdates(-1);
-        // Applied, or settled by the reconcile dialog (refreshed, cancelled):
-        // nothing is left to send. A refusal left pending goes back to editing.
-        return ds.ChangeCount() == 0;
+        session::aplicaPost(ds);
     } catch (const EAbort&) {
         return false;
-    } catch (const ECommunicationError& e) {
-        mensagem = data::serverCallOutcomeUnknown(e.Message) ? data::saveOutcomeUnknownMessage(e.Message)
-                                                             : data::notSavedMessage(e.Message);
     } catch (const Exception& e) {
-        mensagem = data::notSavedMessage(session::textoParaUsuario(e.Message, &ds));
+        MensagemDlg(e.Message, mtError, {mbOK});
+        return false;
     }
-    MensagemDlg(mensagem, mtError, {mbOK});
-    return false;
+    // Applied, or settled by the reconcile dialog (refreshed, cancelled):
+    // nothing is left to send. A refusal left pending is back in editing.
+    return ds.ChangeCount() == 0;
 }
 
 void TfrmMntRegra::voltaParaRegra(const QVariant& codigo)
