@@ -346,6 +346,14 @@ std::unique_ptr<TClientDataSet> CalculationEngine::consulta(const QString& sql)
     return commissions::consulta(conexao(), sql);
 }
 
+TClientDataSet& CalculationEngine::consultaDaExecucao(const QString& sql)
+{
+    std::unique_ptr<TClientDataSet>& lida = leiturasDaExecucao_[sql];
+    if (!lida)
+        lida = consulta(sql);
+    return *lida;
+}
+
 TClientDataSet& CalculationEngine::AbreRegraAux(const QString& sql)
 {
     ctx.sPvComando = sql;

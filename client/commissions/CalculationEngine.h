@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -346,6 +347,10 @@ public:
     // and answers its rows; a refused query raises Exception with the server's
     // text (the run shows "Erro ao executar fórmula: " + it).
     std::unique_ptr<TClientDataSet> consulta(const QString& sql);
+    // The rows of `sql` read once per run: a later call with the same text
+    // in the run answers the first reading (the source documents are only
+    // read during a run). For statements that rules of one run repeat.
+    TClientDataSet& consultaDaExecucao(const QString& sql);
     // consulta into ctx.cdsRegraAux / ctx.cdsBusca (sPvComando := sql).
     TClientDataSet& AbreRegraAux(const QString& sql);
     TClientDataSet& AbreBusca(const QString& sql);
@@ -474,6 +479,7 @@ private:
     // during a run).
     QHash<int, DadosUsuario> usuarios_;
     QHash<QString, DiasDSR> diasDSR_;
+    std::unordered_map<QString, std::unique_ptr<TClientDataSet>> leiturasDaExecucao_;  // consultaDaExecucao
     // Under team incidence: the salesperson whose copy of each document of
     // the open source query the team is credited with (emptied by AbreBusca).
     QHash<QString, int> copiaCreditada_;

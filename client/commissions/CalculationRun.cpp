@@ -141,6 +141,7 @@ void CalculationEngine::LimpaResultado()
     regras_.reset();
     usuarios_.clear();
     diasDSR_.clear();
+    leiturasDaExecucao_.clear();
     recarregadas_.clear();
     periodoResultado_.clear();
     resultadoDefasado_ = false;

@@ -2,6 +2,10 @@
 // (with the pieces the counter shares), the four passes and the rule totals.
 #include "client/commissions/CalculoOficina.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include "client/commissions/ValoresCampo.h"
 #include "client/utils/FiltrosSQL.h"
 
@@ -150,106 +154,41 @@ QString periodoOS(const CalculationEngine& e, const QString& alias, const QStrin
            QStringLiteral(")) ");
 }
 
-// The service taxes of the invoices, in the order of the statement's columns.
-const char* const kImpostosServico[] = {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_ISSQN", "VAL_CSLL", "VAL_DESCONTO_IRRF"};
+// The service taxes of the invoices, in the order of the rule's list of
+// service taxes (IMPOSTOS_SERVICOS; "OUTROS" follows them).
+const char* const kImpostosServico[] = {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "VAL_DESCONTO_IRRF"};
+constexpr int kQtdImpostosServico = int(std::size(kImpostosServico));
 
-// The service taxes of the invoices of a work order, contact and kind that
-// are not cancelled, summed over the invoices (a work order whose contact has
-// two invoices of its kind counts its lines once). Per mechanic, only the
-// invoice lines naming that mechanic; `semMecanico` keeps only those naming
-// none.
-QString notasServico(const CalculationEngine& e, const TipoOS& t, bool porMecanico, bool semMecanico)
+// The service taxes of the invoices of a kind that are not cancelled, by work
+// order, contact and the mechanic the invoice line names (null: lines naming
+// none, and invoices without service lines), with the highest invoice number.
+QString notasServico(const CalculationEngine& e, const TipoOS& t)
 {
-    QString s = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS, ");
-    if (porMecanico)
-        s += QStringLiteral("FMS.MECANICO, ");
-    s += QStringLiteral("max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL");
-    for (const char* imposto : kImpostosServico) {
-        const QString c = QString::fromLatin1(imposto);
-        s += semMecanico ? QStringLiteral(", sum(case when FMS.MECANICO is null then FMS.%1 end) %1").arg(c)
-                         : QStringLiteral(", sum(FMS.%1) %1").arg(c);
-    }
-    s += QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") +
-         periodoOS(e, QStringLiteral("FMC"), QString::fromLatin1(t.sufixo),
-                   porMecanico ? QStringLiteral("OSM") : QStringLiteral("OSN")) +
-         QStringLiteral("left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
-         QString(kChaveNota).replace(QStringLiteral("FMI."), QStringLiteral("FMS.")) +
-         QStringLiteral(") where fmc.tot_servicos > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") +
-         QString::fromLatin1(t.letra) +
-         QStringLiteral("' group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMC.TIPO_OS");
-    if (porMecanico)
-        s += QStringLiteral(", FMS.MECANICO");
-    return s;
+    QString s = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMS.MECANICO, "
+                               "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL");
+    for (const char* imposto : kImpostosServico)
+        s += QStringLiteral(", sum(FMS.%1) %1").arg(QString::fromLatin1(imposto));
+    return s + QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") +
+           periodoOS(e, QStringLiteral("FMC"), QString::fromLatin1(t.sufixo), QStringLiteral("OSN")) +
+           QStringLiteral("left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
+           QString(kChaveNota).replace(QStringLiteral("FMI."), QStringLiteral("FMS.")) +
+           QStringLiteral(") where fmc.tot_servicos > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") +
+           QString::fromLatin1(t.letra) +
+           QStringLiteral("' group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMS.MECANICO");
 }
 
-// The value of the service lines of a work order's kind (per mechanic when
-// asked): what the line shares of its taxes are taken against.
-QString valorServicos(const CalculationEngine& e, const TipoOS& t, bool porMecanico)
+// The value of the service lines of a kind by work order and mechanic: what
+// the lines' shares of the invoice taxes are taken against.
+QString valorServicos(const CalculationEngine& e, const TipoOS& t)
 {
-    // Aliases of its own: the statement's line and type are sos and ts.
-    const QString mecanico = porMecanico ? QStringLiteral(", LSV.MECANICO") : QString();
-    return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS") + mecanico +
-           QStringLiteral(", sum((LSV.val_servico * LSV.quantidade) -") +
+    return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.MECANICO, sum((LSV.val_servico * "
+                          "LSV.quantidade) -") +
            QString(e.ctx.po.sPvDescontoItem).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
            QStringLiteral(" VALOR from ofi_servico_os LSV inner join ofi_tipo_servico TSV on (TSV.EMPRESA = LSV.EMPRESA "
                           "and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO)") +
-           periodoOS(e, QStringLiteral("LSV"), QString::fromLatin1(t.sufixo),
-                     porMecanico ? QStringLiteral("OSW") : QStringLiteral("OSV")) +
+           periodoOS(e, QStringLiteral("LSV"), QString::fromLatin1(t.sufixo), QStringLiteral("OSV")) +
            QStringLiteral("where LSV.situacao = 'N' and TSV.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
-           QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS") + mecanico;
-}
-
-// A service line's share of one tax column: under the mechanic rule the
-// invoice lines that name a mechanic go to that mechanic's lines (FMM over
-// VMC), the others to every line (FMS over VOS), each in proportion to the
-// line's value. The line is LIS.
-QString parteImpostoServico(const CalculationEngine& e, const QString& coluna, bool mecanico)
-{
-    const QString valor = QStringLiteral("((LIS.val_servico * LIS.quantidade) -") +
-                          QString(e.ctx.po.sPvDescontoItem).replace(QStringLiteral("sos."), QStringLiteral("LIS."));
-    auto parte = [&](const char* notas, const char* valores) {
-        return QStringLiteral("%1.%2 * %3 / nullif(%4.VALOR, 0)")
-            .arg(QString::fromLatin1(notas), coluna, valor, QString::fromLatin1(valores));
-    };
-    if (!mecanico)
-        return parte("FMS", "VOS");
-    return QStringLiteral("coalesce(") + parte("FMS", "VOS") + QStringLiteral(", 0) + coalesce(") + parte("FMM", "VMC") +
-           QStringLiteral(", 0)");
-}
-
-// The service lines of one kind with their shares of the taxes of their work
-// order's invoices of that kind (see parteImpostoServico), one row per line,
-// joined to the statement's line. The derived table reads the same lines the
-// statement does (not cancelled, of the kind, of a work order of the period),
-// so an inner join keeps every line; it also lets the database drive the
-// whole statement from the period's work orders, where an outer join to it
-// made it walk the lines of the dealership once per contact.
-QString juncaoServicosNota(const CalculationEngine& e, const TipoOS& t, bool mecanico)
-{
-    const QString chave = QStringLiteral(".EMPRESA = LIS.EMPRESA and %1.REVENDA = LIS.REVENDA and %1.NRO_OS = LIS.NRO_OS");
-    auto junta = [&](const QString& sub, const QString& alias, const QString& extra) {
-        return QStringLiteral(" left outer join (") + sub + QStringLiteral(") ") + alias + QStringLiteral(" on (") + alias +
-               chave.arg(alias) + extra + QStringLiteral(") ");
-    };
-    const QString notaDaOS = QStringLiteral(" and %1.CONTATO = LIS.CONTATO");
-    QString s = QStringLiteral(" inner join (select LIS.EMPRESA, LIS.REVENDA, LIS.NRO_OS, LIS.ORDEM, "
-                               "FMS.NUMERO_NOTA_FISCAL");
-    for (const char* imposto : kImpostosServico) {
-        const QString coluna = QString::fromLatin1(imposto);
-        s += QStringLiteral(", ") + parteImpostoServico(e, coluna, mecanico) + u' ' + coluna;
-    }
-    s += QStringLiteral(" from ofi_servico_os LIS inner join ofi_tipo_servico TSI on (TSI.EMPRESA = LIS.EMPRESA and "
-                        "TSI.REVENDA = LIS.REVENDA and TSI.TIPO_SERVICO = LIS.TIPO_SERVICO)") +
-         periodoOS(e, QStringLiteral("LIS"), QString::fromLatin1(t.sufixo), QStringLiteral("OSI")) +
-         junta(notasServico(e, t, false, mecanico), QStringLiteral("FMS"), notaDaOS.arg(QStringLiteral("FMS"))) +
-         junta(valorServicos(e, t, false), QStringLiteral("VOS"), QString());
-    if (mecanico)
-        s += junta(notasServico(e, t, true, false), QStringLiteral("FMM"),
-                   notaDaOS.arg(QStringLiteral("FMM")) + QStringLiteral(" and FMM.MECANICO = LIS.MECANICO")) +
-             junta(valorServicos(e, t, true), QStringLiteral("VMC"), QStringLiteral(" and VMC.MECANICO = LIS.MECANICO"));
-    return s + QStringLiteral("where LIS.situacao = 'N' and TSI.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
-           QStringLiteral("') IMP on (IMP.EMPRESA = SOS.EMPRESA and IMP.REVENDA = SOS.REVENDA and IMP.NRO_OS = "
-                          "SOS.NRO_OS and IMP.ORDEM = SOS.ORDEM) ");
+           QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.MECANICO");
 }
 
 // The invoice items that bill the part lines of one kind, one row per line
@@ -302,8 +241,11 @@ using namespace oficina;
 
 namespace oficina {
 
-// The services select of one kind; `notas` reads the kind's service invoices
-// of the contact.
+// The services select of one kind. With `notas` (the invoices' taxes read)
+// a row is also split by the lines' contact and mechanic (CONTATO_LINHA,
+// MECANICO_LINHA) and names its category keys, without NOTA: the pass shares
+// the invoices' taxes out among those parts and joins them back into the row
+// they split (CalculoOficina::servicosComNotas).
 QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
 {
     const CalculationContext& c = e.ctx;
@@ -317,24 +259,15 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
                 QStringLiteral(" count(sos.servico) QUANTIDADE, 0 VALOR_FRANQUIA, "
                                "sum((sos.val_servico * sos.quantidade) -") +
                 po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
-    const bool mecanico = po.sPvTipoComissao == QLatin1String("M");
+    QString grupo = po.sPvCategoriaServico + po.sPvCategoriaOS;
     if (notas) {
-        // Each share (a mechanic's lines, a service category's) takes off
-        // the taxes of its own lines.
-        s += QStringLiteral(" max(IMP.NUMERO_NOTA_FISCAL) NOTA");
-        for (const char* imposto : kImpostosServico) {
-            const QString coluna = QString::fromLatin1(imposto);
-            s += QStringLiteral(", sum(IMP.") + coluna + QStringLiteral(") ") +
-                 (coluna == QLatin1String("VAL_DESCONTO_IRRF") ? QStringLiteral("Val_Desconto_Irrf") : coluna);
-        }
-        s += u' ';
+        s += grupo + QStringLiteral(" sos.CONTATO CONTATO_LINHA, sos.MECANICO MECANICO_LINHA ");
+        grupo += QStringLiteral(" sos.CONTATO, sos.MECANICO, ");
     } else {
         s += po.sPvNotaOS;
     }
-    s += QStringLiteral(" from ofi_servico_os sos ") + kJuncaoTipoServico;
-    if (notas)
-        s += juncaoServicosNota(e, t, mecanico);
-    s += QStringLiteral(", ofi_ordem_servico os, ofi_servico ser, ") + po.sPvTabelaVendedor +
+    s += QStringLiteral(" from ofi_servico_os sos ") + kJuncaoTipoServico +
+         QStringLiteral(", ofi_ordem_servico os, ofi_servico ser, ") + po.sPvTabelaVendedor +
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
                         "os.nro_os = sos.nro_os and sos.empresa = ser.empresa and sos.servico = ser.servico ") +
@@ -343,8 +276,7 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
                         "ts.tipo_servico ") +
          po.sPvRelacVendedor + kUsuario + kJuncaoContato + QStringLiteral(" and ts.tipo_servico_os = '") +
          QString::fromLatin1(t.letra) + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores +
-         c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
-         grupoOS(po.sPvCategoriaServico + po.sPvCategoriaOS, sufixo);
+         c.sPvFiltro_CatServico + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento + grupoOS(grupo, sufixo);
     return s;
 }
 
@@ -449,10 +381,14 @@ void MontaSQLOficina(CalculationEngine& engine)
                             {c.bPvRevisao, "R", "revisao"}};
     po.sPvSql_VendaMaodeObraOFI.clear();
     po.sPvSql_VendaPecaOFI.clear();
+    po.sPvSql_NotasServicoOFI.clear();
     for (const TipoOS& t : tipos) {
         if (!t.ativo)
             continue;
         po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, selectServicos(engine, t, notasServicos));
+        if (notasServicos)
+            po.sPvSql_NotasServicoOFI.append(
+                {QString::fromLatin1(t.letra), notasServico(engine, t), valorServicos(engine, t)});
         po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
     }
     po.sPvSql_VendaFranquia = textoFranquia(engine);
@@ -547,7 +483,8 @@ void CalculoOficina::GravaAnaliticoOficina(int vendedor, const TClientDataSet& f
         copia("EMPRESA_OS", "EMPRESA");
         copia("REVENDA_OS", "REVENDA");
         cds.FieldByName(QStringLiteral("NRO_OS")).SetAsString(QString::number(inteiroCampo(fonte, QStringLiteral("NRO_OS"))));
-        cds.FieldByName(QStringLiteral("NOTA")).SetAsString(QString::number(inteiroCampo(fonte, QStringLiteral("NOTA"))));
+        cds.FieldByName(QStringLiteral("NOTA"))
+            .SetAsString(doc.nota.isEmpty() ? QString::number(inteiroCampo(fonte, QStringLiteral("NOTA"))) : doc.nota);
         copia("DTA_VENDA", "DTA_VENDA");
         copia("NOME_DEPARTAMENTO", "NOME_DEPARTAMENTO");
         copia("DES_CATEGORIA_OS", "DES_CATEGORIA_OS");
@@ -610,10 +547,174 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
 
 void CalculoOficina::servicos()
 {
-    vendasOS(QStringLiteral("Vendas Serviços ..."), e_.ctx.po.sPvSql_VendaMaodeObraOFI,
-             {QStringLiteral("VS"), QStringLiteral("VENDA SERVIÇOS")}, QStringLiteral("DES_CATEGORIA_SERVICO"),
-             sPvImpostosServicos, {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "Val_Desconto_Irrf"},
-             dPvOutrosServicos, QStringLiteral("OS"));
+    const DocumentoOficina modelo{QStringLiteral("VS"), QStringLiteral("VENDA SERVIÇOS")};
+    if (!e_.ctx.po.sPvSql_NotasServicoOFI.isEmpty())
+        return servicosComNotas(modelo);
+    vendasOS(QStringLiteral("Vendas Serviços ..."), e_.ctx.po.sPvSql_VendaMaodeObraOFI, modelo,
+             QStringLiteral("DES_CATEGORIA_SERVICO"), sPvImpostosServicos,
+             {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "Val_Desconto_Irrf"}, dPvOutrosServicos,
+             QStringLiteral("OS"));
+}
+
+namespace oficina {
+
+// The taxes of the service invoices of a work order and contact (of the
+// lines naming one mechanic, or every line), in the order of
+// kImpostosServico, with the highest invoice number.
+struct ImpostosNotas {
+    std::array<double, kQtdImpostosServico> valores{};
+    qint64 nota = 0;
+};
+
+// One work-order kind's invoice taxes and line values (NotasServicoOS).
+struct NotasServico {
+    QHash<QString, ImpostosNotas> porMecanico;  // work order|contact|mechanic ("" for none)
+    QHash<QString, ImpostosNotas> todas;        // work order|contact: every invoice line
+    QHash<QString, double> valorMecanico;       // work order|mechanic
+    QHash<QString, double> valorOS;             // work order
+};
+
+QString chaveOS(const TClientDataSet& cds)
+{
+    return textoCampo(cds, QStringLiteral("EMPRESA")) + u'.' + textoCampo(cds, QStringLiteral("REVENDA")) + u'.' +
+           textoCampo(cds, QStringLiteral("NRO_OS"));
+}
+
+// Reads the invoice taxes and line values of every kind of the services
+// statement, by the kind's letter.
+QHash<QString, NotasServico> leNotasServico(CalculationEngine& e)
+{
+    QHash<QString, NotasServico> porTipo;
+    for (const CamposPecasOficina::NotasServicoOS& n : e.ctx.po.sPvSql_NotasServicoOFI) {
+        NotasServico& t = porTipo[n.letra];
+        // Rules of a run over the same dealerships and kinds read the same
+        // invoices: each statement is read once per run.
+        TClientDataSet* notas = &e.consultaDaExecucao(n.sqlNotas);
+        for (notas->First(); !notas->Eof(); notas->Next()) {
+            const TField& contato = notas->FieldByName(QStringLiteral("CONTATO"));
+            if (contato.IsNull())
+                continue;  // a line of no contact meets no invoice
+            ImpostosNotas linha;
+            linha.nota = notas->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsLargeInt();
+            for (int i = 0; i < kQtdImpostosServico; ++i)
+                linha.valores[size_t(i)] = numeroCampo(*notas, QString::fromLatin1(kImpostosServico[i]));
+            const QString os = chaveOS(*notas) + u'|' + contato.AsString();
+            t.porMecanico.insert(os + u'|' + textoCampo(*notas, QStringLiteral("MECANICO")), linha);
+            ImpostosNotas& todas = t.todas[os];
+            todas.nota = std::max(todas.nota, linha.nota);
+            for (int i = 0; i < kQtdImpostosServico; ++i)
+                todas.valores[size_t(i)] = addCents(todas.valores[size_t(i)], linha.valores[size_t(i)]);
+        }
+        TClientDataSet* valores = &e.consultaDaExecucao(n.sqlValores);
+        for (valores->First(); !valores->Eof(); valores->Next()) {
+            const QString os = chaveOS(*valores);
+            const double valor = numeroCampo(*valores, QStringLiteral("VALOR"));
+            t.valorOS[os] = addCents(t.valorOS.value(os), valor);
+            const TField& mecanico = valores->FieldByName(QStringLiteral("MECANICO"));
+            if (!mecanico.IsNull())
+                t.valorMecanico.insert(os + u'|' + mecanico.AsString(), valor);
+        }
+    }
+    return porTipo;
+}
+
+// A row of the services pass joined back from its parts by contact and
+// mechanic: its value, its lines' shares of the taxes, its invoice number.
+struct LinhaServico {
+    double valor = 0;
+    std::array<double, kQtdImpostosServico> impostos{};
+    qint64 nota = 0;
+    bool creditada = false;
+};
+
+// The columns a services row is grouped by, without the lines' contact and
+// mechanic.
+QString chaveLinhaServico(const TClientDataSet& b)
+{
+    static const char* const colunas[] = {"VENDEDOR", "EMPRESA",         "REVENDA",          "CONTATO",
+                                          "NRO_OS",   "DTA_VENDA",       "TIPO_SERVICO_OS",  "CLIENTE",
+                                          "CATEGORIA_SERVICO", "CATEGORIA_OS"};
+    QString chave;
+    for (const char* c : colunas)
+        chave += textoCampo(b, QString::fromLatin1(c)) + u'|';
+    return chave;
+}
+
+}  // namespace oficina
+
+void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
+{
+    const bool mecanico = e_.ctx.po.sPvTipoComissao == QLatin1String("M");
+    const QHash<QString, NotasServico> notas = leNotasServico(e_);
+    TClientDataSet& b = e_.AbreBusca(e_.ctx.po.sPvSql_VendaMaodeObraOFI);
+    b.SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NRO_OS"));
+
+    // Each part's share of a tax is the tax times the part's value over the
+    // value of the lines it is shared among: the contact's invoice lines
+    // naming no mechanic (every invoice line when no mechanic is credited)
+    // among all the work order's lines; a mechanic's invoice lines among
+    // that mechanic's lines.
+    QHash<QString, LinhaServico> linhas;
+    for (b.First(); !b.Eof(); b.Next()) {
+        LinhaServico& l = linhas[chaveLinhaServico(b)];
+        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
+        l.valor = addCents(l.valor, valor);
+        const TField& contato = b.FieldByName(QStringLiteral("CONTATO_LINHA"));
+        if (contato.IsNull())
+            continue;
+        const auto tipo = notas.constFind(textoCampo(b, QStringLiteral("TIPO_SERVICO_OS")));
+        if (tipo == notas.cend())
+            continue;
+        const NotasServico& t = *tipo;
+        const QString os = chaveOS(b);
+        const QString notaOS = os + u'|' + contato.AsString();
+        const auto todas = t.todas.constFind(notaOS);
+        if (todas == t.todas.cend())
+            continue;  // no invoice of the kind for the contact
+        l.nota = std::max(l.nota, todas->nota);
+        const ImpostosNotas* geral = mecanico ? nullptr : &*todas;
+        if (mecanico)
+            if (const auto it = t.porMecanico.constFind(notaOS + u'|'); it != t.porMecanico.cend())
+                geral = &*it;
+        const double valorOS = t.valorOS.value(os);
+        const ImpostosNotas* doMecanico = nullptr;
+        double valorMecanico = 0;
+        const TField& mec = b.FieldByName(QStringLiteral("MECANICO_LINHA"));
+        if (mecanico && !mec.IsNull()) {
+            if (const auto it = t.porMecanico.constFind(notaOS + u'|' + mec.AsString()); it != t.porMecanico.cend())
+                doMecanico = &*it;
+            valorMecanico = t.valorMecanico.value(os + u'|' + mec.AsString());
+        }
+        for (size_t i = 0; i < size_t(kQtdImpostosServico); ++i) {
+            double parte = 0;
+            if (geral && valorOS != 0)
+                parte = geral->valores[i] * valor / valorOS;
+            if (doMecanico && valorMecanico != 0)
+                parte += doMecanico->valores[i] * valor / valorMecanico;
+            l.impostos[i] += parte;
+        }
+    }
+
+    e_.iniciaProgresso(QStringLiteral("Vendas Serviços ..."), int(linhas.size()));
+    for (b.First(); !b.Eof(); b.Next()) {
+        LinhaServico& l = linhas[chaveLinhaServico(b)];
+        if (l.creditada)
+            continue;
+        l.creditada = true;
+        DocumentoOficina d = modelo;
+        d.tipoServico = textoCampo(b, QStringLiteral("TIPO_SERVICO_OS"));
+        d.desCategoria = textoCampo(b, QStringLiteral("DES_CATEGORIA_SERVICO"));
+        d.nota = QString::number(l.nota);
+        d.impostos = 0;
+        for (int i = 0; i < kQtdImpostosServico; ++i)
+            if (marcado(sPvImpostosServicos, i + 1))
+                d.impostos = addCents(d.impostos, roundCents(l.impostos[size_t(i)]));
+        if (marcado(sPvImpostosServicos, kQtdImpostosServico + 1))
+            d.impostos = addCents(d.impostos, percentCents(l.valor, dPvOutrosServicos));
+        d.venda = addCents(l.valor, -d.impostos);
+        credita(b, d, QStringLiteral("OS"));
+        e_.passoProgresso();
+    }
 }
 
 void CalculoOficina::pecas()

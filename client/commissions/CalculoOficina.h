@@ -27,6 +27,7 @@ struct DocumentoOficina {
     QString desCategoria;             // DES_CATEGORIA_SERVICO of the detail row
     double venda = 0;                 // base value after taxes and franchise shares
     double impostos = 0;              // taxes taken off
+    QString nota;                     // NOTA of the detail row; empty: the source row's
 };
 
 // The three percentages of a band (BuscaFaixaOficina).
@@ -78,6 +79,12 @@ private:
                   const QString& impostos, const QList<const char*>& colunasImpostos, double outros,
                   const QString& tipoRegra);
     void servicos();
+    // The services pass with the invoices' taxes read: each service line
+    // takes its share of the taxes of its work order's invoices of its kind
+    // and contact (not cancelled) in proportion to its value, the taxes of an
+    // invoice line naming a mechanic going to that mechanic's lines when the
+    // mechanic is credited; a row of the pass takes off its lines' shares.
+    void servicosComNotas(const DocumentoOficina& modelo);
     void pecas();
     void franquia();
     void franquiaMecanico();

@@ -7,6 +7,7 @@
 // statements. The fields live in the engine's context between rules, so a
 // rule reads what an earlier rule of another kind left (the run clears the
 // filters and the work-order kind flags before every rule).
+#include <QList>
 #include <QString>
 
 namespace commissions {
@@ -29,6 +30,15 @@ struct CamposPecasOficina {
     QString sPvDescontoItem;  // closes a line's value expression: its discount, with or without the franchise's
     QString sPvNotaOS;        // the NOTA column of a work order's kind (" 0 NOTA " off Oracle)
     QString sPvSql_VendaMaodeObraOFI, sPvSql_VendaPecaOFI, sPvSql_VendaFranquia;
+    // With the services' invoice taxes read, for each work-order kind of the
+    // services statement: the taxes of its invoices by work order, contact and
+    // mechanic named on the invoice line, and the value of its lines by work
+    // order and mechanic (CalculoOficina shares the taxes out among the lines).
+    // Empty when no invoice is read.
+    struct NotasServicoOS {
+        QString letra, sqlNotas, sqlValores;
+    };
+    QList<NotasServicoOS> sPvSql_NotasServicoOFI;
 
     // --- Counter rule -------------------------------------------------------
     QString sPvSql_VendaPecasBOQ, sPvSql_DevPecasBOQ;

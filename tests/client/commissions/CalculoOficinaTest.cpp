@@ -215,33 +215,38 @@ TEST_F(CalculoOficinaLinhas, InvoiceTaxesReadUnlessTheServicesListIsEmptyOrFiveZ
     struct Caso {
         const char* servicos;
         const char* pecas;
-        QStringList linhasServicos;  // work order, invoice number, PIS ("-" without the column)
+        QStringList linhasServicos;  // services detail rows: work order, invoice number, taxes taken off
         QStringList linhasPecas;     // work order
     } casos[] = {
         // No invoice read: the highest invoice of the work order's kind.
-        {"", "", {"501 803 -", "502 0 -"}, {"501", "502"}},
+        {"", "", {"501 803 0.00", "502 0 0.00"}, {"501", "502"}},
         // Parts have no five-zero exception: only invoiced lines count.
-        {"00000", "00000", {"501 803 -", "502 0 -"}, {"501"}},
-        // Six zeros read the invoices: the highest service invoice.
-        {"000000", "", {"501 802 15", "502 0 0"}, {"501", "502"}},
-        {"100000", "10000", {"501 802 15", "502 0 0"}, {"501"}},
+        {"00000", "00000", {"501 803 0.00", "502 0 0.00"}, {"501"}},
+        // Six zeros read the invoices: the highest service invoice, no tax
+        // checked.
+        {"000000", "", {"501 802 0.00", "502 0 0.00"}, {"501", "502"}},
+        // PIS: both invoices' 15,00 over 501's lines (800 + 200, one row of
+        // consultant 71); 502 has no invoice.
+        {"100000", "10000", {"501 802 15.00", "502 0 0.00"}, {"501"}},
     };
     for (const Caso& c : casos) {
-        const CamposPecasOficina& po = monta(QStringLiteral("TIPO_OS = '11000', IMPOSTOS_SERVICOS = '%1', IMPOSTOS_PECAS = "
-                                                            "'%2'")
-                                                 .arg(QString::fromLatin1(c.servicos), QString::fromLatin1(c.pecas)));
-        const auto cds = motor->consulta(po.sPvSql_VendaMaodeObraOFI);
+        const QString atribuicoes = QStringLiteral("TIPO_OS = '11000', IMPOSTOS_SERVICOS = '%1', IMPOSTOS_PECAS = '%2'")
+                                        .arg(QString::fromLatin1(c.servicos), QString::fromLatin1(c.pecas));
+        const CamposPecasOficina& po = monta(atribuicoes);
+        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}), c.linhasPecas) << c.pecas;
+
+        ASSERT_TRUE(calcula(atribuicoes).ok());
+        TClientDataSet& d = motor->cdsAnaliticoOficina;
+        d.SetFilter(QStringLiteral("TIPO_VENDA = 'VS'"));
+        d.SetFiltered(true);
         QStringList servicos;
-        for (cds->First(); !cds->Eof(); cds->Next()) {
-            const TField* pis = cds->FindField(QStringLiteral("VAL_PIS"));
-            servicos << QStringLiteral("%1 %2 %3")
-                            .arg(cds->FieldByName(QStringLiteral("NRO_OS")).AsInteger())
-                            .arg(cds->FieldByName(QStringLiteral("NOTA")).AsInteger())
-                            .arg(pis ? QString::number(pis->AsFloat()) : QStringLiteral("-"));
-        }
+        for (d.First(); !d.Eof(); d.Next())
+            servicos << d.FieldByName(QStringLiteral("NRO_OS")).AsString() + u' ' +
+                            d.FieldByName(QStringLiteral("NOTA")).AsString() + u' ' +
+                            QString::number(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), 'f', 2);
+        d.SetFiltered(false);
         servicos.sort();
         EXPECT_EQ(servicos, c.linhasServicos) << c.servicos;
-        EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}), c.linhasPecas) << c.pecas;
     }
 }
 
