@@ -68,6 +68,13 @@ struct TipoOS {
     const char* sufixo;
 };
 
+// A work order's key in a row: company.dealership.number.
+QString chaveOS(const TClientDataSet& cds)
+{
+    return textoCampo(cds, QStringLiteral("EMPRESA")) + u'.' + textoCampo(cds, QStringLiteral("REVENDA")) + u'.' +
+           textoCampo(cds, QStringLiteral("NRO_OS"));
+}
+
 // Character `n` (from 1) of a check-state list is "1".
 bool marcado(const QString& lista, int n)
 {
@@ -81,22 +88,6 @@ QString empresaRevenda(const CalculationContext& c, const QString& inicio = QStr
     return inicio +
            MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OS.EMPRESA"), QStringLiteral("OS.REVENDA"), 2) +
            QStringLiteral(")");
-}
-
-// The highest invoice number of the work order's invoices of a kind (Oracle),
-// " 0 NOTA " on any other database.
-QString notaOS(const CalculationEngine& e, const QString& tipoOS)
-{
-    if (e.bancoDados() != QLatin1String("ORACLE"))
-        return QStringLiteral(" 0 NOTA ");
-    return QStringLiteral(
-               " max((select max(FMC.NUMERO_NOTA_FISCAL) from FAT_MOVIMENTO_CAPA FMC, "
-               "OFI_FICHA_MOVIMENTO OFM where OFM.EMPRESA = OS.EMPRESA and OFM.REVENDA = "
-               "OS.REVENDA and OFM.NRO_OS = OS.NRO_OS and FMC.EMPRESA = OFM.EMPRESA "
-               "and FMC.REVENDA = OFM.REVENDA and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL "
-               "and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = "
-               "OFM.TIPO_TRANSACAO and FMC.CONTADOR = OFM.CONTADOR and FMC.TIPO_OS = ") +
-           tipoOS + QStringLiteral(")) NOTA ");
 }
 
 // The head of a services or parts select of one kind.
@@ -191,6 +182,21 @@ QString valorServicos(const CalculationEngine& e, const TipoOS& t)
            QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.MECANICO");
 }
 
+// The highest invoice number of each work order's invoices of a kind
+// (OFI_FICHA_MOVIMENTO ties the invoices to the work order), over the work
+// orders whose kind ended in the period.
+QString notaOS(const CalculationEngine& e, const TipoOS& t)
+{
+    return QStringLiteral("select OFM.EMPRESA, OFM.REVENDA, OFM.NRO_OS, max(FMC.NUMERO_NOTA_FISCAL) NOTA from "
+                          "OFI_FICHA_MOVIMENTO OFM") +
+           periodoOS(e, QStringLiteral("OFM"), QString::fromLatin1(t.sufixo), QStringLiteral("OSF")) +
+           QStringLiteral("inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = OFM.EMPRESA and FMC.REVENDA = OFM.REVENDA "
+                          "and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL and FMC.SERIE_NOTA_FISCAL = "
+                          "OFM.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = OFM.TIPO_TRANSACAO and FMC.CONTADOR = "
+                          "OFM.CONTADOR) where FMC.TIPO_OS = '") +
+           QString::fromLatin1(t.letra) + QStringLiteral("' group by OFM.EMPRESA, OFM.REVENDA, OFM.NRO_OS");
+}
+
 // The invoice items that bill the part lines of one kind, one row per line
 // with its share of their taxes: an item bills the lines of its work order,
 // contact and kind with its part (internal and external: at its unit price;
@@ -242,8 +248,9 @@ using namespace oficina;
 namespace oficina {
 
 // The services select of one kind. With `notas` (the invoices' taxes read)
-// a row is also split by the lines' contact and mechanic (CONTATO_LINHA,
-// MECANICO_LINHA) and names its category keys, without NOTA: the pass shares
+// a row is also split by the lines' contact (CONTATO_LINHA) and, when
+// mechanics are credited, mechanic (MECANICO_LINHA), and names its category
+// keys, without NOTA: the pass shares
 // the invoices' taxes out among those parts and joins them back into the row
 // they split (CalculoOficina::servicosComNotas).
 QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
@@ -261,8 +268,13 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
                 po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
     QString grupo = po.sPvCategoriaServico + po.sPvCategoriaOS;
     if (notas) {
-        s += grupo + QStringLiteral(" sos.CONTATO CONTATO_LINHA, sos.MECANICO MECANICO_LINHA ");
-        grupo += QStringLiteral(" sos.CONTATO, sos.MECANICO, ");
+        // The mechanic matters only when mechanics are credited.
+        s += grupo + QStringLiteral(" sos.CONTATO CONTATO_LINHA ");
+        grupo += QStringLiteral(" sos.CONTATO, ");
+        if (po.sPvTipoComissao == QLatin1String("M")) {
+            s += QStringLiteral(", sos.MECANICO MECANICO_LINHA ");
+            grupo += QStringLiteral(" sos.MECANICO, ");
+        }
     } else {
         s += po.sPvNotaOS;
     }
@@ -323,8 +335,7 @@ QString textoFranquia(const CalculationEngine& e)
                           "ATE.REVENDA, ATE.CONTATO, OS.NRO_OS NRO_OS, OS.dta_fim_franquia "
                           "DTA_VENDA, CCO.CLIENTE, ") +
            kNomeDepartamento + kNomeCliente +
-           QStringLiteral(" sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") +
-           notaOS(e, QStringLiteral("'F'")) +
+           QStringLiteral(" sum(os.val_franquia - coalesce(os.desconto_franquia,0)) VALOR_VENDA, ") + po.sPvNotaOS +
            QStringLiteral(", SUM(os.val_franquia_pecas) VALOR_FRANQUIA_PECAS, "
                           "SUM(os.val_franquia_servicos) VALOR_FRANQUIA_SERVICOS, "
                           "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA from ofi_ordem_servico os,") +
@@ -360,7 +371,7 @@ void MontaSQLOficina(CalculationEngine& engine)
     po.sPvDescontoItem = c.bPvNaoSubtrairFranquia
                              ? QStringLiteral(" (coalesce(sos.val_desconto,0) - coalesce(sos.val_desconto_franquia,0))) ")
                              : QStringLiteral(" coalesce(sos.val_desconto,0)) ");
-    po.sPvNotaOS = notaOS(engine, QStringLiteral("TS.TIPO_SERVICO_OS"));
+    po.sPvNotaOS = QStringLiteral(" 0 NOTA ");
     po.sPvFiltro_FormaPagamento = engine.inputs.chkConsiderarOSsemFormaPagamento ? QString() : kFormaPagamento;
 
     // The tax lists of the rule row, read while a work-order kind is set.
@@ -382,6 +393,12 @@ void MontaSQLOficina(CalculationEngine& engine)
     po.sPvSql_VendaMaodeObraOFI.clear();
     po.sPvSql_VendaPecaOFI.clear();
     po.sPvSql_NotasServicoOFI.clear();
+    po.sPvSql_NotaOS.clear();
+    if (engine.bancoDados() == QLatin1String("ORACLE")) {
+        for (const TipoOS& t : tipos)
+            po.sPvSql_NotaOS.insert(QString::fromLatin1(t.letra), notaOS(engine, t));
+        po.sPvSql_NotaOS.insert(QStringLiteral("F"), notaOS(engine, {true, "F", "franquia"}));
+    }
     for (const TipoOS& t : tipos) {
         if (!t.ativo)
             continue;
@@ -513,6 +530,22 @@ void CalculoOficina::credita(const TClientDataSet& fonte, const DocumentoOficina
 
 // --- Passes ----------------------------------------------------------------------------
 
+QString CalculoOficina::notaDaOS(const QString& letra, const TClientDataSet& fonte)
+{
+    const QString sql = e_.ctx.po.sPvSql_NotaOS.value(letra);
+    if (sql.isEmpty())
+        return {};
+    auto notas = notasOS_.find(letra);
+    if (notas == notasOS_.end()) {
+        QHash<QString, QString> porOS;
+        TClientDataSet& cds = e_.consultaDaExecucao(sql);
+        for (cds.First(); !cds.Eof(); cds.Next())
+            porOS.insert(chaveOS(cds), QString::number(inteiroCampo(cds, QStringLiteral("NOTA"))));
+        notas = notasOS_.insert(letra, porOS);
+    }
+    return notas->value(chaveOS(fonte), QStringLiteral("0"));
+}
+
 void CalculoOficina::percorre(const QString& fase, const QString& sql, const std::function<void(TClientDataSet&)>& linha)
 {
     TClientDataSet& b = e_.AbreBusca(sql);
@@ -532,6 +565,7 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
         DocumentoOficina d = modelo;
         d.tipoServico = textoCampo(b, QStringLiteral("TIPO_SERVICO_OS"));
         d.desCategoria = textoCampo(b, colunaCategoria);
+        d.nota = notaDaOS(d.tipoServico, b);
         const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
         d.impostos = 0;
         for (int i = 0; i < colunasImpostos.size(); ++i)
@@ -573,12 +607,6 @@ struct NotasServico {
     QHash<QString, double> valorMecanico;       // work order|mechanic
     QHash<QString, double> valorOS;             // work order
 };
-
-QString chaveOS(const TClientDataSet& cds)
-{
-    return textoCampo(cds, QStringLiteral("EMPRESA")) + u'.' + textoCampo(cds, QStringLiteral("REVENDA")) + u'.' +
-           textoCampo(cds, QStringLiteral("NRO_OS"));
-}
 
 // Reads the invoice taxes and line values of every kind of the services
 // statement, by the kind's letter.
@@ -679,11 +707,11 @@ void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
         const double valorOS = t.valorOS.value(os);
         const ImpostosNotas* doMecanico = nullptr;
         double valorMecanico = 0;
-        const TField& mec = b.FieldByName(QStringLiteral("MECANICO_LINHA"));
-        if (mecanico && !mec.IsNull()) {
-            if (const auto it = t.porMecanico.constFind(notaOS + u'|' + mec.AsString()); it != t.porMecanico.cend())
+        if (const TField* mec = b.FindField(QStringLiteral("MECANICO_LINHA")); mec && !mec->IsNull()) {
+            const QString m = mec->AsString();
+            if (const auto it = t.porMecanico.constFind(notaOS + u'|' + m); it != t.porMecanico.cend())
                 doMecanico = &*it;
-            valorMecanico = t.valorMecanico.value(os + u'|' + mec.AsString());
+            valorMecanico = t.valorMecanico.value(os + u'|' + m);
         }
         for (size_t i = 0; i < size_t(kQtdImpostosServico); ++i) {
             double parte = 0;
@@ -728,6 +756,7 @@ void CalculoOficina::franquia()
 {
     percorre(QStringLiteral("Vendas Franquia ..."), e_.ctx.po.sPvSql_VendaFranquia, [&](TClientDataSet& b) {
         DocumentoOficina d{QStringLiteral("VF"), QStringLiteral("VENDA FRANQUIA"), QStringLiteral("F"), QString()};
+        d.nota = notaDaOS(QStringLiteral("F"), b);
         const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
         const double fPecas = numeroCampo(b, QStringLiteral("VALOR_FRANQUIA_PECAS"));
         const double fServicos = numeroCampo(b, QStringLiteral("VALOR_FRANQUIA_SERVICOS"));
@@ -767,6 +796,7 @@ void CalculoOficina::franquiaMecanico()
         if (valor <= 0)
             return;
         DocumentoOficina d{QStringLiteral("VF"), QStringLiteral("VENDA FRANQUIA"), QStringLiteral("F"), QString(), valor};
+        d.nota = notaDaOS(QStringLiteral("F"), b);
         GravaAnaliticoOficina(vendedor, b, d);
         e_.GravaRegraComissao(QStringLiteral("OF"), vendedor, valor, 0, 0, 0, 0, 0, 0, valor, 0);
     });

@@ -70,6 +70,13 @@ private:
     // read once per rule call for each company, dealership, mechanic and
     // category list: invoices and their service lines do not change in a run.
     QHash<QString, QHash<int, double>> franquias_;
+    // On Oracle, the highest invoice number of each work order of a kind
+    // (work order key -> number), by kind letter, read when a pass first
+    // meets the kind.
+    QHash<QString, QHash<QString, QString>> notasOS_;
+    // The NOTA of a detail row of a work order of kind `letra` ("F":
+    // franchise); empty off Oracle (the row's own NOTA, 0).
+    QString notaDaOS(const QString& letra, const TClientDataSet& fonte);
 
     // Runs `sql` ordered for the pass and gives each row to `linha`.
     void percorre(const QString& fase, const QString& sql, const std::function<void(TClientDataSet&)>& linha);

@@ -7,6 +7,7 @@
 // statements. The fields live in the engine's context between rules, so a
 // rule reads what an earlier rule of another kind left (the run clears the
 // filters and the work-order kind flags before every rule).
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -28,7 +29,12 @@ struct CamposPecasOficina {
     QString sPvTabelaVendedor, sPvRelacVendedor;  // the credited person's table and join
     QString sPvFiltro_FormaPagamento;             // empty when the screen option is checked
     QString sPvDescontoItem;  // closes a line's value expression: its discount, with or without the franchise's
-    QString sPvNotaOS;        // the NOTA column of a work order's kind (" 0 NOTA " off Oracle)
+    QString sPvNotaOS;        // the NOTA column of the services and parts statements: " 0 NOTA "
+    // On Oracle, by work-order kind letter ("I", "E", "G", "R", "F"): the
+    // highest invoice number of that kind of each work order of the period
+    // (through OFI_FICHA_MOVIMENTO), the NOTA the workshop passes write; off
+    // Oracle empty, and NOTA is 0.
+    QHash<QString, QString> sPvSql_NotaOS;
     QString sPvSql_VendaMaodeObraOFI, sPvSql_VendaPecaOFI, sPvSql_VendaFranquia;
     // With the services' invoice taxes read, for each work-order kind of the
     // services statement: the taxes of its invoices by work order, contact and

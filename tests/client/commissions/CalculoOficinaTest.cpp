@@ -362,20 +362,30 @@ TEST_F(CalculoOficinaLinhas, LineDiscountKeepsTheFranchiseShareWhenNotSubtracted
 
 TEST_F(CalculoOficinaLinhas, InvoiceNumberOnOracleOnlyAndPaymentFormByTheScreenOption)
 {
-    // The invoice-number column of a work order's kind: 501's highest invoice
-    // (803) on Oracle, 0 on any other database.
+    // The invoice number of a work order's kind: 501's highest internal
+    // invoice (803) on Oracle, read once for the kind; no statement on any
+    // other database, where the statements' NOTA is 0.
     const QString sessao = apl.BancoDados();
-    for (const char* banco : {"ORACLE", "SQLSERVER"}) {
-        apl.SetBancoDados(QString::fromLatin1(banco));
-        const CamposPecasOficina& po = monta(QString());
-        EXPECT_EQ(linhas(QStringLiteral("select ") + po.sPvNotaOS +
-                             QStringLiteral(" from OFI_ORDEM_SERVICO OS, OFI_TIPO_SERVICO TS where OS.EMPRESA = 7 and "
-                                            "OS.NRO_OS = 501 and TS.EMPRESA = 7 and TS.TIPO_SERVICO = 'INT'"),
-                         {"NOTA"}),
-                  QStringList{QString::fromLatin1(qstrcmp(banco, "ORACLE") == 0 ? "803" : "0")})
-            << banco;
-    }
+    apl.SetBancoDados(QStringLiteral("SQLSERVER"));
+    EXPECT_TRUE(monta(QString()).sPvSql_NotaOS.isEmpty());
     apl.SetBancoDados(sessao);
+    ASSERT_EQ(sessao, QStringLiteral("ORACLE"));
+    const CamposPecasOficina& oracle = monta(QString());
+    EXPECT_EQ(linhas(oracle.sPvSql_NotaOS.value(QStringLiteral("I")), {"NRO_OS", "NOTA"}), QStringList{"501 803"});
+    EXPECT_EQ(linhas(oracle.sPvSql_VendaPecaOFI, {"NRO_OS", "NOTA"}), QStringList{"501 0"});
+    // The passes write it: services and parts of 501 on 803; its franchise
+    // has no invoice of kind "F".
+    ASSERT_TRUE(calcula(QString()).ok());
+    TClientDataSet& d = motor->cdsAnaliticoOficina;
+    d.SetFilter(QStringLiteral("NRO_OS = '501'"));
+    d.SetFiltered(true);
+    QStringList notas;
+    for (d.First(); !d.Eof(); d.Next())
+        notas << d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString() + u' ' +
+                     d.FieldByName(QStringLiteral("NOTA")).AsString();
+    d.SetFiltered(false);
+    notas.sort();
+    EXPECT_EQ(notas, (QStringList{"VF 0", "VP 803", "VS 803"}));
 
     // No payment of 501 or 502 counts for commission: both are left out of
     // every statement, franchise included, unless the screen's option is
