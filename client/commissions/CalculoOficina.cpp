@@ -849,10 +849,11 @@ double CalculoOficina::BuscaFranquiaMecanico(int empresa, int revenda, int mecan
                                         QStringLiteral("."), QStringLiteral(","), QStringLiteral("N;N")) +
                u')';
     sql += QStringLiteral(" GROUP BY FMC.NRO_OS");
-    const auto cds = e_.consulta(sql);
+    // Another mechanic rule of the run over the same mechanic reads it again.
+    TClientDataSet& cds = e_.consultaDaExecucao(sql);
     QHash<int, double>& valores = franquias_[chave];
-    for (cds->First(); !cds->Eof(); cds->Next())
-        valores.insert(inteiroCampo(*cds, QStringLiteral("NRO_OS")), numeroCampo(*cds, QStringLiteral("VALOR")));
+    for (cds.First(); !cds.Eof(); cds.Next())
+        valores.insert(inteiroCampo(cds, QStringLiteral("NRO_OS")), numeroCampo(cds, QStringLiteral("VALOR")));
     return valores.value(nroOs, 0);
 }
 
