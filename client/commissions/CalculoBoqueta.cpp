@@ -69,9 +69,19 @@ const QString kNotaOracle = QStringLiteral(
 
 // The packing lists of a work order's part, one row per requester and
 // list type: a line handed out on two sale lists (2 then 1) still counts
-// once for its requester.
-const QString kRomaneiosLinha = QStringLiteral(
-    "(select distinct EMPRESA, REVENDA, NRO_OS, ITEM_ESTOQUE, SOLICITANTE, TIPO from PEC_ROMANEIO) ROM");
+// once for its requester. Only the lists of the work orders the select
+// reads (the rule's dealerships, the kind ended in the period).
+QString romaneiosLinha(const CalculationEngine& e, const QString& dataFim)
+{
+    const CalculationContext& c = e.ctx;
+    return QStringLiteral("(select distinct PR.EMPRESA, PR.REVENDA, PR.NRO_OS, PR.ITEM_ESTOQUE, PR.SOLICITANTE, PR.TIPO "
+                          "from PEC_ROMANEIO PR inner join OFI_ORDEM_SERVICO OSR on (OSR.EMPRESA = PR.EMPRESA and "
+                          "OSR.REVENDA = PR.REVENDA and OSR.NRO_OS = PR.NRO_OS and OSR.") +
+           dataFim + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") +
+           e.DataSql(c.tPvDataFim) + QStringLiteral(" and (") +
+           MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OSR.EMPRESA"), QStringLiteral("OSR.REVENDA"), 2) +
+           QStringLiteral("))) ROM");
+}
 
 // One select of the counter statement: the part lines of one work-order kind
 // that left through a packing list, one row per work order, requester and
@@ -81,6 +91,7 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
     const CalculationContext& c = e.ctx;
     const QString sufixo = QString::fromLatin1(tipo.sufixo);
     const QString dataFim = QStringLiteral("OS.DTA_FIM_") + sufixo;
+    const QString colunaFim = QStringLiteral("DTA_FIM_") + sufixo;
     return QStringLiteral(
                " select USU.USUARIO VENDEDOR, USU.NOME NOME_VENDEDOR, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO,"
                " OS.NRO_OS NRO_OS, 'OS: ' || OS.NRO_OS NRO_DOCUMENTO, ") +
@@ -102,7 +113,7 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
                " OFI_ORDEM_SERVICO OS inner join OFI_PECA_OS SOS on (SOS.EMPRESA = OS.EMPRESA"
                " and SOS.REVENDA = OS.REVENDA and SOS.NRO_OS = OS.NRO_OS) inner join PEC_ITEM_ESTOQUE PIE"
                " on (PIE.EMPRESA = SOS.EMPRESA and PIE.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE) inner join ") +
-           kRomaneiosLinha +
+           romaneiosLinha(e, colunaFim) +
            QStringLiteral(
                " on (ROM.EMPRESA = SOS.EMPRESA and ROM.REVENDA = SOS.REVENDA and ROM.NRO_OS = SOS.NRO_OS"
                " and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE and SOS.QTD_DEVOLVIDA = 0 and SOS.QUANTIDADE > 0)"
