@@ -178,6 +178,27 @@ protected:
         return linhas;
     }
 
+    // The detail rows `filtro` selects, each as the `colunas` given joined by
+    // " " (a VAL_ column with two decimals), sorted.
+    QStringList analitico(const QString& filtro, const QStringList& colunas)
+    {
+        TClientDataSet& d = motor->cdsAnaliticoOficina;
+        d.SetFilter(filtro);
+        d.SetFiltered(true);
+        QStringList linhas;
+        for (d.First(); !d.Eof(); d.Next()) {
+            QStringList l;
+            for (const QString& c : colunas) {
+                const TField& f = d.FieldByName(c);
+                l << (c.startsWith(QLatin1String("VAL_")) ? QString::number(f.AsFloat(), 'f', 2) : f.AsString());
+            }
+            linhas << l.join(u' ');
+        }
+        d.SetFiltered(false);
+        linhas.sort();
+        return linhas;
+    }
+
     // A total of the salesperson's rule row, NAN when there is no row.
     double total(int vendedor, const char* campo)
     {

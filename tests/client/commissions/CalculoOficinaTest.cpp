@@ -236,17 +236,8 @@ TEST_F(CalculoOficinaLinhas, InvoiceTaxesReadUnlessTheServicesListIsEmptyOrFiveZ
         EXPECT_EQ(linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS"}), c.linhasPecas) << c.pecas;
 
         ASSERT_TRUE(calcula(atribuicoes).ok());
-        TClientDataSet& d = motor->cdsAnaliticoOficina;
-        d.SetFilter(QStringLiteral("TIPO_VENDA = 'VS'"));
-        d.SetFiltered(true);
-        QStringList servicos;
-        for (d.First(); !d.Eof(); d.Next())
-            servicos << d.FieldByName(QStringLiteral("NRO_OS")).AsString() + u' ' +
-                            d.FieldByName(QStringLiteral("NOTA")).AsString() + u' ' +
-                            QString::number(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), 'f', 2);
-        d.SetFiltered(false);
-        servicos.sort();
-        EXPECT_EQ(servicos, c.linhasServicos) << c.servicos;
+        EXPECT_EQ(analitico(QStringLiteral("TIPO_VENDA = 'VS'"), {"NRO_OS", "NOTA", "VAL_IMPOSTOS"}), c.linhasServicos)
+            << c.servicos;
     }
 }
 
@@ -376,16 +367,8 @@ TEST_F(CalculoOficinaLinhas, InvoiceNumberOnOracleOnlyAndPaymentFormByTheScreenO
     // The passes write it: services and parts of 501 on 803; its franchise
     // has no invoice of kind "F".
     ASSERT_TRUE(calcula(QString()).ok());
-    TClientDataSet& d = motor->cdsAnaliticoOficina;
-    d.SetFilter(QStringLiteral("NRO_OS = '501'"));
-    d.SetFiltered(true);
-    QStringList notas;
-    for (d.First(); !d.Eof(); d.Next())
-        notas << d.FieldByName(QStringLiteral("TIPO_VENDA")).AsString() + u' ' +
-                     d.FieldByName(QStringLiteral("NOTA")).AsString();
-    d.SetFiltered(false);
-    notas.sort();
-    EXPECT_EQ(notas, (QStringList{"VF 0", "VP 803", "VS 803"}));
+    EXPECT_EQ(analitico(QStringLiteral("NRO_OS = '501'"), {"TIPO_VENDA", "NOTA"}),
+              (QStringList{"VF 0", "VP 803", "VS 803"}));
 
     // No payment of 501 or 502 counts for commission: both are left out of
     // every statement, franchise included, unless the screen's option is
