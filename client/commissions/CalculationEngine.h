@@ -25,9 +25,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/ClientDataSet.h"
