@@ -557,6 +557,25 @@ void CalculoOficina::percorre(const QString& fase, const QString& sql, const std
     }
 }
 
+namespace oficina {
+
+// A pass's row worth `valor` less the taxes checked in `marcas`: the invoice
+// columns in order (`impostos`, each rounded to the cent), then "OUTROS", a
+// rate of `outros` % over the value.
+void descontaImpostos(DocumentoOficina& d, double valor, const QString& marcas, const QList<double>& impostos,
+                      double outros)
+{
+    d.impostos = 0;
+    for (int i = 0; i < impostos.size(); ++i)
+        if (marcado(marcas, i + 1))
+            d.impostos = addCents(d.impostos, roundCents(impostos[i]));
+    if (marcado(marcas, int(impostos.size()) + 1))
+        d.impostos = addCents(d.impostos, percentCents(valor, outros));
+    d.venda = addCents(valor, -d.impostos);
+}
+
+}  // namespace oficina
+
 void CalculoOficina::vendasOS(const QString& fase, const QString& sql, DocumentoOficina modelo,
                               const QString& colunaCategoria, const QString& impostos,
                               const QList<const char*>& colunasImpostos, double outros, const QString& tipoRegra)
@@ -566,15 +585,10 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
         d.tipoServico = textoCampo(b, QStringLiteral("TIPO_SERVICO_OS"));
         d.desCategoria = textoCampo(b, colunaCategoria);
         d.nota = notaDaOS(d.tipoServico, b);
-        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
-        d.impostos = 0;
-        for (int i = 0; i < colunasImpostos.size(); ++i)
-            if (marcado(impostos, i + 1))
-                d.impostos = addCents(d.impostos, roundCents(numeroCampo(b, QString::fromLatin1(colunasImpostos[i]))));
-        // "OUTROS" follows the invoice columns: a rate over the value.
-        if (marcado(impostos, int(colunasImpostos.size()) + 1))
-            d.impostos = addCents(d.impostos, percentCents(valor, outros));
-        d.venda = addCents(valor, -d.impostos);
+        QList<double> valores;
+        for (const char* coluna : colunasImpostos)
+            valores << numeroCampo(b, QString::fromLatin1(coluna));
+        descontaImpostos(d, numeroCampo(b, QStringLiteral("VALOR_VENDA")), impostos, valores, outros);
         credita(b, d, tipoRegra);
     });
 }
@@ -586,7 +600,7 @@ void CalculoOficina::servicos()
         return servicosComNotas(modelo);
     vendasOS(QStringLiteral("Vendas Serviços ..."), e_.ctx.po.sPvSql_VendaMaodeObraOFI, modelo,
              QStringLiteral("DES_CATEGORIA_SERVICO"), sPvImpostosServicos,
-             {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "Val_Desconto_Irrf"}, dPvOutrosServicos,
+             QList<const char*>(std::begin(kImpostosServico), std::end(kImpostosServico)), dPvOutrosServicos,
              QStringLiteral("OS"));
 }
 
@@ -733,13 +747,8 @@ void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
         d.tipoServico = textoCampo(b, QStringLiteral("TIPO_SERVICO_OS"));
         d.desCategoria = textoCampo(b, QStringLiteral("DES_CATEGORIA_SERVICO"));
         d.nota = QString::number(l.nota);
-        d.impostos = 0;
-        for (int i = 0; i < kQtdImpostosServico; ++i)
-            if (marcado(sPvImpostosServicos, i + 1))
-                d.impostos = addCents(d.impostos, roundCents(l.impostos[size_t(i)]));
-        if (marcado(sPvImpostosServicos, kQtdImpostosServico + 1))
-            d.impostos = addCents(d.impostos, percentCents(l.valor, dPvOutrosServicos));
-        d.venda = addCents(l.valor, -d.impostos);
+        descontaImpostos(d, l.valor, sPvImpostosServicos, QList<double>(l.impostos.begin(), l.impostos.end()),
+                         dPvOutrosServicos);
         credita(b, d, QStringLiteral("OS"));
         e_.passoProgresso();
     }
