@@ -153,7 +153,14 @@ Decimal decimalDe(double v)
         } else if (*c == '.') {
             fracao = true;
         } else if (*c == 'e') {
-            d.expoente += std::atoi(c + 1);
+            // Only the characters to_chars wrote: the buffer is not terminated
+            // and may still hold an earlier call's longer text.
+            const char* e = c + 1;
+            if (e != r.ptr && *e == '+')
+                ++e;
+            int expoente = 0;
+            std::from_chars(e, r.ptr, expoente);
+            d.expoente += expoente;
             break;
         } else {
             d.digitos = d.digitos * 10 + (*c - '0');

@@ -3,6 +3,7 @@
 #include "client/utils/uFuncoes.h"
 #include "platform/data/Exceptions.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +17,16 @@ double utils::arredondaICMS(double valor)
         return 0.0;
     // 15 significant digits: "d.dddddddddddddde+XX".
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(valor));
+    const int escritos = std::snprintf(buf, sizeof buf, "%.14e", std::fabs(valor));
     char digitos[16];
     digitos[0] = buf[0];
     std::memcpy(digitos + 1, buf + 2, 14);
     digitos[15] = '\0';
-    const int expoente = std::atoi(std::strchr(buf, 'e') + 1);
+    const char* e = std::strchr(buf, 'e') + 1;
+    if (*e == '+')
+        ++e;
+    int expoente = 0;
+    std::from_chars(e, buf + escritos, expoente);
     // Digits of the value that lie at or above the cents.
     const int manter = expoente + 1 + 2;
     const double sinal = valor < 0 ? -1.0 : 1.0;

@@ -50,14 +50,19 @@ FloatRec toDecimal(double v, int precision, int decimals)
     if (v == 0)
         return r;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*e", kMaxDigits - 1, std::fabs(v));
+    const int written = std::snprintf(buf, sizeof buf, "%.*e", kMaxDigits - 1, std::fabs(v));
     // "d.ddddddddddddddddde+XX"
     std::string digits;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             digits.push_back(*p);
-    int exponent = std::atoi(p + 1) + 1;
+    const char* e = p + 1;
+    if (e < buf + written && *e == '+')
+        ++e;
+    int exponent = 0;
+    std::from_chars(e, buf + written, exponent);
+    ++exponent;
 
     const long keep = std::min<long>(precision, long(exponent) + decimals);
     if (keep < 0)

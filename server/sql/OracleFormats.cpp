@@ -3,6 +3,7 @@
 #include "platform/data/Exceptions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -256,12 +257,15 @@ Decimal15 toDecimal15(double value) {
     if (value == 0 || !std::isfinite(value))
         return d;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde±X
+    const int written = std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));  // d.dddddddddddddde±X
     d.negative = value < 0;
     for (const char* p = buf; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             d.digits = d.digits * 10 + (*p - '0');
-    d.exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    const char* e = std::strchr(buf, 'e') + 1;
+    if (*e == '+')
+        ++e;
+    std::from_chars(e, buf + written, d.exponent);
     return d;
 }
 

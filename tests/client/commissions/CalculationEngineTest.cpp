@@ -80,6 +80,42 @@ TEST(CalculationEngine, PercentageOfAValueRoundsTheDecimalProduct)
     EXPECT_THROW(commissions::percentCents(1e300, 1e300), EMathError);
 }
 
+// Amounts of ten million and more are read in scientific form; each is asked
+// right after its own negative (a longer text) and after a long and a short
+// amount, so what an earlier call left in the routine's buffer must not be
+// read as part of this call's exponent.
+TEST(CalculationEngine, PercentageOfTenMillionAndMoreIsExactWhateverCameBefore)
+{
+    struct Caso {
+        double valor, percentual, esperado;
+    } casos[] = {
+        {29457866.67, 1.5, 441868.00},           // 441,868.00005
+        {12345678.90, 1, 123456.79},             // 123,456.789
+        {10000000.00, 2.5, 250000.00},           // exact
+        {15000000.01, 3, 450000.00},             // 450,000.0003
+        {10000001.10, 2.5, 250000.03},           // 250,000.0275
+        {10000001.00, 0.5, 50000.00},            // 50,000.005: half, to the even cent 00
+        {10000003.00, 0.5, 50000.02},            // 50,000.015: half, to the even cent 02
+        {123456789.00, 0.5, 617283.94},          // 617,283.945: half, to the even cent 94
+        {1234567891.00, 0.5, 6172839.46},        // 6,172,839.455: half, to the even cent 46
+        {12345678901.00, 0.5, 61728394.50},      // 61,728,394.505: half, to the even cent 50
+        {123456789011.00, 0.5, 617283945.06},    // 617,283,945.055: half, to the even cent 06
+        {1000000000001.00, 0.5, 5000000000.00},  // 5,000,000,000.005: half, to the even cent 00
+        {1234567890123.45, 1, 12345678901.23},   // 12,345,678,901.2345
+    };
+    const double antes[] = {-987654321098.76, 0.01};
+    for (const Caso& c : casos) {
+        EXPECT_EQ(commissions::percentCents(-c.valor, c.percentual), -c.esperado) << -c.valor << " x " << c.percentual;
+        EXPECT_EQ(commissions::percentCents(c.valor, c.percentual), c.esperado) << c.valor << " x " << c.percentual;
+        for (const double a : antes) {
+            commissions::percentCents(a, 33.3333);
+            EXPECT_EQ(commissions::percentCents(c.valor, c.percentual), c.esperado) << c.valor << " after " << a;
+            commissions::percentCents(a, 33.3333);
+            EXPECT_EQ(commissions::percentCents(-c.valor, c.percentual), -c.esperado) << -c.valor << " after " << a;
+        }
+    }
+}
+
 // Every amount from 0.01 to 2,000.00, of either sign, against percentages with
 // up to four decimals, compared with the product worked out in whole numbers:
 // amount in cents x percentage in ten-thousandths / 10^6 is the result in
