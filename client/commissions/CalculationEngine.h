@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -455,6 +456,11 @@ private:
     QString avisoSituacoesMudadas(const QStringList& mudadas, const QString& conclusao) const;
     // The scheme list read again, the marked schemes still marked.
     void recarregaMantendoMarcas();
+    // What is stored of the scheme's payment in the period of `inputs`: the
+    // marker's date and every paid rule row, as one text; empty when the
+    // scheme is not paid. Two payments of one day differ here unless they
+    // stored the same figures.
+    QString pagamentoGravado(int empresa, int revenda, int comissao);
 
     TdmConexao* conexao_;
     TAplicacao* apl_;
@@ -474,6 +480,9 @@ private:
     QString periodoResultado_;
     bool resultadoDefasado_ = false;  // the result shows a paid state the database no longer holds
     std::set<std::tuple<int, int, int>> recarregadas_;  // schemes reloaded as paid (company, dealership, scheme)
+    // The payment each scheme shown paid had when the list was loaded
+    // (pagamentoGravado): a reopening deletes only the payment its user saw.
+    std::map<std::tuple<int, int, int>, QString> pagamentosNaLista_;
     bool resultsDetached_ = false;
     // Look-ups read once per run (the period and the users do not change
     // during a run).

@@ -490,6 +490,13 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
 // ends; a commit sent without an answer may or may not have been done.
 enum class ConexaoNaTransacao { Inteira, PerdidaAntes, PerdidaNaConfirmacao };
 
+// A reopening that found a scheme's payment changed since the list was
+// loaded: the transaction is rolled back and the changed schemes are named.
+class EPagamentoMudou : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Runs `trabalho` in one server transaction (its own, unless the caller has
 // one open): the error text, empty when everything was committed. A failure
 // rolls the transaction back; when the connection itself is gone, the server
@@ -653,12 +660,38 @@ RunResult CalculationEngine::Reabre()
         // As the run does: what the user marked is what the list showed.
         if (const QStringList mudadas = recarregaSituacoesMudadas(); !mudadas.isEmpty())
             return {RunResult::Warning, avisoSituacoesMudadas(mudadas, kReaberturaDefasada)};
+        QStringList pagasDeNovo;
         const QString erro = emTransacaoPaga(conexao(), [&] {
             const QString periodo = periodoSql(inputs.periodo);
             for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
                 if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S") ||
                     cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() != QLatin1String("R"))
                     continue;
+                const int e = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+                const int r = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+                const int f = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+                // The marker's no-op update is the transaction's first write:
+                // it waits for the write turn, so the payment read next is the
+                // one the deletes will remove. A colleague who reopened and paid
+                // again, or reopened, since the list was loaded is seen here.
+                if (!conexao().ExecutaDML(
+                        QStringLiteral("update MCC_COMISSAO_PERIODO set DTA_PAGAMENTO = DTA_PAGAMENTO  where COD_PERIODO = ") +
+                        periodo + QStringLiteral("   and EMPRESA = ") + QString::number(e) +
+                        QStringLiteral("   and REVENDA = ") + QString::number(r) +
+                        QStringLiteral("   and COD_COMISSAO = ") + QString::number(f)))
+                    throw Exception(conexao().GetMensagemErro());
+                const QString agora = pagamentoGravado(e, r, f);
+                const auto naLista = pagamentosNaLista_.find({e, r, f});
+                if (naLista == pagamentosNaLista_.end() || agora != naLista->second) {
+                    pagasDeNovo << QStringLiteral("%1 - %2: agora %3 (na lista, \"Comissão Paga\").")
+                                       .arg(f)
+                                       .arg(cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+                                            agora.isEmpty() ? QStringLiteral("\"Calcular Período\"")
+                                                            : QStringLiteral("\"Comissão Paga\" por outro pagamento"));
+                    continue;
+                }
+                if (!pagasDeNovo.isEmpty())
+                    continue;  // the transaction is rolled back below
                 const QString falha = dm().ReabreComissaoPaga(
                     cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsString(),
                     cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsString(),
@@ -667,7 +700,13 @@ RunResult CalculationEngine::Reabre()
                 if (!falha.isEmpty())
                     throw Exception(falha);
             }
+            if (!pagasDeNovo.isEmpty())
+                throw EPagamentoMudou(QString());
         });
+        if (!pagasDeNovo.isEmpty()) {
+            recarregaMantendoMarcas();
+            return {RunResult::Warning, avisoSituacoesMudadas(pagasDeNovo, kReaberturaDefasada)};
+        }
         if (!erro.isEmpty())
             return {RunResult::Error, erro};
     }

@@ -191,12 +191,37 @@ QString CalculationEngine::VerificaComissaoPaga(int empresa, int revenda, int co
     return cds->IsEmpty() ? QStringLiteral("C") : QStringLiteral("R");
 }
 
+QString CalculationEngine::pagamentoGravado(int empresa, int revenda, int comissao)
+{
+    const QString chave = QStringLiteral("   and EMPRESA = ") + QString::number(empresa) +
+                          QStringLiteral("   and REVENDA = ") + QString::number(revenda) +
+                          QStringLiteral("   and COD_COMISSAO = ") + QString::number(comissao);
+    const QString periodo = periodoSql(inputs.periodo);
+    const auto marcador = consulta(QStringLiteral("select DTA_PAGAMENTO  from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") +
+                                   periodo + chave);
+    if (marcador->IsEmpty())
+        return {};
+    QStringList texto{marcador->FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsString()};
+    const auto regras = consulta(
+        QStringLiteral("select VENDEDOR, COD_REGRA, TOTAL_VENDAS, TOTAL_LUCRO, TOTAL_QTDE, TOTAL_COMISSAO, TOTAL_SALARIO "
+                       "  from MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = ") +
+        periodo + chave + QStringLiteral("  order by VENDEDOR, COD_REGRA"));
+    for (regras->First(); !regras->Eof(); regras->Next()) {
+        QStringList linha;
+        for (int i = 0; i < regras->FieldCount(); ++i)
+            linha << regras->Fields(i).AsString();
+        texto << linha.join(u'|');
+    }
+    return texto.join(u'\n');
+}
+
 void CalculationEngine::CarregaFormulas(const QString& modo)
 {
     if (views_)
         views_->detachFormulas();
     try {
         cdsFormula.Close();
+        pagamentosNaLista_.clear();
         cdsFormula.IndexDefs.Clear();
         cdsFormula.CreateDataSet();
         cdsFormula.SetIndexFieldNames(QStringLiteral("EMPRESA;REVENDA;FORMULA"));
@@ -231,6 +256,8 @@ void CalculationEngine::CarregaFormulas(const QString& modo)
                     const int r = cds->FieldByName(QStringLiteral("REVENDA")).AsInteger();
                     const int f = cds->FieldByName(QStringLiteral("FORMULA")).AsInteger();
                     const QString tipo = VerificaComissaoPaga(e, r, f);
+                    if (tipo == QLatin1String("R"))
+                        pagamentosNaLista_[{e, r, f}] = pagamentoGravado(e, r, f);
                     cdsFormula.Append();
                     cdsFormula.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(e);
                     cdsFormula.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(r);
