@@ -241,6 +241,7 @@ private:
     TModalResult dialogoPainel(QFrame* painel, const QString& titulo);
     // The entries of the marked schemes into the payroll table (no file) or
     // the file, and the messages that close the export.
+    QString nomeArquivoFolha(const QString& digitado) const;
     void exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo);
     void produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo);
     // Whether a marked scheme has a rule row shown, so the export has an entry.

@@ -9,6 +9,8 @@
 #include "client/commissions/CalculoComissao.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -280,11 +282,7 @@ void TfrmCalculoComissao::btnExportarTodosClick()
             edtArqFolha->setText(Aplicacao->DirArquivosExportacao());
             if (dialogoPainel(pnlArquivo, QStringLiteral("Diretório/Nome do Arquivo Exportação para Folha")) != mrOk)
                 return;
-            if (edtArqFolha->text().isEmpty()) {
-                // The date is written with "-": the session's "/" cannot stand in a file name.
-                edtArqFolha->setText(QStringLiteral("ArquivoFolha_") + FormatDateTime(QStringLiteral("dd-mm-yyyy"), Date()) +
-                                     (iLcTipo == kArquivoTexto ? QStringLiteral(".txt") : QStringLiteral(".csv")));
-            }
+            edtArqFolha->setText(nomeArquivoFolha(edtArqFolha->text().trimmed()));
             arquivo.setFileName(os::mapPath(edtArqFolha->text()));
             if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw Exception(QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
@@ -293,6 +291,27 @@ void TfrmCalculoComissao::btnExportarTodosClick()
         }
         exportaEntradas(vencimento, lancamento, arquivo);
     });
+}
+
+// The file the export writes, as the user will look for it: an empty name or
+// a folder takes the file of the day in that folder (an empty name, in the
+// session's export folder, else beside the program), so the closing message
+// always says where the file went.
+QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
+{
+    QString nome = digitado;
+    if (nome.isEmpty())
+        nome = Aplicacao->DirArquivosExportacao().trimmed();
+    // A relative name lands beside the program: the name shown says so.
+    if (!os::isWindowsPath(nome) && QDir::isRelativePath(nome))
+        nome = QDir(os::exeDir()).filePath(nome);
+    if (!QFileInfo(os::mapPath(nome)).isDir())
+        return nome;
+    if (!nome.endsWith(u'/') && !nome.endsWith(u'\\'))
+        nome += os::isWindowsPath(nome) ? u'\\' : u'/';
+    // The date is written with "-": the session's "/" cannot stand in a file name.
+    return nome + QStringLiteral("ArquivoFolha_") + FormatDateTime(QStringLiteral("dd-mm-yyyy"), Date()) +
+           (iLcTipo == kArquivoTexto ? QStringLiteral(".txt") : QStringLiteral(".csv"));
 }
 
 void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo)

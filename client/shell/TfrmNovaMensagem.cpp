@@ -237,5 +237,8 @@ void TfrmNovaMensagem::btnSalvarClick()
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
         throw Exception(data::fileNotWrittenMessage(arquivo, f.errorString()));
-    f.write(mmoMensagem->toPlainText().toLocal8Bit());
+    // A full disk or a lost share refuses the write or its flush, not the open.
+    const QByteArray texto = mmoMensagem->toPlainText().toLocal8Bit();
+    if (f.write(texto) != texto.size() || !f.flush())
+        throw Exception(data::fileNotWrittenMessage(arquivo, f.errorString()));
 }

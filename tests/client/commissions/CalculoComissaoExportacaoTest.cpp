@@ -345,9 +345,33 @@ TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlas
         EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->text(), u"");
         return testsupport::clicaBotao("btnOkArquivo")(d);
     });
-    dialogos.expectMessage(QStringLiteral("Arquivo Texto [ArquivoFolha_31-03-2025.txt] gerado."), mrOk);
+    // The message names the folder the file went to (beside the program).
+    const QString aoLado = QDir(dir.path()).filePath(QStringLiteral("ArquivoFolha_31-03-2025.txt"));
+    dialogos.expectMessage(QStringLiteral("Arquivo Texto [%1] gerado.").arg(aoLado), mrOk);
     form->btnExportarTodosClick();
-    EXPECT_EQ(testsupport::readFile(QDir(dir.path()).filePath(QStringLiteral("ArquivoFolha_31-03-2025.txt"))), QByteArray("7 \r\n"));
+    EXPECT_EQ(testsupport::readFile(aoLado), QByteArray("7 \r\n"));
+
+    // With an export folder, the edit starts on it: OK on the folder, or on an
+    // emptied edit, writes the file of the day there and says so.
+    const QString pasta = dir.file(QStringLiteral("exporta"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    apl.SetDirArquivosExportacao(pasta);
+    const QString naPasta = QDir(pasta).filePath(QStringLiteral("ArquivoFolha_31-03-2025.csv"));
+    for (const bool apaga : {false, true}) {
+        QFile::remove(naPasta);
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaCSV"));
+        dialogos.expectForm(QStringLiteral("frmArquivo"), [pasta, apaga](QDialog* d) {
+            QLineEdit* edit = d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"));
+            EXPECT_EQ(edit->text(), pasta);
+            if (apaga)
+                edit->clear();
+            return testsupport::clicaBotao("btnOkArquivo")(d);
+        });
+        dialogos.expectMessage(QStringLiteral("Arquivo Texto [%1] gerado.").arg(naPasta), mrOk);
+        form->btnExportarTodosClick();
+        EXPECT_TRUE(QFile::exists(naPasta)) << apaga;
+    }
+    apl.SetDirArquivosExportacao(QString());
 
     // Cancelling the name ends the export; a name that cannot be created is an error.
     dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaCSV"));

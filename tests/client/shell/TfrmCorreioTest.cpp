@@ -3,6 +3,7 @@
 // replies, sending (one row per recipient, all or nothing) and the print's
 // report lines.
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "platform/data/Formats.h"
 #include "client/shell/TfrmNovaMensagem.h"
 #include "tests/client/shell/CorreioFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -295,6 +297,25 @@ TEST_F(Envio, AFailedSendWritesNoRowAndKeepsTheDialogAndItsText)
     form->btnEnviarClick();
     EXPECT_EQ(form->modalResult(), mrOk);
     EXPECT_EQ(Enviadas(), 2);
+}
+
+// "Salvar" writes the message's text; a device that takes the file but
+// refuses its bytes (a full disk) is said, never a silent empty file.
+TEST_F(Envio, SavingTheTextChecksTheWriteAndSaysWhenItFailed)
+{
+    testsupport::TempDir pasta;
+    Preenche(QStringLiteral("U11"), QStringLiteral("PLANTAO"), QStringLiteral("Escala de sábado"));
+    const QString arquivo = pasta.file(QStringLiteral("mensagem.txt"));
+    dialogos.expectSaveFile(arquivo);
+    form->btnSalvar->click();
+    EXPECT_EQ(testsupport::readFile(arquivo), QStringLiteral("Escala de sábado").toLocal8Bit());
+
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "no /dev/full on this machine";
+    dialogos.expectSaveFile(QStringLiteral("/dev/full"));
+    dialogos.expectMessage(QStringLiteral("Não foi possível gravar o arquivo [/dev/full]: "), mrOk);
+    form->btnSalvar->click();
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
 }
 
 TEST_F(Envio, TheStandInTakesMailOnlyFromTheLoggedInUser)
