@@ -310,10 +310,13 @@ TEST_F(Envio, SavingTheTextChecksTheWriteAndSaysWhenItFailed)
     form->btnSalvar->click();
     EXPECT_EQ(testsupport::readFile(arquivo), QStringLiteral("Escala de sábado").toLocal8Bit());
 
+    // A name that leads to the device that is always full.
     if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
         GTEST_SKIP() << "no /dev/full on this machine";
-    dialogos.expectSaveFile(QStringLiteral("/dev/full"));
-    dialogos.expectMessage(QStringLiteral("Não foi possível gravar o arquivo [/dev/full]: "), mrOk);
+    const QString cheio = pasta.file(QStringLiteral("cheio.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), cheio));
+    dialogos.expectSaveFile(cheio);
+    dialogos.expectMessage(QStringLiteral("Não foi possível gravar o arquivo [%1]: ").arg(cheio), mrOk);
     form->btnSalvar->click();
     EXPECT_EQ(dialogos.asked().last().type, mtError);
 }
