@@ -3,7 +3,9 @@
 // calculator never counts ("V" with a work order, "P"), appointments just
 // outside the appointment window (00:00:30 of the first day, 23:59:30 of the
 // last), and a work order whose service types end in February, March and April,
-// with parts and services of more than one type.
+// with parts and services of more than one type. Part lines carry their key as
+// the work orders of the documents do: one request per kind (internal 1,
+// external 2, warranty 3, revision 4), entry numbers running through the order.
 #include "db/DemoGenerator.h"
 
 #include "platform/data/DateTime.h"
@@ -21,7 +23,8 @@ void Generator::schedulingCalculatorData()
                                            "DTA_FIM_INTERNO", "DTA_FIM_EXTERNO", "DTA_FIM_GARANTIA", "DTA_FIM_REVISAO",
                                            "DTA_EMISSAO", "DTA_ENCERRAMENTO"});
     auto peca = insert("OFI_PECA_OS", {"EMPRESA", "REVENDA", "NRO_OS", "ORDEM", "CONTATO", "ITEM_ESTOQUE",
-                                       "TIPO_SERVICO", "QUANTIDADE", "QTD_DEVOLVIDA", "VAL_UNITARIO", "SITUACAO"});
+                                       "TIPO_SERVICO", "QUANTIDADE", "QTD_DEVOLVIDA", "VAL_UNITARIO", "SITUACAO",
+                                       "NRO_SOLICITACAO", "NRO_LANCAMENTO"});
     auto servico = insert("OFI_SERVICO_OS", {"EMPRESA", "REVENDA", "NRO_OS", "ORDEM", "CONTATO", "SERVICO",
                                              "TIPO_SERVICO", "QUANTIDADE", "VAL_SERVICO", "SITUACAO"});
 
@@ -45,7 +48,7 @@ void Generator::schedulingCalculatorData()
         const std::int64_t osVendas = ++os_;
         os(d.empresa, d.revenda, osVendas, vendas, 1, 5, nullptr, nullptr, EncodeDate(2025, 3, 11), nullptr,
            EncodeDate(2025, 3, 10), EncodeDate(2025, 3, 11));
-        peca(d.empresa, d.revenda, osVendas, 1, vendas, 1, "GAR", 1.0, 0.0, 999.99, "N");
+        peca(d.empresa, d.revenda, osVendas, 1, vendas, 1, "GAR", 1.0, 0.0, 999.99, "N", 3, 1);
         novo("P", "AE", as(EncodeDate(2025, 3, 12), 11, 0, 0));
         // Appointments one half-minute outside the window at both ends.
         novo("O", "AE", as(primeiro, 0, 0, 30));
@@ -56,8 +59,8 @@ void Generator::schedulingCalculatorData()
         const std::int64_t n = ++os_;
         os(d.empresa, d.revenda, n, tipos, 2, 5, fevereiro, abril, EncodeDate(2025, 3, 21), nullptr,
            EncodeDate(2025, 2, 20), abril);
-        peca(d.empresa, d.revenda, n, 1, tipos, 1, "GAR", 2.0, 0.0, 50.0, "N");
-        peca(d.empresa, d.revenda, n, 2, tipos, 2, "EXT", 1.0, 0.0, 15.5, "N");
+        peca(d.empresa, d.revenda, n, 1, tipos, 1, "GAR", 2.0, 0.0, 50.0, "N", 3, 1);
+        peca(d.empresa, d.revenda, n, 2, tipos, 2, "EXT", 1.0, 0.0, 15.5, "N", 2, 2);
         servico(d.empresa, d.revenda, n, 1, tipos, "S0001", "GAR", 1.0, 80.25, "N");
         servico(d.empresa, d.revenda, n, 2, tipos, "S0002", "EXT", 1.0, 120.0, "N");
         servico(d.empresa, d.revenda, n, 3, tipos, "S0003", "INT", 1.0, 30.0, "N");

@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+#include "db/DataUpgrade.h"
+
 #include "platform/data/Exceptions.h"
 
 #include <QDir>
@@ -312,7 +314,9 @@ QStringList addMissingColumns(const QString& path, const QString& schemaDir)
         exec(db, QStringLiteral("BEGIN IMMEDIATE"));
         QStringList acrescentadas;
         try {
-            acrescentadas = acrescentaColunas(db, esquema);
+            // The data steps first: each adds the columns it fills itself.
+            acrescentadas = fillPartLineKeys(db);
+            acrescentadas += acrescentaColunas(db, esquema);
             exec(db, QStringLiteral("COMMIT"));
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

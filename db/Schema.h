@@ -38,6 +38,7 @@ bool createDatabaseIfMissing(const QString& path, const QString& schemaDir = def
 // once). Added columns start empty in the rows already there, as the schema's new columns are
 // nullable; a new column that is NOT NULL without a default cannot be added and throws
 // EDatabaseError naming it, leaving the file as it was. Tables the file lacks are left out.
+// The data steps of DataUpgrade.h run first, in the same transaction.
 // Answers the columns added, as "TABLE.COLUMN". Throws EDatabaseError naming the file.
 QStringList addMissingColumns(const QString& path, const QString& schemaDir = defaultSchemaDir());
 

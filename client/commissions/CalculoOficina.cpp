@@ -6,6 +6,7 @@
 #include <array>
 #include <iterator>
 
+#include "client/commissions/RateioImpostosNotas.h"
 #include "client/commissions/ValoresCampo.h"
 #include "client/utils/FiltrosSQL.h"
 
@@ -55,11 +56,6 @@ const QString kJuncaoContato = QStringLiteral(
 const QString kJuncaoTipoServico = QStringLiteral(
     " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
     "sos.tipo_servico) ");
-
-const QString kChaveNota = QStringLiteral(
-    "FMI.EMPRESA = FMC.EMPRESA and FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "
-    "FMI.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and FMI.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMI.CONTADOR = "
-    "FMC.CONTADOR");
 
 // A work-order kind: flag, letter and the suffix of its columns.
 struct TipoOS {
@@ -145,43 +141,6 @@ QString periodoOS(const CalculationEngine& e, const QString& alias, const QStrin
            QStringLiteral(")) ");
 }
 
-// The service taxes of the invoices, in the order of the rule's list of
-// service taxes (IMPOSTOS_SERVICOS; "OUTROS" follows them).
-const char* const kImpostosServico[] = {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL", "VAL_DESCONTO_IRRF"};
-constexpr int kQtdImpostosServico = int(std::size(kImpostosServico));
-
-// The service taxes of the invoices of a kind that are not cancelled, by work
-// order, contact and the mechanic the invoice line names (null: lines naming
-// none, and invoices without service lines), with the highest invoice number.
-QString notasServico(const CalculationEngine& e, const TipoOS& t)
-{
-    QString s = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMS.MECANICO, "
-                               "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL");
-    for (const char* imposto : kImpostosServico)
-        s += QStringLiteral(", sum(FMS.%1) %1").arg(QString::fromLatin1(imposto));
-    return s + QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") +
-           periodoOS(e, QStringLiteral("FMC"), QString::fromLatin1(t.sufixo), QStringLiteral("OSN")) +
-           QStringLiteral("left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
-           QString(kChaveNota).replace(QStringLiteral("FMI."), QStringLiteral("FMS.")) +
-           QStringLiteral(") where fmc.tot_servicos > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") +
-           QString::fromLatin1(t.letra) +
-           QStringLiteral("' group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMS.MECANICO");
-}
-
-// The value of the service lines of a kind by work order and mechanic: what
-// the lines' shares of the invoice taxes are taken against.
-QString valorServicos(const CalculationEngine& e, const TipoOS& t)
-{
-    return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.MECANICO, sum((LSV.val_servico * "
-                          "LSV.quantidade) -") +
-           QString(e.ctx.po.sPvDescontoItem).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
-           QStringLiteral(" VALOR from ofi_servico_os LSV inner join ofi_tipo_servico TSV on (TSV.EMPRESA = LSV.EMPRESA "
-                          "and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO)") +
-           periodoOS(e, QStringLiteral("LSV"), QString::fromLatin1(t.sufixo), QStringLiteral("OSV")) +
-           QStringLiteral("where LSV.situacao = 'N' and TSV.tipo_servico_os = '") + QString::fromLatin1(t.letra) +
-           QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.MECANICO");
-}
-
 // The highest invoice number of each work order's invoices of a kind
 // (OFI_FICHA_MOVIMENTO ties the invoices to the work order), over the work
 // orders whose kind ended in the period.
@@ -197,48 +156,6 @@ QString notaOS(const CalculationEngine& e, const TipoOS& t)
            QString::fromLatin1(t.letra) + QStringLiteral("' group by OFM.EMPRESA, OFM.REVENDA, OFM.NRO_OS");
 }
 
-// The invoice items that bill the part lines of one kind, one row per line
-// with its share of their taxes: an item bills the lines of its work order,
-// contact and kind with its part (internal and external: at its unit price;
-// all but revision: on an invoice with goods; external: on an invoice not
-// cancelled). Only lines billed by some item count; each item's taxes
-// come off only when its invoice is not cancelled, shared out among the lines
-// it bills by their quantities.
-QString juncaoPecasNota(const CalculationEngine& e, const TipoOS& t)
-{
-    const QString letra = QString::fromLatin1(t.letra);
-    const bool revisao = letra == QLatin1String("R");
-    const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
-    const QString linha = QStringLiteral("EMPRESA, %1.REVENDA, %1.CONTATO, %1.NRO_OS, %1.NRO_SOLICITACAO, %1.NRO_LANCAMENTO");
-    QString s = QStringLiteral(" inner join (select B.") + linha.arg(QStringLiteral("B"));
-    for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"})
-        s += QStringLiteral(", sum(case when B.STATUS <> 'C' then B.%1 * B.QUANTIDADE / nullif(B.QTD_ITEM, 0) end) %1")
-                 .arg(QString::fromLatin1(imposto));
-    s += QStringLiteral(" from (select LIN.") + linha.arg(QStringLiteral("LIN")) +
-         QStringLiteral(", LIN.QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, "
-                        "sum(LIN.QUANTIDADE) over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
-                        "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ofi_peca_os LIN") +
-         periodoOS(e, QStringLiteral("LIN"), QString::fromLatin1(t.sufixo), QStringLiteral("OSL")) +
-         QStringLiteral("inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and "
-                        "TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = "
-                        "LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = "
-                        "LIN.CONTATO and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
-    if (!revisao)
-        s += QStringLiteral(" and fmc.tot_mercadoria > 0");
-    if (letra == QLatin1String("E"))
-        s += QStringLiteral(" and FMC.STATUS <> 'C'");
-    s += QStringLiteral(") inner join FAT_MOVIMENTO_ITEM FMI on (") + kChaveNota +
-         QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
-    if (preco)
-        s += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO");
-    s += QStringLiteral(") where TSL.TIPO_SERVICO_OS = '") + letra +
-         QStringLiteral("' and LIN.SITUACAO = 'N') B group by B.") + linha.arg(QStringLiteral("B")) +
-         QStringLiteral(") FMI on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and FMI.CONTATO = SOS.CONTATO "
-                        "and FMI.NRO_OS = SOS.NRO_OS and FMI.NRO_SOLICITACAO = SOS.NRO_SOLICITACAO and "
-                        "FMI.NRO_LANCAMENTO = SOS.NRO_LANCAMENTO) ");
-    return s;
-}
-
 }  // namespace oficina
 
 using namespace oficina;
@@ -248,11 +165,11 @@ using namespace oficina;
 namespace oficina {
 
 // The services select of one kind. With `notas` (the invoices' taxes read)
-// a row is also split by the lines' contact (CONTATO_LINHA) and, when
-// mechanics are credited, mechanic (MECANICO_LINHA), and names its category
-// keys, without NOTA: the pass shares
-// the invoices' taxes out among those parts and joins them back into the row
-// they split (CalculoOficina::servicosComNotas).
+// a row is also split by the lines' contact (CONTATO_LINHA) and mechanic
+// (MECANICO_LINHA), and names its category keys, without NOTA: the pass
+// takes each part's share of its contact's invoice taxes
+// (RateioImpostosServicos) and joins the parts back into the row they split
+// (CalculoOficina::servicosComNotas).
 QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
 {
     const CalculationContext& c = e.ctx;
@@ -265,16 +182,12 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
                 kNomeCliente +
                 QStringLiteral(" count(sos.servico) QUANTIDADE, 0 VALOR_FRANQUIA, "
                                "sum((sos.val_servico * sos.quantidade) -") +
-                po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
+                po.sPvDescontoItem +
+                QStringLiteral(" VALOR_VENDA, sum(coalesce(sos.val_desconto_franquia,0)) DESCONTO_FRANQUIA_LINHAS, ");
     QString grupo = po.sPvCategoriaServico + po.sPvCategoriaOS;
     if (notas) {
-        // The mechanic matters only when mechanics are credited.
-        s += grupo + QStringLiteral(" sos.CONTATO CONTATO_LINHA ");
-        grupo += QStringLiteral(" sos.CONTATO, ");
-        if (po.sPvTipoComissao == QLatin1String("M")) {
-            s += QStringLiteral(", sos.MECANICO MECANICO_LINHA ");
-            grupo += QStringLiteral(" sos.MECANICO, ");
-        }
+        s += grupo + QStringLiteral(" sos.CONTATO CONTATO_LINHA, sos.MECANICO MECANICO_LINHA ");
+        grupo += QStringLiteral(" sos.CONTATO, sos.MECANICO, ");
     } else {
         s += po.sPvNotaOS;
     }
@@ -312,7 +225,7 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                             "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
     s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += juncaoPecasNota(e, t);
+        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("LIN"), sufixo, QStringLiteral("OSL")));
     s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
@@ -402,10 +315,14 @@ void MontaSQLOficina(CalculationEngine& engine)
     for (const TipoOS& t : tipos) {
         if (!t.ativo)
             continue;
+        const QString letra = QString::fromLatin1(t.letra), sufixo = QString::fromLatin1(t.sufixo);
         po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, selectServicos(engine, t, notasServicos));
         if (notasServicos)
             po.sPvSql_NotasServicoOFI.append(
-                {QString::fromLatin1(t.letra), notasServico(engine, t), valorServicos(engine, t)});
+                {letra,
+                 RateioImpostosServicos::sqlNotas(letra, periodoOS(engine, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN"))),
+                 RateioImpostosServicos::sqlValores(
+                     letra, periodoOS(engine, QStringLiteral("LSV"), sufixo, QStringLiteral("OSV")), po.sPvDescontoItem)});
         po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
     }
     po.sPvSql_VendaFranquia = textoFranquia(engine);
@@ -589,6 +506,8 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
         for (const char* coluna : colunasImpostos)
             valores << numeroCampo(b, QString::fromLatin1(coluna));
         descontaImpostos(d, numeroCampo(b, QStringLiteral("VALOR_VENDA")), impostos, valores, outros);
+        if (tipoRegra == QLatin1String("OS"))
+            guardaFranquiaNasLinhas(b);
         credita(b, d, tipoRegra);
     });
 }
@@ -606,65 +525,11 @@ void CalculoOficina::servicos()
 
 namespace oficina {
 
-// The taxes of the service invoices of a work order and contact (of the
-// lines naming one mechanic, or every line), in the order of
-// kImpostosServico, with the highest invoice number.
-struct ImpostosNotas {
-    std::array<double, kQtdImpostosServico> valores{};
-    qint64 nota = 0;
-};
-
-// One work-order kind's invoice taxes and line values (NotasServicoOS).
-struct NotasServico {
-    QHash<QString, ImpostosNotas> porMecanico;  // work order|contact|mechanic ("" for none)
-    QHash<QString, ImpostosNotas> todas;        // work order|contact: every invoice line
-    QHash<QString, double> valorMecanico;       // work order|mechanic
-    QHash<QString, double> valorOS;             // work order
-};
-
-// Reads the invoice taxes and line values of every kind of the services
-// statement, by the kind's letter.
-QHash<QString, NotasServico> leNotasServico(CalculationEngine& e)
-{
-    QHash<QString, NotasServico> porTipo;
-    for (const CamposPecasOficina::NotasServicoOS& n : e.ctx.po.sPvSql_NotasServicoOFI) {
-        NotasServico& t = porTipo[n.letra];
-        // Rules of a run over the same dealerships and kinds read the same
-        // invoices: each statement is read once per run.
-        TClientDataSet* notas = &e.consultaDaExecucao(n.sqlNotas);
-        for (notas->First(); !notas->Eof(); notas->Next()) {
-            const TField& contato = notas->FieldByName(QStringLiteral("CONTATO"));
-            if (contato.IsNull())
-                continue;  // a line of no contact meets no invoice
-            ImpostosNotas linha;
-            linha.nota = notas->FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsLargeInt();
-            for (int i = 0; i < kQtdImpostosServico; ++i)
-                linha.valores[size_t(i)] = numeroCampo(*notas, QString::fromLatin1(kImpostosServico[i]));
-            const QString os = chaveOS(*notas) + u'|' + contato.AsString();
-            t.porMecanico.insert(os + u'|' + textoCampo(*notas, QStringLiteral("MECANICO")), linha);
-            ImpostosNotas& todas = t.todas[os];
-            todas.nota = std::max(todas.nota, linha.nota);
-            for (int i = 0; i < kQtdImpostosServico; ++i)
-                todas.valores[size_t(i)] = addCents(todas.valores[size_t(i)], linha.valores[size_t(i)]);
-        }
-        TClientDataSet* valores = &e.consultaDaExecucao(n.sqlValores);
-        for (valores->First(); !valores->Eof(); valores->Next()) {
-            const QString os = chaveOS(*valores);
-            const double valor = numeroCampo(*valores, QStringLiteral("VALOR"));
-            t.valorOS[os] = addCents(t.valorOS.value(os), valor);
-            const TField& mecanico = valores->FieldByName(QStringLiteral("MECANICO"));
-            if (!mecanico.IsNull())
-                t.valorMecanico.insert(os + u'|' + mecanico.AsString(), valor);
-        }
-    }
-    return porTipo;
-}
-
 // A row of the services pass joined back from its parts by contact and
 // mechanic: its value, its lines' shares of the taxes, its invoice number.
 struct LinhaServico {
     double valor = 0;
-    std::array<double, kQtdImpostosServico> impostos{};
+    ImpostosServico impostos{};
     qint64 nota = 0;
     bool creditada = false;
 };
@@ -686,55 +551,23 @@ QString chaveLinhaServico(const TClientDataSet& b)
 
 void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
 {
-    const bool mecanico = e_.ctx.po.sPvTipoComissao == QLatin1String("M");
-    const QHash<QString, NotasServico> notas = leNotasServico(e_);
+    const RateioImpostosServicos rateio(e_);
     TClientDataSet& b = e_.AbreBusca(e_.ctx.po.sPvSql_VendaMaodeObraOFI);
     b.SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NRO_OS"));
 
-    // Each part's share of a tax is the tax times the part's value over the
-    // value of the lines it is shared among: the contact's invoice lines
-    // naming no mechanic (every invoice line when no mechanic is credited)
-    // among all the work order's lines; a mechanic's invoice lines among
-    // that mechanic's lines.
+    // Each part (the lines of one contact and mechanic) takes its share of
+    // its contact's invoice taxes; the row adds its parts up.
     QHash<QString, LinhaServico> linhas;
     for (b.First(); !b.Eof(); b.Next()) {
         LinhaServico& l = linhas[chaveLinhaServico(b)];
         const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
         l.valor = addCents(l.valor, valor);
+        guardaFranquiaNasLinhas(b);
         const TField& contato = b.FieldByName(QStringLiteral("CONTATO_LINHA"));
         if (contato.IsNull())
-            continue;
-        const auto tipo = notas.constFind(textoCampo(b, QStringLiteral("TIPO_SERVICO_OS")));
-        if (tipo == notas.cend())
-            continue;
-        const NotasServico& t = *tipo;
-        const QString os = chaveOS(b);
-        const QString notaOS = os + u'|' + contato.AsString();
-        const auto todas = t.todas.constFind(notaOS);
-        if (todas == t.todas.cend())
-            continue;  // no invoice of the kind for the contact
-        l.nota = std::max(l.nota, todas->nota);
-        const ImpostosNotas* geral = mecanico ? nullptr : &*todas;
-        if (mecanico)
-            if (const auto it = t.porMecanico.constFind(notaOS + u'|'); it != t.porMecanico.cend())
-                geral = &*it;
-        const double valorOS = t.valorOS.value(os);
-        const ImpostosNotas* doMecanico = nullptr;
-        double valorMecanico = 0;
-        if (const TField* mec = b.FindField(QStringLiteral("MECANICO_LINHA")); mec && !mec->IsNull()) {
-            const QString m = mec->AsString();
-            if (const auto it = t.porMecanico.constFind(notaOS + u'|' + m); it != t.porMecanico.cend())
-                doMecanico = &*it;
-            valorMecanico = t.valorMecanico.value(os + u'|' + m);
-        }
-        for (size_t i = 0; i < size_t(kQtdImpostosServico); ++i) {
-            double parte = 0;
-            if (geral && valorOS != 0)
-                parte = geral->valores[i] * valor / valorOS;
-            if (doMecanico && valorMecanico != 0)
-                parte += doMecanico->valores[i] * valor / valorMecanico;
-            l.impostos[i] += parte;
-        }
+            continue;  // a line of no contact meets no invoice
+        rateio.parte(textoCampo(b, QStringLiteral("TIPO_SERVICO_OS")), chaveOS(b), contato.AsString(),
+                     textoCampo(b, QStringLiteral("MECANICO_LINHA")), valor, l.impostos, l.nota);
     }
 
     e_.iniciaProgresso(QStringLiteral("Vendas Serviços ..."), int(linhas.size()));
@@ -780,7 +613,10 @@ void CalculoOficina::franquia()
             d.venda = fPecas;
         else
             d.venda = valor;
-        if (desconto > 0 && fServicos > 0 && fPecas > 0) {
+        // The discount comes off whichever side holds the franchise, in
+        // proportion when both do: a franchise wholly on services (or parts)
+        // loses its whole discount there.
+        if (desconto > 0 && (fServicos > 0 || fPecas > 0)) {
             const QString motivo =
                 QStringLiteral("Divisão por zero na partilha do desconto da franquia da O.S. %1.").arg(textoCampo(b, QStringLiteral("NRO_OS")));
             if (bPvServicos)
@@ -800,8 +636,11 @@ void CalculoOficina::franquiaMecanico()
         const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
         const int vendedor = inteiroCampo(b, QStringLiteral("VENDEDOR"));
         const int mecanico = BuscaMecanico(empresa, revenda, vendedor);
-        const double valor =
-            BuscaFranquiaMecanico(empresa, revenda, mecanico, categorias, inteiroCampo(b, QStringLiteral("NRO_OS")));
+        // The lines of the services pass kept their franchise discount in
+        // their value: only what the invoices give beyond it is added.
+        const double valor = addCents(
+            BuscaFranquiaMecanico(empresa, revenda, mecanico, categorias, inteiroCampo(b, QStringLiteral("NRO_OS"))),
+            -franquiaNasLinhas_.value(QString::number(vendedor) + u'|' + chaveOS(b)));
         if (valor <= 0)
             return;
         DocumentoOficina d{QStringLiteral("VF"), QStringLiteral("VENDA FRANQUIA"), QStringLiteral("F"), QString(), valor};
@@ -809,6 +648,17 @@ void CalculoOficina::franquiaMecanico()
         GravaAnaliticoOficina(vendedor, b, d);
         e_.GravaRegraComissao(QStringLiteral("OF"), vendedor, valor, 0, 0, 0, 0, 0, 0, valor, 0);
     });
+}
+
+void CalculoOficina::guardaFranquiaNasLinhas(const TClientDataSet& b)
+{
+    if (!e_.ctx.bPvFranquiaMecanico)
+        return;
+    const double franquia = numeroCampo(b, QStringLiteral("DESCONTO_FRANQUIA_LINHAS"));
+    if (franquia == 0)
+        return;
+    const QString chave = QString::number(inteiroCampo(b, QStringLiteral("VENDEDOR"))) + u'|' + chaveOS(b);
+    franquiaNasLinhas_.insert(chave, addCents(franquiaNasLinhas_.value(chave), franquia));
 }
 
 int CalculoOficina::BuscaMecanico(int empresa, int revenda, int usuario)
@@ -929,6 +779,7 @@ void CalculoOficina::CalculaComissaoOficina(int codRegra)
         return;  // a rule without its workshop row computes nothing
     e_.ctx.iPvIdx = 0;
     mecanicos_.clear();
+    franquiaNasLinhas_.clear();
     const CamposPecasOficina& po = e_.ctx.po;
     auto fase = [&](const QString& texto) {
         e_.iniciaProgresso(texto, 0);

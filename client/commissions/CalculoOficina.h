@@ -74,6 +74,12 @@ private:
     // (work order key -> number), by kind letter, read when a pass first
     // meets the kind.
     QHash<QString, QHash<QString, QString>> notasOS_;
+    // With the franchise not subtracted, the franchise discount the services
+    // pass's lines kept in their value, by credited user and work order
+    // (user|company.dealership.number): the mechanic franchise pass adds only
+    // what the invoices give beyond it, so the discount counts once.
+    QHash<QString, double> franquiaNasLinhas_;
+    void guardaFranquiaNasLinhas(const TClientDataSet& linha);
     // The NOTA of a detail row of a work order of kind `letra` ("F":
     // franchise); empty off Oracle (the row's own NOTA, 0).
     QString notaDaOS(const QString& letra, const TClientDataSet& fonte);
@@ -87,10 +93,8 @@ private:
                   const QString& tipoRegra);
     void servicos();
     // The services pass with the invoices' taxes read: each service line
-    // takes its share of the taxes of its work order's invoices of its kind
-    // and contact (not cancelled) in proportion to its value, the taxes of an
-    // invoice line naming a mechanic going to that mechanic's lines when the
-    // mechanic is credited; a row of the pass takes off its lines' shares.
+    // takes its share of the taxes of its own contact's invoices of its kind
+    // (RateioImpostosServicos); a row of the pass takes off its lines' shares.
     void servicosComNotas(const DocumentoOficina& modelo);
     void pecas();
     void franquia();

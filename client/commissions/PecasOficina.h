@@ -39,7 +39,8 @@ struct CamposPecasOficina {
     // With the services' invoice taxes read, for each work-order kind of the
     // services statement: the taxes of its invoices by work order, contact and
     // mechanic named on the invoice line, and the value of its lines by work
-    // order and mechanic (CalculoOficina shares the taxes out among the lines).
+    // order, contact and mechanic (RateioImpostosServicos shares the taxes
+    // out among the lines).
     // Empty when no invoice is read.
     struct NotasServicoOS {
         QString letra, sqlNotas, sqlValores;

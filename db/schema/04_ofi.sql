@@ -170,7 +170,12 @@ CREATE TABLE OFI_PECA_OS (
   PECAOS                VARCHAR(60),
   VAL_DESCONTO          NUMERIC(15,2),
   VAL_DESCONTO_FRANQUIA NUMERIC(15,2),
-  PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, ORDEM)
+  -- The line's key in the dealership system: its contact, request and entry
+  -- number on the work order (invoice items are matched to lines by it).
+  NRO_SOLICITACAO       INTEGER NOT NULL,
+  NRO_LANCAMENTO        INTEGER NOT NULL,
+  PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, ORDEM),
+  UNIQUE (EMPRESA, REVENDA, NRO_OS, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO)
 );
 
 CREATE TABLE OFI_PECA_OS_MAISTRIB (

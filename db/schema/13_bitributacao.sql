@@ -92,6 +92,5 @@ CREATE TABLE OFI_ORCAMENTO_MAISTRIB (
   PRIMARY KEY (EMPRESA, REVENDA, NRO_ORCAMENTO, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO)
 );
 
--- A workshop order's part line names the request line it serves (its request
--- number comes with the fiscal columns).
-ALTER TABLE OFI_PECA_OS ADD COLUMN NRO_LANCAMENTO INTEGER;
+-- A workshop order's part line names the request line it serves by its key
+-- (NRO_SOLICITACAO, NRO_LANCAMENTO of OFI_PECA_OS).

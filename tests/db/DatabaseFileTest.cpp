@@ -193,3 +193,86 @@ TEST(DatabaseFile, ARequiredNewColumnWithoutDefaultIsRefusedByName)
     c.open(path);
     EXPECT_EQ(c.query(QStringLiteral("select count(*) from pragma_table_info('A')")).rows[0][0].toInt(), 1);
 }
+
+// A work order's part line is keyed by its contact, request and entry number:
+// the schema refuses a line without them, and two lines of one work order
+// with one key.
+TEST(DatabaseFile, APartLineNeedsItsRequestAndEntryNumbers)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, testsupport::SourceDir() + QStringLiteral("/db/schema")));
+    server::SqlConnection c;
+    c.open(path);
+    const QString linha = QStringLiteral("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, "
+                                         "QUANTIDADE, VAL_UNITARIO, SITUACAO, NRO_SOLICITACAO, NRO_LANCAMENTO) values "
+                                         "(1, 1, 501, %1, 601, 5001, 1, 250, 'N', %2, %3)");
+    struct Caso {
+        const char* nome;
+        int ordem;
+        const char *solicitacao, *lancamento;
+        bool aceita;
+    } casos[] = {
+        {"com a chave", 1, "1", "1", true},
+        {"sem a solicitacao", 2, "NULL", "2", false},
+        {"sem o lancamento", 3, "1", "NULL", false},
+        {"sem os dois", 4, "NULL", "NULL", false},
+        {"a chave de outra linha", 5, "1", "1", false},
+        {"outro lancamento da solicitacao", 6, "1", "2", true},
+    };
+    for (const Caso& k : casos) {
+        bool aceita = true;
+        try {
+            c.exec(linha.arg(k.ordem).arg(QString::fromLatin1(k.solicitacao), QString::fromLatin1(k.lancamento)));
+        } catch (const EDatabaseError&) {
+            aceita = false;
+        }
+        EXPECT_EQ(aceita, k.aceita) << k.nome;
+    }
+    EXPECT_EQ(c.query(QStringLiteral("select count(*) from OFI_PECA_OS")).rows[0][0].toInt(), 2);
+}
+
+// A file made before the part lines were keyed: lines without their request or
+// entry number get them from their own place on the work order (request 0,
+// the entry its ORDEM), a line with its numbers keeps them, a table without
+// the entry number's column gets it, and bringing the file forward again
+// changes nothing.
+TEST(DatabaseFile, PartLinesOfAnEarlierFileGetTheirKey)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    const QString schema = testsupport::SourceDir() + QStringLiteral("/db/schema");
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, schema));
+    {
+        server::SqlConnection c;
+        c.open(path);
+        c.executeScript(QStringLiteral(
+            "drop table OFI_PECA_OS; create table OFI_PECA_OS (EMPRESA INTEGER NOT NULL, REVENDA INTEGER NOT NULL, "
+            "NRO_OS INTEGER NOT NULL, ORDEM INTEGER NOT NULL, CONTATO INTEGER, ITEM_ESTOQUE INTEGER, QUANTIDADE "
+            "NUMERIC(15,4), NRO_SOLICITACAO INTEGER, PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, ORDEM)); "
+            "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, QUANTIDADE, "
+            "NRO_SOLICITACAO) values (1, 1, 501, 1, 601, 5001, 2, null), (1, 1, 501, 2, 601, 5001, 1, 3), "
+            "(1, 1, 501, 3, 601, 5002, 1, null), (1, 1, 502, 1, 602, 5001, 4, null);"));
+    }
+    const QStringList acrescentadas = zeltdb::addMissingColumns(path, schema);
+    EXPECT_TRUE(acrescentadas.contains(QStringLiteral("OFI_PECA_OS.NRO_LANCAMENTO"))) << acrescentadas.join(u',').toStdString();
+    EXPECT_FALSE(acrescentadas.contains(QStringLiteral("OFI_PECA_OS.NRO_SOLICITACAO")));
+
+    auto chaves = [&] {
+        server::SqlConnection c;
+        c.open(path);
+        const server::QueryResult r = c.query(QStringLiteral(
+            "select NRO_OS, ORDEM, NRO_SOLICITACAO, NRO_LANCAMENTO from OFI_PECA_OS order by NRO_OS, ORDEM"));
+        QStringList out;
+        for (const auto& row : r.rows)
+            out << QStringLiteral("%1/%2: %3.%4").arg(row[0].toString(), row[1].toString(),
+                                                      row[2].isNull() ? QStringLiteral("null") : row[2].toString(),
+                                                      row[3].isNull() ? QStringLiteral("null") : row[3].toString());
+        return out;
+    };
+    // Line 501/2 had its request (3) and no entry number: its ORDEM.
+    const QStringList esperadas = {"501/1: 0.1", "501/2: 3.2", "501/3: 0.3", "502/1: 0.1"};
+    EXPECT_EQ(chaves(), esperadas);
+    EXPECT_TRUE(zeltdb::addMissingColumns(path, schema).isEmpty());
+    EXPECT_EQ(chaves(), esperadas);
+}

@@ -149,7 +149,8 @@ protected:
     void peca(int os, int ordem, const char* tipo, double qtde, double unitario)
     {
         const QString s = QStringLiteral("INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, "
-                                         "QUANTIDADE, VAL_UNITARIO) VALUES (7, 7, %1, %2, '%3', %4, %5)")
+                                         "QUANTIDADE, VAL_UNITARIO, NRO_SOLICITACAO, NRO_LANCAMENTO) VALUES (7, 7, %1, "
+                                         "%2, '%3', %4, %5, 1, %2)")
                               .arg(os)
                               .arg(ordem)
                               .arg(QString::fromLatin1(tipo))

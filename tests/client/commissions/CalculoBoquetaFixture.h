@@ -115,8 +115,8 @@ protected:
     {
         const QString s = QStringLiteral("INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, "
                                          "ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, QTD_DEVOLVIDA, VAL_UNITARIO, SITUACAO, "
-                                         "VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, %1, %2, %3, %4, '%5', %6, "
-                                         "%7, %8, 'N', %9, %10)")
+                                         "VAL_DESCONTO, VAL_DESCONTO_FRANQUIA, NRO_SOLICITACAO, NRO_LANCAMENTO) VALUES "
+                                         "(7, 7, %1, %2, %3, %4, '%5', %6, %7, %8, 'N', %9, %10, 1, %2)")
                               .arg(os)
                               .arg(ordem)
                               .arg(9100 + os)

@@ -306,6 +306,42 @@ TEST_F(CalculoOficinaRun, FranchiseBaseByWhatTheRuleConsidersWithDiscountShares)
     }
 }
 
+TEST_F(CalculoOficinaRun, FranchiseWhollyOnOneSideKeepsItsDiscount)
+{
+    // Franchise 200.00 with a discount of 50.00, wholly on services or wholly
+    // on parts: the customer paid 150.00, and the side that holds the
+    // franchise loses the whole discount (50 x 200 / 200). Commission:
+    // services 2 % over franchise + services (1,000.00 of 501's lines when
+    // services are considered).
+    struct Caso {
+        const char* nome;
+        double pecas, servicos;  // VAL_FRANQUIA_PECAS, VAL_FRANQUIA_SERVICOS
+        const char* considerar;
+        double franquia, comissao;
+    } casos[] = {
+        {"servicos, so servicos", 0, 200, "'01'", 150, 23.00},      // 200 - 50; (150 + 1000) x 2 %
+        {"servicos, pecas e servicos", 0, 200, "'11'", 150, 23.00},  // 200 + 0 - 50
+        {"servicos, so pecas", 0, 200, "'10'", 0, 0},                 // no franchise on parts
+        {"servicos, nenhum", 0, 200, "'00'", 150, 3.00},            // franchise less its discount
+        {"pecas, so pecas", 200, 0, "'10'", 150, 3.00},             // 200 - 50, no services pass
+        {"pecas, so servicos", 200, 0, "'01'", 0, 20.00},           // nothing on services: 1000 x 2 %
+        {"pecas, pecas e servicos", 200, 0, "'11'", 150, 23.00},    // 0 + 200 - 50
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET DESCONTO_FRANQUIA = 50, VAL_FRANQUIA_PECAS = %1, "
+                                "VAL_FRANQUIA_SERVICOS = %2 WHERE EMPRESA = 7 AND NRO_OS = 501")
+                     .arg(c.pecas)
+                     .arg(c.servicos)});
+        const RunResult r = calcula(QStringLiteral("APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 2, "
+                                                   "CONSIDERAR_PECA_SERVICO = ") +
+                                    QString::fromLatin1(c.considerar));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), c.franquia);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao);
+    }
+}
+
 TEST_F(CalculoOficinaRun, CreditedPersonAndTeamIncidence)
 {
     struct Caso {
@@ -364,6 +400,56 @@ TEST_F(CalculoOficinaRun, MechanicsGetTheirLinesAndTheirFranchiseDiscounts)
                     .ok());
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), 0);
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 80);
+}
+
+TEST_F(CalculoOficinaRun, MechanicsFranchiseDiscountKeptInTheLineCountsOnce)
+{
+    // Work order 511 of contact 611, internal, franchise closed on the 14th:
+    // one line of mechanic 81 (user 900001) of 1,000.00 with a discount of
+    // 200.00, `franquia` of it the franchise's; its invoice 811 gives the
+    // mechanic 200.00 of franchise discount. With the franchise not
+    // subtracted the line keeps its franchise share; the franchise pass adds
+    // only what the invoice gives beyond it. Services 10 % over franchise +
+    // services, with 501 (81: lines 800.00, franchise 30.00 from invoice 801).
+    ordemInterna(511, 611);
+    executa({QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET DTA_FIM_FRANQUIA = %1, SITUACAO_FRANQUIA = 9 WHERE "
+                            "EMPRESA = 7 AND NRO_OS = 511")
+                 .arg(dia(14)),
+             nota(811, 511, 611, 1000, 0),
+             "INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+             "CONTADOR, ORDEM, SERVICO, MECANICO, VAL_SERVICO, VAL_DESCONTO_FRANQUIA) VALUES "
+             "(7, 7, 811, 'U', 'O01', 1, 1, 'S1', 81, 1000, 200)"});
+    struct Caso {
+        const char* nome;
+        double franquia;        // VAL_DESCONTO_FRANQUIA of 511's line
+        QStringList servicos;   // services detail rows of 511
+        QStringList franquias;  // franchise detail rows of 511
+        double totalServicos, totalFranquia, comissao;  // of 900001
+    } casos[] = {
+        // The line keeps the whole 200.00: 1,000.00 - (200.00 - 200.00); no
+        // franchise row. (800 + 1,000 + 30) x 10 % = 183.00 (twice: 203.00).
+        {"linha com todo o desconto", 200, {"900001 1000.00 0.00"}, {}, 1800, 30, 183.00},
+        // The line keeps 150.00: 1,000.00 - 50.00 = 950.00; the invoice's
+        // 200.00 less 150.00 = 50.00. (800 + 950 + 30 + 50) x 10 % = 183.00.
+        {"linha com parte do desconto", 150, {"900001 950.00 0.00"}, {"900001 50.00 0.00"}, 1750, 80, 183.00},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({"DELETE FROM OFI_SERVICO_OS WHERE EMPRESA = 7 AND NRO_OS = 511",
+                 QStringLiteral("INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, "
+                                "TIPO_SERVICO, MECANICO, QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, "
+                                "VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 511, 1, 611, 'S1', 'INT', 81, 1, 1000, 'N', 200, %1)")
+                     .arg(c.franquia)});
+        const RunResult r = calcula(QStringLiteral("TIPO_COMISSAO = 'M', TIPO_OS = '01001', NAO_SUBTRAIR_FRANQUIA = 'S', "
+                                                   "CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = 'S', "
+                                                   "PER_COMISSAO_SERVICO = 10"));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(detalhes("VS", 511), c.servicos);
+        EXPECT_EQ(detalhes("VF", 511), c.franquias);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), c.totalServicos);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_FRANQUIA"), c.totalFranquia);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), c.comissao);
+    }
 }
 
 TEST_F(CalculoOficinaRun, PaymentFormOptionAndKindsWithoutText)
@@ -451,8 +537,8 @@ TEST_F(CalculoOficinaRun, EachServiceShareTakesOffTheTaxesOfItsOwnLines)
         // 13.01 shared by value: 6.505 each, to the even cent 6.50.
         {"meio centavo", "TIPO_COMISSAO = 'M'", {"NULL", "NULL"}, {"0", "13.01"},
          {"900001 993.50 6.50", "900002 993.50 6.50"}},
-        // The consultant's shares per service category: 33.00 shared by
-        // value, 16.50 each, whatever mechanic the invoice names.
+        // The consultant's shares per service category: each invoice line's
+        // 16.50 to its mechanic's line, of its category.
         {"consultor por categoria de servico", "TIPO_COMISSAO = 'C', CATEGORIA_SERVICO = '7.1,7.2'", {"81", "82"},
          {"16.50", "16.50"}, {"900001 983.50 16.50", "900001 983.50 16.50"}},
     };
@@ -485,6 +571,67 @@ TEST_F(CalculoOficinaRun, EachServiceShareTakesOffTheTaxesOfItsOwnLines)
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 177.35);
     EXPECT_DOUBLE_EQ(total(900002, "TOTAL_SERVICOS"), 1178.50);
     EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 117.85);
+}
+
+TEST_F(CalculoOficinaRun, EachContactsServiceTaxesComeOffItsOwnLines)
+{
+    // Work order 512 of contact 612 (consultant 71 = user 900001), internal,
+    // with lines billed to two contacts: the customer 612 (mechanic 81
+    // 600.00, mechanic 82 1,000.00) and the warranty 613 (mechanic 81
+    // 400.00). Invoice 812 of 612 (services 1,600.00) and invoice 813 of 613
+    // (services 400.00) carry ISSQN on one service line per mechanic.
+    // Services only, internal only, 10 % of the services, ISSQN taken off.
+    ordemInterna(512, 612);
+    executa({"INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+             "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES "
+             "(7, 7, 512, 1, 612, 'S1', 'INT', 81, 1, 600, 'N', 0, 0), (7, 7, 512, 2, 612, 'S1', 'INT', 82, 1, 1000, 'N', "
+             "0, 0), (7, 7, 512, 3, 613, 'S1', 'INT', 81, 1, 400, 'N', 0, 0)",
+             nota(812, 512, 612, 1600, 0), nota(813, 512, 613, 400, 0)});
+    struct Caso {
+        const char* nome;
+        const char* regra;
+        // MECANICO and VAL_ISSQN of 812's lines 1 and 2 and 813's line 1
+        const char* mecanicos[3];
+        const char* issqn[3];
+        QStringList esperado;  // detail rows of 512
+    } casos[] = {
+        // 81: 30.00 of 812 and 20.00 of 813, all his: 1,000.00 - 50.00 =
+        // 950.00 (sharing each over every contact's lines of 81 took 30 x
+        // 600 / 1,000 + 20 x 400 / 1,000 = 26.00 off: 974.00). 82: 50.00 of
+        // 812: 950.00.
+        {"mecanico", "TIPO_COMISSAO = 'M'", {"81", "82", "81"}, {"30", "50", "20"},
+         {"900001 950.00 50.00", "900002 950.00 50.00"}},
+        // The consultant's 2,000.00 less the 100.00 of both contacts'
+        // invoices: 1,900.00 (sharing over the whole work order took 80 x
+        // 1,600 / 2,000 + 20 x 400 / 2,000 = 68.00 off: 1,932.00).
+        {"consultor", "TIPO_COMISSAO = 'C'", {"81", "82", "81"}, {"30", "50", "20"}, {"900001 1900.00 100.00"}},
+        // 812's 50.00 naming no mechanic is shared by value over 612's
+        // lines: 81 50 x 600 / 1,600 = 18.75, 82 31.25. 81: 30.00 + 18.75 +
+        // 20.00 = 68.75, 931.25; 82: 968.75.
+        {"imposto sem mecanico pelo valor do contato", "TIPO_COMISSAO = 'M'", {"81", "NULL", "81"}, {"30", "50", "20"},
+         {"900001 931.25 68.75", "900002 968.75 31.25"}},
+        // 813's 20.00 names 82, who has no line of 613: it is shared by value
+        // over 613's lines, all 81's: 81 30.00 + 20.00 = 50.00 (lost before).
+        {"mecanico sem linhas do contato", "TIPO_COMISSAO = 'M'", {"81", "82", "82"}, {"30", "50", "20"},
+         {"900001 950.00 50.00", "900002 950.00 50.00"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({"DELETE FROM FAT_MOVIMENTO_SERVICO WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL IN (812, 813)"});
+        const int notas[] = {812, 812, 813};
+        for (int i = 0; i < 3; ++i)
+            executa({QStringLiteral("INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                    "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, MECANICO, VAL_ISSQN) "
+                                    "VALUES (7, 7, %1, 'U', 'O01', 1, %2, 'S1', %3, %4)")
+                         .arg(notas[i])
+                         .arg(i + 1)
+                         .arg(QString::fromLatin1(c.mecanicos[i]), QString::fromLatin1(c.issqn[i]))});
+        const RunResult r = calcula(QStringLiteral("TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = "
+                                                   "'S', PER_COMISSAO_SERVICO = 10, IMPOSTOS_SERVICOS = '001000', ") +
+                                    QString::fromLatin1(c.regra));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(detalhes("VS", 512), c.esperado);
+    }
 }
 
 TEST_F(CalculoOficinaRun, PartLinesTakeOffTheTaxesOfTheItemsThatBillThem)

@@ -20,9 +20,13 @@ protected:
             script += QStringLiteral("INSERT INTO OFI_TIPO_SERVICO (EMPRESA, REVENDA, TIPO_SERVICO, DES_TIPO_SERVICO, TIPO_SERVICO_OS)"
                                      " VALUES (1, 1, 'K9%1', 'Tipo %1', '%1');")
                           .arg(tipo);
-            script += QStringLiteral("INSERT INTO %1 (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, KIT)"
-                                     " VALUES (1, 1, 990001, %2, 'K9%3', %2);")
-                          .arg(i % 2 ? QStringLiteral("OFI_SERVICO_OS") : QStringLiteral("OFI_PECA_OS"), kit, tipo);
+            // A part line carries its key (request and entry number).
+            const bool peca = i % 2 == 0;
+            script += QStringLiteral("INSERT INTO %1 (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, KIT%4)"
+                                     " VALUES (1, 1, 990001, %2, 'K9%3', %2%5);")
+                          .arg(peca ? QStringLiteral("OFI_PECA_OS") : QStringLiteral("OFI_SERVICO_OS"), kit, tipo,
+                               peca ? QStringLiteral(", NRO_SOLICITACAO, NRO_LANCAMENTO") : QString(),
+                               peca ? QStringLiteral(", 1, ") + kit : QString());
             script += QStringLiteral("INSERT INTO PEC_KIT (EMPRESA, KIT, DES_KIT, VERSAO_CHECKLIST) VALUES (1, %1, 'Kit %1', 'v%1');"
                                      "INSERT INTO PEC_CHECKLIST (EMPRESA, CHECKLIST, DES_CHECKLIST, TIPO) VALUES (1, 'CK%1', 'Item %1', '%2');"
                                      "INSERT INTO PEC_KIT_CHECKLIST (EMPRESA, KIT, CHECKLIST, ORDEM) VALUES (1, '%1', 'CK%1', 2);")
@@ -31,8 +35,8 @@ protected:
         script += QStringLiteral("INSERT INTO PEC_CHECKLIST (EMPRESA, CHECKLIST, DES_CHECKLIST, TIPO) VALUES (1, 'CK0', 'Primeiro', '0');"
                                  "INSERT INTO PEC_KIT_CHECKLIST (EMPRESA, KIT, CHECKLIST, ORDEM) VALUES (1, '9906', 'CK0', 1);"
                                  // Order 990002 uses a kit without checklist lines.
-                                 "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, KIT)"
-                                 " VALUES (1, 1, 990002, 1, 'K9X', 9977);");
+                                 "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, KIT, "
+                                 "NRO_SOLICITACAO, NRO_LANCAMENTO) VALUES (1, 1, 990002, 1, 'K9X', 9977, 1, 1);");
         Sql(script);
     }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The taxes of the workshop's invoices shared out among the work-order lines
+// they bill.
+//
+// Services: a work order's lines may be billed to several contacts (the
+// customer, the warranty...), each on invoices of its own: a line takes the
+// taxes of its own contact's invoices of its kind (not cancelled), never
+// another contact's. Within the contact, the taxes of an invoice line naming
+// a mechanic go to that mechanic's lines in proportion to their value; the
+// taxes naming no mechanic, or a mechanic without lines of the contact, are
+// shared among all the contact's lines by value. So the taxes of a contact's
+// invoices come off that contact's lines whole. The services pass
+// (CalculoOficina) asks for the share of each part of its rows (one contact
+// and mechanic); the statements are built per work-order kind by
+// MontaSQLOficina and read once per run.
+//
+// Parts: each invoice item's taxes are shared among the part lines it bills
+// by their quantities, inside the parts statement (RateioImpostosPecas).
+#include <QHash>
+#include <QString>
+#include <array>
+#include <iterator>
+
+namespace commissions {
+
+class CalculationEngine;
+
+// The service taxes of the invoices, in the order of the rule's list of
+// service taxes (IMPOSTOS_SERVICOS; "OUTROS" follows them).
+inline constexpr const char* kImpostosServico[] = {"VAL_PIS", "VAL_COFINS", "VAL_ISSQN", "VAL_CSLL",
+                                                   "VAL_DESCONTO_IRRF"};
+inline constexpr int kQtdImpostosServico = int(std::size(kImpostosServico));
+using ImpostosServico = std::array<double, kQtdImpostosServico>;
+
+// The join of the parts statement of kind `letra` (over its lines `sos`) to
+// the invoice items that bill them, one row per line with its share of their
+// taxes: an item bills the lines of its work order, contact and kind with its
+// part (internal and external: at its unit price; all but revision: on an
+// invoice with goods; external: on an invoice not cancelled). Only lines
+// billed by some item count; each item's taxes come off only when its invoice
+// is not cancelled, shared out among the lines it bills by their quantities.
+// A line is matched by its key (contact, request and entry number). `periodo`
+// joins the lines' work order (LIN) to the work orders of the period.
+QString RateioImpostosPecas(const QString& letra, const QString& periodo);
+
+class RateioImpostosServicos {
+public:
+    // The service taxes of the invoices of kind `letra` that are not
+    // cancelled, by work order, contact and the mechanic the invoice line
+    // names (null: lines naming none, and invoices without service lines),
+    // with the highest invoice number. `periodo` joins FMC's work order to
+    // the work orders of the period.
+    static QString sqlNotas(const QString& letra, const QString& periodo);
+    // The value of the live service lines of kind `letra` by work order,
+    // contact and mechanic: what the shares are taken against. `periodo`
+    // joins LSV's work order to the work orders of the period; `desconto`
+    // closes a line's value expression over `sos` (the line discount).
+    static QString sqlValores(const QString& letra, const QString& periodo, const QString& desconto);
+
+    // Reads the statements of every kind of the services statement
+    // (CamposPecasOficina::sPvSql_NotasServicoOFI).
+    explicit RateioImpostosServicos(CalculationEngine& engine);
+
+    // Adds to `impostos` the share of the lines worth `valor` of contact
+    // `contato` and mechanic `mecanico` (empty: none) on work order `os`
+    // ("company.dealership.number") of kind `letra`, and raises `nota` to
+    // the contact's highest invoice number. False, adding nothing, when the
+    // contact has no invoice of the kind on the work order.
+    bool parte(const QString& letra, const QString& os, const QString& contato, const QString& mecanico, double valor,
+               ImpostosServico& impostos, qint64& nota) const;
+
+private:
+    // One contact's invoices of one kind on one work order, and its lines.
+    struct Contato {
+        ImpostosServico porValor{};                   // shared among all the contact's lines by value
+        QHash<QString, ImpostosServico> porMecanico;  // mechanic -> taxes of invoice lines naming him
+        double valor = 0;                             // the contact's lines
+        QHash<QString, double> valorMecanico;         // mechanic -> his lines of the contact
+        qint64 nota = 0;
+        bool temNota = false;
+    };
+    // Kind letter -> "work order|contact" -> the contact's invoices and lines.
+    QHash<QString, QHash<QString, Contato>> tipos_;
+};
+
+}  // namespace commissions
