@@ -257,7 +257,8 @@ TEST_F(CalculoVeiculosDocumentos, OnlyAReturnOfTheRulesReturnsWithholdsItsSale)
         exec(QStringLiteral("DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = %1").arg(numero));
         exec(QStringLiteral("DELETE FROM FAT_MOVIMENTO_VEICULO WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = %1")
                  .arg(numero));
-        nota(++numero, c.transacao, dia(25), "F", 1000 + numero, 1001, 1, "V1", 0);
+        ++numero;
+        nota(numero, c.transacao, dia(25), "F", 1000 + numero, 1001, 1, "V1", 0);
         percentual("V", c.devolucoes);
         executa();
         EXPECT_EQ(linhas(900001, "V1"), c.vendas > 0 ? 1 : 0) << c.transacao << c.devolucoes;
