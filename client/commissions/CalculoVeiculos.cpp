@@ -19,11 +19,21 @@ const QString kPagoVazio = QStringLiteral(
     ", cast(0 as integer) as TITULO,   cast('' as varchar(3)) as DUPLICATA,   cast('' as date) as DTA_PAGAMENTO,   "
     "cast(0 as numeric(7,2)) as VAL_PAGAMENTO ");
 
-const QString kPagamentoComissao = QStringLiteral(
-    "  and exists (select 1           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          where "
-    "VP.EMPRESA = VPR.EMPRESA            and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = VPR.PROPOSTA            "
-    "and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            and FCP.CONSIDERAR_NA_COMISSAO = "
-    "'S')");
+// The payments of the final negotiation of the proposal (VPR) whose condition
+// counts for commission. An earlier negotiation of the proposal was replaced by
+// the final one: its payments are none of the sale's.
+const QString kPagamentosComissao = QStringLiteral(
+    "           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          where VP.EMPRESA = VPR.EMPRESA "
+    "           and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = VPR.PROPOSTA            and VP.NEGOCIACAO = "
+    "VPR.NEGOCIACAO_FINAL            and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            "
+    "and FCP.CONSIDERAR_NA_COMISSAO = 'S'");
+
+// The value a sale is credited (and its return takes back): the sum of those
+// payments.
+const QString kValorVenda =
+    QStringLiteral("(select sum(vp.val_pagamento)") + kPagamentosComissao + QStringLiteral(") VALOR_VENDA");
+
+const QString kPagamentoComissao = QStringLiteral("  and exists (select 1") + kPagamentosComissao + u')';
 
 const QString kJuncaoVeiculo = QStringLiteral(
     "    and FMV.EMPRESA = VEI.EMPRESA    and FMV.VEICULO = VEI.VEICULO    and VEI.EMPRESA = VMO.EMPRESA    and VEI.MODELO = "
@@ -152,6 +162,13 @@ QString CalculoVeiculos::filtroPago(const QString& nota) const
            e_.DataSql(e_.ctx.tPvDataIni) + QStringLiteral(" and ") + e_.DataSql(e_.ctx.tPvDataFim);
 }
 
+QString CalculoVeiculos::filtroTransacaoDevolucao(const QString& tt) const
+{
+    if (sPvTransacaoDevolucao.isEmpty())
+        return QStringLiteral("   and (%1.TIPO = 'E'    and  %1.SUBTIPO_TRANSACAO = 'D') ").arg(tt);
+    return e_.FiltroLista(tt + QStringLiteral(".TIPO_TRANSACAO"), sPvTransacaoDevolucao);
+}
+
 void CalculoVeiculos::MontaSQLVeiculos()
 {
     const CalculationContext& c = e_.ctx;
@@ -165,13 +182,11 @@ void CalculoVeiculos::MontaSQLVeiculos()
         QStringLiteral(
             "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        "
             "FMC.CLIENTE,        FMC.CONTATO,        VPR.PROPOSTA,        (FMC.NUMERO_NOTA_FISCAL || '-' || "
-            "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        (select "
-            "sum(vp.val_pagamento)           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          "
-            "where VP.EMPRESA = VPR.EMPRESA            and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = "
-            "VPR.PROPOSTA            and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            "
-            "and FCP.CONSIDERAR_NA_COMISSAO = 'S') VALOR_VENDA,        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO "
-            "CUSTO_CONTABIL,        VEI.PRECO_MINIMO_COMERCIALIZACAO VAL_TABELA,        FMV.VAL_OPCIONAIS,        "
-            "TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        VEI.CATEGORIA_VEICULO,        FMC.DEPARTAMENTO, "
+            "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        ") +
+        kValorVenda +
+        QStringLiteral(
+            ",        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO CUSTO_CONTABIL,        VEI.PRECO_MINIMO_COMERCIALIZACAO "
+            "VAL_TABELA,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        VEI.CATEGORIA_VEICULO,        FMC.DEPARTAMENTO, "
             "       DEP.NOME NOME_DEPARTAMENTO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        "
             "VEI.PRECO_CONCESSIONARIA,        VEI.EMPRESA EMPRESA_VEICULO,        VEI.REVENDA_ORIGEM REVENDA_VEICULO,  "
             "      VEI.MODELO COD_MODELO,        (SELECT max(DES_MODELO)           FROM VEI_MODELO          WHERE "
@@ -200,21 +215,31 @@ void CalculoVeiculos::MontaSQLVeiculos()
         c.sPvFiltro_TipoDataVeiculos + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
         c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
         // A sale returned within the period counts neither way, whether the
-        // return is finished or still open (no later period's returns take
-        // back a return dated in this one); a cancelled return leaves its sale
-        // to be paid.
-        QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1                 "
-                       "    where FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = FMC1.REVENDA    "
-                       "                   and FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL                       and "
-                       "FMC1.STATUS <> 'C'                       and FMC1.DTA_ENTRADA_SAIDA between ") +
-        periodo + u')' + e_.FiltroFerias() + kPropostaDaVenda +
+        // return is finished or still open (the returns statement takes the
+        // same returns, so none is taken back by a later period); a cancelled
+        // return leaves its sale to be paid, and so does any other invoice
+        // naming the sale as its original operation (a complement): only a
+        // return of the rule's returns withholds it.
+        QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1,              "
+                       "            FAT_TIPO_TRANSACAO TT1                     where FMC.EMPRESA = FMC1.EMPRESA      "
+                       "                 and FMC.REVENDA = FMC1.REVENDA                       and FMC.FATOPERACAO = "
+                       "FMC1.FATOPERACAO_ORIGINAL                       and FMC1.STATUS <> 'C'                       "
+                       "and FMC1.TIPO_TRANSACAO = TT1.TIPO_TRANSACAO                       and FMC1.DTA_ENTRADA_SAIDA "
+                       "between ") +
+        periodo + filtroTransacaoDevolucao(QStringLiteral("TT1")) + u')' + e_.FiltroFerias() + kPropostaDaVenda +
         kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
 
     // Returns of sales of earlier periods, credited to the sale's salespeople.
     // A sale is of an earlier period when the rule selected it before this
     // one: by its invoice date, or under delivery-date selection by its
     // release before this period's window opens. A return is deducted exactly
-    // when its sale was credited, so its vacation test is its sale's.
+    // when its sale was credited, so its vacation test is its sale's, it takes
+    // back the value its sale was credited (the commissionable payments of
+    // the final negotiation of the sale's proposal, not the return invoice's
+    // value), and it meets only the live sale of its operation (a sale
+    // cancelled and issued again under the same operation is one sale). Every
+    // return not cancelled is taken, open ones too, as the sales statement
+    // withholds them.
     const QString vendaAnterior =
         sPvTipoDataSelecao == QLatin1String("E")
             ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") +
@@ -231,9 +256,11 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "FMC.CONTATO,        VPR.PROPOSTA,        ('DEV : ' || FMC.NUMERO_NOTA_FISCAL || '-' || "
             "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        (FMC1.NUMERO_NOTA_FISCAL || ' - ' || FMC1.SERIE_NOTA_FISCAL) "
             "NRO_DOCUMENTO_VENDA,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC1.DTA_ENTRADA_SAIDA "
-            "DTA_VENDA_VENDA,        (FMV.VAL_TOTAL - coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA,        "
-            "FMV.VAL_DESCONTO,        FMV.VAL_DEVERIA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        FMV.VAL_OPCIONAIS, "
-            "       TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME "
+            "DTA_VENDA_VENDA,        ") +
+        kValorVenda +
+        QStringLiteral(
+            ",        FMV.VAL_DESCONTO,        FMV.VAL_DEVERIA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        "
+            "FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME "
             "NOME_DEPARTAMENTO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        VEI.EMPRESA EMPRESA_VEICULO,  "
             "      VEI.REVENDA_ORIGEM REVENDA_VEICULO,        VEI.MODELO COD_MODELO,        VMO.DES_MODELO DES_MODELO, "
             "       VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        FMC.NUMERO_NOTA_FISCAL,        "
@@ -253,8 +280,8 @@ void CalculoVeiculos::MontaSQLVeiculos()
                        "DEP.DEPARTAMENTO ") +
         kJuncaoUsuario + kJuncaoVeiculo +
         QStringLiteral("    and FMC1.EMPRESA = VPR.EMPRESA    and FMC1.REVENDA = VPR.REVENDA    and FMC1.CONTATO = "
-                       "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    and "
-                       "OFS.CHASSI = VEI.CHASSI   ") +
+                       "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS <> 'C'    and "
+                       "FMC1.STATUS = 'F'    and OFS.CHASSI = VEI.CHASSI   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + vendaAnterior +
         e_.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) +
@@ -307,8 +334,10 @@ void CalculoVeiculos::MontaSQLVeiculos()
 
     // Used-vehicle purchases. The department is joined on the company too
     // (otherwise a purchase counts once per company having that dealership and
-    // department), and the purchase step's discount and years are selected
-    // (the years from the inspection sheet when the vehicle has one).
+    // department), the purchase meets one proposal of its contact, chosen as a
+    // sale's (otherwise it counts once per proposal of the contact), and the
+    // purchase step's discount and years are selected (the years from the
+    // inspection sheet when the vehicle has one).
     sql.sPvSql_CompraUsados =
         kCabecaVeiculos +
         QStringLiteral(
@@ -337,8 +366,8 @@ void CalculoVeiculos::MontaSQLVeiculos()
         QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
                        "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + e_.FiltroFerias() + kPagamentoComissao +
-        c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
+        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + e_.FiltroFerias() + kPropostaDaVenda +
+        kPagamentoComissao + c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
 
     // Cost lines of the phase's vehicles (the leading comma of the list gives
     // an empty quoted value, which matches nothing).
@@ -379,10 +408,8 @@ void CalculoVeiculos::LeRegra(const TClientDataSet& r)
     c.sPvFiltro_TransacaoVenda =
         venda.isEmpty() ? QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N','I')) ")
                         : e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), venda);
-    const QString dev = txt("TRANSACAO_DEVOLUCAO");
-    c.sPvFiltro_TransacaoDev = dev.isEmpty()
-                                   ? QStringLiteral("   and (TT.TIPO = 'E'    and  TT.SUBTIPO_TRANSACAO = 'D') ")
-                                   : e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), dev);
+    sPvTransacaoDevolucao = txt("TRANSACAO_DEVOLUCAO");
+    c.sPvFiltro_TransacaoDev = filtroTransacaoDevolucao(QStringLiteral("TT"));
     c.sPvFiltro_TransacaoCompra = e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), txt("TRANSACAO_COMPRA"));
     const QString departamento = txt("DEPARTAMENTO");
     c.sPvFiltro_Departamento = e_.FiltroChaveComposta(

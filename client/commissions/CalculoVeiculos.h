@@ -59,6 +59,7 @@ public:
     QString sPvTipoVenda;            // TIPO_VENDA ("10", "01", other: both)
     QString sPvTipoDataSelecao;      // TIPO_DATA_SELECAO
     QString sPvAplicarSobre;         // APLICAR_SOBRE
+    QString sPvTransacaoDevolucao;   // TRANSACAO_DEVOLUCAO (quoted codes; empty: every return)
     QString sPvVeiculos;             // "," + quoted code per document of the phase
     SqlVeiculos sql;
 
@@ -111,6 +112,9 @@ private:
     QSet<int> pagamentosRepetidos_;
 
     QString filtroPago(const QString& colunaOperacao) const;
+    // The rule's returns: its return transactions over `tt` (an alias of
+    // FAT_TIPO_TRANSACAO), or every return ("E", subtype "D") when it has none.
+    QString filtroTransacaoDevolucao(const QString& tt) const;
     QString colunasPago() const;
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);

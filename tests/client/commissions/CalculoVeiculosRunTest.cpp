@@ -493,8 +493,8 @@ TEST_F(CalculoVeiculosRun, CostFormulaCommissionOfAllVehiclesByOneStatementAsEac
 TEST_F(CalculoVeiculosRun, StoredCommissionsOfTheReturnsReadByOneStatement)
 {
     // February sales returned in March besides V3's: V7 with stored values
-    // (15000 / 712.50), V8 used without (its return's 12000 and, without cost
-    // lines, a profit of 12000).
+    // (15000 / 712.50), V8 used without (the 12000 its sale was credited and,
+    // without cost lines, a profit of 12000).
     veiculo(QStringLiteral("V7"), QStringLiteral("N"));
     veiculo(QStringLiteral("V8"), QStringLiteral("U"));
     venda(7, QStringLiteral("V7"), 71, int(EncodeDate(2026, 2, 11)), 15000, 0, 1007);
