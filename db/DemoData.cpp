@@ -165,8 +165,11 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options, 
         // The secondary indexes are built after the bulk load: once over the
         // rows instead of row by row.
         QStringList indexes;
-        applySchema(db, schemaDir.isEmpty() ? defaultSchemaDir() : schemaDir, &indexes);
+        const SchemaSource source = readSchemaSource(schemaDir.isEmpty() ? defaultSchemaDir() : schemaDir);
+        applySchema(db, source, &indexes);
         const DemoSummary s = generateDemoData(db, options, indexes);
+        // Stamped as current, as a file made with the schema alone (upgradeDatabase).
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaStamp(source.fingerprint, pragmaValue(db, "schema_version"))));
         sqlite3_close(db);
         return s;
     } catch (...) {

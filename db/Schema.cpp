@@ -1,9 +1,8 @@
 #include "db/Schema.h"
 
-#include "db/DataUpgrade.h"
-
 #include "platform/data/Exceptions.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +52,20 @@ void exec(sqlite3* db, const QString& sql, const QString& context)
     }
 }
 
+int pragmaValue(sqlite3* db, const char* pragma)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA ") + pragma;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const int rc = sqlite3_step(st);
+    const int value = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    return value;
+}
+
 namespace {
 
 // The statements of a schema file, each with its ";" (a ";" inside a quoted
@@ -83,18 +96,42 @@ bool plainIndex(const QString& statement)
 
 }  // namespace
 
+SchemaSource readSchemaSource(const QString& schemaDir)
+{
+    SchemaSource source;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    const auto read = [&digest](const QString& path, QList<std::pair<QString, QByteArray>>& into) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(path));
+        const QString name = QFileInfo(path).fileName();
+        into.append({name, f.readAll()});
+        // Name and size before the text: no two sets of files digest alike.
+        digest.addData(name.toUtf8() + '\0' + QByteArray::number(into.last().second.size()) + '\0');
+        digest.addData(into.last().second);
+    };
+    for (const QString& path : schemaFiles(schemaDir))
+        read(path, source.files);
+    digest.addData("upgrade\0");
+    const QDir upgrades(QDir(schemaDir).filePath(QStringLiteral("upgrade")));
+    for (const QString& name : upgrades.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        read(upgrades.filePath(name), source.upgrades);
+    source.fingerprint = digest.result();
+    return source;
+}
+
 void applySchema(sqlite3* db, const QString& schemaDir, QStringList* deferredIndexes)
 {
-    const QStringList files = schemaFiles(schemaDir);
+    applySchema(db, readSchemaSource(schemaDir), deferredIndexes);
+}
+
+void applySchema(sqlite3* db, const SchemaSource& source, QStringList* deferredIndexes)
+{
     exec(db, QStringLiteral("BEGIN"));
     try {
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                throw EDatabaseError(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(path));
-            const QByteArray text = f.readAll();
+        for (const auto& [name, text] : source.files) {
             if (!deferredIndexes) {
-                exec(db, QString::fromUtf8(text), QFileInfo(path).fileName());
+                exec(db, QString::fromUtf8(text), name);
                 continue;
             }
             QString now;
@@ -104,13 +141,21 @@ void applySchema(sqlite3* db, const QString& schemaDir, QStringList* deferredInd
                 else
                     now += s;
             }
-            exec(db, now, QFileInfo(path).fileName());
+            exec(db, now, name);
         }
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+int schemaStamp(const QByteArray& fingerprint, int fileSchemaVersion)
+{
+    const QByteArray d =
+        QCryptographicHash::hash(fingerprint + '\0' + QByteArray::number(fileSchemaVersion), QCryptographicHash::Sha256);
+    const quint32 v = (quint32(quint8(d[0])) << 24) | (quint32(quint8(d[1])) << 16) | (quint32(quint8(d[2])) << 8) | quint8(d[3]);
+    return v == 0 ? 1 : int(v);
 }
 
 void createIndexes(sqlite3* db, const QStringList& statements)
@@ -139,7 +184,9 @@ bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)
         // then only read the mode, instead of each switching it (a write that
         // fails at once when another server's switch holds the file).
         exec(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-        applySchema(db, schemaDir);
+        const SchemaSource source = readSchemaSource(schemaDir);
+        applySchema(db, source);
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaStamp(source.fingerprint, pragmaValue(db, "schema_version"))));
     } catch (...) {
         sqlite3_close(db);
         QFile::remove(partial);
@@ -155,28 +202,7 @@ bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)
 
 namespace {
 
-// A column as PRAGMA table_info gives it.
-struct ColunaEsquema {
-    QString nome, tipo, padrao;
-    bool obrigatoria = false;
-};
-
-QList<ColunaEsquema> colunas(sqlite3* db, const QString& tabela)
-{
-    QList<ColunaEsquema> out;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(tabela).toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const auto texto = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.append({texto(1), texto(2), sqlite3_column_type(st, 4) == SQLITE_NULL ? QString() : texto(4),
-                    sqlite3_column_int(st, 3) != 0});
-    sqlite3_finalize(st);
-    return out;
-}
-
-QStringList tabelas(sqlite3* db)
+QStringList tableNames(sqlite3* db)
 {
     QStringList out;
     sqlite3_stmt* st = nullptr;
@@ -187,39 +213,6 @@ QStringList tabelas(sqlite3* db)
         out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return out;
-}
-
-// The columns of the schema's tables that `db` lacks, added; throws before adding any when
-// one cannot be.
-QStringList acrescentaColunas(sqlite3* db, sqlite3* esquema)
-{
-    QStringList comandos, acrescentadas;
-    const QStringList existentes = tabelas(db);
-    for (const QString& tabela : tabelas(esquema)) {
-        if (!existentes.contains(tabela, Qt::CaseInsensitive))
-            continue;
-        QStringList nomes;
-        for (const ColunaEsquema& c : colunas(db, tabela))
-            nomes << c.nome.toUpper();
-        for (const ColunaEsquema& c : colunas(esquema, tabela)) {
-            if (nomes.contains(c.nome.toUpper()))
-                continue;
-            if (c.obrigatoria && c.padrao.isEmpty())
-                throw EDatabaseError(QStringLiteral("A coluna %1.%2 é obrigatória e não tem valor padrão: não pode ser "
-                                                    "acrescentada ao banco existente.")
-                                         .arg(tabela, c.nome));
-            QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabela, c.nome, c.tipo);
-            if (!c.padrao.isEmpty())
-                sql += QStringLiteral(" DEFAULT ") + c.padrao;
-            if (c.obrigatoria)
-                sql += QStringLiteral(" NOT NULL");
-            comandos << sql;
-            acrescentadas << tabela + u'.' + c.nome;
-        }
-    }
-    for (const QString& sql : comandos)
-        exec(db, sql);
-    return acrescentadas;
 }
 
 }  // namespace
@@ -274,7 +267,7 @@ DatabaseFile inspectDatabaseFile(const QString& path)
     const auto devolve = qScopeGuard([&] { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
     QStringList nomes;
     try {
-        nomes = tabelas(db);
+        nomes = tableNames(db);
     } catch (const EDatabaseError&) {
         throw EDatabaseError(QStringLiteral("Não foi possível ler o banco de dados [%1].").arg(nome));
     }
@@ -291,45 +284,6 @@ DatabaseFile inspectDatabaseFile(const QString& path)
             return DatabaseFile::HasRows;
     }
     return DatabaseFile::Empty;
-}
-
-QStringList addMissingColumns(const QString& path, const QString& schemaDir)
-{
-    // The schema as it stands, built in memory to compare with (its plain indexes left out:
-    // they hold no column of their own).
-    sqlite3* esquema = nullptr;
-    if (sqlite3_open(":memory:", &esquema) != SQLITE_OK) {
-        sqlite3_close(esquema);
-        throw EDatabaseError(QStringLiteral("sem memória"));
-    }
-    sqlite3* db = nullptr;
-    try {
-        QStringList indices;
-        applySchema(esquema, schemaDir, &indices);
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(db ? sqlite3_errmsg(db) : "sem memória"));
-        sqlite3_busy_timeout(db, kUpgradeBusyMs);
-        // The write lock first: a server opening the file at the same time finds the columns
-        // there once it gets the lock.
-        exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-        QStringList acrescentadas;
-        try {
-            // The data steps first: each adds the columns it fills itself.
-            acrescentadas = fillPartLineKeys(db);
-            acrescentadas += acrescentaColunas(db, esquema);
-            exec(db, QStringLiteral("COMMIT"));
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-        sqlite3_close(db);
-        sqlite3_close(esquema);
-        return acrescentadas;
-    } catch (const EDatabaseError& e) {
-        sqlite3_close(db);
-        sqlite3_close(esquema);
-        throw EDatabaseError(QStringLiteral("Não foi possível atualizar o banco de dados [%1]: %2").arg(path, e.Message));
-    }
 }
 
 }  // namespace zeltdb

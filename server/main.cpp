@@ -205,76 +205,30 @@ void createDemo(const QString& path, zeltdb::DatabaseFile estado, const zeltdb::
     }
 }
 
-// The tables of a database, upper case, SQLite's own left out.
-QStringList tabelasDoBanco(sqlite3* db)
+// Tells what bringing the file up to the schema did.
+void reportUpgrade(const zeltdb::SchemaUpgrade& u, const QString& path, QTextStream& out)
 {
-    QStringList nomes;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &st, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
-        if (!nome.startsWith(QLatin1String("SQLITE_")))
-            nomes << nome;
-    }
-    sqlite3_finalize(st);
-    return nomes;
-}
-
-// The tables of the schema, as the schema files make them.
-QStringList tabelasDoEsquema()
-{
-    sqlite3* esquema = nullptr;
-    const auto fecha = qScopeGuard([&] { sqlite3_close(esquema); });
-    if (sqlite3_open(":memory:", &esquema) != SQLITE_OK)
-        throw EDatabaseError(QStringLiteral("sem memória"));
-    zeltdb::applySchema(esquema);
-    return tabelasDoBanco(esquema);
-}
-
-// An existing database file without a table (an empty file, a database just
-// made) gets the schema, as a missing one would; one whose tables are none of
-// the schema's belongs to another program and is refused, untouched: served,
-// it would fail at the first login. A file holding some of the schema's tables
-// is one of this system's, made before the schema gained the others.
-void esquemaNoBancoExistente(const QString& path, QTextStream& out)
-{
-    const QString nome = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    sqlite3* db = nullptr;
-    const auto fecha = qScopeGuard([&] { sqlite3_close(db); });
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados [%1].").arg(nome));
-    // Another server starting on the same file may be giving it the schema.
-    sqlite3_busy_timeout(db, 30000);
-    QStringList tabelas = tabelasDoBanco(db);
-    if (tabelas.isEmpty()) {
-        try {
-            zeltdb::exec(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-            zeltdb::applySchema(db);
-            out << "appserver: banco sem tabelas recebeu o esquema: " << path << "\n" << Qt::flush;
-        } catch (const EDatabaseError&) {
-            // Given the schema by another server in the meantime, it is served.
-            if (tabelasDoBanco(db).isEmpty())
-                throw;
-        }
+    if (u.hadNoTable) {
+        out << "appserver: banco sem tabelas recebeu o esquema: " << path << "\n" << Qt::flush;
         return;
     }
-    const QStringList esquema = tabelasDoEsquema();
-    for (const QString& t : std::as_const(tabelas))
-        if (esquema.contains(t))
-            return;
-    tabelas.sort();
-    throw EDatabaseError(QStringLiteral("O arquivo [%1] não é um banco de dados deste sistema: as suas tabelas (%2) não são as do "
-                                        "sistema. Informe o banco do sistema, ou um arquivo novo ou vazio para criá-lo.")
-                             .arg(nome, tabelas.mid(0, 5).join(QStringLiteral(", ")) +
-                                            (tabelas.size() > 5 ? QStringLiteral(", ...") : QString())));
+    const auto line = [&out](const char* what, const QStringList& names) {
+        if (!names.isEmpty())
+            out << "appserver: " << what << ": " << names.join(QStringLiteral(", ")) << "\n" << Qt::flush;
+    };
+    line("tabelas acrescentadas ao banco", u.tables);
+    line("colunas acrescentadas ao banco", u.columns);
+    line("atualizações de dados aplicadas ao banco", u.dataSteps);
+    line("índices acrescentados ao banco", u.indexes);
 }
 
 // The application server's database: refused when it cannot be served (its
-// folder missing, the file read-only, not a database or another program's),
-// created when missing (from the schema, or with demo data), given the schema
-// when it has no table, or given the columns the schema gained since it was
-// made, then one connection per session. Raises Exception.
+// folder missing, the file read-only, not a database or another program's, or
+// one of this system that cannot be brought up to the schema), created when
+// missing (from the schema, or with demo data), given the schema when it has
+// no table, or given what the schema gained since it was made (upgradeDatabase;
+// nothing to do on a file already stamped with this schema), then one
+// connection per session. Raises Exception.
 void prepareDatabase(Options& o, QTextStream& out)
 {
     if (!o.database.isEmpty()) {
@@ -283,12 +237,9 @@ void prepareDatabase(Options& o, QTextStream& out)
             createDemo(o.database, estado, o.demoOptions, out);
         else if (estado == zeltdb::DatabaseFile::Missing && zeltdb::createDatabaseIfMissing(o.database))
             out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
-        if (estado == zeltdb::DatabaseFile::HasRows || (!o.demo && estado == zeltdb::DatabaseFile::Empty))
-            esquemaNoBancoExistente(o.database, out);
-        // A file made by an earlier version gets the columns the schema has gained since.
-        const QStringList novas = zeltdb::addMissingColumns(o.database);
-        if (!novas.isEmpty())
-            out << "appserver: colunas acrescentadas ao banco: " << novas.join(QStringLiteral(", ")) << "\n" << Qt::flush;
+        // A file without a table gets the schema; one of this system made by an earlier
+        // version gets what the schema gained since; another program's is refused.
+        reportUpgrade(zeltdb::upgradeDatabase(o.database), o.database, out);
     }
     // Every session opens its own connection to the file (an empty in-memory database without one).
     o.config.sql = oracleFactory(o.database);

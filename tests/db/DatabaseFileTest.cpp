@@ -134,7 +134,7 @@ TEST(DatabaseFile, AFileMadeBeforeNewColumnsGetsThemOnceAndKeepsItsRows)
         servidores.emplace_back([&, i] {
             juntos.arrive_and_wait();
             try {
-                acrescentadas[i] = zeltdb::addMissingColumns(path, schema);
+                acrescentadas[i] = zeltdb::upgradeDatabase(path, schema).columns;
             } catch (const EDatabaseError& e) {
                 erros[i] = e.Message;
             }
@@ -152,7 +152,7 @@ TEST(DatabaseFile, AFileMadeBeforeNewColumnsGetsThemOnceAndKeepsItsRows)
     todas.sort();
     esperadas.sort();
     EXPECT_EQ(todas, esperadas);
-    EXPECT_TRUE(zeltdb::addMissingColumns(path, schema).isEmpty());
+    EXPECT_TRUE(zeltdb::upgradeDatabase(path, schema).current);
 
     server::SqlConnection c;
     c.open(path);
@@ -184,7 +184,7 @@ TEST(DatabaseFile, ARequiredNewColumnWithoutDefaultIsRefusedByName)
     const QString path = dir.file(QStringLiteral("zelt.db"));
     ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, dir.file(QStringLiteral("antes"))));
     try {
-        zeltdb::addMissingColumns(path, dir.file(QStringLiteral("depois")));
+        zeltdb::upgradeDatabase(path, dir.file(QStringLiteral("depois")));
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("A.Z"))) << e.Message.toStdString();
@@ -254,7 +254,7 @@ TEST(DatabaseFile, PartLinesOfAnEarlierFileGetTheirKey)
             "NRO_SOLICITACAO) values (1, 1, 501, 1, 601, 5001, 2, null), (1, 1, 501, 2, 601, 5001, 1, 3), "
             "(1, 1, 501, 3, 601, 5002, 1, null), (1, 1, 502, 1, 602, 5001, 4, null);"));
     }
-    const QStringList acrescentadas = zeltdb::addMissingColumns(path, schema);
+    const QStringList acrescentadas = zeltdb::upgradeDatabase(path, schema).columns;
     EXPECT_TRUE(acrescentadas.contains(QStringLiteral("OFI_PECA_OS.NRO_LANCAMENTO"))) << acrescentadas.join(u',').toStdString();
     EXPECT_FALSE(acrescentadas.contains(QStringLiteral("OFI_PECA_OS.NRO_SOLICITACAO")));
 
@@ -273,6 +273,194 @@ TEST(DatabaseFile, PartLinesOfAnEarlierFileGetTheirKey)
     // Line 501/2 had its request (3) and no entry number: its ORDEM.
     const QStringList esperadas = {"501/1: 0.1", "501/2: 3.2", "501/3: 0.3", "502/1: 0.1"};
     EXPECT_EQ(chaves(), esperadas);
-    EXPECT_TRUE(zeltdb::addMissingColumns(path, schema).isEmpty());
+    EXPECT_TRUE(zeltdb::upgradeDatabase(path, schema).columns.isEmpty());
     EXPECT_EQ(chaves(), esperadas);
+}
+
+namespace {
+
+// Every table, "TABLE.COLUMN" and "index NAME" of a database file, upper case.
+QStringList Estrutura(const QString& path)
+{
+    server::SqlConnection c;
+    c.open(path);
+    QStringList nomes;
+    const server::QueryResult objetos = c.query(QStringLiteral(
+        "select type, upper(name) from sqlite_master where type in ('table', 'index') and sql is not null order by 2"));
+    for (const QVariantList& o : objetos.rows) {
+        const QString nome = o[1].toString();
+        if (o[0].toString() == u"index") {
+            nomes << QStringLiteral("index ") + nome;
+            continue;
+        }
+        nomes << nome;
+        for (const QVariantList& col : c.query(QStringLiteral("select upper(name) from pragma_table_info('%1')").arg(nome)).rows)
+            nomes << nome + u'.' + col[0].toString();
+    }
+    nomes.sort();
+    return nomes;
+}
+
+QString Esquema() { return testsupport::SourceDir() + QStringLiteral("/db/schema"); }
+
+void EscreveArquivo(const QString& path, const QByteArray& texto)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
+
+}  // namespace
+
+// A file of the system that lacks some of the schema: one holding only three of its tables,
+// and one of an earlier version (a table, a column and an index it did not have yet). Each gets
+// every table, column and index the schema makes, keeps its rows, and is then current.
+TEST(DatabaseFile, AFileOfTheSystemGetsEverythingTheSchemaGainedSince)
+{
+    testsupport::TempDir dir;
+    const QString novo = dir.file(QStringLiteral("novo.db"));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(novo, Esquema()));
+    const QStringList completo = Estrutura(novo);
+    const QStringList mantidas = {QStringLiteral("GER_USUARIO"), QStringLiteral("MCC_REGRA"), QStringLiteral("GER_EMPRESA")};
+    struct Caso {
+        const char* nome;
+        std::function<void(server::SqlConnection&)> tira;
+        QStringList tabelas, colunas;  // what the upgrade adds (no table named: all but the three kept)
+    };
+    const Caso casos[] = {
+        {"three tables of the system",
+         [&](server::SqlConnection& c) {
+             for (const QVariantList& t : c.query(QStringLiteral("select name from sqlite_master where type = 'table'")).rows)
+                 if (!mantidas.contains(t[0].toString()))
+                     c.exec(QStringLiteral("drop table ") + t[0].toString());
+         },
+         {}, {}},
+        {"an earlier version",
+         [](server::SqlConnection& c) {
+             c.exec(QStringLiteral("drop table MCC_REGRA_DSR"));
+             c.exec(QStringLiteral("alter table MCC_RESUMO_PERIODO drop column TOTAL_BOQUETA"));
+             c.exec(QStringLiteral("drop index FAT_PARAMETRO_PK"));
+         },
+         {QStringLiteral("MCC_REGRA_DSR")}, {QStringLiteral("MCC_RESUMO_PERIODO.TOTAL_BOQUETA")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString path = dir.file(QString::fromLatin1(caso.nome) + QStringLiteral(".db"));
+        ASSERT_TRUE(QFile::copy(novo, path));
+        {
+            server::SqlConnection c;
+            c.open(path);
+            caso.tira(c);
+            c.exec(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN) values (7, 'ANA')"));
+        }
+        ASSERT_NE(Estrutura(path), completo);
+
+        const zeltdb::SchemaUpgrade u = zeltdb::upgradeDatabase(path, Esquema());
+        EXPECT_FALSE(u.current);
+        EXPECT_FALSE(u.hadNoTable);
+        QStringList tabelas = u.tables, esperadas = caso.tabelas;
+        if (esperadas.isEmpty()) {
+            // Every table of the fresh file but the three kept.
+            for (const QString& n : completo)
+                if (!n.contains(u'.') && !n.startsWith(QLatin1String("index ")) && !mantidas.contains(n))
+                    esperadas << n;
+        }
+        tabelas.sort();
+        esperadas.sort();
+        EXPECT_EQ(tabelas, esperadas);
+        EXPECT_EQ(u.columns, caso.colunas);
+        EXPECT_EQ(Estrutura(path), completo);
+        server::SqlConnection c;
+        c.open(path);
+        EXPECT_EQ(c.query(QStringLiteral("select LOGIN from GER_USUARIO where USUARIO = 7")).rows.value(0).value(0).toString(),
+                  QStringLiteral("ANA"));
+        EXPECT_TRUE(zeltdb::upgradeDatabase(path, Esquema()).current);
+    }
+}
+
+// An upgrade that cannot be done whole is not done at all: the new unique index finds repeated
+// rows, so the table and the column the schema gained are not added either, and the refusal
+// names what the file lacks. A data upgrade file that removes the repeated rows lets it through,
+// run after the new column and before the index.
+TEST(DatabaseFile, AnUpgradeIsWholeOrRefusedAndADataStepRunsBeforeTheIndexes)
+{
+    testsupport::TempDir dir;
+    EscreveArquivo(dir.file(QStringLiteral("antes/01_a.sql")), "create table A (X integer, N varchar(10));");
+    const QByteArray depois = "create table A (X integer, N varchar(10)); alter table A add column W integer default 0;\n"
+                              "create table B (Y integer);\ncreate unique index A_X on A (X);";
+    EscreveArquivo(dir.file(QStringLiteral("sem-passo/01_a.sql")), depois);
+    EscreveArquivo(dir.file(QStringLiteral("com-passo/01_a.sql")), depois);
+    EscreveArquivo(dir.file(QStringLiteral("com-passo/upgrade/01_repetidos.sql")),
+                   "delete from A where rowid not in (select min(rowid) from A group by X);");
+    const QString antes = dir.file(QStringLiteral("antes.db"));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(antes, dir.file(QStringLiteral("antes"))));
+    {
+        server::SqlConnection c;
+        c.open(antes);
+        c.exec(QStringLiteral("insert into A (X, N) values (1, 'ANA'), (1, 'ANA'), (2, 'BIA')"));
+    }
+    const QStringList estruturaAntes = Estrutura(antes);
+
+    const QString recusado = dir.file(QStringLiteral("recusado.db"));
+    ASSERT_TRUE(QFile::copy(antes, recusado));
+    try {
+        zeltdb::upgradeDatabase(recusado, dir.file(QStringLiteral("sem-passo")));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("não pôde ser atualizado para o esquema deste servidor e ficou como estava: "
+                                                      "o índice A_X da tabela A não pôde ser criado")))
+            << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Faltam-lhe as tabelas B; as colunas A.W; os índices A_X.")))
+            << e.Message.toStdString();
+    }
+    EXPECT_EQ(Estrutura(recusado), estruturaAntes);
+
+    const QString atualizado = dir.file(QStringLiteral("atualizado.db"));
+    ASSERT_TRUE(QFile::copy(antes, atualizado));
+    const zeltdb::SchemaUpgrade u = zeltdb::upgradeDatabase(atualizado, dir.file(QStringLiteral("com-passo")));
+    EXPECT_EQ(u.tables, QStringList{QStringLiteral("B")});
+    EXPECT_EQ(u.columns, QStringList{QStringLiteral("A.W")});
+    EXPECT_EQ(u.dataSteps, QStringList{QStringLiteral("01_repetidos.sql")});
+    EXPECT_EQ(u.indexes, QStringList{QStringLiteral("A_X")});
+    server::SqlConnection c;
+    c.open(atualizado);
+    const server::QueryResult r = c.query(QStringLiteral("select X, N, W from A order by X"));
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0], (QVariantList{1, QStringLiteral("ANA"), 0}));
+    EXPECT_EQ(r.rows[1], (QVariantList{2, QStringLiteral("BIA"), 0}));
+}
+
+// A file stamped with the schema is current: left without being compared (and unwritten) until
+// the schema gains something or the file's own tables change; a demo database is made current.
+TEST(DatabaseFile, AStampedFileIsCurrentUntilTheSchemaOrItsTablesChange)
+{
+    testsupport::TempDir dir;
+    EscreveArquivo(dir.file(QStringLiteral("esquema/01_a.sql")), "create table A (X integer);");
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, dir.file(QStringLiteral("esquema"))));
+    const QByteArray bytes = testsupport::readFile(path);
+    EXPECT_TRUE(zeltdb::upgradeDatabase(path, dir.file(QStringLiteral("esquema"))).current);
+    EXPECT_EQ(testsupport::readFile(path), bytes);
+
+    EscreveArquivo(dir.file(QStringLiteral("esquema/02_b.sql")), "create table B (Y integer);");
+    zeltdb::SchemaUpgrade u = zeltdb::upgradeDatabase(path, dir.file(QStringLiteral("esquema")));
+    EXPECT_FALSE(u.current);
+    EXPECT_EQ(u.tables, QStringList{QStringLiteral("B")});
+    EXPECT_TRUE(zeltdb::upgradeDatabase(path, dir.file(QStringLiteral("esquema"))).current);
+
+    {
+        server::SqlConnection c;
+        c.open(path);
+        c.exec(QStringLiteral("drop table B"));
+    }
+    u = zeltdb::upgradeDatabase(path, dir.file(QStringLiteral("esquema")));
+    EXPECT_FALSE(u.current);
+    EXPECT_EQ(u.tables, QStringList{QStringLiteral("B")});
+
+    const QString demo = dir.file(QStringLiteral("demo.db"));
+    zeltdb::DemoOptions o;
+    o.documents = 20;
+    zeltdb::createDemoDatabase(demo, o, Esquema());
+    EXPECT_TRUE(zeltdb::upgradeDatabase(demo, Esquema()).current);
 }

@@ -321,6 +321,63 @@ TEST(AppServerProcess, AFileWithoutTheSchemaGetsItOrIsRefused)
     EXPECT_EQ(testsupport::readFile(outro), antes);
 }
 
+// A file holding only some of the system's tables (made by an earlier version) gets the rest of
+// the schema at start, keeping its rows, and a client then reads the tables the login reads; one
+// that cannot be brought up (a required column without a default, rows already there) is
+// refused at start in Portuguese naming what it lacks, with a non-zero exit, and left as it was.
+TEST(AppServerProcess, AFileWithSomeOfTheTablesIsCompletedOrRefused)
+{
+    testsupport::TempDir dir;
+    const QString parcial = dir.file(QStringLiteral("parcial.db"));
+    const QString recusado = dir.file(QStringLiteral("recusado.db"));
+    {
+        server::SqlConnection c;
+        c.open(parcial);
+        c.exec(QStringLiteral("create table GER_USUARIO (USUARIO integer not null, LOGIN varchar(30), primary key (USUARIO))"));
+        c.exec(QStringLiteral("create table MCC_REGRA (COD_REGRA integer not null, primary key (COD_REGRA))"));
+        c.exec(QStringLiteral("create table GER_EMPRESA (EMPRESA integer not null, primary key (EMPRESA))"));
+        c.exec(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN) values (7, 'ANA')"));
+        c.open(recusado);
+        c.exec(QStringLiteral("create table GER_USUARIO (LOGIN varchar(30))"));
+        c.exec(QStringLiteral("insert into GER_USUARIO (LOGIN) values ('ANA')"));
+    }
+
+    QProcess p;
+    QString saida;
+    const quint16 porta = StartAppServer(p, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                             QStringLiteral("0"), QStringLiteral("--database"), parcial},
+                                         saida);
+    ASSERT_NE(porta, 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("tabelas acrescentadas ao banco: "))) << saida.toStdString();
+    try {
+        TSQLConnection conn;
+        conn.Params = testsupport::StandInParams(porta);
+        conn.Open();
+        TdmConexaoServerClient conexao(conn.DBXConnection());
+        EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_DBVERSAO")), 0);
+        EXPECT_EQ(conexao.ExecutaSQLString(QStringLiteral("select LOGIN from GER_USUARIO where USUARIO = 7")), QStringLiteral("ANA"));
+        EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_REGRA_DSR")), 0);
+    } catch (const Exception& e) {
+        ADD_FAILURE() << e.Message.toStdString();
+    }
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(10000));
+
+    const QByteArray antes = testsupport::readFile(recusado);
+    QProcess r;
+    r.start(AppServerPath(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--database"), recusado});
+    ASSERT_TRUE(r.waitForFinished(60000)) << "still serving";
+    EXPECT_NE(r.exitCode(), 0);
+    const QString erro = QString::fromUtf8(r.readAllStandardError());
+    EXPECT_TRUE(erro.contains(QStringLiteral("O banco de dados [%1] não pôde ser atualizado para o esquema deste servidor e ficou como "
+                                             "estava: a coluna GER_USUARIO.USUARIO é obrigatória e não tem valor padrão")
+                                  .arg(QFileInfo(recusado).absoluteFilePath())))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Faltam-lhe as tabelas "))) << erro.toStdString();
+    EXPECT_EQ(testsupport::readFile(recusado), antes);
+}
+
 // --demo on a file that exists without a row fills it; on a file holding rows
 // it says why it writes none and serves the file as it stands.
 TEST(AppServerProcess, TheDemoFillsAnEmptyFileAndSaysWhyNotOneWithRows)
