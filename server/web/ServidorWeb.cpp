@@ -1,22 +1,20 @@
 #include "server/web/ServidorWeb.h"
 
+#include "server/web/PortaoHttp.h"
+
 #include <QDate>
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
-#include <QTimer>
 #include <QUrl>
-#include <algorithm>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace server {
 
@@ -48,6 +46,18 @@ QByteArray nomeMetodo(QHttpServerRequest::Method m)
     case QHttpServerRequest::Method::Patch: return "PATCH";
     default: return "OTHER";
     }
+}
+
+// The answer to HEAD: the head the answer to GET has (its Content-Length
+// too), without the body.
+void escreveCabeca(const QHttpServerResponse& resposta, QHttpServerResponder&& responder)
+{
+    responder.writeStatusLine(resposta.statusCode());
+    for (const QByteArray& nome : {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Allow"), QByteArrayLiteral("Retry-After")})
+        for (const QByteArray& valor : resposta.headers(nome))
+            responder.writeHeader(nome, valor);
+    responder.writeHeader("Content-Length", QByteArray::number(resposta.data().size()));
+    responder.writeBody(QByteArray());  // ends the head
 }
 
 QHttpServerResponse json(const QJsonObject& o, QHttpServerResponse::StatusCode status)
@@ -126,233 +136,6 @@ QList<ServidorWeb::CampoFormulario> leFormularioMultipart(const QByteArray& tipo
     return campos;
 }
 
-namespace {
-
-// The gate in front of the HTTP server: it sees every byte of a connection
-// before the HTTP server does (its handler is connected first), reads each
-// request's head and counts its body past, and refuses a request from its
-// head: the answer goes out, the HTTP server is cut off from the connection,
-// and what the peer still sends is dropped unread until it closes (at most
-// kEsperaRecusaMs).
-//
-// The HTTP server takes one request per signal and leaves what follows it in
-// the socket (a pipelined request, part of one), signalling again for it. The
-// gate frames every byte once: it notes how many of the bytes left unread it
-// has framed already, and on the next signal reads only what came after them.
-class PortaoHttp : public QTcpServer {
-public:
-    PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp) {}
-
-    static constexpr int kEsperaRecusaMs = 2000;
-
-    // Called once the HTTP server is bound: from then on the gate also sees
-    // each connection after the server's handler, and what it left unread.
-    void segueOServidor()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            for (const auto& [socket, leitura] : std::as_const(aSeguir_))
-                if (socket)
-                    connect(socket, &QTcpSocket::readyRead, socket,
-                            [this, s = socket.data(), leitura] { depoisDoServidor(s, *leitura); });
-            aSeguir_.clear();
-        });
-    }
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(handle)) {
-            delete socket;
-            ::close(int(handle));
-            return;
-        }
-        auto leitura = std::make_shared<Leitura>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, leitura] { le(socket, *leitura); });
-        aSeguir_.append({socket, leitura});
-        addPendingConnection(socket);
-    }
-
-private:
-    struct Leitura {
-        QByteArray cabeca;        // the head read so far
-        qint64 corpoRestante = 0;  // body bytes of the current request still to come
-        bool descartando = false;
-        qint64 jaLidos = 0;        // unread bytes at the front of the socket the gate has framed
-        qint64 recebidos = 0;      // bytes of the connection the gate has seen
-        qint64 fimUltima = -1;     // where the request that asked to close ends in them
-    };
-
-    void le(QTcpSocket* socket, Leitura& l)
-    {
-        if (l.descartando) {
-            socket->skip(socket->bytesAvailable());
-            return;
-        }
-        // New bytes only: those before them were framed on an earlier signal.
-        const qint64 disponiveis = socket->bytesAvailable();
-        const QByteArray novos = socket->peek(disponiveis).mid(std::min(l.jaLidos, disponiveis));
-        l.jaLidos = disponiveis;
-        const qint64 inicio = l.recebidos;
-        l.recebidos += novos.size();
-        qsizetype p = 0;
-        // Past the last request nothing is framed: it is never served.
-        while (p < novos.size() && l.fimUltima < 0) {
-            if (l.corpoRestante > 0) {
-                const qint64 n = std::min<qint64>(l.corpoRestante, novos.size() - p);
-                l.corpoRestante -= n;
-                p += n;
-                continue;
-            }
-            const qsizetype antes = l.cabeca.size();
-            l.cabeca += novos.mid(p, ServidorWeb::kMaxCabecalho + 4 - antes);
-            const auto [fim, marca] = fimDaCabeca(l.cabeca, std::max<qsizetype>(0, antes - 2));
-            if (fim < 0) {
-                if (l.cabeca.size() > ServidorWeb::kMaxCabecalho)
-                    return recusa(socket, l, {},
-                                  {431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho), {}});
-                return;
-            }
-            p += fim + marca - antes;
-            const ServidorWeb::Cabeca c = leCabeca(l.cabeca.left(fim));
-            l.cabeca.clear();
-            if (const auto motivo = web_.recusaPelaCabeca(c))
-                return recusa(socket, l, c, *motivo);
-            l.corpoRestante = c.tamanho;
-            if (c.fecha)
-                l.fimUltima = inicio + p + c.tamanho;
-        }
-    }
-
-    // After the HTTP server has read: once it has taken the last request (and
-    // answered it, which it does at once), the connection ends.
-    void depoisDoServidor(QTcpSocket* socket, Leitura& l)
-    {
-        l.jaLidos = std::min(l.jaLidos, socket->bytesAvailable());
-        if (l.fimUltima >= 0 && !l.descartando && l.recebidos - socket->bytesAvailable() >= l.fimUltima)
-            encerra(socket, l);
-    }
-
-    // No more is served on the connection: the HTTP server is cut off from it,
-    // what the peer still sends is dropped, and once the answers written are
-    // out the connection is closed for writing; the peer closes when it has
-    // read them (or it is cut at kEsperaRecusaMs).
-    void encerra(QTcpSocket* socket, Leitura& l)
-    {
-        QObject::disconnect(socket, &QTcpSocket::readyRead, servidorHttp_, nullptr);
-        if (socket->isTransactionStarted())
-            socket->commitTransaction();
-        socket->skip(socket->bytesAvailable());
-        l.descartando = true;
-        l.cabeca.clear();
-        const auto fecha = [socket] {
-            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-            QTimer::singleShot(kEsperaRecusaMs, socket, [socket] { socket->abort(); });
-        };
-        socket->flush();
-        if (socket->bytesToWrite() == 0)
-            return fecha();
-        auto ligacao = std::make_shared<QMetaObject::Connection>();
-        *ligacao = QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, ligacao, fecha] {
-            if (socket->bytesToWrite() > 0)
-                return;
-            QObject::disconnect(*ligacao);
-            fecha();
-        });
-    }
-
-    // Where a head ends: its first empty line. The HTTP server's parser also
-    // takes a bare LF as a line's end, so the gate does too; else a head sent
-    // with bare LFs would be framed by the two differently, and a body the
-    // gate never counted could carry a head the gate reads in its place.
-    // The offset of the empty line's LF and the length of the mark from it,
-    // or -1 when the head has not ended yet.
-    static std::pair<qsizetype, qsizetype> fimDaCabeca(const QByteArray& b, qsizetype de)
-    {
-        for (qsizetype i = b.indexOf('\n', de); i >= 0 && i + 1 < b.size(); i = b.indexOf('\n', i + 1)) {
-            if (b[i + 1] == '\n')
-                return {i, 2};
-            if (b[i + 1] == '\r' && i + 2 < b.size() && b[i + 2] == '\n')
-                return {i, 3};
-        }
-        return {-1, 0};
-    }
-
-    static ServidorWeb::Cabeca leCabeca(const QByteArray& texto)
-    {
-        ServidorWeb::Cabeca c;
-        QList<QByteArray> linhas = texto.split('\n');
-        while (!linhas.isEmpty() && linhas.first().trimmed().isEmpty())
-            linhas.removeFirst();  // blank lines before a request are allowed
-        // "METHOD /target HTTP/1.x", one space apart.
-        const QList<QByteArray> inicio = linhas.value(0).chopped(linhas.value(0).endsWith('\r') ? 1 : 0).split(' ');
-        c.metodo = inicio.value(0);
-        c.rota = QString::fromUtf8(inicio.value(1));
-        const QByteArray versao = inicio.value(2);
-        c.malformada = inicio.size() != 3 || !metodoValido(c.metodo) || !c.rota.startsWith(u'/') ||
-                       (versao != "HTTP/1.1" && versao != "HTTP/1.0");
-        bool mantem = versao == "HTTP/1.1";
-        for (qsizetype i = 1; i < linhas.size(); ++i) {
-            const QByteArray linha = linhas[i].chopped(linhas[i].endsWith('\r') ? 1 : 0);
-            const qsizetype doisPontos = linha.indexOf(':');
-            // A header is "Name: value"; a folded or nameless line is not HTTP/1.1.
-            if (doisPontos <= 0 || linha.startsWith(' ') || linha.startsWith('\t') || linha.left(doisPontos).contains(' ')) {
-                c.malformada = true;
-                continue;
-            }
-            const QByteArray nome = linha.left(doisPontos).trimmed();
-            const QByteArray valor = linha.mid(doisPontos + 1).trimmed();
-            c.cabecalhos.append({nome, valor});
-            if (nome.compare("Connection", Qt::CaseInsensitive) == 0) {
-                for (const QByteArray& opcao : valor.split(',')) {
-                    if (opcao.trimmed().compare("close", Qt::CaseInsensitive) == 0)
-                        mantem = false;
-                    else if (opcao.trimmed().compare("keep-alive", Qt::CaseInsensitive) == 0 && versao == "HTTP/1.0")
-                        mantem = true;
-                }
-            } else if (nome.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                c.tamanho = valor.toLongLong(&ok);
-                if (!ok || c.tamanho < 0)
-                    c.semTamanho = true;
-            } else if (nome.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-                c.semTamanho = true;
-            }
-        }
-        c.fecha = !mantem;
-        return c;
-    }
-
-    static bool metodoValido(const QByteArray& metodo)
-    {
-        return !metodo.isEmpty() && std::all_of(metodo.cbegin(), metodo.cend(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
-    }
-
-    void recusa(QTcpSocket* socket, Leitura& l, const ServidorWeb::Cabeca& c, const ServidorWeb::Recusa& motivo)
-    {
-        if (!c.metodo.isEmpty())
-            web_.registraRecusa(c);
-        static const QHash<int, QByteArray> motivos{{400, "Bad Request"},
-                                                   {401, "Unauthorized"},
-                                                   {405, "Method Not Allowed"},
-                                                   {411, "Length Required"},
-                                                   {413, "Payload Too Large"},
-                                                   {431, "Request Header Fields Too Large"}};
-        // An answer to HEAD has a head only.
-        const QByteArray corpo = c.metodo == "HEAD" ? QByteArray() : ServidorWeb::corpoRecusa(motivo.texto);
-        socket->write("HTTP/1.1 " + QByteArray::number(motivo.status) + ' ' + motivos.value(motivo.status) +
-                      "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(corpo.size()) +
-                      (motivo.permitidos.isEmpty() ? QByteArray() : "\r\nAllow: " + motivo.permitidos) +
-                      "\r\nConnection: close\r\n\r\n" + corpo);
-        encerra(socket, l);
-    }
-
-    ServidorWeb& web_;
-    QPointer<QObject> servidorHttp_;
-    QList<QPair<QPointer<QTcpSocket>, std::shared_ptr<Leitura>>> aSeguir_;  // connections the server has not taken yet
-};
-
-}  // namespace
 
 ServidorWeb::ServidorWeb(QObject* parent)
     : QObject(parent), servidor_(std::make_unique<QHttpServer>())
@@ -360,8 +143,12 @@ ServidorWeb::ServidorWeb(QObject* parent)
     servidor_->route(QStringLiteral("/token"), QHttpServerRequest::Method::Post,
                      [this](const QHttpServerRequest& r) { return token(r); });
     // QUrl arguments take the rest of the path, slashes included.
-    servidor_->route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& r) {
-        return rotaAutenticada(r);
+    servidor_->route(QStringLiteral("/<arg>"), [this](const QUrl&, const QHttpServerRequest& r, QHttpServerResponder&& responder) {
+        const QHttpServerResponse resposta = rotaAutenticada(r);
+        if (r.method() == QHttpServerRequest::Method::Head)
+            escreveCabeca(resposta, std::move(responder));
+        else
+            resposta.write(std::move(responder));
     });
     // The general data module's routes: no web menus, a build of today, and
     // every cancelled-invoice notice taken.
@@ -399,14 +186,13 @@ void ServidorWeb::defineCredenciais(const QString& usuario, const QString& senha
 
 quint16 ServidorWeb::escuta(const QHostAddress& endereco, quint16 porta)
 {
-    auto* portao = new PortaoHttp(*this, servidor_.get());
-    if (!portao->listen(endereco, porta)) {
-        delete portao;
-        return porta_ = 0;
-    }
-    servidor_->bind(portao);  // the HTTP server owns it from here
-    portao->segueOServidor();
-    return porta_ = portao->serverPort();
+    portao_ = abrePortaoHttp(*this, *servidor_, endereco, porta);
+    return porta_ = portao_ ? portao_->serverPort() : 0;
+}
+
+int ServidorWeb::conexoes() const
+{
+    return portao_ ? int(portao_->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size()) : 0;
 }
 
 bool ServidorWeb::tokenValido(const QByteArray& autorizacao) const
@@ -442,12 +228,18 @@ std::optional<QByteArrayList> ServidorWeb::metodosDaRota(const QString& caminho)
         {QStringLiteral("/Humanus/ExcluirMovimento/"), {"DELETE"}},
         {QStringLiteral("/Pecas/PecPecaDuasTributacoes/"), {"POST"}},
     };
+    // HEAD is taken wherever GET is.
+    const auto comHead = [](QByteArrayList metodos) {
+        if (metodos.contains("GET"))
+            metodos << "HEAD";
+        return metodos;
+    };
     const auto exata = exatas.constFind(caminho);
     if (exata != exatas.cend())
-        return *exata;
+        return comHead(*exata);
     for (const auto& [prefixo, metodos] : prefixos)
         if (caminho.startsWith(prefixo))
-            return metodos;
+            return comHead(metodos);
     return std::nullopt;
 }
 
@@ -462,7 +254,15 @@ std::optional<ServidorWeb::Recusa> ServidorWeb::recusaPelaCabeca(const Cabeca& c
         return Recusa{400, QStringLiteral("Requisição malformada."), {}};
     if (c.semTamanho)
         return Recusa{411, QStringLiteral("Corpo sem Content-Length não é aceito."), {}};
+    // What the HTTP server routes: the methods it knows (CONNECT and TRACE
+    // aside) and a path that begins with "/" as it reads the target ("//x"
+    // names a host "x" and an empty path).
+    static const QByteArrayList servidos{"GET", "HEAD", "POST", "PUT", "DELETE", "PATCH", "OPTIONS"};
+    if (!servidos.contains(c.metodo))
+        return Recusa{501, QStringLiteral("Método não implementado."), {}};
     const QString caminho = QUrl(c.rota).path();
+    if (!caminho.startsWith(u'/'))
+        return Recusa{404, QStringLiteral("Rota não encontrada: %1").arg(c.rota.section(u'?', 0, 0)), {}};
     const std::optional<QByteArrayList> metodos = metodosDaRota(caminho);
     if (metodos && !metodos->contains(c.metodo))
         return Recusa{405, QStringLiteral("Método não permitido."), metodos->join(", ")};
@@ -475,19 +275,7 @@ std::optional<ServidorWeb::Recusa> ServidorWeb::recusaPelaCabeca(const Cabeca& c
     return std::nullopt;
 }
 
-namespace {
-
-// What is kept of a request carries no usable token: the bearer value is masked.
-void mascaraToken(QList<QPair<QByteArray, QByteArray>>& cabecalhos)
-{
-    for (auto& [nome, valor] : cabecalhos)
-        if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 && valor.startsWith("Bearer "))
-            valor = "Bearer ***";
-}
-
-// What is kept of a refused request carries no secret: the credentials of
-// its headers and every value of its query are masked.
-void mascaraSegredos(ServidorWeb::Requisicao& r)
+void ServidorWeb::mascaraSegredos(Requisicao& r)
 {
     for (auto& [nome, valor] : r.cabecalhos) {
         if (nome.compare("Authorization", Qt::CaseInsensitive) == 0 || nome.compare("Proxy-Authorization", Qt::CaseInsensitive) == 0) {
@@ -507,8 +295,6 @@ void mascaraSegredos(ServidorWeb::Requisicao& r)
     }
     r.rota = r.rota.left(interrogacao + 1) + partes.join(u'&');
 }
-
-}  // namespace
 
 void ServidorWeb::registraRecusa(const Cabeca& c)
 {
@@ -531,7 +317,9 @@ void ServidorWeb::registraRecusa(Requisicao r)
 
 void ServidorWeb::guarda(Requisicao r)
 {
-    mascaraToken(r.cabecalhos);
+    if (observador_)
+        observador_(r);
+    mascaraSegredos(r);
     bytesGuardados_ += r.corpo.size();
     requisicoes_.append(std::move(r));
     while (requisicoes_.size() > kMaxRequisicoes || (bytesGuardados_ > kMaxBytesGuardados && requisicoes_.size() > 1)) {
@@ -644,8 +432,7 @@ QHttpServerResponse ServidorWeb::rotaAutenticada(const QHttpServerRequest& reque
     const Requisicao r = registra(request);
     const auto recusa = [&](QHttpServerResponse::StatusCode status, const QString& texto) {
         registraRecusa(r);
-        return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
-                                   r.metodo == "HEAD" ? QByteArray() : corpoRecusa(texto), status);
+        return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), corpoRecusa(texto), status);
     };
     // The gate refuses these from the head (the token route's other methods
     // among them, which may carry a password); they are checked here again

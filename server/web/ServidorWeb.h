@@ -8,23 +8,29 @@
 // (tests and the demo check it) and answers each route with what was set for it.
 //
 // Every request's head is read before its body: a malformed request line or
-// header, a body announced over the limit or without a length, a method the
-// route does not take, or a request without a valid token to a route that
-// needs one is refused from the head alone and its body is never read. Every
-// refusal of the service itself (those, and a body of one of its JSON routes
-// that is not JSON) answers {"message": text}; a 405 names the route's methods
-// in Allow, and an answer to HEAD has no body. A request that asks to close
+// header (a length that is not a number, a control character in a value), a
+// body announced over the limit or without a length, a method the route does
+// not take, or a request without a valid token to a route that needs one is
+// refused from the head alone and its body is never read. Every refusal of the
+// service itself (those, a body of one of its JSON routes that is not JSON, a
+// route it does not know under one of its prefixes) answers {"message": text};
+// the token route answers its refusals as OAuth does ({"error": code}). A 405
+// names the route's methods in Allow. HEAD is taken wherever GET is and
+// answered with GET's head and no body. A request that asks to close
 // ("Connection: close", or HTTP/1.0 without keep-alive) is the connection's
-// last: what was sent after it is not served.
+// last: what was sent after it is not served. A connection whose peer takes
+// none of the bytes waiting for it for kEsperaEscritaMs is closed.
 // The token route's password checks share one rate per address (the server's
-// LoginThrottle) and every refusal is logged. The history of requests is
-// bounded and keeps only the requests served.
+// LoginThrottle) and every refusal is logged. What is kept of a request,
+// served or refused, carries no credential (mascaraSegredos); the history of
+// requests is bounded.
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -35,6 +41,8 @@
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
+class QHttpServerResponder;
+class QTcpServer;
 
 namespace server {
 
@@ -48,8 +56,10 @@ public:
         QByteArray cabecalho(const QByteArray& nome) const;  // case-insensitive
     };
 
-    // A request as it arrived. The password field of a token request is kept
-    // as "***": the stand-in stores no secret in clear.
+    // A request as it is kept: the password field of a token request as
+    // "***", the credentials of Authorization and Proxy-Authorization, the
+    // Cookie and every value of the query masked (mascaraSegredos): the
+    // stand-in stores no secret in clear.
     struct Requisicao {
         QByteArray metodo;
         QString rota;  // path with the query, as sent
@@ -158,20 +168,33 @@ public:
     // Computes the answer of one request body (what the route answers when none is set).
     Resposta calculaTributacao(const QByteArray& corpo) const;
 
-    // The requests served, oldest first: at most kMaxRequisicoes of them and
-    // kMaxBytesGuardados of their bodies (the oldest go first).
+    // The requests served, oldest first, masked: at most kMaxRequisicoes of
+    // them and kMaxBytesGuardados of their bodies (the oldest go first).
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     void limpaRequisicoes() { requisicoes_.clear(); bytesGuardados_ = 0; recusadas_.clear(); }
-    // The heads of the refused requests, the last kMaxRecusadas, keeping no
-    // secret: no body, the credentials of Authorization, Proxy-Authorization
-    // and Cookie masked, and every value of the query ("?usuario=***").
+    // The heads of the refused requests, the last kMaxRecusadas, masked the
+    // same way and without their bodies.
     const QList<Requisicao>& recusadas() const { return recusadas_; }
+    // Told of each request served as it arrived, before it is masked and
+    // kept (a test that checks the values a client put in its query).
+    void defineObservador(std::function<void(const Requisicao&)> observador) { observador_ = std::move(observador); }
+    // Masks what a kept request must not hold in clear: the credentials of
+    // Authorization and Proxy-Authorization ("Basic ***"), the Cookie ("***")
+    // and every value of the query ("?usuario=***").
+    static void mascaraSegredos(Requisicao& r);
 
     static constexpr int kMaxRequisicoes = 1000;
     static constexpr qint64 kMaxBytesGuardados = 64LL << 20;
     static constexpr int kMaxRecusadas = 100;
     static constexpr int kValidadeToken = 3600;  // seconds, the token answer's "expires_in"
     static constexpr qint64 kMaxCabecalho = 64 * 1024;  // a request's head
+    // A connection with bytes waiting to be sent of which its peer takes none
+    // for this long is closed, and what waited for it freed.
+    static constexpr int kEsperaEscritaMs = 30000;
+    void defineEsperaEscrita(int ms) { esperaEscritaMs_ = ms; }
+    int esperaEscrita() const { return esperaEscritaMs_; }
+    // The connections open now.
+    int conexoes() const;
     // The largest body taken with a valid token, and without one (the token
     // request and the open routes).
     void defineLimitesCorpo(qint64 comToken, qint64 semToken) { limiteComToken_ = comToken; limiteSemToken_ = semToken; }
@@ -224,6 +247,7 @@ private:
     QHttpServerResponse bitributacao(const Requisicao& r, const QString& caminho);
 
     std::unique_ptr<QHttpServer> servidor_;
+    QPointer<QTcpServer> portao_;  // the gate in front of it (the HTTP server owns it)
     quint16 porta_ = 0;
     QString usuario_ = QStringLiteral("zelt");
     QString senha_ = QStringLiteral("zelt");
@@ -238,6 +262,8 @@ private:
     qint64 limiteSemToken_ = 1LL << 20;
     ServerClock relogio_;
     std::function<void(const QString&)> log_;
+    std::function<void(const Requisicao&)> observador_;
+    int esperaEscritaMs_ = kEsperaEscritaMs;
     LoginThrottle tentativas_;
     ValidadorLogin validadorLogin_;
     QHash<QString, QString> cpfsRecusados_;

@@ -168,6 +168,13 @@ QHttpServerResponse ServidorWeb::bitributacao(const Requisicao& r, const QString
         return respostaBitributacao(QJsonArray{retornoBitributacao(0, QStringLiteral("Nenhuma nota pendente de reprocessamento."))});
     if (operacao == QLatin1String("SelecionaNotaBiTributacoesPendetes"))
         return respostaBitributacao(retornoBitributacao(0, QStringLiteral("Nenhuma nota pendente.")));
+    // The service's own refusal, as all of them: a route it does not know.
+    static const QStringList operacoesDaNota{QStringLiteral("GravaNotaPecPecaDuasTributacoes"),
+                                             QStringLiteral("PermiteCancelarExcluirNotaPecPecaDuasTributacoes"),
+                                             QStringLiteral("CancelaNotaPecPecaDuasTributacoes"), QStringLiteral("ExcluiNotaEntrada")};
+    if (!operacoesDaNota.contains(operacao))
+        return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
+                                   corpoRecusa(QStringLiteral("Rota não encontrada: %1").arg(caminho)), QHttpServerResponse::StatusCode::NotFound);
 
     const QJsonObject pedido = QJsonDocument::fromJson(r.corpo).object();
     const NotaBitributacao nota{pedido.value(QStringLiteral("Empresa")).toInt(), pedido.value(QStringLiteral("Revenda")).toInt(),
@@ -190,14 +197,11 @@ QHttpServerResponse ServidorWeb::bitributacao(const Requisicao& r, const QString
             return respostaBitributacao(desfazNota(c, nota, false, true));
         if (operacao == QLatin1String("CancelaNotaPecPecaDuasTributacoes"))
             return respostaBitributacao(desfazNota(c, nota, false, false));
-        if (operacao == QLatin1String("ExcluiNotaEntrada"))
-            return respostaBitributacao(desfazNota(c, nota, true, false));
+        return respostaBitributacao(desfazNota(c, nota, true, false));  // ExcluiNotaEntrada
     } catch (const Exception& e) {
         return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), e.Message.toUtf8(),
                                    QHttpServerResponse::StatusCode::InternalServerError);
     }
-    return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
-                               QStringLiteral("Rota não encontrada: %1").arg(caminho).toUtf8(), QHttpServerResponse::StatusCode::NotFound);
 }
 
 }  // namespace server

@@ -12,15 +12,14 @@ namespace {
 
 const QString kPrefixoHumanus = QStringLiteral("/Humanus/");
 
-QHttpServerResponse respostaHumanus(const QJsonObject& o, QHttpServerResponse::StatusCode status)
+QHttpServerResponse respostaHumanus(const QByteArray& corpo, QHttpServerResponse::StatusCode status)
 {
-    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
-                               QJsonDocument(o).toJson(QJsonDocument::Compact), status);
+    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), corpo, status);
 }
 
-QHttpServerResponse erroHumanus(const QString& mensagem, QHttpServerResponse::StatusCode status)
+QHttpServerResponse respostaHumanus(const QJsonObject& o, QHttpServerResponse::StatusCode status)
 {
-    return respostaHumanus({{QStringLiteral("error"), mensagem}}, status);
+    return respostaHumanus(QJsonDocument(o).toJson(QJsonDocument::Compact), status);
 }
 
 // A member as the payroll system reads it: a text, or a number written as text.
@@ -38,8 +37,9 @@ QHttpServerResponse ServidorWeb::humanus(const Requisicao& r, const QString& cam
 {
     static const QRegularExpression rota(QStringLiteral("^/Humanus/(ImportarMovimento|ExcluirMovimento)/(\\d{1,9})/(\\d{1,9})$"));
     const QRegularExpressionMatch m = rota.match(caminho);
+    // The service's own refusals answer as all of its refusals do.
     if (!m.hasMatch())
-        return erroHumanus(QStringLiteral("Rota não encontrada: %1").arg(caminho), QHttpServerResponse::StatusCode::NotFound);
+        return respostaHumanus(corpoRecusa(QStringLiteral("Rota não encontrada: %1").arg(caminho)), QHttpServerResponse::StatusCode::NotFound);
     // The method was checked with the route's (metodosDaRota).
     const bool importa = m.captured(1) == QLatin1String("ImportarMovimento");
     return importa ? importaHumanus(r.corpo, m.captured(2).toInt(), m.captured(3).toInt()) : excluiHumanus(r.corpo);
@@ -51,7 +51,7 @@ QHttpServerResponse ServidorWeb::importaHumanus(const QByteArray& corpo, int emp
     const QJsonObject pedido = doc.object();
     const QString identificacao = textoMembro(pedido, QStringLiteral("identificacaoProcesso"));
     if (!doc.isObject() || identificacao.isEmpty() || !pedido.value(QStringLiteral("itensMovimento")).isArray())
-        return erroHumanus(QStringLiteral("Corpo da requisição inválido."), QHttpServerResponse::StatusCode::BadRequest);
+        return respostaHumanus(corpoRecusa(QStringLiteral("Corpo da requisição inválido.")), QHttpServerResponse::StatusCode::BadRequest);
 
     const QJsonArray itens = pedido.value(QStringLiteral("itensMovimento")).toArray();
     QJsonObject erros;
@@ -90,10 +90,11 @@ QHttpServerResponse ServidorWeb::excluiHumanus(const QByteArray& corpo)
 {
     const QString identificacao = textoMembro(QJsonDocument::fromJson(corpo).object(), QStringLiteral("identificacaoProcesso"));
     if (identificacao.isEmpty())
-        return erroHumanus(QStringLiteral("Corpo da requisição inválido."), QHttpServerResponse::StatusCode::BadRequest);
+        return respostaHumanus(corpoRecusa(QStringLiteral("Corpo da requisição inválido.")), QHttpServerResponse::StatusCode::BadRequest);
+    // The payroll service's own answer for an identification it does not hold.
     if (!importacoes_.remove(identificacao))
-        return erroHumanus(QStringLiteral("Processo %1 não encontrado.").arg(identificacao),
-                           QHttpServerResponse::StatusCode::NotFound);
+        return respostaHumanus({{QStringLiteral("error"), QStringLiteral("Processo %1 não encontrado.").arg(identificacao)}},
+                               QHttpServerResponse::StatusCode::NotFound);
     return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), QByteArrayLiteral("true"));
 }
 

@@ -196,9 +196,13 @@ TEST_F(MenusWeb, WebMenuListIsKeptPerCompanyDealershipAndUser)
     const QString rota = QStringLiteral("/Geral/Cadastros/Usuarios/MenusLiberadosWEB/");
     web.defineResposta(rota, {200, "application/json; charset=utf-8",
                               R"([{"menu":"20300","menuPai":"20000","desMenu":"Painel","rota":"painel","aplicacao":"ZeltDMSVeiculos"}])"});
+    // The stand-in keeps the query's values masked: the values sent are seen as they arrive.
+    QString enviada;
+    web.defineObservador([&](const ServidorWeb::Requisicao& r) { enviada = r.rota; });
     EXPECT_TRUE(dm.MenuDisponivelWEB(20300, 20000));
     EXPECT_EQ(dm.sPvAplicacaoWeb, QStringLiteral("ZeltDMSVeiculos"));
-    EXPECT_EQ(web.requisicoes().last().rota, rota + QStringLiteral("?empresa=1&revenda=1&usuario=1&menupai=20000"));
+    EXPECT_EQ(enviada, rota + QStringLiteral("?empresa=1&revenda=1&usuario=1&menupai=20000"));
+    EXPECT_EQ(web.requisicoes().last().rota, rota + QStringLiteral("?empresa=***&revenda=***&usuario=***&menupai=***"));
     // The stand-in keeps no usable token.
     EXPECT_EQ(web.requisicoes().last().cabecalho("Authorization"), QByteArray("Bearer ***"));
     // Another parent reuses the list.
@@ -208,7 +212,7 @@ TEST_F(MenusWeb, WebMenuListIsKeptPerCompanyDealershipAndUser)
     // Another user fetches again, without the parent when it is 0.
     cliente.apl.SetUsuario(2);
     EXPECT_TRUE(dm.MenuDisponivelWEB(20300, 0));
-    EXPECT_EQ(web.requisicoes().last().rota, rota + QStringLiteral("?empresa=1&revenda=1&usuario=2"));
+    EXPECT_EQ(enviada, rota + QStringLiteral("?empresa=1&revenda=1&usuario=2"));
     EXPECT_EQ(Pedidos(rota), 2);
 }
 

@@ -2,117 +2,17 @@
 // they are read (pipelined requests too), tokens refused past their lifetime, a bounded history of the
 // requests it served, and the token route's password checks at one rate per
 // address, each refusal logged.
-#include "client/utils/uRequisicaoWeb.h"
-#include "server/web/ServidorWeb.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTcpSocket>
-#include <gtest/gtest.h>
+#include "tests/client/utils/ServidorWebFixture.h"
 
 using server::ServidorWeb;
 
 namespace {
 
-// A connection that speaks HTTP by hand; the stand-in's event loop runs while
-// it waits.
-class Cliente {
-public:
-    explicit Cliente(quint16 porta) { s_.connectToHost(QHostAddress::LocalHost, porta); }
-
-    // Sends `bytes` and answers the whole answer, or the first `respostas`
-    // answers (or what came before the server closed). A server that waits
-    // for more fails the test at the bound instead of hanging it.
-    QByteArray pede(const QByteArray& bytes, int respostas = 1)
-    {
-        s_.write(bytes);
-        QByteArray resposta;
-        const QDeadlineTimer limite(20000);
-        while (!completas(resposta, respostas) && s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            resposta += s_.readAll();
-        }
-        return resposta;
-    }
-    // Sends `bytes` and answers all that comes until the server closes
-    // (empty when it has not closed at the bound).
-    QByteArray ateFechar(const QByteArray& bytes)
-    {
-        s_.write(bytes);
-        QByteArray tudo;
-        const QDeadlineTimer limite(20000);
-        while (s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            tudo += s_.readAll();
-        }
-        tudo += s_.readAll();
-        return s_.state() == QAbstractSocket::UnconnectedState ? tudo : QByteArray();
-    }
-    // True when the server closed the connection.
-    bool fechada()
-    {
-        const QDeadlineTimer limite(20000);
-        while (s_.state() != QAbstractSocket::UnconnectedState && !limite.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            s_.readAll();
-        }
-        return s_.state() == QAbstractSocket::UnconnectedState;
-    }
-
-private:
-    static bool completas(const QByteArray& r, int n)
-    {
-        qsizetype inicio = 0;
-        for (int i = 0; i < n; ++i) {
-            const qsizetype fim = r.indexOf("\r\n\r\n", inicio);
-            if (fim < 0)
-                return false;
-            const qsizetype at = r.toLower().indexOf("content-length:", inicio);
-            const qint64 tamanho = at >= 0 && at < fim ? r.mid(at + 15, r.indexOf("\r\n", at) - at - 15).trimmed().toLongLong() : 0;
-            inicio = fim + 4 + tamanho;
-            if (r.size() < inicio)
-                return false;
-        }
-        return true;
-    }
-    QTcpSocket s_;
-};
-
-QByteArray Pedido(const QByteArray& rota, const QByteArray& token, qint64 tamanho, const QByteArray& corpo = {})
-{
-    QByteArray p = "POST " + rota + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
-    if (!token.isEmpty())
-        p += "Authorization: " + token + "\r\n";
-    return p + "Content-Length: " + QByteArray::number(tamanho) + "\r\n\r\n" + corpo;
-}
-
-class ServidorWebLimites : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        servidor.defineCredenciais(QStringLiteral("joao"), QStringLiteral("s3nh@"));
-        servidor.defineRelogio(relogio);
-        servidor.defineLog([this](const QString& linha) { log << linha; });
-        ASSERT_NE(servidor.escuta(), 0);
-        base = servidor.enderecoBase();
-    }
-    // The token route's status for these credentials (200 when a token came).
-    int token(const char* senha)
-    {
-        try {
-            BuscaToken(base, QStringLiteral("joao"), QString::fromLatin1(senha));
-            return 200;
-        } catch (const utils::EHTTPProtocolo& e) {
-            return e.ErrorCode;
-        }
-    }
-
-    qint64 agora = 5000000;
-    server::ServerClock relogio{[this] { return agora; }, {}};
-    QStringList log;
-    ServidorWeb servidor;
-    QString base;
-};
+using teste::Cliente;
+using teste::Pedido;
+using teste::Resposta;
+using teste::Separa;
+using ServidorWebLimites = teste::ServidorWebFixture;
 
 TEST_F(ServidorWebLimites, BodiesOverTheLimitAndWithoutATokenAreRefusedFromTheHead)
 {
@@ -331,27 +231,6 @@ TEST_F(ServidorWebLimites, TheTokenRouteRefusesEveryMethodButPost)
     EXPECT_EQ(token("s3nh@"), 200);
 }
 
-// The parts of an answer: the status line, the headers by lower-case name, the body.
-struct Resposta {
-    QByteArray status;
-    QHash<QByteArray, QByteArray> cabecalhos;
-    QByteArray corpo;
-};
-
-Resposta Separa(const QByteArray& bytes)
-{
-    Resposta r;
-    const qsizetype fim = bytes.indexOf("\r\n\r\n");
-    const QList<QByteArray> linhas = bytes.left(fim).split('\n');
-    r.status = linhas.value(0).trimmed();
-    for (qsizetype i = 1; i < linhas.size(); ++i) {
-        const qsizetype doisPontos = linhas[i].indexOf(':');
-        r.cabecalhos.insert(linhas[i].left(doisPontos).trimmed().toLower(), linhas[i].mid(doisPontos + 1).trimmed());
-    }
-    r.corpo = fim < 0 ? QByteArray() : bytes.mid(fim + 4);
-    return r;
-}
-
 // Every route of the service refuses a method it does not take alike, with
 // or without a token: 405, the route's methods in Allow, one body; an answer
 // to HEAD has no body. A refused request is kept without a secret: the
@@ -371,7 +250,7 @@ TEST_F(ServidorWebLimites, EveryRouteRefusesAMethodItDoesNotTakeAlike)
         {"PUT", "/Geral/Cadastros/Usuarios/ValidarToken", "POST"},
         {"DELETE", "/Geral/Cadastros/Usuarios/ValidarToken", "POST"},
         {"GET", "/GerLogLgpd/Gravar", "POST"},
-        {"POST", "/Geral/InfoAplicacao/Obter", "GET"},
+        {"POST", "/Geral/InfoAplicacao/Obter", "GET, HEAD"},
         {"GET", "/token?username=joao&password=s3nh@&grant_type=client_credentials", "POST"},
         {"HEAD", "/api/fiscal/tributacao", "POST"},
         {"HEAD", "/Humanus/ImportarMovimento/1/2", "POST"},

@@ -1,0 +1,316 @@
+// The gate in front of the web API stand-in's HTTP server.
+#include "server/web/PortaoHttp.h"
+
+#include <QElapsedTimer>
+#include <QHttpServer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace server {
+
+namespace {
+
+// The gate in front of the HTTP server: it sees every byte of a connection
+// before the HTTP server does (its handler is connected first), reads each
+// request's head and counts its body past, and refuses a request from its
+// head: the answer goes out, the HTTP server is cut off from the connection,
+// and what the peer still sends is dropped unread until it closes (at most
+// kEsperaRecusaMs).
+//
+// The HTTP server takes one request per signal and leaves what follows it in
+// the socket (a pipelined request, part of one), signalling again for it. The
+// gate frames every byte once: it notes how many of the bytes left unread it
+// has framed already, and on the next signal reads only what came after them.
+class PortaoHttp : public QTcpServer {
+public:
+    PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp) {}
+
+    static constexpr int kEsperaRecusaMs = 2000;
+
+    // Called once the HTTP server is bound: from then on the gate also sees
+    // each connection after the server's handler, and what it left unread.
+    void segueOServidor()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            for (const auto& [socket, leitura] : std::as_const(aSeguir_))
+                if (socket)
+                    connect(socket, &QTcpSocket::readyRead, socket,
+                            [this, s = socket.data(), leitura] { depoisDoServidor(s, *leitura); });
+            aSeguir_.clear();
+        });
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(handle)) {
+            delete socket;
+            ::close(int(handle));
+            return;
+        }
+        auto leitura = std::make_shared<Leitura>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, leitura] { le(socket, *leitura); });
+        vigiaEscrita(socket);
+        aSeguir_.append({socket, leitura});
+        addPendingConnection(socket);
+    }
+
+private:
+    struct Leitura {
+        QByteArray cabeca;        // the head read so far
+        qint64 corpoRestante = 0;  // body bytes of the current request still to come
+        bool descartando = false;
+        qint64 jaLidos = 0;        // unread bytes at the front of the socket the gate has framed
+        qint64 recebidos = 0;      // bytes of the connection the gate has seen
+        qint64 fimUltima = -1;     // where the request that asked to close ends in them
+    };
+
+    void le(QTcpSocket* socket, Leitura& l)
+    {
+        if (l.descartando) {
+            socket->skip(socket->bytesAvailable());
+            return;
+        }
+        // New bytes only: those before them were framed on an earlier signal.
+        const qint64 disponiveis = socket->bytesAvailable();
+        const QByteArray novos = socket->peek(disponiveis).mid(std::min(l.jaLidos, disponiveis));
+        l.jaLidos = disponiveis;
+        const qint64 inicio = l.recebidos;
+        l.recebidos += novos.size();
+        qsizetype p = 0;
+        // Past the last request nothing is framed: it is never served.
+        while (p < novos.size() && l.fimUltima < 0) {
+            if (l.corpoRestante > 0) {
+                const qint64 n = std::min<qint64>(l.corpoRestante, novos.size() - p);
+                l.corpoRestante -= n;
+                p += n;
+                continue;
+            }
+            const qsizetype antes = l.cabeca.size();
+            l.cabeca += novos.mid(p, ServidorWeb::kMaxCabecalho + 4 - antes);
+            const auto [fim, marca] = fimDaCabeca(l.cabeca, std::max<qsizetype>(0, antes - 2));
+            if (fim < 0) {
+                if (l.cabeca.size() > ServidorWeb::kMaxCabecalho)
+                    return recusa(socket, l, {},
+                                  {431, QStringLiteral("Cabeçalho acima de %1 bytes.").arg(ServidorWeb::kMaxCabecalho), {}});
+                return;
+            }
+            p += fim + marca - antes;
+            const ServidorWeb::Cabeca c = leCabeca(l.cabeca.left(fim));
+            l.cabeca.clear();
+            if (const auto motivo = web_.recusaPelaCabeca(c))
+                return recusa(socket, l, c, *motivo);
+            l.corpoRestante = c.tamanho;
+            if (c.fecha)
+                l.fimUltima = inicio + p + c.tamanho;
+        }
+    }
+
+    // A peer that takes none of the bytes waiting for it (in the socket's
+    // buffer or the system's) for the service's wait is let go: the
+    // connection is cut and the HTTP server deletes the socket with its
+    // buffer. What the peer has taken is counted as what was handed to the
+    // system less what the system still holds; the check runs four times
+    // per wait, so the cut comes within a quarter of the wait past it.
+    void vigiaEscrita(QTcpSocket* socket)
+    {
+        struct Escrita {
+            qint64 entregues = 0;  // to the system
+            qint64 tomados = 0;    // by the peer, at the last check
+            QElapsedTimer parada;  // since the last check that found nothing waiting, or some taken
+        };
+        auto escrita = std::make_shared<Escrita>();
+        escrita->parada.start();
+        connect(socket, &QTcpSocket::bytesWritten, socket, [escrita](qint64 n) { escrita->entregues += n; });
+        const int espera = web_.esperaEscrita();
+        auto* vigia = new QTimer(socket);
+        vigia->setInterval(std::max(1, espera / 4));
+        connect(vigia, &QTimer::timeout, socket, [socket, escrita, espera] {
+            int naFila = 0;  // in the system's buffer, not yet taken by the peer
+            if (::ioctl(int(socket->socketDescriptor()), TIOCOUTQ, &naFila) != 0)
+                naFila = 0;
+            const qint64 tomados = escrita->entregues - naFila;
+            if (socket->bytesToWrite() + naFila == 0 || tomados > escrita->tomados)
+                escrita->parada.restart();
+            else if (escrita->parada.hasExpired(espera))
+                socket->abort();
+            escrita->tomados = tomados;
+        });
+        connect(socket, &QTcpSocket::disconnected, vigia, &QTimer::stop);
+        vigia->start();
+    }
+
+    // After the HTTP server has read: once it has taken the last request (and
+    // answered it, which it does at once), the connection ends.
+    void depoisDoServidor(QTcpSocket* socket, Leitura& l)
+    {
+        l.jaLidos = std::min(l.jaLidos, socket->bytesAvailable());
+        if (l.fimUltima >= 0 && !l.descartando && l.recebidos - socket->bytesAvailable() >= l.fimUltima)
+            encerra(socket, l);
+    }
+
+    // No more is served on the connection: the HTTP server is cut off from it,
+    // what the peer still sends is dropped, and once the answers written are
+    // out the connection is closed for writing; the peer closes when it has
+    // read them (or it is cut at kEsperaRecusaMs).
+    void encerra(QTcpSocket* socket, Leitura& l)
+    {
+        QObject::disconnect(socket, &QTcpSocket::readyRead, servidorHttp_, nullptr);
+        if (socket->isTransactionStarted())
+            socket->commitTransaction();
+        socket->skip(socket->bytesAvailable());
+        l.descartando = true;
+        l.cabeca.clear();
+        const auto fecha = [socket] {
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+            QTimer::singleShot(kEsperaRecusaMs, socket, [socket] { socket->abort(); });
+        };
+        socket->flush();
+        if (socket->bytesToWrite() == 0)
+            return fecha();
+        auto ligacao = std::make_shared<QMetaObject::Connection>();
+        *ligacao = QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, ligacao, fecha] {
+            if (socket->bytesToWrite() > 0)
+                return;
+            QObject::disconnect(*ligacao);
+            fecha();
+        });
+    }
+
+    // Where a head ends: its first empty line. The HTTP server's parser also
+    // takes a bare LF as a line's end, so the gate does too; else a head sent
+    // with bare LFs would be framed by the two differently, and a body the
+    // gate never counted could carry a head the gate reads in its place.
+    // The offset of the empty line's LF and the length of the mark from it,
+    // or -1 when the head has not ended yet.
+    static std::pair<qsizetype, qsizetype> fimDaCabeca(const QByteArray& b, qsizetype de)
+    {
+        for (qsizetype i = b.indexOf('\n', de); i >= 0 && i + 1 < b.size(); i = b.indexOf('\n', i + 1)) {
+            if (b[i + 1] == '\n')
+                return {i, 2};
+            if (b[i + 1] == '\r' && i + 2 < b.size() && b[i + 2] == '\n')
+                return {i, 3};
+        }
+        return {-1, 0};
+    }
+
+    static ServidorWeb::Cabeca leCabeca(const QByteArray& texto)
+    {
+        ServidorWeb::Cabeca c;
+        QList<QByteArray> linhas = texto.split('\n');
+        while (!linhas.isEmpty() && linhas.first().trimmed().isEmpty())
+            linhas.removeFirst();  // blank lines before a request are allowed
+        // "METHOD /target HTTP/1.x", one space apart.
+        const QList<QByteArray> inicio = linhas.value(0).chopped(linhas.value(0).endsWith('\r') ? 1 : 0).split(' ');
+        c.metodo = inicio.value(0);
+        c.rota = QString::fromUtf8(inicio.value(1));
+        const QByteArray versao = inicio.value(2);
+        c.malformada = inicio.size() != 3 || !metodoValido(c.metodo) || !c.rota.startsWith(u'/') ||
+                       temControle(inicio.value(1), false) || (versao != "HTTP/1.1" && versao != "HTTP/1.0");
+        bool mantem = versao == "HTTP/1.1";
+        std::optional<qint64> tamanho;
+        for (qsizetype i = 1; i < linhas.size(); ++i) {
+            const QByteArray linha = linhas[i].chopped(linhas[i].endsWith('\r') ? 1 : 0);
+            const qsizetype doisPontos = linha.indexOf(':');
+            // A header is "Name: value", the name a token and the value without
+            // control characters but the tab; a folded or nameless line is not HTTP/1.1.
+            if (doisPontos <= 0 || !nomeValido(linha.left(doisPontos)) || temControle(linha.mid(doisPontos + 1), true)) {
+                c.malformada = true;
+                continue;
+            }
+            const QByteArray nome = linha.left(doisPontos);
+            const QByteArray valor = linha.mid(doisPontos + 1).trimmed();
+            c.cabecalhos.append({nome, valor});
+            if (nome.compare("Connection", Qt::CaseInsensitive) == 0) {
+                for (const QByteArray& opcao : valor.split(',')) {
+                    if (opcao.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+                        mantem = false;
+                    else if (opcao.trimmed().compare("keep-alive", Qt::CaseInsensitive) == 0 && versao == "HTTP/1.0")
+                        mantem = true;
+                }
+            } else if (nome.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                // Decimal digits only ("-5", "+5", "0x10" and a number past
+                // 64 bits are not lengths), and one length however often it is sent.
+                bool ok = !valor.isEmpty() && std::all_of(valor.cbegin(), valor.cend(), [](char ch) { return ch >= '0' && ch <= '9'; });
+                const qint64 n = ok ? valor.toLongLong(&ok) : 0;
+                if (!ok || (tamanho && *tamanho != n))
+                    c.malformada = true;
+                else
+                    c.tamanho = *(tamanho = n);
+            } else if (nome.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+                c.semTamanho = true;
+            }
+        }
+        c.fecha = !mantem;
+        return c;
+    }
+
+    static bool metodoValido(const QByteArray& metodo)
+    {
+        return !metodo.isEmpty() && std::all_of(metodo.cbegin(), metodo.cend(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+    }
+
+    // A header's name: one token of HTTP (letters, digits and !#$%&'*+-.^_`|~).
+    static bool nomeValido(const QByteArray& nome)
+    {
+        return !nome.isEmpty() && std::all_of(nome.cbegin(), nome.cend(), [](char ch) {
+                   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                          QByteArrayLiteral("!#$%&'*+-.^_`|~").contains(ch);
+               });
+    }
+
+    // A control character (NUL, CR, ESC, DEL...), the tab taken where `tab`.
+    static bool temControle(const QByteArray& texto, bool tab)
+    {
+        return std::any_of(texto.cbegin(), texto.cend(),
+                           [tab](char ch) { return (uchar(ch) < 0x20 && !(tab && ch == '\t')) || ch == 0x7f; });
+    }
+
+    void recusa(QTcpSocket* socket, Leitura& l, const ServidorWeb::Cabeca& c, const ServidorWeb::Recusa& motivo)
+    {
+        if (!c.metodo.isEmpty())
+            web_.registraRecusa(c);
+        static const QHash<int, QByteArray> motivos{{400, "Bad Request"},
+                                                   {401, "Unauthorized"},
+                                                   {404, "Not Found"},
+                                                   {405, "Method Not Allowed"},
+                                                   {411, "Length Required"},
+                                                   {413, "Payload Too Large"},
+                                                   {431, "Request Header Fields Too Large"},
+                                                   {501, "Not Implemented"}};
+        // An answer to HEAD has the head of the answer to GET only.
+        const QByteArray corpo = ServidorWeb::corpoRecusa(motivo.texto);
+        socket->write("HTTP/1.1 " + QByteArray::number(motivo.status) + ' ' + motivos.value(motivo.status) +
+                      "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(corpo.size()) +
+                      (motivo.permitidos.isEmpty() ? QByteArray() : "\r\nAllow: " + motivo.permitidos) +
+                      "\r\nConnection: close\r\n\r\n" + (c.metodo == "HEAD" ? QByteArray() : corpo));
+        encerra(socket, l);
+    }
+
+    ServidorWeb& web_;
+    QPointer<QObject> servidorHttp_;
+    QList<QPair<QPointer<QTcpSocket>, std::shared_ptr<Leitura>>> aSeguir_;  // connections the server has not taken yet
+};
+
+}  // namespace
+
+QTcpServer* abrePortaoHttp(ServidorWeb& web, QHttpServer& servidor, const QHostAddress& endereco, quint16 porta)
+{
+    auto* portao = new PortaoHttp(web, &servidor);
+    if (!portao->listen(endereco, porta)) {
+        delete portao;
+        return nullptr;
+    }
+    servidor.bind(portao);  // the HTTP server owns it from here
+    portao->segueOServidor();
+    return portao;
+}
+
+}  // namespace server

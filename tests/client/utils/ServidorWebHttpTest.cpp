@@ -1,0 +1,208 @@
+// The web API stand-in as HTTP clients expect it: HEAD where GET is, a
+// malformed head refused as such, one body for the service's own refusals,
+// a peer that stops reading let go, and no secret kept of any request.
+#include "tests/client/utils/ServidorWebFixture.h"
+
+#include <QDeadlineTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using server::ServidorWeb;
+
+namespace {
+
+using teste::Cliente;
+using teste::Pedido;
+using teste::Separa;
+using ServidorWebHttp = teste::ServidorWebFixture;
+
+QByteArray Get(const QByteArray& metodo, const QByteArray& rota, const QByteArray& token)
+{
+    return metodo + ' ' + rota + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + token + "\r\n\r\n";
+}
+
+// HEAD answers the head GET answers (status, type and length) without the
+// body: the next request on the connection is answered right after it.
+TEST_F(ServidorWebHttp, HeadIsAnsweredWithTheHeadOfGetWhereverGetIsTaken)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    servidor.defineResposta(QStringLiteral("/api/qualquer"), {200, "text/plain; charset=utf-8", "abc"});
+    for (const QByteArray& rota : {QByteArray("/Geral/InfoAplicacao/Obter"), QByteArray("/Geral/Cadastros/Usuarios/MenusLiberadosWEB/"),
+                                  QByteArray("/api/qualquer")}) {
+        SCOPED_TRACE(rota.toStdString());
+        Cliente cliente(servidor.porta());
+        const teste::Resposta get = Separa(cliente.pede(Get("GET", rota, token)));
+        ASSERT_EQ(get.status, "HTTP/1.1 200 OK");
+        ASSERT_FALSE(get.corpo.isEmpty());
+
+        const QByteArray cabeca = cliente.cabeca(Get("HEAD", rota, token));
+        EXPECT_TRUE(cabeca.endsWith("\r\n\r\n")) << cabeca.toStdString();
+        const teste::Resposta head = Separa(cabeca);
+        EXPECT_EQ(head.status, get.status);
+        EXPECT_EQ(head.cabecalhos.value("content-type"), get.cabecalhos.value("content-type"));
+        EXPECT_EQ(head.cabecalhos.value("content-length"), QByteArray::number(get.corpo.size()));
+        EXPECT_TRUE(head.corpo.isEmpty());
+        // A body sent after the head would come before this answer.
+        EXPECT_EQ(cliente.pede(Get("GET", rota, token)), cabeca + get.corpo);
+    }
+    // The GET routes of the service name HEAD among their methods.
+    Cliente cliente(servidor.porta());
+    const teste::Resposta r = Separa(cliente.ateFechar(Pedido("/Geral/InfoAplicacao/Obter", token, 2, "{}")));
+    EXPECT_EQ(r.status, "HTTP/1.1 405 Method Not Allowed");
+    EXPECT_EQ(r.cabecalhos.value("allow"), "GET, HEAD");
+}
+
+// A length that is not a number of bytes, or a control character in the
+// head, makes the request malformed: 400, nothing of it served.
+TEST_F(ServidorWebHttp, AMalformedLengthOrAControlCharacterInTheHeadIsRefusedAsMalformed)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    const QByteArray inicio = "POST /api/eco HTTP/1.1\r\nAuthorization: " + token + "\r\n";
+    struct Caso {
+        const char* nome;
+        QByteArray pedido;
+    } casos[] = {
+        {"a negative length", inicio + "Content-Length: -5\r\n\r\n{}"},
+        {"a signed length", inicio + "Content-Length: +2\r\n\r\n{}"},
+        {"a hexadecimal length", inicio + "Content-Length: 0x2\r\n\r\n{}"},
+        {"a length with letters", inicio + "Content-Length: 2x\r\n\r\n{}"},
+        {"an empty length", inicio + "Content-Length: \r\n\r\n{}"},
+        {"a length past 64 bits", inicio + "Content-Length: 99999999999999999999\r\n\r\n{}"},
+        {"two different lengths", inicio + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}x"},
+        {"a NUL in a value", inicio + "X-Nota: a" + QByteArray(1, '\0') + "b\r\nContent-Length: 2\r\n\r\n{}"},
+        {"an escape in a value", inicio + "X-Nota: a\x1b[2Jb\r\nContent-Length: 2\r\n\r\n{}"},
+        {"a lone CR in a value", inicio + "X-Nota: a\rb\r\nContent-Length: 2\r\n\r\n{}"},
+        {"a DEL in a value", inicio + "X-Nota: a\x7f\r\nContent-Length: 2\r\n\r\n{}"},
+        {"a NUL in a name", inicio + "X-No" + QByteArray(1, '\0') + "ta: a\r\nContent-Length: 2\r\n\r\n{}"},
+        {"a NUL in the target", "POST /api/e" + QByteArray(1, '\0') + "co HTTP/1.1\r\nAuthorization: " + token +
+                                    "\r\nContent-Length: 2\r\n\r\n{}"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cliente cliente(servidor.porta());
+        const teste::Resposta r = Separa(cliente.ateFechar(c.pedido));
+        EXPECT_EQ(r.status, "HTTP/1.1 400 Bad Request");
+        EXPECT_EQ(r.corpo, R"({"message":"Requisição malformada."})");
+    }
+    EXPECT_EQ(servidor.requisicoes().size(), 1);  // the token request
+    // A tab in a value, and one length sent twice, are HTTP.
+    Cliente cliente(servidor.porta());
+    EXPECT_EQ(Separa(cliente.pede(inicio + "X-Nota: a\tb\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}")).corpo, "{}");
+}
+
+// The service's own refusals answer {"message": text}; the token route's
+// answer as OAuth's token endpoint does.
+TEST_F(ServidorWebHttp, TheServiceRefusesInOneBodyAndTheTokenRouteAsOAuth)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    const auto formulario = [](const char* senha, const char* concessao) {
+        QByteArray corpo;
+        for (const auto& [nome, valor] : {std::pair{"username", "joao"}, std::pair{"password", senha}, std::pair{"grant_type", concessao}})
+            corpo += QByteArray("--f\r\nContent-Disposition: form-data; name=\"") + nome + "\"\r\n\r\n" + valor + "\r\n";
+        corpo += "--f--\r\n";
+        return "POST /token HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=f\r\nContent-Length: " +
+               QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray pedido;
+        QByteArray status;
+        QByteArray corpo;
+    } casos[] = {
+        {"a payroll route it does not know", Pedido("/Humanus/ImportarMovimento/1", token, 2, "{}"), "HTTP/1.1 404 Not Found",
+         R"({"message":"Rota não encontrada: /Humanus/ImportarMovimento/1"})"},
+        {"a double-taxation route it does not know", Pedido("/Pecas/PecPecaDuasTributacoes/Outra", {}, 2, "{}"),
+         "HTTP/1.1 404 Not Found", R"({"message":"Rota não encontrada: /Pecas/PecPecaDuasTributacoes/Outra"})"},
+        {"a path the server does not route", Get("GET", "//x", token), "HTTP/1.1 404 Not Found", R"({"message":"Rota não encontrada: //x"})"},
+        {"a method the server does not know", Get("FOO", "/api/eco", token), "HTTP/1.1 501 Not Implemented",
+         R"({"message":"Método não implementado."})"},
+        {"a payroll import without its members", Pedido("/Humanus/ImportarMovimento/1/2", token, 2, "{}"),
+         "HTTP/1.1 400 Bad Request", R"({"message":"Corpo da requisição inválido."})"},
+        {"a grant the token route does not give", formulario("s3nh@", "password"), "HTTP/1.1 400 Bad Request",
+         R"({"error":"unsupported_grant_type"})"},
+        {"a wrong password", formulario("errada", "client_credentials"), "HTTP/1.1 401 Unauthorized", R"({"error":"invalid_client"})"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cliente cliente(servidor.porta());
+        const teste::Resposta r = Separa(cliente.pede(c.pedido));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.cabecalhos.value("content-type"), "application/json; charset=utf-8");
+        EXPECT_EQ(r.corpo, c.corpo);
+    }
+}
+
+// A peer that asks for a large answer and never reads it: once the bytes
+// waiting for it stop moving for the wait, the connection is cut and the
+// socket with its buffer is gone; an idle connection beside it stays.
+TEST_F(ServidorWebHttp, APeerThatNeverReadsIsLetGo)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    servidor.defineEsperaEscrita(200);
+    Cliente ocioso(servidor.porta());
+    ASSERT_EQ(Separa(ocioso.pede(Pedido("/api/eco", token, 2, "{}"))).corpo, "{}");
+
+    // The echo of 8 MB is more than the peer's 4 KB receive buffer and the
+    // system's send buffer hold together.
+    const int par = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(par, 0);
+    const int pequeno = 4096;
+    ::setsockopt(par, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(servidor.porta());
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(par, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
+    const QByteArray pedido = Pedido("/api/eco", token, 8 << 20) + QByteArray(8 << 20, 'x');
+    qsizetype enviados = 0;
+    const QDeadlineTimer limite(60000);
+    while (enviados < pedido.size() && !limite.hasExpired()) {
+        const ssize_t n = ::send(par, pedido.constData() + enviados, size_t(pedido.size() - enviados), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            enviados += n;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    ASSERT_EQ(enviados, pedido.size());
+    while (servidor.requisicoes().size() < 3 && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ASSERT_EQ(servidor.requisicoes().size(), 3) << "the echo was not served";
+
+    while (servidor.conexoes() > 1 && !limite.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(servidor.conexoes(), 1);
+    ::close(par);
+    EXPECT_EQ(Separa(ocioso.pede(Pedido("/api/eco", token, 3, "{1}"))).corpo, "{1}");
+}
+
+// Whatever is kept of a request, served or refused, holds no credential,
+// cookie or query value.
+TEST_F(ServidorWebHttp, EveryRequestKeptHasItsSecretsMasked)
+{
+    servidor.defineRotaPublica(QStringLiteral("/publica"), {200, "application/json; charset=utf-8", "true"});
+    const auto pedido = [](const char* rota) {
+        return "GET " + QByteArray(rota) +
+               "?usuario=joao&senha=s3nh%40 HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic am9hbzpzM25oQA==\r\n"
+               "Proxy-Authorization: Basic cHJveHk6c2VncmVkbw==\r\nCookie: sessao=abc123; tema=escuro\r\n\r\n";
+    };
+    Cliente servido(servidor.porta());
+    ASSERT_TRUE(servido.pede(pedido("/publica")).startsWith("HTTP/1.1 200"));
+    Cliente recusado(servidor.porta());
+    ASSERT_TRUE(recusado.pede(pedido("/privada")).startsWith("HTTP/1.1 401"));
+
+    ASSERT_EQ(servidor.requisicoes().size(), 1);
+    ASSERT_EQ(servidor.recusadas().size(), 1);
+    for (const auto& [r, rota] : {std::pair{servidor.requisicoes()[0], "/publica"}, std::pair{servidor.recusadas()[0], "/privada"}}) {
+        SCOPED_TRACE(rota);
+        EXPECT_EQ(r.rota, QString::fromLatin1(rota) + QStringLiteral("?usuario=***&senha=***"));
+        EXPECT_EQ(r.cabecalho("Authorization"), "Basic ***");
+        EXPECT_EQ(r.cabecalho("Proxy-Authorization"), "Basic ***");
+        EXPECT_EQ(r.cabecalho("Cookie"), "***");
+        EXPECT_EQ(r.cabecalho("Host"), "127.0.0.1");
+    }
+}
+
+}  // namespace
