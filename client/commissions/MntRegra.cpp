@@ -545,7 +545,13 @@ void TfrmMntRegra::GravaRegistro()
     QList<TClientDataSet*> conjuntos{&regra};
     if (tipo)
         conjuntos << tipo;
-    const bool gravou = aplicaJuntos(conjuntos);
+    bool gravou = false;
+    try {
+        gravou = session::aplicaJuntos(dm_->conexao(), conjuntos);
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        MensagemDlg(e.Message, mtError, {mbOK});
+    }
     voltaParaRegra(codigo);
     if (gravou) {
         FRegraMostrada = codigo;
@@ -563,110 +569,6 @@ void TfrmMntRegra::GravaRegistro()
     regra.Edit();
     if (tipo && tipo->State() == dsBrowse)
         tipo->Edit();
-}
-
-bool TfrmMntRegra::aplicaJuntos(const QList<TClientDataSet*>& conjuntos, bool reenvio)
-{
-    // A save that changed one dataset only goes the dataset's own way: a
-    // merge in the reconcile dialog is sent again, and an answer lost after
-    // the call left is said to leave the outcome unknown.
-    QList<TClientDataSet*> alterados;
-    for (TClientDataSet* ds : conjuntos)
-        if (ds->ChangeCount() > 0)
-            alterados << ds;
-    if (alterados.size() == 1)
-        return aplicaSozinho(*alterados.first());
-    // The transaction on the connection the rule's datasets write through.
-    TdmConexao& con = dm_->conexao();
-    std::vector<TDataPacket> deltas;
-    for (TClientDataSet* ds : conjuntos)
-        deltas.push_back(ds->ChangeCount() > 0 ? ds->Delta() : TDataPacket());
-    // The server's answer per dataset: refused rows, and written rows as it
-    // read them back.
-    std::vector<std::vector<TUpdateError>> respostas(size_t(conjuntos.size()));
-    TClientDataSet* recusado = nullptr;
-    std::vector<TUpdateError> recusas;
-    QString erro;
-    bool aberta = false;  // begun and neither committed nor rolled back
-    bool confirmando = false, desconhecido = false;
-    {
-        ui::HourglassCursor ampulheta;
-        try {
-            if (!con.IniciaTransacao()) {
-                erro = con.GetMensagemErro();
-            } else {
-                aberta = true;
-                for (qsizetype i = 0; !recusado && i < conjuntos.size(); ++i) {
-                    if (conjuntos[i]->ChangeCount() == 0)
-                        continue;
-                    respostas[size_t(i)] = conjuntos[i]->Provider->ApplyUpdates(deltas[size_t(i)], -1);
-                    for (const TUpdateError& r : respostas[size_t(i)])
-                        if (r.ErrorCode != data::kRowStoredAnswer)
-                            recusas.push_back(r);
-                    if (!recusas.empty())
-                        recusado = conjuntos[i];
-                }
-                if (!recusado) {
-                    confirmando = true;
-                    if (con.ComitaTransacao())
-                        aberta = false;
-                    else
-                        erro = con.GetMensagemErro();
-                }
-            }
-        } catch (const ECommunicationError& e) {
-            // Lost before the commit was asked for, the server rolled the
-            // transaction back; lost while its answer was awaited, the rows
-            // may be stored.
-            erro = e.Message;
-            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Message);
-        } catch (const Exception& e) {
-            erro = e.Message;
-        }
-        if (aberta) {
-            try {
-                con.RollbackTransacao();
-            } catch (const Exception&) {
-                // the connection itself failed; the server rolls back when the session ends
-            }
-        }
-    }
-    if (recusado) {
-        // The refused row through the data module's reconcile handling.
-        const qsizetype i = conjuntos.indexOf(recusado);
-        int mesclados = 0;
-        ui::guarded([&] { recusado->Reconcile(deltas[size_t(i)], recusas, mesclados); });
-        // Merged with the stored row: the merged values are sent once more.
-        if (mesclados > 0 && !reenvio)
-            return aplicaJuntos(conjuntos, true);
-        return false;
-    }
-    if (!erro.isEmpty()) {
-        MensagemDlg(desconhecido ? data::saveOutcomeUnknownMessage(erro)
-                                 : data::notSavedMessage(session::textoParaUsuario(erro, conjuntos.value(0))),
-                    mtError, {mbOK});
-        return false;
-    }
-    for (qsizetype i = 0; i < conjuntos.size(); ++i)
-        if (conjuntos[i]->ChangeCount() > 0)
-            conjuntos[i]->Reconcile(deltas[size_t(i)], respostas[size_t(i)]);
-    return true;
-}
-
-bool TfrmMntRegra::aplicaSozinho(TClientDataSet& ds)
-{
-    try {
-        ui::HourglassCursor ampulheta;
-        session::aplicaPost(ds);
-    } catch (const EAbort&) {
-        return false;
-    } catch (const Exception& e) {
-        MensagemDlg(e.Message, mtError, {mbOK});
-        return false;
-    }
-    // Applied, or settled by the reconcile dialog (refreshed, cancelled):
-    // nothing is left to send. A refusal left pending is back in editing.
-    return ds.ChangeCount() == 0;
 }
 
 void TfrmMntRegra::voltaParaRegra(const QVariant& codigo)

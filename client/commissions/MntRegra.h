@@ -201,12 +201,6 @@ private:
     QString faixasSemLimite(int pagina) const;
     // One line per band of `pagina` whose upper limit is below its start.
     QStringList faixasAbaixoDoInicio(int pagina) const;
-    // The header and the kind row's pending changes applied in one server
-    // transaction: both or neither. False (the reason told) when refused;
-    // the changes then stay pending.
-    bool aplicaSozinho(TClientDataSet& ds);
-    // `reenvio`: the second sending of rows merged in the reconcile dialog.
-    bool aplicaJuntos(const QList<TClientDataSet*>& conjuntos, bool reenvio = false);
     // Back to the rule `codigo` when something moved the header away.
     void voltaParaRegra(const QVariant& codigo);
     // A move of the header: the kind page follows the rule shown.

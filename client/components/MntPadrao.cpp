@@ -62,16 +62,21 @@ Qt::Alignment alinhamentoDo(TAlignment a)
     }
 }
 
-// A filter-row text as a condition of the dataset's filter: texts match
-// anywhere, other fields by value; quotes typed are doubled.
-QString condicaoDoFiltro(const TField& campo, const QString& texto)
+// The filter row's texts as a test of a record: each field's text as shown
+// holds its typed text, case aside (the grid's own test, so the list and the
+// dataset hold the same records). The typed text is compared as it is,
+// never read as an expression: quotes, "%", "_" and "*" are characters.
+std::function<void(TClientDataSet&, bool&)> testeDoFiltro(QList<std::pair<QString, QString>> filtros)
 {
-    QString valor = texto;
-    valor.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const TFieldType tipo = campo.DataType();
-    if (tipo == ftString || tipo == ftWideString || tipo == ftMemo || tipo == ftWideMemo || tipo == ftFixedChar)
-        return QStringLiteral("(%1 LIKE '%%2%')").arg(campo.FieldName, valor);
-    return QStringLiteral("(%1 = '%2')").arg(campo.FieldName, valor);
+    return [filtros = std::move(filtros)](TClientDataSet& ds, bool& aceita) {
+        for (const auto& [campo, texto] : filtros) {
+            const TField* f = ds.FindField(campo);
+            if (!f || !f->DisplayText().contains(texto, Qt::CaseInsensitive)) {
+                aceita = false;
+                return;
+            }
+        }
+    };
 }
 
 }  // namespace
@@ -108,6 +113,7 @@ TfrmMntPadrao::TfrmMntPadrao(QWidget* parent, bool webservice) : ui::Form(parent
 
 TfrmMntPadrao::~TfrmMntPadrao()
 {
+    FGravacao.desliga();
     // The key edit loses the focus while the window goes: no handler of this
     // form may run by then.
     ui::setOnExit(edtChave, {});
@@ -254,7 +260,9 @@ void TfrmMntPadrao::initForm()
     modelo_.SetDataSet(dtsCadastro->DataSet());
     connect(cxGrdMntPadrao->model(), &ui::GridModel::rebuilt, this, [this] { acompanhaGrade(); });
     // By now the screen has set its navigator hook.
-    antesDaGravacao_ = components::ligaGravacao(*navCadastro, [this] { GravaRegistro(); });
+    antesDaGravacao_ = components::ligaGravacao(*navCadastro, [this] { FGravacao.grava(); });
+    // Every post of the record, whatever asked for it, passes the one save.
+    FGravacao.liga(dtsCadastro->DataSet(), [this] { GravaRegistro(); });
     // A click on another row of the list leaves the record: it is saved first.
     cxGrdMntPadrao->view()->viewport()->installEventFilter(this);
 }
@@ -269,7 +277,7 @@ bool TfrmMntPadrao::eventFilter(QObject* watched, QEvent* event)
     const bool clique = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (clique && watched == cxGrdMntPadrao->view()->viewport() && dtsCadastro->Editing()) {
         // A record the save refused stays on screen in editing.
-        ui::guarded([this] { GravaRegistro(); });
+        ui::guarded([this] { FGravacao.grava(); });
         if (dtsCadastro->Editing())
             return true;
     }
@@ -379,25 +387,19 @@ void TfrmMntPadrao::grdCadastroTVDataControllerFilterChanged()
     TClientDataSet* ds = dtsCadastro->DataSet();
     if (!ds)
         return;
-    QStringList condicoes;
+    QList<std::pair<QString, QString>> filtros;
     for (auto it = grdCadastroTV->columnFilters.cbegin(); it != grdCadastroTV->columnFilters.cend(); ++it) {
-        if (it.value().trimmed().isEmpty())
+        if (it.value().isEmpty())
             continue;
         // A value in a calculated or lookup column cannot filter the dataset.
         const TField* f = ds->FindField(it.key());
         if (!f || f->FieldKind != fkData)
             return;
-        condicoes << condicaoDoFiltro(*f, it.value());
+        filtros.append({f->FieldName, it.value()});
     }
-    condicoes.sort();
-    const QString filtro = condicoes.join(QStringLiteral(" AND "));
-    if (!filtro.trimmed().isEmpty()) {
-        ds->SetFilter(filtro.toUpper());
-        ds->SetFiltered(true);
-    } else {
-        ds->SetFilter(QString());
-        ds->SetFiltered(false);
-    }
+    ds->SetFilter(QString());
+    ds->OnFilterRecord = filtros.isEmpty() ? nullptr : testeDoFiltro(filtros);
+    ds->SetFiltered(!filtros.isEmpty());
     if (dmConexao)
         dmConexao->SQLConnection.CloseDataSets();
 }
@@ -458,7 +460,7 @@ void TfrmMntPadrao::EditKeyDown(QWidget*, int& key, Qt::KeyboardModifiers shift)
         barMsg->showMessage(QStringLiteral("Ordenando tabela. Aguarde ..."));
         dtsCadastro->DataSet()->SetIndexFieldNames(colunas.first().FieldName);
         barMsg->clearMessage();
-    }, [this] { GravaRegistro(); });
+    }, [this] { FGravacao.grava(); });
 }
 
 void TfrmMntPadrao::dtsCadastroStateChange()
@@ -484,13 +486,14 @@ void TfrmMntPadrao::dtsCadastroStateChange()
 
 void TfrmMntPadrao::FormClose(TCloseAction& action)
 {
-    if (!components::podeFecharCadastro(*dtsCadastro, [this] { GravaRegistro(); })) {
+    if (!components::podeFecharCadastro(*dtsCadastro, [this] { FGravacao.grava(); })) {
         action = caNone;
         focaChave();
         return;
     }
     if (TClientDataSet* ds = dtsCadastro->DataSet()) {
         ds->SetFilter(QString());
+        ds->OnFilterRecord = nullptr;
         ds->SetFiltered(false);
     }
     if (dmConexao)

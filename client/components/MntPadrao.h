@@ -108,6 +108,8 @@ protected:
 
     // The navigator hook the screen set: its checks, run by the default save.
     components::AntesDaAcao antesDaGravacao_;
+    // Routes every post of the record's dataset through GravaRegistro.
+    components::GravacaoUnica FGravacao;
 
 private:
     void build();

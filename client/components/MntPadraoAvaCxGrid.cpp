@@ -102,6 +102,7 @@ TfrmMntPadraoAvaCxGrid::TfrmMntPadraoAvaCxGrid(QWidget* parent) : ui::Form(paren
 
 TfrmMntPadraoAvaCxGrid::~TfrmMntPadraoAvaCxGrid()
 {
+    FGravacao.desliga();
     // The focus moves while the window goes: no handler of this form may run
     // by then.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
@@ -236,7 +237,9 @@ void TfrmMntPadraoAvaCxGrid::initForm()
     FPontoEntrada = std::make_unique<TPontoEntrada>();
     FPontoEntrada->Form = this;
     // By now the screen has set its navigator hook.
-    antesDaGravacao_ = components::ligaGravacao(*navManutencao, [this] { GravaRegistro(); });
+    antesDaGravacao_ = components::ligaGravacao(*navManutencao, [this] { FGravacao.grava(); });
+    // Every post of the record, whatever asked for it, passes the one save.
+    FGravacao.liga(dtsCadastro->DataSet(), [this] { GravaRegistro(); });
 }
 
 void TfrmMntPadraoAvaCxGrid::GravaRegistro()
@@ -402,14 +405,14 @@ void TfrmMntPadraoAvaCxGrid::DBEditKeyDown(QWidget*, int& key, Qt::KeyboardModif
         } else {
             pgeConsulta->setCurrentWidget(tabFiltro);
         }
-    }, [this] { GravaRegistro(); });
+    }, [this] { FGravacao.grava(); });
 }
 
 void TfrmMntPadraoAvaCxGrid::FormClose(TCloseAction& action)
 {
     // A post that fails, or a change the descendant did not apply to the
     // server, keeps the screen open on the record.
-    if (!components::podeFecharCadastro(*dtsCadastro, [this] { GravaRegistro(); })) {
+    if (!components::podeFecharCadastro(*dtsCadastro, [this] { FGravacao.grava(); })) {
         action = caNone;
         if (PrimeiroCampo)
             PrimeiroCampo->setFocus();

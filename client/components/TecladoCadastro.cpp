@@ -1,9 +1,11 @@
 #include "client/components/TecladoCadastro.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 #include "client/utils/uFormularios.h"
@@ -141,6 +143,63 @@ void gravaRegistro(TDataSource& fonte, TDBNavigator& navegador, const AntesDaAca
     ds->Post();
     if (navegador.OnClick)
         navegador.OnClick(navegador, nbPost);
+}
+
+GravacaoUnica::~GravacaoUnica()
+{
+    desliga();
+}
+
+void GravacaoUnica::liga(TClientDataSet* ds, std::function<void()> grava)
+{
+    desliga();
+    grava_ = std::move(grava);
+    ds_ = ds;
+    if (!ds_)
+        return;
+    ds_->AddObserver(this);
+    anterior_ = ds_->BeforePost;
+    ds_->BeforePost = [this](TClientDataSet& d) { antesDoPost(d); };
+}
+
+void GravacaoUnica::desliga()
+{
+    if (!ds_)
+        return;
+    ds_->RemoveObserver(this);
+    ds_->BeforePost = std::move(anterior_);
+    anterior_ = nullptr;
+    ds_ = nullptr;
+}
+
+void GravacaoUnica::DataSetDestroyed(TClientDataSet&)
+{
+    ds_ = nullptr;
+    anterior_ = nullptr;
+}
+
+void GravacaoUnica::grava()
+{
+    if (!grava_)
+        return;
+    const bool antes = std::exchange(gravando_, true);
+    const auto volta = qScopeGuard([&] { gravando_ = antes; });
+    grava_();
+}
+
+void GravacaoUnica::antesDoPost(TClientDataSet& ds)
+{
+    if (gravando_ || !grava_) {
+        if (anterior_)
+            anterior_(ds);
+        return;
+    }
+    // A post the save did not ask for: the save runs instead and posts the
+    // record itself, checked; refused, the record stays as typed and what
+    // asked for the post stops here.
+    grava();
+    if (ds.State() == dsEdit || ds.State() == dsInsert)
+        Abort();
 }
 
 void fechaTela(QWidget* form)

@@ -61,6 +61,36 @@ AntesDaAcao ligaGravacao(TDBNavigator& navegador, const std::function<void()>& g
 // hook for ✔. Anything raised leaves the record in editing.
 void gravaRegistro(TDataSource& fonte, TDBNavigator& navegador, const AntesDaAcao& antes);
 
+// Puts a screen's one save where every post of its record's dataset passes.
+// A post the save did not ask for (a move of the grid or the navigator, an
+// arrow key, a filter, a sort, a search, anything that leaves the record)
+// runs the save instead, which writes, checks and posts the record its own
+// way; a refusal leaves the record in editing and stops what asked for the
+// post. The dataset's own BeforePost still runs inside the save's post.
+// The dataset gets its own hook back when the gate goes (or is rebound).
+class GravacaoUnica : private TDataSetObserver {
+public:
+    GravacaoUnica() = default;
+    GravacaoUnica(const GravacaoUnica&) = delete;
+    GravacaoUnica& operator=(const GravacaoUnica&) = delete;
+    ~GravacaoUnica() override;
+
+    void liga(TClientDataSet* ds, std::function<void()> grava);
+    void desliga();
+    // Runs the save as the screen's own (✔, F2, the close question).
+    void grava();
+    bool gravando() const { return gravando_; }
+
+private:
+    void DataSetDestroyed(TClientDataSet&) override;
+    void antesDoPost(TClientDataSet& ds);
+
+    TClientDataSet* ds_ = nullptr;
+    std::function<void(TClientDataSet&)> anterior_;
+    std::function<void()> grava_;
+    bool gravando_ = false;
+};
+
 // Closes a screen (its document window when it lives in one).
 void fechaTela(QWidget* form);
 

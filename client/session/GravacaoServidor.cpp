@@ -1,8 +1,15 @@
 #include "client/session/GravacaoServidor.h"
 
+#include <vector>
+
+#include "client/session/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Exceptions.h"
 #include "platform/data/FailureTexts.h"
+#include "platform/data/Provider.h"
+#include "platform/data/UpdateErrors.h"
 #include "platform/net/DBXConnection.h"
+#include "platform/ui/Dialogs.h"
 
 namespace session {
 
@@ -31,6 +38,113 @@ void aplicaPost(TClientDataSet& DataSet)
     // edit; one it refreshed or cancelled has nothing left to save.
     if (recusadas > 0 && DataSet.ChangeCount() > 0)
         DataSet.Edit();
+}
+
+namespace {
+
+// One attempt of aplicaJuntos; `reenvio` when the rows merged by the first
+// are being sent again.
+bool aplicaJuntosUmaVez(TdmConexao& con, const QList<TClientDataSet*>& conjuntos, bool reenvio)
+{
+    std::vector<TDataPacket> deltas;
+    for (TClientDataSet* ds : conjuntos)
+        deltas.push_back(ds->ChangeCount() > 0 ? ds->Delta() : TDataPacket());
+    // The server's answer per dataset: refused rows, and written rows as it
+    // read them back.
+    std::vector<std::vector<TUpdateError>> respostas(size_t(conjuntos.size()));
+    qsizetype recusado = -1;
+    std::vector<TUpdateError> recusas;
+    QString erro;
+    bool aberta = false;  // begun and neither committed nor rolled back
+    bool confirmando = false, desconhecido = false;
+    {
+        ui::HourglassCursor ampulheta;
+        try {
+            if (!con.IniciaTransacao()) {
+                erro = con.GetMensagemErro();
+            } else {
+                aberta = true;
+                for (qsizetype i = 0; recusado < 0 && i < conjuntos.size(); ++i) {
+                    if (conjuntos[i]->ChangeCount() == 0)
+                        continue;
+                    respostas[size_t(i)] = conjuntos[i]->Provider->ApplyUpdates(deltas[size_t(i)], -1);
+                    for (const TUpdateError& r : respostas[size_t(i)])
+                        if (r.ErrorCode != data::kRowStoredAnswer)
+                            recusas.push_back(r);
+                    if (!recusas.empty())
+                        recusado = i;
+                }
+                if (recusado < 0) {
+                    confirmando = true;
+                    if (con.ComitaTransacao())
+                        aberta = false;
+                    else
+                        erro = con.GetMensagemErro();
+                }
+            }
+        } catch (const ECommunicationError& e) {
+            // Lost before the commit was asked for, the server rolled the
+            // transaction back; lost while its answer was awaited, the rows
+            // may be stored.
+            erro = e.Message;
+            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Message);
+        } catch (const Exception& e) {
+            erro = e.Message;
+        }
+        if (aberta) {
+            try {
+                con.RollbackTransacao();
+            } catch (const Exception&) {
+                // the connection itself failed; the server rolls back when the session ends
+            }
+        }
+    }
+    if (recusado >= 0) {
+        // Rolled back: the refused row through its dataset's reconcile
+        // handling, every other row of every dataset still to be sent.
+        int mesclados = 0;
+        ui::guarded([&] {
+            conjuntos[recusado]->Reconcile(deltas[size_t(recusado)], recusas, mesclados, false);
+        });
+        // Merged with the stored row: the merged values are sent once more.
+        if (mesclados > 0 && !reenvio)
+            return aplicaJuntosUmaVez(con, conjuntos, true);
+        return false;
+    }
+    if (!erro.isEmpty())
+        throw Exception(desconhecido ? data::saveOutcomeUnknownMessage(erro)
+                                     : data::notSavedMessage(textoParaUsuario(erro, conjuntos.value(0))));
+    for (qsizetype i = 0; i < conjuntos.size(); ++i)
+        if (conjuntos[i]->ChangeCount() > 0)
+            conjuntos[i]->Reconcile(deltas[size_t(i)], respostas[size_t(i)]);
+    return true;
+}
+
+}  // namespace
+
+bool aplicaJuntos(TdmConexao& conexao, const QList<TClientDataSet*>& conjuntos)
+{
+    QList<TClientDataSet*> alterados;
+    for (TClientDataSet* ds : conjuntos)
+        if (ds->ChangeCount() > 0)
+            alterados << ds;
+    if (alterados.isEmpty())
+        return true;
+    if (alterados.size() == 1) {
+        // One dataset goes its own way: a merge in the reconcile dialog is
+        // sent again, and an answer lost after the call left is said to leave
+        // the outcome unknown.
+        ui::HourglassCursor ampulheta;
+        try {
+            aplicaPost(*alterados.first());
+        } catch (const EAbort&) {
+            return false;
+        }
+        // Applied, or settled by the reconcile dialog (refreshed, cancelled):
+        // nothing is left to send. A refusal left pending is back in editing.
+        return alterados.first()->ChangeCount() == 0;
+    }
+    return aplicaJuntosUmaVez(conexao, alterados, false);
 }
 
 void aplicaExclusao(TClientDataSet& DataSet)

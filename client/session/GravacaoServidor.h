@@ -8,9 +8,11 @@
 // user had it (the post's changes in editing, the deleted row back) and says
 // that nothing was saved; a row the server refused goes through the reconcile
 // dialog first, as the dataset's OnReconcileError decides.
+#include <QList>
 #include <QString>
 
 class TClientDataSet;
+class TdmConexao;
 
 namespace session {
 
@@ -19,6 +21,18 @@ namespace session {
 // failed as a whole (the server gone) puts the record back in editing with
 // its changes and raises the reason, saying that nothing was saved.
 void aplicaPost(TClientDataSet& DataSet);
+
+// Applies the changes of several datasets (a header and its rows) through
+// `conexao` in one transaction: all of them or none. True when every change
+// is stored and settled. A row the server refused goes through its dataset's
+// reconcile handling (which tells the user): a row merged there is sent once
+// more with the rest; otherwise false, the transaction rolled back and every
+// dataset's changes still pending (but what the handler itself settled). A
+// call that failed raises the reason in the user's words, every change
+// pending; an answer lost while the commit was awaited is said to leave the
+// outcome unknown. With one dataset changed it is that dataset's own apply
+// (aplicaPost: the record back in editing on a failed call).
+bool aplicaJuntos(TdmConexao& conexao, const QList<TClientDataSet*>& conjuntos);
 
 // After a delete: applies it; a refused row or a failed call brings every
 // pending change back (the deleted row returns). A failed call raises the

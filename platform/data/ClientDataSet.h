@@ -222,8 +222,11 @@ public:
     int ApplyUpdates(int maxErrors);
     bool Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors);
     // The same, a row the handler merged with the stored row kept pending with
-    // the merged values, to be sent again; `merged` counts them.
-    bool Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors, int& merged);
+    // the merged values, to be sent again; `merged` counts them. Without
+    // `othersApplied` (the writes were rolled back) the rows not refused stay
+    // pending as they are.
+    bool Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors, int& merged,
+                   bool othersApplied = true);
 
     // Data packets and cursors.
     TDataPacket Data() const;

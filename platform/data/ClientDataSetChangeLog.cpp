@@ -392,11 +392,12 @@ bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpda
     return ok;
 }
 
-bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors, int& merged)
+bool TClientDataSet::Reconcile(const TDataPacket& delta, const std::vector<TUpdateError>& errors, int& merged,
+                               bool othersApplied)
 {
     checkActive(*this);
     Settled settled;
-    const bool ok = reconcileRows(*this, *d, delta, errors, true, true, &settled);
+    const bool ok = reconcileRows(*this, *d, delta, errors, othersApplied, true, &settled);
     merged = settled.merged;
     SYNC();
     NOTIFY(DataChanged);

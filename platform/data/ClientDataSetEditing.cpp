@@ -239,6 +239,10 @@ void TClientDataSet::Post()
     checkActive(*this);
     if (state_ != dsEdit && state_ != dsInsert) return;
     if (BeforePost) BeforePost(*this);
+    // A handler that saved the record its own way (a screen's one save, which
+    // posts it inside) leaves nothing to post: whatever asked for this post
+    // goes on from the saved record.
+    if (state_ != dsEdit && state_ != dsInsert) return;
     // Rows another cursor posted meanwhile: the checks and the placement need current orders.
     SYNC();
     if (state_ == dsEdit && (size_t(d->editRec) >= d->data->recs.size() || !d->data->recs[size_t(d->editRec)].alive))

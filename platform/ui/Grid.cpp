@@ -245,6 +245,7 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
 
 GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(this))
 {
+    model_->heldRow = [this] { return editedSourceRow(); };
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -319,7 +320,10 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     updateGroupBox();
 }
 
-GridWidget::~GridWidget() = default;
+GridWidget::~GridWidget()
+{
+    model_->heldRow = nullptr;
+}
 
 GridLevel* GridWidget::setRoot(std::unique_ptr<GridLevel> level)
 {

@@ -118,7 +118,9 @@ public:
     // a scroll of the dataset (navigator, code) moves the row. Group and detail
     // rows move nothing, nor does collapsing a group; when a find or a filter
     // hides the record, the first row shown becomes current, so whatever acts on
-    // "the current record" acts on a row the user sees.
+    // "the current record" acts on a row the user sees. A record being edited
+    // stays shown and current: the grid's rebuilds wait until it is saved or
+    // cancelled (GridModel::heldRow).
     int currentSourceRow() const;
     void setCurrentSourceRow(int sourceRow);
 
@@ -152,6 +154,8 @@ private:
     void measureDetails();
     void followRootSource();
     void restoreCurrentRow();
+    // The followed dataset's row being edited (see GridModel::heldRow).
+    std::optional<int> editedSourceRow();
     void currentRowMoved();
     void recordMoved(int sourceRow);
 

@@ -20,6 +20,19 @@ void GridWidget::followRootSource()
     followedGone_ = connect(followed_, &QObject::destroyed, this, [this] { followed_ = nullptr; });
 }
 
+std::optional<int> GridWidget::editedSourceRow()
+{
+    followRootSource();
+    const TClientDataSet* ds = followed_ ? followed_->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return std::nullopt;
+    if (ds->State() == dsEdit)
+        return followed_->CurrentRow();
+    if (ds->State() == dsInsert)
+        return -1;
+    return std::nullopt;
+}
+
 void GridWidget::restoreCurrentRow()
 {
     rebuilding_ = false;
@@ -32,7 +45,9 @@ void GridWidget::restoreCurrentRow()
     if (wanted < 0)
         return;
     int row = model_->displayRowOfSource(wanted);
-    if (row < 0 && !model_->passesFilters(wanted)) {
+    // A record being edited is not left for another: its post would be the
+    // grid's, not its user's.
+    if (row < 0 && !model_->passesFilters(wanted) && !editedSourceRow()) {
         // The find or the filter row hid it: the first record shown takes its
         // place. A record inside a collapsed group keeps its place.
         for (int r = 0; r < model_->displayRowCount() && row < 0; ++r)

@@ -90,6 +90,17 @@ void GridModel::refresh()
     // A source given to a level after the root was set is followed from now on.
     for (GridLevel* l : levels())
         connectSource(l->source);
+    const std::optional<int> held = heldRow ? heldRow() : std::nullopt;
+    const int sourceRows = root_ && root_->source ? root_->source->rowCount() : -1;
+    if (held && root_ && sourceRows == builtSourceRows_ && root_->source == builtSource_) {
+        holding_ = true;
+        footerCache_.clear();
+        if (!rows_.empty() && !visible_.isEmpty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        return;
+    }
+    holding_ = false;
+    heldTop_ = held ? *held : -1;
     beginResetModel();
     indicatorRow_ = -1;
     build();
@@ -113,6 +124,8 @@ void GridModel::endUpdate()
 void GridModel::build()
 {
     footerCache_.clear();
+    builtSourceRows_ = -1;
+    builtSource_ = root_ ? root_->source : nullptr;
     rows_.clear();
     groups_.clear();
     filteredTop_.clear();
@@ -122,6 +135,7 @@ void GridModel::build()
         return;
     visible_ = root_->visibleColumns();
     const int n = root_->source->rowCount();
+    builtSourceRows_ = n;
     std::vector<int> all(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         all[size_t(i)] = i;
@@ -145,6 +159,10 @@ std::vector<int> GridModel::filterRows(GridLevel* level, std::vector<int> rows, 
     std::vector<int> out;
     out.reserve(rows.size());
     for (int r : rows) {
+        if (top && r == heldTop_) {
+            out.push_back(r);  // the record being edited stays shown
+            continue;
+        }
         bool ok = true;
         for (const auto& [col, text] : filters)
             if (!level->displayText(r, *col).contains(text, Qt::CaseInsensitive)) {

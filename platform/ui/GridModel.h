@@ -13,6 +13,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -137,7 +138,17 @@ public:
 
     // Rebuilds the display rows after the levels' state or sources changed.
     // Between BeginUpdate and EndUpdate rebuilds wait for the last EndUpdate.
+    // While the record of a top-level row is being edited (heldRow answers),
+    // a rebuild waits: the rows stay as they are and are only redrawn, so a
+    // filter, a sort, a find or the row's own new values neither hide nor
+    // move it; the first refresh after the edit ends rebuilds. A change in
+    // the number of source rows rebuilds at once, the held row passing
+    // every filter.
     void refresh();
+    // The top-level source row being edited: none while no record is, -1 for
+    // a new record the source does not show yet.
+    std::function<std::optional<int>()> heldRow;
+    bool holding() const { return holding_; }
     void beginUpdate();
     void endUpdate();
     bool updating() const { return updateDepth_ > 0; }
@@ -250,6 +261,10 @@ private:
     int updateDepth_ = 0;
     int indicatorRow_ = -1;
     bool pending_ = false;
+    bool holding_ = false;      // a rebuild waits for the edit to end
+    int heldTop_ = -1;          // the source row that passes every filter while held
+    int builtSourceRows_ = -1;  // the top source's row count at the last build
+    const QAbstractItemModel* builtSource_ = nullptr;
     QList<QAbstractItemModel*> connected_;
 
     friend class GridLayoutIo;

@@ -128,7 +128,11 @@ TEST_F(MntPadrao, SortingKeepsOnlyAscendingDataColumnsAndFindsTheRecordAgain)
     EXPECT_EQ(tipos.IndexFieldNames(), QStringLiteral("CODIGO"));
 }
 
-TEST_F(MntPadrao, FilterRowBecomesTheDatasetFilterInUpperCase)
+// The filter row's texts filter the dataset with the list's own test (the
+// field's text as shown holds the typed text, case aside), so the form and
+// the navigator hold the records the list shows. A quote, "%" or "_" is a
+// character of the text, never part of an expression.
+TEST_F(MntPadrao, FilterRowFiltersTheDatasetAsTheListShows)
 {
     TClientDataSet tipos;
     preencheTipos(tipos);
@@ -137,24 +141,28 @@ TEST_F(MntPadrao, FilterRowBecomesTheDatasetFilterInUpperCase)
     struct Caso {
         const char* campo;
         const char* texto;
-        const char* filtro;
         bool filtrado;
         int registros;
     };
     const Caso casos[] = {
-        {"DESCRICAO", "ven", "(DESCRICAO LIKE '%VEN%')", true, 2},
-        {"DESCRICAO", "d'a", "(DESCRICAO LIKE '%D''A%')", true, 1},
-        {"DESCRICAO", "", "", false, 3},
-        {"CODIGO", "2", "(CODIGO = '2')", true, 1},
+        {"DESCRICAO", "ven", true, 2},
+        {"DESCRICAO", "d'a", true, 1},
+        {"DESCRICAO", "%", true, 0},
+        {"DESCRICAO", "_", true, 0},
+        {"DESCRICAO", "", false, 3},
+        {"CODIGO", "2", true, 1},
+        {"CODIGO", "'2' or 1=1", true, 0},
         // A value in a calculated column leaves the dataset's filter as it was.
-        {"DOBRO", "4", "(CODIGO = '2')", true, 1},
+        {"CODIGO", "2", true, 1},
+        {"DOBRO", "4", true, 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.campo) + " " + c.texto);
         grade->setColumnFilter(form->grdCadastroTV, QString::fromLatin1(c.campo), QString::fromUtf8(c.texto));
-        EXPECT_EQ(tipos.Filter(), QString::fromUtf8(c.filtro));
         EXPECT_EQ(tipos.Filtered(), c.filtrado);
         EXPECT_EQ(tipos.RecordCount(), c.registros);
+        if (qstrcmp(c.campo, "DOBRO") != 0)
+            EXPECT_EQ(grade->filteredRowCount(), c.registros);
     }
 }
 

@@ -271,6 +271,37 @@ TEST(ClientDataSetEditing, CancelNavigationAndAbortFromEvents)
     EXPECT_EQ(ds.RecordCount(), 1);
 }
 
+// A BeforePost that saves the record its own way (a screen's one save, which
+// posts it inside) leaves nothing to post: the move that asked for the post
+// goes on, and the record is posted once.
+TEST(ClientDataSetEditing, ABeforePostThatPostsTheRecordItselfLetsTheMoveGoOn)
+{
+    TClientDataSet ds;
+    MakeSales(ds);
+    AddSale(ds, 1, 0, "A", 1);
+    AddSale(ds, 2, 0, "B", 2);
+    ds.First();
+    bool dentro = false;
+    int posts = 0;
+    ds.AfterPost = [&](TClientDataSet&) { ++posts; };
+    ds.BeforePost = [&](TClientDataSet& d) {
+        if (dentro)
+            return;
+        dentro = true;
+        d.Post();
+        dentro = false;
+    };
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString("C");
+    ds.Next();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "B");
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), "C");
+    EXPECT_EQ(ds.RecordCount(), 2);
+}
+
 TEST(ClientDataSetEvents, FireInThePlatformOrder)
 {
     TClientDataSet ds;

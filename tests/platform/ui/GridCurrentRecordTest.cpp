@@ -121,3 +121,67 @@ TEST(GridCurrentRecord, ThePlainDataGridMovesTheRecordWithTheRow)
 }
 
 }  // namespace
+
+// A record being edited stays shown and current, in its place, until it is
+// posted or cancelled: neither its own new values, nor a filter, a find or a
+// sort made meanwhile, hide it or move the grid to another record (a move
+// would post it). A move the post refuses leaves it so too. Once posted, what
+// waited applies.
+TEST(GridCurrentRecord, ARecordBeingEditedStaysShownAndCurrentUntilPosted)
+{
+    Vendedores v;
+    ui::GridWidget grade;
+    auto nivel = std::make_unique<ui::GridLevel>();
+    nivel->name = QStringLiteral("vwVendedores");
+    nivel->source = &v.modelo;
+    nivel->columns = {gridCol("CODIGO", "Código"), gridCol("NOME", "Nome")};
+    grade.setRoot(std::move(nivel));
+    grade.setFindPanelVisible(true);
+    grade.resize(400, 300);
+    grade.show();
+    QTableView* visao = grade.view();
+    // "IA" shows DIANA (2) and BIA (4); BIA is edited.
+    grade.model()->setColumnFilter(grade.root(), QStringLiteral("NOME"), QStringLiteral("IA"));
+    clica(visao, 1);
+    ASSERT_EQ(v.codigo(), 4);
+    int posts = 0;
+    v.ds.AfterPost = [&](TClientDataSet&) { ++posts; };
+    v.ds.BeforePost = [](TClientDataSet& d) {
+        if (d.FieldByName("NOME").AsString().isEmpty())
+            Abort();
+    };
+    const auto continua = [&](const char* passo, int linhas) {
+        SCOPED_TRACE(passo);
+        EXPECT_EQ(v.ds.State(), dsEdit);
+        EXPECT_EQ(v.codigo(), 4);
+        EXPECT_EQ(codigoDestacado(visao), 4);
+        EXPECT_EQ(visao->currentIndex().row(), 1);
+        EXPECT_EQ(grade.model()->rowCount(), linhas);
+        EXPECT_EQ(posts, 0);
+    };
+    v.ds.Edit();
+    v.ds.FieldByName("NOME").SetAsString("XYZ");  // no longer holds "IA"
+    continua("its own new value", 2);
+    EXPECT_EQ(grade.model()->index(1, 1).data().toString(), QStringLiteral("XYZ"));
+    grade.model()->setColumnFilter(grade.root(), QStringLiteral("NOME"), QStringLiteral("EVA"));
+    continua("a filter that would hide it", 2);
+    grade.findEdit()->setText(QStringLiteral("CAIO"));
+    grade.applyPendingFind();
+    continua("a find that would hide it", 2);
+    grade.findEdit()->setText(QString());
+    grade.applyPendingFind();
+    emit grade.header()->sectionClicked(1);
+    emit grade.header()->sectionClicked(1);
+    continua("a sort that would move it", 2);
+    v.ds.FieldByName("NOME").Clear();
+    QTest::keyClick(visao, Qt::Key_Up);
+    continua("a move whose post is refused", 2);
+
+    v.ds.FieldByName("NOME").SetAsString("XYZ");
+    v.ds.Post();
+    // The filter "EVA" that waited shows EVA (1) alone, now the current record.
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(grade.model()->rowCount(), 1);
+    EXPECT_EQ(v.codigo(), 1);
+    EXPECT_EQ(codigoDestacado(visao), 1);
+}
