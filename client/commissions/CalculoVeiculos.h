@@ -110,7 +110,9 @@ private:
     QSet<QString> creditados_;
     QSet<int> pagamentosRepetidos_;
 
-    QString filtroPago(const QString& colunaOperacao) const;
+    // The paid-value join of invoice `nota`'s receivables and their payments
+    // made in the period, or those meeting `dataPagamento` when given.
+    QString filtroPago(const QString& nota, const QString& dataPagamento = {}) const;
     QString colunasPago() const;
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
@@ -145,6 +147,9 @@ private:
     // Reads the rule's cost-formula lines of `veiculos` into formulaCusteio_.
     void leFormulaCusteio(const QStringList& veiculos);
     void comissao(TClientDataSet& regra);
+    // The tiers vehicle by vehicle (TIPO_CALCULO "V") of the salesperson's
+    // rule row `regra`.
+    void comissaoPorVeiculo(TClientDataSet& regra);
 };
 
 // Installs the vehicle calculator as kind "V".
