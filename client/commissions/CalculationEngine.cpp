@@ -324,6 +324,17 @@ QString CalculationEngine::DataHoraSql(TDateTime data) const
     return DataHoraPSql(bancoDados(), data);
 }
 
+QString CalculationEngine::DiasSql(const QString& campo, TDateTime ini, TDateTime fim) const
+{
+    return u'(' + campo + QStringLiteral(" >= ") + DataSql(std::floor(ini)) + QStringLiteral(" and ") + campo +
+           QStringLiteral(" < ") + DataSql(std::floor(fim) + 1) + u')';
+}
+
+QString CalculationEngine::PeriodoSql(const QString& campo) const
+{
+    return DiasSql(campo, ctx.tPvDataIni, ctx.tPvDataFim);
+}
+
 TClientDataSet* CalculationEngine::detailDataset(const QString& letter)
 {
     if (letter == QLatin1String("V")) return &cdsAnaliticoVeiculo;

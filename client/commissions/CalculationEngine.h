@@ -343,6 +343,13 @@ public:
     QString bancoDados() const;                 // the session's BancoDados ("ORACLE", "SQLSERVER", ...)
     QString DataSql(TDateTime data) const;      // DataPSql of the session's database kind
     QString DataHoraSql(TDateTime data) const;  // DataHoraPSql of the session's database kind
+    // "(campo >= <first day> and campo < <the day after the last>)": every
+    // instant of the days from `ini` to `fim` (times of day ignored), so that
+    // a date-time on the last day, 23:59:30 included, is in the period and
+    // none lies between two periods.
+    QString DiasSql(const QString& campo, TDateTime ini, TDateTime fim) const;
+    // DiasSql over the run's period (tPvDataIni to tPvDataFim).
+    QString PeriodoSql(const QString& campo) const;
 
     // The one road of every query: runs `sql` (recorded when recording is on)
     // and answers its rows; a refused query raises Exception with the server's

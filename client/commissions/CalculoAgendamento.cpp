@@ -152,39 +152,32 @@ void CalculoAgendamento::LeRegra(const TClientDataSet& r)
             QStringLiteral("               and TIPO_REVISAO_SERVICO = ORS.TIPO_REVISAO_SERVICO ) ");
 
     // Appointment: the run's period; contact and closing: the screen's
-    // pickers. Date and time from 00:01:00 of the first day to 23:59:00 of
-    // the last.
+    // pickers. Every instant of their days, from 00:00:00 of the first day to
+    // the end of the last.
     sPvTipoDataSelecao = texto(r, "TIPO_DATA_SELECAO");
     sPvCampo_TipoDataAge.clear();
     sPvJuncao_EncerramentoOS.clear();
     const CalculationInputs& tela = e_.inputs;
-    const TDateTime umMinuto = EncodeTime(0, 1, 0, 0), ultimoMinuto = EncodeTime(23, 59, 0, 0);
     if (sPvTipoDataSelecao == QLatin1String("A")) {
         sPvCampo_TipoDataAge = QStringLiteral("   ATE.DTA_AGENDAMENTO ");
-        c.sPvFiltro_TipoDataAge = QStringLiteral("   and ATE.DTA_AGENDAMENTO between ") +
-                                  e_.DataHoraSql(int(c.tPvDataIni) + umMinuto) +
-                                  QStringLiteral("                               and ") +
-                                  e_.DataHoraSql(int(c.tPvDataFim) + ultimoMinuto);
+        c.sPvFiltro_TipoDataAge = QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("ATE.DTA_AGENDAMENTO"));
     } else if (sPvTipoDataSelecao == QLatin1String("C")) {
         sPvCampo_TipoDataAge = QStringLiteral("   CC.DTA_CONTATO ");
-        c.sPvFiltro_TipoDataAge = QStringLiteral("   and CC.DTA_CONTATO  between ") +
-                                  e_.DataHoraSql(int(tela.dataIni) + umMinuto) +
-                                  QStringLiteral("                           and ") +
-                                  e_.DataHoraSql(int(tela.dataFim) + ultimoMinuto);
+        c.sPvFiltro_TipoDataAge =
+            QStringLiteral("   and ") + e_.DiasSql(QStringLiteral("CC.DTA_CONTATO"), tela.dataIni, tela.dataFim);
     } else if (sPvTipoDataSelecao == QLatin1String("O")) {
         sPvCampo_TipoDataAge = QStringLiteral("   OS.DTA_ENCERRAMENTO ");
         // The filter chooses the contact by any of its orders; the join then
         // keeps only the orders closed in the window, so an order closed in
         // another period is never paid here too.
-        sPvJuncao_EncerramentoOS = QStringLiteral(" and OS.DTA_ENCERRAMENTO between ") + e_.DataSql(tela.dataIni) +
-                                   QStringLiteral(" and ") + e_.DataSql(tela.dataFim);
+        sPvJuncao_EncerramentoOS =
+            QStringLiteral(" and ") + e_.DiasSql(QStringLiteral("OS.DTA_ENCERRAMENTO"), tela.dataIni, tela.dataFim);
         c.sPvFiltro_TipoDataAge =
             QStringLiteral("   and exists (select 1                 from OFI_ORDEM_SERVICO OOS                 where "
                            "CC.EMPRESA = OOS.EMPRESA                  and CC.REVENDA = OOS.REVENDA                  "
                            "and CC.CONTATO = OOS.CONTATO                  and OOS.SITUACAO_OS <> 7                  "
-                           "and OOS.DTA_ENCERRAMENTO between ") +
-            e_.DataSql(tela.dataIni) + QStringLiteral("                                              and ") +
-            e_.DataSql(tela.dataFim) + u')';
+                           "and ") +
+            e_.DiasSql(QStringLiteral("OOS.DTA_ENCERRAMENTO"), tela.dataIni, tela.dataFim) + u')';
     } else if (sPvTipoDataSelecao != QLatin1String("T")) {
         // Without a date choice the statement would have no date column.
         throw Exception(QStringLiteral("Regra %1: data de seleção inválida ('%2'). Escolha Agendamento, Contato, "
@@ -268,14 +261,15 @@ void CalculoAgendamento::MontaSQLAgendamento()
     // with the values of the service types that ended in the period. Parts
     // and services meet through the list of the order's service types, so
     // neither is counted once per line group of the other.
-    const QString ini = e_.DataSql(c.tPvDataIni), fim = e_.DataSql(c.tPvDataFim);
-    const QString periodo = QStringLiteral(" between ") + ini + QStringLiteral(" and ") + fim;
+    // An end on any of the period's days, whatever its time of day.
+    auto fim = [&](const char* campo) { return e_.PeriodoSql(QString::fromLatin1(campo)); };
     auto valorTerminado = [&](const QString& grupo) {
-        return QStringLiteral("coalesce(sum(case when (%1.TIPO_SERVICO_OS = 'G' and OS.DTA_FIM_GARANTIA%2) or "
-                              "(%1.TIPO_SERVICO_OS = 'E' and OS.DTA_FIM_EXTERNO%2) or (%1.TIPO_SERVICO_OS = 'I' and "
-                              "OS.DTA_FIM_INTERNO%2) or (%1.TIPO_SERVICO_OS = 'R' and OS.DTA_FIM_REVISAO%2) then "
+        return QStringLiteral("coalesce(sum(case when (%1.TIPO_SERVICO_OS = 'G' and %2) or "
+                              "(%1.TIPO_SERVICO_OS = 'E' and %3) or (%1.TIPO_SERVICO_OS = 'I' and "
+                              "%4) or (%1.TIPO_SERVICO_OS = 'R' and %5) then "
                               "cast(%1.VALOR_VENDA as numeric(12, 2)) else 0 end), 0)")
-            .arg(grupo, periodo);
+            .arg(grupo, fim("OS.DTA_FIM_GARANTIA"), fim("OS.DTA_FIM_EXTERNO"), fim("OS.DTA_FIM_INTERNO"),
+                 fim("OS.DTA_FIM_REVISAO"));
     };
     auto grupoPorTipo = [](const QString& tabela, const QString& linha, const QString& valor, const QString& alias) {
         return QStringLiteral("  left outer join (select %2.EMPRESA, %2.REVENDA, %2.NRO_OS, TS.TIPO_SERVICO_OS, sum(%3) "
@@ -302,11 +296,9 @@ void CalculoAgendamento::MontaSQLAgendamento()
                      QStringLiteral("POS.VAL_UNITARIO * POS.QUANTIDADE"), QStringLiteral("PECA")) +
         grupoPorTipo(QStringLiteral("OFI_SERVICO_OS"), QStringLiteral("SOS"),
                      QStringLiteral("SOS.VAL_SERVICO * SOS.QUANTIDADE"), QStringLiteral("SERV")) +
-        origens() + QStringLiteral("   and ((OS.DTA_FIM_EXTERNO BETWEEN ") + ini + QStringLiteral(" AND ") + fim +
-        QStringLiteral(") OR (OS.DTA_FIM_INTERNO BETWEEN ") + ini + QStringLiteral(" AND ") + fim +
-        QStringLiteral(") OR (OS.DTA_FIM_GARANTIA BETWEEN ") + ini + QStringLiteral(" AND ") + fim +
-        QStringLiteral(") OR (OS.DTA_FIM_REVISAO BETWEEN ") + ini + QStringLiteral(" AND ") + fim +
-        QStringLiteral("))   and OS.SITUACAO_OS <> 7") + filtros + agrupamento(kDataTipoServico, false);
+        origens() + QStringLiteral("   and (") + fim("OS.DTA_FIM_EXTERNO") + QStringLiteral(" OR ") +
+        fim("OS.DTA_FIM_INTERNO") + QStringLiteral(" OR ") + fim("OS.DTA_FIM_GARANTIA") + QStringLiteral(" OR ") +
+        fim("OS.DTA_FIM_REVISAO") + QStringLiteral(")   and OS.SITUACAO_OS <> 7") + filtros + agrupamento(kDataTipoServico, false);
 }
 
 // --- Documents ------------------------------------------------------------------------

@@ -106,8 +106,7 @@ void MontaSQLPecas(CalculationEngine& engine)
                              MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"),
                                                        QStringLiteral("FMC.REVENDA"), 2) +
                              u')';
-    const QString periodo = QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + engine.DataSql(c.tPvDataIni) +
-                            QStringLiteral("                                 and ") + engine.DataSql(c.tPvDataFim);
+    const QString periodo = QStringLiteral("   and ") + engine.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"));
     const QString colunas = po.sPvGrupoPeca + po.sPvCategoriaPeca + pecas::kColunasValores;
     const QString cadastros = QStringLiteral(",        FAT_NOTAS_VENDEDOR FNV,        FAT_VENDEDOR VEN,        "
                                              "GER_DEPARTAMENTO DEP,        PEC_ITEM_ESTOQUE PIE,        GER_USUARIO USU, "
@@ -307,9 +306,8 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::carregaOperacoes(const QStri
         QStringLiteral("   and ( ") +
         MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("foc.EMPRESA"), QStringLiteral("foc.REVENDA"), 2) +
         QStringLiteral(")   and fo.EMPRESA = foc.EMPRESA    and fo.REVENDA = foc.REVENDA    and fo.OPERACAO = "
-                       "foc.OPERACAO    and fo.DTA_OPERACAO between ") +
-        e_.DataHoraSql(std::floor(c.tPvDataIni) + EncodeTime(0, 1, 0, 0)) + QStringLiteral("   and ") +
-        e_.DataHoraSql(std::floor(c.tPvDataFim) + EncodeTime(23, 59, 0, 0)));
+                       "foc.OPERACAO    and ") +
+        e_.PeriodoSql(QStringLiteral("fo.DTA_OPERACAO")));
     std::set<ChaveOperacao> ops;
     for (cds->First(); !cds->Eof(); cds->Next())
         ops.insert({cds->FieldByName(QStringLiteral("EMPRESA")).AsInteger(),

@@ -98,13 +98,15 @@ const QString kPropostaDaVenda =
     QStringLiteral(" or ") + rankProposta(QStringLiteral("VP2")) + QStringLiteral(" = ") +
     rankProposta(QStringLiteral("VPR")) + QStringLiteral(" and VP2.PROPOSTA > VPR.PROPOSTA))");
 
-// A direct sale meets the latest live proposal of its vehicle.
+// A direct sale meets the latest live proposal of its vehicle in its own
+// company and dealership (the vehicle's): a quote of another dealership for
+// the same car is not its sale.
 const QString kUltimaPropostaVeiculo = QStringLiteral(
-    "    and not exists (select 1                      from VEI_PROPOSTA VP2                     where "
-    "VP2.EMPRESA_VEICULO = VPR.EMPRESA_VEICULO                       and VP2.VEICULO = VPR.VEICULO                "
-    "       and VP2.SITUACAO <> '8'                       and (VP2.EMPRESA > VPR.EMPRESA                        or "
-    "VP2.EMPRESA = VPR.EMPRESA and (VP2.REVENDA > VPR.REVENDA                        or VP2.REVENDA = VPR.REVENDA "
-    "and VP2.PROPOSTA > VPR.PROPOSTA)))");
+    "    and VPR.EMPRESA = VEI.EMPRESA    and VPR.REVENDA = VEI.REVENDA_ORIGEM    and not exists (select 1        "
+    "              from VEI_PROPOSTA VP2                     where VP2.EMPRESA = VPR.EMPRESA                       "
+    "and VP2.REVENDA = VPR.REVENDA                       and VP2.EMPRESA_VEICULO = VPR.EMPRESA_VEICULO               "
+    "        and VP2.VEICULO = VPR.VEICULO                       and VP2.SITUACAO <> '8'                       and "
+    "VP2.PROPOSTA > VPR.PROPOSTA)");
 
 // The key of a vehicle document: its invoice and its vehicle.
 const QString kChaveDocumento =
@@ -150,16 +152,15 @@ QString CalculoVeiculos::tabelasPago() const
                                                  : QString();
 }
 
-QString CalculoVeiculos::filtroPago(const QString& nota) const
+QString CalculoVeiculos::filtroPago(const QString& nota, const QString& dataPagamento) const
 {
     if (sPvAplicarSobre != QLatin1String("P"))
         return {};
     return QStringLiteral(" and ft.EMPRESA = %1.EMPRESA  and ft.REVENDA = %1.REVENDA  and ft.OPERACAO = %1.OPERACAO  "
                           "and ftp.EMPRESA = ft.EMPRESA  and ftp.REVENDA = ft.REVENDA  and ftp.TITULO = ft.TITULO  and "
-                          "ftp.DUPLICATA = ft.DUPLICATA  and ftp.CLIENTE = ft.CLIENTE  and ftp.TIPO = ft.TIPO  and "
-                          "ftp.DTA_PAGAMENTO between ")
+                          "ftp.DUPLICATA = ft.DUPLICATA  and ftp.CLIENTE = ft.CLIENTE  and ftp.TIPO = ft.TIPO  and ")
                .arg(nota) +
-           e_.DataSql(e_.ctx.tPvDataIni) + QStringLiteral(" and ") + e_.DataSql(e_.ctx.tPvDataFim);
+           (dataPagamento.isEmpty() ? e_.PeriodoSql(QStringLiteral("ftp.DTA_PAGAMENTO")) : dataPagamento);
 }
 
 QString CalculoVeiculos::filtroTransacaoDevolucao(const QString& tt) const
@@ -172,9 +173,17 @@ QString CalculoVeiculos::filtroTransacaoDevolucao(const QString& tt) const
 void CalculoVeiculos::MontaSQLVeiculos()
 {
     const CalculationContext& c = e_.ctx;
-    const QString ini = e_.DataSql(c.tPvDataIni);
-    const QString fim = e_.DataSql(c.tPvDataFim);
-    const QString periodo = ini + QStringLiteral(" and ") + fim;
+    const QString ini = e_.DataSql(std::floor(c.tPvDataIni));
+    // On the paid value a payment is commissioned in the period it is made,
+    // whatever its invoice's date, unless its sale was returned by the
+    // period's end; a return takes back the payments of its sale made in
+    // earlier periods. On the other bases the rule's date places a sale, and
+    // a sale returned within the period counts neither way.
+    const bool pago = sPvAplicarSobre == QLatin1String("P");
+    const QString dataVenda = pago ? QString() : c.sPvFiltro_TipoDataVeiculos;
+    const QString devolucaoDaVenda =
+        pago ? QStringLiteral("FMC1.DTA_ENTRADA_SAIDA < ") + e_.DataSql(std::floor(c.tPvDataFim) + 1)
+             : e_.PeriodoSql(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA"));
 
     // Normal sales.
     sql.sPvSql_VendaVeiculos =
@@ -212,38 +221,39 @@ void CalculoVeiculos::MontaSQLVeiculos()
                        "FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    and OFS.CHASSI = "
                        "VEI.CHASSI   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
-        c.sPvFiltro_TipoDataVeiculos + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
+        dataVenda + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
         c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
-        // A sale returned within the period counts neither way, whether the
-        // return is finished or still open (the returns statement takes the
-        // same returns, so none is taken back by a later period); a cancelled
-        // return leaves its sale to be paid, and so does any other invoice
-        // naming the sale as its original operation (a complement): only a
-        // return of the rule's returns withholds it.
+        // A sale returned within the period (on the paid value: by its end)
+        // counts neither way, whether the return is finished or still open
+        // (the returns statement takes the same returns, so none is taken back
+        // by a later period); a cancelled return leaves its sale to be paid,
+        // and so does any other invoice naming the sale as its original
+        // operation (a complement): only a return of the rule's returns
+        // withholds it.
         QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1,              "
                        "            FAT_TIPO_TRANSACAO TT1                     where FMC.EMPRESA = FMC1.EMPRESA      "
                        "                 and FMC.REVENDA = FMC1.REVENDA                       and FMC.FATOPERACAO = "
                        "FMC1.FATOPERACAO_ORIGINAL                       and FMC1.STATUS <> 'C'                       "
-                       "and FMC1.TIPO_TRANSACAO = TT1.TIPO_TRANSACAO                       and FMC1.DTA_ENTRADA_SAIDA "
-                       "between ") +
-        periodo + filtroTransacaoDevolucao(QStringLiteral("TT1")) + u')' + e_.FiltroFerias() + kPropostaDaVenda +
+                       "and FMC1.TIPO_TRANSACAO = TT1.TIPO_TRANSACAO                       and ") +
+        devolucaoDaVenda + filtroTransacaoDevolucao(QStringLiteral("TT1")) + u')' + e_.FiltroFerias() + kPropostaDaVenda +
         kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
 
     // Returns of sales of earlier periods, credited to the sale's salespeople.
     // A sale is of an earlier period when the rule selected it before this
     // one: by its invoice date, or under delivery-date selection by its
-    // release before this period's window opens. A return is deducted exactly
-    // when its sale was credited, so its vacation test is its sale's, it takes
-    // back the value its sale was credited (the commissionable payments of
-    // the final negotiation of the sale's proposal, not the return invoice's
-    // value), and it meets only the live sale of its operation (a sale
-    // cancelled and issued again under the same operation is one sale). Every
-    // return not cancelled is taken, open ones too, as the sales statement
-    // withholds them.
+    // release before this period's first day; on the paid value what was
+    // credited is the sale's payments made before this period, one row per
+    // payment. A return is deducted exactly when its sale was credited, so
+    // its vacation test is its sale's, it takes back the value its sale was
+    // credited (the commissionable payments of the final negotiation of the
+    // sale's proposal, not the return invoice's value), and it meets only the
+    // live sale of its operation (a sale cancelled and issued again under the
+    // same operation is one sale). Every return not cancelled is taken, open
+    // ones too, as the sales statement withholds them.
     const QString vendaAnterior =
-        sPvTipoDataSelecao == QLatin1String("E")
-            ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") +
-                  e_.DataHoraSql(int(c.tPvDataIni) + EncodeTime(0, 1, 0, 0))
+        pago ? QString()
+        : sPvTipoDataSelecao == QLatin1String("E")
+            ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") + ini
             : QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini;
     sql.sPvSql_DevolucaoVeiculos =
         kCabecaVeiculos +
@@ -283,12 +293,12 @@ void CalculoVeiculos::MontaSQLVeiculos()
                        "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS <> 'C'    and "
                        "FMC1.STATUS = 'F'    and OFS.CHASSI = VEI.CHASSI   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + vendaAnterior +
+        QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) + vendaAnterior +
         e_.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) +
         kPropostaDaVenda + kPagamentoComissao +
         c.sPvFiltro_Departamento + c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +
         c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_TransacaoDev +
-        filtroPago(QStringLiteral("fmc"));
+        filtroPago(QStringLiteral("FMC1"), QStringLiteral("ftp.DTA_PAGAMENTO < ") + ini);
 
     // Direct sales: from the vehicle record, with no invoice and so no
     // receivables; they take the empty paid-value columns whatever the rule's
@@ -366,8 +376,8 @@ void CalculoVeiculos::MontaSQLVeiculos()
         QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
                        "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo + e_.FiltroFerias() + kPropostaDaVenda +
-        kPagamentoComissao + c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
+        QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) + e_.FiltroFerias() +
+        kPropostaDaVenda + kPagamentoComissao + c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
 
     // Cost lines of the phase's vehicles (the leading comma of the list gives
     // an empty quoted value, which matches nothing).
@@ -444,20 +454,17 @@ void CalculoVeiculos::LeRegra(const TClientDataSet& r)
     else if (novoUsado == QLatin1String("01"))
         c.sPvFiltro_NovoUsado = QStringLiteral(" and VEI.NOVO_USADO = 'U' ");
 
+    // Every instant of the period's days, whatever the date's time of day:
+    // a car released at 23:59:30 on the last day belongs to this period, one
+    // released at 00:00:30 on the first day too.
     sPvTipoDataSelecao = txt("TIPO_DATA_SELECAO");
-    if (sPvTipoDataSelecao == QLatin1String("E")) {
-        // 00:01:00 of the first day to 23:59:00 of the last.
-        const QString ini = e_.DataHoraSql(int(c.tPvDataIni) + EncodeTime(0, 1, 0, 0));
-        const QString fim = e_.DataHoraSql(int(c.tPvDataFim) + EncodeTime(23, 59, 0, 0));
-        c.sPvFiltro_TipoDataVeiculos =
-            QStringLiteral("   and FMC.DTA_LIBERACAO_PORTARIA between ") + ini + QStringLiteral(" and ") + fim;
-        c.sPvFiltro_TipoDataVendaDireta =
-            QStringLiteral("   and VPR.DTA_LIBERACAO_PORTARIA between ") + ini + QStringLiteral(" and ") + fim;
-    } else {
-        const QString periodo = e_.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e_.DataSql(c.tPvDataFim);
-        c.sPvFiltro_TipoDataVeiculos = QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") + periodo;
-        c.sPvFiltro_TipoDataVendaDireta = QStringLiteral("   and VEI.DTA_NOTIFICACAO_CREDITO between ") + periodo;
-    }
+    const bool entrega = sPvTipoDataSelecao == QLatin1String("E");
+    c.sPvFiltro_TipoDataVeiculos =
+        QStringLiteral("   and ") + e_.PeriodoSql(entrega ? QStringLiteral("FMC.DTA_LIBERACAO_PORTARIA")
+                                                        : QStringLiteral("FMC.DTA_ENTRADA_SAIDA"));
+    c.sPvFiltro_TipoDataVendaDireta =
+        QStringLiteral("   and ") + e_.PeriodoSql(entrega ? QStringLiteral("VPR.DTA_LIBERACAO_PORTARIA")
+                                                        : QStringLiteral("VEI.DTA_NOTIFICACAO_CREDITO"));
 
     // An empty choice means nothing checked: both kinds of sale.
     sPvTipoVenda = txt("TIPO_VENDA");
@@ -1090,7 +1097,22 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         return;
     }
 
-    // Vehicle by vehicle.
+    comissaoPorVeiculo(r);
+}
+
+void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r)
+{
+    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
+    auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
+    auto poe = [&](const char* campo, double v) { r.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v); };
+    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
+    const QString vendaDireta = textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed();
+    const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed();
+    const int vendedor = inteiroCampo(r, QStringLiteral("VENDEDOR"));
+    auto resumo = [&](const char* campo, double v) {
+        e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
+    };
+
     poe("TOTAL_COMISSAO", 0);
     const QString base = aplicar == QLatin1String("L")   ? QStringLiteral("VAL_LUCRO")
                          : aplicar == QLatin1String("P") ? QStringLiteral("VAL_PAGAMENTO")
@@ -1099,6 +1121,17 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
     if (!docs.Active())
         return;
     percorreDocumentos(vendedor, [&]() {
+        const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
+        if (vendaDireta == QLatin1String("V") && tipoVenda == QLatin1String("VD")) {
+            // "Cadastro do veículo": a direct sale keeps the vehicle's own
+            // commission, written with its row, under the direct sales.
+            const double propria = numeroCampo(docs, QStringLiteral("VAL_COMISSAO"));
+            resumo("TOTAL_VENDA_DIRETA", propria);
+            poe("TOTAL_COMISSAO", addCents(tot("TOTAL_COMISSAO"), propria));
+            poe("TOTAL_COMISSAO",
+                addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, 0, propria, false)));
+            return;
+        }
         double procurado = 0;
         if (tipoFaixa == QLatin1String("L"))
             procurado = numeroCampo(docs, QStringLiteral("VAL_LUCRO"));
@@ -1111,7 +1144,6 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         else if (tipoFaixa == QLatin1String("V"))
             procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
         const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
-        const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return gives back what it finds,
         // whatever the sign of the tier that holds it.

@@ -111,7 +111,9 @@ private:
     QSet<QString> creditados_;
     QSet<int> pagamentosRepetidos_;
 
-    QString filtroPago(const QString& colunaOperacao) const;
+    // The paid-value join of invoice `nota`'s receivables and their payments
+    // made in the period, or those meeting `dataPagamento` when given.
+    QString filtroPago(const QString& nota, const QString& dataPagamento = {}) const;
     // The rule's returns: its return transactions over `tt` (an alias of
     // FAT_TIPO_TRANSACAO), or every return ("E", subtype "D") when it has none.
     QString filtroTransacaoDevolucao(const QString& tt) const;
@@ -149,6 +151,9 @@ private:
     // Reads the rule's cost-formula lines of `veiculos` into formulaCusteio_.
     void leFormulaCusteio(const QStringList& veiculos);
     void comissao(TClientDataSet& regra);
+    // The tiers vehicle by vehicle (TIPO_CALCULO "V") of the salesperson's
+    // rule row `regra`.
+    void comissaoPorVeiculo(TClientDataSet& regra);
 };
 
 // Installs the vehicle calculator as kind "V".

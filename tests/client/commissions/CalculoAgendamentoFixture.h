@@ -33,8 +33,8 @@ struct VistasColunas : Vistas {
 //   1  900001  O  active   AE  appointment 05/03 10:00  contact 03/03  OS 101
 //   2  900001  R  passive  ON  10/03 09:00 (900001 on vacation: not filtered)  09/03  OS 102
 //   3  900001  V  active   AE  08/03 09:00  07/03  OS 103 (another origin: never)
-//   4  900002  O  active   AN  31/03 23:59:30  30/03 10:00  no OS
-//   5  900002  O  passive  P   01/03 00:00:30  01/03 00:00:30  no OS
+//   4  900002  O  active   AN  01/04 00:00:30  30/03 10:00  no OS
+//   5  900002  O  passive  P   28/02 23:59:30  28/02 23:59:30  no OS
 //   6  900002  R  active   NC  20/03 14:00  19/03  no OS
 //   7  900002  O  passive  AE  15/03 11:00  14/03  OS 104
 //   8  900003  O  active   SO  18/03 08:00  17/03  OS 105 (cancelled), department 6
@@ -85,8 +85,11 @@ protected:
         contato(1, 900001, "O", "A", "AE", hora(5, 10), hora(3, 9), 971);
         contato(2, 900001, "R", "P", "ON", hora(10, 9), hora(9, 9));
         contato(3, 900001, "V", "A", "AE", hora(8, 9), hora(7, 9));
-        contato(4, 900002, "O", "A", "AN", hora(31, 23, 59, 30), hora(30, 10));
-        contato(5, 900002, "O", "P", "P", hora(1, 0, 0, 30), hora(1, 0, 0, 30));
+        // Appointments half a minute outside March at both ends.
+        const double abril1 = EncodeDate(2026, 4, 1) + 30 / 86400.0;
+        const double fevereiro28 = EncodeDate(2026, 2, 28) + (86400 - 30) / 86400.0;
+        contato(4, 900002, "O", "A", "AN", abril1, hora(30, 10));
+        contato(5, 900002, "O", "P", "P", fevereiro28, fevereiro28);
         contato(6, 900002, "R", "A", "NC", hora(20, 14), hora(19, 9));
         contato(7, 900002, "O", "P", "AE", hora(15, 11), hora(14, 9), 972);
         contato(8, 900003, "O", "A", "SO", hora(18, 8), hora(17, 9), 0, 6);

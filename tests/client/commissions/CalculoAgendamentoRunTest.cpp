@@ -60,7 +60,7 @@ TEST_F(CalculoAgendamentoRun, RuleRowsAndSummaryByChoice)
         QList<Esperado> esperado;
     };
     const QList<Caso> casos = {
-        // Appointments from 01/03 00:01:00 to 31/03 23:59:00, origins O and R:
+        // Appointments of 01/03 to 31/03, origins O and R:
         // contacts 1, 2, 6, 7, 8. The percentage wins over the value.
         // 900001: 5 % of 350.50 + 150.25 = 25.0375 -> 25.04; 900002: 5 % of
         // 159.99 = 7.9995 -> 8.00 (contact 6 has no work order: 0); 900003:
@@ -97,7 +97,7 @@ TEST_F(CalculoAgendamentoRun, RuleRowsAndSummaryByChoice)
          {{900001, 1, 350.50, 0, 10, 10}, {900002, 1, 0, 0, 10, 10}, {900003, 1, 0, 0, 10, 10}}},
         {"passivos", "TIPO_DATA_SELECAO, INICIATIVA, VAL_POR_CONTATO", "'A', 'P', 10",
          {{900001, 1, 150.25, 0, 10, 10}, {900002, 1, 159.99, 0, 10, 10}, {900003, -1, 0, 0, 0, 0}}},
-        // Contact dates: contact 4 (30/03 10:00) in, contact 5 (01/03 00:00:30) out.
+        // Contact dates: contact 4 (30/03 10:00) in, contact 5 (28/02 23:59:30) out.
         {"data do contato", "TIPO_DATA_SELECAO, VAL_POR_CONTATO", "'C', 10",
          {{900001, 2, 500.75, 0, 10, 20}, {900002, 3, 159.99, 0, 10, 30}, {900003, 1, 0, 0, 10, 10}}},
         // A work order closed in the period: 101 and 102; 104 closed in April,

@@ -12,7 +12,7 @@ using namespace calculo;
 
 namespace {
 
-// The contacts of the appointment window (01/03 00:01:00 to 31/03 23:59:00)
+// The contacts of the appointment window (01/03 to 31/03, every instant)
 // of origins "O" and "R", with their work order and its value: contact 6 has
 // none, contact 8's only one (105) is cancelled.
 const QStringList kJanela = {"1/101 350.50", "2/102 150.25", "6/ 0.00", "7/104 159.99", "8/ 0.00"};
@@ -145,6 +145,14 @@ TEST_F(CalculoAgendamentoFonte, DateChoices)
     // pickers (02/03 to 30/03).
     contato(11, 900001, "O", "A", "AE", hora(1, 10), hora(1, 9));
     ordem(110, 11, 1, 5, kSemData, kSemData, kSemData, kSemData, dia(31));
+    // Dates in the last seconds or the first of a day. Contact 12 of 900002:
+    // appointment 31/03 23:59:30, contact 30/03 23:59:30, order 112 closed
+    // 30/03 at 18:00 whose warranty ended 31/03 at 18:00. Contact 13 of
+    // 900002: appointment 01/03 00:00:30, contact 02/03 00:00:30.
+    contato(12, 900002, "O", "A", "AE", hora(31, 23, 59, 30), hora(30, 23, 59, 30));
+    ordem(112, 12, 1, 5, hora(31, 18), kSemData, kSemData, kSemData, hora(30, 18));
+    peca(112, 1, "GAR", 1, 10);
+    contato(13, 900002, "R", "P", "ON", hora(1, 0, 0, 30), hora(2, 0, 0, 30));
     struct Caso {
         const char* tipo;
         QList<int> contatos;
@@ -152,19 +160,21 @@ TEST_F(CalculoAgendamentoFonte, DateChoices)
         double data;   // its DATA
     };
     const QList<Caso> casos = {
-        // Appointment: the run's period, from 00:01:00 of the first day to
-        // 23:59:00 of the last (contact 5 at 00:00:30 and contact 4 at
-        // 23:59:30 stay out).
-        {"A", {1, 2, 6, 7, 8, 11}, 2, hora(10, 9)},
-        // Contact date: the pickers, 02/03 00:01:00 to 30/03 23:59:00.
-        {"C", {1, 2, 4, 6, 7, 8}, 4, hora(30, 10)},
+        // Appointment: the run's period, every instant of its days (12 at
+        // 23:59:30 of the last and 13 at 00:00:30 of the first are in;
+        // contact 5 at 23:59:30 of 28/02 and contact 4 at 00:00:30 of 01/04
+        // stay out).
+        {"A", {1, 2, 6, 7, 8, 11, 12, 13}, 2, hora(10, 9)},
+        // Contact date: the pickers, 02/03 to 30/03, every instant.
+        {"C", {1, 2, 4, 6, 7, 8, 12, 13}, 4, hora(30, 10)},
         // Closing date: an order of the contact closed between the pickers
-        // (101 on 06/03, 102 on 12/03; 104 closed in April, 105 is
-        // cancelled, 110 closed on the 31st).
-        {"O", {1, 2}, 1, double(dia(6))},
-        // Service-type end, in the period: 101, 102 and 104 (its warranty
-        // ended 16/03), dated by the first end found: 104's revision, 02/04.
-        {"T", {1, 2, 7}, 7, double(int(EncodeDate(2026, 4, 2)))},
+        // (101 on 06/03, 102 on 12/03, 112 on 30/03 at 18:00; 104 closed in
+        // April, 105 is cancelled, 110 closed on the 31st).
+        {"O", {1, 2, 12}, 1, double(dia(6))},
+        // Service-type end, in the period: 101, 102, 104 (its warranty ended
+        // 16/03) and 112 (31/03 at 18:00), dated by the first end found:
+        // 104's revision, 02/04.
+        {"T", {1, 2, 7, 12}, 7, double(int(EncodeDate(2026, 4, 2)))},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);

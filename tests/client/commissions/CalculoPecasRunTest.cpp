@@ -94,12 +94,13 @@ protected:
         nota(8, 301, "P71", dia(9), 5101, 81, {{1001, 1, 300, 0, 0, 100, 0, 0, 0, 0}});
 
         // Payment conditions: 7.1 cash, 7.2 term. Operation 5102 is dated at
-        // 00:00 of the first day, before the window opens at 00:01.
+        // 00:00 of the first day and 7/8's 5101 in the last half-minute of the
+        // last day: both in the period.
         ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO FAT_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO) "
                                                       "VALUES (7, 7, 5101, %1), (7, 7, 5102, %2), (7, 8, 5101, %3)")
                                            .arg(dia(5) + 0.5, 0, 'f', 6)
                                            .arg(dia(1))
-                                           .arg(dia(9) + 0.5, 0, 'f', 6)));
+                                           .arg(dia(31) + (86400 - 30) / 86400.0, 0, 'f', 10)));
         ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
             "INSERT INTO FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONDICAO) VALUES (7, 7, 5101, 1), "
             "(7, 7, 5102, 1), (7, 8, 5101, 2)")));
@@ -494,13 +495,17 @@ TEST_F(CalculoPecasRun, QuantityBandPaidPerUnitOrOnce)
 TEST_F(CalculoPecasRun, CashAndTermPercentagesByTheDocumentsOwnDealership)
 {
     // Band 1 % plain, 3 % cash, 2 % term. N1 (7/7 op 5101, cash) 3 % of 970 =
-    // 29.10; N6 (7/8 op 5101, term) 2 % of 300 = 6.00, not the cash
-    // percentage of 7/7's operation 5101; N2 (operation at 00:00 of the 1st,
-    // outside the window) 1 % of 300 = 3.00; R1 (no condition) -1.00.
+    // 29.10; N6 (7/8 op 5101 of 31/03 23:59:30, term) 2 % of 300 = 6.00, not
+    // the cash percentage of 7/7's operation 5101; N2 (op 5102 of 01/03
+    // 00:00, cash) 3 % of 300 = 9.00, invoiced here on 31/03 at 18:00; R1
+    // (no condition) -1.00.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET DTA_ENTRADA_SAIDA = %1 WHERE EMPRESA = 7 "
+                                                  "AND REVENDA = 7 AND NUMERO_NOTA_FISCAL = 102")
+                                       .arg(dia(31) + 0.75, 0, 'f', 10)));
     struct Caso {
         double ini, comissao1, comissao2;
     } casos[] = {
-        {0, 35.10, 2},    // the documents' sum
+        {0, 35.10, 8},    // the documents' sum
         {1, 12.70, 2},    // over the totals the band's plain 1 %: of 1270 and 200
     };
     for (const Caso& c : casos) {
@@ -521,8 +526,9 @@ TEST_F(CalculoPecasRun, CashAndTermPercentagesByTheDocumentsOwnDealership)
     EXPECT_EQ(campo("VAL_COMISSAO"), 6);
     detalhe(QStringLiteral("VENDEDOR = 900001 and REVENDA_FATOPERACAO = 7"));
     EXPECT_EQ(campo("PER_COMISSAO"), 3);
+    // N2's operation, of the first day's 00:00, is a cash one.
     detalhe(QStringLiteral("VENDEDOR = 900002 and TIPO_VENDA = 'VP'"));
-    EXPECT_EQ(campo("PER_COMISSAO"), 1);
+    EXPECT_EQ(campo("PER_COMISSAO"), 3);
     d.SetFiltered(false);
 }
 

@@ -169,8 +169,8 @@ TEST(CalculoPecas, PromotionTestByDatabaseKind)
     Montagem sql{QStringLiteral("SQLSERVER")};
     sql.le({});
     EXPECT_TRUE(sql.po().sPvSql_VendaPecas.contains(
-        QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between convert(datetime,'2025-03-01',120)                       "
-                       "          and convert(datetime,'2025-03-31',120)")));
+        QStringLiteral("   and (FMC.DTA_ENTRADA_SAIDA >= convert(datetime,'2025-03-01',120) and "
+                       "FMC.DTA_ENTRADA_SAIDA < convert(datetime,'2025-04-01',120))")));
 }
 
 TEST(CalculoPecas, GroupAndCategoryAsFiltersGroupingColumnsAndGridColumns)
@@ -222,8 +222,9 @@ TEST(CalculoPecas, SalesStatementsByInvoiceAndByItem)
           {QStringLiteral("TIPO_VENDA"), QStringLiteral("P")}});
     const auto& c = m.motor.ctx;
     const QString revendas = QStringLiteral("   and ( (FMC.EMPRESA = 1 and FMC.REVENDA = 1))");
-    const QString periodo = QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between to_date('01/03/2025','dd/mm/yyyy')        "
-                                           "                         and to_date('31/03/2025','dd/mm/yyyy')");
+    // Every instant of the period's days.
+    const QString periodo = QStringLiteral("   and (FMC.DTA_ENTRADA_SAIDA >= to_date('01/03/2025','dd/mm/yyyy') and "
+                                           "FMC.DTA_ENTRADA_SAIDA < to_date('01/04/2025','dd/mm/yyyy'))");
     const QString valores = QStringLiteral(
         "(sum(FMI.VAL_TOTAL_REAL_ITEM) + sum(coalesce(FMI.VAL_FRETE,0)) - sum(coalesce(FMI.VAL_DESCONTO,0))) VALOR_VENDA, "
         "       sum(coalesce(FMI.VAL_DESCONTO,0)) VALOR_DESCONTO,        sum(FMI.VAL_CUSTO_REPOSICAO) CUSTO_REPOSICAO,   "
@@ -279,7 +280,7 @@ TEST(CalculoPecas, ReturnsStatementTakesTheReturnsDocumentsAndTheSalesSellers)
                               QStringLiteral("FMC.CONTADOR = FMI.CONTADOR"), QStringLiteral("FMC1.CONTADOR = FNV.CONTADOR"),
                               QStringLiteral("FMC.DEPARTAMENTO = DEP.DEPARTAMENTO"), QStringLiteral("FMC.STATUS = 'F'"),
                               QStringLiteral("(FMC1.NOTA_REFERENTE_CUPOM  <> 'S' or FMC1.NOTA_REFERENTE_CUPOM is null)"),
-                              QStringLiteral("FMC.DTA_ENTRADA_SAIDA between"),
+                              QStringLiteral("(FMC.DTA_ENTRADA_SAIDA >="),
                               m.motor.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")), c.sPvFiltro_TransacaoDev, c.sPvFiltro_Categoria, c.sPvFiltro_TipoComissao,
                               QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_SERVICO "
                                              "FMS                     where FMS.EMPRESA = FMC1.EMPRESA")}));

@@ -284,21 +284,22 @@ TEST_F(CalculoVeiculosRun, SaleMeetsOnlyTheLiveProposalOfItsVehicle)
 
 TEST_F(CalculoVeiculosRun, DirectSalesOwnCommissionAndDeliveryWindow)
 {
-    // Released at 00:00:30 of the 1st and 23:59:30 of the 31st: outside; at
-    // 00:01:00 of the 2nd: inside.
+    // Released at 00:00:30 of the 1st, 23:59:30 of the 31st and 00:01:00 of
+    // the 2nd: inside; at 00:00:30 of 1 April: outside.
     vendaDireta(2001, QStringLiteral("V6"), 72, dia(3), dia(1) + 30.0 / 86400, 40000, 350, 800);
     vendaDireta(2002, QStringLiteral("V7"), 72, dia(3), dia(31) + (86400 - 30.0) / 86400, 30000, 250, 0);
     vendaDireta(2003, QStringLiteral("V8"), 72, dia(3), dia(2) + 60.0 / 86400, 20000, 150, 400);
+    vendaDireta(2004, QStringLiteral("V9"), 72, dia(3), EncodeDate(2026, 4, 1) + 30.0 / 86400, 5000, 50, 100);
     struct Caso {
         const char* data;
         const char* comissaoDireta;
         double vendas, comissaoDiretaTotal, descontos;
     } casos[] = {
-        // By credit date: all three and V5's normal sale of 10000.
-        {"V", "V", 100000, 750, 1200},
-        // By delivery: V8 only (V5's invoice has no release date).
-        {"E", "V", 20000, 150, 400},
-        {"E", "P", 20000, 0, 400},
+        // By credit date: all four and V5's normal sale of 10000.
+        {"V", "V", 105000, 800, 1300},
+        // By delivery: V6, V7 and V8 (V5's invoice has no release date).
+        {"E", "V", 90000, 750, 1200},
+        {"E", "P", 90000, 0, 1200},
     };
     for (const Caso& c : casos) {
         regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, COMISSAO_VENDA_DIRETA, VAL_COMISSAO"),

@@ -34,7 +34,8 @@ struct Montagem : teste::MotorRegra {
 };
 
 const QString kIni = QStringLiteral("to_date('01/03/2025','dd/mm/yyyy')");
-const QString kFim = QStringLiteral("to_date('31/03/2025','dd/mm/yyyy')");
+// The day after the period's last (31/03/2025).
+const QString kSeguinte = QStringLiteral("to_date('01/04/2025','dd/mm/yyyy')");
 
 }  // namespace
 
@@ -91,23 +92,27 @@ TEST(CalculoVeiculos, RuleColumnsBecomeFilterFragments)
     EXPECT_TRUE(ctx.sPvFiltro_Veiculo.contains(QStringLiteral("VEI.VEICULO = 'V9'"))) << ctx.sPvFiltro_Veiculo.toStdString();
 }
 
-TEST(CalculoVeiculos, DatesBySaleOrByDeliveryFromOneMinuteToOneMinuteBeforeMidnight)
+TEST(CalculoVeiculos, DatesBySaleOrByDeliveryOverThePeriodsWholeDays)
 {
+    // From 00:00 of the first day up to (not including) 00:00 of the day
+    // after the last.
+    const QString dias = QStringLiteral(" >= ") + kIni + QStringLiteral(" and ");
+    const QString seguinte = QStringLiteral(" < ") + kSeguinte;
     Montagem venda;
     venda.le({{QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("V")}});
-    const QString periodo = kIni + QStringLiteral(" and ") + kFim;
-    EXPECT_TRUE(venda.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("   and FMC.DTA_ENTRADA_SAIDA between ") +
-                                                             periodo + QStringLiteral("   and (TT.TIPO = 'S'")));
-    EXPECT_TRUE(venda.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("   and VEI.DTA_NOTIFICACAO_CREDITO between ") +
-                                                           periodo));
+    EXPECT_TRUE(venda.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("   and (FMC.DTA_ENTRADA_SAIDA") + dias +
+                                                             QStringLiteral("FMC.DTA_ENTRADA_SAIDA") + seguinte +
+                                                             QStringLiteral(")   and (TT.TIPO = 'S'")));
+    EXPECT_TRUE(venda.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("   and (VEI.DTA_NOTIFICACAO_CREDITO") + dias +
+                                                           QStringLiteral("VEI.DTA_NOTIFICACAO_CREDITO") + seguinte));
 
     Montagem entrega;
     entrega.le({{QStringLiteral("TIPO_DATA_SELECAO"), QStringLiteral("E")}});
-    const QString liberacao = QStringLiteral(" between to_date('01/03/2025 00:01:00','dd/mm/yyyy hh24:mi:ss') and "
-                                             "to_date('31/03/2025 23:59:00','dd/mm/yyyy hh24:mi:ss')");
-    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("FMC.DTA_LIBERACAO_PORTARIA") + liberacao));
-    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("VPR.DTA_LIBERACAO_PORTARIA") + liberacao));
-    EXPECT_FALSE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("VEI.DTA_NOTIFICACAO_CREDITO between")));
+    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaVeiculos.contains(QStringLiteral("(FMC.DTA_LIBERACAO_PORTARIA") + dias +
+                                                               QStringLiteral("FMC.DTA_LIBERACAO_PORTARIA") + seguinte));
+    EXPECT_TRUE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("(VPR.DTA_LIBERACAO_PORTARIA") + dias +
+                                                             QStringLiteral("VPR.DTA_LIBERACAO_PORTARIA") + seguinte));
+    EXPECT_FALSE(entrega.calc.sql.sPvSql_VendaDireta.contains(QStringLiteral("VEI.DTA_NOTIFICACAO_CREDITO >=")));
 }
 
 TEST(CalculoVeiculos, PaidValueColumnsTablesAndFilter)
@@ -117,12 +122,16 @@ TEST(CalculoVeiculos, PaidValueColumnsTablesAndFilter)
     const auto& s = pago.calc.sql;
     const QString colunas = QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - "
                                            "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
-    const QString filtro = QStringLiteral("  and ftp.DTA_PAGAMENTO between ") + kIni + QStringLiteral(" and ") + kFim;
+    const QString filtro = QStringLiteral("  and (ftp.DTA_PAGAMENTO >= ") + kIni +
+                           QStringLiteral(" and ftp.DTA_PAGAMENTO < ") + kSeguinte + u')';
     for (const QString* q : {&s.sPvSql_VendaVeiculos, &s.sPvSql_DevolucaoVeiculos, &s.sPvSql_CompraUsados}) {
         EXPECT_TRUE(q->contains(colunas));
         EXPECT_TRUE(q->contains(QStringLiteral(", FIN_TITULO ft , FIN_TITULO_PAGAMENTO ftp ")));
-        EXPECT_TRUE(q->endsWith(filtro)) << q->right(200).toStdString();
     }
+    // Sales and purchases: their payments in the period (a return takes
+    // its sale's payments of earlier periods).
+    EXPECT_TRUE(s.sPvSql_VendaVeiculos.endsWith(filtro)) << s.sPvSql_VendaVeiculos.right(200).toStdString();
+    EXPECT_TRUE(s.sPvSql_CompraUsados.endsWith(filtro)) << s.sPvSql_CompraUsados.right(200).toStdString();
     // Direct sales have no invoice and no receivables: the empty columns.
     const QString vazias = QStringLiteral(", cast(0 as integer) as TITULO,   cast('' as varchar(3)) as DUPLICATA,   "
                                           "cast('' as date) as DTA_PAGAMENTO,   cast(0 as numeric(7,2)) as VAL_PAGAMENTO ");
@@ -162,7 +171,7 @@ TEST(CalculoVeiculos, StatementsCarryTheirFiltersOnly)
     const QString revendas = m.motor.FiltroEmpresaRevenda(QStringLiteral("1.1"), QStringLiteral("FMC.EMPRESA"),
                                                           QStringLiteral("FMC.REVENDA"));
     for (const QString* q : {&s.sPvSql_VendaVeiculos, &s.sPvSql_DevolucaoVeiculos, &s.sPvSql_CompraUsados})
-        EXPECT_TRUE(q->contains(QStringLiteral("   ") + revendas + QStringLiteral("   and FMC.")));
+        EXPECT_TRUE(q->contains(QStringLiteral("   ") + revendas + QStringLiteral("   and (FMC.")));
     EXPECT_TRUE(s.sPvSql_VendaDireta.contains(QStringLiteral("VEI.REVENDA_ORIGEM = 1")) ||
                 s.sPvSql_VendaDireta.contains(QStringLiteral("VEI.REVENDA_ORIGEM in (1)")));
     // The salesperson filter of individual incidence: the scheme's list.
