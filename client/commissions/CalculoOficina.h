@@ -73,7 +73,7 @@ private:
     // On Oracle, the highest invoice number of each work order of a kind
     // (work order key -> number), by kind letter, read when a pass first
     // meets the kind.
-    QHash<QString, QHash<QString, QString>> notasOS_;
+    NotasOS notasOS_;
     // The NOTA of a detail row of a work order of kind `letra` ("F":
     // franchise); empty off Oracle (the row's own NOTA, 0).
     QString notaDaOS(const QString& letra, const TClientDataSet& fonte);
