@@ -40,6 +40,23 @@ const QString kDataTipoServico = QStringLiteral(
     "coalesce(OS.DTA_FIM_EXTERNO, OS.DTA_FIM_REVISAO, OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO, OS.DTA_FIM_EXTERNO, "
     "OS.DTA_FIM_REVISAO, OS.DTA_FIM_GARANTIA, OS.DTA_FIM_INTERNO)");
 
+// Only live part and service lines count (a cancelled line has SITUACAO
+// "C"), as in the workshop statements.
+const QString kLinhaViva = QStringLiteral(" where SITUACAO = 'N'");
+
+// The value of a work order's live lines of `tabela` (unit value column
+// `valor` x QUANTIDADE), joined as `alias` on the work order OS.
+QString somaLinhas(const QString& tabela, const QString& valor, const QString& alias)
+{
+    return QStringLiteral("  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(%2 * QUANTIDADE) VALOR_VENDA "
+                          "                     from %1")
+               .arg(tabela, valor) +
+           kLinhaViva +
+           QStringLiteral("                     group by EMPRESA, REVENDA, NRO_OS) %1 on %1.EMPRESA = OS.EMPRESA and "
+                          "%1.REVENDA = OS.REVENDA and %1.NRO_OS = OS.NRO_OS ")
+               .arg(alias);
+}
+
 // The service type (TIPO_SERVICO_OS) of a part or service line of alias `linha`.
 QString tipoServico(const QString& linha)
 {
@@ -238,9 +255,9 @@ void CalculoAgendamento::MontaSQLAgendamento()
                             c.sPvFiltro_IniciativaAge;
 
     // By appointment or contact date: every work order of the contact with
-    // the value of all its parts and services; by closing date only the
+    // the value of all its live parts and services; by closing date only the
     // orders closed in the window. A cancelled order is no order: its
-    // contact counts as one without it.
+    // contact counts as one without it; a cancelled line adds nothing.
     sql.sPvSql_Agendamento =
         cabeca(true) +
         QStringLiteral("        coalesce(sum(PECA.VALOR_VENDA),0) + coalesce(sum(SER.VALOR_VENDA),0) VALOR_VENDA ") +
@@ -248,13 +265,8 @@ void CalculoAgendamento::MontaSQLAgendamento()
         QStringLiteral("  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA "
                        "and OS.CONTATO = ATE.CONTATO and OS.SITUACAO_OS <> 7") +
         sPvJuncao_EncerramentoOS +
-        QStringLiteral(
-            "  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_UNITARIO * "
-            "QUANTIDADE) VALOR_VENDA                      from OFI_PECA_OS                     group by EMPRESA, "
-            "REVENDA, NRO_OS) PECA on PECA.EMPRESA = OS.EMPRESA and PECA.REVENDA = OS.REVENDA and PECA.NRO_OS = "
-            "OS.NRO_OS  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(VAL_SERVICO * QUANTIDADE) VALOR_VENDA  "
-            "                    from OFI_SERVICO_OS                     group by EMPRESA, REVENDA, NRO_OS) SER on "
-            "SER.EMPRESA = OS.EMPRESA and SER.REVENDA = OS.REVENDA and SER.NRO_OS = OS.NRO_OS ") +
+        somaLinhas(QStringLiteral("OFI_PECA_OS"), QStringLiteral("VAL_UNITARIO"), QStringLiteral("PECA")) +
+        somaLinhas(QStringLiteral("OFI_SERVICO_OS"), QStringLiteral("VAL_SERVICO"), QStringLiteral("SER")) +
         origens() + c.sPvFiltro_TipoDataAge + filtros + agrupamento(sPvCampo_TipoDataAge, true);
 
     // By the end date of each service type: a work order once per contact,
@@ -275,7 +287,7 @@ void CalculoAgendamento::MontaSQLAgendamento()
         return QStringLiteral("  left outer join (select %2.EMPRESA, %2.REVENDA, %2.NRO_OS, TS.TIPO_SERVICO_OS, sum(%3) "
                               "VALOR_VENDA                      from %1 %2 ")
                    .arg(tabela, linha, valor) +
-               tipoServico(linha) +
+               tipoServico(linha) + QStringLiteral(" where %1.SITUACAO = 'N'").arg(linha) +
                QStringLiteral("                     group by %1.EMPRESA, %1.REVENDA, %1.NRO_OS, TS.TIPO_SERVICO_OS) %2 "
                               "on %2.EMPRESA = OS.EMPRESA and %2.REVENDA = OS.REVENDA and %2.NRO_OS = OS.NRO_OS and "
                               "%2.TIPO_SERVICO_OS = TOS.TIPO_SERVICO_OS ")
@@ -287,10 +299,10 @@ void CalculoAgendamento::MontaSQLAgendamento()
         QStringLiteral("  inner join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
                        "OS.CONTATO = ATE.CONTATO  left outer join (select POS.EMPRESA, POS.REVENDA, POS.NRO_OS, "
                        "TS.TIPO_SERVICO_OS                      from OFI_PECA_OS POS ") +
-        tipoServico(QStringLiteral("POS")) +
+        tipoServico(QStringLiteral("POS")) + QStringLiteral(" where POS.SITUACAO = 'N'") +
         QStringLiteral("                    union                    select SOS.EMPRESA, SOS.REVENDA, SOS.NRO_OS, "
                        "TS.TIPO_SERVICO_OS                      from OFI_SERVICO_OS SOS ") +
-        tipoServico(QStringLiteral("SOS")) +
+        tipoServico(QStringLiteral("SOS")) + QStringLiteral(" where SOS.SITUACAO = 'N'") +
         QStringLiteral(") TOS on TOS.EMPRESA = OS.EMPRESA and TOS.REVENDA = OS.REVENDA and TOS.NRO_OS = OS.NRO_OS ") +
         grupoPorTipo(QStringLiteral("OFI_PECA_OS"), QStringLiteral("POS"),
                      QStringLiteral("POS.VAL_UNITARIO * POS.QUANTIDADE"), QStringLiteral("PECA")) +

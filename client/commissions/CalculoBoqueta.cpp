@@ -58,14 +58,14 @@ const QString kFiltroCategoriaOS = QStringLiteral(
     " and exists (select 1 from OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = OS.REVENDA"
     " and CATEGORIA_OS = OS.CATEGORIA_OS and ");
 
-// The highest invoice number of the work order's invoices of the row's kind
-// (only Oracle reads it; any other database shows 0).
-const QString kNotaOracle = QStringLiteral(
-    " (select max(FMC.NUMERO_NOTA_FISCAL) from FAT_MOVIMENTO_CAPA FMC, OFI_FICHA_MOVIMENTO OFM"
-    " where OFM.EMPRESA = OS.EMPRESA and OFM.REVENDA = OS.REVENDA and OFM.NRO_OS = OS.NRO_OS"
-    " and FMC.EMPRESA = OFM.EMPRESA and FMC.REVENDA = OFM.REVENDA and FMC.NUMERO_NOTA_FISCAL = OFM.NUMERO_NOTA_FISCAL"
-    " and FMC.SERIE_NOTA_FISCAL = OFM.SERIE_NOTA_FISCAL and FMC.TIPO_TRANSACAO = OFM.TIPO_TRANSACAO"
-    " and FMC.CONTADOR = OFM.CONTADOR and FMC.TIPO_OS = TS.TIPO_SERVICO_OS) NOTA");
+// A part line counts the units it kept: its quantity less the units
+// returned to stock. Its discount and franchise discount go with the units
+// kept, in proportion, to the cent.
+const QString kUnidadesFicaram = QStringLiteral("(sos.quantidade - coalesce(sos.qtd_devolvida, 0))");
+QString parteFicou(const QString& valor)
+{
+    return QStringLiteral("round(%1 * (%2 / (sos.quantidade * 1.0)), 2)").arg(valor, kUnidadesFicaram);
+}
 
 // The packing lists of a work order's part, one row per requester and
 // list type: a line handed out on two sale lists (2 then 1) still counts
@@ -105,9 +105,11 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
                " (select max(DES_CATEGORIA) from PEC_CATEGORIA where EMPRESA = PIE.EMPRESA"
                " and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA,"
                " (select max(NOME) from FAT_CLIENTE where CLIENTE = CCO.CLIENTE) NOME_CLIENTE,"
-               " count(sos.quantidade) QUANTIDADE, sum(sos.val_desconto) VALOR_DESCONTO,"
-               " sum(sos.val_desconto_franquia) VALOR_FRANQUIA, sum(sos.val_unitario * sos.quantidade) VALOR_VENDA,") +
-           colunaNotaBoqueta(e) +
+               " count(sos.quantidade) QUANTIDADE, sum(") +
+           parteFicou(QStringLiteral("sos.val_desconto")) + QStringLiteral(") VALOR_DESCONTO, sum(") +
+           parteFicou(QStringLiteral("sos.val_desconto_franquia")) +
+           QStringLiteral(") VALOR_FRANQUIA, sum(sos.val_unitario * ") + kUnidadesFicaram +
+           QStringLiteral(") VALOR_VENDA,") + c.po.sPvNotaOS +
            QStringLiteral(
                " from OFI_TIPO_SERVICO TS, GER_USUARIO USU, CAC_CONTATO CCO, OFI_ATENDIMENTO ATE,"
                " OFI_ORDEM_SERVICO OS inner join OFI_PECA_OS SOS on (SOS.EMPRESA = OS.EMPRESA"
@@ -116,7 +118,7 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
            romaneiosLinha(e, colunaFim) +
            QStringLiteral(
                " on (ROM.EMPRESA = SOS.EMPRESA and ROM.REVENDA = SOS.REVENDA and ROM.NRO_OS = SOS.NRO_OS"
-               " and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE and SOS.QTD_DEVOLVIDA = 0 and SOS.QUANTIDADE > 0)"
+               " and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE and SOS.QUANTIDADE > coalesce(SOS.QTD_DEVOLVIDA, 0))"
                " where SOS.SITUACAO = 'N' and TS.EMPRESA = SOS.EMPRESA and TS.REVENDA = SOS.REVENDA"
                " and TS.TIPO_SERVICO = SOS.TIPO_SERVICO and TS.TIPO_SERVICO_OS = '") +
            QString::fromLatin1(tipo.letra) +
@@ -145,11 +147,6 @@ bool kindSet(const CalculationContext& c, const TipoOS& tipo)
 }  // namespace boqueta
 
 using namespace boqueta;
-
-QString colunaNotaBoqueta(const CalculationEngine& engine)
-{
-    return engine.bancoDados() == QLatin1String("ORACLE") ? kNotaOracle : QStringLiteral(" 0 NOTA");
-}
 
 void MontaSQLBoqueta(CalculationEngine& engine)
 {
@@ -269,7 +266,10 @@ void CalculoBoqueta::GravaAnaliticoBoqueta(int vendedor, const TClientDataSet& b
         copia("REVENDA_OS", "REVENDA");
         cds.FieldByName(QStringLiteral("NRO_OS"))
             .SetAsString(QString::number(b.FieldByName(QStringLiteral("NRO_OS")).AsInteger()));
-        cds.FieldByName(QStringLiteral("NOTA")).SetAsString(QString::number(b.FieldByName(QStringLiteral("NOTA")).AsInteger()));
+        // The workshop's reading of the invoice numbers, once per run.
+        const QString nota = notaDaOS(e_, notasOS_, b.FieldByName(QStringLiteral("TIPO_SERVICO_OS")).AsString().trimmed(), b);
+        cds.FieldByName(QStringLiteral("NOTA"))
+            .SetAsString(nota.isEmpty() ? QString::number(b.FieldByName(QStringLiteral("NOTA")).AsInteger()) : nota);
         copia("DTA_VENDA", "DTA_VENDA");
         copia("NOME_DEPARTAMENTO", "NOME_DEPARTAMENTO");
         copia("DES_CATEGORIA_OS", "DES_CATEGORIA_OS");

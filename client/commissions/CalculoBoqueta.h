@@ -20,11 +20,6 @@ struct DocumentoBoqueta {
     double venda = 0, desconto = 0, liquido = 0, franquia = 0;
 };
 
-// The NOTA column of a counter select over `OS` and `TS`: the highest number
-// of the work order's invoices of the row's kind on Oracle, 0 on any other
-// database.
-QString colunaNotaBoqueta(const CalculationEngine& engine);
-
 class CalculoBoqueta {
 public:
     explicit CalculoBoqueta(CalculationEngine& engine);
@@ -45,6 +40,9 @@ public:
 
 private:
     CalculationEngine& e_;
+    // The invoice numbers of the work orders by kind, as the workshop reads
+    // them (notaDaOS): on Oracle the highest number of the kind's invoices.
+    NotasOS notasOS_;
 
     void documentos();
     void comissao(TClientDataSet& regra);

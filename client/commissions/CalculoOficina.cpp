@@ -447,20 +447,25 @@ void CalculoOficina::credita(const TClientDataSet& fonte, const DocumentoOficina
 
 // --- Passes ----------------------------------------------------------------------------
 
-QString CalculoOficina::notaDaOS(const QString& letra, const TClientDataSet& fonte)
+QString notaDaOS(CalculationEngine& e, NotasOS& notasOS, const QString& letra, const TClientDataSet& fonte)
 {
-    const QString sql = e_.ctx.po.sPvSql_NotaOS.value(letra);
+    const QString sql = e.ctx.po.sPvSql_NotaOS.value(letra);
     if (sql.isEmpty())
         return {};
-    auto notas = notasOS_.find(letra);
-    if (notas == notasOS_.end()) {
+    auto notas = notasOS.find(letra);
+    if (notas == notasOS.end()) {
         QHash<QString, QString> porOS;
-        TClientDataSet& cds = e_.consultaDaExecucao(sql);
+        TClientDataSet& cds = e.consultaDaExecucao(sql);
         for (cds.First(); !cds.Eof(); cds.Next())
             porOS.insert(chaveOS(cds), QString::number(inteiroCampo(cds, QStringLiteral("NOTA"))));
-        notas = notasOS_.insert(letra, porOS);
+        notas = notasOS.insert(letra, porOS);
     }
     return notas->value(chaveOS(fonte), QStringLiteral("0"));
+}
+
+QString CalculoOficina::notaDaOS(const QString& letra, const TClientDataSet& fonte)
+{
+    return commissions::notaDaOS(e_, notasOS_, letra, fonte);
 }
 
 void CalculoOficina::percorre(const QString& fase, const QString& sql, const std::function<void(TClientDataSet&)>& linha)

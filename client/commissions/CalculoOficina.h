@@ -73,7 +73,7 @@ private:
     // On Oracle, the highest invoice number of each work order of a kind
     // (work order key -> number), by kind letter, read when a pass first
     // meets the kind.
-    QHash<QString, QHash<QString, QString>> notasOS_;
+    NotasOS notasOS_;
     // With the franchise not subtracted, the franchise discount the services
     // pass's lines kept in their value, by credited user and work order
     // (user|company.dealership.number): the mechanic franchise pass adds only

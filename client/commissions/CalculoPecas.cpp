@@ -3,6 +3,8 @@
 // percentages, and the rule totals.
 #include "client/commissions/CalculoPecas.h"
 
+#include <QMap>
+#include <QPair>
 #include <cmath>
 
 #include "client/commissions/ValoresCampo.h"
@@ -130,14 +132,18 @@ void MontaSQLPecas(CalculationEngine& engine)
     // the returned sale's salespeople and coupon test; never a sale with
     // service lines. A return follows its sale through a vacation: it takes
     // back a sale that was paid and nothing of one that was not, whenever the
-    // return itself is dated.
-    po.sPvSql_DevolucoesPecas =
-        pecas::colunasChave(false) + colunas +
+    // return itself is dated. It meets the live invoice of its sale's
+    // operation only (a sale cancelled and issued again under the same
+    // operation leaves a cancelled invoice behind), and carries that
+    // operation, which decides its cash or term percentage. By invoice or,
+    // under item-level rules, by item, as the sales are read.
+    const QString devolucoes =
+        QStringLiteral(",        max(FMC1.FATOPERACAO) FATOPERACAO_VENDA ") +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,   "
                        "     PEC_ITEM_ESTOQUE PIE,        GER_DEPARTAMENTO DEP,        FAT_NOTAS_VENDEDOR FNV,        "
                        "FAT_VENDEDOR VEN,        GER_USUARIO USU,        FAT_TIPO_TRANSACAO TT   where FMC.EMPRESA = "
                        "FMC1.EMPRESA    and FMC.REVENDA = FMC1.REVENDA    and FMC.FATOPERACAO_ORIGINAL  = "
-                       "FMC1.FATOPERACAO    and ") +
+                       "FMC1.FATOPERACAO    and FMC1.STATUS = 'F'    and ") +
         pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) + QStringLiteral("    and ") +
         pecas::juncaoNota(QStringLiteral("FMC1"), QStringLiteral("FNV")) + pecas::juncaoCadastros(QStringLiteral("FMC")) +
         QStringLiteral("    and FMC.STATUS = 'F' ") + pecas::naoCupom(QStringLiteral("FMC1")) + revendas + periodo +
@@ -148,6 +154,8 @@ void MontaSQLPecas(CalculationEngine& engine)
                        "                   and FMS.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL                       "
                        "and FMS.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL                       and "
                        "FMS.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO                       and FMS.CONTADOR = FMC1.CONTADOR)");
+    po.sPvSql_DevolucoesPecas = pecas::colunasChave(false) + colunas + devolucoes;
+    po.sPvSql_DevolucoesPecasItem = pecas::colunasChave(true) + colunas + devolucoes;
 }
 
 // --- Rule ----------------------------------------------------------------------------------
@@ -316,31 +324,73 @@ std::set<CalculoPecas::ChaveOperacao> CalculoPecas::carregaOperacoes(const QStri
     return ops;
 }
 
+std::set<CalculoPecas::ChaveOperacao> CalculoPecas::carregaOperacoesDevolvidas(const QString& condicoes)
+{
+    // The sales a return takes back may be of any earlier period: their
+    // operations are asked for by number, with no date window.
+    std::set<ChaveOperacao> ops;
+    if (vendasDevolvidas_.empty())
+        return ops;
+    QMap<QPair<int, int>, QStringList> porRevenda;
+    for (const auto& [empresa, revenda, operacao] : vendasDevolvidas_)
+        porRevenda[{empresa, revenda}] << QString::number(operacao);
+    QString operacoes;
+    for (auto it = porRevenda.cbegin(); it != porRevenda.cend(); ++it)
+        operacoes += (operacoes.isEmpty() ? QString() : QStringLiteral(" or ")) +
+                     QStringLiteral("(foc.EMPRESA = %1 and foc.REVENDA = %2 and ").arg(it.key().first).arg(it.key().second) +
+                     MontaFiltroIn(QStringLiteral("foc.OPERACAO"), it.value().join(u','), 1000, false) + u')';
+    const auto cds = e_.consulta(
+        QStringLiteral("select distinct foc.EMPRESA, foc.REVENDA, foc.OPERACAO   from FAT_OPERACAO_CONDICAO foc  where ") +
+        MontaFiltroEmpresaRevenda(condicoes, QStringLiteral("foc.EMPRESA"), QStringLiteral("foc.CONDICAO"), 2) +
+        QStringLiteral("   and (") + operacoes + u')');
+    for (cds->First(); !cds->Eof(); cds->Next())
+        ops.insert({cds->FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                    cds->FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                    qint64(std::llround(cds->FieldByName(QStringLiteral("OPERACAO")).AsFloat()))});
+    return ops;
+}
+
 void CalculoPecas::descartaOperacoes()
 {
     aVista_.reset();
     aPrazo_.reset();
+    aVistaDevolvidas_.reset();
+    aPrazoDevolvidas_.reset();
+    vendasDevolvidas_.clear();
 }
 
 double CalculoPecas::BuscaOperacoesCondicao(double p, double pAVista, double pAPrazo)
 {
     if (pAVista == 0 && pAPrazo == 0)
         return p;
-    if (pAVista != 0 && !condicaoAVista_.isEmpty() && !aVista_)
-        aVista_ = carregaOperacoes(condicaoAVista_);
-    if (pAPrazo != 0 && !condicaoAPrazo_.isEmpty() && !aPrazo_)
-        aPrazo_ = carregaOperacoes(condicaoAPrazo_);
+    // A return takes back what its sale earned: the sale's operation is
+    // looked up among the cash and term operations of the returned sales.
+    auto& aVista = devolucoes_ ? aVistaDevolvidas_ : aVista_;
+    auto& aPrazo = devolucoes_ ? aPrazoDevolvidas_ : aPrazo_;
+    auto carrega = [&](const QString& condicoes) {
+        return devolucoes_ ? carregaOperacoesDevolvidas(condicoes) : carregaOperacoes(condicoes);
+    };
+    if (pAVista != 0 && !condicaoAVista_.isEmpty() && !aVista)
+        aVista = carrega(condicaoAVista_);
+    if (pAPrazo != 0 && !condicaoAPrazo_.isEmpty() && !aPrazo)
+        aPrazo = carrega(condicaoAPrazo_);
 
     const TClientDataSet* b = e_.ctx.cdsBusca.get();
     ChaveOperacao chave{0, 0, 0};
     if (b && !b->IsEmpty())
-        chave = {b->FieldByName(QStringLiteral("EMPRESA")).AsInteger(), b->FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-                 qint64(std::llround(b->FieldByName(QStringLiteral("FATOPERACAO")).AsFloat()))};
-    if (pAVista != 0 && aVista_ && aVista_->count(chave) > 0)
+        chave = operacaoDaLinha(*b);
+    if (pAVista != 0 && aVista && aVista->count(chave) > 0)
         return pAVista;
-    if (pAPrazo == 0 || !aPrazo_)
+    if (pAPrazo == 0 || !aPrazo)
         return p;
-    return aPrazo_->count(chave) > 0 ? pAPrazo : p;
+    return aPrazo->count(chave) > 0 ? pAPrazo : p;
+}
+
+CalculoPecas::ChaveOperacao CalculoPecas::operacaoDaLinha(const TClientDataSet& b) const
+{
+    const QString operacao = devolucoes_ ? QStringLiteral("FATOPERACAO_VENDA") : QStringLiteral("FATOPERACAO");
+    return {b.FieldByName(QStringLiteral("EMPRESA")).AsInteger(), b.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+            qint64(std::llround(b.FieldByName(operacao).AsFloat()))};
 }
 
 // --- Documents -----------------------------------------------------------------------------
@@ -502,14 +552,22 @@ void CalculoPecas::passe(bool devolucao)
     const CamposPecasOficina& po = e_.ctx.po;
     e_.iniciaProgresso(devolucao ? QStringLiteral("Devoluções de Peças ...") : QStringLiteral("Vendas Peças ..."), 0);
     MontaSQLPecasOficina(e_);
+    // By invoice ("T") or by item, sales and returns alike: a return is
+    // banded as its sale was.
+    const bool porNota = po.sPvTipoCalculoPecas == QLatin1String("T");
     QString sql;
     if (devolucao)
-        sql = po.sPvSql_DevolucoesPecas + e_.ctx.sPvFiltro_vendedores + po.sPvGroupBy;
-    else if (po.sPvTipoCalculoPecas == QLatin1String("T"))
+        sql = (porNota ? po.sPvSql_DevolucoesPecas : po.sPvSql_DevolucoesPecasItem) + e_.ctx.sPvFiltro_vendedores +
+              (porNota ? po.sPvGroupBy : po.sPvGroupByItem);
+    else if (porNota)
         sql = po.sPvSql_VendaPecas + e_.ctx.sPvFiltro_vendedores + po.sPvGroupBy;
     else
         sql = po.sPvSql_VendaPecasItem + e_.ctx.sPvFiltro_vendedores + po.sPvGroupByItem;
     TClientDataSet& b = e_.AbreBusca(sql);
+    devolucoes_ = devolucao;
+    if (devolucao)
+        for (b.First(); !b.Eof(); b.Next())
+            vendasDevolvidas_.insert(operacaoDaLinha(b));
     b.SetIndexFieldNames(devolucao ? QStringLiteral("VENDEDOR;DTA_VENDA;NRO_DOCUMENTO")
                                    : QStringLiteral("VENDEDOR;DTA_VENDA;NUMERO_NOTA_FISCAL"));
     e_.iniciaProgresso(devolucao ? QStringLiteral("Devoluções de Peças ...") : QStringLiteral("Vendas Peças ..."),

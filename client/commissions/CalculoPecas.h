@@ -57,7 +57,8 @@ public:
     // goes through BuscaOperacoesCondicao for the current source row, else the
     // band's plain percentage is taken.
     FaixaPecas BuscaFaixaPecas(double valor, bool porDocumento = true);
-    // Which of a band's percentages applies to the current row of cdsBusca.
+    // Which of a band's percentages applies to the current row of cdsBusca:
+    // a sale's own operation decides, a return's by its sale's operation.
     double BuscaOperacoesCondicao(double percentual, double percentualAVista, double percentualAPrazo);
     void GravaAnaliticoPecas(int vendedor, const TClientDataSet& fonte, const DocumentoPecas& doc, bool itemEstoque);
 
@@ -81,8 +82,17 @@ private:
     double perImpostoOutros_ = 0;
     bool tratarQuantidade_ = false;
     std::optional<std::set<ChaveOperacao>> aVista_, aPrazo_;
+    // The returns pass: its rows' sale operations, and which of them are of
+    // the cash and the term conditions, whenever the sale was dated.
+    bool devolucoes_ = false;
+    std::set<ChaveOperacao> vendasDevolvidas_;
+    std::optional<std::set<ChaveOperacao>> aVistaDevolvidas_, aPrazoDevolvidas_;
 
     std::set<ChaveOperacao> carregaOperacoes(const QString& condicoes);
+    std::set<ChaveOperacao> carregaOperacoesDevolvidas(const QString& condicoes);
+    // The operation that decides a row's cash or term percentage: a sale's
+    // own, a return's sale's (FATOPERACAO_VENDA).
+    ChaveOperacao operacaoDaLinha(const TClientDataSet& fonte) const;
     void descartaOperacoes();
     double numeroRegra(const char* campo) const;
     void passe(bool devolucao);

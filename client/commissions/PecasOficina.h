@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+class TClientDataSet;
+
 namespace commissions {
 
 class CalculationEngine;
@@ -22,6 +24,7 @@ struct CamposPecasOficina {
     QString sPvGrupoPeca, sPvCategoriaPeca;  // grouping column texts (may be empty)
     QString sPvGroupBy, sPvGroupByItem;
     QString sPvSql_VendaPecas, sPvSql_VendaPecasItem, sPvSql_DevolucoesPecas;
+    QString sPvSql_DevolucoesPecasItem;  // the returns by item, for item-level rules
 
     // --- Workshop rule and the pieces the counter shares -------------------
     QString sPvTipoComissao;  // TIPO_COMISSAO: who is credited
@@ -58,6 +61,15 @@ struct CamposPecasOficina {
 // Rebuilds every parts, workshop, franchise and counter statement:
 // MontaSQLPecas, then MontaSQLOficina, then MontaSQLBoqueta.
 void MontaSQLPecasOficina(CalculationEngine& engine);
+
+// On Oracle, the highest invoice number of each work order of a kind (work
+// order key -> number), by kind letter, read from sPvSql_NotaOS when a pass
+// first meets the kind (the reading itself once per run).
+using NotasOS = QHash<QString, QHash<QString, QString>>;
+// The NOTA of a detail row of a work order of kind `letra` ("F": franchise)
+// for the source row `fonte` (EMPRESA, REVENDA, NRO_OS); empty off Oracle
+// (the row's own NOTA, 0). CalculoOficina.cpp; the counter shares it.
+QString notaDaOS(CalculationEngine& engine, NotasOS& notas, const QString& letra, const TClientDataSet& fonte);
 
 // The three parts of MontaSQLPecasOficina, each with its calculator.
 void MontaSQLPecas(CalculationEngine& engine);    // CalculoPecas.cpp

@@ -149,28 +149,31 @@ protected:
         ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 
-    void peca(int os, int ordem, const char* tipo, double qtde, double unitario)
+    // A part or service line, live ("N") unless `situacao` says cancelled ("C").
+    void peca(int os, int ordem, const char* tipo, double qtde, double unitario, const char* situacao = "N")
     {
         const QString s = QStringLiteral("INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, "
-                                         "QUANTIDADE, VAL_UNITARIO, NRO_SOLICITACAO, NRO_LANCAMENTO) VALUES (7, 7, %1, "
-                                         "%2, '%3', %4, %5, 1, %2)")
+                                         "QUANTIDADE, VAL_UNITARIO, SITUACAO, NRO_SOLICITACAO, NRO_LANCAMENTO) VALUES (7, 7, "
+                                         "%1, %2, '%3', %4, %5, '%6', 1, %2)")
                               .arg(os)
                               .arg(ordem)
                               .arg(QString::fromLatin1(tipo))
                               .arg(qtde)
-                              .arg(unitario);
+                              .arg(unitario)
+                              .arg(QString::fromLatin1(situacao));
         ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 
-    void servico(int os, int ordem, const char* tipo, double qtde, double valor)
+    void servico(int os, int ordem, const char* tipo, double qtde, double valor, const char* situacao = "N")
     {
         const QString s = QStringLiteral("INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, TIPO_SERVICO, "
-                                         "QUANTIDADE, VAL_SERVICO) VALUES (7, 7, %1, %2, '%3', %4, %5)")
+                                         "QUANTIDADE, VAL_SERVICO, SITUACAO) VALUES (7, 7, %1, %2, '%3', %4, %5, '%6')")
                               .arg(os)
                               .arg(ordem)
                               .arg(QString::fromLatin1(tipo))
                               .arg(qtde)
-                              .arg(valor);
+                              .arg(valor)
+                              .arg(QString::fromLatin1(situacao));
         ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 

@@ -332,3 +332,40 @@ TEST_F(CalculoAgendamentoRun, CancelledWorkOrdersStayOutOfEverySelection)
         EXPECT_EQ(ordensDe(900003), c.ordens);
     }
 }
+
+TEST_F(CalculoAgendamentoRun, CancelledLinesOfALiveWorkOrderAddNothing)
+{
+    // Contact 11 of 900003 (appointment and contact 22/03) with work order
+    // 110, live, closed 23/03, external ended 23/03: a live service of
+    // 1,000.00 and a cancelled one of 500.00, a live part of 2 x 10.00 and a
+    // cancelled part of 99.99. Contact 8's only order, 105, is cancelled: a
+    // contact without value. 5 %.
+    contato(11, 900003, "O", "A", "AE", hora(22, 10), hora(22, 9));
+    ordem(110, 11, 1, 5, kSemData, dia(23), kSemData, kSemData, dia(23));
+    servico(110, 1, "EXT", 1, 1000);
+    servico(110, 2, "EXT", 1, 500, "C");
+    peca(110, 1, "EXT", 2, 10);
+    peca(110, 2, "EXT", 1, 99.99, "C");
+    struct Caso {
+        const char* tipoData;
+        int contatos;
+    } casos[] = {
+        // Contacts 8 and 11: the live lines 1,000.00 + 20.00 = 1,020.00, 5 % =
+        // 51.00 (not 1,619.99 and 81.00).
+        {"A", 2},
+        {"C", 2},
+        // Closing date and service-type end: contact 11 alone, the same value.
+        {"O", 1},
+        {"T", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipoData);
+        regra(QStringLiteral("TIPO_DATA_SELECAO, PER_COMISSAO"), QStringLiteral("'%1', 5").arg(QString::fromLatin1(c.tipoData)));
+        const RunResult r = calcula(951);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_DOUBLE_EQ(linha(951, 900003, "TOTAL_QTDE_CONTATOS").toDouble(), c.contatos);
+        EXPECT_DOUBLE_EQ(linha(951, 900003, "TOTAL_VENDAS").toDouble(), 1020);
+        EXPECT_DOUBLE_EQ(linha(951, 900003, "TOTAL_COMISSAO").toDouble(), 51);
+        EXPECT_DOUBLE_EQ(resumo(951, 900003, "TOTAL_AGENDAMENTO"), 51);
+    }
+}

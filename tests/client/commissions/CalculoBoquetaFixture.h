@@ -10,8 +10,8 @@
 //        both items, a return list of 900001 for item 501.
 //   OS 2, internal, closed 10/03: item 501 1 x 1000.00 (discount 50.00, of it
 //        franchise 10.00), sale list of 900002; a return list of 900003, who
-//        has no sale list there (left out); item 502 1 x 77.00 partly
-//        returned to stock (left out), sale list of 900002.
+//        has no sale list there (left out); item 502 1 x 77.00 wholly
+//        returned to stock (no unit left: left out), sale list of 900002.
 //   OS 3, external, closed 12/03: item 502 4 x 250.00, sale list of 900002.
 //   OS 4, internal and external, both closed 20/03: item 501 1 x 100.00
 //        (internal) and item 502 1 x 50.00 (external), sale lists of 900003.

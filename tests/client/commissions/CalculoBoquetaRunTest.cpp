@@ -91,7 +91,7 @@ TEST_F(CalculoBoquetaRun, BandsOnEachSalespersonsOwnTotalReturnsIncluded)
     // 501 takes back 200.00 less 15.00 = 185.00: 300.00 in band 1, 9.00.
     EXPECT_EQ(ordenados(900001), (QStringList{"1I -200.00 -15.00 -185.00 5.00", "1I 500.00 15.00 485.00 5.00"}));
     confere(900001, 300, 3, 9);
-    // 900002: OS 2 960.00 (the partly returned line left out), OS 3 1,000.00:
+    // 900002: OS 2 960.00 (the line wholly returned to stock left out), OS 3 1,000.00:
     // 1,960.00 in band 2, 88.20.
     EXPECT_EQ(detalhes(900002), (QStringList{"2I 1000.00 40.00 960.00 10.00", "3E 1000.00 0.00 1000.00 0.00"}));
     confere(900002, 1960, 4.5, 88.2);
@@ -304,4 +304,66 @@ TEST_F(CalculoBoquetaRun, TeamLineIsWorthWhatItsRequestersListsGive)
     TClientDataSet& d = motor->cdsAnaliticoBoqueta;
     ASSERT_TRUE(d.Locate(QStringLiteral("VENDEDOR;NRO_OS"), QVariantList{900003, QStringLiteral("7")}));
     EXPECT_EQ(d.FieldByName(QStringLiteral("VENDEDOR_VENDA")).AsInteger(), 900002);
+}
+
+TEST_F(CalculoBoquetaRun, PartlyReturnedLineCountsTheUnitsKept)
+{
+    // OS 7, internal, closed 25/03: item 501 3 x 100.00, one unit returned to
+    // stock, discount 10.00 of which franchise 5.00, on a sale list of 900003.
+    // The two units kept: 200.00, discount 10.00 x 2/3 = 6.666... -> 6.67,
+    // franchise 5.00 x 2/3 = 3.333... -> 3.33. Internal and external, the
+    // discount taken off, 2 % fixed; 900003 already has OS 4's 150.00.
+    ordem(7, dia(25), 0, 5);
+    linha(7, 1, 501, "INT", 3, 1, 100, 10, 5);
+    lista(7, 501, 900003, "V");
+    struct Caso {
+        const char* naoSubtrair;
+        const char* linha;  // OS 7's detail row: sale, discount, net, franchise
+        double pecas, comissao;
+    } casos[] = {
+        // The whole discount: 200.00 - 6.67 = 193.33; 150.00 + 193.33 =
+        // 343.33 x 2 % = 6.8666 -> 6.87 (the line left out gave 3.00).
+        {"S", "7I 200.00 6.67 193.33 3.33", 343.33, 6.87},
+        // The franchise discount left out: 6.67 - 3.33 = 3.34, net 196.66;
+        // 346.66 x 2 % = 6.9332 -> 6.93.
+        {"N", "7I 200.00 3.34 196.66 3.33", 346.66, 6.93},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.naoSubtrair);
+        regra(QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL"),
+              QStringLiteral("'1100', '%1', 'S', 'I', 2").arg(QString::fromLatin1(c.naoSubtrair)));
+        executa();
+        EXPECT_EQ(detalhes(900003).filter(QStringLiteral("7I ")), QStringList{QString::fromLatin1(c.linha)});
+        confere(900003, c.pecas, 2, c.comissao);
+    }
+}
+
+TEST_F(CalculoBoquetaRun, InvoiceNumberOfTheWorkOrdersKind)
+{
+    // OS 1's invoices: 3001 and 3002 internal, 3005 external; OS 3
+    // (external) has none. 1 % fixed, internal and external.
+    struct Caso {
+        const char* banco;
+        const char* notaOS1;
+        const char* notaOS3;
+    } casos[] = {{"ORACLE", "3002", "0"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        apl.SetBancoDados(QString::fromLatin1(c.banco));
+        regra(QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL"),
+              QStringLiteral("'1100', 'S', 'S', 'I', 1"));
+        executa();
+        TClientDataSet& d = motor->cdsAnaliticoBoqueta;
+        QStringList notas;
+        for (d.First(); !d.Eof(); d.Next())
+            if (d.FieldByName(QStringLiteral("NRO_OS")).AsString() != QLatin1String("2") &&
+                d.FieldByName(QStringLiteral("NRO_OS")).AsString() != QLatin1String("4"))
+                notas << d.FieldByName(QStringLiteral("NRO_OS")).AsString() + u' ' +
+                             d.FieldByName(QStringLiteral("NOTA")).AsString();
+        notas.sort();
+        // OS 1's sale and return rows, OS 3's row.
+        EXPECT_EQ(notas, (QStringList{QStringLiteral("1 ") + QString::fromLatin1(c.notaOS1),
+                                      QStringLiteral("1 ") + QString::fromLatin1(c.notaOS1),
+                                      QStringLiteral("3 ") + QString::fromLatin1(c.notaOS3)}));
+    }
 }

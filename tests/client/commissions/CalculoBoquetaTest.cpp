@@ -166,7 +166,7 @@ TEST_F(CalculoBoquetaFonte, EachKindReadsItsOwnStatusAndEndDate)
 TEST_F(CalculoBoquetaFonte, LinesAndPackingListsThatCount)
 {
     // Left out besides the workshop's own (OS 2's return list without a sale
-    // list and its partly returned line, the cancelled OS 5, OS 6 closed in
+    // list and its line wholly returned to stock, the cancelled OS 5, OS 6 closed in
     // April): OS 13's line not in force, OS 14's line of no quantity, OS 15
     // without a payment form that counts, OS 16 handed out by a clerk outside
     // the scheme. Each internal, closed 22/03, item 501 on a sale list.
@@ -179,12 +179,11 @@ TEST_F(CalculoBoquetaFonte, LinesAndPackingListsThatCount)
     sql(QStringLiteral("DELETE FROM OFI_FORMA_PAGAMENTO_OS WHERE EMPRESA = 7 AND NRO_OS = 15"));
 
     // One row per work order, kind, requester and list type: the count of
-    // its lines, their sale, discount and franchise discount, the highest
-    // internal invoice of OS 1 (3002; 3005 is external), the document and
-    // the kind's end day.
+    // its lines, their sale, discount and franchise discount, NOTA 0 (the
+    // pass writes the invoice number), the document and the kind's end day.
     const QStringList esperado = {
-        "900001 1I D 1 200.00 20.00 5.00 3002 OS: 1 5",
-        "900001 1I V 2 500.00 20.00 5.00 3002 OS: 1 5",
+        "900001 1I D 1 200.00 20.00 5.00 0 OS: 1 5",
+        "900001 1I V 2 500.00 20.00 5.00 0 OS: 1 5",
         "900002 2I V 1 1000.00 50.00 10.00 0 OS: 2 10",
         "900002 3E V 1 1000.00 0.00 0.00 0 OS: 3 12",
         "900003 4E V 1 50.00 0.00 0.00 0 OS: 4 20",
@@ -252,29 +251,6 @@ TEST_F(CalculoBoquetaFonte, RequestersByIncidenceAndEmptyCompanyList)
     regra(colunas, QStringLiteral("'1100', 'S', 'S', 'I', NULL"));
     sql(QStringLiteral("UPDATE MCC_REGRA_BOQUETA SET EMPRESA_REVENDA = NULL WHERE COD_REGRA = 9105"));
     EXPECT_TRUE(fonte().isEmpty());
-}
-
-TEST_F(CalculoBoquetaFonte, InvoiceNumberOnlyOnOracle)
-{
-    // OS 1's invoices: 3001 and 3002 internal, 3005 external.
-    const struct {
-        const char* banco;
-        const char* tipoServico;
-        int nota;
-    } casos[] = {{"ORACLE", "INT", 3002}, {"ORACLE", "EXT", 3005}, {"SQLSERVER", "INT", 0}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.banco) + c.tipoServico);
-        apl.SetBancoDados(QString::fromLatin1(c.banco));
-        const QString coluna = commissions::colunaNotaBoqueta(*motor);
-        apl.SetBancoDados(QStringLiteral("ORACLE"));
-        const auto cds = motor->consulta(QStringLiteral("select") + coluna +
-                                         QStringLiteral(" from OFI_ORDEM_SERVICO OS, OFI_TIPO_SERVICO TS where OS.EMPRESA = 7 "
-                                                        "and OS.REVENDA = 7 and OS.NRO_OS = 1 and TS.EMPRESA = 7 and "
-                                                        "TS.REVENDA = 7 and TS.TIPO_SERVICO = '%1'")
-                                             .arg(QString::fromLatin1(c.tipoServico)));
-        ASSERT_EQ(cds->RecordCount(), 1);
-        EXPECT_EQ(cds->FieldByName(QStringLiteral("NOTA")).AsInteger(), c.nota);
-    }
 }
 
 // --- The rule's flags and a source row's values --------------------------------------

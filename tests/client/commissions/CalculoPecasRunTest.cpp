@@ -516,8 +516,9 @@ TEST_F(CalculoPecasRun, CashAndTermPercentagesByTheDocumentsOwnDealership)
                col("PER_FAIXA1_APRAZO", "2"), col("CONDICAO_AVISTA", "'7.1'"), col("CONDICAO_APRAZO", "'7.2'")});
         calcula();
         confere(c.comissao1, c.comissao2, std::to_string(c.ini));
-        // Each list read once for the rule.
-        EXPECT_EQ(motor->recordedStatements().filter(QStringLiteral("FAT_OPERACAO_CONDICAO")).size(), 2);
+        // Each list read once for the rule: the period's operations for the
+        // sales, the returned sales' operations for the returns.
+        EXPECT_EQ(motor->recordedStatements().filter(QStringLiteral("FAT_OPERACAO_CONDICAO")).size(), 4);
         motor->setRecording(false);
     }
     TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001 and REVENDA_FATOPERACAO = 8"));
@@ -735,5 +736,100 @@ TEST_F(CalculoPecasRun, ReturnFollowsItsSaleThroughAVacation)
     EXPECT_EQ(d.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("206-U"));
     EXPECT_EQ(campo("VAL_VENDA"), -200);
     EXPECT_EQ(campo("VAL_COMISSAO"), -4);
+    d.SetFiltered(false);
+}
+
+TEST_F(CalculoPecasRun, ReturnMeetsTheLiveSaleOfItsOperationOnce)
+{
+    // 900001's sale of 17/02 under operation 4907 (part 1002, 100.00) was
+    // cancelled (invoice 97) and issued again under the same operation
+    // (invoice 98); R13, the return of 26/03, gives the 100.00 back. 2 %.
+    nota(7, 97, "P71", int(EncodeDate(2026, 2, 17)), 4907, 71, {{1002, 1, 100, 0, 0, 40, 0, 0, 0, 0}});
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET STATUS = 'C' WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 97")));
+    nota(7, 98, "P71", int(EncodeDate(2026, 2, 18)), 4907, 71, {{1002, 1, 100, 0, 0, 40, 0, 0, 0, 0}});
+    nota(7, 208, "P73", dia(26), 5208, 0, {{1002, 1, 100, 0, 0, 40, 0, 0, 0, 0}}, 4907);
+    for (const char* calculo : {"T", "I"}) {
+        SCOPED_TRACE(calculo);
+        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo))), col("PER_COMISSAO", "2")});
+        calcula();
+        // 900001: N1 970.00 less 100.00 once = 870.00, 2 % = 17.40 (not 770.00
+        // and 15.40). 900002 as ever: 300.00 - 100.00 = 200.00, 4.00.
+        EXPECT_NEAR(total(900001, "TOTAL_VENDAS"), 870, 1e-9);
+        confere(17.40, 4.00, calculo);
+        TClientDataSet& d = detalhe(QStringLiteral("VENDEDOR = 900001 and TIPO_VENDA = 'DP'"));
+        ASSERT_EQ(d.RecordCount(), 1);
+        EXPECT_EQ(campo("VAL_VENDA"), -100);
+        EXPECT_EQ(campo("VAL_COMISSAO"), -2);
+        d.SetFiltered(false);
+    }
+}
+
+TEST_F(CalculoPecasRun, ReturnTakesBackTheCashOrTermPercentageItsSaleEarned)
+{
+    // February sales of 900002, returned whole in March under operations of
+    // no condition: N14 (19/02, operation 4908, cash 7.1) part 1001 1,000.00,
+    // returned by R14 on the 27th; N15 (20/02, operation 4909, term 7.2) part
+    // 1002 500.00, returned by R15 on the 28th.
+    nota(7, 99, "P71", int(EncodeDate(2026, 2, 19)), 4908, 72, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}});
+    nota(7, 100, "P71", int(EncodeDate(2026, 2, 20)), 4909, 72, {{1002, 1, 500, 0, 0, 200, 0, 0, 0, 0}});
+    nota(7, 209, "P73", dia(27), 5209, 0, {{1001, 1, 1000, 0, 0, 400, 0, 0, 0, 0}}, 4908);
+    nota(7, 210, "P73", dia(28), 5210, 0, {{1002, 1, 500, 0, 0, 200, 0, 0, 0, 0}}, 4909);
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO FAT_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO) "
+                                                  "VALUES (7, 7, 4908, %1), (7, 7, 4909, %2)")
+                                       .arg(int(EncodeDate(2026, 2, 19)) + 0.5, 0, 'f', 6)
+                                       .arg(int(EncodeDate(2026, 2, 20)) + 0.5, 0, 'f', 6)));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONDICAO) VALUES (7, 7, 4908, 1), "
+        "(7, 7, 4909, 2)")));
+    // Band 1 % plain, 3 % cash, 2 % term, summed per document.
+    for (const char* calculo : {"T", "I"}) {
+        SCOPED_TRACE(calculo);
+        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo))), col("TIPO_FAIXA", "'V'"),
+               col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "1"),
+               col("PER_FAIXA1_AVISTA", "3"), col("PER_FAIXA1_APRAZO", "2"), col("CONDICAO_AVISTA", "'7.1'"),
+               col("CONDICAO_APRAZO", "'7.2'")});
+        calcula();
+        // 900001: N1 (operation 5101, cash) 3 % of 970 = 29.10, by item 3 % of
+        // 570 and of 400 = 17.10 + 12.00. 900002: N2 (operation outside the
+        // window) 1 % of 300 = 3.00; R1 (a sale of no condition) -1.00; R14
+        // takes back 3 % of 1,000.00 = -30.00 (not 1 %, -10.00); R15 2 % of
+        // 500.00 = -10.00 (not -5.00): 3.00 - 1.00 - 30.00 - 10.00 = -38.00.
+        confere(29.10, -38.00, calculo);
+        TClientDataSet& d = detalhe(QStringLiteral("NOTA = '209-U'"));
+        ASSERT_EQ(d.RecordCount(), 1);
+        EXPECT_EQ(campo("PER_COMISSAO"), 3);
+        EXPECT_EQ(campo("VAL_COMISSAO"), -30);
+        detalhe(QStringLiteral("NOTA = '210-U'"));
+        EXPECT_EQ(campo("PER_COMISSAO"), 2);
+        d.SetFiltered(false);
+    }
+}
+
+TEST_F(CalculoPecasRun, ItemLevelBandsAReturnItemByItem)
+{
+    // N16 (21/02, 900002): two units of part 1002 on two items of 80.00 each;
+    // R16 returns both on the 29th on one invoice of two items. Item level,
+    // bands on the gross value: up to 100.00 1 %, 100.01 to 1,000.00 5 %.
+    nota(7, 109, "P71", int(EncodeDate(2026, 2, 21)), 4910, 72,
+         {{1002, 1, 80, 0, 0, 30, 0, 0, 0, 0}, {1002, 1, 80, 0, 0, 30, 0, 0, 0, 0}});
+    nota(7, 212, "P73", dia(29), 5212, 0, {{1002, 1, 80, 0, 0, 30, 0, 0, 0, 0}, {1002, 1, 80, 0, 0, 30, 0, 0, 0, 0}},
+         4910);
+    regra({col("TIPO_CALCULO", "'I'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100"),
+           col("PER_FAIXA1", "1"), col("FAIXA2_INI", "100.01"), col("FAIXA2_FIM", "1000"), col("PER_FAIXA2", "5")});
+    calcula();
+    // 900001: N1's items 570.00 and 400.00 at 5 % = 28.50 + 20.00 = 48.50.
+    // 900002: N2 300.00 at 5 % = 15.00; R1 100.00 at 1 % = -1.00; R16 item by
+    // item 80.00 at 1 % twice = -0.80 - 0.80 (not 160.00 at 5 %, -8.00):
+    // 15.00 - 1.00 - 1.60 = 12.40.
+    confere(48.50, 12.40, "I");
+    TClientDataSet& d = detalhe(QStringLiteral("NOTA = '212-U'"));
+    ASSERT_EQ(d.RecordCount(), 2);
+    for (; !d.Eof(); d.Next()) {
+        EXPECT_EQ(campo("VAL_VENDA"), -80);
+        EXPECT_EQ(campo("QUANTIDADE"), -1);
+        EXPECT_EQ(campo("PER_COMISSAO"), 1);
+        EXPECT_EQ(campo("VAL_COMISSAO"), -0.80);
+    }
     d.SetFiltered(false);
 }

@@ -296,7 +296,8 @@ TEST(CalculoPecas, EmptyDealershipListSelectsNothing)
     // No list, no rule row: the condition on company 0 and dealership 0.
     Montagem m;
     m.le({{QStringLiteral("EMPRESA_REVENDA"), QString()}});
-    for (const QString* q : {&m.po().sPvSql_VendaPecas, &m.po().sPvSql_VendaPecasItem, &m.po().sPvSql_DevolucoesPecas})
+    for (const QString* q : {&m.po().sPvSql_VendaPecas, &m.po().sPvSql_VendaPecasItem, &m.po().sPvSql_DevolucoesPecas,
+                             &m.po().sPvSql_DevolucoesPecasItem})
         EXPECT_TRUE(q->contains(QStringLiteral("   and ( (FMC.EMPRESA = 0 and FMC.REVENDA = 0))"))) << q->toStdString();
 }
 

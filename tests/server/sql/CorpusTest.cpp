@@ -804,8 +804,8 @@ QString Pecas(const QString& tipo, const QList<QPair<QString, QString>>& colunas
     regra.CreateDataSet();
     regra.Append();
     regra.FieldByName(QStringLiteral("EMPRESA_REVENDA")).SetAsString(QStringLiteral("1.1"));
-    regra.FieldByName(QStringLiteral("TIPO_CALCULO")).SetAsString(tipo == QLatin1String("I") ? QStringLiteral("I")
-                                                                                             : QStringLiteral("T"));
+    regra.FieldByName(QStringLiteral("TIPO_CALCULO"))
+        .SetAsString(tipo.endsWith(u'I') ? QStringLiteral("I") : QStringLiteral("T"));
     regra.FieldByName(QStringLiteral("INCIDENCIA")).SetAsString(QStringLiteral("I"));
     for (const auto& [campo, valor] : colunas)
         regra.FieldByName(campo).SetAsString(valor);
@@ -816,6 +816,8 @@ QString Pecas(const QString& tipo, const QList<QPair<QString, QString>>& colunas
     const QString& filtro = motor.ctx.sPvFiltro_vendedores;
     if (tipo == QLatin1String("D"))
         return po.sPvSql_DevolucoesPecas + filtro + po.sPvGroupBy;
+    if (tipo == QLatin1String("DI"))
+        return po.sPvSql_DevolucoesPecasItem + filtro + po.sPvGroupByItem;
     if (tipo == QLatin1String("I"))
         return po.sPvSql_VendaPecasItem + filtro + po.sPvGroupByItem;
     return po.sPvSql_VendaPecas + filtro + po.sPvGroupBy;
@@ -927,9 +929,10 @@ select count(*) from (select distinct c.NUMERO_NOTA_FISCAL, c.TIPO_TRANSACAO, ve
 
 TEST_F(Corpus, PartsReturnsAndConditionOperations)
 {
-    // Returns in the period of 1.1, credited to the sale's salespeople, never of a
-    // sale with service lines.
+    // Returns in the period of 1.1, credited to the sale's salespeople (of its
+    // live invoice), never of a sale with service lines; by invoice and by item.
     const server::QueryResult dev = Run(Pecas(QStringLiteral("D"), {}, vendedores));
+    const server::QueryResult devItem = Run(Pecas(QStringLiteral("DI"), {}, vendedores));
     const QList<QVariantList> plano = Raw(R"SQL(
 select count(*), coalesce(sum(v), 0) from (
   select sum(i.VAL_TOTAL_REAL_ITEM) + sum(coalesce(i.VAL_FRETE, 0)) - sum(coalesce(i.VAL_DESCONTO, 0)) v
@@ -942,7 +945,8 @@ select count(*), coalesce(sum(v), 0) from (
     join FAT_VENDEDOR ven on ven.EMPRESA = n.EMPRESA and ven.REVENDA = n.REVENDA and ven.VENDEDOR = n.VENDEDOR
     join FAT_TIPO_TRANSACAO t on t.TIPO_TRANSACAO = c.TIPO_TRANSACAO
     join PEC_ITEM_ESTOQUE p on p.EMPRESA = i.EMPRESA and p.ITEM_ESTOQUE = i.ITEM_ESTOQUE
-   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and coalesce(o.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
+   where c.EMPRESA = 1 and c.REVENDA = 1 and c.STATUS = 'F' and o.STATUS = 'F'
+     and coalesce(o.NOTA_REFERENTE_CUPOM, 'N') <> 'S'
      and c.DTA_ENTRADA_SAIDA between 45717 and 45747 and t.TIPO = 'E' and t.SUBTIPO_TRANSACAO = 'D'
      and not exists (select 1 from MCC_FERIAS f where f.USUARIO = ven.USUARIO
                      and c.DTA_ENTRADA_SAIDA between f.DTA_FERIAS_INI and f.DTA_FERIAS_FIM)
@@ -954,6 +958,8 @@ select count(*), coalesce(sum(v), 0) from (
 )SQL");
     EXPECT_EQ(dev.rows.size(), plano[0][0].toLongLong());
     EXPECT_NEAR(Sum(dev, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
+    EXPECT_GE(devItem.rows.size(), dev.rows.size());
+    EXPECT_NEAR(Sum(devItem, "VALOR_VENDA"), plano[0][1].toDouble(), 0.01);
 
     // The term operations of the rule's two dealerships, each with its dealership:
     // 1.2 shares operation numbers with 1.1 and pays them with term condition 2.
