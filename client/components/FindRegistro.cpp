@@ -345,7 +345,7 @@ void TfrmFindRegistro::FormShow()
     if (cdsConsRegistro->Active()) {
         cdsConsRegistro->First();
         // The picker's single choice opens on the row of its current value.
-        const int inicial = property(kRegistroInicial).toInt();
+        const int inicial = property(components::kRegistroInicial).toInt();
         if (inicial > 1)
             cdsConsRegistro->SetRecNo(inicial);
     }
