@@ -207,7 +207,7 @@ void TfrmMntFerias::btnLimparClick()
     LimpaCampos(tabFiltro, this);
 }
 
-void TfrmMntFerias::btnProcurarClick()
+QString TfrmMntFerias::filtroPesquisa() const
 {
     QString filtro;
     if (!edtVendedorCon->text().isEmpty())
@@ -222,12 +222,19 @@ void TfrmMntFerias::btnProcurarClick()
                   DataPSql(banco, edtDataFimCon->Date()) +
                   QStringLiteral(" between MF.DTA_FERIAS_INI     and MF.DTA_FERIAS_FIM ))");
     }
+    return filtro;
+}
+
+void TfrmMntFerias::btnProcurarClick()
+{
+    // "Todos" lists every absence: the filters are not even read, so a user
+    // filter that is no list of codes stops nothing.
+    const QString filtro = ckbTodos->isChecked() ? QString() : filtroPesquisa();
     TClientDataSet& ferias = dm_.cdsFerias;
     ferias.Close();
     ferias.CommandText = QStringLiteral(" select MF.DTA_FERIAS_INI,         MF.DTA_FERIAS_FIM,         MF.USUARIO  "
-                                        "from MCC_FERIAS MF  where MF.USUARIO <> -1 ");
-    if (!ckbTodos->isChecked())
-        ferias.CommandText += filtro;
+                                        "from MCC_FERIAS MF  where MF.USUARIO <> -1 ") +
+                         filtro;
     QGuiApplication::clipboard()->setText(ferias.CommandText);
     nomes_.clear();
     {

@@ -75,6 +75,8 @@ public:
 
     // The salespeople of the session's dealership (both pickers).
     QString listaVendedores() const;
+    // The search's conditions of the user and date filters (empty without them).
+    QString filtroPesquisa() const;
 
 private:
     ui::GridColumn colunaUsuarios();

@@ -31,6 +31,7 @@
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
@@ -87,6 +88,14 @@ TfrmMntFormulaComissao::TfrmMntFormulaComissao(TdmVazozidizIzovezodazor* dm, QWi
     navManutencao->ConfirmDelete = false;
     navManutencao->OnClick = [this](TDBNavigator&, TNavigateBtn b) { ui::guarded([&] { navManutencaoClick(b); }); };
     dtsCadastro->OnDataChange = [this](TDataSource&, TField*) { ui::guarded([this] { dtsCadastroDataChange(); }); };
+    // A key part is checked when the user leaves its edit for another control
+    // of the screen (the edits write their field by then).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        if (!agora || agora->window() != window())
+            return;
+        if (antes == edtCodigo || antes == edtEmpresa->edit() || antes == edtRevenda->edit())
+            ui::guarded([this] { verificaChaveEmUso(); });
+    });
 }
 
 TfrmMntFormulaComissao::~TfrmMntFormulaComissao()
@@ -513,6 +522,8 @@ void TfrmMntFormulaComissao::dtsCadastroStateChange()
     // results: typed only while it is new, before the base screen focuses
     // "Empresa".
     commissions::habilitaChave(dm_->cdsComissao, {edtCodigo}, {edtEmpresa, edtRevenda});
+    if (!commissions::registroNovo(dm_->cdsComissao))
+        chaveRecusada_.clear();
     TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange();
     habilitaBotoesRegra();
 }
@@ -540,6 +551,33 @@ void TfrmMntFormulaComissao::dtsCadastroDataChange()
     habilitaBotoesRegra();
 }
 
+void TfrmMntFormulaComissao::verificaChaveEmUso()
+{
+    const TClientDataSet& comissao = dm_->cdsComissao;
+    if (!comissao.Active() || !commissions::registroNovo(comissao))
+        return;
+    QStringList valores;
+    for (const char* nome : {"EMPRESA", "REVENDA", "COD_COMISSAO"}) {
+        QString numero;
+        if (!numeroInteiro(comissao.FieldByName(QString::fromLatin1(nome)).AsString(), numero))
+            return;  // the key is not whole yet
+        valores << numero;
+    }
+    // Told once per key typed, not at every pass through its edits.
+    const QString chave = valores.join(QLatin1Char('.'));
+    if (chave == chaveRecusada_)
+        return;
+    const std::unique_ptr<TClientDataSet> existente = commissions::consulta(
+        session::conexaoDoModulo(nullptr), QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where EMPRESA = ") + valores[0] +
+                                               QStringLiteral("   and REVENDA = ") + valores[1] +
+                                               QStringLiteral("   and COD_COMISSAO = ") + valores[2]);
+    if (existente->IsEmpty())
+        return;
+    chaveRecusada_ = chave;
+    MensagemDlg(data::duplicateKeyMessage({QStringLiteral("Empresa"), QStringLiteral("Revenda"), QStringLiteral("Código")}), mtWarning,
+                {mbOK});
+}
+
 void TfrmMntFormulaComissao::ckbCalcDSRClick()
 {
     TClientDataSet& comissao = dm_->cdsComissao;
@@ -565,7 +603,10 @@ void TfrmMntFormulaComissao::habilitaBotoesRegra()
 bool TfrmMntFormulaComissao::esquemaAtual(QString& empresa, QString& revenda, QString& codigo) const
 {
     const TClientDataSet& comissao = dm_->cdsComissao;
-    if (!comissao.Active() || comissao.IsEmpty() || comissao.FieldByName(QStringLiteral("COD_COMISSAO")).IsNull())
+    // A scheme not stored yet has no rules: the key typed so far may be a
+    // stored scheme's, whose rules are not this one's to show or change.
+    if (!comissao.Active() || comissao.IsEmpty() || commissions::registroNovo(comissao) ||
+        comissao.FieldByName(QStringLiteral("COD_COMISSAO")).IsNull())
         return false;
     empresa = QString::number(comissao.FieldByName(QStringLiteral("EMPRESA")).AsInteger());
     revenda = QString::number(comissao.FieldByName(QStringLiteral("REVENDA")).AsInteger());

@@ -82,6 +82,10 @@ public:
     void DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift) override;
     void dtsCadastroStateChange() override;
     void dtsCadastroDataChange();
+    // A new scheme's company, dealership and code that name a stored scheme
+    // are refused as soon as the edit of the last of them is left, in the
+    // words of the save's refusal.
+    void verificaChaveEmUso();
     void ckbCalcDSRClick();
     void btnIncluirClick();
     void btnExcluirClick();
@@ -116,4 +120,5 @@ private:
     TdmVazozidizIzovezodazor* dm_;
     TDataSetTableModel* modeloResultado_ = nullptr;
     TDataSetTableModel* modeloRegras_ = nullptr;
+    QString chaveRecusada_;  // the key of a stored scheme last refused while typing
 };

@@ -409,12 +409,18 @@ void TdmVazozidizIzovezodazor::cdsRegraVeiculoAfterInsert(TClientDataSet& DataSe
 void TdmVazozidizIzovezodazor::cdsRegraPecaAfterInsert(TClientDataSet& DataSet)
 {
     cdsRegraTipoAfterInsert(DataSet);
-    DataSet.FieldByName(QStringLiteral("TRATAR_TIPO_CALCULO_QTD")).SetAsString(QStringLiteral("N"));
 }
 
 void TdmVazozidizIzovezodazor::cdsRegraTipoAfterInsert(TClientDataSet& DataSet)
 {
     DataSet.FieldByName(QStringLiteral("COD_REGRA")).SetAsInteger(cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger());
+    // The yes/no flags of the kinds' pages start as "no": a box the user never
+    // touched is stored as it is drawn, unticked, never empty.
+    static const char* const kFlags[] = {"IGNORAR_VENDAS_INTERNAS", "TRATAR_TIPO_CALCULO_QTD", "NAO_SUBTRAIR_FRANQUIA",
+                                         "CONSIDERA_DESCONTO"};
+    for (const char* flag : kFlags)
+        if (TField* f = DataSet.FindField(QString::fromLatin1(flag)))
+            f->SetAsString(QStringLiteral("N"));
 }
 
 void TdmVazozidizIzovezodazor::cdsFormulaCusteioAfterInsert(TClientDataSet& DataSet)

@@ -215,6 +215,12 @@ void TfrmBuscaUmRegistro::montaTela()
     // delay applies: the choice is a row the user sees.
     connect(btnOk, &QPushButton::clicked, this, [this] {
         cxgrdtvConsulta->gridWidget()->applyPendingFind();
+        // Ticks, not the rows a find shows, are a multiple choice.
+        bool confirma = true;
+        if (SelecaoMultipla && !EscolhaSelecao)
+            ui::guarded([&] { confirma = false; confirma = components::confirmaMarcados(*cxgrdtvConsulta->gridWidget(), cdsConsRegistro); });
+        if (!confirma)
+            return;
         setModalResult(mrOk);
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });

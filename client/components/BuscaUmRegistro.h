@@ -35,6 +35,10 @@ class TDataSetTableModel;
 
 namespace components {
 
+// The property of the result form (TfrmFindRegistro) that names the record,
+// numbered from 1, its grid opens on; without it, the first.
+inline constexpr char kRegistroInicial[] = "RegistroInicial";
+
 // Ticks or clears the check field "Sel" of the rows the grid shows when its
 // find panel holds a text, else of every row; the cursor ends on the first row.
 void marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca);
@@ -47,6 +51,12 @@ QList<int> registrosVisiveis(ui::GridWidget& grade);
 // grid's find text (a pending one applied first) leaves one of them on screen.
 // OK with none chooses nothing.
 bool haRegistroVisivel(ui::GridWidget& grade, const TClientDataSet& dados);
+
+// Whether OK of a multiple choice takes what is ticked: a find text that
+// narrows the rows with nothing ticked says "Nenhum registro marcado." and
+// answers false (the dialog stays open); otherwise true, an empty choice
+// included (OK with nothing ticked and no find empties the choice).
+bool confirmaMarcados(ui::GridWidget& grade, TClientDataSet& dados);
 
 // The keyboard and the mouse confirm a pick as `ok` does: Enter in the grid
 // presses it, and a double-click on a data row of `dados` (not a group row,

@@ -178,6 +178,26 @@ bool components::haRegistroVisivel(ui::GridWidget& grade, const TClientDataSet& 
     return grade.model()->findText().trimmed().isEmpty() || grade.model()->filteredRowCount() > 0;
 }
 
+bool components::confirmaMarcados(ui::GridWidget& grade, TClientDataSet& dados)
+{
+    grade.applyPendingFind();
+    if (!dados.Active() || dados.IsEmpty() || grade.model()->findText().trimmed().isEmpty())
+        return true;
+    TField* sel = dados.FindField(QStringLiteral("Sel"));
+    if (!sel)
+        return true;
+    dados.CheckBrowseMode();
+    // Read through a clone: the grid's current row stays where the user left it.
+    TClientDataSet linhas;
+    linhas.CloneCursor(dados, false);
+    TField& marcado = linhas.FieldByName(QStringLiteral("Sel"));
+    for (linhas.First(); !linhas.Eof(); linhas.Next())
+        if (marcado.AsBoolean())
+            return true;
+    MensagemDlg(QStringLiteral("Nenhum registro marcado."), mtWarning, {mbOK});
+    return false;
+}
+
 void components::confirmaPelaGrade(ui::GridWidget& grade, TClientDataSet& dados, QAbstractButton* ok,
                                    std::function<bool()> multipla, std::function<bool()> duploConfirma)
 {

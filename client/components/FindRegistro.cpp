@@ -202,6 +202,12 @@ TfrmFindRegistro::TfrmFindRegistro(QWidget* parent)
     // delay applies: the choice is a row the user sees.
     connect(btnOk, &QPushButton::clicked, this, [this] {
         cxgrdbtblvwConsulta->gridWidget()->applyPendingFind();
+        // Ticks, not the rows a find shows, are a multiple choice.
+        bool confirma = true;
+        if (SelecaoMultipla)
+            ui::guarded([&] { confirma = false; confirma = components::confirmaMarcados(*cxgrdbtblvwConsulta->gridWidget(), *cdsConsRegistro); });
+        if (!confirma)
+            return;
         setModalResult(mrOk);
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
@@ -336,9 +342,14 @@ void TfrmFindRegistro::FormShow()
     components::ajustaColunasAoConteudo(*cxgrdbtblvwConsulta);
     btnMarcaTodos->setVisible(SelecaoMultipla);
     btnNenhum->setVisible(SelecaoMultipla);
-    if (cdsConsRegistro->Active())
+    if (cdsConsRegistro->Active()) {
         cdsConsRegistro->First();
-    cxgrdbtblvwConsulta->gridWidget()->setCurrentSourceRow(0);
+        // The picker's single choice opens on the row of its current value.
+        const int inicial = property(components::kRegistroInicial).toInt();
+        if (inicial > 1)
+            cdsConsRegistro->SetRecNo(inicial);
+    }
+    cxgrdbtblvwConsulta->gridWidget()->setCurrentSourceRow(cdsConsRegistro->Active() ? cdsConsRegistro->RecNo() - 1 : 0);
 }
 
 QList<int> TfrmFindRegistro::registrosVisiveis() const

@@ -1,5 +1,7 @@
 #include "client/components/MascaraNumerica.h"
 
+#include <algorithm>
+
 namespace components {
 
 namespace {
@@ -64,6 +66,13 @@ bool isNumericText(const QString& text)
     return true;
 }
 
+bool semNumero(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+           std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c == u'-' || c == u','; });
+}
+
 bool fitsMask(const QString& text, const QString& mask)
 {
     const MaskCapacity cap = maskCapacity(mask);
@@ -89,8 +98,32 @@ namespace components {
 
 QString refusalText(const QString& text, const QString& mask)
 {
+    const QString recusa = QStringLiteral("Valor não aceito: %1. ").arg(text);
+    const bool decimais = mask.contains(u'.');
+    bool virgula = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9')
+            continue;
+        if (c == u'-') {
+            if (i > 0)
+                return recusa + QStringLiteral("O sinal \"-\" só é aceito no início do número.");
+            continue;
+        }
+        if (c == u',') {
+            if (!decimais)
+                return recusa + QStringLiteral("O campo não aceita casas decimais: a \",\" não é aceita.");
+            if (virgula)
+                return recusa + QStringLiteral("O número já tem a vírgula decimal: a segunda \",\" não é aceita.");
+            virgula = true;
+            continue;
+        }
+        if (c == u'.')
+            return recusa + QStringLiteral("O caractere \".\" não é aceito: a vírgula \",\" separa os decimais.");
+        return recusa + QStringLiteral("O caractere \"%1\" não é aceito: o campo aceita só números.").arg(c);
+    }
     const QString maximo = FormatFloat(mask, StrToFloat(capacityText(mask)));
-    return QStringLiteral("Valor não aceito: %1. O campo aceita números até %2.").arg(text, maximo);
+    return recusa + QStringLiteral("O campo aceita números até %1.").arg(maximo);
 }
 
 }  // namespace components

@@ -34,9 +34,14 @@ bool isNumericText(const QString& text);
 // after the ",". An empty text fits.
 bool fitsMask(const QString& text, const QString& mask);
 
-// The refusal of a typed text that does not fit the mask, with the largest
-// number the mask shows ("999.999.999,99").
+// The refusal of a typed text that does not fit the mask, naming what does
+// not fit: the first character that is no digit, a "-" after the start, a
+// second "," (or any "," under a mask without decimals), else the size, with
+// the largest number the mask shows ("999.999.999,99").
 QString refusalText(const QString& text, const QString& mask);
+
+// A text typed so far that holds no digit yet ("-", ",", "-,"): no number.
+bool semNumero(const QString& text);
 
 // How many characters after the decimal separator the typing checks count.
 constexpr int kMaxFractionCounted = 20;

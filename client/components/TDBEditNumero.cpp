@@ -115,6 +115,13 @@ void TDBEditNumero::DoEnter()
 
 void TDBEditNumero::focusOutEvent(QFocusEvent* e)
 {
+    // A sign or a comma without digits is no number: the field is left empty
+    // rather than refusing the exit with a conversion error.
+    if (components::movesBetweenControls(e) && editing() && components::semNumero(text())) {
+        FlagScope quiet(sem_eventos);
+        setText(QString());
+        gravaTexto();
+    }
     // The kit's edit writes the text to the field first (and keeps the focus
     // when the field refuses it).
     TDBEdit::focusOutEvent(e);
@@ -237,19 +244,28 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     const QString typed = e->text();
     const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
     const bool full = limiteDigitacao_ > 0 && text().size() - selectedText().size() >= limiteDigitacao_;
-    if (printable && !fieldTakes(Field(), typed.at(0))) {
-        QApplication::beep();
-        e->accept();
-        return;
-    }
-    // A key that would leave a number the mask cannot show is refused, with
-    // the field's limit: the value is never cut to fit. Typing over the whole
-    // value of a browsed record starts a new number.
+    // A key that would leave a number the mask cannot show is refused with
+    // one message naming what does not fit (the character, or the field's
+    // limit): the value is never cut to fit. Typing over the whole value of a
+    // browsed record starts a new number.
     const QString mascara = components::normalizedMask(StMascara);
     const QString novo = digitaSobreTudo() ? typed : textoComTecla(typed);
     if (printable && !mascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, mascara)) {
         e->accept();
         MensagemDlg(components::refusalText(novo, mascara), mtWarning, {mbOK});
+        return;
+    }
+    if (printable && !fieldTakes(Field(), typed.at(0))) {
+        e->accept();
+        if (mascara.isEmpty()) {
+            QApplication::beep();
+            return;
+        }
+        // What the field's type refuses (a comma in a whole number) is named
+        // as the mask would name it without decimals.
+        const TFieldType t = Field()->DataType();
+        const bool inteiro = t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
+        MensagemDlg(components::refusalText(novo, inteiro ? mascara.section(u'.', 0, 0) : mascara), mtWarning, {mbOK});
         return;
     }
     if (printable && full && !digitaSobreTudo()) {

@@ -502,6 +502,15 @@ bool TSelRegistro::Execute(bool pRealizarPesquisa)
         validaValorAtual(resultado, chaves.value(0));
         return true;
     }
+    // A single choice opens on the current value, so Enter keeps it.
+    if (!MultiplaEscolha && !preMarcados.isEmpty()) {
+        for (resultado.First(); !resultado.Eof(); resultado.Next())
+            if (leitor.chave().compare(preMarcados.first(), Qt::CaseInsensitive) == 0)
+                break;
+        if (resultado.Eof())
+            resultado.First();
+        form->setProperty(components::kRegistroInicial, resultado.RecNo());
+    }
 
     if (form->ShowModal() != mrOk)
         return false;

@@ -19,7 +19,10 @@ const char kAzul[] =
     " background-color: white; border: 1px solid #7fa7cc; }\n"
     "QGroupBox { border: 1px solid #7fa7cc; margin-top: 12px; }\n"
     "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: #1d4f7a; }\n"
-    "QHeaderView::section { background-color: #2f6ea5; color: white; padding: 2px; border: 0px; }\n";
+    "QHeaderView::section { background-color: #2f6ea5; color: white; padding: 2px; border: 0px; }\n"
+    "QWidget:disabled { color: #8193a6; }\n"
+    // A picker button is as narrow as its "...": no room for the padding.
+    "QPushButton[text=\"...\"] { padding: 0px; }\n";
 
 const char kGrafite[] =
     "ZELTSKIN Grafite\n"
@@ -43,7 +46,24 @@ const char kGrafite[] =
     // A box shows on the dark face whether it is ticked or not.
     "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #b8bfc6; background-color: #1e2124; }\n"
     "QCheckBox::indicator:checked { background-color: #f0b429; border-color: #f0b429; }\n"
-    "QCheckBox::indicator:disabled { border-color: #5c636b; }\n";
+    "QCheckBox::indicator:disabled { border-color: #7a828a; }\n"
+    "QCheckBox::indicator:checked:disabled { background-color: #7d6529; }\n"
+    // So do the circles of a radio group and the boxes of a check list.
+    "QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid #b8bfc6; border-radius: 7px;"
+    " background-color: #1e2124; }\n"
+    "QRadioButton::indicator:checked { background-color: #f0b429; border-color: #f0b429; }\n"
+    "QRadioButton::indicator:disabled { border-color: #7a828a; }\n"
+    "QRadioButton::indicator:checked:disabled { background-color: #7d6529; }\n"
+    "QListView::indicator { width: 12px; height: 12px; border: 1px solid #b8bfc6; background-color: #1e2124; }\n"
+    "QListView::indicator:checked { background-color: #f0b429; border-color: #f0b429; }\n"
+    "QListView::indicator:disabled { border-color: #7a828a; }\n"
+    "QListView::indicator:checked:disabled { background-color: #7d6529; }\n"
+    // Controls that cannot be changed while browsing look so, as without a skin.
+    "QWidget:disabled { color: #727a82; }\n"
+    "QGroupBox::title:disabled { color: #727a82; }\n"
+    "QListView:disabled { background-color: #25282b; }\n"
+    // A picker button is as narrow as its "...": no room for the padding.
+    "QPushButton[text=\"...\"] { padding: 0px; }\n";
 
 const char kAreia[] =
     "ZELTSKIN Areia\n"
@@ -52,7 +72,9 @@ const char kAreia[] =
     " border-radius: 3px; padding: 3px 10px; }\n"
     "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QListWidget, QTableView {"
     " background-color: #fffaf0; border: 1px solid #b89b63; }\n"
-    "QHeaderView::section { background-color: #c9a96e; padding: 2px; border: 0px; }\n";
+    "QHeaderView::section { background-color: #c9a96e; padding: 2px; border: 0px; }\n"
+    "QWidget:disabled { color: #a08e70; }\n"
+    "QPushButton[text=\"...\"] { padding: 0px; }\n";
 
 #ifdef SKINS_TESTE
 // Listed, but its resource is not a skin.

@@ -20,6 +20,7 @@
 #include "platform/data/Formats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screenshot.h"
+#include "platform/ui/Skins.h"
 #include "screens/ScreenRegistry.h"
 #include "screens/client/commissions/AmbienteComissao.h"
 #include "server/core/AppServer.h"
@@ -81,6 +82,25 @@ QImage oficina() { return paginaTipo("OFICINA CONSULTOR", 1); }
 QImage oficinaParametros() { return paginaTipo("OFICINA CONSULTOR", 0); }
 QImage boqueta() { return paginaTipo("BOQUETA", 0); }
 QImage agendamento() { return paginaTipo("AGENDAMENTO POR CONTATO", 1); }
+
+// A kind page while browsing, under the library's dark skin: its check lists
+// and radio groups look disabled, every box and circle shows, the picker
+// buttons read "...".
+QImage paginaTipoGrafite(const char* descricao)
+{
+    ui::setSkinLibraryPath(QStringLiteral(ZELT_SKINS));
+    const TResourceStream grafite(ExportHandle(), QStringLiteral("SKIN_GRAFITE"), QStringLiteral("DXSKINS"));
+    dxSkinsUserSkinLoadFromStream(grafite.Bytes(), QStringLiteral("Grafite"));
+    TdxSkinController pele(QStringLiteral("UserSkin"));
+    pele.SetUseSkins(true);
+    const QImage img = paginaTipo(descricao);
+    pele.SetUseSkins(false);
+    ui::setSkinLibraryPath(QString());
+    return img;
+}
+
+QImage oficinaGrafite() { return paginaTipoGrafite("OFICINA CONSULTOR"); }
+QImage pecasGrafite() { return paginaTipoGrafite("PECAS FAIXAS A VISTA A PRAZO"); }
 
 QImage formulaCusteio()
 {
@@ -145,6 +165,8 @@ const screens::Registration registered[] = {
     {"regras-pecas-parametros", pecasParametros},
     {"regras-oficina", oficina},
     {"regras-oficina-parametros", oficinaParametros},
+    {"regras-oficina-grafite", oficinaGrafite},
+    {"regras-pecas-grafite", pecasGrafite},
     {"regras-boqueta", boqueta},
     {"regras-agendamento", agendamento},
     {"regras-formula-custeio", formulaCusteio},

@@ -145,9 +145,30 @@ TEST_F(CalculoComissao, PeriodPickerShowsTheNewestFirstWholeAndGivesTheRowChosen
     EXPECT_EQ(form->edtDataIni->Text(), u"01/12/2025");
 }
 
+// The period picker opens on the period of the screen: Enter keeps it.
+TEST_F(CalculoComissao, PeriodPickerOpensOnTheCurrentPeriod)
+{
+    escolhePeriodo(202503);
+    QString aberto, naGrade;
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+        d->show();
+        auto* f = d->findChild<TfrmFindRegistro*>();
+        aberto = f->cdsConsRegistro->Fields(0).AsString();
+        QTableView* grade = f->cxgrdbtblvwConsulta->gridWidget()->view();
+        naGrade = grade->currentIndex().siblingAtColumn(0).data().toString();
+        QTest::keyClick(grade, Qt::Key_Return);
+        return mrCancel;  // only the Enter of the grid confirms
+    });
+    QTest::mouseClick(form->btnSelPeriodo, Qt::LeftButton);
+    EXPECT_EQ(aberto, u"202503");
+    EXPECT_EQ(naGrade, u"202503");
+    EXPECT_EQ(form->edtPeriodo->text(), u"202503");
+    EXPECT_EQ(form->edtDataIni->Text(), u"01/03/2025");
+}
+
 // The period picker takes the row its find leaves shown: typed into
-// "Localizar", the find hides the period the picker opened on (202601, the
-// newest), and OK takes the row shown, also while the find still waits for its
+// "Localizar", the find hides the period the picker opened on (the newest,
+// then the period of the screen), and OK takes the row shown, also while the find still waits for its
 // delay. A find that leaves no row makes OK choose nothing.
 TEST_F(CalculoComissao, PeriodPickerTakesTheRowItsFindShows)
 {
@@ -161,11 +182,12 @@ TEST_F(CalculoComissao, PeriodPickerTakesTheRowItsFindShows)
         bool aplicada;  // the find's delay ran out before OK
         const char* periodo;
         const char* inicio;
+        const char* aberto;  // the row the picker opens on: the period of the screen, else the newest
     };
     const Caso casos[] = {
-        {"the find applied, then OK", "202512", true, "202512", "01/12/2025"},
-        {"OK while the find waits for its delay", "202511", false, "202511", "01/11/2025"},
-        {"a find that shows no row: the period stays", "209912", false, "202511", "01/11/2025"},
+        {"the find applied, then OK", "202512", true, "202512", "01/12/2025", "202601"},
+        {"OK while the find waits for its delay", "202511", false, "202511", "01/11/2025", "202512"},
+        {"a find that shows no row: the period stays", "209912", false, "202511", "01/11/2025", "202511"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -182,7 +204,7 @@ TEST_F(CalculoComissao, PeriodPickerTakesTheRowItsFindShows)
             return mrCancel;  // only the click on OK confirms
         });
         QTest::mouseClick(form->btnSelPeriodo, Qt::LeftButton);
-        EXPECT_EQ(aberto, u"202601");
+        EXPECT_EQ(aberto, QString::fromLatin1(c.aberto));
         EXPECT_EQ(form->edtPeriodo->text(), QString::fromLatin1(c.periodo));
         EXPECT_EQ(form->edtDataIni->Text(), QString::fromLatin1(c.inicio));
     }
@@ -256,27 +278,7 @@ TEST_F(CalculoComissao, AllAndNoneMarkEverySchemeAndAPaidSchemeIsDrawnGreenWithI
 // selected reads dark on light, as the other cells of the row do.
 TEST_F(CalculoComissao, OnTheDarkSkinTheCalculationTypeOfAnUnselectedRowIsReadable)
 {
-    struct SkinEscura {
-        TdxSkinController controle{QStringLiteral("UserSkin")};
-        SkinEscura()
-        {
-            ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
-            QStringList skins;
-            AssignSkins(skins);
-            QString recurso;
-            for (const QString& s : skins)
-                if (s.startsWith(QStringLiteral("Grafite=")))
-                    recurso = s.mid(8);
-            const TResourceStream dados(ExportHandle(), recurso, QStringLiteral("DXSKINS"));
-            dxSkinsUserSkinLoadFromStream(dados.Bytes(), QStringLiteral("Grafite"));
-            controle.SetUseSkins(true);
-        }
-        ~SkinEscura()
-        {
-            controle.SetUseSkins(false);
-            ui::setSkinLibraryPath(QString());
-        }
-    } skin;
+    comissao::SkinEscura skin;
     ASSERT_FALSE(qApp->styleSheet().isEmpty());
     escolhePeriodo(202503);
     ASSERT_GE(cdsFormula().RecordCount(), 2);

@@ -33,6 +33,10 @@ TEST_F(ChaveDuplicada, ARecusaNomeiaAChaveInteiraPelosRotulos)
     };
     digita(tela->edtCodigo, QString::number(existente));
     digita(tela->edtDescricao, QStringLiteral("repetida"));
+    // The key is refused as soon as it is whole (the dealership typed last);
+    // the save is refused again, should the user go on.
+    const QString recusa = QStringLiteral("Já existe um registro com estes valores em \"Empresa\", \"Revenda\" e \"Código\".");
+    dialogos.expectMessage(recusa, mrOk);
     for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda}) {
         digita(chave->edit(), QStringLiteral("1"));
         QTest::keyClick(chave->edit(), Qt::Key_Tab);
@@ -43,8 +47,7 @@ TEST_F(ChaveDuplicada, ARecusaNomeiaAChaveInteiraPelosRotulos)
     dialogos.expectReconcile(raSkip);
     QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
     ASSERT_FALSE(dialogos.asked().isEmpty());
-    EXPECT_EQ(dialogos.asked().last().text,
-              QStringLiteral("Já existe um registro com estes valores em \"Empresa\", \"Revenda\" e \"Código\"."));
+    EXPECT_EQ(dialogos.asked().last().text, recusa);
     EXPECT_NE(comissao.State(), dsBrowse);
     EXPECT_EQ(Conta(QStringLiteral("select count(*)") + daOficina), 1);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO where DES_COMISSAO = 'REPETIDA'")), 0);

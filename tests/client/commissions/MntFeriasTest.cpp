@@ -191,6 +191,22 @@ TEST_F(MntFerias, AFilterUserThatIsNoNumberIsRefusedNamingTheField)
     EXPECT_FALSE(dm.cdsFerias.Active());
 }
 
+// With "Todos" ticked the filters are not read at all: a user filter that
+// is no list of codes raises nothing, and every absence is listed.
+TEST_F(MntFerias, TodosIgnoresAUserFilterThatIsNoNumber)
+{
+    const int todas = Conta(QStringLiteral("select count(*) from MCC_FERIAS"));
+    ASSERT_GT(todas, 1);
+    form->pgePrincipal->setCurrentWidget(form->tabConsulta);
+    form->edtVendedorCon->setText(QStringLiteral("10' OR '1'='1"));
+    QTest::mouseClick(form->ckbTodos, Qt::LeftButton);
+    ASSERT_TRUE(form->ckbTodos->isChecked());
+    QTest::mouseClick(form->btnProcurar, Qt::LeftButton);
+    EXPECT_TRUE(dialogos.asked().isEmpty());
+    ASSERT_TRUE(dm.cdsFerias.Active());
+    EXPECT_EQ(dm.cdsFerias.RecordCount(), todas);
+}
+
 // A day that does not exist, typed into the absence's first day, is refused
 // when the field is left, in the date editor's own words in Portuguese (the
 // session put the kit's texts in Portuguese when it was built).

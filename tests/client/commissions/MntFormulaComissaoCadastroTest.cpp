@@ -207,6 +207,50 @@ TEST_F(FormulaCadastro, AChaveSoSeDigitaNaFormulaNova)
     EXPECT_FALSE(tela->edtRevenda->botao()->isEnabled());
 }
 
+// "+" and the key of a stored scheme with rules typed (Empresa, Revenda,
+// Código, Tab): the key is refused as it is typed, and the Regras page of
+// the unsaved scheme shows none of the stored scheme's rules; its buttons do
+// nothing (no question, no picker). Cancelling leaves both tables as they
+// were.
+TEST_F(FormulaCadastro, FormulaNovaComChaveDeOutraNaoMexeNasRegrasDela)
+{
+    const int outra = Conta(QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1"));
+    const int vinculos = Vinculos(1, outra);
+    ASSERT_GT(vinculos, 0);
+    const int formulas = Conta(QStringLiteral("select count(*) from MCC_COMISSAO"));
+    Clica(nbInsert);
+    TClientDataSet& comissao = dm.cdsComissao;
+    ASSERT_EQ(comissao.State(), dsInsert);
+    for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda}) {
+        QTest::mouseClick(chave->edit(), Qt::LeftButton);
+        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
+        QTest::keyClick(chave->edit(), Qt::Key_Tab);
+    }
+    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtCodigo, QString::number(outra));
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com estes valores em \"Empresa\", \"Revenda\" e \"Código\"."), mrOk);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_Tab);
+    EXPECT_EQ(dialogos.pending(), 0);
+    ASSERT_EQ(comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger(), outra);
+
+    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
+    EXPECT_EQ(tela->vwRegras->gridWidget()->view()->model()->rowCount(), 0);
+    for (QPushButton* botao : {tela->btnIncluir, tela->btnExcluir, tela->btnCopiar}) {
+        EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString();
+        QTest::mouseClick(botao, Qt::LeftButton);
+    }
+    // The handlers themselves, as a key or an old enabled state would reach them.
+    tela->btnExcluirClick();
+    tela->btnIncluirClick();
+    tela->btnCopiarClick();
+    EXPECT_EQ(dialogos.asked().size(), 1);
+    EXPECT_EQ(comissao.State(), dsInsert);
+    Clica(nbCancel);
+    EXPECT_EQ(Vinculos(1, outra), vinculos);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_COMISSAO")), formulas);
+}
+
 // A new scheme's company chosen, then its picker again with "ZZZ" in the
 // Localizar box: OK with no row shown chooses nothing, the company stays in
 // the edit and in the row, and the scheme is saved under it.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
@@ -431,6 +432,127 @@ TEST_F(RegraGravacao, FaixaEmUsoEmCadaTipo)
                             .arg(resultado)),
                   0);
     }
+}
+
+// A new rule of each kind with yes/no boxes, saved without touching them:
+// every box of its page is drawn unticked (never grey) and stored as "N".
+TEST_F(RegraGravacao, CaixasDeUmaRegraNovaComecamEmN)
+{
+    struct Caso {
+        const char* nome;
+        int pagina;
+        const char* tabela;
+    };
+    const Caso casos[] = {
+        {"parts", pgPecas, "MCC_REGRA_PECA"},
+        {"workshop", pgOficina, "MCC_REGRA_OFICINA"},
+        {"counter", pgBoqueta, "MCC_REGRA_BOQUETA"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ClicaAba(tela->pgePrincipal, tela->tabManutencao);
+        Clica(nbInsert);
+        ASSERT_EQ(dm.cdsRegra.State(), dsInsert);
+        const int codigo = dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
+        QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+        QTest::keyClicks(tela->edtDescricao, QStringLiteral("caixas em n"));
+        ClicaItem(tela->rdbTipoRegra, c.pagina);
+        if (c.pagina == pgPecas)
+            ClicaItem(qobject_cast<TDBRadioGroup*>(tela->controle(pgPecas, QStringLiteral("TIPO_CALCULO"))), 0);
+        const QList<TDBCheckBox*> caixas = tela->pgcTipoRegra->widget(c.pagina)->findChildren<TDBCheckBox*>();
+        ASSERT_FALSE(caixas.isEmpty());
+        QStringList campos;
+        for (TDBCheckBox* caixa : caixas) {
+            EXPECT_EQ(caixa->checkState(), Qt::Unchecked) << caixa->DataField().toStdString();
+            campos << QStringLiteral("coalesce(%1, '?')").arg(caixa->DataField());
+        }
+        Clica(nbPost);
+        ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+        EXPECT_EQ(Texto(QStringLiteral("select %1 from %2 where COD_REGRA = %3")
+                            .arg(campos.join(QStringLiteral(" || ")), QString::fromLatin1(c.tabela))
+                            .arg(codigo)),
+                  QString(caixas.size(), QLatin1Char('N')));
+    }
+}
+
+// On the dark skin a stored workshop rule, browsed: its radio groups and
+// check lists look disabled (dimmer than the same control enabled), an
+// unticked circle and an unticked box stand out from the face, and a picker
+// button shows its "..." whole.
+TEST_F(RegraGravacao, NaSkinEscuraAPaginaNavegadaPareceDesabilitada)
+{
+    comissao::SkinEscura skin;
+    AbrePelaGrade(Regra("OFICINA CONSULTOR"));
+    ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), pgOficina);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    QWidget* pagina = tela->pgcSubTipo[pgOficina]->widget(0);
+    const auto luz = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+    const auto maisClaro = [&](QWidget* w) {
+        const QImage img = w->grab().toImage();
+        double maior = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                maior = std::max(maior, luz(img.pixelColor(x, y)));
+        return maior;
+    };
+    // Pixels of `area` that stand out from the face of `w` (its top-left pixel).
+    const auto destacados = [&](QWidget* w, const QRect& area) {
+        const QImage img = w->grab().toImage();
+        const double fundo = luz(img.pixelColor(1, 1));
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom() && y < img.height(); ++y)
+            for (int x = area.left(); x <= area.right() && x < img.width(); ++x)
+                n += std::abs(luz(img.pixelColor(x, y)) - fundo) > 40 ? 1 : 0;
+        return n;
+    };
+    const QList<TDBRadioGroup*> grupos = pagina->findChildren<TDBRadioGroup*>();
+    const QList<TDBCheckListBox*> listas = pagina->findChildren<TDBCheckListBox*>();
+    ASSERT_FALSE(grupos.isEmpty());
+    ASSERT_FALSE(listas.isEmpty());
+    for (QWidget* w : {static_cast<QWidget*>(grupos.first()), static_cast<QWidget*>(listas.first())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_FALSE(w->isEnabled());
+        const double desabilitado = maisClaro(w);
+        w->setEnabled(true);
+        const double habilitado = maisClaro(w);
+        w->setEnabled(false);
+        EXPECT_LT(desabilitado + 40, habilitado);
+    }
+    // An unticked circle: the indicator at the left of a radio button not chosen.
+    QRadioButton* circulo = nullptr;
+    for (QRadioButton* r : grupos.first()->findChildren<QRadioButton*>())
+        if (!r->isChecked())
+            circulo = r;
+    ASSERT_TRUE(circulo);
+    EXPECT_GT(destacados(circulo, QRect(0, 0, 18, circulo->height())), 12);
+    // An unticked box of a check list.
+    TDBCheckListBox* lista = nullptr;
+    int desmarcado = -1;
+    for (TDBCheckListBox* l : listas)
+        for (int i = 0; i < l->count() && desmarcado < 0; ++i)
+            if (l->item(i)->checkState() == Qt::Unchecked) {
+                lista = l;
+                desmarcado = i;
+            }
+    ASSERT_TRUE(lista);
+    const QRect item = lista->visualItemRect(lista->item(desmarcado));
+    EXPECT_GT(destacados(lista->viewport(), QRect(item.left(), item.top(), 20, item.height())), 12);
+    // A picker button: the three dots, each its own column of pixels.
+    QPushButton* seletor = nullptr;
+    for (QPushButton* b : pagina->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("..."))
+            seletor = b;
+    ASSERT_TRUE(seletor);
+    const QImage botao = seletor->grab().toImage();
+    const double face = luz(botao.pixelColor(botao.width() / 2, 3));
+    int colunas = 0;
+    for (int x = 3; x < botao.width() - 3; ++x) {
+        bool texto = false;
+        for (int y = 3; y < botao.height() - 3; ++y)
+            texto = texto || std::abs(luz(botao.pixelColor(x, y)) - face) > 25;
+        colunas += texto ? 1 : 0;
+    }
+    EXPECT_GE(colunas, 3);
 }
 
 // ---- Every way of saving ------------------------------------------------------------

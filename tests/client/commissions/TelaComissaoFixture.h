@@ -20,6 +20,7 @@
 #include "client/functions/udmFuncoesGerais.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Skins.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/commissions/ClienteProcessoFixture.h"
 #include "tests/client/commissions/ComissaoFixture.h"
@@ -39,6 +40,30 @@ inline std::function<TModalResult(QDialog*)> okSemLinhaVisivel(const QString& bu
         return mrCancel;
     };
 }
+
+// The dark skin of the program's skin library on the whole program for as
+// long as it lives.
+struct SkinEscura {
+    TdxSkinController controle{QStringLiteral("UserSkin")};
+    SkinEscura()
+    {
+        ui::setSkinLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Skins.so"));
+        QStringList skins;
+        AssignSkins(skins);
+        QString recurso;
+        for (const QString& s : skins)
+            if (s.startsWith(QStringLiteral("Grafite=")))
+                recurso = s.mid(8);
+        const TResourceStream dados(ExportHandle(), recurso, QStringLiteral("DXSKINS"));
+        dxSkinsUserSkinLoadFromStream(dados.Bytes(), QStringLiteral("Grafite"));
+        controle.SetUseSkins(true);
+    }
+    ~SkinEscura()
+    {
+        controle.SetUseSkins(false);
+        ui::setSkinLibraryPath(QString());
+    }
+};
 
 class TelaComissao : public ::testing::Test {
 protected:

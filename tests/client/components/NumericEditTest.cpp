@@ -122,8 +122,9 @@ TEST(TEditNumero, KeystrokesToText)
 namespace {
 
 // Typing into the data-aware edit on a decimal field: a key that would leave
-// a number the mask cannot show is refused with a message naming the number
-// refused and the mask's largest one; the text keeps what was taken.
+// a number the mask cannot show is refused with one message naming the number
+// refused and what does not fit (the character, else the mask's largest
+// number); the text keeps what was taken.
 struct KeystrokesDB {
     const char* mask;
     const char* start;    // the value on entry (empty: none)
@@ -135,21 +136,25 @@ struct KeystrokesDB {
 const char* const kAte999 = "O campo aceita números até 999,99.";
 const char* const kAte999Mil = "O campo aceita números até 999.999.999,99.";
 const char* const kAte999Inteiro = "O campo aceita números até 999.";
+const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do número.";
+const char* const kSegundaVirgula = "O número já tem a vírgula decimal: a segunda \",\" não é aceita.";
+const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" não é aceita.";
 
 const KeystrokesDB kKeystrokesDB[] = {
     {"##0.00", "", "123", "123", nullptr},
     {"##0.00", "", "1234", "123", kAte999},                 // a fourth integer digit: "1000" in a percentage
     {"##0.00", "", "12,345", "12,34", kAte999},             // a third decimal
     {"##0.00", "", "-123", "-123", nullptr},                // the minus is no digit
-    {"##0.00", "", "12-", "12", kAte999},                   // a minus after digits
-    {"##0.00", "", "a1", "1", nullptr},                     // a letter the field refuses: a beep
-    {"##0.00", "", "1.5", "15", nullptr},                   // so is the point
+    {"##0.00", "", "12-", "12", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
+    {"##0.00", "", "a1", "1", "Valor não aceito: a. O caractere \"a\" não é aceito: o campo aceita só números."},
+    {"##0.00", "", "1.5", "15", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
+    {"##0.00", "", "1,2,3", "1,23", "Valor não aceito: 1,2,. O número já tem a vírgula decimal: a segunda \",\" não é aceita."},
     {"###,###,##0.00", "", "1234567890", "123456789", kAte999Mil},
-    {"###,###,##0.00", "", "1E20", "120", kAte999Mil},      // the exponent a decimal field takes
+    {"###,###,##0.00", "", "1E20", "120", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
     {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
     {"###,###,##0.00", "", "1,239", "1,23", kAte999Mil},
     {"##0", "", "1234", "123", kAte999Inteiro},
-    {"##0", "", "12,", "12", kAte999Inteiro},               // no decimals in the mask
+    {"##0", "", "12,", "12", kSemDecimais},                 // no decimals in the mask
     {"##0", "", "-1", "-1", nullptr},
     {"##0.00", "12,5", "7", "7", nullptr},                  // typing over the selected value
     {"##0.00", "12,5", "-4", "-4", nullptr},
@@ -195,12 +200,21 @@ TEST(TDBEditNumero, KeystrokesToText)
 // the same message, and the text taken before comes back, in the field too.
 TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
 {
-    for (const char* colado : {"99999999999999", "1E20", "1,0e20", "12,345"}) {
+    const struct {
+        const char* colado;
+        const char* motivo;
+    } casos[] = {
+        {"99999999999999", kAte999Mil},
+        {"1E20", "O caractere \"E\" não é aceito: o campo aceita só números."},
+        {"1,0e20", "O caractere \"e\" não é aceito: o campo aceita só números."},
+        {"12,345", kAte999Mil},
+        {"3,4,5", kSegundaVirgula},
+    };
+    for (const auto& [colado, motivo] : casos) {
         SCOPED_TRACE(colado);
         testsupport::DialogScript dialogs;
         // Put in after the "12" typed: the number refused is the whole text.
-        dialogs.expectMessage(QStringLiteral("Valor não aceito: 12%1. ").arg(QString::fromLatin1(colado)) +
-                                  QString::fromUtf8(kAte999Mil),
+        dialogs.expectMessage(QStringLiteral("Valor não aceito: 12%1. ").arg(QString::fromLatin1(colado)) + QString::fromUtf8(motivo),
                               mrOk);
         Registro r;
         Tela tela;
@@ -230,15 +244,38 @@ TEST(TDBEditNumero, MinusSigns)
         SCOPED_TRACE(c.typed);
         testsupport::DialogScript dialogs;
         if (c.refused)
-            dialogs.expectMessage(QString::fromUtf8(kAte999), mrOk);
+            dialogs.expectMessage(QString::fromUtf8(kMenosNoMeio), mrOk);
         Registro r;
         Tela tela;
         TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
         type(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.asked().size(), c.refused ? 1 : 0);
         clearForTeardown(e);
     }
+}
+
+// A minus left alone is no number: leaving the edit empties it and the
+// field, with no message (one message for the refused second minus only).
+TEST(TDBEditNumero, LeavingAMinusAloneEmptiesTheField)
+{
+    testsupport::DialogScript dialogs;
+    dialogs.expectMessage(QString::fromUtf8(kMenosNoMeio), mrOk);
+    Registro r;
+    r.ds.Edit();
+    r.ds.FieldByName("VALOR").SetAsFloat(7);
+    r.ds.Post();
+    Tela tela;
+    TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
+    e->selectAll();
+    type(e, QStringLiteral("--"));
+    tela.sai();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_FALSE(e->hasFocus());
+    EXPECT_EQ(e->text(), QString());
+    EXPECT_TRUE(r.ds.FieldByName("VALOR").IsNull());
 }
 
 TEST(TDBEditNumero, AValueHeldOnEntryIsNeverCut)
@@ -266,8 +303,13 @@ TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
     Registro r;
     Tela tela;
     TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"), QStringLiteral("QTDE"));
+    // Each refused key is named: the letter, and the comma an integer field
+    // does not take whatever its mask.
+    dialogs.expectMessage(QStringLiteral("Valor não aceito: 1x. O caractere \"x\" não é aceito"), mrOk);
+    dialogs.expectMessage(QStringLiteral("Valor não aceito: 12,. ") + QString::fromUtf8(kSemDecimais), mrOk);
     type(e, QStringLiteral("1x2,3"));
-    EXPECT_EQ(e->text(), QStringLiteral("123"));  // an integer field takes no comma either
+    EXPECT_EQ(e->text(), QStringLiteral("123"));
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST(TDBEditNumero, ExitShowsTheMaskWithoutGroupingUntilTheRecordIsShownAgain)
@@ -385,7 +427,8 @@ TEST(NumericEdits, CalculatorOpensAtTheSecondCtrlInARow)
     } cases[] = {
         {"Ctrl Ctrl", {{Qt::Key_Control, false}, {Qt::Key_Control, false}}, true},
         {"Ctrl held (auto-repeat)", {{Qt::Key_Control, false}, {Qt::Key_Control, true}}, true},
-        {"Ctrl A Ctrl", {{Qt::Key_Control, false}, {Qt::Key_A, false}, {Qt::Key_Control, false}}, false},
+        // Any other key between: one that types nothing (a letter is refused with a message).
+        {"Ctrl Home Ctrl", {{Qt::Key_Control, false}, {Qt::Key_Home, false}, {Qt::Key_Control, false}}, false},
         {"Ctrl", {{Qt::Key_Control, false}}, false},
         {"Ctrl Ctrl Ctrl", {{Qt::Key_Control, false}, {Qt::Key_Control, false}, {Qt::Key_Control, false}}, true},
     };

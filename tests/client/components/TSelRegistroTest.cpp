@@ -4,9 +4,11 @@
 #include "client/components/FindRegistro.h"
 #include "client/components/TSelRegistro.h"
 #include "client/utils/VKRUtils.h"
+#include "platform/ui/Grid.h"
 #include "tests/client/components/GradeFixture.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -117,7 +119,7 @@ TEST_P(Picker, PermissaoNegadaEmEspanhol)
 
 // ---- Choosing -------------------------------------------------------------------------
 
-TEST_P(Picker, EscolhaUnicaAbreNaPrimeiraLinhaOrdenada)
+TEST_P(Picker, EscolhaUnicaAbreNoValorAtual)
 {
     sel.MultiplaEscolha = false;
     sel.Selecionados = QStringLiteral("V02");
@@ -137,7 +139,7 @@ TEST_P(Picker, EscolhaUnicaAbreNaPrimeiraLinhaOrdenada)
         f->cdsConsRegistro->Locate(QStringLiteral("Codigo"), QStringLiteral("P01"));
     });
     ASSERT_TRUE(sel.Execute(true));
-    EXPECT_EQ(primeira, QStringLiteral("C01"));  // the current value is not searched for
+    EXPECT_EQ(primeira, QStringLiteral("V02"));  // the current value, so Enter keeps it
     EXPECT_EQ(mostradas, (QStringList{QStringLiteral("Codigo"), QStringLiteral("Descricao")}));
     EXPECT_EQ(campos, 3);
     EXPECT_FALSE(botoes);
@@ -263,6 +265,32 @@ TEST_P(Picker, OkSemMarcasDevolveNadaOuTudoCom284)
         const QString esperado = c.linhas == 0 ? QString() : QStringLiteral("C01,D01,D02,O01,P01,P02,V01,V02,V03");
         EXPECT_EQ(sel.Selecionados, esperado);
     }
+}
+
+// A multiple choice whose find leaves one row shown, OK with nothing
+// ticked: "Nenhum registro marcado." and the dialog stays open; the row
+// ticked, OK takes it.
+TEST_P(Picker, BuscaComUmaLinhaEOkSemMarcaAvisa)
+{
+    sel.Selecionados.clear();
+    bool abertoDepoisDoAviso = false;
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+        d->show();
+        TfrmFindRegistro* f = formDe(d);
+        ui::GridWidget* grade = f->cxgrdbtblvwConsulta->gridWidget();
+        QTest::keyClicks(grade->findEdit(), QStringLiteral("P01"));
+        grade->applyPendingFind();
+        QTest::mouseClick(f->btnOk, Qt::LeftButton);
+        abertoDepoisDoAviso = f->modalResult() == mrNone;
+        marca(f, QStringLiteral("Codigo"), {QStringLiteral("P01")});
+        QTest::mouseClick(f->btnOk, Qt::LeftButton);
+        return mrCancel;  // only the click on OK confirms
+    });
+    dialogos.expectMessage(QStringLiteral("Nenhum registro marcado."), mrOk);
+    ASSERT_TRUE(sel.Execute(true));
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_TRUE(abertoDepoisDoAviso);
+    EXPECT_EQ(sel.Selecionados, QStringLiteral("P01"));
 }
 
 TEST_P(Picker, CancelarMantemOsResultados)
