@@ -791,11 +791,12 @@ TEST_F(CalculoPecasRun, ReturnTakesBackTheCashOrTermPercentageItsSaleEarned)
                col("CONDICAO_APRAZO", "'7.2'")});
         calcula();
         // 900001: N1 (operation 5101, cash) 3 % of 970 = 29.10, by item 3 % of
-        // 570 and of 400 = 17.10 + 12.00. 900002: N2 (operation outside the
-        // window) 1 % of 300 = 3.00; R1 (a sale of no condition) -1.00; R14
-        // takes back 3 % of 1,000.00 = -30.00 (not 1 %, -10.00); R15 2 % of
-        // 500.00 = -10.00 (not -5.00): 3.00 - 1.00 - 30.00 - 10.00 = -38.00.
-        confere(29.10, -38.00, calculo);
+        // 570 and of 400 = 17.10 + 12.00. 900002: N2 (operation of the first
+        // day's 00:00, cash) 3 % of 300 = 9.00; R1 (a sale of no condition)
+        // -1.00; R14 takes back 3 % of 1,000.00 = -30.00 (not 1 %, -10.00); R15
+        // 2 % of 500.00 = -10.00 (not -5.00): 9.00 - 1.00 - 30.00 - 10.00 =
+        // -32.00.
+        confere(29.10, -32.00, calculo);
         TClientDataSet& d = detalhe(QStringLiteral("NOTA = '209-U'"));
         ASSERT_EQ(d.RecordCount(), 1);
         EXPECT_EQ(campo("PER_COMISSAO"), 3);
