@@ -100,10 +100,12 @@ const QString kPropostaDaVenda =
 
 // A direct sale meets the latest live proposal of its vehicle in its own
 // company and dealership (the vehicle's): a quote of another dealership for
-// the same car is not its sale.
+// the same car is not its sale. "VP2.EMPRESA + 0" keeps the look-up on the
+// proposals of the vehicle: by the key (company, dealership, proposal) it
+// would walk every later proposal of the dealership.
 const QString kUltimaPropostaVeiculo = QStringLiteral(
     "    and VPR.EMPRESA = VEI.EMPRESA    and VPR.REVENDA = VEI.REVENDA_ORIGEM    and not exists (select 1        "
-    "              from VEI_PROPOSTA VP2                     where VP2.EMPRESA = VPR.EMPRESA                       "
+    "              from VEI_PROPOSTA VP2                     where VP2.EMPRESA + 0 = VPR.EMPRESA                   "
     "and VP2.REVENDA = VPR.REVENDA                       and VP2.EMPRESA_VEICULO = VPR.EMPRESA_VEICULO               "
     "        and VP2.VEICULO = VPR.VEICULO                       and VP2.SITUACAO <> '8'                       and "
     "VP2.PROPOSTA > VPR.PROPOSTA)");
