@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <memory>
 
 #include "client/commissions/MntFerias.h"
@@ -56,6 +57,23 @@ QImage periodo()
     return img;
 }
 
+// A filter-row value that matches no period: the list, the form and the
+// navigator all empty, nothing to edit or delete.
+QImage periodoFiltroVazio()
+{
+    screens::comissao::ambiente();
+    auto* form = ui::createForm<TfrmMntPeriodo>();
+    form->show();
+    QLineEdit* celula = form->cxGrdMntPadrao->filterEdit(QStringLiteral("COD_PERIODO"));
+    QTest::mouseClick(celula, Qt::LeftButton);
+    QTest::keyClicks(celula, QStringLiteral("'%_;--"));
+    QTest::keyClick(celula, Qt::Key_Return);
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(form);
+    delete form;
+    return img;
+}
+
 // The vacations of the first dealership's salespeople in March 2026.
 TfrmMntFerias* feriasProcuradas()
 {
@@ -91,6 +109,7 @@ QImage feriasRegistro()
 const screens::Registration registered[] = {
     {"layout-arquivo", layoutArquivo},
     {"periodos", periodo},
+    {"periodos-filtro-vazio", periodoFiltroVazio},
     {"ferias-resultado", feriasResultado},
     {"ferias-registro", feriasRegistro},
 };

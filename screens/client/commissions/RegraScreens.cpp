@@ -6,19 +6,25 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/UVariaveis.h"
 #include "db/DemoData.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Formats.h"
+#include "platform/ui/DBControls.h"
+#include "client/utils/uFormularios.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Screenshot.h"
 #include "platform/ui/Skins.h"
 #include "screens/ScreenRegistry.h"
@@ -115,6 +121,31 @@ QImage formulaCusteio()
     return img;
 }
 
+// "BOQ" typed in the list's description filter, the first rule it shows opened
+// and its description typed over with a text the filter no longer matches:
+// the rule stays current and in editing, every letter in it, nothing stored.
+QImage filtroEdicao()
+{
+    auto tela = telaRegra();
+    tela->ckbTodos->setChecked(true);
+    tela->btnProcurarClick();
+    ui::GridWidget* grade = tela->vwResultado->gridWidget();
+    QLineEdit* celula = grade->filterEdit(QStringLiteral("DES_REGRA"));
+    QTest::keyClicks(celula, QStringLiteral("BOQ"));
+    QTest::keyClick(celula, Qt::Key_Return);
+    QTableView* visao = grade->view();
+    const QPoint ponto = visao->visualRect(visao->model()->index(0, 0)).center();
+    QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+    QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("XYZ SEM FILTRO"));
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(tela.get());
+    tela->navManutencao->BtnClick(nbCancel);
+    return img;
+}
+
 // The dialog as it is shown, its picture taken while it is open.
 class CapturaDialogo : public ui::QtDialogService {
 public:
@@ -171,6 +202,7 @@ const screens::Registration registered[] = {
     {"regras-agendamento", agendamento},
     {"regras-formula-custeio", formulaCusteio},
     {"regras-duplicacao", duplicacao},
+    {"regras-filtro-edicao", filtroEdicao},
     {"formulas-regras", formulaRegras},
 };
 
