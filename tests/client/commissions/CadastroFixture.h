@@ -3,6 +3,15 @@
 // database changed behind the server's back where a test needs it, and the
 // demo salesperson with two absences in 2026 (9 to 20 March, 20 April to
 // 8 May).
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+#include "client/components/TDBDatePicker.h"
+#include "client/components/TMaskEdit.h"
+#include "platform/ui/Forms.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 
@@ -23,6 +32,54 @@ protected:
         return Conta(QStringLiteral("select USUARIO from MCC_FERIAS where DTA_FERIAS_INI = "
                                     "to_date('20/04/2026','dd/mm/yyyy')"));
     }
+};
+
+// A screen of kind Tela as the toolbar opens it: a document window of the
+// main window, at the size the main window opens.
+template <class Tela>
+class NaJanela : public Cadastro {
+protected:
+    void SetUp() override
+    {
+        Cadastro::SetUp();
+        principal.setAttribute(Qt::WA_DontShowOnScreen);
+        principal.resize(1280, 800);
+        principal.show();
+        QApplication::setActiveWindow(&principal);
+    }
+    void TearDown() override
+    {
+        if (tela)
+            delete tela->subWindow();
+        liberaFechadas();
+        Cadastro::TearDown();
+    }
+    template <class... Args>
+    void abre(Args&&... args)
+    {
+        tela = principal.OpenOnce<Tela>(std::forward<Args>(args)...);
+        QApplication::setActiveWindow(&principal);
+    }
+    // Types the digits of a date into a picker, as a user who clicks it.
+    static void digitaData(TDBDatePicker* picker, const QString& digitos)
+    {
+        TMaskEdit* edit = picker->Edit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, digitos);
+    }
+    // Empties a text field as a user does: a click, Ctrl+A, Backspace.
+    static void apagaTexto(QLineEdit* edit)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+
+    ui::MdiMainWindow principal;
+    QPointer<Tela> tela;
 };
 
 }  // namespace comissao

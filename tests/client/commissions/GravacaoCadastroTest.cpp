@@ -59,40 +59,12 @@ struct CasoDatas {
     QString recusa;
 };
 
-// A screen of kind Tela opened in a document area of the main window's size.
+// A screen of kind Tela opened from the toolbar, saved the user's ways.
 template <class Tela>
-class NaJanela : public comissao::Cadastro {
+class NaJanela : public comissao::NaJanela<Tela> {
 protected:
-    void SetUp() override
-    {
-        Cadastro::SetUp();
-        principal.setAttribute(Qt::WA_DontShowOnScreen);
-        principal.resize(1024, 768);
-        principal.show();
-        QApplication::setActiveWindow(&principal);
-    }
-    void TearDown() override
-    {
-        delete tela.data();
-        liberaFechadas();
-        Cadastro::TearDown();
-    }
-    template <class... Args>
-    void abre(Args&&... args)
-    {
-        tela = principal.OpenOnce<Tela>(std::forward<Args>(args)...);
-        QApplication::setActiveWindow(&principal);
-    }
-    // Types the digits of a date into a picker, as a user who clicks it.
-    static void digitaData(TDBDatePicker* picker, const QString& digitos)
-    {
-        TMaskEdit* edit = picker->Edit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        edit->setCursorPosition(0);
-        QTest::keyClicks(edit, digitos);
-    }
+    using comissao::NaJanela<Tela>::tela;
+    using comissao::NaJanela<Tela>::dialogos;
     // The save asked for the user's way, the focus left where the typing
     // ended; a refusal with `recusa` expected (after "Sim" for the close).
     void salva(Modo modo, utils::TDBNavigator* navegador, QPushButton* fechar, const QString& recusa)
@@ -108,11 +80,8 @@ protected:
         case Modo::Xis: tela->subWindow()->close(); break;
         }
         EXPECT_EQ(dialogos.pending(), 0);
-        liberaFechadas();
+        this->liberaFechadas();
     }
-
-    ui::MdiMainWindow principal;
-    QPointer<Tela> tela;
 };
 
 // ---------------------------------------------------------------------------

@@ -31,35 +31,22 @@
 #include "platform/os/Desktop.h"
 #include "platform/ui/Grid.h"
 #include "server/sql/SqlConnection.h"
-#include "tests/client/commissions/TelaComissaoFixture.h"
+#include "tests/client/commissions/CadastroFixture.h"
 #include "tests/support/XlrdReader.h"
 
 namespace {
 
 using namespace commissions;
 
-class RegraGravacao : public comissao::TelaComissao {
+class RegraGravacao : public comissao::NaJanela<TfrmMntRegra> {
 protected:
-    ui::MdiMainWindow principal;
-    QPointer<TfrmMntRegra> tela;
-
     // The toolbar's "Regras": the screen as a document window of the main
     // window, at the size it opens there.
     void SetUp() override
     {
-        TelaComissao::SetUp();
-        principal.setAttribute(Qt::WA_DontShowOnScreen);
-        principal.resize(1280, 800);
-        principal.show();
-        tela = principal.OpenOnce<TfrmMntRegra>();
+        NaJanela::SetUp();
+        abre();
         principal.activateWindow();
-        QApplication::setActiveWindow(&principal);
-    }
-    void TearDown() override
-    {
-        if (tela)
-            delete tela->subWindow();
-        TelaComissao::TearDown();
     }
     int Regra(const char* descricao)
     {

@@ -58,46 +58,13 @@ const CasoMovimento kMovimentos[] = {
     {"the close question's Sim", Movimento::Fechar, true},
 };
 
-// A screen of kind Tela in a document area of the main window's size.
+// A screen of kind Tela opened from the toolbar, and the moves a user makes
+// on its list.
 template <class Tela>
-class Movimentos : public comissao::Cadastro {
+class Movimentos : public comissao::NaJanela<Tela> {
 protected:
-    void SetUp() override
-    {
-        Cadastro::SetUp();
-        principal.setAttribute(Qt::WA_DontShowOnScreen);
-        principal.resize(1280, 800);
-        principal.show();
-        QApplication::setActiveWindow(&principal);
-    }
-    void TearDown() override
-    {
-        if (tela)
-            delete tela->subWindow();
-        liberaFechadas();
-        Cadastro::TearDown();
-    }
-    template <class... Args>
-    void abre(Args&&... args)
-    {
-        tela = principal.OpenOnce<Tela>(std::forward<Args>(args)...);
-        QApplication::setActiveWindow(&principal);
-    }
-    static void digitaData(TDBDatePicker* picker, const QString& digitos)
-    {
-        TMaskEdit* edit = picker->Edit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        edit->setCursorPosition(0);
-        QTest::keyClicks(edit, digitos);
-    }
-    static void apagaTexto(QLineEdit* edit)
-    {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    }
+    using comissao::NaJanela<Tela>::tela;
+    using comissao::NaJanela<Tela>::dialogos;
     static TDataSetTableModel* modelo(ui::GridWidget* grade)
     {
         return qobject_cast<TDataSetTableModel*>(grade->root()->source);
@@ -149,7 +116,7 @@ protected:
         }
         case Movimento::Fechar:
             QTest::mouseClick(fechar, Qt::LeftButton);
-            liberaFechadas();
+            this->liberaFechadas();
             break;
         }
     }
@@ -173,9 +140,6 @@ protected:
             celula->clear();
         EXPECT_EQ(dialogos.pending(), 0);
     }
-
-    ui::MdiMainWindow principal;
-    QPointer<Tela> tela;
 };
 
 // ---------------------------------------------------------------------------
