@@ -48,11 +48,13 @@ void CalculationEngine::LimpaFiltros()
     ctx.iPvTipoData = 0;
 }
 
+// A vacation's days are whole days: a document at any time of its last day
+// is left out, as one at 00:00 of its first day.
 QString CalculationEngine::FiltroFerias(const QString& data) const
 {
     return QStringLiteral(" and not exists (select 1   from MCC_FERIAS  where USU.USUARIO = MCC_FERIAS.USUARIO    "
                           "and %1 >= MCC_FERIAS.DTA_FERIAS_INI    "
-                          "and %1 <= MCC_FERIAS.DTA_FERIAS_FIM)")
+                          "and %1 < MCC_FERIAS.DTA_FERIAS_FIM + 1)")
         .arg(data);
 }
 

@@ -713,6 +713,26 @@ TEST_F(CalculoPecasRun, DocumentUnitsTakeTheSignOfTheirKind)
     EXPECT_EQ(total(900002, "TOTAL_QTDE"), 1);
 }
 
+// A vacation's days are whole days: a sale on its last day is left out
+// whatever its time, the next day's first minute counts.
+TEST_F(CalculoPecasRun, SaleOnAVacationsLastDayIsLeftOutWhateverItsTime)
+{
+    // 900001 is on vacation from the 10th to the 12th of March. N12 (12/03 at
+    // 15:36, 500.00) is left out; N13 (13/03 at 00:00, 100.00) counts.
+    nota(7, 105, "P71", dia(12), 5105, 71, {{1002, 1, 500, 0, 0, 200, 0, 0, 0, 0}});
+    nota(7, 106, "P71", dia(13), 5106, 71, {{1002, 1, 100, 0, 0, 40, 0, 0, 0, 0}});
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET DTA_ENTRADA_SAIDA = %1 "
+                                                  "WHERE REVENDA = 7 AND NUMERO_NOTA_FISCAL = 105")
+                                       .arg(dia(12) + 0.65, 0, 'f', 6)));
+    regra({col("PER_COMISSAO", "2")});
+    calcula();
+    // 900001: N1 970.00 + N13 100.00 = 1,070.00; 2 % = 21.40 (with N12 it
+    // would be 1,570.00 and 31.40). 900002 as ever: N2 300.00 less R1 100.00
+    // = 200.00; 2 % = 4.00.
+    EXPECT_NEAR(total(900001, "TOTAL_VENDAS"), 1070, 1e-9);
+    confere(21.40, 4.00, "ultimo dia das ferias");
+}
+
 TEST_F(CalculoPecasRun, ReturnFollowsItsSaleThroughAVacation)
 {
     // 900001 is on vacation from the 10th to the 12th of March.
