@@ -1,0 +1,268 @@
+// The vehicle calculator's commission phase: each salesperson's rule row
+// from his totals or vehicle by vehicle, shared out over his documents.
+#include "client/commissions/CalculoVeiculos.h"
+
+#include "client/commissions/ValoresCampo.h"
+
+#include <cmath>
+
+namespace commissions {
+
+// --- Commission --------------------------------------------------------------------------------
+
+std::vector<double> CalculoVeiculos::BuscaFaixaVeiculo(double valor)
+{
+    return buscaFaixa(*e_.ctx.cdsRegraAux, valor, {QStringLiteral("PER_FAIXA"), QStringLiteral("VAL_FAIXA")});
+}
+
+void CalculoVeiculos::percorreDocumentos(int vendedor, const std::function<void()>& linha)
+{
+    TClientDataSet& cds = e_.cdsAnaliticoVeiculo;
+    const CalculationContext& c = e_.ctx;
+    cds.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3 and VENDEDOR = %4 and "
+                                 "COD_REGRA = %5")
+                      .arg(c.iPvEmpresaFormula)
+                      .arg(c.iPvRevendaFormula)
+                      .arg(c.iPvCodFormula)
+                      .arg(vendedor)
+                      .arg(c.iPvCodRegra));
+    cds.SetFiltered(true);
+    try {
+        for (cds.First(); !cds.Eof(); cds.Next())
+            linha();
+    } catch (...) {
+        cds.SetFiltered(false);
+        cds.SetFilter(QString());
+        throw;
+    }
+    cds.SetFiltered(false);
+    cds.SetFilter(QString());
+}
+
+double CalculoVeiculos::DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas)
+{
+    TClientDataSet& cds = e_.cdsAnaliticoVeiculo;
+    if (!cds.Active())
+        return 0;
+    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
+    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
+    double soma = 0;
+    auto linha = [&]() {
+        // A return takes back the cost-formula commission its sale earned, as
+        // it takes back the rest of the row; a car's further payments earn
+        // none.
+        double custeio = pagamentoRepetido() ? 0 : ComissaoFormulaCusteioRegra();
+        if (custeio != 0 && textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("DV"))
+            custeio = -custeio;
+        cds.Edit();
+        try {
+            if (sPvTipoCalculoVeiculos == QLatin1String("V")) {
+                const QString base = aplicar == QLatin1String("L")   ? QStringLiteral("VAL_LUCRO")
+                                     : aplicar == QLatin1String("P") ? QStringLiteral("VAL_PAGAMENTO")
+                                     : aplicar == QLatin1String("V") ? QStringLiteral("VAL_VENDA")
+                                                                     : QString();
+                if (!base.isEmpty())
+                    cds.FieldByName(QStringLiteral("VAL_COMISSAO"))
+                        .SetAsFloat(percentual > 0 ? percentCents(numeroCampo(cds, base), percentual) : roundCents(valor));
+            }
+            cds.FieldByName(QStringLiteral("VAL_COMISSAO_CUSTEIO")).SetAsFloat(custeio);
+            cds.Post();
+        } catch (...) {
+            cds.Cancel();
+            throw;
+        }
+        if (custeio != 0) {
+            const QString novoUsado = textoCampo(cds, QStringLiteral("NOVO_USADO"));
+            const int v = inteiroCampo(cds, QStringLiteral("VENDEDOR"));
+            if (novoUsado == QLatin1String("N"))
+                e_.AcumulaResumo(v,
+                                 textoCampo(cds, QStringLiteral("TIPO_VENDA")) == QLatin1String("VD")
+                                     ? QStringLiteral("TOTAL_VENDA_DIRETA")
+                                     : QStringLiteral("TOTAL_VENDA_NORMAL"),
+                                 custeio, QStringLiteral("N"));
+            else if (novoUsado == QLatin1String("U"))
+                e_.AcumulaResumo(v, QStringLiteral("TOTAL_USADOS"), custeio, QStringLiteral("N"));
+            soma = addCents(soma, custeio);
+        }
+    };
+    if (!todas) {
+        linha();
+        return soma;
+    }
+    percorreDocumentos(vendedor, linha);
+    return soma;
+}
+
+void CalculoVeiculos::comissao(TClientDataSet& r)
+{
+    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
+    auto num = [&](const char* campo) { return numeroCampo(regra, QString::fromLatin1(campo)); };
+    auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
+    auto poe = [&](const char* campo, double v) { r.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v); };
+    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
+    const QString vendaDireta = textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed();
+    const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed();
+    const int vendedor = inteiroCampo(r, QStringLiteral("VENDEDOR"));
+    auto resumo = [&](const char* campo, double v) {
+        e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
+    };
+
+    // With no sales the percentages keep their last values; so does the
+    // discount percentage when returns (which add no discount) bring sales
+    // and discounts to nothing together.
+    const double vendas = tot("TOTAL_VENDAS");
+    if (vendas != 0) {
+        poe("PER_LUCRO", tot("TOTAL_LUCRO") / vendas * 100);
+        const double descontos = tot("TOTAL_DESCONTOS");
+        const double bruto = addCents(vendas, descontos);
+        if (bruto != 0)
+            poe("PER_DESCONTOS", descontos / bruto * 100);
+    }
+
+    // The three parts of a percentage over the totals ("L" profit bases, "V"
+    // sale bases, "P" the paid total).
+    auto percentual = [&](double p, const QString& base) {
+        double normal = 0, direta = 0, usados = 0;
+        const bool diretaPercentual = vendaDireta == QLatin1String("P");
+        if (base == QLatin1String("L")) {
+            normal = percentCents(tot("TOTAL_LUCRO_NORMAL"), p);
+            direta = diretaPercentual ? percentCents(tot("TOTAL_LUCRO_DIRETA"), p) : tot("TOTAL_COMISSAO_DIRETA");
+            usados = percentCents(tot("TOTAL_LUCRO_USADOS"), p);
+        } else if (base == QLatin1String("V")) {
+            normal = percentCents(tot("TOTAL_VENDA_NORMAL"), p);
+            direta = diretaPercentual ? percentCents(tot("TOTAL_VENDA_DIRETA"), p) : tot("TOTAL_COMISSAO_DIRETA");
+            usados = percentCents(tot("TOTAL_VENDA_USADOS"), p);
+        } else if (base == QLatin1String("P")) {
+            // The paid total already covers every document; direct sales have
+            // no receivables, so their percentage part is 0.
+            normal = percentCents(tot("TOTAL_PAGAMENTO"), p);
+            direta = diretaPercentual ? 0 : tot("TOTAL_COMISSAO_DIRETA");
+        }
+        resumo("TOTAL_VENDA_NORMAL", normal);
+        resumo("TOTAL_VENDA_DIRETA", direta);
+        resumo("TOTAL_USADOS", usados);
+        poe("TOTAL_COMISSAO", addCents(addCents(normal, direta), usados));
+        poe("PER_COMISSAO", p);
+    };
+
+    const double p = num("PER_COMISSAO");
+    const double unidade = num("VAL_COMISSAO");
+    if (p != 0) {
+        percentual(p, aplicar);
+        return;
+    }
+    if (unidade != 0) {
+        const double total = tot("TOTAL_QTDE") * unidade;
+        poe("TOTAL_COMISSAO", total);
+        poe("VAL_COMISSAO", unidade);
+        resumo("TOTAL_COMPRA_USADOS", total);
+        return;
+    }
+    if (num("FAIXA1_FIM") == 0 && num("PER_FAIXA1") == 0 && num("VAL_FAIXA1") == 0)
+        return;
+
+    if (sPvTipoCalculoVeiculos != QLatin1String("V")) {
+        double procurado = 0;
+        bool temFaixa = true;
+        if (tipoFaixa == QLatin1String("L"))
+            procurado = tot("TOTAL_LUCRO");
+        else if (tipoFaixa == QLatin1String("P"))
+            procurado = tot("PER_LUCRO");
+        else if (tipoFaixa == QLatin1String("Q"))
+            procurado = tot("TOTAL_QTDE");
+        else if (tipoFaixa == QLatin1String("S"))
+            procurado = tot("PER_DESCONTOS");
+        else if (tipoFaixa == QLatin1String("V"))
+            procurado = tot("TOTAL_VENDAS");
+        else
+            temFaixa = false;
+        const std::vector<double> faixa = temFaixa ? BuscaFaixaVeiculo(procurado) : std::vector<double>{0, 0};
+        const double perFaixa = faixa[0], valFaixa = faixa[1];
+        if (perFaixa != 0) {
+            percentual(perFaixa, aplicar == QLatin1String("L") ? QStringLiteral("L") : QStringLiteral("V"));
+        } else if (aplicar == QLatin1String("V")) {
+            double total = valFaixa;
+            resumo("TOTAL_VENDA_NORMAL", valFaixa);
+            if (vendaDireta == QLatin1String("V")) {
+                total = addCents(total, tot("TOTAL_COMISSAO_DIRETA"));
+                resumo("TOTAL_VENDA_DIRETA", tot("TOTAL_COMISSAO_DIRETA"));
+            }
+            if (tot("TOTAL_VENDA_USADOS") > 0) {
+                total = addCents(total, valFaixa);
+                resumo("TOTAL_USADOS", valFaixa);
+            }
+            poe("TOTAL_COMISSAO", total);
+        }
+        poe("TOTAL_COMISSAO",
+            addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, perFaixa, valFaixa, true)));
+        return;
+    }
+
+    comissaoPorVeiculo(r);
+}
+
+void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r)
+{
+    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
+    auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
+    auto poe = [&](const char* campo, double v) { r.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v); };
+    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
+    const QString vendaDireta = textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed();
+    const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed();
+    const int vendedor = inteiroCampo(r, QStringLiteral("VENDEDOR"));
+    auto resumo = [&](const char* campo, double v) {
+        e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
+    };
+
+    poe("TOTAL_COMISSAO", 0);
+    const QString base = aplicar == QLatin1String("L")   ? QStringLiteral("VAL_LUCRO")
+                         : aplicar == QLatin1String("P") ? QStringLiteral("VAL_PAGAMENTO")
+                                                         : QStringLiteral("VAL_VENDA");
+    TClientDataSet& docs = e_.cdsAnaliticoVeiculo;
+    if (!docs.Active())
+        return;
+    percorreDocumentos(vendedor, [&]() {
+        const QString tipoVenda = textoCampo(docs, QStringLiteral("TIPO_VENDA"));
+        if (vendaDireta == QLatin1String("V") && tipoVenda == QLatin1String("VD")) {
+            // "Cadastro do veículo": a direct sale keeps the vehicle's own
+            // commission, written with its row, under the direct sales.
+            const double propria = numeroCampo(docs, QStringLiteral("VAL_COMISSAO"));
+            resumo("TOTAL_VENDA_DIRETA", propria);
+            poe("TOTAL_COMISSAO", addCents(tot("TOTAL_COMISSAO"), propria));
+            poe("TOTAL_COMISSAO",
+                addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, 0, propria, false)));
+            return;
+        }
+        double procurado = 0;
+        if (tipoFaixa == QLatin1String("L"))
+            procurado = numeroCampo(docs, QStringLiteral("VAL_LUCRO"));
+        else if (tipoFaixa == QLatin1String("P"))
+            procurado = numeroCampo(docs, QStringLiteral("PER_LUCRO"));
+        else if (tipoFaixa == QLatin1String("Q"))
+            procurado = tot("TOTAL_QTDE");
+        else if (tipoFaixa == QLatin1String("S"))
+            procurado = numeroCampo(docs, QStringLiteral("PER_DESCONTOS"));
+        else if (tipoFaixa == QLatin1String("V"))
+            procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
+        const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
+        // A percentage follows each payment; a tier's value is the car's, paid
+        // at its first payment only. A return gives back what it finds,
+        // whatever the sign of the tier that holds it.
+        double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0])
+                              : pagamentoRepetido() ? 0
+                                                    : faixa[1];
+        if (tipoVenda == QLatin1String("DV"))
+            valorVeiculo = -std::abs(valorVeiculo);
+        if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
+            resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
+        else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))
+            resumo("TOTAL_USADOS", valorVeiculo);
+        else
+            resumo("TOTAL_VENDA_NORMAL", valorVeiculo);
+        poe("TOTAL_COMISSAO", addCents(tot("TOTAL_COMISSAO"), valorVeiculo));
+        poe("TOTAL_COMISSAO",
+            addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, faixa[0], valorVeiculo, false)));
+    });
+}
+
+}  // namespace commissions

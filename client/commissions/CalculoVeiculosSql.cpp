@@ -1,0 +1,353 @@
+// The vehicle calculator's source statements: sales, returns, direct sales,
+// used-car purchases and the cost lines, each with its salespeople and
+// its payments under "P".
+#include "client/commissions/CalculoVeiculos.h"
+
+#include "client/utils/FiltrosSQL.h"
+
+namespace commissions {
+
+// Fragments of the statements (a named namespace: the folder builds as unity batches).
+namespace veiculos {
+
+const QString kCabecaVeiculos = QStringLiteral(
+    " select USU.USUARIO VENDEDOR,           USU.NOME NOME_VENDEDOR,         coalesce(VEN.EXTERNO,'N') EXTERNO, ");
+
+const QString kPagoVazio = QStringLiteral(
+    ", cast(0 as integer) as TITULO,   cast('' as varchar(3)) as DUPLICATA,   cast('' as date) as DTA_PAGAMENTO,   "
+    "cast(0 as numeric(7,2)) as VAL_PAGAMENTO ");
+
+// The payments of the final negotiation of the proposal (VPR) whose condition
+// counts for commission. An earlier negotiation of the proposal was replaced by
+// the final one: its payments are none of the sale's.
+const QString kPagamentosComissao = QStringLiteral(
+    "           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          where VP.EMPRESA = VPR.EMPRESA "
+    "           and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = VPR.PROPOSTA            and VP.NEGOCIACAO = "
+    "VPR.NEGOCIACAO_FINAL            and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            "
+    "and FCP.CONSIDERAR_NA_COMISSAO = 'S'");
+
+// The value a sale is credited (and its return takes back): the sum of those
+// payments.
+const QString kValorVenda =
+    QStringLiteral("(select sum(vp.val_pagamento)") + kPagamentosComissao + QStringLiteral(") VALOR_VENDA");
+
+const QString kPagamentoComissao = QStringLiteral("  and exists (select 1") + kPagamentosComissao + u')';
+
+const QString kJuncaoVeiculo = QStringLiteral(
+    "    and FMV.EMPRESA = VEI.EMPRESA    and FMV.VEICULO = VEI.VEICULO    and VEI.EMPRESA = VMO.EMPRESA    and VEI.MODELO = "
+    "VMO.MODELO    and VMO.EMPRESA = VFA.EMPRESA    and VMO.FAMILIA = VFA.FAMILIA ");
+
+const QString kDiasEstoque = QStringLiteral(
+    "trunc(coalesce(VEI.DTA_VENDA, SYSDATE)) - trunc(decode(PAR.DTA_CALCULO_ESTOQUE, '1', VEI.DTA_INICIO_CORRECAO, '2', "
+    "VEI.DTA_FAT_FABRICA, VEI.DTA_ENTRADA)) DIAS_ESTOQUE");
+
+const QString kJuncaoNotaItem = QStringLiteral(
+    "FMC.EMPRESA = FMV.EMPRESA    and FMC.REVENDA = FMV.REVENDA    and FMC.NUMERO_NOTA_FISCAL = FMV.NUMERO_NOTA_FISCAL    "
+    "and FMC.SERIE_NOTA_FISCAL = FMV.SERIE_NOTA_FISCAL    and FMC.TIPO_TRANSACAO = FMV.TIPO_TRANSACAO    and FMC.CONTADOR = "
+    "FMV.CONTADOR ");
+
+QString juncaoVendedores(const QString& nota)
+{
+    return QStringLiteral("    and %1.EMPRESA = FNV.EMPRESA    and %1.REVENDA = FNV.REVENDA    and %1.NUMERO_NOTA_FISCAL = "
+                          "FNV.NUMERO_NOTA_FISCAL    and %1.SERIE_NOTA_FISCAL = FNV.SERIE_NOTA_FISCAL    and "
+                          "%1.TIPO_TRANSACAO = FNV.TIPO_TRANSACAO    and %1.CONTADOR = FNV.CONTADOR ")
+        .arg(nota);
+}
+
+const QString kJuncaoUsuario = QStringLiteral(
+    "    and FNV.EMPRESA = VEN.EMPRESA    and FNV.REVENDA = VEN.REVENDA    and FNV.VENDEDOR = VEN.VENDEDOR    and "
+    "VEN.USUARIO = USU.USUARIO ");
+
+// The proposal a sale meets among its contact's proposals (VPR): none of
+// them ranks above it, the one for the invoiced vehicle (FMV) not cancelled
+// (situation '8') first, then a live one, then any; the latest among equals.
+// A sale so meets one proposal, and still one when none is live or for its
+// vehicle.
+QString rankProposta(const QString& p)
+{
+    return QStringLiteral("(case when %1.SITUACAO <> '8' and %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = "
+                          "FMV.VEICULO then 0 when %1.SITUACAO <> '8' then 1 else 2 end)")
+        .arg(p);
+}
+
+const QString kPropostaDaVenda =
+    QStringLiteral("    and not exists (select 1                      from VEI_PROPOSTA VP2                     where "
+                   "VP2.EMPRESA = VPR.EMPRESA                       and VP2.REVENDA = VPR.REVENDA                   "
+                   "    and VP2.CONTATO = VPR.CONTATO                       and VP2.PROPOSTA <> VPR.PROPOSTA          "
+                   "             and (") +
+    rankProposta(QStringLiteral("VP2")) + QStringLiteral(" < ") + rankProposta(QStringLiteral("VPR")) +
+    QStringLiteral(" or ") + rankProposta(QStringLiteral("VP2")) + QStringLiteral(" = ") +
+    rankProposta(QStringLiteral("VPR")) + QStringLiteral(" and VP2.PROPOSTA > VPR.PROPOSTA))");
+
+// A direct sale meets the latest live proposal of its vehicle in its own
+// company and dealership (the vehicle's): a quote of another dealership for
+// the same car is not its sale. "VP2.EMPRESA + 0" keeps the look-up on the
+// proposals of the vehicle: by the key (company, dealership, proposal) it
+// would walk every later proposal of the dealership.
+const QString kUltimaPropostaVeiculo = QStringLiteral(
+    "    and VPR.EMPRESA = VEI.EMPRESA    and VPR.REVENDA = VEI.REVENDA_ORIGEM    and not exists (select 1        "
+    "              from VEI_PROPOSTA VP2                     where VP2.EMPRESA + 0 = VPR.EMPRESA                   "
+    "and VP2.REVENDA = VPR.REVENDA                       and VP2.EMPRESA_VEICULO = VPR.EMPRESA_VEICULO               "
+    "        and VP2.VEICULO = VPR.VEICULO                       and VP2.SITUACAO <> '8'                       and "
+    "VP2.PROPOSTA > VPR.PROPOSTA)");
+
+}  // namespace veiculos
+
+using namespace veiculos;
+
+// --- Statements -------------------------------------------------------------------
+
+QString CalculoVeiculos::colunasPago() const
+{
+    if (sPvAplicarSobre != QLatin1String("P"))
+        return kPagoVazio;
+    return QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - "
+                          "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
+}
+
+QString CalculoVeiculos::tabelasPago() const
+{
+    return sPvAplicarSobre == QLatin1String("P") ? QStringLiteral(", FIN_TITULO ft , FIN_TITULO_PAGAMENTO ftp ")
+                                                 : QString();
+}
+
+QString CalculoVeiculos::filtroPago(const QString& nota, const QString& dataPagamento) const
+{
+    if (sPvAplicarSobre != QLatin1String("P"))
+        return {};
+    return QStringLiteral(" and ft.EMPRESA = %1.EMPRESA  and ft.REVENDA = %1.REVENDA  and ft.OPERACAO = %1.OPERACAO  "
+                          "and ftp.EMPRESA = ft.EMPRESA  and ftp.REVENDA = ft.REVENDA  and ftp.TITULO = ft.TITULO  and "
+                          "ftp.DUPLICATA = ft.DUPLICATA  and ftp.CLIENTE = ft.CLIENTE  and ftp.TIPO = ft.TIPO  and ")
+               .arg(nota) +
+           (dataPagamento.isEmpty() ? e_.PeriodoSql(QStringLiteral("ftp.DTA_PAGAMENTO")) : dataPagamento);
+}
+
+QString CalculoVeiculos::filtroTransacaoDevolucao(const QString& tt) const
+{
+    if (sPvTransacaoDevolucao.isEmpty())
+        return QStringLiteral("   and (%1.TIPO = 'E'    and  %1.SUBTIPO_TRANSACAO = 'D') ").arg(tt);
+    return e_.FiltroLista(tt + QStringLiteral(".TIPO_TRANSACAO"), sPvTransacaoDevolucao);
+}
+
+void CalculoVeiculos::MontaSQLVeiculos()
+{
+    const CalculationContext& c = e_.ctx;
+    const QString ini = e_.DataSql(std::floor(c.tPvDataIni));
+    // On the paid value a payment is commissioned in the period it is made,
+    // whatever its invoice's date, unless its sale was returned by the
+    // period's end; a return takes back the payments of its sale made in
+    // earlier periods. On the other bases the rule's date places a sale, and
+    // a sale returned within the period counts neither way.
+    const bool pago = sPvAplicarSobre == QLatin1String("P");
+    const QString dataVenda = pago ? QString() : c.sPvFiltro_TipoDataVeiculos;
+    const QString devolucaoDaVenda =
+        pago ? QStringLiteral("FMC1.DTA_ENTRADA_SAIDA < ") + e_.DataSql(std::floor(c.tPvDataFim) + 1)
+             : e_.PeriodoSql(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA"));
+
+    // Normal sales.
+    sql.sPvSql_VendaVeiculos =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        "
+            "FMC.CLIENTE,        FMC.CONTATO,        VPR.PROPOSTA,        (FMC.NUMERO_NOTA_FISCAL || '-' || "
+            "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        ") +
+        kValorVenda +
+        QStringLiteral(
+            ",        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO CUSTO_CONTABIL,        VEI.PRECO_MINIMO_COMERCIALIZACAO "
+            "VAL_TABELA,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        VEI.CATEGORIA_VEICULO,        FMC.DEPARTAMENTO, "
+            "       DEP.NOME NOME_DEPARTAMENTO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        "
+            "VEI.PRECO_CONCESSIONARIA,        VEI.EMPRESA EMPRESA_VEICULO,        VEI.REVENDA_ORIGEM REVENDA_VEICULO,  "
+            "      VEI.MODELO COD_MODELO,        (SELECT max(DES_MODELO)           FROM VEI_MODELO          WHERE "
+            "EMPRESA = VEI.EMPRESA            AND MODELO = VEI.MODELO) DES_MODELO,        ") +
+        kDiasEstoque +
+        QStringLiteral(",        VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        FMC.NUMERO_NOTA_FISCAL,  "
+                       "      FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        "
+                       "FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        "
+                       "OFS.ANO_MODELO,        FMC.TOT_NOTA_FISCAL,        VEI.VAL_COMISSAO_VENDEDOR ") +
+        colunasPago() +
+        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
+                       "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
+                       "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
+                       "VEI_NEGOCIACAO VNE,        VEI_PARAMETRO PAR,        FAT_TIPO_TRANSACAO TT,        "
+                       "OFI_FICHA_SEGUIMENTO OFS ") +
+        tabelasPago() + QStringLiteral("  where ") + kJuncaoNotaItem + juncaoVendedores(QStringLiteral("FMC")) +
+        QStringLiteral("   and FMC.EMPRESA = PAR.EMPRESA    and FMC.REVENDA = PAR.REVENDA    and FMC.EMPRESA = "
+                       "DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = DEP.DEPARTAMENTO ") +
+        kJuncaoUsuario + kJuncaoVeiculo +
+        QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
+                       "VPR.CONTATO    and VPR.EMPRESA = VNE.EMPRESA    and VPR.REVENDA = VNE.REVENDA    and "
+                       "VPR.PROPOSTA = VNE.PROPOSTA    and VPR.NEGOCIACAO_FINAL = VNE.NEGOCIACAO    and "
+                       "FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'    and OFS.CHASSI = "
+                       "VEI.CHASSI   ") +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
+        dataVenda + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
+        c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
+        // A sale returned within the period (on the paid value: by its end)
+        // counts neither way, whether the return is finished or still open
+        // (the returns statement takes the same returns, so none is taken back
+        // by a later period); a cancelled return leaves its sale to be paid,
+        // and so does any other invoice naming the sale as its original
+        // operation (a complement): only a return of the rule's returns
+        // withholds it.
+        QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1,              "
+                       "            FAT_TIPO_TRANSACAO TT1                     where FMC.EMPRESA = FMC1.EMPRESA      "
+                       "                 and FMC.REVENDA = FMC1.REVENDA                       and FMC.FATOPERACAO = "
+                       "FMC1.FATOPERACAO_ORIGINAL                       and FMC1.STATUS <> 'C'                       "
+                       "and FMC1.TIPO_TRANSACAO = TT1.TIPO_TRANSACAO                       and ") +
+        devolucaoDaVenda + filtroTransacaoDevolucao(QStringLiteral("TT1")) + u')' + e_.FiltroFerias() + kPropostaDaVenda +
+        kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
+
+    // Returns of sales of earlier periods, credited to the sale's salespeople.
+    // A sale is of an earlier period when the rule selected it before this
+    // one: by its invoice date, or under delivery-date selection by its
+    // release before this period's first day; on the paid value what was
+    // credited is the sale's payments made before this period, one row per
+    // payment. A return is deducted exactly when its sale was credited, so
+    // its vacation test is its sale's, it takes back the value its sale was
+    // credited (the commissionable payments of the final negotiation of the
+    // sale's proposal, not the return invoice's value), and it meets only the
+    // live sale of its operation (a sale cancelled and issued again under the
+    // same operation is one sale). Every return not cancelled is taken, open
+    // ones too, as the sales statement withholds them.
+    const QString vendaAnterior =
+        pago ? QString()
+        : sPvTipoDataSelecao == QLatin1String("E")
+            ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") + ini
+            : QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini;
+    sql.sPvSql_DevolucaoVeiculos =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        (select count(*)           from FAT_NOTAS_VENDEDOR FNV2          where FNV2.EMPRESA = FMC1.EMPRESA "
+            "           and FNV2.REVENDA = FMC1.REVENDA            and FNV2.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL "
+            "           and FNV2.SERIE_NOTA_FISCAL = FMC1.SERIE_NOTA_FISCAL            and FNV2.TIPO_TRANSACAO = "
+            "FMC1.TIPO_TRANSACAO            and FNV2.CONTADOR = FMC1.CONTADOR) QTDE_VENDEDOR,        (select NOME      "
+            "     from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        FMC.CLIENTE,        "
+            "FMC.CONTATO,        VPR.PROPOSTA,        ('DEV : ' || FMC.NUMERO_NOTA_FISCAL || '-' || "
+            "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        (FMC1.NUMERO_NOTA_FISCAL || ' - ' || FMC1.SERIE_NOTA_FISCAL) "
+            "NRO_DOCUMENTO_VENDA,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC1.DTA_ENTRADA_SAIDA "
+            "DTA_VENDA_VENDA,        ") +
+        kValorVenda +
+        QStringLiteral(
+            ",        FMV.VAL_DESCONTO,        FMV.VAL_DEVERIA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        "
+            "FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME "
+            "NOME_DEPARTAMENTO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        VEI.EMPRESA EMPRESA_VEICULO,  "
+            "      VEI.REVENDA_ORIGEM REVENDA_VEICULO,        VEI.MODELO COD_MODELO,        VMO.DES_MODELO DES_MODELO, "
+            "       VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        FMC.NUMERO_NOTA_FISCAL,        "
+            "FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        FMC.FATOPERACAO,        "
+            "FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        FMC.TOT_NOTA_FISCAL, "
+            "       VEI.VAL_COMISSAO_VENDEDOR ") +
+        colunasPago() +
+        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_VEICULO FMV, "
+                       "       FAT_NOTAS_VENDEDOR FNV,        VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        "
+                       "GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,    "
+                       "    VEI_PROPOSTA VPR,        FAT_TIPO_TRANSACAO TT,        OFI_FICHA_SEGUIMENTO OFS ") +
+        tabelasPago() +
+        QStringLiteral("  where FMC.EMPRESA = FMC1.EMPRESA    and FMC.REVENDA = FMC1.REVENDA    and "
+                       "FMC.FATOPERACAO_ORIGINAL  = FMC1.FATOPERACAO    and ") +
+        kJuncaoNotaItem + juncaoVendedores(QStringLiteral("FMC1")) +
+        QStringLiteral("   and FMC.EMPRESA = DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = "
+                       "DEP.DEPARTAMENTO ") +
+        kJuncaoUsuario + kJuncaoVeiculo +
+        QStringLiteral("    and FMC1.EMPRESA = VPR.EMPRESA    and FMC1.REVENDA = VPR.REVENDA    and FMC1.CONTATO = "
+                       "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS <> 'C'    and "
+                       "FMC1.STATUS = 'F'    and OFS.CHASSI = VEI.CHASSI   ") +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
+        QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) + vendaAnterior +
+        e_.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) +
+        kPropostaDaVenda + kPagamentoComissao +
+        c.sPvFiltro_Departamento + c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +
+        c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_TransacaoDev +
+        filtroPago(QStringLiteral("FMC1"), QStringLiteral("ftp.DTA_PAGAMENTO < ") + ini);
+
+    // Direct sales: from the vehicle record, with no invoice and so no
+    // receivables; they take the empty paid-value columns whatever the rule's
+    // choice.
+    sql.sPvSql_VendaDireta =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        cast('S' as varchar(1)) TIPO,        (select NOME           from FAT_CLIENTE          where CLIENTE "
+            "= CAC.CLIENTE )NOME_CLIENTE,        CAC.CLIENTE,        CAC.CONTATO,        VPR.PROPOSTA,        "
+            "(VEI.NUMERO_NOTA_VENDA_DIRETA || '-' || VEI.SERIE_NOTA_FISCAL_VENDA_DIRETA) NRO_DOCUMENTO,        "
+            "VEI.DTA_NOTIFICACAO_CREDITO DTA_VENDA,        VEI.VAL_COMISSAO_CONCESSIONARIA VAL_COMISSAO_REVENDA,      "
+            "  VEI.VAL_COMISSAO_VENDEDOR,        (SELECT SUM(VAL_PAGAMENTO)           FROM VEI_PAGAMENTO VP          "
+            "WHERE VP.EMPRESA = VNE.EMPRESA            AND VP.REVENDA = VNE.REVENDA            AND VP.PROPOSTA = "
+            "VNE.PROPOSTA            AND VP.NEGOCIACAO = VNE.NEGOCIACAO) VALOR_VENDA,        VEI.VEICULO,        "
+            "VEI.NOVO_USADO,        VEI.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        VMO.MODELO "
+            "COD_MODELO,        VMO.DES_MODELO DES_MODELO,        VEI.VAL_PRESENTE_VENDA VALOR_VENDA_PRES,        "
+            "VEI.EMPRESA EMPRESA_VEICULO,        VEI.REVENDA_ORIGEM REVENDA_VEICULO,        ") +
+        kDiasEstoque +
+        QStringLiteral(",        VEI.EMPRESA EMPRESA,        VEI.REVENDA_ORIGEM REVENDA,        "
+                       "VEI.NUMERO_NOTA_VENDA_DIRETA NUMERO_NOTA_FISCAL,        VEI.SERIE_NOTA_FISCAL_VENDA_DIRETA "
+                       "SERIE_NOTA_FISCAL,        'VD' TIPO_TRANSACAO,        0 CONTADOR,        0 FATOPERACAO,      "
+                       "  0 FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        0 "
+                       "TOT_NOTA_FISCAL,        VNE.VAL_DESCONTO ") +
+        kPagoVazio +
+        QStringLiteral(
+            "   from VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        VEI_PROPOSTA VPR,        VEI_MODELO VMO,        "
+            "CAC_CONTATO  CAC,        GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_PARAMETRO PAR,        "
+            "VEI_NEGOCIACAO VNE,        OFI_FICHA_SEGUIMENTO OFS   where VEI.EMPRESA_VENDEDOR_VD = VEN.EMPRESA    and "
+            "VEI.REVENDA_VENDEDOR_VD = VEN.REVENDA    and VEI.VENDEDOR_VD         = VEN.VENDEDOR    and VEN.USUARIO = "
+            "USU.USUARIO    and VEI.EMPRESA = VPR.EMPRESA_VEICULO    and VEI.VEICULO = VPR.VEICULO    and VEI.EMPRESA = "
+            "VMO.EMPRESA    and VEI.MODELO = VMO.MODELO    and VPR.EMPRESA = CAC.EMPRESA    and VPR.REVENDA = "
+            "CAC.REVENDA    and VPR.CONTATO = CAC.CONTATO    and VEI.EMPRESA = DEP.EMPRESA    and VEI.REVENDA_ORIGEM  = "
+            "DEP.REVENDA    and VEI.DEPARTAMENTO = DEP.DEPARTAMENTO    and VPR.EMPRESA = VNE.EMPRESA    and "
+            "VPR.REVENDA = VNE.REVENDA    and VPR.PROPOSTA = VNE.PROPOSTA    and VPR.NEGOCIACAO_FINAL = VNE.NEGOCIACAO "
+            "   and VEI.EMPRESA = PAR.EMPRESA    and VEI.REVENDA_ORIGEM = PAR.REVENDA    and "
+            "VEI.DTA_NOTIFICACAO_CREDITO IS NOT NULL    and VEI.VENDEDOR_VD IS NOT NULL    and VEI.TIPO_VENDA IN "
+            "('F','D')    and VPR.SITUACAO <> '8'    and OFS.CHASSI = VEI.CHASSI   ") +
+        kUltimaPropostaVeiculo +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("VEI.EMPRESA"),
+                                QStringLiteral("VEI.REVENDA_ORIGEM")) +
+        c.sPvFiltro_TipoDataVendaDireta + c.sPvFiltro_DepartamentoVeiculo + c.sPvFiltro_Modelo +
+        c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo;
+
+    // Used-vehicle purchases. The department is joined on the company too
+    // (otherwise a purchase counts once per company having that dealership and
+    // department), the purchase meets one proposal of its contact, chosen as a
+    // sale's (otherwise it counts once per proposal of the contact), and the
+    // purchase step's discount and years are selected (the years from the
+    // inspection sheet when the vehicle has one).
+    sql.sPvSql_CompraUsados =
+        kCabecaVeiculos +
+        QStringLiteral(
+            "        (select NOME           from FAT_CLIENTE          where CLIENTE = FMC.CLIENTE )NOME_CLIENTE,        "
+            "FMC.CLIENTE,        FMC.CONTATO,        (FMC.NUMERO_NOTA_FISCAL || '-' || "
+            "FMC.SERIE_NOTA_FISCAL)NRO_DOCUMENTO,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        (FMV.VAL_TOTAL - "
+            "coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA,        FMV.VAL_DESCONTO,        FMV.VAL_CUSTO CUSTO_CONTABIL, "
+            "       FMV.VAL_DEVERIA,        FMV.VAL_OPCIONAIS,        TT.TIPO,        VEI.NOVO_USADO,        "
+            "VEI.VEICULO,        FMC.DEPARTAMENTO,        DEP.NOME NOME_DEPARTAMENTO,        VEI.MODELO COD_MODELO, "
+            "       (SELECT DES_MODELO           FROM VEI_MODELO          WHERE EMPRESA = VEI.EMPRESA            AND "
+            "MODELO = VEI.MODELO) DES_MODELO,        VFA.MARCA,        FMC.EMPRESA,        FMC.REVENDA,        "
+            "FMC.NUMERO_NOTA_FISCAL,        FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,  "
+            "      FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        (select max(OFS.ANO_FABRICACAO)           "
+            "from OFI_FICHA_SEGUIMENTO OFS          where OFS.CHASSI = VEI.CHASSI) ANO_FABRICACAO,        (select "
+            "max(OFS.ANO_MODELO)           from OFI_FICHA_SEGUIMENTO OFS          where OFS.CHASSI = VEI.CHASSI) "
+            "ANO_MODELO,        FMC.TOT_NOTA_FISCAL ") +
+        colunasPago() +
+        QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
+                       "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
+                       "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
+                       "FAT_TIPO_TRANSACAO TT ") +
+        tabelasPago() + QStringLiteral("  where ") + kJuncaoNotaItem + juncaoVendedores(QStringLiteral("FMC")) +
+        QStringLiteral("   and FMC.EMPRESA = DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = "
+                       "DEP.DEPARTAMENTO ") +
+        kJuncaoUsuario + kJuncaoVeiculo +
+        QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
+                       "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'   ") +
+        e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
+        QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) + e_.FiltroFerias() +
+        kPropostaDaVenda + kPagamentoComissao + c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
+
+    // Cost lines of the phase's vehicles (the leading comma of the list gives
+    // an empty quoted value, which matches nothing).
+    sql.sPvSql_Custeio =
+        QStringLiteral("select VC.EMPRESA EMPRESA, VC.VEICULO VEICULO, VC.VAL_HISTORICO, VC.VAL_PRESENTE,        "
+                       "FL.CUSTO_TOTAL, FL.LUCRO_BRUTO, FL.MARGEM_CONTRIBUICAO,        FL.PRECO_VISTA, FL.VALOR_FIXO,    "
+                       "   FL.INCIDENCIA, FL.STATUS, FL.TIPO  from VEI_VEICULO_CUSTEIO VC, VEI_FORMULA_LINHA FL where ") +
+        MontaFiltroLista(QStringLiteral("VC.VEICULO"), sPvVeiculos, QStringLiteral("in"), 995, true) +
+        QStringLiteral("   and VC.EMPRESA = FL.EMPRESA   and VC.FORMULA = FL.FORMULA   and VC.LINHA_FORMULA = "
+                       "FL.LINHA_FORMULA order by VC.EMPRESA, VC.VEICULO, FL.LINHA_FORMULA");
+}
+
+
+}  // namespace commissions
