@@ -150,10 +150,19 @@ private:
     void percorreDocumentos(int vendedor, const std::function<void()>& linha);
     // Reads the rule's cost-formula lines of `veiculos` into formulaCusteio_.
     void leFormulaCusteio(const QStringList& veiculos);
-    void comissao(TClientDataSet& regra);
+    // How the rule pays: the base of its percentages ("APLICAR_SOBRE"), its
+    // direct sales ("COMISSAO_VENDA_DIRETA") and what its tiers measure
+    // ("TIPO_FAIXA").
+    struct ModoRegra {
+        QString aplicar;
+        QString vendaDireta;
+        QString tipoFaixa;
+    };
+    // The commission of the salesperson's rule row `linha`.
+    void comissao(TClientDataSet& linha);
     // The tiers vehicle by vehicle (TIPO_CALCULO "V") of the salesperson's
-    // rule row `regra`.
-    void comissaoPorVeiculo(TClientDataSet& regra);
+    // rule row `linha`.
+    void comissaoPorVeiculo(TClientDataSet& linha, const ModoRegra& modo);
 };
 
 // Installs the vehicle calculator as kind "V".

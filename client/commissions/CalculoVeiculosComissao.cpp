@@ -99,9 +99,12 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
     auto num = [&](const char* campo) { return numeroCampo(regra, QString::fromLatin1(campo)); };
     auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
     auto poe = [&](const char* campo, double v) { r.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v); };
-    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
-    const QString vendaDireta = textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed();
-    const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed();
+    const ModoRegra modo{textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed(),
+                         textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed(),
+                         textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed()};
+    const QString& aplicar = modo.aplicar;
+    const QString& vendaDireta = modo.vendaDireta;
+    const QString& tipoFaixa = modo.tipoFaixa;
     const int vendedor = inteiroCampo(r, QStringLiteral("VENDEDOR"));
     auto resumo = [&](const char* campo, double v) {
         e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
@@ -198,17 +201,16 @@ void CalculoVeiculos::comissao(TClientDataSet& r)
         return;
     }
 
-    comissaoPorVeiculo(r);
+    comissaoPorVeiculo(r, modo);
 }
 
-void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r)
+void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& modo)
 {
-    const TClientDataSet& regra = *e_.ctx.cdsRegraAux;
     auto tot = [&](const char* campo) { return numeroCampo(r, QString::fromLatin1(campo)); };
     auto poe = [&](const char* campo, double v) { r.FieldByName(QString::fromLatin1(campo)).SetAsFloat(v); };
-    const QString aplicar = textoCampo(regra, QStringLiteral("APLICAR_SOBRE")).trimmed();
-    const QString vendaDireta = textoCampo(regra, QStringLiteral("COMISSAO_VENDA_DIRETA")).trimmed();
-    const QString tipoFaixa = textoCampo(regra, QStringLiteral("TIPO_FAIXA")).trimmed();
+    const QString& aplicar = modo.aplicar;
+    const QString& vendaDireta = modo.vendaDireta;
+    const QString& tipoFaixa = modo.tipoFaixa;
     const int vendedor = inteiroCampo(r, QStringLiteral("VENDEDOR"));
     auto resumo = [&](const char* campo, double v) {
         e_.AcumulaResumo(vendedor, QString::fromLatin1(campo), v, QStringLiteral("N"));
