@@ -14,6 +14,7 @@
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/components/EditSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
@@ -188,6 +189,43 @@ QImage formulaRegras()
     return img;
 }
 
+// Messages answered "OK" as they come.
+class MensagensOk : public ui::QtDialogService {
+public:
+    TModalResult messageDlg(const ui::MessageRequest&) override { return mrOk; }
+};
+
+// A new scheme given the key of scheme 1.1's first one with rules (the code
+// in use refused when typed): its rules page shows nothing of the other
+// scheme and its buttons are disabled.
+QImage formulaNovaCodigoEmUso()
+{
+    Ambiente& a = ambiente();
+    const QString outra = a.conexao->ExecutaSQLString(
+        QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1"));
+    std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
+    tela->show();
+    MensagensOk ok;
+    ui::DialogService& anterior = ui::dialogs();
+    ui::setDialogService(&ok);
+    tela->navManutencao->BtnClick(nbInsert);
+    for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda}) {
+        QTest::mouseClick(chave->edit(), Qt::LeftButton);
+        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
+        QTest::keyClick(chave->edit(), Qt::Key_Tab);
+    }
+    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtCodigo, outra);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_Tab);
+    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(tela.get());
+    tela->navManutencao->BtnClick(nbCancel);
+    ui::setDialogService(&anterior);
+    return img;
+}
+
 const screens::Registration registered[] = {
     {"regras-resultado", resultado},
     {"regras-veiculos", veiculos},
@@ -204,6 +242,7 @@ const screens::Registration registered[] = {
     {"regras-duplicacao", duplicacao},
     {"regras-filtro-edicao", filtroEdicao},
     {"formulas-regras", formulaRegras},
+    {"formulas-nova-codigo-em-uso", formulaNovaCodigoEmUso},
 };
 
 }  // namespace
