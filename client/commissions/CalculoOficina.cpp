@@ -225,7 +225,8 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                             "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
     s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("LIN"), sufixo, QStringLiteral("OSL")));
+        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("LIN"), sufixo, QStringLiteral("OSL")),
+                                 QStringLiteral("OSL"));
     s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "

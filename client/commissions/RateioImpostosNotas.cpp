@@ -32,7 +32,7 @@ void soma(ImpostosServico& destino, const ImpostosServico& parcela)
 
 }  // namespace rateio
 
-QString RateioImpostosPecas(const QString& letra, const QString& periodo)
+QString RateioImpostosPecas(const QString& letra, const QString& periodo, const QString& ordem)
 {
     const bool revisao = letra == QLatin1String("R");
     const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
@@ -49,7 +49,7 @@ QString RateioImpostosPecas(const QString& letra, const QString& periodo)
          QStringLiteral("inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and "
                         "TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = "
                         "LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = "
-                        "LIN.CONTATO and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
+                        "coalesce(LIN.CONTATO, ") + ordem + QStringLiteral(".CONTATO) and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
     if (!revisao)
         s += QStringLiteral(" and fmc.tot_mercadoria > 0");
     if (letra == QLatin1String("E"))
@@ -60,9 +60,9 @@ QString RateioImpostosPecas(const QString& letra, const QString& periodo)
         s += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO");
     s += QStringLiteral(") where TSL.TIPO_SERVICO_OS = '") + letra +
          QStringLiteral("' and LIN.SITUACAO = 'N') B group by B.") + linha.arg(QStringLiteral("B")) +
-         QStringLiteral(") FMI on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and FMI.CONTATO = SOS.CONTATO "
-                        "and FMI.NRO_OS = SOS.NRO_OS and FMI.NRO_SOLICITACAO = SOS.NRO_SOLICITACAO and "
-                        "FMI.NRO_LANCAMENTO = SOS.NRO_LANCAMENTO) ");
+         QStringLiteral(") FMI on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and (FMI.CONTATO = SOS.CONTATO "
+                        "or FMI.CONTATO is null and SOS.CONTATO is null) and FMI.NRO_OS = SOS.NRO_OS and "
+                        "FMI.NRO_SOLICITACAO = SOS.NRO_SOLICITACAO and FMI.NRO_LANCAMENTO = SOS.NRO_LANCAMENTO) ");
     return s;
 }
 

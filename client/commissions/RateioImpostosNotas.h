@@ -39,9 +39,12 @@ using ImpostosServico = std::array<double, kQtdImpostosServico>;
 // invoice with goods; external: on an invoice not cancelled). Only lines
 // billed by some item count; each item's taxes come off only when its invoice
 // is not cancelled, shared out among the lines it bills by their quantities.
-// A line is matched by its key (contact, request and entry number). `periodo`
-// joins the lines' work order (LIN) to the work orders of the period.
-QString RateioImpostosPecas(const QString& letra, const QString& periodo);
+// A line is matched by its key (contact, request and entry number); a line
+// that names no contact is billed to its work order's contact, and meets its
+// own row of taxes by its empty contact (so it is neither lost nor taken for
+// another line). `periodo` joins the lines' work order (LIN) to the work
+// orders of the period as `ordem`.
+QString RateioImpostosPecas(const QString& letra, const QString& periodo, const QString& ordem);
 
 class RateioImpostosServicos {
 public:
