@@ -21,6 +21,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uQVUtils.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/net/DBXConnection.h"
 
@@ -516,8 +517,11 @@ QString emTransacaoPaga(TdmConexao& con, const std::function<void()>& trabalho, 
             if (general::encerraTransacaoLog(con, true, &erro))
                 return {};
         } catch (const ECommunicationError& ex) {
+            // A commit that never left was not done: the server rolls the
+            // transaction back as the session ends.
             if (conexao)
-                *conexao = ConexaoNaTransacao::PerdidaNaConfirmacao;
+                *conexao = data::serverCallOutcomeUnknown(ex.Kind()) ? ConexaoNaTransacao::PerdidaNaConfirmacao
+                                                                     : ConexaoNaTransacao::PerdidaAntes;
             return ex.Message;
         }
         return erro.isEmpty() ? QStringLiteral("Falha ao confirmar a transação.") : session::textoParaUsuario(erro);

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/commissions/Consulta.h"
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/TelasComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
@@ -781,13 +782,9 @@ void TfrmCalculoComissao::btnSelPeriodoClick()
     if (QString::number(codigo) != edtPeriodo->text().trimmed())
         descartaResultado();
     edtPeriodo->setText(QString::number(codigo));
-    TClientDataSet* lido = nullptr;
-    const bool leu = dmConexao->RetornaDataset(
-        lido, QStringLiteral("select DTA_INICIO, DTA_FIM   from MCC_PERIODO  where COD_PERIODO = ") +
-                  QString::number(codigo) + QStringLiteral(" order by COD_PERIODO desc "));
-    std::unique_ptr<TClientDataSet> datas(lido);
-    if (!leu || !datas)
-        throw Exception(dmConexao->GetMensagemErro());
+    const std::unique_ptr<TClientDataSet> datas = commissions::consulta(
+        *dmConexao, QStringLiteral("select DTA_INICIO, DTA_FIM   from MCC_PERIODO  where COD_PERIODO = ") +
+                        QString::number(codigo) + QStringLiteral(" order by COD_PERIODO desc "));
     if (!datas->IsEmpty()) {
         edtDataIni->SetDate(datas->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime());
         edtDataFim->SetDate(datas->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime());

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "client/components/TDatePicker.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/Exceptions.h"
@@ -324,8 +325,9 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
         try {
             produzEntradas(vencimento, lancamento, online ? nullptr : &arquivo);
         } catch (const std::exception& e) {
+            // A refusal of the payroll table's save in the user's words.
             falhou = true;
-            erro = QString::fromUtf8(e.what());
+            erro = session::textoParaUsuario(QString::fromUtf8(e.what()));
         }
     }
     if (!online)

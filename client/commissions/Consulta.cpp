@@ -6,10 +6,10 @@
 
 namespace commissions {
 
-std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql)
+std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql, const QString& tabela)
 {
     TClientDataSet* cds = nullptr;
-    const bool ok = conexao.RetornaDataset(cds, sql);
+    const bool ok = conexao.RetornaDataset(cds, sql, tabela);
     std::unique_ptr<TClientDataSet> dono(cds);
     if (!ok || !dono) {
         QString erro;

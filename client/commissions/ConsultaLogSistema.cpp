@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "client/commissions/Consulta.h"
 #include "client/commissions/TelasComissao.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
@@ -208,10 +209,7 @@ void TfrmConsultaLogSistema::buildRegistro()
 
 std::unique_ptr<TClientDataSet> TfrmConsultaLogSistema::abre(const QString& sql)
 {
-    TClientDataSet* ds = nullptr;
-    if (!dmConexao->RetornaDataset(ds, sql))
-        throw Exception(dmConexao->GetMensagemErro());
-    return std::unique_ptr<TClientDataSet>(ds);
+    return commissions::consulta(*dmConexao, sql);
 }
 
 void TfrmConsultaLogSistema::initForm()

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "client/commissions/Consulta.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFuncoes.h"
@@ -66,12 +68,8 @@ QString decimalFolha(const CampoLayoutFolha& c, double v, bool csv, bool& omitid
 
 QList<CampoLayoutFolha> leLayoutFolha(TdmConexao& conexao)
 {
-    TClientDataSet* lido = nullptr;
-    const bool ok =
-        conexao.RetornaDataset(lido, QStringLiteral("select * from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S' order by ORDEM"));
-    std::unique_ptr<TClientDataSet> layout(lido);
-    if (!ok || !layout)
-        throw EDatabaseError(conexao.GetMensagemErro());
+    const std::unique_ptr<TClientDataSet> layout =
+        consulta(conexao, QStringLiteral("select * from MCC_LAYOUT_ARQUIVO where SELECIONADO = 'S' order by ORDEM"));
     QList<CampoLayoutFolha> campos;
     for (layout->First(); !layout->Eof(); layout->Next())
         campos.append({layout->FieldByName(QStringLiteral("NOME_CAMPO")).AsString().trimmed(),
@@ -144,11 +142,7 @@ void MetadadosOnline::grava(const TClientDataSet& regra)
                         QStringLiteral("   and TIPOLANCAMENTO = '1' ") + QStringLiteral("   and DATAVENCIMENTO = ") +
                         DataHoraPSql(banco, vencimento_) + QStringLiteral("   and DATALANCAMENTO = ") +
                         DataHoraPSql(banco, lancamento_);
-    TClientDataSet* lido = nullptr;
-    const bool ok = conexao_.RetornaDataset(lido, sql);
-    std::unique_ptr<TClientDataSet> linha(lido);
-    if (!ok || !linha)
-        throw EDatabaseError(conexao_.GetMensagemErro());
+    const std::unique_ptr<TClientDataSet> linha = consulta(conexao_, sql);
 
     const auto campo = [&](const char* nome) -> TField& { return linha->FieldByName(QString::fromLatin1(nome)); };
     if (!linha->IsEmpty()) {
@@ -179,7 +173,7 @@ void MetadadosOnline::grava(const TClientDataSet& regra)
         campo(nulo).Clear();
     linha->Post();
     if (!conexao_.ApplyUpdatesMem(*linha, kTabelaFolha, 0, QString()))
-        throw EDatabaseError(conexao_.GetMensagemErro());
+        throw EDatabaseError(session::textoParaUsuario(conexao_.GetMensagemErro(), linha.get()));
 }
 
 }  // namespace commissions

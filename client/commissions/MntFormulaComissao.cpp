@@ -717,11 +717,7 @@ void TfrmMntFormulaComissao::btnCopiarClick()
         QStringLiteral("                     and MCR1.COD_REGRA = MCR.COD_REGRA) "
                        "order by COD_REGRA ");
     TdmConexao& con = session::conexaoDoModulo(nullptr);
-    TClientDataSet* linhas = nullptr;
-    const bool lidas = con.RetornaDataset(linhas, comando);
-    std::unique_ptr<TClientDataSet> dono(linhas);
-    if (!lidas || !linhas)
-        throw EDatabaseError(con.GetMensagemErro());
+    const std::unique_ptr<TClientDataSet> linhas = commissions::consulta(con, comando);
     QString codigos;
     for (linhas->First(); !linhas->Eof(); linhas->Next())
         codigos += linhas->FieldByName(QStringLiteral("COD_REGRA")).AsString() + QStringLiteral(",");

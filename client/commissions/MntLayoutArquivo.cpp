@@ -8,12 +8,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "client/commissions/Consulta.h"
 #include "client/commissions/TelasComissao.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
+#include "platform/net/DBXConnection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
@@ -149,11 +153,7 @@ TfrmMntLayoutArquivo::~TfrmMntLayoutArquivo()
 
 std::unique_ptr<TClientDataSet> TfrmMntLayoutArquivo::carregaCopia()
 {
-    TClientDataSet* lido = nullptr;
-    const bool ok = dmConexao->RetornaDataset(lido, QStringLiteral(" select *     from MCC_LAYOUT_ARQUIVO "));
-    std::unique_ptr<TClientDataSet> copia(lido);
-    if (!ok || !copia)
-        throw EDatabaseError(dmConexao->GetMensagemErro());
+    std::unique_ptr<TClientDataSet> copia = commissions::consulta(*dmConexao, QStringLiteral(" select *     from MCC_LAYOUT_ARQUIVO "));
     copia->IndexDefs.Add(kIndice, QStringLiteral("COD_CAMPO"));
     copia->SetIndexName(kIndice);
     copia->First();
@@ -269,45 +269,66 @@ QString TfrmMntLayoutArquivo::medidaInvalida() const
 bool TfrmMntLayoutArquivo::gravaLinhas()
 {
     TdmConexao& conexao = *dmConexao;
-    if (!conexao.IniciaTransacao()) {
-        ui::messageDialog(conexao.GetMensagemErro(), mtError, {mbOK});
-        return false;
-    }
+    QString erro;
+    bool confirmando = false, desconhecido = false;
     try {
-        TClientDataSet& escolha = *cdsSelecionados;
-        for (escolha.First(); !escolha.Eof(); escolha.Next()) {
-            TClientDataSet* lido = nullptr;
-            const bool ok = conexao.RetornaDataset(
-                lido, QStringLiteral(" select *     from MCC_LAYOUT_ARQUIVO  where COD_CAMPO = ") +
-                          QString::number(escolha.FieldByName(QStringLiteral("COD_CAMPO")).AsInteger()),
-                kTabela);
-            std::unique_ptr<TClientDataSet> gravado(lido);
-            if (!ok || !gravado)
-                throw EDatabaseError(conexao.GetMensagemErro());
-            if (gravado->IsEmpty())
-                throw EDatabaseError(QStringLiteral("Registro não encontrado!"));
-            gravado->Edit();
-            gravado->FieldByName(kSelecionado).SetAsString(escolha.FieldByName(kSelecionado).AsString());
-            for (const char* campo : {"TAMANHO", "DECIMAIS", "ORDEM"})
-                gravado->FieldByName(QString::fromLatin1(campo))
-                    .SetAsInteger(escolha.FieldByName(QString::fromLatin1(campo)).AsInteger());
-            gravado->Post();
+        if (!conexao.IniciaTransacao()) {
+            erro = conexao.GetMensagemErro();
+        } else if (!gravaLinhasNaTransacao(conexao)) {
             // A refused row stays in edit mode, its reason already shown.
-            if (gravado->State() != dsBrowse) {
-                gravado->Cancel();
+            conexao.RollbackTransacao();
+            return false;
+        } else {
+            confirmando = true;
+            if (!conexao.ComitaTransacao()) {
+                erro = conexao.GetMensagemErro();
                 conexao.RollbackTransacao();
-                return false;
             }
         }
-    } catch (...) {
-        conexao.RollbackTransacao();
-        throw;
+    } catch (const ECommunicationError& e) {
+        // Lost before the commit was sent, the server rolled the rows back;
+        // lost while its answer was awaited, they may be stored.
+        erro = e.Message;
+        desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Kind());
+    } catch (const Exception& e) {
+        try {
+            conexao.RollbackTransacao();
+        } catch (const Exception&) {
+            // the connection itself failed; the server rolls back when the session ends
+        }
+        if (dynamic_cast<const EAbort*>(&e))
+            throw;
+        erro = e.Message;
     }
-    if (!conexao.ComitaTransacao()) {
-        const QString motivo = conexao.GetMensagemErro();
-        conexao.RollbackTransacao();
-        ui::messageDialog(motivo, mtError, {mbOK});
-        return false;
+    if (erro.isEmpty())
+        return true;
+    ui::messageDialog(desconhecido ? data::saveOutcomeUnknownMessage(erro)
+                                   : data::notSavedMessage(session::textoParaUsuario(erro)),
+                      mtError, {mbOK});
+    return false;
+}
+
+bool TfrmMntLayoutArquivo::gravaLinhasNaTransacao(TdmConexao& conexao)
+{
+    TClientDataSet& escolha = *cdsSelecionados;
+    for (escolha.First(); !escolha.Eof(); escolha.Next()) {
+        const std::unique_ptr<TClientDataSet> gravado = commissions::consulta(
+            conexao,
+            QStringLiteral(" select *     from MCC_LAYOUT_ARQUIVO  where COD_CAMPO = ") +
+                QString::number(escolha.FieldByName(QStringLiteral("COD_CAMPO")).AsInteger()),
+            kTabela);
+        if (gravado->IsEmpty())
+            throw EDatabaseError(QStringLiteral("Registro não encontrado!"));
+        gravado->Edit();
+        gravado->FieldByName(kSelecionado).SetAsString(escolha.FieldByName(kSelecionado).AsString());
+        for (const char* campo : {"TAMANHO", "DECIMAIS", "ORDEM"})
+            gravado->FieldByName(QString::fromLatin1(campo))
+                .SetAsInteger(escolha.FieldByName(QString::fromLatin1(campo)).AsInteger());
+        gravado->Post();
+        if (gravado->State() != dsBrowse) {
+            gravado->Cancel();
+            return false;
+        }
     }
     return true;
 }

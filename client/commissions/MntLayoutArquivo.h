@@ -18,6 +18,7 @@
 class QLabel;
 class QPushButton;
 class TcxDBGridVKR;
+class TdmConexao;
 class TcxGridDBTableView;
 
 class TfrmMntLayoutArquivo : public ui::Form {
@@ -52,9 +53,14 @@ private:
     // Moves the focused field of `origem`'s list to the other list.
     void move(TcxGridDBTableView* vista, TDataSetTableModel& modelo, TClientDataSet& origem, TClientDataSet& destino,
               const QString& marca);
-    // Writes every row of cdsSelecionados; false when one was refused (the
-    // transaction is then rolled back and the reason has been shown).
+    // Writes every row of cdsSelecionados in one transaction; false when one
+    // was refused or the save failed (the transaction is then rolled back and
+    // the reason, in the user's words, has been shown; a connection lost while
+    // the commit's answer was awaited is said to leave the outcome unknown).
     bool gravaLinhas();
+    // The rows' writes inside the open transaction; false when the server
+    // refused one (its reason shown by the row's own save).
+    bool gravaLinhasNaTransacao(TdmConexao& conexao);
     // Why the widths and decimals cannot be stored (the first field that is
     // wrong, named); empty when they can.
     QString medidaInvalida() const;

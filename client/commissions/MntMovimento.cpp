@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "client/commissions/Consulta.h"
 #include "client/commissions/TelasComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/EditSelRegistro.h"
@@ -433,11 +434,8 @@ void TfrmMntMovimento::mostraDiasPeriodo(const QString& codigo, TDatePicker* ini
     int periodo = 0;
     if (!codigoInteiro(codigo, periodo))
         return;
-    TClientDataSet* ds = nullptr;
-    if (!dmConexao->RetornaDataset(
-            ds, QStringLiteral("select DTA_INICIO, DTA_FIM   from MCC_PERIODO  where COD_PERIODO = %1").arg(periodo)))
-        throw Exception(dmConexao->GetMensagemErro());
-    std::unique_ptr<TClientDataSet> dias(ds);
+    const std::unique_ptr<TClientDataSet> dias = commissions::consulta(
+        *dmConexao, QStringLiteral("select DTA_INICIO, DTA_FIM   from MCC_PERIODO  where COD_PERIODO = %1").arg(periodo));
     inicio->SetDate(dias->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime());
     fim->SetDate(dias->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime());
 }

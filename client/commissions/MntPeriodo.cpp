@@ -9,6 +9,7 @@
 #include <memory>
 #include <tuple>
 
+#include "client/commissions/Consulta.h"
 #include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBDatePicker.h"
@@ -77,11 +78,7 @@ QString commissions::validaDatasPeriodo(TDateTime inicio, TDateTime fim, const Q
 
 std::vector<int> commissions::diasDaLista(TdmConexao& conexao, const QString& sql)
 {
-    TClientDataSet* lido = nullptr;
-    const bool ok = conexao.RetornaDataset(lido, sql);
-    std::unique_ptr<TClientDataSet> lista(lido);
-    if (!ok || !lista)
-        throw EDatabaseError(conexao.GetMensagemErro());
+    const std::unique_ptr<TClientDataSet> lista = commissions::consulta(conexao, sql);
     std::vector<int> dias;
     dias.reserve(size_t(lista->RecordCount()));
     const TField& data = lista->FieldByName(QStringLiteral("DATA"));

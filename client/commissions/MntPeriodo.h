@@ -34,8 +34,8 @@ QGroupBox* grupoDatas(const QString& titulo, const QString& nome, QWidget* pai, 
 QString validaDatasPeriodo(TDateTime inicio, TDateTime fim, const QString& nomeInicio = QStringLiteral("Início Período"),
                            const QString& nomeFim = QStringLiteral("Fim Período"));
 
-// The days (whole day numbers) of a day-list statement's DATA column. A
-// statement the server refuses raises EDatabaseError with the server's text.
+// The days (whole day numbers) of a day-list statement's DATA column, read
+// through commissions::consulta (a refusal raised in the user's words).
 std::vector<int> diasDaLista(TdmConexao& conexao, const QString& sql);
 
 // Why [inicio, fim] cannot be stored beside the stored days `ocupados`: its

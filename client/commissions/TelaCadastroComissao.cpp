@@ -20,6 +20,8 @@
 #include "client/utils/uMensagem.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
+#include "platform/net/DBXConnection.h"
 #include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -133,12 +135,13 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
 {
     TdmConexao& con = session::conexaoDoModulo(nullptr);
     QString erro, recusada;
+    bool confirmando = false, desconhecido = false;
     {
         ui::HourglassCursor ampulheta;
-        if (!con.IniciaTransacao()) {
-            erro = con.GetMensagemErro();
-        } else {
-            try {
+        try {
+            if (!con.IniciaTransacao()) {
+                erro = con.GetMensagemErro();
+            } else {
                 for (const QString& comando : comandos)
                     if (!con.ExecutaDML(comando)) {
                         erro = con.GetMensagemErro();
@@ -146,19 +149,31 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
                     }
                 if (erro.isEmpty() && recusa)
                     recusada = recusa();
-                if (erro.isEmpty() && recusada.isEmpty() && !con.ComitaTransacao())
+                confirmando = erro.isEmpty() && recusada.isEmpty();
+                if (confirmando && !con.ComitaTransacao())
                     erro = con.GetMensagemErro();
-            } catch (const Exception& e) {
-                erro = e.Message;
+                if (!erro.isEmpty() || !recusada.isEmpty())
+                    con.RollbackTransacao();
             }
-            if (!erro.isEmpty() || !recusada.isEmpty())
+        } catch (const ECommunicationError& e) {
+            // Lost before the commit was sent, the server rolled the delete
+            // back; lost while its answer was awaited, it may be done.
+            erro = e.Message;
+            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Kind());
+        } catch (const Exception& e) {
+            erro = e.Message;
+            try {
                 con.RollbackTransacao();
+            } catch (const Exception&) {
+                // the connection itself failed; the server rolls back when the session ends
+            }
         }
     }
-    if (!recusada.isEmpty())
+    if (!erro.isEmpty())
+        MensagemDlg(desconhecido ? data::deleteOutcomeUnknownMessage(erro) : session::textoParaUsuario(erro), mtError,
+                    {mbOK});
+    else if (!recusada.isEmpty())
         MensagemDlg(recusada, mtWarning, {mbOK});
-    else if (!erro.isEmpty())
-        MensagemDlg(session::textoParaUsuario(erro), mtError, {mbOK});
     return erro.isEmpty() && recusada.isEmpty();
 }
 

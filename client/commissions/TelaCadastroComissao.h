@@ -72,8 +72,9 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
 // record is still in use by and answers the text that refuses the delete
 // (empty: none). Asked after the deletes, it sees every row another user
 // wrote before them. A refusal (shown as a warning) or a statement the server
-// refuses (its text shown as an error) rolls everything back. True when the
-// record is gone.
+// refuses (in the user's words, as an error) rolls everything back; a
+// connection lost while the commit's answer was awaited is said to leave the
+// outcome unknown. True when the record is gone.
 bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa);
 
 // Drops the current row of `ds` that the server has already deleted, leaving

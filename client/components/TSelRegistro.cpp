@@ -7,6 +7,7 @@
 #include "client/utils/UVariaveis.h"
 #include "client/utils/uFuncoes.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/Dialogs.h"
@@ -370,6 +371,17 @@ void TSelRegistro::mostraPermissaoNegada()
 }
 
 TClientDataSet& TSelRegistro::abreConsulta()
+{
+    try {
+        return abreConsultaDaTecnologia();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        throw Exception(data::queryRefusalMessage(e.Message));
+    }
+}
+
+TClientDataSet& TSelRegistro::abreConsultaDaTecnologia()
 {
     if (Tecnologia == QLatin1String(kSelDataSnap)) {
         if (!RemoteServer)

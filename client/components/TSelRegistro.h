@@ -169,7 +169,10 @@ private:
     void copiaConfiguracaoGlobal();
     bool temPermissao();
     void mostraPermissaoNegada();
+    // The rows of CommandText by the session's road; a refused query raises
+    // its refusal in the user's words (never the engine's text).
     TClientDataSet& abreConsulta();
+    TClientDataSet& abreConsultaDaTecnologia();
     // Check-only mode: the current value searched in the first key column.
     void validaValorAtual(TClientDataSet& resultado, const QString& primeiraChave);
 

@@ -217,6 +217,15 @@ void TcxDBGridPanelVKR::erro(const QString& portugues, const QString& espanhol)
     ui::messageDialog(Idioma == 2 ? espanhol : portugues, mtError, {mbOK});
 }
 
+void TcxDBGridPanelVKR::erroGravacao()
+{
+    // The save's reason, when it has one, on the line below.
+    const QString motivo = grid_ ? grid_->ultimoErro() : QString();
+    const QString sufixo = motivo.isEmpty() ? QString() : QLatin1Char('\n') + motivo;
+    erro(QStringLiteral("Não foi possível gravar a configuração!") + sufixo,
+         QStringLiteral("¡No fue posible grabar la configuración!") + sufixo);
+}
+
 bool TcxDBGridPanelVKR::gradeAssociada()
 {
     if (grid_)
@@ -520,7 +529,7 @@ void TcxDBGridPanelVKR::btnSalvarClick()
         return;
     grid_->SetContador(0);
     if (!grid_->GravaPadraoGrid(false))
-        erro(QStringLiteral("Não foi possível gravar a configuração!"), QStringLiteral("¡No fue posible grabar la configuración!"));
+        erroGravacao();
 }
 
 void TcxDBGridPanelVKR::btnRestaurarClick()
@@ -620,8 +629,7 @@ void TcxDBGridPanelVKR::menuConfiguracao(TClientDataSet& cds, QMenu* menu, bool 
                 if (!a->toolTip().trimmed().isEmpty())
                     grid_->SetContador(a->toolTip().trimmed().toInt());
                 if (salvar && !grid_->GravaPadraoGrid(true))
-                    erro(QStringLiteral("Não foi possível gravar a configuração!"),
-                         QStringLiteral("¡No fue posible grabar la configuración!"));
+                    erroGravacao();
                 else if (!salvar && !grid_->RestauraPadraoGrid())
                     erro(QStringLiteral("Não foi possível restaurar a configuração!"),
                          QStringLiteral("¡No fue posible restaurar la configuración!"));

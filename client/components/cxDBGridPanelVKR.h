@@ -183,6 +183,8 @@ private:
     TfrmMntcxDBGridConfiguracao* criaFormConfiguracao();
     QString condicaoConfiguracoes() const;
     void erro(const QString& portugues, const QString& espanhol);
+    // "Não foi possível gravar a configuração!" and the grid's reason, if any.
+    void erroGravacao();
 
     TcxDBGridVKR* grid_ = nullptr;
     QWidget* containerGrids_ = nullptr;

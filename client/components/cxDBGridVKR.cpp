@@ -1,8 +1,10 @@
 #include "client/components/cxDBGridVKR.h"
 
+#include "client/session/GravacaoServidor.h"
 #include "client/session/SQLDataSet.h"
 #include "client/utils/UVariaveis.h"
 #include "platform/data/ConversionTexts.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/Dialogs.h"
@@ -424,7 +426,7 @@ bool TcxDBGridVKR::RestauraPadraoGrid()
     } catch (const Exception& e) {
         throw Exception(mensagem("Erro ao restaurar as configurações da grade!",
                                  "¡Error al restaurar las configuraciones de la grada!") +
-                        QLatin1Char('\n') + e.Message);
+                        QLatin1Char('\n') + data::queryRefusalMessage(e.Message));
     }
     AfterRestoreConf(this);
     return true;
@@ -460,7 +462,7 @@ bool TcxDBGridVKR::GravaPadraoGrid(bool bLcSomenteUpdate)
     } catch (const Exception& e) {
         throw Exception(mensagem("Erro ao gravar as configurações da grade!",
                                  "¡Error al grabar las configuraciones de la grada!") +
-                        QLatin1Char('\n') + e.Message);
+                        QLatin1Char('\n') + session::textoParaUsuario(e.Message));
     }
 }
 
@@ -514,7 +516,7 @@ bool TcxDBGridVKR::gravaClienteServidor(bool somenteUpdate, const QString& condi
         if (propria)
             conexao.Commit();
     } catch (const Exception& e) {
-        ultimoErro_ = e.Message;
+        ultimoErro_ = session::textoParaUsuario(e.Message);
         gravou = false;
         if (propria && conexao.InTransaction())
             conexao.Rollback();
@@ -537,7 +539,7 @@ bool TcxDBGridVKR::gravaDataSnap(bool somenteUpdate, const QString& condicao, co
     cds.Provider = &provedor;
     const bool propria = !fConexaoSC->EmTransacao();
     if (propria && !fConexaoSC->IniciaTransacao()) {
-        ultimoErro_ = fConexaoSC->GetMensagemErro();
+        ultimoErro_ = session::textoParaUsuario(fConexaoSC->GetMensagemErro());
         return false;
     }
     try {
@@ -555,7 +557,7 @@ bool TcxDBGridVKR::gravaDataSnap(bool somenteUpdate, const QString& condicao, co
         if (propria && !fConexaoSC->ComitaTransacao())
             throw EDatabaseError(fConexaoSC->GetMensagemErro());
     } catch (const Exception& e) {
-        ultimoErro_ = e.Message;
+        ultimoErro_ = session::textoParaUsuario(e.Message);
         if (propria && fConexaoSC->EmTransacao())
             fConexaoSC->RollbackTransacao();
         return false;

@@ -308,7 +308,8 @@ public:
     void viewPainted(TcxCustomGridView* view);
     // Called by the styles when their colour changes.
     void stylesChanged();
-    // Why the last save answered false (the database's or server's text);
+    // Why the last save answered false, in the user's words (a refusal of the
+    // database's engine read into its kind, the server's own text as it is);
     // empty after a save that worked or failed for want of a connection.
     QString ultimoErro() const { return ultimoErro_; }
 

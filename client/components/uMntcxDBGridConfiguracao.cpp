@@ -1,6 +1,7 @@
 #include "client/components/uMntcxDBGridConfiguracao.h"
 
 #include "client/components/TDBEditNumero.h"
+#include "client/session/GravacaoServidor.h"
 #include "platform/net/RemoteProvider.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
@@ -65,10 +66,11 @@ TfrmMntcxDBGridConfiguracao::TfrmMntcxDBGridConfiguracao(QWidget* parent) : ui::
         if (TField* f = ds.FindField(QStringLiteral("DES_CONFIGURACAO")))
             f->SetDisplayLabel(QStringLiteral("Descrição"));
     };
-    // A refused row keeps its change; the form says why once the apply ends.
-    cdsConfiguracao.OnReconcileError = [this](TClientDataSet&, EReconcileError& e, TUpdateKind, TReconcileAction& a) {
+    // A refused row keeps its change; the form says why, in the user's words,
+    // once the apply ends.
+    cdsConfiguracao.OnReconcileError = [this](TClientDataSet& ds, EReconcileError& e, TUpdateKind, TReconcileAction& a) {
         if (erroAplicacao_.isEmpty())
-            erroAplicacao_ = e.Message;
+            erroAplicacao_ = session::textoParaUsuario(e.Message, &ds);
         a = raSkip;
     };
     dtsCadastro.SetDataSet(&cdsConfiguracao);
@@ -483,8 +485,8 @@ void TfrmMntcxDBGridConfiguracao::cdsConfiguracaoBeforePost()
     }
 }
 
-// Applies the change at once. A refusal is shown with the text of the database
-// or server; the change stays: the row back in edit after a post, the deleted
+// Applies the change at once. A refusal is shown in the user's words (the
+// engine's own text never); the change stays: the row back in edit after a post, the deleted
 // row back after a delete.
 void TfrmMntcxDBGridConfiguracao::aplicaAlteracoes(bool exclusao)
 {

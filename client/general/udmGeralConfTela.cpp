@@ -8,6 +8,7 @@
 #include "client/components/TextoConfiguracao.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/general/TelaAguarde.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFuncoes.h"
@@ -40,14 +41,15 @@ const QString kConfRegistros = QStringLiteral("C");
 const QString kLinhaComponentes = QStringLiteral("Components");
 const QString kQuebraArquivo = QStringLiteral("$|#");
 
-// Owns what RetornaDataset hands back; a refused query raises the server's text.
+// Owns what RetornaDataset hands back; a refused query raises its refusal in
+// the user's words.
 std::unique_ptr<TClientDataSet> consultaConf(TdmConexao& con, const QString& sql, const QString& tabela = {})
 {
     TClientDataSet* ds = nullptr;
     const bool ok = con.RetornaDataset(ds, sql, tabela);
     std::unique_ptr<TClientDataSet> dono(ds);
     if (!ok)
-        throw Exception(con.GetMensagemErro());
+        throw Exception(data::queryRefusalMessage(con.GetMensagemErro()));
     return dono;
 }
 
@@ -455,7 +457,7 @@ void TdmGeral::GravaConfig(const QString& Arquivo, int piEmpresa, int piRevenda,
                 DataPSql(banco, pdDataIni) + QStringLiteral(" and GP.DATA_FIM = ") + DataPSql(banco, pdDataFim) +
                 QStringLiteral(" and GP.ID = GPV.ID_PERIODO)");
             if (!conexao().ExecutaDML(sql))
-                throw Exception(conexao().GetMensagemErro());
+                throw Exception(session::textoParaUsuario(conexao().GetMensagemErro()));
         }
     } catch (const EAbort&) {
     } catch (const Exception& e) {

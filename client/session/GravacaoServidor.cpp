@@ -26,7 +26,7 @@ void aplicaPost(TClientDataSet& DataSet)
         // never left; a connection dropped after it was sent leaves the
         // outcome unknown, and the user is told how to find it out.
         DataSet.Edit();
-        throw Exception(data::serverCallOutcomeUnknown(e.Message) ? data::saveOutcomeUnknownMessage(e.Message)
+        throw Exception(data::serverCallOutcomeUnknown(e.Kind()) ? data::saveOutcomeUnknownMessage(e.Message)
                                                                   : data::notSavedMessage(e.Message));
     } catch (const Exception& e) {
         // Nothing reached the table: the posted values stay in the change log
@@ -87,7 +87,7 @@ bool aplicaJuntosUmaVez(TdmConexao& con, const QList<TClientDataSet*>& conjuntos
             // transaction back; lost while its answer was awaited, the rows
             // may be stored.
             erro = e.Message;
-            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Message);
+            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Kind());
         } catch (const Exception& e) {
             erro = e.Message;
         }
@@ -156,7 +156,7 @@ void aplicaExclusao(TClientDataSet& DataSet)
         throw;
     } catch (const ECommunicationError& e) {
         DataSet.CancelUpdates();
-        throw Exception(data::serverCallOutcomeUnknown(e.Message) ? data::deleteOutcomeUnknownMessage(e.Message)
+        throw Exception(data::serverCallOutcomeUnknown(e.Kind()) ? data::deleteOutcomeUnknownMessage(e.Message)
                                                                   : data::notDeletedMessage(e.Message));
     } catch (const Exception& e) {
         DataSet.CancelUpdates();

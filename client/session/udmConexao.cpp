@@ -788,7 +788,7 @@ void TdmConexao::cdsRetornoAfterPost(TClientDataSet& DataSet)
     if (ApplyUpdatesMem(DataSet, tabela, 0, chave))
         return;
     // Not saved: the user's values stay in the edit, and the user is told why.
-    const QString motivo = GetMensagemErro();
+    const QString motivo = session::textoParaUsuario(GetMensagemErro(), &DataSet);
     DataSet.Edit();
     ui::messageDialog(QStringLiteral("Não foi possível gravar o registro.\n") + motivo, mtError, {mbOK});
 }
@@ -799,7 +799,7 @@ void TdmConexao::cdsRetornoAfterDelete(TClientDataSet& DataSet)
     TabelaEChave(DataSet, tabela, chave);
     if (ApplyUpdatesMem(DataSet, tabela, 0, chave))
         return;
-    const QString motivo = GetMensagemErro();
+    const QString motivo = session::textoParaUsuario(GetMensagemErro(), &DataSet);
     DataSet.CancelUpdates();
     ui::messageDialog(QStringLiteral("Não foi possível excluir o registro.\n") + motivo, mtError, {mbOK});
 }

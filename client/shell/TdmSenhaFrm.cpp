@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "client/commissions/Consulta.h"
 #include "client/general/udmGeral.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uQVUtils.h"
+#include "platform/data/FailureTexts.h"
+#include "platform/net/DBXConnection.h"
 
 TdmSenhaFrm* dmSenhaFrm = nullptr;
 
@@ -61,15 +64,16 @@ TdmGeral& TdmSenhaFrm::geral() const
 std::unique_ptr<TPreparaSenhaResposta> TdmSenhaFrm::PreparaSenha()
 {
     auto resposta = std::make_unique<TPreparaSenhaResposta>();
-    TClientDataSet* ds = nullptr;
-    if (!conexao().RetornaDataset(ds,
-                                  QStringLiteral("select CRITERIO_SEGURANCA_SENHA,        USA_CONTROLE_SENHAS,        "
-                                                 "NRO_SENHAS_UTILIZADAS,        LIMITE_SENHAS_DIGITADAS   from GER_REVENDA  "
-                                                 "where EMPRESA = 1   and REVENDA = 1"))) {
-        resposta->MensagemErro = conexao().GetMensagemErro();
+    std::unique_ptr<TClientDataSet> regras;
+    try {
+        regras = commissions::consulta(conexao(),
+                                       QStringLiteral("select CRITERIO_SEGURANCA_SENHA,        USA_CONTROLE_SENHAS,        "
+                                                      "NRO_SENHAS_UTILIZADAS,        LIMITE_SENHAS_DIGITADAS   from GER_REVENDA  "
+                                                      "where EMPRESA = 1   and REVENDA = 1"));
+    } catch (const Exception& e) {
+        resposta->MensagemErro = e.Message;
         return resposta;
     }
-    const std::unique_ptr<TClientDataSet> regras(ds);
     if (!regras->IsEmpty()) {
         resposta->UsaControleSenhas = regras->FieldByName(QStringLiteral("USA_CONTROLE_SENHAS")).AsString();
         resposta->ForcaSenha = regras->FieldByName(QStringLiteral("CRITERIO_SEGURANCA_SENHA")).AsFloat();
@@ -106,10 +110,13 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
         return std::move(resposta);
     };
     const int usuario = session().Usuario();
-    TClientDataSet* ds = nullptr;
-    if (!conexao().RetornaDataset(ds, QStringLiteral("select USUARIO, SENHA from GER_USUARIO where USUARIO = %1").arg(usuario)))
-        return recusa(conexao().GetMensagemErro());
-    const std::unique_ptr<TClientDataSet> linha(ds);
+    std::unique_ptr<TClientDataSet> linha;
+    try {
+        linha = commissions::consulta(conexao(),
+                                      QStringLiteral("select USUARIO, SENHA from GER_USUARIO where USUARIO = %1").arg(usuario));
+    } catch (const Exception& e) {
+        return recusa(e.Message);
+    }
     if (linha->IsEmpty())
         return recusa(QStringLiteral("Usuário [%1] não encontrado.").arg(usuario));
 
@@ -141,10 +148,11 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
     // Password, date, first-access flag and history in one transaction: a
     // failure leaves the old password and the forced change in place.
     TdmConexao& con = conexao();
-    const bool propria = !con.EmTransacao();
-    if (propria && !con.IniciaTransacao())
-        return recusa(con.GetMensagemErro());
+    bool propria = false, confirmando = false;
     try {
+        propria = !con.EmTransacao();
+        if (propria && !con.IniciaTransacao())
+            throw EDatabaseError(con.GetMensagemErro());
         TClientDataSet sds;
         sds.CommandText = QStringLiteral("update GER_USUARIO set SENHA = :SENHA, DTA_ULT_TROCA_SENHA = %1, "
                                          "ALTERA_SENHA_PRIMEIRO_ACESSO = 'N' where USUARIO = %2")
@@ -154,11 +162,22 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
         if (!con.ExecutaDMLParam(sds))
             throw EDatabaseError(con.GetMensagemErro());
         geral().GravaHistoricoSenha(usuario, nova);
+        confirmando = propria;
         if (propria && !con.ComitaTransacao())
             throw EDatabaseError(con.GetMensagemErro());
+    } catch (const ECommunicationError& e) {
+        // Lost while the commit's answer was awaited, the new password may
+        // be stored; lost before, the server rolled it back.
+        if (confirmando && data::serverCallOutcomeUnknown(e.Kind()))
+            return recusa(data::saveOutcomeUnknownMessage(e.Message));
+        return recusa(QStringLiteral("Não foi possível alterar a senha.\r\n") + e.Message);
     } catch (const Exception& e) {
-        if (propria && con.EmTransacao())
-            con.RollbackTransacao();
+        try {
+            if (propria && con.EmTransacao())
+                con.RollbackTransacao();
+        } catch (const Exception&) {
+            // the connection itself failed; the server rolls back when the session ends
+        }
         return recusa(QStringLiteral("Não foi possível alterar a senha.\r\n") + session::textoParaUsuario(e.Message));
     }
     resposta->MensagemErro = QStringLiteral("Senha alterada com sucesso.");

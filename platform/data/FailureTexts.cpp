@@ -112,12 +112,17 @@ QString serverCallMessage(ServerCallFailure kind)
     return kReinicie.trimmed();
 }
 
-bool serverCallOutcomeUnknown(const QString& text)
+bool serverCallOutcomeUnknown(ServerCallFailure kind)
 {
-    for (ServerCallFailure kind :
-         {ServerCallFailure::LostAwaitingAnswer, ServerCallFailure::NoAnswer, ServerCallFailure::Communication})
-        if (text == serverCallMessage(kind))
-            return true;
+    switch (kind) {
+    case ServerCallFailure::LostAwaitingAnswer:
+    case ServerCallFailure::NoAnswer:
+    case ServerCallFailure::Communication:
+        return true;
+    case ServerCallFailure::NotOpen:
+    case ServerCallFailure::Lost:
+        break;
+    }
     return false;
 }
 

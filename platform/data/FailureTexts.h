@@ -12,7 +12,7 @@ namespace data {
 
 // Why a call to the application server did not come back.
 enum class ServerCallFailure {
-    NotOpen,             // the connection is closed (never opened, or lost before)
+    NotOpen,             // the connection is closed (never opened, could not be opened, or lost before)
     Lost,                // the connection dropped before the call was sent
     LostAwaitingAnswer,  // the connection dropped after the call was sent, before its answer
     NoAnswer,       // the server did not answer within the communication time
@@ -34,10 +34,10 @@ QString connectFailureMessage(ConnectFailure kind, const QString& host, int port
 // The sentence for a failed call. Nothing reconnects on its own: every one of
 // them ends by saying that the program must be started again.
 QString serverCallMessage(ServerCallFailure kind);
-// True when `text` is the sentence of a failure after the call was sent
-// (dropped, no answer in time, a broken answer): the server may have done
-// what was asked, committed included.
-bool serverCallOutcomeUnknown(const QString& text);
+// True for a failure after the call was sent (dropped, no answer in time, a
+// broken answer): the server may have done what was asked, committed
+// included. Decided by the kind the connection raised, whatever its text.
+bool serverCallOutcomeUnknown(ServerCallFailure kind);
 
 // A dataset that writes through to the server: its post or its delete did not
 // reach the table. `reason` is the failure's own text (one of the above, or

@@ -70,10 +70,15 @@ void TDBXConnection::Close()
     sessionId_ = 0;
 }
 
-void TDBXConnection::Fail(const QString& text)
+void TDBXConnection::Fail(data::ServerCallFailure kind)
+{
+    Fail(kind, data::serverCallMessage(kind));
+}
+
+void TDBXConnection::Fail(data::ServerCallFailure kind, const QString& text)
 {
     Close();
-    throw ECommunicationError(text);
+    throw ECommunicationError(kind, text);
 }
 
 void TDBXConnection::Open(const net::ConnectionParams& params)
@@ -83,7 +88,8 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
     bool portOk = false;
     const int port = ParamOf(params, QStringLiteral("Port")).trimmed().toInt(&portOk);
     if (host.trimmed().isEmpty() || !portOk || port <= 0 || port > 65535)
-        throw ECommunicationError(QStringLiteral("Endereço do servidor de aplicação inválido (HostName=%1, Port=%2).")
+        throw ECommunicationError(data::ServerCallFailure::NotOpen,
+                                  QStringLiteral("Endereço do servidor de aplicação inválido (HostName=%1, Port=%2).")
                                       .arg(host, ParamOf(params, QStringLiteral("Port"))));
     const int connectTimeout = TimeoutOf(params, QStringLiteral("ConnectTimeout"), 60000);
     communicationTimeout_ = TimeoutOf(params, QStringLiteral("CommunicationTimeout"), -1);
@@ -95,7 +101,7 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
     if (!socket_->waitForConnected(connectTimeout)) {
         const data::ConnectFailure reason = connectFailureOf(socket_->error());
         socket_.reset();
-        throw ECommunicationError(data::connectFailureMessage(reason, host, port));
+        throw ECommunicationError(data::ServerCallFailure::NotOpen, data::connectFailureMessage(reason, host, port));
     }
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     channel_ = std::make_unique<FrameChannel>(socket_->socketDescriptor(), transport().maxFrameBytes);
@@ -126,10 +132,12 @@ void TDBXConnection::Open(const net::ConnectionParams& params)
             throw EServerMethodError(text);
         }
         if (type != msg::kConnected)
-            Fail(QStringLiteral("Resposta inesperada do servidor de aplicação ao conectar."));
+            Fail(data::ServerCallFailure::NotOpen,
+                 QStringLiteral("Resposta inesperada do servidor de aplicação ao conectar."));
         sessionId_ = answer.message.value(msg::kSession).toInteger();
     } catch (const ETransportError& e) {
-        Fail(QStringLiteral("Erro de comunicação com o servidor de aplicação: %1").arg(e.Message));
+        Fail(data::ServerCallFailure::NotOpen,
+             QStringLiteral("Erro de comunicação com o servidor de aplicação: %1").arg(e.Message));
     }
 }
 
@@ -141,9 +149,9 @@ std::unique_ptr<TDBXCommand> TDBXConnection::CreateCommand()
 QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, const QHash<int, TDBXCallback*>& callbacks)
 {
     if (!IsOpen())
-        throw ECommunicationError(data::serverCallMessage(data::ServerCallFailure::NotOpen));
+        throw ECommunicationError(data::ServerCallFailure::NotOpen);
     if (inCall_)
-        throw ECommunicationError(
+        throw Exception(
             QStringLiteral("Chamada a %1 durante outra chamada ao servidor na mesma conexão.").arg(method));
     inCall_ = true;
     struct Reset {
@@ -160,7 +168,7 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
     call.insert(msg::kArgs, args);
     // A server that closed the connection since the last call never sees this one.
     if (channel_->peerClosed())
-        Fail(data::serverCallMessage(data::ServerCallFailure::Lost));
+        Fail(data::ServerCallFailure::Lost);
     bool sent = false;
     try {
         channel_->send(call);
@@ -170,19 +178,19 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
             const QCborMap& m = in.message;
             const QString type = m.value(msg::kType).toString();
             if (filtersRequired && !(in.flags & FrameFlag::Pc1) && type != msg::kErrorType)
-                Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
+                Fail(data::ServerCallFailure::Communication);
             if (m.value(msg::kId).toInteger(-1) != id)
-                Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
+                Fail(data::ServerCallFailure::Communication);
             if (type == msg::kAnswer) {
                 const QCborValue r = m.value(msg::kResult);
                 if (!r.isArray())
-                    Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
+                    Fail(data::ServerCallFailure::Communication);
                 return r.toArray();
             }
             if (type == msg::kErrorType)
                 throw EServerMethodError(m.value(msg::kError).toString());
             if (type != msg::kCallback)
-                Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
+                Fail(data::ServerCallFailure::Communication);
 
             // A callback request while the call waits: run it here and answer.
             QCborMap reply;
@@ -204,11 +212,11 @@ QCborArray TDBXConnection::Call(const QString& method, const QCborArray& args, c
             channel_->send(reply);
         }
     } catch (const EConnectionClosed&) {
-        Fail(data::serverCallMessage(sent ? data::ServerCallFailure::LostAwaitingAnswer : data::ServerCallFailure::Lost));
+        Fail(sent ? data::ServerCallFailure::LostAwaitingAnswer : data::ServerCallFailure::Lost);
     } catch (const ETimeout&) {
-        Fail(data::serverCallMessage(data::ServerCallFailure::NoAnswer));
+        Fail(data::ServerCallFailure::NoAnswer);
     } catch (const ETransportError&) {
-        Fail(data::serverCallMessage(data::ServerCallFailure::Communication));
+        Fail(data::ServerCallFailure::Communication);
     }
 }
 

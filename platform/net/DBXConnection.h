@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/net/WireValue.h"
 
 class QTcpSocket;
@@ -41,10 +42,21 @@ public:
     using EServerMethodError::EServerMethodError;
 };
 
-// A transport failure: the connection is closed afterwards.
+// A transport failure: the connection is closed afterwards. Its kind says
+// whether the call left (and so whether the server may have done it); its text
+// is the failure table's sentence for that kind, or, for a connection that
+// could not be opened, the reason it could not.
 class ECommunicationError : public Exception {
 public:
-    using Exception::Exception;
+    explicit ECommunicationError(data::ServerCallFailure kind)
+        : Exception(data::serverCallMessage(kind)), kind_(kind)
+    {
+    }
+    ECommunicationError(data::ServerCallFailure kind, const QString& text) : Exception(text), kind_(kind) {}
+    data::ServerCallFailure Kind() const { return kind_; }
+
+private:
+    data::ServerCallFailure kind_;
 };
 
 // A client object the server may call while a method runs (a JSON value in, a
@@ -82,7 +94,8 @@ public:
     void NotePrepared() { ++prepared_; }
 
 private:
-    [[noreturn]] void Fail(const QString& text);
+    [[noreturn]] void Fail(data::ServerCallFailure kind);
+    [[noreturn]] void Fail(data::ServerCallFailure kind, const QString& text);
 
     std::unique_ptr<QTcpSocket> socket_;
     std::unique_ptr<net::FrameChannel> channel_;

@@ -454,12 +454,17 @@ TEST_F(Exportacao, ARefusedPayrollRowStopsTheExportWithItsReasonAndLeavesTheTabl
         const char* motivo;
     };
     comissao::ExecutaNoBanco(banco, QStringLiteral("CREATE TRIGGER recusa_folha BEFORE INSERT ON MET_COMISSAO "
-                                                   "WHEN NEW.CPF = '55555555555' BEGIN SELECT RAISE(ABORT, 'CPF bloqueado'); END"));
+                                                   "WHEN NEW.CPF = '55555555555' BEGIN SELECT RAISE(ABORT, 'CPF bloqueado'); END;"
+                                                   "CREATE TRIGGER folha_ocupada BEFORE INSERT ON MET_COMISSAO "
+                                                   "WHEN NEW.CPF = '66666666666' BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
     const QList<Caso> casos = {
         {"item that is no number", {901, 2, 1, "7)or(", "22222222222", "B", 1, 1}, "Verba [7)or(] da regra 1 não é um número."},
         {"no CPF", {901, 2, 1, "12", "000", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
         {"blank CPF", {901, 2, 1, "12", " ", "BRUNO", 1, 1}, "Vendedor 2 - BRUNO sem CPF cadastrado."},
         {"the server refuses the row", {901, 2, 1, "12", "55555555555", "B", 1, 1}, "CPF bloqueado"},
+        // The engine's own text never: a busy database is said so.
+        {"the database busy", {901, 2, 1, "12", "66666666666", "B", 1, 1},
+         "O banco de dados está ocupado com outro processo. Tente novamente."},
     };
     for (const Caso& c : casos) {
         resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}, c.ultima});

@@ -27,6 +27,7 @@
 #include "client/components/TDatePicker.h"
 #include "client/components/cxDBGridPanelVKR.h"
 #include "client/components/cxDBGridVKR.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Skins.h"
@@ -108,6 +109,23 @@ TEST_F(CalculoComissao, PeriodPickFillsTheDatesTheMainWindowLabelAndTheSchemeLis
     dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog*) { return mrCancel; });
     form->btnSelPeriodoClick();
     EXPECT_EQ(form->edtPeriodo->text(), u"202503");
+}
+
+// The period picked, its dates cannot be read (the table changed while the
+// picker was open): the screen says the database refused the query, never the
+// engine's text, and the dates stay as they were.
+TEST_F(CalculoComissao, APeriodWhoseDatesCannotBeReadIsSaidInTheUsersWords)
+{
+    escolhePeriodo(202503);
+    comissao::EscolheNoSeletor(dialogos, QStringLiteral("Cod."), {QStringLiteral("202504")}, [this](TClientDataSet&) {
+        comissao::ExecutaNoBanco(banco, QStringLiteral("ALTER TABLE MCC_PERIODO RENAME COLUMN DTA_FIM TO DTA_FIM_ANTES"));
+    });
+    dialogos.expectMessage(QStringLiteral("O banco de dados recusou a consulta."), mrOk);
+    QTest::mouseClick(form->btnSelPeriodo, Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_FALSE(data::isEngineText(dialogos.asked().last().text)) << dialogos.asked().last().text.toStdString();
+    EXPECT_EQ(form->edtDataIni->Text(), u"01/03/2025");
+    EXPECT_EQ(form->edtDataFim->Text(), u"31/03/2025");
 }
 
 // The period picker opened by its button: the newest period on top, at the

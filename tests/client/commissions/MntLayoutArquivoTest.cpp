@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "client/components/cxDBGridVKR.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grid.h"
@@ -215,6 +216,54 @@ TEST_F(MntLayoutArquivo, ARefusedRowUndoesTheOthersShowsWhyAndKeepsTheScreenOpen
     form->btnFecharCon->click();
     EXPECT_EQ(gravado(1), QStringLiteral("S|1|11|0"));
     EXPECT_EQ(gravado(6), QStringLiteral("S|6|12|2"));
+}
+
+// "&Gravar" refused by the database (a row's store while another process
+// holds the lock, a row that cannot be read back) or without its server: the
+// user reads why in the program's words, never the engine's, nothing is
+// stored and the screen stays open with the choice.
+TEST_F(MntLayoutArquivo, ARefusedOrLostSaveIsSaidInTheUsersWords)
+{
+    edita(1, "TAMANHO", 11);
+    struct Caso {
+        const char* nome;
+        QString prepara, desfaz, mensagem;
+    };
+    const Caso casos[] = {
+        {"a row's store busy",
+         QStringLiteral("CREATE TRIGGER layout_ocupado BEFORE UPDATE ON MCC_LAYOUT_ARQUIVO "
+                        "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"),
+         QStringLiteral("DROP TRIGGER layout_ocupado"),
+         QStringLiteral("O banco de dados está ocupado com outro processo. Tente novamente.")},
+        {"the rows unreadable", QStringLiteral("ALTER TABLE MCC_LAYOUT_ARQUIVO RENAME COLUMN COD_CAMPO TO COD_ANTES"),
+         QStringLiteral("ALTER TABLE MCC_LAYOUT_ARQUIVO RENAME COLUMN COD_ANTES TO COD_CAMPO"),
+         QStringLiteral("Nada foi gravado: as alterações continuam na tela.\nO banco de dados recusou a consulta.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Banco(c.prepara);
+        dialogos.expectMessage(c.mensagem, mrOk);
+        form->btnFecharCon->click();
+        EXPECT_EQ(dialogos.pending(), 0);
+        Banco(c.desfaz);
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
+        EXPECT_FALSE(conexao.EmTransacao());
+    }
+
+    // The server gone before the transaction begins.
+    servidor->stop();
+    dialogos.expectMessage(QStringLiteral("Nada foi gravado: as alterações continuam na tela.\nA conexão com o "
+                                          "servidor de aplicação"),
+                           mrOk);
+    form->btnFecharCon->click();
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_TRUE(dialogos.asked().last().text.endsWith(QStringLiteral("Feche o programa e abra-o novamente para continuar.")));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    for (const auto& pergunta : dialogos.asked())
+        EXPECT_FALSE(data::isEngineText(pergunta.text)) << pergunta.text.toStdString();
 }
 
 // Opened from the main window, the screen's "Cancelar" and "&Gravar" close its

@@ -16,6 +16,7 @@
 #include "client/components/TMaskEdit.h"
 #include "client/utils/uFormularios.h"
 #include "platform/data/DateTime.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/Forms.h"
@@ -566,6 +567,30 @@ TEST_F(MntPeriodoExclusao, APeriodInUseIsNotDeleted)
         EXPECT_EQ(ds.ChangeCount(), 0);
         EXPECT_FALSE(conexao.EmTransacao());
     }
+}
+
+// ✔ on a new period whose check cannot read the stored days (the table
+// changed behind the screen): the user reads that the database refused the
+// query, never the engine's text; the period stays on the screen, still new,
+// and nothing is stored.
+using MntPeriodoRecusa = TelaPeriodo;
+
+TEST_F(MntPeriodoRecusa, AnUnreadableDayListIsSaidInTheUsersWords)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    digitaCodigo(QStringLiteral("202601"));
+    ds.FieldByName(QStringLiteral("DTA_INICIO")).SetAsDateTime(dia(1, 1, 2026));
+    ds.FieldByName(QStringLiteral("DTA_FIM")).SetAsDateTime(dia(31, 1, 2026));
+    Banco(QStringLiteral("ALTER TABLE MCC_PERIODO RENAME COLUMN DTA_FIM TO DTA_FIM_ANTES"));
+    dialogos.expectMessage(QStringLiteral("O banco de dados recusou a consulta."), mrOk);
+    QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(dialogos.pending(), 0);
+    ASSERT_FALSE(dialogos.asked().isEmpty());
+    EXPECT_FALSE(data::isEngineText(dialogos.asked().last().text)) << dialogos.asked().last().text.toStdString();
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202601);
+    Banco(QStringLiteral("ALTER TABLE MCC_PERIODO RENAME COLUMN DTA_FIM_ANTES TO DTA_FIM"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202601")), 0);
 }
 
 // Opened in the main window, as the user opens it: a code that is not a

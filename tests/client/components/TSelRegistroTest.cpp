@@ -388,10 +388,16 @@ TEST_P(Picker, FalhaDoFiltroInativoRodaSemFiltro)
     EXPECT_EQ(sel.CommandText, kTransacoes);
 }
 
+// Raised in the user's words, never the engine's "no such table".
 TEST_P(Picker, ConsultaQueFalhaSobeComoExcecao)
 {
     sel.CommandText = QStringLiteral("select NADA from TABELA_QUE_NAO_EXISTE");
-    EXPECT_THROW(sel.Execute(true), Exception);
+    try {
+        sel.Execute(true);
+        ADD_FAILURE() << "a refused query was answered";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("O banco de dados recusou a consulta."));
+    }
 }
 
 TEST_P(Picker, BuscaRegistroEntregaOsAjustesComOsDados)

@@ -551,6 +551,23 @@ TEST_F(Painel, ConfigurationMenusOnlyWithRows)
     EXPECT_EQ(grade.Contador(), 3);
 }
 
+// A save the database refuses says why below the panel's sentence, in the
+// program's words: another process holding the lock is said so, never the
+// engine's "database is locked".
+TEST_F(Painel, ARefusedSaveSaysWhyInTheUsersWords)
+{
+    Liga(2);
+    grade.SetSQLConnection(&conexao.SQLConnection);
+    Banco("CREATE TRIGGER GRADE_OCUPADA BEFORE INSERT ON GER_GRID_USUARIO "
+          "BEGIN SELECT RAISE(ABORT, 'database is locked'); END;");
+    dialogos.expectMessage(QStringLiteral("Não foi possível gravar a configuração!\n"
+                                          "O banco de dados está ocupado com outro processo. Tente novamente."),
+                           mrOk);
+    testsupport::clicaMouse(painel.btnSalvar);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_GRID_USUARIO where USUARIO = 9001")), 0);
+}
+
 // The configurations form never opens on an empty list: configuration 0 is
 // saved first, and is the current row when the form shows.
 TEST_F(Painel, ConfigurationsButtonSavesConfigurationZeroFirst)

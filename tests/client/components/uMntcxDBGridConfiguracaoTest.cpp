@@ -116,16 +116,21 @@ TEST_P(Configuracoes, TheDefaultRowKeepsItsCodeAndDescription)
     EXPECT_TRUE(form->btnOutrasConfiguracoes->isEnabled());
 }
 
-// A refusal of the database or server is shown with its text; the user's
-// change stays (the post's row in edit, the deleted row back).
+// A refusal of the database is shown in the program's words (never the
+// engine's text), the server's own text as it is; the user's change stays
+// (the post's row in edit, the deleted row back).
 TEST_P(Configuracoes, RefusedChangesSayWhyAndKeepTheRow)
 {
     form->navGeral->BtnClick(nbInsert);
     cds.FieldByName(QStringLiteral("CONTADOR")).SetAsInteger(1);  // taken
     cds.FieldByName(QStringLiteral("DES_CONFIGURACAO")).SetAsString(QStringLiteral("REPETIDA"));
-    dialogos.expectMessage(QStringLiteral("UNIQUE"), mrOk);
+    // The key of four columns, the code by the screen's label.
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com estes valores em \"USUARIO\", \"NOME_UNIT\", "
+                                          "\"NOME_GRID\" e \"Cód.\"."),
+                           mrOk);
     cds.Post();
     EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QStringLiteral("UNIQUE")));
     EXPECT_EQ(cds.State(), dsEdit);
     EXPECT_EQ(cds.FieldByName(QStringLiteral("DES_CONFIGURACAO")).AsString(), QStringLiteral("REPETIDA"));
     cds.Cancel();

@@ -10,6 +10,7 @@
 
 #include "client/shell/TdmSenhaFrm.h"
 #include "client/utils/uFuncoes.h"
+#include "platform/data/FailureTexts.h"
 #include "tests/client/shell/LoginFixture.h"
 
 namespace {
@@ -198,6 +199,58 @@ TEST_F(Senha, FailedStoreKeepsTheOldPasswordAndTheFirstAccessFlag)
     EXPECT_EQ(Texto(QStringLiteral("select ALTERA_SENHA_PRIMEIRO_ACESSO from GER_USUARIO where USUARIO = 1")), QStringLiteral("S"));
     EXPECT_EQ(apl.sPbSenhaUsuario(), QStringLiteral("ADMIN123"));
     EXPECT_FALSE(conexao.EmTransacao());
+}
+
+// What the database refuses (the rules read as the dialog opens, the user's
+// row read at OK, the store) and a server gone: the dialog says it in the
+// program's words, never the engine's, stays open and keeps the password.
+TEST_F(Senha, RefusalsAndALostServerAreSaidInTheUsersWords)
+{
+    regras(0, "N", 0);
+    const QString consultaRecusada = QStringLiteral("O banco de dados recusou a consulta.");
+    TfrmMntSenha dlg(nullptr, &conexao, &apl, geral.get());
+    Sql(QStringLiteral("ALTER TABLE GER_REVENDA RENAME COLUMN CRITERIO_SEGURANCA_SENHA TO CRITERIO_ANTES"));
+    dialogos.expectMessage(consultaRecusada, mrOk);
+    dlg.FormShow();
+    Sql(QStringLiteral("ALTER TABLE GER_REVENDA RENAME COLUMN CRITERIO_ANTES TO CRITERIO_SEGURANCA_SENHA"));
+
+    struct Caso {
+        const char* nome;
+        QString prepara, desfaz, mensagem;
+    };
+    const Caso casos[] = {
+        {"the user's row unreadable", QStringLiteral("ALTER TABLE GER_USUARIO RENAME COLUMN SENHA TO SENHA_ANTES"),
+         QStringLiteral("ALTER TABLE GER_USUARIO RENAME COLUMN SENHA_ANTES TO SENHA"), consultaRecusada},
+        {"the database busy",
+         QStringLiteral("CREATE TRIGGER senha_ocupada BEFORE UPDATE ON GER_USUARIO "
+                        "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"),
+         QStringLiteral("DROP TRIGGER senha_ocupada"),
+         QStringLiteral("Não foi possível alterar a senha.\r\nO banco de dados está ocupado com outro processo. "
+                        "Tente novamente.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql(c.prepara);
+        dialogos.expectMessage(c.mensagem, mrOk);
+        troca(dlg, QStringLiteral("ADMIN123"), QStringLiteral("Nova#Senha9"));
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(dlg.modalResult(), mrNone);
+        Sql(c.desfaz);
+        EXPECT_EQ(senhaGuardada(), QStringLiteral("ADMIN123"));
+    }
+
+    // The server gone: the rules as the dialog opens and the user's row at OK
+    // are each said to need the program started again.
+    servidor->stop();
+    const QString reinicie = QStringLiteral("Feche o programa e abra-o novamente para continuar.");
+    dialogos.expectMessage(reinicie, mrOk);
+    dialogos.expectMessage(reinicie, mrOk);
+    troca(dlg, QStringLiteral("ADMIN123"), QStringLiteral("Nova#Senha9"));
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dlg.modalResult(), mrNone);
+    EXPECT_EQ(apl.sPbSenhaUsuario(), QStringLiteral("ADMIN123"));
+    for (const auto& pergunta : dialogos.asked())
+        EXPECT_FALSE(data::isEngineText(pergunta.text)) << pergunta.text.toStdString();
 }
 
 TEST_F(Senha, OnlyTheSessionUsersRowChanges)

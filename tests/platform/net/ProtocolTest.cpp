@@ -9,8 +9,11 @@
 #include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "tests/platform/net/testserver/TesteServer.h"
 #include "platform/net/FrameChannel.h"
@@ -380,12 +383,26 @@ TEST(ProtocolFaults, AServerThatVanishesMidCallGivesAnErrorNotAHang)
     TestServer server;
     auto conn = server.connect();
     TTesteServerClient proxy(conn->DBXConnection());
-    const QString error = ErrorOf([&] { proxy.Derruba(); });
+    // The kind the connection raised and its text: the callers decide by the
+    // kind whether the server may have done the call.
+    const auto falhaDe = [](const std::function<void()>& f) -> std::pair<std::optional<data::ServerCallFailure>, QString> {
+        try {
+            f();
+        } catch (const ECommunicationError& e) {
+            return {e.Kind(), e.Message};
+        } catch (const Exception& e) {
+            return {std::nullopt, e.Message};
+        }
+        return {std::nullopt, QStringLiteral("<no error>")};
+    };
+    const auto [perdida, error] = falhaDe([&] { proxy.Derruba(); });
+    EXPECT_EQ(perdida, data::ServerCallFailure::LostAwaitingAnswer);
     // The user's words: what happened and what to do, never the method's name.
     EXPECT_EQ(error, QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto a resposta era aguardada. "
                                     "Feche o programa e abra-o novamente para continuar."));
     EXPECT_FALSE(conn->Connected());
-    const QString fechada = ErrorOf([&] { proxy.Vazio(); });  // closed: refused at once
+    const auto [naoAberta, fechada] = falhaDe([&] { proxy.Vazio(); });  // closed: refused at once
+    EXPECT_EQ(naoAberta, data::ServerCallFailure::NotOpen);
     EXPECT_EQ(fechada, QStringLiteral("A conexão com o servidor de aplicação não está aberta. "
                                       "Feche o programa e abra-o novamente para continuar."));
 
