@@ -60,6 +60,9 @@ public:
     void ligaDataSets(const TDSProviderConnection& remoteServer, bool statementsToo);
 
     void marcaServidorCriado() { servidorCriado_ = true; }
+    // Whether the creation reached the server's module (when not, the
+    // creation has already shown why).
+    bool servidorCriado() const { return servidorCriado_; }
 
     // The proxy the module's later calls go through: refuses a module without
     // its proxy ("Não há conexão com o servidor de aplicação.") or whose server

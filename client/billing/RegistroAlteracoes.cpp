@@ -132,7 +132,7 @@ void RegistroAlteracoes::padraoReconcileError(TClientDataSet& dataSet, EReconcil
     ui::ReconcileRequest pedido = session::pedidoReconciliacao(dataSet, e, kind);
     pedido.caption = caption_;
     pedido.actionsCaption = acoes_;
-    action = ui::dialogs().reconcileError(pedido);
+    action = session::escolheConciliacao(pedido, e);
 }
 
 // --- Change log ---------------------------------------------------------------------

@@ -100,6 +100,9 @@ public:
 
     // The module's components in creation order.
     const std::vector<billing::Componente>& Componentes() const { return ligacao_.componentes(); }
+    // Whether the creation made the server's module; a creation that did not
+    // has shown its reason already.
+    bool ServidorCriado() const { return ligacao_.servidorCriado(); }
 
     // The one proxy of the module, made at creation.
     std::unique_ptr<TdmVeiculoCompartilhadoServerClient> xPbVeiculoCompartilhadoSC;

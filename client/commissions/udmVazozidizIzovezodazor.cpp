@@ -76,10 +76,13 @@ void rotulaCampos(TClientDataSet& cdsRegra, TClientDataSet& cdsComissao, TClient
                               {"VENDEDOR", "Vendedor"},
                               {"PERMISSAO", "Controle Permissão por Usuário/Gerente"},
                               {"CALC_DSR", "Calcula DSR"},
-                              {"DSR_EMBUTIDO", "DSR Embutido"}};
+                              {"DSR_EMBUTIDO", "DSR Embutido"},
+                              {"TIPO_FORMULA", "Tipo Fórmula"}};
     const Rotulos periodo = {{"COD_PERIODO", "Código"}, {"DTA_INICIO", "Início Período"}, {"DTA_FIM", "Fim Período"}};
     const Rotulos ferias = {{"USUARIO", "Usuário"}, {"DTA_FERIAS_INI", "Início"}, {"DTA_FERIAS_FIM", "Fim"}};
-    const Rotulos permissoes = {{"USUARIO", "Usuário"}, {"TIPO_FORMULA", "Tipo Fórmula"}, {"PERMISSAO", "Tipo Permissão"}};
+    const Rotulos permissoes = {{"USUARIO", "Usuário"},           {"TIPO_FORMULA", "Tipo Fórmula"},
+                                {"TIPO_PERMISSAO", "Tipo Permissão"}, {"NOME_USUARIO", "Nome"},
+                                {"DESCRICAO", "Descrição"}};
     const std::pair<TClientDataSet*, Rotulos> porConjunto[] = {
         {&cdsRegra, regra}, {&cdsComissao, comissao}, {&cdsPeriodo, periodo}, {&cdsFerias, ferias}, {&cdsPermissoes, permissoes}};
     for (const auto& [ds, rotulos] : porConjunto) {

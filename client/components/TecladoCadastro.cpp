@@ -227,6 +227,10 @@ bool podeFecharCadastro(TDataSource& fonte, const std::function<void()>& grava)
         return true;
     if (ui::messageDialog(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mtConfirmation,
                         {mbYes, mbNo}) != mrYes) {
+        // The screen closes without the change: its views are let go first,
+        // so none reacts to the dropped record by reading again what it will
+        // no longer show (with the server gone, that would only say so).
+        fonte.SetEnabled(false);
         ds->Cancel();
         return true;
     }

@@ -98,7 +98,8 @@ void fechaTela(QWidget* form);
 void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado);
 
 // The close prompt of a record being edited: "Registro ainda não foi
-// gravado. Deseja salvar ?". Yes runs the screen's save `grava`; No cancels.
+// gravado. Deseja salvar ?". Yes runs the screen's save `grava`; No lets the
+// screen's views go (`fonte` disabled) and cancels, nothing read again.
 // False when the close must be refused: the save was refused or failed (its
 // message shown), the record is still being edited, or the dataset holds
 // changes the screen did not apply.

@@ -15,6 +15,7 @@
 #include "client/session/GravacaoServidor.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/DateTime.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/data/UpdateErrors.h"
 #include "platform/data/Win1252.h"
@@ -737,10 +738,19 @@ void TdmConexao::cdsPadraoAfterCancel(TClientDataSet& DataSet)
 void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
                                          TReconcileAction& Action)
 {
-    Action = ui::dialogs().reconcileError(session::pedidoReconciliacao(DataSet, E, UpdateKind));
+    Action = session::escolheConciliacao(session::pedidoReconciliacao(DataSet, E, UpdateKind), E);
 }
 
 namespace session {
+
+TReconcileAction escolheConciliacao(const ui::ReconcileRequest& pedido, const EReconcileError& E)
+{
+    const TReconcileAction acao = ui::dialogs().reconcileError(pedido);
+    if (acao != raMerge || E.ErrorCode != data::kRowDeletedError)
+        return acao;
+    ui::messageDialog(data::rowDeletedMessage(), mtWarning, {mbOK});
+    return raRefresh;
+}
 
 ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind)
 {

@@ -162,6 +162,11 @@ namespace session {
 // text in the user's words, the kind of change and each field's new, old
 // and current value.
 ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind);
+// Shows `pedido` in the reconcile dialog and answers the action to take. A
+// merge with a row another user deleted has nothing to merge with: the user
+// is told the record no longer exists, and the row leaves the dataset (as
+// with "Atualizar") instead of staying pending against nothing.
+TReconcileAction escolheConciliacao(const ui::ReconcileRequest& pedido, const EReconcileError& E);
 }  // namespace session
 
 // Texts the client sends when it connects.

@@ -350,6 +350,11 @@ void TfrmMenu::CriaModuloVeiculoCompartilhado()
     TdmVeiculoCompartilhado* anterior = dmVeiculoCompartilhado;
     dmVeiculoCompartilhado = modulo;
     try {
+        // A creation that did not reach the server (the connection lost) has
+        // told the user why; connecting the module would only add a second,
+        // lesser message about the same failure.
+        if (!modulo->ServidorCriado())
+            Abort();
         modulo->AtribuiConexao(&dmConexao->SQLConnection);
     } catch (...) {
         // A module that could not be connected is not kept: the next click

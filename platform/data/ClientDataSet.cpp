@@ -251,6 +251,7 @@ void TClientDataSet::EmptyDataSet()
     data.old.clear();
     data.recs.clear();
     data.undo.clear();
+    data.storedAfterRefusal.clear();
     data.changes = 0;
     data.nextSeq = 0;
     d->active.rows.clear();

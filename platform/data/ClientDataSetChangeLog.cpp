@@ -151,7 +151,39 @@ void TClientDataSet::MergeChangeLog()
     }
     data.old.clear();
     data.undo.clear();
+    data.storedAfterRefusal.clear();
     d->seen = ++data.version;
+}
+
+// The values a refused row has in the table now, by field name, written over
+// the row's own (fields the provider did not send keep theirs).
+static void takeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current)
+{
+    for (int c = 0; c < data.defs.Count(); ++c) {
+        const TFieldDef& def = data.defs[c];
+        const auto it = current.constFind(def.Name.toUpper());
+        if (it != current.constEnd())
+            data::storeValue(data.cur.col(c), rec, def.DataType, *it, def.Size);
+    }
+}
+
+// A record whose last pending change was just undone: when the provider had
+// refused that change and said how the table holds the row now, the record
+// shows that, so nothing on screen is older than what the user was told is
+// stored. An edit of a row the table no longer holds leaves with it; a
+// refused delete brings its row back as the platform always has.
+static void showStoredAfterUndo(data::SharedData& data, uint32_t rec, bool undidEdit)
+{
+    if (data.recs[rec].status != rsUnmodified) return;
+    const auto it = data.storedAfterRefusal.find(rec);
+    if (it == data.storedAfterRefusal.end()) return;
+    if (!it->second.gone) {
+        takeStoredRow(data, rec, it->second.values);
+    } else if (undidEdit) {
+        data.recs[rec].alive = false;
+        data.setStatus(rec, rsGone);
+    }
+    data.storedAfterRefusal.erase(it);
 }
 
 // Undoes one logged change; the orders are kept when `maintain` is set.
@@ -173,13 +205,15 @@ static uint32_t undoOne(TClientDataSet& ds, TClientDataSet::Impl& d, bool mainta
         data.cur.copyRow(u.rec, data.old, uint32_t(u.before));
         info.origSlot = u.prevOrig;
         data.setStatus(u.rec, u.prevStatus);
+        showStoredAfterUndo(data, u.rec, true);
         if (info.alive && maintain) placeRow(ds, d, u.rec, filtered, onFilter);
         break;
     case ukUndoDelete:
         info.alive = true;
         info.origSlot = u.prevOrig;
         data.setStatus(u.rec, u.prevStatus);
-        if (maintain) placeRow(ds, d, u.rec, filtered, onFilter);
+        showStoredAfterUndo(data, u.rec, false);
+        if (info.alive && maintain) placeRow(ds, d, u.rec, filtered, onFilter);
         break;
     }
     return u.rec;
@@ -216,18 +250,6 @@ void TClientDataSet::CancelUpdates()
     rebuildOrders(*d);
     SetFiltered(filtered_);
     First();
-}
-
-// The values a refused row has in the table now, by field name, written over
-// the row's own (fields the provider did not send keep theirs).
-static void takeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current)
-{
-    for (int c = 0; c < data.defs.Count(); ++c) {
-        const TFieldDef& def = data.defs[c];
-        const auto it = current.constFind(def.Name.toUpper());
-        if (it != current.constEnd())
-            data::storeValue(data.cur.col(c), rec, def.DataType, *it, def.Size);
-    }
 }
 
 // A refused change merged with the row as stored now: the fields the user did
@@ -329,6 +351,14 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         default: break;
         }
     }
+    // A refusal left pending remembers how the table holds the row now, for
+    // when the user drops the change instead of saving it again.
+    for (const auto& e : errors) {
+        if (e.Row < 0 || e.Row >= int(recs.size()) || fate[size_t(e.Row)] != Keep) continue;
+        const bool gone = e.ErrorCode == data::kRowDeletedError;
+        if (gone || !e.Current.isEmpty())
+            data.storedAfterRefusal[recs[size_t(e.Row)]] = StoredAfterRefusal{gone ? QVariantMap() : e.Current, gone};
+    }
     std::vector<bool> settled(data.recs.size(), false);
     bool any = false;
     bool reordered = false;
@@ -336,6 +366,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         if (fate[i] == Keep) continue;
         const uint32_t rec = recs[i];
         auto& info = data.recs[rec];
+        data.storedAfterRefusal.erase(rec);
         if (fate[i] == MergeRow) {
             mergeStoredRow(data, rec, *current[i]);
             if (settledOut) ++settledOut->merged;

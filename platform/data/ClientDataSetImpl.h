@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -70,11 +71,19 @@ inline std::vector<StorageKind> kindsOf(const TFieldDefs& defs)
 }
 
 // The rows, their change states and the change log; shared by cloned cursors.
+// The row as the table held it when the provider refused a change that is
+// still pending: undoing that change shows this, not the row as first read.
+struct StoredAfterRefusal {
+    QVariantMap values;  // by upper-case field name
+    bool gone = false;   // the table no longer holds the row
+};
+
 struct SharedData {
     TFieldDefs defs;
     RowStore cur, old;
     std::vector<RecInfo> recs;
     std::vector<UndoStep> undo;
+    std::map<uint32_t, StoredAfterRefusal> storedAfterRefusal;  // by record
     int64_t nextSeq = 0;
     uint64_t version = 1;
     int changes = 0;

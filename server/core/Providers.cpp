@@ -259,11 +259,51 @@ StoredNow rowAsStored(SqlSession& sql, const QString& table, const QStringList& 
     return out;
 }
 
+// The query a dataset was opened with, to read one of its rows again with
+// every column it shows (descriptions the query adds beside the table's).
+struct RowThroughQuery {
+    QString text;  // empty: none
+    SqlParams params;
+};
+
+// Whether a statement's text may take parameters (a marker outside a quoted
+// literal or not: a text that only looks so is merely not read through).
+bool mayTakeParameters(const QString& text)
+{
+    static const QRegularExpression marker(QStringLiteral("\\?|:[A-Za-z_]"));
+    return text.contains(marker);
+}
+
+// The refused `row` as `query` answers it now, found by its key; empty when
+// there is no query, it takes parameters of its own (the key's would mix with
+// them), it no longer answers the row (a filter it no longer passes) or
+// fails: the table's row is shown then.
+QByteArray rowThroughQuery(SqlSession& sql, const RowThroughQuery& query, const QStringList& keyFields,
+                           const net::Delta& delta, const net::DeltaRow& row)
+{
+    if (query.text.trimmed().isEmpty() || (!query.params.isEmpty() && mayTakeParameters(query.text)) ||
+        keyFields.isEmpty() || row.kind == net::ChangeKind::Insert)
+        return {};
+    try {
+        SqlParams params;
+        const QString where = whereOf(keyFields, row, delta, upWhereKeyOnly, params);
+        const SqlRows rows =
+            sql.query(QStringLiteral("SELECT * FROM (%1) ZELT_LINHA WHERE %2").arg(query.text, where), params, 2);
+        if (rows.rows.size() != 1)
+            return {};
+        QStringList fields;
+        return packetOf(rows, fields);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
 // Applies `delta` (see applyDelta); `readBack`: every inserted or modified
 // row is read again by its key once written, so the client shows what the
 // table holds (other users' changes to the fields this change left alone).
+// A refused row still in the table is read through `query` when it answers it.
 ApplyAnswer applyAnswering(SqlSession& sql, const QString& table, const QStringList& keyFields, const net::Delta& delta,
-                           int maxErrors, TUpdateMode mode, bool readBack)
+                           int maxErrors, TUpdateMode mode, bool readBack, const RowThroughQuery& query = {})
 {
     checkIdentifier(table);
     for (const QString& k : keyFields)
@@ -287,7 +327,10 @@ ApplyAnswer applyAnswering(SqlSession& sql, const QString& table, const QStringL
             } catch (const EDatabaseError& e) {
                 ++out.errorCount;
                 // A refused change to a row another user deleted says so.
-                const StoredNow now = rowAsStored(sql, table, keyFields, delta, row, false);
+                StoredNow now = rowAsStored(sql, table, keyFields, delta, row, false);
+                if (!now.missing && !now.packet.isEmpty())
+                    if (QByteArray shown = rowThroughQuery(sql, query, keyFields, delta, row); !shown.isEmpty())
+                        now.packet = shown;
                 out.errors.append({row.index, now.missing ? data::rowDeletedMessage() : e.Message, now.packet});
                 if (now.missing)
                     answer.deleted.insert(row.index);
@@ -408,10 +451,10 @@ const ProviderDef& ProviderServing::provider(const QString& name) const
     return *def;
 }
 
-void ProviderServing::rememberOpened(const QString& providerName, const QString& table, const QStringList& fields)
+void ProviderServing::rememberOpened(const QString& providerName, const OpenedCommand& command)
 {
     QList<OpenedCommand>& list = opened_[providerName];
-    list.prepend({table.toUpper(), upperSorted(fields)});
+    list.prepend({command.table.toUpper(), upperSorted(command.fields), command.text, command.params});
     if (list.size() > kOpenedCommandsKept)
         list.removeLast();
 }
@@ -441,7 +484,7 @@ QVariant ProviderServing::getRecords(SqlSession& sql, const QString& providerNam
         if (rules_.matchOpenedCommand && def.acceptsUpdates) {
             const QString table = text == def.sql ? def.table : tableOfQuery(text);
             if (!table.isEmpty())
-                rememberOpened(providerName, table, fields);
+                rememberOpened(providerName, {table, fields, text, params});
         }
         return packet;
     } catch (const EDatabaseError& e) {
@@ -449,14 +492,20 @@ QVariant ProviderServing::getRecords(SqlSession& sql, const QString& providerNam
     }
 }
 
-QString ProviderServing::tableOfDelta(const QString& providerName, const ProviderDef& def, const QStringList& deltaFields) const
+QString ProviderServing::tableOfDelta(const QString& providerName, const ProviderDef& def, const QStringList& deltaFields,
+                                      const OpenedCommand** opened) const
 {
     // The newest command whose answer had exactly the fields of the packet:
     // that is the one the packet's dataset was opened with.
     const QStringList wanted = upperSorted(deltaFields);
-    for (const OpenedCommand& c : opened_.value(providerName))
-        if (c.fields == wanted)
-            return c.table;
+    const auto found = opened_.constFind(providerName);
+    if (found != opened_.constEnd())
+        for (const OpenedCommand& c : *found)
+            if (c.fields == wanted) {
+                if (opened)
+                    *opened = &c;
+                return c.table;
+            }
     if (!def.sql.isEmpty() && !rules_.takesClientText.contains(providerName))
         return def.table;
     throw EServerError(QStringLiteral("Provedor %1: as alterações não correspondem a nenhum comando aberto (abra os dados antes).")
@@ -475,12 +524,13 @@ QVariant ProviderServing::applyUpdates(Session& session, const QString& provider
         net::Delta delta = net::decodeDelta(bytes);
         QString table;
         QStringList key;
+        const OpenedCommand* opened = nullptr;
         if (rules_.matchOpenedCommand) {
             const TDataPacket packet = TDataPacket::FromBytes(bytes);
             QStringList fields;
             for (const TFieldDef& f : packet.Fields.Items())
                 fields << f.Name;
-            table = tableOfDelta(providerName, def, fields);
+            table = tableOfDelta(providerName, def, fields, &opened);
             checkIdentifier(table);
             if (adjust)
                 adjust(delta);
@@ -503,7 +553,12 @@ QVariant ProviderServing::applyUpdates(Session& session, const QString& provider
                 adjust(delta);
             key = keyFieldsOf(def, delta);
         }
-        const ApplyAnswer answer = applyAnswering(sql, table, key, delta, maxErrors, def.updateMode, true);
+        // A refused row is shown to its user as the dataset shows rows: read
+        // again through the command the dataset was opened with.
+        RowThroughQuery throughQuery;
+        if (opened)
+            throughQuery = {opened->text, opened->params};
+        const ApplyAnswer answer = applyAnswering(sql, table, key, delta, maxErrors, def.updateMode, true, throughQuery);
         const ApplyOutcome& out = answer.outcome;
         errorCount = out.errorCount;
         if (out.errors.isEmpty() && answer.stored.isEmpty())

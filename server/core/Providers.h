@@ -128,14 +128,21 @@ public:
     }
 
 private:
-    // A command a provider ran for a dataset: its table and the fields it answered.
+    // A command a provider ran for a dataset: its table, the fields it
+    // answered, and its text and parameters (to read a row again as the
+    // dataset shows it, with the columns the query adds).
     struct OpenedCommand {
         QString table;
         QStringList fields;  // upper case, sorted
+        QString text;
+        SqlParams params;
     };
 
-    QString tableOfDelta(const QString& providerName, const ProviderDef& def, const QStringList& deltaFields) const;
-    void rememberOpened(const QString& providerName, const QString& table, const QStringList& fields);
+    // The table a change packet goes to, and the command its dataset was
+    // opened with (null when none matches and the provider's own table is used).
+    QString tableOfDelta(const QString& providerName, const ProviderDef& def, const QStringList& deltaFields,
+                         const OpenedCommand** opened = nullptr) const;
+    void rememberOpened(const QString& providerName, const OpenedCommand& command);
 
     ProviderRegistry providers_;
     ProviderRules rules_;

@@ -3,8 +3,10 @@
 // reported through the reconcile dialog and stores nothing until the user
 // decides there; saves of different fields are both kept, and each screen
 // then shows the row as stored. Every action of the dialog either writes
-// what the screen then shows or leaves the record in editing; a rule the
-// colleague deleted is said to be deleted and leaves the screen.
+// what the screen then shows or leaves the record in editing, and a change
+// left in editing and then cancelled shows the row as stored; a rule the
+// colleague deleted is said to be deleted and leaves the screen. The dialog
+// names every field as the screen does and shows each one's stored value.
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntPeriodo.h"
 #include "client/commissions/MntRegra.h"
 #include "platform/data/DateTime.h"
@@ -124,7 +127,8 @@ public:
     explicit ConciliacaoNaTela(ui::DialogService& roteiro) : roteiro_(roteiro) { ui::setDialogService(this); }
     ~ConciliacaoNaTela() override { ui::setDialogService(&roteiro_); }
 
-    QString acao = QStringLiteral("Atualizar");  // the radio button clicked before OK
+    // The radio button clicked before OK; "✖": the dialog closed without OK.
+    QString acao = QStringLiteral("Atualizar");
     QString titulo;
     QString mensagem;
     // Field, then "Valor Novo|Valor Antigo|Valor Atual" as shown.
@@ -166,7 +170,8 @@ private:
             for (QAbstractButton* b : botoes->buttons())
                 if (botoes->buttonRole(b) == QDialogButtonBox::AcceptRole)
                     ok = qobject_cast<QPushButton*>(b);
-        if (!tabela || !escolha || !ok) {
+        const bool fecha = acao == QStringLiteral("✖");
+        if (!tabela || (!escolha && !fecha) || !ok) {
             falha = QStringLiteral("table, choice or OK missing");
             dlg->reject();
             return;
@@ -180,6 +185,10 @@ private:
                 precisa = std::max(precisa, tabela->fontMetrics().horizontalAdvance(tabela->item(r, c)->text()));
             if (tabela->columnWidth(c) < precisa || tabela->columnViewportPosition(c) + precisa > tabela->viewport()->width())
                 colunasCortadas << tabela->horizontalHeaderItem(c)->text();
+        }
+        if (fecha) {
+            dlg->reject();
+            return;
         }
         QTest::mouseClick(escolha, Qt::LeftButton, {}, QPoint(6, escolha->height() / 2));
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -217,6 +226,9 @@ TEST_F(RegraConcorrente, AtualizarMostraOValorDoColega)
         EXPECT_TRUE(conciliacao.valores.contains(QStringLiteral("Código")));
         EXPECT_FALSE(conciliacao.valores.contains(QStringLiteral("DES_REGRA")));
         EXPECT_FALSE(conciliacao.valores.contains(QStringLiteral("COD_REGRA")));
+        // The kind's name comes with the rule's query, not its table: the
+        // stored value is the query's too (a vehicles rule, untouched by both).
+        EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Tipo")), QStringLiteral("Veículo|Veículo|Veículo"));
         EXPECT_TRUE(conciliacao.colunasCortadas.isEmpty()) << conciliacao.colunasCortadas.join(u',').toStdString();
     }
     EXPECT_EQ(ds.State(), dsBrowse);
@@ -258,7 +270,9 @@ TEST_F(RegraConcorrente, GravarMostraOQueOColegaGravouNoutroCampo)
 // screen showing the stored row or with the record still in editing:
 // "Mesclar" writes this user's description over the colleague's row (their
 // Verba kept); "Cancelar" and "Atualizar" drop this user's text and show the
-// colleague's; "Ignorar" and "Corrigir" keep the text in editing, unsaved.
+// colleague's; "Ignorar", "Corrigir" and closing the dialog keep the text
+// in editing, unsaved, and the navigator's ✖ then drops it for the row as stored now (the colleague's newer
+// description and Verba, never the older ones this screen had read).
 TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
 {
     ASSERT_GT(regra, 0);
@@ -274,6 +288,7 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
         {"Atualizar", dsBrowse, "REGRA DO COLEGA", "REGRA DO COLEGA"},
         {"Ignorar", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
         {"Corrigir", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
+        {"✖", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
     };
     TClientDataSet& ds = outro.dm->cdsRegra;
     for (const Caso& c : casos) {
@@ -287,7 +302,7 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
         DigitaDescricao(QStringLiteral("regra minha"));
         {
             ConciliacaoNaTela conciliacao(dialogos);
-            conciliacao.acao = QString::fromLatin1(c.acao);
+            conciliacao.acao = QString::fromUtf8(c.acao);
             QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
             EXPECT_EQ(conciliacao.falha, QString());
             EXPECT_EQ(conciliacao.mensagem, kAlteradoPorOutro);
@@ -300,16 +315,23 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
         if (c.estado == dsBrowse) {
             EXPECT_EQ(segunda->edtVerba->text(), QStringLiteral("202"));
         }
-        if (ds.State() != dsBrowse)
+        if (ds.State() != dsBrowse) {
             QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
+            EXPECT_EQ(ds.State(), dsBrowse);
+            EXPECT_EQ(ds.ChangeCount(), 0);
+            EXPECT_EQ(segunda->edtDescricao->text(), QStringLiteral("REGRA DO COLEGA"));
+            EXPECT_EQ(segunda->edtVerba->text(), QStringLiteral("202"));
+        }
     }
 }
 
 // A rule the colleague deleted (from their session) while this user edited
 // it: the dialog says it was deleted (in its title, its message and in place
 // of every current value). "Atualizar" and "Cancelar" take it off the
-// screen; "Mesclar" has nothing to merge with and leaves the text in
-// editing; nothing is stored.
+// screen; "Mesclar" has nothing to merge with: it says the record no longer
+// exists and takes it off the screen too, nothing left pending; "Ignorar"
+// keeps the text in editing, and ✖ then takes the rule off the screen.
+// Nothing is stored.
 TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
 {
     ASSERT_GT(regra, 0);
@@ -321,8 +343,12 @@ TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
         const char* acao;
         TDataSetState estado;
         bool naTela;  // the rule still on the second user's screen
+        bool avisa;   // "O registro foi excluído por outro usuário." after the dialog
     };
-    const Caso casos[] = {{"Atualizar", dsBrowse, false}, {"Cancelar", dsBrowse, false}, {"Mesclar", dsEdit, true}};
+    const Caso casos[] = {{"Atualizar", dsBrowse, false, false},
+                          {"Cancelar", dsBrowse, false, false},
+                          {"Mesclar", dsBrowse, false, true},
+                          {"Ignorar", dsEdit, true, false}};
     TClientDataSet& ds = outro.dm->cdsRegra;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.acao);
@@ -334,10 +360,13 @@ TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
         ASSERT_TRUE(outro.conexao.ExecutaDML(QStringLiteral("delete") + onde));
 
         DigitaDescricao(QStringLiteral("regra minha"));
+        if (c.avisa)
+            dialogos.expectMessage(QStringLiteral("O registro foi excluído por outro usuário."), mrOk);
         {
             ConciliacaoNaTela conciliacao(dialogos);
             conciliacao.acao = QString::fromLatin1(c.acao);
             QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(conciliacao.falha, QString());
             EXPECT_EQ(conciliacao.titulo, QStringLiteral("Erro de Atualização - Excluído por outro usuário"));
             EXPECT_EQ(conciliacao.mensagem, QStringLiteral("O registro foi excluído por outro usuário."));
@@ -345,14 +374,64 @@ TEST_F(RegraConcorrente, RegraExcluidaPeloColegaSaiDaTela)
             EXPECT_TRUE(conciliacao.colunasCortadas.isEmpty()) << conciliacao.colunasCortadas.join(u',').toStdString();
         }
         EXPECT_EQ(ds.State(), c.estado);
-        EXPECT_EQ(ds.Locate(QStringLiteral("COD_REGRA"), regra), c.naTela);
+        if (ds.State() == dsBrowse) {
+            EXPECT_EQ(ds.Locate(QStringLiteral("COD_REGRA"), regra), c.naTela);
+        } else {
+            EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+        }
         if (!c.naTela) {
+            EXPECT_EQ(ds.ChangeCount(), 0);
+            EXPECT_NE(segunda->edtCodigo->text(), QString::number(regra));
+        }
+        if (ds.State() != dsBrowse) {
+            QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
+            EXPECT_EQ(ds.ChangeCount(), 0);
+            EXPECT_FALSE(ds.Locate(QStringLiteral("COD_REGRA"), regra));
             EXPECT_NE(segunda->edtCodigo->text(), QString::number(regra));
         }
         EXPECT_EQ(Conta(QStringLiteral("select count(*)") + onde), 0);
-        if (ds.State() != dsBrowse)
-            QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
     }
+}
+
+// A scheme the colleague saved meanwhile, on the second user's schemes
+// screen: the dialog names every field as the screen does (none by its
+// column), the scheme's type too, with each field's stored value, and every
+// column whole.
+TEST_F(RegraConcorrente, FormulaRecusadaNomeiaCadaCampoPeloRotulo)
+{
+    std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(outro.dm.get()));
+    tela->show();
+    const int codigo = Conta(QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1"));
+    const QString chave = QStringLiteral(" where EMPRESA = 1 and REVENDA = 1 and COD_COMISSAO = %1").arg(codigo);
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("update MCC_COMISSAO set TIPO_FORMULA = 2") + chave));
+    tela->btnLimparClick();
+    tela->edtFormulaCon->setText(QStringLiteral("1.1.%1").arg(codigo));
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    ASSERT_EQ(tela->pgePrincipal->currentWidget(), tela->tabManutencao);
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("update MCC_COMISSAO set DES_COMISSAO = 'FORMULA DO COLEGA', TIPO_FORMULA = 3") +
+                                   chave));
+
+    QApplication::setActiveWindow(tela.get());
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("formula minha"));
+    TClientDataSet& ds = outro.dm->cdsComissao;
+    ASSERT_EQ(ds.State(), dsEdit);
+    ConciliacaoNaTela conciliacao(dialogos);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(conciliacao.falha, QString());
+    ASSERT_FALSE(conciliacao.valores.isEmpty());
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        EXPECT_FALSE(conciliacao.valores.contains(ds.Fields(i).FieldName)) << ds.Fields(i).FieldName.toStdString();
+    // Typed, read by the screen, stored by the colleague.
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Descrição")), QStringLiteral("FORMULA MINHA|") +
+                                                                          conciliacao.valores.value(QStringLiteral("Descrição")).section(u'|', 1, 1) +
+                                                                          QStringLiteral("|FORMULA DO COLEGA"));
+    EXPECT_EQ(conciliacao.valores.value(QStringLiteral("Tipo Fórmula")), QStringLiteral("2|2|3"));
+    EXPECT_TRUE(conciliacao.colunasCortadas.isEmpty()) << conciliacao.colunasCortadas.join(u',').toStdString();
+    // "Atualizar": the scheme as stored.
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("FORMULA DO COLEGA"));
 }
 
 // Two users press "+" on the periods screen and are proposed 202601; the

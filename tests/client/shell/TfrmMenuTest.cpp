@@ -6,6 +6,11 @@
 #include "client/billing/udmVeiculoCompartilhado.h"
 #include "client/commissions/CalculoComissao.h"
 #include "client/commissions/MntLayoutArquivo.h"
+#include "client/commissions/MntRegra.h"
+#include "client/commissions/MntFormulaComissao.h"
+#include "client/commissions/MntPeriodo.h"
+#include "client/utils/uFormularios.h"
+#include "platform/ui/DBNavigator.h"
 #include "client/components/MntPadrao.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/components/ServicosTelaBase.h"
@@ -56,6 +61,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -806,6 +812,93 @@ TEST_P(SemServidor, EveryCloseEndsWhatItCloses)
 
 INSTANTIATE_TEST_SUITE_P(Janelas, SemServidor,
                          ::testing::Values(Fecho::FecharDaTela, Fecho::FechoDaTela, Fecho::Sair, Fecho::FechoDaJanela));
+
+// "Cálculo" clicked first with the application server gone: the one message
+// says the connection failed; nothing follows it about the modules that could
+// not be made, and no screen opens.
+TEST_F(Janelas, CalculationWithTheServerGoneSaysOnlyThatTheConnectionFailed)
+{
+    TfrmMenu& m = abre();
+    servidor->stop();
+    const int antes = int(dialogos.asked().size());
+    dialogos.expectMessage(QStringLiteral("conexão"), mrOk);
+    testsupport::clicaMouse(m.btnCalculo);
+    liberaFechadas();
+    ASSERT_EQ(int(dialogos.asked().size()), antes + 1);
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QStringLiteral("não foi criado")))
+        << dialogos.asked().last().text.toStdString();
+    EXPECT_FALSE(m.dmCalcVeiculoCriado);
+    EXPECT_FALSE(m.DMFaturamentoCriado);
+    EXPECT_EQ(m.tela("btnCalculo"), nullptr);
+}
+
+// "Sair" with a record being edited on a screen and the server gone,
+// answered "Não": the change is dropped, the program ends and nothing more is
+// said; the table keeps what it had.
+struct EdicaoAoSair {
+    const char* nome;
+    void (TfrmMenu::*abre)();
+    const char* botao;
+    const char* tabela;  // what the table held before, to hold after
+    void (*edita)(QWidget* tela);
+};
+
+void digita(QWidget* edit, const QString& texto)
+{
+    edit->setFocus();
+    QTest::keyClicks(edit, texto);
+}
+
+const EdicaoAoSair kEdicoesAoSair[] = {
+    {"Regras", &TfrmMenu::btnRegrasClick, "btnRegras", "select group_concat(DES_REGRA) from MCC_REGRA",
+     [](QWidget* tela) {
+         auto* regras = dynamic_cast<TfrmMntRegra*>(tela);
+         regras->edtRegra->setText(QStringLiteral("1"));
+         regras->btnProcurarClick();
+         regras->navManutencao->BtnClick(nbEdit);
+         digita(regras->edtDescricao, QStringLiteral(" NAO GRAVADA"));
+     }},
+    {"Formulas", &TfrmMenu::spbManutencaoFormulaClick, "btnFormulas", "select group_concat(DES_COMISSAO) from MCC_COMISSAO",
+     [](QWidget* tela) {
+         auto* formulas = dynamic_cast<TfrmMntFormulaComissao*>(tela);
+         formulas->btnLimparClick();
+         formulas->edtFormulaCon->setText(QStringLiteral("1.1.1"));
+         formulas->btnProcurarClick();
+         formulas->navManutencao->BtnClick(nbEdit);
+         digita(formulas->edtDescricao, QStringLiteral(" NAO GRAVADA"));
+     }},
+    {"Periodos", &TfrmMenu::btnPeriodoClick, "btnPeriodo", "select count(*) from MCC_PERIODO",
+     [](QWidget* tela) { dynamic_cast<TfrmMntPeriodo*>(tela)->navCadastro->BtnClick(nbInsert); }},
+};
+
+class SairSemGravar : public Janelas, public ::testing::WithParamInterface<EdicaoAoSair> {};
+
+TEST_P(SairSemGravar, WithTheServerGoneSaysNothingMore)
+{
+    const EdicaoAoSair& c = GetParam();
+    TfrmMenu& m = abre();
+    const QString antes = Texto(QString::fromLatin1(c.tabela));
+    (m.*c.abre)();
+    QWidget* tela = m.tela(c.botao);
+    ASSERT_NE(tela, nullptr);
+    c.edita(tela);
+    servidor->stop();
+
+    const int perguntas = int(dialogos.asked().size());
+    dialogos.expectMessage(QStringLiteral("Registro ainda não foi gravado. Deseja salvar ?"), mrNo);
+    EXPECT_NO_THROW({
+        testsupport::clicaMouse(m.btnFechar);
+        liberaFechadas();
+    });
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_EQ(int(dialogos.asked().size()), perguntas + 1);
+    server::SqlConnection banco2;
+    banco2.open(banco);
+    EXPECT_EQ(banco2.query(QString::fromLatin1(c.tabela)).rows.value(0).value(0).toString(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Janelas, SairSemGravar, ::testing::ValuesIn(kEdicoesAoSair),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 
