@@ -78,8 +78,9 @@ TEST_F(FormulaCadastro, ExcluirLevaOsVinculosOuRecusaAFormulaPaga)
             dialogos.expectMessage(c.recusa, mrOk);
         Clica(nbDelete);
         EXPECT_EQ(dialogos.pending(), 0);
-        if (!c.recusa.isEmpty())
+        if (!c.recusa.isEmpty()) {
             EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        }
         EXPECT_EQ(Formulas(c.revenda, c.codigo), c.excluida ? 0 : 1);
         EXPECT_EQ(Vinculos(c.revenda, c.codigo), c.excluida ? 0 : vinculos);
         EXPECT_EQ(dm.cdsComissao.RecordCount(), c.excluida ? 0 : 1);

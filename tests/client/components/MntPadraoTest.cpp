@@ -161,8 +161,9 @@ TEST_F(MntPadrao, FilterRowFiltersTheDatasetAsTheListShows)
         grade->setColumnFilter(form->grdCadastroTV, QString::fromLatin1(c.campo), QString::fromUtf8(c.texto));
         EXPECT_EQ(tipos.Filtered(), c.filtrado);
         EXPECT_EQ(tipos.RecordCount(), c.registros);
-        if (qstrcmp(c.campo, "DOBRO") != 0)
+        if (qstrcmp(c.campo, "DOBRO") != 0) {
             EXPECT_EQ(grade->filteredRowCount(), c.registros);
+        }
     }
 }
 
