@@ -777,14 +777,16 @@ void TfrmCalculoComissao::btnSelPeriodoClick()
     const int codigo = SelRegistro->Selecionados.trimmed().toInt(&ok);
     if (!ok)
         return;
+    // The dates first: a period whose dates cannot be read leaves the screen
+    // on the period it had, code, dates and result.
+    const std::unique_ptr<TClientDataSet> datas = commissions::consulta(
+        *dmConexao, QStringLiteral("select DTA_INICIO, DTA_FIM   from MCC_PERIODO  where COD_PERIODO = ") +
+                        QString::number(codigo) + QStringLiteral(" order by COD_PERIODO desc "));
     // The result of another period goes, as at the start of a run: nothing of
     // it is shown, exported or paid under the period now chosen.
     if (QString::number(codigo) != edtPeriodo->text().trimmed())
         descartaResultado();
     edtPeriodo->setText(QString::number(codigo));
-    const std::unique_ptr<TClientDataSet> datas = commissions::consulta(
-        *dmConexao, QStringLiteral("select DTA_INICIO, DTA_FIM   from MCC_PERIODO  where COD_PERIODO = ") +
-                        QString::number(codigo) + QStringLiteral(" order by COD_PERIODO desc "));
     if (!datas->IsEmpty()) {
         edtDataIni->SetDate(datas->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime());
         edtDataFim->SetDate(datas->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime());

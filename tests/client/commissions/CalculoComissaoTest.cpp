@@ -113,7 +113,7 @@ TEST_F(CalculoComissao, PeriodPickFillsTheDatesTheMainWindowLabelAndTheSchemeLis
 
 // The period picked, its dates cannot be read (the table changed while the
 // picker was open): the screen says the database refused the query, never the
-// engine's text, and the dates stay as they were.
+// engine's text, and the period's code and dates stay as they were.
 TEST_F(CalculoComissao, APeriodWhoseDatesCannotBeReadIsSaidInTheUsersWords)
 {
     escolhePeriodo(202503);
@@ -124,6 +124,8 @@ TEST_F(CalculoComissao, APeriodWhoseDatesCannotBeReadIsSaidInTheUsersWords)
     QTest::mouseClick(form->btnSelPeriodo, Qt::LeftButton);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_FALSE(data::isEngineText(dialogos.asked().last().text)) << dialogos.asked().last().text.toStdString();
+    // The screen stays on the period it had: its code and its dates.
+    EXPECT_EQ(form->edtPeriodo->text(), u"202503");
     EXPECT_EQ(form->edtDataIni->Text(), u"01/03/2025");
     EXPECT_EQ(form->edtDataFim->Text(), u"31/03/2025");
 }
