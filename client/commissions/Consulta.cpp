@@ -11,15 +11,8 @@ std::unique_ptr<TClientDataSet> consulta(TdmConexao& conexao, const QString& sql
     TClientDataSet* cds = nullptr;
     const bool ok = conexao.RetornaDataset(cds, sql, tabela);
     std::unique_ptr<TClientDataSet> dono(cds);
-    if (!ok || !dono) {
-        QString erro;
-        try {
-            erro = conexao.GetMensagemErro();
-        } catch (const Exception& e) {
-            erro = e.Message;
-        }
-        throw Exception(data::queryRefusalMessage(erro));
-    }
+    if (!ok || !dono)
+        throw Exception(data::queryRefusalMessage(conexao.UltimaFalhaConsulta()));
     return dono;
 }
 

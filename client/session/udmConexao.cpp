@@ -434,6 +434,7 @@ bool TdmConexao::RetornaDataset(TClientDataSet*& PfcdsTemp, const QString& sPfCo
         }
     }
     cdsConsulta.Close();
+    ultimaFalhaConsulta_ = erro;
     try {
         SetMensagemErro(erro);
     } catch (const Exception&) {

@@ -81,6 +81,9 @@ public:
     int ExecutaSQLInteger(const QString& sPfComando);
     double ExecutaSQLFloat(const QString& sPfComando);
     QString GetMensagemErro();
+    // Why the last RetornaDataset returned false, kept here as well: when
+    // the connection itself failed, the server's copy cannot be read back.
+    const QString& UltimaFalhaConsulta() const { return ultimaFalhaConsulta_; }
     void SetMensagemErro(const QString& sPfMensagemErro);
     void FechaSds(const QString& pNomeSds);
     bool ApplyUpdatesMem(TClientDataSet& pCds, const QString& pTabela, int pMaxErro, const QString& pChave);
@@ -148,6 +151,7 @@ private:
     TAplicacao* apl_;
     std::unique_ptr<TAplicacaoServerClient> aplicacaoSC_;
     std::unique_ptr<TRemoteProvider> dspAux_, dspConsulta_, dspTransacao_, dspExecutaDMLParamDS_;
+    QString ultimaFalhaConsulta_;
 };
 
 // The connection module of the process.

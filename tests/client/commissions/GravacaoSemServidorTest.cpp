@@ -12,12 +12,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "client/commissions/Consulta.h"
 #include "client/commissions/MntFerias.h"
 #include "client/commissions/MntRegra.h"
 #include "client/components/TDatePicker.h"
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/ui/Forms.h"
 #include "server/core/ConexaoServer.h"
 #include "server/core/ServerClass.h"
@@ -56,6 +58,23 @@ protected:
         EXPECT_FALSE(texto.contains(QLatin1String("AS_"))) << texto.toStdString();
     }
 };
+
+// A query whose server is gone says that the connection was lost, the failure
+// that happened, not that the connection is closed, which only follows from
+// it.
+TEST_F(SemServidor, ConsultaSemServidorDizQueAConexaoFoiPerdida)
+{
+    servidor->stop();
+    QString mensagem;
+    try {
+        commissions::consulta(conexao, QStringLiteral("select COD_PERIODO from MCC_PERIODO"));
+    } catch (const Exception& e) {
+        mensagem = e.Message;
+    }
+    EXPECT_TRUE(mensagem == data::serverCallMessage(data::ServerCallFailure::Lost) ||
+                mensagem == data::serverCallMessage(data::ServerCallFailure::LostAwaitingAnswer))
+        << mensagem.toStdString();
+}
 
 // The rule's description typed, the server stopped, ✔: the description is
 // still being edited with what was typed, the table keeps the old one; ✖ then
