@@ -306,8 +306,9 @@ bool QtDialogService::colorDialog(QColor& color)
 
 namespace {
 
-// The share of the screen's width the reconcile dialog may take at most.
-constexpr double kReconcileMaxScreenShare = 0.9;
+// The share of the screen's width the reconcile dialog may take at most
+// (what is left keeps its frame on the screen).
+constexpr double kReconcileMaxScreenShare = 0.95;
 
 // A width at which the reconcile dialog shows every column of its values
 // whole (each already fitted to its texts), up to most of the screen: the
@@ -348,9 +349,12 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
         table->setItem(i, 2, new QTableWidgetItem(f.oldValue));
         table->setItem(i, 3, new QTableWidgetItem(f.currentValue));
     }
-    table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->resizeColumnsToContents();
+    // Stretched only once fitted: the header keeps the last column at least
+    // as wide as it was when the stretch began (the default section width,
+    // wider than a short text), which the dialog's width would not count.
+    table->horizontalHeader()->setStretchLastSection(true);
     // Tall enough for every row, up to the same share of the screen.
     int rowsHeight = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
                      table->horizontalScrollBar()->sizeHint().height();

@@ -186,6 +186,9 @@ private:
             if (tabela->columnWidth(c) < precisa || tabela->columnViewportPosition(c) + precisa > tabela->viewport()->width())
                 colunasCortadas << tabela->horizontalHeaderItem(c)->text();
         }
+        // Nothing to scroll sideways either.
+        if (tabela->horizontalHeader()->length() > tabela->viewport()->width())
+            colunasCortadas << QStringLiteral("(rolagem lateral)");
         if (fecha) {
             dlg->reject();
             return;

@@ -288,43 +288,54 @@ TEST(Dialogs, QtMessageBoxShowsPortugueseTitleButtonsAndDefault)
 
 // The reconcile dialog opens with every column as wide as its texts and
 // nothing to scroll sideways: the new, old and current values of a refused
-// row are read side by side.
+// row are read side by side. The last column counts as wide as drawn, also
+// when its texts are shorter than a column's default width.
 TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
 {
-    ui::ReconcileRequest rr;
-    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
-    rr.updateKind = QStringLiteral("Modificado");
-    rr.fields = {
+    const QList<ui::ReconcileRequest::FieldValues> alterada = {
         {QStringLiteral("COD_REGRA"), QStringLiteral("10"), QStringLiteral("10"), QString()},
         {QStringLiteral("DES_REGRA"), QStringLiteral("VEICULOS PERCENTUAL FIXO U2"), QStringLiteral("VEICULOS PERCENTUAL FIXO"),
          QStringLiteral("VEICULOS PERCENTUAL FIXO U1")},
         {QStringLiteral("DTA_ALTERACAO"), QStringLiteral("15/04/2026 10:00:00"), QStringLiteral("14/04/2026 09:30:00"), QString()},
     };
-    QStringList cortadas;
-    int colunas = 0, visivel = 0, largura = 0;
-    inspectModal([&](QWidget* modal) {
-        auto* dlg = qobject_cast<QDialog*>(modal);
-        ASSERT_NE(dlg, nullptr);
-        auto* table = dlg->findChild<QTableWidget*>();
-        ASSERT_NE(table, nullptr);
-        for (int c = 0; c < table->columnCount(); ++c) {
-            const QString titulo = table->horizontalHeaderItem(c)->text();
-            int precisa = table->horizontalHeader()->fontMetrics().horizontalAdvance(titulo);
-            for (int r = 0; r < table->rowCount(); ++r)
-                precisa = std::max(precisa, table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
-            if (table->columnWidth(c) < precisa)
-                cortadas << titulo;
-        }
-        colunas = table->horizontalHeader()->length();
-        visivel = table->viewport()->width();
-        largura = dlg->width();
-        dlg->reject();
-    });
-    ui::QtDialogService qt;
-    EXPECT_EQ(qt.reconcileError(rr), raAbort);
-    EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join(QStringLiteral(", ")).toStdString();
-    EXPECT_LE(colunas, visivel);
-    EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
+    const QList<ui::ReconcileRequest::FieldValues> excluida = {
+        {QStringLiteral("Código"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("(excluído)")},
+        {QStringLiteral("Descrição"), QStringLiteral("REGRA MINHA"), QStringLiteral("VEICULOS PERCENTUAL FIXO"),
+         QStringLiteral("(excluído)")},
+        {QStringLiteral("Verba p/ Exportar RH"), QStringLiteral("101"), QStringLiteral("101"), QStringLiteral("(excluído)")},
+    };
+    for (const auto& campos : {alterada, excluida}) {
+        SCOPED_TRACE(campos.first().field.toStdString());
+        ui::ReconcileRequest rr;
+        rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+        rr.updateKind = QStringLiteral("Modificado");
+        rr.fields = campos;
+        QStringList cortadas;
+        int colunas = 0, visivel = 0, largura = 0;
+        inspectModal([&](QWidget* modal) {
+            auto* dlg = qobject_cast<QDialog*>(modal);
+            ASSERT_NE(dlg, nullptr);
+            auto* table = dlg->findChild<QTableWidget*>();
+            ASSERT_NE(table, nullptr);
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString titulo = table->horizontalHeaderItem(c)->text();
+                int precisa = table->horizontalHeader()->fontMetrics().horizontalAdvance(titulo);
+                for (int r = 0; r < table->rowCount(); ++r)
+                    precisa = std::max(precisa, table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
+                if (table->columnWidth(c) < precisa)
+                    cortadas << titulo;
+            }
+            colunas = table->horizontalHeader()->length();
+            visivel = table->viewport()->width();
+            largura = dlg->width();
+            dlg->reject();
+        });
+        ui::QtDialogService qt;
+        EXPECT_EQ(qt.reconcileError(rr), raAbort);
+        EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join(QStringLiteral(", ")).toStdString();
+        EXPECT_LE(colunas, visivel);
+        EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
+    }
 }
 
 // Saving over a file asks the program's question, about a file ("substituí-lo"),
