@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 #include <QTemporaryDir>
 #include <memory>
@@ -147,6 +148,51 @@ QImage filtroEdicao()
     return img;
 }
 
+// The reconcile dialog as it opens, its picture taken, then closed with ✖.
+class CapturaConciliacao : public ui::QtDialogService {
+public:
+    QImage imagem;
+    TReconcileAction reconcileError(const ui::ReconcileRequest& pedido) override
+    {
+        QTimer::singleShot(0, [this] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                imagem = ui::grabWidget(d);
+                d->reject();
+            }
+        });
+        return ui::QtDialogService::reconcileError(pedido);
+    }
+};
+
+// "BOQUETA" with its description typed over while a colleague saved another
+// description and payroll code: ✔ opens the reconcile dialog with every field
+// by its label, the typed, the first read and the colleague's value.
+QImage conciliacaoRegra()
+{
+    Ambiente& a = ambiente();
+    const QString codigo = regra("BOQUETA");
+    const QString linha = QStringLiteral(" where COD_REGRA = ") + codigo;
+    const QString descricao = a.conexao->ExecutaSQLString(QStringLiteral("select DES_REGRA from MCC_REGRA") + linha);
+    const QString verba = a.conexao->ExecutaSQLString(QStringLiteral("select VERBA from MCC_REGRA") + linha);
+    auto tela = telaRegra();
+    tela->edtRegra->setText(codigo);
+    tela->btnProcurarClick();
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("BOQUETA BALCAO"));
+    a.conexao->ExecutaDML(QStringLiteral("update MCC_REGRA set DES_REGRA = 'BOQUETA DO COLEGA', VERBA = '777'") + linha);
+    CapturaConciliacao captura;
+    ui::DialogService& anterior = ui::dialogs();
+    ui::setDialogService(&captura);
+    tela->navManutencao->BtnClick(nbPost);
+    ui::setDialogService(&anterior);
+    tela->navManutencao->BtnClick(nbCancel);
+    a.conexao->ExecutaDML(QStringLiteral("update MCC_REGRA set DES_REGRA = %1, VERBA = %2")
+                              .arg(QuotedStr(descricao), QuotedStr(verba)) +
+                          linha);
+    return captura.imagem;
+}
+
 // The dialog as it is shown, its picture taken while it is open.
 class CapturaDialogo : public ui::QtDialogService {
 public:
@@ -241,6 +287,7 @@ const screens::Registration registered[] = {
     {"regras-formula-custeio", formulaCusteio},
     {"regras-duplicacao", duplicacao},
     {"regras-filtro-edicao", filtroEdicao},
+    {"regras-conciliacao", conciliacaoRegra},
     {"formulas-regras", formulaRegras},
     {"formulas-nova-codigo-em-uso", formulaNovaCodigoEmUso},
 };
