@@ -70,7 +70,6 @@ inline std::vector<StorageKind> kindsOf(const TFieldDefs& defs)
     return k;
 }
 
-// The rows, their change states and the change log; shared by cloned cursors.
 // The row as the table held it when the provider refused a change that is
 // still pending: undoing that change shows this, not the row as first read.
 struct StoredAfterRefusal {
@@ -78,6 +77,7 @@ struct StoredAfterRefusal {
     bool gone = false;   // the table no longer holds the row
 };
 
+// The rows, their change states and the change log; shared by cloned cursors.
 struct SharedData {
     TFieldDefs defs;
     RowStore cur, old;
