@@ -6,6 +6,7 @@
 
 #include "client/session/SQLDataSet.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/data/SqlIdentifier.h"
 #include "platform/net/RemoteProvider.h"
@@ -109,24 +110,34 @@ ConsultaEditSel::~ConsultaEditSel()
     fecha();
 }
 
+// A refused statement is said in the user's words, never the engine's.
 TClientDataSet& ConsultaEditSel::abre(const QString& provedor, const QString& sql)
 {
-    if (tecnologia_ == QLatin1String(editSel::kTecnologiaDataSnap)) {
-        if (!servidor_)
-            throw Exception(QStringLiteral("Conexão com o servidor de aplicação não informada."));
-        provedor_ = std::make_unique<TRemoteProvider>(*servidor_, provedor);
-        remoto_ = std::make_unique<TClientDataSet>(provedor);
-        remoto_->Provider = provedor_.get();
-        remoto_->CommandText = sql;
-        remoto_->Open();
-        return *remoto_;
+    const auto abreNaTecnologia = [&]() -> TClientDataSet& {
+        if (tecnologia_ == QLatin1String(editSel::kTecnologiaDataSnap)) {
+            if (!servidor_)
+                throw Exception(QStringLiteral("Conexão com o servidor de aplicação não informada."));
+            provedor_ = std::make_unique<TRemoteProvider>(*servidor_, provedor);
+            remoto_ = std::make_unique<TClientDataSet>(provedor);
+            remoto_->Provider = provedor_.get();
+            remoto_->CommandText = sql;
+            remoto_->Open();
+            return *remoto_;
+        }
+        direto_ = std::make_unique<TSQLDataSet>(QStringLiteral("sdsEditSelRegistro"));
+        direto_->NoMetadata = true;
+        direto_->SetSQLConnection(conexao_);
+        direto_->CommandText = sql;
+        direto_->Open();
+        return *direto_;
+    };
+    try {
+        return abreNaTecnologia();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        throw Exception(data::queryRefusalMessage(e.Message));
     }
-    direto_ = std::make_unique<TSQLDataSet>(QStringLiteral("sdsEditSelRegistro"));
-    direto_->NoMetadata = true;
-    direto_->SetSQLConnection(conexao_);
-    direto_->CommandText = sql;
-    direto_->Open();
-    return *direto_;
 }
 
 void ConsultaEditSel::fecha()

@@ -228,6 +228,14 @@ bool isEngineText(const QString& text)
     return kOracleCode.match(t).hasMatch() || kSqliteRefusal.match(t).hasMatch();
 }
 
+QString userFailureText(const QString& text)
+{
+    if (!isEngineText(text))
+        return text;
+    const StoreRefusal kind = readEngineRefusal(text).kind;
+    return kind == StoreRefusal::Other ? QStringLiteral("O banco de dados recusou a operação.") : refusalMessage(kind);
+}
+
 QString fileFailureReason(const QString& systemText)
 {
     const QString reason = systemText.trimmed();

@@ -2,6 +2,8 @@
 
 #include "platform/ui/ScriptedDialogs.h"
 
+#include "platform/data/FailureTexts.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -454,8 +456,10 @@ void showException(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
+    // Every failure a screen did not handle ends here: an engine's own text
+    // that escaped its caller's wording is said in the user's words.
     if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        messageDialog(ex->Message, mtError, {mbOK});
+        messageDialog(data::userFailureText(ex->Message), mtError, {mbOK});
     else
         messageDialog(QString::fromLocal8Bit(e.what()), mtError, {mbOK});
 }

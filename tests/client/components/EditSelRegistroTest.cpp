@@ -172,14 +172,16 @@ TEST_F(EditSelRegistroTeste, AFailedLoadIsNotRetriedForTheSameStatement)
 {
     tela.mostra();
     TEditSelRegistro* e = novaEdit(QStringLiteral("select CLIENTE, NOME from TABELA_QUE_NAO_EXISTE"));
-    dialogos.expectMessage(QStringLiteral("TABELA_QUE_NAO_EXISTE"), mrOk);
+    // The refusal in the user's words, never the engine's "no such table".
+    const QString recusada = QStringLiteral("O banco de dados recusou a consulta.");
+    dialogos.expectMessage(recusada, mrOk);
     tela.foca(e->edit());
     EXPECT_TRUE(e->Carregado());
     tela.sai();
     tela.foca(e->edit());  // no second attempt, so no second error
     e->Close();
     EXPECT_FALSE(e->Carregado());
-    dialogos.expectMessage(QStringLiteral("TABELA_QUE_NAO_EXISTE"), mrOk);
+    dialogos.expectMessage(recusada, mrOk);
     tela.sai();
     tela.foca(e->edit());
     EXPECT_EQ(dialogos.pending(), 0);

@@ -45,6 +45,32 @@ TEST(Dialogs, MessagesAreAnsweredFromTheScriptAndRecorded)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+// A failure no screen handled is shown by guarded(): the program's own text
+// as it is, an engine's refusal that escaped its caller in the user's words.
+TEST(Dialogs, AnUnhandledFailureIsShownInTheUsersWords)
+{
+    const struct {
+        const char* lancado;
+        const char* mostrado;
+    } casos[] = {
+        {"Informe o período.", "Informe o período."},
+        {"NOT NULL constraint failed: MCC_REGRA.DES_REGRA", "Um campo obrigatório não foi informado."},
+        {"UNIQUE constraint failed: MCC_PERIODO.COD_PERIODO", "Já existe um registro com esta chave."},
+        {"database is locked", "O banco de dados está ocupado com outro processo. Tente novamente."},
+        {"ORA-00942: a tabela ou view não existe", "O banco de dados recusou a operação."},
+        {"Erro ao executar DML.\nno such column: VERBA_RH", "O banco de dados recusou a operação."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lancado);
+        testsupport::DialogScript dialogs;
+        dialogs.expectMessage(QString::fromUtf8(c.mostrado), mrOk);
+        EXPECT_FALSE(ui::guarded([&] { throw EDatabaseError(QString::fromUtf8(c.lancado)); }));
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked()[0].text, QString::fromUtf8(c.mostrado));
+    }
+}
+
 TEST(Dialogs, DefaultAndCancelButtons)
 {
     struct Case {
