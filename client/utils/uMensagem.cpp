@@ -1,5 +1,6 @@
 #include "client/utils/uMensagem.h"
 
+#include "platform/data/FailureTexts.h"
 #include "platform/ui/Timers.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,9 @@ std::unique_ptr<TMessageCallback> CallbackMensagem;
 
 TModalResult MensagemDlg(const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoes, int botaoPadrao)
 {
-    return ui::messageDialog(texto, tipo, botoes, botaoPadrao);
+    // An error handed over as the database engine wrote it is said in the
+    // user's words.
+    return ui::messageDialog(tipo == mtError ? data::userFailureText(texto) : texto, tipo, botoes, botaoPadrao);
 }
 
 void SuspendeTimers(QObject* componente) { ui::suspendTimers(componente); }

@@ -230,10 +230,20 @@ bool isEngineText(const QString& text)
 
 QString userFailureText(const QString& text)
 {
-    if (!isEngineText(text))
+    // Line by line: the program's own sentences around an engine's line stay.
+    QStringList linhas = text.split(u'\n');
+    bool trocou = false;
+    for (QString& linha : linhas) {
+        if (!isEngineText(linha))
+            continue;
+        const StoreRefusal kind = readEngineRefusal(linha).kind;
+        linha = kind == StoreRefusal::Other ? QStringLiteral("O banco de dados recusou a operação.") : refusalMessage(kind);
+        trocou = true;
+    }
+    if (!trocou)
         return text;
-    const StoreRefusal kind = readEngineRefusal(text).kind;
-    return kind == StoreRefusal::Other ? QStringLiteral("O banco de dados recusou a operação.") : refusalMessage(kind);
+    linhas.removeDuplicates();
+    return linhas.join(u'\n');
 }
 
 QString fileFailureReason(const QString& systemText)

@@ -89,9 +89,9 @@ EngineRefusal readEngineRefusal(const QString& engineText);
 
 // True when `text` is one of the engine's own refusals (and must not be shown).
 bool isEngineText(const QString& text);
-// A failure's text as the user may read it: the program's own text as it is,
-// an engine's refusal that no caller put in words in the table's words ("O
-// banco de dados recusou a operação." when of no known kind).
+// A failure's text as the user may read it: the program's own lines as they
+// are, each line of an engine's refusal that no caller put in words in the
+// table's words ("O banco de dados recusou a operação." when of no known kind).
 QString userFailureText(const QString& text);
 
 // Why the system refused to create or write a file, from its own reason (the

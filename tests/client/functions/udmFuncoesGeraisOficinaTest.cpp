@@ -164,9 +164,10 @@ TEST_F(Oficina, NextEntryOfRequestedParts)
 {
     EXPECT_EQ(modulo().BuscaProximoNroLancamento(9000300), 6);
     EXPECT_EQ(modulo().BuscaProximoNroLancamento(9000301), 1);
-    // A failed query shows the server's message and gives 1.
+    // A failed query shows the refusal in the user's words (never the
+    // engine's "no such table") and gives 1.
     Sql(QStringLiteral("ALTER TABLE OFI_PECA_SOLICITADA RENAME TO OFI_PECA_SOLICITADA_X"));
-    dialogos.expectMessage(QStringLiteral("OFI_PECA_SOLICITADA"), mrOk);
+    dialogos.expectMessage(QStringLiteral("O banco de dados recusou a operação."), mrOk);
     EXPECT_EQ(modulo().BuscaProximoNroLancamento(9000300), 1);
     EXPECT_EQ(dialogos.asked().value(0).type, mtError);
 }

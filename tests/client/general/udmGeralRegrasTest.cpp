@@ -239,9 +239,11 @@ TEST_F(Regras, ECommerceMarksTheIntegratedItemsKitsAndGroups)
 TEST_F(Regras, AFailedECommerceMarkUndoesTheOthersAndAbortsThePost)
 {
     Executa(QStringLiteral("drop table PEC_GRUPOS_INTEGRADOS"));
-    dialogos.expectMessage(QStringLiteral("PEC_GRUPOS_INTEGRADOS"), mrOk);
+    // The refusal in the user's words, never the engine's "no such table".
+    dialogos.expectMessage(QStringLiteral("O banco de dados recusou a operação."), mrOk);
     EXPECT_THROW(dm.MarcaItensIntegradosAlterados(), EAbort);
     EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("PEC_GRUPOS_INTEGRADOS")));
     EXPECT_FALSE(conexao.EmTransacao());
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from PEC_ITEM_ESTOQUE where DTA_ALTER_PRECO_ECOMMERCE is not null")), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from PEC_KIT where DTA_ULTIMA_ALTERACAO is not null")), 0);

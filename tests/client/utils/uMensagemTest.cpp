@@ -21,6 +21,30 @@
 
 namespace {
 
+// An error handed over with the database engine's own text is shown in the
+// user's words; the program's own texts, and other kinds, as they are.
+TEST(MensagemDlg, AnEngineTextIsShownInTheUsersWords)
+{
+    const struct {
+        TMsgDlgType tipo;
+        const char* texto;
+        const char* mostrado;
+    } casos[] = {
+        {mtError, "UNIQUE constraint failed: GER_REVENDA.EMPRESA", "Já existe um registro com esta chave."},
+        {mtError, "no such table: GER_EMPRESA_COPIA", "O banco de dados recusou a operação."},
+        {mtError, "Revenda matriz não informada.", "Revenda matriz não informada."},
+        {mtInformation, "Execução encerrada com sucesso!", "Execução encerrada com sucesso!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        testsupport::DialogScript dialogs;
+        dialogs.expectMessage(QString::fromUtf8(c.mostrado), mrOk);
+        MensagemDlg(QString::fromUtf8(c.texto), c.tipo, {mbOK});
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked()[0].text, QString::fromUtf8(c.mostrado));
+    }
+}
+
 TEST(MensagemDlg, PortugueseTitleButtonsAndDefault)
 {
     struct Case {

@@ -58,7 +58,7 @@ TEST(Dialogs, AnUnhandledFailureIsShownInTheUsersWords)
         {"UNIQUE constraint failed: MCC_PERIODO.COD_PERIODO", "Já existe um registro com esta chave."},
         {"database is locked", "O banco de dados está ocupado com outro processo. Tente novamente."},
         {"ORA-00942: a tabela ou view não existe", "O banco de dados recusou a operação."},
-        {"Erro ao executar DML.\nno such column: VERBA_RH", "O banco de dados recusou a operação."},
+        {"Erro ao executar DML.\nno such column: VERBA_RH", "Erro ao executar DML.\nO banco de dados recusou a operação."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.lancado);
