@@ -17,7 +17,6 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/FailureTexts.h"
-#include "platform/net/DBXConnection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
@@ -269,41 +268,12 @@ QString TfrmMntLayoutArquivo::medidaInvalida() const
 bool TfrmMntLayoutArquivo::gravaLinhas()
 {
     TdmConexao& conexao = *dmConexao;
-    QString erro;
-    bool confirmando = false, desconhecido = false;
-    try {
-        if (!conexao.IniciaTransacao()) {
-            erro = conexao.GetMensagemErro();
-        } else if (!gravaLinhasNaTransacao(conexao)) {
-            // A refused row stays in edit mode, its reason already shown.
-            conexao.RollbackTransacao();
-            return false;
-        } else {
-            confirmando = true;
-            if (!conexao.ComitaTransacao()) {
-                erro = conexao.GetMensagemErro();
-                conexao.RollbackTransacao();
-            }
-        }
-    } catch (const ECommunicationError& e) {
-        // Lost before the commit was sent, the server rolled the rows back;
-        // lost while its answer was awaited, they may be stored.
-        erro = e.Message;
-        desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Kind());
-    } catch (const Exception& e) {
-        try {
-            conexao.RollbackTransacao();
-        } catch (const Exception&) {
-            // the connection itself failed; the server rolls back when the session ends
-        }
-        if (dynamic_cast<const EAbort*>(&e))
-            throw;
-        erro = e.Message;
-    }
-    if (erro.isEmpty())
-        return true;
-    ui::messageDialog(desconhecido ? data::saveOutcomeUnknownMessage(erro)
-                                   : data::notSavedMessage(session::textoParaUsuario(erro)),
+    // A refused row stays in edit mode, its reason already shown.
+    const session::FimTransacao fim = session::emTransacao(conexao, [&] { return gravaLinhasNaTransacao(conexao); });
+    if (fim.erro.isEmpty())
+        return fim.gravada;
+    ui::messageDialog(fim.desconhecido ? data::saveOutcomeUnknownMessage(fim.erro)
+                                       : data::notSavedMessage(session::textoParaUsuario(fim.erro)),
                       mtError, {mbOK});
     return false;
 }

@@ -21,7 +21,6 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/FailureTexts.h"
-#include "platform/net/DBXConnection.h"
 #include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
@@ -134,47 +133,25 @@ int pesquisaCadastro(TfrmMntPadraoAvaCxGrid& tela, TClientDataSet& ds, const QSt
 bool excluiEmTransacao(const QStringList& comandos, const std::function<QString()>& recusa)
 {
     TdmConexao& con = session::conexaoDoModulo(nullptr);
-    QString erro, recusada;
-    bool confirmando = false, desconhecido = false;
+    QString recusada;
+    session::FimTransacao fim;
     {
         ui::HourglassCursor ampulheta;
-        try {
-            if (!con.IniciaTransacao()) {
-                erro = con.GetMensagemErro();
-            } else {
-                for (const QString& comando : comandos)
-                    if (!con.ExecutaDML(comando)) {
-                        erro = con.GetMensagemErro();
-                        break;
-                    }
-                if (erro.isEmpty() && recusa)
-                    recusada = recusa();
-                confirmando = erro.isEmpty() && recusada.isEmpty();
-                if (confirmando && !con.ComitaTransacao())
-                    erro = con.GetMensagemErro();
-                if (!erro.isEmpty() || !recusada.isEmpty())
-                    con.RollbackTransacao();
-            }
-        } catch (const ECommunicationError& e) {
-            // Lost before the commit was sent, the server rolled the delete
-            // back; lost while its answer was awaited, it may be done.
-            erro = e.Message;
-            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Kind());
-        } catch (const Exception& e) {
-            erro = e.Message;
-            try {
-                con.RollbackTransacao();
-            } catch (const Exception&) {
-                // the connection itself failed; the server rolls back when the session ends
-            }
-        }
+        fim = session::emTransacao(con, [&] {
+            for (const QString& comando : comandos)
+                if (!con.ExecutaDML(comando))
+                    throw EDatabaseError(con.GetMensagemErro());
+            if (recusa)
+                recusada = recusa();
+            return recusada.isEmpty();
+        });
     }
-    if (!erro.isEmpty())
-        MensagemDlg(desconhecido ? data::deleteOutcomeUnknownMessage(erro) : session::textoParaUsuario(erro), mtError,
-                    {mbOK});
+    if (!fim.erro.isEmpty())
+        MensagemDlg(fim.desconhecido ? data::deleteOutcomeUnknownMessage(fim.erro) : session::textoParaUsuario(fim.erro),
+                    mtError, {mbOK});
     else if (!recusada.isEmpty())
         MensagemDlg(recusada, mtWarning, {mbOK});
-    return erro.isEmpty() && recusada.isEmpty();
+    return fim.gravada;
 }
 
 void descartaLinhaExcluida(TClientDataSet& ds)

@@ -54,50 +54,24 @@ bool aplicaJuntosUmaVez(TdmConexao& con, const QList<TClientDataSet*>& conjuntos
     std::vector<std::vector<TUpdateError>> respostas(size_t(conjuntos.size()));
     qsizetype recusado = -1;
     std::vector<TUpdateError> recusas;
-    QString erro;
-    bool aberta = false;  // begun and neither committed nor rolled back
-    bool confirmando = false, desconhecido = false;
+    FimTransacao fim;
     {
         ui::HourglassCursor ampulheta;
-        try {
-            if (!con.IniciaTransacao()) {
-                erro = con.GetMensagemErro();
-            } else {
-                aberta = true;
-                for (qsizetype i = 0; recusado < 0 && i < conjuntos.size(); ++i) {
-                    if (conjuntos[i]->ChangeCount() == 0)
-                        continue;
-                    respostas[size_t(i)] = conjuntos[i]->Provider->ApplyUpdates(deltas[size_t(i)], -1);
-                    for (const TUpdateError& r : respostas[size_t(i)])
-                        if (r.ErrorCode != data::kRowStoredAnswer)
-                            recusas.push_back(r);
-                    if (!recusas.empty())
-                        recusado = i;
-                }
-                if (recusado < 0) {
-                    confirmando = true;
-                    if (con.ComitaTransacao())
-                        aberta = false;
-                    else
-                        erro = con.GetMensagemErro();
+        fim = emTransacao(con, [&] {
+            for (qsizetype i = 0; i < conjuntos.size(); ++i) {
+                if (conjuntos[i]->ChangeCount() == 0)
+                    continue;
+                respostas[size_t(i)] = conjuntos[i]->Provider->ApplyUpdates(deltas[size_t(i)], -1);
+                for (const TUpdateError& r : respostas[size_t(i)])
+                    if (r.ErrorCode != data::kRowStoredAnswer)
+                        recusas.push_back(r);
+                if (!recusas.empty()) {
+                    recusado = i;
+                    return false;
                 }
             }
-        } catch (const ECommunicationError& e) {
-            // Lost before the commit was asked for, the server rolled the
-            // transaction back; lost while its answer was awaited, the rows
-            // may be stored.
-            erro = e.Message;
-            desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Kind());
-        } catch (const Exception& e) {
-            erro = e.Message;
-        }
-        if (aberta) {
-            try {
-                con.RollbackTransacao();
-            } catch (const Exception&) {
-                // the connection itself failed; the server rolls back when the session ends
-            }
-        }
+            return true;
+        });
     }
     if (recusado >= 0) {
         // Rolled back: the refused row through its dataset's reconcile
@@ -111,9 +85,9 @@ bool aplicaJuntosUmaVez(TdmConexao& con, const QList<TClientDataSet*>& conjuntos
             return aplicaJuntosUmaVez(con, conjuntos, true);
         return false;
     }
-    if (!erro.isEmpty())
-        throw Exception(desconhecido ? data::saveOutcomeUnknownMessage(erro)
-                                     : data::notSavedMessage(textoParaUsuario(erro, conjuntos.value(0))));
+    if (!fim.erro.isEmpty())
+        throw Exception(fim.desconhecido ? data::saveOutcomeUnknownMessage(fim.erro)
+                                         : data::notSavedMessage(textoParaUsuario(fim.erro, conjuntos.value(0))));
     for (qsizetype i = 0; i < conjuntos.size(); ++i)
         if (conjuntos[i]->ChangeCount() > 0)
             conjuntos[i]->Reconcile(deltas[size_t(i)], respostas[size_t(i)]);
@@ -164,6 +138,54 @@ void aplicaExclusao(TClientDataSet& DataSet)
     }
     if (recusadas > 0)
         DataSet.CancelUpdates();
+}
+
+FimTransacao emTransacao(TdmConexao& conexao, const std::function<bool()>& passos)
+{
+    FimTransacao fim;
+    bool aberta = false, confirmando = false;
+    const auto desfaz = [&] {
+        if (!aberta)
+            return;
+        aberta = false;
+        try {
+            conexao.RollbackTransacao();
+        } catch (const Exception&) {
+            // the connection itself failed; the server rolls back when the session ends
+        }
+    };
+    try {
+        if (!conexao.IniciaTransacao()) {
+            fim.erro = conexao.GetMensagemErro();
+            return fim;
+        }
+        aberta = true;
+        if (!passos()) {
+            desfaz();
+            return fim;
+        }
+        confirmando = true;
+        if (!conexao.ComitaTransacao()) {
+            fim.erro = conexao.GetMensagemErro();
+            desfaz();
+            return fim;
+        }
+        aberta = false;
+        fim.gravada = true;
+    } catch (const ECommunicationError& e) {
+        // Lost before the commit was asked for, the server rolled the
+        // transaction back; lost while its answer was awaited, it may be done.
+        fim.erro = e.Message;
+        fim.desconhecido = confirmando && data::serverCallOutcomeUnknown(e.Kind());
+        desfaz();
+    } catch (const EAbort&) {
+        desfaz();
+        throw;
+    } catch (const Exception& e) {
+        fim.erro = e.Message;
+        desfaz();
+    }
+    return fim;
 }
 
 QString textoParaUsuario(const QString& texto, const TClientDataSet* DataSet)

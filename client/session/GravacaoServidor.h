@@ -10,6 +10,7 @@
 // dialog first, as the dataset's OnReconcileError decides.
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TClientDataSet;
 class TdmConexao;
@@ -38,6 +39,20 @@ bool aplicaJuntos(TdmConexao& conexao, const QList<TClientDataSet*>& conjuntos);
 // pending change back (the deleted row returns). A failed call raises the
 // reason, saying that the record was not deleted.
 void aplicaExclusao(TClientDataSet& DataSet);
+
+// How a transaction run by emTransacao ended.
+struct FimTransacao {
+    bool gravada = false;       // committed
+    QString erro;               // why it failed; empty when committed or refused
+    bool desconhecido = false;  // lost while the commit's answer was awaited: it may be stored
+};
+
+// One transaction on `conexao`: begins it, runs `passos` and commits. `passos`
+// answers false to refuse (rolled back, no error) and raises for a failure
+// (rolled back, its text in `erro`); a refused begin or commit is a failure
+// with the server's text. A connection lost once the commit was asked for
+// leaves the outcome unknown. EAbort passes through after the rollback.
+FimTransacao emTransacao(TdmConexao& conexao, const std::function<bool()>& passos);
 
 // The text a user reads for a refusal: an engine's own text (a constraint, a
 // value too long, a read-only database) becomes a Portuguese sentence naming

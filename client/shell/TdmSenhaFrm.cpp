@@ -10,7 +10,6 @@
 #include "client/utils/uFuncoes.h"
 #include "client/utils/uQVUtils.h"
 #include "platform/data/FailureTexts.h"
-#include "platform/net/DBXConnection.h"
 
 TdmSenhaFrm* dmSenhaFrm = nullptr;
 
@@ -148,11 +147,7 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
     // Password, date, first-access flag and history in one transaction: a
     // failure leaves the old password and the forced change in place.
     TdmConexao& con = conexao();
-    bool propria = false, confirmando = false;
-    try {
-        propria = !con.EmTransacao();
-        if (propria && !con.IniciaTransacao())
-            throw EDatabaseError(con.GetMensagemErro());
+    const auto grava = [&] {
         TClientDataSet sds;
         sds.CommandText = QStringLiteral("update GER_USUARIO set SENHA = :SENHA, DTA_ULT_TROCA_SENHA = %1, "
                                          "ALTERA_SENHA_PRIMEIRO_ACESSO = 'N' where USUARIO = %2")
@@ -162,24 +157,25 @@ std::unique_ptr<TTrocaSenhaResposta> TdmSenhaFrm::TrocaSenha(const TTrocaSenha& 
         if (!con.ExecutaDMLParam(sds))
             throw EDatabaseError(con.GetMensagemErro());
         geral().GravaHistoricoSenha(usuario, nova);
-        confirmando = propria;
-        if (propria && !con.ComitaTransacao())
-            throw EDatabaseError(con.GetMensagemErro());
-    } catch (const ECommunicationError& e) {
-        // Lost while the commit's answer was awaited, the new password may
-        // be stored; lost before, the server rolled it back.
-        if (confirmando && data::serverCallOutcomeUnknown(e.Kind()))
-            return recusa(data::saveOutcomeUnknownMessage(e.Message));
-        return recusa(QStringLiteral("Não foi possível alterar a senha.\r\n") + e.Message);
-    } catch (const Exception& e) {
+        return true;
+    };
+    // Inside a transaction of the caller's the change is part of it.
+    session::FimTransacao fim;
+    if (!con.EmTransacao()) {
+        fim = session::emTransacao(con, grava);
+    } else {
         try {
-            if (propria && con.EmTransacao())
-                con.RollbackTransacao();
-        } catch (const Exception&) {
-            // the connection itself failed; the server rolls back when the session ends
+            grava();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& e) {
+            fim.erro = e.Message;
         }
-        return recusa(QStringLiteral("Não foi possível alterar a senha.\r\n") + session::textoParaUsuario(e.Message));
     }
+    if (fim.desconhecido)
+        return recusa(data::saveOutcomeUnknownMessage(fim.erro));
+    if (!fim.erro.isEmpty())
+        return recusa(QStringLiteral("Não foi possível alterar a senha.\r\n") + session::textoParaUsuario(fim.erro));
     resposta->MensagemErro = QStringLiteral("Senha alterada com sucesso.");
     resposta->Ok = true;
     resposta->Acao = arNone;
