@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 
 #include "client/components/TDBDatePicker.h"
@@ -33,6 +34,26 @@ protected:
                                     "to_date('20/04/2026','dd/mm/yyyy')"));
     }
 };
+
+// A double-click on the row of `codigo` (the first column) in the result grid
+// of a screen with a query tab: the record tab on that record.
+template <class Tela>
+void abrePelaLinha(Tela& tela, int codigo)
+{
+    QTableView* visao = tela.vwResultado->gridWidget()->view();
+    for (int linha = 0; linha < visao->model()->rowCount(); ++linha) {
+        const QModelIndex i = visao->model()->index(linha, 0);
+        if (i.data().toInt() != codigo)
+            continue;
+        visao->scrollTo(i);
+        const QPoint ponto = visao->visualRect(i).center();
+        QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
+        ASSERT_EQ(tela.pgePrincipal->currentWidget(), tela.tabManutencao);
+        return;
+    }
+    FAIL() << "not listed: " << codigo;
+}
 
 // A screen of kind Tela as the toolbar opens it: a document window of the
 // main window, at the size the main window opens.

@@ -58,19 +58,7 @@ protected:
     {
         QTest::mouseClick(tela->ckbTodos, Qt::LeftButton, {}, QPoint(6, tela->ckbTodos->height() / 2));
         QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
-        QTableView* visao = tela->vwResultado->gridWidget()->view();
-        for (int linha = 0; linha < visao->model()->rowCount(); ++linha) {
-            const QModelIndex i = visao->model()->index(linha, 0);
-            if (i.data().toInt() != codigo)
-                continue;
-            visao->scrollTo(i);
-            const QPoint ponto = visao->visualRect(i).center();
-            QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
-            ASSERT_EQ(tela->pgePrincipal->currentWidget(), tela->tabManutencao);
-            return;
-        }
-        FAIL() << "rule not listed: " << codigo;
+        comissao::abrePelaLinha(*tela, codigo);
     }
     void Clica(TNavigateBtn botao) { QTest::mouseClick(tela->navManutencao->Button(botao), Qt::LeftButton); }
     // Changes the database behind the server's back.

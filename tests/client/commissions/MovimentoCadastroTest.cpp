@@ -327,19 +327,7 @@ protected:
     // A double-click on the rule's row: the record tab on that rule.
     void abreRegra(int codigo)
     {
-        QTableView* visao = tela->vwResultado->gridWidget()->view();
-        for (int linha = 0; linha < visao->model()->rowCount(); ++linha) {
-            const QModelIndex i = visao->model()->index(linha, 0);
-            if (i.data().toInt() != codigo)
-                continue;
-            visao->scrollTo(i);
-            const QPoint ponto = visao->visualRect(i).center();
-            QTest::mouseClick(visao->viewport(), Qt::LeftButton, {}, ponto);
-            QTest::mouseDClick(visao->viewport(), Qt::LeftButton, {}, ponto);
-            ASSERT_EQ(tela->pgePrincipal->currentWidget(), tela->tabManutencao);
-            return;
-        }
-        FAIL() << "rule not listed: " << codigo;
+        comissao::abrePelaLinha(*tela, codigo);
     }
     QString descricao(int codigo) { return Texto(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo)); }
 };
