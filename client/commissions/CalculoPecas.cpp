@@ -128,8 +128,9 @@ void MontaSQLPecas(CalculationEngine& engine)
                                QStringLiteral("   from FAT_MOVIMENTO_ITEM FMI,        FAT_MOVIMENTO_CAPA FMC") +
                                cadastros + condicoes;
 
-    // Returns: the return's items, department, type, dates and dealership;
-    // the returned sale's salespeople and coupon test; never a sale with
+    // Returns: the return's items, type, dates and dealership (and the
+    // department shown); the returned sale's salespeople, coupon test and the
+    // selection of the rule's sales (below); never a sale with
     // service lines. A return follows its sale through a vacation: it takes
     // back a sale that was paid and nothing of one that was not, whenever the
     // return itself is dated. It meets the live invoice of its sale's
@@ -137,6 +138,15 @@ void MontaSQLPecas(CalculationEngine& engine)
     // operation leaves a cancelled invoice behind), and carries that
     // operation, which decides its cash or term percentage. By invoice or,
     // under item-level rules, by item, as the sales are read.
+    // A return is taken back only by a rule whose sales statement selects its
+    // sale: the sale's transaction, department and promotion pass the rule's
+    // filters (the filters name the invoice header FMC; here it is FMC1).
+    const QString paraVenda = QStringLiteral("FMC1.");
+    const QString vendaSelecionada =
+        QStringLiteral("   and exists (select 1 from FAT_TIPO_TRANSACAO TT where TT.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO ") +
+        c.sPvFiltro_TransacaoVenda + QStringLiteral(") ") +
+        QString(c.sPvFiltro_Departamento).replace(QStringLiteral("FMC."), paraVenda) +
+        QString(c.sPvFiltro_TipoVendaPecas).replace(QStringLiteral("FMC."), paraVenda);
     const QString devolucoes =
         QStringLiteral(",        max(FMC1.FATOPERACAO) FATOPERACAO_VENDA ") +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_ITEM FMI,   "
@@ -147,8 +157,8 @@ void MontaSQLPecas(CalculationEngine& engine)
         pecas::juncaoNota(QStringLiteral("FMC"), QStringLiteral("FMI")) + QStringLiteral("    and ") +
         pecas::juncaoNota(QStringLiteral("FMC1"), QStringLiteral("FNV")) + pecas::juncaoCadastros(QStringLiteral("FMC")) +
         QStringLiteral("    and FMC.STATUS = 'F' ") + pecas::naoCupom(QStringLiteral("FMC1")) + revendas + periodo +
-        engine.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) + c.sPvFiltro_TransacaoDev + c.sPvFiltro_Departamento + c.sPvFiltro_Grupo +
-        c.sPvFiltro_Categoria + c.sPvFiltro_TipoComissao +
+        engine.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) + c.sPvFiltro_TransacaoDev + vendaSelecionada +
+        c.sPvFiltro_Grupo + c.sPvFiltro_Categoria + c.sPvFiltro_TipoComissao +
         QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_SERVICO FMS              "
                        "       where FMS.EMPRESA = FMC1.EMPRESA                       and FMS.REVENDA = FMC1.REVENDA    "
                        "                   and FMS.NUMERO_NOTA_FISCAL = FMC1.NUMERO_NOTA_FISCAL                       "
@@ -304,35 +314,15 @@ FaixaPecas CalculoPecas::BuscaFaixaPecas(double valor, bool porDocumento)
 
 std::set<CalculoPecas::ChaveOperacao> CalculoPecas::carregaOperacoes(const QString& condicoes)
 {
-    // Operation numbers are per dealership: the list keeps each operation with
-    // its company and dealership, for every dealership of the rule.
-    const CalculationContext& c = e_.ctx;
-    const auto cds = e_.consulta(
-        QStringLiteral("select distinct foc.EMPRESA, foc.REVENDA, foc.OPERACAO   from FAT_OPERACAO_CONDICAO foc,        "
-                       "FAT_OPERACAO fo  where ") +
-        MontaFiltroEmpresaRevenda(condicoes, QStringLiteral("foc.EMPRESA"), QStringLiteral("foc.CONDICAO"), 2) +
-        QStringLiteral("   and ( ") +
-        MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("foc.EMPRESA"), QStringLiteral("foc.REVENDA"), 2) +
-        QStringLiteral(")   and fo.EMPRESA = foc.EMPRESA    and fo.REVENDA = foc.REVENDA    and fo.OPERACAO = "
-                       "foc.OPERACAO    and ") +
-        e_.PeriodoSql(QStringLiteral("fo.DTA_OPERACAO")));
+    // The operations of the pass's documents (a return's: its sale's), asked
+    // for by number with their dealership and no date window: an operation is
+    // of a cash or a term condition whenever it was opened, so a sale and its
+    // return read it alike in whichever periods they fall.
     std::set<ChaveOperacao> ops;
-    for (cds->First(); !cds->Eof(); cds->Next())
-        ops.insert({cds->FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
-                    cds->FieldByName(QStringLiteral("REVENDA")).AsInteger(),
-                    qint64(std::llround(cds->FieldByName(QStringLiteral("OPERACAO")).AsFloat()))});
-    return ops;
-}
-
-std::set<CalculoPecas::ChaveOperacao> CalculoPecas::carregaOperacoesDevolvidas(const QString& condicoes)
-{
-    // The sales a return takes back may be of any earlier period: their
-    // operations are asked for by number, with no date window.
-    std::set<ChaveOperacao> ops;
-    if (vendasDevolvidas_.empty())
+    if (operacoesPasse_.empty())
         return ops;
     QMap<QPair<int, int>, QStringList> porRevenda;
-    for (const auto& [empresa, revenda, operacao] : vendasDevolvidas_)
+    for (const auto& [empresa, revenda, operacao] : operacoesPasse_)
         porRevenda[{empresa, revenda}] << QString::number(operacao);
     QString operacoes;
     for (auto it = porRevenda.cbegin(); it != porRevenda.cend(); ++it)
@@ -354,36 +344,27 @@ void CalculoPecas::descartaOperacoes()
 {
     aVista_.reset();
     aPrazo_.reset();
-    aVistaDevolvidas_.reset();
-    aPrazoDevolvidas_.reset();
-    vendasDevolvidas_.clear();
+    operacoesPasse_.clear();
 }
 
 double CalculoPecas::BuscaOperacoesCondicao(double p, double pAVista, double pAPrazo)
 {
     if (pAVista == 0 && pAPrazo == 0)
         return p;
-    // A return takes back what its sale earned: the sale's operation is
-    // looked up among the cash and term operations of the returned sales.
-    auto& aVista = devolucoes_ ? aVistaDevolvidas_ : aVista_;
-    auto& aPrazo = devolucoes_ ? aPrazoDevolvidas_ : aPrazo_;
-    auto carrega = [&](const QString& condicoes) {
-        return devolucoes_ ? carregaOperacoesDevolvidas(condicoes) : carregaOperacoes(condicoes);
-    };
-    if (pAVista != 0 && !condicaoAVista_.isEmpty() && !aVista)
-        aVista = carrega(condicaoAVista_);
-    if (pAPrazo != 0 && !condicaoAPrazo_.isEmpty() && !aPrazo)
-        aPrazo = carrega(condicaoAPrazo_);
+    if (pAVista != 0 && !condicaoAVista_.isEmpty() && !aVista_)
+        aVista_ = carregaOperacoes(condicaoAVista_);
+    if (pAPrazo != 0 && !condicaoAPrazo_.isEmpty() && !aPrazo_)
+        aPrazo_ = carregaOperacoes(condicaoAPrazo_);
 
     const TClientDataSet* b = e_.ctx.cdsBusca.get();
     ChaveOperacao chave{0, 0, 0};
     if (b && !b->IsEmpty())
         chave = operacaoDaLinha(*b);
-    if (pAVista != 0 && aVista && aVista->count(chave) > 0)
+    if (pAVista != 0 && aVista_ && aVista_->count(chave) > 0)
         return pAVista;
-    if (pAPrazo == 0 || !aPrazo)
+    if (pAPrazo == 0 || !aPrazo_)
         return p;
-    return aPrazo->count(chave) > 0 ? pAPrazo : p;
+    return aPrazo_->count(chave) > 0 ? pAPrazo : p;
 }
 
 CalculoPecas::ChaveOperacao CalculoPecas::operacaoDaLinha(const TClientDataSet& b) const
@@ -407,10 +388,10 @@ DocumentoPecas CalculoPecas::ValoresDocumento(const TClientDataSet& b, bool devo
     d.bruto = pecas::campo(b, "VALOR_VENDA");
     d.desconto = pecas::campo(b, "VALOR_DESCONTO");
     d.quantidade = pecas::campo(b, "QUANTIDADE");
+    // A return invoice carries its own share of its sale's taxes: the rule's
+    // lists take them off (and count them as cost) as they did the sale's, so
+    // a sale returned whole nets to nothing.
     auto impostos = [&](const QString& estados) {
-        if (devolucao)
-            return addCents(addCents(pecas::campo(b, "VAL_PIS"), pecas::campo(b, "VAL_COFINS")),
-                            pecas::campo(b, "VAL_ICMS"));
         double t = 0;
         if (pecas::marcado(estados, 0))
             t = addCents(t, pecas::campo(b, "VAL_PIS"));
@@ -431,7 +412,7 @@ DocumentoPecas CalculoPecas::ValoresDocumento(const TClientDataSet& b, bool devo
     if (devolucao) {
         d.tipoVenda = QStringLiteral("DP");
         d.desTipoVenda = QStringLiteral("DEVOLUÇÃO PEÇAS");
-        d.liquido = -d.bruto;
+        d.liquido = -addCents(d.bruto, -d.impostos);
     } else {
         d.tipoVenda = QStringLiteral("VP");
         d.desTipoVenda = QStringLiteral("VENDAS PEÇAS");
@@ -442,9 +423,8 @@ DocumentoPecas CalculoPecas::ValoresDocumento(const TClientDataSet& b, bool devo
 
 void CalculoPecas::ComissaoDocumento(DocumentoPecas& d)
 {
-    // A return is valued on its positive amounts: its gross value stands for
-    // the net value, since it takes no taxes off.
-    const double base = aplicarSobre_ == QLatin1String("L") ? d.lucro : (d.devolucao ? d.bruto : d.liquido);
+    // A return is valued on its positive amounts, as its sale was.
+    const double base = aplicarSobre_ == QLatin1String("L") ? d.lucro : (d.devolucao ? -d.liquido : d.liquido);
     d.percentual = 0;
     d.comissao = 0;
     const double fixo = numeroRegra("PER_COMISSAO");
@@ -564,10 +544,12 @@ void CalculoPecas::passe(bool devolucao)
     else
         sql = po.sPvSql_VendaPecasItem + e_.ctx.sPvFiltro_vendedores + po.sPvGroupByItem;
     TClientDataSet& b = e_.AbreBusca(sql);
+    // Each pass reads the conditions of its own documents' operations.
+    descartaOperacoes();
     devolucoes_ = devolucao;
-    if (devolucao)
+    if (!condicaoAVista_.isEmpty() || !condicaoAPrazo_.isEmpty())
         for (b.First(); !b.Eof(); b.Next())
-            vendasDevolvidas_.insert(operacaoDaLinha(b));
+            operacoesPasse_.insert(operacaoDaLinha(b));
     b.SetIndexFieldNames(devolucao ? QStringLiteral("VENDEDOR;DTA_VENDA;NRO_DOCUMENTO")
                                    : QStringLiteral("VENDEDOR;DTA_VENDA;NUMERO_NOTA_FISCAL"));
     e_.iniciaProgresso(devolucao ? QStringLiteral("Devoluções de Peças ...") : QStringLiteral("Vendas Peças ..."),

@@ -81,15 +81,13 @@ private:
     QString impostosVenda_, impostosRentabilidade_;
     double perImpostoOutros_ = 0;
     bool tratarQuantidade_ = false;
-    std::optional<std::set<ChaveOperacao>> aVista_, aPrazo_;
-    // The returns pass: its rows' sale operations, and which of them are of
-    // the cash and the term conditions, whenever the sale was dated.
+    // The current pass's operations (a sale's own, a return's sale's), and
+    // which of them are of the cash and the term conditions.
     bool devolucoes_ = false;
-    std::set<ChaveOperacao> vendasDevolvidas_;
-    std::optional<std::set<ChaveOperacao>> aVistaDevolvidas_, aPrazoDevolvidas_;
+    std::set<ChaveOperacao> operacoesPasse_;
+    std::optional<std::set<ChaveOperacao>> aVista_, aPrazo_;
 
     std::set<ChaveOperacao> carregaOperacoes(const QString& condicoes);
-    std::set<ChaveOperacao> carregaOperacoesDevolvidas(const QString& condicoes);
     // The operation that decides a row's cash or term percentage: a sale's
     // own, a return's sale's (FATOPERACAO_VENDA).
     ChaveOperacao operacaoDaLinha(const TClientDataSet& fonte) const;

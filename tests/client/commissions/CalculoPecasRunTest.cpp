@@ -15,59 +15,17 @@
 //   R1 return in March of a February sale of 900002: part 1002 qty 1, 105,
 //      discount 5, cost 60, ICMS 12, PIS 1, COFINS 4. Gross 100.
 //   N6 7/8 op 5101, 900001: part 1001 qty 1, 300, cost 100.
-#include "tests/client/commissions/CalculoFixture.h"
+#include "tests/client/commissions/CalculoPecasFixture.h"
 
-#include "client/commissions/CalculoPecas.h"
-
-using commissions::RunResult;
-using namespace calculo;
+using namespace pecasteste;
 
 namespace {
 
-const QString kRegra = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR;COD_REGRA");
-const QString kResumo = QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO;VENDEDOR");
-
-struct Item {
-    int item;
-    double quantidade, total, frete, desconto, custo, icms, pis, cofins, ipi;
-};
-
-struct VistasPecas : Vistas {
-    QHash<QString, bool> colunas;
-    void setColumnVisible(const QString& view, const QString& field, bool visible) override
-    {
-        colunas[view + u'.' + field] = visible;
-    }
-};
-
-class CalculoPecasRun : public Calculo {
+class CalculoPecasRun : public CalculoPecasBase {
 protected:
-    VistasPecas colunas;
-
     void SetUp() override
     {
-        Calculo::SetUp();
-        motor->setViews(&colunas);
-        const QStringList sql = {
-            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9035, 'PECAS BALCAO', 'P', "
-            "'S', 'PC35')",
-            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
-            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 935, 'FORMULA PECAS', '900001,900002', 'N', 'N', 'N', 1)",
-            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 935, 9035)",
-            "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('P71', 'S', 'N'), "
-            "('P72', 'S', 'I'), ('P73', 'E', 'D')",
-            "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 71, 900001, 'N'), "
-            "(7, 7, 72, 900002, 'N'), (7, 8, 81, 900001, 'N')",
-            "INSERT INTO GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) VALUES (7, 7, 3, 'PECAS'), "
-            "(7, 8, 3, 'PECAS')",
-            "INSERT INTO PEC_GRUPO (MARCA, GRUPO, DES_GRUPO) VALUES ('ZT7', 1, 'FILTROS'), ('ZT7', 2, 'FREIOS')",
-            "INSERT INTO PEC_CATEGORIA (EMPRESA, CATEGORIA, DES_CATEGORIA) VALUES (7, 1, 'ORIGINAL'), (7, 2, 'PARALELA')",
-            "INSERT INTO PEC_ITEM_ESTOQUE (EMPRESA, ITEM_ESTOQUE, ITEM_EDICAO, MARCA, GRUPO, CATEGORIA) VALUES "
-            "(7, 1001, 'A-1001', 'ZT7', 1, 1), (7, 1002, 'A-1002', 'ZT7', 2, 2)",
-            "INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (970035, 'CLIENTE PECAS')",
-        };
-        for (const QString& s : sql)
-            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+        CalculoPecasBase::SetUp();
         ASSERT_TRUE(conexao.ExecutaDML(
             QStringLiteral("INSERT INTO PEC_PROMOCAO (EMPRESA, REVENDA, PROMOCAO, DTA_INICIO, DTA_FIM, "
                            "DEPARTAMENTOS_VALIDADE) VALUES (7, 7, 1, %1, %2, '3')")
@@ -105,131 +63,7 @@ protected:
             "INSERT INTO FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONDICAO) VALUES (7, 7, 5101, 1), "
             "(7, 7, 5102, 1), (7, 8, 5101, 2)")));
     }
-
-    // An invoice of dealership 7/`revenda` with its items and, when
-    // `vendedor` is not 0, its salesperson.
-    void nota(int revenda, int numero, const char* tt, int data, int operacao, int vendedor, const QList<Item>& itens,
-              int original = 0, const char* cupom = "N")
-    {
-        ASSERT_TRUE(conexao.ExecutaDML(
-            QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                           "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, DEPARTAMENTO, "
-                           "FATOPERACAO, FATOPERACAO_ORIGINAL, OPERACAO, NOTA_REFERENTE_CUPOM) VALUES (7, %1, %2, 'U', "
-                           "'%3', 1, 970035, %2, %4, 'F', 3, %5, %6, %5, '%7')")
-                .arg(revenda)
-                .arg(numero)
-                .arg(QString::fromLatin1(tt))
-                .arg(data)
-                .arg(operacao)
-                .arg(original ? QString::number(original) : QStringLiteral("NULL"))
-                .arg(QString::fromLatin1(cupom))));
-        int ordem = 0;
-        for (const Item& i : itens)
-            ASSERT_TRUE(conexao.ExecutaDML(
-                QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
-                               "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, "
-                               "VAL_TOTAL_REAL_ITEM, VAL_FRETE, VAL_DESCONTO, VAL_CUSTO_MEDIO, VAL_ICMS, VAL_PIS, "
-                               "VAL_COFINS, VAL_IPI) VALUES (7, %1, %2, 'U', '%3', 1, %4, %5, %6, %7, %8, %9, %10, %11, "
-                               "%12, %13, %14)")
-                    .arg(revenda)
-                    .arg(numero)
-                    .arg(QString::fromLatin1(tt))
-                    .arg(++ordem)
-                    .arg(i.item)
-                    .arg(i.quantidade)
-                    .arg(i.total)
-                    .arg(i.frete)
-                    .arg(i.desconto)
-                    .arg(i.custo)
-                    .arg(i.icms)
-                    .arg(i.pis)
-                    .arg(i.cofins)
-                    .arg(i.ipi)));
-        if (vendedor) {
-            ASSERT_TRUE(conexao.ExecutaDML(
-                QStringLiteral("INSERT INTO FAT_NOTAS_VENDEDOR (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
-                               "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, %1, %2, 'U', '%3', 1, %4, "
-                               "'N')")
-                    .arg(revenda)
-                    .arg(numero)
-                    .arg(QString::fromLatin1(tt))
-                    .arg(vendedor)));
-        }
-    }
-
-    // The rule row of 9035: the defaults below with the columns given over them.
-    void regra(const QList<QPair<QString, QString>>& colunas)
-    {
-        QList<QPair<QString, QString>> valores = {
-            {"EMPRESA_REVENDA", "'7.7'"},  {"INCIDENCIA", "'I'"},       {"TIPO_CALCULO", "'T'"},
-            {"IMPOSTOS_PECAS", "'00000'"}, {"IMPOSTOS_PECAS_RENTABILIDADE", "'00000'"},
-            {"IGNORAR_VENDAS_INTERNAS", "'N'"}, {"APLICAR_SOBRE", "'V'"}, {"TRATAR_TIPO_CALCULO_QTD", "'N'"},
-        };
-        for (const auto& [campo, valor] : colunas) {
-            auto it = std::find_if(valores.begin(), valores.end(), [&](const auto& p) { return p.first == campo; });
-            if (it != valores.end())
-                it->second = valor;
-            else
-                valores.append({campo, valor});
-        }
-        QStringList nomes{QStringLiteral("COD_REGRA")}, dados{QStringLiteral("9035")};
-        for (const auto& [campo, valor] : valores) {
-            nomes << campo;
-            dados << valor;
-        }
-        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_PECA WHERE COD_REGRA = 9035")));
-        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO MCC_REGRA_PECA (%1) VALUES (%2)")
-                                           .arg(nomes.join(QStringLiteral(", ")), dados.join(QStringLiteral(", ")))));
-    }
-
-    void calcula()
-    {
-        Marca({935});
-        const RunResult r = motor->Executar();
-        ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    }
-
-    QVariant linha(int vendedor, const char* campo)
-    {
-        return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 935, vendedor, 9035}, QString::fromLatin1(campo));
-    }
-    double total(int vendedor, const char* campo) { return linha(vendedor, campo).toDouble(); }
-    double resumo(int vendedor, const char* campo)
-    {
-        return Valor(motor->cdsResumo, kResumo, {7, 7, 935, vendedor}, QString::fromLatin1(campo)).toDouble();
-    }
-
-    // The rule commission of each salesperson, and the summary's parts,
-    // commission and pay columns carrying it (no rest, no extras). The run
-    // shows a summary value of exactly -1 as 0, so no case ends there.
-    void confere(double c900001, double c900002, const std::string& caso)
-    {
-        const std::pair<int, double> esperados[] = {{900001, c900001}, {900002, c900002}};
-        for (const auto& [v, c] : esperados) {
-            EXPECT_NEAR(total(v, "TOTAL_COMISSAO"), c, 1e-9) << caso << " " << v;
-            EXPECT_NEAR(total(v, "TOTAL_SALARIO"), c, 1e-9) << caso << " " << v;
-            EXPECT_NEAR(resumo(v, "TOTAL_PECAS"), c, 1e-9) << caso << " " << v;
-            EXPECT_NEAR(resumo(v, "TOTAL_COMISSAO"), c, 1e-9) << caso << " " << v;
-            EXPECT_NEAR(resumo(v, "TOTAL_SALARIO"), c, 1e-9) << caso << " " << v;
-        }
-    }
-
-    // The detail rows of a salesperson, filtered meanwhile.
-    TClientDataSet& detalhe(const QString& filtro)
-    {
-        TClientDataSet& d = motor->cdsAnaliticoPecas;
-        d.SetFilter(filtro);
-        d.SetFiltered(true);
-        d.First();
-        return d;
-    }
-    double campo(const char* nome) { return motor->cdsAnaliticoPecas.FieldByName(QString::fromLatin1(nome)).AsFloat(); }
 };
-
-QPair<QString, QString> col(const char* c, const QString& v)
-{
-    return {QString::fromLatin1(c), v};
-}
 
 }  // namespace
 
@@ -239,19 +73,21 @@ TEST_F(CalculoPecasRun, FixedPercentageTaxesProfitAndReturnsOverTotals)
     // N1: taxes 10 + 100 + 14.55 = 124.55, net 845.45, cost 550 + 55,
     //     profit 970 - (20 + 605) = 345, commission 2 % = 16.909 -> 16.91.
     // N2: taxes 2 + 20 + 4.50 = 26.50, net 273.50, profit 300 - 128 = 172.
-    // R1: PIS + COFINS + ICMS = 17 whatever the lists, net -100,
-    //     profit -(100 - 77) = -23, commission -2.00.
+    // R1: the same lists over its own taxes: 1 + 12 + 1.50 = 14.50, net
+    //     -85.50, cost 60 + 4, profit -(100 - 64) = -36, commission -1.71.
     struct Caso {
         const char* ignorar;
         const char* aplicar;
         double vendas2, lucro2, qtde2, comissao1, comissao2, perLucro2;
     } casos[] = {
-        // 2 % of 845.45 and of 273.50 - 100; profit % 149 / 173.5 = 85.8789...
-        {"N", "V", 173.5, 149, 3, 16.91, 3.47, 85.88},
-        // The internal sale left out: the return alone, 2 % of -100.
-        {"S", "V", -100, -23, -1, 16.91, -2.00, 23.00},
-        // On the profit: 2 % of 345 and of 149.
-        {"N", "L", 173.5, 149, 3, 6.90, 2.98, 85.88},
+        // 2 % of 845.45 and of 273.50 - 85.50 = 188; profit % 136 / 188 =
+        // 72.3404...
+        {"N", "V", 188, 136, 3, 16.91, 3.76, 72.34},
+        // The internal sale left out: the return alone, 2 % of -85.50 =
+        // -1.71; profit % -36 / -85.50 = 42.1052...
+        {"S", "V", -85.5, -36, -1, 16.91, -1.71, 42.11},
+        // On the profit: 2 % of 345 and of 136.
+        {"N", "L", 188, 136, 3, 6.90, 2.72, 72.34},
     };
     for (const Caso& c : casos) {
         regra({col("TIPO_CALCULO", "'T'"), col("PER_COMISSAO", "2"), col("IMPOSTOS_PECAS", "'10101'"),
@@ -302,14 +138,14 @@ TEST_F(CalculoPecasRun, FixedPercentageTaxesProfitAndReturnsOverTotals)
     EXPECT_EQ(d.FieldByName(QStringLiteral("DES_TIPO_VENDA")).AsString(), QStringLiteral("DEVOLUÇÃO PEÇAS"));
     EXPECT_EQ(d.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("201-U"));
     EXPECT_EQ(d.FieldByName(QStringLiteral("VENDEDOR_VENDA")).AsInteger(), 900002);
-    EXPECT_EQ(campo("VAL_VENDA"), -100);
+    EXPECT_EQ(campo("VAL_VENDA"), -85.5);
     EXPECT_EQ(campo("QUANTIDADE"), -1);
     EXPECT_EQ(campo("VAL_DESCONTOS"), 5);
-    EXPECT_EQ(campo("VAL_BRUTO"), -95);
-    EXPECT_EQ(campo("VAL_IMPOSTOS"), -17);
+    EXPECT_EQ(campo("VAL_BRUTO"), -80.5);
+    EXPECT_EQ(campo("VAL_IMPOSTOS"), -14.5);
     EXPECT_EQ(campo("VAL_CUSTO"), -60);
-    EXPECT_EQ(campo("VAL_LUCRO"), -23);
-    EXPECT_EQ(campo("VAL_COMISSAO"), -0.46);  // 2 % of the return's profit 23, negated
+    EXPECT_EQ(campo("VAL_LUCRO"), -36);
+    EXPECT_EQ(campo("VAL_COMISSAO"), -0.72);  // 2 % of the return's profit 36, negated
     EXPECT_EQ(campo("PER_COMISSAO"), 2);
     d.SetFiltered(false);
 }
@@ -323,8 +159,8 @@ TEST_F(CalculoPecasRun, PercentagesRoundTheirExactHalfCentsToEven)
     } casos[] = {
         // OUTROS at 0.08 %: N1 970 x 0.08 % = 0.776 -> 0.78, net 969.22,
         // 4.5 % = 43.6149 -> 43.61 (the unrounded tax left 969.224 and
-        // 43.62). N2 300 -> 0.24, net 299.76; R1 -100: 900002's total 199.76,
-        // 4.5 % = 8.9892 -> 8.99.
+        // 43.62). N2 300 -> 0.24, net 299.76; R1 100 -> 0.08, net -99.92:
+        // 900002's total 199.84, 4.5 % = 8.9928 -> 8.99.
         {"0.08", "4.5", 0.78, 43.61, 8.99},
         // No taxes, 0.45 %: N1 970 -> 4.365 -> 4.36; 900002 200 -> 0.90.
         {"NULL", "0.45", 0, 4.36, 0.90},
@@ -355,7 +191,7 @@ TEST_F(CalculoPecasRun, ItemLevelSumsItemCommissionsWithPromotionChoices)
         int linhas1;
     } casos[] = {
         {"T", 30, 4, 2},
-        {"P", 20, -2, 1},  // only the part in promotion; returns are never filtered
+        {"P", 20, 0, 1},  // only the part in promotion; R1 returns a part outside it
         {"N", 10, 4, 1},
     };
     for (const Caso& c : casos) {
@@ -384,10 +220,10 @@ TEST_F(CalculoPecasRun, TeamIncidenceSharesValuesButNoCommission)
         double vendas, lucro;
         int linhas;
     } casos[] = {
-        // Every document: 570 + 400 + 300 - 100; profits 270 + 130 + 180 - 23.
-        {"NULL", 1170, 557, 4},
+        // Every document: 570 + 400 + 300 - 100; profits 270 + 130 + 180 - 40.
+        {"NULL", 1170, 540, 4},
         // The team's documents only: N2 and the return.
-        {"'900002'", 200, 157, 2},
+        {"'900002'", 200, 140, 2},
     };
     for (const Caso& c : casos) {
         regra({col("TIPO_CALCULO", "'I'"), col("INCIDENCIA", "'D'"), col("EQUIPE_VENDEDORES", QString::fromLatin1(c.equipe)),
@@ -419,7 +255,8 @@ TEST_F(CalculoPecasRun, DocumentBandsByEachMeasure)
 {
     // PIS off the sale: N1 net 960, measures D 50, E 50 / 1020 = 4.90,
     // L 970 - 570 = 400, P 41.24, Q 3, V 970 (gross). N2: D 0, E 0, L 180,
-    // P 60, Q 4, V 300. R1: D 5, E 5 / 105 = 4.76, L 23, P 23, Q 1, V 100.
+    // P 60, Q 4, V 300. R1 (net 99): D 5, E 5 / 105 = 4.76, L 40, P 40, Q 1,
+    // V 100.
     // Band 1 ends at 0.01 (so the documents consult the bands and totals
     // keep their sum); band 2 holds one document's measure at 2 %.
     struct Caso {
@@ -427,7 +264,7 @@ TEST_F(CalculoPecasRun, DocumentBandsByEachMeasure)
         double ini, fim, comissao1, comissao2;
     } casos[] = {
         {"D", 45, 55, 19.20, 0},   {"E", 4.8, 5, 19.20, 0},  {"L", 390, 410, 19.20, 0},
-        {"P", 41, 41.5, 19.20, 0}, {"Q", 0.5, 1.5, 0, -2},  // the return: 2 % of its gross 100
+        {"P", 41, 41.5, 19.20, 0}, {"Q", 0.5, 1.5, 0, -1.98},  // the return: 2 % of its net 99
         {"V", 965, 975, 19.20, 0},
     };
     for (const Caso& c : casos) {
@@ -442,18 +279,18 @@ TEST_F(CalculoPecasRun, DocumentBandsByEachMeasure)
 TEST_F(CalculoPecasRun, TotalBandsByEachMeasure)
 {
     // Totals (PIS off): 900001 sales 960, discounts 50, profit 400, qty 3,
-    // discount % 5.21, profit % 41.67; 900002 sales 298 - 100 = 198,
-    // discounts 5, profit 180 - 23 = 157, qty 3, discount % 2.53, profit %
-    // 79.29. One band at 1 % holding 900002's total and none of its
-    // documents' measures: 1.98 over the total, replacing the documents' sum.
+    // discount % 5.21, profit % 41.67; 900002 sales 298 - 99 = 199,
+    // discounts 5, profit 180 - 40 = 140, qty 3, discount % 2.51, profit %
+    // 70.35. One band at 1 % holding 900002's total and none of its
+    // documents' measures: 1.99 over the total, replacing the documents' sum.
     struct Caso {
         const char* tipo;
         double ini, fim, comissao1, comissao2;
     } casos[] = {
-        {"D", 4, 6, 0, 1.98},      // R1's own discount 5 is in the band too: -1.00 replaced
-        {"E", 2, 3, 0, 1.98},      {"L", 150, 160, 0, 1.98}, {"P", 79, 80, 0, 1.98},
-        {"Q", 2, 3, 9.60, 1.98},   // N1's quantity 3 also: 1 % of 960 at both levels
-        {"V", 190, 200, 0, 1.98},  {"X", 0.01, 1e6, 0, 0},  // no such measure: no band anywhere
+        {"D", 4, 6, 0, 1.99},      // R1's own discount 5 is in the band too: -0.99 replaced
+        {"E", 2, 3, 0, 1.99},      {"L", 135, 145, 0, 1.99}, {"P", 70, 71, 0, 1.99},
+        {"Q", 2, 3, 9.60, 1.99},   // N1's quantity 3 also: 1 % of 960 at both levels
+        {"V", 190, 200, 0, 1.99},  {"X", 0.01, 1e6, 0, 0},  // no such measure: no band anywhere
     };
     for (const Caso& c : casos) {
         regra({col("IMPOSTOS_PECAS", "'10000'"), col("TIPO_FAIXA", QStringLiteral("'%1'").arg(QString::fromLatin1(c.tipo))),
@@ -853,4 +690,99 @@ TEST_F(CalculoPecasRun, ItemLevelBandsAReturnItemByItem)
         EXPECT_EQ(campo("VAL_COMISSAO"), -0.80);
     }
     d.SetFiltered(false);
+}
+
+TEST_F(CalculoPecasRun, TaxedSaleReturnedWholeNetsToNothing)
+{
+    // N20 (17/03, 900001): part 1001, 1,000.00, cost 600.00, PIS 16.50,
+    // COFINS 76.00, ICMS 180.00; R20 returns it whole on the 18th, its own
+    // taxes those of the sale. PIS and COFINS off the sale value, ICMS as
+    // cost, 2 %.
+    //   N20: net 1,000.00 - 92.50 = 907.50, 18.15; profit 1,000.00 - 600.00
+    //        - 180.00 = 220.00, 4.40. R20 the same, negated (it took back
+    //        1,000.00 and 20.00, and a profit of 127.50, before).
+    //   900001 also has N1: net 970 - 10 - 40 = 920.00 (items 570 - 30 =
+    //   540.00 and 400 - 20 = 380.00); profit 970 - 20 - 550 - 100 = 300.00
+    //   (items 570 - 300 - 60 = 210.00 and 400 - 20 - 250 - 40 = 90.00).
+    //   2 % of 920.00 = 18.40 (10.80 + 7.60 by item), of 300.00 = 6.00
+    //   (4.20 + 1.80).
+    //   900002: N2 net 300 - 10 = 290.00, profit 300 - 120 - 20 = 160.00; R1
+    //   net -(100 - 5) = -95.00, profit -(100 - 60 - 12) = -28.00: 195.00 at
+    //   2 % = 3.90, profit 132.00 at 2 % = 2.64.
+    nota(7, 110, "P71", dia(17), 5120, 71, {{1001, 1, 1000, 0, 0, 600, 180, 16.5, 76, 0}});
+    nota(7, 220, "P73", dia(18), 5220, 0, {{1001, 1, 1000, 0, 0, 600, 180, 16.5, 76, 0}}, 5120);
+    struct Caso {
+        const char* calculo;
+        const char* aplicar;
+        double comissao1, comissao2, documento;
+    } casos[] = {
+        {"T", "V", 18.40, 3.90, 18.15},
+        {"I", "V", 18.40, 3.90, 18.15},
+        {"T", "L", 6.00, 2.64, 4.40},
+        {"I", "L", 6.00, 2.64, 4.40},
+    };
+    for (const Caso& c : casos) {
+        const std::string caso = std::string(c.calculo) + c.aplicar;
+        SCOPED_TRACE(caso);
+        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(c.calculo))),
+               col("APLICAR_SOBRE", QStringLiteral("'%1'").arg(QString::fromLatin1(c.aplicar))),
+               col("IMPOSTOS_PECAS", "'11000'"), col("IMPOSTOS_PECAS_RENTABILIDADE", "'00100'"),
+               col("PER_COMISSAO", "2")});
+        calcula();
+        confere(c.comissao1, c.comissao2, caso);
+        EXPECT_NEAR(total(900001, "TOTAL_VENDAS"), 920, 1e-9);
+        EXPECT_NEAR(total(900001, "TOTAL_LUCRO"), 300, 1e-9);
+        EXPECT_NEAR(total(900002, "TOTAL_VENDAS"), 195, 1e-9);
+        struct Documento {
+            const char* nota;
+            double venda, impostos, lucro, comissao;
+        } documentos[] = {
+            {"110-U", 907.50, 92.50, 220, c.documento},
+            {"220-U", -907.50, -92.50, -220, -c.documento},
+        };
+        for (const Documento& d : documentos) {
+            TClientDataSet& cds = detalhe(QStringLiteral("NOTA = '%1'").arg(QString::fromLatin1(d.nota)));
+            ASSERT_EQ(cds.RecordCount(), 1) << d.nota;
+            EXPECT_NEAR(campo("VAL_VENDA"), d.venda, 1e-9) << d.nota;
+            EXPECT_NEAR(campo("VAL_IMPOSTOS"), d.impostos, 1e-9) << d.nota;
+            EXPECT_NEAR(campo("VAL_LUCRO"), d.lucro, 1e-9) << d.nota;
+            EXPECT_NEAR(campo("VAL_COMISSAO"), d.comissao, 1e-9) << d.nota;
+            cds.SetFiltered(false);
+        }
+    }
+}
+
+TEST_F(CalculoPecasRun, SaleAndItsReturnReadTheirOperationAlike)
+{
+    // N21 (03/03, 900002): part 1001, 1,000.00, under operation 5121 of the
+    // cash condition 7.1, opened on 28/02; R21 returns it whole on the 20th.
+    // Band 1 % plain, 3 % cash, 2 % term, summed per document.
+    //   N21 earns 3 % = 30.00 and R21 takes back 30.00 (N21 earned 1 %, 10.00,
+    //   before: its operation was not of the period).
+    //   900001: N1 (operation 5101, cash) 3 % of 970 = 29.10, by item 17.10 +
+    //   12.00. 900002: N2 (operation 5102, cash) 3 % of 300 = 9.00, R1 (a
+    //   sale of no condition) -1.00: 9.00 - 1.00 + 30.00 - 30.00 = 8.00.
+    nota(7, 111, "P71", dia(3), 5121, 72, {{1001, 1, 1000, 0, 0, 600, 0, 0, 0, 0}});
+    nota(7, 221, "P73", dia(20), 5221, 0, {{1001, 1, 1000, 0, 0, 600, 0, 0, 0, 0}}, 5121);
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO FAT_OPERACAO (EMPRESA, REVENDA, OPERACAO, DTA_OPERACAO) "
+                                                  "VALUES (7, 7, 5121, %1)")
+                                       .arg(int(EncodeDate(2026, 2, 28)) + 0.75, 0, 'f', 6)));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONDICAO) VALUES (7, 7, 5121, 1)")));
+    for (const char* calculo : {"T", "I"}) {
+        SCOPED_TRACE(calculo);
+        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo))), col("TIPO_FAIXA", "'V'"),
+               col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "1"),
+               col("PER_FAIXA1_AVISTA", "3"), col("PER_FAIXA1_APRAZO", "2"), col("CONDICAO_AVISTA", "'7.1'"),
+               col("CONDICAO_APRAZO", "'7.2'")});
+        calcula();
+        confere(29.10, 8.00, calculo);
+        for (const auto& [nota, comissao] : {std::pair{"111-U", 30.0}, std::pair{"221-U", -30.0}}) {
+            TClientDataSet& d = detalhe(QStringLiteral("NOTA = '%1'").arg(QString::fromLatin1(nota)));
+            ASSERT_EQ(d.RecordCount(), 1) << nota;
+            EXPECT_EQ(campo("PER_COMISSAO"), 3) << nota;
+            EXPECT_EQ(campo("VAL_COMISSAO"), comissao) << nota;
+            d.SetFiltered(false);
+        }
+    }
 }

@@ -158,11 +158,13 @@ TEST(CalculoPecas, PromotionTestByDatabaseKind)
         m.le({{QStringLiteral("TIPO_VENDA"), QString::fromLatin1(c.tipoVenda)}});
         EXPECT_EQ(m.motor.ctx.sPvFiltro_TipoVendaPecas, c.esperado) << c.banco << " " << c.tipoVenda;
         // Sales by invoice and by item carry it, after the seller type and
-        // before the transactions; returns never do.
+        // before the transactions; returns test their sale's invoice.
         if (!c.esperado.isEmpty()) {
             for (const QString* q : {&m.po().sPvSql_VendaPecas, &m.po().sPvSql_VendaPecasItem})
                 EXPECT_TRUE(q->endsWith(c.esperado + m.motor.ctx.sPvFiltro_TransacaoVenda)) << c.banco << c.tipoVenda;
-            EXPECT_FALSE(m.po().sPvSql_DevolucoesPecas.contains(QStringLiteral("PEC_PROMOCAO")));
+            EXPECT_TRUE(m.po().sPvSql_DevolucoesPecas.contains(QString(c.esperado).replace(QStringLiteral("FMC."),
+                                                                                          QStringLiteral("FMC1."))))
+                << c.banco << c.tipoVenda;
         }
     }
     // The period by the database kind's date literals.
@@ -285,8 +287,11 @@ TEST(CalculoPecas, ReturnsStatementTakesTheReturnsDocumentsAndTheSalesSellers)
                               QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_SERVICO "
                                              "FMS                     where FMS.EMPRESA = FMC1.EMPRESA")}));
     EXPECT_TRUE(dev.endsWith(QStringLiteral("and FMS.CONTADOR = FMC1.CONTADOR)")));
-    EXPECT_FALSE(dev.contains(c.sPvFiltro_TransacaoVenda));
-    EXPECT_FALSE(dev.contains(QStringLiteral("PEC_PROMOCAO")));
+    // The rule's sales filters hold for the returned sale, not the return.
+    EXPECT_TRUE(dev.contains(QStringLiteral("TT.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO ") + c.sPvFiltro_TransacaoVenda +
+                             u')'));
+    EXPECT_TRUE(dev.contains(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA >= PPR.DTA_INICIO")));
+    EXPECT_FALSE(dev.contains(QStringLiteral("FMC.DTA_ENTRADA_SAIDA >= PPR.DTA_INICIO")));
     EXPECT_FALSE(dev.contains(QStringLiteral("ITEM_EDICAO")));
     EXPECT_FALSE(dev.contains(QStringLiteral("FMC1.EMPRESA = FNV")) && dev.contains(QStringLiteral("FMC.EMPRESA = FNV")));
 }
