@@ -211,7 +211,6 @@ Soma soma(const QList<Linha>& linhas, int numero, int regra = 0)
 
 TEST_F(CalculoPecasConservacao, EachDocumentCountsOnceAndAReturnOnlyWhereItsSaleDid)
 {
-    using Colunas = QList<QPair<QString, QString>>;
     // Two rules that split the sales: A (9035) and B (9036).
     struct Par {
         const char* nome;
@@ -222,10 +221,7 @@ TEST_F(CalculoPecasConservacao, EachDocumentCountsOnceAndAReturnOnlyWhereItsSale
         {"promocao", {col("TIPO_VENDA", "'P'")}, {col("TIPO_VENDA", "'N'")}},
     };
     const Colunas fixo = {col("PER_COMISSAO", "2")};
-    const Colunas faixa = {col("TIPO_FAIXA", "'V'"),           col("FAIXA1_INI", "0"),
-                           col("FAIXA1_FIM", "100000"),        col("PER_FAIXA1", "1"),
-                           col("PER_FAIXA1_AVISTA", "3"),      col("PER_FAIXA1_APRAZO", "2"),
-                           col("CONDICAO_AVISTA", "'7.1'"),    col("CONDICAO_APRAZO", "'7.2'")};
+    const Colunas faixa = faixaAVistaAPrazo();
     struct Base {
         const char* calculo;
         const char* aplicar;

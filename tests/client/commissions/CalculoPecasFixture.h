@@ -187,4 +187,15 @@ inline QPair<QString, QString> col(const char* c, const QString& v)
     return {QString::fromLatin1(c), v};
 }
 
+using Colunas = QList<QPair<QString, QString>>;
+
+// One band over every value by the gross value: 1 % plain, 3 % under the
+// cash condition 7.1, 2 % under the term condition 7.2.
+inline Colunas faixaAVistaAPrazo()
+{
+    return {col("TIPO_FAIXA", "'V'"),        col("FAIXA1_INI", "0"),        col("FAIXA1_FIM", "100000"),
+            col("PER_FAIXA1", "1"),          col("PER_FAIXA1_AVISTA", "3"), col("PER_FAIXA1_APRAZO", "2"),
+            col("CONDICAO_AVISTA", "'7.1'"), col("CONDICAO_APRAZO", "'7.2'")};
+}
+
 }  // namespace pecasteste

@@ -642,10 +642,8 @@ TEST_F(CalculoPecasRun, ReturnTakesBackTheCashOrTermPercentageItsSaleEarned)
     // Band 1 % plain, 3 % cash, 2 % term, summed per document.
     for (const char* calculo : {"T", "I"}) {
         SCOPED_TRACE(calculo);
-        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo))), col("TIPO_FAIXA", "'V'"),
-               col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "1"),
-               col("PER_FAIXA1_AVISTA", "3"), col("PER_FAIXA1_APRAZO", "2"), col("CONDICAO_AVISTA", "'7.1'"),
-               col("CONDICAO_APRAZO", "'7.2'")});
+        regra(Colunas{col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo)))} +
+              faixaAVistaAPrazo());
         calcula();
         // 900001: N1 (operation 5101, cash) 3 % of 970 = 29.10, by item 3 % of
         // 570 and of 400 = 17.10 + 12.00. 900002: N2 (operation of the first
@@ -771,10 +769,8 @@ TEST_F(CalculoPecasRun, SaleAndItsReturnReadTheirOperationAlike)
         "INSERT INTO FAT_OPERACAO_CONDICAO (EMPRESA, REVENDA, OPERACAO, CONDICAO) VALUES (7, 7, 5121, 1)")));
     for (const char* calculo : {"T", "I"}) {
         SCOPED_TRACE(calculo);
-        regra({col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo))), col("TIPO_FAIXA", "'V'"),
-               col("FAIXA1_INI", "0"), col("FAIXA1_FIM", "100000"), col("PER_FAIXA1", "1"),
-               col("PER_FAIXA1_AVISTA", "3"), col("PER_FAIXA1_APRAZO", "2"), col("CONDICAO_AVISTA", "'7.1'"),
-               col("CONDICAO_APRAZO", "'7.2'")});
+        regra(Colunas{col("TIPO_CALCULO", QStringLiteral("'%1'").arg(QString::fromLatin1(calculo)))} +
+              faixaAVistaAPrazo());
         calcula();
         confere(29.10, 8.00, calculo);
         for (const auto& [nota, comissao] : {std::pair{"111-U", 30.0}, std::pair{"221-U", -30.0}}) {
