@@ -320,6 +320,10 @@ void checkRowsFit(sqlite3* db, const TableRules& r)
     QStringList quotedNaming;
     for (const QString& c : naming)
         quotedNaming << quoted(c);
+    // The first ten the query found (it asks for eleven), then that there are more.
+    const auto listed = [](const QStringList& rows) {
+        return rows.mid(0, 10).join(QStringLiteral(", ")) + (rows.size() > 10 ? QStringLiteral(" e outras") : QString());
+    };
     QStringList faults;
     for (const QString& c : r.notNull) {
         const QStringList rows = rowsOf(db,
@@ -327,7 +331,7 @@ void checkRowsFit(sqlite3* db, const TableRules& r)
                                             .arg(quotedNaming.join(u','), table, quoted(c)),
                                         int(naming.size()));
         if (!rows.isEmpty())
-            faults << QStringLiteral("sem %1 as linhas %2: %3").arg(c, keyText(naming), someOf(rows));
+            faults << QStringLiteral("sem %1 as linhas %2: %3").arg(c, keyText(naming), listed(rows));
     }
     for (const QStringList& k : r.keys) {
         QStringList columns, filled;
@@ -343,7 +347,7 @@ void checkRowsFit(sqlite3* db, const TableRules& r)
                                             .arg(columns.join(u','), table, filled.join(QStringLiteral(" and "))),
                                         int(k.size()));
         if (!rows.isEmpty())
-            faults << QStringLiteral("repetem a chave %1 as linhas com %2").arg(keyText(k), someOf(rows));
+            faults << QStringLiteral("repetem a chave %1 as linhas com %2").arg(keyText(k), listed(rows));
     }
     if (!faults.isEmpty())
         throw EDatabaseError(QStringLiteral("as linhas da tabela %1 não cabem nas regras do esquema: %2")
