@@ -1,5 +1,9 @@
 #include "db/DataUpgrade.h"
 
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+#include <optional>
 #include <sqlite3.h>
 
 #include "db/Schema.h"
@@ -24,6 +28,88 @@ QStringList columnsOf(sqlite3* db, const char* table)
     return out;
 }
 
+// A part line as the fill reads it.
+struct PartLine {
+    sqlite3_int64 rowid = 0;
+    QString workOrder;  // company, dealership and work order
+    bool hasContact = false;
+    sqlite3_int64 contact = 0, order = 0;
+    std::optional<sqlite3_int64> request, entry;
+};
+
+QList<PartLine> partLines(sqlite3* db)
+{
+    QList<PartLine> lines;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "select rowid, EMPRESA || '/' || REVENDA || '/' || NRO_OS, CONTATO, ORDEM, NRO_SOLICITACAO, "
+                           "NRO_LANCAMENTO from OFI_PECA_OS order by EMPRESA, REVENDA, NRO_OS, ORDEM",
+                           -1, &st, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const auto value = [st](int i) {
+        return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<sqlite3_int64>() : sqlite3_column_int64(st, i);
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        PartLine l;
+        l.rowid = sqlite3_column_int64(st, 0);
+        l.workOrder = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        l.hasContact = sqlite3_column_type(st, 2) != SQLITE_NULL;
+        l.contact = sqlite3_column_int64(st, 2);
+        l.order = sqlite3_column_int64(st, 3);
+        l.request = value(4);
+        l.entry = value(5);
+        lines << l;
+    }
+    sqlite3_finalize(st);
+    return lines;
+}
+
+// Gives every line without its numbers request 0 and, as entry number, its
+// ORDEM, or where another line of its work order and contact already holds
+// that key, the next entry number none of them uses. A line whose entry
+// number was kept and whose request 0 is another line's key is left to the
+// key's check, which names both.
+void numberPartLines(sqlite3* db)
+{
+    const QList<PartLine> lines = partLines(db);
+    // The keys in use and, per work order, contact and request, the highest entry number.
+    QSet<QString> keys;
+    QHash<QString, sqlite3_int64> highest;
+    const auto group = [](const PartLine& l, sqlite3_int64 request) {
+        return QStringLiteral("%1/%2/%3").arg(l.workOrder).arg(l.contact).arg(request);
+    };
+    const auto take = [&](const PartLine& l, sqlite3_int64 request, sqlite3_int64 entry) {
+        const QString g = group(l, request);
+        keys.insert(g + u'/' + QString::number(entry));
+        highest[g] = std::max(highest.value(g, entry), entry);
+    };
+    for (const PartLine& l : lines)
+        if (l.hasContact && l.request && l.entry)
+            take(l, *l.request, *l.entry);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "update OFI_PECA_OS set NRO_SOLICITACAO = ?, NRO_LANCAMENTO = ? where rowid = ?", -1, &st,
+                           nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const auto finalize = qScopeGuard([st] { sqlite3_finalize(st); });
+    for (const PartLine& l : lines) {
+        if (l.request && l.entry)
+            continue;
+        const sqlite3_int64 request = l.request.value_or(0);
+        sqlite3_int64 entry = l.entry.value_or(l.order);
+        if (l.hasContact) {
+            if (!l.entry && keys.contains(group(l, request) + u'/' + QString::number(entry)))
+                entry = highest.value(group(l, request)) + 1;
+            take(l, request, entry);
+        }
+        sqlite3_bind_int64(st, 1, request);
+        sqlite3_bind_int64(st, 2, entry);
+        sqlite3_bind_int64(st, 3, l.rowid);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            throw EDatabaseError(QStringLiteral("OFI_PECA_OS: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(st);
+    }
+}
+
 }  // namespace dataupgrade
 
 QStringList fillPartLineKeys(sqlite3* db)
@@ -39,10 +125,7 @@ QStringList fillPartLineKeys(sqlite3* db)
         exec(db, QStringLiteral("ALTER TABLE OFI_PECA_OS ADD COLUMN %1 INTEGER").arg(column));
         added << QStringLiteral("OFI_PECA_OS.") + column;
     }
-    exec(db, QStringLiteral("UPDATE OFI_PECA_OS SET NRO_SOLICITACAO = coalesce(NRO_SOLICITACAO, 0), "
-                            "NRO_LANCAMENTO = coalesce(NRO_LANCAMENTO, ORDEM) "
-                            "WHERE NRO_SOLICITACAO IS NULL OR NRO_LANCAMENTO IS NULL"),
-         QStringLiteral("OFI_PECA_OS"));
+    dataupgrade::numberPartLines(db);
     return added;
 }
 

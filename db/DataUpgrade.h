@@ -12,12 +12,13 @@ namespace zeltdb {
 // The part lines of work orders (OFI_PECA_OS) are keyed by contact, request
 // and entry number (NRO_SOLICITACAO, NRO_LANCAMENTO), which the schema
 // requires. A line of an earlier file without them gets them from its own
-// place on its work order: the entry number its ORDEM (unique on the work
-// order) and request 0, which numbers no request (requests count from 1), so
-// no two lines of a work order come to share a key. A table that lacks the
+// place on its work order: request 0, which numbers no request (requests
+// count from 1), and its ORDEM as entry number, or, where another line of its
+// work order and contact already holds that key, the next entry number none
+// of them uses; no two lines come to share a key. A table that lacks the
 // columns gets them first (as plain columns: SQLite cannot add a required
-// column without a default to rows already there).
-// Answers the columns added, as "TABLE.COLUMN". Throws EDatabaseError.
+// column without a default to rows already there; the upgrade then rebuilds
+// the table with the schema's rules).
 QStringList fillPartLineKeys(sqlite3* db);
 
 }  // namespace zeltdb

@@ -100,6 +100,9 @@ SchemaSource readSchemaSource(const QString& schemaDir)
 {
     SchemaSource source;
     QCryptographicHash digest(QCryptographicHash::Sha256);
+    // What the upgrade compares besides the files: the names, then the rules (NOT NULL, keys) of
+    // the tables. A file stamped by an upgrade that compared less is compared again.
+    digest.addData("regras\0");
     const auto read = [&digest](const QString& path, QList<std::pair<QString, QByteArray>>& into) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))

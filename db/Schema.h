@@ -59,6 +59,7 @@ struct SchemaUpgrade {
     QStringList tables;    // tables added
     QStringList columns;   // columns added, as "TABLE.COLUMN"
     QStringList dataSteps; // data upgrade files run
+    QStringList rules;     // tables made again with the rules the schema gives them (NOT NULL, keys)
     QStringList indexes;   // indexes added
 };
 

@@ -9,10 +9,14 @@
 //   2. the columns its tables lack (empty in the rows already there, or the column's default);
 //   3. the data upgrade files (the schema folder's "upgrade" folder, in file-name order): the
 //      place for a step that fills or corrects rows the new structure needs, before
-//      the indexes that may require it. They run whenever a file is not current, so each one
-//      touches only rows that still need it;
-//   4. the indexes the file lacks;
-//   5. the stamp.
+//      the rules and indexes that may require it. They run whenever a file is not current, so
+//      each one touches only rows that still need it;
+//   4. the rules its tables lack (a NOT NULL, the primary key or a unique key the schema's
+//      table declares, which SQLite cannot add to a table): such a table is made again as the
+//      schema makes it, keeping its rows, its own columns, indexes and triggers; rows that do
+//      not fit the rules refuse the upgrade, named;
+//   5. the indexes the file lacks;
+//   6. the stamp.
 // Anything that fails undoes it all, and the file is refused with what it lacks.
 #include "db/Schema.h"
 #include "db/DataUpgrade.h"
@@ -23,6 +27,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace zeltdb {
@@ -67,6 +72,17 @@ Catalogue readCatalogue(sqlite3* db)
 struct TableColumn {
     QString name, type, defaultValue;
     bool notNull = false;
+    int pk = 0;  // place in the primary key, 0 outside it
+};
+
+// What a table of the file lacks of its schema table's rules.
+struct TableRules {
+    QString table;       // as the schema names it
+    QString fileTable;   // as the file names it
+    QStringList notNull;  // columns the schema requires
+    QList<QStringList> keys;  // primary and unique keys, as sorted upper-case column names
+    QStringList primaryKey;  // the schema's, in its order (rows are named by it)
+    bool empty() const { return notNull.isEmpty() && keys.isEmpty(); }
 };
 
 QList<TableColumn> tableColumns(sqlite3* db, const QString& table)
@@ -79,9 +95,87 @@ QList<TableColumn> tableColumns(sqlite3* db, const QString& table)
     const auto text = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
     while (sqlite3_step(st) == SQLITE_ROW)
         out.append({text(1), text(2), sqlite3_column_type(st, 4) == SQLITE_NULL ? QString() : text(4),
-                    sqlite3_column_int(st, 3) != 0});
+                    sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 5)});
     sqlite3_finalize(st);
     return out;
+}
+
+// A key of a table: the upper-case names of its columns, sorted (a key refuses the same rows
+// whatever the order of its columns).
+using Key = QStringList;
+
+QString keyText(const Key& k)
+{
+    return u'(' + k.join(QStringLiteral(", ")) + u')';
+}
+
+// The unique keys of a table: its primary key and, with `declared` only, the UNIQUE constraints
+// of its CREATE TABLE, otherwise every unique index on whole columns without a WHERE.
+QList<Key> uniqueKeys(sqlite3* db, const QString& table, const QList<TableColumn>& columns, bool declared)
+{
+    QList<Key> keys;
+    Key primary;
+    for (const TableColumn& c : columns)
+        if (c.pk > 0)
+            primary << c.name.toUpper();
+    if (!primary.isEmpty()) {
+        primary.sort();
+        keys << primary;
+    }
+    sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* info = nullptr;
+    const auto finalize = qScopeGuard([&] {
+        sqlite3_finalize(list);
+        sqlite3_finalize(info);
+    });
+    if (sqlite3_prepare_v2(db, "select name, origin from pragma_index_list(?) where \"unique\" = 1 and partial = 0", -1, &list,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "select name from pragma_index_info(?) order by seqno", -1, &info, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(list, 1, name.constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        const QByteArray origin(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+        if (declared && origin != "u")
+            continue;
+        sqlite3_reset(info);
+        sqlite3_bind_text(info, 1, reinterpret_cast<const char*>(sqlite3_column_text(list, 0)), -1, SQLITE_TRANSIENT);
+        Key k;
+        bool wholeColumns = true;
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            if (sqlite3_column_type(info, 0) == SQLITE_NULL)
+                wholeColumns = false;  // an expression
+            else
+                k << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toUpper();
+        }
+        k.sort();
+        if (wholeColumns && !keys.contains(k))
+            keys << k;
+    }
+    return keys;
+}
+
+// The rules of a schema's table the file's table lacks: the columns the schema requires and
+// the file lets empty, and the keys the schema declares and the file does not hold.
+TableRules lackedRules(sqlite3* db, const QString& fileTable, sqlite3* schemaDb, const QString& schemaTable)
+{
+    const QList<TableColumn> fileColumns = tableColumns(db, fileTable);
+    const QList<TableColumn> schemaColumns = tableColumns(schemaDb, schemaTable);
+    TableRules lacked{schemaTable, fileTable, {}, {}, {}};
+    for (const TableColumn& c : schemaColumns) {
+        if (c.pk > 0)
+            lacked.primaryKey << c.name.toUpper();
+        if (!c.notNull)
+            continue;
+        for (const TableColumn& f : fileColumns)
+            if (f.name.compare(c.name, Qt::CaseInsensitive) == 0 && !f.notNull)
+                lacked.notNull << c.name;
+    }
+    const QList<Key> fileKeys = uniqueKeys(db, fileTable, fileColumns, false);
+    for (const Key& k : uniqueKeys(schemaDb, schemaTable, schemaColumns, true))
+        if (!fileKeys.contains(k))
+            lacked.keys << k;
+    return lacked;
 }
 
 // A column to add to a table of the file.
@@ -94,6 +188,7 @@ struct NewColumn {
 struct Missing {
     QStringList tables;  // upper-case keys of the schema's catalogue
     QList<NewColumn> columns;
+    QList<TableRules> rules;  // tables of the file that lack rules of the schema's
     QStringList indexes;  // upper-case keys
 };
 
@@ -111,6 +206,9 @@ Missing compare(sqlite3* db, const Catalogue& file, sqlite3* schemaDb, const Cat
         for (const TableColumn& c : tableColumns(schemaDb, t->name))
             if (!present.contains(c.name.toUpper()))
                 m.columns.append({t->name, c});
+        const TableRules lacked = lackedRules(db, file.tables[t.key()].name, schemaDb, t->name);
+        if (!lacked.empty())
+            m.rules << lacked;
     }
     for (auto i = schema.indexes.cbegin(); i != schema.indexes.cend(); ++i)
         if (!file.indexes.contains(i.key()))
@@ -142,6 +240,17 @@ QString describe(const Missing& m, const Catalogue& schema)
     if (!names.isEmpty())
         parts << QStringLiteral("as colunas ") + someOf(names);
     names.clear();
+    for (const TableRules& r : m.rules) {
+        QStringList rules;
+        for (const QString& c : r.notNull)
+            rules << c + QStringLiteral(" obrigatória");
+        for (const QStringList& k : r.keys)
+            rules << QStringLiteral("a chave ") + keyText(k);
+        names << r.table + QStringLiteral(" (") + rules.join(QStringLiteral("; ")) + u')';
+    }
+    if (!names.isEmpty())
+        parts << QStringLiteral("as regras das tabelas ") + someOf(names);
+    names.clear();
     for (const QString& i : m.indexes)
         names << schema.indexes[i].name;
     if (!names.isEmpty())
@@ -165,8 +274,138 @@ QString quoted(const QString& name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// Steps 1 to 4 on the file inside its transaction; `result` names what was done.
-void bringUp(sqlite3* db, const Missing& m, const Catalogue& schema, const SchemaSource& source, SchemaUpgrade& result)
+// One row of a query: its values as the operator reads them ("1, 1, 501, 'ANA'").
+QString rowText(sqlite3_stmt* st, int from, int count)
+{
+    QStringList values;
+    for (int i = from; i < from + count; ++i) {
+        const QString v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        values << (sqlite3_column_type(st, i) == SQLITE_NULL   ? QStringLiteral("NULL")
+                   : sqlite3_column_type(st, i) == SQLITE_TEXT ? u'\'' + v + u'\''
+                                                                : v);
+    }
+    return values.join(QStringLiteral(", "));
+}
+
+// The rows a query finds, each as rowText of its first `count` columns and, when it has one
+// more, that column's number ("... em 2 linhas").
+QStringList rowsOf(sqlite3* db, const QString& sql, int count)
+{
+    QStringList rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QString row = u'(' + rowText(st, 0, count) + u')';
+        if (sqlite3_column_count(st) > count)
+            row += QStringLiteral(" em %1 linhas").arg(sqlite3_column_int64(st, count));
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// Refuses a table whose rows do not fit the rules it is to get, naming them: the rows without
+// a column the schema requires (by the schema's primary key, or the row number), and the
+// values of a key that rows repeat.
+void checkRowsFit(sqlite3* db, const TableRules& r)
+{
+    const QString table = quoted(r.fileTable);
+    QStringList present;
+    for (const TableColumn& c : tableColumns(db, r.fileTable))
+        present << c.name.toUpper();
+    const bool byKey = !r.primaryKey.isEmpty() &&
+                       std::all_of(r.primaryKey.cbegin(), r.primaryKey.cend(), [&](const QString& c) { return present.contains(c); });
+    const QStringList naming = byKey ? r.primaryKey : QStringList{QStringLiteral("ROWID")};
+    QStringList quotedNaming;
+    for (const QString& c : naming)
+        quotedNaming << quoted(c);
+    // The first ten the query found (it asks for eleven), then that there are more.
+    const auto listed = [](const QStringList& rows) {
+        return rows.mid(0, 10).join(QStringLiteral(", ")) + (rows.size() > 10 ? QStringLiteral(" e outras") : QString());
+    };
+    QStringList faults;
+    for (const QString& c : r.notNull) {
+        const QStringList rows = rowsOf(db,
+                                        QStringLiteral("select %1 from %2 where %3 is null order by %1 limit 11")
+                                            .arg(quotedNaming.join(u','), table, quoted(c)),
+                                        int(naming.size()));
+        if (!rows.isEmpty())
+            faults << QStringLiteral("sem %1 as linhas %2: %3").arg(c, keyText(naming), listed(rows));
+    }
+    for (const QStringList& k : r.keys) {
+        QStringList columns, filled;
+        for (const QString& c : k) {
+            columns << quoted(c);
+            filled << quoted(c) + QStringLiteral(" is not null");
+        }
+        if (std::any_of(k.cbegin(), k.cend(), [&](const QString& c) { return !present.contains(c); }))
+            continue;  // a column it is to get: empty in every row, no two rows alike
+        const QStringList rows = rowsOf(db,
+                                        QStringLiteral("select %1, count(*) from %2 where %3 group by %1 having count(*) > 1 "
+                                                       "order by %1 limit 11")
+                                            .arg(columns.join(u','), table, filled.join(QStringLiteral(" and "))),
+                                        int(k.size()));
+        if (!rows.isEmpty())
+            faults << QStringLiteral("repetem a chave %1 as linhas com %2").arg(keyText(k), listed(rows));
+    }
+    if (!faults.isEmpty())
+        throw EDatabaseError(QStringLiteral("as linhas da tabela %1 não cabem nas regras do esquema: %2")
+                                 .arg(r.table, faults.join(QStringLiteral("; "))));
+}
+
+// Makes a table of the file again as the schema makes it, keeping its rows, the columns only
+// the file has, and the file's own indexes and triggers on it. Runs inside the upgrade's
+// transaction.
+void rebuild(sqlite3* db, const TableRules& r, const CatalogueObject& schemaTable, sqlite3* schemaDb)
+{
+    checkRowsFit(db, r);
+    const QString what = QStringLiteral("a tabela %1 não pôde ser refeita com as regras do esquema").arg(r.table);
+    QStringList keep;  // the file's own indexes and triggers on the table
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "select sql from sqlite_master where type in ('index', 'trigger') and sql is not null and "
+                               "upper(tbl_name) = upper(?) order by rowid",
+                               -1, &st, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        const QByteArray name = r.fileTable.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            keep << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    const QList<TableColumn> fileColumns = tableColumns(db, r.fileTable);
+    QStringList schemaNames;
+    for (const TableColumn& c : tableColumns(schemaDb, schemaTable.name))
+        schemaNames << c.name.toUpper();
+    const QString previous = quoted(r.fileTable + QStringLiteral("_ANTERIOR_AO_ESQUEMA"));
+    // The old table moves aside with its indexes and triggers, untouched by the rename.
+    step(db, QStringLiteral("PRAGMA legacy_alter_table = ON"), what);
+    step(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(r.fileTable), previous), what);
+    step(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"), what);
+    step(db, schemaTable.sql, what);
+    QStringList copied;
+    for (const TableColumn& c : fileColumns) {
+        copied << quoted(c.name);
+        if (schemaNames.contains(c.name.toUpper()))
+            continue;
+        // A column of the file's own: kept, with its default.
+        QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(schemaTable.name), quoted(c.name), c.type);
+        if (!c.defaultValue.isEmpty())
+            sql += QStringLiteral(" DEFAULT ") + c.defaultValue + (c.notNull ? QStringLiteral(" NOT NULL") : QString());
+        step(db, sql, what);
+    }
+    step(db,
+         QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(schemaTable.name), copied.join(u','), previous),
+         what);
+    step(db, QStringLiteral("DROP TABLE ") + previous, what);
+    for (const QString& sql : keep)
+        step(db, sql, what);
+}
+
+// Steps 1 to 5 on the file inside its transaction; `result` names what was done.
+void bringUp(sqlite3* db, const Missing& m, sqlite3* schemaDb, const Catalogue& schema, const SchemaSource& source,
+            SchemaUpgrade& result)
 {
     for (const NewColumn& c : m.columns)
         if (c.column.notNull && c.column.defaultValue.isEmpty())
@@ -192,6 +431,10 @@ void bringUp(sqlite3* db, const Missing& m, const Catalogue& schema, const Schem
             step(db, QString::fromUtf8(text), QStringLiteral("a atualização de dados %1 falhou").arg(name));
             result.dataSteps << name;
         }
+    for (const TableRules& r : m.rules) {
+        rebuild(db, r, schema.tables[r.table.toUpper()], schemaDb);
+        result.rules << r.table;
+    }
     // A data step may have made an index itself.
     const Catalogue now = readCatalogue(db);
     for (const QString& i : m.indexes) {
@@ -277,7 +520,7 @@ SchemaUpgrade upgradeDatabase(const QString& path, const QString& schemaDir)
         }
         missing = compare(db, file, schemaDb, schema);
         try {
-            bringUp(db, missing, schema, source, result);
+            bringUp(db, missing, schemaDb, schema, source, result);
         } catch (const EDatabaseError& e) {
             throw EDatabaseError(QStringLiteral("O banco de dados [%1] não pôde ser atualizado para o esquema deste servidor e "
                                                 "ficou como estava: %2. Faltam-lhe %3.")

@@ -219,30 +219,38 @@ void reportUpgrade(const zeltdb::SchemaUpgrade& u, const QString& path, QTextStr
     line("tabelas acrescentadas ao banco", u.tables);
     line("colunas acrescentadas ao banco", u.columns);
     line("atualizações de dados aplicadas ao banco", u.dataSteps);
+    line("tabelas refeitas com as regras do esquema", u.rules);
     line("índices acrescentados ao banco", u.indexes);
 }
 
-// The application server's database: refused when it cannot be served (its
-// folder missing, the file read-only, not a database or another program's, or
-// one of this system that cannot be brought up to the schema), created when
-// missing (from the schema, or with demo data), given the schema when it has
-// no table, or given what the schema gained since it was made (upgradeDatabase;
-// nothing to do on a file already stamped with this schema), then one
-// connection per session. Raises Exception.
-void prepareDatabase(Options& o, QTextStream& out)
+// The application server's database, looked at before the port is taken:
+// refused when it cannot be served (its folder missing, the file read-only or
+// not a database), and nothing is written to it yet. Every session opens its
+// own connection to the file (an empty in-memory database without one).
+// Raises Exception.
+zeltdb::DatabaseFile inspectDatabase(Options& o)
 {
-    if (!o.database.isEmpty()) {
-        const zeltdb::DatabaseFile estado = zeltdb::inspectDatabaseFile(o.database);
-        if (o.demo)
-            createDemo(o.database, estado, o.demoOptions, out);
-        else if (estado == zeltdb::DatabaseFile::Missing && zeltdb::createDatabaseIfMissing(o.database))
-            out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
-        // A file without a table gets the schema; one of this system made by an earlier
-        // version gets what the schema gained since; another program's is refused.
-        reportUpgrade(zeltdb::upgradeDatabase(o.database), o.database, out);
-    }
-    // Every session opens its own connection to the file (an empty in-memory database without one).
     o.config.sql = oracleFactory(o.database);
+    return o.database.isEmpty() ? zeltdb::DatabaseFile::Missing : zeltdb::inspectDatabaseFile(o.database);
+}
+
+// The database made ready once the port is held: created when missing (from
+// the schema, or with demo data), given the schema when it has no table, or
+// given what the schema gained since it was made (upgradeDatabase; nothing to
+// do on a file already stamped with this schema; refused, and left as it was,
+// when it is another program's or cannot be brought up to the schema).
+// Raises Exception.
+void prepareDatabase(const Options& o, zeltdb::DatabaseFile estado, QTextStream& out)
+{
+    if (o.database.isEmpty())
+        return;
+    if (o.demo)
+        createDemo(o.database, estado, o.demoOptions, out);
+    else if (estado == zeltdb::DatabaseFile::Missing && zeltdb::createDatabaseIfMissing(o.database))
+        out << "appserver: banco criado com o esquema: " << o.database << "\n" << Qt::flush;
+    // A file without a table gets the schema; one of this system made by an earlier
+    // version gets what the schema gained since; another program's is refused.
+    reportUpgrade(zeltdb::upgradeDatabase(o.database), o.database, out);
 }
 
 // The server classes of the mode. Raises Exception for a malformed server list.
@@ -358,15 +366,6 @@ int main(int argc, char** argv)
         return runUntilSignalled(app);
     }
 
-    if (!o.redirect) {
-        try {
-            QTextStream out(stdout);
-            prepareDatabase(o, out);
-        } catch (const Exception& e) {
-            err << "appserver: " << e.Message << "\n";
-            return 1;
-        }
-    }
     ServerClassRegistry classes;
     try {
         classes = serverClasses(o);
@@ -375,7 +374,32 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Whatever can refuse the start (the database's folder and file, the port)
+    // is checked before the file is created or changed: a refused start leaves
+    // it as it was.
+    zeltdb::DatabaseFile estado = zeltdb::DatabaseFile::Missing;
+    if (!o.redirect) {
+        try {
+            estado = inspectDatabase(o);
+        } catch (const Exception& e) {
+            err << "appserver: " << e.Message << "\n";
+            return 1;
+        }
+    }
     AppServer appServer(o.config, classes);
+    if (!appServer.bind(&error)) {
+        err << "appserver: " << error << "\n";
+        return 1;
+    }
+    if (!o.redirect) {
+        try {
+            QTextStream out(stdout);
+            prepareDatabase(o, estado, out);
+        } catch (const Exception& e) {
+            err << "appserver: " << e.Message << "\n";
+            return 1;
+        }
+    }
     if (!appServer.start(&error)) {
         err << "appserver: " << error << "\n";
         return 1;

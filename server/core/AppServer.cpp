@@ -59,10 +59,14 @@ AppServer::~AppServer()
     stop();
 }
 
-bool AppServer::start(QString* error)
+bool AppServer::bind(QString* error)
 {
+    if (listener_.joinable())
+        return true;
     stopping_ = false;
     startDone_ = false;
+    accepting_ = false;
+    startError_.clear();
     listener_ = std::thread([this] { listenLoop(); });
     std::unique_lock lock(startMutex_);
     started_.wait(lock, [this] { return startDone_; });
@@ -73,6 +77,18 @@ bool AppServer::start(QString* error)
             *error = startError_;
         return false;
     }
+    return true;
+}
+
+bool AppServer::start(QString* error)
+{
+    if (!bind(error))
+        return false;
+    {
+        std::lock_guard lock(startMutex_);
+        accepting_ = true;
+    }
+    started_.notify_all();
     if (config_.redirect)
         config_.redirect->startProbing();
     return true;
@@ -99,6 +115,11 @@ void AppServer::listenLoop()
     started_.notify_all();
     if (!ok)
         return;
+    // Bound: connections wait in the backlog until start() (or stop()).
+    {
+        std::unique_lock lock(startMutex_);
+        started_.wait(lock, [this] { return accepting_ || stopping_; });
+    }
     // The listener waits for a connection or for a slot freed for a waiting one.
     pollfd fds[2] = {{int(listener.socketDescriptor()), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
@@ -401,7 +422,12 @@ void AppServer::stop()
 {
     if (!listener_.joinable())
         return;
-    stopping_ = true;
+    {
+        // Wakes a listener bound and not yet accepting.
+        std::lock_guard lock(startMutex_);
+        stopping_ = true;
+    }
+    started_.notify_all();
     if (config_.redirect)
         config_.redirect->stopProbing();
     listener_.join();

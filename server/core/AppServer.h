@@ -1,8 +1,9 @@
 #pragma once
 // The application server: a TCP listener that gives every connection its own
-// session on its own thread. start() binds (port 0 picks a free one), stop()
-// closes the listener, ends every session (rolling back open transactions) and
-// joins the threads.
+// session on its own thread. start() binds (port 0 picks a free one) and
+// accepts; bind() alone holds the port while the caller readies what the
+// sessions need. stop() closes the listener, ends every session (rolling back
+// open transactions) and joins the threads.
 #include <QHostAddress>
 #include <QString>
 #include <atomic>
@@ -101,7 +102,11 @@ public:
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
 
-    // Binds and starts accepting; false with `error` when the port is taken.
+    // Binds the port and holds it without accepting (a client that connects
+    // waits in the backlog); false with `error` when the port is taken. A
+    // server that may not serve after all is stopped without having served.
+    bool bind(QString* error = nullptr);
+    // Binds (unless bound) and starts accepting; false with `error` when the port is taken.
     bool start(QString* error = nullptr);
     void stop();
     quint16 port() const { return port_; }
@@ -211,6 +216,7 @@ private:
     std::mutex startMutex_;
     std::condition_variable started_;
     bool startDone_ = false;
+    bool accepting_ = false;  // start() has opened the bound port to connections
     QString startError_;
 };
 

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,34 +115,32 @@ private:
     }
 
     // A peer that takes none of the bytes waiting for it (in the socket's
-    // buffer or the system's) for the service's wait is let go: the
-    // connection is cut and the HTTP server deletes the socket with its
+    // buffer or the system's) for the service's wait is let go (VigiaEscrita):
+    // the connection is cut and the HTTP server deletes the socket with its
     // buffer. What the peer has taken is counted as what was handed to the
-    // system less what the system still holds; the check runs four times
-    // per wait, so the cut comes within a quarter of the wait past it.
+    // system less what the system still holds.
     void vigiaEscrita(QTcpSocket* socket)
     {
         struct Escrita {
             qint64 entregues = 0;  // to the system
-            qint64 tomados = 0;    // by the peer, at the last check
-            QElapsedTimer parada;  // since the last check that found nothing waiting, or some taken
+            QElapsedTimer relogio;
+            std::optional<VigiaEscrita> vigia;
         };
         auto escrita = std::make_shared<Escrita>();
-        escrita->parada.start();
-        connect(socket, &QTcpSocket::bytesWritten, socket, [escrita](qint64 n) { escrita->entregues += n; });
+        escrita->relogio.start();
         const int espera = web_.esperaEscrita();
+        escrita->vigia.emplace(espera, 0);
+        connect(socket, &QTcpSocket::bytesWritten, socket, [escrita](qint64 n) { escrita->entregues += n; });
         auto* vigia = new QTimer(socket);
-        vigia->setInterval(std::max(1, espera / 4));
-        connect(vigia, &QTimer::timeout, socket, [socket, escrita, espera] {
+        // A coarse timer may fire early and leave the cut to the next check.
+        vigia->setTimerType(Qt::PreciseTimer);
+        vigia->setInterval(VigiaEscrita::intervalo(espera));
+        connect(vigia, &QTimer::timeout, socket, [socket, escrita] {
             int naFila = 0;  // in the system's buffer, not yet taken by the peer
             if (::ioctl(int(socket->socketDescriptor()), TIOCOUTQ, &naFila) != 0)
                 naFila = 0;
-            const qint64 tomados = escrita->entregues - naFila;
-            if (socket->bytesToWrite() + naFila == 0 || tomados > escrita->tomados)
-                escrita->parada.restart();
-            else if (escrita->parada.hasExpired(espera))
+            if (escrita->vigia->corta(escrita->relogio.elapsed(), escrita->entregues - naFila, socket->bytesToWrite() + naFila))
                 socket->abort();
-            escrita->tomados = tomados;
         });
         connect(socket, &QTcpSocket::disconnected, vigia, &QTimer::stop);
         vigia->start();
@@ -244,6 +243,7 @@ private:
                     c.malformada = true;
                 else
                     c.tamanho = *(tamanho = n);
+                c.comTamanho = true;
             } else if (nome.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
                 c.semTamanho = true;
             }
@@ -300,6 +300,19 @@ private:
 };
 
 }  // namespace
+
+int VigiaEscrita::intervalo(qint64 esperaMs)
+{
+    return int(std::clamp<qint64>(esperaMs / 30, 1, 1000));
+}
+
+bool VigiaEscrita::corta(qint64 agoraMs, qint64 tomados, qint64 esperando)
+{
+    if (esperando == 0 || tomados > tomados_)
+        desde_ = agoraMs;
+    tomados_ = std::max(tomados_, tomados);
+    return esperando > 0 && agoraMs - desde_ >= espera_;
+}
 
 QTcpServer* abrePortaoHttp(ServidorWeb& web, QHttpServer& servidor, const QHostAddress& endereco, quint16 porta)
 {

@@ -266,6 +266,9 @@ std::optional<ServidorWeb::Recusa> ServidorWeb::recusaPelaCabeca(const Cabeca& c
     const std::optional<QByteArrayList> metodos = metodosDaRota(caminho);
     if (metodos && !metodos->contains(c.metodo))
         return Recusa{405, QStringLiteral("Método não permitido."), metodos->join(", ")};
+    // The service's own routes take a body only with its length.
+    if (metodos && !c.comTamanho && (c.metodo == "POST" || c.metodo == "PUT" || c.metodo == "PATCH"))
+        return Recusa{411, QStringLiteral("Corpo sem Content-Length não é aceito."), {}};
     const bool comToken = tokenValido(valorCabecalho(c.cabecalhos, "Authorization"));
     if (!comToken && !rotaAberta(caminho))
         return Recusa{401, QStringLiteral("Token inválido ou ausente."), {}};
@@ -284,6 +287,14 @@ void ServidorWeb::mascaraSegredos(Requisicao& r)
         } else if (nome.compare("Cookie", Qt::CaseInsensitive) == 0) {
             valor = "***";
         }
+    }
+    // The login's token check carries the token in its body.
+    if (r.rota.section(u'?', 0, 0) == kRotaValidarToken && !r.corpo.isEmpty()) {
+        const QJsonDocument documento = QJsonDocument::fromJson(r.corpo);
+        QJsonObject corpo = documento.object();
+        if (corpo.contains(QStringLiteral("Token")))
+            corpo.insert(QStringLiteral("Token"), QStringLiteral("***"));
+        r.corpo = documento.isObject() ? QJsonDocument(corpo).toJson(QJsonDocument::Compact) : QByteArray("***");
     }
     const qsizetype interrogacao = r.rota.indexOf(u'?');
     if (interrogacao < 0)

@@ -146,7 +146,9 @@ public:
     // amount is BaseCalculo times the rate (percent), rounded to the cent with
     // halves away from zero; the IS group is null when its rate is 0, the
     // regular group always. An NCM without rates (and no "*" entry) is answered
-    // 400 {"MensagemDeErro": "Nenhuma referência encontrada ..."}. The table
+    // 400 {"MensagemDeErro": "Nenhuma referência encontrada ..."}; a body that
+    // is not a JSON object (an empty one too) is refused as the service
+    // refuses, 400 {"message": ...}. The table
     // starts with "*": CBS 0.9 %, state IBS 0.1 %, CST 000, classification 1.
     struct AliquotasTributacao {
         double cbs = 0;
@@ -209,6 +211,7 @@ public:
         QString rota;  // as sent (path and query)
         QList<QPair<QByteArray, QByteArray>> cabecalhos;
         qint64 tamanho = 0;      // Content-Length
+        bool comTamanho = false;  // a Content-Length was sent
         bool semTamanho = false;  // a body announced without a length (chunked)
         bool malformada = false;  // a request line or header line that is not HTTP/1.x
         bool fecha = false;       // the connection's last request

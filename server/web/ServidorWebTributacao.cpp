@@ -41,8 +41,9 @@ void ServidorWeb::defineRespostaTributacao(const Resposta& resposta, int vezes)
 ServidorWeb::Resposta ServidorWeb::calculaTributacao(const QByteArray& corpo) const
 {
     const QJsonDocument doc = QJsonDocument::fromJson(corpo);
+    // The service's own refusal, as for any of its routes.
     if (!doc.isObject())
-        return erroTributacao(400, QStringLiteral("Corpo da requisição inválido"));
+        return {400, kJsonTributacao, corpoRecusa(QStringLiteral("Corpo da requisição inválido: não é um objeto JSON."))};
     const QJsonObject pedido = doc.object();
     const QString ncm = pedido.value(QStringLiteral("NCM")).toString().trimmed();
     auto it = aliquotasTributacao_.constFind(ncm);

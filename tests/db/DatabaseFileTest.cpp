@@ -431,6 +431,82 @@ TEST(DatabaseFile, AnUpgradeIsWholeOrRefusedAndADataStepRunsBeforeTheIndexes)
     EXPECT_EQ(r.rows[1], (QVariantList{2, QStringLiteral("BIA"), 0}));
 }
 
+// A table of the file that lacks rules of the schema's (a required column, a unique key) is made
+// again with them, keeping its rows, a column, an index and a trigger of its own; it then refuses
+// what a new file refuses. Rows that do not fit the rules refuse the upgrade, named, and the file
+// is left as it was.
+TEST(DatabaseFile, ATableWithoutTheSchemasRulesGetsThemOrIsRefused)
+{
+    testsupport::TempDir dir;
+    EscreveArquivo(dir.file(QStringLiteral("antes/01_a.sql")), "create table A (X integer, N varchar(10), primary key (X));");
+    EscreveArquivo(dir.file(QStringLiteral("depois/01_a.sql")),
+                   "create table A (X integer, N varchar(10) not null, primary key (X), unique (N));");
+    const auto arquivo = [&](const char* nome, const char* linhas) {
+        const QString path = dir.file(QString::fromLatin1(nome));
+        EXPECT_TRUE(zeltdb::createDatabaseIfMissing(path, dir.file(QStringLiteral("antes"))));
+        server::SqlConnection c;
+        c.open(path);
+        c.executeScript(QStringLiteral("alter table A add column PROPRIA integer default 7; create index A_PROPRIA on A (PROPRIA); "
+                                       "create table CONTA (N integer); insert into CONTA values (0); "
+                                       "create trigger A_CONTA after insert on A begin update CONTA set N = N + 1; end; "
+                                       "insert into A (X, N) values ") +
+                        QString::fromLatin1(linhas));
+        return path;
+    };
+    const QString bom = arquivo("bom.db", "(1, 'ANA'), (2, 'BIA')");
+    const zeltdb::SchemaUpgrade u = zeltdb::upgradeDatabase(bom, dir.file(QStringLiteral("depois")));
+    EXPECT_EQ(u.rules, QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(zeltdb::upgradeDatabase(bom, dir.file(QStringLiteral("depois"))).current);
+    {
+        server::SqlConnection c;
+        c.open(bom);
+        EXPECT_EQ(c.query(QStringLiteral("select count(*) from sqlite_master where name in ('A_PROPRIA', 'A_CONTA')")).rows[0][0].toInt(), 2);
+        struct Caso {
+            const char* linha;
+            bool aceita;
+        } casos[] = {{"(3, 'CAIO')", true}, {"(4, null)", false}, {"(5, 'ANA')", false}, {"(1, 'DORA')", false}};
+        for (const Caso& k : casos) {
+            bool aceita = true;
+            try {
+                c.exec(QStringLiteral("insert into A (X, N) values ") + QString::fromLatin1(k.linha));
+            } catch (const EDatabaseError&) {
+                aceita = false;
+            }
+            EXPECT_EQ(aceita, k.aceita) << k.linha;
+        }
+        const server::QueryResult r = c.query(QStringLiteral("select X, N, PROPRIA from A order by X"));
+        ASSERT_EQ(r.rows.size(), 3);
+        EXPECT_EQ(r.rows[0], (QVariantList{1, QStringLiteral("ANA"), 7}));
+        EXPECT_EQ(r.rows[2], (QVariantList{3, QStringLiteral("CAIO"), 7}));
+        // The trigger counted the three rows inserted before the upgrade and the one after it.
+        EXPECT_EQ(c.query(QStringLiteral("select N from CONTA")).rows[0][0].toInt(), 3);
+    }
+
+    struct Recusa {
+        const char* nome;
+        const char* linhas;
+        const char* motivo;
+    } recusas[] = {
+        {"sem-nome.db", "(1, 'ANA'), (2, null), (3, null)", "sem N as linhas (X): (2), (3)"},
+        {"repetido.db", "(1, 'ANA'), (2, 'BIA'), (3, 'ANA')", "repetem a chave (N) as linhas com ('ANA') em 2 linhas"},
+    };
+    for (const Recusa& r : recusas) {
+        SCOPED_TRACE(r.nome);
+        const QString path = arquivo(r.nome, r.linhas);
+        const QByteArray antes = testsupport::readFile(path);
+        try {
+            zeltdb::upgradeDatabase(path, dir.file(QStringLiteral("depois")));
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("ficou como estava: as linhas da tabela A não cabem nas regras do esquema: ") +
+                                           QString::fromUtf8(r.motivo)))
+                << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("Faltam-lhe as regras das tabelas A ("))) << e.Message.toStdString();
+        }
+        EXPECT_EQ(testsupport::readFile(path), antes);
+    }
+}
+
 // A file stamped with the schema is current: left without being compared (and unwritten) until
 // the schema gains something or the file's own tables change; a demo database is made current.
 TEST(DatabaseFile, AStampedFileIsCurrentUntilTheSchemaOrItsTablesChange)

@@ -13,9 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -133,6 +136,95 @@ TEST(AppServerProcess, ATakenPortIsRefusedInPortuguese)
     EXPECT_TRUE(saida.contains(QStringLiteral("A porta %1 já está em uso por outro programa.").arg(outro.serverPort())))
         << saida.toStdString();
     EXPECT_FALSE(saida.contains(QLatin1String("address"), Qt::CaseInsensitive)) << saida.toStdString();
+}
+
+// A start refused for its port writes nothing: a missing file is not created
+// (with or without demo data), an empty one gets no schema and one of an
+// earlier version is neither brought up to the schema nor stamped; each is
+// left byte for byte as it was.
+TEST(AppServerProcess, AStartRefusedForItsPortLeavesTheFileAsItWas)
+{
+    QTcpServer outro;
+    ASSERT_TRUE(outro.listen(QHostAddress::Any, 0));
+    testsupport::TempDir dir;
+    {
+        QFile f(dir.file(QStringLiteral("vazio.db")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        server::SqlConnection c;
+        c.open(dir.file(QStringLiteral("anterior.db")));
+        c.exec(QStringLiteral("create table GER_USUARIO (USUARIO integer not null, LOGIN varchar(30), primary key (USUARIO))"));
+        c.exec(QStringLiteral("insert into GER_USUARIO (USUARIO, LOGIN) values (7, 'ANA')"));
+    }
+    struct Caso {
+        const char* nome;
+        const char* arquivo;
+        QStringList extra;
+    };
+    const Caso casos[] = {
+        {"a missing file", "novo.db", {}},
+        {"a missing file for the demo", "demo.db", {QStringLiteral("--demo"), QStringLiteral("--documents"), QStringLiteral("20")}},
+        {"an empty file", "vazio.db", {}},
+        {"a file of an earlier version", "anterior.db", {}},
+        {"an empty file for the demo", "vazio.db", {QStringLiteral("--demo"), QStringLiteral("--documents"), QStringLiteral("20")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString banco = dir.file(QString::fromLatin1(c.arquivo));
+        const bool existia = QFileInfo::exists(banco);
+        const QByteArray antes = existia ? testsupport::readFile(banco) : QByteArray();
+        QProcess p;
+        p.start(AppServerPath(), QStringList{QStringLiteral("--port"), QString::number(outro.serverPort()),
+                                             QStringLiteral("--database"), banco} +
+                                     c.extra);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "still serving";
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString erro = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(erro.contains(QStringLiteral("A porta %1 já está em uso por outro programa.").arg(outro.serverPort())))
+            << erro.toStdString();
+        EXPECT_EQ(QFileInfo::exists(banco), existia);
+        if (existia)
+            EXPECT_EQ(testsupport::readFile(banco), antes);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("anterior.db"), QStringLiteral("vazio.db")}));
+}
+
+// The web stand-in's tax route refuses as the service refuses: a body that is
+// not a JSON object (an empty one too) with 400 and {"message": ...}, a body
+// without its length with 411.
+TEST(AppServerProcess, TheWebTaxRouteRefusesAsTheServiceDoes)
+{
+    QProcess web;
+    QString saida;
+    const quint16 porta = StartAppServer(web, {QStringLiteral("--web"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                               QStringLiteral("--port"), QStringLiteral("0")},
+                                         saida);
+    ASSERT_NE(porta, 0) << saida.toStdString();
+    const QByteArray inicio = "POST /api/fiscal/tributacao HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    struct Caso {
+        const char* nome;
+        QByteArray pedido;
+        QByteArray status;
+    } casos[] = {
+        {"an empty body", inicio + "Content-Length: 0\r\n\r\n", "HTTP/1.1 400"},
+        {"a JSON that is not an object", inicio + "Content-Length: 2\r\n\r\n[]", "HTTP/1.1 400"},
+        {"a body without its length", inicio + "\r\n", "HTTP/1.1 411"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, porta);
+        ASSERT_TRUE(s.waitForConnected(10000));
+        s.write(c.pedido);
+        QByteArray resposta;
+        while (!resposta.contains("}") && s.waitForReadyRead(10000))
+            resposta += s.readAll();
+        EXPECT_TRUE(resposta.startsWith(c.status)) << resposta.toStdString();
+        const QJsonObject corpo = QJsonDocument::fromJson(resposta.mid(resposta.indexOf("\r\n\r\n") + 4)).object();
+        EXPECT_FALSE(corpo.value(QStringLiteral("message")).toString().isEmpty()) << resposta.toStdString();
+        EXPECT_FALSE(corpo.contains(QStringLiteral("MensagemDeErro"))) << resposta.toStdString();
+    }
+    web.terminate();
+    EXPECT_TRUE(web.waitForFinished(10000));
 }
 
 TEST(AppServerProcess, HelpSaysWhereItListensByDefault)
@@ -376,6 +468,117 @@ TEST(AppServerProcess, AFileWithSomeOfTheTablesIsCompletedOrRefused)
         << erro.toStdString();
     EXPECT_TRUE(erro.contains(QStringLiteral("Faltam-lhe as tabelas "))) << erro.toStdString();
     EXPECT_EQ(testsupport::readFile(recusado), antes);
+}
+
+// The part lines of a file of an older shape (the line's request and entry
+// numbers as plain columns, without the key): one numbered 0/2 and two without
+// numbers, the first of them at ORDEM 2. The start gives those the request 0
+// and an entry number no line of their work order and contact uses, and the
+// table the schema's rules: the file then refuses what a new file refuses. A
+// file whose lines repeat a key is refused at start, naming them, and left as
+// it was.
+TEST(AppServerProcess, AnUpgradedFileRefusesWhatANewFileRefuses)
+{
+    testsupport::TempDir dir;
+    const QString novo = dir.file(QStringLiteral("novo.db"));
+    const QString antigo = dir.file(QStringLiteral("antigo.db"));
+    const QString repetido = dir.file(QStringLiteral("repetido.db"));
+    const auto serve = [](const QString& banco, QString& saida) {
+        QProcess p;
+        const quint16 porta = StartAppServer(p, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                                 QStringLiteral("0"), QStringLiteral("--database"), banco},
+                                             saida);
+        p.terminate();
+        return p.waitForFinished(10000) && porta != 0;
+    };
+    QString saida;
+    ASSERT_TRUE(serve(novo, saida)) << saida.toStdString();
+    const auto formaAntiga = [&](const QString& banco, const QString& linhas) {
+        ASSERT_TRUE(QFile::copy(novo, banco));
+        server::SqlConnection c;
+        c.open(banco);
+        c.executeScript(QStringLiteral(
+            "drop table OFI_PECA_OS; create table OFI_PECA_OS (EMPRESA INTEGER NOT NULL, REVENDA INTEGER NOT NULL, "
+            "NRO_OS INTEGER NOT NULL, ORDEM INTEGER NOT NULL, CONTATO INTEGER, ITEM_ESTOQUE INTEGER, QUANTIDADE NUMERIC(15,4), "
+            "NRO_SOLICITACAO INTEGER, NRO_LANCAMENTO INTEGER, PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, ORDEM)); "
+            "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, QUANTIDADE, NRO_SOLICITACAO, "
+            "NRO_LANCAMENTO) values ") +
+                        linhas);
+    };
+    formaAntiga(antigo, QStringLiteral("(1, 1, 501, 1, 601, 5001, 1, 0, 2), (1, 1, 501, 2, 601, 5002, 1, null, null), "
+                                       "(1, 1, 501, 3, 601, 5003, 1, null, null)"));
+    formaAntiga(repetido, QStringLiteral("(1, 1, 501, 1, 601, 5001, 1, 1, 1), (1, 1, 501, 2, 601, 5002, 1, 1, 1), "
+                                         "(1, 1, 501, 3, 601, 5003, 1, null, null)"));
+
+    saida.clear();
+    ASSERT_TRUE(serve(antigo, saida)) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("tabelas refeitas com as regras do esquema: OFI_PECA_OS"))) << saida.toStdString();
+    {
+        server::SqlConnection c;
+        c.open(antigo);
+        QStringList chaves;
+        for (const QVariantList& l :
+             c.query(QStringLiteral("select ORDEM, NRO_SOLICITACAO, NRO_LANCAMENTO from OFI_PECA_OS order by ORDEM")).rows)
+            chaves << QStringLiteral("%1: %2.%3").arg(l[0].toString(), l[1].toString(), l[2].toString());
+        // ORDEM 2 finds its entry number 2 held by ORDEM 1: the next one, 3; ORDEM 3 then finds 3 held: 4.
+        EXPECT_EQ(chaves, (QStringList{QStringLiteral("1: 0.2"), QStringLiteral("2: 0.3"), QStringLiteral("3: 0.4")}));
+    }
+
+    // What the new file and the upgraded one take, line by line.
+    struct Caso {
+        const char* nome;
+        const char *solicitacao, *lancamento;
+        bool aceita;
+    } casos[] = {
+        {"with its key", "1", "1", true},
+        {"without its request", "NULL", "5", false},
+        {"without its entry number", "1", "NULL", false},
+        {"without both", "NULL", "NULL", false},
+        {"the key of another line", "1", "1", false},
+        {"another entry number of the request", "1", "2", true},
+    };
+    const auto insere = [](server::SqlConnection& c, int ordem, const QString& solicitacao, const QString& lancamento) {
+        try {
+            c.exec(QStringLiteral("insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, QUANTIDADE, "
+                                  "NRO_SOLICITACAO, NRO_LANCAMENTO) values (1, 1, 501, %1, 601, 5009, 1, %2, %3)")
+                       .arg(ordem)
+                       .arg(solicitacao, lancamento));
+            return true;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    for (const QString& banco : {novo, antigo}) {
+        SCOPED_TRACE(banco.toStdString());
+        server::SqlConnection c;
+        c.open(banco);
+        int ordem = 100;
+        for (const Caso& k : casos)
+            EXPECT_EQ(insere(c, ++ordem, QString::fromLatin1(k.solicitacao), QString::fromLatin1(k.lancamento)), k.aceita) << k.nome;
+    }
+    {
+        // The keys the lines kept or were given are held.
+        server::SqlConnection c;
+        c.open(antigo);
+        for (const char* lancamento : {"2", "3", "4"})
+            EXPECT_FALSE(insere(c, 200, QStringLiteral("0"), QString::fromLatin1(lancamento))) << lancamento;
+        EXPECT_TRUE(insere(c, 200, QStringLiteral("0"), QStringLiteral("5")));
+    }
+
+    const QByteArray antes = testsupport::readFile(repetido);
+    QProcess r;
+    r.start(AppServerPath(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                              QStringLiteral("--database"), repetido});
+    ASSERT_TRUE(r.waitForFinished(60000)) << "still serving";
+    EXPECT_EQ(r.exitCode(), 1);
+    const QString erro = QString::fromUtf8(r.readAllStandardError());
+    EXPECT_TRUE(erro.contains(QStringLiteral("O banco de dados [%1] não pôde ser atualizado para o esquema deste servidor e ficou como "
+                                             "estava: as linhas da tabela OFI_PECA_OS não cabem nas regras do esquema: ")
+                                  .arg(QFileInfo(repetido).absoluteFilePath())))
+        << erro.toStdString();
+    // The key's columns in name order: CONTATO, EMPRESA, NRO_LANCAMENTO, NRO_OS, NRO_SOLICITACAO, REVENDA.
+    EXPECT_TRUE(erro.contains(QStringLiteral("(601, 1, 1, 501, 1, 1) em 2 linhas"))) << erro.toStdString();
+    EXPECT_EQ(testsupport::readFile(repetido), antes);
 }
 
 // --demo on a file that exists without a row fills it; on a file holding rows

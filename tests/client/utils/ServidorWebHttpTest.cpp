@@ -2,8 +2,12 @@
 // malformed head refused as such, one body for the service's own refusals,
 // a peer that stops reading let go, and no secret kept of any request.
 #include "tests/client/utils/ServidorWebFixture.h"
+#include "server/web/PortaoHttp.h"
 
 #include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -134,6 +138,48 @@ TEST_F(ServidorWebHttp, TheServiceRefusesInOneBodyAndTheTokenRouteAsOAuth)
     }
 }
 
+// The watch over a peer that stops taking what waits for it, checked as the
+// gate checks it (every VigiaEscrita::intervalo): the peer takes bytes until
+// it stops, and the connection is cut once the service's wait has passed
+// since then, never before it and at most two checks later. A peer that takes
+// a byte now and then, or has nothing waiting, is never cut.
+TEST(VigiaEscrita, APeerIsLetGoTheWaitAfterItStopsTakingBytes)
+{
+    constexpr qint64 kEspera = ServidorWeb::kEsperaEscritaMs;
+    const qint64 intervalo = server::VigiaEscrita::intervalo(kEspera);
+    struct Caso {
+        const char* nome;
+        qint64 para;  // when the peer takes its last byte (-1: it never stops)
+        qint64 aCada;  // it takes a byte this often until then
+        bool esperando;  // bytes wait for it
+    } casos[] = {
+        {"stops right after a check", 10 * intervalo + 1, 1, true},
+        {"stops right before a check", 11 * intervalo - 1, 1, true},
+        {"stops on a check", 12 * intervalo, 1, true},
+        {"takes a byte just within every wait", -1, kEspera - 1, true},
+        {"has nothing waiting", -1, 1000000, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        server::VigiaEscrita vigia(kEspera, 0);
+        std::optional<qint64> corte;
+        for (qint64 agora = intervalo; agora <= 10 * kEspera && !corte; agora += intervalo) {
+            const qint64 ate = c.para < 0 ? agora : std::min(agora, c.para);
+            if (vigia.corta(agora, ate / c.aCada, c.esperando ? 100 : 0))
+                corte = agora;
+        }
+        if (c.para < 0 || !c.esperando) {
+            EXPECT_FALSE(corte) << *corte;
+            continue;
+        }
+        ASSERT_TRUE(corte);
+        EXPECT_GE(*corte - c.para, kEspera);
+        EXPECT_LE(*corte - c.para, kEspera + 2 * intervalo);
+        // The operator's notes promise the wait within a second or two.
+        EXPECT_LE(2 * intervalo, 2000);
+    }
+}
+
 // A peer that asks for a large answer and never reads it: once the bytes
 // waiting for it stop moving for the wait, the connection is cut and the
 // socket with its buffer is gone; an idle connection beside it stays.
@@ -202,6 +248,20 @@ TEST_F(ServidorWebHttp, EveryRequestKeptHasItsSecretsMasked)
         EXPECT_EQ(r.cabecalho("Proxy-Authorization"), "Basic ***");
         EXPECT_EQ(r.cabecalho("Cookie"), "***");
         EXPECT_EQ(r.cabecalho("Host"), "127.0.0.1");
+    }
+
+    // The login's token check carries a token in its body, one issued here or not.
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8().mid(7);
+    for (const QByteArray& corpo : {"{\"Token\":\"" + token + "\"}", QByteArray(R"({"Token":"inventado","Outro":1})")}) {
+        SCOPED_TRACE(corpo.toStdString());
+        servidor.limpaRequisicoes();
+        Cliente verifica(servidor.porta());
+        ASSERT_TRUE(verifica.pede(Pedido("/Geral/Cadastros/Usuarios/ValidarToken", {}, corpo.size(), corpo)).startsWith("HTTP/1.1 200"));
+        ASSERT_EQ(servidor.requisicoes().size(), 1);
+        const QJsonObject guardado = QJsonDocument::fromJson(servidor.requisicoes()[0].corpo).object();
+        EXPECT_EQ(guardado.value(QStringLiteral("Token")).toString(), QStringLiteral("***"));
+        EXPECT_FALSE(servidor.requisicoes()[0].corpo.contains(token));
+        EXPECT_FALSE(servidor.requisicoes()[0].corpo.contains("inventado"));
     }
 }
 
