@@ -44,6 +44,15 @@ protected:
         return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900002, 9001}, QStringLiteral("VENDEDOR")) !=
                QVariant(QStringLiteral("<sem linha>"));
     }
+
+    // 900002's rule row: units, sales, paid value and commission.
+    void confere(double qtde, double vendas, double pagamento, double comissao)
+    {
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), qtde);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), vendas);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_PAGAMENTO"), pagamento);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), comissao);
+    }
 };
 
 }  // namespace
@@ -101,10 +110,7 @@ TEST_F(CalculoVeiculosPago, ReturnTakesBackThePaymentsItsSaleWasCredited)
         ASSERT_EQ(calcula(*c.periodo), c.linha);
         if (!c.linha)
             continue;
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_PAGAMENTO"), c.pagamento);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), c.vendas);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), c.qtde);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao);
+        confere(c.qtde, c.vendas, c.pagamento, c.comissao);
         TClientDataSet& d = motor->cdsAnaliticoVeiculo;
         d.SetFilter(QStringLiteral("VENDEDOR = 900002 and VEICULO = 'V6'"));
         d.SetFiltered(true);
@@ -167,11 +173,8 @@ TEST_F(CalculoVeiculosPago, CarPaidAcrossAMonthsEndCountsInThePeriodOfItsFirstPa
         for (const Mes& m : meses) {
             SCOPED_TRACE(std::string(c.regra) + " " + m.periodo->nome);
             ASSERT_TRUE(calcula(*m.periodo));
-            EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 1);
-            EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), m.vendas);
+            confere(1, m.vendas, m.pagamento, m.periodo == &kFevereiro ? c.fevereiro : c.marco);
             EXPECT_DOUBLE_EQ(total(900002, "TOTAL_LUCRO"), m.vendas);
-            EXPECT_DOUBLE_EQ(total(900002, "TOTAL_PAGAMENTO"), m.pagamento);
-            EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), m.periodo == &kFevereiro ? c.fevereiro : c.marco);
             // The document rows add up to the rule row.
             TClientDataSet& d = motor->cdsAnaliticoVeiculo;
             d.SetFilter(QStringLiteral("VENDEDOR = 900002"));
@@ -221,9 +224,6 @@ TEST_F(CalculoVeiculosPago, PurchasePaymentCountsInThePeriodItIsMade)
         ASSERT_EQ(calcula(*c.periodo), c.linha);
         if (!c.linha)
             continue;
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), c.qtde);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), c.vendas);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_PAGAMENTO"), c.pagamento);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao);
+        confere(c.qtde, c.vendas, c.pagamento, c.comissao);
     }
 }
