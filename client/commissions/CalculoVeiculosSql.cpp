@@ -361,10 +361,11 @@ void CalculoVeiculos::MontaSQLVeiculos()
 
     // Used-vehicle purchases. The department is joined on the company too
     // (otherwise a purchase counts once per company having that dealership and
-    // department), the purchase meets one proposal of its contact, chosen as a
-    // sale's (otherwise it counts once per proposal of the contact), and the
-    // purchase step's discount and years are selected (the years from the
-    // inspection sheet when the vehicle has one).
+    // department), the purchase meets one proposal of its contact
+    // (`kPropostaDaCompra`; otherwise it counts once per proposal of the
+    // contact), and the purchase step's discount and years are selected (the
+    // years from the inspection sheet when the vehicle has one). On the paid
+    // value a payment counts in the period it is made, as a sale's.
     sql.sPvSql_CompraUsados =
         kCabecaVeiculos +
         QStringLiteral(
