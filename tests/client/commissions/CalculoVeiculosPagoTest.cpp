@@ -207,23 +207,11 @@ TEST_F(CalculoVeiculosPago, PurchasePaymentCountsInThePeriodItIsMade)
     titulo(901, 1009, {{dia(3), 10000, 0}, {int(EncodeDate(2026, 4, 2)), 7500, 0}});
     regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TRANSACAO_COMPRA"),
           QStringLiteral("'T', 'P', 'B', 80, '''Z73'''"));
-    struct Caso {
-        const Periodo* periodo;
-        bool linha;
-        double qtde, vendas, pagamento, comissao;
-    } casos[] = {
-        // February: invoiced, nothing paid.
-        {&kFevereiro, false, 0, 0, 0, 0},
-        // March: the first payment counts the car: 17,500.00, 1 x 80.00.
-        {&kMarco, true, 1, 17500, 10000, 80},
-        // April: its paid value only.
-        {&kAbril, true, 0, 0, 7500, 0},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.periodo->nome);
-        ASSERT_EQ(calcula(*c.periodo), c.linha);
-        if (!c.linha)
-            continue;
-        confere(c.qtde, c.vendas, c.pagamento, c.comissao);
-    }
+    // February: invoiced, nothing paid. March: the first payment counts the
+    // car: 17,500.00, 1 x 80.00. April: its paid value only.
+    EXPECT_FALSE(calcula(kFevereiro));
+    ASSERT_TRUE(calcula(kMarco));
+    confere(1, 17500, 10000, 80);
+    ASSERT_TRUE(calcula(kAbril));
+    confere(0, 0, 7500, 0);
 }
