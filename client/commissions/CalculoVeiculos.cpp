@@ -82,14 +82,13 @@ void CalculoVeiculos::LeRegra(const TClientDataSet& r)
     const QString tipoComissao = txt("TIPO_COMISSAO");
     if (!tipoComissao.isEmpty())
         c.sPvFiltro_TipoComissao = QStringLiteral(" and FNV.TIPO_VENDEDOR = ") + aspasSql(tipoComissao);
-    const QString venda = txt("TRANSACAO_VENDA");
-    c.sPvFiltro_TransacaoVenda =
-        venda.isEmpty() ? QStringLiteral("   and (TT.TIPO = 'S'    and  TT.SUBTIPO_TRANSACAO in ('N','I')) ")
-                        : e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), venda);
+    sPvTransacaoVenda = txt("TRANSACAO_VENDA");
+    c.sPvFiltro_TransacaoVenda = filtroTransacaoVenda(QStringLiteral("TT"));
     sPvTransacaoDevolucao = txt("TRANSACAO_DEVOLUCAO");
     c.sPvFiltro_TransacaoDev = filtroTransacaoDevolucao(QStringLiteral("TT"));
     c.sPvFiltro_TransacaoCompra = e_.FiltroLista(QStringLiteral("TT.TIPO_TRANSACAO"), txt("TRANSACAO_COMPRA"));
-    const QString departamento = txt("DEPARTAMENTO");
+    sPvDepartamento = txt("DEPARTAMENTO");
+    const QString& departamento = sPvDepartamento;
     c.sPvFiltro_Departamento = e_.FiltroChaveComposta(
         departamento, QStringLiteral("FMC.EMPRESA;FMC.REVENDA;FMC.DEPARTAMENTO"), QStringLiteral("N;N;N"));
     c.sPvFiltro_DepartamentoVeiculo = e_.FiltroChaveComposta(
@@ -142,8 +141,10 @@ void CalculoVeiculos::LeRegra(const TClientDataSet& r)
 
 // --- Documents ----------------------------------------------------------------------
 
-void CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& fonte, const DocumentoVeiculo& doc)
+ValoresCarro CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& fonte,
+                                                    const DocumentoVeiculo& doc, bool soPagamento)
 {
+    ValoresCarro carro{doc.venda, doc.lucro, 0, 0};
     TClientDataSet& cds = e_.IniciaAnalitico(QStringLiteral("V"), vendedor, inteiroCampo(fonte, QStringLiteral("VENDEDOR")),
                                              textoCampo(fonte, QStringLiteral("NOME_VENDEDOR")), doc.tipoVenda,
                                              doc.desTipoVenda);
@@ -172,18 +173,21 @@ void CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& 
             copia("NOVO_USADO", "NOVO_USADO");
         else
             cds.FieldByName(QStringLiteral("NOVO_USADO")).SetAsString(doc.novoUsado);
-        cds.FieldByName(QStringLiteral("VAL_LUCRO")).SetAsFloat(doc.lucro);
-        cds.FieldByName(QStringLiteral("VAL_VENDA")).SetAsFloat(doc.venda);
         if (doc.venda != 0) {
-            cds.FieldByName(QStringLiteral("PER_LUCRO")).SetAsFloat(doc.lucro / doc.venda * 100);
+            carro.perLucro = doc.lucro / doc.venda * 100;
             const QString transacao = textoCampo(fonte, QStringLiteral("TIPO_TRANSACAO"));
             const double base = transacao == QLatin1String("VD") ? doc.desconto + doc.venda
                                                                  : numeroCampo(fonte, QStringLiteral("TOT_NOTA_FISCAL"));
-            cds.FieldByName(QStringLiteral("PER_DESCONTOS"))
-                .SetAsFloat(roundCents(CalculationEngine::divide(
-                                           doc.desconto, base,
-                                           kDivisaoDescontos.arg(textoCampo(fonte, QStringLiteral("NRO_DOCUMENTO")))) *
-                                       100));
+            carro.perDescontos = roundCents(
+                CalculationEngine::divide(doc.desconto, base,
+                                          kDivisaoDescontos.arg(textoCampo(fonte, QStringLiteral("NRO_DOCUMENTO")))) *
+                100);
+        }
+        cds.FieldByName(QStringLiteral("VAL_LUCRO")).SetAsFloat(soPagamento ? 0 : doc.lucro);
+        cds.FieldByName(QStringLiteral("VAL_VENDA")).SetAsFloat(soPagamento ? 0 : doc.venda);
+        if (doc.venda != 0 && !soPagamento) {
+            cds.FieldByName(QStringLiteral("PER_LUCRO")).SetAsFloat(carro.perLucro);
+            cds.FieldByName(QStringLiteral("PER_DESCONTOS")).SetAsFloat(carro.perDescontos);
         }
         const bool porVeiculo = sPvTipoCalculoVeiculos == QLatin1String("V");
         cds.FieldByName(QStringLiteral("VAL_COMISSAO")).SetAsFloat(porVeiculo ? doc.comissao : 0);
@@ -208,6 +212,7 @@ void CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& 
         cds.Cancel();
         throw;
     }
+    return carro;
 }
 
 // --- Profit ---------------------------------------------------------------------------------
@@ -404,22 +409,24 @@ void CalculoVeiculos::credita(const TClientDataSet& b, int vendedor, const Docum
     bool repetido = false;
     if (sPvAplicarSobre == QLatin1String("P")) {
         const QString chave = QString::number(vendedor) + u'\x1f' + CalculationEngine::chaveDocumento(b, kChaveDocumento);
-        repetido = creditados_.contains(chave);
+        repetido = creditados_.contains(chave) || numeroCampo(b, QStringLiteral("PAGAMENTOS_ANTERIORES")) > 0;
         creditados_.insert(chave);
     }
-    GravaAnaliticoVeiculo(vendedor, b, d);
+    const ValoresCarro carro = GravaAnaliticoVeiculo(vendedor, b, d, repetido);
     if (repetido) {
-        pagamentosRepetidos_.insert(e_.ctx.iPvIdx);
+        pagamentosRepetidos_.insert(e_.ctx.iPvIdx, carro);
         e_.GravaRegraComissao(tipo, vendedor, 0, 0, 0, d.pagamento, 0, 0, 0, 0, 0);
         return;
     }
     e_.GravaRegraComissao(tipo, vendedor, d.venda, d.lucro, desconto, d.pagamento, quantidade, servicos, 0, 0, 0);
 }
 
-bool CalculoVeiculos::pagamentoRepetido() const
+const ValoresCarro* CalculoVeiculos::pagamentoRepetido() const
 {
-    return !pagamentosRepetidos_.isEmpty() &&
-           pagamentosRepetidos_.contains(inteiroCampo(e_.cdsAnaliticoVeiculo, QStringLiteral("ORDEM")));
+    if (pagamentosRepetidos_.isEmpty())
+        return nullptr;
+    const auto it = pagamentosRepetidos_.constFind(inteiroCampo(e_.cdsAnaliticoVeiculo, QStringLiteral("ORDEM")));
+    return it == pagamentosRepetidos_.cend() ? nullptr : &it.value();
 }
 
 DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const QString& tipo,

@@ -48,6 +48,12 @@ struct DocumentoVeiculo {
     QString proposta;   // empty: the source row's PROPOSTA
 };
 
+// What a document row's tiers look up for its car: its sale value and
+// profit, and the profit and discount percentages of its row.
+struct ValoresCarro {
+    double venda = 0, lucro = 0, perLucro = 0, perDescontos = 0;
+};
+
 class CalculoVeiculos {
 public:
     explicit CalculoVeiculos(CalculationEngine& engine);
@@ -59,7 +65,9 @@ public:
     QString sPvTipoVenda;            // TIPO_VENDA ("10", "01", other: both)
     QString sPvTipoDataSelecao;      // TIPO_DATA_SELECAO
     QString sPvAplicarSobre;         // APLICAR_SOBRE
+    QString sPvTransacaoVenda;       // TRANSACAO_VENDA (quoted codes; empty: the normal and internal sales)
     QString sPvTransacaoDevolucao;   // TRANSACAO_DEVOLUCAO (quoted codes; empty: every return)
+    QString sPvDepartamento;         // DEPARTAMENTO (company.dealership.department keys)
     QString sPvVeiculos;             // "," + quoted code per document of the phase
     SqlVeiculos sql;
 
@@ -71,7 +79,11 @@ public:
     // The rule fields and filter fragments from the current row of `regra`.
     void LeRegra(const TClientDataSet& regra);
 
-    void GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& fonte, const DocumentoVeiculo& doc);
+    // Appends the document row. A further payment of a car already counted
+    // (`soPagamento`) shows its paid value only: the car's sale value and
+    // profit stand on the row that counted it. Answers the car's values.
+    ValoresCarro GravaAnaliticoVeiculo(int vendedor, const TClientDataSet& fonte, const DocumentoVeiculo& doc,
+                                       bool soPagamento = false);
     LucroVeiculo ValorLinhaCusteio(int empresa, const QString& veiculo, double venda, double vendaPresente);
     bool BuscaComissaoAnalitico(int empresa, int revenda, int operacao, ComissaoAnalitico& valores);
     bool ExisteTabela(const QString& tabela);
@@ -107,13 +119,25 @@ private:
     QHash<QString, std::optional<ComissaoAnalitico>> analitico_;
     // With the paid value a document comes once per payment of its
     // receivables in the period: the documents credited so far (credited
-    // salesperson and document key) and the ORDEM of the rows that repeat one.
+    // salesperson and document key), and by ORDEM the rows that pay a car
+    // counted already (by this run or, paid before, by an earlier period)
+    // with the car's values their tiers look up.
     QSet<QString> creditados_;
-    QSet<int> pagamentosRepetidos_;
+    QHash<int, ValoresCarro> pagamentosRepetidos_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
     // made in the period, or those meeting `dataPagamento` when given.
     QString filtroPago(const QString& nota, const QString& dataPagamento = {}) const;
+    // The transactions `lista` over `tt`, or the condition `padrao` (its %1
+    // the alias) when the list is empty.
+    QString filtroTransacao(const QString& tt, const QString& lista, const QString& padrao) const;
+    // The rule's sales: its sale transactions over `tt` (an alias of
+    // FAT_TIPO_TRANSACAO), or the normal and internal sales when it has none.
+    QString filtroTransacaoVenda(const QString& tt) const;
+    // On the paid value, the column PAGAMENTOS_ANTERIORES: how many payments
+    // of the invoice's receivables (FMC) were made before `ini`, when its car
+    // was counted (empty on the other bases).
+    QString colunaPagoAntes(const QString& ini) const;
     // The rule's returns: its return transactions over `tt` (an alias of
     // FAT_TIPO_TRANSACAO), or every return ("E", subtype "D") when it has none.
     QString filtroTransacaoDevolucao(const QString& tt) const;
@@ -133,12 +157,14 @@ private:
     void leComissoesAnalitico(TClientDataSet& devolucoes);
     // Credits the source row `b` to `vendedor`: its document row, then its
     // contribution to the rule row. A further payment of a document already
-    // credited to `vendedor` adds its paid value only: the car's sale,
-    // profit, discount, unit and own commission count once.
+    // credited to `vendedor`, in this period or (paid before it) in an
+    // earlier one, adds its paid value only: the car's sale, profit,
+    // discount, unit and own commission count once.
     void credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
                  double desconto, int quantidade, double servicos);
-    // Whether the current document row is a further payment of its car.
-    bool pagamentoRepetido() const;
+    // The car's values when the current document row is a further payment
+    // of its car, else none.
+    const ValoresCarro* pagamentoRepetido() const;
     // A sale's values (sale, present, discount, paid, profit) from its source row.
     DocumentoVeiculo documentoVenda(const TClientDataSet& b, const QString& tipo, const QString& descricao);
     void vendasNormais();

@@ -235,24 +235,30 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
                 addCents(tot("TOTAL_COMISSAO"), DistribuiComissaoVeiculo(vendedor, 0, propria, false)));
             return;
         }
+        // A further payment of a car looks up the car's values, which its
+        // row does not show.
+        const ValoresCarro* carro = pagamentoRepetido();
+        auto doCarro = [&](double ValoresCarro::*valor, const char* campo) {
+            return carro ? carro->*valor : numeroCampo(docs, QString::fromLatin1(campo));
+        };
         double procurado = 0;
         if (tipoFaixa == QLatin1String("L"))
-            procurado = numeroCampo(docs, QStringLiteral("VAL_LUCRO"));
+            procurado = doCarro(&ValoresCarro::lucro, "VAL_LUCRO");
         else if (tipoFaixa == QLatin1String("P"))
-            procurado = numeroCampo(docs, QStringLiteral("PER_LUCRO"));
+            procurado = doCarro(&ValoresCarro::perLucro, "PER_LUCRO");
         else if (tipoFaixa == QLatin1String("Q"))
             procurado = tot("TOTAL_QTDE");
         else if (tipoFaixa == QLatin1String("S"))
-            procurado = numeroCampo(docs, QStringLiteral("PER_DESCONTOS"));
+            procurado = doCarro(&ValoresCarro::perDescontos, "PER_DESCONTOS");
         else if (tipoFaixa == QLatin1String("V"))
-            procurado = numeroCampo(docs, QStringLiteral("VAL_VENDA"));
+            procurado = doCarro(&ValoresCarro::venda, "VAL_VENDA");
         const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
         // A percentage follows each payment; a tier's value is the car's, paid
         // at its first payment only. A return gives back what it finds,
         // whatever the sign of the tier that holds it.
         double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0])
-                              : pagamentoRepetido() ? 0
-                                                    : faixa[1];
+                              : carro       ? 0
+                                            : faixa[1];
         if (tipoVenda == QLatin1String("DV"))
             valorVeiculo = -std::abs(valorVeiculo);
         if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))

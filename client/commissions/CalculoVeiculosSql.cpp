@@ -17,14 +17,20 @@ const QString kPagoVazio = QStringLiteral(
     ", cast(0 as integer) as TITULO,   cast('' as varchar(3)) as DUPLICATA,   cast('' as date) as DTA_PAGAMENTO,   "
     "cast(0 as numeric(7,2)) as VAL_PAGAMENTO ");
 
-// The payments of the final negotiation of the proposal (VPR) whose condition
-// counts for commission. An earlier negotiation of the proposal was replaced by
-// the final one: its payments are none of the sale's.
-const QString kPagamentosComissao = QStringLiteral(
-    "           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          where VP.EMPRESA = VPR.EMPRESA "
-    "           and VP.REVENDA = VPR.REVENDA            and VP.PROPOSTA = VPR.PROPOSTA            and VP.NEGOCIACAO = "
-    "VPR.NEGOCIACAO_FINAL            and VP.EMPRESA = FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            "
-    "and FCP.CONSIDERAR_NA_COMISSAO = 'S'");
+// The payments of the final negotiation of proposal `p` whose condition
+// counts for commission. An earlier negotiation of the proposal was replaced
+// by the final one: its payments are none of the sale's.
+QString pagamentosComissao(const QString& p)
+{
+    return QStringLiteral("           from VEI_PAGAMENTO VP,                FAT_CONDICAO_PAGAMENTO FCP          where "
+                          "VP.EMPRESA = %1.EMPRESA            and VP.REVENDA = %1.REVENDA            and VP.PROPOSTA = "
+                          "%1.PROPOSTA            and VP.NEGOCIACAO = %1.NEGOCIACAO_FINAL            and VP.EMPRESA = "
+                          "FCP.EMPRESA            and VP.CONDICAO = FCP.CONDICAO            and "
+                          "FCP.CONSIDERAR_NA_COMISSAO = 'S'")
+        .arg(p);
+}
+
+const QString kPagamentosComissao = pagamentosComissao(QStringLiteral("VPR"));
 
 // The value a sale is credited (and its return takes back): the sum of those
 // payments.
@@ -70,14 +76,27 @@ QString rankProposta(const QString& p)
         .arg(p);
 }
 
-const QString kPropostaDaVenda =
-    QStringLiteral("    and not exists (select 1                      from VEI_PROPOSTA VP2                     where "
-                   "VP2.EMPRESA = VPR.EMPRESA                       and VP2.REVENDA = VPR.REVENDA                   "
-                   "    and VP2.CONTATO = VPR.CONTATO                       and VP2.PROPOSTA <> VPR.PROPOSTA          "
-                   "             and (") +
-    rankProposta(QStringLiteral("VP2")) + QStringLiteral(" < ") + rankProposta(QStringLiteral("VPR")) +
-    QStringLiteral(" or ") + rankProposta(QStringLiteral("VP2")) + QStringLiteral(" = ") +
-    rankProposta(QStringLiteral("VPR")) + QStringLiteral(" and VP2.PROPOSTA > VPR.PROPOSTA))");
+// `candidatas` narrows the proposals that compete (VP2).
+QString propostaEscolhida(const QString& candidatas)
+{
+    return QStringLiteral("    and not exists (select 1                      from VEI_PROPOSTA VP2                     "
+                          "where VP2.EMPRESA = VPR.EMPRESA                       and VP2.REVENDA = VPR.REVENDA       "
+                          "                and VP2.CONTATO = VPR.CONTATO                       and VP2.PROPOSTA <> "
+                          "VPR.PROPOSTA") +
+           candidatas + QStringLiteral("                       and (") + rankProposta(QStringLiteral("VP2")) +
+           QStringLiteral(" < ") + rankProposta(QStringLiteral("VPR")) + QStringLiteral(" or ") +
+           rankProposta(QStringLiteral("VP2")) + QStringLiteral(" = ") + rankProposta(QStringLiteral("VPR")) +
+           QStringLiteral(" and VP2.PROPOSTA > VPR.PROPOSTA))");
+}
+
+const QString kPropostaDaVenda = propostaEscolhida(QString());
+
+// A purchase meets the proposal of its contact that carries it: one paid
+// with a payment counting for commission (the one that took the trade-in),
+// chosen among those as a sale's, so that a newer quote of the contact with
+// no such payment yet neither replaces it nor counts it twice.
+const QString kPropostaDaCompra =
+    propostaEscolhida(QStringLiteral("    and exists (select 1") + pagamentosComissao(QStringLiteral("VP2")) + u')');
 
 // A direct sale meets the latest live proposal of its vehicle in its own
 // company and dealership (the vehicle's): a quote of another dealership for
@@ -122,11 +141,34 @@ QString CalculoVeiculos::filtroPago(const QString& nota, const QString& dataPaga
            (dataPagamento.isEmpty() ? e_.PeriodoSql(QStringLiteral("ftp.DTA_PAGAMENTO")) : dataPagamento);
 }
 
+QString CalculoVeiculos::filtroTransacao(const QString& tt, const QString& lista, const QString& padrao) const
+{
+    return lista.isEmpty() ? padrao.arg(tt) : e_.FiltroLista(tt + QStringLiteral(".TIPO_TRANSACAO"), lista);
+}
+
+QString CalculoVeiculos::filtroTransacaoVenda(const QString& tt) const
+{
+    return filtroTransacao(tt, sPvTransacaoVenda,
+                           QStringLiteral("   and (%1.TIPO = 'S'    and  %1.SUBTIPO_TRANSACAO in ('N','I')) "));
+}
+
+QString CalculoVeiculos::colunaPagoAntes(const QString& ini) const
+{
+    if (sPvAplicarSobre != QLatin1String("P"))
+        return {};
+    return QStringLiteral(",   (select count(*)           from FIN_TITULO ft2,                FIN_TITULO_PAGAMENTO ftp2 "
+                          "         where ft2.EMPRESA = FMC.EMPRESA            and ft2.REVENDA = FMC.REVENDA            "
+                          "and ft2.OPERACAO = FMC.OPERACAO            and ftp2.EMPRESA = ft2.EMPRESA            and "
+                          "ftp2.REVENDA = ft2.REVENDA            and ftp2.TITULO = ft2.TITULO            and "
+                          "ftp2.DUPLICATA = ft2.DUPLICATA            and ftp2.CLIENTE = ft2.CLIENTE            and "
+                          "ftp2.TIPO = ft2.TIPO            and ftp2.DTA_PAGAMENTO < ") +
+           ini + QStringLiteral(") PAGAMENTOS_ANTERIORES ");
+}
+
 QString CalculoVeiculos::filtroTransacaoDevolucao(const QString& tt) const
 {
-    if (sPvTransacaoDevolucao.isEmpty())
-        return QStringLiteral("   and (%1.TIPO = 'E'    and  %1.SUBTIPO_TRANSACAO = 'D') ").arg(tt);
-    return e_.FiltroLista(tt + QStringLiteral(".TIPO_TRANSACAO"), sPvTransacaoDevolucao);
+    return filtroTransacao(tt, sPvTransacaoDevolucao,
+                           QStringLiteral("   and (%1.TIPO = 'E'    and  %1.SUBTIPO_TRANSACAO = 'D') "));
 }
 
 void CalculoVeiculos::MontaSQLVeiculos()
@@ -140,9 +182,12 @@ void CalculoVeiculos::MontaSQLVeiculos()
     // a sale returned within the period counts neither way.
     const bool pago = sPvAplicarSobre == QLatin1String("P");
     const QString dataVenda = pago ? QString() : c.sPvFiltro_TipoDataVeiculos;
+    // A sale placed by its delivery can be returned before it is released:
+    // a return dated by the period's end withholds it, as on the paid value.
+    const bool entrega = sPvTipoDataSelecao == QLatin1String("E");
     const QString devolucaoDaVenda =
-        pago ? QStringLiteral("FMC1.DTA_ENTRADA_SAIDA < ") + e_.DataSql(std::floor(c.tPvDataFim) + 1)
-             : e_.PeriodoSql(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA"));
+        pago || entrega ? QStringLiteral("FMC1.DTA_ENTRADA_SAIDA < ") + e_.DataSql(std::floor(c.tPvDataFim) + 1)
+                        : e_.PeriodoSql(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA"));
 
     // Normal sales.
     sql.sPvSql_VendaVeiculos =
@@ -164,7 +209,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
                        "      FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        "
                        "FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        "
                        "OFS.ANO_MODELO,        FMC.TOT_NOTA_FISCAL,        VEI.VAL_COMISSAO_VENDEDOR ") +
-        colunasPago() +
+        colunasPago() + colunaPagoAntes(ini) +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
                        "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
                        "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
@@ -182,18 +227,25 @@ void CalculoVeiculos::MontaSQLVeiculos()
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         dataVenda + c.sPvFiltro_TransacaoVenda + c.sPvFiltro_Departamento + c.sPvFiltro_Modelo +
         c.sPvFiltro_Veiculo + c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_AnoVeiculo +
-        // A sale returned within the period (on the paid value: by its end)
-        // counts neither way, whether the return is finished or still open
-        // (the returns statement takes the same returns, so none is taken back
-        // by a later period); a cancelled return leaves its sale to be paid,
-        // and so does any other invoice naming the sale as its original
-        // operation (a complement): only a return of the rule's returns
-        // withholds it.
+        // A car returned within the period (on the paid value and on the
+        // delivery date: by its end) counts neither way, whether the return
+        // is finished or still open (the returns statement takes the same
+        // returns, so none is taken back by a later period); a cancelled
+        // return leaves its sale to be paid, and so does any other invoice
+        // naming the sale as its original operation (a complement): only a
+        // return of the rule's returns withholds it, and only the cars it
+        // carries (the other cars of the invoice are paid).
         QStringLiteral("   and not exists (select 1                      from FAT_MOVIMENTO_CAPA FMC1,              "
-                       "            FAT_TIPO_TRANSACAO TT1                     where FMC.EMPRESA = FMC1.EMPRESA      "
-                       "                 and FMC.REVENDA = FMC1.REVENDA                       and FMC.FATOPERACAO = "
-                       "FMC1.FATOPERACAO_ORIGINAL                       and FMC1.STATUS <> 'C'                       "
-                       "and FMC1.TIPO_TRANSACAO = TT1.TIPO_TRANSACAO                       and ") +
+                       "            FAT_TIPO_TRANSACAO TT1,                          FAT_MOVIMENTO_VEICULO FMV1       "
+                       "              where FMC.EMPRESA = FMC1.EMPRESA                       and FMC.REVENDA = "
+                       "FMC1.REVENDA                       and FMC.FATOPERACAO = FMC1.FATOPERACAO_ORIGINAL          "
+                       "             and FMC1.STATUS <> 'C'                       and FMC1.TIPO_TRANSACAO = "
+                       "TT1.TIPO_TRANSACAO                       and FMV1.EMPRESA = FMC1.EMPRESA                    "
+                       "   and FMV1.REVENDA = FMC1.REVENDA                       and FMV1.NUMERO_NOTA_FISCAL = "
+                       "FMC1.NUMERO_NOTA_FISCAL                       and FMV1.SERIE_NOTA_FISCAL = "
+                       "FMC1.SERIE_NOTA_FISCAL                       and FMV1.TIPO_TRANSACAO = FMC1.TIPO_TRANSACAO   "
+                       "                    and FMV1.CONTADOR = FMC1.CONTADOR                       and FMV1.VEICULO "
+                       "= FMV.VEICULO                       and ") +
         devolucaoDaVenda + filtroTransacaoDevolucao(QStringLiteral("TT1")) + u')' + e_.FiltroFerias() + kPropostaDaVenda +
         kPagamentoComissao + filtroPago(QStringLiteral("fmc"));
 
@@ -208,10 +260,12 @@ void CalculoVeiculos::MontaSQLVeiculos()
     // sale's proposal, not the return invoice's value), and it meets only the
     // live sale of its operation (a sale cancelled and issued again under the
     // same operation is one sale). Every return not cancelled is taken, open
-    // ones too, as the sales statement withholds them.
+    // ones too, as the sales statement withholds them. A rule takes back only
+    // the sales it selects: the sale's transaction (TTV) and department, not
+    // the return invoice's, meet the rule's sale filters.
     const QString vendaAnterior =
         pago ? QString()
-        : sPvTipoDataSelecao == QLatin1String("E")
+        : entrega
             ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") + ini
             : QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini;
     sql.sPvSql_DevolucaoVeiculos =
@@ -240,10 +294,12 @@ void CalculoVeiculos::MontaSQLVeiculos()
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_VEICULO FMV, "
                        "       FAT_NOTAS_VENDEDOR FNV,        VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        "
                        "GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,    "
-                       "    VEI_PROPOSTA VPR,        FAT_TIPO_TRANSACAO TT,        OFI_FICHA_SEGUIMENTO OFS ") +
+                       "    VEI_PROPOSTA VPR,        FAT_TIPO_TRANSACAO TT,        OFI_FICHA_SEGUIMENTO OFS,        "
+                       "FAT_TIPO_TRANSACAO TTV ") +
         tabelasPago() +
         QStringLiteral("  where FMC.EMPRESA = FMC1.EMPRESA    and FMC.REVENDA = FMC1.REVENDA    and "
-                       "FMC.FATOPERACAO_ORIGINAL  = FMC1.FATOPERACAO    and ") +
+                       "FMC.FATOPERACAO_ORIGINAL  = FMC1.FATOPERACAO    and FMC1.TIPO_TRANSACAO = TTV.TIPO_TRANSACAO    "
+                       "and ") +
         kJuncaoNotaItem + juncaoVendedores(QStringLiteral("FMC1")) +
         QStringLiteral("   and FMC.EMPRESA = DEP.EMPRESA    and FMC.REVENDA = DEP.REVENDA    and FMC.DEPARTAMENTO = "
                        "DEP.DEPARTAMENTO ") +
@@ -254,8 +310,10 @@ void CalculoVeiculos::MontaSQLVeiculos()
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) + vendaAnterior +
         e_.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) +
-        kPropostaDaVenda + kPagamentoComissao +
-        c.sPvFiltro_Departamento + c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +
+        kPropostaDaVenda + kPagamentoComissao + filtroTransacaoVenda(QStringLiteral("TTV")) +
+        e_.FiltroChaveComposta(sPvDepartamento, QStringLiteral("FMC1.EMPRESA;FMC1.REVENDA;FMC1.DEPARTAMENTO"),
+                               QStringLiteral("N;N;N")) +
+        c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +
         c.sPvFiltro_NovoUsado + c.sPvFiltro_TipoComissao + c.sPvFiltro_TransacaoDev +
         filtroPago(QStringLiteral("FMC1"), QStringLiteral("ftp.DTA_PAGAMENTO < ") + ini);
 
@@ -303,10 +361,11 @@ void CalculoVeiculos::MontaSQLVeiculos()
 
     // Used-vehicle purchases. The department is joined on the company too
     // (otherwise a purchase counts once per company having that dealership and
-    // department), the purchase meets one proposal of its contact, chosen as a
-    // sale's (otherwise it counts once per proposal of the contact), and the
-    // purchase step's discount and years are selected (the years from the
-    // inspection sheet when the vehicle has one).
+    // department), the purchase meets one proposal of its contact
+    // (`kPropostaDaCompra`; otherwise it counts once per proposal of the
+    // contact), and the purchase step's discount and years are selected (the
+    // years from the inspection sheet when the vehicle has one). On the paid
+    // value a payment counts in the period it is made, as a sale's.
     sql.sPvSql_CompraUsados =
         kCabecaVeiculos +
         QStringLiteral(
@@ -323,7 +382,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "from OFI_FICHA_SEGUIMENTO OFS          where OFS.CHASSI = VEI.CHASSI) ANO_FABRICACAO,        (select "
             "max(OFS.ANO_MODELO)           from OFI_FICHA_SEGUIMENTO OFS          where OFS.CHASSI = VEI.CHASSI) "
             "ANO_MODELO,        FMC.TOT_NOTA_FISCAL ") +
-        colunasPago() +
+        colunasPago() + colunaPagoAntes(ini) +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
                        "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
                        "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
@@ -335,8 +394,9 @@ void CalculoVeiculos::MontaSQLVeiculos()
         QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
                        "VPR.CONTATO    and FMC.TIPO_TRANSACAO   = TT.TIPO_TRANSACAO    and FMC.STATUS = 'F'   ") +
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
-        QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) + e_.FiltroFerias() +
-        kPropostaDaVenda + kPagamentoComissao + c.sPvFiltro_TransacaoCompra + filtroPago(QStringLiteral("fmc"));
+        (pago ? QString() : QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA"))) +
+        e_.FiltroFerias() + kPropostaDaCompra + kPagamentoComissao + c.sPvFiltro_TransacaoCompra +
+        filtroPago(QStringLiteral("fmc"));
 
     // Cost lines of the phase's vehicles (the leading comma of the list gives
     // an empty quoted value, which matches nothing).

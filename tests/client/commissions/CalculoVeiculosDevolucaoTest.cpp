@@ -320,3 +320,128 @@ TEST_F(CalculoVeiculosDevolucao, ReturnFollowsItsSaleThroughVacations)
     d.SetFiltered(false);
     d.SetFilter(QString());
 }
+
+TEST_F(CalculoVeiculosDevolucao, ReturnIsTakenBackOnlyByTheRulesThatCreditedItsSale)
+{
+    // A fleet rule 9005 beside the retail rule 9001 in scheme 901. 900002's
+    // fleet sale (transaction Z76, department 20) of the new V6 for
+    // 30,000.00 on 10 February, returned on 15 March by a return (Z72) of
+    // department 10; 900002's V5 (retail Z71, department 10, 10,000.00) of
+    // 7 March as ever. Retail 1 %, fleet 0.5 % over the totals.
+    for (const QString& s : QStringList{
+             "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z76', 'S', 'F')",
+             "INSERT INTO GER_DEPARTAMENTO (EMPRESA, REVENDA, DEPARTAMENTO, NOME) VALUES (7, 7, 20, 'FROTA')",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    segundaRegra(901);
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 10)), 30000, 0, 1006);
+    mudaTransacao(6, "Z76");
+    ASSERT_TRUE(conexao.ExecutaDML(
+        QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET DEPARTAMENTO = 20 WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 6")));
+    devolucao(16, QStringLiteral("V6"), dia(15), 30000, 1016, 1006);
+
+    struct Caso {
+        const char* varejo;  // 9001: TRANSACAO_VENDA, DEPARTAMENTO
+        const char* frota;   // 9005: the same
+    } casos[] = {
+        {"'''Z71''', NULL", "'''Z76''', NULL"},
+        // No transaction: the normal and internal sales, not the fleet's.
+        {"NULL, NULL", "'''Z76''', NULL"},
+        // Both transactions, the retail department: the sale is not its.
+        {"'''Z71'',''Z76''', '7.7.10'", "'''Z76''', '7.7.20'"},
+    };
+    const QString colunas = QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO, "
+                                           "TRANSACAO_VENDA, DEPARTAMENTO");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.varejo);
+        regra(colunas, QStringLiteral("'T', 'V', 'B', 1, %1").arg(QString::fromLatin1(c.varejo)));
+        regra(9005, colunas, QStringLiteral("'T', 'V', 'B', 0.5, %1").arg(QString::fromLatin1(c.frota)));
+        // V6's value per rule, February then March: the fleet rule credits
+        // 30,000.00 and takes it back; the retail rule neither.
+        struct Mes {
+            int ini, fim;
+            double frota;
+            double comissaoVarejo, comissaoFrota;  // 900002's
+        } meses[] = {
+            // February: V6 alone, 0.5 % = 150.00; the retail rule has no row.
+            {int(EncodeDate(2026, 2, 1)), int(EncodeDate(2026, 2, 28)), 30000, 0, 150},
+            // March: retail V5, 1 % = 100.00 (not 100.00 - 300.00); fleet
+            // -150.00.
+            {dia(1), dia(31), -30000, 100, -150},
+        };
+        for (const Mes& m : meses) {
+            motor->inputs.dataIni = m.ini;
+            motor->inputs.dataFim = m.fim;
+            Marca({901});
+            const RunResult r = motor->Executar();
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+            QHash<int, double> v6;
+            for (d.First(); !d.Eof(); d.Next())
+                if (d.FieldByName(QStringLiteral("VEICULO")).AsString() == QLatin1String("V6"))
+                    v6[d.FieldByName(QStringLiteral("COD_REGRA")).AsInteger()] +=
+                        d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat();
+            EXPECT_DOUBLE_EQ(v6.value(9001), 0) << m.ini;
+            EXPECT_DOUBLE_EQ(v6.value(9005), m.frota) << m.ini;
+            auto comissao = [&](int regra) {
+                const QVariant v = Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900002, regra},
+                                         QStringLiteral("TOTAL_COMISSAO"));
+                return v == QVariant(QStringLiteral("<sem linha>")) ? 0.0 : v.toDouble();
+            };
+            EXPECT_DOUBLE_EQ(comissao(9001), m.comissaoVarejo) << m.ini;
+            EXPECT_DOUBLE_EQ(comissao(9005), m.comissaoFrota) << m.ini;
+        }
+    }
+}
+
+TEST_F(CalculoVeiculosDevolucao, ReturnOfOneCarOfAnInvoiceWithholdsThatCarOnly)
+{
+    // 900002's invoice 16 of 5 March carries two new cars: V6 for 50,000.00
+    // (proposal 16) and V7 for 55,000.00 (proposal 17, the same contact).
+    // V7 is returned by invoice 26. 150.00 a car; 900002 also has V5 (used,
+    // 10,000.00) in March.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(16, QStringLiteral("V6"), 72, dia(5), 50000, 0, 1016);
+    outroCarro(16, 2, QStringLiteral("V7"), 55000, 17);
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO"),
+          QStringLiteral("'T', 'V', 'B', 150"));
+    const int abr1 = int(EncodeDate(2026, 4, 1)), abr30 = int(EncodeDate(2026, 4, 30));
+    struct Caso {
+        int devolucao;  // V7's return date
+        int ini, fim;
+        bool linha;
+        double qtde, vendas;  // 900002's
+    } casos[] = {
+        // Returned on 20 March: March pays V5 and V6 (not V5 alone), 2 x
+        // 150.00; April has nothing of 900002's.
+        {dia(20), dia(1), dia(31), true, 2, 60000},
+        {dia(20), abr1, abr30, false, 0, 0},
+        // Returned on 20 April: March pays the three cars, April takes V7
+        // back.
+        {abr1 + 19, dia(1), dia(31), true, 3, 115000},
+        {abr1 + 19, abr1, abr30, true, -1, -55000},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.devolucao).arg(c.ini).toStdString());
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7 AND "
+                                                      "NUMERO_NOTA_FISCAL = 26")));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM FAT_MOVIMENTO_VEICULO WHERE EMPRESA = 7 AND "
+                                                      "NUMERO_NOTA_FISCAL = 26")));
+        devolucao(26, QStringLiteral("V7"), c.devolucao, 55000, 1026, 1016);
+        motor->inputs.dataIni = c.ini;
+        motor->inputs.dataFim = c.fim;
+        Marca({901});
+        const RunResult r = motor->Executar();
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const QVariant linha = Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900002, 9001},
+                                     QStringLiteral("VENDEDOR"));
+        ASSERT_EQ(linha != QVariant(QStringLiteral("<sem linha>")), c.linha);
+        if (!c.linha)
+            continue;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), c.qtde);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), c.vendas);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.qtde * 150);
+    }
+}

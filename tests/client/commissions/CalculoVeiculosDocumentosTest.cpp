@@ -205,6 +205,39 @@ TEST_F(CalculoVeiculosDocumentos, PurchaseMeetsOneProposalOfItsContact)
     }
 }
 
+TEST_F(CalculoVeiculosDocumentos, PurchaseKeepsItsPaidProposalBeforeANewerQuote)
+{
+    // 900002 buys the used V9 on the 12th for 25,000.00 (purchase transaction
+    // Z73) from contact 9, taken in trade on proposal 9 for V8, paid in cash.
+    // The contact then asks a newer live quote 39 for V8 too. 100.00 a car.
+    exec(QStringLiteral(
+        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z73', 'E', 'C')"));
+    veiculo(QStringLiteral("V9"), QStringLiteral("U"));
+    venda(9, QStringLiteral("V9"), 72, dia(12), 25000, 0, 1009);
+    mudaTransacao(9, "Z73");
+    exec(QStringLiteral("UPDATE VEI_PROPOSTA SET VEICULO = 'V8' WHERE EMPRESA = 7 AND PROPOSTA = 9"));
+    exec(QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
+                        "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, 39, 9, 1, 7, 'V8', '1')"));
+    exec(QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, 39, 1)"));
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TRANSACAO_COMPRA"),
+          QStringLiteral("'T', 'V', 'B', 100, '''Z73'''"));
+    // Whatever the quote's payments (none, one of a condition that does not
+    // count, one that counts), the purchase counts once: 1 car, 25,000.00,
+    // 100.00 (not 0.00 when the quote has no commission payment).
+    for (const char* pagamentos : {"", "(7, 7, 39, 1, 1, 2, 1000.00)", "(7, 7, 39, 1, 1, 1, 30000.00)"}) {
+        exec(QStringLiteral("DELETE FROM VEI_PAGAMENTO WHERE EMPRESA = 7 AND PROPOSTA = 39"));
+        if (*pagamentos)
+            exec(QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                                "VAL_PAGAMENTO) VALUES ") +
+                 QString::fromLatin1(pagamentos));
+        executa();
+        EXPECT_EQ(linhas(900002, "V9"), 1) << pagamentos;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), 1) << pagamentos;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), 25000) << pagamentos;
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), 100) << pagamentos;
+    }
+}
+
 TEST_F(CalculoVeiculosDocumentos, EveryReturnNotCancelledIsTakenBackOnce)
 {
     // V3's return (invoice 13, 15 March) of its February sale, by its status.

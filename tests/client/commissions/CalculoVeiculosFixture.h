@@ -198,13 +198,79 @@ protected:
                     .arg(desconto, 0, 'f', 2)));
     }
 
-    void regra(const QString& colunas, const QString& valores)
+    void regra(const QString& colunas, const QString& valores) { regra(9001, colunas, valores); }
+
+    // The vehicle row of rule `codigo` (dealership 7.7, individual, by
+    // invoice date).
+    void regra(int codigo, const QString& colunas, const QString& valores)
     {
-        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_VEICULO WHERE COD_REGRA = 9001")));
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_REGRA_VEICULO WHERE COD_REGRA = %1").arg(codigo)));
         ASSERT_TRUE(conexao.ExecutaDML(
             QStringLiteral("INSERT INTO MCC_REGRA_VEICULO (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_DATA_SELECAO, "
-                           "%1) VALUES (9001, '7.7', 'I', 'V', %2)")
-                .arg(colunas, valores)));
+                           "%1) VALUES (%2, '7.7', 'I', 'V', %3)")
+                .arg(colunas)
+                .arg(codigo)
+                .arg(valores)));
+    }
+
+    // A second vehicle rule, 9005, in scheme `formula` (its vehicle row by
+    // `regra`).
+    void segundaRegra(int formula)
+    {
+        for (const QString& s : {QStringLiteral("INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) "
+                                                "VALUES (9005, 'REGRA FROTA', 'V', 'S', 'VB05')"),
+                                 QStringLiteral("INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, "
+                                                "COD_REGRA) VALUES (7, 7, %1, 9005)")
+                                     .arg(formula)})
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    // Invoice `nota` (header, vehicle lines and salespeople) moved to
+    // transaction `tt`.
+    void mudaTransacao(int nota, const char* tt)
+    {
+        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR"})
+            ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE %1 SET TIPO_TRANSACAO = '%2' WHERE EMPRESA = 7 AND "
+                                                          "NUMERO_NOTA_FISCAL = %3")
+                                               .arg(QString::fromLatin1(t), QString::fromLatin1(tt))
+                                               .arg(nota)));
+    }
+
+    // A further car `v` on sale invoice `nota` (line `ordem`) for `valor`,
+    // with its own proposal `proposta` of the invoice's contact, paid
+    // `valor`; the invoice total grows by it.
+    void outroCarro(int nota, int ordem, const QString& v, double valor, int proposta)
+    {
+        const QString tt = QStringLiteral("(SELECT TIPO_TRANSACAO FROM FAT_MOVIMENTO_CAPA WHERE EMPRESA = 7 AND "
+                                          "NUMERO_NOTA_FISCAL = %1)")
+                               .arg(nota);
+        const QStringList sql = {
+            QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET TOT_NOTA_FISCAL = TOT_NOTA_FISCAL + %2 WHERE EMPRESA = 7 AND "
+                           "NUMERO_NOTA_FISCAL = %1")
+                .arg(nota)
+                .arg(valor, 0, 'f', 2),
+            QStringLiteral("INSERT INTO FAT_MOVIMENTO_VEICULO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                           "TIPO_TRANSACAO, CONTADOR, ORDEM, VEICULO, VAL_TOTAL, VAL_DESCONTO, VAL_CUSTO) VALUES "
+                           "(7, 7, %1, 'U', %2, 1, %3, '%4', %5, 0, 0)")
+                .arg(nota)
+                .arg(tt)
+                .arg(ordem)
+                .arg(v)
+                .arg(valor, 0, 'f', 2),
+            QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
+                           "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, %1, %2, 1, 7, '%3', '1')")
+                .arg(proposta)
+                .arg(nota)
+                .arg(v),
+            QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, %1, 1)")
+                .arg(proposta),
+            QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
+                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2)")
+                .arg(proposta)
+                .arg(valor, 0, 'f', 2),
+        };
+        for (const QString& s : sql)
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 
     double total(int vendedor, const char* campo)

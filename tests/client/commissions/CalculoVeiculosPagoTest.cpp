@@ -44,6 +44,15 @@ protected:
         return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900002, 9001}, QStringLiteral("VENDEDOR")) !=
                QVariant(QStringLiteral("<sem linha>"));
     }
+
+    // 900002's rule row: units, sales, paid value and commission.
+    void confere(double qtde, double vendas, double pagamento, double comissao)
+    {
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), qtde);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), vendas);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_PAGAMENTO"), pagamento);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), comissao);
+    }
 };
 
 }  // namespace
@@ -101,10 +110,7 @@ TEST_F(CalculoVeiculosPago, ReturnTakesBackThePaymentsItsSaleWasCredited)
         ASSERT_EQ(calcula(*c.periodo), c.linha);
         if (!c.linha)
             continue;
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_PAGAMENTO"), c.pagamento);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), c.vendas);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), c.qtde);
-        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao);
+        confere(c.qtde, c.vendas, c.pagamento, c.comissao);
         TClientDataSet& d = motor->cdsAnaliticoVeiculo;
         d.SetFilter(QStringLiteral("VENDEDOR = 900002 and VEICULO = 'V6'"));
         d.SetFiltered(true);
@@ -118,4 +124,94 @@ TEST_F(CalculoVeiculosPago, ReturnTakesBackThePaymentsItsSaleWasCredited)
         d.SetFiltered(false);
         d.SetFilter(QString());
     }
+}
+
+TEST_F(CalculoVeiculosPago, CarPaidAcrossAMonthsEndCountsInThePeriodOfItsFirstPayment)
+{
+    // 900002's new cars (no cost lines: the gross profit is the sale value),
+    // each with a cost-formula line of the rule paying its historical 100.00:
+    //   V6, 60,000.00 invoiced 20/02, paid 15,000.00 on 22/02, 5,000.00 on
+    //       25/02 and 40,000.00 on 05/03;
+    //   V7, 50,000.00 invoiced 03/03, paid whole on 10/03.
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 60000, 0, 1006);
+    venda(7, QStringLiteral("V7"), 72, dia(3), 50000, 0, 1007);
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 22)), 15000, 0}, {int(EncodeDate(2026, 2, 25)), 5000, 0}, {dia(5), 40000, 0}});
+    titulo(701, 1007, {{dia(10), 50000, 0}});
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V6', 'F1', 1, 100, 0), (7, 'V7', 'F1', 1, 100, 0)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'H', 0)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    // V6 is a car of February, its first payment's period: there its unit,
+    // its 60,000.00 and its profit, and 20,000.00 paid (two rows, the car's
+    // value on one). March adds V6's 40,000.00 paid and no more: one car
+    // (V7), 50,000.00 of sales, 90,000.00 paid.
+    struct Caso {
+        const char* regra;  // TIPO_CALCULO, VAL_COMISSAO, TIPO_FAIXA, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1
+        double fevereiro, marco;
+    } casos[] = {
+        // 150.00 a unit: one car each month (not two in March: 300.00).
+        {"'T', 150, 'Q', 0, 0, 0", 150, 150},
+        // A tier of 1 % over the sale totals and the cars' lines: February
+        // 600.00 + 100.00; March 500.00 + V7's 100.00 (not 1,100.00 + 200.00).
+        {"'T', 0, 'Q', 10, 1, 0", 700, 600},
+        // 300.00 a car, vehicle by vehicle, and its line: February V6's first
+        // row 300.00 + 100.00; March V7's alone (not V6's again: 800.00).
+        {"'V', 0, 'V', 100000, 0, 300", 400, 400},
+    };
+    struct Mes {
+        const Periodo* periodo;
+        double vendas, pagamento;
+    } meses[] = {{&kFevereiro, 60000, 20000}, {&kMarco, 50000, 90000}};
+    for (const Caso& c : casos) {
+        regra(QStringLiteral("APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, TIPO_CALCULO, VAL_COMISSAO, TIPO_FAIXA, "
+                             "FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1"),
+              QStringLiteral("'P', 'B', '10', %1").arg(QString::fromLatin1(c.regra)));
+        for (const Mes& m : meses) {
+            SCOPED_TRACE(std::string(c.regra) + " " + m.periodo->nome);
+            ASSERT_TRUE(calcula(*m.periodo));
+            confere(1, m.vendas, m.pagamento, m.periodo == &kFevereiro ? c.fevereiro : c.marco);
+            EXPECT_DOUBLE_EQ(total(900002, "TOTAL_LUCRO"), m.vendas);
+            // The document rows add up to the rule row.
+            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+            d.SetFilter(QStringLiteral("VENDEDOR = 900002"));
+            d.SetFiltered(true);
+            double venda = 0, lucro = 0, pago = 0;
+            for (d.First(); !d.Eof(); d.Next()) {
+                venda += d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat();
+                lucro += d.FieldByName(QStringLiteral("VAL_LUCRO")).AsFloat();
+                pago += d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat();
+            }
+            d.SetFiltered(false);
+            d.SetFilter(QString());
+            EXPECT_DOUBLE_EQ(venda, m.vendas);
+            EXPECT_DOUBLE_EQ(lucro, m.vendas);
+            EXPECT_DOUBLE_EQ(pago, m.pagamento);
+        }
+    }
+}
+
+TEST_F(CalculoVeiculosPago, PurchasePaymentCountsInThePeriodItIsMade)
+{
+    // 900002 buys the used V9 (purchase transaction Z73) invoiced 27/02 for
+    // 18,000.00 - 500.00; paid 10,000.00 on 03/03 and 7,500.00 on 02/04.
+    // 80.00 a car.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z73', 'E', 'C')")));
+    veiculo(QStringLiteral("V9"), QStringLiteral("U"));
+    venda(9, QStringLiteral("V9"), 72, int(EncodeDate(2026, 2, 27)), 18000, 500, 1009);
+    mudaTransacao(9, "Z73");
+    titulo(901, 1009, {{dia(3), 10000, 0}, {int(EncodeDate(2026, 4, 2)), 7500, 0}});
+    regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TRANSACAO_COMPRA"),
+          QStringLiteral("'T', 'P', 'B', 80, '''Z73'''"));
+    // February: invoiced, nothing paid. March: the first payment counts the
+    // car: 17,500.00, 1 x 80.00. April: its paid value only.
+    EXPECT_FALSE(calcula(kFevereiro));
+    ASSERT_TRUE(calcula(kMarco));
+    confere(1, 17500, 10000, 80);
+    ASSERT_TRUE(calcula(kAbril));
+    confere(0, 0, 7500, 0);
 }
