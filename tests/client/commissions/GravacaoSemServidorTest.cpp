@@ -224,7 +224,8 @@ TEST_F(SemServidor, CopiaDeRegraSemRespostaTemResultadoDesconhecido)
         "A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é possível saber se as "
         "alterações foram gravadas.");
     cai->store(true);
-    dialogos.expectForm(QStringLiteral("mformDuplica"), [&](QDialog*) {
+    dialogos.expectForm(QStringLiteral("mformDuplica"), [&](QDialog* d) {
+        d->show();
         QTest::keyClicks(tela->edtDescricaoDuplica, QStringLiteral("OFICINA CONSULTOR COPIA"));
         QTest::mouseClick(tela->btnGerar, Qt::LeftButton);
         return mrCancel;
