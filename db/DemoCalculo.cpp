@@ -49,7 +49,7 @@ void Generator::paidScheme()
     insert("MCC_COMISSAO", {"EMPRESA", "REVENDA", "COD_COMISSAO", "DES_COMISSAO", "VENDEDOR", "PERMISSAO", "CALC_DSR",
                             "DSR_EMBUTIDO", "TIPO_FORMULA"})(d.empresa, d.revenda, esquema, descricao.toStdString(),
                                                              vendedores, "N", "N", "N", 1);
-    exec(db_, QStringLiteral("insert into MCC_COMISSAO_PERIODO values (%1, '%2', %3)")
+    exec(db_, QStringLiteral("insert into MCC_COMISSAO_PERIODO values (%1, '%2', %3, null)")
                   .arg(chave, descricao)
                   .arg(double(EncodeDate(2025, 3, 5)), 0, 'f', 0));
 

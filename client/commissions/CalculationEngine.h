@@ -464,9 +464,9 @@ private:
     // The scheme list read again, the marked schemes still marked.
     void recarregaMantendoMarcas();
     // What is stored of the scheme's payment in the period of `inputs`: the
-    // marker's date and every paid rule row, as one text; empty when the
-    // scheme is not paid. Two payments of one day differ here unless they
-    // stored the same figures.
+    // marker's date and identity and every paid rule row, as one text; empty
+    // when the scheme is not paid. Two payments differ here even when made on
+    // one day with the same figures: each draws its own identity.
     QString pagamentoGravado(int empresa, int revenda, int comissao);
 
     TdmConexao* conexao_;

@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QUuid>
 #include <functional>
 #include <map>
 #include <set>
@@ -452,7 +453,7 @@ void pagaMarcadas(CalculationEngine& m, GravacaoPagamento& g, TdmConexao& con, c
                       sqlCodigo(formulas.FieldByName(QStringLiteral("REVENDA"))) + QStringLiteral(", ") +
                       sqlCodigo(formulas.FieldByName(QStringLiteral("FORMULA"))) + QStringLiteral(", ") +
                       sqlTexto(formulas.FieldByName(QStringLiteral("DESCRICAO"))) + QStringLiteral(", ") + dataPagamento +
-                      u')');
+                      QStringLiteral(", ") + QuotedStr(QUuid::createUuid().toString(QUuid::WithoutBraces)) + u')');
         } catch (const Exception&) {
             if (con.ExecutaSQLInteger(QStringLiteral("select count(*)   from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") +
                                       g.periodo() + QStringLiteral("   and EMPRESA = ") + QString::number(e) +

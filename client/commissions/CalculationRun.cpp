@@ -197,11 +197,13 @@ QString CalculationEngine::pagamentoGravado(int empresa, int revenda, int comiss
                           QStringLiteral("   and REVENDA = ") + QString::number(revenda) +
                           QStringLiteral("   and COD_COMISSAO = ") + QString::number(comissao);
     const QString periodo = periodoSql(inputs.periodo);
-    const auto marcador = consulta(QStringLiteral("select DTA_PAGAMENTO  from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") +
-                                   periodo + chave);
+    const auto marcador = consulta(
+        QStringLiteral("select DTA_PAGAMENTO, ID_PAGAMENTO  from MCC_COMISSAO_PERIODO  where COD_PERIODO = ") + periodo +
+        chave);
     if (marcador->IsEmpty())
         return {};
-    QStringList texto{marcador->FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsString()};
+    QStringList texto{marcador->FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsString() + u'|' +
+                      marcador->FieldByName(QStringLiteral("ID_PAGAMENTO")).AsString()};
     const auto regras = consulta(
         QStringLiteral("select VENDEDOR, COD_REGRA, TOTAL_VENDAS, TOTAL_LUCRO, TOTAL_QTDE, TOTAL_COMISSAO, TOTAL_SALARIO "
                        "  from MCC_REGRA_COMISSAO_PERIODO  where COD_PERIODO = ") +

@@ -5,7 +5,10 @@
 //
 // The payroll table is written in one transaction per export: a row the
 // server refuses stops the export with its reason and nothing of the export
-// stays, so pressing again after a failure starts clean.
+// stays, so pressing again after a failure starts clean. A connection lost
+// while the commit's answer was awaited leaves the outcome unknown, and is
+// said so; exporting the same figures again on the same dates then rewrites
+// the rows that export may have stored.
 #include "client/commissions/CalculoComissao.h"
 
 #include <QDialog>
@@ -234,7 +237,7 @@ void TfrmCalculoComissao::AtualizaMetadadosOnline(TDateTime vencimento, TDateTim
     if (!metadados_ || metadados_->vencimento() != commissions::segundosInteiros(vencimento) ||
         metadados_->lancamento() != commissions::segundosInteiros(lancamento))
         metadados_ = std::make_unique<commissions::MetadadosOnline>(*dmConexao, *Aplicacao, vencimento, lancamento);
-    metadados_->grava(motor_->cdsRegraComissao);
+    metadados_->acumula(motor_->cdsRegraComissao);
 }
 
 // ---------------------------------------------------------------------------
@@ -318,25 +321,38 @@ QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
 void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo)
 {
     const bool online = iLcTipo == kFolhaOnline;
-    QString erro;
-    bool falhou = false;
+    session::FimTransacao fim;
     {
         ui::HourglassCursor ampulheta;
-        try {
-            produzEntradas(vencimento, lancamento, online ? nullptr : &arquivo);
-        } catch (const std::exception& e) {
-            // A refusal of the payroll table's save in the user's words.
-            falhou = true;
-            erro = session::textoParaUsuario(QString::fromUtf8(e.what()));
+        if (online) {
+            // The payroll table's rows of one export are stored together or
+            // not at all.
+            fim = session::emTransacao(*dmConexao, [&] {
+                produzEntradas(vencimento, lancamento, nullptr);
+                return true;
+            });
+        } else {
+            try {
+                produzEntradas(vencimento, lancamento, &arquivo);
+                fim.gravada = true;
+            } catch (const commissions::EVerbaFolha& e) {
+                fim.erro = e.Message;
+            } catch (const std::exception&) {
+                fim.erro.clear();
+            }
         }
     }
     if (!online)
         arquivo.close();
-    if (falhou) {
-        if (online)
-            ui::messageDialog(QStringLiteral("Erro na Atualização Online !") + kFimLinhaFolha + erro, mtError, {mbOK});
-        else
-            ui::messageDialog(QStringLiteral("Erro na Geração do Arquivo"), mtError, {mbOK});
+    if (fim.desconhecido) {
+        // The rows may be stored: exporting again with the same dates rewrites
+        // them (see MetadadosOnline).
+        ui::messageDialog(data::saveOutcomeUnknownMessage(fim.erro), mtError, {mbOK});
+    } else if (!fim.gravada) {
+        const QString motivo = fim.erro.isEmpty() ? QString() : kFimLinhaFolha + session::textoParaUsuario(fim.erro);
+        ui::messageDialog((online ? QStringLiteral("Erro na Atualização Online !") : QStringLiteral("Erro na Geração do Arquivo")) +
+                              motivo,
+                          mtError, {mbOK});
     } else if (online) {
         ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mtInformation, {mbOK});
     } else {
@@ -367,10 +383,6 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     // after the other hold the same entries.
     const QString filtro = regras.Filter();
     const bool filtrado = regras.Filtered();
-
-    // The payroll table's rows of one export are stored together or not at all.
-    if (online && !dmConexao->IniciaTransacao())
-        throw EDatabaseError(dmConexao->GetMensagemErro());
     try {
         if (formulas.Active()) {
             for (formulas.First(); !formulas.Eof(); formulas.Next()) {
@@ -399,14 +411,12 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
                 restauraFiltroRegras(filtro, filtrado);
             }
         }
-        if (online && !dmConexao->ComitaTransacao())
-            throw EDatabaseError(dmConexao->GetMensagemErro());
     } catch (...) {
         restauraFiltroRegras(filtro, filtrado);
-        if (online)
-            dmConexao->RollbackTransacao();
         throw;
     }
+    if (metadados_)
+        metadados_->grava();
 }
 
 bool TfrmCalculoComissao::haEntradasFolha()

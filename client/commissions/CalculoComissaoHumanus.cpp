@@ -144,6 +144,7 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
             regras.SetFilter(filtro);
             regras.SetFiltered(true);
             for (regras.First(); !regras.Eof(); regras.Next()) {
+                commissions::exigeVerbaFolha(regras);
                 rel.Append();
                 rel.FieldByName(QStringLiteral("EMPRESA")).SetAsVariant(regras.FieldByName(QStringLiteral("EMPRESA")).AsVariant());
                 rel.FieldByName(QStringLiteral("REVENDA")).SetAsVariant(regras.FieldByName(QStringLiteral("REVENDA")).AsVariant());
@@ -159,6 +160,11 @@ void TfrmCalculoComissao::btnHumanusWebServClick()
                 rel.Post();
             }
         }
+    } catch (const commissions::EVerbaFolha& e) {
+        // Nothing is sent: the whole import or none of it.
+        formulas.EnableControls();
+        ui::messageDialog(e.Message, mtError, {mbOK});
+        return;
     } catch (...) {
         formulas.EnableControls();
         throw;

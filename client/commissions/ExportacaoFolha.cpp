@@ -1,5 +1,6 @@
 #include "client/commissions/ExportacaoFolha.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "client/commissions/Consulta.h"
@@ -37,6 +38,19 @@ QString inteiroCsv(const QString& ajustado)
 QString textoFolha(const TField& campo)
 {
     return TextoCampoArquivo(campo.AsString(), kSeparadorCsv);
+}
+
+// A "N" field fitted to its width: a negative whole number keeps its sign in
+// front and is padded after it (-1 in 3 places is -01), so the payroll reads
+// the number it was given; anything else as AjustaTamanho fits it.
+QString inteiroFolha(const QString& texto, int tamanho)
+{
+    const QStringView digitos = QStringView(texto).mid(1);
+    const bool negativo = texto.startsWith(u'-') && !digitos.isEmpty() &&
+                          std::all_of(digitos.begin(), digitos.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (negativo && texto.size() < tamanho)
+        return u'-' + digitos.toString().rightJustified(tamanho - 1, u'0');
+    return AjustaTamanho(texto, QStringLiteral("N"), tamanho);
 }
 
 QString zerosFolha(int n)
@@ -79,15 +93,41 @@ QList<CampoLayoutFolha> leLayoutFolha(TdmConexao& conexao)
     return campos;
 }
 
+namespace {
+
+EVerbaFolha verbaRecusada(const TClientDataSet& regra, const QString& verba)
+{
+    return EVerbaFolha(QStringLiteral("Verba [%1] da regra %2 não é um número.")
+                           .arg(verba, regra.FieldByName(QStringLiteral("COD_REGRA")).AsString()));
+}
+
+}  // namespace
+
+int verbaFolha(const TClientDataSet& regra)
+{
+    const QString verba = regra.FieldByName(QStringLiteral("VERBA")).AsString().trimmed();
+    int codigo = 0;
+    if (!TryStrToInt(verba, codigo))
+        throw verbaRecusada(regra, verba);
+    return codigo;
+}
+
+void exigeVerbaFolha(const TClientDataSet& regra)
+{
+    if (regra.FieldByName(QStringLiteral("VERBA")).AsString().trimmed().isEmpty())
+        throw verbaRecusada(regra, QString());
+}
+
 QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDataSet& regra, bool csv)
 {
+    exigeVerbaFolha(regra);
     QString linha = csv ? regra.FieldByName(QStringLiteral("REVENDA")).AsString() + kSeparadorCsv : QString();
     for (const CampoLayoutFolha& c : layout) {
         if (c.tamanho <= 0)
             continue;
         const TField& v = regra.FieldByName(c.nomeCampo);
         if (c.tipo == u"N") {
-            QString texto = AjustaTamanho(textoFolha(v), QStringLiteral("N"), c.tamanho);
+            QString texto = inteiroFolha(textoFolha(v), c.tamanho);
             if (csv)
                 texto = (c.nomeCampo.compare(QStringLiteral("CPF"), Qt::CaseInsensitive) == 0 ? texto : inteiroCsv(texto)) +
                         kSeparadorCsv;
@@ -120,60 +160,113 @@ MetadadosOnline::MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDa
 {
 }
 
-void MetadadosOnline::grava(const TClientDataSet& regra)
+void MetadadosOnline::acumula(const TClientDataSet& regra)
 {
     const QString vendedor = regra.FieldByName(QStringLiteral("VENDEDOR")).AsString();
     const QString cpfLido = regra.FieldByName(QStringLiteral("CPF")).AsString().trimmed();
-    // A CPF of blanks or zerosFolha would be written as "00000000000": one payroll
+    // A CPF of blanks or zeros would be written as "00000000000": one payroll
     // entry for nobody, shared by every salesperson without a CPF.
     if (QString(cpfLido).remove(u'0').isEmpty())
         throw Exception(QStringLiteral("Vendedor %1 - %2 sem CPF cadastrado.")
                             .arg(vendedor, regra.FieldByName(QStringLiteral("NOME")).AsString().trimmed()));
     const QString cpf = AjustaTamanho(cpfLido, QStringLiteral("N"), kTamanhoCpf);
-    const QString verbaLida = regra.FieldByName(QStringLiteral("VERBA")).AsString().trimmed();
-    int vdb = 0;
-    if (!TryStrToInt(verbaLida, vdb))
-        throw EConvertError(QStringLiteral("Verba [%1] da regra %2 não é um número.")
-                                .arg(verbaLida, regra.FieldByName(QStringLiteral("COD_REGRA")).AsString()));
-
-    const QString banco = aplicacao_.BancoDados();
-    const QString sql = QStringLiteral("select * from MET_COMISSAO where CPF = ") + QuotedStr(cpf) +
-                        QStringLiteral("   and VDB = ") + QString::number(vdb) +
-                        QStringLiteral("   and TIPOLANCAMENTO = '1' ") + QStringLiteral("   and DATAVENCIMENTO = ") +
-                        DataHoraPSql(banco, vencimento_) + QStringLiteral("   and DATALANCAMENTO = ") +
-                        DataHoraPSql(banco, lancamento_);
-    const std::unique_ptr<TClientDataSet> linha = consulta(conexao_, sql);
-
-    const auto campo = [&](const char* nome) -> TField& { return linha->FieldByName(QString::fromLatin1(nome)); };
-    if (!linha->IsEmpty()) {
-        linha->Edit();
-    } else {
-        linha->Append();
-        campo("CPF").SetAsString(cpf);
-        campo("VDB").SetAsInteger(vdb);
-        campo("TIPOLANCAMENTO").SetAsString(QStringLiteral("1"));
-        campo("DATAVENCIMENTO").SetAsDateTime(vencimento_);
-        campo("DATALANCAMENTO").SetAsDateTime(lancamento_);
-    }
-    const QString funcional = regra.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
+    const int vdb = verbaFolha(regra);
+    const QPair<QString, int> chave{cpf, vdb};
+    Entrada& e = entradas_[chave];
+    if (e.cpf.isEmpty())
+        ordem_.append(chave);
+    e.cpf = cpf;
+    e.vdb = vdb;
+    e.funcional = regra.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
     // In cents, as the paid rule rows and the files write each amount: the sum
     // of the rounded amounts, itself rounded so no binary remainder of the sum
     // (0.10 + 0.70 = 0.7999999999999999) reaches the payroll.
-    double& valor = somas_[cpf + u'/' + QString::number(vdb)];
-    valor = data::roundDecimal(valor + data::roundDecimal(regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat(), 2), 2);
-    campo("CONTRATO").SetAsInteger(StrToIntDef(funcional.mid(4, 6), 0));
-    campo("UNIDADE").SetAsString(funcional.left(4));
-    campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));
-    campo("TIPOINFOLANCAMENTO").SetAsString(QStringLiteral("0"));
-    campo("QUANTIDADEVALOR").SetAsFloat(valor);
-    campo("LANCAMENTOFIXO").SetAsString(QStringLiteral("N"));
-    campo("OPERADOR").SetAsString(QStringLiteral("Zelt"));
-    campo("DATAHORAALTERACAO").SetAsDateTime(aplicacao_.DataHora(false, true));
-    for (const char* nulo : {"SITUACAOLANCAMENTO", "NROPRESTACAO", "NROTOTALPRESTACOES", "DESCRICAO250", "MSGERRO"})
-        campo(nulo).Clear();
-    linha->Post();
-    if (!conexao_.ApplyUpdatesMem(*linha, kTabelaFolha, 0, QString()))
-        throw EDatabaseError(session::textoParaUsuario(conexao_.GetMensagemErro(), linha.get()));
+    e.valor = data::roundDecimal(
+        e.valor + data::roundDecimal(regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat(), 2), 2);
+}
+
+void MetadadosOnline::adotaExportacaoIgual()
+{
+    // The rows of this system on the export's days, by the pair of instants
+    // of the export that wrote them.
+    const QString banco = aplicacao_.BancoDados();
+    const TDateTime dia = DateOf(vencimento_), diaLancamento = DateOf(lancamento_);
+    const std::unique_ptr<TClientDataSet> gravadas = consulta(
+        conexao_, QStringLiteral("select CPF, VDB, QUANTIDADEVALOR, DATAVENCIMENTO, DATALANCAMENTO  from MET_COMISSAO "
+                                 " where TIPOLANCAMENTO = '1'   and ORIGEMLANCAMENTO = 'I'   and DATAVENCIMENTO >= ") +
+                      DataHoraPSql(banco, dia) + QStringLiteral("   and DATAVENCIMENTO < ") + DataHoraPSql(banco, dia + 1) +
+                      QStringLiteral("   and DATALANCAMENTO >= ") + DataHoraPSql(banco, diaLancamento) +
+                      QStringLiteral("   and DATALANCAMENTO < ") + DataHoraPSql(banco, diaLancamento + 1) +
+                      QStringLiteral("  order by DATAHORAALTERACAO desc"));
+    using Instantes = QPair<double, double>;
+    QList<Instantes> pares;
+    QHash<Instantes, QHash<QPair<QString, int>, double>> porPar;
+    for (gravadas->First(); !gravadas->Eof(); gravadas->Next()) {
+        const Instantes par{segundosInteiros(gravadas->FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
+                            segundosInteiros(gravadas->FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime())};
+        if (!porPar.contains(par))
+            pares.append(par);
+        porPar[par].insert({gravadas->FieldByName(QStringLiteral("CPF")).AsString(),
+                            gravadas->FieldByName(QStringLiteral("VDB")).AsInteger()},
+                           data::roundDecimal(gravadas->FieldByName(QStringLiteral("QUANTIDADEVALOR")).AsFloat(), 2));
+    }
+    // The latest export that holds every entry of this one, to the cent, is
+    // this export already stored (by an export whose outcome was not known):
+    // its rows are rewritten, not written again.
+    for (const Instantes& par : pares) {
+        const auto& linhas = porPar[par];
+        const bool igual = std::all_of(entradas_.cbegin(), entradas_.cend(), [&](const Entrada& e) {
+            const auto l = linhas.find({e.cpf, e.vdb});
+            return l != linhas.end() && *l == e.valor;
+        });
+        if (igual) {
+            vencimento_ = par.first;
+            lancamento_ = par.second;
+            return;
+        }
+    }
+}
+
+void MetadadosOnline::grava()
+{
+    if (entradas_.isEmpty())
+        return;
+    adotaExportacaoIgual();
+    const QString banco = aplicacao_.BancoDados();
+    for (const auto& chave : ordem_) {
+        const Entrada& e = entradas_[chave];
+        const QString sql = QStringLiteral("select * from MET_COMISSAO where CPF = ") + QuotedStr(e.cpf) +
+                            QStringLiteral("   and VDB = ") + QString::number(e.vdb) +
+                            QStringLiteral("   and TIPOLANCAMENTO = '1' ") + QStringLiteral("   and DATAVENCIMENTO = ") +
+                            DataHoraPSql(banco, vencimento_) + QStringLiteral("   and DATALANCAMENTO = ") +
+                            DataHoraPSql(banco, lancamento_);
+        const std::unique_ptr<TClientDataSet> linha = consulta(conexao_, sql);
+
+        const auto campo = [&](const char* nome) -> TField& { return linha->FieldByName(QString::fromLatin1(nome)); };
+        if (!linha->IsEmpty()) {
+            linha->Edit();
+        } else {
+            linha->Append();
+            campo("CPF").SetAsString(e.cpf);
+            campo("VDB").SetAsInteger(e.vdb);
+            campo("TIPOLANCAMENTO").SetAsString(QStringLiteral("1"));
+            campo("DATAVENCIMENTO").SetAsDateTime(vencimento_);
+            campo("DATALANCAMENTO").SetAsDateTime(lancamento_);
+        }
+        campo("CONTRATO").SetAsInteger(StrToIntDef(e.funcional.mid(4, 6), 0));
+        campo("UNIDADE").SetAsString(e.funcional.left(4));
+        campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));
+        campo("TIPOINFOLANCAMENTO").SetAsString(QStringLiteral("0"));
+        campo("QUANTIDADEVALOR").SetAsFloat(e.valor);
+        campo("LANCAMENTOFIXO").SetAsString(QStringLiteral("N"));
+        campo("OPERADOR").SetAsString(QStringLiteral("Zelt"));
+        campo("DATAHORAALTERACAO").SetAsDateTime(aplicacao_.DataHora(false, true));
+        for (const char* nulo : {"SITUACAOLANCAMENTO", "NROPRESTACAO", "NROTOTALPRESTACOES", "DESCRICAO250", "MSGERRO"})
+            campo(nulo).Clear();
+        linha->Post();
+        if (!conexao_.ApplyUpdatesMem(*linha, kTabelaFolha, 0, QString()))
+            throw EDatabaseError(session::textoParaUsuario(conexao_.GetMensagemErro(), linha.get()));
+    }
 }
 
 }  // namespace commissions

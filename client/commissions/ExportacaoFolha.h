@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "platform/data/DateTime.h"
+#include "platform/data/Exceptions.h"
 
 class TAplicacao;
 class TClientDataSet;
@@ -28,38 +29,68 @@ struct CampoLayoutFolha {
 // query is refused.
 QList<CampoLayoutFolha> leLayoutFolha(TdmConexao& conexao);
 
+// A rule row whose payroll item (VERBA) is empty or no whole number: the
+// message names the item and the rule.
+class EVerbaFolha : public EConvertError {
+public:
+    using EConvertError::EConvertError;
+};
+
+// The payroll item (VERBA) of the rule row as a whole number; raises
+// EVerbaFolha when it is empty or no whole number.
+int verbaFolha(const TClientDataSet& regra);
+// Raises EVerbaFolha when the rule row has no payroll item: its entry would
+// reach the payroll under no item (or "0000"). The files and the web
+// integration, which write the code as text, refuse only that.
+void exigeVerbaFolha(const TClientDataSet& regra);
+
 // The line of the rule row (the current row of `regra`), without its end:
 // fixed width for the text file, ";" after each field (and REVENDA first) for
 // the CSV file. Numbers follow the process's number format. Texts carry no
 // line break and no ";" (a blank in their place) and are fitted to their
 // width as written in the code page (a character it lacks is one '?'). A
-// layout field the dataset lacks raises.
+// layout field the dataset lacks, or a rule row without its payroll item,
+// raises. A negative whole number is written sign first, then its zeros.
 QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDataSet& regra, bool csv);
 
 // The MET_COMISSAO rows of one export: one per CPF, payroll item and the two
-// dates of the export. The rows of one CPF and item add up in cents within the export
-// (two rules of a salesperson on one item are one payroll entry); a later
-// export with the same dates replaces them. The caller brackets the export in
-// one transaction.
+// dates of the export. The rows of one CPF and item add up in cents within the
+// export (two rules of a salesperson on one item are one payroll entry); a
+// later export with the same dates replaces them. An export whose every entry
+// is already stored, to the cent, under an earlier export of the same days
+// (one whose outcome was not known, exported again) takes that export's
+// instants and rewrites its rows instead of adding them again. The caller
+// brackets the export in one transaction.
 class MetadadosOnline {
 public:
     // The dates are kept to whole seconds, so a stored row is found again by them.
     MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDateTime vencimento, TDateTime lancamento);
 
-    // Stores the row of the rule row `regra` (its current row). Raises with the
-    // reason when the row has no CPF, its VERBA is no whole number, or the
-    // server refuses the read or the write.
-    void grava(const TClientDataSet& regra);
+    // Adds the entry of the rule row `regra` (its current row). Raises with
+    // the reason when the row has no CPF or its VERBA is no whole number.
+    void acumula(const TClientDataSet& regra);
+    // Stores the entries added; raises with the reason when the server
+    // refuses a read or a write.
+    void grava();
 
     TDateTime vencimento() const { return vencimento_; }
     TDateTime lancamento() const { return lancamento_; }
 
 private:
+    struct Entrada {
+        QString cpf;
+        int vdb = 0;
+        QString funcional;
+        double valor = 0;
+    };
+    void adotaExportacaoIgual();
+
     TdmConexao& conexao_;
     TAplicacao& aplicacao_;
     TDateTime vencimento_;
     TDateTime lancamento_;
-    QHash<QString, double> somas_;  // "CPF/VDB" -> value written in this export
+    QHash<QPair<QString, int>, Entrada> entradas_;  // by CPF and VDB
+    QList<QPair<QString, int>> ordem_;              // in the order first met
 };
 
 // A date-time with its milliseconds dropped.

@@ -13,12 +13,14 @@
 
 #include "client/commissions/MntRegra.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/FiltrosSQL.h"
 #include "client/utils/uMensagem.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/Dialogs.h"
 
@@ -30,10 +32,16 @@ const QString kErroGeracao = QStringLiteral("[Erro 2459] Erro durante a geraçã
 
 // A failed copy, with the code it had drawn (0 when none): the screen then
 // searches for that code and finds nothing.
+// `desconhecido` when the connection was lost while the commit's answer was
+// awaited: the copy may be stored, and no search can tell it on this session.
 class ECopiaRegra : public Exception {
 public:
-    explicit ECopiaRegra(int codigoSorteado) : Exception(kErroGeracao), codigo(codigoSorteado) {}
+    explicit ECopiaRegra(int codigoSorteado, const QString& mensagem = kErroGeracao, bool semResposta = false)
+        : Exception(mensagem), codigo(codigoSorteado), desconhecido(semResposta)
+    {
+    }
     int codigo;
+    bool desconhecido;
 };
 
 // The columns of each kind's copy, after COD_REGRA, in statement order.
@@ -186,15 +194,19 @@ void TfrmMntRegra::btnGerarClick()
         MensagemDlg(QStringLiteral("Nenhuma opção foi selecionada"), mtWarning, {mbOK});
     } else {
         int codigo = 0;
+        bool desconhecido = false;
         try {
             codigo = DuplicaRegra(descricao);
         } catch (const ECopiaRegra& e) {
             codigo = e.codigo;
+            desconhecido = e.desconhecido;
             MensagemDlg(e.Message, mtError, {mbOK});
         }
-        btnLimparClick();
-        edtRegra->setText(QString::number(codigo));
-        btnProcurarClick();
+        if (!desconhecido) {
+            btnLimparClick();
+            edtRegra->setText(QString::number(codigo));
+            btnProcurarClick();
+        }
     }
     btnFecharDuplica->click();
 }
@@ -212,10 +224,8 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
     TdmConexao& con = session::conexaoDoModulo(nullptr);
     TClientDataSet& regra = dm_->cdsRegra;
     ui::HourglassCursor ampulheta;
-    if (!con.IniciaTransacao())
-        throw ECopiaRegra(0);
     int codigo = 0;
-    try {
+    const session::FimTransacao fim = session::emTransacao(con, [&] {
         codigo = dm_->BuscaCodigoRegra();
         const QString tipo = regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString();
         ExecutaSQL(QStringLiteral("insert into MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA) values (") +
@@ -243,15 +253,13 @@ int TfrmMntRegra::DuplicaRegra(const QString& descricao)
             ExecutaSQL(QStringLiteral("insert into ") + tabelaCopia(tipo) + QStringLiteral(" (COD_REGRA, ") + colunas.join(QStringLiteral(", ")) +
                        QStringLiteral(") values (") + valores + QStringLiteral(")"));
         }
-        if (!con.ComitaTransacao())
-            throw EDatabaseError(con.GetMensagemErro());
-    } catch (const Exception&) {
-        try {
-            con.RollbackTransacao();
-        } catch (const Exception&) {
-            // the session is gone; the server rolls its transaction back
-        }
+        return true;
+    });
+    // The copy may be stored when the connection was lost while the commit's
+    // answer was awaited: said so, not taken for a failed copy.
+    if (fim.desconhecido)
+        throw ECopiaRegra(codigo, data::saveOutcomeUnknownMessage(fim.erro), true);
+    if (!fim.gravada)
         throw ECopiaRegra(codigo);
-    }
     return codigo;
 }

@@ -411,6 +411,9 @@ CREATE TABLE MCC_COMISSAO_PERIODO (
   COD_COMISSAO  INTEGER NOT NULL,
   DES_COMISSAO  VARCHAR(200),
   DTA_PAGAMENTO DATE,
+  -- The payment's own identity, drawn when it is stored: two payments of one day with the same
+  -- figures differ here, so a reopening removes only the payment its user saw.
+  ID_PAGAMENTO  VARCHAR(38),
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO)
 );
 

@@ -55,7 +55,8 @@ TEST(Schema, LoadsIntoAnEmptyDatabase)
 
 TEST(Schema, PaidMarkerKeepsItsColumnOrder)
 {
-    // The marker row is inserted without a column list.
+    // The marker row is inserted without a column list: the payment's identity
+    // comes after the six columns it always had.
     Db d;
     zeltdb::applySchema(d.db, SchemaDir());
     QStringList cols;
@@ -64,7 +65,7 @@ TEST(Schema, PaidMarkerKeepsItsColumnOrder)
     while (sqlite3_step(st) == SQLITE_ROW)
         cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
-    EXPECT_EQ(cols.join(','), QStringLiteral("COD_PERIODO,EMPRESA,REVENDA,COD_COMISSAO,DES_COMISSAO,DTA_PAGAMENTO"));
+    EXPECT_EQ(cols.join(','), QStringLiteral("COD_PERIODO,EMPRESA,REVENDA,COD_COMISSAO,DES_COMISSAO,DTA_PAGAMENTO,ID_PAGAMENTO"));
 }
 
 TEST(Schema, FailingFileIsNamedAndNothingIsLeft)

@@ -13,11 +13,13 @@
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "client/components/TDatePicker.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/client/commissions/ConexaoQueCai.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 
@@ -48,6 +50,7 @@ struct Regra {
     double comissao;
     double salario;
     const char* funcional = "0001000010";
+    int quantidade = 0;  // TOTAL_QTDE
 };
 
 class Exportacao : public comissao::TelaComissao {
@@ -117,6 +120,7 @@ protected:
             r.FieldByName(QStringLiteral("COD_FUNCIONAL")).SetAsString(QString::fromUtf8(g.funcional));
             r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).SetAsFloat(g.comissao);
             r.FieldByName(QStringLiteral("TOTAL_SALARIO")).SetAsFloat(g.salario);
+            r.FieldByName(QStringLiteral("TOTAL_QTDE")).SetAsInteger(g.quantidade);
             r.Post();
         }
     }
@@ -205,6 +209,16 @@ TEST_F(Exportacao, TextAndCsvFilesFollowTheLayoutByteForByte)
          {{"NOME", "S", 6, 0}, {"COD_FUNCIONAL", "N", 4, 0}},
          {{901, 1, 1, "7", "1", "JOSÉ", 1, 1, "12"}, {901, 2, 1, "7", "1", "CONCEIÇÃO", 1, 1, "123456"}},
          "JOS\xC9  0012\r\nCONCEI1234\r\n"},
+        // A month of returns: quantities -1, -12 and 5 in 3 places.
+        {"a negative whole number is written sign first, then its zeros", "btnFolhaTexto",
+         {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
+         {{901, 1, 1, "7", "1", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "1", "B", 1, 1, "1", -12},
+          {901, 3, 1, "7", "1", "C", 1, 1, "1", 5}},
+         "-017 \r\n-127 \r\n0057 \r\n"},
+        {"CSV: a negative whole number keeps its sign", "btnFolhaCSV",
+         {{"TOTAL_QTDE", "N", 3, 0}, {"VERBA", "S", 2, 0}},
+         {{901, 1, 1, "7", "1", "A", 1, 1, "1", -1}, {901, 2, 1, "7", "1", "B", 1, 1, "1", 5}},
+         "1;-1;7 ;\r\n1;5;7 ;\r\n"},
         {"CSV: dealership first, whole numbers, CPF zeros kept, grouped decimals", "btnFolhaCSV",
          {{"CPF", "N", 11, 0}, {"VERBA", "N", 5, 0}, {"NOME", "S", 3, 0}, {"TOTAL_COMISSAO", "D", 12, 2},
           {"TOTAL_SALARIO", "D", 1, 1}},
@@ -529,6 +543,81 @@ TEST_F(Exportacao, TheExportDialogsAreAtLeastAsWideAsTheirCaptions)
     ASSERT_EQ(larguras.size(), 2);
     for (auto it = larguras.cbegin(); it != larguras.cend(); ++it)
         EXPECT_GE(it.value(), ui::captionWidth(it.key())) << it.key().toStdString();
+}
+
+// A rule with no payroll item (VERBA empty: the rule screen does not require
+// it, a copied rule does not carry it) never reaches the payroll under no
+// item or "0000": every target refuses it naming the rule, and nothing is
+// written.
+TEST_F(Exportacao, ARuleWithoutItsPayrollItemIsRefusedByEveryTargetNamingIt)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    layout({{"VERBA", "N", 4, 0}, {"TOTAL_COMISSAO", "D", 8, 2}});
+    const QString motivo = QStringLiteral("\r\nVerba [] da regra 3 não é um número.");
+    for (const char* botao : {"btnFolhaTexto", "btnFolhaCSV"}) {
+        resultado({{901, true}}, {{901, 1, 3, "", "12345678901", "A", 10, 10}});
+        const QString arquivo = dir.file(QStringLiteral("%1.txt").arg(QLatin1String(botao)));
+        exportaArquivo(botao, arquivo, QStringLiteral("Erro na Geração do Arquivo") + motivo);
+        EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Erro na Geração do Arquivo") + motivo) << botao;
+        EXPECT_EQ(dialogos.asked().last().type, mtError) << botao;
+        EXPECT_EQ(testsupport::readFile(arquivo), QByteArray()) << botao;
+    }
+    resultado({{901, true}}, {{901, 1, 3, " ", "12345678901", "A", 10, 10}});
+    exportaOnline(QStringLiteral("Erro na Atualização Online !") + motivo);
+    EXPECT_EQ(dialogos.asked().last().text, QStringLiteral("Erro na Atualização Online !") + motivo);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO")), 0);
+}
+
+TDateTime relogioMaisTarde()
+{
+    return EncodeDateTime(2025, 3, 31, 14, 40, 0, 0);
+}
+
+TDateTime relogioAindaMaisTarde()
+{
+    return EncodeDateTime(2025, 3, 31, 15, 5, 0, 0);
+}
+
+// The payroll table's commit done on the server and its answer lost: the
+// export is said to have an unknown outcome (never a failure, since its rows
+// are stored). The program started again and the same figures exported
+// again on the same dates, later in the day: the rows are rewritten, none is
+// written twice. Figures that changed are a new export: new rows.
+TEST_F(Exportacao, AnExportWithoutTheCommitsAnswerIsUnknownAndExportingAgainWritesNoRowTwice)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
+    auto cai = std::make_shared<std::atomic<bool>>(true);
+    auto servidorQueCai = teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
+        server::registerTdmVazozidizIzovezodazorServer(r);
+        server::registerTdmFuncoesGeraisServer(r);
+        comissao::registraConexaoQueCai(r, cai);
+    });
+    comissao::Cliente queCai{servidorQueCai->port()};
+    const QList<Regra> regras = {{901, 1, 1, "12", "12345678901", "A", 100.25, 1},
+                                 {901, 1, 2, "12", "12345678901", "A", 0.5, 1},
+                                 {901, 2, 1, "7", "22222222222", "B", 40, 1}};
+    const QStringList esperado = {"12345678901 12 100,75 10 0001 1 I Zelt", "22222222222 7 40,00 10 0001 1 I Zelt"};
+
+    resultado({{901, true}}, regras);
+    dmConexao = &queCai.conexao;
+    const auto devolve = qScopeGuard([this] { dmConexao = &conexao; });
+    exportaOnline(QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não "
+                                 "é possível saber se as alterações foram gravadas."));
+    dmConexao = &conexao;
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("Erro na Atualização Online")));
+    ASSERT_EQ(linhasFolha(), esperado);
+
+    SetClockSource(&relogioMaisTarde);
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_EQ(linhasFolha(), esperado);
+
+    SetClockSource(&relogioAindaMaisTarde);
+    resultado({{901, true}}, {regras[0], regras[1], {901, 2, 1, "7", "22222222222", "B", 41, 1}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    QStringList linhas = linhasFolha();
+    linhas.sort();
+    EXPECT_EQ(linhas, (QStringList{esperado[0], esperado[0], esperado[1], "22222222222 7 41,00 10 0001 1 I Zelt"}));
 }
 
 }  // namespace

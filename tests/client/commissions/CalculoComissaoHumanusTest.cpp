@@ -232,4 +232,22 @@ TEST_F(CalculoComissaoHumanus, WithoutACalculationOrACodeNothingIsSent)
     EXPECT_EQ(form->motor().cdsRegraComissao.Filter(), u"(TOTAL_SALARIO <> 0)");
 }
 
+// A rule row without its payroll item (rule 2 of scheme 902) would go out
+// with no item: the import is refused naming the rule, and nothing is sent.
+TEST_F(CalculoComissaoHumanus, ARuleWithoutItsPayrollItemSendsNothing)
+{
+    resultado();
+    TClientDataSet& regras = form->motor().cdsRegraComissao;
+    ASSERT_TRUE(regras.Locate(QStringLiteral("COD_COMISSAO"), QVariantList{902}));
+    regras.Edit();
+    regras.FieldByName(QStringLiteral("VERBA")).SetAsString(QString());
+    regras.Post();
+    dialogos.expectInput(kPrompt, QStringLiteral("1"))
+        .expectMessage(QStringLiteral("Verba [] da regra 2 não é um número."), mrOk);
+    form->btnHumanusWebServClick();
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_TRUE(web.requisicoes().isEmpty());
+    EXPECT_FALSE(form->motor().cdsRel.Active());
+}
+
 }  // namespace

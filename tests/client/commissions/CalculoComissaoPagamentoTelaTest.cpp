@@ -547,48 +547,65 @@ TEST_F(ColegaNoMeio, ReopeningOnAListAColleaguePaidMeanwhileSaysSoAndReopensNoth
 }
 
 // B's list shows 912 paid (3,00 for 900003). Before B presses Reabrir, A
-// reopens 912 and pays it again with a new figure (4,00): the list still
-// reads "Comissão Paga", but B saw another payment. B's Reabrir names the
-// scheme, deletes nothing of A's payment and reloads the list; a second
-// Reabrir, on the payment B now sees, reopens it.
-TEST_F(ColegaNoMeio, ReopeningAPaymentAColleagueMadeAgainMeanwhileReopensNothing)
+// reopens 912 and pays it again, with a new figure (4,00) or with the same
+// figures on the same day: the list still reads "Comissão Paga", but B saw
+// another payment. B's Reabrir names the scheme, deletes nothing of A's
+// payment and reloads the list; a second Reabrir, on the payment B now sees,
+// reopens it.
+class ColegaPagaDeNovo : public ColegaNoMeio {
+protected:
+    void reabreAposColegaPagarDeNovo(bool outraFigura)
+    {
+        APagaA912();
+        usaB();
+        formB->CarregaFormulas(QStringLiteral("C"));
+        ASSERT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
+
+        usaA();
+        dialogos.expectMessage(kReabrir, mrYes);
+        dialogos.expectMessage(kSucesso, mrOk);
+        testsupport::clicaMouse(form->btnReabrir);
+        ASSERT_EQ(Pagos(912), kNada);
+        if (outraFigura) {
+            Documentos(QStringLiteral("V"), {{900003, 400, 4, {}}});
+            form->motor().calculators() = motor->calculators();
+        }
+        APagaA912();
+        const QString resumoPago = QStringLiteral(
+            "SELECT VENDEDOR, TOTAL_COMISSAO FROM MCC_RESUMO_PERIODO WHERE COD_PERIODO = 990301 AND COD_COMISSAO = 912");
+        const QStringList pagoDeNovo{outraFigura ? QStringLiteral("900003|4") : QStringLiteral("900003|3")};
+        ASSERT_EQ(Tabela(resumoPago), pagoDeNovo);
+
+        usaB();
+        ASSERT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
+        MarcaNaGrade(formB, 912);
+        dialogos.expectMessage(kReabrir, mrYes);
+        dialogos.expectMessage(
+            avisoMudou(QStringLiteral("912 - FORMULA SEGUNDA: agora \"Comissão Paga\" por outro pagamento (na lista, "
+                                      "\"Comissão Paga\")."),
+                       QStringLiteral("A lista foi recarregada e nenhuma fórmula foi reaberta: confira as fórmulas "
+                                      "marcadas e execute novamente.")),
+            mrOk);
+        testsupport::clicaMouse(formB->btnReabrir);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(Pagos(912), kPaga912);
+        EXPECT_EQ(Tabela(resumoPago), pagoDeNovo);
+
+        dialogos.expectMessage(kReabrir, mrYes);
+        dialogos.expectMessage(kSucesso, mrOk);
+        testsupport::clicaMouse(formB->btnReabrir);
+        EXPECT_EQ(Pagos(912), kNada);
+    }
+};
+
+TEST_F(ColegaPagaDeNovo, ReopeningAPaymentAColleagueMadeAgainMeanwhileReopensNothing)
 {
-    APagaA912();
-    usaB();
-    formB->CarregaFormulas(QStringLiteral("C"));
-    ASSERT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
+    reabreAposColegaPagarDeNovo(true);
+}
 
-    usaA();
-    dialogos.expectMessage(kReabrir, mrYes);
-    dialogos.expectMessage(kSucesso, mrOk);
-    testsupport::clicaMouse(form->btnReabrir);
-    ASSERT_EQ(Pagos(912), kNada);
-    Documentos(QStringLiteral("V"), {{900003, 400, 4, {}}});
-    form->motor().calculators() = motor->calculators();
-    APagaA912();
-    const QString resumoPago = QStringLiteral(
-        "SELECT VENDEDOR, TOTAL_COMISSAO FROM MCC_RESUMO_PERIODO WHERE COD_PERIODO = 990301 AND COD_COMISSAO = 912");
-    ASSERT_EQ(Tabela(resumoPago), QStringList{"900003|4"});
-
-    usaB();
-    ASSERT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
-    MarcaNaGrade(formB, 912);
-    dialogos.expectMessage(kReabrir, mrYes);
-    dialogos.expectMessage(
-        avisoMudou(QStringLiteral("912 - FORMULA SEGUNDA: agora \"Comissão Paga\" por outro pagamento (na lista, "
-                                  "\"Comissão Paga\")."),
-                   QStringLiteral("A lista foi recarregada e nenhuma fórmula foi reaberta: confira as fórmulas "
-                                  "marcadas e execute novamente.")),
-        mrOk);
-    testsupport::clicaMouse(formB->btnReabrir);
-    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
-    EXPECT_EQ(Pagos(912), kPaga912);
-    EXPECT_EQ(Tabela(resumoPago), QStringList{"900003|4"});
-
-    dialogos.expectMessage(kReabrir, mrYes);
-    dialogos.expectMessage(kSucesso, mrOk);
-    testsupport::clicaMouse(formB->btnReabrir);
-    EXPECT_EQ(Pagos(912), kNada);
+TEST_F(ColegaPagaDeNovo, ReopeningAPaymentAColleagueMadeAgainTheSameDayWithTheSameFiguresReopensNothing)
+{
+    reabreAposColegaPagarDeNovo(false);
 }
 
 // A pays 912 and exports at once: the file holds the paid figures (900003,

@@ -107,7 +107,7 @@ inline QString preparo()
             .arg(dia(12)));
 
     // Scheme 905 paid in 990301: marker, summary, rule rows and documents.
-    add(QStringLiteral("INSERT INTO MCC_COMISSAO_PERIODO VALUES (990301, 7, 7, 905, 'FORMULA PAGA', %1)").arg(dia(31)));
+    add(QStringLiteral("INSERT INTO MCC_COMISSAO_PERIODO VALUES (990301, 7, 7, 905, 'FORMULA PAGA', %1, null)").arg(dia(31)));
     add(QStringLiteral("INSERT INTO MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, "
                        "VENDEDOR, EMPRESA_USUARIO, REVENDA_USUARIO, CPF, COD_FUNCIONAL, NOME, TOTAL_PECAS, "
                        "TOTAL_COMISSAO, TOTAL_SALARIO) VALUES "

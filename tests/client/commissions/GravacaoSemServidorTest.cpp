@@ -7,6 +7,7 @@
 // answer arrived, the message says the outcome cannot be known and how to
 // find it out.
 #include <QApplication>
+#include <QScopeGuard>
 #include <atomic>
 #include <QLineEdit>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include "server/modules/TdmVazozidizIzovezodazorServer.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/client/commissions/ConexaoQueCai.h"
 
 namespace {
 
@@ -148,29 +150,6 @@ TEST_F(SemServidor, FeriasNaoExcluidasVoltam)
     delete tela;
 }
 
-// The commission module of the stand-in dropping the connection once a change
-// packet has been applied and committed, before its answer leaves.
-// The connection module of a server that commits a transaction, then drops
-// the connection before its answer leaves: the rows are stored, and the
-// client never hears so.
-class ConexaoQueCaiAposConfirmar : public server::TdmConexaoServer {
-public:
-    ConexaoQueCaiAposConfirmar(server::Session& s, std::shared_ptr<std::atomic<bool>> cai)
-        : TdmConexaoServer(s), cai_(std::move(cai))
-    {
-    }
-    bool ComitaTransacao() override
-    {
-        const bool confirmou = TdmConexaoServer::ComitaTransacao();
-        if (cai_->exchange(false))
-            session().dropConnection();
-        return confirmou;
-    }
-
-private:
-    std::shared_ptr<std::atomic<bool>> cai_;
-};
-
 // The rule and its kind row committed, and the connection lost before the
 // commit's answer: the table holds the new description, yet the client
 // cannot know it. The message
@@ -183,9 +162,7 @@ TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
     auto cai = std::make_shared<std::atomic<bool>>(false);
     auto servidorQueCai = teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
         server::registerTdmVazozidizIzovezodazorServer(r);
-        r.add(QStringLiteral("TdmConexaoServer"), [cai](server::Session& s) {
-            return std::unique_ptr<server::ServerClass>(std::make_unique<ConexaoQueCaiAposConfirmar>(s, cai));
-        });
+        comissao::registraConexaoQueCai(r, cai);
     });
     comissao::Cliente cliente2{servidorQueCai->port()};
     std::unique_ptr<TfrmMntRegra> tela(ui::createForm<TfrmMntRegra>(cliente2.dm.get()));
@@ -214,6 +191,52 @@ TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
     EXPECT_EQ(ds.State(), dsEdit);
     EXPECT_EQ(tela->edtDescricao->text(), digitado);
     EXPECT_EQ(Linha(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(regra)).value(0).toString(), digitado);
+}
+
+// "Duplicar" whose commit is done on the server and whose answer is lost:
+// the copy is stored, so the user is told that it cannot be known (never
+// error 2459, which says nothing was copied) and how to find out; the screen
+// runs no search on the lost connection.
+TEST_F(SemServidor, CopiaDeRegraSemRespostaTemResultadoDesconhecido)
+{
+    const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR'"));
+    ASSERT_GT(regra, 0);
+    auto cai = std::make_shared<std::atomic<bool>>(false);
+    auto servidorQueCai = teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
+        server::registerTdmVazozidizIzovezodazorServer(r);
+        comissao::registraConexaoQueCai(r, cai);
+    });
+    comissao::Cliente cliente2{servidorQueCai->port()};
+    TdmConexao* processo = dmConexao;
+    dmConexao = &cliente2.conexao;
+    const auto devolve = qScopeGuard([&] { dmConexao = processo; });
+    std::unique_ptr<TfrmMntRegra> tela(ui::createForm<TfrmMntRegra>(cliente2.dm.get()));
+    tela->show();
+    QApplication::setActiveWindow(tela.get());
+    tela->btnLimparClick();
+    tela->edtRegra->setText(QString::number(regra));
+    tela->btnProcurarClick();
+    ASSERT_EQ(cliente2.dm->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
+    const QString copias = QStringLiteral("select count(*) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR COPIA'");
+    ASSERT_EQ(Linha(copias).value(0).toInt(), 0);
+
+    const QString kDesconhecido = QStringLiteral(
+        "A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é possível saber se as "
+        "alterações foram gravadas.");
+    cai->store(true);
+    dialogos.expectForm(QStringLiteral("mformDuplica"), [&](QDialog* d) {
+        d->show();
+        QTest::keyClicks(tela->edtDescricaoDuplica, QStringLiteral("OFICINA CONSULTOR COPIA"));
+        QTest::mouseClick(tela->btnGerar, Qt::LeftButton);
+        return mrCancel;
+    });
+    dialogos.expectMessage(kDesconhecido, mrOk);
+    QTest::mouseClick(tela->btnDuplicar, Qt::LeftButton);
+    ConfereMensagem(kDesconhecido);
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("2459")));
+    EXPECT_EQ(Linha(copias).value(0).toInt(), 1);
+    EXPECT_EQ(tela->pnlDuplica->parentWidget(), tela->tabDuplica);
 }
 
 }  // namespace

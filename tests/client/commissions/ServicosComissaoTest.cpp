@@ -148,7 +148,7 @@ protected:
                            .arg(QLatin1String(kTabelas[t]), k));
             c.exec(QStringLiteral("insert into MCC_REGRA_COMISSAO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR, COD_REGRA) values (%1, 10, 1)").arg(k));
             c.exec(QStringLiteral("insert into MCC_RESUMO_PERIODO (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, VENDEDOR) values (%1, 10)").arg(k));
-            c.exec(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (%1, 'PAGA', 45730)").arg(k));
+            c.exec(QStringLiteral("insert into MCC_COMISSAO_PERIODO values (%1, 'PAGA', 45730, null)").arg(k));
         }
     }
     // Rows of scheme `comissao` in each of the seven tables.
