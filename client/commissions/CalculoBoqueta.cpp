@@ -60,7 +60,8 @@ const QString kFiltroCategoriaOS = QStringLiteral(
     " and exists (select 1 from OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = OS.REVENDA"
     " and CATEGORIA_OS = OS.CATEGORIA_OS and ");
 
-// A part line counts the units it kept (its discounts in proportion).
+// The part line alias of the counter select: a line counts the units it kept,
+// its discounts in proportion (unidadesFicaram, parteFicou).
 const QString kLinha = QStringLiteral("sos");
 
 // The packing lists of a work order's part, one row per requester and

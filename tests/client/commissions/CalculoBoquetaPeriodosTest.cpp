@@ -39,8 +39,9 @@ protected:
         return v.typeId() == QMetaType::QString ? NAN : v.toDouble();
     }
 
-    // The detail rows of work order `os`, "salesperson sale net" each, sorted.
-    QStringList linhas(int os)
+    // The detail rows of work order `os`, "salesperson sale net" each, sorted
+    // and joined by " | ".
+    std::string linhas(int os)
     {
         TClientDataSet& d = motor->cdsAnaliticoBoqueta;
         QStringList l;
@@ -50,7 +51,7 @@ protected:
                          QString::number(d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), 'f', 2) + u' ' +
                          QString::number(d.FieldByName(QStringLiteral("VAL_LIQUIDO")).AsFloat(), 'f', 2);
         l.sort();
-        return l;
+        return l.join(QStringLiteral(" | ")).toStdString();
     }
 };
 
@@ -69,11 +70,11 @@ TEST_F(CalculoBoquetaPeriodos, WorkOrderClosedLateOnTheLastDayCountsInThatMonth)
     executa(3, 31);
     EXPECT_DOUBLE_EQ(total(900003, "TOTAL_PECAS"), 200);
     EXPECT_DOUBLE_EQ(total(900003, "TOTAL_COMISSAO"), 4);
-    EXPECT_EQ(linhas(7), QStringList{"900003 100.00 100.00"});
+    EXPECT_EQ(linhas(7), "900003 100.00 100.00");
     // April holds only OS 6 (900001's 888.00).
     executa(4, 30);
     EXPECT_TRUE(std::isnan(total(900003, "TOTAL_PECAS")));
-    EXPECT_TRUE(linhas(7).isEmpty());
+    EXPECT_EQ(linhas(7), "");
 }
 
 TEST_F(CalculoBoquetaPeriodos, ReturnListTakesBackNothingTheLineShowsReturned)
@@ -89,14 +90,14 @@ TEST_F(CalculoBoquetaPeriodos, ReturnListTakesBackNothingTheLineShowsReturned)
     struct Caso {
         const char* incidencia;
         double pecas3, comissao3;
-        QStringList linhas;  // OS 7's detail rows
+        const char* linhas;  // OS 7's detail rows
     } casos[] = {
         // 900003: OS 4's 100.00 + 200.00 = 300.00 -> 6.00; no return row.
-        {"I", 300, 6, {"900003 200.00 200.00"}},
+        {"I", 300, 6, "900003 200.00 200.00"},
         // The team: 900001 300.00 (OS 1), 900002 1,000.00 (OS 2), 900003
         // 100.00 (OS 4) and OS 7's 200.00 = 1,600.00 -> 32.00, OS 7 once for
         // each member.
-        {"D", 1600, 32, {"900001 200.00 200.00", "900002 200.00 200.00", "900003 200.00 200.00"}},
+        {"D", 1600, 32, "900001 200.00 200.00 | 900002 200.00 200.00 | 900003 200.00 200.00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.incidencia);
