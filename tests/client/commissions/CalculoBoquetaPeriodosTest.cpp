@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/client/commissions/CalculoBoquetaFixture.h"
+#include "tests/client/commissions/CreditosPorMes.h"
 
 using commissions::RunResult;
 using namespace calculo;
@@ -159,11 +160,7 @@ TEST_F(CalculoBoquetaPeriodos, EachPackingListIsCreditedOnceAcrossMonths)
 
     // Rule, work order and kind, list type, requester: the month and the
     // value (a return list's negative).
-    struct Lista {
-        int mes;
-        double valor;
-    };
-    const std::map<QString, Lista> esperadas = {
+    const std::map<QString, Credito> esperadas = {
         {"9105 1I V 900001", {3, 500}},  {"9105 1I D 900001", {3, -200}}, {"9105 2I V 900002", {3, 1000}},
         {"9105 4I V 900003", {3, 100}},  {"9105 6I V 900001", {4, 888}},  {"9105 10I V 900003", {3, 200}},
         {"9105 11I V 900001", {2, 80}},  {"9105 12I V 900002", {2, 60}},  {"9105 12I D 900002", {2, -60}},
@@ -176,7 +173,7 @@ TEST_F(CalculoBoquetaPeriodos, EachPackingListIsCreditedOnceAcrossMonths)
     // rule's commission over the months is 2 % of its base: 51.36 and 22.90.
     const std::map<int, double> basesRegra = {{9105, 2568}, {9106, 1145}};
 
-    std::multimap<QString, Lista> creditadas;
+    Creditos creditadas;
     std::map<int, double> pecas, comissoes;
     const struct {
         int mes, ultimo;
@@ -209,20 +206,15 @@ TEST_F(CalculoBoquetaPeriodos, EachPackingListIsCreditedOnceAcrossMonths)
     // Each list in one month, its own, once; none outside the three months;
     // a return list only beside its own sale list, under the same rule, and
     // never taking back more than it gave.
-    for (const auto& [chave, lista] : creditadas)
-        EXPECT_TRUE(esperadas.count(chave)) << "creditada sem ser esperada: " << chave.toStdString();
+    confereUmaVez(creditadas, esperadas);
     for (const auto& [chave, lista] : esperadas) {
+        if (lista.valor >= 0)
+            continue;
         SCOPED_TRACE(chave.toStdString());
-        const auto [de, ate] = creditadas.equal_range(chave);
-        ASSERT_EQ(std::distance(de, ate), 1);
-        EXPECT_EQ(de->second.mes, lista.mes);
-        EXPECT_DOUBLE_EQ(de->second.valor, lista.valor);
-        if (lista.valor < 0) {
-            const auto venda = creditadas.find(QString(chave).replace(QStringLiteral(" D "), QStringLiteral(" V ")));
-            ASSERT_NE(venda, creditadas.end());
-            EXPECT_EQ(venda->second.mes, lista.mes);
-            EXPECT_GE(venda->second.valor + lista.valor, 0);
-        }
+        const auto venda = creditadas.find(QString(chave).replace(QStringLiteral(" D "), QStringLiteral(" V ")));
+        ASSERT_NE(venda, creditadas.end());
+        EXPECT_EQ(venda->second.mes, lista.mes);
+        EXPECT_GE(venda->second.valor + lista.valor, 0);
     }
     for (const auto& [codRegra, base] : basesRegra) {
         SCOPED_TRACE(codRegra);

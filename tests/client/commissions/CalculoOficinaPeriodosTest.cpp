@@ -7,8 +7,10 @@
 #include <map>
 
 #include "tests/client/commissions/CalculoOficinaFixture.h"
+#include "tests/client/commissions/CreditosPorMes.h"
 
 using commissions::RunResult;
+using calculo::Credito;
 using oficinateste::CalculoOficinaRun;
 
 namespace {
@@ -233,11 +235,7 @@ TEST_F(CalculoOficinaPeriodos, EachWorkOrderOfAKindIsCreditedOnceAcrossMonths)
              "'10000', '01', 'C', 'N', 'T', 2)"});
 
     // Rule, work order, pass, credited user: the month and the base.
-    struct Documento {
-        int mes;
-        double base;
-    };
-    const std::map<QString, Documento> esperados = {
+    const std::map<QString, Credito> esperados = {
         {"9051 532 VS 900001", {2, 200}}, {"9051 532 VP 900001", {2, 50}},   {"9051 533 VS 900002", {2, 100}},
         {"9051 533 VP 900002", {2, 200}}, {"9051 538 VS 900002", {2, 10}},   {"9051 501 VS 900001", {3, 1000}},
         {"9051 501 VP 900001", {3, 500}}, {"9051 535 VS 900002", {3, 60}},   {"9052 534 VS 900001", {3, 300}},
@@ -249,7 +247,7 @@ TEST_F(CalculoOficinaPeriodos, EachWorkOrderOfAKindIsCreditedOnceAcrossMonths)
     // the rule's commission over the months is 2 % of its base.
     const std::map<int, double> basesRegra = {{9051, 2120}, {9052, 480}};
 
-    std::multimap<QString, Documento> creditados;
+    calculo::Creditos creditados;
     std::map<int, double> vendas, comissoes;
     for (const Mes& m : kMeses) {
         SCOPED_TRACE(m.mes);
@@ -273,15 +271,7 @@ TEST_F(CalculoOficinaPeriodos, EachWorkOrderOfAKindIsCreditedOnceAcrossMonths)
 
     // Every work order of a kind in one month only, its own, with its base;
     // none outside the three months, none wholly returned.
-    for (const auto& [chave, documento] : creditados)
-        EXPECT_TRUE(esperados.count(chave)) << "creditado sem ser esperado: " << chave.toStdString();
-    for (const auto& [chave, documento] : esperados) {
-        SCOPED_TRACE(chave.toStdString());
-        const auto [de, ate] = creditados.equal_range(chave);
-        ASSERT_EQ(std::distance(de, ate), 1);
-        EXPECT_EQ(de->second.mes, documento.mes);
-        EXPECT_DOUBLE_EQ(de->second.base, documento.base);
-    }
+    calculo::confereUmaVez(creditados, esperados);
     for (const auto& [codRegra, base] : basesRegra) {
         SCOPED_TRACE(codRegra);
         EXPECT_NEAR(vendas[codRegra], base, 0.001);
