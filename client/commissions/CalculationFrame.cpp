@@ -369,8 +369,7 @@ DiasDSR CalculationEngine::CalculaDiasDSR(int empresa, int revenda)
     const auto calendario = consulta(
         QStringLiteral(" select dta_calendario,         tipo_da_data    from   ger_calendario  where  empresa = ") +
         QString::number(empresa) + QStringLiteral(" and    revenda = ") + QString::number(revenda) +
-        QStringLiteral(" and    dta_calendario between ") + DataSql(ctx.tPvDataIni) + QStringLiteral(" and ") +
-        DataSql(ctx.tPvDataFim));
+        QStringLiteral(" and    ") + PeriodoSql(QStringLiteral("dta_calendario")));
     TField& tipo = calendario->FieldByName(QStringLiteral("tipo_da_data"));
     for (calendario->First(); !calendario->Eof(); calendario->Next()) {
         const QString t = tipo.AsString();

@@ -2,6 +2,9 @@
 // one document row per credited person and the commission of each rule row.
 #include "client/commissions/CalculoAgendamento.h"
 
+#include <cmath>
+
+#include "client/commissions/PecasOficina.h"
 #include "client/utils/FiltrosSQL.h"
 
 namespace commissions {
@@ -44,12 +47,19 @@ const QString kDataTipoServico = QStringLiteral(
 // "C"), as in the workshop statements.
 const QString kLinhaViva = QStringLiteral(" where SITUACAO = 'N'");
 
-// The value of a work order's live lines of `tabela` (unit value column
-// `valor` x QUANTIDADE), joined as `alias` on the work order OS.
+// The value of the part line `linha`: the units it kept (those returned to
+// stock are no sale) at its unit value.
+QString valorPeca(const QString& linha)
+{
+    return linha + QStringLiteral(".VAL_UNITARIO * ") + unidadesFicaram(linha);
+}
+
+// The value of a work order's live lines of `tabela` (`valor`, an expression
+// over the line LIN), joined as `alias` on the work order OS.
 QString somaLinhas(const QString& tabela, const QString& valor, const QString& alias)
 {
-    return QStringLiteral("  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(%2 * QUANTIDADE) VALOR_VENDA "
-                          "                     from %1")
+    return QStringLiteral("  left outer join (select EMPRESA, REVENDA, NRO_OS, sum(%2) VALOR_VENDA "
+                          "                     from %1 LIN")
                .arg(tabela, valor) +
            kLinhaViva +
            QStringLiteral("                     group by EMPRESA, REVENDA, NRO_OS) %1 on %1.EMPRESA = OS.EMPRESA and "
@@ -246,6 +256,18 @@ QString CalculoAgendamento::agrupamento(const QString& data, bool dataContato) c
            QStringLiteral(", OS.NRO_OS, CC.ATIVO_PASSIVO, CC.CLIENTE");
 }
 
+QString CalculoAgendamento::contatoNoPrimeiroFim() const
+{
+    // A work order read in the period has a type that ended in it; its first
+    // type ended here unless one ended before the period's first day.
+    const QString inicio = e_.DataSql(std::floor(e_.ctx.tPvDataIni));
+    QStringList antes;
+    for (const char* tipo : {"EXTERNO", "INTERNO", "GARANTIA", "REVISAO"})
+        antes << QStringLiteral("OS.DTA_FIM_%1 < %2").arg(QString::fromLatin1(tipo), inicio);
+    return QStringLiteral("max(case when ") + antes.join(QStringLiteral(" or ")) +
+           QStringLiteral(" then 0 else 1 end) CONTATOS ");
+}
+
 void CalculoAgendamento::MontaSQLAgendamento()
 {
     const CalculationContext& c = e_.ctx;
@@ -265,12 +287,14 @@ void CalculoAgendamento::MontaSQLAgendamento()
         QStringLiteral("  left outer join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA "
                        "and OS.CONTATO = ATE.CONTATO and OS.SITUACAO_OS <> 7") +
         sPvJuncao_EncerramentoOS +
-        somaLinhas(QStringLiteral("OFI_PECA_OS"), QStringLiteral("VAL_UNITARIO"), QStringLiteral("PECA")) +
-        somaLinhas(QStringLiteral("OFI_SERVICO_OS"), QStringLiteral("VAL_SERVICO"), QStringLiteral("SER")) +
+        somaLinhas(QStringLiteral("OFI_PECA_OS"), valorPeca(QStringLiteral("LIN")), QStringLiteral("PECA")) +
+        somaLinhas(QStringLiteral("OFI_SERVICO_OS"), QStringLiteral("LIN.VAL_SERVICO * LIN.QUANTIDADE"),
+                   QStringLiteral("SER")) +
         origens() + c.sPvFiltro_TipoDataAge + filtros + agrupamento(sPvCampo_TipoDataAge, true);
 
     // By the end date of each service type: a work order once per contact,
-    // with the values of the service types that ended in the period. Parts
+    // with the values of the service types that ended in the period; the
+    // contact itself counts in the period its first type ended (CONTATOS). Parts
     // and services meet through the list of the order's service types, so
     // neither is counted once per line group of the other.
     // An end on any of the period's days, whatever its time of day.
@@ -295,7 +319,8 @@ void CalculoAgendamento::MontaSQLAgendamento()
     };
     sql.sPvSql_Agendamento_TipoServico =
         cabeca(false) + QStringLiteral("        ") + valorTerminado(QStringLiteral("PECA")) + QStringLiteral(" + ") +
-        valorTerminado(QStringLiteral("SERV")) + QStringLiteral(" VALOR_VENDA ") + juncoesContato(revisao) +
+        valorTerminado(QStringLiteral("SERV")) + QStringLiteral(" VALOR_VENDA, ") + contatoNoPrimeiroFim() +
+        juncoesContato(revisao) +
         QStringLiteral("  inner join OFI_ORDEM_SERVICO OS on OS.EMPRESA = ATE.EMPRESA and OS.REVENDA = ATE.REVENDA and "
                        "OS.CONTATO = ATE.CONTATO  left outer join (select POS.EMPRESA, POS.REVENDA, POS.NRO_OS, "
                        "TS.TIPO_SERVICO_OS                      from OFI_PECA_OS POS ") +
@@ -305,7 +330,7 @@ void CalculoAgendamento::MontaSQLAgendamento()
         tipoServico(QStringLiteral("SOS")) + QStringLiteral(" where SOS.SITUACAO = 'N'") +
         QStringLiteral(") TOS on TOS.EMPRESA = OS.EMPRESA and TOS.REVENDA = OS.REVENDA and TOS.NRO_OS = OS.NRO_OS ") +
         grupoPorTipo(QStringLiteral("OFI_PECA_OS"), QStringLiteral("POS"),
-                     QStringLiteral("POS.VAL_UNITARIO * POS.QUANTIDADE"), QStringLiteral("PECA")) +
+                     valorPeca(QStringLiteral("POS")), QStringLiteral("PECA")) +
         grupoPorTipo(QStringLiteral("OFI_SERVICO_OS"), QStringLiteral("SOS"),
                      QStringLiteral("SOS.VAL_SERVICO * SOS.QUANTIDADE"), QStringLiteral("SERV")) +
         origens() + QStringLiteral("   and (") + fim("OS.DTA_FIM_EXTERNO") + QStringLiteral(" OR ") +
@@ -393,11 +418,15 @@ void CalculoAgendamento::CalculaComissaoAgendamento(int codRegra)
     busca.SetIndexFieldNames(QStringLiteral("VENDEDOR;CONTATO"));
     e_.iniciaProgresso(kFase, busca.RecordCount());
     const QString incidencia = texto(*e_.ctx.cdsRegraAux, "INCIDENCIA");
+    // By service type a contact read in several periods counts in one of
+    // them; in every other selection each row is a contact.
+    const TField* contatos = busca.FindField(QStringLiteral("CONTATOS"));
     for (busca.First(); !busca.Eof(); busca.Next()) {
         const double valor = numero(busca, "VALOR_VENDA");
+        const int quantidade = contatos ? contatos->AsInteger() : 1;
         for (int v : e_.creditados(incidencia, busca.FieldByName(QStringLiteral("VENDEDOR")).AsInteger())) {
             GravaAnaliticoAgendamento(v, busca);
-            e_.GravaRegraComissao(QStringLiteral("AG"), v, valor, 0, 0, 0, 1, 0, 0, 0, 0);
+            e_.GravaRegraComissao(QStringLiteral("AG"), v, valor, 0, 0, 0, quantidade, 0, 0, 0, 0);
         }
         e_.passoProgresso();
     }

@@ -60,6 +60,9 @@ private:
     QString origens() const;
     // Group by the date expression (and the contact date, for the first statement).
     QString agrupamento(const QString& data, bool dataContato) const;
+    // The CONTATOS column of the statement by service type: 1 when the work
+    // order's first service type ended in the period, else 0.
+    QString contatoNoPrimeiroFim() const;
     void comissao(TClientDataSet& regra);
 };
 

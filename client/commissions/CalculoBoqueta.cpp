@@ -35,14 +35,16 @@ const QString kDevPecasBOQ = QStringLiteral(
 // Under team incidence a part line is worth to the team what its requesters'
 // lists give each of them, once: the line counts when the lists of any of the
 // team's requesters give it (a sale list not taken back by that requester's
-// own return list), and then once, however many of them handed it out. The
-// lists kept are those of one requester: the first (lowest id) whose lists
-// give the line, else the first with a sale list, whose sale and return then
-// cancel out.
+// own return list, or a line that records its returned units, which no
+// return list takes back), and then once, however many of them handed it
+// out. The lists kept are those of one requester: the first (lowest id) whose
+// lists give the line, else the first with a sale list, whose sale and return
+// then cancel out.
 QString filtroEquipe(const CalculationEngine& e, const QString& equipe)
 {
     return QStringLiteral(
-               " and ROM.SOLICITANTE = (select coalesce(min(case when not exists (select 1 from PEC_ROMANEIO ROMD"
+               " and ROM.SOLICITANTE = (select coalesce(min(case when coalesce(SOS.QTD_DEVOLVIDA, 0) > 0 or not exists"
+               " (select 1 from PEC_ROMANEIO ROMD"
                " where ROMD.EMPRESA = ROMT.EMPRESA and ROMD.REVENDA = ROMT.REVENDA and ROMD.NRO_OS = ROMT.NRO_OS"
                " and ROMD.ITEM_ESTOQUE = ROMT.ITEM_ESTOQUE and ROMD.SOLICITANTE = ROMT.SOLICITANTE"
                " and ROMD.TIPO = 'D') then ROMT.SOLICITANTE end), min(ROMT.SOLICITANTE))"
@@ -58,14 +60,9 @@ const QString kFiltroCategoriaOS = QStringLiteral(
     " and exists (select 1 from OFI_CATEGORIA_OS where EMPRESA = OS.EMPRESA and REVENDA = OS.REVENDA"
     " and CATEGORIA_OS = OS.CATEGORIA_OS and ");
 
-// A part line counts the units it kept: its quantity less the units
-// returned to stock. Its discount and franchise discount go with the units
-// kept, in proportion, to the cent.
-const QString kUnidadesFicaram = QStringLiteral("(sos.quantidade - coalesce(sos.qtd_devolvida, 0))");
-QString parteFicou(const QString& valor)
-{
-    return QStringLiteral("round(%1 * (%2 / (sos.quantidade * 1.0)), 2)").arg(valor, kUnidadesFicaram);
-}
+// The part line alias of the counter select: a line counts the units it kept,
+// its discounts in proportion (unidadesFicaram, parteFicou).
+const QString kLinha = QStringLiteral("sos");
 
 // The packing lists of a work order's part, one row per requester and
 // list type: a line handed out on two sale lists (2 then 1) still counts
@@ -76,16 +73,18 @@ QString romaneiosLinha(const CalculationEngine& e, const QString& dataFim)
     const CalculationContext& c = e.ctx;
     return QStringLiteral("(select distinct PR.EMPRESA, PR.REVENDA, PR.NRO_OS, PR.ITEM_ESTOQUE, PR.SOLICITANTE, PR.TIPO "
                           "from PEC_ROMANEIO PR inner join OFI_ORDEM_SERVICO OSR on (OSR.EMPRESA = PR.EMPRESA and "
-                          "OSR.REVENDA = PR.REVENDA and OSR.NRO_OS = PR.NRO_OS and OSR.") +
-           dataFim + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") +
-           e.DataSql(c.tPvDataFim) + QStringLiteral(" and (") +
+                          "OSR.REVENDA = PR.REVENDA and OSR.NRO_OS = PR.NRO_OS and ") +
+           e.PeriodoSql(QStringLiteral("OSR.") + dataFim) + QStringLiteral(" and (") +
            MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("OSR.EMPRESA"), QStringLiteral("OSR.REVENDA"), 2) +
            QStringLiteral("))) ROM");
 }
 
 // One select of the counter statement: the part lines of one work-order kind
 // that left through a packing list, one row per work order, requester and
-// packing-list type.
+// packing-list type. A line that records its returned units counts its kept
+// units on the sale list and nothing on a return list (the units the return
+// list carried are the ones the line already leaves out); a line that records
+// none is taken back whole by a return list.
 QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
 {
     const CalculationContext& c = e.ctx;
@@ -106,9 +105,9 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
                " and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA,"
                " (select max(NOME) from FAT_CLIENTE where CLIENTE = CCO.CLIENTE) NOME_CLIENTE,"
                " count(sos.quantidade) QUANTIDADE, sum(") +
-           parteFicou(QStringLiteral("sos.val_desconto")) + QStringLiteral(") VALOR_DESCONTO, sum(") +
-           parteFicou(QStringLiteral("sos.val_desconto_franquia")) +
-           QStringLiteral(") VALOR_FRANQUIA, sum(sos.val_unitario * ") + kUnidadesFicaram +
+           parteFicou(QStringLiteral("sos.val_desconto"), kLinha) + QStringLiteral(") VALOR_DESCONTO, sum(") +
+           parteFicou(QStringLiteral("sos.val_desconto_franquia"), kLinha) +
+           QStringLiteral(") VALOR_FRANQUIA, sum(sos.val_unitario * ") + unidadesFicaram(kLinha) +
            QStringLiteral(") VALOR_VENDA,") + c.po.sPvNotaOS +
            QStringLiteral(
                " from OFI_TIPO_SERVICO TS, GER_USUARIO USU, CAC_CONTATO CCO, OFI_ATENDIMENTO ATE,"
@@ -118,14 +117,14 @@ QString selectTipo(const CalculationEngine& e, const TipoOS& tipo)
            romaneiosLinha(e, colunaFim) +
            QStringLiteral(
                " on (ROM.EMPRESA = SOS.EMPRESA and ROM.REVENDA = SOS.REVENDA and ROM.NRO_OS = SOS.NRO_OS"
-               " and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE and SOS.QUANTIDADE > coalesce(SOS.QTD_DEVOLVIDA, 0))"
+               " and ROM.ITEM_ESTOQUE = SOS.ITEM_ESTOQUE and SOS.QUANTIDADE > coalesce(SOS.QTD_DEVOLVIDA, 0)"
+               " and (ROM.TIPO = 'V' or coalesce(SOS.QTD_DEVOLVIDA, 0) = 0))"
                " where SOS.SITUACAO = 'N' and TS.EMPRESA = SOS.EMPRESA and TS.REVENDA = SOS.REVENDA"
                " and TS.TIPO_SERVICO = SOS.TIPO_SERVICO and TS.TIPO_SERVICO_OS = '") +
            QString::fromLatin1(tipo.letra) +
            QStringLiteral("' and ATE.EMPRESA = CCO.EMPRESA and ATE.REVENDA = CCO.REVENDA and ATE.CONTATO = CCO.CONTATO"
                           " and ROM.SOLICITANTE = USU.USUARIO and OS.SITUACAO_OS <> 7 and OS.SERVICO_") +
-           sufixo + QStringLiteral(" = 9 and ") + dataFim + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) +
-           QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
+           sufixo + QStringLiteral(" = 9 and ") + e.PeriodoSql(dataFim) +
            QStringLiteral(" and ATE.EMPRESA = OS.EMPRESA and ATE.REVENDA = OS.REVENDA and ATE.CONTATO = OS.CONTATO") +
            c.po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.po.sPvFiltro_EquipeBOQ + c.sPvFiltro_CatOS +
            c.sPvFiltro_Departamento + c.sPvFiltro_Categoria + c.po.sPvSql_DevPecasBOQ + QStringLiteral(" and ( ") +

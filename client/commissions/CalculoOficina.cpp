@@ -57,6 +57,8 @@ const QString kJuncaoTipoServico = QStringLiteral(
     " inner join ofi_tipo_servico ts on (ts.empresa = sos.empresa and ts.revenda = sos.revenda and ts.tipo_servico = "
     "sos.tipo_servico) ");
 
+const QString kLinha = QStringLiteral("sos");  // the line alias of the services and parts selects
+
 // A work-order kind: flag, letter and the suffix of its columns.
 struct TipoOS {
     bool ativo;
@@ -99,8 +101,7 @@ QString cabecaOS(const QString& dtaFim)
 QString condicoesOS(const CalculationEngine& e, const QString& sufixo)
 {
     const CalculationContext& c = e.ctx;
-    return empresaRevenda(c) + QStringLiteral(" and OS.dta_fim_") + sufixo + QStringLiteral(" between ") +
-           e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
+    return empresaRevenda(c) + QStringLiteral(" and ") + e.PeriodoSql(QStringLiteral("OS.dta_fim_") + sufixo) +
            QStringLiteral(" and os.situacao_os <> 7 and os.servico_") + sufixo + QStringLiteral(" in (9) ") +
            kJuncaoAtendimento;
 }
@@ -134,9 +135,8 @@ QString periodoOS(const CalculationEngine& e, const QString& alias, const QStrin
     const CalculationContext& c = e.ctx;
     return QStringLiteral(" inner join ofi_ordem_servico %1 on (%1.EMPRESA = ").arg(os) + alias +
            QStringLiteral(".EMPRESA and %1.REVENDA = ").arg(os) + alias +
-           QStringLiteral(".REVENDA and %1.NRO_OS = ").arg(os) + alias + QStringLiteral(".NRO_OS and %1.dta_fim_").arg(os) +
-           sufixo + QStringLiteral(" between ") + e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") +
-           e.DataSql(c.tPvDataFim) + QStringLiteral(" and (") +
+           QStringLiteral(".REVENDA and %1.NRO_OS = ").arg(os) + alias + QStringLiteral(".NRO_OS and ") +
+           e.PeriodoSql(os + QStringLiteral(".dta_fim_") + sufixo) + QStringLiteral(" and (") +
            MontaFiltroEmpresaRevenda(c.sPvRevendaCalculo, os + QStringLiteral(".EMPRESA"), os + QStringLiteral(".REVENDA"), 2) +
            QStringLiteral(")) ");
 }
@@ -205,8 +205,21 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
     return s;
 }
 
+// A part line's discount for its units kept: the whole discount, or without
+// the franchise's when that stays in the value; each in proportion, to the
+// cent, as the counter takes them.
+QString descontoFicou(bool naoSubtrairFranquia)
+{
+    const QString desconto = parteFicou(QStringLiteral("coalesce(sos.val_desconto,0)"), kLinha);
+    if (!naoSubtrairFranquia)
+        return desconto;
+    return u'(' + desconto + QStringLiteral(" - ") +
+           parteFicou(QStringLiteral("coalesce(sos.val_desconto_franquia,0)"), kLinha) + u')';
+}
+
 // The parts select of one kind; `notas` counts only the lines found on an
-// invoice item of the kind and reads its taxes.
+// invoice item of the kind and reads its taxes. A line counts the units it
+// kept (a line wholly returned to stock, none).
 QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
 {
     const CalculationContext& c = e.ctx;
@@ -217,9 +230,9 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                 QStringLiteral(" (select max(DES_CATEGORIA) from PEC_CATEGORIA where EMPRESA = "
                                "PIE.EMPRESA and CATEGORIA = PIE.CATEGORIA) DES_CATEGORIA_PECA, ") +
                 kNomeCliente +
-                QStringLiteral(" count(sos.quantidade) QUANTIDADE, 0 VALOR_FRANQUIA, "
-                               "sum((sos.val_unitario * sos.quantidade) -") +
-                po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
+                QStringLiteral(" count(sos.quantidade) QUANTIDADE, 0 VALOR_FRANQUIA, sum(sos.val_unitario * ") +
+                unidadesFicaram(kLinha) + QStringLiteral(" - ") + descontoFicou(c.bPvNaoSubtrairFranquia) +
+                QStringLiteral(") VALOR_VENDA, ");
     if (notas)
         s += QStringLiteral(" sum(FMI.VAL_PIS) VAL_PIS, sum(FMI.VAL_COFINS) VAL_COFINS, "
                             "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
@@ -231,7 +244,7 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
                         "os.nro_os = sos.nro_os and sos.empresa = pie.empresa and sos.item_estoque = "
-                        "pie.item_estoque ") +
+                        "pie.item_estoque and sos.quantidade > coalesce(sos.qtd_devolvida, 0) ") +
          condicoesOS(e, sufixo) + po.sPvRelacVendedor + kUsuario + kJuncaoContato +
          QStringLiteral(" and ts.tipo_servico_os = '") + letra + QStringLiteral("' ") + po.sPvFiltro_FormaPagamento +
          c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento + c.sPvFiltro_Categoria +
@@ -255,9 +268,8 @@ QString textoFranquia(const CalculationEngine& e)
                           "SUM(coalesce(os.desconto_franquia,0)) VALOR_DESCONTO_FRANQUIA from ofi_ordem_servico os,") +
            po.sPvTabelaVendedor +
            QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate ") +
-           empresaRevenda(c, QStringLiteral(" where ( ")) + QStringLiteral(" and os.dta_fim_franquia between ") +
-           e.DataSql(c.tPvDataIni) + QStringLiteral(" and ") + e.DataSql(c.tPvDataFim) +
-           QStringLiteral(" and os.situacao_os <> 7 and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
+           empresaRevenda(c, QStringLiteral(" where ( ")) + QStringLiteral(" and ") +
+           e.PeriodoSql(QStringLiteral("os.dta_fim_franquia")) + QStringLiteral(" and os.situacao_os <> 7 and os.situacao_franquia = 9 ") + kJuncaoAtendimento +
            (mecanico ? kMecanicoFranquia : po.sPvRelacVendedor) + kUsuario + kJuncaoContato +
            po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
            QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, "

@@ -71,6 +71,13 @@ using NotasOS = QHash<QString, QHash<QString, QString>>;
 // (the row's own NOTA, 0). CalculoOficina.cpp; the counter shares it.
 QString notaDaOS(CalculationEngine& engine, NotasOS& notas, const QString& letra, const TClientDataSet& fonte);
 
+// A part line's units kept, `linha` its alias: its quantity less the units
+// returned to stock. The workshop and the counter value a line by them.
+QString unidadesFicaram(const QString& linha);
+// `valor` of the part line `linha` for its units kept, in proportion, to the
+// cent (a line's discounts go with its units). The line must keep a unit.
+QString parteFicou(const QString& valor, const QString& linha);
+
 // The three parts of MontaSQLPecasOficina, each with its calculator.
 void MontaSQLPecas(CalculationEngine& engine);    // CalculoPecas.cpp
 void MontaSQLOficina(CalculationEngine& engine);  // CalculoOficina.cpp (shared pieces first)

@@ -42,8 +42,9 @@ QString RateioImpostosPecas(const QString& letra, const QString& periodo, const 
         s += QStringLiteral(", sum(case when B.STATUS <> 'C' then B.%1 * B.QUANTIDADE / nullif(B.QTD_ITEM, 0) end) %1")
                  .arg(QString::fromLatin1(imposto));
     s += QStringLiteral(" from (select LIN.") + linha.arg(QStringLiteral("LIN")) +
-         QStringLiteral(", LIN.QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, "
-                        "sum(LIN.QUANTIDADE) over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
+         QStringLiteral(", ") + unidadesFicaram(QStringLiteral("LIN")) +
+         QStringLiteral(" QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, sum(") +
+         unidadesFicaram(QStringLiteral("LIN")) + QStringLiteral(") over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
                         "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ofi_peca_os LIN") +
          periodo +
          QStringLiteral("inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and "

@@ -15,7 +15,7 @@
 // MontaSQLOficina and read once per run.
 //
 // Parts: each invoice item's taxes are shared among the part lines it bills
-// by their quantities, inside the parts statement (RateioImpostosPecas).
+// by their units kept, inside the parts statement (RateioImpostosPecas).
 #include <QHash>
 #include <QString>
 #include <array>
@@ -38,7 +38,7 @@ using ImpostosServico = std::array<double, kQtdImpostosServico>;
 // part (internal and external: at its unit price; all but revision: on an
 // invoice with goods; external: on an invoice not cancelled). Only lines
 // billed by some item count; each item's taxes come off only when its invoice
-// is not cancelled, shared out among the lines it bills by their quantities.
+// is not cancelled, shared out among the lines it bills by their units kept.
 // A line is matched by its key (contact, request and entry number); a line
 // that names no contact is billed to its work order's contact, and meets its
 // own row of taxes by its empty contact (so it is neither lost nor taken for

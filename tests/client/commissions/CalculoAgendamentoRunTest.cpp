@@ -107,8 +107,10 @@ TEST_F(CalculoAgendamentoRun, RuleRowsAndSummaryByChoice)
         // Service types ended in March: 101 whole (two types, counted once),
         // 102's external part 100.25, 104's warranty part 99.99; 105 is
         // cancelled. 5 % of 450.75 = 22.5375 -> 22.54; of 99.99 = 4.9995 -> 5.00.
+        // Contact 2 counted in February, where 102's internal type ended
+        // first: 900001 counts contact 1 only.
         {"tipo de servico", "TIPO_DATA_SELECAO, PER_COMISSAO", "'T', 5",
-         {{900001, 2, 450.75, 5, 0, 22.54}, {900002, 1, 99.99, 5, 0, 5.00}, {900003, -1, 0, 0, 0, 0}}},
+         {{900001, 1, 450.75, 5, 0, 22.54}, {900002, 1, 99.99, 5, 0, 5.00}, {900003, -1, 0, 0, 0, 0}}},
         {"revisao", "TIPO_DATA_SELECAO, TIPO_REVISAO_SERVICO, VAL_POR_CONTATO", "'A', '971', 10",
          {{900001, 1, 350.50, 0, 10, 10}, {900002, -1, 0, 0, 0, 0}, {900003, -1, 0, 0, 0, 0}}},
         // Contact 8's only work order of category 1 is cancelled.

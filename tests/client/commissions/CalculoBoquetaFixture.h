@@ -85,8 +85,8 @@ protected:
     }
 
     // A work order of its own contact with its internal and external end
-    // dates (0: the kind is not in the order).
-    void ordem(int os, int fimInterno, int fimExterno, int situacao)
+    // dates, a time of day in the fraction (0: the kind is not in the order).
+    void ordem(int os, double fimInterno, double fimExterno, int situacao)
     {
         const QStringList sql = {
             QStringLiteral("INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, %1, 970001)")
@@ -101,8 +101,8 @@ protected:
                 .arg(situacao)
                 .arg(fimInterno ? 9 : 0)
                 .arg(fimExterno ? 9 : 0)
-                .arg(fimInterno ? QString::number(fimInterno) : QStringLiteral("NULL"))
-                .arg(fimExterno ? QString::number(fimExterno) : QStringLiteral("NULL")),
+                .arg(fimInterno ? QString::number(fimInterno, 'g', 17) : QStringLiteral("NULL"))
+                .arg(fimExterno ? QString::number(fimExterno, 'g', 17) : QStringLiteral("NULL")),
             QStringLiteral("INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, %1, 1)")
                 .arg(os),
         };
