@@ -46,7 +46,8 @@ const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do núm
 
 // Each refused number, typed over the band's value ("20" goes in, then "-" is
 // refused), is told once and leaves the value the band had: in the edit, and
-// stored by the save that follows (✔, F2), or by the Esc that cancels. The
+// stored by the save that follows (✔, F2), or kept by the Esc that cancels
+// the editing. The
 // keys typed while a message is open go to it, so the typing stops at the key
 // refused.
 TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
@@ -77,6 +78,7 @@ TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
                 QStringLiteral("Valor não aceito: %1. ").arg(QString::fromLatin1(c.digitado)) + QString::fromUtf8(c.recusa);
             const qsizetype antes = dialogos.asked().size();
             dialogos.expectMessage(recusa, mrOk);
+            Clica(nbEdit);
             Digita(QString::fromLatin1(c.campo), QString::fromLatin1(c.digitado));
             EXPECT_EQ(dialogos.pending(), 0);
             ASSERT_EQ(dialogos.asked().size(), antes + 1);
@@ -100,6 +102,7 @@ TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
 TEST_F(RegraNumeros, SetasDepoisDaRecusaNaoTrazemONumeroDeVolta)
 {
     dialogos.expectMessage(QStringLiteral("Valor não aceito: 20-. ") + QString::fromUtf8(kMenosNoMeio), mrOk);
+    Clica(nbEdit);
     Digita(QStringLiteral("FAIXA1_FIM"), QStringLiteral("20-"));
     TDBEditNumero* edit = Edit("FAIXA1_FIM");
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right})

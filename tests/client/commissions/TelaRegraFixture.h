@@ -4,11 +4,13 @@
 // found and opened from the grid, the navigator's buttons, a tab, an item of
 // a radio group, a text typed into the edit of a kind page's column.
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include "client/commissions/MntRegra.h"
+#include "client/utils/uFormularios.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
@@ -16,7 +18,7 @@
 
 namespace comissao {
 
-class TelaRegra : public NaJanela<commissions::TfrmMntRegra> {
+class TelaRegra : public NaJanela<TfrmMntRegra> {
 protected:
     // The toolbar's "Regras": the screen as a document window of the main
     // window, at the size it opens there.
