@@ -45,11 +45,10 @@ protected:
 const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do número.";
 
 // Each refused number, typed over the band's value ("20" goes in, then "-" is
-// refused), is told once and leaves the value the band had: in the edit, and
-// stored by the save that follows (✔, F2), or kept by the Esc that cancels
-// the editing. The
-// keys typed while a message is open go to it, so the typing stops at the key
-// refused.
+// refused), is told once and leaves the value the band had: in the edit, in
+// the row the save that follows stores (✔, F2), and after the Esc that
+// cancels the editing. The keys typed while a message is open go to it, so
+// the typing stops at the key refused.
 TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
 {
     const struct {
