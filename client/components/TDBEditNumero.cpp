@@ -139,9 +139,11 @@ void TDBEditNumero::DoExit()
     }
     if (StMascara.isEmpty() || text().isEmpty())
         return;
+    // Left, the number is shown as the mask shows it, grouping included, as
+    // it is on every other record shown.
     FlagScope quiet(sem_eventos);
     const double number = StrToFloat(withoutDots(text()));
-    setText(withoutDots(FormatFloat(StMascara, number)));
+    setText(FormatFloat(StMascara, number));
 }
 
 void TDBEditNumero::Change()
@@ -173,6 +175,13 @@ void TDBEditNumero::Change()
         ult_texto = t;
         return;
     }
+    // A text put in whole (pasted) that does not fit is refused as a typed
+    // key is, before the sign check could cut it down to a part that fits.
+    if (withoutPoints > 0 && !components::fitsMask(t, StMascara)) {
+        sem_eventos = false;
+        recusa(components::refusalText(t, StMascara));
+        return;
+    }
     sem_eventos = true;
     QString allowed = QStringLiteral("0123456789");
     if (StMascara.contains(u'.'))
@@ -187,19 +196,10 @@ void TDBEditNumero::Change()
             }
         setText(kept);
     }
-    // A text put in whole (pasted) that does not fit is refused: the last
-    // text taken comes back, and the user is told the field's limit.
-    QString recusado;
-    if (withoutPoints > 0 && !components::fitsMask(text(), StMascara)) {
-        recusado = text();
-        setText(ult_texto);
-    }
     if (text() != t)
         gravaTexto();
     sem_eventos = false;
     ult_texto = text();
-    if (!recusado.isEmpty())
-        MensagemDlg(components::refusalText(recusado, StMascara), mtWarning, {mbOK});
 }
 
 // The text the edit would hold with `typed` put in at the caret (over the
@@ -219,7 +219,7 @@ void TDBEditNumero::gravaTexto()
 {
     if (!DataLink().CanModify())
         return;
-    DataLink().Modified();
+    markTyped();
     const QString t = text();
     try {
         DataLink().WriteField([&](TField& f) {
@@ -252,7 +252,7 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     const QString novo = digitaSobreTudo() ? typed : textoComTecla(typed);
     if (printable && !mascara.isEmpty() && !semVerificacao_ && !components::fitsMask(novo, mascara)) {
         e->accept();
-        MensagemDlg(components::refusalText(novo, mascara), mtWarning, {mbOK});
+        recusa(components::refusalText(novo, mascara));
         return;
     }
     if (printable && !fieldTakes(Field(), typed.at(0))) {
@@ -265,7 +265,7 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
         // as the mask would name it without decimals.
         const TFieldType t = Field()->DataType();
         const bool inteiro = t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
-        MensagemDlg(components::refusalText(novo, inteiro ? mascara.section(u'.', 0, 0) : mascara), mtWarning, {mbOK});
+        recusa(components::refusalText(novo, inteiro ? mascara.section(u'.', 0, 0) : mascara));
         return;
     }
     if (printable && full && !digitaSobreTudo()) {
@@ -277,6 +277,22 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
     ui::guarded([&] { handled = digitaSobreSelecao(e); });
     if (!handled)
         TDBEdit::keyPressEvent(e);
+}
+
+// A refused number leaves nothing behind: what was typed since the control
+// was entered goes (the field gets back its value) before the user is told,
+// so neither a save nor the message's own focus change finds part of it to
+// write. With nothing typed yet (a paste the first change), the text taken
+// last comes back.
+void TDBEditNumero::recusa(const QString& mensagem)
+{
+    {
+        FlagScope quiet(sem_eventos);
+        if (!dropTyping() && text() != ult_texto)
+            setText(ult_texto);
+    }
+    ult_texto = text();
+    MensagemDlg(mensagem, mtWarning, {mbOK});
 }
 
 bool TDBEditNumero::digitaSobreTudo() const

@@ -1,8 +1,10 @@
 #pragma once
 // TDBEditNumero: the data-aware numeric edit, the kit's TDBEdit with a
 // numeric display mask (MascaraEdicao). Only the mask has behaviour: while
-// the control has the focus a keystroke that does not fit is undone by a
-// Backspace it gives itself once the keystroke's handling ends; typing over
+// the control has the focus a keystroke or a paste that would leave a number
+// the mask cannot show is refused with one message, and what was typed into
+// the control since it was entered goes with it (the field gets back its
+// value); leaving shows the number as the mask does; typing over
 // the whole value of a browsing record starts a fresh number; two Ctrl
 // presses in a row open the calculator; unfocused, the field's display format
 // becomes the mask. The other properties are kept and stored only.
@@ -43,6 +45,7 @@ private:
     void Change();
     bool digitaSobreSelecao(QKeyEvent* e);
     bool digitaSobreTudo() const;
+    void recusa(const QString& mensagem);
     void abreCalculadora();
     void gravaTexto();
     QString textoComTecla(const QString& typed) const;

@@ -65,9 +65,7 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
     link_.OnActiveChange = [this] { updateReadOnly(); };
     link_.OnEditingChange = [this] { updateReadOnly(); };
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!link_.GetModified())
-            before_ = Field() ? Field()->AsVariant() : QVariant();
-        link_.Modified();
+        markTyped();
         // Written at once when it converts, so a post made while the focus is
         // still here keeps it; otherwise it waits for the exit, which reports it.
         try {
@@ -127,11 +125,7 @@ void TDBEdit::setValue(const QVariant& v)
 
 void TDBEdit::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && link_.GetModified()) {
-        // What was typed is dropped: the field gets back the value it had.
-        ui::guarded([this] { link_.WriteField([this](TField& f) { f.SetAsVariant(before_); }); });
-        link_.Reset();
-        selectAll();
+    if (e->key() == Qt::Key_Escape && dropTyping()) {
         e->accept();
         return;
     }
@@ -140,6 +134,23 @@ void TDBEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     QLineEdit::keyPressEvent(e);
+}
+
+void TDBEdit::markTyped()
+{
+    if (!link_.GetModified())
+        before_ = Field() ? Field()->AsVariant() : QVariant();
+    link_.Modified();
+}
+
+bool TDBEdit::dropTyping()
+{
+    if (!link_.GetModified())
+        return false;
+    ui::guarded([this] { link_.WriteField([this](TField& f) { f.SetAsVariant(before_); }); });
+    link_.Reset();
+    selectAll();
+    return true;
 }
 
 void TDBEdit::focusInEvent(QFocusEvent* e)

@@ -50,6 +50,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // The user changed the text: the field's value is kept, the first time
+    // since the field was last shown or written on leaving, as the one
+    // dropTyping() puts back.
+    void markTyped();
+    // Drops what was typed since: the field gets back the value it had,
+    // shown all selected. False when nothing was typed.
+    bool dropTyping();
 
 private:
     void showField();

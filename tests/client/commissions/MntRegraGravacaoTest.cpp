@@ -32,89 +32,14 @@
 #include "platform/ui/Grid.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/CadastroFixture.h"
+#include "tests/client/commissions/TelaRegraFixture.h"
 #include "tests/support/XlrdReader.h"
 
 namespace {
 
 using namespace commissions;
 
-class RegraGravacao : public comissao::NaJanela<TfrmMntRegra> {
-protected:
-    // The toolbar's "Regras": the screen as a document window of the main
-    // window, at the size it opens there.
-    void SetUp() override
-    {
-        NaJanela::SetUp();
-        abre();
-        principal.activateWindow();
-    }
-    int Regra(const char* descricao)
-    {
-        return Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = ") + QuotedStr(QString::fromUtf8(descricao)));
-    }
-    // "Todos", "&Procurar" and a double-click on the rule's row: the record
-    // tab on that rule, the focus where the double-click left it.
-    void AbrePelaGrade(int codigo)
-    {
-        QTest::mouseClick(tela->ckbTodos, Qt::LeftButton, {}, QPoint(6, tela->ckbTodos->height() / 2));
-        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
-        comissao::abrePelaLinha(*tela, codigo);
-    }
-    void Clica(TNavigateBtn botao) { QTest::mouseClick(tela->navManutencao->Button(botao), Qt::LeftButton); }
-    // Changes the database behind the server's back.
-    void Sql(const QString& script)
-    {
-        server::SqlConnection c;
-        c.open(banco);
-        c.executeScript(script);
-    }
-    void ClicaAba(QTabWidget* abas, QWidget* pagina)
-    {
-        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(abas->indexOf(pagina)).center());
-    }
-    void ClicaItem(TDBRadioGroup* grupo, int item)
-    {
-        QTest::mouseClick(grupo->findChildren<QAbstractButton*>().value(item), Qt::LeftButton, {}, QPoint(6, 8));
-    }
-    // "+" on the record tab, a description and the parts kind with its
-    // calculation: a new parts rule, its code.
-    int NovaRegraDePecas(const QString& descricao)
-    {
-        ClicaAba(tela->pgePrincipal, tela->tabManutencao);
-        Clica(nbInsert);
-        EXPECT_EQ(dm.cdsRegra.State(), dsInsert);
-        const int codigo = dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
-        QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
-        QTest::keyClicks(tela->edtDescricao, descricao);
-        ClicaItem(tela->rdbTipoRegra, pgPecas);
-        EXPECT_TRUE(tela->pgcTipoRegra->isTabVisible(pgPecas));
-        ClicaItem(qobject_cast<TDBRadioGroup*>(tela->controle(pgPecas, QStringLiteral("TIPO_CALCULO"))), 0);
-        ClicaAba(tela->pgcSubTipo[pgPecas], tela->pgcSubTipo[pgPecas]->widget(1));
-        return codigo;
-    }
-    // Types each text into the edit of its column, in turn.
-    void DigitaTodos(std::initializer_list<std::pair<const char*, const char*>> valores)
-    {
-        for (const auto& [campo, texto] : valores)
-            Digita(QString::fromLatin1(campo), QString::fromLatin1(texto));
-    }
-    int Linhas(const char* tabela, int codigo)
-    {
-        return Conta(QStringLiteral("select count(*) from %1 where COD_REGRA = %2").arg(QString::fromLatin1(tabela)).arg(codigo));
-    }
-    // Types `texto` into the edit of the current kind page bound to `campo`.
-    void Digita(const QString& campo, const QString& texto)
-    {
-        QWidget* edit = tela->controle(tela->pgcTipoRegra->currentIndex(), campo);
-        ASSERT_TRUE(edit && edit->isVisible() && edit->isEnabled()) << campo.toStdString();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        if (texto.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Delete);
-        else
-            QTest::keyClicks(edit, texto);
-    }
-};
+class RegraGravacao : public comissao::TelaRegra {};
 
 // A saved rule on screen, not being edited: a click on "Descrição" and what
 // is typed go into the description (the record enters editing), never into

@@ -736,8 +736,8 @@ TEST_F(Regras, NovaRegraMostraSoOQueGravaENumaPassada)
 }
 
 // The band limits and amounts typed into a new vehicle rule read alike once
-// the rule is saved through the navigator, and again when the rule is read
-// back: every one in the bands' money format, thousands grouped.
+// left, once the rule is saved through the navigator, and again when it is
+// read back: every one in the bands' money format, thousands grouped.
 TEST_F(Regras, LimitesEValoresDasFaixasLidosIguaisDepoisDeGravar)
 {
     Abre(Regra("VEICULOS PERCENTUAL FIXO"));
@@ -778,12 +778,6 @@ TEST_F(Regras, LimitesEValoresDasFaixasLidosIguaisDepoisDeGravar)
         QTest::keyClicks(edit, QString::fromLatin1(f.digitado));
     }
     tela->edtDescricao->setFocus();
-    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
-    ASSERT_EQ(regra.State(), dsBrowse);
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA2_INI = 100000.01")
-                        .arg(codigo)),
-              1);
-
     const auto mostrados = [&] {
         QStringList textos;
         for (const auto& f : faixas) {
@@ -795,6 +789,12 @@ TEST_F(Regras, LimitesEValoresDasFaixasLidosIguaisDepoisDeGravar)
     QStringList esperados;
     for (const auto& f : faixas)
         esperados << QString::fromLatin1(f.campo) + QLatin1Char('=') + QString::fromUtf8(f.mostrado);
+    EXPECT_EQ(mostrados().join(u' ').toStdString(), esperados.join(u' ').toStdString()) << "after leaving";
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    ASSERT_EQ(regra.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA2_INI = 100000.01")
+                        .arg(codigo)),
+              1);
     EXPECT_EQ(mostrados().join(u' ').toStdString(), esperados.join(u' ').toStdString()) << "after saving";
     Abre(codigo);
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());

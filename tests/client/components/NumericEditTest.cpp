@@ -124,7 +124,9 @@ namespace {
 // Typing into the data-aware edit on a decimal field: a key that would leave
 // a number the mask cannot show is refused with one message naming the number
 // refused and what does not fit (the character, else the mask's largest
-// number); the text keeps what was taken.
+// number), and nothing of that number stays: what was typed before the key
+// goes too and the value held on entry comes back (none, on an empty field).
+// Keys typed after the message start a number afresh.
 struct KeystrokesDB {
     const char* mask;
     const char* start;    // the value on entry (empty: none)
@@ -142,19 +144,19 @@ const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" n�
 
 const KeystrokesDB kKeystrokesDB[] = {
     {"##0.00", "", "123", "123", nullptr},
-    {"##0.00", "", "1234", "123", kAte999},                 // a fourth integer digit: "1000" in a percentage
-    {"##0.00", "", "12,345", "12,34", kAte999},             // a third decimal
+    {"##0.00", "", "1234", "", kAte999},                    // a fourth integer digit: "1000" in a percentage
+    {"##0.00", "11", "12,345", "11", kAte999},              // a third decimal
     {"##0.00", "", "-123", "-123", nullptr},                // the minus is no digit
-    {"##0.00", "", "12-", "12", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
+    {"##0.00", "11", "12-", "11", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
     {"##0.00", "", "a1", "1", "Valor não aceito: a. O caractere \"a\" não é aceito: o campo aceita só números."},
-    {"##0.00", "", "1.5", "15", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
-    {"##0.00", "", "1,2,3", "1,23", "Valor não aceito: 1,2,. O número já tem a vírgula decimal: a segunda \",\" não é aceita."},
-    {"###,###,##0.00", "", "1234567890", "123456789", kAte999Mil},
-    {"###,###,##0.00", "", "1E20", "120", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
+    {"##0.00", "", "1.5", "5", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
+    {"##0.00", "", "1,2,3", "3", "Valor não aceito: 1,2,. O número já tem a vírgula decimal: a segunda \",\" não é aceita."},
+    {"###,###,##0.00", "1234,5", "1234567890", "1234,5", kAte999Mil},
+    {"###,###,##0.00", "", "1E20", "20", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
     {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
-    {"###,###,##0.00", "", "1,239", "1,23", kAte999Mil},
-    {"##0", "", "1234", "123", kAte999Inteiro},
-    {"##0", "", "12,", "12", kSemDecimais},                 // no decimals in the mask
+    {"###,###,##0.00", "", "1,239", "", kAte999Mil},
+    {"##0", "", "1234", "", kAte999Inteiro},
+    {"##0", "11", "12,", "11", kSemDecimais},               // no decimals in the mask
     {"##0", "", "-1", "-1", nullptr},
     {"##0.00", "12,5", "7", "7", nullptr},                  // typing over the selected value
     {"##0.00", "12,5", "-4", "-4", nullptr},
@@ -191,13 +193,16 @@ TEST(TDBEditNumero, KeystrokesToText)
         double shown = 0;
         if (TryStrToFloat(e->text(), shown)) {
             EXPECT_EQ(r.ds.FieldByName("VALOR").AsFloat(), shown);
+        } else {
+            EXPECT_TRUE(r.ds.FieldByName("VALOR").IsNull());
         }
         clearForTeardown(e);
     }
 }
 
 // A number put in whole (pasted) that the mask cannot show is refused with
-// the same message, and the text taken before comes back, in the field too.
+// the same message, and nothing of it stays: the "12" typed before it goes
+// too, the value held on entry comes back, in the field too.
 TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
 {
     const struct {
@@ -209,6 +214,7 @@ TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
         {"1,0e20", "O caractere \"e\" não é aceito: o campo aceita só números."},
         {"12,345", kAte999Mil},
         {"3,4,5", kSegundaVirgula},
+        {"5-5", kMenosNoMeio},
     };
     for (const auto& [colado, motivo] : casos) {
         SCOPED_TRACE(colado);
@@ -217,13 +223,18 @@ TEST(TDBEditNumero, APastedNumberThatDoesNotFitIsRefusedWhole)
         dialogs.expectMessage(QStringLiteral("Valor não aceito: 12%1. ").arg(QString::fromLatin1(colado)) + QString::fromUtf8(motivo),
                               mrOk);
         Registro r;
+        r.ds.Edit();
+        r.ds.FieldByName("VALOR").SetAsFloat(11);
+        r.ds.Post();
         Tela tela;
         TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"));
+        e->selectAll();
         type(e, QStringLiteral("12"));
         e->insert(QString::fromLatin1(colado));
         EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_EQ(e->text(), QStringLiteral("12"));
-        EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 12);
+        EXPECT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(e->text(), QStringLiteral("11"));
+        EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 11);
         clearForTeardown(e);
     }
 }
@@ -236,9 +247,9 @@ TEST(TDBEditNumero, MinusSigns)
         bool refused;
     } cases[] = {
         {"-", "-", false},    // a minus as the first character stays
-        {"--", "-", true},    // a second minus is refused
-        {"5-", "5", true},
-        {"-5-", "-5", true},
+        {"--", "", true},     // a second minus is refused, and the first goes with it
+        {"5-", "", true},
+        {"-5-", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -252,16 +263,18 @@ TEST(TDBEditNumero, MinusSigns)
         EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(dialogs.asked().size(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_TRUE(r.ds.FieldByName("VALOR").IsNull());
+        }
         clearForTeardown(e);
     }
 }
 
 // A minus left alone is no number: leaving the edit empties it and the
-// field, with no message (one message for the refused second minus only).
+// field, with no message.
 TEST(TDBEditNumero, LeavingAMinusAloneEmptiesTheField)
 {
     testsupport::DialogScript dialogs;
-    dialogs.expectMessage(QString::fromUtf8(kMenosNoMeio), mrOk);
     Registro r;
     r.ds.Edit();
     r.ds.FieldByName("VALOR").SetAsFloat(7);
@@ -269,10 +282,9 @@ TEST(TDBEditNumero, LeavingAMinusAloneEmptiesTheField)
     Tela tela;
     TDBEditNumero* e = editNumero(tela, r, QStringLiteral("##0.00"));
     e->selectAll();
-    type(e, QStringLiteral("--"));
+    type(e, QStringLiteral("-"));
     tela.sai();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().size(), 0);
     EXPECT_FALSE(e->hasFocus());
     EXPECT_EQ(e->text(), QString());
     EXPECT_TRUE(r.ds.FieldByName("VALOR").IsNull());
@@ -304,15 +316,17 @@ TEST(TDBEditNumero, CharactersTheFieldRefusesNeverArrive)
     Tela tela;
     TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"), QStringLiteral("QTDE"));
     // Each refused key is named: the letter, and the comma an integer field
-    // does not take whatever its mask.
+    // does not take whatever its mask; each takes the digit typed before it.
     dialogs.expectMessage(QStringLiteral("Valor não aceito: 1x. O caractere \"x\" não é aceito"), mrOk);
-    dialogs.expectMessage(QStringLiteral("Valor não aceito: 12,. ") + QString::fromUtf8(kSemDecimais), mrOk);
+    dialogs.expectMessage(QStringLiteral("Valor não aceito: 2,. ") + QString::fromUtf8(kSemDecimais), mrOk);
     type(e, QStringLiteral("1x2,3"));
-    EXPECT_EQ(e->text(), QStringLiteral("123"));
+    EXPECT_EQ(e->text(), QStringLiteral("3"));
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-TEST(TDBEditNumero, ExitShowsTheMaskWithoutGroupingUntilTheRecordIsShownAgain)
+// Left, the number reads as the mask shows it, grouping included; entered
+// again, it is typed without the dots.
+TEST(TDBEditNumero, ExitShowsTheMaskWithItsGrouping)
 {
     testsupport::DialogScript dialogs;
     Registro r;
@@ -320,7 +334,12 @@ TEST(TDBEditNumero, ExitShowsTheMaskWithoutGroupingUntilTheRecordIsShownAgain)
     TDBEditNumero* e = editNumero(tela, r, QStringLiteral("###,###,##0.00"));
     type(e, QStringLiteral("1234,5"));
     tela.sai();
-    EXPECT_EQ(e->text(), QStringLiteral("1234,50"));
+    EXPECT_EQ(e->text(), QStringLiteral("1.234,50"));
+    EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 1234.5);
+    tela.foca(e);
+    EXPECT_EQ(e->text(), QStringLiteral("1234,5"));
+    tela.sai();
+    EXPECT_EQ(e->text(), QStringLiteral("1.234,50"));
     EXPECT_DOUBLE_EQ(r.ds.FieldByName("VALOR").AsFloat(), 1234.5);
     r.ds.Post();
     EXPECT_EQ(e->text(), QStringLiteral("1.234,50"));

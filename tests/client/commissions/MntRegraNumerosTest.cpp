@@ -1,0 +1,118 @@
+// The rule screen's band numbers typed as a hurried bookkeeper types them: a
+// number refused while typing leaves nothing of itself to be saved, with one
+// message, whatever key comes next.
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+
+#include "client/components/TDBEditNumero.h"
+#include "tests/client/commissions/TelaRegraFixture.h"
+
+namespace {
+
+using namespace commissions;
+
+// The demo's profit rule, vehicle by vehicle, on its band 1: up to 5,00 of
+// profit pays 2,00 %.
+class RegraNumeros : public comissao::TelaRegra {
+protected:
+    void SetUp() override
+    {
+        TelaRegra::SetUp();
+        codigo = Regra("VEICULOS LUCRO POR VEICULO");
+        ASSERT_EQ(Faixa1(5, 2), 1);
+        AbrePelaGrade(codigo);
+        ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), pgVeiculos);
+        QTabBar* abas = tela->pgcSubTipo[pgVeiculos]->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    }
+    // Stored rows of the rule whose band 1 goes up to `fim` and pays `percentual`.
+    int Faixa1(double fim, double percentual)
+    {
+        return Conta(QStringLiteral("select count(*) from MCC_REGRA_VEICULO where COD_REGRA = %1 and FAIXA1_FIM = %2 "
+                                    "and PER_FAIXA1 = %3")
+                         .arg(codigo)
+                         .arg(fim)
+                         .arg(percentual));
+    }
+    TDBEditNumero* Edit(const char* campo)
+    {
+        return qobject_cast<TDBEditNumero*>(tela->controle(pgVeiculos, QString::fromLatin1(campo)));
+    }
+    int codigo = 0;
+};
+
+const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do número.";
+
+// Each refused number, typed over the band's value ("20" goes in, then "-" is
+// refused), is told once and leaves the value the band had: in the edit, in
+// the row the save that follows stores (✔, F2), and after the Esc that
+// cancels the editing. The keys typed while a message is open go to it, so
+// the typing stops at the key refused.
+TEST_F(RegraNumeros, NumeroRecusadoNaoFicaNaFaixaNemEGravado)
+{
+    const struct {
+        const char* campo;
+        const char* digitado;
+        const char* recusa;  // after "Valor não aceito: <digitado>. "
+        const char* antes;   // the band's value as typed
+    } casos[] = {
+        {"FAIXA1_FIM", "20-", kMenosNoMeio, "5"},
+        {"FAIXA1_FIM", "1E", "O caractere \"E\" não é aceito: o campo aceita só números.", "5"},
+        {"FAIXA1_FIM", "1234567890", "O campo aceita números até 999.999.999,99.", "5"},
+        {"PER_FAIXA1", "12-", kMenosNoMeio, "2"},
+        {"PER_FAIXA1", "1000", "O campo aceita números até 999,99.", "2"},
+        // The second minus is the one refusal: the first goes with it and no
+        // save finds a lone "-" to convert.
+        {"PER_FAIXA1", "--", kMenosNoMeio, "2"},
+    };
+    const struct {
+        const char* nome;
+        Qt::Key tecla;  // Qt::Key_unknown: ✔
+    } saidas[] = {{"✔", Qt::Key_unknown}, {"F2", Qt::Key_F2}, {"Esc", Qt::Key_Escape}};
+    for (const auto& s : saidas)
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(s.nome) + " " + c.campo + " " + c.digitado);
+            const QString recusa =
+                QStringLiteral("Valor não aceito: %1. ").arg(QString::fromLatin1(c.digitado)) + QString::fromUtf8(c.recusa);
+            const qsizetype antes = dialogos.asked().size();
+            dialogos.expectMessage(recusa, mrOk);
+            Clica(nbEdit);
+            Digita(QString::fromLatin1(c.campo), QString::fromLatin1(c.digitado));
+            EXPECT_EQ(dialogos.pending(), 0);
+            ASSERT_EQ(dialogos.asked().size(), antes + 1);
+            EXPECT_EQ(dialogos.asked().last().text, recusa);
+            TDBEditNumero* edit = Edit(c.campo);
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.antes));
+            EXPECT_EQ(edit->selectedText(), edit->text());
+            if (s.tecla == Qt::Key_unknown)
+                Clica(nbPost);
+            else
+                QTest::keyClick(edit, s.tecla);
+            EXPECT_EQ(dialogos.asked().size(), antes + 1);
+            EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+            EXPECT_EQ(Faixa1(5, 2), 1);
+        }
+}
+
+// Arrow keys after a refusal move the caret, not the record, and type
+// nothing: the next digits make a number of their own.
+TEST_F(RegraNumeros, SetasDepoisDaRecusaNaoTrazemONumeroDeVolta)
+{
+    dialogos.expectMessage(QStringLiteral("Valor não aceito: 20-. ") + QString::fromUtf8(kMenosNoMeio), mrOk);
+    Clica(nbEdit);
+    Digita(QStringLiteral("FAIXA1_FIM"), QStringLiteral("20-"));
+    TDBEditNumero* edit = Edit("FAIXA1_FIM");
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right})
+        QTest::keyClick(edit, k);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    QTest::keyClicks(edit, QStringLiteral("0"));
+    Clica(nbPost);
+    EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(dialogos.asked().size(), 1);
+    EXPECT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Faixa1(50, 2), 1);
+}
+
+}  // namespace
