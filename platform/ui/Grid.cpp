@@ -290,6 +290,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
         model_->setIndicatorRow(current.isValid() ? current.row() : -1);
         currentRowMoved();
     });
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { keepSelectionOnCurrentRow(); });
     view_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
