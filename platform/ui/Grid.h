@@ -161,6 +161,8 @@ private:
     // Whether the filter row or the find text changed since the last rebuild
     // shown; records them as shown.
     bool filtersChangedSinceShown();
+    // The followed dataset is on a record no row shows.
+    bool recordNotShown();
     void currentRowMoved();
     void recordMoved(int sourceRow);
     // The highlight is the current row, or nothing when there is none.
@@ -193,6 +195,7 @@ private:
     QMetaObject::Connection followedGone_;
     bool rebuilding_ = false;
     bool keepingSelection_ = false;
+    bool focusing_ = false;  // the view takes the focus: its current row moves no record
     bool droppedOnGroupBox_ = false;
     bool autoHeight_ = false;
     // The widest run of a detail level shown (its indent and its columns), in

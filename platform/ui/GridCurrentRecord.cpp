@@ -72,9 +72,15 @@ void GridWidget::restoreCurrentRow()
         view_->setCurrentIndex(model_->index(row, qMax(0, view_->currentIndex().column())));
 }
 
+bool GridWidget::recordNotShown()
+{
+    followRootSource();
+    return followed_ && followed_->CurrentRow() >= 0 && model_->displayRowOfSource(followed_->CurrentRow()) < 0;
+}
+
 void GridWidget::currentRowMoved()
 {
-    if (!followed_ || rebuilding_ || model_->updating())
+    if (!followed_ || rebuilding_ || focusing_ || model_->updating())
         return;
     const int row = currentSourceRow();
     if (row < 0 || row == followed_->CurrentRow())

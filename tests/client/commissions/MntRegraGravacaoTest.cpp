@@ -509,9 +509,13 @@ TEST_F(RegraGravacao, NaSkinEscuraAPaginaNavegadaPareceDesabilitada)
         SCOPED_TRACE(w->objectName().toStdString());
         ASSERT_FALSE(w->isEnabled());
         const double desabilitado = maisClaro(w);
+        // A check list is enabled with the box around it.
+        QWidget* alvo = qobject_cast<QGroupBox*>(w) ? w : w->parentWidget();
+        alvo->setEnabled(true);
         w->setEnabled(true);
         const double habilitado = maisClaro(w);
         w->setEnabled(false);
+        alvo->setEnabled(false);
         EXPECT_LT(desabilitado + 40, habilitado);
     }
     // An unticked circle: the indicator at the left of a radio button not chosen.
