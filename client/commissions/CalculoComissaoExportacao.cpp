@@ -356,7 +356,9 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
     } else if (online) {
         ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mtInformation, {mbOK});
     } else {
-        ui::messageDialog(QStringLiteral("Arquivo Texto [%1] gerado.").arg(edtArqFolha->text()), mtInformation, {mbOK});
+        // The file is named by the kind the user chose.
+        const QString arquivo = iLcTipo == kArquivoCsv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto");
+        ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(arquivo, edtArqFolha->text()), mtInformation, {mbOK});
     }
 }
 

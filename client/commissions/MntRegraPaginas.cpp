@@ -216,6 +216,8 @@ struct TfrmMntRegra::Construtor {
         lay->addWidget(lista);
         (aDireita ? direita : esquerda)->addWidget(grupo);
         registra(campo, lista);
+        // The box's caption is dimmed with the list, as a radio group's is.
+        f.FControles[pagina] << grupo;
         return lista;
     }
 

@@ -13,13 +13,60 @@ namespace {
 constexpr int kUnitsPerCharacter = 2;
 constexpr int kNoMaxLength = 32767;  // QLineEdit's own default
 
-class CharacterLimitValidator : public QValidator {
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x0085:  // next line
+    case 0x2028:  // line separator
+    case 0x2029:  // paragraph separator
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text as one line, the cursor `pos` kept on the same character.
+QString foldLines(const QString& input, int& pos)
+{
+    QString out;
+    out.reserve(input.size());
+    int newPos = pos;
+    for (int i = 0; i < input.size(); ++i) {
+        if (!isLineBreak(input[i])) {
+            out += input[i];
+            continue;
+        }
+        out += u' ';
+        // CR LF is one break: its LF goes with the CR.
+        if (input[i] == u'\r' && i + 1 < input.size() && input[i + 1] == u'\n') {
+            if (i + 1 < pos)
+                --newPos;
+            ++i;
+        }
+    }
+    pos = newPos;
+    return out;
+}
+
+// Runs on every change of the edit's text, whichever way it came (a key, a
+// paste, a drop, an input method, setText): what the edit holds is always
+// one line within the limit.
+class LineInputValidator : public QValidator {
 public:
-    CharacterLimitValidator(int count, QObject* parent) : QValidator(parent), count_(count) {}
+    explicit LineInputValidator(QObject* parent) : QValidator(parent) {}
     int count() const { return count_; }
+    void setCount(int count) { count_ = count; }
 
     State validate(QString& input, int& pos) const override
     {
+        if (std::any_of(input.cbegin(), input.cend(), isLineBreak))
+            input = foldLines(input, pos);
+        if (count_ <= 0)
+            return Acceptable;
         // What was just typed or pasted ends at the cursor: the excess goes
         // from there backwards, a pair of surrogates at a time when it is one.
         while (data::characterCount(input) > count_ && pos > 0) {
@@ -36,36 +83,51 @@ public:
     }
 
 private:
-    int count_;
+    int count_ = 0;  // 0: no limit
 };
+
+LineInputValidator* lineValidator(const QLineEdit* edit)
+{
+    return const_cast<LineInputValidator*>(dynamic_cast<const LineInputValidator*>(edit->validator()));
+}
 
 }  // namespace
 
+QString oneLine(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isLineBreak))
+        return text;
+    int pos = 0;
+    return foldLines(text, pos);
+}
+
+void keepOneLine(QLineEdit* edit)
+{
+    if (!edit->validator())
+        edit->setValidator(new LineInputValidator(edit));
+}
+
 void limitCharacters(QLineEdit* edit, int count)
 {
-    if (auto* previous = dynamic_cast<const CharacterLimitValidator*>(edit->validator())) {
-        if (previous->count() == count)
-            return;
-        edit->setValidator(nullptr);
-        delete previous;
-    }
-    if (count <= 0) {
-        edit->setMaxLength(kNoMaxLength);
-        return;
-    }
-    if (edit->validator()) {
+    count = std::max(count, 0);
+    LineInputValidator* rule = lineValidator(edit);
+    if (!rule && edit->validator()) {
         // A validator of the edit's own stays: the limit is the edit's, in units.
-        edit->setMaxLength(count);
+        edit->setMaxLength(count > 0 ? count : kNoMaxLength);
         return;
     }
-    edit->setMaxLength(std::min(count * kUnitsPerCharacter, kNoMaxLength));
-    edit->setValidator(new CharacterLimitValidator(count, edit));
+    if (!rule) {
+        rule = new LineInputValidator(edit);
+        edit->setValidator(rule);
+    }
+    rule->setCount(count);
+    edit->setMaxLength(count > 0 ? std::min(count * kUnitsPerCharacter, kNoMaxLength) : kNoMaxLength);
 }
 
 int characterLimit(const QLineEdit* edit)
 {
-    auto* v = dynamic_cast<const CharacterLimitValidator*>(edit->validator());
-    return v ? v->count() : 0;
+    const LineInputValidator* rule = lineValidator(edit);
+    return rule ? rule->count() : 0;
 }
 
 }  // namespace ui

@@ -1,18 +1,31 @@
 #pragma once
-// A line edit limited to a number of characters as a text field's size counts
-// them (platform/data/Characters.h): an emoji typed or pasted at the limit is
-// taken whole when it is the last character that fits and left out whole
-// otherwise, never cut into half a pair of surrogates, which the edit's own
-// limit in UTF-16 units would do.
+// What a line edit holding a field takes: one line, and at most a number of
+// characters as a text field's size counts them (platform/data/Characters.h).
+// A line break pasted, dropped or typed becomes a space, so what is stored is
+// the one line the edit shows. An emoji typed or pasted at the limit is taken
+// whole when it is the last character that fits and left out whole otherwise,
+// never cut into half a pair of surrogates, which the edit's own limit in
+// UTF-16 units would do.
+#include <QString>
+
 class QLineEdit;
 
 namespace ui {
 
+// The text with each line break (CR LF, CR, LF, vertical tab, form feed, next
+// line, line and paragraph separators) turned into one space.
+QString oneLine(const QString& text);
+
+// Makes the edit hold one line (see oneLine) through a validator of the edit.
+// An edit with a validator of its own keeps it.
+void keepOneLine(QLineEdit* edit);
+
 // Limits the edit to `count` characters (0: no limit). The edit's own
-// maxLength becomes the bound in UTF-16 units (two per character); a validator
-// of the edit drops what goes beyond the count, the last characters typed or
-// pasted first. An edit with a validator of its own keeps it and is limited
-// by its maxLength alone, in UTF-16 units.
+// maxLength becomes the bound in UTF-16 units (two per character); the
+// validator of keepOneLine, put in place when missing, drops what goes beyond
+// the count, the last characters typed or pasted first. An edit with a
+// validator of its own keeps it and is limited by its maxLength alone, in
+// UTF-16 units.
 void limitCharacters(QLineEdit* edit, int count);
 
 // The limit set by limitCharacters; 0 when none.

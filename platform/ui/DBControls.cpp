@@ -60,6 +60,8 @@ bool beginChange(TFieldDataLink& link)
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
 {
     ui::setKind(this, ui::ControlKind::DBEdit);
+    // A one-line field: a line break pasted or typed into it becomes a space.
+    ui::keepOneLine(this);
     link_.OnDataChange = [this] { showField(); };
     link_.OnUpdateData = [this] { writeField(); };
     link_.OnActiveChange = [this] { updateReadOnly(); };
@@ -101,7 +103,8 @@ void TDBEdit::showField()
             fieldMaxLength_ = maxLength();
         }
     }
-    if (text() != t)
+    // A stored value with a line break shows as one line, as the edit keeps it.
+    if (text() != ui::oneLine(t))
         setText(t);
     setModified(false);
 }

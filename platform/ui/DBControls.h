@@ -6,7 +6,8 @@
 // does so: focusing, leaving, choosing the item already chosen or a key that
 // changes nothing leave the record as it is. A value that does not convert
 // for its field is shown as an error when the control is left, and the focus
-// stays in it.
+// stays in it. A one-line edit holds one line: a line break pasted, dropped
+// or typed into it becomes a space.
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataLinks.h"
 #include "platform/ui/StdControls.h"

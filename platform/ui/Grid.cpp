@@ -43,6 +43,22 @@ protected:
         }
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        // A view with no current row makes its first row current when it
+        // takes the focus; while the record is one no row shows, the focus
+        // alone neither moves it nor highlights another.
+        if (currentIndex().isValid() || !grid_->recordNotShown()) {
+            QTableView::focusInEvent(event);
+            return;
+        }
+        grid_->focusing_ = true;
+        QTableView::focusInEvent(event);
+        grid_->focusing_ = false;
+        if (currentIndex().isValid())
+            selectionModel()->clearCurrentIndex();
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QTableView::paintEvent(event);
@@ -290,6 +306,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
         model_->setIndicatorRow(current.isValid() ? current.row() : -1);
         currentRowMoved();
     });
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { keepSelectionOnCurrentRow(); });
     view_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);

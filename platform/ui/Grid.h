@@ -117,10 +117,12 @@ public:
     // record together: a click or a key that moves the row moves the record, and
     // a scroll of the dataset (navigator, code) moves the row. Group and detail
     // rows move nothing, nor does collapsing a group; when a find or a filter
-    // hides the record, the first row shown becomes current, so whatever acts on
-    // "the current record" acts on a row the user sees. A record being edited
-    // stays shown and current: the grid's rebuilds wait until it is saved or
-    // cancelled (GridModel::heldRow).
+    // the user changes hides the record, the first row shown becomes current, so
+    // whatever acts on "the current record" acts on a row the user sees. A
+    // record the grid does not show otherwise (its saved values no longer pass
+    // the filter, the dataset moved to it) leaves no row highlighted. A record
+    // being edited stays shown and current: the grid's rebuilds wait until it is
+    // saved or cancelled (GridModel::heldRow).
     int currentSourceRow() const;
     void setCurrentSourceRow(int sourceRow);
 
@@ -156,8 +158,15 @@ private:
     void restoreCurrentRow();
     // The followed dataset's row being edited (see GridModel::heldRow).
     std::optional<int> editedSourceRow();
+    // Whether the filter row or the find text changed since the last rebuild
+    // shown; records them as shown.
+    bool filtersChangedSinceShown();
+    // The followed dataset is on a record no row shows.
+    bool recordNotShown();
     void currentRowMoved();
     void recordMoved(int sourceRow);
+    // The highlight is the current row, or nothing when there is none.
+    void keepSelectionOnCurrentRow();
 
     GridModel* model_;
     QTableView* view_ = nullptr;
@@ -176,12 +185,17 @@ private:
     int pressedSection_ = -1;
     int keptSourceRow_ = -1;
     int keptScroll_ = -1;
+    // The top level's filter row and the find text at the last rebuild shown.
+    QHash<QString, QString> shownFilters_;
+    QString shownFind_;
     // The dataset model of the top level, while it is one; between the reset
     // of the grid's rows and the end of the rebuild nobody moves the record.
     TDataSetTableModel* followed_ = nullptr;
     QMetaObject::Connection followedRow_;
     QMetaObject::Connection followedGone_;
     bool rebuilding_ = false;
+    bool keepingSelection_ = false;
+    bool focusing_ = false;  // the view takes the focus: its current row moves no record
     bool droppedOnGroupBox_ = false;
     bool autoHeight_ = false;
     // The widest run of a detail level shown (its indent and its columns), in

@@ -183,7 +183,8 @@ protected:
             d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(nome);
             return testsupport::clicaBotao("btnOkArquivo")(d);
         });
-        dialogos.expectMessage(QStringLiteral("Arquivo Texto [%1] gerado.").arg(nome), mrOk);
+        const bool csv = QByteArray(botao) == "btnFolhaCSV";
+        dialogos.expectMessage(QStringLiteral("%1 [%2] gerado.").arg(csv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto"), nome), mrOk);
         form->btnExportarTodosClick();
         EXPECT_EQ(dialogos.pending(), 0);
     }

@@ -109,6 +109,7 @@ QImage paginaTipoGrafite(const char* descricao)
 
 QImage oficinaGrafite() { return paginaTipoGrafite("OFICINA CONSULTOR"); }
 QImage pecasGrafite() { return paginaTipoGrafite("PECAS FAIXAS A VISTA A PRAZO"); }
+QImage agendamentoGrafite() { return paginaTipoGrafite("AGENDAMENTO EFETIVO"); }
 
 QImage formulaCusteio()
 {
@@ -282,6 +283,7 @@ const screens::Registration registered[] = {
     {"regras-oficina-parametros", oficinaParametros},
     {"regras-oficina-grafite", oficinaGrafite},
     {"regras-pecas-grafite", pecasGrafite},
+    {"regras-agendamento-grafite", agendamentoGrafite},
     {"regras-boqueta", boqueta},
     {"regras-agendamento", agendamento},
     {"regras-formula-custeio", formulaCusteio},

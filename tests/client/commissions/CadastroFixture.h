@@ -4,6 +4,7 @@
 // demo salesperson with two absences in 2026 (9 to 20 March, 20 April to
 // 8 May).
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "client/components/TDBDatePicker.h"
 #include "client/components/TMaskEdit.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
 
@@ -53,6 +55,24 @@ void abrePelaLinha(Tela& tela, int codigo)
         return;
     }
     FAIL() << "not listed: " << codigo;
+}
+
+// The grid's highlight (its selection), its current row, its row marker and
+// the record `codigo` the form shows (looked up in the first column): the same
+// row, or none at all when the grid does not show the record.
+inline void confereDestaque(ui::GridWidget& grade, int codigo)
+{
+    QTableView* visao = grade.view();
+    int mostrada = -1;
+    for (int linha = 0; linha < visao->model()->rowCount(); ++linha)
+        if (visao->model()->index(linha, 0).data().toInt() == codigo)
+            mostrada = linha;
+    EXPECT_EQ(visao->currentIndex().isValid() ? visao->currentIndex().row() : -1, mostrada);
+    EXPECT_EQ(grade.model()->indicatorRow(), mostrada);
+    QList<int> selecionadas;
+    for (const QModelIndex& i : visao->selectionModel()->selectedRows())
+        selecionadas << i.row();
+    EXPECT_EQ(selecionadas, mostrada < 0 ? QList<int>() : QList<int>{mostrada});
 }
 
 // A screen of kind Tela as the toolbar opens it: a document window of the

@@ -366,7 +366,8 @@ TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlas
     EXPECT_EQ(testsupport::readFile(aoLado), QByteArray("7 \r\n"));
 
     // With an export folder, the edit starts on it: OK on the folder, or on an
-    // emptied edit, writes the file of the day there and says so.
+    // emptied edit, writes the file of the day there and says so, naming it a
+    // CSV file.
     const QString pasta = dir.file(QStringLiteral("exporta"));
     ASSERT_TRUE(QDir().mkpath(pasta));
     apl.SetDirArquivosExportacao(pasta);
@@ -381,7 +382,7 @@ TEST_F(Exportacao, TheCloseBoxMeansTextFileAndAnEmptyNameTakesTheDateWithoutSlas
                 edit->clear();
             return testsupport::clicaBotao("btnOkArquivo")(d);
         });
-        dialogos.expectMessage(QStringLiteral("Arquivo Texto [%1] gerado.").arg(naPasta), mrOk);
+        dialogos.expectMessage(QStringLiteral("Arquivo CSV [%1] gerado.").arg(naPasta), mrOk);
         form->btnExportarTodosClick();
         EXPECT_TRUE(QFile::exists(naPasta)) << apaga;
     }

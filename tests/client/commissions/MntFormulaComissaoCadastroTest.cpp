@@ -4,7 +4,9 @@
 // out again; a new scheme's grey yes/no boxes are stored as "N"; the key is
 // typed only while a scheme is new; the company picker's OK on no row shown
 // changes nothing.
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -121,6 +123,24 @@ TEST_F(FormulaCadastro, CodigoDeFormulaExcluidaNaoVoltaNoProximoIncluir)
     EXPECT_EQ(dm.cdsComissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger(), ultima + 1);
     EXPECT_TRUE(!dm.cdsComissaoRegra.Active() || dm.cdsComissaoRegra.IsEmpty());
     Clica(nbCancel);
+}
+
+// A description pasted in two lines (Windows' CR LF) is saved as the one line
+// the edit shows, the line break one space.
+TEST_F(FormulaCadastro, DescricaoColadaEmDuasLinhasGravaUmaLinha)
+{
+    const int codigo = Conta(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1 "
+                                            "and DES_COMISSAO = 'OFICINA'"));
+    Abre(1, codigo);
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("PECAS L1\r\nL2"));
+    QTest::keyClick(tela->edtDescricao, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dm.cdsComissao.State(), dsEdit);
+    EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("PECAS L1 L2"));
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsComissao.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + Onde(1, codigo)), QStringLiteral("PECAS L1 L2"));
 }
 
 // A new scheme saved without touching "Calcula DSR" and "DSR Embutido": the

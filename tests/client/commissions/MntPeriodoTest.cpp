@@ -619,4 +619,47 @@ TEST_F(MntPeriodoChave, InTheMainWindowTheCancelButtonDropsALetteredCodeAtOnce)
     delete form.data();
 }
 
+// March 2025 edited to end inside April, which the checks refuse: each key
+// that moves the list (Page Down, Page Up, Down, Ctrl+End) asks for the save,
+// is refused with the check's message, and leaves the list's highlight, its
+// row marker and the form on March, still in editing.
+using MntPeriodoGrade = TelaPeriodo;
+
+TEST_F(MntPeriodoGrade, AMoveTheChecksRefuseLeavesTheHighlightOnTheEditedPeriod)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    ui::GridWidget& grade = *form->cxGrdMntPadrao;
+    ASSERT_TRUE(ds.Locate(QStringLiteral("COD_PERIODO"), 202503));
+    comissao::confereDestaque(grade, 202503);
+    TMaskEdit* fim = form->edtFim->Edit();
+    QTest::mouseClick(fim, Qt::LeftButton);
+    fim->selectAll();
+    QTest::keyClick(fim, Qt::Key_Delete);
+    fim->setCursorPosition(0);
+    QTest::keyClicks(fim, QStringLiteral("15042025"));
+    ASSERT_EQ(ds.State(), dsEdit);
+    const struct {
+        const char* nome;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+    } teclas[] = {{"Page Down", Qt::Key_PageDown, {}},
+                  {"Page Up", Qt::Key_PageUp, {}},
+                  {"Down", Qt::Key_Down, {}},
+                  {"Ctrl+End", Qt::Key_End, Qt::ControlModifier}};
+    for (const auto& t : teclas) {
+        SCOPED_TRACE(t.nome);
+        grade.view()->setFocus();
+        dialogos.expectMessage(QString::fromUtf8(kFimOcupado), mrOk);
+        QTest::keyClick(grade.view(), t.tecla, t.modificadores);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(ds.State(), dsEdit);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202503);
+        comissao::confereDestaque(grade, 202503);
+    }
+    QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202503 and DTA_FIM = %1")
+                        .arg(dia(31, 3, 2025))),
+              1);
+}
+
 }  // namespace

@@ -5,8 +5,11 @@
 // kind row together or neither, the kind page follows the header, a rule a
 // scheme uses is not deleted.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -127,6 +130,24 @@ TEST_F(RegraGravacao, UmEmojiNoLimiteDaDescricaoFicaInteiro)
         if (l.toArray()[colCodigo].toArray()[1].toVariant().toDouble() == codigo)
             exportada = l.toArray()[colDescricao].toArray()[1].toString();
     EXPECT_EQ(exportada, descricao);
+}
+
+// A description pasted in two lines is saved as the one line the edit shows,
+// the line break a space.
+TEST_F(RegraGravacao, DescricaoColadaEmDuasLinhasGravaUmaLinha)
+{
+    const int codigo = Regra("OFICINA CONSULTOR");
+    AbrePelaGrade(codigo);
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("PECAS L1\nL2"));
+    QTest::keyClick(tela->edtDescricao, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dm.cdsRegra.State(), dsEdit);
+    EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("PECAS L1 L2"));
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo)),
+              QStringLiteral("PECAS L1 L2"));
 }
 
 // A band in use needs its upper limit, at or above its start: the post is
@@ -413,9 +434,13 @@ TEST_F(RegraGravacao, NaSkinEscuraAPaginaNavegadaPareceDesabilitada)
         SCOPED_TRACE(w->objectName().toStdString());
         ASSERT_FALSE(w->isEnabled());
         const double desabilitado = maisClaro(w);
+        // A check list is enabled with the box around it.
+        QWidget* alvo = qobject_cast<QGroupBox*>(w) ? w : w->parentWidget();
+        alvo->setEnabled(true);
         w->setEnabled(true);
         const double habilitado = maisClaro(w);
         w->setEnabled(false);
+        alvo->setEnabled(false);
         EXPECT_LT(desabilitado + 40, habilitado);
     }
     // An unticked circle: the indicator at the left of a radio button not chosen.
@@ -453,6 +478,46 @@ TEST_F(RegraGravacao, NaSkinEscuraAPaginaNavegadaPareceDesabilitada)
         colunas += texto ? 1 : 0;
     }
     EXPECT_GE(colunas, 3);
+}
+
+// On the dark skin a stored scheduling rule, browsed: every box of its page
+// is disabled, the caption of "Status" (a box around a check list) as dim as
+// that of "Iniciativa" (a radio group) beside it; in editing both light up.
+TEST_F(RegraGravacao, NaSkinEscuraOStatusDeAgendamentoApagaComOsVizinhos)
+{
+    comissao::SkinEscura skin;
+    AbrePelaGrade(Regra("AGENDAMENTO EFETIVO"));
+    ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), pgAgendamento);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    QWidget* pagina = tela->pgcSubTipo[pgAgendamento]->widget(0);
+    QGroupBox* status = nullptr;
+    for (QGroupBox* g : pagina->findChildren<QGroupBox*>()) {
+        EXPECT_FALSE(g->isEnabled()) << g->title().toStdString();
+        if (g->title() == QStringLiteral("Status"))
+            status = g;
+    }
+    ASSERT_TRUE(status);
+    QGroupBox* iniciativa = qobject_cast<QGroupBox*>(tela->controle(pgAgendamento, QStringLiteral("INICIATIVA")));
+    ASSERT_TRUE(iniciativa);
+    // The brightest pixel of the caption, in the margin above the box's frame.
+    const auto legenda = [](QGroupBox* g) {
+        const QImage img = g->grab().toImage();
+        double maior = 0;
+        for (int y = 0; y < std::min(12, img.height()); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                maior = std::max(maior, 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue());
+            }
+        return maior;
+    };
+    const double apagada = legenda(iniciativa);
+    EXPECT_LT(std::abs(legenda(status) - apagada), 15);
+    Clica(nbEdit);
+    ASSERT_EQ(dm.cdsRegra.State(), dsEdit);
+    EXPECT_TRUE(status->isEnabled());
+    EXPECT_GT(legenda(status), apagada + 40);
+    EXPECT_GT(legenda(iniciativa), apagada + 40);
+    Clica(nbCancel);
 }
 
 // ---- Every way of saving ------------------------------------------------------------
@@ -660,6 +725,47 @@ TEST_F(RegraGravacao, NovaRegraComFiltroNaGradeFicaCorrente)
     EXPECT_EQ(tela->pgcTipoRegra->currentIndex(), pgPecas);
     EXPECT_EQ(tela->dtsTipo[pgPecas]->DataSet()->FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
     EXPECT_EQ(Conta(pecas.arg(QStringLiteral("1.5"))), 1);
+}
+
+// With "OFICINA" in the result's filter row, a workshop rule renamed so that
+// the filter no longer lets it through, saved with ✔: the form stays on it
+// and no row of the list is highlighted, on the list too. The navigator's
+// moves keep the highlight, the row marker and the form on one record, or
+// nothing highlighted when the filter hides it.
+TEST_F(RegraGravacao, RegraQueOFiltroEscondeDepoisDeGravarNaoDeixaOutraDestacada)
+{
+    QTest::mouseClick(tela->ckbTodos, Qt::LeftButton, {}, QPoint(6, tela->ckbTodos->height() / 2));
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    ui::GridWidget& grade = *tela->vwResultado->gridWidget();
+    QLineEdit* filtro = grade.filterEdit(QStringLiteral("DES_REGRA"));
+    ASSERT_TRUE(filtro);
+    QTest::mouseClick(filtro, Qt::LeftButton);
+    QTest::keyClicks(filtro, QStringLiteral("OFICINA"));
+    const int codigo = Regra("OFICINA CONSULTOR");
+    comissao::abrePelaLinha(*tela, codigo);
+    comissao::confereDestaque(grade, codigo);
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("CONSULTOR DE SERVICOS"));
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    ASSERT_EQ(Linhas("MCC_REGRA", codigo), 1);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    comissao::confereDestaque(grade, codigo);
+    ClicaAba(tela->pgePrincipal, tela->tabConsulta);
+    ASSERT_EQ(tela->pgeConsulta->currentWidget(), tela->tabResultado);
+    EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), codigo);
+    comissao::confereDestaque(grade, codigo);
+
+    ClicaAba(tela->pgePrincipal, tela->tabManutencao);
+    for (TNavigateBtn botao : {nbFirst, nbNext, nbNext, nbLast, nbPrior}) {
+        Clica(botao);
+        const int atual = dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger();
+        SCOPED_TRACE(atual);
+        EXPECT_EQ(tela->edtCodigo->text(), QString::number(atual));
+        comissao::confereDestaque(grade, atual);
+    }
 }
 
 // A rule attached to schemes is not deleted: the warning names the schemes and

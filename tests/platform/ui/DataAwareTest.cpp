@@ -6,6 +6,8 @@
 #include "tests/support/DialogScript.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -178,6 +180,50 @@ TEST(DataAware, EditLimitsTypingToTheFieldsSizeInCharacters)
         EXPECT_EQ(edt.text(), c.expected) << c.name;
         leave(&edt);
         EXPECT_EQ(v.ds.FieldByName("NOME").AsString(), c.expected) << c.name;
+        v.ds.Cancel();
+    }
+}
+
+// A one-line edit holds one line: a line break that comes in with a paste or
+// within a key's text becomes one space (CR LF too), in the edit and in the
+// field, with a size limit or without, and the typing goes on after it.
+TEST(DataAware, ALineBreakPastedOrTypedIntoAnEditBecomesASpace)
+{
+    testsupport::DialogScript dialogs;
+    const auto paste = [](QWidget* w, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    const auto typeAtOnce = [](QWidget* w, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &press);
+    };
+    const struct {
+        const char* name;
+        const char* field;  // NOME holds 20 characters, OBS has no limit
+        std::function<void(QWidget*, const QString&)> enter;
+        QString incoming;
+        QString expected;  // after "X" typed next
+    } cases[] = {
+        {"a pasted line feed", "NOME", paste, QStringLiteral(" L1\nL2"), QStringLiteral("ANA L1 L2X")},
+        {"a pasted CR LF", "NOME", paste, QStringLiteral(" L1\r\nL2"), QStringLiteral("ANA L1 L2X")},
+        {"a pasted break at the end", "NOME", paste, QStringLiteral(" L1\r\n"), QStringLiteral("ANA L1 X")},
+        {"a paragraph separator, no limit", "OBS", paste, QStringLiteral("L1\u2029L2"), QStringLiteral("L1 L2X")},
+        {"a key's text with a carriage return", "NOME", typeAtOnce, QStringLiteral(" L1\rL2"), QStringLiteral("ANA L1 L2X")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vendedores v;
+        TDBEdit edt;
+        edt.SetDataSource(&v.src);
+        edt.SetDataField(QString::fromLatin1(c.field));
+        key(&edt, Qt::Key_End);
+        c.enter(&edt, c.incoming);
+        type(&edt, QStringLiteral("X"));
+        EXPECT_EQ(edt.text(), c.expected);
+        leave(&edt);
+        EXPECT_EQ(v.ds.FieldByName(QString::fromLatin1(c.field)).AsString(), c.expected);
         v.ds.Cancel();
     }
 }

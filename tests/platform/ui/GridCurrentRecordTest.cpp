@@ -47,6 +47,19 @@ int codigoDestacado(QTableView* v)
     return i.isValid() ? v->model()->index(i.row(), 0).data().toInt() : -1;
 }
 
+// The code of the row the grid highlights (its selection), -1 when none; its
+// current row and its row marker are that same row, or none.
+int codigoSelecionado(ui::GridWidget& grade)
+{
+    QTableView* v = grade.view();
+    const QModelIndexList linhas = v->selectionModel()->selectedRows();
+    const int linha = linhas.size() == 1 ? linhas[0].row() : -1;
+    EXPECT_LE(linhas.size(), 1);
+    EXPECT_EQ(v->currentIndex().isValid() ? v->currentIndex().row() : -1, linha);
+    EXPECT_EQ(grade.model()->indicatorRow(), linha);
+    return linha < 0 ? -1 : v->model()->index(linha, 0).data().toInt();
+}
+
 struct Passo {
     const char* nome;
     std::function<void()> faz;
@@ -155,6 +168,7 @@ TEST(GridCurrentRecord, ARecordBeingEditedStaysShownAndCurrentUntilPosted)
         EXPECT_EQ(v.ds.State(), dsEdit);
         EXPECT_EQ(v.codigo(), 4);
         EXPECT_EQ(codigoDestacado(visao), 4);
+        EXPECT_EQ(codigoSelecionado(grade), 4);
         EXPECT_EQ(visao->currentIndex().row(), 1);
         EXPECT_EQ(grade.model()->rowCount(), linhas);
         EXPECT_EQ(posts, 0);
@@ -174,8 +188,10 @@ TEST(GridCurrentRecord, ARecordBeingEditedStaysShownAndCurrentUntilPosted)
     emit grade.header()->sectionClicked(1);
     continua("a sort that would move it", 2);
     v.ds.FieldByName("NOME").Clear();
-    QTest::keyClick(visao, Qt::Key_Up);
-    continua("a move whose post is refused", 2);
+    for (Qt::Key tecla : {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home}) {
+        QTest::keyClick(visao, tecla, tecla == Qt::Key_Home ? Qt::ControlModifier : Qt::NoModifier);
+        continua("a move whose post is refused", 2);
+    }
 
     v.ds.FieldByName("NOME").SetAsString("XYZ");
     v.ds.Post();
@@ -184,4 +200,50 @@ TEST(GridCurrentRecord, ARecordBeingEditedStaysShownAndCurrentUntilPosted)
     EXPECT_EQ(grade.model()->rowCount(), 1);
     EXPECT_EQ(v.codigo(), 1);
     EXPECT_EQ(codigoDestacado(visao), 1);
+}
+
+// A record the grid does not show leaves no row highlighted or marked: one
+// whose saved values the filter row no longer lets through stays the
+// dataset's record; a record the dataset moves to that the filter hides
+// likewise; back on a record shown, its row is highlighted again.
+TEST(GridCurrentRecord, ARecordTheGridDoesNotShowLeavesNoRowHighlighted)
+{
+    Vendedores v;
+    ui::GridWidget grade;
+    auto nivel = std::make_unique<ui::GridLevel>();
+    nivel->name = QStringLiteral("vwVendedores");
+    nivel->source = &v.modelo;
+    nivel->columns = {gridCol("CODIGO", "Código"), gridCol("NOME", "Nome")};
+    grade.setRoot(std::move(nivel));
+    grade.resize(400, 300);
+    grade.show();
+    // "IA" shows DIANA (2) and BIA (4).
+    grade.model()->setColumnFilter(grade.root(), QStringLiteral("NOME"), QStringLiteral("IA"));
+    clica(grade.view(), 1);
+    ASSERT_EQ(v.codigo(), 4);
+    EXPECT_EQ(codigoSelecionado(grade), 4);
+
+    const struct {
+        const char* nome;
+        std::function<void()> faz;
+        int registro;   // the dataset's
+        int destacado;  // the grid's, -1 for none
+    } passos[] = {
+        {"saved with a name the filter hides",
+         [&] {
+             v.ds.Edit();
+             v.ds.FieldByName("NOME").SetAsString("XYZ");
+             v.ds.Post();
+         },
+         4, -1},
+        {"the dataset moves to a hidden record", [&] { v.ds.First(); }, 1, -1},
+        {"the dataset moves to a shown record", [&] { v.ds.Locate(QStringLiteral("CODIGO"), 2); }, 2, 2},
+        {"and to a hidden one again", [&] { v.ds.Locate(QStringLiteral("CODIGO"), 3); }, 3, -1},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.faz();
+        EXPECT_EQ(v.codigo(), p.registro);
+        EXPECT_EQ(codigoSelecionado(grade), p.destacado);
+    }
 }
