@@ -380,19 +380,20 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
 TEST_F(RegraConcorrente, CorrigirGravaOsValoresDigitadosNoDialogo)
 {
     ASSERT_GT(regra, 0);
-    using Abre = ConciliacaoNaTela::AbreCelula;
+    using Celula = ConciliacaoNaTela::AbreCelula;
     struct Caso {
         const char* nome;
-        Abre abre;
+        Celula abre;
         const char* verba;  // typed over the Verba too; null: left alone
         const char* verbaGravada;
     };
-    const Caso casos[] = {{"F2", Abre::F2, nullptr, "202"},
-                          {"duplo clique", Abre::DuploClique, "303", "303"},
-                          {"digitando", Abre::Digitando, nullptr, "202"}};
+    const Caso casos[] = {{"F2", Celula::F2, nullptr, "202"},
+                          {"duplo clique", Celula::DuploClique, "303", "303"},
+                          {"digitando", Celula::Digitando, nullptr, "202"}};
     TClientDataSet& ds = outro.dm->cdsRegra;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        Abre(regra);  // the colleague's screen too shows what the last case stored
         Grava(primeira, dm, "VERBA", QStringLiteral("201"));
         Abre(regra);
         Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA DO COLEGA"));
