@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <memory>
 
 #include "client/commissions/MntFormulaComissao.h"
