@@ -62,7 +62,7 @@ public:
         return false;
     }
     bool colorDialog(QColor&) override { return false; }
-    TReconcileAction reconcileError(const ui::ReconcileRequest& r) override
+    TReconcileAction reconcileError(ui::ReconcileRequest& r) override
     {
         relata(QStringLiteral("erro de conciliação no caminho: ") + r.message);
         return raAbort;

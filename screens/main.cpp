@@ -35,7 +35,7 @@ public:
     }
     bool fileDialog(const ui::FileDialogRequest&, QString&) override { return false; }
     bool colorDialog(QColor&) override { return false; }
-    TReconcileAction reconcileError(const ui::ReconcileRequest& r) override
+    TReconcileAction reconcileError(ui::ReconcileRequest& r) override
     {
         std::fprintf(stderr, "zelt-screens: refused \"%s\"\n", qPrintable(r.message));
         return raCancel;

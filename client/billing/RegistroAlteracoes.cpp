@@ -132,7 +132,7 @@ void RegistroAlteracoes::padraoReconcileError(TClientDataSet& dataSet, EReconcil
     ui::ReconcileRequest pedido = session::pedidoReconciliacao(dataSet, e, kind);
     pedido.caption = caption_;
     pedido.actionsCaption = acoes_;
-    action = session::escolheConciliacao(pedido, e);
+    action = session::escolheConciliacao(dataSet, pedido, e, kind);
 }
 
 // --- Change log ---------------------------------------------------------------------

@@ -470,6 +470,14 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
         MensagemDlg(commissions::kObrigatorio + faltam, mtWarning, {mbOK});
         Abort();
     }
+    // A new scheme under a stored scheme's key, however the save was asked
+    // for (the edit of the key's last part may never have been left).
+    const QString chave = chaveDigitada();
+    if (!chave.isEmpty() && chaveEmUso(chave)) {
+        chaveRecusada_ = chave;
+        recusaChaveEmUso();
+        Abort();
+    }
 }
 
 void TfrmMntFormulaComissao::DBEditKeyDown(QWidget* sender, int& key, Qt::KeyboardModifiers shift)
@@ -551,31 +559,45 @@ void TfrmMntFormulaComissao::dtsCadastroDataChange()
     habilitaBotoesRegra();
 }
 
-void TfrmMntFormulaComissao::verificaChaveEmUso()
+QString TfrmMntFormulaComissao::chaveDigitada() const
 {
     const TClientDataSet& comissao = dm_->cdsComissao;
     if (!comissao.Active() || !commissions::registroNovo(comissao))
-        return;
+        return {};
     QStringList valores;
     for (const char* nome : {"EMPRESA", "REVENDA", "COD_COMISSAO"}) {
         QString numero;
         if (!numeroInteiro(comissao.FieldByName(QString::fromLatin1(nome)).AsString(), numero))
-            return;  // the key is not whole yet
+            return {};  // the key is not whole yet
         valores << numero;
     }
-    // Told once per key typed, not at every pass through its edits.
-    const QString chave = valores.join(QLatin1Char('.'));
-    if (chave == chaveRecusada_)
-        return;
+    return valores.join(QLatin1Char('.'));
+}
+
+bool TfrmMntFormulaComissao::chaveEmUso(const QString& chave)
+{
+    const QStringList valores = chave.split(QLatin1Char('.'));
     const std::unique_ptr<TClientDataSet> existente = commissions::consulta(
         session::conexaoDoModulo(nullptr), QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where EMPRESA = ") + valores[0] +
                                                QStringLiteral("   and REVENDA = ") + valores[1] +
                                                QStringLiteral("   and COD_COMISSAO = ") + valores[2]);
-    if (existente->IsEmpty())
-        return;
-    chaveRecusada_ = chave;
+    return !existente->IsEmpty();
+}
+
+void TfrmMntFormulaComissao::recusaChaveEmUso()
+{
     MensagemDlg(data::duplicateKeyMessage({QStringLiteral("Empresa"), QStringLiteral("Revenda"), QStringLiteral("Código")}), mtWarning,
                 {mbOK});
+}
+
+void TfrmMntFormulaComissao::verificaChaveEmUso()
+{
+    // Told once per key typed, not at every pass through its edits.
+    const QString chave = chaveDigitada();
+    if (chave.isEmpty() || chave == chaveRecusada_ || !chaveEmUso(chave))
+        return;
+    chaveRecusada_ = chave;
+    recusaChaveEmUso();
 }
 
 void TfrmMntFormulaComissao::ckbCalcDSRClick()

@@ -84,7 +84,7 @@ public:
     void dtsCadastroDataChange();
     // A new scheme's company, dealership and code that name a stored scheme
     // are refused as soon as the edit of the last of them is left, in the
-    // words of the save's refusal.
+    // words of the save's refusal (the save refuses them again).
     void verificaChaveEmUso();
     void ckbCalcDSRClick();
     void btnIncluirClick();
@@ -112,6 +112,12 @@ private:
     void buildCadastro();
     void buildRegras();
     void habilitaBotoesRegra();
+    // The key of a new scheme as "company.dealership.code" once all three
+    // are whole numbers; empty otherwise (or for a stored scheme).
+    QString chaveDigitada() const;
+    // Whether a stored scheme has that key.
+    static bool chaveEmUso(const QString& chave);
+    static void recusaChaveEmUso();
     // Company, dealership and code of the current scheme, as whole numbers.
     bool esquemaAtual(QString& empresa, QString& revenda, QString& codigo) const;
     bool escolhe(const QString& caption, const QString& chaves, const QList<QPair<QString, int>>& colunas,

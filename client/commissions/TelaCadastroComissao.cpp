@@ -170,7 +170,8 @@ void descartaLinhaExcluida(TClientDataSet& ds)
 
 bool registroNovo(const TClientDataSet& ds)
 {
-    return ds.State() == dsInsert || (ds.State() == dsEdit && ds.UpdateStatus() == usInserted);
+    return ds.State() == dsInsert || ((ds.State() == dsEdit || (ds.State() == dsBrowse && !ds.IsEmpty())) &&
+                                      ds.UpdateStatus() == usInserted);
 }
 
 void habilitaChave(const TClientDataSet& ds, std::initializer_list<TDBEdit*> edits,

@@ -81,8 +81,9 @@ bool excluiEmTransacao(const QStringList& comandos, const std::function<QString(
 // no change behind to apply.
 void descartaLinhaExcluida(TClientDataSet& ds);
 
-// Whether the current record of `ds` is not stored yet: being inserted, or an
-// insert the server refused, back in editing.
+// Whether the current record of `ds` is not stored yet: being inserted, an
+// insert the server refused, back in editing, or a posted insert while it is
+// being sent (its refusal handled).
 bool registroNovo(const TClientDataSet& ds);
 
 // The rows that name a stored record (links, paid results, movements) name it

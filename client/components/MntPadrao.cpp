@@ -467,7 +467,7 @@ void TfrmMntPadrao::dtsCadastroStateChange()
 {
     TClientDataSet* ds = dtsCadastro->DataSet();
     const TDataSetState estado = dtsCadastro->State();
-    components::mostraEstadoCadastro(barMsg, estado);
+    components::mostraEstadoCadastro(barMsg, estado, ds);
     if (estado == dsInsert && ds) {
         if (Aplicacao) {
             if (ds->Params.FindParam(QStringLiteral("EMPRESA")))

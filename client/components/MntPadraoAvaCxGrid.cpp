@@ -374,7 +374,7 @@ void TfrmMntPadraoAvaCxGrid::dtsCadastroStateChange()
 {
     TClientDataSet* ds = dtsCadastro->DataSet();
     const TDataSetState estado = dtsCadastro->State();
-    components::mostraEstadoCadastro(barMsg, estado);
+    components::mostraEstadoCadastro(barMsg, estado, ds);
     if (estado == dsInsert) {
         if (Aplicacao && ds) {
             if (TField* f = ds->FindField(QStringLiteral("EMPRESA")))

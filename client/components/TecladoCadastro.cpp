@@ -211,10 +211,10 @@ void fechaTela(QWidget* form)
         form->close();
 }
 
-void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado)
+void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado, const TClientDataSet* ds)
 {
     barra->clearMessage();
-    if (estado == dsInsert)
+    if (estado == dsInsert || (estado == dsEdit && ds && ds->UpdateStatus() == usInserted))
         barra->showMessage(QStringLiteral("INSERINDO"));
     else if (estado == dsEdit)
         barra->showMessage(QStringLiteral("ALTERANDO"));

@@ -94,8 +94,11 @@ private:
 // Closes a screen (its document window when it lives in one).
 void fechaTela(QWidget* form);
 
-// The state bar after a state change: "INSERINDO", "ALTERANDO" or empty.
-void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado);
+// The state bar after a state change to `estado` of `ds`: "INSERINDO" for a
+// record the table does not hold yet (being inserted, or back in editing
+// after its insert was refused), "ALTERANDO" for a stored one being edited,
+// else empty.
+void mostraEstadoCadastro(QStatusBar* barra, TDataSetState estado, const TClientDataSet* ds);
 
 // The close prompt of a record being edited: "Registro ainda não foi
 // gravado. Deseja salvar ?". Yes runs the screen's save `grava`; No lets the

@@ -739,14 +739,34 @@ void TdmConexao::cdsPadraoAfterCancel(TClientDataSet& DataSet)
 void TdmConexao::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
                                          TReconcileAction& Action)
 {
-    Action = session::escolheConciliacao(session::pedidoReconciliacao(DataSet, E, UpdateKind), E);
+    ui::ReconcileRequest pedido = session::pedidoReconciliacao(DataSet, E, UpdateKind);
+    Action = session::escolheConciliacao(DataSet, pedido, E, UpdateKind);
 }
 
 namespace session {
 
-TReconcileAction escolheConciliacao(const ui::ReconcileRequest& pedido, const EReconcileError& E)
+TReconcileAction escolheConciliacao(const TClientDataSet& DataSet, ui::ReconcileRequest& pedido, EReconcileError& E,
+                                    TUpdateKind UpdateKind)
 {
+    // A new record whose key is taken (another user saved it meanwhile) has
+    // nothing to reconcile with: it is refused as a save's check refuses it,
+    // and stays as typed, still new, for the user to change the key.
+    if (UpdateKind == ukInsert && data::readEngineRefusal(E.Message).kind == data::StoreRefusal::Duplicate) {
+        ui::messageDialog(pedido.message, mtWarning, {mbOK});
+        return raSkip;
+    }
+    QStringList digitados;
+    for (const auto& f : pedido.fields)
+        digitados << f.newValue;
     const TReconcileAction acao = ui::dialogs().reconcileError(pedido);
+    if (acao == raCorrect) {
+        // The fields follow the dataset's order; only what the user changed
+        // in the dialog is a correction.
+        for (qsizetype i = 0; i < pedido.fields.size() && i < DataSet.FieldCount(); ++i)
+            if (pedido.fields[i].newValue != digitados[i])
+                E.Corrected.insert(DataSet.Fields(int(i)).FieldName.toUpper(), pedido.fields[i].newValue);
+        return acao;
+    }
     if (acao != raMerge || E.ErrorCode != data::kRowDeletedError)
         return acao;
     ui::messageDialog(data::rowDeletedMessage(), mtWarning, {mbOK});
@@ -772,9 +792,19 @@ ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const ER
         const QString valorAtual = excluido                        ? QStringLiteral("(excluído)")
                                    : atual == E.Current.constEnd() ? QString()
                                                                    : data::variantToText(*atual);
+        // A value of the dataset's own row, typed as text, may be corrected.
+        const bool corrigivel = f.FieldKind == fkData && !f.ReadOnly && f.DataType() != ftBoolean;
         r.fields.append(ui::ReconcileRequest::FieldValues{f.DisplayLabel(), f.AsString(), data::variantToText(f.OldValue()),
-                                                          valorAtual});
+                                                          valorAtual, corrigivel});
     }
+    r.checkCorrection = [&DataSet](int campo, const QString& valor) {
+        try {
+            DataSet.Fields(campo).CheckText(valor);
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        return QString();
+    };
     return r;
 }
 

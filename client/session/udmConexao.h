@@ -166,11 +166,16 @@ namespace session {
 // text in the user's words, the kind of change and each field's new, old
 // and current value.
 ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const EReconcileError& E, TUpdateKind UpdateKind);
-// Shows `pedido` in the reconcile dialog and answers the action to take. A
-// merge with a row another user deleted has nothing to merge with: the user
-// is told the record no longer exists, and the row leaves the dataset (as
-// with "Atualizar") instead of staying pending against nothing.
-TReconcileAction escolheConciliacao(const ui::ReconcileRequest& pedido, const EReconcileError& E);
+// Shows `pedido` (of `DataSet`'s refused row) in the reconcile dialog and
+// answers the action to take. Under "Corrigir" the values the user corrected
+// there go into E.Corrected, for the row to be sent again with them. A merge
+// with a row another user deleted has nothing to merge with: the user is
+// told the record no longer exists, and the row leaves the dataset (as with
+// "Atualizar") instead of staying pending against nothing. A new row whose
+// key is taken never reaches the dialog: the refusal is said in the user's
+// words and the row stays pending, still new, as typed.
+TReconcileAction escolheConciliacao(const TClientDataSet& DataSet, ui::ReconcileRequest& pedido, EReconcileError& E,
+                                    TUpdateKind UpdateKind);
 }  // namespace session
 
 // Texts the client sends when it connects.

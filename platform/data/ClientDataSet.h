@@ -120,6 +120,12 @@ public:
         : EDatabaseError(message), ErrorCode(errorCode), Current(std::move(current)) {}
     int ErrorCode;
     QVariantMap Current;  // the row as stored now (TUpdateError::Current)
+    // Filled by a handler that answers raCorrect: the values it corrected, by
+    // field name in upper case (a text converts as the field's SetAsString
+    // would, an empty one to null). The row takes them and is sent again
+    // over the row as stored now, like a merge whose corrected fields count
+    // as the user's changes.
+    QVariantMap Corrected;
 };
 
 class TClientDataSet {

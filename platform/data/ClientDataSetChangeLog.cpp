@@ -253,19 +253,32 @@ void TClientDataSet::CancelUpdates()
 }
 
 // A refused change merged with the row as stored now: the fields the user did
-// not change take the stored values, and the stored row becomes the original
-// the change is sent against again.
-static void mergeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current)
+// not change (nor corrected in the reconcile handler) take the stored values,
+// and the stored row becomes the original the change is sent against again.
+static void mergeStoredRow(data::SharedData& data, uint32_t rec, const QVariantMap& current, const QVariantMap& corrected)
 {
     const int32_t orig = data.recs[rec].origSlot;
     for (int c = 0; c < data.defs.Count(); ++c) {
         const TFieldDef& def = data.defs[c];
         const auto it = current.constFind(def.Name.toUpper());
         if (it == current.constEnd()) continue;
-        const bool changed = orig < 0 || data::storedValue(data.cur.col(c), rec, def.DataType) !=
-                                              data::storedValue(data.old.col(c), uint32_t(orig), def.DataType);
+        const bool changed = orig < 0 || corrected.contains(def.Name.toUpper()) ||
+                             data::storedValue(data.cur.col(c), rec, def.DataType) !=
+                                 data::storedValue(data.old.col(c), uint32_t(orig), def.DataType);
         if (!changed) data::storeValue(data.cur.col(c), rec, def.DataType, *it, def.Size);
         if (orig >= 0) data::storeValue(data.old.col(c), uint32_t(orig), def.DataType, *it, def.Size);
+    }
+}
+
+// The values a reconcile handler corrected, written into the refused row.
+static void writeCorrections(data::SharedData& data, uint32_t rec, const QVariantMap& corrected)
+{
+    for (int c = 0; c < data.defs.Count(); ++c) {
+        const TFieldDef& def = data.defs[c];
+        const auto it = corrected.constFind(def.Name.toUpper());
+        if (it == corrected.constEnd()) continue;
+        const bool empty = !data::isStringType(def.DataType) && it->typeId() == QMetaType::QString && it->toString().isEmpty();
+        data::storeValue(data.cur.col(c), rec, def.DataType, empty ? QVariant() : *it, def.Size);
     }
 }
 
@@ -301,6 +314,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
     enum Fate { Applied, Keep, CancelRow, RefreshRow, RemoveRow, MergeRow };
     std::vector<Fate> fate(recs.size(), othersApplied ? Applied : Keep);
     std::vector<const QVariantMap*> current(recs.size(), nullptr);  // a row's values as stored now
+    std::vector<QVariantMap> corrected(recs.size());  // what the handler corrected, under raCorrect
     if (othersApplied)
         for (const auto& [row, values] : stored)
             if (row >= 0 && row < int(recs.size())) current[size_t(row)] = &values;
@@ -330,6 +344,7 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
             }
             d.override = saved;
             d.calcDirty = true;
+            if (action == raCorrect) corrected[size_t(e.Row)] = std::move(err.Corrected);
         }
         Fate& f = fate[size_t(e.Row)];
         switch (action) {
@@ -337,6 +352,16 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
         // Sent again over the stored row; nothing to merge with: stays pending.
         case raMerge:
             if (mayMerge && !e.Current.isEmpty()) {
+                f = MergeRow;
+                current[size_t(e.Row)] = &e.Current;
+            }
+            break;
+        // Corrected, then sent again as a merge (a new row as it now is);
+        // a row another user deleted has nothing to be sent over: it stays
+        // pending, corrected.
+        case raCorrect:
+            if (mayMerge && e.ErrorCode != data::kRowDeletedError &&
+                (!e.Current.isEmpty() || data.recs[recs[size_t(e.Row)]].status == rsInserted)) {
                 f = MergeRow;
                 current[size_t(e.Row)] = &e.Current;
             }
@@ -363,12 +388,16 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
     bool any = false;
     bool reordered = false;
     for (size_t i = 0; i < recs.size(); ++i) {
+        if (!corrected[i].isEmpty()) {
+            writeCorrections(data, recs[i], corrected[i]);
+            reordered = true;
+        }
         if (fate[i] == Keep) continue;
         const uint32_t rec = recs[i];
         auto& info = data.recs[rec];
         data.storedAfterRefusal.erase(rec);
         if (fate[i] == MergeRow) {
-            mergeStoredRow(data, rec, *current[i]);
+            mergeStoredRow(data, rec, *current[i], corrected[i]);
             if (settledOut) ++settledOut->merged;
             reordered = true;
             continue;

@@ -329,9 +329,55 @@ int reconcileDialogWidth(const QDialog& dlg, const QTableWidget& table)
     return std::max(dlg.sizeHint().width(), std::min(wanted, most));
 }
 
+// The column of the reconcile dialog's table a correction is typed in.
+constexpr int kNewValueColumn = 1;
+
+// Under "Corrigir" the new values of the correctable fields are edited in
+// place (a click on the chosen cell, a double-click, F2 or typing over);
+// under any other action no cell is, and an edit still open is closed.
+void allowCorrections(QTableWidget& table, const ReconcileRequest& request, bool allow)
+{
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.columnCount(); ++c) {
+            QTableWidgetItem* item = table.item(r, c);
+            const bool editable = allow && c == kNewValueColumn && request.fields[r].correctable;
+            item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+        }
+    if (!allow)
+        table.setCurrentIndex(QModelIndex());
+    table.setEditTriggers(allow ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                      QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+}
+
+// The corrections typed in the table, each checked by the request; false
+// (after the refusal is shown, the cell current again) when one is refused.
+bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
+{
+    // An edit still open (OK clicked, or Enter pressed, in the cell) counts
+    // as typed.
+    table.setCurrentIndex(QModelIndex());
+    QStringList values;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QString value = table.item(r, kNewValueColumn)->text();
+        const QString refusal = request.fields[r].correctable && request.checkCorrection && value != request.fields[r].newValue
+                                    ? request.checkCorrection(r, value)
+                                    : QString();
+        if (!refusal.isEmpty()) {
+            messageDialog(refusal, mtWarning, {mbOK});
+            table.setCurrentCell(r, kNewValueColumn);
+            return false;
+        }
+        values << value;
+    }
+    for (int r = 0; r < table.rowCount(); ++r)
+        request.fields[r].newValue = values[r];
+    return true;
+}
+
 }  // namespace
 
-TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request)
+TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
 {
     QDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Erro de Atualização - %1").arg(request.updateKind)
@@ -351,7 +397,7 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
         table->setItem(i, 2, new QTableWidgetItem(f.oldValue));
         table->setItem(i, 3, new QTableWidgetItem(f.currentValue));
     }
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    allowCorrections(*table, request, false);
     table->resizeColumnsToContents();
     // Stretched only once fitted: the header keeps the last column at least
     // as wide as it was when the stretch began (the default section width,
@@ -382,12 +428,17 @@ TReconcileAction QtDialogService::reconcileError(const ReconcileRequest& request
         groupLayout->addWidget(radio);
     }
     choices->button(int(raSkip))->setChecked(true);
+    QObject::connect(choices->button(int(raCorrect)), &QAbstractButton::toggled, table,
+                     [table, &request](bool on) { allowCorrections(*table, request, on); });
     layout->addWidget(group);
 
     auto* box = new QDialogButtonBox(&dlg);
     box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     box->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, [&] {
+        if (choices->checkedId() != int(raCorrect) || takeCorrections(*table, request))
+            dlg.accept();
+    });
     QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     layout->addWidget(box);
     // The caption's strut first: sized after it, the dialog keeps room for

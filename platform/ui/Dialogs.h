@@ -105,10 +105,15 @@ struct ReconcileRequest {
         QString newValue;
         QString oldValue;
         QString currentValue;  // the value now on the server, when known
+        bool correctable = false;  // its new value may be corrected under "Corrigir"
     };
     QList<FieldValues> fields;
     QString caption;         // the dialog's caption; empty: "Erro de Atualização - " + updateKind
     QString actionsCaption;  // the caption of the group of actions; empty: "Ação de conciliação"
+    // Checks a corrected new value of fields[field]: empty when it is taken,
+    // else the sentence that refuses it (the dialog then stays open on it).
+    // None: every text is taken.
+    std::function<QString(int field, const QString& value)> checkCorrection;
 };
 
 // The service. Every answer says what the user did; nothing here throws for a
@@ -122,7 +127,9 @@ public:
     // File dialogs: true with the chosen file in fileName.
     virtual bool fileDialog(const FileDialogRequest& request, QString& fileName) = 0;
     virtual bool colorDialog(QColor& color) = 0;
-    virtual TReconcileAction reconcileError(const ReconcileRequest& request) = 0;
+    // The action chosen for a refused row. Under raCorrect each field's
+    // newValue holds what the user corrected it to (the others as they came).
+    virtual TReconcileAction reconcileError(ReconcileRequest& request) = 0;
     // A screen's own modal form (named by its objectName).
     virtual TModalResult showModal(QDialog* form) = 0;
 };
@@ -148,7 +155,7 @@ public:
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
     bool fileDialog(const FileDialogRequest& request, QString& fileName) override;
     bool colorDialog(QColor& color) override;
-    TReconcileAction reconcileError(const ReconcileRequest& request) override;
+    TReconcileAction reconcileError(ReconcileRequest& request) override;
     TModalResult showModal(QDialog* form) override;
 };
 

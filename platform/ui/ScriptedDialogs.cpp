@@ -190,7 +190,7 @@ bool ScriptedDialogs::colorDialog(QColor& color)
     return true;
 }
 
-TReconcileAction ScriptedDialogs::reconcileError(const ReconcileRequest& request)
+TReconcileAction ScriptedDialogs::reconcileError(ReconcileRequest& request)
 {
     DialogRecord r;
     r.kind = DialogRecord::Kind::Reconcile;

@@ -74,7 +74,7 @@ public:
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
     bool fileDialog(const FileDialogRequest& request, QString& fileName) override;
     bool colorDialog(QColor& color) override;
-    TReconcileAction reconcileError(const ReconcileRequest& request) override;
+    TReconcileAction reconcileError(ReconcileRequest& request) override;
     TModalResult showModal(QDialog* form) override;
 
 private:

@@ -1,15 +1,18 @@
 // The rule and scheme screens on the stand-in with a demo database: the rule
 // search's result grid, a demo rule on each of the five kind pages, the vehicle
 // rule's cost-formula lines, the duplication dialog and a scheme's rules page.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <memory>
 
 #include "client/commissions/MntFormulaComissao.h"
@@ -150,25 +153,53 @@ QImage filtroEdicao()
 }
 
 // The reconcile dialog as it opens, its picture taken, then closed with ✖.
+// With a correction: "Corrigir" chosen and the text typed over the first
+// "Valor Novo" it names (opened with F2) before the picture.
 class CapturaConciliacao : public ui::QtDialogService {
 public:
     QImage imagem;
-    TReconcileAction reconcileError(const ui::ReconcileRequest& pedido) override
+    QString campoCorrigido;
+    QString correcao;
+    TReconcileAction reconcileError(ui::ReconcileRequest& pedido) override
     {
         QTimer::singleShot(0, [this] {
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                if (!campoCorrigido.isEmpty())
+                    corrige(*d);
                 imagem = ui::grabWidget(d);
                 d->reject();
             }
         });
         return ui::QtDialogService::reconcileError(pedido);
     }
+
+private:
+    void corrige(QDialog& d)
+    {
+        for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Corrigir"))
+                b->click();
+        auto* tabela = d.findChild<QTableWidget*>();
+        for (int r = 0; tabela && r < tabela->rowCount(); ++r)
+            if (tabela->item(r, 0)->text() == campoCorrigido) {
+                tabela->setFocus();
+                tabela->setCurrentCell(r, 1);
+                QTest::keyClick(tabela, Qt::Key_F2);
+                for (QLineEdit* e : tabela->viewport()->findChildren<QLineEdit*>())
+                    if (e->isVisible()) {
+                        e->selectAll();
+                        QTest::keyClicks(e, correcao);
+                    }
+                break;
+            }
+        QApplication::processEvents();
+    }
 };
 
 // "BOQUETA" with its description typed over while a colleague saved another
 // description and payroll code: ✔ opens the reconcile dialog with every field
 // by its label, the typed, the first read and the colleague's value.
-QImage conciliacaoRegra()
+QImage conciliacaoRegra(const QString& campoCorrigido, const QString& correcao)
 {
     Ambiente& a = ambiente();
     const QString codigo = regra("BOQUETA");
@@ -183,6 +214,8 @@ QImage conciliacaoRegra()
     QTest::keyClicks(tela->edtDescricao, QStringLiteral("BOQUETA BALCAO"));
     a.conexao->ExecutaDML(QStringLiteral("update MCC_REGRA set DES_REGRA = 'BOQUETA DO COLEGA', VERBA = '777'") + linha);
     CapturaConciliacao captura;
+    captura.campoCorrigido = campoCorrigido;
+    captura.correcao = correcao;
     ui::DialogService& anterior = ui::dialogs();
     ui::setDialogService(&captura);
     tela->navManutencao->BtnClick(nbPost);
@@ -192,6 +225,18 @@ QImage conciliacaoRegra()
                               .arg(QuotedStr(descricao), QuotedStr(verba)) +
                           linha);
     return captura.imagem;
+}
+
+QImage conciliacao()
+{
+    return conciliacaoRegra({}, {});
+}
+
+// The same dialog with "Corrigir" chosen and the description typed over in
+// its "Valor Novo".
+QImage conciliacaoCorrigir()
+{
+    return conciliacaoRegra(QStringLiteral("Descrição"), QStringLiteral("BOQUETA CORRIGIDA"));
 }
 
 // The dialog as it is shown, its picture taken while it is open.
@@ -273,6 +318,40 @@ QImage formulaNovaCodigoEmUso()
     return img;
 }
 
+// The same key typed last, its edit never left, and ✔ pressed at once with
+// the description and salespeople filled: the save refuses the key (the
+// message answered), the scheme stays new as typed, its rules page empty.
+QImage formulaNovaCodigoEmUsoGravada()
+{
+    Ambiente& a = ambiente();
+    const QString outra = a.conexao->ExecutaSQLString(
+        QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1"));
+    std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
+    tela->show();
+    MensagensOk ok;
+    ui::DialogService& anterior = ui::dialogs();
+    ui::setDialogService(&ok);
+    tela->navManutencao->BtnClick(nbInsert);
+    for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda}) {
+        QTest::mouseClick(chave->edit(), Qt::LeftButton);
+        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
+        QTest::keyClick(chave->edit(), Qt::Key_Tab);
+    }
+    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("NOVA FORMULA"));
+    a.dm->cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela->edtCodigo, outra);
+    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
+    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(tela.get());
+    tela->navManutencao->BtnClick(nbCancel);
+    ui::setDialogService(&anterior);
+    return img;
+}
+
 const screens::Registration registered[] = {
     {"regras-resultado", resultado},
     {"regras-veiculos", veiculos},
@@ -289,9 +368,11 @@ const screens::Registration registered[] = {
     {"regras-formula-custeio", formulaCusteio},
     {"regras-duplicacao", duplicacao},
     {"regras-filtro-edicao", filtroEdicao},
-    {"regras-conciliacao", conciliacaoRegra},
+    {"regras-conciliacao", conciliacao},
+    {"regras-conciliacao-corrigir", conciliacaoCorrigir},
     {"formulas-regras", formulaRegras},
     {"formulas-nova-codigo-em-uso", formulaNovaCodigoEmUso},
+    {"formulas-nova-codigo-em-uso-gravada", formulaNovaCodigoEmUsoGravada},
 };
 
 }  // namespace

@@ -31,16 +31,21 @@ std::string Linhas(const QStringList& l)
     return l.join(u'\n').toStdString();
 }
 
-// Reconcile dialogs that note whether the connection had a transaction open
-// when they came up.
+// Reconcile dialogs and refusals that note whether the connection had a
+// transaction open when they came up.
 class DialogosComTransacao : public testsupport::DialogScript {
 public:
     std::function<bool()> emTransacao;
     QList<bool> abertas;
-    TReconcileAction reconcileError(const ui::ReconcileRequest& pedido) override
+    TReconcileAction reconcileError(ui::ReconcileRequest& pedido) override
     {
         abertas << emTransacao();
         return DialogScript::reconcileError(pedido);
+    }
+    TModalResult messageDlg(const ui::MessageRequest& pedido) override
+    {
+        abertas << emTransacao();
+        return DialogScript::messageDlg(pedido);
     }
 };
 
@@ -283,12 +288,14 @@ TEST_F(Registros, AnAccountingCodeIsLoggedByItsKeyAndARefusedDeleteLogsNothing)
 }
 
 // A post the server refuses, new or edited, leaves no log row: the log was
-// written in the apply's transaction, rolled back before the dialog came up.
-// Cancelling afterwards brings the row back as it was.
+// written in the apply's transaction, rolled back before the dialog came up
+// (the taken key of a new row said in the user's words, the edited row's
+// refusal through the reconcile dialog). Cancelling afterwards brings the
+// row back as it was.
 TEST_F(Registros, ARefusedPostLeavesNoLogRow)
 {
     TClientDataSet& ds = modulo->cdsCodigoContabil;
-    dialogos.expectReconcile(raSkip).expectReconcile(raSkip);
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk).expectReconcile(raSkip);
     NovoCodigoContabil(1, QStringLiteral("10"));  // the demo's code
     EXPECT_EQ(ds.State(), dsEdit);
     ds.Cancel();

@@ -84,7 +84,7 @@ TEST_F(Faturamento, ARefusedClientLeavesNoLog)
 {
     const int cabecalhos = Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS"));
     const int itens = Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS_ITENS"));
-    dialogos.expectReconcile(raSkip);
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
     Inclui(*modulo, 9101, {{"NOME", QStringLiteral("OUTRO JOAO")}});
     EXPECT_EQ(modulo->cdsIncluiCliente.State(), dsEdit);
     modulo->cdsIncluiCliente.Cancel();

@@ -135,13 +135,17 @@ public:
     QMap<QString, QString> valores;
     QStringList colunasCortadas;
     QString falha;  // what was missing in the dialog (it is then rejected)
+    // Under "Corrigir": the field (as the dialog names it) and the text typed
+    // over its "Valor Novo", the cell opened for editing by `abreCelula`.
+    QList<QPair<QString, QString>> correcoes;
+    enum class AbreCelula { F2, DuploClique, Digitando } abreCelula = AbreCelula::F2;
 
     TModalResult messageDlg(const ui::MessageRequest& r) override { return roteiro_.messageDlg(r); }
     bool inputQuery(const QString& c, const QString& p, QString& v) override { return roteiro_.inputQuery(c, p, v); }
     bool fileDialog(const ui::FileDialogRequest& r, QString& f) override { return roteiro_.fileDialog(r, f); }
     bool colorDialog(QColor& c) override { return roteiro_.colorDialog(c); }
     TModalResult showModal(QDialog* form) override { return roteiro_.showModal(form); }
-    TReconcileAction reconcileError(const ui::ReconcileRequest& r) override
+    TReconcileAction reconcileError(ui::ReconcileRequest& r) override
     {
         // No assertion inside the dialog's loop: a failure there is noted and
         // the dialog closed, so the test goes on and reports it.
@@ -194,7 +198,47 @@ private:
             return;
         }
         QTest::mouseClick(escolha, Qt::LeftButton, {}, QPoint(6, escolha->height() / 2));
+        for (const auto& [campo, texto] : correcoes)
+            if (!corrige(*tabela, campo, texto))
+                falha = QStringLiteral("%1: the new value did not open for editing").arg(campo);
         QTest::mouseClick(ok, Qt::LeftButton);
+    }
+    // Types `texto` over the new value of `campo` as a user does.
+    bool corrige(QTableWidget& tabela, const QString& campo, const QString& texto)
+    {
+        QTableWidgetItem* celula = nullptr;
+        for (int r = 0; r < tabela.rowCount(); ++r)
+            if (tabela.item(r, 0)->text() == campo)
+                celula = tabela.item(r, 1);
+        if (!celula)
+            return false;
+        QWidget* area = tabela.viewport();
+        const QPoint centro = tabela.visualItemRect(celula).center();
+        QTest::mouseClick(area, Qt::LeftButton, {}, centro);
+        switch (abreCelula) {
+        case AbreCelula::F2:
+            QTest::keyClick(&tabela, Qt::Key_F2);
+            break;
+        case AbreCelula::DuploClique:
+            QTest::mouseDClick(area, Qt::LeftButton, {}, centro);
+            break;
+        case AbreCelula::Digitando:
+            QTest::keyClicks(&tabela, texto.left(1));
+            break;
+        }
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : tabela.viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor)
+            return false;
+        if (abreCelula == AbreCelula::Digitando) {
+            QTest::keyClicks(editor, texto.mid(1));
+        } else {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, texto);
+        }
+        return true;
     }
 
     ui::DialogService& roteiro_;
@@ -271,10 +315,11 @@ TEST_F(RegraConcorrente, GravarMostraOQueOColegaGravouNoutroCampo)
 // The dialog's actions on the description both users saved, the colleague
 // first (with a Verba of their own as well). Each action ends with the
 // screen showing the stored row or with the record still in editing:
-// "Mesclar" writes this user's description over the colleague's row (their
-// Verba kept); "Cancelar" and "Atualizar" drop this user's text and show the
-// colleague's; "Ignorar", "Corrigir" and closing the dialog keep the text
-// in editing, unsaved, and the navigator's ✖ then drops it for the row as stored now (the colleague's newer
+// "Mesclar", and "Corrigir" with nothing corrected, write this user's
+// description over the colleague's row (their Verba kept); "Cancelar" and
+// "Atualizar" drop this user's text and show the colleague's; "Ignorar" and
+// closing the dialog keep the text in editing, unsaved, and the navigator's
+// ✖ then drops it for the row as stored now (the colleague's newer
 // description and Verba, never the older ones this screen had read).
 TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
 {
@@ -290,7 +335,7 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
         {"Cancelar", dsBrowse, "REGRA DO COLEGA", "REGRA DO COLEGA"},
         {"Atualizar", dsBrowse, "REGRA DO COLEGA", "REGRA DO COLEGA"},
         {"Ignorar", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
-        {"Corrigir", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
+        {"Corrigir", dsBrowse, "REGRA MINHA", "REGRA MINHA"},
         {"✖", dsEdit, "REGRA MINHA", "REGRA DO COLEGA"},
     };
     TClientDataSet& ds = outro.dm->cdsRegra;
@@ -325,6 +370,53 @@ TEST_F(RegraConcorrente, CadaAcaoGravaOQueMostraOuContinuaEmEdicao)
             EXPECT_EQ(segunda->edtDescricao->text(), QStringLiteral("REGRA DO COLEGA"));
             EXPECT_EQ(segunda->edtVerba->text(), QStringLiteral("202"));
         }
+    }
+}
+
+// "Corrigir": the new values are typed over in the dialog, the cell opened by
+// F2, a double-click or typing over it, and the save goes on with them over
+// the colleague's row: the corrected description (and Verba, when corrected)
+// stored and on the screen, the colleague's Verba kept when left alone.
+TEST_F(RegraConcorrente, CorrigirGravaOsValoresDigitadosNoDialogo)
+{
+    ASSERT_GT(regra, 0);
+    using Celula = ConciliacaoNaTela::AbreCelula;
+    struct Caso {
+        const char* nome;
+        Celula abre;
+        const char* verba;  // typed over the Verba too; null: left alone
+        const char* verbaGravada;
+    };
+    const Caso casos[] = {{"F2", Celula::F2, nullptr, "202"},
+                          {"duplo clique", Celula::DuploClique, "303", "303"},
+                          {"digitando", Celula::Digitando, nullptr, "202"}};
+    TClientDataSet& ds = outro.dm->cdsRegra;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Abre(regra);  // the colleague's screen too shows what the last case stored
+        Grava(primeira, dm, "VERBA", QStringLiteral("201"));
+        Abre(regra);
+        Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA DO COLEGA"));
+        Grava(primeira, dm, "VERBA", QStringLiteral("202"));
+
+        DigitaDescricao(QStringLiteral("regra minha"));
+        {
+            ConciliacaoNaTela conciliacao(dialogos);
+            conciliacao.acao = QStringLiteral("Corrigir");
+            conciliacao.abreCelula = c.abre;
+            conciliacao.correcoes = {{QStringLiteral("Descrição"), QStringLiteral("REGRA CORRIGIDA ") + QString::fromUtf8(c.nome).toUpper()}};
+            if (c.verba)
+                conciliacao.correcoes.append({QStringLiteral("Verba p/ Exportar RH"), QString::fromLatin1(c.verba)});
+            QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(conciliacao.falha, QString());
+        }
+        const QString corrigida = QStringLiteral("REGRA CORRIGIDA ") + QString::fromUtf8(c.nome).toUpper();
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(ds.ChangeCount(), 0);
+        EXPECT_EQ(Gravado("DES_REGRA"), corrigida);
+        EXPECT_EQ(Gravado("VERBA"), QString::fromLatin1(c.verbaGravada));
+        EXPECT_EQ(segunda->edtDescricao->text(), corrigida);
+        EXPECT_EQ(segunda->edtVerba->text(), QString::fromLatin1(c.verbaGravada));
     }
 }
 

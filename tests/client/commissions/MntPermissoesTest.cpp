@@ -104,7 +104,7 @@ TEST_F(MntPermissoes, ASecondRowForTheSameUserAndTypeIsRefused)
     ds.FieldByName(QStringLiteral("USUARIO")).SetAsInteger(1);
     ds.FieldByName(QStringLiteral("TIPO_FORMULA")).SetAsInteger(1);
     tela->clxPermissao->setStates(QStringLiteral("010"));
-    dialogos.expectReconcile(raSkip);
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com estes valores em \"Usuário\" e \"Tipo Fórmula\"."), mrOk);
     tela->navCadastro->BtnClick(nbPost);
     EXPECT_EQ(dialogos.pending(), 0);
     EXPECT_NE(ds.State(), dsBrowse);

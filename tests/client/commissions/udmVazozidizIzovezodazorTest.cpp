@@ -129,12 +129,10 @@ TEST_F(Comissao, EveryDatasetOpensThroughItsProviderAndAppliesAtOnce)
         EXPECT_EQ(Conta(contagem), antes + 1);
         const QVariantList chave = ValoresChave(ds, c.chave);
 
-        // Refused post (the key exists): the reconcile dialog, the row stays in edit;
-        // cancelling then drops it.
-        if (c.recusaInclusao)
-            dialogos.expectMessage(QString::fromUtf8(c.recusaInclusao), mrOk);
-        else
-            dialogos.expectReconcile(raSkip);
+        // Refused post (the key exists): said in the user's words, never
+        // through the reconcile dialog; the row stays in edit, cancelling
+        // then drops it.
+        dialogos.expectMessage(c.recusaInclusao ? QString::fromUtf8(c.recusaInclusao) : QStringLiteral("Já existe um registro com est"), mrOk);
         ds.Append();
         c.preenche(ds);
         for (int i = 0; i < c.chave.size(); ++i)

@@ -158,8 +158,9 @@ TEST_F(FuncoesDemo, SharedHandlersApplyAtOnceAndKeepWhatTheServerRefused)
     EXPECT_EQ(ds.ChangeCount(), 0);
     EXPECT_EQ(conta(), antes + 1);
 
-    // The key is taken: the row stays in edit with its change pending.
-    dialogos.expectReconcile(raSkip);
+    // The key is taken: said in the user's words; the row stays in edit with
+    // its change pending.
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
     preenche(1);
     ds.Post();
     EXPECT_EQ(ds.State(), dsEdit);

@@ -73,8 +73,8 @@ TEST_F(Geral, ARefusedChangeLeavesNoLogRow)
 {
     TClientDataSet& ds = dm.cdsImpressora;
     Abre(ds);
-    // Insert of a key that exists: refused by the server.
-    dialogos.expectReconcile(raSkip);
+    // Insert of a key that exists: refused by the server, in the user's words.
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
     ds.Append();
     ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
     ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
@@ -332,19 +332,16 @@ TEST_F(Geral, TaxCodeCheckFailureAsksForTheComplementaryScript)
     ds.CreateDataSet();
     struct Caso {
         const char* erro;
-        bool script;  // the script message instead of the reconcile dialog
+        const char* mensagem;  // the script message, or a taken key in the user's words
     };
-    const Caso casos[] = {{"ORA-02290: check constraint (GER_CT_SITUACAO) violated", true},
-                          {"CHECK constraint failed: SITUACAO", true},
-                          {"ORA-00001: unique constraint violated", false}};
+    const Caso casos[] = {{"ORA-02290: check constraint (GER_CT_SITUACAO) violated", "Execute o scrip complementar da versão 2.07."},
+                          {"CHECK constraint failed: SITUACAO", "Execute o scrip complementar da versão 2.07."},
+                          {"ORA-00001: unique constraint violated", "Já existe um registro com esta chave."}};
     int codigo = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.erro);
         recusa = QString::fromLatin1(c.erro);
-        if (c.script)
-            dialogos.expectMessage(QStringLiteral("Execute o scrip complementar da versão 2.07."), mrOk);
-        else
-            dialogos.expectReconcile(raSkip);
+        dialogos.expectMessage(QString::fromUtf8(c.mensagem), mrOk);
         ds.Append();
         ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
         ds.FieldByName(QStringLiteral("CODIGO_TRIBUTACAO")).SetAsInteger(++codigo);

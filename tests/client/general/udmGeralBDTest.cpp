@@ -178,7 +178,7 @@ TEST_F(GeralBD, ACostRowIsLoggedAndAppliedTogetherOrNotAtAll)
 
     // An insert the server refuses (the key exists): no log row stays, and the
     // row is back in edit for the user to correct.
-    dialogos.expectReconcile(raSkip);  // the row stays as typed
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);  // the row stays as typed
     custo.Append();
     for (const auto& [campo, valor] : {std::pair{"EMPRESA", 1}, {"REVENDA", 1}, {"DEPARTAMENTO", 4}, {"ANO_MES", 202505}})
         custo.FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);

@@ -214,7 +214,7 @@ TEST_F(Empresas, OneHeadOfficeInTheWholeDatabaseKeptWhenThePostIsRefused)
     dm.cdsRevenda.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
     dm.cdsRevenda.FieldByName(QStringLiteral("CNPJ")).SetAsString(QStringLiteral("12345678000357"));
     dm.cdsRevenda.FieldByName(QStringLiteral("EMPRESA_REVENDA_MATRIZ")).SetAsString(QStringLiteral("S"));
-    dialogos.expectReconcile(raSkip);
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
     dm.cdsRevenda.Post();
     EXPECT_EQ(dm.cdsRevenda.State(), dsEdit);
     dm.cdsRevenda.Cancel();

@@ -125,8 +125,8 @@ TEST_F(Geral, ARefusedDefaultIsShownAndStaysInEdit)
     AbreDefault(dm, QStringLiteral("frmTeste"));
     dm.cdsDefault.Append();
     GravaDefault(dm.cdsDefault, QStringLiteral("frmTeste"), QStringLiteral("a"));
-    // A second row with the same key: the server refuses it.
-    dialogos.expectReconcile(raSkip);
+    // A second row with the same key: the server refuses it, in the user's words.
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
     dm.cdsDefault.Append();
     GravaDefault(dm.cdsDefault, QStringLiteral("frmTeste"), QStringLiteral("b"));
     EXPECT_EQ(dm.cdsDefault.State(), dsEdit);

@@ -291,15 +291,16 @@ TEST_F(ServicosSql, StandardHandlersLeaveReconciliationToTheUser)
     };
     ds.Open();
 
-    // A row the server refuses: the reconcile dialog is asked; the dataset goes
-    // back into editing with the change still pending.
-    dialogos.expectReconcile(raSkip);
+    // A new row whose key the server refuses: said in the user's words (no
+    // reconcile dialog: there is nothing to reconcile a new row with); the
+    // dataset goes back into editing with the change still pending.
+    dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
     ds.Append();
     ds.FieldByName(QStringLiteral("ID")).SetAsInteger(1);
     ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("repetido"));
     ds.Post();
     ASSERT_EQ(dialogos.asked().size(), 1);
-    EXPECT_EQ(dialogos.asked().last().kind, ui::DialogRecord::Kind::Reconcile);
+    EXPECT_EQ(dialogos.asked().last().kind, ui::DialogRecord::Kind::Message);
     EXPECT_EQ(ds.State(), dsEdit);
     EXPECT_GT(ds.ChangeCount(), 0);
     // Cancelling drops the pending changes.

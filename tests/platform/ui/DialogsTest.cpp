@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest-spi.h>
@@ -362,6 +363,85 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
         EXPECT_LE(colunas, visivel);
         EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
     }
+}
+
+// Under "Corrigir" only the "Valor Novo" of a correctable field opens for
+// editing (F2 here); under any other action, and in the other columns, no
+// cell does. A correction the request refuses is said and keeps the dialog
+// open on it; OK then answers "Corrigir" with every correction typed.
+TEST(Dialogs, QtReconcileDialogCorrectsTheNewValuesUnderCorrigir)
+{
+    testsupport::DialogScript script;
+    script.expectMessage(QStringLiteral("'12x' não é um número"), mrOk);
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    rr.updateKind = QStringLiteral("Modificado");
+    rr.fields = {{QStringLiteral("Código"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("10"), false},
+                 {QStringLiteral("Descrição"), QStringLiteral("MINHA"), QStringLiteral("ANTES"), QStringLiteral("DO COLEGA"), true},
+                 {QStringLiteral("Verba"), QStringLiteral("201"), QStringLiteral("201"), QStringLiteral("202"), true}};
+    rr.checkCorrection = [](int field, const QString& value) {
+        return field == 2 && value.toInt() == 0 ? QStringLiteral("'%1' não é um número").arg(value) : QString();
+    };
+    QStringList abertas;  // "row,column" of every cell F2 opened
+    QString aindaAberto;
+    inspectModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        auto* table = dlg->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        QAbstractButton *corrigir = nullptr, *ignorar = nullptr, *ok = nullptr;
+        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>()) {
+            if (b->text() == QStringLiteral("Corrigir"))
+                corrigir = b;
+            else if (b->text() == QStringLiteral("Ignorar"))
+                ignorar = b;
+            else if (b->text() == QStringLiteral("OK"))
+                ok = b;
+        }
+        ASSERT_TRUE(corrigir && ignorar && ok);
+        const auto f2 = [&](int r, int c) {
+            table->setCurrentCell(r, c);
+            QTest::keyClick(table, Qt::Key_F2);
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : table->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+            if (!editor)
+                return editor;
+            abertas << QStringLiteral("%1,%2").arg(r).arg(c);
+            return editor;
+        };
+        const auto digita = [&](int r, const QString& texto) {
+            if (QLineEdit* editor = f2(r, 1)) {
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(editor, texto);
+            }
+        };
+        for (int c = 0; c < 4; ++c)
+            f2(1, c);
+        QTest::mouseClick(corrigir, Qt::LeftButton, {}, QPoint(6, corrigir->height() / 2));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (QLineEdit* editor = f2(r, c))
+                    QTest::keyClick(editor, Qt::Key_Escape);
+        digita(1, QStringLiteral("CORRIGIDA"));
+        digita(2, QStringLiteral("12x"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        if (dlg->isVisible())
+            aindaAberto = table->currentItem() ? table->currentItem()->text() : QStringLiteral("?");
+        digita(2, QStringLiteral("303"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ui::QtDialogService qt;
+    EXPECT_EQ(qt.reconcileError(rr), raCorrect);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(aindaAberto, QStringLiteral("12x"));
+    EXPECT_EQ(abertas, (QStringList{QStringLiteral("1,1"), QStringLiteral("2,1"), QStringLiteral("1,1"), QStringLiteral("2,1"),
+                                    QStringLiteral("2,1")}));
+    EXPECT_EQ(rr.fields[0].newValue, QStringLiteral("10"));
+    EXPECT_EQ(rr.fields[1].newValue, QStringLiteral("CORRIGIDA"));
+    EXPECT_EQ(rr.fields[2].newValue, QStringLiteral("303"));
+    EXPECT_EQ(rr.fields[2].currentValue, QStringLiteral("202"));
 }
 
 // Saving over a file asks the program's question, about a file ("substituí-lo"),
