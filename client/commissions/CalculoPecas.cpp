@@ -75,13 +75,14 @@ const QString kColunasValores = QStringLiteral(
     "sum(FMI.VAL_FRETE_PF) VAL_FRETE_PF,        sum(FMI.VAL_ICMS) VAL_ICMS,        sum(FMI.VAL_PIS)  VAL_PIS,        "
     "sum(FMI.VAL_COFINS) VAL_COFINS,        sum(FMI.VAL_IPI) VAL_IPI ");
 
-// The promotion test of an invoice item, up to its department test.
+// The promotion test of an invoice item, up to its department test. A
+// promotion's last day is a whole day: an invoice at 15:00 on it is in it.
 const QString kPromocao = QStringLiteral(
     "select 1              from PEC_ITEM_PROMOCAO PIP,                   PEC_PROMOCAO PPR             where PIP.EMPRESA = "
     "PPR.EMPRESA               and PIP.REVENDA = PPR.REVENDA               and PIP.PROMOCAO = PPR.PROMOCAO               "
     "and PIP.EMPRESA = FMI.EMPRESA               and PIP.REVENDA = FMI.REVENDA               and PIP.ITEM_ESTOQUE = "
     "FMI.ITEM_ESTOQUE               and FMC.DTA_ENTRADA_SAIDA >= PPR.DTA_INICIO               and FMC.DTA_ENTRADA_SAIDA "
-    "<= PPR.DTA_FIM               and exists (select 1                             from GER_DEPARTAMENTO DEP                "
+    "< PPR.DTA_FIM + 1               and exists (select 1                             from GER_DEPARTAMENTO DEP                "
     "            where DEP.EMPRESA = FMC.EMPRESA                              and DEP.REVENDA = FMC.REVENDA              "
     "                and DEP.DEPARTAMENTO = FMC.DEPARTAMENTO ");
 

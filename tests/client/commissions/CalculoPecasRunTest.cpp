@@ -552,6 +552,24 @@ TEST_F(CalculoPecasRun, DocumentUnitsTakeTheSignOfTheirKind)
 
 // A vacation's days are whole days: a sale on its last day is left out
 // whatever its time, the next day's first minute counts.
+TEST_F(CalculoPecasRun, SaleOnAPromotionsLastDayIsInItWhateverItsTime)
+{
+    // The promotion of part 1001 now ends on the 5th, and N1 is invoiced that
+    // day at 15:36. Items in promotion only, bands on the gross value: L1
+    // (570.00 for 2 units, above 300) earns 10 per unit = 20.00; L2 (not in
+    // promotion) and 900002's lines earn nothing. Were the last day to end at
+    // 00:00, L1 would be out and 900001 would earn 0.00.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE PEC_PROMOCAO SET DTA_FIM = %1").arg(dia(5))));
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET DTA_ENTRADA_SAIDA = %1 "
+                                                  "WHERE REVENDA = 7 AND NUMERO_NOTA_FISCAL = 101")
+                                       .arg(dia(5) + 0.65, 0, 'f', 6)));
+    regra({col("TIPO_CALCULO", "'I'"), col("TIPO_VENDA", "'P'"), col("TIPO_FAIXA", "'V'"), col("FAIXA1_INI", "0"),
+           col("FAIXA1_FIM", "300"), col("PER_FAIXA1", "2"), col("FAIXA2_INI", "300"), col("FAIXA2_FIM", "1000"),
+           col("VAL_FAIXA2", "10")});
+    calcula();
+    confere(20, 0, "ultimo dia da promocao");
+}
+
 TEST_F(CalculoPecasRun, SaleOnAVacationsLastDayIsLeftOutWhateverItsTime)
 {
     // 900001 is on vacation from the 10th to the 12th of March. N12 (12/03 at

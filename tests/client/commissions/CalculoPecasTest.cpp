@@ -82,7 +82,7 @@ const QString kPromocao = QStringLiteral(
     "PPR.EMPRESA               and PIP.REVENDA = PPR.REVENDA               and PIP.PROMOCAO = PPR.PROMOCAO               "
     "and PIP.EMPRESA = FMI.EMPRESA               and PIP.REVENDA = FMI.REVENDA               and PIP.ITEM_ESTOQUE = "
     "FMI.ITEM_ESTOQUE               and FMC.DTA_ENTRADA_SAIDA >= PPR.DTA_INICIO               and FMC.DTA_ENTRADA_SAIDA "
-    "<= PPR.DTA_FIM               and exists (select 1                             from GER_DEPARTAMENTO DEP                "
+    "< PPR.DTA_FIM + 1               and exists (select 1                             from GER_DEPARTAMENTO DEP                "
     "            where DEP.EMPRESA = FMC.EMPRESA                              and DEP.REVENDA = FMC.REVENDA              "
     "                and DEP.DEPARTAMENTO = FMC.DEPARTAMENTO ");
 
