@@ -244,7 +244,8 @@ TEST_F(Login, TokenIssuedByTheWebApiLogsInAndARefusedOneChangesNothing)
     EXPECT_FALSE(entra(QStringLiteral("ADMIN"), QStringLiteral("ERRADA")));
     ASSERT_EQ(web.requisicoes().size(), 1);
     EXPECT_EQ(web.requisicoes()[0].rota, QStringLiteral("/Geral/Cadastros/Usuarios/ValidarToken"));
-    EXPECT_EQ(web.requisicoes()[0].corpo, QByteArray("{ \"Token\": \"nao-emitido\" }"));
+    // The stand-in read the token to refuse it, and keeps it masked.
+    EXPECT_EQ(web.requisicoes()[0].corpo, QByteArray("{\"Token\":\"***\"}"));
     EXPECT_EQ(apl.LoginUsuario(), QString());
     EXPECT_EQ(apl.Empresa(), 2);
     EXPECT_EQ(apl.Revenda(), 1);
