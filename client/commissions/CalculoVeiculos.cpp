@@ -6,6 +6,7 @@
 
 #include "client/commissions/ValoresCampo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace commissions {
@@ -299,12 +300,40 @@ ComissaoAnalitico valoresAnalitico(const TClientDataSet& cds)
 
 }  // namespace veiculos
 
+namespace veiculos {
+
+// Operations by company and dealership, in order of first appearance.
+class Operacoes {
+public:
+    void insere(int empresa, int revenda, int operacao)
+    {
+        const std::pair<int, int> er{empresa, revenda};
+        if (!operacoes_.contains(er))
+            revendas_ << er;
+        operacoes_[er] << QString::number(operacao);
+    }
+    bool isEmpty() const { return revendas_.isEmpty(); }
+    // "(empresa = e and revenda = r and operacao in (...)) or ..." over the
+    // columns named.
+    QString condicao(const QString& empresa, const QString& revenda, const QString& operacao) const
+    {
+        QStringList condicoes;
+        for (const auto& [e, r] : revendas_)
+            condicoes << u'(' + empresa + QStringLiteral(" = %1   and ").arg(e) + revenda +
+                             QStringLiteral(" = %1   and ").arg(r) + listaIn(operacao, operacoes_.value({e, r})) + u')';
+        return condicoes.join(QStringLiteral(" or "));
+    }
+
+private:
+    QList<std::pair<int, int>> revendas_;
+    QHash<std::pair<int, int>, QStringList> operacoes_;
+};
+
+}  // namespace veiculos
+
 void CalculoVeiculos::leComissoesAnalitico(TClientDataSet& b)
 {
-    // The returned operations by company and dealership, in order of first
-    // appearance.
-    QList<std::pair<int, int>> revendas;
-    QHash<std::pair<int, int>, QStringList> operacoes;
+    Operacoes operacoes;
     for (b.First(); !b.Eof(); b.Next()) {
         const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
         const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
@@ -313,22 +342,14 @@ void CalculoVeiculos::leComissoesAnalitico(TClientDataSet& b)
         if (analitico_.contains(chave))
             continue;
         analitico_.insert(chave, std::nullopt);
-        const std::pair<int, int> er{empresa, revenda};
-        if (!operacoes.contains(er))
-            revendas << er;
-        operacoes[er] << QString::number(operacao);
+        operacoes.insere(empresa, revenda, operacao);
     }
-    if (revendas.isEmpty() || !ExisteTabela(QStringLiteral("MCC_ANALITICO")))
+    if (operacoes.isEmpty() || !ExisteTabela(QStringLiteral("MCC_ANALITICO")))
         return;
-    QStringList condicoes;
-    for (const auto& [empresa, revenda] : revendas)
-        condicoes << QStringLiteral("(EMPRESA_FATOPERACAO = %1   and REVENDA_FATOPERACAO = %2   and ")
-                             .arg(empresa)
-                             .arg(revenda) +
-                         listaIn(QStringLiteral("FATOPERACAO"), operacoes.value({empresa, revenda})) + u')';
     const auto cds = e_.consulta(
         QStringLiteral(" select EMPRESA_FATOPERACAO, REVENDA_FATOPERACAO, FATOPERACAO,") + kColunasAnalitico +
-        condicoes.join(QStringLiteral(" or ")));
+        operacoes.condicao(QStringLiteral("EMPRESA_FATOPERACAO"), QStringLiteral("REVENDA_FATOPERACAO"),
+                           QStringLiteral("FATOPERACAO")));
     for (cds->First(); !cds->Eof(); cds->Next())
         analitico_.insert(chaveOperacao(inteiroCampo(*cds, QStringLiteral("EMPRESA_FATOPERACAO")),
                                         inteiroCampo(*cds, QStringLiteral("REVENDA_FATOPERACAO")),
@@ -429,6 +450,93 @@ const ValoresCarro* CalculoVeiculos::pagamentoRepetido() const
     return it == pagamentosRepetidos_.cend() ? nullptr : &it.value();
 }
 
+// --- A payment shared among the cars of its invoice -------------------------------------------
+
+namespace veiculos {
+
+// `n` / `d` to the nearest whole, halves to even (`d` > 0, `n` >= 0).
+qint64 divideAoPar(__int128 n, __int128 d)
+{
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    if (2 * r > d || (2 * r == d && q % 2 != 0))
+        ++q;
+    return static_cast<qint64>(q);
+}
+
+// Car `veiculo`'s share of `pagamento` among `carros` (vehicle, value):
+// in proportion to the values (equal shares when they add up to nothing),
+// in cents with halves to even, the last car taking what the others leave,
+// so that the shares add up to the payment. A car not among them takes the
+// whole payment.
+double parteDoCarro(double pagamento, const QList<std::pair<QString, double>>& carros, const QString& veiculo)
+{
+    QList<qint64> pesos;
+    qint64 total = 0;
+    for (const auto& carro : carros) {
+        pesos << std::max<qint64>(0, std::llround(carro.second * 100));
+        total += pesos.last();
+    }
+    if (total == 0) {
+        pesos.fill(1);
+        total = pesos.size();
+    }
+    const qint64 pago = std::llround(std::abs(pagamento) * 100);
+    qint64 resto = pago;
+    for (qsizetype i = 0; i < carros.size(); ++i) {
+        const qint64 parte =
+            i + 1 == carros.size() ? resto : divideAoPar(static_cast<__int128>(pago) * pesos[i], total);
+        if (carros[i].first == veiculo)
+            return std::copysign(static_cast<double>(parte) / 100.0, pagamento);
+        resto -= parte;
+    }
+    return pagamento;
+}
+
+}  // namespace veiculos
+
+void CalculoVeiculos::leCarrosNota(TClientDataSet& b, bool compra)
+{
+    carrosNota_.clear();
+    if (sPvAplicarSobre != QLatin1String("P"))
+        return;
+    Operacoes operacoes;
+    QSet<QString> vistas;
+    for (b.First(); !b.Eof(); b.Next()) {
+        if (inteiroCampo(b, QStringLiteral("CARROS_NOTA")) < 2)
+            continue;
+        const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
+        const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
+        const int operacao = inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"));
+        if (!vistas.contains(chaveOperacao(empresa, revenda, operacao))) {
+            vistas.insert(chaveOperacao(empresa, revenda, operacao));
+            operacoes.insere(empresa, revenda, operacao);
+        }
+    }
+    if (operacoes.isEmpty())
+        return;
+    const auto cds = e_.consulta(SqlCarrosNota(
+        operacoes.condicao(QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"), QStringLiteral("FMC.FATOPERACAO")),
+        compra));
+    for (cds->First(); !cds->Eof(); cds->Next())
+        carrosNota_[chaveOperacao(inteiroCampo(*cds, QStringLiteral("EMPRESA")), inteiroCampo(*cds, QStringLiteral("REVENDA")),
+                                  inteiroCampo(*cds, QStringLiteral("FATOPERACAO")))]
+            << std::pair{textoCampo(*cds, QStringLiteral("VEICULO")), numeroCampo(*cds, QStringLiteral("VALOR_VENDA"))};
+}
+
+double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
+{
+    const double pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+    const TField* carros = b.FindField(QStringLiteral("CARROS_NOTA"));
+    if (carrosNota_.isEmpty() || !carros || carros->AsInteger() < 2)
+        return pagamento;
+    const auto it = carrosNota_.constFind(chaveOperacao(inteiroCampo(b, QStringLiteral("EMPRESA")),
+                                                        inteiroCampo(b, QStringLiteral("REVENDA")),
+                                                        inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))));
+    return it == carrosNota_.cend() ? pagamento
+                                    : parteDoCarro(pagamento, it.value(), textoCampo(b, QStringLiteral("VEICULO")));
+}
+
 DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const QString& tipo,
                                                  const QString& descricao)
 {
@@ -438,7 +546,7 @@ DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const 
     d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
     const double presente = numeroCampo(b, QStringLiteral("VALOR_VENDA_PRES"));
     d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
-    d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+    d.pagamento = pagamentoCarro(b);
     d.lucro = lucroDocumento(b, d.venda, presente > 0 ? presente : d.venda);
     return d;
 }
@@ -451,7 +559,7 @@ void CalculoVeiculos::vendasNormais()
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
         for (int v : creditadosVeiculo(e_, b, incidencia))
             credita(b, v, d, tipo, d.desconto, 1, 0);
-    });
+    }, [this](TClientDataSet& b) { leCarrosNota(b, false); });
 }
 
 void CalculoVeiculos::devolucoes()
@@ -473,7 +581,7 @@ void CalculoVeiculos::devolucoes()
             const double presente = numeroCampo(b, QStringLiteral("VALOR_VENDA_PRES"));
             d.lucro = lucroDocumento(b, d.venda, presente > 0 ? presente : d.venda);
         }
-        d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+        d.pagamento = pagamentoCarro(b);
         d.venda = -d.venda;
         d.pagamento = -d.pagamento;
         d.lucro = -d.lucro;
@@ -484,7 +592,10 @@ void CalculoVeiculos::devolucoes()
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
         for (int v : creditadosVeiculo(e_, b, incidencia))
             credita(b, v, d, tipo, 0, -1, 0);
-    }, [this](TClientDataSet& b) { leComissoesAnalitico(b); });
+    }, [this](TClientDataSet& b) {
+        leComissoesAnalitico(b);
+        leCarrosNota(b, false);
+    });
 }
 
 void CalculoVeiculos::vendasDiretas()
@@ -509,13 +620,13 @@ void CalculoVeiculos::comprasUsados()
         d.tipoVenda = QStringLiteral("UC");
         d.desTipoVenda = QStringLiteral("COMPRAS USADOS");
         d.venda = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
-        d.pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
+        d.pagamento = pagamentoCarro(b);
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         d.novoUsado = QStringLiteral("U");
         d.proposta = QStringLiteral("0");
         for (int v : creditadosVeiculo(e_, b, incidencia))
             credita(b, v, d, QStringLiteral("UC"), 0, 1, 0);
-    });
+    }, [this](TClientDataSet& b) { leCarrosNota(b, true); });
 }
 
 // --- Cost formula ------------------------------------------------------------------------------

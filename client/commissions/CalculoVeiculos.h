@@ -96,6 +96,11 @@ public:
     // of one vehicle alone, or one IN list per 995 vehicles ordered by
     // vehicle first).
     QString SqlFormulaCusteio(const QStringList& veiculos) const;
+    // The statement of the cars of the invoices meeting `condicao` (over
+    // FMC.EMPRESA, FMC.REVENDA and FMC.FATOPERACAO) with the value each is
+    // credited: a sale's from its proposal's payments, a purchase's
+    // (`compra`) from its invoice line; by operation, then vehicle.
+    QString SqlCarrosNota(const QString& condicao, bool compra) const;
     double DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas);
     std::vector<double> BuscaFaixaVeiculo(double valor);
 
@@ -124,6 +129,10 @@ private:
     // with the car's values their tiers look up.
     QSet<QString> creditados_;
     QHash<int, ValoresCarro> pagamentosRepetidos_;
+    // With the paid value a payment of an invoice of several cars is shared
+    // among them: the cars of each such invoice of the phase (by
+    // "company.dealership.operation") with their values, in vehicle order.
+    QHash<QString, QList<std::pair<QString, double>>> carrosNota_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
     // made in the period, or those meeting `dataPagamento` when given.
@@ -142,6 +151,16 @@ private:
     // FAT_TIPO_TRANSACAO), or every return ("E", subtype "D") when it has none.
     QString filtroTransacaoDevolucao(const QString& tt) const;
     QString colunasPago() const;
+    // On the paid value, the columns CARROS_NOTA (how many cars invoice
+    // `nota` carries) and OPERACAO_VENDA (`operacao`, the operation of the
+    // invoice whose receivables pay the row).
+    QString colunasRateio(const QString& nota, const QString& operacao) const;
+    // Reads into carrosNota_ the cars of the phase's invoices of several cars
+    // (one statement; none on the other bases).
+    void leCarrosNota(TClientDataSet& documentos, bool compra);
+    // The current source row's paid value: its car's share of the payment
+    // when its invoice carries several cars.
+    double pagamentoCarro(const TClientDataSet& b) const;
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
     void abreFase(const QString& fase, const QString& sql);

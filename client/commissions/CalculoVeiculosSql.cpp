@@ -165,6 +165,34 @@ QString CalculoVeiculos::colunaPagoAntes(const QString& ini) const
            ini + QStringLiteral(") PAGAMENTOS_ANTERIORES ");
 }
 
+QString CalculoVeiculos::colunasRateio(const QString& nota, const QString& operacao) const
+{
+    if (sPvAplicarSobre != QLatin1String("P"))
+        return {};
+    return QStringLiteral(",   (select count(*)           from FAT_MOVIMENTO_VEICULO FMV2          where FMV2.EMPRESA = "
+                          "%1.EMPRESA            and FMV2.REVENDA = %1.REVENDA            and FMV2.NUMERO_NOTA_FISCAL = "
+                          "%1.NUMERO_NOTA_FISCAL            and FMV2.SERIE_NOTA_FISCAL = %1.SERIE_NOTA_FISCAL            "
+                          "and FMV2.TIPO_TRANSACAO = %1.TIPO_TRANSACAO            and FMV2.CONTADOR = %1.CONTADOR) "
+                          "CARROS_NOTA,   %2 OPERACAO_VENDA ")
+        .arg(nota, operacao);
+}
+
+QString CalculoVeiculos::SqlCarrosNota(const QString& condicao, bool compra) const
+{
+    const QString valor = compra ? QStringLiteral("(FMV.VAL_TOTAL - coalesce(FMV.VAL_DESCONTO,0)) VALOR_VENDA")
+                                 : kValorVenda;
+    const QString proposta =
+        compra ? QString()
+               : QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
+                                "VPR.CONTATO ") +
+                     kPropostaDaVenda;
+    return QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMV.VEICULO, ") + valor +
+           QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV") +
+           (compra ? QString() : QStringLiteral(",        VEI_PROPOSTA VPR")) + QStringLiteral("  where ") +
+           kJuncaoNotaItem + QStringLiteral("   and FMC.STATUS = 'F' ") + proposta + QStringLiteral("   and (") +
+           condicao + QStringLiteral(") order by FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMV.VEICULO");
+}
+
 QString CalculoVeiculos::filtroTransacaoDevolucao(const QString& tt) const
 {
     return filtroTransacao(tt, sPvTransacaoDevolucao,
@@ -210,6 +238,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
                        "FMC.FATOPERACAO,        FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        "
                        "OFS.ANO_MODELO,        FMC.TOT_NOTA_FISCAL,        VEI.VAL_COMISSAO_VENDEDOR ") +
         colunasPago() + colunaPagoAntes(ini) +
+        colunasRateio(QStringLiteral("FMC"), QStringLiteral("FMC.FATOPERACAO")) +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
                        "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
                        "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "
@@ -290,7 +319,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "FMC.SERIE_NOTA_FISCAL,        FMC.TIPO_TRANSACAO,        FMC.CONTADOR,        FMC.FATOPERACAO,        "
             "FMC.FATOPERACAO_ORIGINAL,        OFS.ANO_FABRICACAO,        OFS.ANO_MODELO,        FMC.TOT_NOTA_FISCAL, "
             "       VEI.VAL_COMISSAO_VENDEDOR ") +
-        colunasPago() +
+        colunasPago() + colunasRateio(QStringLiteral("FMC1"), QStringLiteral("FMC1.FATOPERACAO")) +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_CAPA FMC1,        FAT_MOVIMENTO_VEICULO FMV, "
                        "       FAT_NOTAS_VENDEDOR FNV,        VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        "
                        "GER_USUARIO USU,        GER_DEPARTAMENTO DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,    "
@@ -383,6 +412,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "max(OFS.ANO_MODELO)           from OFI_FICHA_SEGUIMENTO OFS          where OFS.CHASSI = VEI.CHASSI) "
             "ANO_MODELO,        FMC.TOT_NOTA_FISCAL ") +
         colunasPago() + colunaPagoAntes(ini) +
+        colunasRateio(QStringLiteral("FMC"), QStringLiteral("FMC.FATOPERACAO")) +
         QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV,        FAT_NOTAS_VENDEDOR FNV, "
                        "       VEI_VEICULO VEI,        FAT_VENDEDOR VEN,        GER_USUARIO USU,        GER_DEPARTAMENTO "
                        "DEP,        VEI_MODELO VMO,        VEI_FAMILIA VFA,        VEI_PROPOSTA VPR,        "

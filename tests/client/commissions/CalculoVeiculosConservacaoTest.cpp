@@ -20,7 +20,8 @@
 //   C4 + C5  one retail invoice of 05/03, 50,000.00 + 55,000.00, released
 //       06/03, no receivable; C5 returned 20/03.
 //   C10 + C11  one retail invoice of 15/02, 22,000.00 + 18,000.00, released
-//       16/02, no receivable; C11 returned 01/04 00:00:00.
+//       16/02, paid 40,000.00 on 20/02 (22,000.00 and 18,000.00 the cars'
+//       shares); C11 returned 01/04 00:00:00.
 //   C6  fleet 30,000.00, invoiced, released and paid 20/02; returned 10/04.
 //   C7  fleet 20,000.00, invoiced 31/03 23:59:59, released 01/04 00:00:00;
 //       paid 10,000.00 on 31/03 and 10,000.00 on 30/04.
@@ -38,10 +39,11 @@
 //   delivery date: the same cars and values (C7 in Apr); C2 released and
 //     returned in March and C12 returned before its release: nowhere.
 //   paid value: C1 40,000.00 (the car and 10,000.00 in Feb, 30,000.00 in
-//     Mar), C9 45,000.00, fleet C7 20,000.00 (the car and 10,000.00 in Mar,
-//     10,000.00 in Apr); C2 paid in Feb and back in Mar, C6 and C8 paid in
-//     Feb and back in Apr; C3 and C12 paid and returned in March: nowhere;
-//     the two-car invoices have no receivable: nowhere.
+//     Mar), C10 22,000.00 (Feb), C9 45,000.00, fleet C7 20,000.00 (the car
+//     and 10,000.00 in Mar, 10,000.00 in Apr); C2 paid in Feb and back in
+//     Mar, C11 its 18,000.00 in Feb and back in Apr, C6 and C8 paid in Feb
+//     and back in Apr; C3 and C12 paid and returned in March: nowhere; C4
+//     and C5 have no receivable: nowhere.
 #include "tests/client/commissions/CalculoVeiculosFixture.h"
 
 #include <array>
@@ -91,7 +93,8 @@ const Base kBases[] = {
     {"entrega", "E", "V",
      {{"C1", kVarejo, 40000}, {"C4", kVarejo, 50000}, {"C10", kVarejo, 22000}, {"C9", kVarejo, 45000},
       {"C7", kFrota, 20000}}},
-    {"pago", "V", "P", {{"C1", kVarejo, 40000}, {"C9", kVarejo, 45000}, {"C7", kFrota, 20000}}},
+    {"pago", "V", "P",
+     {{"C1", kVarejo, 40000}, {"C10", kVarejo, 22000}, {"C9", kVarejo, 45000}, {"C7", kFrota, 20000}}},
 };
 
 // Rows under one rule: units (the sign of a row's sale value; a further
@@ -142,6 +145,7 @@ protected:
         devolve(204, "C5", 55000, 104, em(3, 20));
         vende(105, "C10", 22000, em(2, 15), em(2, 16));
         outroCarro(105, 2, QStringLiteral("C11"), 18000, 1105);
+        titulo(1105, 2105, {{int(em(2, 20)), 40000, 0}});
         devolve(205, "C11", 18000, 105, em(4, 1));
         vende(106, "C6", 30000, em(2, 20), em(2, 20));
         mudaTransacao(106, "Z76");

@@ -6,6 +6,7 @@
 // of each test, at a fixed 1 % over the totals.
 #include "tests/client/commissions/CalculoVeiculosFixture.h"
 
+using commissions::addCents;
 using commissions::RunResult;
 using namespace calculo;
 
@@ -190,6 +191,52 @@ TEST_F(CalculoVeiculosPago, CarPaidAcrossAMonthsEndCountsInThePeriodOfItsFirstPa
             EXPECT_DOUBLE_EQ(venda, m.vendas);
             EXPECT_DOUBLE_EQ(lucro, m.vendas);
             EXPECT_DOUBLE_EQ(pago, m.pagamento);
+        }
+    }
+}
+
+TEST_F(CalculoVeiculosPago, PaymentOfAnInvoiceOfTwoCarsIsSharedByTheirSaleValues)
+{
+    // One invoice of 900002's of 20/02 carrying V6, 30,000.00, and V7,
+    // 70,000.00 (each its proposal paid its value), its receivable paid
+    // 10,000.05 on 25/02 and 89,999.95 on 05/03. Each payment is shared
+    // 30 : 70 in cents, halves to even, V7 (the last vehicle) taking the rest:
+    //   10,000.05 x 0.3 = 3,000.015 -> V6 3,000.02, V7 7,000.03;
+    //   89,999.95 x 0.3 = 26,999.985 -> V6 26,999.98, V7 62,999.97;
+    // so V6 is paid 30,000.00 and V7 70,000.00 over the two months. Both
+    // cars count in February (2 units, 100,000.00); 1 % of the paid value:
+    // February 100.0005 -> 100.00, March 899.9995 -> 900.00. The return of
+    // V7 on 10/04 takes back what V7 was credited: -70,000.00, one unit,
+    // -700.00.
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 30000, 0, 1006);
+    outroCarro(6, 2, QStringLiteral("V7"), 70000, 7);
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 25)), 10000.05, 0}, {dia(5), 89999.95, 0}});
+    devolucao(17, QStringLiteral("V7"), int(EncodeDate(2026, 4, 10)), 70000, 1017, 1006);
+    struct Caso {
+        const Periodo* periodo;
+        double v6, v7;  // each car's paid value in the period
+        int qtde;
+        double vendas, comissao;
+    } casos[] = {
+        {&kFevereiro, 3000.02, 7000.03, 2, 100000, 100},
+        {&kMarco, 26999.98, 62999.97, 0, 0, 900},
+        {&kAbril, 0, -70000, -1, -70000, -700},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo->nome);
+        ASSERT_TRUE(calcula(*c.periodo));
+        confere(c.qtde, c.vendas, addCents(c.v6, c.v7), c.comissao);
+        for (const auto& [carro, pago] : {std::pair{"V6", c.v6}, std::pair{"V7", c.v7}}) {
+            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+            d.SetFilter(QStringLiteral("VENDEDOR = 900002 and VEICULO = '%1'").arg(QLatin1String(carro)));
+            d.SetFiltered(true);
+            double soma = 0;
+            for (d.First(); !d.Eof(); d.Next())
+                soma = addCents(soma, d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat());
+            d.SetFiltered(false);
+            d.SetFilter(QString());
+            EXPECT_DOUBLE_EQ(soma, pago) << carro;
         }
     }
 }
