@@ -287,33 +287,57 @@ public:
     TModalResult messageDlg(const ui::MessageRequest&) override { return mrOk; }
 };
 
-// A new scheme given the key of scheme 1.1's first one with rules (the code
-// in use refused when typed): its rules page shows nothing of the other
-// scheme and its buttons are disabled.
+// The code of scheme 1.1's first scheme with rules: a key in use.
+QString codigoEmUso(Ambiente& a)
+{
+    return a.conexao->ExecutaSQLString(
+        QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1"));
+}
+
+// A new scheme of dealership 1.1 begun as a user does: ✚, then company and
+// dealership typed and left by Tab.
+void iniciaFormulaNova(TfrmMntFormulaComissao& tela)
+{
+    tela.navManutencao->BtnClick(nbInsert);
+    for (TDBEditSelRegistro* chave : {tela.edtEmpresa, tela.edtRevenda}) {
+        QTest::mouseClick(chave->edit(), Qt::LeftButton);
+        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
+        QTest::keyClick(chave->edit(), Qt::Key_Tab);
+    }
+}
+
+// The code typed over whatever the field holds.
+void digitaCodigo(TfrmMntFormulaComissao& tela, const QString& codigo)
+{
+    QTest::mouseClick(tela.edtCodigo, Qt::LeftButton);
+    QTest::keyClick(tela.edtCodigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tela.edtCodigo, codigo);
+}
+
+// The scheme's rules page drawn, then the new scheme cancelled.
+QImage paginaRegrasCancelada(TfrmMntFormulaComissao& tela)
+{
+    tela.pgcFormula->setCurrentWidget(tela.tstRegras);
+    QApplication::processEvents();
+    const QImage img = ui::grabWidget(&tela);
+    tela.navManutencao->BtnClick(nbCancel);
+    return img;
+}
+
+// A new scheme given the key in use (refused when typed): its rules page
+// shows nothing of the other scheme and its buttons are disabled.
 QImage formulaNovaCodigoEmUso()
 {
     Ambiente& a = ambiente();
-    const QString outra = a.conexao->ExecutaSQLString(
-        QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1"));
     std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
     tela->show();
     MensagensOk ok;
     ui::DialogService& anterior = ui::dialogs();
     ui::setDialogService(&ok);
-    tela->navManutencao->BtnClick(nbInsert);
-    for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda}) {
-        QTest::mouseClick(chave->edit(), Qt::LeftButton);
-        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
-        QTest::keyClick(chave->edit(), Qt::Key_Tab);
-    }
-    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
-    QTest::keyClick(tela->edtCodigo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(tela->edtCodigo, outra);
+    iniciaFormulaNova(*tela);
+    digitaCodigo(*tela, codigoEmUso(a));
     QTest::keyClick(tela->edtCodigo, Qt::Key_Tab);
-    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
-    QApplication::processEvents();
-    const QImage img = ui::grabWidget(tela.get());
-    tela->navManutencao->BtnClick(nbCancel);
+    const QImage img = paginaRegrasCancelada(*tela);
     ui::setDialogService(&anterior);
     return img;
 }
@@ -324,30 +348,18 @@ QImage formulaNovaCodigoEmUso()
 QImage formulaNovaCodigoEmUsoGravada()
 {
     Ambiente& a = ambiente();
-    const QString outra = a.conexao->ExecutaSQLString(
-        QStringLiteral("select min(COD_COMISSAO) from MCC_COMISSAO_REGRA where EMPRESA = 1 and REVENDA = 1"));
     std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
     tela->show();
     MensagensOk ok;
     ui::DialogService& anterior = ui::dialogs();
     ui::setDialogService(&ok);
-    tela->navManutencao->BtnClick(nbInsert);
-    for (TDBEditSelRegistro* chave : {tela->edtEmpresa, tela->edtRevenda}) {
-        QTest::mouseClick(chave->edit(), Qt::LeftButton);
-        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
-        QTest::keyClick(chave->edit(), Qt::Key_Tab);
-    }
+    iniciaFormulaNova(*tela);
     QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
     QTest::keyClicks(tela->edtDescricao, QStringLiteral("NOVA FORMULA"));
     a.dm->cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
-    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
-    QTest::keyClick(tela->edtCodigo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(tela->edtCodigo, outra);
+    digitaCodigo(*tela, codigoEmUso(a));
     QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
-    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
-    QApplication::processEvents();
-    const QImage img = ui::grabWidget(tela.get());
-    tela->navManutencao->BtnClick(nbCancel);
+    const QImage img = paginaRegrasCancelada(*tela);
     ui::setDialogService(&anterior);
     return img;
 }
