@@ -37,6 +37,9 @@ using namespace commissions;
 const QString kNadaGravado = QStringLiteral("Nada foi gravado: as alterações continuam na tela.");
 const QString kNaoExcluido = QStringLiteral("O registro não foi excluído.");
 const QString kReinicie = QStringLiteral("Feche o programa e abra-o novamente para continuar.");
+const QString kDesconhecido = QStringLiteral(
+    "A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é possível saber se as "
+    "alterações foram gravadas.");
 
 class SemServidor : public comissao::Cadastro {
 protected:
@@ -47,6 +50,24 @@ protected:
         c.open(banco);
         const auto r = c.query(sql);
         return r.rows.isEmpty() ? QVariantList() : r.rows.first();
+    }
+    // A server whose connections drop once `cai` is set: the commit is done,
+    // its answer never sent.
+    std::unique_ptr<server::AppServer> servidorQueCaiQuando(std::shared_ptr<std::atomic<bool>> cai)
+    {
+        return teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
+            server::registerTdmVazozidizIzovezodazorServer(r);
+            comissao::registraConexaoQueCai(r, cai);
+        });
+    }
+    // The rule screen shown and active, on `regra` found by its code.
+    static void procuraRegra(TfrmMntRegra& tela, int regra)
+    {
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        tela.btnLimparClick();
+        tela.edtRegra->setText(QString::number(regra));
+        tela.btnProcurarClick();
     }
     // The last message shown: it must say what was not done and what to do,
     // and never name a class or a method of the program.
@@ -87,11 +108,7 @@ TEST_F(SemServidor, RegraNaoGravadaContinuaEmEdicao)
     ASSERT_GT(regra, 0);
     const QString antes = Linha(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(regra)).value(0).toString();
     auto* tela = ui::createForm<TfrmMntRegra>(&dm);
-    tela->show();
-    QApplication::setActiveWindow(tela);
-    tela->btnLimparClick();
-    tela->edtRegra->setText(QString::number(regra));
-    tela->btnProcurarClick();
+    procuraRegra(*tela, regra);
     TClientDataSet& ds = dm.cdsRegra;
     ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
 
@@ -160,17 +177,10 @@ TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
     const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR'"));
     ASSERT_GT(regra, 0);
     auto cai = std::make_shared<std::atomic<bool>>(false);
-    auto servidorQueCai = teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
-        server::registerTdmVazozidizIzovezodazorServer(r);
-        comissao::registraConexaoQueCai(r, cai);
-    });
+    auto servidorQueCai = servidorQueCaiQuando(cai);
     comissao::Cliente cliente2{servidorQueCai->port()};
     std::unique_ptr<TfrmMntRegra> tela(ui::createForm<TfrmMntRegra>(cliente2.dm.get()));
-    tela->show();
-    QApplication::setActiveWindow(tela.get());
-    tela->btnLimparClick();
-    tela->edtRegra->setText(QString::number(regra));
-    tela->btnProcurarClick();
+    procuraRegra(*tela, regra);
     TClientDataSet& ds = cliente2.dm->cdsRegra;
     ASSERT_EQ(ds.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
 
@@ -179,9 +189,6 @@ TEST_F(SemServidor, GravacaoSemRespostaTemResultadoDesconhecido)
     QTest::keyClicks(tela->edtDescricao, QStringLiteral(" nova"));
     const QString digitado = tela->edtDescricao->text();
 
-    const QString kDesconhecido = QStringLiteral(
-        "A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é possível saber se as "
-        "alterações foram gravadas.");
     cai->store(true);
     dialogos.expectMessage(kDesconhecido, mrOk);
     QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
@@ -202,27 +209,17 @@ TEST_F(SemServidor, CopiaDeRegraSemRespostaTemResultadoDesconhecido)
     const int regra = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR'"));
     ASSERT_GT(regra, 0);
     auto cai = std::make_shared<std::atomic<bool>>(false);
-    auto servidorQueCai = teste::IniciaServidorBanco(banco, [cai](server::ServerClassRegistry& r) {
-        server::registerTdmVazozidizIzovezodazorServer(r);
-        comissao::registraConexaoQueCai(r, cai);
-    });
+    auto servidorQueCai = servidorQueCaiQuando(cai);
     comissao::Cliente cliente2{servidorQueCai->port()};
     TdmConexao* processo = dmConexao;
     dmConexao = &cliente2.conexao;
     const auto devolve = qScopeGuard([&] { dmConexao = processo; });
     std::unique_ptr<TfrmMntRegra> tela(ui::createForm<TfrmMntRegra>(cliente2.dm.get()));
-    tela->show();
-    QApplication::setActiveWindow(tela.get());
-    tela->btnLimparClick();
-    tela->edtRegra->setText(QString::number(regra));
-    tela->btnProcurarClick();
+    procuraRegra(*tela, regra);
     ASSERT_EQ(cliente2.dm->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), regra);
     const QString copias = QStringLiteral("select count(*) from MCC_REGRA where DES_REGRA = 'OFICINA CONSULTOR COPIA'");
     ASSERT_EQ(Linha(copias).value(0).toInt(), 0);
 
-    const QString kDesconhecido = QStringLiteral(
-        "A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não é possível saber se as "
-        "alterações foram gravadas.");
     cai->store(true);
     dialogos.expectForm(QStringLiteral("mformDuplica"), [&](QDialog* d) {
         d->show();

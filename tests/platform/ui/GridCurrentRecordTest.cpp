@@ -60,6 +60,18 @@ int codigoSelecionado(ui::GridWidget& grade)
     return linha < 0 ? -1 : v->model()->index(linha, 0).data().toInt();
 }
 
+// The salespeople in a grid of code and name, shown at 400 x 300.
+void mostraVendedores(ui::GridWidget& grade, Vendedores& v)
+{
+    auto nivel = std::make_unique<ui::GridLevel>();
+    nivel->name = QStringLiteral("vwVendedores");
+    nivel->source = &v.modelo;
+    nivel->columns = {gridCol("CODIGO", "Código"), gridCol("NOME", "Nome")};
+    grade.setRoot(std::move(nivel));
+    grade.resize(400, 300);
+    grade.show();
+}
+
 struct Passo {
     const char* nome;
     std::function<void()> faz;
@@ -80,14 +92,8 @@ TEST(GridCurrentRecord, ClicksKeysSortFindAndFilterMoveTheRecordWithTheRow)
 {
     Vendedores v;
     ui::GridWidget grade;
-    auto nivel = std::make_unique<ui::GridLevel>();
-    nivel->name = QStringLiteral("vwVendedores");
-    nivel->source = &v.modelo;
-    nivel->columns = {gridCol("CODIGO", "Código"), gridCol("NOME", "Nome")};
-    grade.setRoot(std::move(nivel));
     grade.setFindPanelVisible(true);
-    grade.resize(400, 300);
-    grade.show();
+    mostraVendedores(grade, v);
     QTableView* visao = grade.view();
     const auto busca = [&](const QString& texto) {
         grade.findEdit()->setText(texto);
@@ -144,14 +150,8 @@ TEST(GridCurrentRecord, ARecordBeingEditedStaysShownAndCurrentUntilPosted)
 {
     Vendedores v;
     ui::GridWidget grade;
-    auto nivel = std::make_unique<ui::GridLevel>();
-    nivel->name = QStringLiteral("vwVendedores");
-    nivel->source = &v.modelo;
-    nivel->columns = {gridCol("CODIGO", "Código"), gridCol("NOME", "Nome")};
-    grade.setRoot(std::move(nivel));
     grade.setFindPanelVisible(true);
-    grade.resize(400, 300);
-    grade.show();
+    mostraVendedores(grade, v);
     QTableView* visao = grade.view();
     // "IA" shows DIANA (2) and BIA (4); BIA is edited.
     grade.model()->setColumnFilter(grade.root(), QStringLiteral("NOME"), QStringLiteral("IA"));
@@ -210,13 +210,7 @@ TEST(GridCurrentRecord, ARecordTheGridDoesNotShowLeavesNoRowHighlighted)
 {
     Vendedores v;
     ui::GridWidget grade;
-    auto nivel = std::make_unique<ui::GridLevel>();
-    nivel->name = QStringLiteral("vwVendedores");
-    nivel->source = &v.modelo;
-    nivel->columns = {gridCol("CODIGO", "Código"), gridCol("NOME", "Nome")};
-    grade.setRoot(std::move(nivel));
-    grade.resize(400, 300);
-    grade.show();
+    mostraVendedores(grade, v);
     // "IA" shows DIANA (2) and BIA (4).
     grade.model()->setColumnFilter(grade.root(), QStringLiteral("NOME"), QStringLiteral("IA"));
     clica(grade.view(), 1);
