@@ -89,9 +89,23 @@ double roundCents(double value)
 {
     if (!std::isfinite(value))
         throw EMathError(QStringLiteral("Valor inválido para arredondamento: %1").arg(value));
+    // The whole number of cents nearest value x 100, halves to even. The
+    // double product may be off the exact one, but never across a half
+    // (halves are doubles at this size, and rounding keeps order): unless
+    // it lands on a half, its nearest whole number is the exact product's.
+    // Totals add cents row by row, so this is the common road.
+    const double produto = value * 100.0;
+    if (std::fabs(produto) < 0x1p51) {
+        const double inteiro = std::nearbyint(produto);
+        if (std::fabs(produto - inteiro) != 0.5) {
+            const double r = inteiro / 100.0;
+            return r == 0 ? 0.0 : r;  // no negative zero
+        }
+    }
+    // On a half, or beyond: the exact product (64 bits hold 53 x 7).
     const long double inteiro = std::nearbyintl(static_cast<long double>(value) * 100.0L);  // halves to even
     const double r = static_cast<double>(inteiro) / 100.0;
-    return r == 0 ? 0.0 : r;  // no negative zero
+    return r == 0 ? 0.0 : r;
 }
 
 namespace {

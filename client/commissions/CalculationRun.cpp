@@ -142,6 +142,7 @@ void CalculationEngine::LimpaResultado()
     usuarios_.clear();
     diasDSR_.clear();
     leiturasDaExecucao_.clear();
+    montadosDaExecucao_.clear();
     recarregadas_.clear();
     periodoResultado_.clear();
     resultadoDefasado_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 #include "client/commissions/RateioImpostosNotas.h"
 #include "client/commissions/ValoresCampo.h"
@@ -553,17 +554,32 @@ struct LinhaServico {
 };
 
 // The columns a services row is grouped by, without the lines' contact and
-// mechanic.
-QString chaveLinhaServico(const TClientDataSet& b)
-{
-    static const char* const colunas[] = {"VENDEDOR", "EMPRESA",         "REVENDA",          "CONTATO",
-                                          "NRO_OS",   "DTA_VENDA",       "TIPO_SERVICO_OS",  "CLIENTE",
-                                          "CATEGORIA_SERVICO", "CATEGORIA_OS"};
-    QString chave;
-    for (const char* c : colunas)
-        chave += textoCampo(b, QString::fromLatin1(c)) + u'|';
-    return chave;
-}
+// mechanic: the key of the row its parts join back into.
+class ChaveLinhaServico {
+public:
+    explicit ChaveLinhaServico(const TClientDataSet& b)
+    {
+        static const char* const colunas[] = {"VENDEDOR", "EMPRESA",         "REVENDA",          "CONTATO",
+                                              "NRO_OS",   "DTA_VENDA",       "TIPO_SERVICO_OS",  "CLIENTE",
+                                              "CATEGORIA_SERVICO", "CATEGORIA_OS"};
+        for (const char* c : colunas)
+            campos_.push_back(b.FindField(QString::fromLatin1(c)));
+    }
+    // The key of the row `b` stands on (the dataset this was made for).
+    QString operator()() const
+    {
+        QString chave;
+        for (const TField* f : campos_) {
+            if (f)
+                chave += f->AsString();
+            chave += u'|';
+        }
+        return chave;
+    }
+
+private:
+    std::vector<const TField*> campos_;  // null: a column the statement has not
+};
 
 }  // namespace oficina
 
@@ -575,9 +591,10 @@ void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
 
     // Each part (the lines of one contact and mechanic) takes its share of
     // its contact's invoice taxes; the row adds its parts up.
+    const ChaveLinhaServico chaveLinha(b);
     QHash<QString, LinhaServico> linhas;
     for (b.First(); !b.Eof(); b.Next()) {
-        LinhaServico& l = linhas[chaveLinhaServico(b)];
+        LinhaServico& l = linhas[chaveLinha()];
         const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
         l.valor = addCents(l.valor, valor);
         guardaFranquiaNasLinhas(b);
@@ -590,7 +607,7 @@ void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
 
     e_.iniciaProgresso(QStringLiteral("Vendas Serviços ..."), int(linhas.size()));
     for (b.First(); !b.Eof(); b.Next()) {
-        LinhaServico& l = linhas[chaveLinhaServico(b)];
+        LinhaServico& l = linhas[chaveLinha()];
         if (l.creditada)
             continue;
         l.creditada = true;

@@ -92,43 +92,70 @@ QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& 
            QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.CONTATO, LSV.MECANICO");
 }
 
-RateioImpostosServicos::RateioImpostosServicos(CalculationEngine& e)
+template <class V>
+V& RateioImpostosServicos::PorMecanico<V>::operator[](const QString& mecanico)
 {
-    for (const CamposPecasOficina::NotasServicoOS& n : e.ctx.po.sPvSql_NotasServicoOFI) {
-        QHash<QString, Contato>& contatos = tipos_[n.letra];
-        // Rules of a run over the same dealerships and kinds read the same
-        // invoices and lines: each statement is read once per run. The lines
-        // first: a mechanic's taxes go to his lines only when he has some.
-        TClientDataSet& valores = e.consultaDaExecucao(n.sqlValores);
-        for (valores.First(); !valores.Eof(); valores.Next()) {
-            const TField& contato = valores.FieldByName(QStringLiteral("CONTATO"));
-            if (contato.IsNull())
-                continue;  // a line of no contact meets no invoice
-            Contato& c = contatos[rateio::chaveOrdem(valores) + u'|' + contato.AsString()];
-            const double valor = numeroCampo(valores, QStringLiteral("VALOR"));
-            c.valor = addCents(c.valor, valor);
-            const QString mecanico = textoCampo(valores, QStringLiteral("MECANICO"));
-            if (!mecanico.isEmpty())
-                c.valorMecanico[mecanico] = addCents(c.valorMecanico.value(mecanico), valor);
-        }
-        TClientDataSet& notas = e.consultaDaExecucao(n.sqlNotas);
-        for (notas.First(); !notas.Eof(); notas.Next()) {
-            const TField& contato = notas.FieldByName(QStringLiteral("CONTATO"));
-            if (contato.IsNull())
-                continue;
-            Contato& c = contatos[rateio::chaveOrdem(notas) + u'|' + contato.AsString()];
-            c.temNota = true;
-            c.nota = std::max(c.nota, notas.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsLargeInt());
-            ImpostosServico impostos{};
-            for (int i = 0; i < kQtdImpostosServico; ++i)
-                impostos[size_t(i)] = numeroCampo(notas, QString::fromLatin1(kImpostosServico[i]));
-            const QString mecanico = textoCampo(notas, QStringLiteral("MECANICO"));
-            if (!mecanico.isEmpty() && c.valorMecanico.value(mecanico) != 0)
-                rateio::soma(c.porMecanico[mecanico], impostos);
-            else
-                rateio::soma(c.porValor, impostos);
+    for (auto& [nome, valor] : itens)
+        if (nome == mecanico)
+            return valor;
+    return itens.emplace_back(mecanico, V{}).second;
+}
+
+template <class V>
+const V* RateioImpostosServicos::PorMecanico<V>::find(const QString& mecanico) const
+{
+    for (const auto& [nome, valor] : itens)
+        if (nome == mecanico)
+            return &valor;
+    return nullptr;
+}
+
+RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValores, const QString& sqlNotas)
+{
+    // The lines first: a mechanic's taxes go to his lines only when he has some.
+    TClientDataSet& valores = e.consultaDaExecucao(sqlValores);
+    for (valores.First(); !valores.Eof(); valores.Next()) {
+        const TField& contato = valores.FieldByName(QStringLiteral("CONTATO"));
+        if (contato.IsNull())
+            continue;  // a line of no contact meets no invoice
+        Contato& c = contatos[rateio::chaveOrdem(valores) + u'|' + contato.AsString()];
+        const double valor = numeroCampo(valores, QStringLiteral("VALOR"));
+        c.valor = addCents(c.valor, valor);
+        const QString mecanico = textoCampo(valores, QStringLiteral("MECANICO"));
+        if (!mecanico.isEmpty()) {
+            double& doMecanico = c.valorMecanico[mecanico];
+            doMecanico = addCents(doMecanico, valor);
         }
     }
+    TClientDataSet& notas = e.consultaDaExecucao(sqlNotas);
+    for (notas.First(); !notas.Eof(); notas.Next()) {
+        const TField& contato = notas.FieldByName(QStringLiteral("CONTATO"));
+        if (contato.IsNull())
+            continue;
+        Contato& c = contatos[rateio::chaveOrdem(notas) + u'|' + contato.AsString()];
+        c.temNota = true;
+        c.nota = std::max(c.nota, notas.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsLargeInt());
+        ImpostosServico impostos{};
+        for (int i = 0; i < kQtdImpostosServico; ++i)
+            impostos[size_t(i)] = numeroCampo(notas, QString::fromLatin1(kImpostosServico[i]));
+        const QString mecanico = textoCampo(notas, QStringLiteral("MECANICO"));
+        const double* valorMecanico = mecanico.isEmpty() ? nullptr : c.valorMecanico.find(mecanico);
+        if (valorMecanico && *valorMecanico != 0)
+            rateio::soma(c.porMecanico[mecanico], impostos);
+        else
+            rateio::soma(c.porValor, impostos);
+    }
+}
+
+RateioImpostosServicos::RateioImpostosServicos(CalculationEngine& e)
+{
+    // Rules of a run over the same dealerships and kinds read the same
+    // invoices and lines: each kind's statements are read and shared out
+    // once per run.
+    for (const CamposPecasOficina::NotasServicoOS& n : e.ctx.po.sPvSql_NotasServicoOFI)
+        tipos_.insert(n.letra, &e.montadoNaExecucao<Tipo>(QStringLiteral("RateioImpostosServicos::Tipo\n") + n.sqlValores +
+                                                               u'\n' + n.sqlNotas,
+                                                           e, n.sqlValores, n.sqlNotas));
 }
 
 bool RateioImpostosServicos::parte(const QString& letra, const QString& os, const QString& contato,
@@ -137,8 +164,8 @@ bool RateioImpostosServicos::parte(const QString& letra, const QString& os, cons
     const auto tipo = tipos_.constFind(letra);
     if (tipo == tipos_.cend())
         return false;
-    const auto it = tipo->constFind(os + u'|' + contato);
-    if (it == tipo->cend() || !it->temNota)
+    const auto it = (*tipo)->contatos.constFind(os + u'|' + contato);
+    if (it == (*tipo)->contatos.cend() || !it->temNota)
         return false;
     const Contato& c = *it;
     nota = std::max(nota, c.nota);
@@ -147,8 +174,8 @@ bool RateioImpostosServicos::parte(const QString& letra, const QString& os, cons
     if (c.valor != 0)
         for (size_t i = 0; i < impostos.size(); ++i)
             impostos[i] += c.porValor[i] * valor / c.valor;
-    if (const auto doMecanico = c.porMecanico.constFind(mecanico); doMecanico != c.porMecanico.cend()) {
-        const double valorMecanico = c.valorMecanico.value(mecanico);
+    if (const ImpostosServico* doMecanico = c.porMecanico.find(mecanico)) {
+        const double valorMecanico = *c.valorMecanico.find(mecanico);
         for (size_t i = 0; i < impostos.size(); ++i)
             impostos[i] += (*doMecanico)[i] * valor / valorMecanico;
     }

@@ -20,6 +20,8 @@
 #include <QString>
 #include <array>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace commissions {
 
@@ -61,7 +63,8 @@ public:
     static QString sqlValores(const QString& letra, const QString& periodo, const QString& desconto);
 
     // Reads the statements of every kind of the services statement
-    // (CamposPecasOficina::sPvSql_NotasServicoOFI).
+    // (CamposPecasOficina::sPvSql_NotasServicoOFI); a kind's statements are
+    // read and shared out once per run, for every rule that has them.
     explicit RateioImpostosServicos(CalculationEngine& engine);
 
     // Adds to `impostos` the share of the lines worth `valor` of contact
@@ -73,17 +76,34 @@ public:
                ImpostosServico& impostos, qint64& nota) const;
 
 private:
+    // The taxes or the lines' value of each mechanic (few per contact).
+    template <class V>
+    struct PorMecanico {
+        std::vector<std::pair<QString, V>> itens;
+        V& operator[](const QString& mecanico);
+        const V* find(const QString& mecanico) const;
+    };
     // One contact's invoices of one kind on one work order, and its lines.
     struct Contato {
-        ImpostosServico porValor{};                   // shared among all the contact's lines by value
-        QHash<QString, ImpostosServico> porMecanico;  // mechanic -> taxes of invoice lines naming him
-        double valor = 0;                             // the contact's lines
-        QHash<QString, double> valorMecanico;         // mechanic -> his lines of the contact
+        ImpostosServico porValor{};                 // shared among all the contact's lines by value
+        PorMecanico<ImpostosServico> porMecanico;   // taxes of invoice lines naming the mechanic
+        double valor = 0;                           // the contact's lines
+        PorMecanico<double> valorMecanico;          // the mechanic's lines of the contact
         qint64 nota = 0;
         bool temNota = false;
     };
-    // Kind letter -> "work order|contact" -> the contact's invoices and lines.
-    QHash<QString, QHash<QString, Contato>> tipos_;
+
+public:
+    // One kind's statements read: "work order|contact" -> the contact's
+    // invoices and lines.
+    struct Tipo {
+        Tipo(CalculationEngine& engine, const QString& sqlValores, const QString& sqlNotas);
+        QHash<QString, Contato> contatos;
+    };
+
+private:
+    // Kind letter -> its statements read (kept by the engine for the run).
+    QHash<QString, const Tipo*> tipos_;
 };
 
 }  // namespace commissions
