@@ -75,6 +75,10 @@ public:
     bool parte(const QString& letra, const QString& os, const QString& contato, const QString& mecanico, double valor,
                ImpostosServico& impostos, qint64& nota) const;
 
+    // One kind's statements read and shared out, kept by the engine for the
+    // run (CalculationEngine::montadoNaExecucao).
+    struct Tipo;
+
 private:
     // The taxes or the lines' value of each mechanic (few per contact).
     template <class V>
@@ -92,18 +96,13 @@ private:
         qint64 nota = 0;
         bool temNota = false;
     };
-
-public:
-    // One kind's statements read: "work order|contact" -> the contact's
-    // invoices and lines.
-    struct Tipo {
-        Tipo(CalculationEngine& engine, const QString& sqlValores, const QString& sqlNotas);
-        QHash<QString, Contato> contatos;
-    };
-
-private:
-    // Kind letter -> its statements read (kept by the engine for the run).
+    // Kind letter -> its statements read.
     QHash<QString, const Tipo*> tipos_;
+};
+
+struct RateioImpostosServicos::Tipo {
+    Tipo(CalculationEngine& engine, const QString& sqlValores, const QString& sqlNotas);
+    QHash<QString, Contato> contatos;  // "work order|contact" -> the contact's invoices and lines
 };
 
 }  // namespace commissions

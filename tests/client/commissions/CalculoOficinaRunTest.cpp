@@ -6,6 +6,8 @@ using commissions::RunResult;
 using commissions::roundCents;
 using namespace calculo;
 using oficinateste::CalculoOficinaRun;
+using oficinateste::kFormula;
+using oficinateste::kRegra;
 
 TEST_F(CalculoOficinaRun, TotalsAndCommissionByWhatTheRuleAppliesTo)
 {
@@ -136,6 +138,38 @@ TEST_F(CalculoOficinaRun, ServiceInvoiceTaxesCountTheLinesOnce)
         d.First();
         EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat(), c.impostosLinha) << c.impostos;
         d.SetFiltered(false);
+    }
+}
+
+TEST_F(CalculoOficinaRun, RulesOfOneRunReadAKindsServiceTaxesOnceEachTakingItsOwnList)
+{
+    // A second rule of the scheme, 9052, internal work orders only, takes
+    // PIS and COFINS off; 9051 (internal and external) takes PIS only. Both
+    // read the internal kind's invoices: one reading serves both, each rule
+    // taking its own taxes off consultant 900001's 501 (1,000.00 of services):
+    // 9051 PIS 10 + 5 = 985.00, 9052 PIS and COFINS 10 + 5 + 7 + 3 = 975.00;
+    // 2 % of it and of the 500.00 of parts.
+    regra(QStringLiteral("PER_COMISSAO_TOTAL = 2, IMPOSTOS_SERVICOS = '100000'"));
+    executa({
+        "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9052, 'REGRA OFICINA INTERNA', "
+        "'O', 'S', 'OF01')",
+        "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 951, 9052)",
+        "INSERT INTO MCC_REGRA_OFICINA (COD_REGRA, EMPRESA_REVENDA, INCIDENCIA, TIPO_OS, CONSIDERAR_PECA_SERVICO, "
+        "TIPO_COMISSAO, NAO_SUBTRAIR_FRANQUIA, APLICAR_SOBRE, PER_COMISSAO_TOTAL, IMPOSTOS_SERVICOS) VALUES (9052, "
+        "'7.7', 'I', '01000', '11', 'C', 'N', 'T', 2, '110000')",
+    });
+    Marca({kFormula});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    struct Caso {
+        int regra;
+        double servicos, comissao;
+    } casos[] = {{9051, 985, 29.70}, {9052, 975, 29.50}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regra);
+        const QVariantList chave{7, 7, kFormula, 900001, c.regra};
+        EXPECT_EQ(Valor(motor->cdsRegraComissao, kRegra, chave, QStringLiteral("TOTAL_SERVICOS")).toDouble(), c.servicos);
+        EXPECT_EQ(Valor(motor->cdsRegraComissao, kRegra, chave, QStringLiteral("TOTAL_COMISSAO")).toDouble(), c.comissao);
     }
 }
 
