@@ -360,17 +360,17 @@ public:
     // in the run answers the first reading (the source documents are only
     // read during a run). For statements that rules of one run repeat.
     TClientDataSet& consultaDaExecucao(const QString& sql);
-    // What a T built from `args` (from readings of consultaDaExecucao) holds,
-    // kept for the run under `chave`: rules of one run that read the same
-    // statements build it once. `chave` names the type and every statement
-    // the object reads.
+    // A T built from `args` at its first call in the run (from readings of
+    // consultaDaExecucao, or filled by its callers as they read), kept for
+    // the run under `chave`: rules of one run that read the same source rows
+    // build it once. `chave` names the type and what the object reads.
     template <class T, class... Args>
-    const T& montadoNaExecucao(const QString& chave, Args&&... args)
+    T& montadoNaExecucao(const QString& chave, Args&&... args)
     {
-        std::shared_ptr<const void>& montado = montadosDaExecucao_[chave];
+        std::shared_ptr<void>& montado = montadosDaExecucao_[chave];
         if (!montado)
-            montado = std::make_shared<const T>(std::forward<Args>(args)...);
-        return *static_cast<const T*>(montado.get());
+            montado = std::make_shared<T>(std::forward<Args>(args)...);
+        return *static_cast<T*>(montado.get());
     }
     // consulta into ctx.cdsRegraAux / ctx.cdsBusca (sPvComando := sql).
     TClientDataSet& AbreRegraAux(const QString& sql);
@@ -509,7 +509,7 @@ private:
     QHash<int, DadosUsuario> usuarios_;
     QHash<QString, DiasDSR> diasDSR_;
     std::unordered_map<QString, std::unique_ptr<TClientDataSet>> leiturasDaExecucao_;  // consultaDaExecucao
-    std::unordered_map<QString, std::shared_ptr<const void>> montadosDaExecucao_;      // montadoNaExecucao
+    std::unordered_map<QString, std::shared_ptr<void>> montadosDaExecucao_;            // montadoNaExecucao
     // Under team incidence: the salesperson whose copy of each document of
     // the open source query the team is credited with (emptied by AbreBusca).
     QHash<QString, int> copiaCreditada_;

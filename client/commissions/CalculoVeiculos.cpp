@@ -52,12 +52,6 @@ using namespace veiculos;
 
 CalculoVeiculos::CalculoVeiculos(CalculationEngine& engine) : e_(engine) {}
 
-TClientDataSet& CalculoVeiculos::cdsCusteio()
-{
-    if (!custeio_)
-        custeio_ = std::make_unique<TClientDataSet>(QStringLiteral("cdsCusteio"));
-    return *custeio_;
-}
 
 // --- Rule ------------------------------------------------------------------------------
 
@@ -221,33 +215,10 @@ ValoresCarro CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientD
 LucroVeiculo CalculoVeiculos::ValorLinhaCusteio(int empresa, const QString& veiculo, double venda,
                                                 double /*vendaPresente*/)
 {
-    double bruto = 0, gerencial = 0, custo = 0;
-    TClientDataSet& cds = cdsCusteio();
-    if (cds.Active() && cds.FindKey(QVariantList{empresa, veiculo})) {
-        for (; !cds.Eof() && inteiroCampo(cds, QStringLiteral("EMPRESA")) == empresa &&
-               textoCampo(cds, QStringLiteral("VEICULO")) == veiculo;
-             cds.Next()) {
-            if (textoCampo(cds, QStringLiteral("STATUS")) != QLatin1String("A"))
-                continue;
-            const QString tipo = textoCampo(cds, QStringLiteral("TIPO"));
-            if (tipo == QLatin1String("C") || tipo == QLatin1String("B"))
-                continue;
-            const double valor = textoCampo(cds, QStringLiteral("INCIDENCIA")) == QLatin1String("*")
-                                     ? numeroCampo(cds, QStringLiteral("VALOR_FIXO"))
-                                     : numeroCampo(cds, QStringLiteral("VAL_HISTORICO"));
-            auto aplica = [&](const char* flag, double& soma) {
-                const QString f = textoCampo(cds, QString::fromLatin1(flag));
-                if (f == QLatin1String("+"))
-                    soma = addCents(soma, valor);
-                else if (f == QLatin1String("-"))
-                    soma = addCents(soma, -valor);
-            };
-            aplica("LUCRO_BRUTO", bruto);
-            aplica("MARGEM_CONTRIBUICAO", gerencial);
-            aplica("CUSTO_TOTAL", custo);
-        }
-    }
-    return {addCents(venda, -bruto), addCents(venda, -gerencial), addCents(venda, -custo)};
+    CusteioLido::Somas somas;
+    if (custeio_)
+        somas = custeio_->somas.value(QString::number(empresa) + u'|' + veiculo);
+    return {addCents(venda, -somas.bruto), addCents(venda, -somas.gerencial), addCents(venda, -somas.custo)};
 }
 
 double CalculoVeiculos::lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente)
@@ -393,17 +364,54 @@ void CalculoVeiculos::abreFase(const QString& fase, const QString& sqlFase)
 
 void CalculoVeiculos::abreCusteio()
 {
+    CusteioLido& lido = e_.montadoNaExecucao<CusteioLido>(QStringLiteral("CalculoVeiculos::CusteioLido"));
+    custeio_ = &lido;
+    // The phase's vehicles not read yet in the run, each once.
     TClientDataSet& busca = *e_.ctx.cdsBusca;
+    const TField* codigo = busca.FindField(QStringLiteral("VEICULO"));
+    QSet<QString> novos;
     sPvVeiculos.clear();
-    for (busca.First(); !busca.Eof(); busca.Next())
-        sPvVeiculos += QStringLiteral(",") + aspasSql(textoCampo(busca, QStringLiteral("VEICULO")));
-    custeio_.reset();
+    for (busca.First(); !busca.Eof(); busca.Next()) {
+        const QString veiculo = codigo ? codigo->AsString() : QString();
+        if (lido.veiculos.contains(veiculo) || novos.contains(veiculo))
+            continue;
+        novos.insert(veiculo);
+        sPvVeiculos += QStringLiteral(",") + aspasSql(veiculo);
+    }
     if (sPvVeiculos.isEmpty())
         return;
     MontaSQLVeiculos();
-    custeio_ = e_.consulta(sql.sPvSql_Custeio);
-    custeio_->AddIndex(QStringLiteral("IDX_CHAVE"), QStringLiteral("EMPRESA;VEICULO"));
-    custeio_->SetIndexName(QStringLiteral("IDX_CHAVE"));
+    const std::unique_ptr<TClientDataSet> linhas = e_.consulta(sql.sPvSql_Custeio);
+    // Each vehicle's lines in the statement's order, summed to the cent: the
+    // lines of an active formula that are not of commission or bonus, by their
+    // fixed value ("*") or their historic value, added ("+") or taken off ("-")
+    // in the profit each counts against.
+    linhas->AddIndex(QStringLiteral("IDX_CHAVE"), QStringLiteral("EMPRESA;VEICULO"));
+    linhas->SetIndexName(QStringLiteral("IDX_CHAVE"));
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+        const TClientDataSet& l = *linhas;
+        CusteioLido::Somas& somas =
+            lido.somas[QString::number(inteiroCampo(l, QStringLiteral("EMPRESA"))) + u'|' + textoCampo(l, QStringLiteral("VEICULO"))];
+        if (textoCampo(l, QStringLiteral("STATUS")) != QLatin1String("A"))
+            continue;
+        const QString tipo = textoCampo(l, QStringLiteral("TIPO"));
+        if (tipo == QLatin1String("C") || tipo == QLatin1String("B"))
+            continue;
+        const double valor = textoCampo(l, QStringLiteral("INCIDENCIA")) == QLatin1String("*")
+                                 ? numeroCampo(l, QStringLiteral("VALOR_FIXO"))
+                                 : numeroCampo(l, QStringLiteral("VAL_HISTORICO"));
+        auto aplica = [&](const char* flag, double& soma) {
+            const QString f = textoCampo(l, QString::fromLatin1(flag));
+            if (f == QLatin1String("+"))
+                soma = addCents(soma, valor);
+            else if (f == QLatin1String("-"))
+                soma = addCents(soma, -valor);
+        };
+        aplica("LUCRO_BRUTO", somas.bruto);
+        aplica("MARGEM_CONTRIBUICAO", somas.gerencial);
+        aplica("CUSTO_TOTAL", somas.custo);
+    }
+    lido.veiculos.unite(novos);
 }
 
 void CalculoVeiculos::percorreFase(const QString& fase, const QString& sqlFase, bool custeio,
@@ -712,7 +720,7 @@ void CalculoVeiculos::CalculaComissaoVeiculos(int codRegra)
         vendasDiretas();
     if (compra)
         comprasUsados();
-    custeio_.reset();
+    custeio_ = nullptr;
     e_.iniciaProgresso(QStringLiteral("Calculando Comissão..."), 0);
     e_.FechaRegra([this](TClientDataSet& r) { comissao(r); });
 }

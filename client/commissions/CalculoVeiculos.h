@@ -104,13 +104,20 @@ public:
     double DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas);
     std::vector<double> BuscaFaixaVeiculo(double valor);
 
-    // The cost lines of the current phase's vehicles, index "IDX_CHAVE" on
-    // EMPRESA;VEICULO (closed until a phase reads them).
-    TClientDataSet& cdsCusteio();
-
 private:
+    // The cost lines of the vehicles read in the run, summed per vehicle by
+    // the profit they count against. The run writes no cost line: each
+    // vehicle's lines are read once per run, whatever rules and phases meet it.
+    struct CusteioLido {
+        struct Somas {
+            double bruto = 0, gerencial = 0, custo = 0;
+        };
+        QSet<QString> veiculos;      // the codes read (a code read has no lines where none is summed)
+        QHash<QString, Somas> somas;  // "company|vehicle" -> its lines' sums
+    };
+
     CalculationEngine& e_;
-    std::unique_ptr<TClientDataSet> custeio_;
+    CusteioLido* custeio_ = nullptr;  // the run's, once a phase with cost lines opened in the rule
     QHash<QString, bool> tabelas_;
     // The cost-formula commission per vehicle once read (the run writes
     // neither the vehicles' cost history nor the rule's lines), and the

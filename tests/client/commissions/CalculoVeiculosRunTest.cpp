@@ -52,6 +52,43 @@ TEST_F(CalculoVeiculosRun, ProfitPercentageOverNormalAndUsedTotals)
     d.SetFiltered(false);
 }
 
+
+TEST_F(CalculoVeiculosRun, RulesOfOneRunCountEachCarsCostLinesAlike)
+{
+    // Two gross-profit rules of scheme 901 over the totals at 1 %: 9001 takes
+    // new cars only (V1, V2, V4: V1's lines read for it), 9005 every car (V1
+    // again, and V5, whose lines no rule read before). V5's line of 9,000.00
+    // gives 900002 a gross profit of 10,000.00 - 9,000.00 = 1,000.00.
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral(
+        "INSERT INTO VEI_VEICULO_CUSTEIO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, VAL_PRESENTE) "
+        "VALUES (7, 'V5', 'F1', 1, 9000, 0)")));
+    segundaRegra(901);
+    const QString colunas = QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, PER_COMISSAO, NOVO_USADO");
+    regra(9001, colunas, QStringLiteral("'T', 'L', 'B', 1, '10'"));
+    regra(9005, colunas, QStringLiteral("'T', 'L', 'B', 1, NULL"));
+    Marca({901});
+    const RunResult r = motor->Executar();
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    struct Caso {
+        int regra, vendedor;
+        double normal, usados, comissao;
+    } casos[] = {
+        {9001, 900001, 12.5, 0, 0.12},     // 1 % of 12.50 = 0.125 -> 0.12
+        {9005, 900001, 12.5, -300, -2.88}, // and V3's return, stored: -3.00
+        {9005, 900002, 0, 1000, 10},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regra);
+        SCOPED_TRACE(c.vendedor);
+        const QVariantList chave{7, 7, 901, c.vendedor, c.regra};
+        auto valor = [&](const char* campo) {
+            return Valor(motor->cdsRegraComissao, kRegra, chave, QString::fromLatin1(campo)).toDouble();
+        };
+        EXPECT_DOUBLE_EQ(valor("TOTAL_LUCRO_NORMAL"), c.normal);
+        EXPECT_DOUBLE_EQ(valor("TOTAL_LUCRO_USADOS"), c.usados);
+        EXPECT_DOUBLE_EQ(valor("TOTAL_COMISSAO"), c.comissao);
+    }
+}
 TEST_F(CalculoVeiculosRun, PercentagesRoundTheirExactHalfCentsToEven)
 {
     // The rule's cost-formula line over V1: 0.5 % of the historical 2,311.00
