@@ -23,7 +23,7 @@
 //   those are in the floor too.
 // - one pass: every source table's rows of the period read once, one
 //   statement per table and dealership. The run is held against this one
-//   (goal: at most 3x), and against itself at a tenth of the documents (goal:
+//   (goal: at most 2x), and against itself at a tenth of the documents (goal:
 //   at most 12x the time for ten times the documents: no quadratic step).
 #include <QCoreApplication>
 #include <QHash>
@@ -358,7 +358,7 @@ int main(int argc, char** argv)
     std::printf("floor, one pass (%lld source rows of the period read once): %.1f ms\n",
                 static_cast<long long>(m.linhasUmaPassada), m.umaPassada * 1000);
     std::printf("ratio run / replay floor: %.2fx\n", m.calculo / m.replay);
-    std::printf("ratio run / one-pass floor: %.2fx (goal: at most 3x)\n", m.calculo / m.umaPassada);
+    std::printf("ratio run / one-pass floor: %.2fx (goal: at most 2x)\n", m.calculo / m.umaPassada);
     std::printf("ratio run at %d / run at %d documents: %.2fx (goal: at most 12x)\n", documentos, documentos / 10,
                 m.calculo / pequena.calculo);
     return 0;

@@ -52,7 +52,6 @@ using namespace veiculos;
 
 CalculoVeiculos::CalculoVeiculos(CalculationEngine& engine) : e_(engine) {}
 
-
 // --- Rule ------------------------------------------------------------------------------
 
 void CalculoVeiculos::CarregaRegra(int codRegra)
@@ -390,8 +389,9 @@ void CalculoVeiculos::abreCusteio()
     linhas->SetIndexName(QStringLiteral("IDX_CHAVE"));
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         const TClientDataSet& l = *linhas;
-        CusteioLido::Somas& somas =
-            lido.somas[QString::number(inteiroCampo(l, QStringLiteral("EMPRESA"))) + u'|' + textoCampo(l, QStringLiteral("VEICULO"))];
+        const QString chave =
+            QString::number(inteiroCampo(l, QStringLiteral("EMPRESA"))) + u'|' + textoCampo(l, QStringLiteral("VEICULO"));
+        CusteioLido::Somas& somas = lido.somas[chave];
         if (textoCampo(l, QStringLiteral("STATUS")) != QLatin1String("A"))
             continue;
         const QString tipo = textoCampo(l, QStringLiteral("TIPO"));

@@ -112,8 +112,8 @@ private:
         struct Somas {
             double bruto = 0, gerencial = 0, custo = 0;
         };
-        QSet<QString> veiculos;      // the codes read (a code read has no lines where none is summed)
-        QHash<QString, Somas> somas;  // "company|vehicle" -> its lines' sums
+        QSet<QString> veiculos;       // the codes read
+        QHash<QString, Somas> somas;  // "company|vehicle" -> its lines' sums (none: no lines)
     };
 
     CalculationEngine& e_;

@@ -152,10 +152,10 @@ RateioImpostosServicos::RateioImpostosServicos(CalculationEngine& e)
     // Rules of a run over the same dealerships and kinds read the same
     // invoices and lines: each kind's statements are read and shared out
     // once per run.
-    for (const CamposPecasOficina::NotasServicoOS& n : e.ctx.po.sPvSql_NotasServicoOFI)
-        tipos_.insert(n.letra, &e.montadoNaExecucao<Tipo>(QStringLiteral("RateioImpostosServicos::Tipo\n") + n.sqlValores +
-                                                               u'\n' + n.sqlNotas,
-                                                           e, n.sqlValores, n.sqlNotas));
+    for (const CamposPecasOficina::NotasServicoOS& n : e.ctx.po.sPvSql_NotasServicoOFI) {
+        const QString chave = QStringLiteral("RateioImpostosServicos::Tipo\n") + n.sqlValores + u'\n' + n.sqlNotas;
+        tipos_.insert(n.letra, &e.montadoNaExecucao<Tipo>(chave, e, n.sqlValores, n.sqlNotas));
+    }
 }
 
 bool RateioImpostosServicos::parte(const QString& letra, const QString& os, const QString& contato,
