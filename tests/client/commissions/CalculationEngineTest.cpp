@@ -30,6 +30,8 @@ TEST(CalculationEngine, RoundsCentsHalvesToEven)
     EXPECT_THROW(commissions::roundCents(std::nan("")), EMathError);
 }
 
+namespace {
+
 // The cent nearest the exact product value x 100 (64-bit long double holds
 // it whole), halves to even: the definition the fast road must agree with.
 double centavoExato(double valor)
@@ -37,6 +39,8 @@ double centavoExato(double valor)
     const double r = static_cast<double>(std::nearbyintl(static_cast<long double>(valor) * 100.0L)) / 100.0;
     return r == 0 ? 0.0 : r;
 }
+
+}  // namespace
 
 TEST(CalculationEngine, RoundsCentsOfTheExactProductNearHalvesAndAtLargeValues)
 {
@@ -46,22 +50,20 @@ TEST(CalculationEngine, RoundsCentsOfTheExactProductNearHalvesAndAtLargeValues)
                             10.235,         1234.565,     10000000.005,    12345678.905,    99999999.995,
                             4503599627.375, 1.5e11 + 0.005, 22517998136852.48, 22517998136852.485, 4.5e13 + 0.5,
                             9.007199254740993e15};
-    int vistos = 0;
     for (double base : bases)
         for (double sinal : {1.0, -1.0}) {
             double v = sinal * base;
             for (int i = 0; i < 4; ++i)
                 v = std::nextafter(v, -HUGE_VAL * sinal);
-            for (int i = 0; i < 9; ++i, v = std::nextafter(v, HUGE_VAL * sinal), ++vistos)
+            for (int i = 0; i < 9; ++i, v = std::nextafter(v, HUGE_VAL * sinal))
                 EXPECT_EQ(commissions::roundCents(v), centavoExato(v)) << std::hexfloat << v;
         }
     // Sums of cents as totals build them, each a double a little off its cent.
     double total = 0;
-    for (int i = 1; i <= 20000; ++i, ++vistos) {
+    for (int i = 1; i <= 20000; ++i) {
         total += 0.01 * (i % 997) + 0.005;
         EXPECT_EQ(commissions::roundCents(total), centavoExato(total)) << std::hexfloat << total;
     }
-    EXPECT_EQ(vistos, 16 * 2 * 9 + 20000);
 }
 
 TEST(CalculationEngine, RunningTotalsOfCentsAreExactCents)

@@ -52,7 +52,6 @@ TEST_F(CalculoVeiculosRun, ProfitPercentageOverNormalAndUsedTotals)
     d.SetFiltered(false);
 }
 
-
 TEST_F(CalculoVeiculosRun, RulesOfOneRunCountEachCarsCostLinesAlike)
 {
     // Two gross-profit rules of scheme 901 over the totals at 1 %: 9001 takes
