@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include "client/commissions/MntFormulaComissao.h"
@@ -314,13 +315,23 @@ void digitaCodigo(TfrmMntFormulaComissao& tela, const QString& codigo)
     QTest::keyClicks(tela.edtCodigo, codigo);
 }
 
-// The scheme's rules page drawn, then the new scheme cancelled.
-QImage paginaRegrasCancelada(TfrmMntFormulaComissao& tela)
+// A new scheme on the scheme screen, `digita` typed into it with every
+// message answered OK, then its rules page drawn and the scheme cancelled.
+QImage formulaNovaRecusada(const std::function<void(TfrmMntFormulaComissao&, Ambiente&)>& digita)
 {
-    tela.pgcFormula->setCurrentWidget(tela.tstRegras);
+    Ambiente& a = ambiente();
+    std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
+    tela->show();
+    MensagensOk ok;
+    ui::DialogService& anterior = ui::dialogs();
+    ui::setDialogService(&ok);
+    iniciaFormulaNova(*tela);
+    digita(*tela, a);
+    tela->pgcFormula->setCurrentWidget(tela->tstRegras);
     QApplication::processEvents();
-    const QImage img = ui::grabWidget(&tela);
-    tela.navManutencao->BtnClick(nbCancel);
+    const QImage img = ui::grabWidget(tela.get());
+    tela->navManutencao->BtnClick(nbCancel);
+    ui::setDialogService(&anterior);
     return img;
 }
 
@@ -328,18 +339,10 @@ QImage paginaRegrasCancelada(TfrmMntFormulaComissao& tela)
 // shows nothing of the other scheme and its buttons are disabled.
 QImage formulaNovaCodigoEmUso()
 {
-    Ambiente& a = ambiente();
-    std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
-    tela->show();
-    MensagensOk ok;
-    ui::DialogService& anterior = ui::dialogs();
-    ui::setDialogService(&ok);
-    iniciaFormulaNova(*tela);
-    digitaCodigo(*tela, codigoEmUso(a));
-    QTest::keyClick(tela->edtCodigo, Qt::Key_Tab);
-    const QImage img = paginaRegrasCancelada(*tela);
-    ui::setDialogService(&anterior);
-    return img;
+    return formulaNovaRecusada([](TfrmMntFormulaComissao& tela, Ambiente& a) {
+        digitaCodigo(tela, codigoEmUso(a));
+        QTest::keyClick(tela.edtCodigo, Qt::Key_Tab);
+    });
 }
 
 // The same key typed last, its edit never left, and ✔ pressed at once with
@@ -347,21 +350,13 @@ QImage formulaNovaCodigoEmUso()
 // message answered), the scheme stays new as typed, its rules page empty.
 QImage formulaNovaCodigoEmUsoGravada()
 {
-    Ambiente& a = ambiente();
-    std::unique_ptr<TfrmMntFormulaComissao> tela(ui::createForm<TfrmMntFormulaComissao>(a.dm.get()));
-    tela->show();
-    MensagensOk ok;
-    ui::DialogService& anterior = ui::dialogs();
-    ui::setDialogService(&ok);
-    iniciaFormulaNova(*tela);
-    QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
-    QTest::keyClicks(tela->edtDescricao, QStringLiteral("NOVA FORMULA"));
-    a.dm->cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
-    digitaCodigo(*tela, codigoEmUso(a));
-    QTest::mouseClick(tela->navManutencao->Button(nbPost), Qt::LeftButton);
-    const QImage img = paginaRegrasCancelada(*tela);
-    ui::setDialogService(&anterior);
-    return img;
+    return formulaNovaRecusada([](TfrmMntFormulaComissao& tela, Ambiente& a) {
+        QTest::mouseClick(tela.edtDescricao, Qt::LeftButton);
+        QTest::keyClicks(tela.edtDescricao, QStringLiteral("NOVA FORMULA"));
+        a.dm->cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+        digitaCodigo(tela, codigoEmUso(a));
+        QTest::mouseClick(tela.navManutencao->Button(nbPost), Qt::LeftButton);
+    });
 }
 
 const screens::Registration registered[] = {
