@@ -185,11 +185,8 @@ TEST_F(CalculoVeiculosDocumentos, PurchaseMeetsOneProposalOfItsContact)
     for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR"})
         exec(QStringLiteral("UPDATE %1 SET TIPO_TRANSACAO = 'Z73' WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 9")
                  .arg(QString::fromLatin1(t)));
-    exec(QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
-                        "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, 29, 9, 1, 7, 'V8', '8')"));
-    exec(QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, 29, 1)"));
-    exec(QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
-                        "VAL_PAGAMENTO) VALUES (7, 7, 29, 1, 1, 1, 20000.00)"));
+    for (const QString& q : propostaPaga(29, 9, QStringLiteral("V8"), 20000))
+        exec(q);
     regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, VAL_COMISSAO, TRANSACAO_COMPRA"),
           QStringLiteral("'T', 'V', 'B', 100, '''Z73'''"));
     // The second proposal cancelled or live: either way the purchase counts

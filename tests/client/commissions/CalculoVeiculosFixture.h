@@ -100,19 +100,31 @@ protected:
                            "TIPO_TRANSACAO, CONTADOR, VENDEDOR, TIPO_VENDEDOR) VALUES (7, 7, %1, 'U', 'Z71', 1, %2, 'N')")
                 .arg(nota)
                 .arg(vendedor),
+        };
+        const QString naoConta = QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, "
+                                                "ORDEM, CONDICAO, VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 2, 2, 999)")
+                                     .arg(nota);
+        for (const QString& s : sql + propostaPaga(nota, nota, v, valor) + QStringList{naoConta})
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    }
+
+    // Proposal `proposta` of contact `contato` for vehicle `v`, its final
+    // negotiation 1 with a payment of `valor` in a condition that counts.
+    static QStringList propostaPaga(int proposta, int contato, const QString& v, double valor)
+    {
+        return {
             QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
-                           "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, %1, %1, 1, 7, '%2', '1')")
-                .arg(nota)
+                           "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, %1, %2, 1, 7, '%3', '1')")
+                .arg(proposta)
+                .arg(contato)
                 .arg(v),
             QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, %1, 1)")
-                .arg(nota),
+                .arg(proposta),
             QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
-                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2), (7, 7, %1, 1, 2, 2, 999)")
-                .arg(nota)
+                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2)")
+                .arg(proposta)
                 .arg(valor, 0, 'f', 2),
         };
-        for (const QString& s : sql)
-            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 
     void devolucao(int nota, const QString& v, int data, double valor, int operacao, int original)
@@ -257,19 +269,8 @@ protected:
                 .arg(ordem)
                 .arg(v)
                 .arg(valor, 0, 'f', 2),
-            QStringLiteral("INSERT INTO VEI_PROPOSTA (EMPRESA, REVENDA, PROPOSTA, CONTATO, NEGOCIACAO_FINAL, "
-                           "EMPRESA_VEICULO, VEICULO, SITUACAO) VALUES (7, 7, %1, %2, 1, 7, '%3', '1')")
-                .arg(proposta)
-                .arg(nota)
-                .arg(v),
-            QStringLiteral("INSERT INTO VEI_NEGOCIACAO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO) VALUES (7, 7, %1, 1)")
-                .arg(proposta),
-            QStringLiteral("INSERT INTO VEI_PAGAMENTO (EMPRESA, REVENDA, PROPOSTA, NEGOCIACAO, ORDEM, CONDICAO, "
-                           "VAL_PAGAMENTO) VALUES (7, 7, %1, 1, 1, 1, %2)")
-                .arg(proposta)
-                .arg(valor, 0, 'f', 2),
         };
-        for (const QString& s : sql)
+        for (const QString& s : sql + propostaPaga(proposta, nota, v, valor))
             ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 
