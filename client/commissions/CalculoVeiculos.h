@@ -142,8 +142,13 @@ private:
     QHash<QString, QList<std::pair<QString, double>>> carrosNota_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
-    // made in the period, or those meeting `dataPagamento` when given.
+    // that count in the period (`pagosNoPeriodo`), or those meeting
+    // `dataPagamento` when given.
     QString filtroPago(const QString& nota, const QString& dataPagamento = {}) const;
+    // The payments of invoice `nota` that count in the period: those made in
+    // it of an invoice issued by its end, and those made before it of an
+    // invoice issued in it.
+    QString pagosNoPeriodo(const QString& nota) const;
     // The transactions `lista` over `tt`, or the condition `padrao` (its %1
     // the alias) when the list is empty.
     QString filtroTransacao(const QString& tt, const QString& lista, const QString& padrao) const;
@@ -151,8 +156,9 @@ private:
     // FAT_TIPO_TRANSACAO), or the normal and internal sales when it has none.
     QString filtroTransacaoVenda(const QString& tt) const;
     // On the paid value, the column PAGAMENTOS_ANTERIORES: how many payments
-    // of the invoice's receivables (FMC) were made before `ini`, when its car
-    // was counted (empty on the other bases).
+    // of the invoice's receivables (FMC) an earlier period counted (made
+    // before `ini` of an invoice issued before it), when its car was counted
+    // (empty on the other bases).
     QString colunaPagoAntes(const QString& ini) const;
     // The rule's returns: its return transactions over `tt` (an alias of
     // FAT_TIPO_TRANSACAO), or every return ("E", subtype "D") when it has none.

@@ -138,7 +138,21 @@ QString CalculoVeiculos::filtroPago(const QString& nota, const QString& dataPaga
                           "and ftp.EMPRESA = ft.EMPRESA  and ftp.REVENDA = ft.REVENDA  and ftp.TITULO = ft.TITULO  and "
                           "ftp.DUPLICATA = ft.DUPLICATA  and ftp.CLIENTE = ft.CLIENTE  and ftp.TIPO = ft.TIPO  and ")
                .arg(nota) +
-           (dataPagamento.isEmpty() ? e_.PeriodoSql(QStringLiteral("ftp.DTA_PAGAMENTO")) : dataPagamento);
+           (dataPagamento.isEmpty() ? pagosNoPeriodo(nota) : dataPagamento);
+}
+
+QString CalculoVeiculos::pagosNoPeriodo(const QString& nota) const
+{
+    // A run sees an invoice once it is issued: a car counts in the first
+    // period by whose end it is both invoiced and paid, with everything paid
+    // by then, payments made before its invoice included; after that each
+    // payment counts in the period it is made.
+    const CalculationContext& c = e_.ctx;
+    const QString ini = e_.DataSql(std::floor(c.tPvDataIni));
+    const QString depois = e_.DataSql(std::floor(c.tPvDataFim) + 1);
+    return QStringLiteral("%1.DTA_ENTRADA_SAIDA < %2  and ftp.DTA_PAGAMENTO < %2  and (ftp.DTA_PAGAMENTO >= %3 or "
+                          "%1.DTA_ENTRADA_SAIDA >= %3)")
+        .arg(nota, depois, ini);
 }
 
 QString CalculoVeiculos::filtroTransacao(const QString& tt, const QString& lista, const QString& padrao) const
@@ -161,8 +175,9 @@ QString CalculoVeiculos::colunaPagoAntes(const QString& ini) const
                           "and ft2.OPERACAO = FMC.OPERACAO            and ftp2.EMPRESA = ft2.EMPRESA            and "
                           "ftp2.REVENDA = ft2.REVENDA            and ftp2.TITULO = ft2.TITULO            and "
                           "ftp2.DUPLICATA = ft2.DUPLICATA            and ftp2.CLIENTE = ft2.CLIENTE            and "
-                          "ftp2.TIPO = ft2.TIPO            and ftp2.DTA_PAGAMENTO < ") +
-           ini + QStringLiteral(") PAGAMENTOS_ANTERIORES ");
+                          "ftp2.TIPO = ft2.TIPO            and FMC.DTA_ENTRADA_SAIDA < ") +
+           ini + QStringLiteral("            and ftp2.DTA_PAGAMENTO < ") + ini +
+           QStringLiteral(") PAGAMENTOS_ANTERIORES ");
 }
 
 QString CalculoVeiculos::colunasRateio(const QString& nota, const QString& operacao) const
@@ -204,10 +219,11 @@ void CalculoVeiculos::MontaSQLVeiculos()
     const CalculationContext& c = e_.ctx;
     const QString ini = e_.DataSql(std::floor(c.tPvDataIni));
     // On the paid value a payment is commissioned in the period it is made,
-    // whatever its invoice's date, unless its sale was returned by the
-    // period's end; a return takes back the payments of its sale made in
-    // earlier periods. On the other bases the rule's date places a sale, and
-    // a sale returned within the period counts neither way.
+    // or, made before its invoice was issued, in the period of the invoice
+    // (`pagosNoPeriodo`), unless its sale was returned by the period's end; a
+    // return takes back the payments of its sale credited in earlier periods.
+    // On the other bases the rule's date places a sale, and a sale returned
+    // within the period counts neither way.
     const bool pago = sPvAplicarSobre == QLatin1String("P");
     const QString dataVenda = pago ? QString() : c.sPvFiltro_TipoDataVeiculos;
     // A sale placed by its delivery can be returned before it is released:
@@ -281,9 +297,9 @@ void CalculoVeiculos::MontaSQLVeiculos()
     // Returns of sales of earlier periods, credited to the sale's salespeople.
     // A sale is of an earlier period when the rule selected it before this
     // one: by its invoice date, or under delivery-date selection by its
-    // release before this period's first day; on the paid value what was
-    // credited is the sale's payments made before this period, one row per
-    // payment. A return is deducted exactly when its sale was credited, so
+    // release before this period's first day; on the paid value by its
+    // invoice date too, and what was credited is the sale's payments made
+    // before this period, one row per payment. A return is deducted exactly when its sale was credited, so
     // its vacation test is its sale's, it takes back the value its sale was
     // credited (the commissionable payments of the final negotiation of the
     // sale's proposal, not the return invoice's value), and it meets only the
@@ -293,8 +309,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
     // the sales it selects: the sale's transaction (TTV) and department, not
     // the return invoice's, meet the rule's sale filters.
     const QString vendaAnterior =
-        pago ? QString()
-        : entrega
+        entrega && !pago
             ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") + ini
             : QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini;
     sql.sPvSql_DevolucaoVeiculos =

@@ -195,6 +195,59 @@ TEST_F(CalculoVeiculosPago, CarPaidAcrossAMonthsEndCountsInThePeriodOfItsFirstPa
     }
 }
 
+TEST_F(CalculoVeiculosPago, PaymentBeforeTheInvoiceCountsWithTheCarInTheInvoicesPeriod)
+{
+    // 900002's new cars (no cost lines: the gross profit is the sale value),
+    // each with a cost-formula line of the rule paying its historical 100.00:
+    //   V6, 60,000.50 invoiced 10/03, paid 20,000.25 on 20/02 and 40,000.25
+    //       on 15/03;
+    //   V7, 30,000.00 invoiced 05/04, paid whole on 25/03, returned 20/04.
+    // A February run does not see V6's invoice yet, so March counts the car
+    // with everything paid by its end: one unit, 60,000.50 of sales and
+    // 60,000.50 paid. V7 is invoiced and returned in April: nowhere.
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, dia(10), 60000.5, 0, 1006);
+    venda(7, QStringLiteral("V7"), 72, int(EncodeDate(2026, 4, 5)), 30000, 0, 1007);
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 20)), 20000.25, 0}, {dia(15), 40000.25, 0}});
+    titulo(701, 1007, {{dia(25), 30000, 0}});
+    devolucao(17, QStringLiteral("V7"), int(EncodeDate(2026, 4, 20)), 30000, 1017, 1007);
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V6', 'F1', 1, 100, 0), (7, 'V7', 'F1', 1, 100, 0)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'H', 0)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    struct Caso {
+        const char* regra;  // TIPO_CALCULO, PER_COMISSAO, VAL_COMISSAO, TIPO_FAIXA, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1
+        double marco;
+    } casos[] = {
+        // 1 % of the paid value: 600.005 -> 600.00 (not 400.00).
+        {"'T', 1, 0, 'Q', 0, 0, 0", 600},
+        // 150.00 a unit (not 0.00).
+        {"'T', 0, 150, 'Q', 0, 0, 0", 150},
+        // A tier of 1 % over the sale totals, 600.00, and the car's line,
+        // 100.00.
+        {"'T', 0, 0, 'Q', 10, 1, 0", 700},
+        // 300.00 a car, vehicle by vehicle, and its line.
+        {"'V', 0, 0, 'V', 100000, 0, 300", 400},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regra);
+        regra(QStringLiteral("APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, TIPO_CALCULO, PER_COMISSAO, VAL_COMISSAO, "
+                             "TIPO_FAIXA, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1"),
+              QStringLiteral("'P', 'B', '10', %1").arg(QString::fromLatin1(c.regra)));
+        EXPECT_FALSE(calcula(kFevereiro));
+        ASSERT_TRUE(calcula(kMarco));
+        confere(1, 60000.5, 60000.5, c.marco);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_LUCRO"), 60000.5);
+        EXPECT_EQ(Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("VENDEDOR;VEICULO"), {900002, QStringLiteral("V7")},
+                        QStringLiteral("VEICULO")),
+                  QVariant(QStringLiteral("<sem linha>")));
+        EXPECT_FALSE(calcula(kAbril));
+    }
+}
+
 TEST_F(CalculoVeiculosPago, PaymentOfAnInvoiceOfTwoCarsIsSharedByTheirSaleValues)
 {
     // One invoice of 900002's of 20/02 carrying V6, 30,000.00, and V7,
