@@ -48,6 +48,14 @@ struct DocumentoVeiculo {
     QString proposta;   // empty: the source row's PROPOSTA
 };
 
+// A car of an invoice of several cars: its value, which weighs its share of
+// each payment, and the day a return of the rule took it back (0: none).
+struct CarroNota {
+    QString veiculo;
+    double valor = 0;
+    double devolucao = 0;
+};
+
 // What a document row's tiers look up for its car: its sale value and
 // profit, and the profit and discount percentages of its row.
 struct ValoresCarro {
@@ -99,7 +107,8 @@ public:
     // The statement of the cars of the invoices meeting `condicao` (over
     // FMC.EMPRESA, FMC.REVENDA and FMC.FATOPERACAO) with the value each is
     // credited: a sale's from its proposal's payments, a purchase's
-    // (`compra`) from its invoice line; by operation, then vehicle.
+    // (`compra`) from its invoice line; and a sold car's first return of the
+    // rule's returns (DEVOLUCAO); by operation, then vehicle.
     QString SqlCarrosNota(const QString& condicao, bool compra) const;
     double DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas);
     std::vector<double> BuscaFaixaVeiculo(double valor);
@@ -137,9 +146,9 @@ private:
     QSet<QString> creditados_;
     QHash<int, ValoresCarro> pagamentosRepetidos_;
     // With the paid value a payment of an invoice of several cars is shared
-    // among them: the cars of each such invoice of the phase (by
-    // "company.dealership.operation") with their values, in vehicle order.
-    QHash<QString, QList<std::pair<QString, double>>> carrosNota_;
+    // among those still sold when it is made: the cars of each such invoice
+    // of the phase (by "company.dealership.operation"), in vehicle order.
+    QHash<QString, QList<CarroNota>> carrosNota_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
     // that count in the period (`pagosNoPeriodo`), or those meeting
@@ -172,7 +181,8 @@ private:
     // (one statement; none on the other bases).
     void leCarrosNota(TClientDataSet& documentos, bool compra);
     // The current source row's paid value: its car's share of the payment
-    // when its invoice carries several cars.
+    // when its invoice carries several cars (none when the car was returned
+    // by the payment's day).
     double pagamentoCarro(const TClientDataSet& b) const;
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);

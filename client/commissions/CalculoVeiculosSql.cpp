@@ -201,7 +201,21 @@ QString CalculoVeiculos::SqlCarrosNota(const QString& condicao, bool compra) con
                : QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
                                 "VPR.CONTATO ") +
                      kPropostaDaVenda;
-    return QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMV.VEICULO, ") + valor +
+    // A sold car's first return not cancelled of the rule's returns; a
+    // payment made from that day on is shared among the other cars.
+    const QString devolucao =
+        compra ? QStringLiteral(", cast(null as date) DEVOLUCAO")
+               : QStringLiteral(",        (select min(FMC2.DTA_ENTRADA_SAIDA)           from FAT_MOVIMENTO_CAPA FMC2,    "
+                                "            FAT_MOVIMENTO_VEICULO FMV2,                FAT_TIPO_TRANSACAO TT2          "
+                                "where FMC2.EMPRESA = FMC.EMPRESA            and FMC2.REVENDA = FMC.REVENDA            "
+                                "and FMC2.FATOPERACAO_ORIGINAL = FMC.FATOPERACAO            and FMC2.STATUS <> 'C'     "
+                                "       and FMC2.TIPO_TRANSACAO = TT2.TIPO_TRANSACAO            and FMV2.EMPRESA = "
+                                "FMC2.EMPRESA            and FMV2.REVENDA = FMC2.REVENDA            and "
+                                "FMV2.NUMERO_NOTA_FISCAL = FMC2.NUMERO_NOTA_FISCAL            and FMV2.SERIE_NOTA_FISCAL "
+                                "= FMC2.SERIE_NOTA_FISCAL            and FMV2.TIPO_TRANSACAO = FMC2.TIPO_TRANSACAO      "
+                                "      and FMV2.CONTADOR = FMC2.CONTADOR            and FMV2.VEICULO = FMV.VEICULO") +
+                     filtroTransacaoDevolucao(QStringLiteral("TT2")) + QStringLiteral(") DEVOLUCAO");
+    return QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMV.VEICULO, ") + valor + devolucao +
            QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV") +
            (compra ? QString() : QStringLiteral(",        VEI_PROPOSTA VPR")) + QStringLiteral("  where ") +
            kJuncaoNotaItem + QStringLiteral("   and FMC.STATUS = 'F' ") + proposta + QStringLiteral("   and (") +

@@ -46,6 +46,20 @@ protected:
                QVariant(QStringLiteral("<sem linha>"));
     }
 
+    // What 900002's rows of `carro` were paid.
+    double pagoAoCarro(const char* carro)
+    {
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        d.SetFilter(QStringLiteral("VENDEDOR = 900002 and VEICULO = '%1'").arg(QLatin1String(carro)));
+        d.SetFiltered(true);
+        double soma = 0;
+        for (d.First(); !d.Eof(); d.Next())
+            soma = addCents(soma, d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat());
+        d.SetFiltered(false);
+        d.SetFilter(QString());
+        return soma;
+    }
+
     // 900002's rule row: units, sales, paid value and commission.
     void confere(double qtde, double vendas, double pagamento, double comissao)
     {
@@ -291,6 +305,58 @@ TEST_F(CalculoVeiculosPago, PaymentOfAnInvoiceOfTwoCarsIsSharedByTheirSaleValues
             d.SetFilter(QString());
             EXPECT_DOUBLE_EQ(soma, pago) << carro;
         }
+    }
+}
+
+TEST_F(CalculoVeiculosPago, PaymentIsSharedAmongTheCarsStillSoldWhenItIsMade)
+{
+    // One invoice of 900002's of 20/03 carrying V6, 30,000.00, and V7,
+    // 70,000.00; V7 returned on 22/03. Its receivable is paid 10,000.00 on
+    // 21/03, while both cars are sold: 30 : 70, V6 3,000.00 and V7 7,000.00
+    // (V7, returned within March, counts neither way); and 30,000.50 on
+    // 25/03, after V7's return: V6's whole (not its 30 %, 9,000.15). V6:
+    // one car, 30,000.00, paid 33,000.50; 1 % = 330.005 -> 330.00 (not
+    // 120.00).
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, dia(20), 30000, 0, 1006);
+    outroCarro(6, 2, QStringLiteral("V7"), 70000, 7);
+    devolucao(17, QStringLiteral("V7"), dia(22), 70000, 1017, 1006);
+    titulo(601, 1006, {{dia(21), 10000, 0}, {dia(25), 30000.5, 0}});
+    ASSERT_TRUE(calcula(kMarco));
+    confere(1, 30000, 33000.5, 330);
+    EXPECT_DOUBLE_EQ(pagoAoCarro("V6"), 33000.5);
+    EXPECT_DOUBLE_EQ(pagoAoCarro("V7"), 0);
+}
+
+TEST_F(CalculoVeiculosPago, SharesOfAPaymentAddUpToItWhateverItsSign)
+{
+    // One invoice of 900002's of 20/02 carrying V6, V7 and V8 at 30,000.00
+    // and V9 at 0.00 (its proposal paid 0.00), its receivable paid
+    // 200,000.00 on 25/02 and reversed (-200,000.00) on 05/03. A third of
+    // 200,000.00 is 66,666.666...: V6 and V7 66,666.67, V9 0.00, and V8, the
+    // last of the largest, what they leave, 66,666.66 (not V9 -0.01 made
+    // +0.01: 200,000.02). The reversal mirrors it. 1 %: 2,000.00 and
+    // -2,000.00.
+    for (const char* v : {"V7", "V8", "V9"})
+        veiculo(QString::fromLatin1(v), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 30000, 0, 1006);
+    outroCarro(6, 2, QStringLiteral("V7"), 30000, 7);
+    outroCarro(6, 3, QStringLiteral("V8"), 30000, 8);
+    outroCarro(6, 4, QStringLiteral("V9"), 0, 9);
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 25)), 200000, 0}, {dia(5), -200000, 0}});
+    struct Caso {
+        const Periodo* periodo;
+        double sinal;
+        int qtde;
+        double vendas;
+    } casos[] = {{&kFevereiro, 1, 4, 90000}, {&kMarco, -1, 0, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo->nome);
+        ASSERT_TRUE(calcula(*c.periodo));
+        confere(c.qtde, c.vendas, c.sinal * 200000, c.sinal * 2000);
+        for (const auto& [carro, parte] : {std::pair{"V6", 66666.67}, std::pair{"V7", 66666.67},
+                                           std::pair{"V8", 66666.66}, std::pair{"V9", 0.0}})
+            EXPECT_DOUBLE_EQ(pagoAoCarro(carro), c.sinal * parte) << carro;
     }
 }
 
