@@ -65,14 +65,17 @@ const QString kJuncaoUsuario = QStringLiteral(
     "VEN.USUARIO = USU.USUARIO ");
 
 // The proposal a sale meets among its contact's proposals (VPR): none of
-// them ranks above it, the one for the invoiced vehicle (FMV) not cancelled
-// (situation '8') first, then a live one, then any; the latest among equals.
-// A sale so meets one proposal, and still one when none is live or for its
-// vehicle.
+// them ranks above it. The proposals for the invoiced vehicle (FMV) come
+// first, a live one before a cancelled one (situation '8'): a customer who
+// returns the car and takes another under the same contact has the first
+// proposal cancelled, and the sale and its return still meet it, not the
+// newer one. Then a live proposal of the contact, then any; the latest among
+// equals. A sale so meets one proposal, and still one when none is live or
+// for its vehicle.
 QString rankProposta(const QString& p)
 {
-    return QStringLiteral("(case when %1.SITUACAO <> '8' and %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = "
-                          "FMV.VEICULO then 0 when %1.SITUACAO <> '8' then 1 else 2 end)")
+    return QStringLiteral("(case when %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = FMV.VEICULO then (case when "
+                          "%1.SITUACAO <> '8' then 0 else 1 end) when %1.SITUACAO <> '8' then 2 else 3 end)")
         .arg(p);
 }
 
