@@ -282,6 +282,61 @@ protected:
             }
     }
 
+    // "Metadados On Line", over a connection whose commit's answer is lost
+    // when the step says so, then the files.
+    void exporta(const Passo& p, TfrmCalculoComissao* f)
+    {
+        std::unique_ptr<server::AppServer> servidorQueCai;
+        std::unique_ptr<comissao::Cliente> queCai;
+        if (p.acao == Acao::ExportaPerdida) {
+            servidorQueCai = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
+                server::registerTdmVazozidizIzovezodazorServer(r);
+                server::registerTdmFuncoesGeraisServer(r);
+                comissao::registraConexaoQueCai(r, std::make_shared<std::atomic<bool>>(true));
+            });
+            queCai = std::make_unique<comissao::Cliente>(servidorQueCai->port());
+            dmConexao = &queCai->conexao;
+        }
+        exportaOnline(f, p.datas,
+                      p.acao == Acao::Exporta
+                          ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
+                          : QStringLiteral("não é possível saber se os lançamentos foram gravados.\n"
+                                           "Feche o programa e abra-o novamente e exporte de novo"));
+        usa(p.tela);
+        if (p.acao == Acao::ExportaPerdida) {
+            EXPECT_EQ(dialogos.asked().last().type, mtError);
+            EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("procure o registro")));
+        }
+        // The commit was done either way.
+        for (const auto& [formula, figuras] : mostradas_[p.tela])
+            exportadas_[{periodoDaTela_[p.tela], formula}] = {figuras, p.datas};
+        arquivosIguaisATela(f);
+    }
+
+    // "Reabrir Comissão" of the step's schemes: the answer names the export
+    // of a scheme whose figures are in the payroll table.
+    void reabre(const Passo& p, TfrmCalculoComissao* f)
+    {
+        MarcaSo(f, p.formulas);
+        QString falaDaFolha;
+        for (int formula : p.formulas)
+            if (const auto e = exportadas_.find({periodoDaTela_[p.tela], formula}); e != exportadas_.end())
+                falaDaFolha = QString::fromUtf8(kDatas[e->second.datas].texto);
+        dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
+        dialogos.expectMessage(kSucesso, mrOk);
+        testsupport::clicaMouse(f->btnReabrir);
+        const QString resposta = dialogos.asked().last().text;
+        if (falaDaFolha.isEmpty()) {
+            EXPECT_EQ(resposta, kSucesso);
+        } else {
+            EXPECT_TRUE(resposta.contains(falaDaFolha)) << resposta.toStdString();
+            EXPECT_TRUE(resposta.contains(QStringLiteral("continuam lá"))) << resposta.toStdString();
+            EXPECT_TRUE(resposta.contains(QStringLiteral("substituídos pelos do novo cálculo"))) << resposta.toStdString();
+        }
+        for (int formula : p.formulas)
+            pagas_.erase({periodoDaTela_[p.tela], formula});
+    }
+
     void executa(const Passo& p)
     {
         ++minutoDoPasso;
@@ -314,34 +369,9 @@ protected:
                 pagas_[{periodoDaTela_[p.tela], formula}] = figuras;
             break;
         case Acao::Exporta:
-        case Acao::ExportaPerdida: {
-            std::unique_ptr<server::AppServer> servidorQueCai;
-            std::unique_ptr<comissao::Cliente> queCai;
-            if (p.acao == Acao::ExportaPerdida) {
-                servidorQueCai = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
-                    server::registerTdmVazozidizIzovezodazorServer(r);
-                    server::registerTdmFuncoesGeraisServer(r);
-                    comissao::registraConexaoQueCai(r, std::make_shared<std::atomic<bool>>(true));
-                });
-                queCai = std::make_unique<comissao::Cliente>(servidorQueCai->port());
-                dmConexao = &queCai->conexao;
-            }
-            exportaOnline(f, p.datas,
-                          p.acao == Acao::Exporta
-                              ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
-                              : QStringLiteral("não é possível saber se os lançamentos foram gravados.\n"
-                                               "Feche o programa e abra-o novamente e exporte de novo"));
-            usa(p.tela);
-            if (p.acao == Acao::ExportaPerdida) {
-                EXPECT_EQ(dialogos.asked().last().type, mtError);
-                EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("procure o registro")));
-            }
-            // The commit was done either way.
-            for (const auto& [formula, figuras] : mostradas)
-                exportadas_[{periodoDaTela_[p.tela], formula}] = {figuras, p.datas};
-            arquivosIguaisATela(f);
+        case Acao::ExportaPerdida:
+            exporta(p, f);
             break;
-        }
         case Acao::ExportaDefasada:
             dialogos.expectMessage(QStringLiteral("\"Comissão Paga\" por outro pagamento (no resultado, \"Comissão "
                                                   "Paga\")."),
@@ -355,27 +385,9 @@ protected:
             EXPECT_TRUE(dialogos.asked().last().text.contains(QStringLiteral("já foi processado pela folha de pagamento (situação P)")))
                 << dialogos.asked().last().text.toStdString();
             break;
-        case Acao::Reabre: {
-            MarcaSo(f, p.formulas);
-            QString falaDaFolha;
-            for (int formula : p.formulas)
-                if (const auto e = exportadas_.find({periodoDaTela_[p.tela], formula}); e != exportadas_.end())
-                    falaDaFolha = QString::fromUtf8(kDatas[e->second.datas].texto);
-            dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
-            dialogos.expectMessage(kSucesso, mrOk);
-            testsupport::clicaMouse(f->btnReabrir);
-            const QString resposta = dialogos.asked().last().text;
-            if (falaDaFolha.isEmpty()) {
-                EXPECT_EQ(resposta, kSucesso);
-            } else {
-                EXPECT_TRUE(resposta.contains(falaDaFolha)) << resposta.toStdString();
-                EXPECT_TRUE(resposta.contains(QStringLiteral("continuam lá"))) << resposta.toStdString();
-                EXPECT_TRUE(resposta.contains(QStringLiteral("substituídos pelos do novo cálculo"))) << resposta.toStdString();
-            }
-            for (int formula : p.formulas)
-                pagas_.erase({periodoDaTela_[p.tela], formula});
+        case Acao::Reabre:
+            reabre(p, f);
             break;
-        }
         case Acao::Corrige:
             corrigida_ = true;
             break;
