@@ -65,10 +65,12 @@ QList<PartLine> partLines(sqlite3* db)
 }
 
 // Gives every line without its numbers request 0 and, as entry number, its
-// ORDEM, or where another line of its work order and contact already holds
-// that key, the next entry number none of them uses. A line whose entry
-// number was kept and whose request 0 is another line's key is left to the
-// key's check, which names both.
+// own entry number or its ORDEM, or where another line of its work order and
+// contact already holds that key, the next entry number none of them uses.
+// The keys lines keep (both numbers, or an entry number under request 0) are
+// held before any is given, so a line numbered by its ORDEM never takes the
+// key a line further on keeps; two lines that came with the same whole key
+// are left to the key's check, which names both.
 void numberPartLines(sqlite3* db)
 {
     const QList<PartLine> lines = partLines(db);
@@ -86,6 +88,18 @@ void numberPartLines(sqlite3* db)
     for (const PartLine& l : lines)
         if (l.hasContact && l.request && l.entry)
             take(l, *l.request, *l.entry);
+    // An entry number kept under the request 0 the fill gives: held next, the
+    // first line to come with it keeping it.
+    QSet<sqlite3_int64> keeps;
+    for (const PartLine& l : lines) {
+        if (!l.hasContact || l.request || !l.entry)
+            continue;
+        const QString key = group(l, 0) + u'/' + QString::number(*l.entry);
+        if (keys.contains(key))
+            continue;
+        take(l, 0, *l.entry);
+        keeps.insert(l.rowid);
+    }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "update OFI_PECA_OS set NRO_SOLICITACAO = ?, NRO_LANCAMENTO = ? where rowid = ?", -1, &st,
                            nullptr) != SQLITE_OK)
@@ -96,8 +110,10 @@ void numberPartLines(sqlite3* db)
             continue;
         const sqlite3_int64 request = l.request.value_or(0);
         sqlite3_int64 entry = l.entry.value_or(l.order);
-        if (l.hasContact) {
-            if (!l.entry && keys.contains(group(l, request) + u'/' + QString::number(entry)))
+        // A kept whole key or an entry number held above stays; any other
+        // number the fill hands out is one no line of the group uses.
+        if (l.hasContact && !keeps.contains(l.rowid)) {
+            if (keys.contains(group(l, request) + u'/' + QString::number(entry)))
                 entry = highest.value(group(l, request)) + 1;
             take(l, request, entry);
         }

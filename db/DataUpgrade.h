@@ -13,9 +13,10 @@ namespace zeltdb {
 // and entry number (NRO_SOLICITACAO, NRO_LANCAMENTO), which the schema
 // requires. A line of an earlier file without them gets them from its own
 // place on its work order: request 0, which numbers no request (requests
-// count from 1), and its ORDEM as entry number, or, where another line of its
-// work order and contact already holds that key, the next entry number none
-// of them uses; no two lines come to share a key. A table that lacks the
+// count from 1), and the entry number it has or else its ORDEM, or, where
+// another line of its work order and contact already holds that key, the next
+// entry number none of them uses; the keys lines keep are held first, so no
+// two lines come to share a key the fill gave. A table that lacks the
 // columns gets them first (as plain columns: SQLite cannot add a required
 // column without a default to rows already there; the upgrade then rebuilds
 // the table with the schema's rules).

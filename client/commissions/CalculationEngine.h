@@ -443,10 +443,11 @@ public:
     // schemes and the list is reloaded, the marks kept.
     RunResult Reabre();
     // Before an export: the figures shown are still what the database holds
-    // for the marked schemes. A scheme paid or reopened by another session
-    // since the list was loaded gives a Warning naming it (the list is
-    // reloaded), and every export after it says to compute again, until the
-    // next run.
+    // for the marked schemes. A scheme paid or reopened since the list was
+    // loaded, or whose payment is no longer the one the result shows (a
+    // colleague reopened and paid it again), gives a Warning naming it (the
+    // list is reloaded), and every export after it says to compute again,
+    // until the next run.
     RunResult VerificaExportacao();
 
     // --- Statement recording (benchmark floor) ------------------------------
@@ -476,6 +477,13 @@ private:
     QString avisoSituacoesMudadas(const QStringList& mudadas, const QString& conclusao) const;
     // The scheme list read again, the marked schemes still marked.
     void recarregaMantendoMarcas();
+    // The marked schemes of the result whose stored payment is no longer the
+    // one the result shows, one line each; when there is any, the list is
+    // reloaded with the same marks.
+    QStringList pagamentosDoResultadoMudados();
+    // When the scheme's figures of the period are in the payroll table: the
+    // export's day and its two dates, as one sentence; empty otherwise.
+    QString exportacaoDaFormula(const QString& periodo, int empresa, int revenda, int comissao);
     // What is stored of the scheme's payment in the period of `inputs`: the
     // marker's date and identity and every paid rule row, as one text; empty
     // when the scheme is not paid. Two payments differ here even when made on
@@ -503,6 +511,10 @@ private:
     // The payment each scheme shown paid had when the list was loaded
     // (pagamentoGravado): a reopening deletes only the payment its user saw.
     std::map<std::tuple<int, int, int>, QString> pagamentosNaLista_;
+    // The payment whose figures the result shows, per scheme reloaded from the
+    // paid tables or paid from this result (pagamentoGravado); a computed,
+    // unpaid scheme has none. An export sends only figures still paid so.
+    std::map<std::tuple<int, int, int>, QString> pagamentosDoResultado_;
     bool resultsDetached_ = false;
     // Look-ups read once per run (the period and the users do not change
     // during a run).

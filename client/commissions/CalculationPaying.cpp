@@ -90,6 +90,14 @@ const QString kPeriodoExcluido =
 const QString kReaberturaDefasada =
     QStringLiteral("A lista foi recarregada e nenhuma fórmula foi reaberta: confira as fórmulas marcadas e execute "
                    "novamente.");
+// A reopened scheme whose payment had gone to the payroll table: what stays
+// there, and what exporting again does with it.
+const QString kExportadaEm = QStringLiteral("exportada para a folha em %1 (vencimento %2, lançamento %3).");
+const QString kReabertaExportada = QStringLiteral(
+    "Os lançamentos destas fórmulas reabertas já estavam na folha (Metadados On Line) e continuam lá:\r%1\r"
+    "Ao exportar de novo o período, os lançamentos de cada fórmula exportada são substituídos pelos do novo "
+    "cálculo, nas mesmas datas ou nas novas datas escolhidas; um lançamento que a folha já processou impede a "
+    "exportação.");
 const QString kExportacaoDefasada =
     QStringLiteral("A lista foi recarregada e nada foi exportado: execute o cálculo das comissões novamente para "
                    "exportar.");
@@ -609,15 +617,27 @@ RunResult CalculationEngine::Paga()
         AcaoEmCurso emCurso(running_);
         TdmConexao& con = conexao();
         std::unique_ptr<GravacaoPagamento> gravacao;
+        std::map<std::tuple<int, int, int>, QString> pagamentos;
         erro = emTransacaoPaga(
             con,
             [&] {
                 gravacao = std::make_unique<GravacaoPagamento>(con, bancoDados(), periodoSql(inputs.periodo));
                 pagaMarcadas(*this, *gravacao, con, DataSql(apl().DataHora(false, true)), pagas);
+                // The payment these figures now are, read inside its own
+                // transaction: the export checks it is still the stored one.
+                for (const TBookmark& b : pagas) {
+                    cdsFormula.GotoBookmark(b);
+                    const int e = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+                    const int r = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+                    const int f = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+                    pagamentos[{e, r, f}] = pagamentoGravado(e, r, f);
+                }
             },
             &jaPaga, &conexaoPerdida);
         if (erro.isEmpty()) {
             gravacao->confirmaAplicadas();
+            for (const auto& [chave, pagamento] : pagamentos)
+                pagamentosDoResultado_[chave] = pagamento;
             // Committed: the paid schemes are not stored again.
             for (const TBookmark& b : pagas) {
                 cdsFormula.GotoBookmark(b);
@@ -659,6 +679,7 @@ RunResult CalculationEngine::Reabre()
         return {RunResult::Busy, QString()};
     if (!cdsFormula.Active())
         return {RunResult::Ok, kSucessoPagamento};
+    QStringList exportadas;  // the reopened schemes found in the payroll table
     {
         AcaoEmCurso emCurso(running_);
         cdsFormula.CheckBrowseMode();
@@ -704,6 +725,10 @@ RunResult CalculationEngine::Reabre()
                     cdsFormula.FieldByName(QStringLiteral("TIPO")).AsString());
                 if (!falha.isEmpty())
                     throw Exception(falha);
+                if (const QString exportada = exportacaoDaFormula(periodo, e, r, f); !exportada.isEmpty())
+                    exportadas << QStringLiteral("%1 - %2: %3")
+                                      .arg(f)
+                                      .arg(cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString(), exportada);
             }
             if (!pagasDeNovo.isEmpty())
                 throw EPagamentoMudou(QString());
@@ -716,7 +741,25 @@ RunResult CalculationEngine::Reabre()
             return {RunResult::Error, erro};
     }
     CarregaFormulas(QStringLiteral("C"));
+    if (!exportadas.isEmpty())
+        return {RunResult::Ok, kSucessoPagamento + u'\r' + kReabertaExportada.arg(exportadas.join(u'\r'))};
     return {RunResult::Ok, kSucessoPagamento};
+}
+
+QString CalculationEngine::exportacaoDaFormula(const QString& periodo, int empresa, int revenda, int comissao)
+{
+    const auto exportacao = consulta(
+        QStringLiteral("select max(DTA_EXPORTACAO) EXPORTADA, max(DATAVENCIMENTO) VENCIMENTO, max(DATALANCAMENTO) "
+                       "LANCAMENTO  from MCC_EXPORTACAO_FOLHA  where COD_PERIODO = ") +
+        periodo + QStringLiteral("   and EMPRESA = ") + QString::number(empresa) + QStringLiteral("   and REVENDA = ") +
+        QString::number(revenda) + QStringLiteral("   and COD_COMISSAO = ") + QString::number(comissao));
+    const TField& vencimento = exportacao->FieldByName(QStringLiteral("VENCIMENTO"));
+    if (exportacao->IsEmpty() || vencimento.IsNull())
+        return {};
+    return kExportadaEm.arg(
+        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), exportacao->FieldByName(QStringLiteral("EXPORTADA")).AsDateTime()),
+        FormatDateTime(QStringLiteral("dd/mm/yyyy"), vencimento.AsDateTime()),
+        FormatDateTime(QStringLiteral("dd/mm/yyyy"), exportacao->FieldByName(QStringLiteral("LANCAMENTO")).AsDateTime()));
 }
 
 // --- Exporting -------------------------------------------------------------------
@@ -730,11 +773,47 @@ RunResult CalculationEngine::VerificaExportacao()
     if (!cdsFormula.Active() || inputs.periodo.trimmed().isEmpty())
         return {RunResult::Ok, QString()};
     cdsFormula.CheckBrowseMode();
-    const QStringList mudadas = recarregaSituacoesMudadas();
+    QStringList mudadas = recarregaSituacoesMudadas();
+    if (mudadas.isEmpty())
+        mudadas = pagamentosDoResultadoMudados();
     if (mudadas.isEmpty())
         return {RunResult::Ok, QString()};
     resultadoDefasado_ = true;
     return {RunResult::Warning, avisoSituacoesMudadas(mudadas, kExportacaoDefasada)};
+}
+
+QStringList CalculationEngine::pagamentosDoResultadoMudados()
+{
+    QStringList mudadas;
+    if (!cdsRegraComissao.Active())
+        return mudadas;
+    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
+        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
+            continue;
+        const int e = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+        const int r = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+        const int f = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        // Only a scheme the result holds goes out.
+        if (!cdsRegraComissao.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{e, r, f}))
+            continue;
+        const auto noResultado = pagamentosDoResultado_.find({e, r, f});
+        const QString mostrado = noResultado == pagamentosDoResultado_.end() ? QString() : noResultado->second;
+        const QString agora = pagamentoGravado(e, r, f);
+        if (agora == mostrado)
+            continue;
+        const auto situacao = [](const QString& pagamento, bool outro) {
+            return pagamento.isEmpty() ? QStringLiteral("\"Calcular Período\"")
+                   : outro             ? QStringLiteral("\"Comissão Paga\" por outro pagamento")
+                                       : QStringLiteral("\"Comissão Paga\"");
+        };
+        mudadas << QStringLiteral("%1 - %2: agora %3 (no resultado, %4).")
+                       .arg(f)
+                       .arg(cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+                            situacao(agora, !mostrado.isEmpty()), situacao(mostrado, false));
+    }
+    if (!mudadas.isEmpty())
+        recarregaMantendoMarcas();
+    return mudadas;
 }
 
 }  // namespace commissions

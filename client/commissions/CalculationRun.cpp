@@ -144,6 +144,7 @@ void CalculationEngine::LimpaResultado()
     leiturasDaExecucao_.clear();
     montadosDaExecucao_.clear();
     recarregadas_.clear();
+    pagamentosDoResultado_.clear();
     periodoResultado_.clear();
     resultadoDefasado_ = false;
     // A scheme whose run fails midway must never be paid from partial rows:
@@ -382,6 +383,10 @@ bool CalculationEngine::ehFormulaRecarregada(const TClientDataSet& resumo) const
 void CalculationEngine::CarregaResumoPago()
 {
     recarregadas_.insert({ctx.iPvEmpresaFormula, ctx.iPvRevendaFormula, ctx.iPvCodFormula});
+    // Read before the rows: a payment replaced in between makes the export
+    // refuse, never send figures it did not check.
+    pagamentosDoResultado_[{ctx.iPvEmpresaFormula, ctx.iPvRevendaFormula, ctx.iPvCodFormula}] =
+        pagamentoGravado(ctx.iPvEmpresaFormula, ctx.iPvRevendaFormula, ctx.iPvCodFormula);
     const auto cds = consulta(QStringLiteral("select *   from MCC_RESUMO_PERIODO  where COD_PERIODO  = ") +
                               periodoSql(inputs.periodo) + QStringLiteral("   and EMPRESA      = ") +
                               QString::number(ctx.iPvEmpresaFormula) + QStringLiteral("   and REVENDA      = ") +

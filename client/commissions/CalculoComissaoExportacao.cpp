@@ -7,8 +7,8 @@
 // server refuses stops the export with its reason and nothing of the export
 // stays, so pressing again after a failure starts clean. A connection lost
 // while the commit's answer was awaited leaves the outcome unknown, and is
-// said so; exporting the same figures again on the same dates then rewrites
-// the rows that export may have stored.
+// said so; exporting the period again then replaces the rows that export
+// may have stored.
 #include "client/commissions/CalculoComissao.h"
 
 #include <QDialog>
@@ -45,6 +45,11 @@ constexpr int kIntegracaoHumanus = 5;
 const QString kCalculoNaoExecutado =
     QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
 const QString kNadaParaExportar = QStringLiteral("Não há informações para exportar.");
+const QString kExportacaoIncerta = QStringLiteral(
+    "A conexão com o servidor de aplicação foi perdida enquanto a exportação para a folha era confirmada: não é "
+    "possível saber se os lançamentos foram gravados.\nFeche o programa e abra-o novamente e exporte de novo as "
+    "mesmas fórmulas do período: a nova exportação substitui os lançamentos que esta possa ter gravado, sem "
+    "duplicá-los.\n");
 
 // Room around a lent panel in its dialog.
 constexpr int kMargemPainel = 1;
@@ -236,7 +241,8 @@ void TfrmCalculoComissao::AtualizaMetadadosOnline(TDateTime vencimento, TDateTim
 {
     if (!metadados_ || metadados_->vencimento() != commissions::segundosInteiros(vencimento) ||
         metadados_->lancamento() != commissions::segundosInteiros(lancamento))
-        metadados_ = std::make_unique<commissions::MetadadosOnline>(*dmConexao, *Aplicacao, vencimento, lancamento);
+        metadados_ = std::make_unique<commissions::MetadadosOnline>(*dmConexao, *Aplicacao, vencimento, lancamento,
+                                                                    motor_->periodoResultado());
     metadados_->acumula(motor_->cdsRegraComissao);
 }
 
@@ -345,9 +351,9 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
     if (!online)
         arquivo.close();
     if (fim.desconhecido) {
-        // The rows may be stored: exporting again with the same dates rewrites
-        // them (see MetadadosOnline).
-        ui::messageDialog(data::saveOutcomeUnknownMessage(fim.erro), mtError, {mbOK});
+        // The rows may be stored: exporting the period again replaces what
+        // this export wrote (see MetadadosOnline).
+        ui::messageDialog(kExportacaoIncerta + fim.erro, mtError, {mbOK});
     } else if (!fim.gravada) {
         const QString motivo = fim.erro.isEmpty() ? QString() : kFimLinhaFolha + session::textoParaUsuario(fim.erro);
         ui::messageDialog((online ? QStringLiteral("Erro na Atualização Online !") : QStringLiteral("Erro na Geração do Arquivo")) +

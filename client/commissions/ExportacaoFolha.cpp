@@ -154,9 +154,29 @@ TDateTime segundosInteiros(TDateTime t)
 // ---------------------------------------------------------------------------
 // MET_COMISSAO
 
-MetadadosOnline::MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDateTime vencimento, TDateTime lancamento)
+namespace {
+
+const QString kTabelaExportacao = QStringLiteral("MCC_EXPORTACAO_FOLHA");
+// How far a scheme's instants move, a second at a time, looking for a key of
+// the payroll table nobody holds.
+constexpr int kTentativasInstante = 600;
+constexpr double kUmSegundo = 1.0 / 86400.0;
+
+const QString kLancamentoProcessado = QStringLiteral(
+    "O lançamento da folha do CPF %1 na verba %2 (vencimento %3, lançamento %4), exportado do período %5, fórmula "
+    "%6, já foi processado pela folha de pagamento (situação %7) e não pode ser substituído. Nada foi exportado.");
+
+QString textoDataHora(TDateTime t)
+{
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), t);
+}
+
+}  // namespace
+
+MetadadosOnline::MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDateTime vencimento, TDateTime lancamento,
+                                 const QString& periodo)
     : conexao_(conexao), aplicacao_(aplicacao), vencimento_(segundosInteiros(vencimento)),
-      lancamento_(segundosInteiros(lancamento))
+      lancamento_(segundosInteiros(lancamento)), periodo_(periodo.trimmed())
 {
 }
 
@@ -171,10 +191,25 @@ void MetadadosOnline::acumula(const TClientDataSet& regra)
                             .arg(vendedor, regra.FieldByName(QStringLiteral("NOME")).AsString().trimmed()));
     const QString cpf = AjustaTamanho(cpfLido, QStringLiteral("N"), kTamanhoCpf);
     const int vdb = verbaFolha(regra);
-    const QPair<QString, int> chave{cpf, vdb};
-    Entrada& e = entradas_[chave];
+
+    const TField& periodoRegra = regra.FieldByName(QStringLiteral("COD_PERIODO"));
+    const QString periodoTexto = periodoRegra.AsString().trimmed().isEmpty() ? periodo_ : periodoRegra.AsString().trimmed();
+    int periodo = 0;
+    if (!TryStrToInt(periodoTexto, periodo))
+        throw Exception(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."));
+    const int empresa = regra.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+    const int revenda = regra.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+    const int formula = regra.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
+    auto g = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& x) {
+        return x.periodo == periodo && x.empresa == empresa && x.revenda == revenda && x.formula == formula;
+    });
+    if (g == grupos_.end())
+        g = grupos_.insert(grupos_.end(), Grupo{periodo, empresa, revenda, formula, {}, {}});
+
+    const ChaveEntrada chave{cpf, vdb};
+    Entrada& e = g->entradas[chave];
     if (e.cpf.isEmpty())
-        ordem_.append(chave);
+        g->ordem.append(chave);
     e.cpf = cpf;
     e.vdb = vdb;
     e.funcional = regra.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
@@ -185,88 +220,175 @@ void MetadadosOnline::acumula(const TClientDataSet& regra)
         e.valor + data::roundDecimal(regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat(), 2), 2);
 }
 
-void MetadadosOnline::adotaExportacaoIgual()
+void MetadadosOnline::grava()
 {
-    // The rows of this system on the export's days, by the pair of instants
-    // of the export that wrote them.
+    for (const Grupo& g : grupos_)
+        gravaGrupo(g);
+}
+
+namespace {
+
+// The payroll row of one CPF and item at two instants.
+QString ondeFolha(const QString& banco, const QString& cpf, int vdb, TDateTime vencimento, TDateTime lancamento)
+{
+    return QStringLiteral(" where CPF = ") + QuotedStr(cpf) + QStringLiteral("   and VDB = ") + QString::number(vdb) +
+           QStringLiteral("   and TIPOLANCAMENTO = '1' ") + QStringLiteral("   and DATAVENCIMENTO = ") +
+           DataHoraPSql(banco, vencimento) + QStringLiteral("   and DATALANCAMENTO = ") + DataHoraPSql(banco, lancamento);
+}
+
+QString ondeGrupo(int periodo, int empresa, int revenda, int formula)
+{
+    return QStringLiteral(" where COD_PERIODO = %1   and EMPRESA = %2   and REVENDA = %3   and COD_COMISSAO = %4")
+        .arg(periodo)
+        .arg(empresa)
+        .arg(revenda)
+        .arg(formula);
+}
+
+}  // namespace
+
+void MetadadosOnline::executa(const QString& sql)
+{
+    if (!conexao_.ExecutaDML(sql, false))
+        throw EDatabaseError(session::textoParaUsuario(conexao_.GetMensagemErro()));
+}
+
+QList<MetadadosOnline::Anterior> MetadadosOnline::anteriores(const Grupo& g)
+{
     const QString banco = aplicacao_.BancoDados();
-    const TDateTime dia = DateOf(vencimento_), diaLancamento = DateOf(lancamento_);
-    const std::unique_ptr<TClientDataSet> gravadas = consulta(
-        conexao_, QStringLiteral("select CPF, VDB, QUANTIDADEVALOR, DATAVENCIMENTO, DATALANCAMENTO  from MET_COMISSAO "
-                                 " where TIPOLANCAMENTO = '1'   and ORIGEMLANCAMENTO = 'I'   and DATAVENCIMENTO >= ") +
-                      DataHoraPSql(banco, dia) + QStringLiteral("   and DATAVENCIMENTO < ") + DataHoraPSql(banco, dia + 1) +
-                      QStringLiteral("   and DATALANCAMENTO >= ") + DataHoraPSql(banco, diaLancamento) +
-                      QStringLiteral("   and DATALANCAMENTO < ") + DataHoraPSql(banco, diaLancamento + 1) +
-                      QStringLiteral("  order by DATAHORAALTERACAO desc"));
-    using Instantes = QPair<double, double>;
-    QList<Instantes> pares;
-    QHash<Instantes, QHash<QPair<QString, int>, double>> porPar;
+    const std::unique_ptr<TClientDataSet> gravadas =
+        consulta(conexao_, QStringLiteral("select CPF, VDB, DATAVENCIMENTO, DATALANCAMENTO  from ") + kTabelaExportacao +
+                               ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
+    QList<Anterior> lista;
     for (gravadas->First(); !gravadas->Eof(); gravadas->Next()) {
-        const Instantes par{segundosInteiros(gravadas->FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
-                            segundosInteiros(gravadas->FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime())};
-        if (!porPar.contains(par))
-            pares.append(par);
-        porPar[par].insert({gravadas->FieldByName(QStringLiteral("CPF")).AsString(),
-                            gravadas->FieldByName(QStringLiteral("VDB")).AsInteger()},
-                           data::roundDecimal(gravadas->FieldByName(QStringLiteral("QUANTIDADEVALOR")).AsFloat(), 2));
+        Anterior a{gravadas->FieldByName(QStringLiteral("CPF")).AsString().trimmed(),
+                   gravadas->FieldByName(QStringLiteral("VDB")).AsInteger(),
+                   segundosInteiros(gravadas->FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
+                   segundosInteiros(gravadas->FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime())};
+        const std::unique_ptr<TClientDataSet> linha = consulta(
+            conexao_, QStringLiteral("select SITUACAOLANCAMENTO from MET_COMISSAO") +
+                          ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
+        a.naFolha = !linha->IsEmpty();
+        // The payroll has paid from it: replacing it would pay the period twice
+        // or take back what was paid, without anybody knowing.
+        const QString situacao = a.naFolha ? linha->FieldByName(QStringLiteral("SITUACAOLANCAMENTO")).AsString().trimmed()
+                                           : QString();
+        if (!situacao.isEmpty())
+            throw Exception(kLancamentoProcessado.arg(a.cpf)
+                                .arg(a.vdb)
+                                .arg(textoDataHora(a.vencimento), textoDataHora(a.lancamento))
+                                .arg(g.periodo)
+                                .arg(g.formula)
+                                .arg(situacao));
+        lista << a;
     }
-    // The latest export that holds every entry of this one, to the cent, is
-    // this export already stored (by an export whose outcome was not known):
-    // its rows are rewritten, not written again.
-    for (const Instantes& par : pares) {
-        const auto& linhas = porPar[par];
-        const bool igual = std::all_of(entradas_.cbegin(), entradas_.cend(), [&](const Entrada& e) {
-            const auto l = linhas.find({e.cpf, e.vdb});
-            return l != linhas.end() && *l == e.valor;
+    return lista;
+}
+
+bool MetadadosOnline::livre(const Grupo& g, const QList<Anterior>& antes, TDateTime vencimento, TDateTime lancamento)
+{
+    const QString banco = aplicacao_.BancoDados();
+    for (const ChaveEntrada& chave : g.ordem) {
+        const bool propria = std::any_of(antes.cbegin(), antes.cend(), [&](const Anterior& a) {
+            return a.cpf == chave.first && a.vdb == chave.second && a.vencimento == vencimento &&
+                   a.lancamento == lancamento;
         });
-        if (igual) {
-            vencimento_ = par.first;
-            lancamento_ = par.second;
-            return;
-        }
+        if (propria)
+            continue;
+        if (!consulta(conexao_, QStringLiteral("select CPF from MET_COMISSAO") +
+                                    ondeFolha(banco, chave.first, chave.second, vencimento, lancamento))
+                 ->IsEmpty())
+            return false;
+    }
+    return true;
+}
+
+QPair<TDateTime, TDateTime> MetadadosOnline::instantes(const Grupo& g, const QList<Anterior>& antes)
+{
+    // The same days as the earlier export: its rows, rewritten where they are.
+    if (!antes.isEmpty() && DateOf(antes.first().vencimento) == DateOf(vencimento_) &&
+        DateOf(antes.first().lancamento) == DateOf(lancamento_) &&
+        livre(g, antes, antes.first().vencimento, antes.first().lancamento))
+        return {antes.first().vencimento, antes.first().lancamento};
+    // The key of the payroll table holds both instants: another scheme's or
+    // period's row of the same CPF and item on these instants is left alone,
+    // and this scheme's rows take the next free second.
+    TDateTime vencimento = vencimento_, lancamento = lancamento_;
+    for (int i = 0; i < kTentativasInstante; ++i) {
+        if (livre(g, antes, vencimento, lancamento))
+            return {vencimento, lancamento};
+        vencimento = segundosInteiros(vencimento + kUmSegundo);
+        lancamento = segundosInteiros(lancamento + kUmSegundo);
+    }
+    throw Exception(QStringLiteral("Não há horário livre na folha para os lançamentos da fórmula %1 no período %2.")
+                        .arg(g.formula)
+                        .arg(g.periodo));
+}
+
+void MetadadosOnline::gravaGrupo(const Grupo& g)
+{
+    const QString banco = aplicacao_.BancoDados();
+    const QList<Anterior> antes = anteriores(g);
+    const auto [vencimento, lancamento] = instantes(g, antes);
+    // The earlier export's rows this one does not rewrite in place leave the
+    // payroll table: moved to other instants, or an entry no longer due.
+    for (const Anterior& a : antes) {
+        const bool reescrita = a.vencimento == vencimento && a.lancamento == lancamento &&
+                               g.entradas.contains({a.cpf, a.vdb});
+        if (a.naFolha && !reescrita)
+            executa(QStringLiteral("delete from MET_COMISSAO") + ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
+    }
+    for (const ChaveEntrada& chave : g.ordem)
+        gravaEntrada(g.entradas[chave], vencimento, lancamento);
+
+    const QString agora = DataHoraPSql(banco, aplicacao_.DataHora(false, true));
+    executa(QStringLiteral("delete from ") + kTabelaExportacao + ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
+    for (const ChaveEntrada& chave : g.ordem) {
+        const Entrada& e = g.entradas[chave];
+        executa(QStringLiteral("insert into %1 (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, CPF, VDB, DATAVENCIMENTO, "
+                               "DATALANCAMENTO, VALOR, DTA_EXPORTACAO) values (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11)")
+                    .arg(kTabelaExportacao)
+                    .arg(g.periodo)
+                    .arg(g.empresa)
+                    .arg(g.revenda)
+                    .arg(g.formula)
+                    .arg(QuotedStr(e.cpf))
+                    .arg(e.vdb)
+                    .arg(DataHoraPSql(banco, vencimento), DataHoraPSql(banco, lancamento),
+                         FormatFloat(QStringLiteral("0.00"), e.valor).replace(u',', u'.'), agora));
     }
 }
 
-void MetadadosOnline::grava()
+void MetadadosOnline::gravaEntrada(const Entrada& e, TDateTime vencimento, TDateTime lancamento)
 {
-    if (entradas_.isEmpty())
-        return;
-    adotaExportacaoIgual();
-    const QString banco = aplicacao_.BancoDados();
-    for (const auto& chave : ordem_) {
-        const Entrada& e = entradas_[chave];
-        const QString sql = QStringLiteral("select * from MET_COMISSAO where CPF = ") + QuotedStr(e.cpf) +
-                            QStringLiteral("   and VDB = ") + QString::number(e.vdb) +
-                            QStringLiteral("   and TIPOLANCAMENTO = '1' ") + QStringLiteral("   and DATAVENCIMENTO = ") +
-                            DataHoraPSql(banco, vencimento_) + QStringLiteral("   and DATALANCAMENTO = ") +
-                            DataHoraPSql(banco, lancamento_);
-        const std::unique_ptr<TClientDataSet> linha = consulta(conexao_, sql);
+    const QString sql = QStringLiteral("select * from MET_COMISSAO") +
+                        ondeFolha(aplicacao_.BancoDados(), e.cpf, e.vdb, vencimento, lancamento);
+    const std::unique_ptr<TClientDataSet> linha = consulta(conexao_, sql);
 
-        const auto campo = [&](const char* nome) -> TField& { return linha->FieldByName(QString::fromLatin1(nome)); };
-        if (!linha->IsEmpty()) {
-            linha->Edit();
-        } else {
-            linha->Append();
-            campo("CPF").SetAsString(e.cpf);
-            campo("VDB").SetAsInteger(e.vdb);
-            campo("TIPOLANCAMENTO").SetAsString(QStringLiteral("1"));
-            campo("DATAVENCIMENTO").SetAsDateTime(vencimento_);
-            campo("DATALANCAMENTO").SetAsDateTime(lancamento_);
-        }
-        campo("CONTRATO").SetAsInteger(StrToIntDef(e.funcional.mid(4, 6), 0));
-        campo("UNIDADE").SetAsString(e.funcional.left(4));
-        campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));
-        campo("TIPOINFOLANCAMENTO").SetAsString(QStringLiteral("0"));
-        campo("QUANTIDADEVALOR").SetAsFloat(e.valor);
-        campo("LANCAMENTOFIXO").SetAsString(QStringLiteral("N"));
-        campo("OPERADOR").SetAsString(QStringLiteral("Zelt"));
-        campo("DATAHORAALTERACAO").SetAsDateTime(aplicacao_.DataHora(false, true));
-        for (const char* nulo : {"SITUACAOLANCAMENTO", "NROPRESTACAO", "NROTOTALPRESTACOES", "DESCRICAO250", "MSGERRO"})
-            campo(nulo).Clear();
-        linha->Post();
-        if (!conexao_.ApplyUpdatesMem(*linha, kTabelaFolha, 0, QString()))
-            throw EDatabaseError(session::textoParaUsuario(conexao_.GetMensagemErro(), linha.get()));
+    const auto campo = [&](const char* nome) -> TField& { return linha->FieldByName(QString::fromLatin1(nome)); };
+    if (!linha->IsEmpty()) {
+        linha->Edit();
+    } else {
+        linha->Append();
+        campo("CPF").SetAsString(e.cpf);
+        campo("VDB").SetAsInteger(e.vdb);
+        campo("TIPOLANCAMENTO").SetAsString(QStringLiteral("1"));
+        campo("DATAVENCIMENTO").SetAsDateTime(vencimento);
+        campo("DATALANCAMENTO").SetAsDateTime(lancamento);
     }
+    campo("CONTRATO").SetAsInteger(StrToIntDef(e.funcional.mid(4, 6), 0));
+    campo("UNIDADE").SetAsString(e.funcional.left(4));
+    campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));
+    campo("TIPOINFOLANCAMENTO").SetAsString(QStringLiteral("0"));
+    campo("QUANTIDADEVALOR").SetAsFloat(e.valor);
+    campo("LANCAMENTOFIXO").SetAsString(QStringLiteral("N"));
+    campo("OPERADOR").SetAsString(QStringLiteral("Zelt"));
+    campo("DATAHORAALTERACAO").SetAsDateTime(aplicacao_.DataHora(false, true));
+    for (const char* nulo : {"SITUACAOLANCAMENTO", "NROPRESTACAO", "NROTOTALPRESTACOES", "DESCRICAO250", "MSGERRO"})
+        campo(nulo).Clear();
+    linha->Post();
+    if (!conexao_.ApplyUpdatesMem(*linha, kTabelaFolha, 0, QString()))
+        throw EDatabaseError(session::textoParaUsuario(conexao_.GetMensagemErro(), linha.get()));
 }
 
 }  // namespace commissions

@@ -53,44 +53,71 @@ void exigeVerbaFolha(const TClientDataSet& regra);
 // raises. A negative whole number is written sign first, then its zeros.
 QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDataSet& regra, bool csv);
 
-// The MET_COMISSAO rows of one export: one per CPF, payroll item and the two
-// dates of the export. The rows of one CPF and item add up in cents within the
-// export (two rules of a salesperson on one item are one payroll entry); a
-// later export with the same dates replaces them. An export whose every entry
-// is already stored, to the cent, under an earlier export of the same days
-// (one whose outcome was not known, exported again) takes that export's
-// instants and rewrites its rows instead of adding them again. The caller
+// The MET_COMISSAO rows of one export: one per period, scheme, CPF and
+// payroll item. The rows of one CPF and item within a scheme add up in cents
+// (two rules of a salesperson on one item are one payroll entry). What each
+// row pays is kept in MCC_EXPORTACAO_FOLHA, so exporting a period and scheme
+// again replaces the rows its earlier export wrote: rewritten in place when
+// the same days are chosen, moved to the new days otherwise; rows of other
+// periods and schemes are never touched. A scheme's rows take the export's
+// instants, or the next free second where a row of the payroll table already
+// holds that key. An earlier row the payroll has already taken
+// (SITUACAOLANCAMENTO filled) refuses the export, naming it. The caller
 // brackets the export in one transaction.
 class MetadadosOnline {
 public:
-    // The dates are kept to whole seconds, so a stored row is found again by them.
-    MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDateTime vencimento, TDateTime lancamento);
+    // The dates are kept to whole seconds, so a stored row is found again by
+    // them. `periodo` is the period of rule rows that carry none.
+    MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDateTime vencimento, TDateTime lancamento,
+                    const QString& periodo = QString());
 
     // Adds the entry of the rule row `regra` (its current row). Raises with
     // the reason when the row has no CPF or its VERBA is no whole number.
     void acumula(const TClientDataSet& regra);
     // Stores the entries added; raises with the reason when the server
-    // refuses a read or a write.
+    // refuses a read or a write, or an earlier row was taken by the payroll.
     void grava();
 
     TDateTime vencimento() const { return vencimento_; }
     TDateTime lancamento() const { return lancamento_; }
 
 private:
+    using ChaveEntrada = QPair<QString, int>;  // CPF and VDB
     struct Entrada {
         QString cpf;
         int vdb = 0;
         QString funcional;
         double valor = 0;
     };
-    void adotaExportacaoIgual();
+    // The entries of one period and scheme.
+    struct Grupo {
+        int periodo = 0, empresa = 0, revenda = 0, formula = 0;
+        QHash<ChaveEntrada, Entrada> entradas;
+        QList<ChaveEntrada> ordem;  // in the order first met
+    };
+    // A row an earlier export of the group wrote.
+    struct Anterior {
+        QString cpf;
+        int vdb = 0;
+        TDateTime vencimento = 0, lancamento = 0;
+        bool naFolha = false;  // still in MET_COMISSAO
+    };
+    void gravaGrupo(const Grupo& g);
+    QList<Anterior> anteriores(const Grupo& g);
+    // The instants the group's rows take: the earlier export's on the same
+    // days, else the export's, a second later while a row of someone else
+    // holds the key.
+    QPair<TDateTime, TDateTime> instantes(const Grupo& g, const QList<Anterior>& antes);
+    bool livre(const Grupo& g, const QList<Anterior>& antes, TDateTime vencimento, TDateTime lancamento);
+    void gravaEntrada(const Entrada& e, TDateTime vencimento, TDateTime lancamento);
+    void executa(const QString& sql);
 
     TdmConexao& conexao_;
     TAplicacao& aplicacao_;
     TDateTime vencimento_;
     TDateTime lancamento_;
-    QHash<QPair<QString, int>, Entrada> entradas_;  // by CPF and VDB
-    QList<QPair<QString, int>> ordem_;              // in the order first met
+    QString periodo_;
+    QList<Grupo> grupos_;  // in the order first met
 };
 
 // A date-time with its milliseconds dropped.

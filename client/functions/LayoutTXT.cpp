@@ -21,16 +21,34 @@ const QString kFimLinhaLayout = QStringLiteral("\r\n");
 // Amounts are written with two decimals; the currency type keeps four.
 const QString kMascaraValorLayout = QStringLiteral("0.00");
 constexpr int kCasasMoedaLayout = 4;
+constexpr qint64 kUnidadesMoeda = 10000;  // units of the currency type in one
+// Beyond this the currency type's units no longer fit a double exactly.
+constexpr double kMaiorMoeda = 1e11;
 
 bool campoFlutuante(const TField& f)
 {
     return f.DataType() == ftFloat || f.DataType() == ftCurrency;
 }
 
+// An amount as the currency type holds it (four places, exact), written with
+// two: a half cent goes away from zero, as FormatFloat rounds a decimal, so
+// 1,005 is 1,01 though its double lies a hair below the half.
+QString valorMoeda(double v)
+{
+    const double quatroCasas = data::roundDecimal(v, kCasasMoedaLayout);
+    if (!std::isfinite(quatroCasas) || std::fabs(quatroCasas) >= kMaiorMoeda)
+        return FormatFloat(kMascaraValorLayout, quatroCasas);
+    const qint64 decimosMilesimos = std::llround(quatroCasas * kUnidadesMoeda);
+    const qint64 meioCentavo = kUnidadesMoeda / 200;
+    const qint64 centavos =
+        (decimosMilesimos + (decimosMilesimos < 0 ? -meioCentavo : meioCentavo)) / (kUnidadesMoeda / 100);
+    return FormatFloat(kMascaraValorLayout, double(centavos) / 100.0);
+}
+
 // An amount with two implied decimals: "0.00" without its separator.
 QString valorSemSeparador(double v)
 {
-    return FormatFloat(kMascaraValorLayout, data::roundDecimal(v, kCasasMoedaLayout)).remove(FormatSettings().DecimalSeparator);
+    return valorMoeda(v).remove(FormatSettings().DecimalSeparator);
 }
 
 bool defaultDecimal(const QVariant& v)
@@ -78,7 +96,7 @@ QString TColuna::Valor(const TClientDataSet& dataset, const QString& separador) 
         if (strPad.isEmpty()) {
             if (campoFlutuante(*f) && !campo.isEmpty()) {
                 const double v = f->AsFloat();
-                texto = v != std::trunc(v) ? FormatFloat(kMascaraValorLayout, data::roundDecimal(v, kCasasMoedaLayout)) : campo;
+                texto = v != std::trunc(v) ? valorMoeda(v) : campo;
             } else {
                 texto = naLinha(campo);
             }

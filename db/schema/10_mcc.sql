@@ -417,6 +417,24 @@ CREATE TABLE MCC_COMISSAO_PERIODO (
   PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO)
 );
 
+-- What each row an export wrote into the payroll table MET_COMISSAO pays: the period, the
+-- scheme and the salesperson (by CPF, as the payroll knows them) on a payroll item, with the
+-- row's two date-times (its key there beside CPF and VDB). The outside table keeps only its own
+-- columns; exporting a period and scheme again finds here the rows to replace.
+CREATE TABLE MCC_EXPORTACAO_FOLHA (
+  COD_PERIODO     INTEGER NOT NULL,
+  EMPRESA         INTEGER NOT NULL,
+  REVENDA         INTEGER NOT NULL,
+  COD_COMISSAO    INTEGER NOT NULL,
+  CPF             VARCHAR(11) NOT NULL,
+  VDB             INTEGER NOT NULL,
+  DATAVENCIMENTO  DATE NOT NULL,
+  DATALANCAMENTO  DATE NOT NULL,
+  VALOR           NUMERIC(15,2),
+  DTA_EXPORTACAO  DATE,
+  PRIMARY KEY (COD_PERIODO, EMPRESA, REVENDA, COD_COMISSAO, CPF, VDB)
+);
+
 -- Paid summary per scheme and salesperson.
 CREATE TABLE MCC_RESUMO_PERIODO (
   COD_PERIODO     INTEGER NOT NULL,

@@ -277,6 +277,42 @@ TEST(DatabaseFile, PartLinesOfAnEarlierFileGetTheirKey)
     EXPECT_EQ(chaves(), esperadas);
 }
 
+// A line that kept its entry number but not its request is given request 0:
+// the key it keeps is held before any line is numbered by its ORDEM, so the
+// fill never hands that key to another line and refuses the start for a
+// collision of its own making. Work order 501: ORDEM 5 has no numbers, ORDEM 7
+// and 8 both came with entry 5 and no request; 7 keeps 5, ORDEM 5 and then 8
+// take the next free numbers of request 0 (6, then 7).
+TEST(DatabaseFile, PartLinesAreGivenOnlyKeysNoLineHolds)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zelt.db"));
+    const QString schema = testsupport::SourceDir() + QStringLiteral("/db/schema");
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, schema));
+    {
+        server::SqlConnection c;
+        c.open(path);
+        c.executeScript(QStringLiteral(
+            "drop table OFI_PECA_OS; create table OFI_PECA_OS (EMPRESA INTEGER NOT NULL, REVENDA INTEGER NOT NULL, "
+            "NRO_OS INTEGER NOT NULL, ORDEM INTEGER NOT NULL, CONTATO INTEGER, ITEM_ESTOQUE INTEGER, QUANTIDADE "
+            "NUMERIC(15,4), NRO_SOLICITACAO INTEGER, NRO_LANCAMENTO INTEGER, PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, "
+            "ORDEM)); insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, QUANTIDADE, "
+            "NRO_SOLICITACAO, NRO_LANCAMENTO) values (1, 1, 501, 5, 601, 5001, 1, null, null), "
+            "(1, 1, 501, 7, 601, 5002, 1, null, 5), (1, 1, 501, 8, 601, 5003, 1, null, 5), "
+            "(1, 1, 502, 1, 602, 5001, 1, 0, 1), (1, 1, 502, 2, 602, 5002, 1, null, 1);"));
+    }
+    ASSERT_NO_THROW(zeltdb::upgradeDatabase(path, schema));
+    server::SqlConnection c;
+    c.open(path);
+    QStringList chaves;
+    for (const QVariantList& l : c.query(QStringLiteral("select NRO_OS, ORDEM, NRO_SOLICITACAO, NRO_LANCAMENTO from "
+                                                        "OFI_PECA_OS order by NRO_OS, ORDEM"))
+                                     .rows)
+        chaves << QStringLiteral("%1/%2: %3.%4").arg(l[0].toString(), l[1].toString(), l[2].toString(), l[3].toString());
+    // 502/2 came with entry 1, which 502/1 holds whole: the next free one, 2.
+    EXPECT_EQ(chaves, (QStringList{"501/5: 0.6", "501/7: 0.5", "501/8: 0.7", "502/1: 0.1", "502/2: 0.2"}));
+}
+
 namespace {
 
 // Every table, "TABLE.COLUMN" and "index NAME" of a database file, upper case.

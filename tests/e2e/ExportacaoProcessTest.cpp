@@ -289,7 +289,7 @@ TEST_F(ExportacaoProcess, ComputePayReopenAndExportAPeriod)
     exportaArquivo("btnFolhaCSV", csv);
     EXPECT_EQ(testsupport::readFile(csv), arquivoEsperado(arquivo, true));
 
-    // The payroll table: one row per CPF and item, the commissions added up.
+    // The payroll table: the commissions added up per scheme, CPF and item.
     dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
     dialogos.expectForm(QStringLiteral("frmDatas"), [](QDialog* d) {
         d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(EncodeDate(2025, 4, 7));
@@ -300,24 +300,32 @@ TEST_F(ExportacaoProcess, ComputePayReopenAndExportAPeriod)
     form->btnExportarTodosClick();
     ASSERT_EQ(dialogos.pending(), 0);
     EXPECT_TRUE(web.importacoesHumanus().isEmpty());
-    std::map<QString, qint64> somas;  // "CPF VDB" -> cents
+    // One entry per scheme, CPF and item: a salesperson of two schemes is paid
+    // by two entries, each known by its scheme.
+    std::map<QString, qint64> somas;  // "scheme CPF VDB" -> cents
     for (const RegraPaga& r : arquivo)
-        somas[zeros(r.cpf, 11) + u' ' + QString::number(r.verba.toInt())] += r.comissao;
+        somas[QString::number(r.formula) + u' ' + zeros(r.cpf, 11) + u' ' + QString::number(r.verba.toInt())] +=
+            r.comissao;
     QStringList esperadas;
     for (const auto& [chave, valor] : somas)
-        esperadas << chave + u' ' + QString::number(valor);
+        esperadas << chave.section(u' ', 1) + u' ' + QString::number(valor);
+    esperadas.sort();
+    // On the due and entry days chosen, at the export's time (a scheme whose
+    // entry meets another's key a second later).
     TClientDataSet* lido = nullptr;
     ASSERT_TRUE(conexao.RetornaDataset(
         lido, QStringLiteral("select CPF, VDB, QUANTIDADEVALOR from MET_COMISSAO "
-                             "where DATAVENCIMENTO = to_date('07/04/2025 10:20:30', 'dd/mm/yyyy hh24:mi:ss') "
-                             "and DATALANCAMENTO = to_date('05/04/2025 10:20:30', 'dd/mm/yyyy hh24:mi:ss') "
-                             "order by CPF, VDB")))
+                             "where DATAVENCIMENTO >= to_date('07/04/2025 10:20:30', 'dd/mm/yyyy hh24:mi:ss') "
+                             "and DATAVENCIMENTO < to_date('08/04/2025', 'dd/mm/yyyy') "
+                             "and DATALANCAMENTO >= to_date('05/04/2025 10:20:30', 'dd/mm/yyyy hh24:mi:ss') "
+                             "and DATALANCAMENTO < to_date('06/04/2025', 'dd/mm/yyyy')")))
         << conexao.GetMensagemErro().toStdString();
     std::unique_ptr<TClientDataSet> folha(lido);
     QStringList gravadas;
     for (folha->First(); !folha->Eof(); folha->Next())
         gravadas << folha->Fields(0).AsString() + u' ' + folha->Fields(1).AsString() + u' ' +
                         QString::number(centavos(folha->Fields(2).AsFloat()));
+    gravadas.sort();
     EXPECT_EQ(gravadas, esperadas);
     EXPECT_EQ(conexao.ExecutaSQLInteger(QStringLiteral("select count(*) from MET_COMISSAO")), esperadas.size());
 

@@ -92,7 +92,7 @@ protected:
     }
 
     // The result of a run: the schemes (marked or not) and their rule rows.
-    void resultado(const QList<QPair<int, bool>>& formulas, const QList<Regra>& regras)
+    void resultado(const QList<QPair<int, bool>>& formulas, const QList<Regra>& regras, int periodo = 202503)
     {
         commissions::CalculationEngine& m = form->motor();
         m.CarregaFormulas(QStringLiteral("L"));
@@ -109,6 +109,7 @@ protected:
         TClientDataSet& r = m.cdsRegraComissao;
         for (const Regra& g : regras) {
             r.Append();
+            r.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(periodo);
             r.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
             r.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(1);
             r.FieldByName(QStringLiteral("COD_COMISSAO")).SetAsInteger(g.formula);
@@ -157,7 +158,8 @@ protected:
     {
         TClientDataSet* ds = nullptr;
         conexao.RetornaDataset(ds, QStringLiteral("select CPF, VDB, QUANTIDADEVALOR, CONTRATO, UNIDADE, TIPOLANCAMENTO, "
-                                                  "ORIGEMLANCAMENTO, OPERADOR from MET_COMISSAO order by CPF, VDB"));
+                                                  "ORIGEMLANCAMENTO, OPERADOR from MET_COMISSAO order by CPF, VDB, "
+                                                  "QUANTIDADEVALOR"));
         std::unique_ptr<TClientDataSet> dono(ds);
         QStringList out;
         for (ds->First(); !ds->Eof(); ds->Next())
@@ -418,24 +420,32 @@ TEST_F(Exportacao, ALayoutFieldTheRuleRowsLackStopsTheFileWithItsError)
 TEST_F(Exportacao, PayrollTableRowsAddUpPerCpfAndItemAndASecondExportReplacesThem)
 {
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
-    // Salesperson 1 has two rules on item 12 in two schemes and one on item 7;
-    // salesperson 2 a short CPF and a functional code that is not a number.
+    // Salesperson 1 has two rules on item 12 in scheme 901 (100,25 + 0,50 =
+    // 100,75), one on item 7, and one on item 12 in scheme 902 (0,50): an
+    // entry of its own, as it pays another scheme. Salesperson 2 a short CPF
+    // and a functional code that is not a number.
     resultado({{901, true}, {902, true}},
               {{901, 1, 1, "12", "12345678901", "A", 100.25, 1}, {901, 1, 2, "7", "12345678901", "A", 5, 1},
-               {902, 1, 3, "12", "12345678901", "A", 0.5, 1}, {901, 2, 1, "0012", "987", "B", 40, 1, "UN01ABCDEF"}});
+               {901, 1, 4, "0012", "12345678901", "A", 0.5, 1}, {902, 1, 3, "12", "12345678901", "A", 0.5, 1},
+               {901, 2, 1, "0012", "987", "B", 40, 1, "UN01ABCDEF"}});
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
     const QStringList esperado = {
         "00000000987 12 40,00 0 UN01 1 I Zelt",
         "12345678901 7 5,00 10 0001 1 I Zelt",
+        "12345678901 12 0,50 10 0001 1 I Zelt",
         "12345678901 12 100,75 10 0001 1 I Zelt",
     };
     EXPECT_EQ(linhasFolha(), esperado);
     // The dates: the due date picked, the entry date the processing date, both
-    // at the export's time of day in whole seconds.
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO = %1 and DATALANCAMENTO = %2")
-                        .arg(double(EncodeDateTime(2025, 4, 5, 14, 25, 36, 0)), 0, 'g', 17)
-                        .arg(double(EncodeDateTime(2025, 4, 10, 14, 25, 36, 0)), 0, 'g', 17)),
-              3);
+    // at the export's time of day in whole seconds; 902's entry of the same
+    // CPF and item, whose key 901's holds, a second later.
+    const auto naHora = [this](int segundo) {
+        return Conta(QStringLiteral("select count(*) from MET_COMISSAO where DATAVENCIMENTO = %1 and DATALANCAMENTO = %2")
+                         .arg(double(EncodeDateTime(2025, 4, 5, 14, 25, segundo, 0)), 0, 'g', 17)
+                         .arg(double(EncodeDateTime(2025, 4, 10, 14, 25, segundo, 0)), 0, 'g', 17));
+    };
+    EXPECT_EQ(naHora(36), 3);
+    EXPECT_EQ(naHora(37), 1);
 
     // The same dates again: the rows are found and rewritten, not added to.
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
@@ -580,10 +590,10 @@ TDateTime relogioAindaMaisTarde()
 }
 
 // The payroll table's commit done on the server and its answer lost: the
-// export is said to have an unknown outcome (never a failure, since its rows
-// are stored). The program started again and the same figures exported
-// again on the same dates, later in the day: the rows are rewritten, none is
-// written twice. Figures that changed are a new export: new rows.
+// export is said to have an unknown outcome in the export's own words (never
+// a failure, since its rows are stored). The program started again and the
+// same figures exported again on the same dates, later in the day: the rows
+// are rewritten, none is written twice. Figures that changed replace them too.
 TEST_F(Exportacao, AnExportWithoutTheCommitsAnswerIsUnknownAndExportingAgainWritesNoRowTwice)
 {
     comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO"));
@@ -602,11 +612,14 @@ TEST_F(Exportacao, AnExportWithoutTheCommitsAnswerIsUnknownAndExportingAgainWrit
     resultado({{901, true}}, regras);
     dmConexao = &queCai.conexao;
     const auto devolve = qScopeGuard([this] { dmConexao = &conexao; });
-    exportaOnline(QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto o registro era gravado: não "
-                                 "é possível saber se as alterações foram gravadas."));
+    exportaOnline(QStringLiteral("A conexão com o servidor de aplicação foi perdida enquanto a exportação para a folha "
+                                 "era confirmada: não é possível saber se os lançamentos foram gravados.\nFeche o "
+                                 "programa e abra-o novamente e exporte de novo as mesmas fórmulas do período: a nova "
+                                 "exportação substitui os lançamentos que esta possa ter gravado, sem duplicá-los."));
     dmConexao = &conexao;
     EXPECT_EQ(dialogos.asked().last().type, mtError);
     EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("Erro na Atualização Online")));
+    EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("procure o registro")));
     ASSERT_EQ(linhasFolha(), esperado);
 
     SetClockSource(&relogioMaisTarde);
@@ -616,9 +629,75 @@ TEST_F(Exportacao, AnExportWithoutTheCommitsAnswerIsUnknownAndExportingAgainWrit
     SetClockSource(&relogioAindaMaisTarde);
     resultado({{901, true}}, {regras[0], regras[1], {901, 2, 1, "7", "22222222222", "B", 41, 1}});
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
-    QStringList linhas = linhasFolha();
-    linhas.sort();
-    EXPECT_EQ(linhas, (QStringList{esperado[0], esperado[0], esperado[1], "22222222222 7 41,00 10 0001 1 I Zelt"}));
+    EXPECT_EQ(linhasFolha(), (QStringList{esperado[0], "22222222222 7 41,00 10 0001 1 I Zelt"}));
+}
+
+// Exports one after the other, at 14:25:36 and 14:40, on the same due and
+// entry dates: each period and scheme keeps its own rows, whatever the
+// amounts. The second export is of another scheme with an equal entry, of
+// another period with the same figures, or of another scheme at the same
+// instant (its rows a second later).
+TEST_F(Exportacao, AnExportOfAnotherSchemeOrPeriodKeepsTheRowsOfTheOthers)
+{
+    struct Exporta {
+        int periodo;
+        QList<Regra> regras;
+    };
+    const struct {
+        const char* nome;
+        Exporta primeira, segunda;
+        TDateTime (*relogioSegunda)();
+        QStringList esperado;
+    } casos[] = {
+        {"another scheme, an equal entry",
+         {202503, {{901, 1, 1, "12", "12345678901", "A", 100.75, 1}, {901, 2, 1, "7", "22222222222", "B", 40, 1}}},
+         {202503, {{902, 1, 1, "12", "12345678901", "A", 100.75, 1}}},
+         &relogioMaisTarde,
+         {"12345678901 12 100,75 10 0001 1 I Zelt", "12345678901 12 100,75 10 0001 1 I Zelt",
+          "22222222222 7 40,00 10 0001 1 I Zelt"}},
+        {"another period, the same figures",
+         {202502, {{901, 1, 1, "12", "12345678901", "A", 450, 1}}},
+         {202503, {{901, 1, 1, "12", "12345678901", "A", 450, 1}}},
+         &relogioMaisTarde,
+         {"12345678901 12 450,00 10 0001 1 I Zelt", "12345678901 12 450,00 10 0001 1 I Zelt"}},
+        {"another scheme at the same instant",
+         {202503, {{901, 1, 1, "12", "12345678901", "A", 10, 1}}},
+         {202503, {{902, 1, 1, "12", "12345678901", "A", 20, 1}}},
+         &relogio,
+         {"12345678901 12 10,00 10 0001 1 I Zelt", "12345678901 12 20,00 10 0001 1 I Zelt"}},
+    };
+    for (const auto& c : casos) {
+        comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA"));
+        SetClockSource(&relogio);
+        for (const Exporta* e : {&c.primeira, &c.segunda}) {
+            resultado({{e->regras.first().formula, true}}, e->regras, e->periodo);
+            exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+            SetClockSource(c.relogioSegunda);
+        }
+        EXPECT_EQ(linhasFolha(), c.esperado) << c.nome;
+    }
+}
+
+// A row the payroll has already taken (SITUACAOLANCAMENTO filled) is never
+// replaced: exporting its period and scheme again, with other figures or on
+// other dates, is refused naming it, and the table stays as it was.
+TEST_F(Exportacao, ARowThePayrollTookRefusesTheExportThatWouldReplaceIt)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA"));
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 10, 1}, {901, 2, 1, "7", "22222222222", "B", 40, 1}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    comissao::ExecutaNoBanco(banco, QStringLiteral("update MET_COMISSAO set SITUACAOLANCAMENTO = 'P' where CPF = '22222222222'"));
+    const QStringList antes = linhasFolha();
+    for (const TDateTime vencimento : {EncodeDate(2025, 4, 5), EncodeDate(2025, 4, 6)}) {
+        resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 11, 1}, {901, 2, 1, "7", "22222222222", "B", 41, 1}});
+        exportaOnline(QStringLiteral("Erro na Atualização Online !\r\nO lançamento da folha do CPF 22222222222 na verba 7 "
+                                     "(vencimento 05/04/2025 14:25:36, lançamento 10/04/2025 14:25:36), exportado do "
+                                     "período 202503, fórmula 901, já foi processado pela folha de pagamento (situação "
+                                     "P) e não pode ser substituído. Nada foi exportado."),
+                      vencimento);
+        EXPECT_EQ(dialogos.asked().last().type, mtError);
+        EXPECT_EQ(linhasFolha(), antes);
+    }
 }
 
 }  // namespace

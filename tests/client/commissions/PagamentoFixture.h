@@ -274,9 +274,16 @@ protected:
     // salespeople only) and giving each per-rule row its documents' commission.
     void Documentos(const QString& letra, QList<Documento> docs, std::function<void(commissions::CalculationEngine&)> antes = {})
     {
-        motor->calculators().add(letra, [docs, letra, antes](commissions::CalculationEngine& m, int) {
+        Documentos(letra, [docs](const commissions::CalculationEngine&) { return docs; }, std::move(antes));
+    }
+    // The same with the documents chosen per run (by its period, say).
+    void Documentos(const QString& letra, std::function<QList<Documento>(const commissions::CalculationEngine&)> documentos,
+                    std::function<void(commissions::CalculationEngine&)> antes = {})
+    {
+        motor->calculators().add(letra, [documentos, letra, antes](commissions::CalculationEngine& m, int) {
             if (antes)
                 antes(m);
+            const QList<Documento> docs = documentos(m);
             const QStringList ids = m.ctx.sPvVendedores.split(u',');
             QHash<int, double> comissoes;
             for (const Documento& d : docs) {

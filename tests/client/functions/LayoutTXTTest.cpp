@@ -51,6 +51,16 @@ TEST(LayoutTXT, AColumnWritesItsFieldPaddedCutOrItsDefault)
         {"decimal without padding keeps its comma", "VALOR", 10, "", QString(), 1234.5, "1234,50"},
         {"decimal rounded at the fourth place first", "VALOR", 10, "", QString(), 1.23456, "1,23"},
         {"a whole decimal keeps its own text", "VALOR", 10, "", QString(), 1234.0, "1234"},
+        // Half cents as the currency holds them (four places, exact): up, away
+        // from zero, though each double lies a hair below its half.
+        {"half a cent goes up", "VALOR", 10, "", QString(), 1.005, "1,01"},
+        {"half a cent goes up, 2,675", "VALOR", 10, "", QString(), 2.675, "2,68"},
+        {"half a cent goes up, 10,075", "VALOR", 10, "", QString(), 10.075, "10,08"},
+        {"half a cent goes up with implied places", "VALOR", 6, "0", QString(), 10.075, "001008"},
+        {"less than half a cent stays", "VALOR", 10, "", QString(), 2.6749, "2,67"},
+        {"half a cent at ten million", "VALOR", 12, "", QString(), 12345678.125, "12345678,13"},
+        {"a negative half cent goes away from zero", "VALOR", 10, "", QString(), -1.005, "-1,01"},
+        {"missing field, a half-cent default", "FALTA", 6, "0", QVariant(2.675), 1.0, "000268"},
         {"a negative value falls to the padded default", "VALOR", 4, "0", QString(), -5.0, "0000"},
         {"zero falls to the padded default", "VALOR", 3, "0", QString(), 0.0, "000"},
         {"integer padded", "QTDE", 3, "0", QString(), 1.0, "007"},

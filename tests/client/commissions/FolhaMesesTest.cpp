@@ -1,0 +1,472 @@
+// The payroll table MET_COMISSAO over consecutive months: sequences of
+// computing, paying, exporting, reopening, correcting and exporting again, on
+// one calculation screen or two over one database, February to April 2026,
+// with the law checked after every step: the table holds, for each period,
+// scheme, CPF and payroll item, exactly the figure of the payment last
+// exported for that period and scheme, once, and nothing of a payment
+// reopened and exported over; each row is known by what it pays; the text and
+// CSV files of each export equal the screen.
+//
+// Figures, worked by hand. Rules 9031 (vehicles, item 12), 9032 (parts, item
+// 12) and 9033 (workshop, item 7). Scheme 931 "FOLHA UM": ANA (CPF
+// 12345678901) and BRUNO (22222222222) on the three rules; 932 "FOLHA DOIS":
+// ANA on 9031 and 9032. Commission of each rule, February and March alike,
+// April doubled; the correction raises ANA's vehicles from 100,25 to 101,30:
+//
+//     rule    ANA      BRUNO
+//     9031  100,25    40,00     (corrected: ANA 101,30)
+//     9032    0,50      -
+//     9033    5,00    10,10
+//
+// The two rules on item 12 are one entry, their sum:
+//     931 Feb/Mar   ANA/12 100,75  ANA/7 5,00   BRUNO/12 40,00  BRUNO/7 10,10
+//     931 Apr       ANA/12 201,50  ANA/7 10,00  BRUNO/12 80,00  BRUNO/7 20,20
+//     931 corrected ANA/12 101,80 (101,30 + 0,50), April 203,60 (202,60 +
+//                   1,00), the rest as before
+//     932 Feb/Mar   ANA/12 100,75; Apr 201,50; corrected 101,80, April 203,60
+// 932's ANA/12 equals 931's on the same dates: the pair an export must not
+// take for one another.
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <map>
+
+#include "client/components/TDatePicker.h"
+#include "platform/data/Formats.h"
+#include "server/modules/TdmFuncoesGeraisServer.h"
+#include "tests/client/commissions/ComissaoFixture.h"
+#include "tests/client/commissions/ConexaoQueCai.h"
+#include "tests/client/commissions/DuasSessoesFixture.h"
+#include "tests/support/Mouse.h"
+
+namespace {
+
+using namespace pagamento;
+
+constexpr int kFevereiro = 990201, kMarco = 990301, kAbril = 990401;
+const QString kSucesso = QStringLiteral("Execução encerrada com sucesso!");
+// The first and last days of each period.
+const std::map<int, int> kInicio = {{kFevereiro, int(EncodeDate(2026, 2, 1))},
+                                    {kMarco, int(EncodeDate(2026, 3, 1))},
+                                    {kAbril, int(EncodeDate(2026, 4, 1))}};
+const std::map<int, int> kFim = {{kFevereiro, int(EncodeDate(2026, 2, 28))},
+                                 {kMarco, int(EncodeDate(2026, 3, 31))},
+                                 {kAbril, int(EncodeDate(2026, 4, 30))}};
+
+// The entries of each figure set, "CPF|item|value".
+const std::map<QString, QStringList> kFiguras = {
+    {"931", {"12345678901|12|100.75", "12345678901|7|5.00", "22222222222|12|40.00", "22222222222|7|10.10"}},
+    {"931 abril", {"12345678901|12|201.50", "12345678901|7|10.00", "22222222222|12|80.00", "22222222222|7|20.20"}},
+    {"931 corrigida", {"12345678901|12|101.80", "12345678901|7|5.00", "22222222222|12|40.00", "22222222222|7|10.10"}},
+    {"931 abril corrigida",
+     {"12345678901|12|203.60", "12345678901|7|10.00", "22222222222|12|80.00", "22222222222|7|20.20"}},
+    {"932", {"12345678901|12|100.75"}},
+    {"932 abril corrigida", {"12345678901|12|203.60"}},
+    {"932 abril", {"12345678901|12|201.50"}},
+    {"932 corrigida", {"12345678901|12|101.80"}},
+};
+
+// The due and entry dates of the export dialog, by number.
+struct Datas {
+    TDateTime vencimento, lancamento;
+    const char* texto;  // as the reopening names them
+};
+const Datas kDatas[] = {
+    {},
+    {EncodeDate(2026, 4, 5), EncodeDate(2026, 4, 10), "(vencimento 05/04/2026, lançamento 10/04/2026)"},
+    {EncodeDate(2026, 4, 6), EncodeDate(2026, 4, 11), "(vencimento 06/04/2026, lançamento 11/04/2026)"},
+};
+
+enum class Acao {
+    Calcula,       // the period chosen, the schemes marked, "Calcular"
+    Paga,          // "Pagar Comissão" of what is marked
+    Exporta,       // "Metadados On Line" on the dates, then the text and CSV files
+    ExportaPerdida,  // the same, the commit's answer lost on the way
+    ExportaDefasada,  // refused: the scheme's payment is no longer the one shown
+    Reabre,        // "Reabrir Comissão" of the schemes given
+    Corrige,       // the vehicle rule's figure for ANA changed
+    FolhaProcessa,  // the payroll takes the rows of the period and scheme
+    ExportaProcessada,  // refused: a row to replace was taken by the payroll
+};
+
+struct Passo {
+    Acao acao;
+    char tela = 'A';
+    int periodo = 0;
+    QList<int> formulas = {};
+    int datas = 1;
+};
+
+struct Sequencia {
+    const char* nome;
+    QList<Passo> passos;
+};
+
+int minutoDoPasso = 0;
+
+TDateTime relogioDoPasso()
+{
+    // One export a minute, from 14:25 on 31/03/2026.
+    return EncodeDateTime(2026, 3, 31, 14, 25, 0, 0) + minutoDoPasso / 1440.0;
+}
+
+class FolhaMeses : public DuasSessoes {
+protected:
+    void SetUp() override
+    {
+        DuasSessoes::SetUp();
+        SetClockSource(&relogioDoPasso);
+        Sql(QStringLiteral(
+            "UPDATE GER_USUARIO SET CPF = '22222222222' WHERE USUARIO = 900002;"
+            "INSERT INTO MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) VALUES (990201, %1, %2), (990401, %3, %4);"
+            "INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES "
+            "(9031, 'VEICULOS FOLHA', 'V', 'S', '12'), (9032, 'PECAS FOLHA', 'P', 'S', '12'), "
+            "(9033, 'OFICINA FOLHA', 'O', 'S', '7');"
+            "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, CALC_DSR, "
+            "DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 931, 'FOLHA UM', '900001,900002', 'N', 'N', 'N', 1), "
+            "(7, 7, 932, 'FOLHA DOIS', '900001', 'N', 'N', 'N', 1);"
+            "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 931, 9031), "
+            "(7, 7, 931, 9032), (7, 7, 931, 9033), (7, 7, 932, 9031), (7, 7, 932, 9032);"
+            "DELETE FROM MET_COMISSAO;"
+            "DELETE FROM MCC_LAYOUT_ARQUIVO;"
+            "INSERT INTO MCC_LAYOUT_ARQUIVO (COD_CAMPO, NOME_CAMPO, DES_CAMPO, SELECIONADO, ORDEM, TAMANHO, TIPO, "
+            "DECIMAIS) VALUES (1, 'VENDEDOR', 'VENDEDOR', 'S', 1, 6, 'N', 0), (2, 'VERBA', 'VERBA', 'S', 2, 4, 'N', 0), "
+            "(3, 'TOTAL_COMISSAO', 'TOTAL_COMISSAO', 'S', 3, 10, 'D', 2);")
+                .arg(kInicio.at(kFevereiro))
+                .arg(kFim.at(kFevereiro))
+                .arg(kInicio.at(kAbril))
+                .arg(kFim.at(kAbril)));
+        // The commissions of the run's period, before or after the correction.
+        const auto porMes = [this](std::map<int, double> ana, std::map<int, double> bruno) {
+            return [this, ana, bruno](const commissions::CalculationEngine& m) {
+                const double fator = m.inputs.periodo.trimmed().toInt() == kAbril ? 2 : 1;
+                QList<Documento> docs;
+                for (const auto& [vendedor, valores] : {std::pair{900001, ana}, std::pair{900002, bruno}})
+                    if (const auto v = valores.find(corrigida_ && vendedor == 900001 ? 1 : 0); v != valores.end())
+                        docs.append({vendedor, 1000, v->second * fator, {}});
+                return docs;
+            };
+        };
+        Documentos(QStringLiteral("V"), porMes({{0, 100.25}, {1, 101.30}}, {{0, 40.00}, {1, 40.00}}));
+        Documentos(QStringLiteral("P"), porMes({{0, 0.50}, {1, 0.50}}, {}));
+        Documentos(QStringLiteral("O"), porMes({{0, 5.00}, {1, 5.00}}, {{0, 10.10}, {1, 10.10}}));
+        form->motor().calculators() = motor->calculators();
+        formB->motor().calculators() = motor->calculators();
+    }
+    void TearDown() override
+    {
+        SetClockSource(nullptr);
+        DuasSessoes::TearDown();
+    }
+
+    TfrmCalculoComissao* tela(char t) { return t == 'A' ? form.data() : formB.data(); }
+    void usa(char t) { t == 'A' ? usaA() : usaB(); }
+    static void MarcaSo(TfrmCalculoComissao* f, const QList<int>& formulas)
+    {
+        TClientDataSet& l = f->motor().cdsFormula;
+        for (l.First(); !l.Eof(); l.Next()) {
+            l.Edit();
+            l.FieldByName(QStringLiteral("EXECUTA"))
+                .SetAsString(formulas.contains(l.FieldByName(QStringLiteral("FORMULA")).AsInteger()) ? QStringLiteral("S")
+                                                                                                    : QStringLiteral("N"));
+            l.Post();
+        }
+    }
+    static void VoltaALista(TfrmCalculoComissao* f)
+    {
+        QTabBar* abas = f->pgeCalculo->tabBar();
+        testsupport::clicaMouse(abas, abas->tabRect(f->pgeCalculo->indexOf(f->tabCalculo)).center());
+    }
+
+    // The figure set a computed scheme shows now.
+    QString calculada(int periodo, int formula) const
+    {
+        return QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
+               (corrigida_ ? QStringLiteral(" corrigida") : QString());
+    }
+
+    void exportaOnline(TfrmCalculoComissao* f, int datas, const QString& mensagem)
+    {
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+        dialogos.expectForm(QStringLiteral("frmDatas"), [datas](QDialog* d) {
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(kDatas[datas].vencimento);
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->SetDate(kDatas[datas].lancamento);
+            return testsupport::clicaBotao("btnOkDatas")(d);
+        });
+        dialogos.expectMessage(mensagem, mrOk);
+        testsupport::clicaMouse(f->btnExportarTodos);
+    }
+
+    // The text and CSV files of the marked schemes hold one line per rule
+    // row the screen shows for them: salesperson, item and commission.
+    void arquivosIguaisATela(TfrmCalculoComissao* f)
+    {
+        QStringList texto, csv;
+        TClientDataSet& formulas = f->motor().cdsFormula;
+        TClientDataSet& regras = f->motor().cdsRegraComissao;
+        QList<int> marcadas;
+        for (formulas.First(); !formulas.Eof(); formulas.Next())
+            if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() == u"S")
+                marcadas << formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        for (regras.First(); !regras.Eof(); regras.Next()) {
+            if (!marcadas.contains(regras.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger()))
+                continue;
+            const int vendedor = regras.FieldByName(QStringLiteral("VENDEDOR")).AsInteger();
+            const int verba = regras.FieldByName(QStringLiteral("VERBA")).AsInteger();
+            const qint64 centavos = qRound64(regras.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat() * 100);
+            texto << QStringLiteral("%1%2%3").arg(vendedor, 6, 10, QChar(u'0')).arg(verba, 4, 10, QChar(u'0')).arg(centavos, 10, 10, QChar(u'0'));
+            csv << QStringLiteral("7;%1;%2;%3,%4;").arg(vendedor).arg(verba).arg(centavos / 100).arg(centavos % 100, 2, 10, QChar(u'0'));
+        }
+        for (const auto& [botao, esperado] : {std::pair{"btnFolhaTexto", texto}, std::pair{"btnFolhaCSV", csv}}) {
+            const QString arquivo = pasta.file(QStringLiteral("folha.txt"));
+            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao(botao));
+            dialogos.expectForm(QStringLiteral("frmArquivo"), [arquivo](QDialog* d) {
+                d->findChild<QLineEdit*>(QStringLiteral("edtArqFolha"))->setText(arquivo);
+                return testsupport::clicaBotao("btnOkArquivo")(d);
+            });
+            dialogos.expectMessage(QStringLiteral("gerado."), mrOk);
+            testsupport::clicaMouse(f->btnExportarTodos);
+            QFile lido(arquivo);
+            ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+            QStringList linhas = QString::fromLatin1(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            linhas.sort();
+            QStringList e = esperado;
+            e.sort();
+            EXPECT_EQ(linhas, e) << botao;
+        }
+    }
+
+    // The law, after every step.
+    void confereLei(const QString& onde)
+    {
+        QStringList folha, conhecidas;
+        for (const auto& [chave, exportacao] : exportadas_)
+            for (const QString& l : kFiguras.at(exportacao.figuras)) {
+                folha << l;
+                conhecidas << QStringLiteral("%1|%2|").arg(chave.first).arg(chave.second) + l;
+            }
+        const auto ordenadas = [this](const QString& sql) {
+            QStringList l = Tabela(sql);
+            l.sort();
+            return l.join(u'\n').toStdString();
+        };
+        folha.sort();
+        conhecidas.sort();
+        EXPECT_EQ(ordenadas(QStringLiteral("SELECT CPF, VDB, printf('%.2f', QUANTIDADEVALOR) FROM MET_COMISSAO")),
+                  folha.join(u'\n').toStdString())
+            << onde.toStdString();
+        // Each row known by what it pays, at its own key and with its figure.
+        EXPECT_EQ(ordenadas(QStringLiteral(
+                      "SELECT e.COD_PERIODO, e.COD_COMISSAO, e.CPF, e.VDB, printf('%.2f', m.QUANTIDADEVALOR) "
+                      "FROM MCC_EXPORTACAO_FOLHA e JOIN MET_COMISSAO m ON m.CPF = e.CPF AND m.VDB = e.VDB "
+                      "AND m.TIPOLANCAMENTO = '1' AND m.DATAVENCIMENTO = e.DATAVENCIMENTO "
+                      "AND m.DATALANCAMENTO = e.DATALANCAMENTO AND m.QUANTIDADEVALOR = e.VALOR")),
+                  conhecidas.join(u'\n').toStdString())
+            << onde.toStdString();
+        // On the days chosen for the period and scheme.
+        for (const auto& [chave, exportacao] : exportadas_)
+            for (const QVariantList& l : Linhas(QStringLiteral("SELECT DATAVENCIMENTO, DATALANCAMENTO FROM "
+                                                               "MCC_EXPORTACAO_FOLHA WHERE COD_PERIODO = %1 AND "
+                                                               "COD_COMISSAO = %2")
+                                                    .arg(chave.first)
+                                                    .arg(chave.second))) {
+                EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy"), l.value(0).toDouble()),
+                          FormatDateTime(QStringLiteral("dd/mm/yyyy"), kDatas[exportacao.datas].vencimento))
+                    << onde.toStdString() << " " << chave.first << "/" << chave.second;
+                EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy"), l.value(1).toDouble()),
+                          FormatDateTime(QStringLiteral("dd/mm/yyyy"), kDatas[exportacao.datas].lancamento))
+                    << onde.toStdString() << " " << chave.first << "/" << chave.second;
+            }
+    }
+
+    // "Metadados On Line", over a connection whose commit's answer is lost
+    // when the step says so, then the files.
+    void exporta(const Passo& p, TfrmCalculoComissao* f)
+    {
+        std::unique_ptr<server::AppServer> servidorQueCai;
+        std::unique_ptr<comissao::Cliente> queCai;
+        if (p.acao == Acao::ExportaPerdida) {
+            servidorQueCai = teste::IniciaServidorBanco(banco, [](server::ServerClassRegistry& r) {
+                server::registerTdmVazozidizIzovezodazorServer(r);
+                server::registerTdmFuncoesGeraisServer(r);
+                comissao::registraConexaoQueCai(r, std::make_shared<std::atomic<bool>>(true));
+            });
+            queCai = std::make_unique<comissao::Cliente>(servidorQueCai->port());
+            dmConexao = &queCai->conexao;
+        }
+        exportaOnline(f, p.datas,
+                      p.acao == Acao::Exporta
+                          ? QStringLiteral("Atualização Online Efetuada com Sucesso !")
+                          : QStringLiteral("não é possível saber se os lançamentos foram gravados.\n"
+                                           "Feche o programa e abra-o novamente e exporte de novo"));
+        usa(p.tela);
+        if (p.acao == Acao::ExportaPerdida) {
+            EXPECT_EQ(dialogos.asked().last().type, mtError);
+            EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("procure o registro")));
+        }
+        // The commit was done either way.
+        for (const auto& [formula, figuras] : mostradas_[p.tela])
+            exportadas_[{periodoDaTela_[p.tela], formula}] = {figuras, p.datas};
+        arquivosIguaisATela(f);
+    }
+
+    // "Reabrir Comissão" of the step's schemes: the answer names the export
+    // of a scheme whose figures are in the payroll table.
+    void reabre(const Passo& p, TfrmCalculoComissao* f)
+    {
+        MarcaSo(f, p.formulas);
+        QString falaDaFolha;
+        for (int formula : p.formulas)
+            if (const auto e = exportadas_.find({periodoDaTela_[p.tela], formula}); e != exportadas_.end())
+                falaDaFolha = QString::fromUtf8(kDatas[e->second.datas].texto);
+        dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
+        dialogos.expectMessage(kSucesso, mrOk);
+        testsupport::clicaMouse(f->btnReabrir);
+        const QString resposta = dialogos.asked().last().text;
+        if (falaDaFolha.isEmpty()) {
+            EXPECT_EQ(resposta, kSucesso);
+        } else {
+            EXPECT_TRUE(resposta.contains(falaDaFolha)) << resposta.toStdString();
+            EXPECT_TRUE(resposta.contains(QStringLiteral("continuam lá"))) << resposta.toStdString();
+            EXPECT_TRUE(resposta.contains(QStringLiteral("substituídos pelos do novo cálculo"))) << resposta.toStdString();
+        }
+        for (int formula : p.formulas)
+            pagas_.erase({periodoDaTela_[p.tela], formula});
+    }
+
+    void executa(const Passo& p)
+    {
+        ++minutoDoPasso;
+        usa(p.tela);
+        TfrmCalculoComissao* f = tela(p.tela);
+        auto& mostradas = mostradas_[p.tela];
+        switch (p.acao) {
+        case Acao::Calcula: {
+            f->edtPeriodo->setText(QString::number(p.periodo));
+            f->edtDataIni->SetDate(kInicio.at(p.periodo));
+            f->edtDataFim->SetDate(kFim.at(p.periodo));
+            f->CarregaFormulas(QStringLiteral("C"));
+            MarcaSo(f, p.formulas);
+            periodoDaTela_[p.tela] = p.periodo;
+            testsupport::clicaMouse(f->btnExecutar);
+            ASSERT_EQ(f->pgeCalculo->currentWidget(), f->tabResultado);
+            mostradas.clear();
+            for (int formula : p.formulas) {
+                const auto paga = pagas_.find({p.periodo, formula});
+                mostradas[formula] = paga != pagas_.end() ? paga->second : calculada(p.periodo, formula);
+            }
+            VoltaALista(f);
+            break;
+        }
+        case Acao::Paga:
+            dialogos.expectMessage(QStringLiteral("Confirma a execução ?"), mrYes);
+            dialogos.expectMessage(kSucesso, mrOk);
+            testsupport::clicaMouse(f->btnGravar);
+            for (const auto& [formula, figuras] : mostradas)
+                pagas_[{periodoDaTela_[p.tela], formula}] = figuras;
+            break;
+        case Acao::Exporta:
+        case Acao::ExportaPerdida:
+            exporta(p, f);
+            break;
+        case Acao::ExportaDefasada:
+            dialogos.expectMessage(QStringLiteral("\"Comissão Paga\" por outro pagamento (no resultado, \"Comissão "
+                                                  "Paga\")."),
+                                   mrOk);
+            testsupport::clicaMouse(f->btnExportarTodos);
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            break;
+        case Acao::ExportaProcessada:
+            exportaOnline(f, p.datas,
+                          QStringLiteral("Erro na Atualização Online !\r\nO lançamento da folha do CPF "));
+            EXPECT_TRUE(dialogos.asked().last().text.contains(QStringLiteral("já foi processado pela folha de pagamento (situação P)")))
+                << dialogos.asked().last().text.toStdString();
+            break;
+        case Acao::Reabre:
+            reabre(p, f);
+            break;
+        case Acao::Corrige:
+            corrigida_ = true;
+            break;
+        case Acao::FolhaProcessa:
+            Sql(QStringLiteral("UPDATE MET_COMISSAO SET SITUACAOLANCAMENTO = 'P' WHERE EXISTS (SELECT 1 FROM "
+                               "MCC_EXPORTACAO_FOLHA e WHERE e.CPF = MET_COMISSAO.CPF AND e.VDB = MET_COMISSAO.VDB AND "
+                               "e.DATAVENCIMENTO = MET_COMISSAO.DATAVENCIMENTO AND e.DATALANCAMENTO = "
+                               "MET_COMISSAO.DATALANCAMENTO AND e.COD_PERIODO = %1 AND e.COD_COMISSAO = %2)")
+                    .arg(p.periodo)
+                    .arg(p.formulas.value(0)));
+            break;
+        }
+    }
+
+    struct Exportacao {
+        QString figuras;
+        int datas = 0;
+    };
+    bool corrigida_ = false;
+    std::map<QPair<int, int>, QString> pagas_;            // (period, scheme): the figures paid
+    std::map<QPair<int, int>, Exportacao> exportadas_;    // (period, scheme): the figures last exported
+    std::map<char, std::map<int, QString>> mostradas_;   // screen: scheme -> the figures it shows
+    std::map<char, int> periodoDaTela_;
+    testsupport::TempDir pasta;
+};
+
+TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce)
+{
+    using A = Acao;
+    const QList<Sequencia> sequencias = {
+        {"one scheme, three months on the same dates",
+         {{A::Calcula, 'A', kFevereiro, {931}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kMarco, {931}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kAbril, {931}}, {A::Paga}, {A::Exporta}}},
+        {"two schemes exported one after the other, one corrected and exported again",
+         {{A::Calcula, 'A', kMarco, {931}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta},
+          {A::Reabre, 'A', 0, {931}}, {A::Corrige}, {A::Calcula, 'A', kMarco, {931}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"two screens: a payment made again by a colleague is not exported from the old list",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'B', kMarco, {931, 932}},
+          {A::Reabre, 'A', 0, {931}}, {A::Corrige}, {A::Calcula, 'A', kMarco, {931}}, {A::Paga},
+          {A::ExportaDefasada, 'B'},
+          {A::Calcula, 'B', kMarco, {931}}, {A::Exporta, 'B', 0, {}, 2},
+          {A::Calcula, 'A', kAbril, {931, 932}}, {A::Paga}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"a lost answer, the export made again, then a correction on other dates",
+         {{A::Calcula, 'A', kFevereiro, {931, 932}}, {A::Paga}, {A::ExportaPerdida}, {A::Exporta},
+          {A::Reabre, 'A', 0, {931}}, {A::Corrige}, {A::Calcula, 'A', kFevereiro, {931}}, {A::Paga},
+          {A::Exporta, 'A', 0, {}, 2},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::ExportaPerdida, 'A', 0, {}, 2}}},
+        {"rows the payroll took are never replaced",
+         {{A::Calcula, 'A', kAbril, {932}}, {A::Paga}, {A::Exporta},
+          {A::FolhaProcessa, 'A', kAbril, {932}},
+          {A::Reabre, 'A', 0, {932}}, {A::Calcula, 'A', kAbril, {932}}, {A::Paga}, {A::ExportaProcessada},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta}}},
+    };
+    for (const Sequencia& s : sequencias) {
+        SCOPED_TRACE(s.nome);
+        int n = 0;
+        for (const Passo& p : s.passos) {
+            executa(p);
+            confereLei(QStringLiteral("%1, step %2").arg(QString::fromUtf8(s.nome)).arg(++n));
+            if (HasFatalFailure())
+                return;
+        }
+        // The next sequence starts on a clean database and screens.
+        for (const char* t : {"MET_COMISSAO", "MCC_EXPORTACAO_FOLHA", "MCC_COMISSAO_PERIODO", "MCC_RESUMO_PERIODO",
+                              "MCC_REGRA_COMISSAO_PERIODO", "MCC_VEICULOS_PERIODO", "MCC_PECAS_PERIODO",
+                              "MCC_OFICINA_PERIODO", "MCC_BOQUETA_PERIODO"})
+            Sql(QStringLiteral("DELETE FROM %1 WHERE %2;")
+                    .arg(QLatin1String(t), t == std::string_view("MET_COMISSAO") ? QStringLiteral("1 = 1")
+                                                                                  : QStringLiteral("COD_PERIODO <> 990301 OR COD_COMISSAO IN (931, 932)")));
+        corrigida_ = false;
+        pagas_.clear();
+        exportadas_.clear();
+        mostradas_.clear();
+    }
+}
+
+}  // namespace
