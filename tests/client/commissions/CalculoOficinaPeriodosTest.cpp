@@ -1,7 +1,8 @@
 // The workshop calculator month after month: a work order is in the month
 // of the day its kind ended, whatever the time of day; a part line counts
 // the units it kept; over consecutive months every work order of a kind is
-// credited once, by the rules that select it. Every value worked out by hand
+// credited once, by the rules that select it; the franchise its lines keep in
+// their value counts once, whichever month it closes in. Every value worked out by hand
 // from the work orders below and those of CalculoOficinaFixture.h.
 #include <cmath>
 #include <map>
@@ -276,5 +277,79 @@ TEST_F(CalculoOficinaPeriodos, EachWorkOrderOfAKindIsCreditedOnceAcrossMonths)
         SCOPED_TRACE(codRegra);
         EXPECT_NEAR(vendas[codRegra], base, 0.001);
         EXPECT_NEAR(comissoes[codRegra], base * 0.02, 0.001);
+    }
+}
+
+TEST_F(CalculoOficinaPeriodos, FranchiseKeptInTheLinesCountsOnceWhicheverMonthItCloses)
+{
+    // Work order 541 of consultant 71 (900001): one service line of mechanic
+    // 81 (900001), 1,000.00 with a discount of 200.00, all of it the
+    // franchise's; the franchise 200.00, wholly on services; its invoice 841
+    // gives mechanic 81 the 200.00 of franchise discount. The rules: internal
+    // and franchise, services only, the franchise not subtracted, services
+    // 10 % over franchise + services. The line keeps the franchise in its
+    // 1,000.00 -> 100.00; the franchise adds only what it is beyond that,
+    // 200.00 - 200.00 = 0.00, in whichever month it closes.
+    // March also holds the fixture's 501 (internal and franchise 10/03):
+    //   mechanic rule: 81's lines 800.00 + invoice 801's franchise discount
+    //   30.00 -> 83.00;
+    //   consultant rule: lines 1,000.00 + franchise services 150.00 -> 115.00.
+    ordem(541, 71, 0, 0);
+    executa({"INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+             "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 541, 1, 1541, 'S1', "
+             "'INT', 81, 1, 1000, 'N', 200, 200)",
+             nota(841, 541, 1541, 1000, 0),
+             "INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+             "TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, MECANICO, VAL_SERVICO, VAL_DESCONTO_FRANQUIA) VALUES "
+             "(7, 7, 841, 'U', 'O01', 1, 1, 'S1', 81, 1000, 200)"});
+    const QString mecanico = QStringLiteral("TIPO_COMISSAO = 'M'");
+    const QString consultor = QStringLiteral("TIPO_COMISSAO = 'C'");
+    const double fev = instante(2, 28, 23), mar = instante(3, 3, 9);
+    struct NoMes {
+        QStringList servicos, franquias;  // detail rows of 541
+        double comissao;                  // 900001's commission, NAN: no rule row
+    };
+    struct Caso {
+        const char* nome;
+        const QString& regra;
+        double interno, franquia;
+        NoMes fevereiro, marco;
+    } casos[] = {
+        // Internal 28/02, franchise 03/03: February 100.00; March adds
+        // nothing for 541 (it paid 20.00 on the franchise again).
+        {"mecanico, franquia no mes seguinte", mecanico, fev, mar, {{"900001 1000.00 0.00"}, {}, 100.00}, {{}, {}, 83.00}},
+        // The other way round: the franchise's month pays nothing of 541 (it
+        // paid 20.00), the services' month 100.00 + 83.00.
+        {"mecanico, franquia no mes anterior", mecanico, mar, fev, {{}, {}, NAN}, {{"900001 1000.00 0.00"}, {}, 183.00}},
+        {"mecanico, no mesmo mes", mecanico, mar, mar, {{}, {}, NAN}, {{"900001 1000.00 0.00"}, {}, 183.00}},
+        // The consultant's franchise pass took the whole 200.00 again:
+        // 100.00 + 115.00 + 20.00 = 235.00 where 215.00 is due.
+        {"consultor, no mesmo mes", consultor, mar, mar, {{}, {}, NAN},
+         {{"900001 1000.00 0.00"}, {"900001 0.00 0.00"}, 215.00}},
+        {"consultor, franquia no mes seguinte", consultor, fev, mar, {{"900001 1000.00 0.00"}, {}, 100.00},
+         {{}, {"900001 0.00 0.00"}, 115.00}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET SERVICO_INTERNO = 9, DTA_FIM_INTERNO = %1, "
+                                "DTA_FIM_FRANQUIA = %2, SITUACAO_FRANQUIA = 9, VAL_FRANQUIA = 200, DESCONTO_FRANQUIA = 0, "
+                                "VAL_FRANQUIA_PECAS = 0, VAL_FRANQUIA_SERVICOS = 200 WHERE NRO_OS = 541")
+                     .arg(numero(c.interno), numero(c.franquia))});
+        const std::pair<int, const NoMes*> meses[] = {{2, &c.fevereiro}, {3, &c.marco}};
+        for (const auto& [mes, esperado] : meses) {
+            SCOPED_TRACE(mes);
+            const RunResult r = calculaMes(mes, mes == 2 ? 28 : 31,
+                                           c.regra + QStringLiteral(", TIPO_OS = '01001', NAO_SUBTRAIR_FRANQUIA = 'S', "
+                                                                    "CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = "
+                                                                    "'S', PER_COMISSAO_SERVICO = 10"));
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            EXPECT_EQ(detalhes("VS", 541), esperado->servicos);
+            EXPECT_EQ(detalhes("VF", 541), esperado->franquias);
+            const double comissao = total(900001, "TOTAL_COMISSAO");
+            if (std::isnan(esperado->comissao))
+                EXPECT_TRUE(std::isnan(comissao)) << comissao;
+            else
+                EXPECT_DOUBLE_EQ(comissao, esperado->comissao);
+        }
     }
 }
