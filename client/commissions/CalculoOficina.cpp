@@ -238,8 +238,8 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                             "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
     s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("LIN"), sufixo, QStringLiteral("OSL")),
-                                 QStringLiteral("OSL"));
+        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN")),
+                                 periodoOS(e, QStringLiteral("OFM"), sufixo, QStringLiteral("OSM")));
     s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
@@ -376,12 +376,13 @@ void MontaSQLOficina(CalculationEngine& engine)
             continue;
         const QString letra = QString::fromLatin1(t.letra), sufixo = QString::fromLatin1(t.sufixo);
         po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, selectServicos(engine, t, notasServicos));
-        if (notasServicos)
+        if (notasServicos) {
+            const QString periodoFMC = periodoOS(engine, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN"));
+            const QString periodoOFM = periodoOS(engine, QStringLiteral("OFM"), sufixo, QStringLiteral("OSM"));
             po.sPvSql_NotasServicoOFI.append(
-                {letra,
-                 RateioImpostosServicos::sqlNotas(letra, periodoOS(engine, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN"))),
-                 RateioImpostosServicos::sqlValores(
-                     letra, periodoOS(engine, QStringLiteral("LSV"), sufixo, QStringLiteral("OSV")), po.sPvDescontoItem)});
+                {letra, RateioImpostosServicos::sqlNotas(letra, periodoFMC, periodoOFM),
+                 RateioImpostosServicos::sqlValores(letra, periodoFMC, periodoOFM, po.sPvDescontoItem)});
+        }
         po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
     }
     po.sPvSql_VendaFranquia = textoFranquia(engine);
