@@ -189,7 +189,7 @@ TEST_F(MntPermissoes, TheRowClickedIsTheRecordEditedAndDeleted)
         // Every row, from the last up, is the record it shows.
         for (int linha = visiveis - 1; linha >= 0; --linha) {
             clica(linha);
-            EXPECT_EQ(atual(), mostrado(linha)) << "row " << linha;
+            EXPECT_EQ(atual().toStdString(), mostrado(linha).toStdString()) << "row " << linha;
         }
         const QString alvo = mostrado(0);
         const int usuario = ds.FieldByName(QStringLiteral("USUARIO")).AsInteger();
@@ -214,7 +214,7 @@ TEST_F(MntPermissoes, TheRowClickedIsTheRecordEditedAndDeleted)
                 linhaAlvo = linha;
         ASSERT_GE(linhaAlvo, 0);
         clica(linhaAlvo);
-        ASSERT_EQ(atual(), alvo);
+        ASSERT_EQ(atual().toStdString(), alvo.toStdString());
         dialogos.expectMessage(QStringLiteral("Excluir registro?"), mrOk);
         QTest::mouseClick(tela->navCadastro->Button(nbDelete), Qt::LeftButton);
         EXPECT_EQ(dialogos.pending(), 0);
