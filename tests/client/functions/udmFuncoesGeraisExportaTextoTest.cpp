@@ -101,6 +101,14 @@ protected:
         apl.SetDirArquivosExportacao(dirBanco.path() + QLatin1Char('/'));
     }
 
+    // The detail loader's work: the rows of the master's current customer.
+    void detalheDoCliente(TClientDataSet& linhas)
+    {
+        linhas.SetFilter(QStringLiteral("CLIENTE = ") + master.FieldByName(QStringLiteral("CLIENTE")).AsString());
+        linhas.SetFiltered(true);
+        linhas.First();
+    }
+
     QByteArray le(const QString& arquivo)
     {
         QFile f(arquivo);
@@ -135,11 +143,7 @@ TEST_F(Texto, AValueWithLineBreaksStaysOnItsRecordsLine)
     notas.AppendRecord({20, QStringLiteral("entrega\r\n\r\namanhã")});
     modulo().CamposTabelaMaster = QStringLiteral("'CLIENTE','NOME','CIDADE'");
     modulo().CamposTabelaDetalhe = QStringLiteral("'OBS'");
-    const auto carrega = [&] {
-        notas.SetFilter(QStringLiteral("CLIENTE = ") + master.FieldByName(QStringLiteral("CLIENTE")).AsString());
-        notas.SetFiltered(true);
-        notas.First();
-    };
+    const auto carrega = [&] { detalheDoCliente(notas); };
     dialogos.expectMessage(QStringLiteral("gerado."), mrOk);
     modulo().GeraTextoRelatorios(master, true, notas, carrega);
     // Two line breaks in a row give two blanks; "ã" is one Windows-1252 byte.
@@ -155,9 +159,7 @@ TEST_F(Texto, DetailRowsFollowTheirMasterRecord)
     int chamadas = 0;
     const auto carrega = [&] {
         ++chamadas;
-        detalhe.SetFilter(QStringLiteral("CLIENTE = ") + master.FieldByName(QStringLiteral("CLIENTE")).AsString());
-        detalhe.SetFiltered(true);
-        detalhe.First();
+        detalheDoCliente(detalhe);
     };
     dialogos.expectMessage(QStringLiteral("gerado."), mrOk);
     modulo().GeraTextoRelatorios(master, true, detalhe, carrega);
