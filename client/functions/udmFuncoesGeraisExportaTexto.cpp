@@ -80,7 +80,19 @@ bool foraDoArquivo(const TField& f)
     return f.ConstraintErrorMessage == u"NAO MOSTRA" || f.FieldName.startsWith(u"QUEBRA");
 }
 
-// One line: the chosen fields' texts, ";" removed, each followed by ";".
+// A value as its cell: ";" would start another column and a line break
+// another record, so ";" is removed and each line break (CR LF, LF or CR)
+// becomes a blank.
+QString celulaTexto(QString valor)
+{
+    valor.remove(QLatin1Char(';'));
+    valor.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    valor.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    valor.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return valor;
+}
+
+// One line: the chosen fields' cells, each followed by ";".
 QString linhaTexto(TClientDataSet& ds, const QString& escolha, bool cabecalho)
 {
     QString linha;
@@ -88,7 +100,7 @@ QString linhaTexto(TClientDataSet& ds, const QString& escolha, bool cabecalho)
         TField& f = ds.Fields(i);
         if (!escolhido(escolha, f.FieldName))
             continue;
-        linha += (cabecalho ? f.FieldName : f.AsString().remove(QLatin1Char(';'))) + QLatin1Char(';');
+        linha += (cabecalho ? f.FieldName : celulaTexto(f.AsString())) + QLatin1Char(';');
     }
     return linha;
 }

@@ -15,6 +15,7 @@
 #include "client/session/GravacaoServidor.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/SqlIdentifier.h"
+#include "platform/os/Browser.h"
 #include "platform/os/Desktop.h"
 #include "proxy/TdmGeralServerClient.h"
 
@@ -445,11 +446,9 @@ bool TdmGeral::MonitorAtivo()
 
 void TdmGeral::ExecutaShell(const QString& pfComando)
 {
-    const QUrl url(pfComando.trimmed(), QUrl::StrictMode);
-    const QString esquema = url.scheme().toLower();
-    if (!url.isValid() || (esquema != u"http" && esquema != u"https") || url.host().isEmpty())
+    if (!os::isWebAddress(pfComando))
         return;
-    os::openDocument(url.toString());
+    os::openDocument(QUrl(pfComando.trimmed(), QUrl::StrictMode).toString());
 }
 
 // ---------------------------------------------------------------------------

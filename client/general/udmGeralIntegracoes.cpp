@@ -128,8 +128,15 @@ bool TdmGeral::IntegracaoFIAvonale(const QString& pfTipo, const QString& pfCnpjL
             consulta = inicio + sufixo;
         }
     }
-    if (!consulta.isEmpty())
-        os::startBrowser(ProgramaNavegador(), {pagina + consulta});
+    if (consulta.isEmpty())
+        return true;
+    // The page is the browser's only argument: an address from the table that
+    // is not a web page's would reach it as a switch or a program.
+    if (!os::isWebAddress(pagina + consulta)) {
+        pfMensagem = QStringLiteral("URL inválida. Verifique os parâmetros de veículos aba <F&&I Avonale>.");
+        return false;
+    }
+    os::startBrowser(ProgramaNavegador(), {pagina + consulta});
     return true;
 }
 
@@ -324,8 +331,10 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
         const auto espera = [&]() { return !bPbCancelaPagamento && !limite.expired(); };
         const std::unique_ptr<os::WindowWatcher> observador = os::newWindowWatcher();
         qint64 pid = 0;
-        const bool iniciou = os::startBrowser(
-            ProgramaNavegador(), {QStringLiteral("--app=") + session().URLZeltDMS() + QStringLiteral("/#/externallogin?token=") + token}, &pid);
+        const bool iniciou =
+            os::isWebAddress(session().URLZeltDMS()) &&
+            os::startBrowser(ProgramaNavegador(),
+                             {QStringLiteral("--app=") + session().URLZeltDMS() + QStringLiteral("/#/externallogin?token=") + token}, &pid);
         if (iniciou) {
             observador->start(pid, procurado);
             QCoreApplication::processEvents();
@@ -357,6 +366,8 @@ bool TdmGeral::PagamentOnline(int empresa, int revenda, int contato, int cliente
 
 void TdmGeral::ConfiguracaoMicrosoftOAuth2()
 {
+    if (!os::isWebAddress(session().URLZeltDMS()))
+        return;
     os::startBrowser(ProgramaNavegador(), {QStringLiteral("--app=") + session().URLZeltDMS() + QStringLiteral("/#/externallogin?token=") +
                                            TokenExternalLogin(QStringLiteral("mnt-email-microsoft-oauth2"))});
 }

@@ -105,6 +105,10 @@ void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const std::optional<QStringLi
     QString endereco = session().URLZeltDMS();
     if (!sPvAplicacaoWeb.isEmpty() && sPvAplicacaoWeb != kAplicacaoPrincipal)
         endereco.replace(kAplicacaoPrincipal, sPvAplicacaoWeb);
+    // The front end's address comes from the session: a browser is started
+    // only on a web page's address (the token drawn for nothing else).
+    if (!os::isWebAddress(endereco))
+        return;
     QString parametros = QStringLiteral("--app=") + endereco + kRotaExternalLogin + TokenExternalLogin(sPfMenu);
     if (sPfParametros) {
         QString lista;
@@ -126,6 +130,8 @@ void TdmGeral::AbreMenuWeb(const QString& sPfMenu, const std::optional<QStringLi
 
 void TdmGeral::AbrirNavegador(const QString& pURL, const QString& pParametros)
 {
+    if (!os::isWebAddress(pURL))
+        return;
     os::startBrowser(ProgramaNavegador(), {QStringLiteral("--app=") + pURL + pParametros});
 }
 

@@ -492,10 +492,32 @@ bool TdmConexao::ApplyUpdatesMem(TClientDataSet& pCds, const QString& pTabela, i
 {
     if (pCds.ChangeCount() == 0)
         return true;
-    const bool ok = SC().ApplyUpdatesMem(pCds.Delta().ToBytes(), pTabela, pMaxErro, pChave);
-    if (ok)
+    const TDataPacket delta = pCds.Delta();
+    QVariant recusados;
+    if (SC().ApplyUpdatesMem(delta.ToBytes(), pTabela, pMaxErro, pChave, recusados)) {
         pCds.MergeChangeLog();
-    return ok;
+        return true;
+    }
+    // Under an error limit the server may have kept the rows it took: they
+    // become the dataset's base data, only the refused ones stay pending (sent
+    // again they would be stored twice or refused as duplicates). The refusal
+    // is the caller's to read (GetMensagemErro), as with no limit: the
+    // dataset's reconcile dialog is not shown here.
+    const QList<net::ApplyErrorRow> recusas = net::decodeApplyErrors(recusados.toByteArray());
+    if (!recusas.isEmpty()) {
+        std::vector<TUpdateError> erros;
+        for (const net::ApplyErrorRow& r : recusas)
+            erros.push_back(TUpdateError{r.row, r.message, r.deleted ? data::kRowDeletedError : 0, {}});
+        const auto reconcilia = std::exchange(pCds.OnReconcileError, nullptr);
+        try {
+            pCds.Reconcile(delta, erros);
+        } catch (...) {
+            pCds.OnReconcileError = reconcilia;
+            throw;
+        }
+        pCds.OnReconcileError = reconcilia;
+    }
+    return false;
 }
 
 bool TdmConexao::IniciaTransacao()

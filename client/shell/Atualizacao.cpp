@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <memory>
@@ -60,6 +61,35 @@ QByteArray leArquivo(const QString& arquivo)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// Writes the verified bytes under the candidate's file name into a folder
+// only this user can write (`pasta`, or a new temporary one), runnable by its
+// owner alone; the copy's path, empty when it could not be written whole.
+QString copiaVerificada(const QString& pasta, const QString& nome, const QByteArray& conteudo)
+{
+    QString destino = pasta;
+    if (destino.isEmpty()) {
+        QTemporaryDir temporaria(QDir::tempPath() + QStringLiteral("/ZeltAtualizacao-XXXXXX"));
+        if (!temporaria.isValid())
+            return {};
+        temporaria.setAutoRemove(false);  // the updater reads it once the client has ended
+        destino = temporaria.path();
+    } else if (!QDir().mkpath(destino)) {
+        return {};
+    }
+    const QFileDevice::Permissions soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(destino, soDono);
+    const QString copia = QDir(destino).filePath(nome);
+    QFile::remove(copia);
+    QFile f(copia);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(conteudo) != conteudo.size() || !f.flush()) {
+        f.remove();
+        return {};
+    }
+    f.close();
+    f.setPermissions(soDono);
+    return copia;
 }
 
 }  // namespace
@@ -123,16 +153,23 @@ bool verificaAtualizacao(const AmbienteAtualizacao& ambiente)
     if (dataArquivo(candidato) <= dataExecutavel)
         return false;
 
+    // Read once: what is verified is what the updater gets.
+    const QByteArray conteudo = leArquivo(candidato);
     if (ambiente.chavePublica.isEmpty()
-        || !assinaturaConfere(leArquivo(candidato), leArquivo(candidato + QStringLiteral(".sig")), ambiente.chavePublica)) {
+        || !assinaturaConfere(conteudo, leArquivo(candidato + QStringLiteral(".sig")), ambiente.chavePublica)) {
         ui::messageDialog(kPrefixoErro + QStringLiteral("A assinatura da nova versão não confere."), mtError, {mbOK});
+        return false;
+    }
+    const QString copia = copiaVerificada(ambiente.pastaCopia, QFileInfo(candidato).fileName(), conteudo);
+    if (copia.isEmpty()) {
+        ui::messageDialog(kPrefixoErro + QStringLiteral("Não foi possível copiar a nova versão."), mtError, {mbOK});
         return false;
     }
 
     QString atualizador = os::findFileNoCase(executavel.absolutePath(), kAtualizador);
     if (atualizador.isEmpty())
         atualizador = QDir(executavel.absolutePath()).filePath(kAtualizador);
-    const QStringList argumentos{candidato, executavel.absoluteFilePath(), executavel.fileName()};
+    const QStringList argumentos{copia, executavel.absoluteFilePath(), executavel.fileName()};
     if (ambiente.inicia && ambiente.inicia(atualizador, argumentos))
         return true;
     ui::messageDialog(kPrefixoErro + QStringLiteral("Arquivo TarvoUpd.exe não encontrado."), mtError, {mbOK});

@@ -14,8 +14,11 @@
 // the PEM file `openssl pkey -pubout` writes). Empty by default: then no
 // update is started. docs/ATUALIZACAO.md tells operators how to sign.
 //
-// The updater is started with an argument list (candidate, the running
-// executable's full path, its file name), never through a command text.
+// The updater is started with an argument list (the candidate, the running
+// executable's full path, its file name), never through a command text. The
+// candidate it gets is a copy of the very bytes whose signature verified,
+// written to a folder of this user's own: the shared folder's file may
+// change between the check and the updater's read.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +31,9 @@ struct AmbienteAtualizacao {
     QString executavel;        // the running executable's full local path
     QString pastaAtualizacao;  // the update folder as the session writes it
     QString chavePublica;      // base64 of the DER public key; empty: none
+    // Where the verified copy goes (made when missing, owner-only); empty: a
+    // new private folder under the system's temporary folder.
+    QString pastaCopia;
     // Starts a program without waiting; false (with the reason) when it could
     // not be started.
     std::function<bool(const QString& programa, const QStringList& argumentos)> inicia;

@@ -153,6 +153,10 @@ void TClientDataSet::GotoBookmark(const TBookmark& b)
     if (AfterScroll) AfterScroll(*this);
 }
 
+// Unless `reset` or `keepSettings`, the clone sees the rows the source sees,
+// in its order: it takes the index, the filter text and options, the filter
+// handler (called with the clone) and the range, so row n of the clone is
+// row n of the source (a list reading through a clone acts on the row shown).
 void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset, bool keepSettings)
 {
     checkActive(source);
@@ -165,13 +169,23 @@ void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset, bool keepSe
         filterText_ = source.filterText_;
         filtered_ = source.filtered_;
         filterOptions_ = source.filterOptions_;
+        OnFilterRecord = source.OnFilterRecord;
     } else if (reset) {
         indexFieldNames_.clear();
         indexName_.clear();
         filterText_.clear();
         filtered_ = false;
         filterOptions_ = 0;
+        OnFilterRecord = nullptr;
     }
     d->data = source.d->data;
     Open();
+    if (!reset && !keepSettings && source.d->rangeOn) {
+        d->rangeLo = source.d->rangeLo;
+        d->rangeHi = source.d->rangeHi;
+        d->rangeLoN = source.d->rangeLoN;
+        d->rangeHiN = source.d->rangeHiN;
+        d->rangeOn = true;
+        SetFiltered(filtered_);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 namespace os {
 namespace {
@@ -44,6 +45,13 @@ private:
 };
 
 }  // namespace
+
+bool isWebAddress(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
 
 bool startBrowser(const QString& program, const QStringList& arguments, qint64* pid)
 {

@@ -9,6 +9,13 @@
 
 namespace os {
 
+// Whether a text read from outside the program (a parameter, a table, the
+// session) is a web page's address: http or https with a host, valid as it
+// stands. Only such an address goes to a browser or to the desktop's open, so
+// a value like "--gpu-launcher=..." or "file:..." never becomes a switch or a
+// program for them.
+bool isWebAddress(const QString& address);
+
 // Starts the browser program with the arguments, without waiting. The
 // process id goes to *pid when known (0 otherwise). False when it could not
 // be started.

@@ -367,13 +367,17 @@ static QStringList splitKey(const QString& key)
     return out;
 }
 
-bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pTabela, int pMaxErro, const QString& pChave)
+bool TdmConexaoServer::ApplyUpdatesMem(const QVariant& pDelta, const QString& pTabela, int pMaxErro, const QString& pChave,
+                                       QVariant& pRecusados)
 {
+    pRecusados = QVariant();
     try {
         const ApplyOutcome out =
             applyDelta(sql(), pTabela, splitKey(pChave), net::decodeDelta(pDelta.toByteArray()), pMaxErro);
         if (!out.errors.isEmpty())
             mensagemErro_ = out.errors.first().message;
+        if (out.applied && out.errorCount > 0)
+            pRecusados = errorsPacket(out);
         return out.applied && out.errorCount == 0;
     } catch (const Exception& e) {
         mensagemErro_ = e.Message;

@@ -37,7 +37,12 @@ public:
     void VerificaAtividadeCliente() override;
     void FechaSds(const QString& pNomeSds) override;
     void SetChaveSdsConsulta(const QString& pChave) override;
-    bool ApplyUpdatesMem(const QVariant& pDelta, const QString& pTabela, int pMaxErro, const QString& pChave) override;
+    // False unless every row was stored. Under an error limit the rows taken
+    // are kept while the refusals stay within it; `pRecusados` then lists the
+    // refused rows (as AS_ApplyUpdates answers them), so the client keeps only
+    // those pending. Empty when nothing was kept.
+    bool ApplyUpdatesMem(const QVariant& pDelta, const QString& pTabela, int pMaxErro, const QString& pChave,
+                         QVariant& pRecusados) override;
     // Writes the rows of {"tabela", "where", "acao", "dataset": [rows]}: action
     // "E" deletes the rows the key finds, any other updates them by the key or
     // appends them. "where" empty: the table's primary key. All rows or none.

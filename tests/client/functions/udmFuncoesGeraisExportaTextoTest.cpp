@@ -101,6 +101,14 @@ protected:
         apl.SetDirArquivosExportacao(dirBanco.path() + QLatin1Char('/'));
     }
 
+    // The detail loader's work: the rows of the master's current customer.
+    void detalheDoCliente(TClientDataSet& linhas)
+    {
+        linhas.SetFilter(QStringLiteral("CLIENTE = ") + master.FieldByName(QStringLiteral("CLIENTE")).AsString());
+        linhas.SetFiltered(true);
+        linhas.First();
+    }
+
     QByteArray le(const QString& arquivo)
     {
         QFile f(arquivo);
@@ -121,6 +129,29 @@ TEST_F(Texto, TheChosenFieldsAreWrittenInWindows1252WithCrLfUnderTheAutomaticNam
     EXPECT_EQ(le(arquivo), QByteArray("CLIENTE;NOME;\r\n12;A\xe7ougue ab;\r\n15;Padaria;\r\n"));
 }
 
+// A record is one line whatever its values hold: each line break of a value
+// (CR LF, a lone LF, a lone CR) becomes one blank, as ";" is removed, in the
+// master's lines and in the detail's.
+TEST_F(Texto, AValueWithLineBreaksStaysOnItsRecordsLine)
+{
+    master.AppendRecord({20, QStringLiteral("Oficina\r\nCentral;"), QStringLiteral("Z"), QStringLiteral("Porto\nAlegre\r"),
+                         QString()});
+    TClientDataSet notas;
+    notas.FieldDefs.Add(QStringLiteral("CLIENTE"), ftInteger);
+    notas.FieldDefs.Add(QStringLiteral("OBS"), ftMemo);
+    notas.CreateDataSet();
+    notas.AppendRecord({20, QStringLiteral("entrega\r\n\r\namanhã")});
+    modulo().CamposTabelaMaster = QStringLiteral("'CLIENTE','NOME','CIDADE'");
+    modulo().CamposTabelaDetalhe = QStringLiteral("'OBS'");
+    const auto carrega = [&] { detalheDoCliente(notas); };
+    dialogos.expectMessage(QStringLiteral("gerado."), mrOk);
+    modulo().GeraTextoRelatorios(master, true, notas, carrega);
+    // Two line breaks in a row give two blanks; "ã" is one Windows-1252 byte.
+    EXPECT_EQ(le(dirBanco.path() + QStringLiteral("/150320257.txt")),
+              QByteArray("CLIENTE;NOME;CIDADE;\r\nOBS;\r\n12;A\xe7ougue ab;;\r\n15;Padaria;Curitiba;\r\n"
+                         "20;Oficina Central;Porto Alegre ;\r\nentrega  amanh\xe3;\r\n"));
+}
+
 TEST_F(Texto, DetailRowsFollowTheirMasterRecord)
 {
     modulo().CamposTabelaMaster = QStringLiteral("'CLIENTE','CIDADE'");
@@ -128,9 +159,7 @@ TEST_F(Texto, DetailRowsFollowTheirMasterRecord)
     int chamadas = 0;
     const auto carrega = [&] {
         ++chamadas;
-        detalhe.SetFilter(QStringLiteral("CLIENTE = ") + master.FieldByName(QStringLiteral("CLIENTE")).AsString());
-        detalhe.SetFiltered(true);
-        detalhe.First();
+        detalheDoCliente(detalhe);
     };
     dialogos.expectMessage(QStringLiteral("gerado."), mrOk);
     modulo().GeraTextoRelatorios(master, true, detalhe, carrega);

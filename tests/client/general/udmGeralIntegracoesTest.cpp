@@ -171,6 +171,44 @@ TEST_F(Integracoes, FinanceAndInsurancePortalPages)
     }
 }
 
+// Addresses read from the parameters or the session reach a browser only as
+// web pages: a value that would become the browser's switch, a local file or
+// a script starts nothing. The partner's portal says why; the front-end
+// pages stay shut as the bank pages do.
+TEST_F(Integracoes, OnlyAWebPageAddressReachesTheBrowser)
+{
+    Sql(QStringLiteral("delete from VEI_PARAMETRO where EMPRESA = 1 and REVENDA = 1"));
+    Sql(QStringLiteral("insert into VEI_PARAMETRO (EMPRESA, REVENDA, USA_INTEGRACAO_AVONALE, URL_AVONALE) values (1, 1, 'S', 'x')"));
+    Sql(QStringLiteral("delete from FAT_VENDEDOR where EMPRESA = 1 and REVENDA = 1 and VENDEDOR = 7001"));
+    Sql(QStringLiteral("insert into FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, CPF) values (1, 1, 7001, 1234567890)"));
+    const struct Caso {
+        const char* endereco;
+        bool abre;
+    } casos[] = {
+        {"--gpu-launcher=/tmp/x", false}, {"file:///etc", false}, {"javascript:alert(1)", false},
+        {"https://", false},              {"ftp://fi.example", false}, {"https://fi.example", true},
+        {"HTTP://fi.example", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.endereco);
+        navegador.clear();
+        desktop.clear();
+        Sql(QStringLiteral("update VEI_PARAMETRO set URL_AVONALE = '%1' where EMPRESA = 1 and REVENDA = 1")
+                .arg(QLatin1String(c.endereco)));
+        QString msg;
+        EXPECT_EQ(dm.IntegracaoFIAvonale(QStringLiteral("S"), QStringLiteral("111"), 7001, 1, 1, 0, false, msg), c.abre);
+        EXPECT_EQ(msg, c.abre ? QString() : QStringLiteral("URL inválida. Verifique os parâmetros de veículos aba <F&&I Avonale>."));
+        EXPECT_EQ(navegador.size(), c.abre ? 1 : 0);
+
+        cliente.apl.SetURLZeltDMS(QString::fromLatin1(c.endereco));
+        dm.ConfiguracaoMicrosoftOAuth2();
+        dm.AbrirNavegador(QString::fromLatin1(c.endereco), QStringLiteral("/#/pagina"));
+        dm.AbreMenuWeb(QStringLiteral("mnt-menu"), std::nullopt);
+        EXPECT_EQ(navegador.size(), c.abre ? 4 : 0);
+        EXPECT_TRUE(desktop.isEmpty());
+    }
+}
+
 TEST_F(Integracoes, BankDashboardAddress)
 {
     QString msg;

@@ -200,6 +200,43 @@ TEST_F(ServicosSql, ChangePacketsGoThroughTheServer)
     EXPECT_EQ(dm.ExecutaSQLInteger(QStringLiteral("select count(*) from GER_EMPRESA")), 2);
 }
 
+// Under an error limit the server keeps the rows it took while the refusals
+// stay within the limit: the dataset takes those as stored and keeps only the
+// refused rows pending, so the next send neither repeats nor refuses a stored
+// row. With no room for errors (0) a refusal keeps nothing and both stay.
+TEST_F(ServicosSql, AnApplyUnderAnErrorLimitKeepsOnlyTheRefusedRowsPending)
+{
+    const struct Caso {
+        int limite;
+        int gravadas;  // rows with ID 10 after the first send
+        int pendentes;
+    } casos[] = {{0, 0, 2}, {1, 1, 1}, {-1, 1, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.limite);
+        ASSERT_TRUE(dm.ExecutaDML(QStringLiteral("delete from MCC_TESTE_CX where ID in (10, 11)")));
+        TClientDataSet* ds = nullptr;
+        ASSERT_TRUE(dm.RetornaDataset(ds, QStringLiteral("select ID, NOME, VALOR from MCC_TESTE_CX order by ID")));
+        std::unique_ptr<TClientDataSet> t(ds);
+        t->AppendRecord({10, QStringLiteral("dez"), 10.0});
+        t->AppendRecord({2, QStringLiteral("outro dois"), 20.0});  // ID 2 is stored already
+        EXPECT_FALSE(dm.ApplyUpdatesMem(*t, QStringLiteral("MCC_TESTE_CX"), c.limite, QStringLiteral("ID")));
+        EXPECT_EQ(Conta(QStringLiteral("ID = 10")), c.gravadas);
+        EXPECT_EQ(dm.ExecutaSQLString(QStringLiteral("select NOME from MCC_TESTE_CX where ID = 2")), QStringLiteral("dois"));
+        EXPECT_EQ(t->ChangeCount(), c.pendentes);
+
+        // The refused row, given a free key, is what the next send stores.
+        ASSERT_TRUE(t->Locate(QStringLiteral("NOME"), QStringLiteral("outro dois")));
+        EXPECT_EQ(t->UpdateStatus(), usInserted);
+        t->Edit();
+        t->FieldByName(QStringLiteral("ID")).SetAsInteger(11);
+        t->Post();
+        EXPECT_TRUE(dm.ApplyUpdatesMem(*t, QStringLiteral("MCC_TESTE_CX"), c.limite, QStringLiteral("ID")))
+            << dm.GetMensagemErro().toStdString();
+        EXPECT_EQ(Conta(QStringLiteral("ID in (10, 11)")), 2);
+        EXPECT_EQ(t->ChangeCount(), 0);
+    }
+}
+
 TEST_F(ServicosSql, ParameterisedStatementsAndColumnFills)
 {
     TClientDataSet sds;

@@ -87,6 +87,7 @@ protected:
         ambiente.executavel = Executavel();
         ambiente.pastaAtualizacao = pasta + QStringLiteral("/");
         ambiente.chavePublica = chave.Publica();
+        ambiente.pastaCopia = copia;
         ambiente.inicia = [this](const QString& programa, const QStringList& argumentos) {
             iniciados << (QStringList{programa} + argumentos);
             return true;
@@ -111,6 +112,7 @@ protected:
     testsupport::TempDir dir;
     QString programa = dir.file(QStringLiteral("programa"));
     QString pasta = dir.file(QStringLiteral("atualizacao"));
+    QString copia = dir.file(QStringLiteral("copia"));
     const QDateTime base = QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0), Qt::UTC);
     Chave chave;
     shell::AmbienteAtualizacao ambiente;
@@ -123,8 +125,28 @@ TEST_F(Atualizacao, ANewerSignedVersionStartsTheUpdaterWithItsThreeArguments)
     Assina(NovaVersao(1), chave);
     EXPECT_TRUE(shell::verificaAtualizacao(ambiente));
     ASSERT_EQ(iniciados.size(), 1);
-    EXPECT_EQ(iniciados[0], (QStringList{programa + QStringLiteral("/VKRUpd.exe"), pasta + QStringLiteral("/Comissoes.exe"),
+    EXPECT_EQ(iniciados[0], (QStringList{programa + QStringLiteral("/VKRUpd.exe"), copia + QStringLiteral("/Comissoes.exe"),
                                          Executavel(), QStringLiteral("Comissoes.exe")}));
+}
+
+// The updater gets the bytes whose signature verified, copied where only
+// this user writes: a file put into the shared folder once the check has read
+// it (before the updater reads it) never reaches the updater.
+TEST_F(Atualizacao, TheUpdaterGetsTheVerifiedBytesNotTheSharedFile)
+{
+    const QString candidato = NovaVersao(1);
+    Assina(candidato, chave);
+    QByteArray lido;
+    ambiente.inicia = [&](const QString&, const QStringList& argumentos) {
+        Grava(candidato, "versao trocada");
+        QFile f(argumentos.value(0));
+        if (f.open(QIODevice::ReadOnly))
+            lido = f.readAll();
+        return true;
+    };
+    EXPECT_TRUE(shell::verificaAtualizacao(ambiente));
+    EXPECT_EQ(lido, QByteArray("versao nova"));
+    EXPECT_EQ(QFile::permissions(copia) & (QFileDevice::WriteGroup | QFileDevice::WriteOther), QFileDevice::Permissions());
 }
 
 // What leaves the login to go on without a word: no candidate worth taking.
@@ -211,6 +233,8 @@ TEST_F(Atualizacao, AQuoteInAPathStaysInsideItsArgument)
 {
     programa = dir.file(QStringLiteral("pro\"grama x"));
     pasta = dir.file(QStringLiteral("atu\" \"alizacao"));
+    copia = dir.file(QStringLiteral("co\"pia x"));
+    ambiente.pastaCopia = copia;
     Grava(Executavel(), "versao atual");
     Data(Executavel(), base);
     ambiente.executavel = Executavel();
@@ -220,7 +244,7 @@ TEST_F(Atualizacao, AQuoteInAPathStaysInsideItsArgument)
     EXPECT_TRUE(shell::verificaAtualizacao(ambiente));
     ASSERT_EQ(iniciados.size(), 1);
     ASSERT_EQ(iniciados[0].size(), 4);
-    EXPECT_EQ(iniciados[0][1], pasta + QStringLiteral("/Comissoes.exe"));
+    EXPECT_EQ(iniciados[0][1], copia + QStringLiteral("/Comissoes.exe"));
     EXPECT_EQ(iniciados[0][2], Executavel());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/data/Provider.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace datasettest;
 
@@ -107,6 +108,58 @@ TEST(ClientDataSetCursors, AFilteredOrRangedCursorKeepsItsRowWhenAnotherCursorPo
         ds.Post();
         clone.Next();
         EXPECT_EQ(clone.FieldByName("REVENDA").AsInteger(), 5);
+    }
+}
+
+// A clone taken with the source's settings sees the rows the source sees, in
+// its order, whatever narrows them: a reader that maps its row n to the
+// source's record n (a list over a dataset) then acts on the row it shows.
+// Reset, the clone sees every row in stored order.
+TEST(ClientDataSetCursors, ACloneSeesTheRowsItsSourceSees)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TClientDataSet&)> narrow;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"filter handler",
+         [](TClientDataSet& ds) {
+             ds.OnFilterRecord = [](TClientDataSet& d, bool& accept) {
+                 accept = d.FieldByName("NOME").AsString().contains("VEND");
+             };
+             ds.SetFiltered(true);
+         },
+         {"REVENDA", "VENDAS"}},
+        {"filter text",
+         [](TClientDataSet& ds) {
+             ds.SetFilter("VALOR >= 30");
+             ds.SetFiltered(true);
+         },
+         {"VENDAS", "OFICINA"}},
+        {"range",
+         [](TClientDataSet& ds) {
+             ds.SetIndexFieldNames("REVENDA");
+             ds.SetRange({2}, {3});
+         },
+         {"REVENDA", "VENDAS"}},
+        {"sort", [](TClientDataSet& ds) { ds.SetIndexFieldNames("NOME"); }, {"OFICINA", "PECAS", "REVENDA", "VENDAS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClientDataSet ds;
+        MakeSales(ds);
+        AddSale(ds, 1, 1, "PECAS", 10);
+        AddSale(ds, 1, 2, "REVENDA", 20);
+        AddSale(ds, 1, 3, "VENDAS", 30);
+        AddSale(ds, 1, 4, "OFICINA", 40);
+        c.narrow(ds);
+        ASSERT_EQ(Column(ds, "NOME"), c.names);
+        TClientDataSet clone;
+        clone.CloneCursor(ds);
+        EXPECT_EQ(Column(clone, "NOME"), c.names);
+        clone.CloneCursor(ds, true);
+        EXPECT_EQ(Column(clone, "NOME"), QStringList({"PECAS", "REVENDA", "VENDAS", "OFICINA"}));
     }
 }
 

@@ -73,6 +73,7 @@ protected:
         return StartServer(c);
     }();
     Client a{server->port()};
+    QVariant recusados;  // the refused rows an ApplyUpdatesMem answers
 
     int Count(TdmConexaoServerClient& sc, const QString& where = QStringLiteral("1=1"))
     {
@@ -322,7 +323,7 @@ TEST_F(ConexaoServer, ProvidersRefuseWhatTheyDoNotServe)
     evil.Append();
     evil.Fields(0).SetAsInteger(1);
     evil.Post();
-    EXPECT_FALSE(a.SC->ApplyUpdatesMem(evil.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), -1, QStringLiteral("COD")));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(evil.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), -1, QStringLiteral("COD"), recusados));
     EXPECT_GT(Count(*a.SC), 0);
 
     QByteArray insert = server::encodeParams({{QStringLiteral("c"), 20}, {QStringLiteral("n"), QStringLiteral("vinte")}});
@@ -340,15 +341,16 @@ TEST_F(ConexaoServer, ApplyUpdatesMemUsesTheGivenTableAndKey)
     t.Cds.Post();
     ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("update MCC_TESTE set NOME = 'mudou' where COD = 3"), false));
     // keyed by COD only: the other change does not matter
-    EXPECT_TRUE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+    EXPECT_TRUE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD"), recusados));
     EXPECT_DOUBLE_EQ(a.SC->ExecutaSQLFloat(QStringLiteral("select VALOR from MCC_TESTE where COD = 3")), 30.0);
 
     ASSERT_TRUE(a.SC->ExecutaDML(QStringLiteral("delete from MCC_TESTE where COD = 3"), false));
-    EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD"), recusados));
     // The row is gone: the refusal says so.
     EXPECT_EQ(a.SC->GetMensagemErro(), QStringLiteral("O registro foi excluído por outro usuário."));
-    EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE; drop table X"), 0, QStringLiteral("COD")));
-    EXPECT_FALSE(a.SC->ApplyUpdatesMem(QByteArray("lixo"), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD")));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(t.Cds.Delta().ToBytes(), QStringLiteral("MCC_TESTE; drop table X"), 0, QStringLiteral("COD"),
+                                       recusados));
+    EXPECT_FALSE(a.SC->ApplyUpdatesMem(QByteArray("lixo"), QStringLiteral("MCC_TESTE"), 0, QStringLiteral("COD"), recusados));
 }
 
 // Two sessions save one row, each from the row as it was: a change the other
@@ -397,17 +399,17 @@ TEST_F(ConexaoServer, AnUpdateFindsItsRowByKeyAndTheOriginalsOfWhatItChanges)
             RemoteTable segunda(b, QStringLiteral("dspConsulta"), kTipos);
 
             altera(primeira, cod, c.nome, c.primeiro);
-            EXPECT_TRUE(a.SC->ApplyUpdatesMem(primeira.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave))
+            EXPECT_TRUE(a.SC->ApplyUpdatesMem(primeira.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave, recusados))
                 << a.SC->GetMensagemErro().toStdString();
 
             altera(segunda, cod, c.nome, c.segundo);
-            EXPECT_FALSE(b.SC->ApplyUpdatesMem(segunda.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave));
+            EXPECT_FALSE(b.SC->ApplyUpdatesMem(segunda.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave, recusados));
             EXPECT_EQ(b.SC->GetMensagemErro(), QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
             EXPECT_EQ(gravado(cod, c.nome), c.primeiro);
 
             segunda.Cds.CancelUpdates();
             altera(segunda, cod, c.outro, c.outroValor);
-            EXPECT_TRUE(b.SC->ApplyUpdatesMem(segunda.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave))
+            EXPECT_TRUE(b.SC->ApplyUpdatesMem(segunda.Cds.Delta().ToBytes(), QStringLiteral("MCC_TIPOS"), 0, kChave, recusados))
                 << b.SC->GetMensagemErro().toStdString();
             EXPECT_EQ(gravado(cod, c.nome), c.primeiro);
             EXPECT_EQ(gravado(cod, c.outro), c.outroValor);
