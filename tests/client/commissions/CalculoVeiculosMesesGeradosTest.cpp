@@ -105,7 +105,7 @@ protected:
     void gera(unsigned semente)
     {
         gerador::Sorteio s(semente);
-        int carros = 0;
+        int carros = 0, trocas = 0;
         for (int i = 0; i < kNotas; ++i) {
             NotaVenda n;
             n.nota = 300 + i;
@@ -117,15 +117,19 @@ protected:
             for (int c = 0; c < quantos; ++c)
                 n.carros.push_back({QStringLiteral("G%1").arg(++carros), 1000.0 * s.entre(10, 60), s.chance(30)});
             int devolvido = -1;
-            if (s.chance(40)) {
+            // The first two single cars returned, and some more, are
+            // exchanges: given back weeks later for another car, invoiced
+            // the first time, only quoted the second.
+            const bool troca = quantos == 1 && (trocas < 2 || s.chance(30));
+            if (s.chance(40) || (troca && trocas < 2)) {
                 devolvido = s.entre(0, quantos - 1);
-                n.carros[devolvido].devolvido = s.depois(n.data, 1, 45);
+                n.carros[devolvido].devolvido = troca ? s.depois(n.data, 20, 45) : s.depois(n.data, 1, 45);
             }
             pagamentos(s, n, devolvido);
             escreve(n);
             notas.push_back(n);
-            if (devolvido >= 0 && quantos == 1 && s.chance(40))
-                troca(s, n, n.carros[0], carros);
+            if (devolvido >= 0 && troca)
+                trocaCarro(s, n, n.carros[0], carros, trocas++ % 2 == 0);
         }
     }
 
@@ -195,13 +199,13 @@ protected:
 
     // The customer of single-car invoice `n` gives its car back and takes
     // another under the same contact: the old proposal is cancelled; the new
-    // one is either invoiced after the return and paid, or only quoted.
-    void troca(gerador::Sorteio& s, const NotaVenda& n, const Carro& devolvido, int& carros)
+    // one is invoiced after the return and paid (`faturada`), or only quoted.
+    void trocaCarro(gerador::Sorteio& s, const NotaVenda& n, const Carro& devolvido, int& carros, bool faturada)
     {
         executa(QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(n.nota));
         const QString outro = QStringLiteral("G%1").arg(++carros);
         const double valor = 1000.0 * s.entre(10, 60);
-        if (s.chance(50)) {
+        if (!faturada) {
             const int proposta = proximaProposta++;
             carroNovo(outro, valor, false);
             for (const QString& q : propostaPaga(proposta, n.nota, outro, valor))
@@ -273,6 +277,10 @@ protected:
                 } else if (conta >= 0 && volta > conta) {
                     d.periodo = conta;  // counted, and taken back whole later
                 }
+                // By the invoice or the delivery a car brings its own
+                // proposal's value, exchanged later or not.
+                if (b != Base::Pago && d.periodo >= 0)
+                    d.credito = c.valor;
                 const int regra = n.frota ? kFrota : kVarejo;
                 d.descricao = QStringLiteral("nota %1 de %2 liberada %3, %4, %5 pagamento(s)%6")
                                   .arg(n.nota)

@@ -4,7 +4,8 @@
 //   - each document is credited once net: its units, base and commission
 //     over the periods are what it is due (nothing for one returned whole,
 //     cancelled or dated outside the periods);
-//   - it is counted in one period at most, the one it is due in;
+//   - it is counted in one period at most, the one it is due in, with what
+//     it brings there;
 //   - it is taken back only by the rule that credited it, no earlier than it
 //     was credited and by no more than that: its running units and base under
 //     a rule never fall below nothing;
@@ -109,6 +110,9 @@ struct Devido {
     double unidades = 0, base = 0, comissao = 0;
     int periodo = -1;  // where it counts; -1: in none
     QString descricao;  // the document as generated, for a failure
+    // The base it brings to that period, taken back whole later when it is
+    // returned; NAN: not checked.
+    double credito = NAN;
 };
 
 class Leis {
@@ -155,6 +159,8 @@ public:
                 }
             if (contados > 1 || onde != devido.periodo)
                 falha(caso, chave, "contado em dois períodos ou fora do seu", conta, devido);
+            else if (onde >= 0 && !std::isnan(devido.credito) && std::abs(conta.base[onde] - devido.credito) > kCentavo)
+                falha(caso, chave, "creditado no seu período por outro valor", conta, devido);
             // Running sums under the rule: what was taken back was credited.
             double unidades = 0, base = 0;
             for (int p = 0; p < kPeriodos; ++p) {
