@@ -183,8 +183,7 @@ QString selectServicos(const CalculationEngine& e, const TipoOS& t, bool notas)
                 kNomeCliente +
                 QStringLiteral(" count(sos.servico) QUANTIDADE, 0 VALOR_FRANQUIA, "
                                "sum((sos.val_servico * sos.quantidade) -") +
-                po.sPvDescontoItem +
-                QStringLiteral(" VALOR_VENDA, sum(coalesce(sos.val_desconto_franquia,0)) DESCONTO_FRANQUIA_LINHAS, ");
+                po.sPvDescontoItem + QStringLiteral(" VALOR_VENDA, ");
     QString grupo = po.sPvCategoriaServico + po.sPvCategoriaOS;
     if (notas) {
         s += grupo + QStringLiteral(" sos.CONTATO CONTATO_LINHA, sos.MECANICO MECANICO_LINHA ");
@@ -239,8 +238,8 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                             "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
     s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("LIN"), sufixo, QStringLiteral("OSL")),
-                                 QStringLiteral("OSL"));
+        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN")),
+                                 periodoOS(e, QStringLiteral("OFM"), sufixo, QStringLiteral("OSM")));
     s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
@@ -275,6 +274,55 @@ QString textoFranquia(const CalculationEngine& e)
            po.sPvFiltro_FormaPagamento + c.sPvFiltro_vendedores + c.sPvFiltro_CatOS + c.sPvFiltro_Departamento +
            QStringLiteral(" group by USU.USUARIO, USU.NOME, ATE.EMPRESA, ATE.REVENDA, ATE.CONTATO, OS.NRO_OS, "
                           "OS.dta_fim_franquia, CCO.CLIENTE");
+}
+
+// The work-order kinds of the rule, in the order of the statements.
+std::array<TipoOS, 4> tiposOS(const CalculationContext& c)
+{
+    return {{{c.bPvInterno, "I", "interno"},
+             {c.bPvExterno, "E", "externo"},
+             {c.bPvGarantia, "G", "garantia"},
+             {c.bPvRevisao, "R", "revisao"}}};
+}
+
+// With the franchise not subtracted, the franchise discount the lines a rule
+// counts keep in their value, of the work orders whose franchise closed in
+// the period: by work order and mechanic for service lines (`servicos`), by
+// work order for part lines (`pecas`, their units kept). Every line of the
+// rule's kinds, whatever month its kind closes in (or will): the lines carry
+// what they keep, and the franchise passes add only the rest, so the
+// franchise counts once whether it closes with its services or apart.
+QString textoFranquiaNasLinhas(const CalculationEngine& e, bool servicos, bool pecas)
+{
+    const CalculationContext& c = e.ctx;
+    QStringList letras;
+    for (const TipoOS& t : tiposOS(c))
+        if (t.ativo)
+            letras << u'\'' + QString::fromLatin1(t.letra) + u'\'';
+    if (letras.isEmpty())
+        return {};
+    const QString tipoLinha =
+        QStringLiteral("inner join ofi_tipo_servico TSF on (TSF.EMPRESA = L.EMPRESA and TSF.REVENDA = L.REVENDA and "
+                       "TSF.TIPO_SERVICO = L.TIPO_SERVICO) ");
+    const QString condicoes = QStringLiteral(" where L.SITUACAO = 'N' and TSF.TIPO_SERVICO_OS in (") + letras.join(u',') +
+                              QStringLiteral(") ");
+    QString s;
+    if (servicos)
+        s = QStringLiteral("select L.EMPRESA, L.REVENDA, L.NRO_OS, L.MECANICO, sum(coalesce(L.VAL_DESCONTO_FRANQUIA, 0)) "
+                           "FRANQUIA from ofi_servico_os L") +
+            periodoOS(e, QStringLiteral("L"), QStringLiteral("franquia"), QStringLiteral("OSF")) + tipoLinha +
+            QStringLiteral("inner join ofi_servico SER on (SER.EMPRESA = L.EMPRESA and SER.SERVICO = L.SERVICO)") +
+            condicoes + c.sPvFiltro_CatServico + QStringLiteral(" group by L.EMPRESA, L.REVENDA, L.NRO_OS, L.MECANICO");
+    if (pecas)
+        s = uniao(s, QStringLiteral("select L.EMPRESA, L.REVENDA, L.NRO_OS, null MECANICO, sum(") +
+                         parteFicou(QStringLiteral("coalesce(L.VAL_DESCONTO_FRANQUIA, 0)"), QStringLiteral("L")) +
+                         QStringLiteral(") FRANQUIA from ofi_peca_os L") +
+                         periodoOS(e, QStringLiteral("L"), QStringLiteral("franquia"), QStringLiteral("OSP")) + tipoLinha +
+                         QStringLiteral("inner join pec_item_estoque PIE on (PIE.EMPRESA = L.EMPRESA and PIE.ITEM_ESTOQUE "
+                                        "= L.ITEM_ESTOQUE)") +
+                         condicoes + QStringLiteral(" and L.QUANTIDADE > coalesce(L.QTD_DEVOLVIDA, 0) ") +
+                         c.sPvFiltro_Categoria + QStringLiteral(" group by L.EMPRESA, L.REVENDA, L.NRO_OS"));
+    return s;
 }
 
 }  // namespace oficina
@@ -313,10 +361,7 @@ void MontaSQLOficina(CalculationEngine& engine)
     const bool notasServicos = !impostosServicos.isEmpty() && impostosServicos != QLatin1String("00000");
     const bool notasPecas = !impostosPecas.isEmpty();
 
-    const TipoOS tipos[] = {{c.bPvInterno, "I", "interno"},
-                            {c.bPvExterno, "E", "externo"},
-                            {c.bPvGarantia, "G", "garantia"},
-                            {c.bPvRevisao, "R", "revisao"}};
+    const std::array<TipoOS, 4> tipos = tiposOS(c);
     po.sPvSql_VendaMaodeObraOFI.clear();
     po.sPvSql_VendaPecaOFI.clear();
     po.sPvSql_NotasServicoOFI.clear();
@@ -331,12 +376,13 @@ void MontaSQLOficina(CalculationEngine& engine)
             continue;
         const QString letra = QString::fromLatin1(t.letra), sufixo = QString::fromLatin1(t.sufixo);
         po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, selectServicos(engine, t, notasServicos));
-        if (notasServicos)
+        if (notasServicos) {
+            const QString periodoFMC = periodoOS(engine, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN"));
+            const QString periodoOFM = periodoOS(engine, QStringLiteral("OFM"), sufixo, QStringLiteral("OSM"));
             po.sPvSql_NotasServicoOFI.append(
-                {letra,
-                 RateioImpostosServicos::sqlNotas(letra, periodoOS(engine, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN"))),
-                 RateioImpostosServicos::sqlValores(
-                     letra, periodoOS(engine, QStringLiteral("LSV"), sufixo, QStringLiteral("OSV")), po.sPvDescontoItem)});
+                {letra, RateioImpostosServicos::sqlNotas(letra, periodoFMC, periodoOFM),
+                 RateioImpostosServicos::sqlValores(letra, periodoFMC, periodoOFM, po.sPvDescontoItem)});
+        }
         po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
     }
     po.sPvSql_VendaFranquia = textoFranquia(engine);
@@ -525,8 +571,6 @@ void CalculoOficina::vendasOS(const QString& fase, const QString& sql, Documento
         for (const char* coluna : colunasImpostos)
             valores << numeroCampo(b, QString::fromLatin1(coluna));
         descontaImpostos(d, numeroCampo(b, QStringLiteral("VALOR_VENDA")), impostos, valores, outros);
-        if (tipoRegra == QLatin1String("OS"))
-            guardaFranquiaNasLinhas(b);
         credita(b, d, tipoRegra);
     });
 }
@@ -597,7 +641,6 @@ void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
         LinhaServico& l = linhas[chaveLinha()];
         const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
         l.valor = addCents(l.valor, valor);
-        guardaFranquiaNasLinhas(b);
         const TField& contato = b.FieldByName(QStringLiteral("CONTATO_LINHA"));
         if (contato.IsNull())
             continue;  // a line of no contact meets no invoice
@@ -629,8 +672,27 @@ void CalculoOficina::pecas()
              sPvImpostosPecas, {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"}, dPvOutrosPecas, QStringLiteral("OP"));
 }
 
+QHash<QString, double> CalculoOficina::franquiaNasLinhas(bool servicos, bool pecas, bool porMecanico)
+{
+    QHash<QString, double> valores;
+    if (!e_.ctx.bPvNaoSubtrairFranquia)
+        return valores;  // the lines keep none of the franchise
+    const QString sql = textoFranquiaNasLinhas(e_, servicos, pecas);
+    if (sql.isEmpty())
+        return valores;
+    TClientDataSet& cds = e_.consultaDaExecucao(sql);
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        QString chave = chaveOS(cds);
+        if (porMecanico)
+            chave += u'|' + textoCampo(cds, QStringLiteral("MECANICO"));
+        valores[chave] = addCents(valores.value(chave), numeroCampo(cds, QStringLiteral("FRANQUIA")));
+    }
+    return valores;
+}
+
 void CalculoOficina::franquia()
 {
+    const QHash<QString, double> naLinhas = franquiaNasLinhas(bPvServicos, bPvPecas, false);
     percorre(QStringLiteral("Vendas Franquia ..."), e_.ctx.po.sPvSql_VendaFranquia, [&](TClientDataSet& b) {
         DocumentoOficina d{QStringLiteral("VF"), QStringLiteral("VENDA FRANQUIA"), QStringLiteral("F"), QString()};
         d.nota = notaDaOS(QStringLiteral("F"), b);
@@ -659,6 +721,9 @@ void CalculoOficina::franquia()
             if (bPvPecas)
                 d.venda = addCents(d.venda, -roundCents(desconto * CalculationEngine::divide(fPecas, desconto + valor, motivo)));
         }
+        // What the counted lines keep of the franchise was credited with them.
+        if (const double mantido = naLinhas.value(chaveOS(b)); mantido > 0)
+            d.venda = std::max(0.0, addCents(d.venda, -mantido));
         credita(b, d, QStringLiteral("OF"));
     });
 }
@@ -666,16 +731,17 @@ void CalculoOficina::franquia()
 void CalculoOficina::franquiaMecanico()
 {
     const QString categorias = textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("CATEGORIA_SERVICO"));
+    const QHash<QString, double> naLinhas = franquiaNasLinhas(bPvServicos, false, true);
     percorre(QStringLiteral("Vendas Franquia - Mecânico..."), e_.ctx.po.sPvSql_VendaFranquia, [&](TClientDataSet& b) {
         const int empresa = inteiroCampo(b, QStringLiteral("EMPRESA"));
         const int revenda = inteiroCampo(b, QStringLiteral("REVENDA"));
         const int vendedor = inteiroCampo(b, QStringLiteral("VENDEDOR"));
         const int mecanico = BuscaMecanico(empresa, revenda, vendedor);
-        // The lines of the services pass kept their franchise discount in
-        // their value: only what the invoices give beyond it is added.
+        // The mechanic's lines kept their franchise discount in their value:
+        // only what the invoices give beyond it is added.
         const double valor = addCents(
             BuscaFranquiaMecanico(empresa, revenda, mecanico, categorias, inteiroCampo(b, QStringLiteral("NRO_OS"))),
-            -franquiaNasLinhas_.value(QString::number(vendedor) + u'|' + chaveOS(b)));
+            -naLinhas.value(chaveOS(b) + u'|' + QString::number(mecanico)));
         if (valor <= 0)
             return;
         DocumentoOficina d{QStringLiteral("VF"), QStringLiteral("VENDA FRANQUIA"), QStringLiteral("F"), QString(), valor};
@@ -683,17 +749,6 @@ void CalculoOficina::franquiaMecanico()
         GravaAnaliticoOficina(vendedor, b, d);
         e_.GravaRegraComissao(QStringLiteral("OF"), vendedor, valor, 0, 0, 0, 0, 0, 0, valor, 0);
     });
-}
-
-void CalculoOficina::guardaFranquiaNasLinhas(const TClientDataSet& b)
-{
-    if (!e_.ctx.bPvFranquiaMecanico)
-        return;
-    const double franquia = numeroCampo(b, QStringLiteral("DESCONTO_FRANQUIA_LINHAS"));
-    if (franquia == 0)
-        return;
-    const QString chave = QString::number(inteiroCampo(b, QStringLiteral("VENDEDOR"))) + u'|' + chaveOS(b);
-    franquiaNasLinhas_.insert(chave, addCents(franquiaNasLinhas_.value(chave), franquia));
 }
 
 int CalculoOficina::BuscaMecanico(int empresa, int revenda, int usuario)
@@ -814,7 +869,6 @@ void CalculoOficina::CalculaComissaoOficina(int codRegra)
         return;  // a rule without its workshop row computes nothing
     e_.ctx.iPvIdx = 0;
     mecanicos_.clear();
-    franquiaNasLinhas_.clear();
     const CamposPecasOficina& po = e_.ctx.po;
     auto fase = [&](const QString& texto) {
         e_.iniciaProgresso(texto, 0);

@@ -74,12 +74,12 @@ private:
     // (work order key -> number), by kind letter, read when a pass first
     // meets the kind.
     NotasOS notasOS_;
-    // With the franchise not subtracted, the franchise discount the services
-    // pass's lines kept in their value, by credited user and work order
-    // (user|company.dealership.number): the mechanic franchise pass adds only
-    // what the invoices give beyond it, so the discount counts once.
-    QHash<QString, double> franquiaNasLinhas_;
-    void guardaFranquiaNasLinhas(const TClientDataSet& linha);
+    // With the franchise not subtracted, the franchise discount the rule's
+    // lines keep in their value, of the work orders whose franchise closed in
+    // the period, whatever month the lines count in: by work order
+    // (company.dealership.number), and `porMecanico` by work order and
+    // mechanic ("key|mechanic"). The franchise passes add only the rest.
+    QHash<QString, double> franquiaNasLinhas(bool servicos, bool pecas, bool porMecanico);
     // The NOTA of a detail row of a work order of kind `letra` ("F":
     // franchise); empty off Oracle (the row's own NOTA, 0).
     QString notaDaOS(const QString& letra, const TClientDataSet& fonte);

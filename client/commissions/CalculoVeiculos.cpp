@@ -472,33 +472,48 @@ qint64 divideAoPar(__int128 n, __int128 d)
     return static_cast<qint64>(q);
 }
 
-// Car `veiculo`'s share of `pagamento` among `carros` (vehicle, value):
-// in proportion to the values (equal shares when they add up to nothing),
-// in cents with halves to even, the last car taking what the others leave,
-// so that the shares add up to the payment. A car not among them takes the
-// whole payment.
-double parteDoCarro(double pagamento, const QList<std::pair<QString, double>>& carros, const QString& veiculo)
+// Car `veiculo`'s share of `pagamento`, made on `data`, among `carros`:
+// those not returned by that day share it in proportion to their values
+// (equal shares when they add up to nothing), in cents with halves to even,
+// the car of the largest value (the last of equals) taking what the others
+// leave, so that the shares add up to the payment whatever its sign. A car
+// returned by then takes nothing; a car not among them the whole payment.
+double parteDoCarro(double pagamento, double data, const QList<CarroNota>& carros, const QString& veiculo)
 {
     QList<qint64> pesos;
+    qsizetype proprio = -1, resto = -1;
+    bool listado = false;
     qint64 total = 0;
-    for (const auto& carro : carros) {
-        pesos << std::max<qint64>(0, std::llround(carro.second * 100));
+    for (const CarroNota& carro : carros) {
+        listado = listado || carro.veiculo == veiculo;
+        if (carro.devolucao != 0 && std::floor(carro.devolucao) <= std::floor(data))
+            continue;
+        if (carro.veiculo == veiculo)
+            proprio = pesos.size();
+        pesos << std::max<qint64>(0, std::llround(carro.valor * 100));
         total += pesos.last();
+        if (resto < 0 || pesos.last() >= pesos[resto])
+            resto = pesos.size() - 1;
     }
+    if (!listado)
+        return pagamento;
+    if (proprio < 0)
+        return 0;
     if (total == 0) {
         pesos.fill(1);
         total = pesos.size();
     }
     const qint64 pago = std::llround(std::abs(pagamento) * 100);
-    qint64 resto = pago;
-    for (qsizetype i = 0; i < carros.size(); ++i) {
-        const qint64 parte =
-            i + 1 == carros.size() ? resto : divideAoPar(static_cast<__int128>(pago) * pesos[i], total);
-        if (carros[i].first == veiculo)
-            return std::copysign(static_cast<double>(parte) / 100.0, pagamento);
-        resto -= parte;
+    auto parte = [&](qsizetype i) { return divideAoPar(static_cast<__int128>(pago) * pesos[i], total); };
+    qint64 centavos = pago;
+    if (proprio == resto) {
+        for (qsizetype i = 0; i < pesos.size(); ++i)
+            if (i != resto)
+                centavos -= parte(i);
+    } else {
+        centavos = parte(proprio);
     }
-    return pagamento;
+    return static_cast<double>(pagamento < 0 ? -centavos : centavos) / 100.0;
 }
 
 }  // namespace veiculos
@@ -529,7 +544,8 @@ void CalculoVeiculos::leCarrosNota(TClientDataSet& b, bool compra)
     for (cds->First(); !cds->Eof(); cds->Next())
         carrosNota_[chaveOperacao(inteiroCampo(*cds, QStringLiteral("EMPRESA")), inteiroCampo(*cds, QStringLiteral("REVENDA")),
                                   inteiroCampo(*cds, QStringLiteral("FATOPERACAO")))]
-            << std::pair{textoCampo(*cds, QStringLiteral("VEICULO")), numeroCampo(*cds, QStringLiteral("VALOR_VENDA"))};
+            << CarroNota{textoCampo(*cds, QStringLiteral("VEICULO")), numeroCampo(*cds, QStringLiteral("VALOR_VENDA")),
+                         cds->FieldByName(QStringLiteral("DEVOLUCAO")).AsDateTime()};
 }
 
 double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
@@ -541,8 +557,10 @@ double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
     const auto it = carrosNota_.constFind(chaveOperacao(inteiroCampo(b, QStringLiteral("EMPRESA")),
                                                         inteiroCampo(b, QStringLiteral("REVENDA")),
                                                         inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))));
-    return it == carrosNota_.cend() ? pagamento
-                                    : parteDoCarro(pagamento, it.value(), textoCampo(b, QStringLiteral("VEICULO")));
+    if (it == carrosNota_.cend())
+        return pagamento;
+    const double data = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
+    return parteDoCarro(pagamento, data, it.value(), textoCampo(b, QStringLiteral("VEICULO")));
 }
 
 DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const QString& tipo,

@@ -48,6 +48,14 @@ struct DocumentoVeiculo {
     QString proposta;   // empty: the source row's PROPOSTA
 };
 
+// A car of an invoice of several cars: its value, which weighs its share of
+// each payment, and the day a return of the rule took it back (0: none).
+struct CarroNota {
+    QString veiculo;
+    double valor = 0;
+    double devolucao = 0;
+};
+
 // What a document row's tiers look up for its car: its sale value and
 // profit, and the profit and discount percentages of its row.
 struct ValoresCarro {
@@ -99,7 +107,8 @@ public:
     // The statement of the cars of the invoices meeting `condicao` (over
     // FMC.EMPRESA, FMC.REVENDA and FMC.FATOPERACAO) with the value each is
     // credited: a sale's from its proposal's payments, a purchase's
-    // (`compra`) from its invoice line; by operation, then vehicle.
+    // (`compra`) from its invoice line; and a sold car's first return of the
+    // rule's returns (DEVOLUCAO); by operation, then vehicle.
     QString SqlCarrosNota(const QString& condicao, bool compra) const;
     double DistribuiComissaoVeiculo(int vendedor, double percentual, double valor, bool todas);
     std::vector<double> BuscaFaixaVeiculo(double valor);
@@ -137,13 +146,18 @@ private:
     QSet<QString> creditados_;
     QHash<int, ValoresCarro> pagamentosRepetidos_;
     // With the paid value a payment of an invoice of several cars is shared
-    // among them: the cars of each such invoice of the phase (by
-    // "company.dealership.operation") with their values, in vehicle order.
-    QHash<QString, QList<std::pair<QString, double>>> carrosNota_;
+    // among those still sold when it is made: the cars of each such invoice
+    // of the phase (by "company.dealership.operation"), in vehicle order.
+    QHash<QString, QList<CarroNota>> carrosNota_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
-    // made in the period, or those meeting `dataPagamento` when given.
+    // that count in the period (`pagosNoPeriodo`), or those meeting
+    // `dataPagamento` when given.
     QString filtroPago(const QString& nota, const QString& dataPagamento = {}) const;
+    // The payments of invoice `nota` that count in the period: those made in
+    // it of an invoice issued by its end, and those made before it of an
+    // invoice issued in it.
+    QString pagosNoPeriodo(const QString& nota) const;
     // The transactions `lista` over `tt`, or the condition `padrao` (its %1
     // the alias) when the list is empty.
     QString filtroTransacao(const QString& tt, const QString& lista, const QString& padrao) const;
@@ -151,8 +165,9 @@ private:
     // FAT_TIPO_TRANSACAO), or the normal and internal sales when it has none.
     QString filtroTransacaoVenda(const QString& tt) const;
     // On the paid value, the column PAGAMENTOS_ANTERIORES: how many payments
-    // of the invoice's receivables (FMC) were made before `ini`, when its car
-    // was counted (empty on the other bases).
+    // of the invoice's receivables (FMC) an earlier period counted (made
+    // before `ini` of an invoice issued before it), when its car was counted
+    // (empty on the other bases).
     QString colunaPagoAntes(const QString& ini) const;
     // The rule's returns: its return transactions over `tt` (an alias of
     // FAT_TIPO_TRANSACAO), or every return ("E", subtype "D") when it has none.
@@ -166,7 +181,8 @@ private:
     // (one statement; none on the other bases).
     void leCarrosNota(TClientDataSet& documentos, bool compra);
     // The current source row's paid value: its car's share of the payment
-    // when its invoice carries several cars.
+    // when its invoice carries several cars (none when the car was returned
+    // by the payment's day).
     double pagamentoCarro(const TClientDataSet& b) const;
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);

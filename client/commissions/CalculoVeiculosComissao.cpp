@@ -4,8 +4,6 @@
 
 #include "client/commissions/ValoresCampo.h"
 
-#include <cmath>
-
 namespace commissions {
 
 // --- Commission --------------------------------------------------------------------------------
@@ -252,15 +250,24 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
             procurado = doCarro(&ValoresCarro::perDescontos, "PER_DESCONTOS");
         else if (tipoFaixa == QLatin1String("V"))
             procurado = doCarro(&ValoresCarro::venda, "VAL_VENDA");
-        const std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
+        std::vector<double> faixa = BuscaFaixaVeiculo(procurado);
+        // A return takes back what its sale earned, penalties included. Its
+        // own values say whether the rule takes it back at all: by sale value
+        // or profit its negative amount finds no tier unless one covers
+        // negative amounts. What it takes back is what its sale's amount
+        // finds; by the percentages the sale's are its own.
+        const bool devolucao = tipoVenda == QLatin1String("DV");
+        if (devolucao && (tipoFaixa == QLatin1String("V") || tipoFaixa == QLatin1String("L")) &&
+            (faixa[0] != 0 || faixa[1] != 0))
+            faixa = BuscaFaixaVeiculo(-procurado);
         // A percentage follows each payment; a tier's value is the car's, paid
-        // at its first payment only. A return gives back what it finds,
-        // whatever the sign of the tier that holds it.
+        // at its first payment only. A return's base is its sale's turned, so
+        // its percentage turns by itself; its tier value is turned here.
         double valorVeiculo = faixa[0] != 0 ? percentCents(numeroCampo(docs, base), faixa[0])
                               : carro       ? 0
                                             : faixa[1];
-        if (tipoVenda == QLatin1String("DV"))
-            valorVeiculo = -std::abs(valorVeiculo);
+        if (devolucao && faixa[0] == 0 && valorVeiculo != 0)
+            valorVeiculo = -valorVeiculo;
         if (vendaDireta == QLatin1String("P") && tipoVenda == QLatin1String("VD"))
             resumo("TOTAL_VENDA_DIRETA", valorVeiculo);
         else if (textoCampo(docs, QStringLiteral("NOVO_USADO")) == QLatin1String("U"))

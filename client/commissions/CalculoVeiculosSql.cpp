@@ -65,14 +65,17 @@ const QString kJuncaoUsuario = QStringLiteral(
     "VEN.USUARIO = USU.USUARIO ");
 
 // The proposal a sale meets among its contact's proposals (VPR): none of
-// them ranks above it, the one for the invoiced vehicle (FMV) not cancelled
-// (situation '8') first, then a live one, then any; the latest among equals.
-// A sale so meets one proposal, and still one when none is live or for its
-// vehicle.
+// them ranks above it. The proposals for the invoiced vehicle (FMV) come
+// first, a live one before a cancelled one (situation '8'): a customer who
+// returns the car and takes another under the same contact has the first
+// proposal cancelled, and the sale and its return still meet it, not the
+// newer one. Then a live proposal of the contact, then any; the latest among
+// equals. A sale so meets one proposal, and still one when none is live or
+// for its vehicle.
 QString rankProposta(const QString& p)
 {
-    return QStringLiteral("(case when %1.SITUACAO <> '8' and %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = "
-                          "FMV.VEICULO then 0 when %1.SITUACAO <> '8' then 1 else 2 end)")
+    return QStringLiteral("(case when %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = FMV.VEICULO then (case when "
+                          "%1.SITUACAO <> '8' then 0 else 1 end) when %1.SITUACAO <> '8' then 2 else 3 end)")
         .arg(p);
 }
 
@@ -138,7 +141,21 @@ QString CalculoVeiculos::filtroPago(const QString& nota, const QString& dataPaga
                           "and ftp.EMPRESA = ft.EMPRESA  and ftp.REVENDA = ft.REVENDA  and ftp.TITULO = ft.TITULO  and "
                           "ftp.DUPLICATA = ft.DUPLICATA  and ftp.CLIENTE = ft.CLIENTE  and ftp.TIPO = ft.TIPO  and ")
                .arg(nota) +
-           (dataPagamento.isEmpty() ? e_.PeriodoSql(QStringLiteral("ftp.DTA_PAGAMENTO")) : dataPagamento);
+           (dataPagamento.isEmpty() ? pagosNoPeriodo(nota) : dataPagamento);
+}
+
+QString CalculoVeiculos::pagosNoPeriodo(const QString& nota) const
+{
+    // A run sees an invoice once it is issued: a car counts in the first
+    // period by whose end it is both invoiced and paid, with everything paid
+    // by then, payments made before its invoice included; after that each
+    // payment counts in the period it is made.
+    const CalculationContext& c = e_.ctx;
+    const QString ini = e_.DataSql(std::floor(c.tPvDataIni));
+    const QString depois = e_.DataSql(std::floor(c.tPvDataFim) + 1);
+    return QStringLiteral("%1.DTA_ENTRADA_SAIDA < %2  and ftp.DTA_PAGAMENTO < %2  and (ftp.DTA_PAGAMENTO >= %3 or "
+                          "%1.DTA_ENTRADA_SAIDA >= %3)")
+        .arg(nota, depois, ini);
 }
 
 QString CalculoVeiculos::filtroTransacao(const QString& tt, const QString& lista, const QString& padrao) const
@@ -161,8 +178,9 @@ QString CalculoVeiculos::colunaPagoAntes(const QString& ini) const
                           "and ft2.OPERACAO = FMC.OPERACAO            and ftp2.EMPRESA = ft2.EMPRESA            and "
                           "ftp2.REVENDA = ft2.REVENDA            and ftp2.TITULO = ft2.TITULO            and "
                           "ftp2.DUPLICATA = ft2.DUPLICATA            and ftp2.CLIENTE = ft2.CLIENTE            and "
-                          "ftp2.TIPO = ft2.TIPO            and ftp2.DTA_PAGAMENTO < ") +
-           ini + QStringLiteral(") PAGAMENTOS_ANTERIORES ");
+                          "ftp2.TIPO = ft2.TIPO            and FMC.DTA_ENTRADA_SAIDA < ") +
+           ini + QStringLiteral("            and ftp2.DTA_PAGAMENTO < ") + ini +
+           QStringLiteral(") PAGAMENTOS_ANTERIORES ");
 }
 
 QString CalculoVeiculos::colunasRateio(const QString& nota, const QString& operacao) const
@@ -186,7 +204,21 @@ QString CalculoVeiculos::SqlCarrosNota(const QString& condicao, bool compra) con
                : QStringLiteral("    and FMC.EMPRESA = VPR.EMPRESA    and FMC.REVENDA = VPR.REVENDA    and FMC.CONTATO = "
                                 "VPR.CONTATO ") +
                      kPropostaDaVenda;
-    return QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMV.VEICULO, ") + valor +
+    // A sold car's first return not cancelled of the rule's returns; a
+    // payment made from that day on is shared among the other cars.
+    const QString devolucao =
+        compra ? QStringLiteral(", cast(null as date) DEVOLUCAO")
+               : QStringLiteral(",        (select min(FMC2.DTA_ENTRADA_SAIDA)           from FAT_MOVIMENTO_CAPA FMC2,    "
+                                "            FAT_MOVIMENTO_VEICULO FMV2,                FAT_TIPO_TRANSACAO TT2          "
+                                "where FMC2.EMPRESA = FMC.EMPRESA            and FMC2.REVENDA = FMC.REVENDA            "
+                                "and FMC2.FATOPERACAO_ORIGINAL = FMC.FATOPERACAO            and FMC2.STATUS <> 'C'     "
+                                "       and FMC2.TIPO_TRANSACAO = TT2.TIPO_TRANSACAO            and FMV2.EMPRESA = "
+                                "FMC2.EMPRESA            and FMV2.REVENDA = FMC2.REVENDA            and "
+                                "FMV2.NUMERO_NOTA_FISCAL = FMC2.NUMERO_NOTA_FISCAL            and FMV2.SERIE_NOTA_FISCAL "
+                                "= FMC2.SERIE_NOTA_FISCAL            and FMV2.TIPO_TRANSACAO = FMC2.TIPO_TRANSACAO      "
+                                "      and FMV2.CONTADOR = FMC2.CONTADOR            and FMV2.VEICULO = FMV.VEICULO") +
+                     filtroTransacaoDevolucao(QStringLiteral("TT2")) + QStringLiteral(") DEVOLUCAO");
+    return QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.FATOPERACAO, FMV.VEICULO, ") + valor + devolucao +
            QStringLiteral("   from FAT_MOVIMENTO_CAPA FMC,        FAT_MOVIMENTO_VEICULO FMV") +
            (compra ? QString() : QStringLiteral(",        VEI_PROPOSTA VPR")) + QStringLiteral("  where ") +
            kJuncaoNotaItem + QStringLiteral("   and FMC.STATUS = 'F' ") + proposta + QStringLiteral("   and (") +
@@ -204,10 +236,11 @@ void CalculoVeiculos::MontaSQLVeiculos()
     const CalculationContext& c = e_.ctx;
     const QString ini = e_.DataSql(std::floor(c.tPvDataIni));
     // On the paid value a payment is commissioned in the period it is made,
-    // whatever its invoice's date, unless its sale was returned by the
-    // period's end; a return takes back the payments of its sale made in
-    // earlier periods. On the other bases the rule's date places a sale, and
-    // a sale returned within the period counts neither way.
+    // or, made before its invoice was issued, in the period of the invoice
+    // (`pagosNoPeriodo`), unless its sale was returned by the period's end; a
+    // return takes back the payments of its sale credited in earlier periods.
+    // On the other bases the rule's date places a sale, and a sale returned
+    // within the period counts neither way.
     const bool pago = sPvAplicarSobre == QLatin1String("P");
     const QString dataVenda = pago ? QString() : c.sPvFiltro_TipoDataVeiculos;
     // A sale placed by its delivery can be returned before it is released:
@@ -281,9 +314,9 @@ void CalculoVeiculos::MontaSQLVeiculos()
     // Returns of sales of earlier periods, credited to the sale's salespeople.
     // A sale is of an earlier period when the rule selected it before this
     // one: by its invoice date, or under delivery-date selection by its
-    // release before this period's first day; on the paid value what was
-    // credited is the sale's payments made before this period, one row per
-    // payment. A return is deducted exactly when its sale was credited, so
+    // release before this period's first day; on the paid value by its
+    // invoice date too, and what was credited is the sale's payments made
+    // before this period, one row per payment. A return is deducted exactly when its sale was credited, so
     // its vacation test is its sale's, it takes back the value its sale was
     // credited (the commissionable payments of the final negotiation of the
     // sale's proposal, not the return invoice's value), and it meets only the
@@ -293,8 +326,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
     // the sales it selects: the sale's transaction (TTV) and department, not
     // the return invoice's, meet the rule's sale filters.
     const QString vendaAnterior =
-        pago ? QString()
-        : entrega
+        entrega && !pago
             ? QStringLiteral("   and FMC1.DTA_LIBERACAO_PORTARIA < ") + ini
             : QStringLiteral("   and FMC1.DTA_ENTRADA_SAIDA < ") + ini;
     sql.sPvSql_DevolucaoVeiculos =

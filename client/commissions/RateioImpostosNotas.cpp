@@ -1,7 +1,9 @@
 // The workshop invoices' taxes shared out among the lines they bill.
 #include "client/commissions/RateioImpostosNotas.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <vector>
 
 #include "client/commissions/CalculationEngine.h"
 #include "client/commissions/PecasOficina.h"
@@ -24,18 +26,70 @@ const QString kChaveItem = QStringLiteral(
     "FMI.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and FMI.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMI.CONTADOR = "
     "FMC.CONTADOR");
 
-void soma(ImpostosServico& destino, const ImpostosServico& parcela)
+void soma(ImpostosServico& destino, const ImpostosServico& parcela, double fator = 1)
 {
     for (size_t i = 0; i < destino.size(); ++i)
-        destino[i] = addCents(destino[i], parcela[i]);
+        destino[i] = addCents(destino[i], fator == 1 ? parcela[i] : parcela[i] * fator);
+}
+
+// The invoice key columns of `alias`.
+QString chaveNota(const QString& alias)
+{
+    return QStringLiteral("%1.NUMERO_NOTA_FISCAL, %1.SERIE_NOTA_FISCAL, %1.TIPO_TRANSACAO, %1.CONTADOR").arg(alias);
+}
+
+// `a`'s invoice key equals `b`'s.
+QString mesmaNota(const QString& a, const QString& b)
+{
+    QString s;
+    for (const char* coluna : {"EMPRESA", "REVENDA", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"})
+        s += (s.isEmpty() ? QString() : QStringLiteral(" and ")) +
+             QStringLiteral("%1.%3 = %2.%3").arg(a, b, QString::fromLatin1(coluna));
+    return s;
+}
+
+// The invoices meeting `condicoes` (over FMC) that bill a work order of the
+// period, and every work order each bills: an invoice bills the work order its
+// header names and those OFI_FICHA_MOVIMENTO ties it to (one invoice may bill
+// several work orders of a contact). A derived table of EMPRESA, REVENDA,
+// NRO_OS and the invoice key, each pair once. `periodoFMC` and `periodoOFM`
+// join FMC's and OFM's work order to the work orders of the period.
+QString ordensDasNotas(const QString& condicoes, const QString& periodoFMC, const QString& periodoOFM)
+{
+    const QString notas =
+        QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, ") + chaveNota(QStringLiteral("FMC")) +
+        QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") + periodoFMC + QStringLiteral("where ") + condicoes +
+        QStringLiteral(" union select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, ") + chaveNota(QStringLiteral("FMC")) +
+        QStringLiteral(" from OFI_FICHA_MOVIMENTO OFM") + periodoOFM +
+        QStringLiteral("inner join FAT_MOVIMENTO_CAPA FMC on (") + mesmaNota(QStringLiteral("FMC"), QStringLiteral("OFM")) + QStringLiteral(") where ") + condicoes;
+    return QStringLiteral("(select NP.EMPRESA, NP.REVENDA, NP.NRO_OS, ") + chaveNota(QStringLiteral("NP")) +
+           QStringLiteral(" from (") + notas + QStringLiteral(") NP where NP.NRO_OS is not null union select VM.EMPRESA, "
+                                                            "VM.REVENDA, VM.NRO_OS, ") +
+           chaveNota(QStringLiteral("VM")) + QStringLiteral(" from (") + notas +
+           QStringLiteral(") NQ inner join OFI_FICHA_MOVIMENTO VM on (") + mesmaNota(QStringLiteral("VM"), QStringLiteral("NQ")) +
+           QStringLiteral("))");
+}
+
+// The service invoices of kind `letra` not cancelled and the work orders
+// they bill (ordensDasNotas).
+QString ordensServico(const QString& letra, const QString& periodoFMC, const QString& periodoOFM)
+{
+    return ordensDasNotas(QStringLiteral("FMC.TOT_SERVICOS > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") + letra +
+                              u'\'',
+                          periodoFMC, periodoOFM);
 }
 
 }  // namespace rateio
 
-QString RateioImpostosPecas(const QString& letra, const QString& periodo, const QString& ordem)
+QString RateioImpostosPecas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM)
 {
     const bool revisao = letra == QLatin1String("R");
     const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
+    QString notas = QStringLiteral("FMC.TIPO_OS = '") + letra + u'\'';
+    if (!revisao)
+        notas += QStringLiteral(" and FMC.TOT_MERCADORIA > 0");
+    if (letra == QLatin1String("E"))
+        notas += QStringLiteral(" and FMC.STATUS <> 'C'");
     const QString linha = QStringLiteral("EMPRESA, %1.REVENDA, %1.CONTATO, %1.NRO_OS, %1.NRO_SOLICITACAO, %1.NRO_LANCAMENTO");
     QString s = QStringLiteral(" inner join (select B.") + linha.arg(QStringLiteral("B"));
     for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"})
@@ -45,12 +99,15 @@ QString RateioImpostosPecas(const QString& letra, const QString& periodo, const 
          QStringLiteral(", ") + unidadesFicaram(QStringLiteral("LIN")) +
          QStringLiteral(" QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, sum(") +
          unidadesFicaram(QStringLiteral("LIN")) + QStringLiteral(") over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
-                        "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ofi_peca_os LIN") +
-         periodo +
-         QStringLiteral("inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and TSL.REVENDA = LIN.REVENDA and "
-                        "TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA FMC on (FMC.EMPRESA = "
-                        "LIN.EMPRESA and FMC.REVENDA = LIN.REVENDA and FMC.NRO_OS = LIN.NRO_OS and FMC.CONTATO = "
-                        "coalesce(LIN.CONTATO, ") + ordem + QStringLiteral(".CONTATO) and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
+                        "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ") +
+         rateio::ordensDasNotas(notas, periodoFMC, periodoOFM) +
+         QStringLiteral(" NOS inner join ofi_peca_os LIN on (LIN.EMPRESA = NOS.EMPRESA and LIN.REVENDA = NOS.REVENDA and "
+                        "LIN.NRO_OS = NOS.NRO_OS) inner join ofi_ordem_servico OSL on (OSL.EMPRESA = LIN.EMPRESA and "
+                        "OSL.REVENDA = LIN.REVENDA and OSL.NRO_OS = LIN.NRO_OS) inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and "
+                        "TSL.REVENDA = LIN.REVENDA and TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA "
+                        "FMC on (") +
+         rateio::mesmaNota(QStringLiteral("FMC"), QStringLiteral("NOS")) +
+         QStringLiteral(" and FMC.CONTATO = coalesce(LIN.CONTATO, OSL.CONTATO) and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
     if (!revisao)
         s += QStringLiteral(" and fmc.tot_mercadoria > 0");
     if (letra == QLatin1String("E"))
@@ -67,28 +124,35 @@ QString RateioImpostosPecas(const QString& letra, const QString& periodo, const 
     return s;
 }
 
-QString RateioImpostosServicos::sqlNotas(const QString& letra, const QString& periodo)
+QString RateioImpostosServicos::sqlNotas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM)
 {
-    QString s = QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMS.MECANICO, "
-                               "max(FMC.NUMERO_NOTA_FISCAL) NUMERO_NOTA_FISCAL");
+    const QString grupo = QStringLiteral("NOS.EMPRESA, NOS.REVENDA, NOS.NRO_OS, ") + rateio::chaveNota(QStringLiteral("FMC")) +
+                          QStringLiteral(", FMC.CONTATO, FMS.MECANICO");
+    QString s = QStringLiteral("select ") + grupo;
     for (const char* imposto : kImpostosServico)
         s += QStringLiteral(", sum(FMS.%1) %1").arg(QString::fromLatin1(imposto));
-    return s + QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") + periodo +
-           QStringLiteral("left outer join FAT_MOVIMENTO_SERVICO FMS on (FMS.EMPRESA = FMC.EMPRESA and FMS.REVENDA = "
-                          "FMC.REVENDA and FMS.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and FMS.SERIE_NOTA_FISCAL = "
-                          "FMC.SERIE_NOTA_FISCAL and FMS.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMS.CONTADOR = "
-                          "FMC.CONTADOR) where fmc.tot_servicos > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") +
-           letra + QStringLiteral("' group by FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, FMC.CONTATO, FMS.MECANICO");
+    return s + QStringLiteral(" from ") + rateio::ordensServico(letra, periodoFMC, periodoOFM) +
+           QStringLiteral(" NOS inner join FAT_MOVIMENTO_CAPA FMC on (") +
+           rateio::mesmaNota(QStringLiteral("FMC"), QStringLiteral("NOS")) +
+           QStringLiteral(") left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
+           rateio::mesmaNota(QStringLiteral("FMS"), QStringLiteral("FMC")) + QStringLiteral(") group by ") + grupo;
 }
 
-QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& periodo, const QString& desconto)
+QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& periodoFMC, const QString& periodoOFM,
+                                           const QString& desconto)
 {
+    // The lines of every work order the invoices bill, also those of another
+    // month: an invoice's taxes are shared among all the lines it bills.
     return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.CONTATO, LSV.MECANICO, "
                           "sum((LSV.val_servico * LSV.quantidade) -") +
            QString(desconto).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
-           QStringLiteral(" VALOR from ofi_servico_os LSV inner join ofi_tipo_servico TSV on (TSV.EMPRESA = LSV.EMPRESA "
-                          "and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO)") +
-           periodo + QStringLiteral("where LSV.situacao = 'N' and TSV.tipo_servico_os = '") + letra +
+           QStringLiteral(" VALOR from (select distinct OSV.EMPRESA, OSV.REVENDA, OSV.NRO_OS from ") +
+           rateio::ordensServico(letra, periodoFMC, periodoOFM) +
+           QStringLiteral(" OSV) OSV inner join ofi_servico_os LSV on (LSV.EMPRESA = OSV.EMPRESA and LSV.REVENDA = "
+                          "OSV.REVENDA and LSV.NRO_OS = OSV.NRO_OS) inner join ofi_tipo_servico TSV on (TSV.EMPRESA = "
+                          "LSV.EMPRESA and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO) where "
+                          "LSV.situacao = 'N' and TSV.tipo_servico_os = '") +
+           letra +
            QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.CONTATO, LSV.MECANICO");
 }
 
@@ -127,23 +191,71 @@ RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValor
             doMecanico = addCents(doMecanico, valor);
         }
     }
+    // Each invoice of a contact: the work orders it bills and its taxes by the
+    // mechanic its lines name (its rows repeat them once per work order), in
+    // the statement's order.
+    struct Nota {
+        QString contato;
+        QStringList ordens;
+        PorMecanico<ImpostosServico> impostos;
+        qint64 numero = 0;
+    };
+    std::vector<Nota> lidas;
+    QHash<QString, size_t> indice;
     TClientDataSet& notas = e.consultaDaExecucao(sqlNotas);
     for (notas.First(); !notas.Eof(); notas.Next()) {
         const TField& contato = notas.FieldByName(QStringLiteral("CONTATO"));
         if (contato.IsNull())
             continue;
-        Contato& c = contatos[rateio::chaveOrdem(notas) + u'|' + contato.AsString()];
-        c.temNota = true;
-        c.nota = std::max(c.nota, notas.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsLargeInt());
-        ImpostosServico impostos{};
+        QString chave = contato.AsString();
+        for (const char* coluna : {"EMPRESA", "REVENDA", "NUMERO_NOTA_FISCAL", "SERIE_NOTA_FISCAL", "TIPO_TRANSACAO", "CONTADOR"})
+            chave += u'|' + textoCampo(notas, QString::fromLatin1(coluna));
+        auto it = indice.constFind(chave);
+        if (it == indice.cend()) {
+            it = indice.insert(chave, lidas.size());
+            lidas.push_back({contato.AsString(), {}, {}, notas.FieldByName(QStringLiteral("NUMERO_NOTA_FISCAL")).AsLargeInt()});
+        }
+        Nota& n = lidas[it.value()];
+        const QString os = rateio::chaveOrdem(notas);
+        if (!n.ordens.contains(os))
+            n.ordens << os;
+        const QString mecanico = textoCampo(notas, QStringLiteral("MECANICO"));
+        if (n.impostos.find(mecanico))
+            continue;  // the same taxes, met on another work order
+        ImpostosServico& impostos = n.impostos[mecanico];
         for (int i = 0; i < kQtdImpostosServico; ++i)
             impostos[size_t(i)] = numeroCampo(notas, QString::fromLatin1(kImpostosServico[i]));
-        const QString mecanico = textoCampo(notas, QStringLiteral("MECANICO"));
-        const double* valorMecanico = mecanico.isEmpty() ? nullptr : c.valorMecanico.find(mecanico);
-        if (valorMecanico && *valorMecanico != 0)
-            rateio::soma(c.porMecanico[mecanico], impostos);
-        else
-            rateio::soma(c.porValor, impostos);
+    }
+    for (const Nota& n : lidas) {
+        for (const QString& os : n.ordens) {
+            Contato& c = contatos[os + u'|' + n.contato];
+            c.temNota = true;
+            c.nota = std::max(c.nota, n.numero);
+        }
+        // The invoice's lines: those of its contact on every work order it
+        // bills. A work order's part of the taxes is its lines' part of them
+        // (all of them when the invoice bills one work order).
+        std::vector<Contato*> cs;
+        double valor = 0;
+        for (const QString& os : n.ordens) {
+            cs.push_back(&contatos[os + u'|' + n.contato]);
+            valor = addCents(valor, cs.back()->valor);
+        }
+        for (const auto& [mecanico, impostos] : n.impostos.itens) {
+            double doMecanico = 0;
+            if (!mecanico.isEmpty())
+                for (const Contato* c : cs)
+                    if (const double* v = c->valorMecanico.find(mecanico))
+                        doMecanico = addCents(doMecanico, *v);
+            for (Contato* c : cs) {
+                if (doMecanico != 0) {
+                    if (const double* v = c->valorMecanico.find(mecanico); v && *v != 0)
+                        rateio::soma(c->porMecanico[mecanico], impostos, *v / doMecanico);
+                } else if (c->valor != 0) {
+                    rateio::soma(c->porValor, impostos, c->valor / valor);
+                }
+            }
+        }
     }
 }
 

@@ -5,17 +5,25 @@
 // Services: a work order's lines may be billed to several contacts (the
 // customer, the warranty...), each on invoices of its own: a line takes the
 // taxes of its own contact's invoices of its kind (not cancelled), never
-// another contact's. Within the contact, the taxes of an invoice line naming
-// a mechanic go to that mechanic's lines in proportion to their value; the
-// taxes naming no mechanic, or a mechanic without lines of the contact, are
-// shared among all the contact's lines by value. So the taxes of a contact's
-// invoices come off that contact's lines whole. The services pass
+// another contact's. An invoice bills the work order its header names and
+// every one OFI_FICHA_MOVIMENTO ties it to: its lines are the contact's lines
+// of all of them, whatever month each closes in. Among them, the taxes of an
+// invoice line naming a mechanic go to that mechanic's lines in proportion to
+// their value; the taxes naming no mechanic, or a mechanic without lines
+// there, are shared among all its lines by value. So the taxes of a contact's
+// invoices come off that contact's lines whole, once. The services pass
 // (CalculoOficina) asks for the share of each part of its rows (one contact
 // and mechanic); the statements are built per work-order kind by
 // MontaSQLOficina and read once per run.
 //
 // Parts: each invoice item's taxes are shared among the part lines it bills
-// by their units kept, inside the parts statement (RateioImpostosPecas).
+// (on any of the invoice's work orders) by their units kept, inside the parts
+// statement (RateioImpostosPecas).
+//
+// `periodoFMC` and `periodoOFM`, given to every statement here, join an
+// invoice header's work order (FMC) and a tie's (OFI_FICHA_MOVIMENTO OFM) to
+// the work orders of the period: the statements read the invoices that bill
+// one of them.
 #include <QHash>
 #include <QString>
 #include <array>
@@ -36,7 +44,7 @@ using ImpostosServico = std::array<double, kQtdImpostosServico>;
 
 // The join of the parts statement of kind `letra` (over its lines `sos`) to
 // the invoice items that bill them, one row per line with its share of their
-// taxes: an item bills the lines of its work order, contact and kind with its
+// taxes: an item bills the lines of its invoice's work orders, contact and kind with its
 // part (internal and external: at its unit price; all but revision: on an
 // invoice with goods; external: on an invoice not cancelled). Only lines
 // billed by some item count; each item's taxes come off only when its invoice
@@ -44,23 +52,22 @@ using ImpostosServico = std::array<double, kQtdImpostosServico>;
 // A line is matched by its key (contact, request and entry number); a line
 // that names no contact is billed to its work order's contact, and meets its
 // own row of taxes by its empty contact (so it is neither lost nor taken for
-// another line). `periodo` joins the lines' work order (LIN) to the work
-// orders of the period as `ordem`.
-QString RateioImpostosPecas(const QString& letra, const QString& periodo, const QString& ordem);
+// another line).
+QString RateioImpostosPecas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM);
 
 class RateioImpostosServicos {
 public:
     // The service taxes of the invoices of kind `letra` that are not
-    // cancelled, by work order, contact and the mechanic the invoice line
-    // names (null: lines naming none, and invoices without service lines),
-    // with the highest invoice number. `periodo` joins FMC's work order to
-    // the work orders of the period.
-    static QString sqlNotas(const QString& letra, const QString& periodo);
-    // The value of the live service lines of kind `letra` by work order,
-    // contact and mechanic: what the shares are taken against. `periodo`
-    // joins LSV's work order to the work orders of the period; `desconto`
-    // closes a line's value expression over `sos` (the line discount).
-    static QString sqlValores(const QString& letra, const QString& periodo, const QString& desconto);
+    // cancelled, by invoice, each work order it bills, contact and the
+    // mechanic the invoice line names (null: lines naming none, and invoices
+    // without service lines).
+    static QString sqlNotas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM);
+    // The value of the live service lines of kind `letra` of the work orders
+    // those invoices bill, by work order, contact and mechanic: what the
+    // shares are taken against. `desconto` closes a line's value expression
+    // over `sos` (the line discount).
+    static QString sqlValores(const QString& letra, const QString& periodoFMC, const QString& periodoOFM,
+                              const QString& desconto);
 
     // Reads the statements of every kind of the services statement
     // (CamposPecasOficina::sPvSql_NotasServicoOFI); a kind's statements are

@@ -1,7 +1,9 @@
 // The workshop calculator month after month: a work order is in the month
 // of the day its kind ended, whatever the time of day; a part line counts
 // the units it kept; over consecutive months every work order of a kind is
-// credited once, by the rules that select it. Every value worked out by hand
+// credited once, by the rules that select it; the franchise its lines keep in
+// their value counts once, whichever month it closes in; an invoice of two
+// work orders charges each its own taxes once, whichever month each closes in. Every value worked out by hand
 // from the work orders below and those of CalculoOficinaFixture.h.
 #include <cmath>
 #include <map>
@@ -276,5 +278,221 @@ TEST_F(CalculoOficinaPeriodos, EachWorkOrderOfAKindIsCreditedOnceAcrossMonths)
         SCOPED_TRACE(codRegra);
         EXPECT_NEAR(vendas[codRegra], base, 0.001);
         EXPECT_NEAR(comissoes[codRegra], base * 0.02, 0.001);
+    }
+}
+
+TEST_F(CalculoOficinaPeriodos, FranchiseKeptInTheLinesCountsOnceWhicheverMonthItCloses)
+{
+    // Work order 541 of consultant 71 (900001): one service line of mechanic
+    // 81 (900001), 1,000.00 with a discount of 200.00, all of it the
+    // franchise's; the franchise 200.00, wholly on services; its invoice 841
+    // gives mechanic 81 the 200.00 of franchise discount. The rules: internal
+    // and franchise, services only, the franchise not subtracted, services
+    // 10 % over franchise + services. The line keeps the franchise in its
+    // 1,000.00 -> 100.00; the franchise adds only what it is beyond that,
+    // 200.00 - 200.00 = 0.00, in whichever month it closes.
+    // March also holds the fixture's 501 (internal and franchise 10/03):
+    //   mechanic rule: 81's lines 800.00 + invoice 801's franchise discount
+    //   30.00 -> 83.00;
+    //   consultant rule: lines 1,000.00 + franchise services 150.00 -> 115.00.
+    ordem(541, 71, 0, 0);
+    executa({"INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, TIPO_SERVICO, MECANICO, "
+             "QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 541, 1, 1541, 'S1', "
+             "'INT', 81, 1, 1000, 'N', 200, 200)",
+             nota(841, 541, 1541, 1000, 0),
+             "INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+             "TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, MECANICO, VAL_SERVICO, VAL_DESCONTO_FRANQUIA) VALUES "
+             "(7, 7, 841, 'U', 'O01', 1, 1, 'S1', 81, 1000, 200)"});
+    const QString mecanico = QStringLiteral("TIPO_COMISSAO = 'M'");
+    const QString consultor = QStringLiteral("TIPO_COMISSAO = 'C'");
+    const double fev = instante(2, 28, 23), mar = instante(3, 3, 9);
+    struct NoMes {
+        QStringList servicos, franquias;  // detail rows of 541
+        double comissao;                  // 900001's commission, NAN: no rule row
+    };
+    struct Caso {
+        const char* nome;
+        const QString& regra;
+        double interno, franquia;
+        NoMes fevereiro, marco;
+    } casos[] = {
+        // Internal 28/02, franchise 03/03: February 100.00; March adds
+        // nothing for 541 (it paid 20.00 on the franchise again).
+        {"mecanico, franquia no mes seguinte", mecanico, fev, mar, {{"900001 1000.00 0.00"}, {}, 100.00}, {{}, {}, 83.00}},
+        // The other way round: the franchise's month pays nothing of 541 (it
+        // paid 20.00), the services' month 100.00 + 83.00.
+        {"mecanico, franquia no mes anterior", mecanico, mar, fev, {{}, {}, NAN}, {{"900001 1000.00 0.00"}, {}, 183.00}},
+        {"mecanico, no mesmo mes", mecanico, mar, mar, {{}, {}, NAN}, {{"900001 1000.00 0.00"}, {}, 183.00}},
+        // The consultant's franchise pass took the whole 200.00 again:
+        // 100.00 + 115.00 + 20.00 = 235.00 where 215.00 is due.
+        {"consultor, no mesmo mes", consultor, mar, mar, {{}, {}, NAN},
+         {{"900001 1000.00 0.00"}, {"900001 0.00 0.00"}, 215.00}},
+        {"consultor, franquia no mes seguinte", consultor, fev, mar, {{"900001 1000.00 0.00"}, {}, 100.00},
+         {{}, {"900001 0.00 0.00"}, 115.00}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({QStringLiteral("UPDATE OFI_ORDEM_SERVICO SET SERVICO_INTERNO = 9, DTA_FIM_INTERNO = %1, "
+                                "DTA_FIM_FRANQUIA = %2, SITUACAO_FRANQUIA = 9, VAL_FRANQUIA = 200, DESCONTO_FRANQUIA = 0, "
+                                "VAL_FRANQUIA_PECAS = 0, VAL_FRANQUIA_SERVICOS = 200 WHERE NRO_OS = 541")
+                     .arg(numero(c.interno), numero(c.franquia))});
+        const std::pair<int, const NoMes*> meses[] = {{2, &c.fevereiro}, {3, &c.marco}};
+        for (const auto& [mes, esperado] : meses) {
+            SCOPED_TRACE(mes);
+            const RunResult r = calculaMes(mes, mes == 2 ? 28 : 31,
+                                           c.regra + QStringLiteral(", TIPO_OS = '01001', NAO_SUBTRAIR_FRANQUIA = 'S', "
+                                                                    "CONSIDERAR_PECA_SERVICO = '01', APLICAR_SOBRE = "
+                                                                    "'S', PER_COMISSAO_SERVICO = 10"));
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            EXPECT_EQ(detalhes("VS", 541), esperado->servicos);
+            EXPECT_EQ(detalhes("VF", 541), esperado->franquias);
+            const double comissao = total(900001, "TOTAL_COMISSAO");
+            if (std::isnan(esperado->comissao))
+                EXPECT_TRUE(std::isnan(comissao)) << comissao;
+            else
+                EXPECT_DOUBLE_EQ(comissao, esperado->comissao);
+        }
+    }
+}
+
+namespace {
+
+// Work orders 551 and 552 of one contact, 1551 (consultant 72 = user 900002):
+// 551 internal, ended 14/03; 552 internal, ended at `fim552`. Invoice 851 of
+// the contact names 551 in its header; OFI_FICHA_MOVIMENTO ties it to both.
+class CalculoOficinaNotaDeDuasOrdens : public CalculoOficinaPeriodos {
+protected:
+    void duasOrdens(double fim552, double servicos, double mercadoria)
+    {
+        ordem(551, 72, instante(3, 14, 10), 0);
+        executa({QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, "
+                                "SITUACAO_OS, SERVICO_INTERNO, DTA_FIM_INTERNO) VALUES (7, 7, 552, 1551, 1, 5, 9, %1)")
+                     .arg(numero(fim552)),
+                 "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 552, 1)",
+                 nota(851, 551, 1551, servicos, mercadoria),
+                 "INSERT INTO OFI_FICHA_MOVIMENTO (EMPRESA, REVENDA, NRO_OS, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                 "TIPO_TRANSACAO, CONTADOR) VALUES (7, 7, 551, 851, 'U', 'O01', 1), (7, 7, 552, 851, 'U', 'O01', 1)"});
+    }
+
+    // Runs March and April under `regra`; the detail rows of `tipoVenda` for
+    // each work order in each month ("month work-order salesperson value
+    // taxes"), sorted.
+    QStringList meses(const QString& regra, const char* tipoVenda)
+    {
+        QStringList linhas;
+        for (const auto& [mes, ultimo] : {std::pair{3, 31}, std::pair{4, 30}}) {
+            const RunResult r = calculaMes(mes, ultimo, regra);
+            EXPECT_TRUE(r.ok()) << r.message.toStdString();
+            for (const int os : {551, 552})
+                for (const QString& l : detalhes(tipoVenda, os))
+                    linhas << QStringLiteral("%1 %2 ").arg(mes).arg(os) + l;
+        }
+        linhas.sort();
+        return linhas;
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoOficinaNotaDeDuasOrdens, PartsOfEveryWorkOrderTheInvoiceBillsTakeTheirItemsTaxes)
+{
+    // PIS taken off; internal work orders, parts only.
+    struct Caso {
+        const char* nome;
+        double fim552;
+        QStringList linhas551, linhas552, itens;  // part lines (quantity, unit price) and invoice items
+        QStringList esperado;
+    } casos[] = {
+        // 551: 1 x 100.00, its item PIS 1.65 -> 98.35; 552: 1 x 200.00, its
+        // item PIS 3.30 -> 196.70 (before, 552 met no invoice and counted
+        // nothing: 98.35 where 295.05 is due).
+        {"cada peca no seu item", instante(3, 20, 16), {"1, 100"}, {"1, 200"}, {"1, 1, 100, 1.65", "2, 1, 200, 3.30"},
+         {"3 551 900002 98.35 1.65", "3 552 900002 196.70 3.30"}},
+        // The same, 552 ended on 02/04: April counts it, through the invoice
+        // whose header names a work order of March.
+        {"segunda ordem no mes seguinte", instante(4, 2, 8), {"1, 100"}, {"1, 200"}, {"1, 1, 100, 1.65", "2, 1, 200, 3.30"},
+         {"3 551 900002 98.35 1.65", "4 552 900002 196.70 3.30"}},
+        // One item of two units at 100.00 bills a unit on each work order:
+        // its PIS 3.30 is shared by units, 1.65 each, also when the work
+        // orders end in different months (not 3.30 in each).
+        {"um item das duas ordens", instante(4, 2, 8), {"1, 100"}, {"1, 100"}, {"1, 2, 100, 3.30"},
+         {"3 551 900002 98.35 1.65", "4 552 900002 98.35 1.65"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({"DELETE FROM OFI_ORDEM_SERVICO WHERE NRO_OS IN (551, 552)", "DELETE FROM OFI_PECA_OS WHERE NRO_OS IN (551, 552)",
+                 "DELETE FROM OFI_FORMA_PAGAMENTO_OS WHERE NRO_OS IN (551, 552)",
+                 "DELETE FROM CAC_CONTATO WHERE CONTATO = 1551", "DELETE FROM OFI_ATENDIMENTO WHERE CONTATO = 1551",
+                 "DELETE FROM FAT_MOVIMENTO_CAPA WHERE NUMERO_NOTA_FISCAL = 851",
+                 "DELETE FROM FAT_MOVIMENTO_ITEM WHERE NUMERO_NOTA_FISCAL = 851",
+                 "DELETE FROM OFI_FICHA_MOVIMENTO WHERE NUMERO_NOTA_FISCAL = 851"});
+        duasOrdens(c.fim552, 0, 300);
+        int lancamento = 0;
+        for (const auto& [os, linhas] : {std::pair{551, c.linhas551}, std::pair{552, c.linhas552}})
+            for (const QString& l : linhas)
+                executa({QStringLiteral("INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, "
+                                        "NRO_SOLICITACAO, NRO_LANCAMENTO, ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, "
+                                        "VAL_UNITARIO, SITUACAO, VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, %1, "
+                                        "%2, 1551, 1, %2, 5001, 'INT', %3, 'N', 0, 0)")
+                             .arg(os)
+                             .arg(++lancamento)
+                             .arg(l)});
+        for (const QString& item : c.itens)
+            executa({QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                    "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, "
+                                    "VAL_UNITARIO_ITEM_4CASAS, VAL_PIS) VALUES (7, 7, 851, 'U', 'O01', 1, %1)")
+                         .arg(item.section(u',', 0, 0) + QStringLiteral(", 5001,") + item.section(u',', 1))});
+        EXPECT_EQ(meses(QStringLiteral("TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '10', APLICAR_SOBRE = 'P', "
+                                       "PER_COMISSAO_PECA = 2, IMPOSTOS_PECAS = '10000'"),
+                        "VP"),
+                  c.esperado);
+    }
+}
+
+TEST_F(CalculoOficinaNotaDeDuasOrdens, ServiceTaxesAreSharedAmongTheLinesOfEveryWorkOrderTheInvoiceBills)
+{
+    // Mechanic rule, internal work orders, services only, ISSQN taken off.
+    // 551: a line of 1,000.00 by mechanic 81 (900001); 552: a line by
+    // mechanic 82 (900002). Invoice 851's service lines carry the ISSQN.
+    struct Caso {
+        const char* nome;
+        double fim552, valor552;
+        QStringList issqn;  // the invoice's service lines: line, mechanic, ISSQN
+        QStringList esperado;
+    } casos[] = {
+        // Each mechanic's 50.00 off his own lines: 950.00 each (before, 81
+        // was charged both, 900.00, and 82 none, 1,000.00).
+        {"um imposto por mecanico", instante(3, 20, 16), 1000, {"1, 81, 50", "2, 82, 50"},
+         {"3 551 900001 950.00 50.00", "3 552 900002 950.00 50.00"}},
+        {"segunda ordem no mes seguinte", instante(4, 2, 8), 1000, {"1, 81, 50", "2, 82, 50"},
+         {"3 551 900001 950.00 50.00", "4 552 900002 950.00 50.00"}},
+        // 100.00 naming no mechanic, shared by value among the invoice's
+        // lines: 1,000.00 x 100.00 / 4,000.00 = 25.00 and 3,000.00 x 100.00 /
+        // 4,000.00 = 75.00, whichever month each work order ends in.
+        {"imposto sem mecanico", instante(4, 2, 8), 3000, {"1, NULL, 100"},
+         {"3 551 900001 975.00 25.00", "4 552 900002 2925.00 75.00"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executa({"DELETE FROM OFI_ORDEM_SERVICO WHERE NRO_OS IN (551, 552)", "DELETE FROM OFI_SERVICO_OS WHERE NRO_OS IN (551, 552)",
+                 "DELETE FROM OFI_FORMA_PAGAMENTO_OS WHERE NRO_OS IN (551, 552)",
+                 "DELETE FROM CAC_CONTATO WHERE CONTATO = 1551", "DELETE FROM OFI_ATENDIMENTO WHERE CONTATO = 1551",
+                 "DELETE FROM FAT_MOVIMENTO_CAPA WHERE NUMERO_NOTA_FISCAL = 851",
+                 "DELETE FROM FAT_MOVIMENTO_SERVICO WHERE NUMERO_NOTA_FISCAL = 851",
+                 "DELETE FROM OFI_FICHA_MOVIMENTO WHERE NUMERO_NOTA_FISCAL = 851"});
+        duasOrdens(c.fim552, 1000 + c.valor552, 0);
+        executa({QStringLiteral("INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, "
+                                "TIPO_SERVICO, MECANICO, QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, "
+                                "VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 551, 1, 1551, 'S1', 'INT', 81, 1, 1000, 'N', 0, 0), "
+                                "(7, 7, 552, 1, 1551, 'S1', 'INT', 82, 1, %1, 'N', 0, 0)")
+                     .arg(numero(c.valor552)),
+                 QStringLiteral("INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, MECANICO, VAL_ISSQN) VALUES (7, 7, 851, "
+                                "'U', 'O01', 1, %1)")
+                     .arg(c.issqn.join(QStringLiteral("), (7, 7, 851, 'U', 'O01', 1, ")))});
+        EXPECT_EQ(meses(QStringLiteral("TIPO_COMISSAO = 'M', TIPO_OS = '01000', CONSIDERAR_PECA_SERVICO = '01', "
+                                       "APLICAR_SOBRE = 'S', PER_COMISSAO_SERVICO = 10, IMPOSTOS_SERVICOS = '001000'"),
+                        "VS"),
+                  c.esperado);
     }
 }

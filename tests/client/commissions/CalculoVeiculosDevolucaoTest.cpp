@@ -228,6 +228,54 @@ TEST_F(CalculoVeiculosDevolucao, ReturnTakesBackTheTierValueWhateverTheTierItFin
     }
 }
 
+TEST_F(CalculoVeiculosDevolucao, ReturnGivesBackThePenaltyItsSaleWasCharged)
+{
+    // 900002 sold V6 (new) on 20 February for 40,000.50 at a loss: its cost
+    // line of 42,000.50 makes a gross profit of -2,000.00, -4.99994 %. It
+    // comes back on 10 March. The return's profit percentage is its sale's
+    // (2,000.00 / -40,000.50), so it finds the sale's tier. Vehicle by
+    // vehicle by profit percentage: -100 to 0 a penalty, 0.01 to 100 a pay.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 40000.5, 0, 1006);
+    devolucao(16, QStringLiteral("V6"), dia(10), 40000.5, 1016, 1006);
+    ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("INSERT INTO VEI_VEICULO_CUSTEIO (EMPRESA, VEICULO, FORMULA, "
+                                                  "LINHA_FORMULA, VAL_HISTORICO, VAL_PRESENTE) VALUES (7, 'V6', 'F1', "
+                                                  "1, 42000.5, 0)")));
+    struct Caso {
+        const char* faixas;  // -100 to 0: PER_FAIXA1, VAL_FAIXA1; 0.01 to 100: PER_FAIXA2, VAL_FAIXA2
+        double venda, devolucao, marco;
+    } casos[] = {
+        // -1 % and 1 % of the sale value. February: 40,000.50 x -1 % =
+        // -400.005 -> -400.00 (halves to even). March: the return gives it
+        // back, -40,000.50 x -1 % = 400.00 (not -400.00 again); V5 (used,
+        // 10,000.00, no cost line: 100 %) 1 % = 100.00; 500.00.
+        {"-1, 0, 1, 0", -400, 400, 500},
+        // A tier value of -300.50 and one of 150.00. February -300.50; March
+        // the return +300.50 and V5 150.00: 450.50.
+        {"0, -300.5, 0, 150", -300.5, 300.5, 450.5},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.faixas);
+        const QStringList f = QString::fromLatin1(c.faixas).split(QStringLiteral(", "));
+        regra(QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+                             "PER_FAIXA1, VAL_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, VAL_FAIXA2"),
+              QStringLiteral("'V', 'V', 'B', 'P', -100, 0, %1, %2, 0.01, 100, %3, %4").arg(f[0], f[1], f[2], f[3]));
+        for (const auto& [ini, fim, carro] : {std::tuple{int(EncodeDate(2026, 2, 1)), int(EncodeDate(2026, 2, 28)), c.venda},
+                                              std::tuple{dia(1), dia(31), c.devolucao}}) {
+            motor->inputs.dataIni = ini;
+            motor->inputs.dataFim = fim;
+            Marca({901});
+            const RunResult r = motor->Executar();
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            EXPECT_DOUBLE_EQ(Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("VENDEDOR;VEICULO"), {900002, QStringLiteral("V6")},
+                                   QStringLiteral("VAL_COMISSAO"))
+                                 .toDouble(),
+                             carro);
+        }
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.marco);
+    }
+}
+
 TEST_F(CalculoVeiculosDevolucao, ReturnJudgesItsSalesPeriodByTheRuleDate)
 {
     // V6 (new, 20,000.00) invoiced on 25 February, released on 2 March and

@@ -314,3 +314,51 @@ TEST_F(CalculoVeiculosDocumentos, ReturnMeetsOnlyTheLiveSaleOfItsOperation)
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_QTDE"), 0);
     EXPECT_DOUBLE_EQ(total(900001, "TOTAL_COMISSAO"), 250);
 }
+
+TEST_F(CalculoVeiculosDocumentos, ReturnOfAnExchangedCarTakesBackItsOwnProposal)
+{
+    // 900002 sold V6 (new) on 20 February under proposal 6 of contact 6, paid
+    // 40,000.00. On 10 March the customer returns it (proposal 6 is
+    // cancelled) and takes V7 (new) under the same contact: the newer
+    // proposal 7, 55,000.00, invoiced on the 12th.
+    veiculo(QStringLiteral("V6"), QStringLiteral("N"));
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 40000, 0, 1006);
+    devolucao(16, QStringLiteral("V6"), dia(10), 40000, 1016, 1006);
+    venda(7, QStringLiteral("V7"), 72, dia(12), 55000, 0, 1007);
+    exec(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET CONTATO = 6 WHERE EMPRESA = 7 AND NUMERO_NOTA_FISCAL = 7"));
+    exec(QStringLiteral("UPDATE VEI_PROPOSTA SET CONTATO = 6 WHERE EMPRESA = 7 AND PROPOSTA = 7"));
+    exec(QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = 6"));
+    percentual("V");
+    struct Caso {
+        const char* nome;
+        int condicaoV7;  // of proposal 7's 55,000.00: 1 counts, 2 does not
+        double vendas;
+        int qtde;
+        double comissao;
+    } casos[] = {
+        // V6's return takes back its own 40,000.00 (not proposal 7's
+        // 55,000.00). 900002: V5 10,000.00 used + V7 55,000.00 - V6
+        // 40,000.00 = 25,000.00, 1 + 1 - 1 cars; 1 %: 100.00 + 150.00 =
+        // 250.00.
+        {"V7 pago", 1, 25000, 1, 250},
+        // Proposal 7 has no commissionable payment yet: V7 does not count,
+        // and V6's return is taken back all the same (not dropped): 10,000.00
+        // - 40,000.00 = -30,000.00, 1 - 1 cars; 100.00 - 400.00 = -300.00.
+        {"V7 sem pagamento", 2, -30000, 0, -300},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE VEI_PAGAMENTO SET CONDICAO = %1 WHERE EMPRESA = 7 AND PROPOSTA = 7 AND ORDEM = 1")
+                 .arg(c.condicaoV7));
+        executa();
+        EXPECT_DOUBLE_EQ(documento(900002, "V6", "VAL_VENDA"), -40000);
+        EXPECT_EQ(Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("VENDEDOR;VEICULO"), {900002, QStringLiteral("V6")},
+                        QStringLiteral("PROPOSTA"))
+                      .toString(),
+                  QStringLiteral("6"));
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_VENDAS"), c.vendas);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_QTDE"), c.qtde);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_COMISSAO"), c.comissao);
+    }
+}

@@ -46,6 +46,20 @@ protected:
                QVariant(QStringLiteral("<sem linha>"));
     }
 
+    // What 900002's rows of `carro` were paid.
+    double pagoAoCarro(const char* carro)
+    {
+        TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+        d.SetFilter(QStringLiteral("VENDEDOR = 900002 and VEICULO = '%1'").arg(QLatin1String(carro)));
+        d.SetFiltered(true);
+        double soma = 0;
+        for (d.First(); !d.Eof(); d.Next())
+            soma = addCents(soma, d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat());
+        d.SetFiltered(false);
+        d.SetFilter(QString());
+        return soma;
+    }
+
     // 900002's rule row: units, sales, paid value and commission.
     void confere(double qtde, double vendas, double pagamento, double comissao)
     {
@@ -195,6 +209,59 @@ TEST_F(CalculoVeiculosPago, CarPaidAcrossAMonthsEndCountsInThePeriodOfItsFirstPa
     }
 }
 
+TEST_F(CalculoVeiculosPago, PaymentBeforeTheInvoiceCountsWithTheCarInTheInvoicesPeriod)
+{
+    // 900002's new cars (no cost lines: the gross profit is the sale value),
+    // each with a cost-formula line of the rule paying its historical 100.00:
+    //   V6, 60,000.50 invoiced 10/03, paid 20,000.25 on 20/02 and 40,000.25
+    //       on 15/03;
+    //   V7, 30,000.00 invoiced 05/04, paid whole on 25/03, returned 20/04.
+    // A February run does not see V6's invoice yet, so March counts the car
+    // with everything paid by its end: one unit, 60,000.50 of sales and
+    // 60,000.50 paid. V7 is invoiced and returned in April: nowhere.
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, dia(10), 60000.5, 0, 1006);
+    venda(7, QStringLiteral("V7"), 72, int(EncodeDate(2026, 4, 5)), 30000, 0, 1007);
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 20)), 20000.25, 0}, {dia(15), 40000.25, 0}});
+    titulo(701, 1007, {{dia(25), 30000, 0}});
+    devolucao(17, QStringLiteral("V7"), int(EncodeDate(2026, 4, 20)), 30000, 1017, 1007);
+    for (const QString& s : QStringList{
+             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+             "VAL_PRESENTE) VALUES (7, 'V6', 'F1', 1, 100, 0), (7, 'V7', 'F1', 1, 100, 0)",
+             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'H', 0)",
+         })
+        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    struct Caso {
+        const char* regra;  // TIPO_CALCULO, PER_COMISSAO, VAL_COMISSAO, TIPO_FAIXA, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1
+        double marco;
+    } casos[] = {
+        // 1 % of the paid value: 600.005 -> 600.00 (not 400.00).
+        {"'T', 1, 0, 'Q', 0, 0, 0", 600},
+        // 150.00 a unit (not 0.00).
+        {"'T', 0, 150, 'Q', 0, 0, 0", 150},
+        // A tier of 1 % over the sale totals, 600.00, and the car's line,
+        // 100.00.
+        {"'T', 0, 0, 'Q', 10, 1, 0", 700},
+        // 300.00 a car, vehicle by vehicle, and its line.
+        {"'V', 0, 0, 'V', 100000, 0, 300", 400},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regra);
+        regra(QStringLiteral("APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, TIPO_CALCULO, PER_COMISSAO, VAL_COMISSAO, "
+                             "TIPO_FAIXA, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1"),
+              QStringLiteral("'P', 'B', '10', %1").arg(QString::fromLatin1(c.regra)));
+        EXPECT_FALSE(calcula(kFevereiro));
+        ASSERT_TRUE(calcula(kMarco));
+        confere(1, 60000.5, 60000.5, c.marco);
+        EXPECT_DOUBLE_EQ(total(900002, "TOTAL_LUCRO"), 60000.5);
+        EXPECT_EQ(Valor(motor->cdsAnaliticoVeiculo, QStringLiteral("VENDEDOR;VEICULO"), {900002, QStringLiteral("V7")},
+                        QStringLiteral("VEICULO")),
+                  QVariant(QStringLiteral("<sem linha>")));
+        EXPECT_FALSE(calcula(kAbril));
+    }
+}
+
 TEST_F(CalculoVeiculosPago, PaymentOfAnInvoiceOfTwoCarsIsSharedByTheirSaleValues)
 {
     // One invoice of 900002's of 20/02 carrying V6, 30,000.00, and V7,
@@ -238,6 +305,58 @@ TEST_F(CalculoVeiculosPago, PaymentOfAnInvoiceOfTwoCarsIsSharedByTheirSaleValues
             d.SetFilter(QString());
             EXPECT_DOUBLE_EQ(soma, pago) << carro;
         }
+    }
+}
+
+TEST_F(CalculoVeiculosPago, PaymentIsSharedAmongTheCarsStillSoldWhenItIsMade)
+{
+    // One invoice of 900002's of 20/03 carrying V6, 30,000.00, and V7,
+    // 70,000.00; V7 returned on 22/03. Its receivable is paid 10,000.00 on
+    // 21/03, while both cars are sold: 30 : 70, V6 3,000.00 and V7 7,000.00
+    // (V7, returned within March, counts neither way); and 30,000.50 on
+    // 25/03, after V7's return: V6's whole (not its 30 %, 9,000.15). V6:
+    // one car, 30,000.00, paid 33,000.50; 1 % = 330.005 -> 330.00 (not
+    // 120.00).
+    veiculo(QStringLiteral("V7"), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, dia(20), 30000, 0, 1006);
+    outroCarro(6, 2, QStringLiteral("V7"), 70000, 7);
+    devolucao(17, QStringLiteral("V7"), dia(22), 70000, 1017, 1006);
+    titulo(601, 1006, {{dia(21), 10000, 0}, {dia(25), 30000.5, 0}});
+    ASSERT_TRUE(calcula(kMarco));
+    confere(1, 30000, 33000.5, 330);
+    EXPECT_DOUBLE_EQ(pagoAoCarro("V6"), 33000.5);
+    EXPECT_DOUBLE_EQ(pagoAoCarro("V7"), 0);
+}
+
+TEST_F(CalculoVeiculosPago, SharesOfAPaymentAddUpToItWhateverItsSign)
+{
+    // One invoice of 900002's of 20/02 carrying V6, V7 and V8 at 30,000.00
+    // and V9 at 0.00 (its proposal paid 0.00), its receivable paid
+    // 200,000.00 on 25/02 and reversed (-200,000.00) on 05/03. A third of
+    // 200,000.00 is 66,666.666...: V6 and V7 66,666.67, V9 0.00, and V8, the
+    // last of the largest, what they leave, 66,666.66 (not V9 -0.01 made
+    // +0.01: 200,000.02). The reversal mirrors it. 1 %: 2,000.00 and
+    // -2,000.00.
+    for (const char* v : {"V7", "V8", "V9"})
+        veiculo(QString::fromLatin1(v), QStringLiteral("N"));
+    venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 30000, 0, 1006);
+    outroCarro(6, 2, QStringLiteral("V7"), 30000, 7);
+    outroCarro(6, 3, QStringLiteral("V8"), 30000, 8);
+    outroCarro(6, 4, QStringLiteral("V9"), 0, 9);
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 25)), 200000, 0}, {dia(5), -200000, 0}});
+    struct Caso {
+        const Periodo* periodo;
+        double sinal;
+        int qtde;
+        double vendas;
+    } casos[] = {{&kFevereiro, 1, 4, 90000}, {&kMarco, -1, 0, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.periodo->nome);
+        ASSERT_TRUE(calcula(*c.periodo));
+        confere(c.qtde, c.vendas, c.sinal * 200000, c.sinal * 2000);
+        for (const auto& [carro, parte] : {std::pair{"V6", 66666.67}, std::pair{"V7", 66666.67},
+                                           std::pair{"V8", 66666.66}, std::pair{"V9", 0.0}})
+            EXPECT_DOUBLE_EQ(pagoAoCarro(carro), c.sinal * parte) << carro;
     }
 }
 

@@ -122,14 +122,17 @@ TEST(CalculoVeiculos, PaidValueColumnsTablesAndFilter)
     const auto& s = pago.calc.sql;
     const QString colunas = QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - "
                                            "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
-    const QString filtro = QStringLiteral("  and (ftp.DTA_PAGAMENTO >= ") + kIni +
-                           QStringLiteral(" and ftp.DTA_PAGAMENTO < ") + kSeguinte + u')';
+    const QString filtro = QStringLiteral("  and fmc.DTA_ENTRADA_SAIDA < ") + kSeguinte +
+                           QStringLiteral("  and ftp.DTA_PAGAMENTO < ") + kSeguinte +
+                           QStringLiteral("  and (ftp.DTA_PAGAMENTO >= ") + kIni +
+                           QStringLiteral(" or fmc.DTA_ENTRADA_SAIDA >= ") + kIni + u')';
     for (const QString* q : {&s.sPvSql_VendaVeiculos, &s.sPvSql_DevolucaoVeiculos, &s.sPvSql_CompraUsados}) {
         EXPECT_TRUE(q->contains(colunas));
         EXPECT_TRUE(q->contains(QStringLiteral(", FIN_TITULO ft , FIN_TITULO_PAGAMENTO ftp ")));
     }
-    // Sales and purchases: their payments in the period (a return takes
-    // its sale's payments of earlier periods).
+    // Sales and purchases: invoices issued by the period's end, their
+    // payments made in the period or, of an invoice issued in it, before it
+    // (a return takes its sale's payments of earlier periods).
     EXPECT_TRUE(s.sPvSql_VendaVeiculos.endsWith(filtro)) << s.sPvSql_VendaVeiculos.right(200).toStdString();
     EXPECT_TRUE(s.sPvSql_CompraUsados.endsWith(filtro)) << s.sPvSql_CompraUsados.right(200).toStdString();
     // Direct sales have no invoice and no receivables: the empty columns.
