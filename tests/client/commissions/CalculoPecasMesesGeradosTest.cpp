@@ -61,6 +61,8 @@ protected:
     void SetUp() override
     {
         CalculoPecasBase::SetUp();
+        // No salesperson away: every sale of the months counts.
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM MCC_FERIAS")));
         for (const char* s : {"INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9036, "
                               "'PECAS ATACADO', 'P', 'S', 'PC36')",
                               "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES "
@@ -136,12 +138,14 @@ protected:
         for (const Venda& v : vendas) {
             Devido d{unidades(v.itens), base(v.itens), 0, periodoDe(v.data), {}};
             const int volta = v.devolucao ? periodoDe(v.devolvida) : -1;
-            if (volta >= 0) {
+            if (d.periodo < 0) {
+                d.unidades = d.base = 0;  // issued again after April
+            } else if (volta >= 0) {
                 const QList<Item> devolvidos = v.inteira ? v.itens : QList<Item>{umaUnidade(v.itens[0])};
                 d.unidades -= unidades(devolvidos);
                 d.base -= base(devolvidos);
-                if (v.inteira && volta == d.periodo)
-                    d.periodo = -1;
+                if (d.unidades == 0 && volta == d.periodo)
+                    d.periodo = -1;  // every unit back within its own month
             }
             // Item by item each row carries its commission; by the total
             // only the salesperson's rule row does.
