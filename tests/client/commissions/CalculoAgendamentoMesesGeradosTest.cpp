@@ -132,8 +132,7 @@ TEST_P(CalculoAgendamentoMesesGerados, EachContactCountedOnceWithItsWorkOrders)
     gerador::Leis leis(GetParam());
     devidos(leis);
     for (int p = 0; p < gerador::kPeriodos; ++p) {
-        motor->inputs.dataIni = int(EncodeDate(2026, gerador::kMeses[p].mes, 1));
-        motor->inputs.dataFim = int(EncodeDate(2026, gerador::kMeses[p].mes, gerador::kMeses[p].ultimo));
+        gerador::datas(*motor, p);
         Marca({951});
         const RunResult r = motor->Executar();
         ASSERT_TRUE(r.ok()) << r.message.toStdString();

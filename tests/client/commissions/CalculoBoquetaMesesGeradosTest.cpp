@@ -54,13 +54,7 @@ protected:
             ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
         regra(QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL"),
               QStringLiteral("'0100', 'N', 'N', 'I', 2"));
-        for (const char* s :
-             {"INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9106, 'BOQUETA EXTERNA', "
-              "'B', 'S', 'BQ02')",
-              "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 911, 9106)",
-              "INSERT INTO MCC_REGRA_BOQUETA (COD_REGRA, EMPRESA_REVENDA, TIPO_OS, NAO_SUBTRAIR_FRANQUIA, "
-              "CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL) VALUES (9106, '7.7', '1000', 'N', 'N', 'I', 2)"})
-            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+        regraExterna();
         gera(GetParam());
     }
 
@@ -117,7 +111,7 @@ protected:
             }
         }
         for (const auto& [regraBalconista, valor] : porRegra)
-            leis.deve(QStringLiteral("%1 comissão de %2").arg(regraBalconista.first).arg(regraBalconista.second),
+            leis.deve(gerador::comissao(regraBalconista.first, regraBalconista.second),
                       {0, 0, valor * 2 / 100, -1, QStringLiteral("2 % do devido a cada O.S.")});
     }
 };
@@ -129,8 +123,7 @@ TEST_P(CalculoBoquetaMesesGerados, EachLineCreditedOnceAndTakenBackOnlyByItsCler
     gerador::Leis leis(GetParam());
     devidos(leis);
     for (int p = 0; p < gerador::kPeriodos; ++p) {
-        motor->inputs.dataIni = int(EncodeDate(2026, gerador::kMeses[p].mes, 1));
-        motor->inputs.dataFim = int(EncodeDate(2026, gerador::kMeses[p].mes, gerador::kMeses[p].ultimo));
+        gerador::datas(*motor, p);
         Marca({911});
         const RunResult r = motor->Executar();
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -140,12 +133,7 @@ TEST_P(CalculoBoquetaMesesGerados, EachLineCreditedOnceAndTakenBackOnlyByItsCler
             leis.linha(p, t("COD_REGRA") + u' ' + t("NRO_OS") + u' ' + t("VENDEDOR"), 0,
                        d.FieldByName(QStringLiteral("VAL_LIQUIDO")).AsFloat(), 0, true);
         }
-        TClientDataSet& regras = motor->cdsRegraComissao;
-        for (regras.First(); !regras.Eof(); regras.Next())
-            leis.linha(p,
-                       regras.FieldByName(QStringLiteral("COD_REGRA")).AsString() + QStringLiteral(" comissão de ") +
-                           regras.FieldByName(QStringLiteral("VENDEDOR")).AsString(),
-                       0, 0, regras.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat());
+        leis.comissoes(p, motor->cdsRegraComissao);
     }
     leis.confere("interna e externa, 2 %");
 }

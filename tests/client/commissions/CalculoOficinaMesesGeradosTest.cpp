@@ -292,7 +292,7 @@ protected:
             }
         }
         for (int u : {900001, 900002})
-            leis.deve(QStringLiteral("%1 comissão de %2").arg(oficinateste::kCodRegra).arg(u),
+            leis.deve(gerador::comissao(oficinateste::kCodRegra, u),
                       {0, 0, porUsuario[u] / 10, -1, QStringLiteral("10 % do devido a cada O.S.")});
     }
 
@@ -308,8 +308,7 @@ TEST_P(CalculoOficinaMesesGerados, EachWorkOrderCreditedOnceWithItsFranchiseOnce
         gerador::Leis leis(GetParam());
         devidos(v, leis);
         for (int p = 0; p < gerador::kPeriodos; ++p) {
-            motor->inputs.dataIni = int(EncodeDate(2026, gerador::kMeses[p].mes, 1));
-            motor->inputs.dataFim = int(EncodeDate(2026, gerador::kMeses[p].mes, gerador::kMeses[p].ultimo));
+            gerador::datas(*motor, p);
             const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 10, ") + QString::fromLatin1(v.regra));
             ASSERT_TRUE(r.ok()) << r.message.toStdString();
             TClientDataSet& d = motor->cdsAnaliticoOficina;
@@ -320,12 +319,7 @@ TEST_P(CalculoOficinaMesesGerados, EachWorkOrderCreditedOnceWithItsFranchiseOnce
                 leis.linha(p, t("COD_REGRA") + u' ' + t("NRO_OS") + u' ' + t("VENDEDOR"), 0,
                            d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), 0, t("TIPO_VENDA") != u"VF");
             }
-            TClientDataSet& r2 = motor->cdsRegraComissao;
-            for (r2.First(); !r2.Eof(); r2.Next())
-                leis.linha(p,
-                           r2.FieldByName(QStringLiteral("COD_REGRA")).AsString() + QStringLiteral(" comissão de ") +
-                               r2.FieldByName(QStringLiteral("VENDEDOR")).AsString(),
-                           0, 0, r2.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat());
+            leis.comissoes(p, motor->cdsRegraComissao);
         }
         leis.confere(v.nome);
     }

@@ -160,7 +160,7 @@ protected:
             leis.deve(QStringLiteral("%1 %2").arg(v.atacado ? kRegraB : kRegraA).arg(v.nota), d);
         }
         for (const auto& [regraUsuario, base] : porRegra)
-            leis.deve(QStringLiteral("%1 comissão de %2").arg(regraUsuario.first).arg(regraUsuario.second),
+            leis.deve(gerador::comissao(regraUsuario.first, regraUsuario.second),
                       {0, 0, base * 2 / 100, -1, QStringLiteral("2 % do devido a cada nota")});
     }
 };
@@ -179,8 +179,7 @@ TEST_P(CalculoPecasMesesGerados, EachSaleCreditedOnceNetAndTakenBackOnlyByItsRul
         gerador::Leis leis(GetParam());
         devidos(var, leis);
         for (int p = 0; p < gerador::kPeriodos; ++p) {
-            motor->inputs.dataIni = EncodeDate(2026, gerador::kMeses[p].mes, 1);
-            motor->inputs.dataFim = EncodeDate(2026, gerador::kMeses[p].mes, gerador::kMeses[p].ultimo);
+            gerador::datas(*motor, p);
             calcula();
             TClientDataSet& d = motor->cdsAnaliticoPecas;
             d.SetFiltered(false);
@@ -193,13 +192,7 @@ TEST_P(CalculoPecasMesesGerados, EachSaleCreditedOnceNetAndTakenBackOnlyByItsRul
                            campo("QUANTIDADE"), campo(porLucro ? "VAL_LUCRO" : "VAL_VENDA"),
                            itemAItem(var) ? campo("VAL_COMISSAO") : 0);
             }
-            TClientDataSet& r = motor->cdsRegraComissao;
-            for (r.First(); !r.Eof(); r.Next())
-                if (r.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger() == 935)
-                    leis.linha(p,
-                               r.FieldByName(QStringLiteral("COD_REGRA")).AsString() + QStringLiteral(" comissão de ") +
-                                   r.FieldByName(QStringLiteral("VENDEDOR")).AsString(),
-                               0, 0, r.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat());
+            leis.comissoes(p, motor->cdsRegraComissao);
         }
         leis.confere(var.nome);
     }

@@ -305,8 +305,7 @@ TEST_P(CalculoVeiculosMesesGerados, EachCarCreditedOnceNetAndTakenBackOnlyByItsR
         gerador::Leis leis(GetParam());
         devidos(v.base, leis);
         for (int p = 0; p < gerador::kPeriodos; ++p) {
-            motor->inputs.dataIni = int(EncodeDate(2026, gerador::kMeses[p].mes, 1));
-            motor->inputs.dataFim = int(EncodeDate(2026, gerador::kMeses[p].mes, gerador::kMeses[p].ultimo));
+            gerador::datas(*motor, p);
             Marca({910});
             const RunResult r = motor->Executar();
             ASSERT_TRUE(r.ok()) << r.message.toStdString();

@@ -23,6 +23,7 @@
 #include <random>
 #include <sstream>
 
+#include "client/commissions/CalculationEngine.h"
 #include "platform/data/DateTime.h"
 
 namespace gerador {
@@ -52,6 +53,19 @@ inline int periodoDe(double t)
         if (t >= EncodeDate(2026, kMeses[p].mes, 1) && t < EncodeDate(2026, kMeses[p].mes + 1, 1))
             return p;
     return -1;
+}
+
+// The run's dates: period `p`'s first and last days.
+inline void datas(commissions::CalculationEngine& motor, int p)
+{
+    motor.inputs.dataIni = int(EncodeDate(2026, kMeses[p].mes, 1));
+    motor.inputs.dataFim = int(EncodeDate(2026, kMeses[p].mes, kMeses[p].ultimo));
+}
+
+// The key of what rule `regra` pays `usuario` on its rule row.
+inline QString comissao(int regra, int usuario)
+{
+    return QStringLiteral("%1 comissão de %2").arg(regra).arg(usuario);
 }
 
 inline QString texto(double valor)
@@ -133,6 +147,16 @@ public:
         c.comissao[p] += comissao;
         if (marca)
             c.marcada[p] += base;
+    }
+
+    // Each rule row's commission of period `p`, under `comissao`.
+    void comissoes(int p, TClientDataSet& regras)
+    {
+        for (regras.First(); !regras.Eof(); regras.Next())
+            linha(p,
+                  comissao(regras.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(),
+                           regras.FieldByName(QStringLiteral("VENDEDOR")).AsInteger()),
+                  0, 0, regras.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat());
     }
 
     // Every law over every document; `caso` names the rule set run.
