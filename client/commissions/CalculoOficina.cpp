@@ -142,6 +142,18 @@ QString periodoOS(const CalculationEngine& e, const QString& alias, const QStrin
            QStringLiteral(")) ");
 }
 
+// The condition that the work order `{OS}` is one of the rule's companies and
+// dealerships whose kind ended in the period (the invoice tax shares put
+// their own alias in).
+QString ordemDoPeriodo(const CalculationEngine& e, const QString& sufixo)
+{
+    const QString os = QStringLiteral("{OS}");
+    return e.PeriodoSql(os + QStringLiteral(".dta_fim_") + sufixo) + QStringLiteral(" and (") +
+           MontaFiltroEmpresaRevenda(e.ctx.sPvRevendaCalculo, os + QStringLiteral(".EMPRESA"), os + QStringLiteral(".REVENDA"),
+                                     2) +
+           u')';
+}
+
 // The highest invoice number of each work order's invoices of a kind
 // (OFI_FICHA_MOVIMENTO ties the invoices to the work order), over the work
 // orders whose kind ended in the period.
@@ -238,8 +250,7 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                             "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
     s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += RateioImpostosPecas(letra, periodoOS(e, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN")),
-                                 periodoOS(e, QStringLiteral("OFM"), sufixo, QStringLiteral("OSM")));
+        s += RateioImpostosPecas(letra, ordemDoPeriodo(e, sufixo));
     s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
@@ -377,11 +388,9 @@ void MontaSQLOficina(CalculationEngine& engine)
         const QString letra = QString::fromLatin1(t.letra), sufixo = QString::fromLatin1(t.sufixo);
         po.sPvSql_VendaMaodeObraOFI = uniao(po.sPvSql_VendaMaodeObraOFI, selectServicos(engine, t, notasServicos));
         if (notasServicos) {
-            const QString periodoFMC = periodoOS(engine, QStringLiteral("FMC"), sufixo, QStringLiteral("OSN"));
-            const QString periodoOFM = periodoOS(engine, QStringLiteral("OFM"), sufixo, QStringLiteral("OSM"));
-            po.sPvSql_NotasServicoOFI.append(
-                {letra, RateioImpostosServicos::sqlNotas(letra, periodoFMC, periodoOFM),
-                 RateioImpostosServicos::sqlValores(letra, periodoFMC, periodoOFM, po.sPvDescontoItem)});
+            const QString periodo = ordemDoPeriodo(engine, sufixo);
+            po.sPvSql_NotasServicoOFI.append({letra, RateioImpostosServicos::sqlNotas(letra, periodo),
+                                              RateioImpostosServicos::sqlValores(letra, periodo, po.sPvDescontoItem)});
         }
         po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
     }

@@ -149,12 +149,14 @@ QString CalculoVeiculos::pagosNoPeriodo(const QString& nota) const
     // A run sees an invoice once it is issued: a car counts in the first
     // period by whose end it is both invoiced and paid, with everything paid
     // by then, payments made before its invoice included; after that each
-    // payment counts in the period it is made.
+    // payment counts in the period it is made. "+ 0" keeps the invoice date
+    // a test on the rows found: as a range it would drive the statement from
+    // every invoice of the dealership up to the period's end.
     const CalculationContext& c = e_.ctx;
     const QString ini = e_.DataSql(std::floor(c.tPvDataIni));
     const QString depois = e_.DataSql(std::floor(c.tPvDataFim) + 1);
-    return QStringLiteral("%1.DTA_ENTRADA_SAIDA < %2  and ftp.DTA_PAGAMENTO < %2  and (ftp.DTA_PAGAMENTO >= %3 or "
-                          "%1.DTA_ENTRADA_SAIDA >= %3)")
+    return QStringLiteral("%1.DTA_ENTRADA_SAIDA + 0 < %2  and ftp.DTA_PAGAMENTO < %2  and (ftp.DTA_PAGAMENTO >= %3 "
+                          "or %1.DTA_ENTRADA_SAIDA >= %3)")
         .arg(nota, depois, ini);
 }
 

@@ -48,20 +48,32 @@ QString mesmaNota(const QString& a, const QString& b)
     return s;
 }
 
+// The period's condition `periodo` put on the work order `os`.
+QString naOrdem(const QString& periodo, const QString& os)
+{
+    return QString(periodo).replace(QStringLiteral("{OS}"), os);
+}
+
 // The invoices meeting `condicoes` (over FMC) that bill a work order of the
 // period, and every work order each bills: an invoice bills the work order its
 // header names and those OFI_FICHA_MOVIMENTO ties it to (one invoice may bill
 // several work orders of a contact). A derived table of EMPRESA, REVENDA,
-// NRO_OS and the invoice key, each pair once. `periodoFMC` and `periodoOFM`
-// join FMC's and OFM's work order to the work orders of the period.
-QString ordensDasNotas(const QString& condicoes, const QString& periodoFMC, const QString& periodoOFM)
+// NRO_OS and the invoice key, each pair once. Each branch starts from the
+// work orders of the period ("cross join" keeps SQLite to that order: started
+// from the invoices it walks all of the dealership's).
+QString ordensDasNotas(const QString& condicoes, const QString& periodo)
 {
     const QString notas =
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, ") + chaveNota(QStringLiteral("FMC")) +
-        QStringLiteral(" from FAT_MOVIMENTO_CAPA FMC") + periodoFMC + QStringLiteral("where ") + condicoes +
+        QStringLiteral(" from ofi_ordem_servico OSN cross join FAT_MOVIMENTO_CAPA FMC where FMC.EMPRESA = OSN.EMPRESA "
+                       "and FMC.REVENDA = OSN.REVENDA and FMC.NRO_OS = OSN.NRO_OS and ") +
+        naOrdem(periodo, QStringLiteral("OSN")) + QStringLiteral(" and ") + condicoes +
         QStringLiteral(" union select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, ") + chaveNota(QStringLiteral("FMC")) +
-        QStringLiteral(" from OFI_FICHA_MOVIMENTO OFM") + periodoOFM +
-        QStringLiteral("inner join FAT_MOVIMENTO_CAPA FMC on (") + mesmaNota(QStringLiteral("FMC"), QStringLiteral("OFM")) + QStringLiteral(") where ") + condicoes;
+        QStringLiteral(" from ofi_ordem_servico OSM cross join OFI_FICHA_MOVIMENTO OFM inner join FAT_MOVIMENTO_CAPA "
+                       "FMC on (") +
+        mesmaNota(QStringLiteral("FMC"), QStringLiteral("OFM")) +
+        QStringLiteral(") where OFM.EMPRESA = OSM.EMPRESA and OFM.REVENDA = OSM.REVENDA and OFM.NRO_OS = OSM.NRO_OS and ") +
+        naOrdem(periodo, QStringLiteral("OSM")) + QStringLiteral(" and ") + condicoes;
     return QStringLiteral("(select NP.EMPRESA, NP.REVENDA, NP.NRO_OS, ") + chaveNota(QStringLiteral("NP")) +
            QStringLiteral(" from (") + notas + QStringLiteral(") NP where NP.NRO_OS is not null union select VM.EMPRESA, "
                                                             "VM.REVENDA, VM.NRO_OS, ") +
@@ -72,16 +84,16 @@ QString ordensDasNotas(const QString& condicoes, const QString& periodoFMC, cons
 
 // The service invoices of kind `letra` not cancelled and the work orders
 // they bill (ordensDasNotas).
-QString ordensServico(const QString& letra, const QString& periodoFMC, const QString& periodoOFM)
+QString ordensServico(const QString& letra, const QString& periodo)
 {
     return ordensDasNotas(QStringLiteral("FMC.TOT_SERVICOS > 0 and FMC.STATUS <> 'C' and FMC.TIPO_OS = '") + letra +
                               u'\'',
-                          periodoFMC, periodoOFM);
+                          periodo);
 }
 
 }  // namespace rateio
 
-QString RateioImpostosPecas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM)
+QString RateioImpostosPecas(const QString& letra, const QString& periodo)
 {
     const bool revisao = letra == QLatin1String("R");
     const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
@@ -100,7 +112,7 @@ QString RateioImpostosPecas(const QString& letra, const QString& periodoFMC, con
          QStringLiteral(" QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, sum(") +
          unidadesFicaram(QStringLiteral("LIN")) + QStringLiteral(") over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
                         "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ") +
-         rateio::ordensDasNotas(notas, periodoFMC, periodoOFM) +
+         rateio::ordensDasNotas(notas, periodo) +
          QStringLiteral(" NOS inner join ofi_peca_os LIN on (LIN.EMPRESA = NOS.EMPRESA and LIN.REVENDA = NOS.REVENDA and "
                         "LIN.NRO_OS = NOS.NRO_OS) inner join ofi_ordem_servico OSL on (OSL.EMPRESA = LIN.EMPRESA and "
                         "OSL.REVENDA = LIN.REVENDA and OSL.NRO_OS = LIN.NRO_OS) inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and "
@@ -124,22 +136,21 @@ QString RateioImpostosPecas(const QString& letra, const QString& periodoFMC, con
     return s;
 }
 
-QString RateioImpostosServicos::sqlNotas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM)
+QString RateioImpostosServicos::sqlNotas(const QString& letra, const QString& periodo)
 {
     const QString grupo = QStringLiteral("NOS.EMPRESA, NOS.REVENDA, NOS.NRO_OS, ") + rateio::chaveNota(QStringLiteral("FMC")) +
                           QStringLiteral(", FMC.CONTATO, FMS.MECANICO");
     QString s = QStringLiteral("select ") + grupo;
     for (const char* imposto : kImpostosServico)
         s += QStringLiteral(", sum(FMS.%1) %1").arg(QString::fromLatin1(imposto));
-    return s + QStringLiteral(" from ") + rateio::ordensServico(letra, periodoFMC, periodoOFM) +
+    return s + QStringLiteral(" from ") + rateio::ordensServico(letra, periodo) +
            QStringLiteral(" NOS inner join FAT_MOVIMENTO_CAPA FMC on (") +
            rateio::mesmaNota(QStringLiteral("FMC"), QStringLiteral("NOS")) +
            QStringLiteral(") left outer join FAT_MOVIMENTO_SERVICO FMS on (") +
            rateio::mesmaNota(QStringLiteral("FMS"), QStringLiteral("FMC")) + QStringLiteral(") group by ") + grupo;
 }
 
-QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& periodoFMC, const QString& periodoOFM,
-                                           const QString& desconto)
+QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& periodo, const QString& desconto)
 {
     // The lines of every work order the invoices bill, also those of another
     // month: an invoice's taxes are shared among all the lines it bills.
@@ -147,7 +158,7 @@ QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& 
                           "sum((LSV.val_servico * LSV.quantidade) -") +
            QString(desconto).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
            QStringLiteral(" VALOR from (select distinct OSV.EMPRESA, OSV.REVENDA, OSV.NRO_OS from ") +
-           rateio::ordensServico(letra, periodoFMC, periodoOFM) +
+           rateio::ordensServico(letra, periodo) +
            QStringLiteral(" OSV) OSV inner join ofi_servico_os LSV on (LSV.EMPRESA = OSV.EMPRESA and LSV.REVENDA = "
                           "OSV.REVENDA and LSV.NRO_OS = OSV.NRO_OS) inner join ofi_tipo_servico TSV on (TSV.EMPRESA = "
                           "LSV.EMPRESA and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO) where "

@@ -20,10 +20,9 @@
 // (on any of the invoice's work orders) by their units kept, inside the parts
 // statement (RateioImpostosPecas).
 //
-// `periodoFMC` and `periodoOFM`, given to every statement here, join an
-// invoice header's work order (FMC) and a tie's (OFI_FICHA_MOVIMENTO OFM) to
-// the work orders of the period: the statements read the invoices that bill
-// one of them.
+// `periodo`, given to every statement here, is the condition that a work
+// order `{OS}` (the statement puts its own alias there) is one of the period:
+// the statements read the invoices that bill one of them.
 #include <QHash>
 #include <QString>
 #include <array>
@@ -53,7 +52,7 @@ using ImpostosServico = std::array<double, kQtdImpostosServico>;
 // that names no contact is billed to its work order's contact, and meets its
 // own row of taxes by its empty contact (so it is neither lost nor taken for
 // another line).
-QString RateioImpostosPecas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM);
+QString RateioImpostosPecas(const QString& letra, const QString& periodo);
 
 class RateioImpostosServicos {
 public:
@@ -61,13 +60,12 @@ public:
     // cancelled, by invoice, each work order it bills, contact and the
     // mechanic the invoice line names (null: lines naming none, and invoices
     // without service lines).
-    static QString sqlNotas(const QString& letra, const QString& periodoFMC, const QString& periodoOFM);
+    static QString sqlNotas(const QString& letra, const QString& periodo);
     // The value of the live service lines of kind `letra` of the work orders
     // those invoices bill, by work order, contact and mechanic: what the
     // shares are taken against. `desconto` closes a line's value expression
     // over `sos` (the line discount).
-    static QString sqlValores(const QString& letra, const QString& periodoFMC, const QString& periodoOFM,
-                              const QString& desconto);
+    static QString sqlValores(const QString& letra, const QString& periodo, const QString& desconto);
 
     // Reads the statements of every kind of the services statement
     // (CamposPecasOficina::sPvSql_NotasServicoOFI); a kind's statements are

@@ -1,6 +1,8 @@
 // The vehicle calculator on the paid value ("P"): a payment is commissioned
-// in the period it is made, whatever its invoice's date, and a return takes
-// back the payments of its sale credited in earlier periods. Every value
+// in the period it is made, or, made before its invoice was issued, with its
+// car in the invoice's period; a payment of an invoice of several cars is
+// shared among those still sold; a return takes back the payments of its
+// sale credited in earlier periods. Every value
 // worked out by hand from the fixture of CalculoVeiculosFixture.h (900002's
 // only other sale, V5, has no receivable and so gives no row) and the sale
 // of each test, at a fixed 1 % over the totals.
@@ -44,6 +46,19 @@ protected:
         EXPECT_TRUE(r.ok()) << r.message.toStdString();
         return Valor(motor->cdsRegraComissao, kRegra, {7, 7, 901, 900002, 9001}, QStringLiteral("VENDEDOR")) !=
                QVariant(QStringLiteral("<sem linha>"));
+    }
+
+    // V6 and V7 each with a cost-formula line of the rule paying its
+    // historical 100.00.
+    void linhaDaRegraEmV6eV7()
+    {
+        for (const QString& s : QStringList{
+                 "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
+                 "VAL_PRESENTE) VALUES (7, 'V6', 'F1', 1, 100, 0), (7, 'V7', 'F1', 1, 100, 0)",
+                 "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
+                 "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'H', 0)",
+             })
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
     }
 
     // What 900002's rows of `carro` were paid.
@@ -153,13 +168,7 @@ TEST_F(CalculoVeiculosPago, CarPaidAcrossAMonthsEndCountsInThePeriodOfItsFirstPa
     venda(7, QStringLiteral("V7"), 72, dia(3), 50000, 0, 1007);
     titulo(601, 1006, {{int(EncodeDate(2026, 2, 22)), 15000, 0}, {int(EncodeDate(2026, 2, 25)), 5000, 0}, {dia(5), 40000, 0}});
     titulo(701, 1007, {{dia(10), 50000, 0}});
-    for (const QString& s : QStringList{
-             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
-             "VAL_PRESENTE) VALUES (7, 'V6', 'F1', 1, 100, 0), (7, 'V7', 'F1', 1, 100, 0)",
-             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
-             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'H', 0)",
-         })
-        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    linhaDaRegraEmV6eV7();
     // V6 is a car of February, its first payment's period: there its unit,
     // its 60,000.00 and its profit, and 20,000.00 paid (two rows, the car's
     // value on one). March adds V6's 40,000.00 paid and no more: one car
@@ -225,13 +234,7 @@ TEST_F(CalculoVeiculosPago, PaymentBeforeTheInvoiceCountsWithTheCarInTheInvoices
     titulo(601, 1006, {{int(EncodeDate(2026, 2, 20)), 20000.25, 0}, {dia(15), 40000.25, 0}});
     titulo(701, 1007, {{dia(25), 30000, 0}});
     devolucao(17, QStringLiteral("V7"), int(EncodeDate(2026, 4, 20)), 30000, 1017, 1007);
-    for (const QString& s : QStringList{
-             "INSERT INTO VEI_VEICULO_CUSTEIO_HISTORICO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, VAL_HISTORICO, "
-             "VAL_PRESENTE) VALUES (7, 'V6', 'F1', 1, 100, 0), (7, 'V7', 'F1', 1, 100, 0)",
-             "INSERT INTO MCC_REGRA_FORMULA_CUSTEIO (COD_REGRA, ORDEM, EMPRESA_FORMULA, FORMULA, LINHA_FORMULA, TIPO, "
-             "TIPO_VALOR, PER_COMISSAO) VALUES (9001, 1, 7, 'F1', 1, 'V', 'H', 0)",
-         })
-        ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+    linhaDaRegraEmV6eV7();
     struct Caso {
         const char* regra;  // TIPO_CALCULO, PER_COMISSAO, VAL_COMISSAO, TIPO_FAIXA, FAIXA1_FIM, PER_FAIXA1, VAL_FAIXA1
         double marco;
@@ -294,17 +297,8 @@ TEST_F(CalculoVeiculosPago, PaymentOfAnInvoiceOfTwoCarsIsSharedByTheirSaleValues
         SCOPED_TRACE(c.periodo->nome);
         ASSERT_TRUE(calcula(*c.periodo));
         confere(c.qtde, c.vendas, addCents(c.v6, c.v7), c.comissao);
-        for (const auto& [carro, pago] : {std::pair{"V6", c.v6}, std::pair{"V7", c.v7}}) {
-            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
-            d.SetFilter(QStringLiteral("VENDEDOR = 900002 and VEICULO = '%1'").arg(QLatin1String(carro)));
-            d.SetFiltered(true);
-            double soma = 0;
-            for (d.First(); !d.Eof(); d.Next())
-                soma = addCents(soma, d.FieldByName(QStringLiteral("VAL_PAGAMENTO")).AsFloat());
-            d.SetFiltered(false);
-            d.SetFilter(QString());
-            EXPECT_DOUBLE_EQ(soma, pago) << carro;
-        }
+        for (const auto& [carro, pago] : {std::pair{"V6", c.v6}, std::pair{"V7", c.v7}})
+            EXPECT_DOUBLE_EQ(pagoAoCarro(carro), pago) << carro;
     }
 }
 

@@ -122,7 +122,7 @@ TEST(CalculoVeiculos, PaidValueColumnsTablesAndFilter)
     const auto& s = pago.calc.sql;
     const QString colunas = QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - "
                                            "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
-    const QString filtro = QStringLiteral("  and fmc.DTA_ENTRADA_SAIDA < ") + kSeguinte +
+    const QString filtro = QStringLiteral("  and fmc.DTA_ENTRADA_SAIDA + 0 < ") + kSeguinte +
                            QStringLiteral("  and ftp.DTA_PAGAMENTO < ") + kSeguinte +
                            QStringLiteral("  and (ftp.DTA_PAGAMENTO >= ") + kIni +
                            QStringLiteral(" or fmc.DTA_ENTRADA_SAIDA >= ") + kIni + u')';
