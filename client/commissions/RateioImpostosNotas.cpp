@@ -237,34 +237,39 @@ RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValor
         for (int i = 0; i < kQtdImpostosServico; ++i)
             impostos[size_t(i)] = numeroCampo(notas, QString::fromLatin1(kImpostosServico[i]));
     }
-    for (const Nota& n : lidas) {
-        for (const QString& os : n.ordens) {
-            Contato& c = contatos[os + u'|' + n.contato];
-            c.temNota = true;
-            c.nota = std::max(c.nota, n.numero);
-        }
-        // The invoice's lines: those of its contact on every work order it
-        // bills. A work order's part of the taxes is its lines' part of them
-        // (all of them when the invoice bills one work order).
-        std::vector<Contato*> cs;
-        double valor = 0;
-        for (const QString& os : n.ordens) {
-            cs.push_back(&contatos[os + u'|' + n.contato]);
-            valor = addCents(valor, cs.back()->valor);
-        }
-        for (const auto& [mecanico, impostos] : n.impostos.itens) {
-            double doMecanico = 0;
-            if (!mecanico.isEmpty())
-                for (const Contato* c : cs)
-                    if (const double* v = c->valorMecanico.find(mecanico))
-                        doMecanico = addCents(doMecanico, *v);
-            for (Contato* c : cs) {
-                if (doMecanico != 0) {
-                    if (const double* v = c->valorMecanico.find(mecanico); v && *v != 0)
-                        rateio::soma(c->porMecanico[mecanico], impostos, *v / doMecanico);
-                } else if (c->valor != 0) {
-                    rateio::soma(c->porValor, impostos, c->valor / valor);
-                }
+    for (const Nota& n : lidas)
+        reparte(n.contato, n.ordens, n.impostos, n.numero);
+}
+
+void RateioImpostosServicos::Tipo::reparte(const QString& contato, const QStringList& ordens,
+                                           const PorMecanico<ImpostosServico>& impostos, qint64 numero)
+{
+    for (const QString& os : ordens) {
+        Contato& c = contatos[os + u'|' + contato];
+        c.temNota = true;
+        c.nota = std::max(c.nota, numero);
+    }
+    // The invoice's lines: those of its contact on every work order it bills
+    // (all in `contatos` now). A work order's part of the taxes is its lines'
+    // part of them (all of them when the invoice bills one work order).
+    std::vector<Contato*> cs;
+    double valor = 0;
+    for (const QString& os : ordens) {
+        cs.push_back(&contatos[os + u'|' + contato]);
+        valor = addCents(valor, cs.back()->valor);
+    }
+    for (const auto& [mecanico, doMecanico] : impostos.itens) {
+        double linhasMecanico = 0;
+        if (!mecanico.isEmpty())
+            for (const Contato* c : cs)
+                if (const double* v = c->valorMecanico.find(mecanico))
+                    linhasMecanico = addCents(linhasMecanico, *v);
+        for (Contato* c : cs) {
+            if (linhasMecanico != 0) {
+                if (const double* v = c->valorMecanico.find(mecanico); v && *v != 0)
+                    rateio::soma(c->porMecanico[mecanico], doMecanico, *v / linhasMecanico);
+            } else if (c->valor != 0) {
+                rateio::soma(c->porValor, doMecanico, c->valor / valor);
             }
         }
     }

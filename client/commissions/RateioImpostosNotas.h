@@ -24,6 +24,7 @@
 // order `{OS}` (the statement puts its own alias there) is one of the period:
 // the statements read the invoices that bill one of them.
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <array>
 #include <iterator>
@@ -108,6 +109,13 @@ private:
 struct RateioImpostosServicos::Tipo {
     Tipo(CalculationEngine& engine, const QString& sqlValores, const QString& sqlNotas);
     QHash<QString, Contato> contatos;  // "work order|contact" -> the contact's invoices and lines
+
+private:
+    // Shares out the taxes of one invoice of `contato` (by the mechanic its
+    // lines name) among that contact's lines of the work orders `ordens` it
+    // bills.
+    void reparte(const QString& contato, const QStringList& ordens, const PorMecanico<ImpostosServico>& impostos,
+                 qint64 numero);
 };
 
 }  // namespace commissions
