@@ -150,6 +150,19 @@ protected:
                 .arg(colunas, valores)));
     }
 
+    // Rule 9106 of scheme 911 beside 9105: external work orders, 2 % of the
+    // value, the discount not taken off.
+    void regraExterna()
+    {
+        for (const char* s :
+             {"INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9106, 'BOQUETA EXTERNA', "
+              "'B', 'S', 'BQ02')",
+              "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 911, 9106)",
+              "INSERT INTO MCC_REGRA_BOQUETA (COD_REGRA, EMPRESA_REVENDA, TIPO_OS, NAO_SUBTRAIR_FRANQUIA, "
+              "CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL) VALUES (9106, '7.7', '1000', 'N', 'N', 'I', 2)"})
+            ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+    }
+
     int romaneio_ = 0;
 };
 

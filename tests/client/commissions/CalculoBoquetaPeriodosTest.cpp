@@ -150,13 +150,7 @@ TEST_F(CalculoBoquetaPeriodos, EachPackingListIsCreditedOnceAcrossMonths)
     lista(16, 502, 900001, "V");
     regra(QStringLiteral("TIPO_OS, NAO_SUBTRAIR_FRANQUIA, CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL"),
           QStringLiteral("'0100', 'N', 'N', 'I', 2"));
-    for (const char* s :
-         {"INSERT INTO MCC_REGRA (COD_REGRA, DES_REGRA, TIPO_REGRA, ATIVA, VERBA) VALUES (9106, 'BOQUETA EXTERNA', "
-          "'B', 'S', 'BQ02')",
-          "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 911, 9106)",
-          "INSERT INTO MCC_REGRA_BOQUETA (COD_REGRA, EMPRESA_REVENDA, TIPO_OS, NAO_SUBTRAIR_FRANQUIA, "
-          "CONSIDERA_DESCONTO, INCIDENCIA, PER_COMISSAO_TOTAL) VALUES (9106, '7.7', '1000', 'N', 'N', 'I', 2)"})
-        ASSERT_TRUE(conexao.ExecutaDML(QString::fromLatin1(s))) << s;
+    regraExterna();
 
     // Rule, work order and kind, list type, requester: the month and the
     // value (a return list's negative).

@@ -182,16 +182,6 @@ protected:
         quando(nota, data, data);
     }
 
-    void quando(int nota, double data, double liberacao)
-    {
-        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET DTA_ENTRADA_SAIDA = %1, "
-                                                      "DTA_LIBERACAO_PORTARIA = %2 WHERE EMPRESA = 7 AND "
-                                                      "NUMERO_NOTA_FISCAL = %3")
-                                           .arg(data, 0, 'f', 10)
-                                           .arg(liberacao, 0, 'f', 10)
-                                           .arg(nota)));
-    }
-
     void regras(const Base& b)
     {
         const QString colunas = QStringLiteral("TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, "

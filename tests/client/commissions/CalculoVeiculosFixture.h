@@ -210,6 +210,17 @@ protected:
                     .arg(desconto, 0, 'f', 2)));
     }
 
+    // Invoice `nota` dated at the instant `data`, released at `liberacao`.
+    void quando(int nota, double data, double liberacao)
+    {
+        ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("UPDATE FAT_MOVIMENTO_CAPA SET DTA_ENTRADA_SAIDA = %1, "
+                                                      "DTA_LIBERACAO_PORTARIA = %2 WHERE EMPRESA = 7 AND "
+                                                      "NUMERO_NOTA_FISCAL = %3")
+                                           .arg(data, 0, 'f', 10)
+                                           .arg(liberacao, 0, 'f', 10)
+                                           .arg(nota)));
+    }
+
     void regra(const QString& colunas, const QString& valores) { regra(9001, colunas, valores); }
 
     // The vehicle row of rule `codigo` (dealership 7.7, individual, by

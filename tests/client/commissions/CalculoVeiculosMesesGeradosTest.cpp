@@ -1,0 +1,327 @@
+// The vehicle calculator's laws over generated months: each seed makes a
+// dozen invoices of February to April 2026 of two salespeople (900002 and
+// 900003), a quarter of them of two cars, about 40 % of the cars returned
+// (some in May, outside the periods), some of the returns exchanges under the
+// same contact whose old proposal is cancelled and a newer one paid and
+// invoiced or only quoted; receivables paid before the invoice's month, across
+// month ends and after April, a two-car invoice's payments made before its
+// returned car went back shared by both cars, later ones paying only the car
+// kept. Every amount is a whole hundred, so every 1 % is exact.
+//
+// Each seed runs February, March and April through the engine under four
+// rule sets (a retail rule for Z71 and a fleet rule for Z76, vehicle by
+// vehicle): 1 % by the invoice date, by the delivery date, of the paid value,
+// and by the profit percentage tiers -100 to 0 at -1 % and 0.01 to 100 at
+// 1 % (cars sold at a 5 % loss or a 10 % profit).
+#include "tests/client/commissions/CalculoVeiculosFixture.h"
+#include "tests/client/commissions/GeradorMeses.h"
+
+#include <algorithm>
+#include <vector>
+
+using commissions::RunResult;
+using namespace calculo;
+using gerador::Devido;
+using gerador::periodoDe;
+
+namespace {
+
+constexpr int kVarejo = 9001, kFrota = 9005;
+constexpr int kNotas = 12;
+
+struct Pagamento {
+    int dia;  // a whole day: receivables are paid by date
+    double valor;
+    // What each car of the invoice gets of it (a share among the cars still
+    // sold when it is made).
+    std::vector<double> partes;
+};
+
+struct Carro {
+    QString codigo;
+    double valor;
+    bool prejuizo;
+    double devolvido = 0;  // the return's instant; 0: kept
+};
+
+struct NotaVenda {
+    int nota, vendedor;
+    bool frota;
+    double data, liberacao;
+    std::vector<Carro> carros;
+    std::vector<Pagamento> pagamentos;
+};
+
+enum class Base { Nota, Entrega, Pago, Penalidade };
+struct Variante {
+    const char* nome;
+    Base base;
+};
+constexpr Variante kVariantes[] = {
+    {"1 % pela data da nota", Base::Nota},
+    {"1 % pela data de entrega", Base::Entrega},
+    {"1 % do valor pago", Base::Pago},
+    {"faixas por % de lucro, -1 % no prejuízo", Base::Penalidade},
+};
+
+class CalculoVeiculosMesesGerados : public CalculoVeiculosRun, public ::testing::WithParamInterface<unsigned> {
+protected:
+    std::vector<NotaVenda> notas;
+    int proximaProposta = 900;
+
+    void SetUp() override
+    {
+        CalculoVeiculosRun::SetUp();
+        // The fixture's own March documents stay out of these months.
+        for (const char* t : {"FAT_MOVIMENTO_CAPA", "FAT_MOVIMENTO_VEICULO", "FAT_NOTAS_VENDEDOR", "MCC_ANALITICO"})
+            ASSERT_TRUE(conexao.ExecutaDML(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        for (const QString& s : QStringList{
+                 "INSERT INTO FAT_TIPO_TRANSACAO (TIPO_TRANSACAO, TIPO, SUBTIPO_TRANSACAO) VALUES ('Z76', 'S', 'F')",
+                 "INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, EXTERNO) VALUES (7, 7, 73, 900003, "
+                 "'N')",
+                 "INSERT INTO MCC_COMISSAO (EMPRESA, REVENDA, COD_COMISSAO, DES_COMISSAO, VENDEDOR, PERMISSAO, "
+                 "CALC_DSR, DSR_EMBUTIDO, TIPO_FORMULA) VALUES (7, 7, 910, 'FORMULA GERADA', '900002,900003', 'N', "
+                 "'N', 'N', 1)",
+                 "INSERT INTO MCC_COMISSAO_REGRA (EMPRESA, REVENDA, COD_COMISSAO, COD_REGRA) VALUES (7, 7, 910, 9001)",
+             })
+            ASSERT_TRUE(conexao.ExecutaDML(s)) << s.toStdString();
+        segundaRegra(910);
+        gera(GetParam());
+    }
+
+    void executa(const QString& sql) { ASSERT_TRUE(conexao.ExecutaDML(sql)) << sql.toStdString(); }
+
+    // A new car `codigo` whose cost line gives a 5 % loss or a 10 % profit.
+    void carroNovo(const QString& codigo, double valor, bool prejuizo)
+    {
+        veiculo(codigo, QStringLiteral("N"));
+        executa(QStringLiteral("INSERT INTO VEI_VEICULO_CUSTEIO (EMPRESA, VEICULO, FORMULA, LINHA_FORMULA, "
+                               "VAL_HISTORICO, VAL_PRESENTE) VALUES (7, '%1', 'F1', 1, %2, 0)")
+                    .arg(codigo)
+                    .arg(valor * (prejuizo ? 1.05 : 0.9), 0, 'f', 2));
+    }
+
+    // The months of seed `semente`.
+    void gera(unsigned semente)
+    {
+        gerador::Sorteio s(semente);
+        int carros = 0, trocas = 0;
+        for (int i = 0; i < kNotas; ++i) {
+            NotaVenda n;
+            n.nota = 300 + i;
+            n.vendedor = s.chance(50) ? 72 : 73;
+            n.frota = s.chance(30);
+            n.data = s.instanteQualquer();
+            n.liberacao = s.chance(50) ? n.data : std::max(n.data, s.depois(n.data, 0, 2));
+            const int quantos = s.chance(25) ? 2 : 1;
+            for (int c = 0; c < quantos; ++c)
+                n.carros.push_back({QStringLiteral("G%1").arg(++carros), 1000.0 * s.entre(10, 60), s.chance(30)});
+            int devolvido = -1;
+            // The first two single cars returned, and some more, are
+            // exchanges: given back weeks later for another car, invoiced
+            // the first time, only quoted the second.
+            const bool troca = quantos == 1 && (trocas < 2 || s.chance(30));
+            if (s.chance(40) || (troca && trocas < 2)) {
+                devolvido = s.entre(0, quantos - 1);
+                n.carros[devolvido].devolvido = troca ? s.depois(n.data, 20, 45) : s.depois(n.data, 1, 45);
+            }
+            pagamentos(s, n, devolvido);
+            escreve(n);
+            notas.push_back(n);
+            if (devolvido >= 0 && troca)
+                trocaCarro(s, n, n.carros[0], carros, trocas++ % 2 == 0);
+        }
+    }
+
+    // The receivable's payments of invoice `n`: the first sometimes in the
+    // month before the invoice's, often on a month's last or first day,
+    // sometimes after April; the whole paid, or part of it. With a car
+    // returned, payments before its return are shared by every car, in
+    // hundreds of each car's thousands; those after pay the kept car only.
+    void pagamentos(gerador::Sorteio& s, NotaVenda& n, int devolvido)
+    {
+        const int quantos = int(n.carros.size());
+        double milhares = 0;
+        for (const Carro& c : n.carros)
+            milhares += c.valor / 1000;
+        const int inicio = int(n.data) - (s.chance(25) ? s.entre(5, 30) : 0);
+        const double volta = devolvido >= 0 ? n.carros[devolvido].devolvido : 1e9;
+        int dia = inicio;
+        int decimos = 0;  // tenths of every car paid so far
+        const int alvo = s.chance(80) ? 10 : s.entre(1, 9);
+        while (decimos < alvo) {
+            const int k = std::min(alvo - decimos, s.entre(1, 10));
+            if (dia >= int(volta))
+                break;
+            Pagamento p{dia, 0, {}};
+            for (const Carro& c : n.carros)
+                p.partes.push_back(c.valor / 10 * k);
+            for (double parte : p.partes)
+                p.valor += parte;
+            n.pagamentos.push_back(p);
+            decimos += k;
+            dia += s.chance(50) ? s.entre(1, 12) : s.entre(20, 40);
+        }
+        if (devolvido < 0 || quantos == 1 || decimos >= alvo)
+            return;
+        // The kept car's remainder, after the return.
+        const int fica = 1 - devolvido;
+        Pagamento p{std::max(dia, int(volta) + s.entre(1, 20)), 0, std::vector<double>(quantos, 0.0)};
+        p.partes[fica] = n.carros[fica].valor / 10 * (10 - decimos);
+        p.valor = p.partes[fica];
+        n.pagamentos.push_back(p);
+    }
+
+    void escreve(const NotaVenda& n)
+    {
+        const Carro& primeiro = n.carros[0];
+        for (const Carro& c : n.carros)
+            carroNovo(c.codigo, c.valor, c.prejuizo);
+        venda(n.nota, primeiro.codigo, n.vendedor, int(n.data), primeiro.valor, 0, 2000 + n.nota);
+        for (size_t c = 1; c < n.carros.size(); ++c)
+            outroCarro(n.nota, int(c) + 1, n.carros[c].codigo, n.carros[c].valor, proximaProposta++);
+        if (n.frota)
+            mudaTransacao(n.nota, "Z76");
+        quando(n.nota, n.data, n.liberacao);
+        QList<std::tuple<int, double, double>> pagos;
+        for (const Pagamento& p : n.pagamentos)
+            pagos.append({p.dia, p.valor, 0});
+        if (!pagos.isEmpty())
+            titulo(1000 + n.nota, 2000 + n.nota, pagos);
+        for (const Carro& c : n.carros) {
+            if (c.devolvido == 0)
+                continue;
+            const int nota = 300 + n.nota + (&c - n.carros.data()) * 100;
+            devolucao(nota, c.codigo, int(c.devolvido), c.valor, 2000 + nota, 2000 + n.nota);
+            quando(nota, c.devolvido, c.devolvido);
+        }
+    }
+
+    // The customer of single-car invoice `n` gives its car back and takes
+    // another under the same contact: the old proposal is cancelled; the new
+    // one is invoiced after the return and paid (`faturada`), or only quoted.
+    void trocaCarro(gerador::Sorteio& s, const NotaVenda& n, const Carro& devolvido, int& carros, bool faturada)
+    {
+        executa(QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(n.nota));
+        const QString outro = QStringLiteral("G%1").arg(++carros);
+        const double valor = 1000.0 * s.entre(10, 60);
+        if (!faturada) {
+            const int proposta = proximaProposta++;
+            carroNovo(outro, valor, false);
+            for (const QString& q : propostaPaga(proposta, n.nota, outro, valor))
+                executa(q);
+            executa(QStringLiteral("DELETE FROM VEI_PAGAMENTO WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(proposta));
+            return;
+        }
+        NotaVenda nova;
+        nova.nota = 500 + (n.nota - 300);
+        nova.vendedor = n.vendedor;
+        nova.frota = n.frota;
+        nova.data = s.depois(devolvido.devolvido, 0, 3);
+        nova.liberacao = nova.data;
+        nova.carros.push_back({outro, valor, false});
+        nova.pagamentos.push_back({int(nova.data), valor, {valor}});
+        escreve(nova);
+        for (const char* t : {"FAT_MOVIMENTO_CAPA", "VEI_PROPOSTA"})
+            executa(QStringLiteral("UPDATE %1 SET CONTATO = %2 WHERE EMPRESA = 7 AND %3 = %4")
+                        .arg(QString::fromLatin1(t))
+                        .arg(n.nota)
+                        .arg(QLatin1String(t[0] == 'F' ? "NUMERO_NOTA_FISCAL" : "PROPOSTA"))
+                        .arg(nova.nota));
+        notas.push_back(nova);
+    }
+
+    void regras(Base b)
+    {
+        const QString colunas = QStringLiteral(
+            "TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
+            "PER_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, TRANSACAO_VENDA");
+        const QString valores =
+            b == Base::Penalidade ? QStringLiteral("'V', 'V', 'B', '10', 'P', -100, 0, -1, 0.01, 100, 1, ")
+            : QStringLiteral("'V', '%1', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, ")
+                  .arg(QLatin1String(b == Base::Pago ? "P" : "V"));
+        regra(kVarejo, colunas, valores + QStringLiteral("'''Z71'''"));
+        regra(kFrota, colunas, valores + QStringLiteral("'''Z76'''"));
+        executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE COD_REGRA IN (9001, 9005)")
+                    .arg(QLatin1String(b == Base::Entrega ? "E" : "V")));
+    }
+
+    // What each car is due under `b`, by hand from the documents.
+    void devidos(Base b, gerador::Leis& leis) const
+    {
+        for (const NotaVenda& n : notas) {
+            for (size_t i = 0; i < n.carros.size(); ++i) {
+                const Carro& c = n.carros[i];
+                // The period the car counts in, and what it brings there.
+                int conta = periodoDe(b == Base::Entrega ? n.liberacao : n.data);
+                double base = c.valor;
+                if (b == Base::Pago) {
+                    base = 0;
+                    int primeiro = -1;
+                    for (const Pagamento& p : n.pagamentos) {
+                        const int pp = p.dia < EncodeDate(2026, 2, 1) ? 0 : periodoDe(p.dia);
+                        if (pp < 0 || p.partes[i] == 0)
+                            continue;
+                        base += p.partes[i];
+                        if (primeiro < 0)
+                            primeiro = pp;
+                    }
+                    conta = conta < 0 || primeiro < 0 ? -1 : std::max(conta, primeiro);
+                }
+                if (b == Base::Entrega && c.devolvido != 0 && c.devolvido < n.liberacao)
+                    conta = -1;  // given back before it was delivered
+                const int volta = c.devolvido == 0 ? -1 : periodoDe(c.devolvido);
+                Devido d;
+                if (conta >= 0 && volta < 0) {
+                    d = {1, base, base / 100 * (b == Base::Penalidade && c.prejuizo ? -1 : 1), conta};
+                } else if (conta >= 0 && volta > conta) {
+                    d.periodo = conta;  // counted, and taken back whole later
+                }
+                // By the invoice or the delivery a car brings its own
+                // proposal's value, exchanged later or not.
+                if (b != Base::Pago && d.periodo >= 0)
+                    d.credito = c.valor;
+                const int regra = n.frota ? kFrota : kVarejo;
+                d.descricao = QStringLiteral("nota %1 de %2 liberada %3, %4, %5 pagamento(s)%6")
+                                  .arg(n.nota)
+                                  .arg(gerador::quando(n.data), gerador::quando(n.liberacao))
+                                  .arg(c.valor, 0, 'f', 2)
+                                  .arg(n.pagamentos.size())
+                                  .arg(c.devolvido == 0 ? QString()
+                                                        : QStringLiteral(", devolvido ") + gerador::quando(c.devolvido));
+                leis.deve(QStringLiteral("%1 %2").arg(regra).arg(c.codigo), d);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(CalculoVeiculosMesesGerados, EachCarCreditedOnceNetAndTakenBackOnlyByItsRule)
+{
+    for (const Variante& v : kVariantes) {
+        SCOPED_TRACE(v.nome);
+        regras(v.base);
+        gerador::Leis leis(GetParam());
+        devidos(v.base, leis);
+        for (int p = 0; p < gerador::kPeriodos; ++p) {
+            gerador::datas(*motor, p);
+            Marca({910});
+            const RunResult r = motor->Executar();
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            TClientDataSet& d = motor->cdsAnaliticoVeiculo;
+            for (d.First(); !d.Eof(); d.Next()) {
+                auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
+                const double venda = campo("VAL_VENDA");
+                leis.linha(p,
+                           d.FieldByName(QStringLiteral("COD_REGRA")).AsString() + u' ' +
+                               d.FieldByName(QStringLiteral("VEICULO")).AsString(),
+                           venda > 0 ? 1 : venda < 0 ? -1 : 0, v.base == Base::Pago ? campo("VAL_PAGAMENTO") : venda,
+                           campo("VAL_COMISSAO"));
+            }
+        }
+        leis.confere(v.nome);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sementes, CalculoVeiculosMesesGerados, ::testing::Values(1u, 2u, 3u));
