@@ -3,6 +3,7 @@
 #include "client/billing/ModuloServidor.h"
 #include "client/general/ServicosGeral.h"
 #include "client/general/TransacaoLog.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/udmConexao.h"
 #include "platform/data/Exceptions.h"
 #include "platform/ui/Dialogs.h"
@@ -45,7 +46,7 @@ void RegistroAlteracoes::ligaLogada(TClientDataSet& dataSet, TabelaLogada tabela
     ligaPadrao(dataSet);
     if (tabela.logaPost) {
         dataSet.BeforePost = [this](TClientDataSet& d) { logaPost(d); };
-        dataSet.OnPostError = [this](TClientDataSet& d, EDatabaseError&, TDataAction&) { falhaPost(d); };
+        dataSet.OnPostError = [this](TClientDataSet& d, EDatabaseError& e, TDataAction&) { recusaPost(d, e); };
     }
     if (tabela.exclusao != ExclusaoLog::Nenhuma)
         dataSet.BeforeDelete = [this](TClientDataSet& d) { antesExclusao(d); };
@@ -142,6 +143,12 @@ void RegistroAlteracoes::falhaPost(TClientDataSet& dataSet)
     encerraTransacao(dataSet, false);
 }
 
+void RegistroAlteracoes::recusaPost(TClientDataSet& dataSet, const EDatabaseError& e)
+{
+    falhaPost(dataSet);
+    throw EDatabaseError(session::textoRecusaPost(e, dataSet));
+}
+
 void RegistroAlteracoes::logaPost(TClientDataSet& dataSet)
 {
     const TabelaLogada& t = logada(dataSet);
@@ -186,10 +193,7 @@ void RegistroAlteracoes::antesExclusao(TClientDataSet& dataSet)
 {
     const TabelaLogada& t = logada(dataSet);
     if (t.exclusao == ExclusaoLog::Copia) {
-        auto copia = std::make_unique<TClientDataSet>(QStringLiteral("cdsLcDelete"));
-        copia->SetData(dataSet.Data());
-        copia->SetRecNo(dataSet.RecNo());
-        cdsLcDelete_ = std::move(copia);  // the previous copy goes
+        cdsLcDelete_ = general::copiaParaExclusao(dataSet, QStringLiteral("cdsLcDelete"));  // the previous copy goes
         return;
     }
     if (t.exclusao != ExclusaoLog::Imediata)

@@ -74,6 +74,10 @@ public:
     // OnPostError of a logged dataset: a post that fails after its log rolls
     // the log back (the row stays as typed).
     void falhaPost(TClientDataSet& dataSet);
+    // OnPostError of a logged dataset: the dataset itself refused the post (a
+    // key already under a unique index, a required field empty). Rolls the
+    // log back as falhaPost does and raises the refusal in the user's words.
+    [[noreturn]] void recusaPost(TClientDataSet& dataSet, const EDatabaseError& e);
     // The BeforePost log step: "A" in edit, "I" in insert, nothing otherwise;
     // the key is read from the row being posted.
     void logaPost(TClientDataSet& dataSet);

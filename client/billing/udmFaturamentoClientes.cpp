@@ -64,7 +64,7 @@ void TdmFaturamento::ligaClientes()
     cdsIncluiCliente.AfterInsert = [this](TClientDataSet& d) { cdsIncluiClienteAfterInsert(d); };
     cdsIncluiCliente.BeforePost = [this](TClientDataSet& d) { cdsIncluiClienteBeforePost(d); };
     // A post that fails after the log takes the log back with it.
-    cdsIncluiCliente.OnPostError = [this](TClientDataSet& d, EDatabaseError&, TDataAction&) { Registro().falhaPost(d); };
+    cdsIncluiCliente.OnPostError = [this](TClientDataSet& d, EDatabaseError& e, TDataAction&) { Registro().recusaPost(d, e); };
 }
 
 void TdmFaturamento::cdsIncluiClienteAfterInsert(TClientDataSet& DataSet)

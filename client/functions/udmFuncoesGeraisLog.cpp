@@ -157,21 +157,16 @@ void TdmFuncoesGerais::GravaLogAlteracaoAfterDelete(TClientDataSet& DataSet)
     if (tabela.isEmpty())
         return;
     // After the delete the cursor stands on another record: the deleted one is
-    // read from the change log, which still holds it with the values it had.
-    const TDataPacket delta = DataSet.Delta();
-    int excluida = -1;
-    for (int r = delta.RowCount() - 1; r >= 0 && excluida < 0; --r)
-        if (delta.Rows[size_t(r)].Status == usDeleted)
-            excluida = r;
-    if (excluida < 0)
+    // the change log's last change (the delta lists its deletes in stored
+    // order, not in the order they were made). Without a change log the
+    // delete is not known.
+    if (!DataSet.LogChanges())
         return;
-    TDataPacket linha = delta;
-    linha.Rows = {delta.Rows[size_t(excluida)]};
-    linha.Rows[0].Status = usUnmodified;
-    linha.Rows[0].OldSlot = -1;
+    const TDataPacket linha = DataSet.DeletedRecordData();
+    if (linha.IsNull())
+        return;
     TClientDataSet registro(QStringLiteral("cdsRegistroExcluido"));
     registro.SetData(linha);
-    registro.First();
     GravaLogAlteracao(registro, tabela, ChaveDosAgregados(DataSet, registro), QStringLiteral("E"), -1, -1);
 }
 

@@ -1,6 +1,7 @@
 #include "client/general/TransacaoLog.h"
 
 #include "client/session/udmConexao.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Exceptions.h"
 
 namespace general {
@@ -22,6 +23,13 @@ bool encerraTransacaoLog(TdmConexao& con, bool confirma, QString* erro)
         *erro = con.GetMensagemErro();
     con.RollbackTransacao();
     return false;
+}
+
+std::unique_ptr<TClientDataSet> copiaParaExclusao(const TClientDataSet& ds, const QString& nome)
+{
+    auto copia = std::make_unique<TClientDataSet>(nome);
+    copia->SetData(ds.RecordData());
+    return copia;
 }
 
 }  // namespace general

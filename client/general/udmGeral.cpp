@@ -132,6 +132,7 @@ void TdmGeral::bindLogada(TClientDataSet& ds, const QString& tabela, const QStri
     ds.BeforePost = [this](TClientDataSet& d) { cdsLogadoBeforePost(d); };
     ds.AfterPost = [this](TClientDataSet& d) { cdsLogadoAfterPost(d); };
     ds.AfterCancel = [this](TClientDataSet& d) { cdsLogadoAfterCancel(d); };
+    ds.OnPostError = [this](TClientDataSet& d, EDatabaseError& e, TDataAction&) { cdsLogadoPostError(d, e); };
     ds.BeforeDelete = [this](TClientDataSet& d) { cdsLogadoBeforeDelete(d); };
     ds.AfterDelete = [this](TClientDataSet& d) { cdsLogadoAfterDelete(d); };
 }
@@ -545,6 +546,13 @@ void TdmGeral::cdsLogadoAfterPost(TClientDataSet& DataSet)
         DataSet.Edit();
 }
 
+void TdmGeral::cdsLogadoPostError(TClientDataSet& DataSet, const EDatabaseError& E)
+{
+    if (transacaoLog_ == &DataSet)
+        encerraTransacaoLog(false);
+    throw EDatabaseError(session::textoRecusaPost(E, DataSet));
+}
+
 void TdmGeral::cdsLogadoAfterCancel(TClientDataSet& DataSet)
 {
     if (transacaoLog_ == &DataSet)
@@ -554,10 +562,7 @@ void TdmGeral::cdsLogadoAfterCancel(TClientDataSet& DataSet)
 
 void TdmGeral::cdsLogadoBeforeDelete(TClientDataSet& DataSet)
 {
-    auto copia = std::make_unique<TClientDataSet>(DataSet.Name + QStringLiteral("Copia"));
-    copia->SetData(DataSet.Data());
-    copia->SetRecNo(DataSet.RecNo());
-    cdsLcDelete = std::move(copia);  // the previous copy goes
+    cdsLcDelete = general::copiaParaExclusao(DataSet, DataSet.Name + QStringLiteral("Copia"));  // the previous copy goes
 }
 
 void TdmGeral::cdsLogadoAfterDelete(TClientDataSet& DataSet)

@@ -200,6 +200,10 @@ public:
     void cdsLogadoBeforePost(TClientDataSet& DataSet);
     void cdsLogadoAfterPost(TClientDataSet& DataSet);
     void cdsLogadoAfterCancel(TClientDataSet& DataSet);
+    // The dataset itself refused the post (a key already under its unique
+    // index, a required field empty): the log goes back with its transaction
+    // and the refusal is raised in the user's words.
+    [[noreturn]] void cdsLogadoPostError(TClientDataSet& DataSet, const EDatabaseError& E);
     void cdsLogadoBeforeDelete(TClientDataSet& DataSet);
     void cdsLogadoAfterDelete(TClientDataSet& DataSet);
     void cdsMenuBeforePost(TClientDataSet& DataSet);

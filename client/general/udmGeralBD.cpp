@@ -3,6 +3,7 @@
 #include "client/general/ServicosGeral.h"
 #include "client/general/TransacaoLog.h"
 #include "client/general/udmGeral.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
 #include "client/session/udmConexao.h"
@@ -174,6 +175,9 @@ void TdmGeralBD::SetaConexao()
         ds->AfterOpen = [this](TClientDataSet& d) { cdsMensagemRecAfterOpen(d); };
         ds->OnCalcFields = [this](TClientDataSet& d) { cdsMensagemRecCalcFields(d); };
         tabelasLog_[ds] = {QStringLiteral("GER_MENSAGEM"), chaveMensagem};
+        ds->AfterPost = [this](TClientDataSet& d) { encerraLogMensagem(d, true); };
+        ds->AfterCancel = [this](TClientDataSet& d) { encerraLogMensagem(d, false); };
+        ds->OnPostError = [this](TClientDataSet& d, EDatabaseError& e, TDataAction&) { recusaPost(d, e); };
         ds->OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
             conexao().cdsPadraoReconcileError(d, e, k, a);
         };
@@ -207,6 +211,7 @@ void TdmGeralBD::SetaConexao()
         c.ds->AfterCancel = [this](TClientDataSet& d) { cdsCustoAfterCancel(d); };
         c.ds->BeforeDelete = [this](TClientDataSet& d) { cdsCustoBeforeDelete(d); };
         c.ds->AfterDelete = [this](TClientDataSet& d) { cdsCustoAfterDelete(d); };
+        c.ds->OnPostError = [this](TClientDataSet& d, EDatabaseError& e, TDataAction&) { recusaPost(d, e); };
         c.ds->OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
             conexao().cdsPadraoReconcileError(d, e, k, a);
         };
@@ -567,20 +572,42 @@ QString TdmGeralBD::chaveLog(const TClientDataSet& ds, const QStringList& chave,
 void TdmGeralBD::snapshot(TClientDataSet& ds)
 {
     // One snapshot at a time: the previous delete's copy goes now.
-    auto copia = std::make_unique<TClientDataSet>(QStringLiteral("cdsLcDelete"));
-    copia->SetData(ds.Data());
-    copia->SetRecNo(ds.RecNo());
-    cdsLcDelete = std::move(copia);
+    cdsLcDelete = general::copiaParaExclusao(ds, QStringLiteral("cdsLcDelete"));
 }
 
 void TdmGeralBD::mensagemBeforePost(TClientDataSet& ds)
 {
     // The mail screens apply the post later, so the change is logged now, as
-    // the record stands.
+    // the record stands, in a transaction that the post's end commits and a
+    // refusal of the post rolls back.
     const QString tipo = ds.State() == dsEdit ? QStringLiteral("A") : ds.State() == dsInsert ? QStringLiteral("I") : QString();
     if (tipo.isEmpty())
         return;
-    general::gravaLogAlteracao(ds, tabelaLog(ds).tabela, chaveLog(ds, tabelaLog(ds).chave, false), tipo);
+    encerraLogMensagem(ds, false);  // left by an earlier post of this row that failed on the way
+    if (general::abreTransacaoLog(conexao()))
+        transacaoMensagem_ = &ds;
+    try {
+        general::gravaLogAlteracao(ds, tabelaLog(ds).tabela, chaveLog(ds, tabelaLog(ds).chave, false), tipo);
+    } catch (...) {
+        encerraLogMensagem(ds, false);
+        throw;
+    }
+}
+
+void TdmGeralBD::encerraLogMensagem(const TClientDataSet& ds, bool confirma)
+{
+    if (transacaoMensagem_ != &ds)
+        return;
+    transacaoMensagem_ = nullptr;
+    QString erro;
+    if (!general::encerraTransacaoLog(conexao(), confirma, &erro) && confirma)
+        throw EDatabaseError(erro);
+}
+
+void TdmGeralBD::recusaPost(TClientDataSet& ds, const EDatabaseError& e)
+{
+    encerraLogMensagem(ds, false);
+    throw EDatabaseError(session::textoRecusaPost(e, ds));
 }
 
 void TdmGeralBD::aposExclusaoComLog(TClientDataSet& ds)

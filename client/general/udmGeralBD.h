@@ -144,6 +144,11 @@ private:
     bool gravaComLog(TClientDataSet& ds, TClientDataSet& origemLog, const QString& tipo, const QString& chave);
     // The change-logged post of the mail (applied later by the mail screens).
     void mensagemBeforePost(TClientDataSet& ds);
+    // Ends the mail log transaction `ds` opened (no-op otherwise).
+    void encerraLogMensagem(const TClientDataSet& ds, bool confirma);
+    // OnPostError: the dataset itself refused the post; the mail log goes back
+    // and the refusal is raised in the user's words.
+    [[noreturn]] void recusaPost(TClientDataSet& ds, const EDatabaseError& e);
     void snapshot(TClientDataSet& ds);
     void aposExclusaoComLog(TClientDataSet& ds);
     // MovimentaItem for "DISPONIVEL", shown with three decimals; a negative
@@ -157,6 +162,7 @@ private:
     std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
     std::map<const TClientDataSet*, TabelaLog> tabelasLog_;
     QString tipoPendente_;  // the change type a cost table's post logs after it is posted
+    const TClientDataSet* transacaoMensagem_ = nullptr;  // the mail dataset whose log transaction is open
 };
 
 namespace general {

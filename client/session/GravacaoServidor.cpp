@@ -203,4 +203,22 @@ QString textoParaUsuario(const QString& texto, const TClientDataSet* DataSet)
     return data::refusalMessage(recusa.kind, rotulos.value(0), recusa.maxLength);
 }
 
+QString textoRecusaPost(const EDatabaseError& e, const TClientDataSet& DataSet)
+{
+    const auto rotulo = [&DataSet](const QString& campo) {
+        const TField* f = DataSet.FindField(campo);
+        return f ? f->DisplayLabel() : campo;
+    };
+    if (const auto* chave = dynamic_cast<const EKeyViolation*>(&e)) {
+        QStringList rotulos;
+        if (const TIndexDef* indice = DataSet.IndexDefs.Find(chave->IndexName))
+            for (const QString& campo : indice->Fields.split(u';', Qt::SkipEmptyParts))
+                rotulos << rotulo(campo.trimmed());
+        return data::duplicateKeyMessage(rotulos);
+    }
+    if (const auto* obrigatorio = dynamic_cast<const ERequiredFieldError*>(&e))
+        return data::refusalMessage(data::StoreRefusal::Required, rotulo(obrigatorio->FieldName));
+    return textoParaUsuario(e.Message, &DataSet);
+}
+
 }  // namespace session

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+class EDatabaseError;
 class TClientDataSet;
 class TdmConexao;
 
@@ -58,5 +59,11 @@ FimTransacao emTransacao(TdmConexao& conexao, const std::function<bool()>& passo
 // value too long, a read-only database) becomes a Portuguese sentence naming
 // the field by the label `DataSet` gives it; any other text stays as it is.
 QString textoParaUsuario(const QString& texto, const TClientDataSet* DataSet = nullptr);
+
+// The text a user reads for a post the dataset itself refused before it went
+// anywhere (a value already under one of its unique indexes, a required field
+// left empty): the sentence the same refusal by the server reads in, naming
+// the fields by their labels. Any other failure reads as textoParaUsuario.
+QString textoRecusaPost(const EDatabaseError& e, const TClientDataSet& DataSet);
 
 }  // namespace session

@@ -222,6 +222,14 @@ public:
     int ChangeCount() const;
     TUpdateStatus UpdateStatus() const;
     TDataPacket Delta() const;
+    // One row alone, as an unchanged row holding the values the table holds
+    // for it (a pending edit's original values; a row never applied, its own):
+    // what a delete takes away, whatever the order, filter or range of the
+    // cursor. RecordData: the current row (empty packet without one).
+    // DeletedRecordData: the row the change log's last change deleted (empty
+    // packet when the last change is not a delete).
+    TDataPacket RecordData() const;
+    TDataPacket DeletedRecordData() const;
     void MergeChangeLog();
     void CancelUpdates();
     bool UndoLastChange(bool followChange = true);

@@ -72,6 +72,41 @@ TDataPacket TClientDataSet::Data() const
     return makePacket(data, recs);
 }
 
+// A record as the only, unchanged row of a packet, with the values the table
+// holds for it: a modified or deleted row's original values, else its own.
+static TDataPacket recordAsStored(const data::SharedData& data, uint32_t rec)
+{
+    TDataPacket p;
+    p.Fields = data.defs;
+    auto values = std::make_shared<data::RowStore>(kindsOf(data.defs));
+    const RecInfo& info = data.recs[rec];
+    const bool original = (info.status == rsModified || info.status == rsDeleted) && info.origSlot >= 0;
+    TPacketRow row;
+    row.Slot = original ? values->appendCopy(data.old, uint32_t(info.origSlot)) : values->appendCopy(data.cur, rec);
+    p.Rows.push_back(row);
+    p.Values = std::move(values);
+    p.OldValues = std::make_shared<data::RowStore>(kindsOf(data.defs));
+    return p;
+}
+
+TDataPacket TClientDataSet::RecordData() const
+{
+    if (!Active()) return {};
+    int64_t rec = d->override;
+    if (rec < 0) {
+        const auto& rows = d->visibleRows();
+        if (d->pos < 0 || d->pos >= int(rows.size())) return {};
+        rec = rows[size_t(d->pos)];
+    }
+    return recordAsStored(*d->data, uint32_t(rec));
+}
+
+TDataPacket TClientDataSet::DeletedRecordData() const
+{
+    if (!Active() || d->data->undo.empty() || d->data->undo.back().kind != ukUndoDelete) return {};
+    return recordAsStored(*d->data, d->data->undo.back().rec);
+}
+
 void TClientDataSet::SetData(const TDataPacket& packet)
 {
     if (packet.Fields.IsEmpty()) throw EDatabaseError(QStringLiteral("Missing data provider or data packet"));

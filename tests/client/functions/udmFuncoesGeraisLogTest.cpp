@@ -282,6 +282,64 @@ TEST_F(LogAlteracao, TheAfterDeleteHandlerLogsTheDeletedRecord)
     EXPECT_EQ(Itens(UltimoNumero()), ExclusaoLojaSul());
 }
 
+// Deletes kept pending together (saved later, in one apply): each one logs
+// the record deleted, once, under its own key, whatever the order, filter or
+// index the rows are shown in; the pending deletes themselves stand in stored
+// order (CENTRO 1-2, SUL 1-3, NORTE 2-1), which is not the order they were made.
+TEST_F(LogAlteracao, EachPendingDeleteLogsItsOwnRecordOnce)
+{
+    ds.Aggregates.Add(QStringLiteral("GER_REVENDA"));
+    ds.Aggregates.Add(QStringLiteral("CHAVE:EMPRESA;REVENDA"));
+    ds.AfterDelete = [this](TClientDataSet& d) { modulo().GravaLogAlteracaoAfterDelete(d); };
+    struct Caso {
+        const char* nome;
+        std::function<void(TClientDataSet&)> vista;
+        QStringList exclusoes;  // the records deleted, in order, by key
+    };
+    const Caso casos[] = {
+        {"ordem de leitura", [](TClientDataSet&) {}, {"2-1", "1-2"}},
+        {"ordenada pelo nome", [](TClientDataSet& d) { d.SetIndexFieldNames(QStringLiteral("NOME")); }, {"1-3", "1-2"}},
+        {"filtrada", [](TClientDataSet& d) {
+             d.SetFilter(QStringLiteral("EMPRESA = 1"));
+             d.SetFiltered(true);
+         },
+         {"1-3", "1-2"}},
+        {"índice decrescente", [](TClientDataSet& d) {
+             d.AddIndex(QStringLiteral("IDX_VALOR"), QStringLiteral("VALOR"), 0, QStringLiteral("VALOR"));
+             d.SetIndexName(QStringLiteral("IDX_VALOR"));
+         },
+         {"2-1", "1-3", "1-2"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ds.CancelUpdates();  // every record back
+        ds.SetFiltered(false);
+        ds.SetIndexFieldNames({});
+        c.vista(ds);
+        const int antes = UltimoNumero();
+        for (const QString& chave : c.exclusoes) {
+            ASSERT_TRUE(ds.Locate(QStringLiteral("EMPRESA;REVENDA"), QVariantList{chave.section(u'-', 0, 0).toInt(),
+                                                                                   chave.section(u'-', 1, 1).toInt()}));
+            ds.Delete();
+        }
+        QStringList logadas;
+        for (int n = antes + 1; n <= UltimoNumero(); ++n)
+            logadas << Itens(n).value(0).chave;
+        EXPECT_EQ(logadas, c.exclusoes);
+    }
+
+    // A record added and deleted before the save logs its own deletion, not
+    // the pending one of another record.
+    ds.CancelUpdates();
+    ds.SetIndexFieldNames({});
+    ASSERT_TRUE(ds.Locate(QStringLiteral("EMPRESA;REVENDA"), QVariantList{2, 1}));
+    ds.Delete();
+    Linha(3, 9, QStringLiteral("LOJA NOVA"), 5, EncodeDate(2026, 4, 9));
+    ds.Delete();  // the new one, where the cursor stands
+    EXPECT_EQ(Itens(UltimoNumero()).value(0), (Item{"EMPRESA", "3", "", "3-9"}));
+    EXPECT_EQ(Itens(UltimoNumero()).value(2), (Item{"NOME", "LOJA NOVA", "", "3-9"}));
+}
+
 TEST_F(LogAlteracao, AnEditOfALoggedTableOfTheGeneralModuleWritesItsHeaderAndItems)
 {
     TClientDataSet& impressoras = geral->cdsImpressora;

@@ -363,3 +363,125 @@ TEST_F(Geral, TaxCodeCheckFailureAsksForTheComplementaryScript)
 
 }  // namespace
 }  // namespace geral
+
+namespace geral {
+namespace {
+
+// A delete logs the record the user deleted, whatever order, filter, range or
+// index the dataset shows its rows in. The printers are read in key order
+// (1-1-1, 1-1-5, 1-2-1, 1-2-5, 2-1-1, 2-1-5; "LASER ..." at 1, "MATRICIAL
+// ..." at 5) and each case deletes one, so the positions below are worked out
+// from what the earlier cases left: a log that read the record at the deleted
+// one's position in the view names the printer in the comment.
+TEST_F(Geral, ADeleteLogsItsOwnRecordUnderAnyOrder)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TClientDataSet&)> vista;
+        int empresa, revenda, impressora;
+        const char* descricao;
+    };
+    const Caso casos[] = {
+        // LASER x3 then MATRICIAL 1-1-5, 1-2-5: 5th, where 2-1-1 is read
+        {"ordenada pela descrição", [](TClientDataSet& ds) { ds.SetIndexFieldNames(QStringLiteral("DES_IMPRESSORA")); },
+         1, 2, 5, "MATRICIAL OFICINA"},
+        // 1-1-5, 2-1-5: 2nd, where 1-1-5 is read
+        {"filtrada", [](TClientDataSet& ds) {
+             ds.SetFilter(QStringLiteral("IMPRESSORA = 5"));
+             ds.SetFiltered(true);
+         },
+         2, 1, 5, "MATRICIAL OFICINA"},
+        // dealership 1 by code: 1-1-1, 2-1-1, 1-1-5: 3rd, where 1-2-1 is read
+        {"num intervalo", [](TClientDataSet& ds) {
+             ds.SetIndexFieldNames(QStringLiteral("REVENDA;IMPRESSORA"));
+             ds.SetRange({1}, {1});
+         },
+         1, 1, 5, "MATRICIAL OFICINA"},
+        // 2-1-1, 1-2-1, 1-1-1: 3rd, where 2-1-1 is read
+        {"índice decrescente", [](TClientDataSet& ds) {
+             ds.AddIndex(QStringLiteral("IDX_DESC"), QStringLiteral("EMPRESA;REVENDA"), 0, QStringLiteral("EMPRESA;REVENDA"));
+             ds.SetIndexName(QStringLiteral("IDX_DESC"));
+         },
+         1, 1, 1, "LASER ADMINISTRATIVO"},
+    };
+    TClientDataSet& ds = dm.cdsImpressora;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ds.Close();
+        ds.SetFiltered(false);
+        ds.SetIndexFieldNames({});
+        ds.Open();
+        c.vista(ds);
+        logs.clear();
+        const QString onde = QStringLiteral(" where EMPRESA = %1 and REVENDA = %2 and IMPRESSORA = %3").arg(c.empresa).arg(c.revenda).arg(c.impressora);
+        const int antes = Conta(QStringLiteral("select count(*) from GER_IMPRESSORA"));
+        ASSERT_TRUE(VaiPara(ds, QStringLiteral("EMPRESA;REVENDA;IMPRESSORA"), {c.empresa, c.revenda, c.impressora}));
+        ds.Delete();
+
+        ASSERT_EQ(logs.size(), 1);
+        EXPECT_EQ(logs[0], (LogPedido{QStringLiteral("GER_IMPRESSORA"), QStringLiteral("%1-%2-%3").arg(c.empresa).arg(c.revenda).arg(c.impressora),
+                                      QStringLiteral("E")}));
+        ASSERT_TRUE(dm.cdsLcDelete);  // the values the log's items read
+        EXPECT_EQ(dm.cdsLcDelete->FieldByName(QStringLiteral("DES_IMPRESSORA")).AsString(), QString::fromUtf8(c.descricao));
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_IMPRESSORA") + onde), 0);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_IMPRESSORA")), antes - 1);
+        EXPECT_FALSE(conexao.EmTransacao());
+    }
+}
+
+// The menus opened, with a new active menu `menu` typed and not yet posted.
+TClientDataSet& NovoMenu(TClientDataSet& menus, int menu)
+{
+    Abre(menus);
+    menus.Append();
+    menus.FieldByName(QStringLiteral("MENU")).SetAsInteger(menu);
+    menus.FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("S"));
+    return menus;
+}
+
+// The menus always stand on their unique index: a menu added at the top moves
+// every other one down a place, and the log of the next delete read the menu
+// after the one deleted.
+TEST_F(Geral, AMenuDeleteAfterAnInsertLogsTheMenuDeleted)
+{
+    TClientDataSet& ds = NovoMenu(dm.cdsMenu, 100);
+    ds.Post();
+    ASSERT_TRUE(ds.Locate(QStringLiteral("MENU"), 21100));
+    ds.Delete();
+
+    ASSERT_EQ(logs.size(), 2);
+    EXPECT_EQ(logs[1], (LogPedido{QStringLiteral("GER_MENU"), QStringLiteral("21100"), QStringLiteral("E")}));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_MENU where MENU in (100, 30000)")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_MENU where MENU = 21100")), 0);
+}
+
+// A menu code already taken is refused by the dataset's own index after the
+// log step began: nothing of it may stay open. Meanwhile another user draws a
+// number and saves a change without waiting on this user's refused post.
+TEST_F(Geral, APostTheDatasetRefusesLeavesNothingOpenForOtherUsers)
+{
+    TClientDataSet& ds = NovoMenu(dm.cdsMenu, 21100);
+    try {
+        ds.Post();
+        FAIL() << "a taken menu code was posted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Já existe um registro com este valor em \"MENU\"."));
+    }
+    EXPECT_EQ(ds.State(), dsInsert);  // as typed, for the user to change the code
+    EXPECT_FALSE(conexao.EmTransacao());
+
+    // The printers' counter stands at 6 (demo data).
+    Cliente outro(servidor->port(), 10);
+    EXPECT_EQ(outro.dm->BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA")), 6);
+    EXPECT_TRUE(outro.conexao.ExecutaDML(
+        QStringLiteral("update GER_IMPRESSORA set DES_IMPRESSORA = 'MATRICIAL NOVA' where EMPRESA = 1 and REVENDA = 1 and IMPRESSORA = 5")))
+        << outro.conexao.GetMensagemErro().toStdString();
+    EXPECT_EQ(outro.Conta(QStringLiteral("select count(*) from GER_IMPRESSORA where DES_IMPRESSORA = 'MATRICIAL NOVA'")), 1);
+
+    ds.Cancel();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS where TABELA = 'GER_MENU'")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_MENU where MENU = 21100")), 1);
+}
+
+}  // namespace
+}  // namespace geral
