@@ -10,6 +10,7 @@
 
 #include "client/commissions/Consulta.h"
 #include "client/commissions/TelasComissao.h"
+#include "client/components/MascaraNumerica.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/GravacaoServidor.h"
@@ -28,6 +29,9 @@ const QString kIndice = QStringLiteral("IDX_NOME");
 const QString kSelecionado = QStringLiteral("SELECIONADO");
 // The least width of a field in the payroll file.
 constexpr int kTamanhoMinimo = 1;
+// Order, width and decimals are whole numbers of up to nine digits, checked
+// as they are typed as the numeric edits check theirs.
+const QString kMascaraNumero = QStringLiteral("########0");
 
 ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, const char* formato = "",
                             bool editavel = false)
@@ -38,6 +42,8 @@ ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, 
     if (!c.displayFormat.isEmpty())
         c.kind = ui::GridValueKind::Integer;
     c.readOnly = !editavel;
+    if (editavel)
+        c.typingCheck = [](const QString& texto) { return components::refusalOf(texto, kMascaraNumero); };
     return c;
 }
 
@@ -131,6 +137,9 @@ TfrmMntLayoutArquivo::TfrmMntLayoutArquivo(QWidget* parent) : ui::Form(parent)
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     btnCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
+    // A click on it leaves a cell being edited as it is: nothing of it is
+    // written, and so nothing the cell could refuse keeps the screen open.
+    btnCancelar->setFocusPolicy(Qt::NoFocus);
     rodape->addStretch();
     rodape->addWidget(btnFecharCon);
     rodape->addWidget(btnCancelar);
@@ -310,5 +319,10 @@ void TfrmMntLayoutArquivo::btnCancelarClick()
 
 void TfrmMntLayoutArquivo::FormClose(TCloseAction& action)
 {
+    // Closed by "Cancelar", Esc or the close box, every edit is dropped: a
+    // cell still being edited is closed unwritten, before the focus leaves
+    // it and would write it. ("&Gravar" wrote the lists first.)
+    for (TcxGridDBTableView* vista : {vwDisponiveis, vwSelecionados})
+        vista->gridWidget()->view()->reset();
     action = caFree;
 }

@@ -13,6 +13,7 @@
 #include "client/commissions/TelaCadastroComissao.h"
 #include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/components/TDBDatePicker.h"
+#include "client/components/TDBEditNumero.h"
 #include "client/components/TecladoCadastro.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
@@ -135,9 +136,13 @@ TfrmMntPeriodo::TfrmMntPeriodo(QWidget* parent, TdmVazozidizIzovezodazor* dm)
     grdCadastro->SetColumns({{QStringLiteral("COD_PERIODO"), QStringLiteral("Código"), 60, true},
                              {QStringLiteral("DTA_INICIO"), QStringLiteral("Início"), 70, true},
                              {QStringLiteral("DTA_FIM"), QStringLiteral("Fim"), 70, true}});
+    // The code is a number of at most nine digits: the numeric edit refuses
+    // what is no such number as it is typed, the old code back. A longer code
+    // the screen proposes is shown whole and refused by the save, never cut.
+    auto* codigo = new TDBEditNumero;
+    codigo->SetMascaraEdicao(QString(kDigitosCodigo - 1, u'#') + u'0');
+    trocaChave(codigo);
     edtChave->SetDataField(QStringLiteral("COD_PERIODO"));
-    // The code is shown whole whatever its length; one too long is refused
-    // by the save, never cut.
     edtChave->setMaximumWidth(110);
 
     grpCalculo = commissions::grupoDatas(QStringLiteral("Cálculo Comissão"), QStringLiteral("grpCalculo"), pnlCentral,

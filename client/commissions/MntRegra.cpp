@@ -361,6 +361,12 @@ void TfrmMntRegra::tstTipoShow(int pagina)
         ds.Params.ParamByName(QStringLiteral("COD_REGRA")).SetAsInteger(dm_->cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger());
         ds.Open();
     }
+    // The fields come with the packet at each open: named as the page names them.
+    for (auto it = FRotulos[pagina].cbegin(); it != FRotulos[pagina].cend(); ++it)
+        if (TField* f = ds.FindField(it.key()))
+            f->SetDisplayLabel(it.value());
+    if (TField* f = ds.FindField(QStringLiteral("COD_REGRA")))
+        f->SetDisplayLabel(QStringLiteral("Código"));
     // A rule without its parameter row gets one, with the kind's starting values.
     if (ds.IsEmpty())
         ds.Insert();

@@ -213,6 +213,9 @@ private:
     std::array<QHash<QString, QPushButton*>, commissions::kPaginasTipo> FBotoes;
     std::array<QList<QWidget*>, commissions::kPaginasTipo> FControles;
     std::array<FaixasTipo, commissions::kPaginasTipo> FFaixas;
+    // The caption each field of a kind page is shown under, by field name:
+    // the name the refusals and the reconcile dialog give it.
+    std::array<QHash<QString, QString>, commissions::kPaginasTipo> FRotulos;
     QHash<QString, commissions::SeletorLista> FSeletores;  // by field name
     bool FMostrandoTipo = false;
     bool FGravando = false;   // the header moves during a save are the save's own

@@ -145,6 +145,8 @@ struct TfrmMntRegra::Construtor {
         return prefixo + letraTipo(pagina) + QLatin1Char('_') + campo;
     }
 
+    void rotula(const QString& campo, const QString& rotulo) { f.FRotulos[pagina].insert(campo, rotulo.trimmed()); }
+
     void registra(const QString& campo, QWidget* w, bool entrada = true)
     {
         f.FCampos[pagina].insert(campo, w);
@@ -190,6 +192,7 @@ struct TfrmMntRegra::Construtor {
         b->setObjectName(nome(QStringLiteral("btn"), campo));
         b->setFixedWidth(26);
         listas->addWidget(new QLabel(rotulo, sub), linhasLista, 0);
+        rotula(campo, rotulo);
         listas->addWidget(edit, linhasLista, 1);
         listas->addWidget(b, linhasLista, 2);
         ++linhasLista;
@@ -216,6 +219,7 @@ struct TfrmMntRegra::Construtor {
         lay->addWidget(lista);
         (aDireita ? direita : esquerda)->addWidget(grupo);
         registra(campo, lista);
+        rotula(campo, rotulo);
         // The box's caption is dimmed with the list, as a radio group's is.
         f.FControles[pagina] << grupo;
         return lista;
@@ -233,6 +237,7 @@ struct TfrmMntRegra::Construtor {
         grupo->SetDataField(campo);
         direita->addWidget(grupo);
         registra(campo, grupo);
+        rotula(campo, rotulo);
         return grupo;
     }
 
@@ -246,6 +251,7 @@ struct TfrmMntRegra::Construtor {
         c->SetDataField(campo);
         (aDireita ? direita : esquerda)->addWidget(c);
         registra(campo, c);
+        rotula(campo, rotulo);
         return c;
     }
 
@@ -257,6 +263,7 @@ struct TfrmMntRegra::Construtor {
         auto* lay = new QHBoxLayout(linha);
         lay->setContentsMargins(0, 0, 0, 0);
         if (!rotulo.isEmpty()) {
+            rotula(campo, rotulo);
             auto* legenda = new QLabel(rotulo, linha);
             legenda->setMinimumWidth(110);  // the edits of a column line up
             lay->addWidget(legenda);
@@ -306,7 +313,10 @@ struct TfrmMntRegra::Construtor {
                 registro.resultados << r.campo;
         for (int n = 1; n <= quantas; ++n) {
             const QString num = QString::number(n);
-            grade->addWidget(new QLabel(QStringLiteral("Faixa ") + num, grupo), n, 0);
+            const QString faixa = QStringLiteral("Faixa ") + num;
+            grade->addWidget(new QLabel(faixa, grupo), n, 0);
+            rotula(QStringLiteral("FAIXA%1_INI").arg(n), faixa + QStringLiteral(" - De"));
+            rotula(QStringLiteral("FAIXA%1_FIM").arg(n), faixa + QStringLiteral(" - Até"));
             grade->addWidget(novoNumero(QStringLiteral("FAIXA%1_INI").arg(n), kMascaraValorRegra, grupo), n, 1);
             grade->addWidget(new QLabel(ate, grupo), n, 2);
             grade->addWidget(novoNumero(QStringLiteral("FAIXA%1_FIM").arg(n), kMascaraValorRegra, grupo), n, 3);
@@ -314,8 +324,10 @@ struct TfrmMntRegra::Construtor {
             for (const Resultado& r : resultados) {
                 if (r.campo.isEmpty())
                     grade->addWidget(new QLabel(r.mascara, grupo), n, col);  // a word between two edits
-                else
+                else {
                     grade->addWidget(novoNumero(r.campo.arg(n), r.mascara, grupo), n, col);
+                    rotula(r.campo.arg(n), faixa + QStringLiteral(" - ") + r.rotulo);
+                }
                 ++col;
             }
         }
@@ -398,6 +410,10 @@ void TfrmMntRegra::buildVeiculos()
     anos->addWidget(c.novoNumero(QStringLiteral("ANO_FAB_INI"), kMascaraAnoRegra, c.sub), 2, 1);
     anos->addWidget(c.novoNumero(QStringLiteral("ANO_FAB_FIM"), kMascaraAnoRegra, c.sub), 2, 2);
     anos->setColumnStretch(3, 1);
+    for (auto [campo, rotulo] : {std::pair{"ANO_MOD_INI", "Ano Modelo Inicial"}, std::pair{"ANO_MOD_FIM", "Ano Modelo Final"},
+                                 std::pair{"ANO_FAB_INI", "Ano Fabricação Inicial"},
+                                 std::pair{"ANO_FAB_FIM", "Ano Fabricação Final"}})
+        c.rotula(QString::fromLatin1(campo), QString::fromUtf8(rotulo));
     c.checks(QStringLiteral("Tipo Veículo"), QStringLiteral("NOVO_USADO"), {QStringLiteral("Novos"), QStringLiteral("Usados")});
     c.checks(QStringLiteral("Tipo Venda"), QStringLiteral("TIPO_VENDA"), {QStringLiteral("Normal"), QStringLiteral("Direta")});
     c.radio(QStringLiteral("Tipo Comissão"), QStringLiteral("TIPO_COMISSAO"),
@@ -565,6 +581,9 @@ void TfrmMntRegra::buildOficina()
     c.numero(QStringLiteral("Peças"), QStringLiteral("PER_COMISSAO_PECA"), kMascaraPercentualRegra, layFixo, fixo);
     c.numero(QStringLiteral("Serviços"), QStringLiteral("PER_COMISSAO_SERVICO"), kMascaraPercentualRegra, layFixo, fixo);
     c.numero(QStringLiteral("Total"), QStringLiteral("PER_COMISSAO_TOTAL"), kMascaraPercentualRegra, layFixo, fixo);
+    // Named with their box, as they are read on the page.
+    for (const char* campo : {"PER_COMISSAO_PECA", "PER_COMISSAO_SERVICO", "PER_COMISSAO_TOTAL"})
+        c.rotula(QString::fromLatin1(campo), fixo->title() + u' ' + c.f.FRotulos[c.pagina].value(QString::fromLatin1(campo)));
     c.radio(QStringLiteral("Tipo Faixa"), QStringLiteral("TIPO_FAIXA"),
             {QStringLiteral("Valor Total"), QStringLiteral("Valor Serviços"), QStringLiteral("Valor Peças")},
             {QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("P")}, 3);

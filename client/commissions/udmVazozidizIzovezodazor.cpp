@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "client/commissions/ListasComissao.h"
+#include "client/components/TDBEditNumero.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
 #include "client/session/uMensagemWeb.h"
 #include "client/session/udmConexao.h"
+#include "platform/ui/Dialogs.h"
 #include "client/utils/uMensagem.h"
 #include "client/session/GravacaoServidor.h"
 #include "proxy/TdmVazozidizIzovezodazorServerClient.h"
@@ -382,7 +384,9 @@ void TdmVazozidizIzovezodazor::cdsPadraoAfterCancel(TClientDataSet& DataSet)
 void TdmVazozidizIzovezodazor::cdsPadraoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
                                                        TReconcileAction& Action)
 {
-    conexao().cdsPadraoReconcileError(DataSet, E, UpdateKind, Action);
+    ui::ReconcileRequest pedido = session::pedidoReconciliacao(DataSet, E, UpdateKind);
+    components::confereComoOsCampos(DataSet, pedido);
+    Action = session::escolheConciliacao(DataSet, pedido, E, UpdateKind);
 }
 
 void TdmVazozidizIzovezodazor::cdsComissaoAfterOpen(TClientDataSet& DataSet)
@@ -443,16 +447,18 @@ void TdmVazozidizIzovezodazor::cdsComissaoAfterInsert(TClientDataSet& DataSet)
 
 void TdmVazozidizIzovezodazor::cdsPeriodoAfterInsert(TClientDataSet& DataSet)
 {
-    DataSet.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(BuscaPeriodo());
+    periodoProposto_ = BuscaPeriodo();
+    DataSet.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(periodoProposto_);
 }
 
 void TdmVazozidizIzovezodazor::cdsPeriodoReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
                                                         TReconcileAction& Action)
 {
     // Two users are proposed the same code when both press "+" before either
-    // saves; the table's key refuses the second insert.
+    // saves; the table's key refuses the second insert. A code typed over the
+    // proposal takes the common road: refused as taken, kept as typed.
     const int codigo = DataSet.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
-    if (UpdateKind == ukInsert &&
+    if (UpdateKind == ukInsert && codigo == periodoProposto_ &&
         conexao().ExecutaSQLInteger(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = ") + QString::number(codigo)) > 0) {
         periodoOcupado_ = codigo;
         Action = raSkip;  // the row stays in the change log
@@ -469,6 +475,7 @@ void TdmVazozidizIzovezodazor::cdsPeriodoAfterPost(TClientDataSet& DataSet)
     if (ocupado == 0 || DataSet.State() != dsEdit)
         return;
     const int proximo = BuscaPeriodo();
+    periodoProposto_ = proximo;
     DataSet.FieldByName(QStringLiteral("COD_PERIODO")).SetAsInteger(proximo);
     MensagemDlg(QStringLiteral("O período %1 foi cadastrado por outro usuário. O novo período recebeu o código %2; "
                                 "grave-o novamente.")

@@ -132,6 +132,10 @@ private:
     // The code of the new period refused because another user stored it
     // meanwhile (0: none), from the refusal to the end of the save.
     int periodoOcupado_ = 0;
+    // The code the data module last proposed for a new period (0: none). Only
+    // that code is moved on when another user takes it; a code the user typed
+    // over it is the user's, and is refused as taken instead.
+    int periodoProposto_ = 0;
     std::map<QString, std::unique_ptr<TRemoteProvider>> providers_;
 };
 

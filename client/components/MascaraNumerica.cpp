@@ -77,7 +77,8 @@ bool fitsMask(const QString& text, const QString& mask)
 {
     const MaskCapacity cap = maskCapacity(mask);
     const bool fraction = mask.contains(u'.');
-    QString numero = text.startsWith(u'-') ? text.mid(1) : text;
+    const QString limpo = text.trimmed();
+    QString numero = limpo.startsWith(u'-') ? limpo.mid(1) : limpo;
     const qsizetype virgula = numero.indexOf(u',');
     if (virgula >= 0 && (!fraction || numero.indexOf(u',', virgula + 1) >= 0))
         return false;
@@ -96,9 +97,34 @@ bool fitsMask(const QString& text, const QString& mask)
 
 namespace components {
 
-QString refusalText(const QString& text, const QString& mask)
+namespace {
+
+bool quebraDeLinha(QChar c)
 {
-    const QString recusa = QStringLiteral("Valor não aceito: %1. ").arg(text);
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028) ||
+           c == QChar(0x2029);
+}
+
+// A character the user cannot see named by what it is.
+QString nomeDoCaractere(QChar c)
+{
+    if (quebraDeLinha(c))
+        return QStringLiteral("A quebra de linha não é aceita");
+    if (c == u'\t')
+        return QStringLiteral("A tabulação não é aceita");
+    return QStringLiteral("O caractere \"%1\" não é aceito").arg(c);
+}
+
+}  // namespace
+
+QString refusalText(const QString& digitado, const QString& mask)
+{
+    const QString text = digitado.trimmed();
+    QString mostrado = text;
+    for (QChar& c : mostrado)
+        if (quebraDeLinha(c) || c == u'\t')
+            c = u' ';
+    const QString recusa = QStringLiteral("Valor não aceito: %1. ").arg(mostrado);
     const bool decimais = mask.contains(u'.');
     bool virgula = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -120,10 +146,15 @@ QString refusalText(const QString& text, const QString& mask)
         }
         if (c == u'.')
             return recusa + QStringLiteral("O caractere \".\" não é aceito: a vírgula \",\" separa os decimais.");
-        return recusa + QStringLiteral("O caractere \"%1\" não é aceito: o campo aceita só números.").arg(c);
+        return recusa + nomeDoCaractere(c) + QStringLiteral(": o campo aceita só números.");
     }
     const QString maximo = FormatFloat(mask, StrToFloat(capacityText(mask)));
     return recusa + QStringLiteral("O campo aceita números até %1.").arg(maximo);
+}
+
+QString refusalOf(const QString& text, const QString& mask)
+{
+    return fitsMask(text, mask) ? QString() : refusalText(text, mask);
 }
 
 }  // namespace components

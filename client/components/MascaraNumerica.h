@@ -29,16 +29,24 @@ QString capacityText(const QString& mask);
 // and holds only '-' and digits.
 bool isNumericText(const QString& text);
 
-// Whether a typed text fits the mask: only digits, a "-" in front and, when
-// the mask has a decimal point, one ","; at most the mask's digits before and
-// after the ",". An empty text fits.
+// Whether a typed or pasted text fits the mask once the blanks, tabs and line
+// breaks around it are dropped (a number copied from a spreadsheet cell ends
+// in a line break): only digits, a "-" in front and, when the mask has a
+// decimal point, one ","; at most the mask's digits before and after the ",".
+// An empty text fits.
 bool fitsMask(const QString& text, const QString& mask);
 
-// The refusal of a typed text that does not fit the mask, naming what does
-// not fit: the first character that is no digit, a "-" after the start, a
-// second "," (or any "," under a mask without decimals), else the size, with
-// the largest number the mask shows ("999.999.999,99").
+// The refusal of a text that does not fit the mask, naming what does not fit
+// in the text without what surrounds it: the first character that is no
+// digit (a line break or a tab named as such, never as the blank an edit may
+// show for it), a "-" after the start, a second "," (or any "," under a mask
+// without decimals), else the size, with the largest number the mask shows
+// ("999.999.999,99").
 QString refusalText(const QString& text, const QString& mask);
+
+// The refusal of `text` under the mask (refusalText), or empty when it fits:
+// the check of a numeric cell of a grid.
+QString refusalOf(const QString& text, const QString& mask);
 
 // A text typed so far that holds no digit yet ("-", ",", "-,"): no number.
 bool semNumero(const QString& text);

@@ -188,11 +188,8 @@ void TfrmMntPadrao::build()
     auto* central = new QVBoxLayout(pnlCentral);
     central->setContentsMargins(2, 2, 2, 2);
     edtChave = new TDBEdit(pnlCentral);
-    edtChave->setObjectName(QStringLiteral("edtChave"));
-    edtChave->SetDataSource(dtsCadastro);
-    connect(edtChave, &QLineEdit::textChanged, this, [this] { NumericoChange(); });
-    ui::setOnExit(edtChave, [this](QWidget*) { NumericoExit(); });
     central->addWidget(edtChave);
+    ligaChave();
     layCentral = new QVBoxLayout;
     central->addLayout(layCentral, 1);
     pnlNavigator = new QWidget(pnlCentral);
@@ -265,6 +262,26 @@ void TfrmMntPadrao::initForm()
     FGravacao.liga(dtsCadastro->DataSet(), [this] { GravaRegistro(); });
     // A click on another row of the list leaves the record: it is saved first.
     cxGrdMntPadrao->view()->viewport()->installEventFilter(this);
+}
+
+void TfrmMntPadrao::ligaChave()
+{
+    edtChave->setObjectName(QStringLiteral("edtChave"));
+    edtChave->SetDataSource(dtsCadastro);
+    connect(edtChave, &QLineEdit::textChanged, this, [this] { NumericoChange(); });
+    ui::setOnExit(edtChave, [this](QWidget*) { NumericoExit(); });
+}
+
+void TfrmMntPadrao::trocaChave(TDBEdit* chave)
+{
+    ui::setOnExit(edtChave, {});
+    disconnect(edtChave, nullptr, this, nullptr);
+    chave->setParent(edtChave->parentWidget());
+    QWidget::setTabOrder(edtChave, chave);
+    delete edtChave->parentWidget()->layout()->replaceWidget(edtChave, chave);
+    delete edtChave;
+    edtChave = chave;
+    ligaChave();
 }
 
 void TfrmMntPadrao::GravaRegistro()

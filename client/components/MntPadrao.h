@@ -105,6 +105,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Puts `chave` (unbound, owned from here on) where the key edit stands,
+    // bound to the record and in its place of the focus order: a screen
+    // whose key is a number keys it into a numeric edit.
+    void trocaChave(TDBEdit* chave);
 
     // The navigator hook the screen set: its checks, run by the default save.
     components::AntesDaAcao antesDaGravacao_;
@@ -113,6 +117,8 @@ protected:
 
 private:
     void build();
+    // Names the key edit and binds it to the record and the screen's handlers.
+    void ligaChave();
     void montaLista();
     void acompanhaGrade();
     void indexaPor(const QString& campo);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QValidator>
 
 
 using components::withoutDots;
@@ -51,9 +52,22 @@ bool fieldTakes(const TField* f, QChar c)
 
 }  // namespace
 
+namespace {
+
+// Takes the text as it comes: a line break pasted with a number stays a line
+// break for the check, which drops it around the number and names it within.
+class TextoComoVem : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString&, int&) const override { return Acceptable; }
+};
+
+}  // namespace
+
 TDBEditNumero::TDBEditNumero(QWidget* parent) : TDBEdit(parent), replay_(this)
 {
     ui::setKind(this, ui::ControlKind::DBNumericEdit);
+    setValidator(new TextoComoVem(this));
     connect(this, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Change(); }); });
     // The field takes the mask as its display format before the control shows
     // it, not only once a text of the control has changed: a band left empty
@@ -70,8 +84,27 @@ void TDBEditNumero::formataCampo()
 {
     if (StMascara.isEmpty())
         return;
-    if (TField* f = Field(); f && data::isNumericType(f->DataType()))
+    if (TField* f = Field(); f && data::isNumericType(f->DataType())) {
         f->DisplayFormat = StMascara;
+        // The mask the field's value is typed under, for the checks of the
+        // value typed elsewhere (the reconcile dialog's corrections).
+        f->EditFormat = components::normalizedMask(StMascara);
+    }
+}
+
+void components::confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequest& pedido)
+{
+    auto checaCampo = std::move(pedido.checkCorrection);
+    pedido.checkCorrection = [&ds, checaCampo](int campo, const QString& valor) {
+        const TField& f = ds.Fields(campo);
+        const bool numero = data::isNumericType(f.DataType());
+        if (numero && !f.EditFormat.isEmpty()) {
+            const QString recusa = refusalOf(valor, f.EditFormat);
+            if (!recusa.isEmpty())
+                return recusa;
+        }
+        return checaCampo ? checaCampo(campo, numero ? valor.trimmed() : valor) : QString();
+    };
 }
 
 components::CalculatorDialog* TDBEditNumero::Calculadora()
@@ -177,18 +210,25 @@ void TDBEditNumero::Change()
     }
     // A text put in whole (pasted) that does not fit is refused as a typed
     // key is, before the sign check could cut it down to a part that fits.
-    if (withoutPoints > 0 && !components::fitsMask(t, StMascara)) {
+    // Only what the user typed or pasted is checked: a value the data link
+    // shows (a longer code proposed by the screen) is the field's own.
+    if (withoutPoints > 0 && isModified() && !components::fitsMask(t, StMascara)) {
         sem_eventos = false;
         recusa(components::refusalText(t, StMascara));
         return;
     }
     sem_eventos = true;
+    // A number pasted with blanks, tabs or a line end around it (a copied
+    // spreadsheet cell) is that number.
+    const QString numero = t.trimmed();
+    if (numero != t)
+        setText(numero);
     QString allowed = QStringLiteral("0123456789");
     if (StMascara.contains(u'.'))
         allowed += u',';
-    if (t.contains(u'-') && t.mid(1).contains(u'-')) {
-        const QString kept = t.startsWith(u'-') ? QStringLiteral("-") : QString();
-        for (QChar c : t)
+    if (numero.contains(u'-') && numero.mid(1).contains(u'-')) {
+        const QString kept = numero.startsWith(u'-') ? QStringLiteral("-") : QString();
+        for (QChar c : numero)
             if (allowed.contains(c)) {
                 replay_.enqueueBackspace();
                 sem_eventos = false;
@@ -242,7 +282,9 @@ void TDBEditNumero::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QString typed = e->text();
-    const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
+    // A read-only value takes no typing to check.
+    const bool printable = typed.size() == 1 && typed.at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier) &&
+                           !isReadOnly();
     const bool full = limiteDigitacao_ > 0 && text().size() - selectedText().size() >= limiteDigitacao_;
     // A key that would leave a number the mask cannot show is refused with
     // one message naming what does not fit (the character, or the field's

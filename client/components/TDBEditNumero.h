@@ -13,6 +13,17 @@
 #include "client/components/MascaraNumerica.h"
 #include "platform/ui/DBControls.h"
 
+namespace ui {
+struct ReconcileRequest;
+}
+
+namespace components {
+// Makes the reconcile dialog refuse a corrected value of a field that a
+// numeric edit shows as that edit refuses it typed (the same sentence),
+// before the field's own conversion check.
+void confereComoOsCampos(const TClientDataSet& ds, ui::ReconcileRequest& pedido);
+}  // namespace components
+
 class TDBEditNumero : public TDBEdit {
     Q_OBJECT
 public:

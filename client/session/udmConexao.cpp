@@ -784,9 +784,15 @@ TReconcileAction escolheConciliacao(const TClientDataSet& DataSet, ui::Reconcile
     if (acao == raCorrect) {
         // The fields follow the dataset's order; only what the user changed
         // in the dialog is a correction.
-        for (qsizetype i = 0; i < pedido.fields.size() && i < DataSet.FieldCount(); ++i)
-            if (pedido.fields[i].newValue != digitados[i])
-                E.Corrected.insert(DataSet.Fields(int(i)).FieldName.toUpper(), pedido.fields[i].newValue);
+        // A number is taken without the blanks, tabs or line end pasted
+        // around it.
+        for (qsizetype i = 0; i < pedido.fields.size() && i < DataSet.FieldCount(); ++i) {
+            if (pedido.fields[i].newValue == digitados[i])
+                continue;
+            const TField& f = DataSet.Fields(int(i));
+            const QString& valor = pedido.fields[i].newValue;
+            E.Corrected.insert(f.FieldName.toUpper(), data::isNumericType(f.DataType()) ? valor.trimmed() : valor);
+        }
         return acao;
     }
     if (acao != raMerge || E.ErrorCode != data::kRowDeletedError)
@@ -821,7 +827,8 @@ ui::ReconcileRequest pedidoReconciliacao(const TClientDataSet& DataSet, const ER
     }
     r.checkCorrection = [&DataSet](int campo, const QString& valor) {
         try {
-            DataSet.Fields(campo).CheckText(valor);
+            const TField& f = DataSet.Fields(campo);
+            f.CheckText(data::isNumericType(f.DataType()) ? valor.trimmed() : valor);
         } catch (const Exception& e) {
             return e.Message;
         }

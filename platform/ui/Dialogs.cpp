@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -329,6 +330,36 @@ int reconcileDialogWidth(const QDialog& dlg, const QTableWidget& table)
     return std::max(dlg.sizeHint().width(), std::min(wanted, most));
 }
 
+// The fewest rows of values the reconcile dialog keeps in sight on a small
+// screen.
+constexpr int kReconcileLeastRows = 3;
+
+// The height of the reconcile dialog at `width`: every row of its table when
+// the screen holds them, else the table gives up rows (they scroll) until the
+// message, the actions and the buttons are on the screen with the window's
+// title bar.
+int reconcileDialogHeight(QDialog& dlg, QTableWidget& table, int width)
+{
+    const auto wanted = [&] {
+        QLayout* l = dlg.layout();
+        return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    };
+    const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted();
+    const int most = int(screen->availableGeometry().height() * kReconcileMaxScreenShare) -
+                     dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int excess = wanted() - most;
+    if (excess > 0) {
+        int least = 2 * table.frameWidth() + table.horizontalHeader()->sizeHint().height() +
+                    table.horizontalScrollBar()->sizeHint().height();
+        for (int r = 0; r < std::min(table.rowCount(), kReconcileLeastRows); ++r)
+            least += table.rowHeight(r);
+        table.setMinimumHeight(std::max(least, table.minimumHeight() - excess));
+    }
+    return std::min(wanted(), std::max(most, dlg.minimumSizeHint().height()));
+}
+
 // The column of the reconcile dialog's table a correction is typed in.
 constexpr int kNewValueColumn = 1;
 
@@ -403,13 +434,12 @@ TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
     // as wide as it was when the stretch began (the default section width,
     // wider than a short text), which the dialog's width would not count.
     table->horizontalHeader()->setStretchLastSection(true);
-    // Tall enough for every row, up to the same share of the screen.
+    // Tall enough for every row; reconcileDialogHeight gives up what the
+    // screen cannot hold.
     int rowsHeight = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
                      table->horizontalScrollBar()->sizeHint().height();
     for (int r = 0; r < table->rowCount(); ++r)
         rowsHeight += table->rowHeight(r);
-    if (const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen())
-        rowsHeight = std::min(rowsHeight, int(screen->availableGeometry().height() * kReconcileMaxScreenShare));
     table->setMinimumHeight(rowsHeight);
     layout->addWidget(table);
 
@@ -445,7 +475,8 @@ TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
     // every row (a longer caption, as for a row another user deleted, would
     // otherwise squeeze the table behind scroll bars).
     fitToCaption(dlg);
-    dlg.resize(reconcileDialogWidth(dlg, *table), dlg.sizeHint().height());
+    const int width = reconcileDialogWidth(dlg, *table);
+    dlg.resize(width, reconcileDialogHeight(dlg, *table, width));
 
     if (dlg.exec() != QDialog::Accepted)
         return raAbort;

@@ -52,6 +52,7 @@ public:
 
 private:
     friend class GridTableView;
+    static void checkTyping(QLineEdit* line, const std::function<QString(const QString&)>& check);
     void paintWholeRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
     void paintSortMark(QPainter* p, const GridModel& m, const GridLevel* level, const GridColumn& col, QRect& textRect,
                        QString& text) const;

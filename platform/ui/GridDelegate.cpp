@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleOptionHeader>
+#include <QValidator>
+#include "platform/ui/Dialogs.h"
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -214,6 +217,40 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->restore();
 }
 
+namespace {
+
+// The cell's value as the editor got it, given back when a text is refused.
+const char* const kOpeningText = "gridOpeningText";
+
+// Takes the text as it comes: a line break pasted with a number reaches the
+// check as a line break.
+class AnyText : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString&, int&) const override { return Acceptable; }
+};
+
+}  // namespace
+
+// Every change the user makes (a key, a paste) is checked at once: a refused
+// text is told once and the editor holds the cell's value again, so no
+// commit, move or close finds the refused text to write.
+void GridDelegate::checkTyping(QLineEdit* line, const std::function<QString(const QString&)>& check)
+{
+    line->setValidator(new AnyText(line));
+    connect(line, &QLineEdit::textEdited, line, [line, check](const QString& text) {
+        const QString refusal = check(text);
+        if (refusal.isEmpty()) {
+            if (text.trimmed() != text)
+                line->setText(text.trimmed());
+            return;
+        }
+        line->setText(line->property(kOpeningText).toString());
+        line->selectAll();
+        messageDialog(refusal, mtWarning, {mbOK});
+    });
+}
+
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const GridColumn& col = grid_->model()->visibleColumn(index.column());
@@ -242,8 +279,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case GridEditor::Memo:
         return new QPlainTextEdit(parent);
-    default:
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    default: {
+        QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(e); line && col.typingCheck)
+            checkTyping(line, col.typingCheck);
+        return e;
+    }
     }
 }
 
@@ -260,6 +301,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         e->setPlainText(v.toString());
     else
         QStyledItemDelegate::setEditorData(editor, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setProperty(kOpeningText, line->text());
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -279,6 +322,12 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         value = user.read(editor);  // the line edit's text, as the styled delegate reads it
     else
         return;
+    // A checked number cell left with a sign and no digit ("-") holds no
+    // number: it is written empty rather than refused on the way out.
+    const QString text = value.toString();
+    if (qobject_cast<QLineEdit*>(editor) && grid_->model()->visibleColumn(index.column()).typingCheck &&
+        std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
+        value = QString();
     if (model->setData(index, value, Qt::EditRole))
         return;
     refusal_ = model->data(index, kGridEditErrorRole).toString();

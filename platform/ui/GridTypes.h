@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <Qt>
 #include <utility>
 
@@ -32,6 +33,11 @@ struct GridColumn {
     QVariant uncheckedValue = QStringLiteral("N");
     QList<std::pair<QVariant, QString>> lookupItems;  // lookup editor: value -> text shown
     int band = -1;  // index into the level's bands (banded view)
+    // The check of the text editor as the user types or pastes: the sentence
+    // refusing the text (the editor then gets back the cell's value), or
+    // empty when it is taken. Blanks, tabs and line breaks around a taken
+    // text are dropped. None: every text is typed freely.
+    std::function<QString(const QString& text)> typingCheck;
 };
 
 struct GridBand {

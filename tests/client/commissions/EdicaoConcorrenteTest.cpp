@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -29,11 +31,13 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/Forms.h"
+#include "tests/client/commissions/ConciliacaoNaTela.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 
 namespace {
 
 using namespace commissions;
+using comissao::ConciliacaoNaTela;
 
 const QString kAlteradoPorOutro = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
 
@@ -118,132 +122,6 @@ TEST_F(RegraConcorrente, CamposDiferentesSaoGravadosPelosDois)
     EXPECT_EQ(Gravado("DES_REGRA"), QStringLiteral("REGRA U1"));
     EXPECT_EQ(Gravado("ATIVA"), QStringLiteral("N"));
 }
-
-// The reconcile dialog as the program shows it, the rest of the dialogs
-// scripted: what the real dialog held, read while it was open, and the
-// choice made there by clicks.
-class ConciliacaoNaTela : public ui::DialogService {
-public:
-    explicit ConciliacaoNaTela(ui::DialogService& roteiro) : roteiro_(roteiro) { ui::setDialogService(this); }
-    ~ConciliacaoNaTela() override { ui::setDialogService(&roteiro_); }
-
-    // The radio button clicked before OK; "✖": the dialog closed without OK.
-    QString acao = QStringLiteral("Atualizar");
-    QString titulo;
-    QString mensagem;
-    // Field, then "Valor Novo|Valor Antigo|Valor Atual" as shown.
-    QMap<QString, QString> valores;
-    QStringList colunasCortadas;
-    QString falha;  // what was missing in the dialog (it is then rejected)
-    // Under "Corrigir": the field (as the dialog names it) and the text typed
-    // over its "Valor Novo", the cell opened for editing by `abreCelula`.
-    QList<QPair<QString, QString>> correcoes;
-    enum class AbreCelula { F2, DuploClique, Digitando } abreCelula = AbreCelula::F2;
-
-    TModalResult messageDlg(const ui::MessageRequest& r) override { return roteiro_.messageDlg(r); }
-    bool inputQuery(const QString& c, const QString& p, QString& v) override { return roteiro_.inputQuery(c, p, v); }
-    bool fileDialog(const ui::FileDialogRequest& r, QString& f) override { return roteiro_.fileDialog(r, f); }
-    bool colorDialog(QColor& c) override { return roteiro_.colorDialog(c); }
-    TModalResult showModal(QDialog* form) override { return roteiro_.showModal(form); }
-    TReconcileAction reconcileError(ui::ReconcileRequest& r) override
-    {
-        // No assertion inside the dialog's loop: a failure there is noted and
-        // the dialog closed, so the test goes on and reports it.
-        QTimer::singleShot(0, [this] { responde(); });
-        return qt_.reconcileError(r);
-    }
-
-private:
-    void responde()
-    {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            falha = QStringLiteral("no dialog");
-            return;
-        }
-        titulo = dlg->windowTitle();
-        if (auto* rotulo = dlg->findChild<QLabel*>())
-            mensagem = rotulo->text();
-        auto* tabela = dlg->findChild<QTableWidget*>();
-        QRadioButton* escolha = nullptr;
-        for (QRadioButton* b : dlg->findChildren<QRadioButton*>())
-            if (b->text() == acao)
-                escolha = b;
-        QPushButton* ok = nullptr;
-        if (auto* botoes = dlg->findChild<QDialogButtonBox*>())
-            for (QAbstractButton* b : botoes->buttons())
-                if (botoes->buttonRole(b) == QDialogButtonBox::AcceptRole)
-                    ok = qobject_cast<QPushButton*>(b);
-        const bool fecha = acao == QStringLiteral("✖");
-        if (!tabela || (!escolha && !fecha) || !ok) {
-            falha = QStringLiteral("table, choice or OK missing");
-            dlg->reject();
-            return;
-        }
-        for (int r = 0; r < tabela->rowCount(); ++r)
-            valores.insert(tabela->item(r, 0)->text(),
-                           tabela->item(r, 1)->text() + u'|' + tabela->item(r, 2)->text() + u'|' + tabela->item(r, 3)->text());
-        for (int c = 0; c < tabela->columnCount(); ++c) {
-            int precisa = tabela->horizontalHeader()->fontMetrics().horizontalAdvance(tabela->horizontalHeaderItem(c)->text());
-            for (int r = 0; r < tabela->rowCount(); ++r)
-                precisa = std::max(precisa, tabela->fontMetrics().horizontalAdvance(tabela->item(r, c)->text()));
-            if (tabela->columnWidth(c) < precisa || tabela->columnViewportPosition(c) + precisa > tabela->viewport()->width())
-                colunasCortadas << tabela->horizontalHeaderItem(c)->text();
-        }
-        // Nothing to scroll sideways either.
-        if (tabela->horizontalHeader()->length() > tabela->viewport()->width())
-            colunasCortadas << QStringLiteral("(rolagem lateral)");
-        if (fecha) {
-            dlg->reject();
-            return;
-        }
-        QTest::mouseClick(escolha, Qt::LeftButton, {}, QPoint(6, escolha->height() / 2));
-        for (const auto& [campo, texto] : correcoes)
-            if (!corrige(*tabela, campo, texto))
-                falha = QStringLiteral("%1: the new value did not open for editing").arg(campo);
-        QTest::mouseClick(ok, Qt::LeftButton);
-    }
-    // Types `texto` over the new value of `campo` as a user does.
-    bool corrige(QTableWidget& tabela, const QString& campo, const QString& texto)
-    {
-        QTableWidgetItem* celula = nullptr;
-        for (int r = 0; r < tabela.rowCount(); ++r)
-            if (tabela.item(r, 0)->text() == campo)
-                celula = tabela.item(r, 1);
-        if (!celula)
-            return false;
-        QWidget* area = tabela.viewport();
-        const QPoint centro = tabela.visualItemRect(celula).center();
-        QTest::mouseClick(area, Qt::LeftButton, {}, centro);
-        switch (abreCelula) {
-        case AbreCelula::F2:
-            QTest::keyClick(&tabela, Qt::Key_F2);
-            break;
-        case AbreCelula::DuploClique:
-            QTest::mouseDClick(area, Qt::LeftButton, {}, centro);
-            break;
-        case AbreCelula::Digitando:
-            QTest::keyClicks(&tabela, texto.left(1));
-            break;
-        }
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : tabela.viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        if (!editor)
-            return false;
-        if (abreCelula == AbreCelula::Digitando) {
-            QTest::keyClicks(editor, texto.mid(1));
-        } else {
-            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(editor, texto);
-        }
-        return true;
-    }
-
-    ui::DialogService& roteiro_;
-    ui::QtDialogService qt_;
-};
 
 // The second user saves the description the first one changed: the dialog
 // shows the colleague's value as the current one, whole; "Atualizar" puts the
@@ -527,6 +405,52 @@ TEST_F(RegraConcorrente, FormulaRecusadaNomeiaCadaCampoPeloRotulo)
     // "Atualizar": the scheme as stored.
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(tela->edtDescricao->text(), QStringLiteral("FORMULA DO COLEGA"));
+}
+
+// The colleague saved the description and the vehicles' "% Comissão Fixo" of
+// the rule; this user saves both too. "Corrigir" on the header's dialog
+// brings the dialog of the kind's row, which lies whole on the screen (its
+// rows scroll; its choices and OK are in sight) and names each field as the
+// page does. A correction the field would refuse ("20-") is refused in the
+// field's own words and the dialog stays; " 12,5 " (blanks around it, as
+// pasted) is taken.
+TEST_F(RegraConcorrente, ALinhaDoTipoCabeNaTelaENomeiaOsCamposComoAPagina)
+{
+    ASSERT_GT(regra, 0);
+    const QString fixo = QStringLiteral("PER_COMISSAO");
+    primeira->navManutencao->BtnClick(nbEdit);
+    dm.cdsRegra.FieldByName(QStringLiteral("DES_REGRA")).SetAsString(QStringLiteral("REGRA DO COLEGA"));
+    dm.cdsRegraVeiculo.Edit();
+    dm.cdsRegraVeiculo.FieldByName(fixo).SetAsFloat(7);
+    primeira->navManutencao->BtnClick(nbPost);
+    ASSERT_EQ(Conta(QStringLiteral("select PER_COMISSAO * 10 from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(regra)), 70);
+
+    DigitaDescricao(QStringLiteral("regra minha"));
+    QTabWidget* abas = segunda->pgcSubTipo[pgVeiculos];
+    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+    QWidget* edit = segunda->controle(pgVeiculos, fixo);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    dialogos.expectMessage(QStringLiteral("Valor não aceito: 20-. O sinal \"-\" só é aceito no início do número."), mrOk);
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        conciliacao.acao = QStringLiteral("Corrigir");
+        conciliacao.dialogoDasCorrecoes = 1;
+        conciliacao.correcoes = {{QStringLiteral("% Comissão Fixo"), QStringLiteral("20-")}};
+        conciliacao.depoisDaRecusa = {{QStringLiteral("% Comissão Fixo"), QStringLiteral(" 12,5 ")}};
+        QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        ASSERT_EQ(conciliacao.vistos.size(), 2);
+        const QStringList& campos = conciliacao.vistos[1].campos;
+        for (const char* rotulo : {"% Comissão Fixo", "Faixa 1 - De", "Faixa 1 - Até", "Faixa 1 - % Comissão", "Código"})
+            EXPECT_TRUE(campos.contains(QString::fromUtf8(rotulo))) << rotulo;
+        const TClientDataSet& tipo = outro.dm->cdsRegraVeiculo;
+        for (int i = 0; i < tipo.FieldCount(); ++i)
+            EXPECT_FALSE(campos.contains(tipo.Fields(i).FieldName)) << tipo.Fields(i).FieldName.toStdString();
+        EXPECT_TRUE(conciliacao.vistos[1].cabeNaTela) << conciliacao.vistos[1].foraDaTela.join(u',').toStdString();
+    }
+    EXPECT_EQ(dialogos.pending(), 0);
 }
 
 // Two users press "+" on the periods screen and are proposed 202601; the

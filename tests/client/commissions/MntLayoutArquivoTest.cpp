@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <functional>
 
 #include "client/components/cxDBGridVKR.h"
 #include "platform/data/FailureTexts.h"
@@ -26,6 +27,9 @@
 namespace {
 
 using comissao::Cadastro;
+
+const QString kLetraRecusada =
+    QStringLiteral("Valor não aceito: 1a. O caractere \"a\" não é aceito: o campo aceita só números.");
 
 class MntLayoutArquivo : public Cadastro {
 protected:
@@ -287,21 +291,21 @@ TEST_F(MntLayoutArquivo, CancelarAndGravarCloseTheDocumentWindow)
     }
 }
 
-// "ab" typed into a width: refused in Portuguese, the cell still in edit and
-// the fields chosen before still chosen; corrected, "&Gravar" stores it all.
+// "1a" typed into a width: the letter is refused in Portuguese at once, the
+// cell, still in edit, holds its width again and the fields chosen before are
+// still chosen; corrected, "&Gravar" stores it all.
 TEST_F(MntLayoutArquivo, AWidthThatIsNotANumberIsRefusedAndLosesNothing)
 {
     seleciona(8);
     seleciona(6);
     ASSERT_EQ(lista(form->vwSelecionados), (QList<int>{8, 1, 2, 3, 4, 5, 9, 6}));
-    QLineEdit* editor = digita(6, "TAMANHO", QStringLiteral("ab"));
+    dialogos.expectMessage(kLetraRecusada, mrOk);
+    QLineEdit* editor = digita(6, "TAMANHO", QStringLiteral("1a"));
     ASSERT_NE(editor, nullptr);
-    dialogos.expectMessage(QStringLiteral("'ab' não é um número inteiro válido"), mrOk);
-    confirma(editor);
     EXPECT_EQ(dialogos.pending(), 0);
     QTableView* grade = form->vwSelecionados->gridWidget()->view();
     EXPECT_EQ(grade->indexWidget(celula(6, "TAMANHO")), editor);  // still in edit
-    EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+    EXPECT_EQ(editor->text(), QStringLiteral("12"));
     EXPECT_EQ(lista(form->vwSelecionados), (QList<int>{8, 1, 2, 3, 4, 5, 9, 6}));
     EXPECT_EQ(lista(form->vwDisponiveis), (QList<int>{7}));
 
@@ -315,10 +319,10 @@ TEST_F(MntLayoutArquivo, AWidthThatIsNotANumberIsRefusedAndLosesNothing)
     EXPECT_EQ(gravado(8), QStringLiteral("S|0|3|0"));
 }
 
-// "ab" in a width, confirmed with Enter or with Tab, on the real message
-// boxes: the refusal is shown once, although the box takes the focus from the
-// cell's editor while it is up; the editor keeps the text.
-TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnceOnEnterAndOnTab)
+// "1a" in a width, then Enter or Tab, on the real message boxes: the refusal
+// is shown once, although the box takes the focus from the cell's editor
+// while it is up, and the width stays as it was.
+TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnce)
 {
     // The program's own dialogs, each message box answered with its button as
     // soon as it is up, and counted.
@@ -341,27 +345,83 @@ TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnceOnEnterAndOnTab)
         }
         ~DialogosReais() { ui::setDialogService(&antes); }
     };
+    QTableView* grade = form->vwSelecionados->gridWidget()->view();
     for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
         SCOPED_TRACE(tecla == Qt::Key_Return ? "Enter" : "Tab");
-        QLineEdit* editor = digita(1, "TAMANHO", QStringLiteral("ab"));
-        ASSERT_NE(editor, nullptr);
         QStringList vistas;
         {
             DialogosReais reais;
-            QTest::keyClick(editor, tecla);
+            QPointer<QLineEdit> editor = digita(1, "TAMANHO", QStringLiteral("1a"));
+            QCoreApplication::processEvents();
+            QTest::keyClick(editor ? static_cast<QWidget*>(editor.data()) : grade, tecla);
             // The queued commits run, and any box they raise is answered.
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             vistas = reais.vistas;
         }
-        EXPECT_EQ(vistas, QStringList{QStringLiteral("'ab' não é um número inteiro válido")});
-        QTableView* grade = form->vwSelecionados->gridWidget()->view();
-        EXPECT_EQ(grade->indexWidget(celula(1, "TAMANHO")), editor);
-        EXPECT_EQ(editor->text(), QStringLiteral("ab"));
-        QTest::keyClick(editor, Qt::Key_Escape);
-        QCoreApplication::processEvents();
+        EXPECT_EQ(vistas, QStringList{kLetraRecusada});
+        EXPECT_EQ(celula(1, "TAMANHO").data(Qt::EditRole).toString(), QStringLiteral("10"));
+        if (auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(celula(1, "TAMANHO")))) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
     }
     EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
+}
+
+// "20-" in the width of field 1 (10), then Down: one message, the cell shows
+// 10 again. Then "Cancelar" or the close box close the screen at once, also
+// with a cell still being edited (a lone "-", no number to write), and drop
+// every edit: the order typed into field 2 too. Nothing is stored.
+TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay)
+{
+    const struct {
+        const char* nome;
+        bool celulaAberta;  // "-" left in the width's editor
+        std::function<void(TfrmMntLayoutArquivo&)> fecha;
+    } casos[] = {
+        {"Cancelar", false, [](TfrmMntLayoutArquivo& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); }},
+        {"close box", false, [](TfrmMntLayoutArquivo& f) { f.close(); }},
+        {"Cancelar, cell open", true, [](TfrmMntLayoutArquivo& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); }},
+        {"close box, cell open", true, [](TfrmMntLayoutArquivo& f) { f.close(); }},
+    };
+    const QString menos =
+        QStringLiteral("Valor não aceito: 20-. O sinal \"-\" só é aceito no início do número.");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!form) {
+            form = ui::createForm<TfrmMntLayoutArquivo>();
+            form->show();
+        }
+        QLineEdit* ordem = digita(2, "ORDEM", QStringLiteral("7"));
+        ASSERT_NE(ordem, nullptr);
+        confirma(ordem);
+        const qsizetype antes = dialogos.asked().size();
+        dialogos.expectMessage(menos, mrOk);
+        QLineEdit* editor = digita(1, "TAMANHO", QStringLiteral("20-"));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(editor->text(), QStringLiteral("10"));
+        QTableView* grade = form->vwSelecionados->gridWidget()->view();
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(celula(1, "TAMANHO").data(Qt::DisplayRole).toString(), QStringLiteral("10"));
+        EXPECT_EQ(dialogos.asked().size(), antes + 1);
+        if (c.celulaAberta) {
+            QLineEdit* aberta = digita(1, "TAMANHO", QStringLiteral("-"));
+            ASSERT_NE(aberta, nullptr);
+            EXPECT_EQ(aberta->text(), QStringLiteral("-"));
+        } else {
+            grade->setFocus();
+        }
+        c.fecha(*form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull() || !form->isVisible());
+        EXPECT_EQ(dialogos.asked().size(), antes + 1);
+        EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
+        EXPECT_EQ(gravado(2), QStringLiteral("S|2|11|0"));
+        delete form.data();
+    }
 }
 
 // Opened from the main window, both lists show every column whole: "Ordem",

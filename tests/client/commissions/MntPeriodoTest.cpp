@@ -4,6 +4,8 @@
 #include "client/commissions/MntPeriodo.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
 #include <QStatusBar>
@@ -389,35 +391,18 @@ protected:
     QPointer<TfrmMntPeriodo> form;
 };
 
-// The key edit of a new period: at most 9 characters, a code that is not a
-// number answered in Portuguese when the edit is left (the focus stays), and
-// the text typed given up by ✖ or F9 without the error again.
+// The key edit of a new period: a number of at most 9 digits, anything else
+// refused as it is typed, and the new row given up by ✖ or F9 without
+// another message.
 using MntPeriodoChave = TelaPeriodo;
 
-// A code takes at most 9 digits. Fourteen typed stay as typed (never cut to
-// nine) and the save refuses them, by ✔ and by F2, with the row still new
-// and nothing stored. After a stored 1000000000 the "+" proposes 1000000001,
-// shown whole, and refused the same way.
-TEST_F(MntPeriodoChave, ACodeLongerThanNineDigitsIsRefusedNotCut)
+// A code takes at most 9 digits. After a stored 1000000000 the "+" proposes
+// 1000000001, shown whole (never cut to nine), and the save refuses it by ✔,
+// with the row still new and nothing more stored.
+TEST_F(MntPeriodoChave, AProposedCodeLongerThanNineDigitsIsRefusedNotCut)
 {
     const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
     const QString longo = QStringLiteral("O Código do período tem no máximo 9 dígitos: %1.");
-    for (bool f2 : {false, true}) {
-        SCOPED_TRACE(f2 ? "F2" : "✔");
-        digitaCodigo(QStringLiteral("20260199999999"));
-        EXPECT_EQ(form->edtChave->text(), QStringLiteral("20260199999999"));
-        dialogos.expectMessage(longo.arg(QStringLiteral("20260199999999")), mrOk);
-        if (f2)
-            QTest::keyClick(form->edtChave, Qt::Key_F2);
-        else
-            QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
-        EXPECT_EQ(dialogos.pending(), 0);
-        EXPECT_EQ(dm.cdsPeriodo.State(), dsInsert);
-        EXPECT_EQ(form->edtChave->text(), QStringLiteral("20260199999999"));
-        QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
-    }
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
-
     Banco(QStringLiteral("insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values (1000000000, %1, %2)")
               .arg(EncodeDate(2030, 1, 1))
               .arg(EncodeDate(2030, 1, 31)));
@@ -431,29 +416,85 @@ TEST_F(MntPeriodoChave, ACodeLongerThanNineDigitsIsRefusedNotCut)
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos + 1);
 }
 
-TEST_F(MntPeriodoChave, ACodeThatIsNotANumberIsAnsweredInPortugueseAndCancelDropsIt)
+// The code refuses as the rule screen's numbers do: the key that makes it no
+// code of nine digits at most ("-" after a digit, a letter, a tenth digit),
+// or a paste of such a text, is told once, naming the character or the
+// limit, and the proposed code comes back. ✔ and F2 then find only the
+// missing first day to refuse: no conversion error, nothing stored. (The keys
+// typed while a message is open go to it, so the typing stops at the key
+// refused.)
+TEST_F(MntPeriodoChave, ARefusedCodeIsToldOnceAndTheProposedCodeComesBack)
+{
+    const struct {
+        const char* nome;
+        const char* texto;
+        bool cola;  // pasted instead of typed
+        const char* recusa;  // after "Valor não aceito: <texto>. "
+    } casos[] = {
+        {"minus after a digit", "20-", false, "O sinal \"-\" só é aceito no início do número."},
+        {"exponent", "1E", false, "O caractere \"E\" não é aceito: o campo aceita só números."},
+        {"ten digits", "2026019999", false, "O campo aceita números até 999999999."},
+        {"fourteen digits pasted", "20260199999999", true, "O campo aceita números até 999999999."},
+    };
+    const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
+    for (bool f2 : {false, true})
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(f2 ? "F2 " : "✔ ") + c.nome);
+            QTest::mouseClick(form->navCadastro->Button(nbInsert), Qt::LeftButton);
+            ASSERT_EQ(form->edtChave->text(), QStringLiteral("202601"));
+            const qsizetype antes = dialogos.asked().size();
+            const QString recusa = QStringLiteral("Valor não aceito: %1. ").arg(QString::fromLatin1(c.texto)) +
+                                   QString::fromUtf8(c.recusa);
+            dialogos.expectMessage(recusa, mrOk);
+            form->edtChave->setFocus();
+            form->edtChave->selectAll();
+            if (c.cola) {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(c.texto));
+                QTest::keyClick(form->edtChave, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(form->edtChave, QString::fromLatin1(c.texto));
+            }
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(form->edtChave->text(), QStringLiteral("202601"));
+            EXPECT_EQ(dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202601);
+            dialogos.expectMessage(QString::fromUtf8(kInicioRequerido), mrOk);
+            if (f2)
+                QTest::keyClick(form->edtChave, Qt::Key_F2);
+            else
+                QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(dialogos.asked().size(), antes + 2);
+            EXPECT_EQ(dm.cdsPeriodo.State(), dsInsert);
+            QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+        }
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
+}
+
+TEST_F(MntPeriodoChave, ALetterInTheCodeIsRefusedAndCancelDropsTheRow)
 {
     const auto botao = [](TfrmMntPeriodo& f) { QTest::mouseClick(f.navCadastro->Button(nbCancel), Qt::LeftButton); };
     const auto f9 = [](TfrmMntPeriodo& f) { QTest::keyClick(f.edtChave, Qt::Key_F9); };
     const struct {
         const char* nome;
-        bool saiAntes;  // the edit left first, so the error was shown
+        bool saiAntes;  // the edit left first
         std::function<void(TfrmMntPeriodo&)> cancela;
     } casos[] = {
-        {"cancel button after the error", true, botao},
-        {"F9 after the error", true, f9},
+        {"cancel button after leaving", true, botao},
+        {"F9 after leaving", true, f9},
         {"cancel button at once", false, botao},
         {"F9 at once", false, f9},
     };
     const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        digitaCodigo(QStringLiteral("2026AB"));
+        dialogos.expectMessage(
+            QStringLiteral("Valor não aceito: 2026A. O caractere \"A\" não é aceito: o campo aceita só números."), mrOk);
+        digitaCodigo(QStringLiteral("2026A"));
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(form->edtChave->text(), QStringLiteral("202601"));
         if (c.saiAntes) {
-            dialogos.expectMessage(QStringLiteral("'2026AB' não é um número inteiro válido"), mrOk);
             QTest::keyClick(form->edtChave, Qt::Key_Tab);
-            EXPECT_EQ(dialogos.pending(), 0);
-            EXPECT_TRUE(form->edtChave->hasFocus());
+            form->edtChave->setFocus();
         }
         // No second message: the scripted dialogs fail on one.
         c.cancela(*form);
@@ -463,6 +504,49 @@ TEST_F(MntPeriodoChave, ACodeThatIsNotANumberIsAnsweredInPortugueseAndCancelDrop
         form->edtInicio->SetFocus();  // leaving the key edit asks nothing either
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO")), periodos);
     }
+}
+
+// 202512, which is stored, typed over the proposed code of a new period with
+// free days: ✔ and F2 refuse it as taken, the code box keeps 202512 (never
+// replaced by a code nobody asked for) and the period stays new; 202601 typed
+// then stores it. The stored 202512 keeps its days.
+TEST_F(MntPeriodoChave, ATypedCodeThatIsTakenIsRefusedAndKept)
+{
+    TClientDataSet& ds = dm.cdsPeriodo;
+    const QString taken = QStringLiteral("Já existe um registro com este valor em \"Código\".");
+    const QString janeiro = QStringLiteral(" from MCC_PERIODO where DTA_INICIO = %1").arg(dia(1, 1, 2026));
+    for (bool f2 : {false, true}) {
+        SCOPED_TRACE(f2 ? "F2" : "✔");
+        digitaCodigo(QStringLiteral("202512"));
+        for (auto [picker, texto] : {std::pair{form->edtInicio, "01012026"}, std::pair{form->edtFim, "31012026"}}) {
+            QTest::mouseClick(picker->Edit(), Qt::LeftButton, {}, QPoint(2, picker->Edit()->height() / 2));
+            QTest::keyClicks(picker->Edit(), QString::fromLatin1(texto));
+            QTest::keyClick(picker->Edit(), Qt::Key_Tab);
+        }
+        dialogos.expectMessage(taken, mrOk);
+        if (f2)
+            QTest::keyClick(form->edtChave, Qt::Key_F2);
+        else
+            QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+        ASSERT_FALSE(dialogos.asked().isEmpty());
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(form->edtChave->text(), QStringLiteral("202512"));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger(), 202512);
+        EXPECT_FALSE(form->edtChave->isReadOnly());
+        EXPECT_EQ(Conta(QStringLiteral("select count(*)") + janeiro), 0);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202512 and DTA_INICIO = %1")
+                            .arg(dia(1, 12, 2025))),
+                  1);
+        if (!f2)
+            QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
+    }
+    form->edtChave->setFocus();
+    form->edtChave->selectAll();
+    QTest::keyClicks(form->edtChave, QStringLiteral("202601"));
+    QTest::mouseClick(form->navCadastro->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select COD_PERIODO") + janeiro), 202601);
 }
 
 // A stored period's code is what the paid results and the extra movements
@@ -593,10 +677,10 @@ TEST_F(MntPeriodoRecusa, AnUnreadableDayListIsSaidInTheUsersWords)
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from MCC_PERIODO where COD_PERIODO = 202601")), 0);
 }
 
-// Opened in the main window, as the user opens it: a code that is not a
-// number, then a click on ✖ of the navigator (a button that takes no focus,
-// in a document window that would): the new row is dropped at the first
-// click, without the conversion's message, and the key edit keeps the focus.
+// Opened in the main window, as the user opens it: a letter typed into the
+// code, refused, then a click on ✖ of the navigator (a button that takes no
+// focus, in a document window that would): the new row is dropped at the
+// first click, without another message, and the key edit keeps the focus.
 TEST_F(MntPeriodoChave, InTheMainWindowTheCancelButtonDropsALetteredCodeAtOnce)
 {
     delete form.data();
@@ -607,9 +691,12 @@ TEST_F(MntPeriodoChave, InTheMainWindowTheCancelButtonDropsALetteredCodeAtOnce)
     QApplication::setActiveWindow(&principal);
     form = principal.OpenOnce<TfrmMntPeriodo>();
     const int periodos = Conta(QStringLiteral("select count(*) from MCC_PERIODO"));
-    digitaCodigo(QStringLiteral("ABC2026"));
+    dialogos.expectMessage(
+        QStringLiteral("Valor não aceito: 2026A. O caractere \"A\" não é aceito: o campo aceita só números."), mrOk);
+    digitaCodigo(QStringLiteral("2026A"));
+    EXPECT_EQ(dialogos.pending(), 0);
     ASSERT_TRUE(form->edtChave->hasFocus());
-    // No message: the scripted dialogs fail on any.
+    // No second message: the scripted dialogs fail on any.
     QTest::mouseClick(form->navCadastro->Button(nbCancel), Qt::LeftButton);
     EXPECT_EQ(dm.cdsPeriodo.State(), dsBrowse);
     EXPECT_EQ(form->barMsg->currentMessage(), QString());

@@ -39,9 +39,6 @@ struct Caso {
     QString tabela;
     QStringList chave;
     std::function<void(TClientDataSet&)> preenche;  // the fields of a new row the handlers do not give
-    // The message of a new row whose key is already stored, instead of the
-    // reconcile dialog (a new period: its code was taken by another user).
-    const char* recusaInclusao = nullptr;
 };
 
 }  // namespace
@@ -85,8 +82,7 @@ TEST_F(Comissao, EveryDatasetOpensThroughItsProviderAndAppliesAtOnce)
         {"formula", &m.cdsComissao, comTexto(m.cdsComissao, "select MCO.* from MCC_COMISSAO MCO where EMPRESA = -1   and REVENDA = -1 "),
          "MCC_COMISSAO", {"EMPRESA", "REVENDA", "COD_COMISSAO"}, [](TClientDataSet& ds) { Grava(ds, "DES_COMISSAO", "NOVA D'FORMULA"); }},
         {"periodo", &m.cdsPeriodo, [&m] { m.cdsPeriodo.Open(); }, "MCC_PERIODO", {"COD_PERIODO"},
-         [](TClientDataSet& ds) { Grava(ds, "DTA_INICIO", EncodeDate(2026, 1, 1)), Grava(ds, "DTA_FIM", EncodeDate(2026, 1, 31)); },
-         "O período 202601 foi cadastrado por outro usuário. O novo período recebeu o código 202602; grave-o novamente."},
+         [](TClientDataSet& ds) { Grava(ds, "DTA_INICIO", EncodeDate(2026, 1, 1)), Grava(ds, "DTA_FIM", EncodeDate(2026, 1, 31)); }},
         {"movimento", &m.cdsMovimento,
          [&m] {
              m.cdsMovimento.Params.ParamByName(QStringLiteral("OPERACAO")).Value = 0;
@@ -129,10 +125,10 @@ TEST_F(Comissao, EveryDatasetOpensThroughItsProviderAndAppliesAtOnce)
         EXPECT_EQ(Conta(contagem), antes + 1);
         const QVariantList chave = ValoresChave(ds, c.chave);
 
-        // Refused post (the key exists): said in the user's words, never
-        // through the reconcile dialog; the row stays in edit, cancelling
-        // then drops it.
-        dialogos.expectMessage(c.recusaInclusao ? QString::fromUtf8(c.recusaInclusao) : QStringLiteral("Já existe um registro com est"), mrOk);
+        // Refused post (the key exists, set over the one proposed): said in
+        // the user's words, never through the reconcile dialog; the row
+        // stays in edit, cancelling then drops it.
+        dialogos.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
         ds.Append();
         c.preenche(ds);
         for (int i = 0; i < c.chave.size(); ++i)

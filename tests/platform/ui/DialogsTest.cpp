@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QPointer>
 #include <QTest>
@@ -363,6 +364,37 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
         EXPECT_LE(colunas, visivel);
         EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
     }
+}
+
+// A row of many fields (a rule's parameter row has over a hundred) on the
+// screen the dialog opens on: the window lies whole on the screen, its rows
+// scroll, and its message, action choices and OK stay in sight.
+TEST(Dialogs, QtReconcileDialogOfManyFieldsFitsTheScreen)
+{
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    rr.updateKind = QStringLiteral("Modificado");
+    for (int i = 1; i <= 150; ++i)
+        rr.fields.append({QStringLiteral("Faixa %1 - Até").arg(i), QStringLiteral("10,00"), QStringLiteral("5,00"), QString()});
+    QStringList foraDaTela;
+    bool rola = false;
+    inspectModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        const QRect tela = dlg->screen()->availableGeometry();
+        if (!tela.contains(dlg->frameGeometry()))
+            foraDaTela << QStringLiteral("window");
+        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+            if (!tela.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) || b->visibleRegion().boundingRect() != b->rect())
+                foraDaTela << b->text();
+        auto* table = dlg->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        rola = table->verticalScrollBar()->maximum() > 0;
+    });
+    ui::QtDialogService qt;
+    EXPECT_EQ(qt.reconcileError(rr), raAbort);
+    EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(rola);
 }
 
 // Under "Corrigir" only the "Valor Novo" of a correctable field opens for
