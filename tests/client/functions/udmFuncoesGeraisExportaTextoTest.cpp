@@ -4,11 +4,17 @@
 #include "tests/client/functions/FuncoesGeraisFixture.h"
 
 #include <QDir>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <array>
 #include <tuple>
 
 #include "client/components/BuscaUmRegistro.h"
+#include "client/components/cxDBGridVKR.h"
+#include "platform/ui/Grid.h"
 
 namespace {
 
@@ -187,6 +193,45 @@ TEST_F(Texto, TheFieldChoiceSkipsBreakAndHiddenColumnsAndKeepsThePreviousChoiceT
     modulo().SelecionaCamposArquivo(detalhe, false, QStringLiteral("Notas"));
     EXPECT_EQ(modulo().CamposTabelaDetalhe, u"Cancelou");
     EXPECT_EQ(modulo().CamposTabelaMaster, u"'CLIENTE','CIDADE'");
+}
+
+// "Todos" and "Nenhum" of the field choice act on the fields the filter row
+// leaves on screen; the fields it hides keep their previous choice.
+TEST_F(Texto, TodosAndNenhumOfTheFieldChoiceActOnTheFieldsTheFilterRowShows)
+{
+    struct Caso {
+        QPushButton* TfrmBuscaUmRegistro::*botao;
+        const char* filtro;
+        const char* antes;
+        const char* esperado;
+    } casos[] = {
+        {&TfrmBuscaUmRegistro::btnMarcaTodos, "NO", "'CIDADE'", "'NOME','CIDADE'"},
+        {&TfrmBuscaUmRegistro::btnNenhum, "CID", "'CLIENTE','CIDADE'", "'CLIENTE'"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.filtro);
+        modulo().CamposTabelaMaster = QString::fromLatin1(c.antes);
+        modulo().CriaDatasetCamposArquivo();
+        dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [&](QDialog* d) {
+            auto* f = d->findChild<TfrmBuscaUmRegistro*>();
+            if (!f)
+                return mrNone;
+            d->setAttribute(Qt::WA_DontShowOnScreen);
+            d->show();
+            ui::GridWidget* grade = f->cxgrdtvConsulta->gridWidget();
+            QLineEdit* filtro = grade->filterEdit(QStringLiteral("Campo"));
+            EXPECT_NE(filtro, nullptr);
+            if (!filtro)
+                return mrNone;
+            QTest::keyClicks(filtro, QString::fromLatin1(c.filtro));
+            EXPECT_EQ(grade->model()->displayRowCount(), 1);
+            QTest::mouseClick(f->*c.botao, Qt::LeftButton);
+            QTest::mouseClick(f->btnOk, Qt::LeftButton);
+            return f->modalResult();
+        });
+        modulo().SelecionaCamposArquivo(master, true, QStringLiteral("Clientes"));
+        EXPECT_EQ(modulo().CamposTabelaMaster, QString::fromLatin1(c.esperado));
+    }
 }
 
 }  // namespace

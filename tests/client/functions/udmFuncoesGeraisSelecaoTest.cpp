@@ -232,6 +232,57 @@ TEST_F(Selecao, OkTakesTheRowTheFindShows)
     }
 }
 
+// "Todos" and "Nenhum" act on the rows the filter row leaves on screen, as
+// they do on those the find panel leaves: the rows it hides reach the caller
+// as they were.
+TEST_F(Selecao, TodosAndNenhumActOnTheRowsTheFilterRowShows)
+{
+    Sql(QStringLiteral("CREATE TABLE T_NOMES (NOME VARCHAR(20));"
+                       "INSERT INTO T_NOMES VALUES ('SILVA');  INSERT INTO T_NOMES VALUES ('SOUZA');"
+                       "INSERT INTO T_NOMES VALUES ('SILVEIRA'); INSERT INTO T_NOMES VALUES ('COSTA');"
+                       "INSERT INTO T_NOMES VALUES ('SILVANO');"));
+    const QStringList todos{QStringLiteral("COSTA"), QStringLiteral("SILVA"), QStringLiteral("SILVANO"),
+                            QStringLiteral("SILVEIRA"), QStringLiteral("SOUZA")};
+    struct Caso {
+        const char* descricao;
+        QPushButton* TfrmBuscaUmRegistro::*botao;
+        const char* busca;  // find panel text, besides "SILV" in the filter row
+        QStringList antes, esperado;
+    } casos[] = {
+        {"Todos", &TfrmBuscaUmRegistro::btnMarcaTodos, "",
+         {},
+         {QStringLiteral("SILVA"), QStringLiteral("SILVANO"), QStringLiteral("SILVEIRA")}},
+        {"Nenhum", &TfrmBuscaUmRegistro::btnNenhum, "", todos, {QStringLiteral("COSTA"), QStringLiteral("SOUZA")}},
+        {"Todos with a find text too", &TfrmBuscaUmRegistro::btnMarcaTodos, "ano", {QStringLiteral("COSTA")},
+         {QStringLiteral("COSTA"), QStringLiteral("SILVANO")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        QStringList lista = c.antes;
+        dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [&](QDialog* d) {
+            auto* f = d->findChild<TfrmBuscaUmRegistro*>();
+            if (!f)
+                return mrNone;
+            d->setAttribute(Qt::WA_DontShowOnScreen);
+            d->show();
+            ui::GridWidget* grade = f->cxgrdtvConsulta->gridWidget();
+            QLineEdit* filtro = grade->filterEdit(QStringLiteral("NOME"));
+            EXPECT_NE(filtro, nullptr);
+            if (!filtro)
+                return mrNone;
+            QTest::keyClicks(filtro, QStringLiteral("SILV"));
+            EXPECT_EQ(grade->model()->displayRowCount(), 3);
+            QTest::keyClicks(grade->findEdit(), QString::fromLatin1(c.busca));
+            QTest::mouseClick(f->*c.botao, Qt::LeftButton);
+            QTest::mouseClick(f->btnOk, Qt::LeftButton);
+            return f->modalResult();
+        });
+        EXPECT_TRUE(modulo().SelecionaRegistros(QStringLiteral("select NOME from T_NOMES"), QStringLiteral("NOME"),
+                                                QStringLiteral("Nomes"), QString(), lista));
+        EXPECT_EQ(lista, c.esperado);
+    }
+}
+
 TEST_F(Selecao, ConfirmOnlyShowsEveryRowChosenForOneCallOnly)
 {
     QStringList lista;
