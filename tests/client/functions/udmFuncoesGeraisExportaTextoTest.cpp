@@ -2,19 +2,14 @@
 // detail line: every slot, rounding to cents, zero and negative amounts, the
 // unprorated rates and a movement without quantity.
 #include "tests/client/functions/FuncoesGeraisFixture.h"
+#include "tests/client/functions/LinhaDeFiltroFixture.h"
 
 #include <QDir>
-#include <QDialog>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <array>
 #include <tuple>
 
 #include "client/components/BuscaUmRegistro.h"
-#include "client/components/cxDBGridVKR.h"
-#include "platform/ui/Grid.h"
 
 namespace {
 
@@ -212,23 +207,7 @@ TEST_F(Texto, TodosAndNenhumOfTheFieldChoiceActOnTheFieldsTheFilterRowShows)
         SCOPED_TRACE(c.filtro);
         modulo().CamposTabelaMaster = QString::fromLatin1(c.antes);
         modulo().CriaDatasetCamposArquivo();
-        dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [&](QDialog* d) {
-            auto* f = d->findChild<TfrmBuscaUmRegistro*>();
-            if (!f)
-                return mrNone;
-            d->setAttribute(Qt::WA_DontShowOnScreen);
-            d->show();
-            ui::GridWidget* grade = f->cxgrdtvConsulta->gridWidget();
-            QLineEdit* filtro = grade->filterEdit(QStringLiteral("Campo"));
-            EXPECT_NE(filtro, nullptr);
-            if (!filtro)
-                return mrNone;
-            QTest::keyClicks(filtro, QString::fromLatin1(c.filtro));
-            EXPECT_EQ(grade->model()->displayRowCount(), 1);
-            QTest::mouseClick(f->*c.botao, Qt::LeftButton);
-            QTest::mouseClick(f->btnOk, Qt::LeftButton);
-            return f->modalResult();
-        });
+        teste::marcaPelaLinhaDeFiltro(dialogos, QStringLiteral("Campo"), QString::fromLatin1(c.filtro), 1, c.botao);
         modulo().SelecionaCamposArquivo(master, true, QStringLiteral("Clientes"));
         EXPECT_EQ(modulo().CamposTabelaMaster, QString::fromLatin1(c.esperado));
     }

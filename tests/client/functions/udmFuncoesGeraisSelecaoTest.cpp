@@ -2,6 +2,7 @@
 // stand-in, the confirm-only mode and its one-call lifetime, and the modal
 // choice of one text from a list.
 #include "tests/client/functions/FuncoesGeraisFixture.h"
+#include "tests/client/functions/LinhaDeFiltroFixture.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -259,24 +260,7 @@ TEST_F(Selecao, TodosAndNenhumActOnTheRowsTheFilterRowShows)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.descricao);
         QStringList lista = c.antes;
-        dialogos.expectForm(QStringLiteral("frmBuscaUmRegistro"), [&](QDialog* d) {
-            auto* f = d->findChild<TfrmBuscaUmRegistro*>();
-            if (!f)
-                return mrNone;
-            d->setAttribute(Qt::WA_DontShowOnScreen);
-            d->show();
-            ui::GridWidget* grade = f->cxgrdtvConsulta->gridWidget();
-            QLineEdit* filtro = grade->filterEdit(QStringLiteral("NOME"));
-            EXPECT_NE(filtro, nullptr);
-            if (!filtro)
-                return mrNone;
-            QTest::keyClicks(filtro, QStringLiteral("SILV"));
-            EXPECT_EQ(grade->model()->displayRowCount(), 3);
-            QTest::keyClicks(grade->findEdit(), QString::fromLatin1(c.busca));
-            QTest::mouseClick(f->*c.botao, Qt::LeftButton);
-            QTest::mouseClick(f->btnOk, Qt::LeftButton);
-            return f->modalResult();
-        });
+        teste::marcaPelaLinhaDeFiltro(dialogos, QStringLiteral("NOME"), QStringLiteral("SILV"), 3, c.botao, QString::fromLatin1(c.busca));
         EXPECT_TRUE(modulo().SelecionaRegistros(QStringLiteral("select NOME from T_NOMES"), QStringLiteral("NOME"),
                                                 QStringLiteral("Nomes"), QString(), lista));
         EXPECT_EQ(lista, c.esperado);
