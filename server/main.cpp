@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -66,16 +67,16 @@ struct Options {
 
 // The options appserver takes.
 struct CommandLine {
-    QCommandLineOption config{QStringLiteral("config"), QStringLiteral("Arquivo de configuração (INI)."), QStringLiteral("file")};
-    QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Porta TCP (padrão 211)."), QStringLiteral("port")};
+    QCommandLineOption config{QStringLiteral("config"), QStringLiteral("Arquivo de configuração (INI)."), QStringLiteral("arquivo")};
+    QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Porta TCP (padrão 211)."), QStringLiteral("porta")};
     QCommandLineOption listen{QStringLiteral("listen"),
                               QStringLiteral("Endereço de escuta. Padrão: todos os endereços da máquina, para que as estações da "
                                              "concessionária se conectem; 127.0.0.1 aceita só esta máquina."),
-                              QStringLiteral("address")};
+                              QStringLiteral("endereço")};
     QCommandLineOption database{
         QStringLiteral("database"),
         QStringLiteral("Arquivo do banco SQLite, criado com o esquema quando não existe (padrão: em memória por sessão)."),
-        QStringLiteral("file")};
+        QStringLiteral("arquivo")};
     QCommandLineOption demo{QStringLiteral("demo"),
                             QStringLiteral("Cria o banco (--database, padrão zelt-demo.db) com dados de demonstração quando não existe ou está vazio.")};
     QCommandLineOption documents{QStringLiteral("documents"), QStringLiteral("Documentos do banco de demonstração (padrão 3000)."),
@@ -85,13 +86,58 @@ struct CommandLine {
     QCommandLineOption redirect{QStringLiteral("redirect"), QStringLiteral("Modo serviço de redirecionamento.")};
     QCommandLineOption web{QStringLiteral("web"), QStringLiteral("Modo API web (substituto): tokens e rotas da API na porta dada.")};
     QCommandLineOption server{QStringLiteral("server"), QStringLiteral("Servidor listado pelo redirecionamento (PROGRAMA:HOST:PORTA)."),
-                              QStringLiteral("entry")};
+                              QStringLiteral("servidor")};
 
-    void define(QCommandLineParser& parser) const
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                            QStringLiteral("Mostra estas opções e sai.")};
+
+    QList<QCommandLineOption> all() const
     {
-        parser.setApplicationDescription(QStringLiteral("Servidor de aplicação (substituto)"));
-        parser.addHelpOption();
-        parser.addOptions({config, port, listen, database, demo, documents, seed, redirect, web, server});
+        return {config, port, listen, database, demo, documents, seed, redirect, web, server, help};
+    }
+    void define(QCommandLineParser& parser) const { parser.addOptions(all()); }
+
+    // The options and what each does, for --help: the parser's own text is
+    // in English.
+    QString helpText() const
+    {
+        QStringList linhas{QStringLiteral("Uso: appserver [opções]"), QString(),
+                           QStringLiteral("Servidor de aplicação (substituto)"), QString(), QStringLiteral("Opções:")};
+        for (const QCommandLineOption& o : all()) {
+            QStringList nomes;
+            for (const QString& n : o.names())
+                nomes << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+            QString nome = nomes.join(QStringLiteral(", "));
+            if (!o.valueName().isEmpty())
+                nome += QStringLiteral(" <%1>").arg(o.valueName());
+            linhas << QStringLiteral("  ") + nome << QStringLiteral("      ") + o.description();
+        }
+        return linhas.join(u'\n') + u'\n';
+    }
+
+    // Why the command line cannot be read, in the operator's words: the
+    // options it does not know, or the option whose value is missing or is
+    // given to an option that takes none.
+    QString parseError(const QCommandLineParser& parser, const QStringList& args) const
+    {
+        const QString ajuda = QStringLiteral(" Use --help para ver as opções.");
+        if (!parser.unknownOptionNames().isEmpty()) {
+            QStringList nomes;
+            for (const QString& n : parser.unknownOptionNames())
+                nomes << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+            return (nomes.size() == 1 ? QStringLiteral("opção desconhecida: ") : QStringLiteral("opções desconhecidas: ")) +
+                   nomes.join(QStringLiteral(", ")) + u'.' + ajuda;
+        }
+        for (const QCommandLineOption& o : all())
+            for (const QString& n : o.names()) {
+                const QString escrita = (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+                if (!o.valueName().isEmpty() && !args.isEmpty() && args.last() == escrita)
+                    return QStringLiteral("falta o valor de %1.").arg(escrita) + ajuda;
+                if (o.valueName().isEmpty() &&
+                    std::any_of(args.cbegin(), args.cend(), [&](const QString& a) { return a.startsWith(escrita + u'='); }))
+                    return QStringLiteral("a opção %1 não recebe valor.").arg(escrita) + ajuda;
+            }
+        return QStringLiteral("linha de comando inválida.") + ajuda;
     }
 };
 
@@ -342,7 +388,14 @@ int main(int argc, char** argv)
     const CommandLine cl;
     QCommandLineParser parser;
     cl.define(parser);
-    parser.process(app);
+    if (!parser.parse(app.arguments())) {
+        err << "appserver: " << cl.parseError(parser, app.arguments().mid(1)) << "\n";
+        return 2;
+    }
+    if (parser.isSet(cl.help)) {
+        QTextStream(stdout) << cl.helpText() << Qt::flush;
+        return 0;
+    }
     QString error;
     std::optional<Options> options = readOptions(parser, cl, &error);
     if (!options) {
@@ -359,7 +412,8 @@ int main(int argc, char** argv)
         web.defineBancoBitributacao(o.database);
         const QHostAddress endereco = o.config.address;
         if (web.escuta(endereco, o.config.port) == 0) {
-            err << "appserver: a API web não pôde escutar na porta " << o.config.port << "\n";
+            err << "appserver: a API web não pôde escutar no endereço " << endereco.toString() << ", porta "
+                << o.config.port << "\n";
             return 1;
         }
         QTextStream(stdout) << "appserver: API web em " << endereco.toString() << ", porta " << web.porta() << "\n" << Qt::flush;

@@ -426,14 +426,17 @@ public:
     // filter is on, all in one server transaction: every scheme or none. GRAVAR
     // and the stored rows' change log change only after the commit, so a
     // second press after a failure stores everything again. A period deleted
-    // meanwhile stores nothing. Then the scheme list is reloaded with its marks
-    // (the paid result can be exported at once). Ok carries "Execução
+    // meanwhile stores nothing. Then the scheme list is reloaded unmarked, as
+    // after a reopening (marks kept when another session had paid a scheme
+    // and nothing was stored). Ok carries "Execução
     // encerrada com sucesso!", Error the text to show.
     RunResult Paga();
     // What paying would refuse, before asking anything: no period ("O campo
     // período  deve ser preenchido."), no marked scheme (the same with
-    // "código da fórmula "), or no marked scheme computed for this period
-    // ("Cálculo não executado."), each a Warning; Ok when Paga would store.
+    // "código da fórmula "), no marked scheme computed for this period
+    // ("Cálculo não executado."), or marked schemes the run left out beside
+    // computed ones (named, one a line), each a Warning; Ok when Paga would
+    // store.
     RunResult VerificaPagamento();
     // "Reabrir Comissão" after its confirmation: the stored rows and markers of
     // the marked paid schemes (EXECUTA "S", TIPO_CALCULO "R") are deleted in

@@ -71,6 +71,9 @@ namespace {
 const QString kSucessoPagamento = QStringLiteral("Execução encerrada com sucesso!");
 const QString kCalculoNaoExecutado =
     QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
+const QString kFormulasNaoCalculadas =
+    QStringLiteral("Cálculo não executado para estas fórmulas marcadas:\r%1\rPara continuar execute o cálculo das "
+                   "comissões com elas ou desmarque-as. Nenhuma comissão foi gravada.");
 // What the bookkeeper is told when the connection fails around a payment: the
 // commissions stored or not, or that it cannot be known and how to find out.
 const QString kPagoSemLista = QStringLiteral(
@@ -577,7 +580,8 @@ RunResult CalculationEngine::VerificaPagamento()
 {
     if (inputs.periodo.trimmed().isEmpty())
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("período "))};
-    bool marcada = false, calculada = false, naoCalculada = false;
+    bool marcada = false, calculada = false;
+    QStringList naoCalculadas;
     if (cdsFormula.Active()) {
         cdsFormula.CheckBrowseMode();
         const TBookmark atual = cdsFormula.GetBookmark();
@@ -589,8 +593,9 @@ RunResult CalculationEngine::VerificaPagamento()
             calculada = calculada || gravar;
             // A marked scheme to compute that the last run did not compute
             // would be left out of a payment that ends "with success".
-            naoCalculada = naoCalculada ||
-                           (cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") && !gravar);
+            if (cdsFormula.FieldByName(QStringLiteral("TIPO_CALCULO")).AsString() == QLatin1String("C") && !gravar)
+                naoCalculadas << QStringLiteral("%1 - %2").arg(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsString(),
+                                                              cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString());
         }
         if (atual.IsValid() && cdsFormula.BookmarkValid(atual))
             cdsFormula.GotoBookmark(atual);
@@ -598,8 +603,12 @@ RunResult CalculationEngine::VerificaPagamento()
     if (!marcada)
         return {RunResult::Warning, campoObrigatorio(QStringLiteral("código da fórmula "))};
     // Results of another period are never stored under this one.
-    if (naoCalculada || !calculada || periodoResultado_ != inputs.periodo.trimmed())
+    if (!calculada || periodoResultado_ != inputs.periodo.trimmed())
         return {RunResult::Warning, kCalculoNaoExecutado};
+    // Some marked schemes are on screen computed: the others are named, so the
+    // user computes or unmarks them.
+    if (!naoCalculadas.isEmpty())
+        return {RunResult::Warning, kFormulasNaoCalculadas.arg(naoCalculadas.join(u'\r'))};
     return {RunResult::Ok, QString()};
 }
 
@@ -657,7 +666,12 @@ RunResult CalculationEngine::Paga()
     // who is paid now. The payment stands whether or not the list comes back.
     QString semLista;
     try {
-        recarregaMantendoMarcas();
+        // Paid, the list comes back unmarked, as after a reopening; a scheme
+        // found paid by another session stored nothing, so the marks stay.
+        if (jaPaga)
+            recarregaMantendoMarcas();
+        else
+            CarregaFormulas(QStringLiteral("C"));
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {

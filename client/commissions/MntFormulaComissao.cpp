@@ -456,7 +456,8 @@ void TfrmMntFormulaComissao::navManutencaoBeforeAction(TNavigateBtn botao)
     QString faltam;
     if (comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsString().isEmpty())
         faltam += QStringLiteral("Código,");
-    if (comissao.FieldByName(QStringLiteral("DES_COMISSAO")).AsString().isEmpty() && edtDescricao->text().isEmpty())
+    if (comissao.FieldByName(QStringLiteral("DES_COMISSAO")).AsString().trimmed().isEmpty() &&
+        edtDescricao->text().trimmed().isEmpty())
         faltam += QStringLiteral(" Descrição,");
     // The scheme's key: the table takes no scheme without its company and dealership.
     if (comissao.FieldByName(QStringLiteral("EMPRESA")).AsString().isEmpty())
@@ -553,6 +554,10 @@ void TfrmMntFormulaComissao::navManutencaoClick(TNavigateBtn botao)
 void TfrmMntFormulaComissao::dtsCadastroDataChange()
 {
     const TClientDataSet& comissao = dm_->cdsComissao;
+    // A new scheme posted is new until the server has stored it, after the
+    // post's state change: its key closes to typing then.
+    if (edtCodigo->isReadOnly() == commissions::registroNovo(comissao))
+        commissions::habilitaChave(comissao, {edtCodigo}, {edtEmpresa, edtRevenda});
     if (comissao.Active() && !comissao.IsEmpty())
         ckbDSREmbutido->setEnabled(comissao.FieldByName(QStringLiteral("CALC_DSR")).AsString() == QStringLiteral("S"));
     carregaRegras();

@@ -411,7 +411,8 @@ QString TfrmMntRegra::camposObrigatorios() const
     QString faltam;
     if (regra.FieldByName(QStringLiteral("COD_REGRA")).AsString().isEmpty())
         faltam += QStringLiteral("Código,");
-    if (regra.FieldByName(QStringLiteral("DES_REGRA")).AsString().isEmpty() && edtDescricao->text().isEmpty())
+    if (regra.FieldByName(QStringLiteral("DES_REGRA")).AsString().trimmed().isEmpty() &&
+        edtDescricao->text().trimmed().isEmpty())
         faltam += QStringLiteral(" Descrição,");
     if (regra.FieldByName(QStringLiteral("TIPO_REGRA")).AsString().isEmpty() && rdbTipoRegra->itemIndex() < 0)
         faltam += QStringLiteral(" Tipo,");

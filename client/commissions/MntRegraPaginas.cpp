@@ -262,13 +262,16 @@ struct TfrmMntRegra::Construtor {
         auto* linha = new QWidget(pai ? pai : sub);
         auto* lay = new QHBoxLayout(linha);
         lay->setContentsMargins(0, 0, 0, 0);
+        QLabel* legenda = nullptr;
         if (!rotulo.isEmpty()) {
             rotula(campo, rotulo);
-            auto* legenda = new QLabel(rotulo, linha);
+            legenda = new QLabel(rotulo, linha);
             legenda->setMinimumWidth(110);  // the edits of a column line up
             lay->addWidget(legenda);
         }
         auto* edit = novoNumero(campo, mascara, linha);
+        if (legenda)
+            ui::dimWithField(legenda, edit);
         lay->addWidget(edit);
         lay->addStretch();
         (destino ? destino : direita)->addWidget(linha);

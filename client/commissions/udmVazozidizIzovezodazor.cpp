@@ -2,6 +2,7 @@
 
 #include "platform/data/SqlIdentifier.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <utility>
 
@@ -98,6 +99,34 @@ void rotulaCampos(TClientDataSet& cdsRegra, TClientDataSet& cdsComissao, TClient
     }
 }
 
+// A description of blanks names nothing in a list or a report: it is refused
+// as an empty one, with the screens' words, however the post was asked for.
+void recusaDescricaoEmBranco(TClientDataSet& ds, const QString& campo)
+{
+    if (!ds.FieldByName(campo).AsString().trimmed().isEmpty())
+        return;
+    MensagemDlg(QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição"), mtWarning, {mbOK});
+    Abort();
+}
+
+// The kind's name the rules list shows ("Tipo"), which the search reads with
+// the rows: a new rule, or one whose kind changed, shows it once posted.
+void nomeiaTipoRegra(TClientDataSet& ds)
+{
+    TField* nome = ds.FindField(QStringLiteral("DES_TIPO"));
+    if (!nome)
+        return;
+    static const QHash<QString, QString> nomes = {
+        {QStringLiteral("V"), QStringLiteral("Veículo")}, {QStringLiteral("P"), QStringLiteral("Peças")},
+        {QStringLiteral("O"), QStringLiteral("Oficina")}, {QStringLiteral("B"), QStringLiteral("Boqueta")},
+        {QStringLiteral("A"), QStringLiteral("Agendamento")}, {QStringLiteral("D"), QStringLiteral("DSR")}};
+    const QString tipo = ds.FieldByName(QStringLiteral("TIPO_REGRA")).AsString();
+    if (nomes.contains(tipo))
+        nome->SetAsString(nomes.value(tipo));
+    else
+        nome->Clear();
+}
+
 }  // namespace
 
 void TdmVazozidizIzovezodazor::bind(TClientDataSet& ds, const QString& providerName)
@@ -136,6 +165,10 @@ void TdmVazozidizIzovezodazor::DataModuleCreate()
         bindStandardHandlers(*ds);
     }
     cdsRegra.AfterInsert = [this](TClientDataSet& d) { cdsRegraAfterInsert(d); };
+    cdsRegra.BeforePost = [](TClientDataSet& d) {
+        recusaDescricaoEmBranco(d, QStringLiteral("DES_REGRA"));
+        nomeiaTipoRegra(d);
+    };
     cdsRegra.AfterPost = [this](TClientDataSet& d) { cdsRegraAfterPost(d); };
     cdsRegraVeiculo.AfterInsert = [this](TClientDataSet& d) { cdsRegraVeiculoAfterInsert(d); };
     cdsRegraPeca.AfterInsert = [this](TClientDataSet& d) { cdsRegraPecaAfterInsert(d); };
@@ -148,6 +181,7 @@ void TdmVazozidizIzovezodazor::DataModuleCreate()
     bindStandardHandlers(cdsComissao);
     cdsComissao.AfterOpen = [this](TClientDataSet& d) { cdsComissaoAfterOpen(d); };
     cdsComissao.AfterInsert = [this](TClientDataSet& d) { cdsComissaoAfterInsert(d); };
+    cdsComissao.BeforePost = [](TClientDataSet& d) { recusaDescricaoEmBranco(d, QStringLiteral("DES_COMISSAO")); };
     cdsComissao.AfterPost = [this](TClientDataSet& d) { cdsComissaoAfterPost(d); };
     cdsComissao.AfterCancel = [this](TClientDataSet& d) { cdsComissaoAfterCancel(d); };
     bind(cdsComissaoRegra, QStringLiteral("dspComissaoRegra"));

@@ -2,6 +2,7 @@
 
 #include "client/components/FindRegistro.h"
 #include "client/session/uAplicacao.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/DataSetModel.h"
 
 #include <QEvent>
@@ -112,6 +113,7 @@ void TfrmBuscaUmRegistro::montaTela()
     lblCampoBusca->setObjectName(QStringLiteral("lblCampoBusca"));
     edtSeleciona = new QLineEdit(pnlSELECAO);
     edtSeleciona->setObjectName(QStringLiteral("edtSeleciona"));
+    ui::keepOneLine(edtSeleciona);  // a pasted line break is searched as the blank shown
     edtSeleciona->installEventFilter(this);
     SpdBuscaCli = new QToolButton(pnlSELECAO);
     SpdBuscaCli->setObjectName(QStringLiteral("SpdBuscaCli"));

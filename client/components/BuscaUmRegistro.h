@@ -40,7 +40,8 @@ namespace components {
 inline constexpr char kRegistroInicial[] = "RegistroInicial";
 
 // Ticks or clears the check field "Sel" of the rows the grid shows when its
-// find panel holds a text, else of every row; the cursor ends on the first row.
+// find panel or its filter row holds a text, else of every row; the cursor
+// ends on the first row.
 void marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grade, bool marca);
 
 // The dataset rows (record numbers from 1) the grid's find text leaves on

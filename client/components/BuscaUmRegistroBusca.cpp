@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace components::buscaUm {
 
@@ -236,9 +237,12 @@ void components::marcaLinhasVisiveis(TClientDataSet& dados, ui::GridWidget& grad
         sel->SetAsBoolean(marca);
         dados.Post();
     };
-    if (!grade.model()->findText().isEmpty()) {
-        // Only the rows the find text leaves on screen; their places are taken
-        // before any row changes.
+    const ui::GridLevel* raiz = grade.root();
+    const bool filtroNaLinha =
+        raiz && std::any_of(raiz->columnFilters.cbegin(), raiz->columnFilters.cend(), [](const QString& t) { return !t.isEmpty(); });
+    if (!grade.model()->findText().isEmpty() || filtroNaLinha) {
+        // Only the rows the find text and the filter row leave on screen;
+        // their places are taken before any row changes.
         const QList<int> visiveis = registrosVisiveis(grade);
         buscaUm::ControlesDesligados desligados({&dados});
         for (int recNo : visiveis) {

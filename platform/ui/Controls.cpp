@@ -694,6 +694,38 @@ void showAsReadOnly(QWidget* edit)
 
 namespace {
 
+// The caption's side of dimWithField: lives as a child of the caption and
+// watches the field.
+class CaptionOfField : public QObject {
+public:
+    CaptionOfField(QLabel* caption, QWidget* field) : QObject(caption), caption_(caption), field_(field)
+    {
+        field->installEventFilter(this);
+        caption_->setEnabled(field->isEnabled());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == field_ && event->type() == QEvent::EnabledChange)
+            caption_->setEnabled(field_->isEnabled());
+        return false;
+    }
+
+private:
+    QLabel* caption_;
+    QPointer<QWidget> field_;
+};
+
+}  // namespace
+
+void dimWithField(QLabel* caption, QWidget* field)
+{
+    new CaptionOfField(caption, field);
+}
+
+namespace {
+
 // The keys of a toolbar (keyboardToolbar): lives as a child of the bar.
 class ToolbarKeys : public QObject {
 public:

@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 namespace ui {
@@ -125,6 +126,10 @@ public:
 // An edit the user cannot type into (filled by a picker) looks so: the window's
 // background colour instead of the editable white, and the arrow cursor.
 void showAsReadOnly(QWidget* edit);
+
+// A caption beside a field looks as the field does: dimmed while the field is
+// disabled, however it was disabled (its own state or a parent's).
+void dimWithField(QLabel* caption, QWidget* field);
 
 // A row of tool buttons the keyboard reaches: F10 in `window` puts the focus
 // on the first button that can be pressed, Tab reaches them too; Left and

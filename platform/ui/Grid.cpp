@@ -1,5 +1,6 @@
 #include "platform/ui/Grid.h"
 #include "platform/data/DateTime.h"
+#include "platform/ui/CharacterLimit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridFit.h"
 #include "platform/ui/GridLayout.h"
@@ -280,6 +281,8 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
     findEdit_ = new QLineEdit(findPanel_);
     findEdit_->setObjectName(QStringLiteral("findEdit"));
     findEdit_->setClearButtonEnabled(true);
+    // A pasted line break is searched as the blank the edit shows.
+    keepOneLine(findEdit_);
     fl->addWidget(findEdit_, 1);
     findPanel_->setVisible(false);
     lay->addWidget(findPanel_);
@@ -394,6 +397,7 @@ void GridWidget::onRebuilt()
                 e = new QLineEdit(header_->viewport());
                 e->setObjectName(QStringLiteral("Filtro_") + field);
                 e->setFrame(false);
+                keepOneLine(e);
                 e->setText(root()->columnFilters.value(field));
                 connect(e, &QLineEdit::textChanged, this, [this, field](const QString& t) {
                     model_->setColumnFilter(root(), field, t);

@@ -109,7 +109,13 @@ void AppServer::listenLoop()
             startError_ = listener.serverError() == QAbstractSocket::AddressInUseError ? data::portTakenMessage(config_.port)
                           : listener.serverError() == QAbstractSocket::SocketAccessError
                               ? data::portRefusedMessage(config_.port)
-                              : QStringLiteral("Não foi possível escutar na porta %1.").arg(config_.port);
+                          : listener.serverError() == QAbstractSocket::SocketAddressNotAvailableError
+                              ? QStringLiteral("O endereço %1 não é um endereço desta máquina: informe em --listen um "
+                                               "endereço dela, ou nenhum para escutar em todos.")
+                                    .arg(config_.address.toString())
+                              : QStringLiteral("Não foi possível escutar no endereço %1, porta %2.")
+                                    .arg(config_.address.toString())
+                                    .arg(config_.port);
         startDone_ = true;
     }
     started_.notify_all();

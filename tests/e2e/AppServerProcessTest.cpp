@@ -102,11 +102,19 @@ TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
     struct Case {
         QStringList args;
         const char* expected;
+        const char* absent = nullptr;  // what the message must not blame or say
     };
     const Case cases[] = {
         {{QStringLiteral("--port"), QStringLiteral("70000")}, "porta inválida"},
         {{QStringLiteral("--listen"), QStringLiteral("not-an-address")}, "endereço inválido"},
         {{QStringLiteral("--redirect"), QStringLiteral("--server"), QStringLiteral("sem-porta")}, "Servidor mal informado"},
+        {{QStringLiteral("--porta"), QStringLiteral("2110")},
+         "appserver: opção desconhecida: --porta. Use --help para ver as opções.", "Unknown"},
+        {{QStringLiteral("--port")}, "appserver: falta o valor de --port. Use --help para ver as opções.", "Missing"},
+        {{QStringLiteral("--demo=sim")}, "appserver: a opção --demo não recebe valor.", "Unexpected"},
+        // 192.0.2.1 is kept for documentation: no machine holds it.
+        {{QStringLiteral("--listen"), QStringLiteral("192.0.2.1"), QStringLiteral("--port"), QStringLiteral("0")},
+         "O endereço 192.0.2.1 não é um endereço desta máquina", "porta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -115,7 +123,10 @@ TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
         p.start(AppServerPath(), c.args);
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_NE(p.exitCode(), 0);
-        EXPECT_TRUE(QString::fromUtf8(p.readAll()).contains(QString::fromUtf8(c.expected)));
+        const QString saida = QString::fromUtf8(p.readAll());
+        EXPECT_TRUE(saida.contains(QString::fromUtf8(c.expected))) << saida.toStdString();
+        if (c.absent)
+            EXPECT_FALSE(saida.contains(QString::fromUtf8(c.absent))) << saida.toStdString();
     }
 }
 
@@ -236,6 +247,24 @@ TEST(AppServerProcess, HelpSaysWhereItListensByDefault)
     const QString help = QString::fromUtf8(p.readAll()).simplified();
     EXPECT_TRUE(help.contains(QStringLiteral("Padrão: todos os endereços da máquina"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("127.0.0.1 aceita só esta máquina")));
+}
+
+// --help speaks Portuguese from its first line to its last and ends the
+// program without an error.
+TEST(AppServerProcess, HelpIsInPortuguese)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(AppServerPath(), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString help = QString::fromUtf8(p.readAll());
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Uso: appserver [opções]\n"))) << help.toStdString();
+    for (const char* texto : {"Opções:", "-h, --help, -?", "Mostra estas opções e sai.", "--port <porta>",
+                              "--listen <endereço>", "--database <arquivo>"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(texto))) << texto;
+    for (const char* ingles : {"Usage", "Options:", "Displays", "<file>", "<address>", "<port>"})
+        EXPECT_FALSE(help.contains(QString::fromUtf8(ingles))) << ingles;
 }
 
 // appserver run to its end on a database it must refuse: the exit code and

@@ -70,6 +70,56 @@ TEST_F(PagamentoTela, AFailureIsShownAsAnError)
     EXPECT_EQ(Pagos(912), kNada);
 }
 
+// "Pagar" after "Todos" with only 912 computed names the marked schemes the
+// run left out (not 912, computed, nor 905, paid) and stores nothing. Paying
+// 912 alone, and then reopening it, each reload the list unmarked.
+TEST_F(PagamentoTela, PayingNamesTheSchemesNotComputedAndPayingOrReopeningLeavesNoMark)
+{
+    const auto marcadas = [this] {
+        QList<int> out;
+        TClientDataSet& f = form->motor().cdsFormula;
+        for (f.First(); !f.Eof(); f.Next())
+            if (f.FieldByName(QStringLiteral("EXECUTA")).AsString() == u"S")
+                out << f.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        return out;
+    };
+    MarcaNaTela(912);
+    testsupport::clicaMouse(form->btnExecutar);
+    testsupport::clicaMouse(form->btnTodos);
+    dialogos.expectMessage(QStringLiteral("Cálculo não executado para estas fórmulas marcadas:\r"), mrOk);
+    testsupport::clicaMouse(form->btnGravar);
+    ASSERT_FALSE(dialogos.asked().isEmpty());
+    const QString aviso = dialogos.asked().last().text;
+    EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+    EXPECT_TRUE(aviso.contains(QStringLiteral("\r901 - FORMULA TESTE\r"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("\r911 - FORMULA D'OURO\r"))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("912 - "))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("905 - "))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.endsWith(QStringLiteral("Nenhuma comissão foi gravada."))) << aviso.toStdString();
+    EXPECT_EQ(Pagos(912), kNada);
+
+    const struct {
+        const char* acao;
+        QPushButton* TfrmCalculoComissao::*botao;
+        QString pergunta;
+        QList<int> pagos;
+    } passos[] = {
+        {"Pagar", &TfrmCalculoComissao::btnGravar, QStringLiteral("Não será mais possível efetuar ajustes"), kPaga912},
+        {"Reabrir", &TfrmCalculoComissao::btnReabrir, QStringLiteral("todas as fórmulas marcadas serão reabertas"), kNada},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.acao);
+        testsupport::clicaMouse(form->btnDesmarca);
+        MarcaNaTela(912);
+        dialogos.expectMessage(p.pergunta, mrYes);
+        dialogos.expectMessage(kSucesso, mrOk);
+        testsupport::clicaMouse(form.data()->*p.botao);
+        EXPECT_EQ(dialogos.asked().last().text, kSucesso);
+        EXPECT_EQ(Pagos(912), p.pagos);
+        EXPECT_EQ(marcadas(), QList<int>{});
+    }
+}
+
 // The paid weekly rest and a vehicle rule's profit percentage, computed and
 // then reloaded from the paid tables, as the screen shows them. One vehicle
 // sale of 3.000,00 with 281,79 of profit and 800,00 of commission for
@@ -450,6 +500,7 @@ protected:
         ASSERT_EQ(Tipo(formB, 912), QStringLiteral("Comissão Paga"));
 
         usaA();
+        MarcaNaGrade(form, 912);  // paying left the list unmarked
         dialogos.expectMessage(kReabrir, mrYes);
         dialogos.expectMessage(kSucesso, mrOk);
         testsupport::clicaMouse(form->btnReabrir);
@@ -496,13 +547,15 @@ TEST_F(ColegaPagaDeNovo, ReopeningAPaymentAColleagueMadeAgainTheSameDayWithTheSa
     reabreAposColegaPagarDeNovo(false);
 }
 
-// A pays 912 and exports at once: the file holds the paid figures (900003,
+// A pays 912, ticks it again (paying left the list unmarked) and exports:
+// the file holds the paid figures (900003,
 // commission 3,00: "900003" and 3,00 in 10 places with 2 implied decimals,
 // "0000000300"). B then reopens 912; A's next export names the scheme and
 // writes nothing, and every export after it asks for a new calculation.
 TEST_F(ColegaNoMeio, ExportingRightAfterPayingSendsThePaidFiguresAndAfterAReopeningSaysSo)
 {
     APagaA912();
+    MarcaNaGrade(form, 912);
     const QString primeiro = pasta.file(QStringLiteral("pago.txt"));
     exporta(primeiro, QStringLiteral("Arquivo Texto [%1] gerado.").arg(primeiro));
     EXPECT_EQ(conteudo(primeiro), QByteArray("9000030000000300\r\n"));

@@ -143,6 +143,44 @@ TEST_F(FormulaCadastro, DescricaoColadaEmDuasLinhasGravaUmaLinha)
     EXPECT_EQ(Texto(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + Onde(1, codigo)), QStringLiteral("PECAS L1 L2"));
 }
 
+// A description of blanks is refused as an empty one, saved with ✔ or
+// posted by code: the stored description stays.
+TEST_F(FormulaCadastro, DescricaoSoDeBrancosNaoGrava)
+{
+    const int codigo = Conta(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where EMPRESA = 1 and REVENDA = 1 "
+                                            "and DES_COMISSAO = 'OFICINA'"));
+    const QString obrigatorio = QStringLiteral("Obrigatório informar o(s) seguinte(s) campo(s): \r\nDescrição");
+    struct Caso {
+        const char* nome;
+        std::function<void()> grava;
+    } casos[] = {
+        {"✔", [&] {
+             QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+             QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(tela->edtDescricao, QStringLiteral("   "));
+             Clica(nbPost);
+         }},
+        {"posted by code", [&] {
+             dm.cdsComissao.Edit();
+             dm.cdsComissao.FieldByName(QStringLiteral("DES_COMISSAO")).SetAsString(QStringLiteral("\t  "));
+             EXPECT_THROW(dm.cdsComissao.Post(), EAbort);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Abre(1, codigo);
+        dialogos.expectMessage(obrigatorio, mrOk);
+        c.grava();
+        ASSERT_FALSE(dialogos.asked().isEmpty());
+        EXPECT_EQ(dialogos.asked().last().text, obrigatorio);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_EQ(dm.cdsComissao.State(), dsEdit);
+        EXPECT_EQ(Texto(QStringLiteral("select DES_COMISSAO from MCC_COMISSAO") + Onde(1, codigo)), QStringLiteral("OFICINA"));
+        Clica(nbCancel);
+        ASSERT_EQ(dm.cdsComissao.State(), dsBrowse);
+    }
+}
+
 // A new scheme saved without touching "Calcula DSR" and "DSR Embutido": the
 // boxes show unchecked, not grey, and the row holds "N" in both.
 TEST_F(FormulaCadastro, NovaFormulaGuardaNNasCaixasNaoMarcadas)
@@ -171,6 +209,39 @@ TEST_F(FormulaCadastro, NovaFormulaGuardaNNasCaixasNaoMarcadas)
                                    "coalesce(PERMISSAO, '?') from MCC_COMISSAO") +
                     Onde(1, codigo)),
               QStringLiteral("SEM DSR|N|N|N"));
+}
+
+// A new scheme saved with ✔ while its code box holds the focus: once stored,
+// the box shows the code greyed and typing in it changes nothing, as on any
+// stored scheme.
+TEST_F(FormulaCadastro, OCodigoDaFormulaNovaGravadaNaoSeDigita)
+{
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    Clica(nbInsert);
+    TClientDataSet& comissao = dm.cdsComissao;
+    ASSERT_EQ(comissao.State(), dsInsert);
+    const int codigo = comissao.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
+    tela->edtDescricao->setFocus();
+    QTest::keyClicks(tela->edtDescricao, QStringLiteral("nova gravada"));
+    for (auto [edit, valor] : {std::pair{tela->edtEmpresa, "1"}, std::pair{tela->edtRevenda, "1"}}) {
+        edit->edit()->setFocus();
+        QTest::keyClicks(edit->edit(), QString::fromLatin1(valor));
+        QTest::keyClick(edit->edit(), Qt::Key_Tab);
+    }
+    comissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
+    ASSERT_FALSE(tela->edtCodigo->isReadOnly());
+    Clica(nbPost);
+    ASSERT_EQ(comissao.State(), dsBrowse);
+    ASSERT_EQ(Formulas(1, codigo), 1);
+    EXPECT_TRUE(tela->edtCodigo->isReadOnly());
+    EXPECT_EQ(tela->edtCodigo->palette().color(QPalette::Base), tela->edtCodigo->palette().color(QPalette::Window));
+    QTest::mouseClick(tela->edtCodigo, Qt::LeftButton);
+    QTest::keyClick(tela->edtCodigo, Qt::Key_End);
+    QTest::keyClicks(tela->edtCodigo, QStringLiteral("7"));
+    EXPECT_EQ(comissao.State(), dsBrowse);
+    EXPECT_EQ(tela->edtCodigo->text(), QString::number(codigo));
+    EXPECT_EQ(Formulas(1, codigo), 1);
 }
 
 // The key of a stored scheme (company, dealership, code) is what its rule

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 #include <QToolButton>
 
 #include "client/commissions/MntRegra.h"
@@ -148,6 +150,94 @@ TEST_F(RegraGravacao, DescricaoColadaEmDuasLinhasGravaUmaLinha)
     ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
     EXPECT_EQ(Texto(QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo)),
               QStringLiteral("PECAS L1 L2"));
+}
+
+// A description of blanks is refused as an empty one, for a new rule and a
+// stored one saved with ✔ and for a post by code: nothing is stored.
+TEST_F(RegraGravacao, DescricaoSoDeBrancosNaoGrava)
+{
+    const int existente = Regra("OFICINA CONSULTOR");
+    const QString descricao = QStringLiteral("select DES_REGRA from MCC_REGRA where COD_REGRA = %1");
+    const QString original = Texto(descricao.arg(existente));
+    const auto digitaBrancos = [this] {
+        QTest::mouseClick(tela->edtDescricao, Qt::LeftButton);
+        QTest::keyClick(tela->edtDescricao, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(tela->edtDescricao, QStringLiteral("   "));
+    };
+    struct Caso {
+        const char* nome;
+        std::function<int()> prepara;  // the rule's code
+        std::function<void()> grava;
+    } casos[] = {
+        {"new rule, ✔", [&] {
+             const int codigo = NovaRegraDePecas(QStringLiteral("X"));
+             digitaBrancos();
+             return codigo;
+         },
+         [&] { Clica(nbPost); }},
+        {"stored rule, ✔", [&] {
+             AbrePelaGrade(existente);
+             digitaBrancos();
+             return existente;
+         },
+         [&] { Clica(nbPost); }},
+        {"stored rule, posted by code", [&] {
+             // The rule of the case before, still on screen.
+             EXPECT_EQ(dm.cdsRegra.FieldByName(QStringLiteral("COD_REGRA")).AsInteger(), existente);
+             dm.cdsRegra.Edit();
+             dm.cdsRegra.FieldByName(QStringLiteral("DES_REGRA")).SetAsString(QStringLiteral(" \t "));
+             return existente;
+         },
+         [&] { EXPECT_THROW(dm.cdsRegra.Post(), EAbort); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int codigo = c.prepara();
+        dialogos.expectMessage(kObrigatorio + QStringLiteral("Descrição"), mrOk);
+        c.grava();
+        ASSERT_FALSE(dialogos.asked().isEmpty());
+        EXPECT_EQ(dialogos.asked().last().text, kObrigatorio + QStringLiteral("Descrição"));
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_NE(dm.cdsRegra.State(), dsBrowse);
+        EXPECT_EQ(Texto(descricao.arg(codigo)), codigo == existente ? original : QString());
+        Clica(nbCancel);
+        ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    }
+}
+
+// A rule saved shows its kind's name in the list's "Tipo" at once, new or
+// with its kind changed, as the search shows it.
+TEST_F(RegraGravacao, RegraGravadaMostraOTipoNaLista)
+{
+    QTest::mouseClick(tela->ckbTodos, Qt::LeftButton, {}, QPoint(6, tela->ckbTodos->height() / 2));
+    QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+    ui::GridWidget& grade = *tela->vwResultado->gridWidget();
+    const auto tipoNaLista = [&](int codigo) {
+        const ui::GridModel& m = *grade.model();
+        int colCodigo = -1, colTipo = -1;
+        for (int c = 0; c < m.visibleColumnCount(); ++c) {
+            if (m.visibleColumn(c).fieldName == u"COD_REGRA")
+                colCodigo = c;
+            else if (m.visibleColumn(c).fieldName == u"DES_TIPO")
+                colTipo = c;
+        }
+        QAbstractItemModel* modelo = grade.view()->model();
+        for (int linha = 0; linha < modelo->rowCount(); ++linha)
+            if (modelo->index(linha, colCodigo).data().toString().remove(u'.') == QString::number(codigo))
+                return modelo->index(linha, colTipo).data().toString();
+        return QStringLiteral("<sem linha>");
+    };
+    const int codigo = NovaRegraDePecas(QStringLiteral("PECAS NOVA"));
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(tipoNaLista(codigo), QStringLiteral("Peças"));
+
+    Clica(nbEdit);
+    ClicaItem(tela->rdbTipoRegra, pgBoqueta);
+    Clica(nbPost);
+    ASSERT_EQ(dm.cdsRegra.State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select TIPO_REGRA from MCC_REGRA where COD_REGRA = %1").arg(codigo)), QStringLiteral("B"));
+    EXPECT_EQ(tipoNaLista(codigo), QStringLiteral("Boqueta"));
 }
 
 // A band in use needs its upper limit, at or above its start: the post is
@@ -478,6 +568,63 @@ TEST_F(RegraGravacao, NaSkinEscuraAPaginaNavegadaPareceDesabilitada)
         colunas += texto ? 1 : 0;
     }
     EXPECT_GE(colunas, 3);
+}
+
+// A caption beside a numeric field dims with the field: on a stored rule
+// browsed it is as dim as the field's own text, in editing it lights up.
+// "% Comissão Fixo" of vehicles on the usual skin; "% Comissão" and "Valor
+// p/ Contato" of scheduling on the dark one.
+TEST_F(RegraGravacao, LegendaDeCampoDesabilitadoApagaComOCampo)
+{
+    struct Caso {
+        const char* regra;
+        int pagina;
+        const char* campo;
+        const char* legenda;
+        bool escura;
+    } casos[] = {
+        {"VEICULOS PERCENTUAL FIXO", pgVeiculos, "PER_COMISSAO", "% Comissão Fixo", false},
+        {"AGENDAMENTO EFETIVO", pgAgendamento, "PER_COMISSAO", "% Comissão", true},
+        {"AGENDAMENTO EFETIVO", pgAgendamento, "VAL_POR_CONTATO", "Valor p/ Contato", true},
+    };
+    // How far the caption's text stands out from its face (the top-left pixel).
+    const auto contraste = [](QWidget* w) {
+        const auto luz = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+        const QImage img = w->grab().toImage();
+        const double fundo = luz(img.pixelColor(0, 0));
+        double maior = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                maior = std::max(maior, std::abs(luz(img.pixelColor(x, y)) - fundo));
+        return maior;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.legenda);
+        std::optional<comissao::SkinEscura> skin;
+        if (c.escura)
+            skin.emplace();
+        tela->btnLimparClick();
+        tela->edtRegra->setText(QString::number(Regra(c.regra)));
+        QTest::mouseClick(tela->btnProcurar, Qt::LeftButton);
+        ASSERT_EQ(tela->pgcTipoRegra->currentIndex(), c.pagina);
+        ClicaAba(tela->pgcSubTipo[c.pagina], tela->pgcSubTipo[c.pagina]->widget(1));
+        QWidget* campo = tela->controle(c.pagina, QString::fromLatin1(c.campo));
+        ASSERT_TRUE(campo);
+        QLabel* legenda = nullptr;
+        for (QLabel* l : campo->parentWidget()->findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(c.legenda))
+                legenda = l;
+        ASSERT_TRUE(legenda);
+        ASSERT_FALSE(campo->isEnabled());
+        EXPECT_FALSE(legenda->isEnabled());
+        const double apagada = contraste(legenda);
+        Clica(nbEdit);
+        ASSERT_TRUE(campo->isEnabled());
+        EXPECT_TRUE(legenda->isEnabled());
+        EXPECT_LT(apagada + 40, contraste(legenda));
+        Clica(nbCancel);
+        EXPECT_FALSE(legenda->isEnabled());
+    }
 }
 
 // On the dark skin a stored scheduling rule, browsed: every box of its page

@@ -2,6 +2,8 @@
 // search, the kind pages, the parts bands, the payment-condition pickers, the
 // rule copy and the rule delete.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -157,6 +159,52 @@ TEST_F(Regras, PesquisaPorCodigosTiposEAtivas)
     dialogos.expectMessage(kNenhumRegistro, mrOk);
     Procura(QStringLiteral("999999"));
     EXPECT_EQ(dm.cdsRegra.RecordCount(), 0);
+}
+
+// The rule picker's search box takes a pasted line break as the blank it
+// shows: the rows found are those the same text typed finds.
+TEST_F(Regras, BuscaDoSeletorComQuebraColadaAchaOQueADigitadaAcha)
+{
+    const QString consultor = QString::number(Regra("OFICINA CONSULTOR"));
+    QString digitada;  // what the typed text chose
+    struct Caso {
+        const char* nome;
+        QString texto;
+        bool cola;
+    } casos[] = {
+        {"typed", QStringLiteral("OFICINA CONSULTOR"), false},
+        {"pasted, LF", QStringLiteral("OFICINA\nCONSULTOR"), true},
+        {"pasted, CR LF", QStringLiteral("OFICINA\r\nCONSULTOR"), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->btnLimparClick();
+        dialogos.expectForm(QStringLiteral("frmFindRegistro"), [&](QDialog* d) {
+            d->setAttribute(Qt::WA_DontShowOnScreen);
+            d->show();
+            auto* f = d->findChild<TfrmFindRegistro*>();
+            ui::GridWidget* grade = f->cxgrdbtblvwConsulta->gridWidget();
+            QLineEdit* busca = grade->findEdit();
+            QTest::mouseClick(busca, Qt::LeftButton);
+            if (c.cola) {
+                QGuiApplication::clipboard()->setText(c.texto);
+                QTest::keyClick(busca, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(busca, c.texto);
+            }
+            EXPECT_EQ(busca->text(), QStringLiteral("OFICINA CONSULTOR"));
+            QTest::mouseClick(f->btnMarcaTodos, Qt::LeftButton);
+            QTest::mouseClick(f->btnOk, Qt::LeftButton);
+            return f->modalResult();
+        });
+        QTest::mouseClick(tela->SpeedButton61, Qt::LeftButton);
+        EXPECT_EQ(dialogos.pending(), 0);
+        if (!c.cola) {
+            digitada = tela->edtRegra->text();
+            EXPECT_TRUE(digitada.split(u',').contains(consultor)) << digitada.toStdString();
+        }
+        EXPECT_EQ(tela->edtRegra->text(), digitada);
+    }
 }
 
 TEST_F(Regras, PesquisaSemResultadoDuranteEdicaoPerguntaSeGrava)

@@ -2,6 +2,7 @@
 // detail line: every slot, rounding to cents, zero and negative amounts, the
 // unprorated rates and a movement without quantity.
 #include "tests/client/functions/FuncoesGeraisFixture.h"
+#include "tests/client/functions/LinhaDeFiltroFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,6 +217,29 @@ TEST_F(Texto, TheFieldChoiceSkipsBreakAndHiddenColumnsAndKeepsThePreviousChoiceT
     modulo().SelecionaCamposArquivo(detalhe, false, QStringLiteral("Notas"));
     EXPECT_EQ(modulo().CamposTabelaDetalhe, u"Cancelou");
     EXPECT_EQ(modulo().CamposTabelaMaster, u"'CLIENTE','CIDADE'");
+}
+
+// "Todos" and "Nenhum" of the field choice act on the fields the filter row
+// leaves on screen; the fields it hides keep their previous choice.
+TEST_F(Texto, TodosAndNenhumOfTheFieldChoiceActOnTheFieldsTheFilterRowShows)
+{
+    struct Caso {
+        QPushButton* TfrmBuscaUmRegistro::*botao;
+        const char* filtro;
+        const char* antes;
+        const char* esperado;
+    } casos[] = {
+        {&TfrmBuscaUmRegistro::btnMarcaTodos, "NO", "'CIDADE'", "'NOME','CIDADE'"},
+        {&TfrmBuscaUmRegistro::btnNenhum, "CID", "'CLIENTE','CIDADE'", "'CLIENTE'"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.filtro);
+        modulo().CamposTabelaMaster = QString::fromLatin1(c.antes);
+        modulo().CriaDatasetCamposArquivo();
+        teste::marcaPelaLinhaDeFiltro(dialogos, QStringLiteral("Campo"), QString::fromLatin1(c.filtro), 1, c.botao);
+        modulo().SelecionaCamposArquivo(master, true, QStringLiteral("Clientes"));
+        EXPECT_EQ(modulo().CamposTabelaMaster, QString::fromLatin1(c.esperado));
+    }
 }
 
 }  // namespace

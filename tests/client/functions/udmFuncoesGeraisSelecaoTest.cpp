@@ -2,6 +2,7 @@
 // stand-in, the confirm-only mode and its one-call lifetime, and the modal
 // choice of one text from a list.
 #include "tests/client/functions/FuncoesGeraisFixture.h"
+#include "tests/client/functions/LinhaDeFiltroFixture.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -228,6 +229,40 @@ TEST_F(Selecao, OkTakesTheRowTheFindShows)
             return f->modalResult();
         });
         EXPECT_TRUE(modulo().SelecionaRegistros(sql, QStringLiteral("NOME"), QStringLiteral("NOTMULTNomes"), QString(), lista));
+        EXPECT_EQ(lista, c.esperado);
+    }
+}
+
+// "Todos" and "Nenhum" act on the rows the filter row leaves on screen, as
+// they do on those the find panel leaves: the rows it hides reach the caller
+// as they were.
+TEST_F(Selecao, TodosAndNenhumActOnTheRowsTheFilterRowShows)
+{
+    Sql(QStringLiteral("CREATE TABLE T_NOMES (NOME VARCHAR(20));"
+                       "INSERT INTO T_NOMES VALUES ('SILVA');  INSERT INTO T_NOMES VALUES ('SOUZA');"
+                       "INSERT INTO T_NOMES VALUES ('SILVEIRA'); INSERT INTO T_NOMES VALUES ('COSTA');"
+                       "INSERT INTO T_NOMES VALUES ('SILVANO');"));
+    const QStringList todos{QStringLiteral("COSTA"), QStringLiteral("SILVA"), QStringLiteral("SILVANO"),
+                            QStringLiteral("SILVEIRA"), QStringLiteral("SOUZA")};
+    struct Caso {
+        const char* descricao;
+        QPushButton* TfrmBuscaUmRegistro::*botao;
+        const char* busca;  // find panel text, besides "SILV" in the filter row
+        QStringList antes, esperado;
+    } casos[] = {
+        {"Todos", &TfrmBuscaUmRegistro::btnMarcaTodos, "",
+         {},
+         {QStringLiteral("SILVA"), QStringLiteral("SILVANO"), QStringLiteral("SILVEIRA")}},
+        {"Nenhum", &TfrmBuscaUmRegistro::btnNenhum, "", todos, {QStringLiteral("COSTA"), QStringLiteral("SOUZA")}},
+        {"Todos with a find text too", &TfrmBuscaUmRegistro::btnMarcaTodos, "ano", {QStringLiteral("COSTA")},
+         {QStringLiteral("COSTA"), QStringLiteral("SILVANO")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        QStringList lista = c.antes;
+        teste::marcaPelaLinhaDeFiltro(dialogos, QStringLiteral("NOME"), QStringLiteral("SILV"), 3, c.botao, QString::fromLatin1(c.busca));
+        EXPECT_TRUE(modulo().SelecionaRegistros(QStringLiteral("select NOME from T_NOMES"), QStringLiteral("NOME"),
+                                                QStringLiteral("Nomes"), QString(), lista));
         EXPECT_EQ(lista, c.esperado);
     }
 }
