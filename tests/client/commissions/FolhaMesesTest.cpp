@@ -337,6 +337,16 @@ protected:
             pagas_.erase({periodoDaTela_[p.tela], formula});
     }
 
+    // Paying reloads the list, which clears its ticks: the user ticks the
+    // schemes on screen again before exporting them.
+    void marcaAsMostradas(char t)
+    {
+        QList<int> formulas;
+        for (const auto& [formula, figuras] : mostradas_[t])
+            formulas << formula;
+        MarcaSo(tela(t), formulas);
+    }
+
     void executa(const Passo& p)
     {
         ++minutoDoPasso;
@@ -370,9 +380,11 @@ protected:
             break;
         case Acao::Exporta:
         case Acao::ExportaPerdida:
+            marcaAsMostradas(p.tela);
             exporta(p, f);
             break;
         case Acao::ExportaDefasada:
+            marcaAsMostradas(p.tela);
             dialogos.expectMessage(QStringLiteral("\"Comissão Paga\" por outro pagamento (no resultado, \"Comissão "
                                                   "Paga\")."),
                                    mrOk);
@@ -380,6 +392,7 @@ protected:
             EXPECT_EQ(dialogos.asked().last().type, mtWarning);
             break;
         case Acao::ExportaProcessada:
+            marcaAsMostradas(p.tela);
             exportaOnline(f, p.datas,
                           QStringLiteral("Erro na Atualização Online !\r\nO lançamento da folha do CPF "));
             EXPECT_TRUE(dialogos.asked().last().text.contains(QStringLiteral("já foi processado pela folha de pagamento (situação P)")))
