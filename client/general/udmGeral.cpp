@@ -133,6 +133,14 @@ void TdmGeral::bindLogada(TClientDataSet& ds, const QString& tabela, const QStri
     ds.AfterPost = [this](TClientDataSet& d) { cdsLogadoAfterPost(d); };
     ds.AfterCancel = [this](TClientDataSet& d) { cdsLogadoAfterCancel(d); };
     ds.OnPostError = [this](TClientDataSet& d, EDatabaseError& e, TDataAction&) { cdsLogadoPostError(d, e); };
+    // A change the server refused is undone with its log before the user is
+    // asked anything: the question must not hold the log's transaction, and
+    // with it every other user's writes, while it waits.
+    ds.OnReconcileError = [this](TClientDataSet& d, EReconcileError& e, TUpdateKind k, TReconcileAction& a) {
+        if (transacaoLog_ == &d)
+            encerraTransacaoLog(false);
+        cdsPadraoReconcileError(d, e, k, a);
+    };
     ds.BeforeDelete = [this](TClientDataSet& d) { cdsLogadoBeforeDelete(d); };
     ds.AfterDelete = [this](TClientDataSet& d) { cdsLogadoAfterDelete(d); };
 }

@@ -483,5 +483,44 @@ TEST_F(Geral, APostTheDatasetRefusesLeavesNothingOpenForOtherUsers)
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_MENU where MENU = 21100")), 1);
 }
 
+// The server refuses a printer whose key exists (1-2-5): while the user reads
+// the refusal, the log's transaction is already undone, so another user
+// draws a number and writes at once.
+TEST_F(Geral, AServerRefusalIsToldWithNothingLeftOpen)
+{
+    struct Olheiro : testsupport::DialogScript {
+        std::function<void()> aoPerguntar;
+        TModalResult messageDlg(const ui::MessageRequest& request) override
+        {
+            if (aoPerguntar)
+                aoPerguntar();
+            return DialogScript::messageDlg(request);
+        }
+    } olheiro;
+    Cliente outro(servidor->port(), 10);
+    bool aberta = true;
+    qint64 numero = 0;
+    olheiro.aoPerguntar = [&] {
+        aberta = conexao.EmTransacao();
+        // The printers' counter stands at 6 (demo data).
+        numero = outro.dm->BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA"));
+    };
+    olheiro.expectMessage(QStringLiteral("Já existe um registro com est"), mrOk);
+
+    TClientDataSet& ds = dm.cdsImpressora;
+    Abre(ds);
+    ds.Append();
+    ds.FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("REVENDA")).SetAsInteger(2);
+    ds.FieldByName(QStringLiteral("IMPRESSORA")).SetAsInteger(5);
+    ds.Post();
+    EXPECT_EQ(olheiro.pending(), 0);
+    EXPECT_FALSE(aberta);
+    EXPECT_EQ(numero, 6);
+    EXPECT_FALSE(conexao.EmTransacao());
+    ds.Cancel();
+    EXPECT_EQ(Conta(kLogsImpressora), 0);
+}
+
 }  // namespace
 }  // namespace geral
