@@ -74,12 +74,16 @@ QString ordensDasNotas(const QString& condicoes, const QString& periodo)
         mesmaNota(QStringLiteral("FMC"), QStringLiteral("OFM")) +
         QStringLiteral(") where OFM.EMPRESA = OSM.EMPRESA and OFM.REVENDA = OSM.REVENDA and OFM.NRO_OS = OSM.NRO_OS and ") +
         naOrdem(periodo, QStringLiteral("OSM")) + QStringLiteral(" and ") + condicoes;
-    return QStringLiteral("(select NP.EMPRESA, NP.REVENDA, NP.NRO_OS, ") + chaveNota(QStringLiteral("NP")) +
-           QStringLiteral(" from (") + notas + QStringLiteral(") NP where NP.NRO_OS is not null union select VM.EMPRESA, "
-                                                            "VM.REVENDA, VM.NRO_OS, ") +
-           chaveNota(QStringLiteral("VM")) + QStringLiteral(" from (") + notas +
-           QStringLiteral(") NQ inner join OFI_FICHA_MOVIMENTO VM on (") + mesmaNota(QStringLiteral("VM"), QStringLiteral("NQ")) +
-           QStringLiteral("))");
+    // Each invoice once, paired with the work order its header names (K = 1)
+    // and with each one OFI_FICHA_MOVIMENTO ties it to (K = 2): the invoices
+    // are worked out once for both.
+    const QString ordem = QStringLiteral("case when DUAS.K = 1 then NP.NRO_OS else VM.NRO_OS end");
+    return QStringLiteral("(select distinct NP.EMPRESA, NP.REVENDA, ") + ordem + QStringLiteral(" NRO_OS, ") +
+           chaveNota(QStringLiteral("NP")) + QStringLiteral(" from (") + notas +
+           QStringLiteral(") NP cross join (select 1 K from dual union all select 2 K from dual) DUAS left outer join "
+                          "OFI_FICHA_MOVIMENTO VM on (DUAS.K = 2 and ") +
+           mesmaNota(QStringLiteral("VM"), QStringLiteral("NP")) + QStringLiteral(") where ") + ordem +
+           QStringLiteral(" is not null)");
 }
 
 // The service invoices of kind `letra` not cancelled and the work orders
