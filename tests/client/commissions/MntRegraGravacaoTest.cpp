@@ -38,6 +38,7 @@
 #include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/CadastroFixture.h"
 #include "tests/client/commissions/TelaRegraFixture.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/XlrdReader.h"
 
 namespace {
@@ -587,17 +588,6 @@ TEST_F(RegraGravacao, LegendaDeCampoDesabilitadoApagaComOCampo)
         {"AGENDAMENTO EFETIVO", pgAgendamento, "PER_COMISSAO", "% Comissão", true},
         {"AGENDAMENTO EFETIVO", pgAgendamento, "VAL_POR_CONTATO", "Valor p/ Contato", true},
     };
-    // How far the caption's text stands out from its face (the top-left pixel).
-    const auto contraste = [](QWidget* w) {
-        const auto luz = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
-        const QImage img = w->grab().toImage();
-        const double fundo = luz(img.pixelColor(0, 0));
-        double maior = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                maior = std::max(maior, std::abs(luz(img.pixelColor(x, y)) - fundo));
-        return maior;
-    };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.legenda);
         std::optional<comissao::SkinEscura> skin;
@@ -617,11 +607,11 @@ TEST_F(RegraGravacao, LegendaDeCampoDesabilitadoApagaComOCampo)
         ASSERT_TRUE(legenda);
         ASSERT_FALSE(campo->isEnabled());
         EXPECT_FALSE(legenda->isEnabled());
-        const double apagada = contraste(legenda);
+        const double apagada = testsupport::contraste(legenda, legenda->rect());
         Clica(nbEdit);
         ASSERT_TRUE(campo->isEnabled());
         EXPECT_TRUE(legenda->isEnabled());
-        EXPECT_LT(apagada + 40, contraste(legenda));
+        EXPECT_LT(apagada + 40, testsupport::contraste(legenda, legenda->rect()));
         Clica(nbCancel);
         EXPECT_FALSE(legenda->isEnabled());
     }

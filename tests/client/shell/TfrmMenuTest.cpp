@@ -36,6 +36,7 @@
 #include "tests/client/shell/MenuFixture.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/Pixels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -940,8 +941,6 @@ TEST_F(Janelas, LayoutTxtOpensWithEveryColumnOfBothListsAndItsWholeTitle)
 
 namespace {
 
-double luz(const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); }
-
 // The brightest pixel of a part of a widget as drawn.
 double maisClaro(QWidget* w, const QRect& parte)
 {
@@ -949,21 +948,8 @@ double maisClaro(QWidget* w, const QRect& parte)
     double claro = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            claro = std::max(claro, luz(img.pixelColor(x, y)));
+            claro = std::max(claro, testsupport::luz(img.pixelColor(x, y)));
     return claro;
-}
-
-// The widest gap between a pixel of a part of a widget and the part's first
-// pixel (its background).
-double contraste(QWidget* w, const QRect& parte)
-{
-    const QImage img = w->grab(parte).toImage();
-    const double fundo = luz(img.pixelColor(0, 0));
-    double maior = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            maior = std::max(maior, std::abs(luz(img.pixelColor(x, y)) - fundo));
-    return maior;
 }
 
 }  // namespace
@@ -1010,7 +996,7 @@ TEST_F(Janelas, OnTheDarkSkinStatesAndTextsStayReadable)
     QStyleOptionButton opcao;
     opcao.initFrom(todos);
     const QRect caixa = todos->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opcao, todos);
-    EXPECT_GT(contraste(todos, caixa.adjusted(-1, -1, 1, 1)), 80);
+    EXPECT_GT(testsupport::contraste(todos, caixa.adjusted(-1, -1, 1, 1)), 80);
 
     auto* paginas = ferias->findChild<QTabWidget*>(QStringLiteral("pgePrincipal"));
     ASSERT_NE(paginas, nullptr);
@@ -1034,7 +1020,7 @@ TEST_F(Janelas, OnTheDarkSkinStatesAndTextsStayReadable)
     QApplication::processEvents();
     auto* periodo = m.findChild<QLabel*>(QStringLiteral("lblPeriodo"));
     ASSERT_NE(periodo, nullptr);
-    EXPECT_GT(contraste(periodo, periodo->rect()), 100);
+    EXPECT_GT(testsupport::contraste(periodo, periodo->rect()), 100);
 }
 
 // A list's print preview, from a screen opened from the toolbar, opens large
