@@ -15,6 +15,7 @@
 #include "platform/data/Formats.h"
 #include "platform/data/Win1252.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/CharacterLimit.h"
 
 namespace {
 
@@ -81,15 +82,10 @@ bool foraDoArquivo(const TField& f)
 }
 
 // A value as its cell: ";" would start another column and a line break
-// another record, so ";" is removed and each line break (CR LF, LF or CR)
-// becomes a blank.
+// another record, so ";" is removed and each line break becomes a blank.
 QString celulaTexto(QString valor)
 {
-    valor.remove(QLatin1Char(';'));
-    valor.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    valor.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    valor.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return valor;
+    return ui::oneLine(valor.remove(QLatin1Char(';')));
 }
 
 // One line: the chosen fields' cells, each followed by ";".
