@@ -1,6 +1,7 @@
 // Editing and posting: Append, Insert, Edit, Post, Cancel and Delete with
 // their events, checks and change-log entries.
 #include "platform/data/ClientDataSetImpl.h"
+#include "platform/data/FailureTexts.h"
 
 using namespace data;
 
@@ -245,8 +246,17 @@ void TClientDataSet::Post()
     if (state_ != dsEdit && state_ != dsInsert) return;
     // Rows another cursor posted meanwhile: the checks and the placement need current orders.
     SYNC();
-    if (state_ == dsEdit && (size_t(d->editRec) >= d->data->recs.size() || !d->data->recs[size_t(d->editRec)].alive))
-        throw EDatabaseError(QStringLiteral("Record not found: it was deleted through another cursor"));
+    if (state_ == dsEdit && (size_t(d->editRec) >= d->data->recs.size() || !d->data->recs[size_t(d->editRec)].alive)) {
+        // Refused like any other post, so whoever began work in the before-post
+        // undoes it; a retry would find the row gone again.
+        EDatabaseError e(data::editedRowDeletedMessage());
+        if (OnPostError) {
+            TDataAction action = daFail;
+            OnPostError(*this, e, action);
+            if (action == daAbort) Abort();
+        }
+        throw e;
+    }
     for (;;) {
         try {
             checkRowBeforePost(fields_, *d, state_ == dsEdit);

@@ -167,6 +167,11 @@ QString rowDeletedMessage()
     return QStringLiteral("O registro foi excluído por outro usuário.");
 }
 
+QString editedRowDeletedMessage()
+{
+    return QStringLiteral("O registro foi excluído enquanto era alterado: as alterações não foram gravadas.");
+}
+
 QString duplicateKeyMessage(const QStringList& fieldLabels)
 {
     if (fieldLabels.size() < 2)

@@ -53,6 +53,8 @@ QString deleteOutcomeUnknownMessage(const QString& reason);
 
 // A change refused because another user deleted the row meanwhile.
 QString rowDeletedMessage();
+// An edit posted after another view of the same rows deleted its record.
+QString editedRowDeletedMessage();
 
 // What the database refused, by kind; the engine's own text never reaches the
 // user.

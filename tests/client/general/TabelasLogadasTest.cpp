@@ -483,6 +483,34 @@ TEST_F(Geral, APostTheDatasetRefusesLeavesNothingOpenForOtherUsers)
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_MENU where MENU = 21100")), 1);
 }
 
+// Another cursor over the menus deletes the menu being edited: the post is
+// refused, and the log step its before-post began is undone at once, not
+// left open until this dataset's next post or cancel.
+TEST_F(Geral, APostOfARowAnotherCursorDeletedLeavesNothingOpen)
+{
+    TClientDataSet& ds = dm.cdsMenu;
+    Abre(ds);
+    TClientDataSet outroCursor;
+    outroCursor.CloneCursor(ds);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("MENU"), 21100));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("N"));
+    ASSERT_TRUE(outroCursor.Locate(QStringLiteral("MENU"), 21100));
+    outroCursor.Delete();
+
+    try {
+        ds.Post();
+        FAIL() << "a row another cursor deleted was posted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("O registro foi excluído enquanto era alterado: as alterações não foram gravadas."));
+    }
+    EXPECT_FALSE(conexao.EmTransacao());
+    Cliente outro(servidor->port(), 10);
+    EXPECT_EQ(outro.dm->BuscaProximoNumero(1, 1, QStringLiteral("GER_IMPRESSORA"), QStringLiteral("IMPRESSORA")), 6);
+    ds.Cancel();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from GER_LOG_CADASTROS where TABELA = 'GER_MENU'")), 0);
+}
+
 // The server refuses a printer whose key exists (1-2-5): while the user reads
 // the refusal, the log's transaction is already undone, so another user
 // draws a number and writes at once.
