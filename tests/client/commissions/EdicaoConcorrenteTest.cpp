@@ -408,10 +408,11 @@ TEST_F(RegraConcorrente, FormulaRecusadaNomeiaCadaCampoPeloRotulo)
 }
 
 // The colleague saved the description and the vehicles' "% Comissão Fixo" of
-// the rule; this user saves both too. "Corrigir" on the header's dialog
-// brings the dialog of the kind's row, which lies whole on the screen (its
-// rows scroll; its choices and OK are in sight) and names each field as the
-// page does. A correction the field would refuse ("20-") is refused in the
+// the rule; this user saves both too, the rule screen at its own size (wider
+// than the test's screen). "Corrigir" on the header's dialog brings the
+// dialog of the kind's row; both lie whole on the screen (the kind's rows
+// scroll; the choices and OK are in sight) and the kind's names each field
+// as the page does. A correction the field would refuse ("20-") is refused in the
 // field's own words and the dialog stays; " 12,5 " (blanks around it, as
 // pasted) is taken.
 TEST_F(RegraConcorrente, ALinhaDoTipoCabeNaTelaENomeiaOsCamposComoAPagina)
@@ -448,7 +449,9 @@ TEST_F(RegraConcorrente, ALinhaDoTipoCabeNaTelaENomeiaOsCamposComoAPagina)
         const TClientDataSet& tipo = outro.dm->cdsRegraVeiculo;
         for (int i = 0; i < tipo.FieldCount(); ++i)
             EXPECT_FALSE(campos.contains(tipo.Fields(i).FieldName)) << tipo.Fields(i).FieldName.toStdString();
-        EXPECT_TRUE(conciliacao.vistos[1].cabeNaTela) << conciliacao.vistos[1].foraDaTela.join(u',').toStdString();
+        ASSERT_GT(segunda->width(), segunda->screen()->availableGeometry().width());
+        for (const ConciliacaoNaTela::Visto& visto : conciliacao.vistos)
+            EXPECT_TRUE(visto.cabeNaTela) << visto.foraDaTela.join(u',').toStdString();
     }
     EXPECT_EQ(dialogos.pending(), 0);
 }

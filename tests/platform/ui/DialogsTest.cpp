@@ -366,6 +366,24 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
     }
 }
 
+namespace {
+
+// What of an open dialog lies off its screen: "window" for its frame, else
+// the caption of each button not wholly in sight.
+QStringList offScreen(const QDialog& dlg)
+{
+    QStringList off;
+    const QRect tela = dlg.screen()->availableGeometry();
+    if (!tela.contains(dlg.frameGeometry()))
+        off << QStringLiteral("window");
+    for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>())
+        if (!tela.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) || b->visibleRegion().boundingRect() != b->rect())
+            off << b->text();
+    return off;
+}
+
+}  // namespace
+
 // A row of many fields (a rule's parameter row has over a hundred) on the
 // screen the dialog opens on: the window lies whole on the screen, its rows
 // scroll, and its message, action choices and OK stay in sight.
@@ -381,12 +399,7 @@ TEST(Dialogs, QtReconcileDialogOfManyFieldsFitsTheScreen)
     inspectModal([&](QWidget* modal) {
         auto* dlg = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dlg, nullptr);
-        const QRect tela = dlg->screen()->availableGeometry();
-        if (!tela.contains(dlg->frameGeometry()))
-            foraDaTela << QStringLiteral("window");
-        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
-            if (!tela.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) || b->visibleRegion().boundingRect() != b->rect())
-                foraDaTela << b->text();
+        foraDaTela = offScreen(*dlg);
         auto* table = dlg->findChild<QTableWidget*>();
         ASSERT_NE(table, nullptr);
         rola = table->verticalScrollBar()->maximum() > 0;
@@ -395,6 +408,54 @@ TEST(Dialogs, QtReconcileDialogOfManyFieldsFitsTheScreen)
     EXPECT_EQ(qt.reconcileError(rr), raAbort);
     EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(rola);
+}
+
+// A short row's dialog opens over the window that asked, whatever that
+// window's place and size: centred on it when the screen has room there,
+// else moved in until its frame lies whole on the screen (a window wider or
+// taller than the screen, one against an edge, one mostly off it).
+TEST(Dialogs, QtReconcileDialogOverAnyWindowLiesOnTheScreen)
+{
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    rr.updateKind = QStringLiteral("Modificado");
+    for (const char* campo : {"Código", "Descrição", "Tipo", "Ativa", "Verba p/ Exportar RH", "Tipo Regra"})
+        rr.fields.append({QString::fromUtf8(campo), QStringLiteral("REGRA MINHA"), QStringLiteral("REGRA"), QStringLiteral("REGRA DO COLEGA")});
+    const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Caso {
+        const char* nome;
+        QRect janela;
+        bool centrado;  // the dialog's centre is the window's
+    };
+    const Caso casos[] = {
+        {"in the middle", QRect(tela.center() - QPoint(300, 250), QSize(600, 500)), true},
+        {"wider than the screen", QRect(tela.topLeft() + QPoint(12, 12), QSize(tela.width() + 267, 700)), false},
+        {"taller than the screen", QRect(tela.topLeft() + QPoint(12, 12), QSize(600, tela.height() + 200)), false},
+        {"against the right edge", QRect(tela.right() - 300, tela.top() + 100, 300, 300), false},
+        {"mostly below the screen", QRect(tela.left() + 100, tela.bottom() - 50, 400, 400), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget janela;
+        janela.setGeometry(c.janela);
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        ASSERT_EQ(QApplication::activeWindow(), &janela);
+        QStringList foraDaTela;
+        QPoint centro;
+        inspectModal([&](QWidget* modal) {
+            auto* dlg = qobject_cast<QDialog*>(modal);
+            ASSERT_NE(dlg, nullptr);
+            foraDaTela = offScreen(*dlg);
+            centro = dlg->frameGeometry().center();
+        });
+        ui::QtDialogService qt;
+        EXPECT_EQ(qt.reconcileError(rr), raAbort);
+        EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
+        if (c.centrado) {
+            EXPECT_LE((centro - janela.frameGeometry().center()).manhattanLength(), 2);
+        }
+    }
 }
 
 // Under "Corrigir" only the "Valor Novo" of a correctable field opens for
