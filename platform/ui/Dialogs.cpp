@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 QList<TMsgDlgBtn> TMsgDlgButtons::list() const
 {
@@ -342,22 +343,25 @@ QMargins reconcileFrame(const QDialog& dlg)
     return {0, dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
 }
 
-// A width at which the reconcile dialog shows every column of its values
-// whole (each already fitted to its texts), up to most of the screen: the
-// server's refusal is only understood by comparing the new, old and current
-// values side by side.
-int reconcileDialogWidth(const QDialog& dlg, const QTableWidget& table, const QMargins& frame)
+// The width at which the reconcile dialog's table shows every column of its
+// values whole (each already fitted to its texts): the server's refusal is
+// only understood by comparing the new, old and current values side by side.
+int reconcileTableWidth(const QTableWidget& table)
 {
     int columns = 0;
     for (int c = 0; c < table.columnCount(); ++c)
         columns += table.columnWidth(c);
-    const QMargins margins = dlg.layout()->contentsMargins();
-    const int wanted = columns + table.verticalHeader()->sizeHint().width() + 2 * table.frameWidth() +
-                       table.verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    return columns + table.verticalHeader()->sizeHint().width() + 2 * table.frameWidth() +
+           table.verticalScrollBar()->sizeHint().width();
+}
+
+// The widest the reconcile dialog may open: most of its screen, its frame
+// included.
+int reconcileMostWidth(const QDialog& dlg, const QMargins& frame)
+{
     const QScreen* screen = reconcileScreen(dlg);
-    const int most = screen ? int(screen->availableGeometry().width() * kReconcileMaxScreenShare) - frame.left() - frame.right()
-                            : wanted;
-    return std::max(dlg.sizeHint().width(), std::min(wanted, most));
+    return screen ? int(screen->availableGeometry().width() * kReconcileMaxScreenShare) - frame.left() - frame.right()
+                  : std::numeric_limits<int>::max();
 }
 
 // The fewest rows of values the reconcile dialog keeps in sight on a small
@@ -456,18 +460,10 @@ bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
     return true;
 }
 
-}  // namespace
-
-TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
+// The reconcile dialog's table of values, one row per field, each column
+// fitted to its texts.
+QTableWidget* reconcileTable(QDialog& dlg, const ReconcileRequest& request)
 {
-    QDialog dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Erro de Atualização - %1").arg(request.updateKind)
-                                                 : request.caption);
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* message = new QLabel(request.message, &dlg);
-    message->setWordWrap(true);
-    layout->addWidget(message);
-
     auto* table = new QTableWidget(int(request.fields.size()), 4, &dlg);
     table->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Valor Novo"),
                                       QStringLiteral("Valor Antigo"), QStringLiteral("Valor Atual")});
@@ -484,13 +480,46 @@ TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
     // as wide as it was when the stretch began (the default section width,
     // wider than a short text), which the dialog's width would not count.
     table->horizontalHeader()->setStretchLastSection(true);
-    // Tall enough for every row; reconcileDialogHeight gives up what the
-    // screen cannot hold.
-    int rowsHeight = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
-                     table->horizontalScrollBar()->sizeHint().height();
-    for (int r = 0; r < table->rowCount(); ++r)
-        rowsHeight += table->rowHeight(r);
-    table->setMinimumHeight(rowsHeight);
+    return table;
+}
+
+// The reconcile table tall enough for every row, and no taller
+// (reconcileDialogHeight gives up what the screen cannot hold). A scroll bar
+// below the rows only when its columns, `width` wide, are `sideways`: wider
+// than the screen allows; else the dialog opens wide enough for them and
+// never narrows into cut columns.
+void sizeReconcileTable(QTableWidget& table, int width, bool sideways)
+{
+    table.setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!sideways)
+        table.setMinimumWidth(width);
+    table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    int rowsHeight = 2 * table.frameWidth() + table.horizontalHeader()->sizeHint().height() +
+                     (sideways ? table.horizontalScrollBar()->sizeHint().height() : 0);
+    for (int r = 0; r < table.rowCount(); ++r)
+        rowsHeight += table.rowHeight(r);
+    table.setMinimumHeight(rowsHeight);
+}
+
+}  // namespace
+
+TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
+{
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Erro de Atualização - %1").arg(request.updateKind)
+                                                 : request.caption);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* message = new QLabel(request.message, &dlg);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+
+    auto* table = reconcileTable(dlg, request);
+    const QMargins frame = reconcileFrame(dlg);
+    const QMargins margins = layout->contentsMargins();
+    const int tableWidth = reconcileTableWidth(*table);
+    const int columnsWidth = tableWidth + margins.left() + margins.right();
+    const int mostWidth = reconcileMostWidth(dlg, frame);
+    sizeReconcileTable(*table, tableWidth, columnsWidth > mostWidth);
     layout->addWidget(table);
 
     auto* group = new QGroupBox(request.actionsCaption.isEmpty() ? QStringLiteral("Ação de conciliação") : request.actionsCaption,
@@ -525,8 +554,9 @@ TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
     // every row (a longer caption, as for a row another user deleted, would
     // otherwise squeeze the table behind scroll bars).
     fitToCaption(dlg);
-    const QMargins frame = reconcileFrame(dlg);
-    const int width = reconcileDialogWidth(dlg, *table, frame);
+    // The table's own size hint is its whole contents: the least that holds
+    // the rest (the caption's strut among it) is what counts beside it.
+    const int width = std::max(dlg.minimumSizeHint().width(), std::min(columnsWidth, mostWidth));
     dlg.resize(width, reconcileDialogHeight(dlg, *table, width, frame));
     placeReconcileDialog(dlg, frame);
 

@@ -317,7 +317,8 @@ TEST(Dialogs, QtMessageBoxShowsPortugueseTitleButtonsAndDefault)
 // The reconcile dialog opens with every column as wide as its texts and
 // nothing to scroll sideways: the new, old and current values of a refused
 // row are read side by side. The last column counts as wide as drawn, also
-// when its texts are shorter than a column's default width.
+// when its texts are shorter than a column's default width. With nothing to
+// scroll, the rows fill the table, no blank band kept below them.
 TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
 {
     const QList<ui::ReconcileRequest::FieldValues> alterada = {
@@ -339,7 +340,7 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
         rr.updateKind = QStringLiteral("Modificado");
         rr.fields = campos;
         QStringList cortadas;
-        int colunas = 0, visivel = 0, largura = 0;
+        int colunas = 0, visivel = 0, largura = 0, sobra = -1;
         inspectModal([&](QWidget* modal) {
             auto* dlg = qobject_cast<QDialog*>(modal);
             ASSERT_NE(dlg, nullptr);
@@ -356,6 +357,7 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
             colunas = table->horizontalHeader()->length();
             visivel = table->viewport()->width();
             largura = dlg->width();
+            sobra = table->viewport()->height() - table->verticalHeader()->length();
             dlg->reject();
         });
         ui::QtDialogService qt;
@@ -363,6 +365,7 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
         EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join(QStringLiteral(", ")).toStdString();
         EXPECT_LE(colunas, visivel);
         EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
+        EXPECT_EQ(sobra, 0);
     }
 }
 
@@ -408,6 +411,38 @@ TEST(Dialogs, QtReconcileDialogOfManyFieldsFitsTheScreen)
     EXPECT_EQ(qt.reconcileError(rr), raAbort);
     EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(rola);
+}
+
+// A value wider than the screen (a long list of dealerships): the dialog
+// keeps to the screen and its values scroll sideways, every row in sight
+// above the scroll bar.
+TEST(Dialogs, QtReconcileDialogOfAValueWiderThanTheScreenScrollsSideways)
+{
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    rr.updateKind = QStringLiteral("Modificado");
+    QStringList revendas;
+    for (int i = 1; i <= 150; ++i)
+        revendas << QStringLiteral("1.%1").arg(i);
+    rr.fields = {{QStringLiteral("Código"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+                 {QStringLiteral("Empresa/Revenda"), revendas.join(u','), QStringLiteral("1.1"), QStringLiteral("1.2")}};
+    QStringList foraDaTela;
+    bool rolaDeLado = false;
+    int sobra = -1;
+    inspectModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        foraDaTela = offScreen(*dlg);
+        auto* table = dlg->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        rolaDeLado = table->horizontalScrollBar()->isVisible() && table->horizontalScrollBar()->maximum() > 0;
+        sobra = table->viewport()->height() - table->verticalHeader()->length();
+    });
+    ui::QtDialogService qt;
+    EXPECT_EQ(qt.reconcileError(rr), raAbort);
+    EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(rolaDeLado);
+    EXPECT_GE(sobra, 0);
 }
 
 // A short row's dialog opens over the window that asked, whatever that
