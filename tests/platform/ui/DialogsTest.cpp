@@ -371,18 +371,38 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
 
 namespace {
 
-// What of an open dialog lies off its screen: "window" for its frame, else
-// the caption of each button not wholly in sight.
-QStringList offScreen(const QDialog& dlg)
+// What the reconcile dialog showed for a request, read while it was open
+// (then closed without OK).
+struct ReconcileSeen {
+    QStringList offScreen;  // "window" for its frame, the caption of each button not wholly in sight
+    bool scrolls = false;          // its rows scroll
+    bool scrollsSideways = false;  // its values scroll sideways
+    int below = -1;                // the table's height left below its rows
+    QPoint centre;                 // its frame's centre
+};
+
+ReconcileSeen openReconcile(ui::ReconcileRequest& rr)
 {
-    QStringList off;
-    const QRect tela = dlg.screen()->availableGeometry();
-    if (!tela.contains(dlg.frameGeometry()))
-        off << QStringLiteral("window");
-    for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>())
-        if (!tela.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) || b->visibleRegion().boundingRect() != b->rect())
-            off << b->text();
-    return off;
+    ReconcileSeen seen;
+    inspectModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        const QRect tela = dlg->screen()->availableGeometry();
+        if (!tela.contains(dlg->frameGeometry()))
+            seen.offScreen << QStringLiteral("window");
+        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+            if (!tela.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) || b->visibleRegion().boundingRect() != b->rect())
+                seen.offScreen << b->text();
+        seen.centre = dlg->frameGeometry().center();
+        auto* table = dlg->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        seen.scrolls = table->verticalScrollBar()->maximum() > 0;
+        seen.scrollsSideways = table->horizontalScrollBar()->isVisible() && table->horizontalScrollBar()->maximum() > 0;
+        seen.below = table->viewport()->height() - table->verticalHeader()->length();
+    });
+    ui::QtDialogService qt;
+    EXPECT_EQ(qt.reconcileError(rr), raAbort);
+    return seen;
 }
 
 }  // namespace
@@ -397,20 +417,9 @@ TEST(Dialogs, QtReconcileDialogOfManyFieldsFitsTheScreen)
     rr.updateKind = QStringLiteral("Modificado");
     for (int i = 1; i <= 150; ++i)
         rr.fields.append({QStringLiteral("Faixa %1 - Até").arg(i), QStringLiteral("10,00"), QStringLiteral("5,00"), QString()});
-    QStringList foraDaTela;
-    bool rola = false;
-    inspectModal([&](QWidget* modal) {
-        auto* dlg = qobject_cast<QDialog*>(modal);
-        ASSERT_NE(dlg, nullptr);
-        foraDaTela = offScreen(*dlg);
-        auto* table = dlg->findChild<QTableWidget*>();
-        ASSERT_NE(table, nullptr);
-        rola = table->verticalScrollBar()->maximum() > 0;
-    });
-    ui::QtDialogService qt;
-    EXPECT_EQ(qt.reconcileError(rr), raAbort);
-    EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(rola);
+    const ReconcileSeen seen = openReconcile(rr);
+    EXPECT_TRUE(seen.offScreen.isEmpty()) << seen.offScreen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(seen.scrolls);
 }
 
 // A value wider than the screen (a long list of dealerships): the dialog
@@ -426,23 +435,10 @@ TEST(Dialogs, QtReconcileDialogOfAValueWiderThanTheScreenScrollsSideways)
         revendas << QStringLiteral("1.%1").arg(i);
     rr.fields = {{QStringLiteral("Código"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
                  {QStringLiteral("Empresa/Revenda"), revendas.join(u','), QStringLiteral("1.1"), QStringLiteral("1.2")}};
-    QStringList foraDaTela;
-    bool rolaDeLado = false;
-    int sobra = -1;
-    inspectModal([&](QWidget* modal) {
-        auto* dlg = qobject_cast<QDialog*>(modal);
-        ASSERT_NE(dlg, nullptr);
-        foraDaTela = offScreen(*dlg);
-        auto* table = dlg->findChild<QTableWidget*>();
-        ASSERT_NE(table, nullptr);
-        rolaDeLado = table->horizontalScrollBar()->isVisible() && table->horizontalScrollBar()->maximum() > 0;
-        sobra = table->viewport()->height() - table->verticalHeader()->length();
-    });
-    ui::QtDialogService qt;
-    EXPECT_EQ(qt.reconcileError(rr), raAbort);
-    EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(rolaDeLado);
-    EXPECT_GE(sobra, 0);
+    const ReconcileSeen seen = openReconcile(rr);
+    EXPECT_TRUE(seen.offScreen.isEmpty()) << seen.offScreen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(seen.scrollsSideways);
+    EXPECT_GE(seen.below, 0);
 }
 
 // A short row's dialog opens over the window that asked, whatever that
@@ -476,19 +472,10 @@ TEST(Dialogs, QtReconcileDialogOverAnyWindowLiesOnTheScreen)
         janela.show();
         QApplication::setActiveWindow(&janela);
         ASSERT_EQ(QApplication::activeWindow(), &janela);
-        QStringList foraDaTela;
-        QPoint centro;
-        inspectModal([&](QWidget* modal) {
-            auto* dlg = qobject_cast<QDialog*>(modal);
-            ASSERT_NE(dlg, nullptr);
-            foraDaTela = offScreen(*dlg);
-            centro = dlg->frameGeometry().center();
-        });
-        ui::QtDialogService qt;
-        EXPECT_EQ(qt.reconcileError(rr), raAbort);
-        EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
+        const ReconcileSeen seen = openReconcile(rr);
+        EXPECT_TRUE(seen.offScreen.isEmpty()) << seen.offScreen.join(QStringLiteral(", ")).toStdString();
         if (c.centrado) {
-            EXPECT_LE((centro - janela.frameGeometry().center()).manhattanLength(), 2);
+            EXPECT_LE((seen.centre - janela.frameGeometry().center()).manhattanLength(), 2);
         }
     }
 }
