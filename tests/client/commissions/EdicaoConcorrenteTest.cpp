@@ -490,7 +490,8 @@ TEST_F(RegraConcorrente, ALinhaDoTipoCabeNaTelaENomeiaOsCamposComoAPagina)
 // "Mesclar" store this user's percentage (corrected or as typed);
 // "Cancelar" and "Atualizar" drop it for the colleague's, the header still
 // stored. "Ignorar" and closing the dialog store neither: the rule stays in
-// editing as settled so far, and ✖ then shows the rule as stored.
+// editing with the corrected description and the typed percentage, and ✖
+// then shows the rule as stored.
 TEST_F(RegraConcorrente, CadaAcaoDaLinhaDoTipoGravaOCabecalhoResolvido)
 {
     ASSERT_GT(regra, 0);
@@ -500,17 +501,20 @@ TEST_F(RegraConcorrente, CadaAcaoDaLinhaDoTipoGravaOCabecalhoResolvido)
         TDataSetState estado;
         const char* descricao;  // stored afterwards
         int fixoEmDecimos;      // stored afterwards
+        const char* descricaoNaTela;
+        const char* fixoNaTela;
     };
     // 5 typed by this user, 7 saved by the colleague, 12,5 corrected in the dialog.
     const Caso casos[] = {
-        {"Corrigir", "Mesclar", dsBrowse, "REGRA CORRIGIDA", 50},
-        {"Mesclar", "Corrigir", dsBrowse, "REGRA MINHA", 125},
-        {"Mesclar", "Mesclar", dsBrowse, "REGRA MINHA", 50},
-        {"Corrigir", "Cancelar", dsBrowse, "REGRA CORRIGIDA", 70},
-        {"Corrigir", "Atualizar", dsBrowse, "REGRA CORRIGIDA", 70},
-        {"Corrigir", "Ignorar", dsEdit, "REGRA DO COLEGA", 70},
-        {"Corrigir", "✖", dsEdit, "REGRA DO COLEGA", 70},
+        {"Corrigir", "Mesclar", dsBrowse, "REGRA CORRIGIDA", 50, "REGRA CORRIGIDA", "5,00"},
+        {"Mesclar", "Corrigir", dsBrowse, "REGRA MINHA", 125, "REGRA MINHA", "12,50"},
+        {"Mesclar", "Mesclar", dsBrowse, "REGRA MINHA", 50, "REGRA MINHA", "5,00"},
+        {"Corrigir", "Cancelar", dsBrowse, "REGRA CORRIGIDA", 70, "REGRA CORRIGIDA", "7,00"},
+        {"Corrigir", "Atualizar", dsBrowse, "REGRA CORRIGIDA", 70, "REGRA CORRIGIDA", "7,00"},
+        {"Corrigir", "Ignorar", dsEdit, "REGRA DO COLEGA", 70, "REGRA CORRIGIDA", "5,00"},
+        {"Corrigir", "✖", dsEdit, "REGRA DO COLEGA", 70, "REGRA CORRIGIDA", "5,00"},
     };
+    const QString corrigir = QStringLiteral("Corrigir");
     TClientDataSet& ds = outro.dm->cdsRegra;
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.cabecalho) + " / " + c.linha);
@@ -524,13 +528,10 @@ TEST_F(RegraConcorrente, CadaAcaoDaLinhaDoTipoGravaOCabecalhoResolvido)
         {
             ConciliacaoNaTela conciliacao(dialogos);
             conciliacao.acaoNoDialogo = {{0, QString::fromUtf8(c.cabecalho)}, {1, QString::fromUtf8(c.linha)}};
-            conciliacao.correcoesNoDialogo = {{0, {{QStringLiteral("Descrição"), QStringLiteral("REGRA CORRIGIDA")}}},
-                                              {1, {{QStringLiteral("% Comissão Fixo"), QStringLiteral("12,5")}}}};
-            conciliacao.acao = QStringLiteral("Corrigir");
-            if (conciliacao.acaoNoDialogo[0] != conciliacao.acao)
-                conciliacao.correcoesNoDialogo.remove(0);
-            if (conciliacao.acaoNoDialogo[1] != conciliacao.acao)
-                conciliacao.correcoesNoDialogo.remove(1);
+            if (conciliacao.acaoNoDialogo[0] == corrigir)
+                conciliacao.correcoesNoDialogo[0] = {{QStringLiteral("Descrição"), QStringLiteral("REGRA CORRIGIDA")}};
+            if (conciliacao.acaoNoDialogo[1] == corrigir)
+                conciliacao.correcoesNoDialogo[1] = {{QStringLiteral("% Comissão Fixo"), QStringLiteral("12,5")}};
             QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
             EXPECT_EQ(conciliacao.falha, QString());
             EXPECT_EQ(conciliacao.vistos.size(), 2);
@@ -539,11 +540,11 @@ TEST_F(RegraConcorrente, CadaAcaoDaLinhaDoTipoGravaOCabecalhoResolvido)
         EXPECT_EQ(ds.State(), c.estado);
         EXPECT_EQ(Gravado("DES_REGRA"), QString::fromLatin1(c.descricao));
         EXPECT_EQ(FixoGravadoEmDecimos(), c.fixoEmDecimos);
+        EXPECT_EQ(segunda->edtDescricao->text(), QString::fromLatin1(c.descricaoNaTela));
+        EXPECT_EQ(FixoNaTela(), QString::fromLatin1(c.fixoNaTela));
         if (c.estado == dsBrowse) {
             EXPECT_EQ(ds.ChangeCount(), 0);
             EXPECT_EQ(outro.dm->cdsRegraVeiculo.ChangeCount(), 0);
-            EXPECT_EQ(segunda->edtDescricao->text(), QString::fromLatin1(c.descricao));
-            EXPECT_EQ(FixoNaTela(), QString::number(c.fixoEmDecimos / 10.0, 'f', 2).replace(u'.', u','));
         } else {
             QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
             EXPECT_EQ(ds.State(), dsBrowse);
