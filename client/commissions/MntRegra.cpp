@@ -552,9 +552,15 @@ void TfrmMntRegra::GravaRegistro()
     QList<TClientDataSet*> conjuntos{&regra};
     if (tipo)
         conjuntos << tipo;
+    const bool tipoAlterado = tipo && tipo->ChangeCount() > 0;
     bool gravou = false;
     try {
         gravou = session::aplicaJuntos(dm_->conexao(), conjuntos);
+        // The kind row's change dropped in the reconcile dialog (the row as
+        // stored is back), the header's, merged or corrected there, is still
+        // the user's to store.
+        if (!gravou && tipoAlterado && tipo->ChangeCount() == 0 && regra.ChangeCount() > 0)
+            gravou = session::aplicaJuntos(dm_->conexao(), {&regra});
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         MensagemDlg(e.Message, mtError, {mbOK});

@@ -1,5 +1,6 @@
 #include "client/session/GravacaoServidor.h"
 
+#include <QSet>
 #include <vector>
 
 #include "client/session/udmConexao.h"
@@ -42,9 +43,9 @@ void aplicaPost(TClientDataSet& DataSet)
 
 namespace {
 
-// One attempt of aplicaJuntos; `reenvio` when the rows merged by the first
-// are being sent again.
-bool aplicaJuntosUmaVez(TdmConexao& con, const QList<TClientDataSet*>& conjuntos, bool reenvio)
+// One attempt of aplicaJuntos. `mesclados`: the datasets whose refused rows
+// this save already merged (or corrected) and sent again.
+bool aplicaJuntosUmaVez(TdmConexao& con, const QList<TClientDataSet*>& conjuntos, QSet<const TClientDataSet*>& mesclados)
 {
     std::vector<TDataPacket> deltas;
     for (TClientDataSet* ds : conjuntos)
@@ -76,13 +77,18 @@ bool aplicaJuntosUmaVez(TdmConexao& con, const QList<TClientDataSet*>& conjuntos
     if (recusado >= 0) {
         // Rolled back: the refused row through its dataset's reconcile
         // handling, every other row of every dataset still to be sent.
-        int mesclados = 0;
+        int linhasMescladas = 0;
         ui::guarded([&] {
-            conjuntos[recusado]->Reconcile(deltas[size_t(recusado)], recusas, mesclados, false);
+            conjuntos[recusado]->Reconcile(deltas[size_t(recusado)], recusas, linhasMescladas, false);
         });
-        // Merged with the stored row: the merged values are sent once more.
-        if (mesclados > 0 && !reenvio)
-            return aplicaJuntosUmaVez(con, conjuntos, true);
+        // Merged with the stored row: the merged values are sent once more
+        // with the rest, which may bring the refusal of another dataset (a
+        // header's detail the colleague changed too) to merge in its turn. A
+        // dataset refused again after its merge stays pending.
+        if (linhasMescladas > 0 && !mesclados.contains(conjuntos[recusado])) {
+            mesclados.insert(conjuntos[recusado]);
+            return aplicaJuntosUmaVez(con, conjuntos, mesclados);
+        }
         return false;
     }
     if (!fim.erro.isEmpty())
@@ -118,7 +124,8 @@ bool aplicaJuntos(TdmConexao& conexao, const QList<TClientDataSet*>& conjuntos)
         // nothing is left to send. A refusal left pending is back in editing.
         return alterados.first()->ChangeCount() == 0;
     }
-    return aplicaJuntosUmaVez(conexao, alterados, false);
+    QSet<const TClientDataSet*> mesclados;
+    return aplicaJuntosUmaVez(conexao, alterados, mesclados);
 }
 
 void aplicaExclusao(TClientDataSet& DataSet)

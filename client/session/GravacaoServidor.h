@@ -27,12 +27,13 @@ void aplicaPost(TClientDataSet& DataSet);
 // Applies the changes of several datasets (a header and its rows) through
 // `conexao` in one transaction: all of them or none. True when every change
 // is stored and settled. A row the server refused goes through its dataset's
-// reconcile handling (which tells the user): a row merged there is sent once
-// more with the rest; otherwise false, the transaction rolled back and every
-// dataset's changes still pending (but what the handler itself settled). A
-// call that failed raises the reason in the user's words, every change
-// pending; an answer lost while the commit was awaited is said to leave the
-// outcome unknown. With one dataset changed it is that dataset's own apply
+// reconcile handling (which tells the user): a row merged or corrected there
+// is sent once more with the rest (once per dataset, so a header and its
+// detail refused in turn are both settled); otherwise false, the transaction
+// rolled back and every dataset's changes still pending (but what the handler
+// itself settled). A call that failed raises the reason in the user's words,
+// every change pending; an answer lost while the commit was awaited is said
+// to leave the outcome unknown. With one dataset changed it is that dataset's own apply
 // (aplicaPost: the record back in editing on a failed call).
 bool aplicaJuntos(TdmConexao& conexao, const QList<TClientDataSet*>& conjuntos);
 

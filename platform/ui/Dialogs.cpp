@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 QList<TMsgDlgBtn> TMsgDlgButtons::list() const
 {
@@ -313,21 +314,54 @@ namespace {
 // (what is left keeps its frame on the screen).
 constexpr double kReconcileMaxScreenShare = 0.95;
 
-// A width at which the reconcile dialog shows every column of its values
-// whole (each already fitted to its texts), up to most of the screen: the
-// server's refusal is only understood by comparing the new, old and current
-// values side by side.
-int reconcileDialogWidth(const QDialog& dlg, const QTableWidget& table)
+// The window the reconcile dialog answers (its parent's window), if any.
+const QWidget* answeredWindow(const QDialog& dlg)
+{
+    return dlg.parentWidget() ? dlg.parentWidget()->window() : nullptr;
+}
+
+// The screen the reconcile dialog opens on: that of the window it answers.
+const QScreen* reconcileScreen(const QDialog& dlg)
+{
+    const QWidget* over = answeredWindow(dlg);
+    const QScreen* screen = over ? over->screen() : dlg.screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The decoration the window manager puts around the reconcile dialog, known
+// only once it is shown: as around the window it answers (the program's
+// windows are decorated alike), else a title bar.
+QMargins reconcileFrame(const QDialog& dlg)
+{
+    const QWidget* over = answeredWindow(dlg);
+    if (over && over->isVisible()) {
+        const QRect outer = over->frameGeometry();
+        const QRect inner = over->geometry();
+        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom()};
+    }
+    return {0, dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+}
+
+// The width at which the reconcile dialog's table shows every column of its
+// values whole (each already fitted to its texts): the server's refusal is
+// only understood by comparing the new, old and current values side by side.
+int reconcileTableWidth(const QTableWidget& table)
 {
     int columns = 0;
     for (int c = 0; c < table.columnCount(); ++c)
         columns += table.columnWidth(c);
-    const QMargins margins = dlg.layout()->contentsMargins();
-    const int wanted = columns + table.verticalHeader()->sizeHint().width() + 2 * table.frameWidth() +
-                       table.verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
-    const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
-    const int most = screen ? int(screen->availableGeometry().width() * kReconcileMaxScreenShare) : wanted;
-    return std::max(dlg.sizeHint().width(), std::min(wanted, most));
+    return columns + table.verticalHeader()->sizeHint().width() + 2 * table.frameWidth() +
+           table.verticalScrollBar()->sizeHint().width();
+}
+
+// The widest the reconcile dialog may open: most of its screen, its frame
+// included.
+int reconcileMostWidth(const QDialog& dlg, const QMargins& frame)
+{
+    const QScreen* screen = reconcileScreen(dlg);
+    return screen ? int(screen->availableGeometry().width() * kReconcileMaxScreenShare) - frame.left() - frame.right()
+                  : std::numeric_limits<int>::max();
 }
 
 // The fewest rows of values the reconcile dialog keeps in sight on a small
@@ -337,18 +371,17 @@ constexpr int kReconcileLeastRows = 3;
 // The height of the reconcile dialog at `width`: every row of its table when
 // the screen holds them, else the table gives up rows (they scroll) until the
 // message, the actions and the buttons are on the screen with the window's
-// title bar.
-int reconcileDialogHeight(QDialog& dlg, QTableWidget& table, int width)
+// frame.
+int reconcileDialogHeight(QDialog& dlg, QTableWidget& table, int width, const QMargins& frame)
 {
     const auto wanted = [&] {
         QLayout* l = dlg.layout();
         return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
     };
-    const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = reconcileScreen(dlg);
     if (!screen)
         return wanted();
-    const int most = int(screen->availableGeometry().height() * kReconcileMaxScreenShare) -
-                     dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int most = int(screen->availableGeometry().height() * kReconcileMaxScreenShare) - frame.top() - frame.bottom();
     const int excess = wanted() - most;
     if (excess > 0) {
         int least = 2 * table.frameWidth() + table.horizontalHeader()->sizeHint().height() +
@@ -358,6 +391,27 @@ int reconcileDialogHeight(QDialog& dlg, QTableWidget& table, int width)
         table.setMinimumHeight(std::max(least, table.minimumHeight() - excess));
     }
     return std::min(wanted(), std::max(most, dlg.minimumSizeHint().height()));
+}
+
+// Centres the reconcile dialog over the window it answers (the screen when
+// none), then moves it in until its frame lies on that screen whole. Qt's
+// own placement, centred on a window wider than the screen or near its edge,
+// counts the frame on one side only and leaves the other off the screen.
+void placeReconcileDialog(QDialog& dlg, const QMargins& frame)
+{
+    const QScreen* screen = reconcileScreen(dlg);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QWidget* over = answeredWindow(dlg);
+    QRect outer(QPoint(0, 0), dlg.size().grownBy(frame));
+    outer.moveCenter((over ? over->frameGeometry() : area).center());
+    // A frame larger than the screen keeps its top left corner (the title
+    // bar and the first rows) on it.
+    outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())));
+    outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+    // A window's position is that of its frame.
+    dlg.move(outer.topLeft());
 }
 
 // The column of the reconcile dialog's table a correction is typed in.
@@ -406,18 +460,10 @@ bool takeCorrections(QTableWidget& table, ReconcileRequest& request)
     return true;
 }
 
-}  // namespace
-
-TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
+// The reconcile dialog's table of values, one row per field, each column
+// fitted to its texts.
+QTableWidget* reconcileTable(QDialog& dlg, const ReconcileRequest& request)
 {
-    QDialog dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Erro de Atualização - %1").arg(request.updateKind)
-                                                 : request.caption);
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* message = new QLabel(request.message, &dlg);
-    message->setWordWrap(true);
-    layout->addWidget(message);
-
     auto* table = new QTableWidget(int(request.fields.size()), 4, &dlg);
     table->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Valor Novo"),
                                       QStringLiteral("Valor Antigo"), QStringLiteral("Valor Atual")});
@@ -434,13 +480,46 @@ TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
     // as wide as it was when the stretch began (the default section width,
     // wider than a short text), which the dialog's width would not count.
     table->horizontalHeader()->setStretchLastSection(true);
-    // Tall enough for every row; reconcileDialogHeight gives up what the
-    // screen cannot hold.
-    int rowsHeight = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
-                     table->horizontalScrollBar()->sizeHint().height();
-    for (int r = 0; r < table->rowCount(); ++r)
-        rowsHeight += table->rowHeight(r);
-    table->setMinimumHeight(rowsHeight);
+    return table;
+}
+
+// The reconcile table tall enough for every row, and no taller
+// (reconcileDialogHeight gives up what the screen cannot hold). A scroll bar
+// below the rows only when its columns, `width` wide, are `sideways`: wider
+// than the screen allows; else the dialog opens wide enough for them and
+// never narrows into cut columns.
+void sizeReconcileTable(QTableWidget& table, int width, bool sideways)
+{
+    table.setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!sideways)
+        table.setMinimumWidth(width);
+    table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    int rowsHeight = 2 * table.frameWidth() + table.horizontalHeader()->sizeHint().height() +
+                     (sideways ? table.horizontalScrollBar()->sizeHint().height() : 0);
+    for (int r = 0; r < table.rowCount(); ++r)
+        rowsHeight += table.rowHeight(r);
+    table.setMinimumHeight(rowsHeight);
+}
+
+}  // namespace
+
+TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
+{
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Erro de Atualização - %1").arg(request.updateKind)
+                                                 : request.caption);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* message = new QLabel(request.message, &dlg);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+
+    auto* table = reconcileTable(dlg, request);
+    const QMargins frame = reconcileFrame(dlg);
+    const QMargins margins = layout->contentsMargins();
+    const int tableWidth = reconcileTableWidth(*table);
+    const int columnsWidth = tableWidth + margins.left() + margins.right();
+    const int mostWidth = reconcileMostWidth(dlg, frame);
+    sizeReconcileTable(*table, tableWidth, columnsWidth > mostWidth);
     layout->addWidget(table);
 
     auto* group = new QGroupBox(request.actionsCaption.isEmpty() ? QStringLiteral("Ação de conciliação") : request.actionsCaption,
@@ -475,8 +554,11 @@ TReconcileAction QtDialogService::reconcileError(ReconcileRequest& request)
     // every row (a longer caption, as for a row another user deleted, would
     // otherwise squeeze the table behind scroll bars).
     fitToCaption(dlg);
-    const int width = reconcileDialogWidth(dlg, *table);
-    dlg.resize(width, reconcileDialogHeight(dlg, *table, width));
+    // The table's own size hint is its whole contents: the least that holds
+    // the rest (the caption's strut among it) is what counts beside it.
+    const int width = std::max(dlg.minimumSizeHint().width(), std::min(columnsWidth, mostWidth));
+    dlg.resize(width, reconcileDialogHeight(dlg, *table, width, frame));
+    placeReconcileDialog(dlg, frame);
 
     if (dlg.exec() != QDialog::Accepted)
         return raAbort;

@@ -31,6 +31,8 @@ public:
 
     // The radio button clicked before OK; "✖": the dialog closed without OK.
     QString acao = QStringLiteral("Atualizar");
+    // The action taken in the dialog of this number (from 0) instead of `acao`.
+    QMap<int, QString> acaoNoDialogo;
     QString titulo;
     QString mensagem;
     // Field, then "Valor Novo|Valor Antigo|Valor Atual" as shown.
@@ -41,9 +43,9 @@ public:
     // over its "Valor Novo", the cell opened for editing by `abreCelula`.
     QList<QPair<QString, QString>> correcoes;
     enum class AbreCelula { F2, DuploClique, Digitando } abreCelula = AbreCelula::F2;
-    // Only in the dialog of this number (from 0) are `correcoes` typed; -1:
-    // in every one.
-    int dialogoDasCorrecoes = -1;
+    // The corrections typed in the dialog of this number (from 0) instead of
+    // `correcoes`.
+    QMap<int, QList<QPair<QString, QString>>> correcoesNoDialogo;
     // Typed, as `correcoes` are, when the dialog stays open after OK (a
     // correction refused); OK is then clicked again.
     QList<QPair<QString, QString>> depoisDaRecusa;
@@ -77,6 +79,8 @@ private:
             falha = QStringLiteral("no dialog");
             return;
         }
+        const int numero = int(vistos.size());
+        const QString acao = acaoNoDialogo.value(numero, this->acao);
         titulo = dlg->windowTitle();
         if (auto* rotulo = dlg->findChild<QLabel*>())
             mensagem = rotulo->text();
@@ -132,8 +136,7 @@ private:
             return;
         }
         QTest::mouseClick(escolha, Qt::LeftButton, {}, QPoint(6, escolha->height() / 2));
-        const bool corrigeAqui = dialogoDasCorrecoes < 0 || dialogoDasCorrecoes == vistos.size() - 1;
-        for (const auto& [campo, texto] : corrigeAqui ? correcoes : QList<QPair<QString, QString>>{})
+        for (const auto& [campo, texto] : correcoesNoDialogo.value(numero, correcoes))
             if (!corrige(*tabela, campo, texto))
                 falha = QStringLiteral("%1: the new value did not open for editing").arg(campo);
         QPointer<QDialog> aberto = dlg;

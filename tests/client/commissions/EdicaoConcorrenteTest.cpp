@@ -94,6 +94,34 @@ protected:
         QTest::keyClick(descricao, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(descricao, texto);
     }
+
+    // The vehicles' "% Comissão Fixo" of the rule, its kind row's field.
+    static inline const QString kFixo = QStringLiteral("PER_COMISSAO");
+    // The colleague saves the description and the "% Comissão Fixo" together.
+    void GravaColega(const QString& descricao, double fixo)
+    {
+        primeira->navManutencao->BtnClick(nbEdit);
+        dm.cdsRegra.FieldByName(QStringLiteral("DES_REGRA")).SetAsString(descricao);
+        dm.cdsRegraVeiculo.Edit();
+        dm.cdsRegraVeiculo.FieldByName(kFixo).SetAsFloat(fixo);
+        primeira->navManutencao->BtnClick(nbPost);
+    }
+    // Types `texto` over the second user's "% Comissão Fixo", on its sub-page.
+    void DigitaFixo(const QString& texto)
+    {
+        QTabWidget* abas = segunda->pgcSubTipo[pgVeiculos];
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+        QWidget* edit = segunda->controle(pgVeiculos, kFixo);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, texto);
+    }
+    QString FixoNaTela() const { return segunda->controle(pgVeiculos, kFixo)->property("text").toString(); }
+    // The stored "% Comissão Fixo" in tenths (12,5 % is 125).
+    int FixoGravadoEmDecimos()
+    {
+        return Conta(QStringLiteral("select PER_COMISSAO * 10 from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(regra));
+    }
 };
 
 TEST_F(RegraConcorrente, OMesmoCampoEhRecusadoAoSegundo)
@@ -408,36 +436,28 @@ TEST_F(RegraConcorrente, FormulaRecusadaNomeiaCadaCampoPeloRotulo)
 }
 
 // The colleague saved the description and the vehicles' "% Comissão Fixo" of
-// the rule; this user saves both too. "Corrigir" on the header's dialog
-// brings the dialog of the kind's row, which lies whole on the screen (its
-// rows scroll; its choices and OK are in sight) and names each field as the
-// page does. A correction the field would refuse ("20-") is refused in the
-// field's own words and the dialog stays; " 12,5 " (blanks around it, as
-// pasted) is taken.
+// the rule; this user saves both too, the rule screen at its own size (wider
+// than the test's screen). "Corrigir" on the header's dialog, the
+// description corrected there, brings the dialog of the kind's row; both lie
+// whole on the screen (the kind's rows scroll; the choices and OK are in
+// sight) and the kind's names each field as the page does. A correction the
+// field would refuse ("20-") is refused in the field's own words and the
+// dialog stays; " 12,5 " (blanks around it, as pasted) is taken. Both
+// corrections are stored together and shown, nothing left pending.
 TEST_F(RegraConcorrente, ALinhaDoTipoCabeNaTelaENomeiaOsCamposComoAPagina)
 {
     ASSERT_GT(regra, 0);
-    const QString fixo = QStringLiteral("PER_COMISSAO");
-    primeira->navManutencao->BtnClick(nbEdit);
-    dm.cdsRegra.FieldByName(QStringLiteral("DES_REGRA")).SetAsString(QStringLiteral("REGRA DO COLEGA"));
-    dm.cdsRegraVeiculo.Edit();
-    dm.cdsRegraVeiculo.FieldByName(fixo).SetAsFloat(7);
-    primeira->navManutencao->BtnClick(nbPost);
-    ASSERT_EQ(Conta(QStringLiteral("select PER_COMISSAO * 10 from MCC_REGRA_VEICULO where COD_REGRA = %1").arg(regra)), 70);
+    GravaColega(QStringLiteral("REGRA DO COLEGA"), 7);
+    ASSERT_EQ(FixoGravadoEmDecimos(), 70);
 
     DigitaDescricao(QStringLiteral("regra minha"));
-    QTabWidget* abas = segunda->pgcSubTipo[pgVeiculos];
-    QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
-    QWidget* edit = segunda->controle(pgVeiculos, fixo);
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, QStringLiteral("5"));
+    DigitaFixo(QStringLiteral("5"));
     dialogos.expectMessage(QStringLiteral("Valor não aceito: 20-. O sinal \"-\" só é aceito no início do número."), mrOk);
     {
         ConciliacaoNaTela conciliacao(dialogos);
         conciliacao.acao = QStringLiteral("Corrigir");
-        conciliacao.dialogoDasCorrecoes = 1;
-        conciliacao.correcoes = {{QStringLiteral("% Comissão Fixo"), QStringLiteral("20-")}};
+        conciliacao.correcoesNoDialogo = {{0, {{QStringLiteral("Descrição"), QStringLiteral("REGRA CORRIGIDA")}}},
+                                          {1, {{QStringLiteral("% Comissão Fixo"), QStringLiteral("20-")}}}};
         conciliacao.depoisDaRecusa = {{QStringLiteral("% Comissão Fixo"), QStringLiteral(" 12,5 ")}};
         QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
         EXPECT_EQ(conciliacao.falha, QString());
@@ -448,9 +468,92 @@ TEST_F(RegraConcorrente, ALinhaDoTipoCabeNaTelaENomeiaOsCamposComoAPagina)
         const TClientDataSet& tipo = outro.dm->cdsRegraVeiculo;
         for (int i = 0; i < tipo.FieldCount(); ++i)
             EXPECT_FALSE(campos.contains(tipo.Fields(i).FieldName)) << tipo.Fields(i).FieldName.toStdString();
-        EXPECT_TRUE(conciliacao.vistos[1].cabeNaTela) << conciliacao.vistos[1].foraDaTela.join(u',').toStdString();
+        ASSERT_GT(segunda->width(), segunda->screen()->availableGeometry().width());
+        for (const ConciliacaoNaTela::Visto& visto : conciliacao.vistos)
+            EXPECT_TRUE(visto.cabeNaTela) << visto.foraDaTela.join(u',').toStdString();
     }
     EXPECT_EQ(dialogos.pending(), 0);
+    EXPECT_EQ(Gravado("DES_REGRA"), QStringLiteral("REGRA CORRIGIDA"));
+    EXPECT_EQ(FixoGravadoEmDecimos(), 125);
+    EXPECT_EQ(segunda->edtDescricao->text(), QStringLiteral("REGRA CORRIGIDA"));
+    EXPECT_EQ(FixoNaTela(), QStringLiteral("12,50"));
+    for (const TClientDataSet* ds : {&outro.dm->cdsRegra, &outro.dm->cdsRegraVeiculo}) {
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->ChangeCount(), 0);
+    }
+}
+
+// Both users saved the description and the "% Comissão Fixo"; this user
+// settles the header's refusal ("Corrigir" with the description corrected,
+// or "Mesclar") and then the kind row's by each of its actions. Every
+// settled row is stored, the header with the kind row: "Corrigir" and
+// "Mesclar" store this user's percentage (corrected or as typed);
+// "Cancelar" and "Atualizar" drop it for the colleague's, the header still
+// stored. "Ignorar" and closing the dialog store neither: the rule stays in
+// editing with the corrected description and the typed percentage, and ✖
+// then shows the rule as stored.
+TEST_F(RegraConcorrente, CadaAcaoDaLinhaDoTipoGravaOCabecalhoResolvido)
+{
+    ASSERT_GT(regra, 0);
+    struct Caso {
+        const char* cabecalho;  // the action on the header's dialog
+        const char* linha;      // the action on the kind row's dialog
+        TDataSetState estado;
+        const char* descricao;  // stored afterwards
+        int fixoEmDecimos;      // stored afterwards
+        const char* descricaoNaTela;
+        const char* fixoNaTela;
+    };
+    // 5 typed by this user, 7 saved by the colleague, 12,5 corrected in the dialog.
+    const Caso casos[] = {
+        {"Corrigir", "Mesclar", dsBrowse, "REGRA CORRIGIDA", 50, "REGRA CORRIGIDA", "5,00"},
+        {"Mesclar", "Corrigir", dsBrowse, "REGRA MINHA", 125, "REGRA MINHA", "12,50"},
+        {"Mesclar", "Mesclar", dsBrowse, "REGRA MINHA", 50, "REGRA MINHA", "5,00"},
+        {"Corrigir", "Cancelar", dsBrowse, "REGRA CORRIGIDA", 70, "REGRA CORRIGIDA", "7,00"},
+        {"Corrigir", "Atualizar", dsBrowse, "REGRA CORRIGIDA", 70, "REGRA CORRIGIDA", "7,00"},
+        {"Corrigir", "Ignorar", dsEdit, "REGRA DO COLEGA", 70, "REGRA CORRIGIDA", "5,00"},
+        {"Corrigir", "✖", dsEdit, "REGRA DO COLEGA", 70, "REGRA CORRIGIDA", "5,00"},
+    };
+    const QString corrigir = QStringLiteral("Corrigir");
+    TClientDataSet& ds = outro.dm->cdsRegra;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.cabecalho) + " / " + c.linha);
+        Abre(regra);  // the colleague's screen too shows what the last case stored
+        GravaColega(QStringLiteral("REGRA ANTES"), 3);
+        Abre(regra);
+        GravaColega(QStringLiteral("REGRA DO COLEGA"), 7);
+
+        DigitaDescricao(QStringLiteral("regra minha"));
+        DigitaFixo(QStringLiteral("5"));
+        {
+            ConciliacaoNaTela conciliacao(dialogos);
+            conciliacao.acaoNoDialogo = {{0, QString::fromUtf8(c.cabecalho)}, {1, QString::fromUtf8(c.linha)}};
+            if (conciliacao.acaoNoDialogo[0] == corrigir)
+                conciliacao.correcoesNoDialogo[0] = {{QStringLiteral("Descrição"), QStringLiteral("REGRA CORRIGIDA")}};
+            if (conciliacao.acaoNoDialogo[1] == corrigir)
+                conciliacao.correcoesNoDialogo[1] = {{QStringLiteral("% Comissão Fixo"), QStringLiteral("12,5")}};
+            QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(conciliacao.falha, QString());
+            EXPECT_EQ(conciliacao.vistos.size(), 2);
+        }
+        EXPECT_EQ(dialogos.pending(), 0);
+        EXPECT_EQ(ds.State(), c.estado);
+        EXPECT_EQ(Gravado("DES_REGRA"), QString::fromLatin1(c.descricao));
+        EXPECT_EQ(FixoGravadoEmDecimos(), c.fixoEmDecimos);
+        EXPECT_EQ(segunda->edtDescricao->text(), QString::fromLatin1(c.descricaoNaTela));
+        EXPECT_EQ(FixoNaTela(), QString::fromLatin1(c.fixoNaTela));
+        if (c.estado == dsBrowse) {
+            EXPECT_EQ(ds.ChangeCount(), 0);
+            EXPECT_EQ(outro.dm->cdsRegraVeiculo.ChangeCount(), 0);
+        } else {
+            QTest::mouseClick(segunda->navManutencao->Button(nbCancel), Qt::LeftButton);
+            EXPECT_EQ(ds.State(), dsBrowse);
+            EXPECT_EQ(ds.ChangeCount(), 0);
+            EXPECT_EQ(outro.dm->cdsRegraVeiculo.ChangeCount(), 0);
+            EXPECT_EQ(segunda->edtDescricao->text(), QStringLiteral("REGRA DO COLEGA"));
+            EXPECT_EQ(FixoNaTela(), QStringLiteral("7,00"));
+        }
+    }
 }
 
 // Two users press "+" on the periods screen and are proposed 202601; the

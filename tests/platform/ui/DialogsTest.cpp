@@ -317,7 +317,8 @@ TEST(Dialogs, QtMessageBoxShowsPortugueseTitleButtonsAndDefault)
 // The reconcile dialog opens with every column as wide as its texts and
 // nothing to scroll sideways: the new, old and current values of a refused
 // row are read side by side. The last column counts as wide as drawn, also
-// when its texts are shorter than a column's default width.
+// when its texts are shorter than a column's default width. With nothing to
+// scroll, the rows fill the table, no blank band kept below them.
 TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
 {
     const QList<ui::ReconcileRequest::FieldValues> alterada = {
@@ -339,7 +340,7 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
         rr.updateKind = QStringLiteral("Modificado");
         rr.fields = campos;
         QStringList cortadas;
-        int colunas = 0, visivel = 0, largura = 0;
+        int colunas = 0, visivel = 0, largura = 0, sobra = -1;
         inspectModal([&](QWidget* modal) {
             auto* dlg = qobject_cast<QDialog*>(modal);
             ASSERT_NE(dlg, nullptr);
@@ -356,6 +357,7 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
             colunas = table->horizontalHeader()->length();
             visivel = table->viewport()->width();
             largura = dlg->width();
+            sobra = table->viewport()->height() - table->verticalHeader()->length();
             dlg->reject();
         });
         ui::QtDialogService qt;
@@ -363,8 +365,47 @@ TEST(Dialogs, QtReconcileDialogOpensWideEnoughToReadItsValues)
         EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join(QStringLiteral(", ")).toStdString();
         EXPECT_LE(colunas, visivel);
         EXPECT_LE(largura, QGuiApplication::primaryScreen()->availableGeometry().width());
+        EXPECT_EQ(sobra, 0);
     }
 }
+
+namespace {
+
+// What the reconcile dialog showed for a request, read while it was open
+// (then closed without OK).
+struct ReconcileSeen {
+    QStringList offScreen;  // "window" for its frame, the caption of each button not wholly in sight
+    bool scrolls = false;          // its rows scroll
+    bool scrollsSideways = false;  // its values scroll sideways
+    int below = -1;                // the table's height left below its rows
+    QPoint centre;                 // its frame's centre
+};
+
+ReconcileSeen openReconcile(ui::ReconcileRequest& rr)
+{
+    ReconcileSeen seen;
+    inspectModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        const QRect tela = dlg->screen()->availableGeometry();
+        if (!tela.contains(dlg->frameGeometry()))
+            seen.offScreen << QStringLiteral("window");
+        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+            if (!tela.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) || b->visibleRegion().boundingRect() != b->rect())
+                seen.offScreen << b->text();
+        seen.centre = dlg->frameGeometry().center();
+        auto* table = dlg->findChild<QTableWidget*>();
+        ASSERT_NE(table, nullptr);
+        seen.scrolls = table->verticalScrollBar()->maximum() > 0;
+        seen.scrollsSideways = table->horizontalScrollBar()->isVisible() && table->horizontalScrollBar()->maximum() > 0;
+        seen.below = table->viewport()->height() - table->verticalHeader()->length();
+    });
+    ui::QtDialogService qt;
+    EXPECT_EQ(qt.reconcileError(rr), raAbort);
+    return seen;
+}
+
+}  // namespace
 
 // A row of many fields (a rule's parameter row has over a hundred) on the
 // screen the dialog opens on: the window lies whole on the screen, its rows
@@ -376,25 +417,67 @@ TEST(Dialogs, QtReconcileDialogOfManyFieldsFitsTheScreen)
     rr.updateKind = QStringLiteral("Modificado");
     for (int i = 1; i <= 150; ++i)
         rr.fields.append({QStringLiteral("Faixa %1 - Até").arg(i), QStringLiteral("10,00"), QStringLiteral("5,00"), QString()});
-    QStringList foraDaTela;
-    bool rola = false;
-    inspectModal([&](QWidget* modal) {
-        auto* dlg = qobject_cast<QDialog*>(modal);
-        ASSERT_NE(dlg, nullptr);
-        const QRect tela = dlg->screen()->availableGeometry();
-        if (!tela.contains(dlg->frameGeometry()))
-            foraDaTela << QStringLiteral("window");
-        for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
-            if (!tela.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) || b->visibleRegion().boundingRect() != b->rect())
-                foraDaTela << b->text();
-        auto* table = dlg->findChild<QTableWidget*>();
-        ASSERT_NE(table, nullptr);
-        rola = table->verticalScrollBar()->maximum() > 0;
-    });
-    ui::QtDialogService qt;
-    EXPECT_EQ(qt.reconcileError(rr), raAbort);
-    EXPECT_TRUE(foraDaTela.isEmpty()) << foraDaTela.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(rola);
+    const ReconcileSeen seen = openReconcile(rr);
+    EXPECT_TRUE(seen.offScreen.isEmpty()) << seen.offScreen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(seen.scrolls);
+}
+
+// A value wider than the screen (a long list of dealerships): the dialog
+// keeps to the screen and its values scroll sideways, every row in sight
+// above the scroll bar.
+TEST(Dialogs, QtReconcileDialogOfAValueWiderThanTheScreenScrollsSideways)
+{
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    rr.updateKind = QStringLiteral("Modificado");
+    QStringList revendas;
+    for (int i = 1; i <= 150; ++i)
+        revendas << QStringLiteral("1.%1").arg(i);
+    rr.fields = {{QStringLiteral("Código"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+                 {QStringLiteral("Empresa/Revenda"), revendas.join(u','), QStringLiteral("1.1"), QStringLiteral("1.2")}};
+    const ReconcileSeen seen = openReconcile(rr);
+    EXPECT_TRUE(seen.offScreen.isEmpty()) << seen.offScreen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(seen.scrollsSideways);
+    EXPECT_GE(seen.below, 0);
+}
+
+// A short row's dialog opens over the window that asked, whatever that
+// window's place and size: centred on it when the screen has room there,
+// else moved in until its frame lies whole on the screen (a window wider or
+// taller than the screen, one against an edge, one mostly off it).
+TEST(Dialogs, QtReconcileDialogOverAnyWindowLiesOnTheScreen)
+{
+    ui::ReconcileRequest rr;
+    rr.message = QStringLiteral("Registro não encontrado ou alterado por outro usuário.");
+    rr.updateKind = QStringLiteral("Modificado");
+    for (const char* campo : {"Código", "Descrição", "Tipo", "Ativa", "Verba p/ Exportar RH", "Tipo Regra"})
+        rr.fields.append({QString::fromUtf8(campo), QStringLiteral("REGRA MINHA"), QStringLiteral("REGRA"), QStringLiteral("REGRA DO COLEGA")});
+    const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Caso {
+        const char* nome;
+        QRect janela;
+        bool centrado;  // the dialog's centre is the window's
+    };
+    const Caso casos[] = {
+        {"in the middle", QRect(tela.center() - QPoint(300, 250), QSize(600, 500)), true},
+        {"wider than the screen", QRect(tela.topLeft() + QPoint(12, 12), QSize(tela.width() + 267, 700)), false},
+        {"taller than the screen", QRect(tela.topLeft() + QPoint(12, 12), QSize(600, tela.height() + 200)), false},
+        {"against the right edge", QRect(tela.right() - 300, tela.top() + 100, 300, 300), false},
+        {"mostly below the screen", QRect(tela.left() + 100, tela.bottom() - 50, 400, 400), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget janela;
+        janela.setGeometry(c.janela);
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        ASSERT_EQ(QApplication::activeWindow(), &janela);
+        const ReconcileSeen seen = openReconcile(rr);
+        EXPECT_TRUE(seen.offScreen.isEmpty()) << seen.offScreen.join(QStringLiteral(", ")).toStdString();
+        if (c.centrado) {
+            EXPECT_LE((seen.centre - janela.frameGeometry().center()).manhattanLength(), 2);
+        }
+    }
 }
 
 // Under "Corrigir" only the "Valor Novo" of a correctable field opens for
