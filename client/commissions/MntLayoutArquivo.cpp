@@ -10,7 +10,6 @@
 
 #include "client/commissions/Consulta.h"
 #include "client/commissions/TelasComissao.h"
-#include "client/components/MascaraNumerica.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/GravacaoServidor.h"
@@ -29,21 +28,17 @@ const QString kIndice = QStringLiteral("IDX_NOME");
 const QString kSelecionado = QStringLiteral("SELECIONADO");
 // The least width of a field in the payroll file.
 constexpr int kTamanhoMinimo = 1;
-// Order, width and decimals are whole numbers of up to nine digits, checked
-// as they are typed as the numeric edits check theirs.
-const QString kMascaraNumero = QStringLiteral("########0");
 
 ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, const char* formato = "",
                             bool editavel = false)
 {
     ui::GridColumn c = commissions::colunaGrade(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
     c.displayFormat = QString::fromLatin1(formato);
-    // A format is a number's: the column reads its values as whole numbers.
+    // A format is a number's: the column reads its values as whole numbers
+    // (and the grid checks them as they are typed).
     if (!c.displayFormat.isEmpty())
         c.kind = ui::GridValueKind::Integer;
     c.readOnly = !editavel;
-    if (editavel)
-        c.typingCheck = [](const QString& texto) { return components::refusalOf(texto, kMascaraNumero); };
     return c;
 }
 
