@@ -1,6 +1,8 @@
 #include "client/commissions/MntLayoutArquivo.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -131,10 +133,15 @@ TfrmMntLayoutArquivo::TfrmMntLayoutArquivo(QWidget* parent) : ui::Form(parent)
     btnFecharCon->setObjectName(QStringLiteral("btnFecharCon"));
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
     // A click on it leaves a cell being edited as it is: nothing of it is
     // written, and so nothing the cell could refuse keeps the screen open.
     btnCancelar->setFocusPolicy(Qt::NoFocus);
+    // Esc is "Cancelar" wherever the focus is on the screen, and closes it
+    // at once. A button's shortcut would not do: a cell's editor claims Esc
+    // for itself (closing only the cell, the screen left open), so the
+    // shortcut never sees it. The key is caught before any widget of the
+    // screen gets it.
+    qApp->installEventFilter(this);
     rodape->addStretch();
     rodape->addWidget(btnFecharCon);
     rodape->addWidget(btnCancelar);
@@ -305,6 +312,20 @@ bool TfrmMntLayoutArquivo::gravaLinhasNaTransacao(TdmConexao& conexao)
         }
     }
     return true;
+}
+
+bool TfrmMntLayoutArquivo::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (tecla->key() == Qt::Key_Escape && tecla->modifiers() == Qt::NoModifier && w && (w == this || isAncestorOf(w)) &&
+            btnCancelar->isEnabled()) {
+            btnCancelar->click();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(alvo, evento);
 }
 
 void TfrmMntLayoutArquivo::btnCancelarClick()
