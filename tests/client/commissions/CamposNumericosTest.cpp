@@ -123,6 +123,36 @@ protected:
                     fechaTela();
                 }};
     }
+    // The percentage of the first cost-formula line of the demo's profit
+    // rule, edited through the lines' own navigator.
+    Campo percentualDaFormulaDeCusteio()
+    {
+        const char* regra = "VEICULOS LUCRO POR VEICULO";
+        return {"rule cost-formula percentage", "999.999,99",
+                [=, this] {
+                    TfrmMntRegra* t = abreRegra(regra);
+                    clica(t->navManutencao, nbEdit);
+                    QTabWidget* sub = t->pgcSubTipo[pgVeiculos];
+                    QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(sub->indexOf(t->tstFormulaCusteio)).center());
+                    dm.cdsFormulaCusteio.First();
+                    clica(t->dbNavFormulaCusteio, nbEdit);
+                    return foca(t->edtPerComissaoFormula);
+                },
+                [this] {
+                    clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbPost);
+                    clica(tela<TfrmMntRegra>()->navManutencao, nbPost);
+                },
+                [=, this] {
+                    return Texto(QStringLiteral("select PER_COMISSAO from MCC_REGRA_FORMULA_CUSTEIO where ORDEM = 1 and "
+                                                "COD_REGRA = (select min(COD_REGRA) from MCC_REGRA where DES_REGRA = '%1')")
+                                     .arg(QString::fromLatin1(regra)));
+                },
+                [this] {
+                    clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbCancel);
+                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
+                    fechaTela();
+                }};
+    }
     // The code of a new parts rule (the server proposes the next one).
     Campo codigoDaRegra()
     {
@@ -325,6 +355,7 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
         campoDaRegra("rule value, boqueta", "999.999.999,99", "BOQUETA", pgBoqueta, "MCC_REGRA_BOQUETA", "FAIXA1_FIM"),
         campoDaRegra("rule value, scheduling", "999.999.999,99", "AGENDAMENTO EFETIVO", pgAgendamento,
                      "MCC_REGRA_AGENDAMENTO", "FAIXA1_FIM"),
+        percentualDaFormulaDeCusteio(),
         codigoDaRegra(),
         codigoDaFormula(),
         campoDoMovimento("movement value", "VAL_COMISSAO", &TfrmMntMovimento::edtValor),
