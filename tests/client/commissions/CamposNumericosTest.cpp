@@ -238,6 +238,42 @@ protected:
                     fechaTela();
                 }};
     }
+    // The period a movement is of, typed into its box instead of picked.
+    // The numbers taken are made periods first (the save looks the code up),
+    // and the movement's period is put back after each save.
+    Campo periodoDoMovimento()
+    {
+        const QString periodos = QStringLiteral("(312, 320, 307)");
+        return {"movement period", "999999999",
+                [this, periodos] {
+                    Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO in %1; "
+                                         "insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values "
+                                         "(312, %2, %2), (320, %3, %3), (307, %4, %4);")
+                              .arg(periodos)
+                              .arg(EncodeDate(2031, 1, 1))
+                              .arg(EncodeDate(2031, 2, 1))
+                              .arg(EncodeDate(2031, 3, 1)));
+                    campoDoMovimento("", "", &TfrmMntMovimento::edtValor).abre();
+                    periodoAntes_ = dm.cdsMovimento.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
+                    return foca(tela<TfrmMntMovimento>()->edtPeriodo);
+                },
+                [this] { clica(tela<TfrmMntMovimento>()->navManutencao, nbPost); },
+                [this] {
+                    return Texto(QStringLiteral("select COD_PERIODO from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = %1")
+                                     .arg(movimento_));
+                },
+                [this] {
+                    clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel);
+                    fechaTela();
+                },
+                [this, periodos] {
+                    Banco(QStringLiteral("update MCC_MOVIMENTO_EXTRA set COD_PERIODO = %1 where NRO_OPERACAO = %2; "
+                                         "delete from MCC_PERIODO where COD_PERIODO in %3;")
+                              .arg(periodoAntes_)
+                              .arg(movimento_)
+                              .arg(periodos));
+                }};
+    }
     // The code of a new period of January 2030 ("+" proposes the next code).
     Campo codigoDoPeriodo()
     {
@@ -311,6 +347,7 @@ protected:
 
     QPointer<ui::Form> aberta_;
     int movimento_ = 0;  // the extra movement opened
+    int periodoAntes_ = 0;  // its period when opened
 };
 
 TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
@@ -361,6 +398,7 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
         campoDoMovimento("movement value", "VAL_COMISSAO", &TfrmMntMovimento::edtValor),
         campoDoMovimento("movement score", "NOTA_SMD_INDIVIDUAL", &TfrmMntMovimento::edtNotaSmdIndividual),
         codigoDoPeriodo(),
+        periodoDoMovimento(),
         campoDoLayout("layout width", "TAMANHO"),
         campoDoLayout("layout order", "ORDEM"),
     };
@@ -373,10 +411,10 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             const QString antes = edit->text();
             const qsizetype perguntas = dialogos.asked().size();
             const bool recusado = !e.recusa.isEmpty();
+            const QString mensagem = QStringLiteral("Valor não aceito: %1. ").arg(e.mostrado) +
+                                     (e.recusa == limite ? limite.arg(QString::fromUtf8(campo.maximo)) : e.recusa);
             if (recusado)
-                dialogos.expectMessage(QStringLiteral("Valor não aceito: %1. ").arg(e.mostrado) +
-                                           (e.recusa == limite ? limite.arg(QString::fromUtf8(campo.maximo)) : e.recusa),
-                                       mrOk);
+                dialogos.expectMessage(mensagem, mrOk);
             if (e.cola) {
                 QGuiApplication::clipboard()->setText(e.texto);
                 QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
@@ -385,6 +423,9 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
             }
             EXPECT_EQ(dialogos.pending(), 0);
             EXPECT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));
+            if (recusado && !dialogos.asked().isEmpty()) {
+                EXPECT_EQ(dialogos.asked().last().text, mensagem);
+            }
             EXPECT_EQ(edit->text(), recusado ? antes : QString::number(e.numero));
             // Saved, the row holds the value the field was left with: the
             // one before a refusal, the number taken.
