@@ -129,10 +129,9 @@ void TEditNumero::Change()
         confereMascara();
         return;
     }
+    // Without a mask there is no capacity to check: only the characters.
     const QString t = text().trimmed();
-    QString allowed = QStringLiteral("-0123456789");
-    if (StMascara.contains(u'.'))
-        allowed += u',';
+    const QString allowed = QStringLiteral("-0123456789");
     if (t.contains(u'-') && !t.startsWith(u'-')) {
         SetText(t.chopped(1));
         return;
