@@ -144,12 +144,7 @@ void TfrmMntFormulaComissao::buildCadastro()
     auto* g = new QGridLayout;
     layCentral->addLayout(g);
     auto rotulo = [&](const QString& texto, int l, int c) { g->addWidget(new QLabel(texto, pnlCentral), l, c); };
-    edtCodigo = new TDBEdit(pnlCentral);
-    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
-    edtCodigo->SetDataSource(dtsCadastro);
-    edtCodigo->SetDataField(QStringLiteral("COD_COMISSAO"));
-    edtCodigo->setMaxLength(5);
-    edtCodigo->setFixedWidth(60);
+    edtCodigo = commissions::editCodigo(pnlCentral, dtsCadastro, QStringLiteral("COD_COMISSAO"));
     edtDescricao = commissions::editMaiusculas(pnlCentral, dtsCadastro, QStringLiteral("edtDescricao"), QStringLiteral("DES_COMISSAO"), 200);
     rotulo(QStringLiteral("Código"), 0, 0);
     rotulo(QStringLiteral("Descrição"), 0, 1);

@@ -1,6 +1,8 @@
 #include "client/commissions/MntLayoutArquivo.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +12,6 @@
 
 #include "client/commissions/Consulta.h"
 #include "client/commissions/TelasComissao.h"
-#include "client/components/MascaraNumerica.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/GravacaoServidor.h"
@@ -29,21 +30,17 @@ const QString kIndice = QStringLiteral("IDX_NOME");
 const QString kSelecionado = QStringLiteral("SELECIONADO");
 // The least width of a field in the payroll file.
 constexpr int kTamanhoMinimo = 1;
-// Order, width and decimals are whole numbers of up to nine digits, checked
-// as they are typed as the numeric edits check theirs.
-const QString kMascaraNumero = QStringLiteral("########0");
 
 ui::GridColumn colunaLayout(const char* campo, const char* titulo, int largura, const char* formato = "",
                             bool editavel = false)
 {
     ui::GridColumn c = commissions::colunaGrade(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura);
     c.displayFormat = QString::fromLatin1(formato);
-    // A format is a number's: the column reads its values as whole numbers.
+    // A format is a number's: the column reads its values as whole numbers
+    // (and the grid checks them as they are typed).
     if (!c.displayFormat.isEmpty())
         c.kind = ui::GridValueKind::Integer;
     c.readOnly = !editavel;
-    if (editavel)
-        c.typingCheck = [](const QString& texto) { return components::refusalOf(texto, kMascaraNumero); };
     return c;
 }
 
@@ -136,10 +133,15 @@ TfrmMntLayoutArquivo::TfrmMntLayoutArquivo(QWidget* parent) : ui::Form(parent)
     btnFecharCon->setObjectName(QStringLiteral("btnFecharCon"));
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setShortcut(QKeySequence(Qt::Key_Escape));
     // A click on it leaves a cell being edited as it is: nothing of it is
     // written, and so nothing the cell could refuse keeps the screen open.
     btnCancelar->setFocusPolicy(Qt::NoFocus);
+    // Esc is "Cancelar" wherever the focus is on the screen, and closes it
+    // at once. A button's shortcut would not do: a cell's editor claims Esc
+    // for itself (closing only the cell, the screen left open), so the
+    // shortcut never sees it. The key is caught before any widget of the
+    // screen gets it.
+    qApp->installEventFilter(this);
     rodape->addStretch();
     rodape->addWidget(btnFecharCon);
     rodape->addWidget(btnCancelar);
@@ -310,6 +312,20 @@ bool TfrmMntLayoutArquivo::gravaLinhasNaTransacao(TdmConexao& conexao)
         }
     }
     return true;
+}
+
+bool TfrmMntLayoutArquivo::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (tecla->key() == Qt::Key_Escape && tecla->modifiers() == Qt::NoModifier && w && (w == this || isAncestorOf(w)) &&
+            btnCancelar->isEnabled()) {
+            btnCancelar->click();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(alvo, evento);
 }
 
 void TfrmMntLayoutArquivo::btnCancelarClick()

@@ -48,6 +48,9 @@ public:
     virtual void btnFecharConClick();
     virtual void btnCancelarClick();
 
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
 private:
     std::unique_ptr<TClientDataSet> carregaCopia();
     // Moves the focused field of `origem`'s list to the other list.

@@ -14,6 +14,7 @@
 #include "client/components/EditSelRegistro.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TDatePicker.h"
+#include "client/components/TEditNumero.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/functions/udmFuncoesGerais.h"
@@ -207,7 +208,12 @@ void TfrmMntMovimento::buildManutencao()
     auto* periodo = new QGroupBox(QStringLiteral("Período Referência"), pnlCentral);
     periodo->setObjectName(QStringLiteral("grpPeriodo"));
     auto* lp = new QHBoxLayout(periodo);
-    edtPeriodo = new QLineEdit(periodo);
+    // A period code may be typed instead of picked: a number, refused as
+    // every number field refuses what is no such number.
+    auto* codigoPeriodo = new TEditNumero(periodo);
+    codigoPeriodo->SetMascaraEdicao(components::kMascaraInteiro);
+    codigoPeriodo->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    edtPeriodo = codigoPeriodo;
     edtPeriodo->setObjectName(QStringLiteral("edtPeriodo"));
     edtPeriodo->setFixedWidth(80);
     btnSelPeriodo = botaoPicker(QStringLiteral("btnSelPeriodo"), QStringLiteral("Selecionar Período"), periodo);

@@ -165,12 +165,7 @@ void TfrmMntRegra::buildCabecalho()
     auto rotulo = [&](const QString& texto, int linha, int col) {
         cabecalho->addWidget(new QLabel(texto, pnlCentral), linha, col);
     };
-    edtCodigo = new TDBEdit(pnlCentral);
-    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
-    edtCodigo->SetDataSource(dtsCadastro);
-    edtCodigo->SetDataField(QStringLiteral("COD_REGRA"));
-    edtCodigo->setMaxLength(5);
-    edtCodigo->setFixedWidth(60);
+    edtCodigo = commissions::editCodigo(pnlCentral, dtsCadastro, QStringLiteral("COD_REGRA"));
     edtDescricao = editMaiusculas(pnlCentral, dtsCadastro, QStringLiteral("edtDescricao"), QStringLiteral("DES_REGRA"), 100);
     rotulo(QStringLiteral("Código"), 0, 0);
     rotulo(QStringLiteral("Descrição"), 0, 1);

@@ -11,6 +11,7 @@
 
 #include "client/components/EditSelRegistro.h"
 #include "client/components/MntPadraoAvaCxGrid.h"
+#include "client/components/TDBEditNumero.h"
 #include "client/components/TSelRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/session/GravacaoServidor.h"
@@ -25,6 +26,14 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
+
+namespace {
+
+// Codes of rules and schemes: the screens show at most five digits.
+const QString kMascaraCodigo = QStringLiteral("####0");
+constexpr int kLarguraCodigo = 60;
+
+}  // namespace
 
 namespace commissions {
 
@@ -89,6 +98,17 @@ TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, c
             edit->setCursorPosition(pos);
         }
     });
+    return edit;
+}
+
+TDBEdit* editCodigo(QWidget* pai, TDataSource* fonte, const QString& campo)
+{
+    auto* edit = new TDBEditNumero(pai);
+    edit->setObjectName(QStringLiteral("edtCodigo"));
+    edit->SetMascaraEdicao(kMascaraCodigo);
+    edit->SetDataSource(fonte);
+    edit->SetDataField(campo);
+    edit->setFixedWidth(kLarguraCodigo);
     return edit;
 }
 

@@ -61,6 +61,10 @@ void linhaFiltro(TfrmMntPadraoAvaCxGrid& tela, QFormLayout* campos, QLineEdit*& 
 // A record edit on `campo`, at most `tamanho` characters, kept in upper case.
 TDBEdit* editMaiusculas(QWidget* pai, TDataSource* fonte, const QString& nome, const QString& campo, int tamanho);
 
+// The code edit of a rule or a scheme: a whole number of at most five
+// digits, refused as every number field refuses what is no such number.
+TDBEdit* editCodigo(QWidget* pai, TDataSource* fonte, const QString& campo);
+
 // The base screen's search: `ds` reopened with `comando`. A record being
 // edited is asked about when nothing would be found (Yes posts, No cancels)
 // and stays on screen. Answers the rows found (0 after the warning); with

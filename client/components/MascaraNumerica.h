@@ -51,6 +51,10 @@ QString refusalOf(const QString& text, const QString& mask);
 // A text typed so far that holds no digit yet ("-", ",", "-,"): no number.
 bool semNumero(const QString& text);
 
+// A whole number of up to nine digits (a code, a width): what an integer
+// cell of an editable grid, or a code box, takes as typed.
+inline const QString kMascaraInteiro = QStringLiteral("########0");
+
 // How many characters after the decimal separator the typing checks count.
 constexpr int kMaxFractionCounted = 20;
 

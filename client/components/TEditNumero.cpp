@@ -95,9 +95,8 @@ void TEditNumero::DoEnter()
     saindo = false;
     editando = true;
     normalizaMascara();
-    semVerificacao_ = true;
-    setText(withoutDots(text()));
-    semVerificacao_ = false;
+    escreve(withoutDots(text()));
+    entrada_ = text();
     selectAll();
 }
 
@@ -126,10 +125,13 @@ void TEditNumero::Change()
         OnChange(this);
     if (saindo || !editando || semVerificacao_)
         return;
+    if (!StMascara.isEmpty()) {
+        confereMascara();
+        return;
+    }
+    // Without a mask there is no capacity to check: only the characters.
     const QString t = text().trimmed();
-    QString allowed = QStringLiteral("-0123456789");
-    if (StMascara.contains(u'.'))
-        allowed += u',';
+    const QString allowed = QStringLiteral("-0123456789");
     if (t.contains(u'-') && !t.startsWith(u'-')) {
         SetText(t.chopped(1));
         return;
@@ -139,16 +141,32 @@ void TEditNumero::Change()
             replay_.enqueueBackspace();
             return;
         }
-    if (StMascara.isEmpty())
+}
+
+// Under a mask the edit refuses as the data-aware one does: a text that
+// would leave a number the mask cannot show is told once, naming what does
+// not fit, and the text held on entry comes back whole (all selected, so
+// the next key starts afresh); nothing of the refused number stays. A number
+// pasted with blanks, tabs or a line end around it is that number.
+void TEditNumero::confereMascara()
+{
+    const QString t = text();
+    if (!components::fitsMask(t, StMascara)) {
+        escreve(entrada_);
+        selectAll();
+        MensagemDlg(components::refusalText(t, StMascara), mtWarning, {mbOK});
         return;
-    const components::MaskCapacity cap = components::maskCapacity(StMascara);
-    const int comma = t.indexOf(u',');
-    if (comma < 0) {
-        if (t.size() > cap.integerDigits)
-            replay_.enqueueBackspace();
-    } else if (t.mid(comma + 1, components::kMaxFractionCounted).size() > cap.fractionDigits || comma + 1 > cap.integerDigits + 1) {
-        replay_.enqueueBackspace();
     }
+    if (t.trimmed() != t)
+        escreve(t.trimmed());
+}
+
+void TEditNumero::escreve(const QString& texto)
+{
+    const bool saved = semVerificacao_;
+    semVerificacao_ = true;
+    setText(texto);
+    semVerificacao_ = saved;
 }
 
 void TEditNumero::abreCalculadora()

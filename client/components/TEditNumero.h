@@ -1,9 +1,11 @@
 #pragma once
 // TEditNumero: a text box for a number shaped by a numeric display mask
 // (MascaraEdicao). It holds its value itself (Value). While the user edits,
-// a keystroke that does not fit the mask is undone by a Backspace that the
-// edit gives itself once the keystroke's handling ends; leaving reformats the
-// number with the mask; two Ctrl presses in a row open the calculator.
+// a key or a paste that would leave a number the mask cannot show is refused
+// with one message, as the data-aware edit refuses it, and the text held on
+// entry comes back (without a mask, a character that is no digit or sign is
+// undone by a Backspace the edit gives itself); leaving reformats the number
+// with the mask; two Ctrl presses in a row open the calculator.
 //
 // Events of the screens: OnEnter and OnChange here, OnExit and OnKeyDown
 // through ui::setOnExit / ui::setOnKeyDown. Errors of the enter, exit and key
@@ -76,12 +78,16 @@ private:
     void Change();
     void abreCalculadora();
     void normalizaMascara() { StMascara = components::normalizedMask(StMascara); }
+    void confereMascara();
+    // Sets the text without running it through the typing checks.
+    void escreve(const QString& texto);
 
     QString StMascara;
     bool saindo = false;
     bool editando = false;
     bool naopassou = false;
     bool semVerificacao_ = false;  // texts the edit writes itself are not checked
+    QString entrada_;              // the text on entry, back after a refusal
     double FValue = 0;
     components::CtrlCounter iPvQtdVezesTeclaCtrl;
     components::CalculatorDialog* calculadora_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "client/components/GradeKit.h"
+#include "client/components/MascaraNumerica.h"
 using ui::GridChartView;
 
 namespace {
@@ -73,6 +74,11 @@ void TcxGridDBTableView::SetSource(QAbstractItemModel* source, const QList<ui::G
     widget_->beginUpdate();
     Level()->source = source;
     Level()->columns = columns;
+    // A whole number typed into a cell is checked as the number edits check
+    // theirs: the same sentence for the same text, whichever screen.
+    for (ui::GridColumn& c : Level()->columns)
+        if (!c.readOnly && !c.typingCheck && c.editor == ui::GridEditor::Text && c.kind == ui::GridValueKind::Integer)
+            c.typingCheck = [](const QString& texto) { return components::refusalOf(texto, components::kMascaraInteiro); };
     widget_->endUpdate();
     widget_->model()->refresh();
 }

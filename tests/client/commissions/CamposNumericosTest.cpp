@@ -1,22 +1,27 @@
 // Every number field of the commission screens, each opened as the toolbar
 // opens it, refuses and takes a text alike: the same keys and pastes give
 // the same sentence, or the same number, whichever screen the field is on.
-// A refused text leaves the field with its value; a number pasted with
-// blanks, a tab or a line end around it (a copied spreadsheet cell) is that
-// number.
+// A refused text leaves the field with its value, and saving then stores
+// that value; a number pasted with blanks, a tab or a line end around it (a
+// copied spreadsheet cell) is that number, and saving stores it.
+#include <QAbstractButton>
+#include <QToolButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTabBar>
-#include <QToolButton>
 #include <QTabWidget>
 #include <functional>
 
+#include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntLayoutArquivo.h"
 #include "client/commissions/MntMovimento.h"
 #include "client/commissions/MntPeriodo.h"
 #include "client/commissions/MntRegra.h"
+#include "client/components/EditSelRegistro.h"
 #include "client/components/TDBEditNumero.h"
 #include "client/components/cxDBGridVKR.h"
+#include "platform/data/Formats.h"
+#include "platform/ui/DBControls.h"
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBNavigator.h"
 #include "tests/client/commissions/CadastroFixture.h"
@@ -25,18 +30,24 @@ namespace {
 
 using namespace commissions;
 
+// The description of the rules and schemes the table creates.
+const QString kNovo = QStringLiteral("CAMPO NUMERICO");
+
 class CamposNumericos : public comissao::NaJanela<ui::Form> {
 protected:
-    // A number field of a screen: `abre` opens the screen on a record being
-    // edited and gives the field's edit, focused with its whole text
-    // selected; `valor` is what the record holds in the field; `fecha` drops
-    // the editing and closes the screen.
+    // A number field of a screen. `abre` opens the screen as the toolbar
+    // does, on a record being edited, and gives the field's edit focused with
+    // its whole text selected; `grava` saves as the user does; `gravado` is
+    // the field's value in the saved row (empty: no row); `desfaz` removes
+    // what a save created (a new record), so that the next one can be made.
     struct Campo {
         const char* nome;
-        const char* antes;  // the field's value when opened
+        const char* maximo;  // the largest number the field takes, as a refusal names it
         std::function<QLineEdit*()> abre;
-        std::function<QString()> valor;
+        std::function<void()> grava;
+        std::function<QString()> gravado;
         std::function<void()> fecha;
+        std::function<void()> desfaz = [] {};
     };
 
     template <class Tela>
@@ -46,6 +57,11 @@ protected:
         QApplication::setActiveWindow(&principal);
         aberta_ = t;
         return t;
+    }
+    template <class Tela>
+    Tela* tela() const
+    {
+        return static_cast<Tela*>(aberta_.data());
     }
     void fechaTela()
     {
@@ -59,71 +75,243 @@ protected:
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         return qobject_cast<QLineEdit*>(w);
     }
+    static void clica(utils::TDBNavigator* nav, TNavigateBtn botao) { QTest::mouseClick(nav->Button(botao), Qt::LeftButton); }
 
-    // The band 1 of the demo's profit rule (up to 5,00 pays 2,00 %), the
-    // rule screen's model of a number field.
-    Campo faixaDaRegra()
+    // The rule described `regra`, found by the search and opened from the
+    // list, in editing.
+    TfrmMntRegra* abreRegra(const char* regra)
     {
-        return {"rule band", "5",
+        auto* t = abreTela<TfrmMntRegra>();
+        QTest::mouseClick(t->ckbTodos, Qt::LeftButton, {}, QPoint(6, t->ckbTodos->height() / 2));
+        QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
+        comissao::abrePelaLinha(*t, Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where DES_REGRA = '%1'")
+                                              .arg(QString::fromLatin1(regra))));
+        return t;
+    }
+    // The edit of `campo` on the kind page `pagina`, its sub-page shown.
+    static QWidget* mostraCampo(TfrmMntRegra* t, int pagina, const QString& campo)
+    {
+        QWidget* edit = t->controle(pagina, campo);
+        QTabWidget* sub = t->pgcSubTipo[pagina];
+        for (int i = 0; sub && edit && i < sub->count(); ++i)
+            if (sub->widget(i)->isAncestorOf(edit))
+                QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(i).center());
+        return edit;
+    }
+    // A number of the parameter row of the rule described `regra`, in the
+    // kind table `tabela`, on the kind page `pagina`.
+    Campo campoDaRegra(const char* nome, const char* maximo, const char* regra, int pagina, const char* tabela,
+                       const char* campo)
+    {
+        const QString nomeCampo = QString::fromLatin1(campo);
+        return {nome, maximo,
+                [=, this] {
+                    TfrmMntRegra* t = abreRegra(regra);
+                    QWidget* edit = mostraCampo(t, pagina, nomeCampo);
+                    clica(t->navManutencao, nbEdit);
+                    return foca(edit);
+                },
+                [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbPost); },
+                [=, this] {
+                    return Texto(QStringLiteral("select K.%1 from %2 K join MCC_REGRA R on R.COD_REGRA = K.COD_REGRA "
+                                                "where R.COD_REGRA = (select min(COD_REGRA) from MCC_REGRA where "
+                                                "DES_REGRA = '%3')")
+                                     .arg(nomeCampo, QString::fromLatin1(tabela), QString::fromLatin1(regra)));
+                },
+                [this] {
+                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
+                    fechaTela();
+                }};
+    }
+    // The percentage of the first cost-formula line of the demo's profit
+    // rule, edited through the lines' own navigator.
+    Campo percentualDaFormulaDeCusteio()
+    {
+        const char* regra = "VEICULOS LUCRO POR VEICULO";
+        return {"rule cost-formula percentage", "999.999,99",
+                [=, this] {
+                    TfrmMntRegra* t = abreRegra(regra);
+                    clica(t->navManutencao, nbEdit);
+                    QTabWidget* sub = t->pgcSubTipo[pgVeiculos];
+                    QTest::mouseClick(sub->tabBar(), Qt::LeftButton, {}, sub->tabBar()->tabRect(sub->indexOf(t->tstFormulaCusteio)).center());
+                    dm.cdsFormulaCusteio.First();
+                    clica(t->dbNavFormulaCusteio, nbEdit);
+                    return foca(t->edtPerComissaoFormula);
+                },
+                [this] {
+                    clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbPost);
+                    clica(tela<TfrmMntRegra>()->navManutencao, nbPost);
+                },
+                [=, this] {
+                    return Texto(QStringLiteral("select PER_COMISSAO from MCC_REGRA_FORMULA_CUSTEIO where ORDEM = 1 and "
+                                                "COD_REGRA = (select min(COD_REGRA) from MCC_REGRA where DES_REGRA = '%1')")
+                                     .arg(QString::fromLatin1(regra)));
+                },
+                [this] {
+                    clica(tela<TfrmMntRegra>()->dbNavFormulaCusteio, nbCancel);
+                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
+                    fechaTela();
+                }};
+    }
+    // The code of a new parts rule (the server proposes the next one).
+    Campo codigoDaRegra()
+    {
+        return {"rule code", "99999",
                 [this] {
                     auto* t = abreTela<TfrmMntRegra>();
-                    QTest::mouseClick(t->ckbTodos, Qt::LeftButton, {}, QPoint(6, t->ckbTodos->height() / 2));
-                    QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
-                    comissao::abrePelaLinha(*t, Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where "
-                                                                     "DES_REGRA = 'VEICULOS LUCRO POR VEICULO'")));
-                    QTabBar* abas = t->pgcSubTipo[pgVeiculos]->tabBar();
-                    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
-                    QTest::mouseClick(t->navManutencao->Button(nbEdit), Qt::LeftButton);
-                    return foca(t->controle(pgVeiculos, QStringLiteral("FAIXA1_FIM")));
-                },
-                [this] { return dm.cdsRegraVeiculo.FieldByName(QStringLiteral("FAIXA1_FIM")).AsString(); },
-                [this] {
-                    auto* t = static_cast<TfrmMntRegra*>(aberta_.data());
-                    QTest::mouseClick(t->navManutencao->Button(nbCancel), Qt::LeftButton);
-                    fechaTela();
-                }};
-    }
-    // The value of a new extra movement.
-    Campo valorDoMovimento()
-    {
-        return {"movement value", "",
-                [this] {
-                    auto* t = abreTela<TfrmMntMovimento>();
                     t->pgePrincipal->setCurrentWidget(t->tabManutencao);
-                    QTest::mouseClick(t->navManutencao->Button(nbInsert), Qt::LeftButton);
-                    return foca(t->edtValor);
+                    clica(t->navManutencao, nbInsert);
+                    QTest::mouseClick(t->edtDescricao, Qt::LeftButton);
+                    QTest::keyClicks(t->edtDescricao, kNovo);
+                    const auto item = [](QWidget* grupo, int i) {
+                        QTest::mouseClick(grupo->findChildren<QAbstractButton*>().value(i), Qt::LeftButton, {}, QPoint(6, 8));
+                    };
+                    item(t->rdbTipoRegra, pgPecas);
+                    item(t->controle(pgPecas, QStringLiteral("TIPO_CALCULO")), 0);
+                    return foca(t->edtCodigo);
                 },
-                [this] { return dm.cdsMovimento.FieldByName(QStringLiteral("VAL_COMISSAO")).AsString(); },
+                [this] { clica(tela<TfrmMntRegra>()->navManutencao, nbPost); },
+                [this] { return Texto(QStringLiteral("select COD_REGRA from MCC_REGRA where DES_REGRA = '%1'").arg(kNovo)); },
                 [this] {
-                    dm.cdsMovimento.Cancel();
+                    clica(tela<TfrmMntRegra>()->navManutencao, nbCancel);
+                    fechaTela();
+                },
+                [this] {
+                    Banco(QStringLiteral("delete from MCC_REGRA_PECA where COD_REGRA in (select COD_REGRA from MCC_REGRA "
+                                         "where DES_REGRA = '%1'); delete from MCC_REGRA where DES_REGRA = '%1';")
+                              .arg(kNovo));
+                }};
+    }
+    // The code of a new scheme of 1.1.
+    Campo codigoDaFormula()
+    {
+        return {"scheme code", "99999",
+                [this] {
+                    auto* t = abreTela<TfrmMntFormulaComissao>();
+                    t->pgePrincipal->setCurrentWidget(t->tabManutencao);
+                    clica(t->navManutencao, nbInsert);
+                    QTest::mouseClick(t->edtDescricao, Qt::LeftButton);
+                    QTest::keyClicks(t->edtDescricao, kNovo);
+                    for (TDBEditSelRegistro* chave : {t->edtEmpresa, t->edtRevenda}) {
+                        chave->edit()->setFocus();
+                        QTest::keyClicks(chave->edit(), QStringLiteral("1"));
+                        QTest::keyClick(chave->edit(), Qt::Key_Tab);
+                    }
+                    dm.cdsComissao.FieldByName(QStringLiteral("VENDEDOR")).SetAsString(QStringLiteral("10"));
+                    return foca(t->edtCodigo);
+                },
+                [this] { clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbPost); },
+                [this] {
+                    return Texto(QStringLiteral("select COD_COMISSAO from MCC_COMISSAO where DES_COMISSAO = '%1'").arg(kNovo));
+                },
+                [this] {
+                    clica(tela<TfrmMntFormulaComissao>()->navManutencao, nbCancel);
+                    fechaTela();
+                },
+                [this] { Banco(QStringLiteral("delete from MCC_COMISSAO where DES_COMISSAO = '%1';").arg(kNovo)); }};
+    }
+    // A number of the demo's first extra movement.
+    Campo campoDoMovimento(const char* nome, const char* campo, TDBEditNumero* TfrmMntMovimento::*edit)
+    {
+        const QString nomeCampo = QString::fromLatin1(campo);
+        return {nome, "999.999.999,99",
+                [this, edit] {
+                    auto* t = abreTela<TfrmMntMovimento>();
+                    QTest::mouseClick(t->btnProcurar, Qt::LeftButton);
+                    // The first movement listed, opened by a double click.
+                    QTableView* lista = t->vwResultado->gridWidget()->view();
+                    const QPoint linha = lista->visualRect(lista->model()->index(0, 0)).center();
+                    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, linha);
+                    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, linha);
+                    movimento_ = dm.cdsMovimento.FieldByName(QStringLiteral("NRO_OPERACAO")).AsInteger();
+                    clica(t->navManutencao, nbEdit);
+                    return foca(t->*edit);
+                },
+                [this] { clica(tela<TfrmMntMovimento>()->navManutencao, nbPost); },
+                [this, nomeCampo] {
+                    return Texto(QStringLiteral("select %1 from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = %2")
+                                     .arg(nomeCampo)
+                                     .arg(movimento_));
+                },
+                [this] {
+                    clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel);
                     fechaTela();
                 }};
     }
-    // The code of a new period ("+" proposes 202601).
+    // The period a movement is of, typed into its box instead of picked.
+    // The numbers taken are made periods first (the save looks the code up),
+    // and the movement's period is put back after each save.
+    Campo periodoDoMovimento()
+    {
+        const QString periodos = QStringLiteral("(312, 320, 307)");
+        return {"movement period", "999999999",
+                [this, periodos] {
+                    Banco(QStringLiteral("delete from MCC_PERIODO where COD_PERIODO in %1; "
+                                         "insert into MCC_PERIODO (COD_PERIODO, DTA_INICIO, DTA_FIM) values "
+                                         "(312, %2, %2), (320, %3, %3), (307, %4, %4);")
+                              .arg(periodos)
+                              .arg(EncodeDate(2031, 1, 1))
+                              .arg(EncodeDate(2031, 2, 1))
+                              .arg(EncodeDate(2031, 3, 1)));
+                    campoDoMovimento("", "", &TfrmMntMovimento::edtValor).abre();
+                    periodoAntes_ = dm.cdsMovimento.FieldByName(QStringLiteral("COD_PERIODO")).AsInteger();
+                    return foca(tela<TfrmMntMovimento>()->edtPeriodo);
+                },
+                [this] { clica(tela<TfrmMntMovimento>()->navManutencao, nbPost); },
+                [this] {
+                    return Texto(QStringLiteral("select COD_PERIODO from MCC_MOVIMENTO_EXTRA where NRO_OPERACAO = %1")
+                                     .arg(movimento_));
+                },
+                [this] {
+                    clica(tela<TfrmMntMovimento>()->navManutencao, nbCancel);
+                    fechaTela();
+                },
+                [this, periodos] {
+                    Banco(QStringLiteral("update MCC_MOVIMENTO_EXTRA set COD_PERIODO = %1 where NRO_OPERACAO = %2; "
+                                         "delete from MCC_PERIODO where COD_PERIODO in %3;")
+                              .arg(periodoAntes_)
+                              .arg(movimento_)
+                              .arg(periodos));
+                }};
+    }
+    // The code of a new period of January 2030 ("+" proposes the next code).
     Campo codigoDoPeriodo()
     {
-        return {"period code", "202601",
+        const QString inicio = QStringLiteral("%1").arg(EncodeDate(2030, 1, 1));
+        return {"period code", "999999999",
                 [this] {
                     auto* t = abreTela<TfrmMntPeriodo>();
-                    QTest::mouseClick(t->navCadastro->Button(nbInsert), Qt::LeftButton);
+                    clica(t->navCadastro, nbInsert);
+                    for (auto [picker, data] : {std::pair{t->edtInicio, "01012030"}, std::pair{t->edtFim, "31012030"}}) {
+                        QTest::mouseClick(picker->Edit(), Qt::LeftButton, {}, QPoint(2, picker->Edit()->height() / 2));
+                        QTest::keyClicks(picker->Edit(), QString::fromLatin1(data));
+                        QTest::keyClick(picker->Edit(), Qt::Key_Tab);
+                    }
                     return foca(t->edtChave);
                 },
-                [this] { return dm.cdsPeriodo.FieldByName(QStringLiteral("COD_PERIODO")).AsString(); },
+                [this] { clica(tela<TfrmMntPeriodo>()->navCadastro, nbPost); },
+                [this, inicio] { return Texto(QStringLiteral("select COD_PERIODO from MCC_PERIODO where DTA_INICIO = ") + inicio); },
                 [this] {
-                    auto* t = static_cast<TfrmMntPeriodo*>(aberta_.data());
-                    QTest::mouseClick(t->navCadastro->Button(nbCancel), Qt::LeftButton);
+                    clica(tela<TfrmMntPeriodo>()->navCadastro, nbCancel);
                     fechaTela();
-                }};
+                },
+                [this, inicio] { Banco(QStringLiteral("delete from MCC_PERIODO where DTA_INICIO = %1;").arg(inicio)); }};
     }
-    // The width of the payroll file's first field (10), its cell opened by F2.
-    Campo larguraDoLayout()
+    // A number of the payroll file's field 1, its cell opened by F2.
+    Campo campoDoLayout(const char* nome, const char* campo)
     {
-        return {"layout width", "10",
-                [this] {
+        const QString nomeCampo = QString::fromLatin1(campo);
+        return {nome, "999999999",
+                [this, nomeCampo] {
                     auto* t = abreTela<TfrmMntLayoutArquivo>();
                     QTableView* lista = t->vwSelecionados->gridWidget()->view();
                     ui::GridModel* grade = t->vwSelecionados->gridWidget()->model();
-                    const QModelIndex celula = grade->index(0, grade->columnOfField(QStringLiteral("TAMANHO")));
+                    // Field 1 wherever its order puts it.
+                    int linha = 0;
+                    while (linha < grade->rowCount() &&
+                           t->vwSelecionados->Level()->value(grade->sourceRowOfDisplay(linha), QStringLiteral("COD_CAMPO")) != 1)
+                        ++linha;
+                    const QModelIndex celula = grade->index(linha, grade->columnOfField(nomeCampo));
                     QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(celula).center());
                     QTest::keyClick(lista, Qt::Key_F2);
                     auto* editor = qobject_cast<QLineEdit*>(lista->indexWidget(celula));
@@ -132,21 +320,34 @@ protected:
                     return editor;
                 },
                 [this] {
-                    auto* t = static_cast<TfrmMntLayoutArquivo*>(aberta_.data());
-                    // What the cell writes when it is left.
+                    // Enter writes the cell; "&Gravar" stores the lists.
                     if (QWidget* editor = QApplication::focusWidget(); qobject_cast<QLineEdit*>(editor))
                         QTest::keyClick(editor, Qt::Key_Return);
                     QCoreApplication::processEvents();
-                    EXPECT_TRUE(t->cdsSelecionados->FindKey({1}));
-                    return t->cdsSelecionados->FieldByName(QStringLiteral("TAMANHO")).AsString();
+                    QTest::mouseClick(tela<TfrmMntLayoutArquivo>()->btnFecharCon, Qt::LeftButton);
+                },
+                [this, nomeCampo] {
+                    return Texto(QStringLiteral("select %1 from MCC_LAYOUT_ARQUIVO where COD_CAMPO = 1").arg(nomeCampo));
                 },
                 [this] {
-                    QTest::mouseClick(static_cast<TfrmMntLayoutArquivo*>(aberta_.data())->btnCancelar, Qt::LeftButton);
+                    if (auto* t = tela<TfrmMntLayoutArquivo>())
+                        QTest::mouseClick(t->btnCancelar, Qt::LeftButton);
                     fechaTela();
                 }};
     }
 
+    // The number a text shows ("1.234,50" is 1234.5), or the saved text read
+    // as the database gives it ("1234.5").
+    static double numero(QString t, bool daTela)
+    {
+        if (daTela)
+            t = t.remove(u'.').replace(u',', u'.');
+        return t.trimmed().toDouble();
+    }
+
     QPointer<ui::Form> aberta_;
+    int movimento_ = 0;  // the extra movement opened
+    int periodoAntes_ = 0;  // its period when opened
 };
 
 TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
@@ -154,30 +355,66 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
     const QString menos = QStringLiteral("O sinal \"-\" só é aceito no início do número.");
     const QString letra = QStringLiteral("O caractere \"E\" não é aceito: o campo aceita só números.");
     const QString quebra = QStringLiteral("A quebra de linha não é aceita: o campo aceita só números.");
+    const QString limite = QStringLiteral("O campo aceita números até %1.");
+    const QString quatorze = QStringLiteral("12345678901234");
     const struct {
         const char* nome;
         QString texto;
         bool cola;         // pasted instead of typed
-        QString recusa;    // after "Valor não aceito: <texto shown>. "; empty: taken
+        QString recusa;    // after "Valor não aceito: <texto shown>. " ("%1": the field's largest number)
         QString mostrado;  // the text as the refusal shows it
-        QString numero;    // taken: what the field holds
+        double numero;     // taken: the number saved
     } entradas[] = {
-        {"minus after a digit", QStringLiteral("20-"), false, menos, QStringLiteral("20-"), {}},
-        {"exponent", QStringLiteral("1E"), false, letra, QStringLiteral("1E"), {}},
-        {"blanks around", QStringLiteral(" 12 "), true, {}, {}, QStringLiteral("12")},
-        {"a tab after", QStringLiteral("20\t"), true, {}, {}, QStringLiteral("20")},
-        {"a spreadsheet cell", QStringLiteral("20\r\n"), true, {}, {}, QStringLiteral("20")},
-        {"a line break inside", QStringLiteral("2\n0"), true, quebra, QStringLiteral("2 0"), {}},
+        {"minus after a digit", QStringLiteral("20-"), false, menos, QStringLiteral("20-"), 0},
+        {"minus after a digit, pasted", QStringLiteral("20-"), true, menos, QStringLiteral("20-"), 0},
+        {"exponent", QStringLiteral("1E"), false, letra, QStringLiteral("1E"), 0},
+        {"exponent with digits, pasted", QStringLiteral("1E20"), true, letra, QStringLiteral("1E20"), 0},
+        {"fourteen digits, pasted", quatorze, true, limite, quatorze, 0},
+        {"a line break inside", QStringLiteral("2\n0"), true, quebra, QStringLiteral("2 0"), 0},
+        // Codes stored in the demo (rules up to 101, periods as yyyymm) are
+        // not among the numbers taken, so that each can be saved.
+        {"blanks around", QStringLiteral(" 312 "), true, {}, {}, 312},
+        {"a tab after", QStringLiteral("320\t"), true, {}, {}, 320},
+        {"a spreadsheet cell", QStringLiteral("320\r\n"), true, {}, {}, 320},
+        {"a line end", QStringLiteral("307\n"), true, {}, {}, 307},
     };
-    const Campo campos[] = {faixaDaRegra(), valorDoMovimento(), codigoDoPeriodo(), larguraDoLayout()};
+    const Campo campos[] = {
+        campoDaRegra("rule value, vehicles", "999.999.999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
+                     "MCC_REGRA_VEICULO", "FAIXA1_FIM"),
+        campoDaRegra("rule percentage, vehicles", "999,99", "VEICULOS LUCRO POR VEICULO", pgVeiculos,
+                     "MCC_REGRA_VEICULO", "PER_FAIXA1"),
+        campoDaRegra("rule year, vehicles", "9999", "VEICULOS LUCRO POR VEICULO", pgVeiculos, "MCC_REGRA_VEICULO",
+                     "ANO_MOD_INI"),
+        campoDaRegra("rule value, parts", "999.999.999,99", "PECAS FAIXAS A VISTA A PRAZO", pgPecas, "MCC_REGRA_PECA",
+                     "FAIXA1_FIM"),
+        campoDaRegra("rule value, workshop", "999.999.999,99", "OFICINA CONSULTOR", pgOficina, "MCC_REGRA_OFICINA",
+                     "FAIXA1_FIM"),
+        campoDaRegra("rule value, boqueta", "999.999.999,99", "BOQUETA", pgBoqueta, "MCC_REGRA_BOQUETA", "FAIXA1_FIM"),
+        campoDaRegra("rule value, scheduling", "999.999.999,99", "AGENDAMENTO EFETIVO", pgAgendamento,
+                     "MCC_REGRA_AGENDAMENTO", "FAIXA1_FIM"),
+        percentualDaFormulaDeCusteio(),
+        codigoDaRegra(),
+        codigoDaFormula(),
+        campoDoMovimento("movement value", "VAL_COMISSAO", &TfrmMntMovimento::edtValor),
+        campoDoMovimento("movement score", "NOTA_SMD_INDIVIDUAL", &TfrmMntMovimento::edtNotaSmdIndividual),
+        codigoDoPeriodo(),
+        periodoDoMovimento(),
+        campoDoLayout("layout width", "TAMANHO"),
+        campoDoLayout("layout order", "ORDEM"),
+    };
     for (const Campo& campo : campos)
         for (const auto& e : entradas) {
             SCOPED_TRACE(std::string(campo.nome) + ", " + e.nome);
             QLineEdit* edit = campo.abre();
             ASSERT_NE(edit, nullptr);
-            const qsizetype antes = dialogos.asked().size();
-            if (!e.recusa.isEmpty())
-                dialogos.expectMessage(QStringLiteral("Valor não aceito: %1. ").arg(e.mostrado) + e.recusa, mrOk);
+            ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly());
+            const QString antes = edit->text();
+            const qsizetype perguntas = dialogos.asked().size();
+            const bool recusado = !e.recusa.isEmpty();
+            const QString mensagem = QStringLiteral("Valor não aceito: %1. ").arg(e.mostrado) +
+                                     (e.recusa == limite ? limite.arg(QString::fromUtf8(campo.maximo)) : e.recusa);
+            if (recusado)
+                dialogos.expectMessage(mensagem, mrOk);
             if (e.cola) {
                 QGuiApplication::clipboard()->setText(e.texto);
                 QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
@@ -185,12 +422,23 @@ TEST_F(CamposNumericos, EveryNumberFieldRefusesAndTakesAlike)
                 QTest::keyClicks(edit, e.texto);
             }
             EXPECT_EQ(dialogos.pending(), 0);
-            EXPECT_EQ(dialogos.asked().size(), antes + (e.recusa.isEmpty() ? 0 : 1));
-            const QString esperado = e.recusa.isEmpty() ? e.numero : QString::fromLatin1(campo.antes);
-            EXPECT_EQ(edit->text(), esperado);
-            EXPECT_EQ(campo.valor(), esperado);
-            EXPECT_EQ(dialogos.asked().size(), antes + (e.recusa.isEmpty() ? 0 : 1));
+            EXPECT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));
+            if (recusado && !dialogos.asked().isEmpty()) {
+                EXPECT_EQ(dialogos.asked().last().text, mensagem);
+            }
+            EXPECT_EQ(edit->text(), recusado ? antes : QString::number(e.numero));
+            // Saved, the row holds the value the field was left with: the
+            // one before a refusal, the number taken.
+            campo.grava();
+            EXPECT_EQ(dialogos.pending(), 0);
+            EXPECT_EQ(dialogos.asked().size(), perguntas + (recusado ? 1 : 0));
+            const QString gravado = campo.gravado();
+            if (recusado && antes.isEmpty())
+                EXPECT_EQ(gravado, QString());
+            else
+                EXPECT_EQ(numero(gravado, false), recusado ? numero(antes, true) : e.numero) << gravado.toStdString();
             campo.fecha();
+            campo.desfaz();
         }
 }
 

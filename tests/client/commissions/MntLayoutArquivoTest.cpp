@@ -370,29 +370,41 @@ TEST_F(MntLayoutArquivo, ARefusedWidthIsAnsweredOnce)
 }
 
 // "20-" in the width of field 1 (10), then Down: one message, the cell shows
-// 10 again. Then "Cancelar" or the close box close the screen at once, also
-// with a cell still being edited (a lone "-", no number to write), and drop
-// every edit: the order typed into field 2 too. Nothing is stored.
+// 10 again. Then "Cancelar", Esc or the close box close the screen, opened
+// from the main window as the toolbar opens it, at once, also with a cell
+// still being edited (a lone "-", no number to write; Esc goes to the cell's
+// editor, which has the focus), and drop every edit: the order typed into
+// field 2 too. Nothing is stored.
 TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay)
 {
+    const auto cancelar = [](TfrmMntLayoutArquivo& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); };
+    const auto fechar = [](TfrmMntLayoutArquivo& f) { f.subWindow()->close(); };
+    ui::MdiMainWindow principal;
+    // The key comes as a user's does: to the main window, through its
+    // shortcuts, then to the widget that has the focus.
+    const auto esc = [&principal](TfrmMntLayoutArquivo&) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(principal.windowHandle(), Qt::Key_Escape);
+    };
     const struct {
         const char* nome;
         bool celulaAberta;  // "-" left in the width's editor
         std::function<void(TfrmMntLayoutArquivo&)> fecha;
     } casos[] = {
-        {"Cancelar", false, [](TfrmMntLayoutArquivo& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); }},
-        {"close box", false, [](TfrmMntLayoutArquivo& f) { f.close(); }},
-        {"Cancelar, cell open", true, [](TfrmMntLayoutArquivo& f) { QTest::mouseClick(f.btnCancelar, Qt::LeftButton); }},
-        {"close box, cell open", true, [](TfrmMntLayoutArquivo& f) { f.close(); }},
+        {"Cancelar", false, cancelar},         {"close box", false, fechar},
+        {"Esc", false, esc},                   {"Cancelar, cell open", true, cancelar},
+        {"close box, cell open", true, fechar}, {"Esc, cell open", true, esc},
     };
     const QString menos =
         QStringLiteral("Valor não aceito: 20-. O sinal \"-\" só é aceito no início do número.");
+    delete form.data();
+    principal.setAttribute(Qt::WA_DontShowOnScreen);
+    principal.resize(1024, 768);
+    principal.show();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (!form) {
-            form = ui::createForm<TfrmMntLayoutArquivo>();
-            form->show();
-        }
+        form = principal.OpenOnce<TfrmMntLayoutArquivo>();
+        QApplication::setActiveWindow(&principal);
         QLineEdit* ordem = digita(2, "ORDEM", QStringLiteral("7"));
         ASSERT_NE(ordem, nullptr);
         confirma(ordem);
@@ -411,16 +423,20 @@ TEST_F(MntLayoutArquivo, ARefusedWidthLeavesItsValueAndTheScreenClosesByEveryWay
             QLineEdit* aberta = digita(1, "TAMANHO", QStringLiteral("-"));
             ASSERT_NE(aberta, nullptr);
             EXPECT_EQ(aberta->text(), QStringLiteral("-"));
+            EXPECT_EQ(QApplication::focusWidget(), aberta);
         } else {
             grade->setFocus();
         }
         c.fecha(*form);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull() || !form->isVisible());
+        EXPECT_TRUE(principal.childForms().isEmpty());
         EXPECT_EQ(dialogos.asked().size(), antes + 1);
         EXPECT_EQ(gravado(1), QStringLiteral("S|1|10|0"));
         EXPECT_EQ(gravado(2), QStringLiteral("S|2|11|0"));
-        delete form.data();
+        if (form)
+            delete form->subWindow();
+        liberaFechadas();
     }
 }
 

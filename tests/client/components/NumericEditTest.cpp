@@ -1,7 +1,6 @@
-// The numeric edits: mask capacity, typing checks (the plain edit undoes a
-// keystroke with its own Backspace; the data-aware one refuses a number its
-// mask cannot show, with a message, and never cuts it), reformatting on entry
-// and exit, the double Ctrl calculator.
+// The numeric edits: mask capacity, typing checks (both refuse a number
+// their mask cannot show, with a message, and never cut it), reformatting on
+// entry and exit, the double Ctrl calculator.
 #include "client/components/TDBEditNumero.h"
 #include "client/components/TEditNumero.h"
 #include "tests/client/components/ComponentsFixture.h"
@@ -70,31 +69,43 @@ namespace {
 
 struct Keystrokes {
     const char* mask;
-    const char* start;  // the value on entry (empty: none)
+    const char* start;    // the value on entry (empty: none)
     const char* typed;
-    const char* plain;  // the text afterwards
+    const char* plain;    // the text afterwards
+    const char* refused;  // the message of the key refused (none: nullptr)
 };
 
+const char* const kAte999 = "O campo aceita números até 999,99.";
+const char* const kAte999Mil = "O campo aceita números até 999.999.999,99.";
+const char* const kAte999Inteiro = "O campo aceita números até 999.";
+const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do número.";
+const char* const kSegundaVirgula = "O número já tem a vírgula decimal: a segunda \",\" não é aceita.";
+const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" não é aceita.";
+
 // Typing into the plain edit, empty or over a value held on entry (all
-// selected).
+// selected): a key that would leave a number the mask cannot show is refused
+// as the data-aware edit refuses it, with one message, and the text held on
+// entry comes back whole; keys typed after the message start afresh.
 const Keystrokes kKeystrokes[] = {
-    {"##0.00", "", "123", "123"},
-    {"##0.00", "", "1234", "123"},                // a fourth integer digit
-    {"##0.00", "", "12,345", "12,34"},          // a third decimal
-    {"##0.00", "", "-12", "-12"},                 // the minus counts as a character
-    {"##0.00", "", "-123", "-12"},
-    {"##0.00", "", "12-", "12,00"},                // a minus after digits
-    {"##0.00", "", "a1", "1"},
-    {"##0.00", "", "1.5", "15"},
-    {"###,###,##0.00", "", "1234567890", "123456789"},
-    {"###,###,##0.00", "", "123456789,5", "123456789,5"},
-    {"###,###,##0.00", "", "1,239", "1,23"},
-    {"##0", "", "1234", "123"},
-    {"##0", "", "12,", "12"},                     // the plain edit refuses the comma
-    {"##0", "", "-1", "-1"},
-    {"##0.00", "12,5", "7", "7"},                   // typing over the selected value
-    {"##0.00", "12,5", "-4", "-4"},
-    {"###,###,##0.00", "1234,5", "9,99", "9,99"},
+    {"##0.00", "", "123", "123", nullptr},
+    {"##0.00", "", "1234", "", kAte999},            // a fourth integer digit
+    {"##0.00", "", "12,345", "", kAte999},          // a third decimal
+    {"##0.00", "12,5", "1234", "12,50", kAte999},   // the value held on entry comes back
+    {"##0.00", "", "-12", "-12", nullptr},
+    {"##0.00", "", "-123", "-123", nullptr},        // the minus is no digit
+    {"##0.00", "", "12-", "", "Valor não aceito: 12-. O sinal \"-\" só é aceito no início do número."},
+    {"##0.00", "", "a1", "1", "Valor não aceito: a. O caractere \"a\" não é aceito: o campo aceita só números."},
+    {"##0.00", "", "1.5", "5", "Valor não aceito: 1.. O caractere \".\" não é aceito: a vírgula \",\" separa os decimais."},
+    {"###,###,##0.00", "", "1234567890", "", kAte999Mil},
+    {"###,###,##0.00", "", "1E20", "20", "Valor não aceito: 1E. O caractere \"E\" não é aceito: o campo aceita só números."},
+    {"###,###,##0.00", "", "123456789,5", "123456789,5", nullptr},
+    {"###,###,##0.00", "", "1,239", "", kAte999Mil},
+    {"##0", "", "1234", "", kAte999Inteiro},
+    {"##0", "", "12,", "", kSemDecimais},           // no decimals in the mask
+    {"##0", "", "-1", "-1", nullptr},
+    {"##0.00", "12,5", "7", "7", nullptr},          // typing over the selected value
+    {"##0.00", "12,5", "-4", "-4", nullptr},
+    {"###,###,##0.00", "1234,5", "9,99", "9,99", nullptr},
 };
 
 }  // namespace
@@ -104,6 +115,8 @@ TEST(TEditNumero, KeystrokesToText)
     for (const Keystrokes& c : kKeystrokes) {
         SCOPED_TRACE(std::string(c.mask) + " start " + c.start + " typed " + c.typed);
         testsupport::DialogScript dialogs;
+        if (c.refused)
+            dialogs.expectMessage(QString::fromUtf8(c.refused), mrOk);
         Tela tela;
         auto* e = new TEditNumero(&tela);
         e->SetMascaraEdicao(QString::fromLatin1(c.mask));
@@ -116,6 +129,8 @@ TEST(TEditNumero, KeystrokesToText)
         }
         type(e, QString::fromLatin1(c.typed));
         EXPECT_EQ(e->text(), QString::fromLatin1(c.plain));
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.asked().size(), c.refused ? 1 : 0);
     }
 }
 
@@ -134,13 +149,6 @@ struct KeystrokesDB {
     const char* text;     // the text afterwards
     const char* refused;  // the message of the key refused (none: nullptr)
 };
-
-const char* const kAte999 = "O campo aceita números até 999,99.";
-const char* const kAte999Mil = "O campo aceita números até 999.999.999,99.";
-const char* const kAte999Inteiro = "O campo aceita números até 999.";
-const char* const kMenosNoMeio = "O sinal \"-\" só é aceito no início do número.";
-const char* const kSegundaVirgula = "O número já tem a vírgula decimal: a segunda \",\" não é aceita.";
-const char* const kSemDecimais = "O campo não aceita casas decimais: a \",\" não é aceita.";
 
 const KeystrokesDB kKeystrokesDB[] = {
     {"##0.00", "", "123", "123", nullptr},
