@@ -143,15 +143,28 @@ QString periodoOS(const CalculationEngine& e, const QString& alias, const QStrin
 }
 
 // The condition that the work order `{OS}` is one of the rule's companies and
-// dealerships whose kind ended in the period (the invoice tax shares put
-// their own alias in).
-QString ordemDoPeriodo(const CalculationEngine& e, const QString& sufixo)
+// dealerships (the invoice tax shares put their own alias in).
+QString revendaDaOrdem(const CalculationEngine& e)
 {
     const QString os = QStringLiteral("{OS}");
-    return e.PeriodoSql(os + QStringLiteral(".dta_fim_") + sufixo) + QStringLiteral(" and (") +
+    return u'(' +
            MontaFiltroEmpresaRevenda(e.ctx.sPvRevendaCalculo, os + QStringLiteral(".EMPRESA"), os + QStringLiteral(".REVENDA"),
                                      2) +
            u')';
+}
+
+// The condition that the kind of suffix `sufixo` of the work order `{OS}`
+// ended in the period.
+QString fimNoPeriodo(const CalculationEngine& e, const QString& sufixo)
+{
+    return e.PeriodoSql(QStringLiteral("{OS}.dta_fim_") + sufixo);
+}
+
+// The condition that the work order `{OS}` is one of the rule's companies and
+// dealerships whose kind ended in the period.
+QString ordemDoPeriodo(const CalculationEngine& e, const QString& sufixo)
+{
+    return fimNoPeriodo(e, sufixo) + QStringLiteral(" and ") + revendaDaOrdem(e);
 }
 
 // The highest invoice number of each work order's invoices of a kind
@@ -230,7 +243,8 @@ QString descontoFicou(bool naoSubtrairFranquia)
 }
 
 // The parts select of one kind; `notas` counts only the lines found on an
-// invoice item of the kind and reads its taxes. A line counts the units it
+// invoice item of the kind and reads its taxes (the statement opens with the
+// kinds' taxes, ImpostosPecas). A line counts the units it
 // kept (a line wholly returned to stock, none).
 QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
 {
@@ -250,7 +264,7 @@ QString selectPecas(const CalculationEngine& e, const TipoOS& t, bool notas)
                             "sum(FMI.VAL_ICMS) VAL_ICMS, sum(FMI.VAL_IPI) VAL_IPI, ");
     s += po.sPvNotaOS + QStringLiteral(" from ofi_peca_os sos ") + kJuncaoTipoServico;
     if (notas)
-        s += RateioImpostosPecas(letra, ordemDoPeriodo(e, sufixo));
+        s += ImpostosPecas::juncao(letra);
     s += QStringLiteral(", pec_item_estoque pie, ofi_ordem_servico os, ") + po.sPvTabelaVendedor +
          QStringLiteral(" GER_USUARIO USU, CAC_CONTATO CCO, ofi_atendimento ate where "
                         "sos.situacao = 'N' and os.empresa = sos.empresa and os.revenda = sos.revenda and "
@@ -382,6 +396,7 @@ void MontaSQLOficina(CalculationEngine& engine)
             po.sPvSql_NotaOS.insert(QString::fromLatin1(t.letra), notaOS(engine, t));
         po.sPvSql_NotaOS.insert(QStringLiteral("F"), notaOS(engine, {true, "F", "franquia"}));
     }
+    ImpostosPecas notasDasPecas(revendaDaOrdem(engine));
     for (const TipoOS& t : tipos) {
         if (!t.ativo)
             continue;
@@ -393,7 +408,10 @@ void MontaSQLOficina(CalculationEngine& engine)
                                               RateioImpostosServicos::sqlValores(letra, periodo, po.sPvDescontoItem)});
         }
         po.sPvSql_VendaPecaOFI = uniao(po.sPvSql_VendaPecaOFI, selectPecas(engine, t, notasPecas));
+        if (notasPecas)
+            notasDasPecas.adiciona(letra, fimNoPeriodo(engine, sufixo));
     }
+    po.sPvSql_VendaPecaOFI.prepend(notasDasPecas.clausula());
     po.sPvSql_VendaFranquia = textoFranquia(engine);
 }
 
