@@ -35,6 +35,16 @@ struct FaixaOficina {
     double pecas = 0, servicos = 0, total = 0;
 };
 
+// Helpers of the calculator's statements (CalculoOficina.cpp) that its
+// franchise passes (CalculoOficinaFranquia.cpp) share.
+namespace oficina {
+// A work order's key in a row: company.dealership.number.
+QString chaveOS(const TClientDataSet& cds);
+// The franchise discount the rule's lines keep in their value, by work order
+// (and mechanic, for `servicos`); empty without a kind.
+QString textoFranquiaNasLinhas(const CalculationEngine& e, bool servicos, bool pecas);
+}  // namespace oficina
+
 class CalculoOficina {
 public:
     explicit CalculoOficina(CalculationEngine& engine);

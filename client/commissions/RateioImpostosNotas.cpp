@@ -54,10 +54,11 @@ QString naOrdem(const QString& periodo, const QString& os)
     return QString(periodo).replace(QStringLiteral("{OS}"), os);
 }
 
-// The invoices meeting `condicoes` (over FMC) that bill a work order of the
-// period, and every work order each bills: an invoice bills the work order its
-// header names and those OFI_FICHA_MOVIMENTO ties it to (one invoice may bill
-// several work orders of a contact). A derived table of EMPRESA, REVENDA,
+// The invoices meeting `condicoes` (over FMC, and the work order `{OS}` they
+// bill) that bill a work order of the period, and every work order each
+// bills: an invoice bills the work order its header names and those
+// OFI_FICHA_MOVIMENTO ties it to (one invoice may bill several work orders of
+// a contact). A derived table of EMPRESA, REVENDA,
 // NRO_OS and the invoice key, each pair once. Each branch starts from the
 // work orders of the period ("cross join" keeps SQLite to that order: started
 // from the invoices it walks all of the dealership's).
@@ -67,13 +68,13 @@ QString ordensDasNotas(const QString& condicoes, const QString& periodo)
         QStringLiteral("select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, ") + chaveNota(QStringLiteral("FMC")) +
         QStringLiteral(" from ofi_ordem_servico OSN cross join FAT_MOVIMENTO_CAPA FMC where FMC.EMPRESA = OSN.EMPRESA "
                        "and FMC.REVENDA = OSN.REVENDA and FMC.NRO_OS = OSN.NRO_OS and ") +
-        naOrdem(periodo, QStringLiteral("OSN")) + QStringLiteral(" and ") + condicoes +
+        naOrdem(periodo, QStringLiteral("OSN")) + QStringLiteral(" and ") + naOrdem(condicoes, QStringLiteral("OSN")) +
         QStringLiteral(" union select FMC.EMPRESA, FMC.REVENDA, FMC.NRO_OS, ") + chaveNota(QStringLiteral("FMC")) +
         QStringLiteral(" from ofi_ordem_servico OSM cross join OFI_FICHA_MOVIMENTO OFM inner join FAT_MOVIMENTO_CAPA "
                        "FMC on (") +
         mesmaNota(QStringLiteral("FMC"), QStringLiteral("OFM")) +
         QStringLiteral(") where OFM.EMPRESA = OSM.EMPRESA and OFM.REVENDA = OSM.REVENDA and OFM.NRO_OS = OSM.NRO_OS and ") +
-        naOrdem(periodo, QStringLiteral("OSM")) + QStringLiteral(" and ") + condicoes;
+        naOrdem(periodo, QStringLiteral("OSM")) + QStringLiteral(" and ") + naOrdem(condicoes, QStringLiteral("OSM"));
     // Each invoice once, paired with the work order its header names (K = 1)
     // and with each one OFI_FICHA_MOVIMENTO ties it to (K = 2): the invoices
     // are worked out once for both.
@@ -95,49 +96,92 @@ QString ordensServico(const QString& letra, const QString& periodo)
                           periodo);
 }
 
+// The named subquery of the parts statement's taxes (ImpostosPecas).
+const QString kImpostosPecas = QStringLiteral("IMPOSTOS_LINHAS_PECA");
+
+// The invoices whose items may bill the part lines of kind `letra`: of the
+// kind, with goods (all but revision), not cancelled (external).
+QString notasPecas(const QString& letra)
+{
+    QString s = QStringLiteral("FMC.TIPO_OS = '") + letra + u'\'';
+    if (letra != QLatin1String("R"))
+        s += QStringLiteral(" and FMC.TOT_MERCADORIA > 0");
+    if (letra == QLatin1String("E"))
+        s += QStringLiteral(" and FMC.STATUS <> 'C'");
+    return s;
+}
+
+// Internal and external items bill a line at its unit price.
+bool porPreco(const QString& letra)
+{
+    return letra == QLatin1String("I") || letra == QLatin1String("E");
+}
+
 }  // namespace rateio
 
-QString RateioImpostosPecas(const QString& letra, const QString& periodo)
+void ImpostosPecas::adiciona(const QString& letra, const QString& periodo)
 {
-    const bool revisao = letra == QLatin1String("R");
-    const bool preco = letra == QLatin1String("I") || letra == QLatin1String("E");
-    QString notas = QStringLiteral("FMC.TIPO_OS = '") + letra + u'\'';
-    if (!revisao)
-        notas += QStringLiteral(" and FMC.TOT_MERCADORIA > 0");
-    if (letra == QLatin1String("E"))
-        notas += QStringLiteral(" and FMC.STATUS <> 'C'");
+    tipos_.append({letra, periodo});
+}
+
+QString ImpostosPecas::clausula() const
+{
+    if (tipos_.isEmpty())
+        return {};
+    // Each kind's invoices of its period, and the items of each kind billing
+    // its lines: an invoice and its items are of one kind, the lines they
+    // bill of that kind, so the kinds worked out together give each line the
+    // rows it gets worked out alone.
+    QStringList letras, notas, notasDoPeriodo, semPreco;
+    for (const auto& [letra, periodo] : tipos_) {
+        letras << u'\'' + letra + u'\'';
+        notas << u'(' + rateio::notasPecas(letra) + u')';
+        notasDoPeriodo << u'(' + rateio::notasPecas(letra) + QStringLiteral(" and ") + periodo + u')';
+        if (!rateio::porPreco(letra))
+            semPreco << u'\'' + letra + u'\'';
+    }
+    const QString tipos = letras.join(QStringLiteral(", "));
     const QString linha = QStringLiteral("EMPRESA, %1.REVENDA, %1.CONTATO, %1.NRO_OS, %1.NRO_SOLICITACAO, %1.NRO_LANCAMENTO");
-    QString s = QStringLiteral(" inner join (select B.") + linha.arg(QStringLiteral("B"));
+    QString s = QStringLiteral("with ") + rateio::kImpostosPecas + QStringLiteral(" as (select B.TIPO_OS, B.") +
+                linha.arg(QStringLiteral("B"));
     for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"})
         s += QStringLiteral(", sum(case when B.STATUS <> 'C' then B.%1 * B.QUANTIDADE / nullif(B.QTD_ITEM, 0) end) %1")
                  .arg(QString::fromLatin1(imposto));
-    s += QStringLiteral(" from (select LIN.") + linha.arg(QStringLiteral("LIN")) +
+    s += QStringLiteral(" from (select TSL.TIPO_SERVICO_OS TIPO_OS, LIN.") + linha.arg(QStringLiteral("LIN")) +
          QStringLiteral(", ") + unidadesFicaram(QStringLiteral("LIN")) +
          QStringLiteral(" QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, sum(") +
          unidadesFicaram(QStringLiteral("LIN")) + QStringLiteral(") over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
                         "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ") +
-         rateio::ordensDasNotas(notas, periodo) +
+         rateio::ordensDasNotas(QStringLiteral("FMC.TIPO_OS in (") + tipos + QStringLiteral(") and (") +
+                                    notasDoPeriodo.join(QStringLiteral(" or ")) + u')',
+                                revendas_) +
          QStringLiteral(" NOS inner join ofi_peca_os LIN on (LIN.EMPRESA = NOS.EMPRESA and LIN.REVENDA = NOS.REVENDA and "
                         "LIN.NRO_OS = NOS.NRO_OS) inner join ofi_ordem_servico OSL on (OSL.EMPRESA = LIN.EMPRESA and "
                         "OSL.REVENDA = LIN.REVENDA and OSL.NRO_OS = LIN.NRO_OS) inner join ofi_tipo_servico TSL on (TSL.EMPRESA = LIN.EMPRESA and "
                         "TSL.REVENDA = LIN.REVENDA and TSL.TIPO_SERVICO = LIN.TIPO_SERVICO) inner join FAT_MOVIMENTO_CAPA "
                         "FMC on (") +
          rateio::mesmaNota(QStringLiteral("FMC"), QStringLiteral("NOS")) +
-         QStringLiteral(" and FMC.CONTATO = coalesce(LIN.CONTATO, OSL.CONTATO) and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS");
-    if (!revisao)
-        s += QStringLiteral(" and fmc.tot_mercadoria > 0");
-    if (letra == QLatin1String("E"))
-        s += QStringLiteral(" and FMC.STATUS <> 'C'");
-    s += QStringLiteral(") inner join FAT_MOVIMENTO_ITEM FMI on (") + rateio::kChaveItem +
-         QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
-    if (preco)
-        s += QStringLiteral(" and FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO");
-    s += QStringLiteral(") where TSL.TIPO_SERVICO_OS = '") + letra +
-         QStringLiteral("' and LIN.SITUACAO = 'N') B group by B.") + linha.arg(QStringLiteral("B")) +
-         QStringLiteral(") FMI on (FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and (FMI.CONTATO = SOS.CONTATO "
-                        "or FMI.CONTATO is null and SOS.CONTATO is null) and FMI.NRO_OS = SOS.NRO_OS and "
-                        "FMI.NRO_SOLICITACAO = SOS.NRO_SOLICITACAO and FMI.NRO_LANCAMENTO = SOS.NRO_LANCAMENTO) ");
+         QStringLiteral(" and FMC.CONTATO = coalesce(LIN.CONTATO, OSL.CONTATO) and FMC.TIPO_OS = TSL.TIPO_SERVICO_OS and (") +
+         notas.join(QStringLiteral(" or ")) + QStringLiteral(")) inner join FAT_MOVIMENTO_ITEM FMI on (") +
+         rateio::kChaveItem + QStringLiteral(" and FMI.ITEM_ESTOQUE = LIN.ITEM_ESTOQUE");
+    if (semPreco.size() < letras.size()) {
+        s += QStringLiteral(" and (");
+        if (!semPreco.isEmpty())
+            s += QStringLiteral("FMC.TIPO_OS in (") + semPreco.join(QStringLiteral(", ")) + QStringLiteral(") or ");
+        s += QStringLiteral("FMI.VAL_UNITARIO_ITEM_4CASAS = LIN.VAL_UNITARIO)");
+    }
+    s += QStringLiteral(") where TSL.TIPO_SERVICO_OS in (") + tipos +
+         QStringLiteral(") and LIN.SITUACAO = 'N') B group by B.TIPO_OS, B.") + linha.arg(QStringLiteral("B")) +
+         QStringLiteral(") ");
     return s;
+}
+
+QString ImpostosPecas::juncao(const QString& letra)
+{
+    return QStringLiteral(" inner join ") + rateio::kImpostosPecas + QStringLiteral(" FMI on (FMI.TIPO_OS = '") + letra +
+           QStringLiteral("' and FMI.EMPRESA = SOS.EMPRESA and FMI.REVENDA = SOS.REVENDA and (FMI.CONTATO = SOS.CONTATO "
+                          "or FMI.CONTATO is null and SOS.CONTATO is null) and FMI.NRO_OS = SOS.NRO_OS and "
+                          "FMI.NRO_SOLICITACAO = SOS.NRO_SOLICITACAO and FMI.NRO_LANCAMENTO = SOS.NRO_LANCAMENTO) ");
 }
 
 QString RateioImpostosServicos::sqlNotas(const QString& letra, const QString& periodo)

@@ -18,7 +18,7 @@
 //
 // Parts: each invoice item's taxes are shared among the part lines it bills
 // (on any of the invoice's work orders) by their units kept, inside the parts
-// statement (RateioImpostosPecas).
+// statement, once for all its kinds (ImpostosPecas).
 //
 // `periodo`, given to every statement here, is the condition that a work
 // order `{OS}` (the statement puts its own alias there) is one of the period:
@@ -42,18 +42,40 @@ inline constexpr const char* kImpostosServico[] = {"VAL_PIS", "VAL_COFINS", "VAL
 inline constexpr int kQtdImpostosServico = int(std::size(kImpostosServico));
 using ImpostosServico = std::array<double, kQtdImpostosServico>;
 
-// The join of the parts statement of kind `letra` (over its lines `sos`) to
-// the invoice items that bill them, one row per line with its share of their
-// taxes: an item bills the lines of its invoice's work orders, contact and kind with its
-// part (internal and external: at its unit price; all but revision: on an
-// invoice with goods; external: on an invoice not cancelled). Only lines
-// billed by some item count; each item's taxes come off only when its invoice
-// is not cancelled, shared out among the lines it bills by their units kept.
-// A line is matched by its key (contact, request and entry number); a line
-// that names no contact is billed to its work order's contact, and meets its
-// own row of taxes by its empty contact (so it is neither lost nor taken for
-// another line).
-QString RateioImpostosPecas(const QString& letra, const QString& periodo);
+// The invoice items' taxes of the part lines of the statement's work-order
+// kinds, one row per line with its share of their taxes: an item bills the
+// lines of its invoice's work orders, contact and kind with its part
+// (internal and external: at its unit price; all but revision: on an invoice
+// with goods; external: on an invoice not cancelled). Only lines billed by
+// some item have a row; each item's taxes come off only when its invoice is
+// not cancelled, shared out among the lines it bills by their units kept. A
+// line is keyed by its kind and its key (contact, request and entry number);
+// a line that names no contact is billed to its work order's contact, and
+// meets its own row of taxes by its empty contact (so it is neither lost nor
+// taken for another line).
+//
+// The kinds' items are worked out together, once per statement: the parts
+// statement opens with `ImpostosPecas::clausula` (a named subquery) and each
+// kind's select joins it with `ImpostosPecas::juncao`.
+class ImpostosPecas {
+public:
+    // `revendas`: the condition that the work order `{OS}` is one of the
+    // rule's dealerships.
+    explicit ImpostosPecas(const QString& revendas) : revendas_(revendas) {}
+    // Adds the kind `letra`, whose work orders of the period meet `periodo`
+    // (a condition on `{OS}`).
+    void adiciona(const QString& letra, const QString& periodo);
+    bool vazio() const { return tipos_.isEmpty(); }
+    // "with ... " to open the statement with (empty without kinds).
+    QString clausula() const;
+    // The join of kind `letra`'s select (over its lines `sos`) to its lines'
+    // rows of taxes, named FMI.
+    static QString juncao(const QString& letra);
+
+private:
+    QString revendas_;
+    QList<std::pair<QString, QString>> tipos_;  // letter, period condition
+};
 
 class RateioImpostosServicos {
 public:

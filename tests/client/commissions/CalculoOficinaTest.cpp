@@ -302,6 +302,49 @@ TEST_F(CalculoOficinaLinhas, PartLinesCountWhenAnItemOfTheirKindBillsThem)
     }
 }
 
+TEST_F(CalculoOficinaLinhas, PartLinesWithoutContactTakeTheTaxesOfTheirOwnKind)
+{
+    // 512 of contact 612 with internal and warranty closed on the 14th; two
+    // part lines naming no contact under the same request and entry number,
+    // one per kind, each billed by its kind's invoice: PIS 3 (internal) and 5
+    // (warranty). The kinds' taxes are worked out together; each row keeps
+    // its own kind's (3 and 5, not the 8 of both).
+    executa({"INSERT INTO CAC_CONTATO (EMPRESA, REVENDA, CONTATO, CLIENTE) VALUES (7, 7, 612, 970001)",
+             "INSERT INTO OFI_ATENDIMENTO (EMPRESA, REVENDA, CONTATO, DEPARTAMENTO, VENDEDOR) VALUES (7, 7, 612, 10, 71)",
+             QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, SITUACAO_OS, "
+                            "SERVICO_INTERNO, SERVICO_GARANTIA, DTA_FIM_INTERNO, DTA_FIM_GARANTIA) VALUES (7, 7, 512, 612, "
+                            "1, 5, 9, 9, %1, %1)")
+                 .arg(calculo::dia(14)),
+             "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 512, 1)",
+             "INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO, "
+             "ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, VAL_UNITARIO, SITUACAO) VALUES (7, 7, 512, 1, null, 1, 1, 5001, "
+             "'INT', 1, 100, 'N'), (7, 7, 512, 2, null, 1, 1, 5001, 'GAR', 1, 100, 'N')"});
+    const struct {
+        int nota;
+        const char* tipo;
+        int pis;
+    } notas[] = {{830, "I", 3}, {831, "G", 5}};
+    for (const auto& n : notas)
+        executa({QStringLiteral("INSERT INTO FAT_MOVIMENTO_CAPA (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                                "TIPO_TRANSACAO, CONTADOR, CLIENTE, CONTATO, DTA_ENTRADA_SAIDA, STATUS, TIPO_OS, NRO_OS, "
+                                "TOT_SERVICOS, TOT_MERCADORIA) VALUES (7, 7, %1, 'U', 'O01', 1, 970001, 612, %2, 'F', '%3', "
+                                "512, 0, 100)")
+                     .arg(n.nota)
+                     .arg(calculo::dia(14))
+                     .arg(QString::fromLatin1(n.tipo)),
+                 QStringLiteral("INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+                                "TIPO_TRANSACAO, CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS, "
+                                "VAL_PIS) VALUES (7, 7, %1, 'U', 'O01', 1, 1, 5001, 1, 100, %2)")
+                     .arg(n.nota)
+                     .arg(n.pis)});
+    const CamposPecasOficina& po = monta(QStringLiteral("TIPO_OS = '01100', IMPOSTOS_PECAS = '10000'"));
+    QStringList linhas512;
+    for (const QString& l : linhas(po.sPvSql_VendaPecaOFI, {"NRO_OS", "TIPO_SERVICO_OS", "VAL_PIS"}))
+        if (l.startsWith(QStringLiteral("512 ")))
+            linhas512 << l;
+    EXPECT_EQ(linhas512, (QStringList{"512 G 5", "512 I 3"}));
+}
+
 TEST_F(CalculoOficinaLinhas, CreditedPersonByCommissionType)
 {
     // 501's lines: services 800 by mechanic 81 (user 900001) and 200 by 82
