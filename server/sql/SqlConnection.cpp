@@ -301,6 +301,10 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         // The connection's own objects (catalogue views, audit triggers) live
         // in memory: kept in a temporary file, each of them cost a journal.
         runSimple(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        // A commission run joins a period's documents to the same tables
+        // rule after rule: with SQLite's 2 MB cache each join read their
+        // pages from the file again. The cache grows only as pages are read.
+        runSimple(QStringLiteral("PRAGMA cache_size=-%1").arg(kCachePaginasKiB));
         registerOracleFunctions(db_);
         sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
                                    nullptr, nullptr, nullptr);

@@ -44,6 +44,8 @@ public:
     // blob, row) may be at most kMaxValueBytes.
     void open(const QString& path, int busyTimeoutMs = 5000);
     static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+    // Each connection's page cache, at most (KiB).
+    static constexpr int kCachePaginasKiB = 64 * 1024;
     // Process-wide SQLite settings; they take effect only before the library
     // has started, so a server calls this first thing (open() calls it too).
     static void configureLibrary();
