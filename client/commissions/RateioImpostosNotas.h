@@ -65,7 +65,6 @@ public:
     // Adds the kind `letra`, whose work orders of the period meet `periodo`
     // (a condition on `{OS}`).
     void adiciona(const QString& letra, const QString& periodo);
-    bool vazio() const { return tipos_.isEmpty(); }
     // "with ... " to open the statement with (empty without kinds).
     QString clausula() const;
     // The join of kind `letra`'s select (over its lines `sos`) to its lines'
