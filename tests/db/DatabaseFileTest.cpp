@@ -232,6 +232,36 @@ TEST(DatabaseFile, APartLineNeedsItsRequestAndEntryNumbers)
     EXPECT_EQ(c.query(QStringLiteral("select count(*) from OFI_PECA_OS")).rows[0][0].toInt(), 2);
 }
 
+namespace {
+
+// `path`: a file of the schema in `dir` whose part lines `script` made again
+// as an earlier version of the system had them.
+void ArquivoComLinhasAntigas(const testsupport::TempDir& dir, const QString& script, QString& path)
+{
+    path = dir.file(QStringLiteral("zelt.db"));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, testsupport::SourceDir() + QStringLiteral("/db/schema")));
+    server::SqlConnection c;
+    c.open(path);
+    c.executeScript(script);
+}
+
+// The part lines' keys of the file at `path`, "work order/ORDEM: request.entry"
+// in order, "null" for a number missing.
+QStringList ChavesDasLinhas(const QString& path)
+{
+    server::SqlConnection c;
+    c.open(path);
+    const server::QueryResult r =
+        c.query(QStringLiteral("select NRO_OS, ORDEM, NRO_SOLICITACAO, NRO_LANCAMENTO from OFI_PECA_OS order by NRO_OS, ORDEM"));
+    const auto numero = [](const QVariant& v) { return v.isNull() ? QStringLiteral("null") : v.toString(); };
+    QStringList out;
+    for (const auto& row : r.rows)
+        out << QStringLiteral("%1/%2: %3.%4").arg(row[0].toString(), row[1].toString(), numero(row[2]), numero(row[3]));
+    return out;
+}
+
+}  // namespace
+
 // A file made before the part lines were keyed: lines without their request or
 // entry number get them from their own place on the work order (request 0,
 // the entry its ORDEM), a line with its numbers keeps them, a table without
@@ -240,41 +270,24 @@ TEST(DatabaseFile, APartLineNeedsItsRequestAndEntryNumbers)
 TEST(DatabaseFile, PartLinesOfAnEarlierFileGetTheirKey)
 {
     testsupport::TempDir dir;
-    const QString path = dir.file(QStringLiteral("zelt.db"));
     const QString schema = testsupport::SourceDir() + QStringLiteral("/db/schema");
-    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, schema));
-    {
-        server::SqlConnection c;
-        c.open(path);
-        c.executeScript(QStringLiteral(
+    QString path;
+    ASSERT_NO_FATAL_FAILURE(ArquivoComLinhasAntigas(dir, QStringLiteral(
             "drop table OFI_PECA_OS; create table OFI_PECA_OS (EMPRESA INTEGER NOT NULL, REVENDA INTEGER NOT NULL, "
             "NRO_OS INTEGER NOT NULL, ORDEM INTEGER NOT NULL, CONTATO INTEGER, ITEM_ESTOQUE INTEGER, QUANTIDADE "
             "NUMERIC(15,4), NRO_SOLICITACAO INTEGER, PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, ORDEM)); "
             "insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, QUANTIDADE, "
             "NRO_SOLICITACAO) values (1, 1, 501, 1, 601, 5001, 2, null), (1, 1, 501, 2, 601, 5001, 1, 3), "
-            "(1, 1, 501, 3, 601, 5002, 1, null), (1, 1, 502, 1, 602, 5001, 4, null);"));
-    }
+            "(1, 1, 501, 3, 601, 5002, 1, null), (1, 1, 502, 1, 602, 5001, 4, null);"), path));
     const QStringList acrescentadas = zeltdb::upgradeDatabase(path, schema).columns;
     EXPECT_TRUE(acrescentadas.contains(QStringLiteral("OFI_PECA_OS.NRO_LANCAMENTO"))) << acrescentadas.join(u',').toStdString();
     EXPECT_FALSE(acrescentadas.contains(QStringLiteral("OFI_PECA_OS.NRO_SOLICITACAO")));
 
-    auto chaves = [&] {
-        server::SqlConnection c;
-        c.open(path);
-        const server::QueryResult r = c.query(QStringLiteral(
-            "select NRO_OS, ORDEM, NRO_SOLICITACAO, NRO_LANCAMENTO from OFI_PECA_OS order by NRO_OS, ORDEM"));
-        QStringList out;
-        for (const auto& row : r.rows)
-            out << QStringLiteral("%1/%2: %3.%4").arg(row[0].toString(), row[1].toString(),
-                                                      row[2].isNull() ? QStringLiteral("null") : row[2].toString(),
-                                                      row[3].isNull() ? QStringLiteral("null") : row[3].toString());
-        return out;
-    };
     // Line 501/2 had its request (3) and no entry number: its ORDEM.
     const QStringList esperadas = {"501/1: 0.1", "501/2: 3.2", "501/3: 0.3", "502/1: 0.1"};
-    EXPECT_EQ(chaves(), esperadas);
+    EXPECT_EQ(ChavesDasLinhas(path), esperadas);
     EXPECT_TRUE(zeltdb::upgradeDatabase(path, schema).columns.isEmpty());
-    EXPECT_EQ(chaves(), esperadas);
+    EXPECT_EQ(ChavesDasLinhas(path), esperadas);
 }
 
 // A line that kept its entry number but not its request is given request 0:
@@ -286,31 +299,19 @@ TEST(DatabaseFile, PartLinesOfAnEarlierFileGetTheirKey)
 TEST(DatabaseFile, PartLinesAreGivenOnlyKeysNoLineHolds)
 {
     testsupport::TempDir dir;
-    const QString path = dir.file(QStringLiteral("zelt.db"));
     const QString schema = testsupport::SourceDir() + QStringLiteral("/db/schema");
-    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, schema));
-    {
-        server::SqlConnection c;
-        c.open(path);
-        c.executeScript(QStringLiteral(
+    QString path;
+    ASSERT_NO_FATAL_FAILURE(ArquivoComLinhasAntigas(dir, QStringLiteral(
             "drop table OFI_PECA_OS; create table OFI_PECA_OS (EMPRESA INTEGER NOT NULL, REVENDA INTEGER NOT NULL, "
             "NRO_OS INTEGER NOT NULL, ORDEM INTEGER NOT NULL, CONTATO INTEGER, ITEM_ESTOQUE INTEGER, QUANTIDADE "
             "NUMERIC(15,4), NRO_SOLICITACAO INTEGER, NRO_LANCAMENTO INTEGER, PRIMARY KEY (EMPRESA, REVENDA, NRO_OS, "
             "ORDEM)); insert into OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, ITEM_ESTOQUE, QUANTIDADE, "
             "NRO_SOLICITACAO, NRO_LANCAMENTO) values (1, 1, 501, 5, 601, 5001, 1, null, null), "
             "(1, 1, 501, 7, 601, 5002, 1, null, 5), (1, 1, 501, 8, 601, 5003, 1, null, 5), "
-            "(1, 1, 502, 1, 602, 5001, 1, 0, 1), (1, 1, 502, 2, 602, 5002, 1, null, 1);"));
-    }
+            "(1, 1, 502, 1, 602, 5001, 1, 0, 1), (1, 1, 502, 2, 602, 5002, 1, null, 1);"), path));
     ASSERT_NO_THROW(zeltdb::upgradeDatabase(path, schema));
-    server::SqlConnection c;
-    c.open(path);
-    QStringList chaves;
-    for (const QVariantList& l : c.query(QStringLiteral("select NRO_OS, ORDEM, NRO_SOLICITACAO, NRO_LANCAMENTO from "
-                                                        "OFI_PECA_OS order by NRO_OS, ORDEM"))
-                                     .rows)
-        chaves << QStringLiteral("%1/%2: %3.%4").arg(l[0].toString(), l[1].toString(), l[2].toString(), l[3].toString());
     // 502/2 came with entry 1, which 502/1 holds whole: the next free one, 2.
-    EXPECT_EQ(chaves, (QStringList{"501/5: 0.6", "501/7: 0.5", "501/8: 0.7", "502/1: 0.1", "502/2: 0.2"}));
+    EXPECT_EQ(ChavesDasLinhas(path), (QStringList{"501/5: 0.6", "501/7: 0.5", "501/8: 0.7", "502/1: 0.1", "502/2: 0.2"}));
 }
 
 namespace {
