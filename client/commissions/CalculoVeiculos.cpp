@@ -169,9 +169,14 @@ ValoresCarro CalculoVeiculos::GravaAnaliticoVeiculo(int vendedor, const TClientD
             cds.FieldByName(QStringLiteral("NOVO_USADO")).SetAsString(doc.novoUsado);
         if (doc.venda != 0) {
             carro.perLucro = doc.lucro / doc.venda * 100;
+            // A return's discount weighs on its sale's invoice total, as it
+            // did on the sale: a car returned alone from an invoice of
+            // several keeps its sale's percentage and tier.
             const QString transacao = textoCampo(fonte, QStringLiteral("TIPO_TRANSACAO"));
-            const double base = transacao == QLatin1String("VD") ? doc.desconto + doc.venda
-                                                                 : numeroCampo(fonte, QStringLiteral("TOT_NOTA_FISCAL"));
+            const QString total = fonte.FindField(QStringLiteral("TOT_NOTA_FISCAL_VENDA"))
+                                      ? QStringLiteral("TOT_NOTA_FISCAL_VENDA")
+                                      : QStringLiteral("TOT_NOTA_FISCAL");
+            const double base = transacao == QLatin1String("VD") ? doc.desconto + doc.venda : numeroCampo(fonte, total);
             carro.perDescontos = roundCents(
                 CalculationEngine::divide(doc.desconto, base,
                                           kDivisaoDescontos.arg(textoCampo(fonte, QStringLiteral("NRO_DOCUMENTO")))) *
@@ -458,69 +463,10 @@ const ValoresCarro* CalculoVeiculos::pagamentoRepetido() const
     return it == pagamentosRepetidos_.cend() ? nullptr : &it.value();
 }
 
-// --- A payment shared among the cars of its invoice -------------------------------------------
-
-namespace veiculos {
-
-// `n` / `d` to the nearest whole, halves to even (`d` > 0, `n` >= 0).
-qint64 divideAoPar(__int128 n, __int128 d)
-{
-    __int128 q = n / d;
-    const __int128 r = n % d;
-    if (2 * r > d || (2 * r == d && q % 2 != 0))
-        ++q;
-    return static_cast<qint64>(q);
-}
-
-// Car `veiculo`'s share of `pagamento`, made on `data`, among `carros`:
-// those not returned by that day share it in proportion to their values
-// (equal shares when they add up to nothing), in cents with halves to even,
-// the car of the largest value (the last of equals) taking what the others
-// leave, so that the shares add up to the payment whatever its sign. A car
-// returned by then takes nothing; a car not among them the whole payment.
-double parteDoCarro(double pagamento, double data, const QList<CarroNota>& carros, const QString& veiculo)
-{
-    QList<qint64> pesos;
-    qsizetype proprio = -1, resto = -1;
-    bool listado = false;
-    qint64 total = 0;
-    for (const CarroNota& carro : carros) {
-        listado = listado || carro.veiculo == veiculo;
-        if (carro.devolucao != 0 && std::floor(carro.devolucao) <= std::floor(data))
-            continue;
-        if (carro.veiculo == veiculo)
-            proprio = pesos.size();
-        pesos << std::max<qint64>(0, std::llround(carro.valor * 100));
-        total += pesos.last();
-        if (resto < 0 || pesos.last() >= pesos[resto])
-            resto = pesos.size() - 1;
-    }
-    if (!listado)
-        return pagamento;
-    if (proprio < 0)
-        return 0;
-    if (total == 0) {
-        pesos.fill(1);
-        total = pesos.size();
-    }
-    const qint64 pago = std::llround(std::abs(pagamento) * 100);
-    auto parte = [&](qsizetype i) { return divideAoPar(static_cast<__int128>(pago) * pesos[i], total); };
-    qint64 centavos = pago;
-    if (proprio == resto) {
-        for (qsizetype i = 0; i < pesos.size(); ++i)
-            if (i != resto)
-                centavos -= parte(i);
-    } else {
-        centavos = parte(proprio);
-    }
-    return static_cast<double>(pagamento < 0 ? -centavos : centavos) / 100.0;
-}
-
-}  // namespace veiculos
-
 void CalculoVeiculos::leCarrosNota(TClientDataSet& b, bool compra)
 {
     carrosNota_.clear();
+    partesPagamento_.clear();
     if (sPvAplicarSobre != QLatin1String("P"))
         return;
     Operacoes operacoes;
@@ -546,21 +492,20 @@ void CalculoVeiculos::leCarrosNota(TClientDataSet& b, bool compra)
                                   inteiroCampo(*cds, QStringLiteral("FATOPERACAO")))]
             << CarroNota{textoCampo(*cds, QStringLiteral("VEICULO")), numeroCampo(*cds, QStringLiteral("VALOR_VENDA")),
                          cds->FieldByName(QStringLiteral("DEVOLUCAO")).AsDateTime()};
-}
-
-double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
-{
-    const double pagamento = numeroCampo(b, QStringLiteral("VAL_PAGAMENTO"));
-    const TField* carros = b.FindField(QStringLiteral("CARROS_NOTA"));
-    if (carrosNota_.isEmpty() || !carros || carros->AsInteger() < 2)
-        return pagamento;
-    const auto it = carrosNota_.constFind(chaveOperacao(inteiroCampo(b, QStringLiteral("EMPRESA")),
-                                                        inteiroCampo(b, QStringLiteral("REVENDA")),
-                                                        inteiroCampo(b, QStringLiteral("OPERACAO_VENDA"))));
-    if (it == carrosNota_.cend())
-        return pagamento;
-    const double data = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
-    return parteDoCarro(pagamento, data, it.value(), textoCampo(b, QStringLiteral("VEICULO")));
+    // Every payment of those invoices, whatever its period, in the order
+    // made: each car's share of one depends on what the earlier ones gave it.
+    const auto pagos = e_.consulta(SqlPagamentosNota(
+        operacoes.condicao(QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA"), QStringLiteral("FMC.FATOPERACAO"))));
+    QHash<QString, QList<PagamentoNota>> pagamentos;
+    for (pagos->First(); !pagos->Eof(); pagos->Next())
+        pagamentos[chaveOperacao(inteiroCampo(*pagos, QStringLiteral("EMPRESA")),
+                                 inteiroCampo(*pagos, QStringLiteral("REVENDA")),
+                                 inteiroCampo(*pagos, QStringLiteral("FATOPERACAO")))]
+            << PagamentoNota{tituloPagamento(*pagos), inteiroCampo(*pagos, QStringLiteral("NRO_PAGAMENTO")),
+                             pagos->FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime(),
+                             numeroCampo(*pagos, QStringLiteral("VAL_PAGAMENTO"))};
+    for (auto it = carrosNota_.cbegin(); it != carrosNota_.cend(); ++it)
+        rateiaPagamentos(it.key(), it.value(), pagamentos.value(it.key()));
 }
 
 DocumentoVeiculo CalculoVeiculos::documentoVenda(const TClientDataSet& b, const QString& tipo,
@@ -590,6 +535,12 @@ void CalculoVeiculos::vendasNormais()
 
 void CalculoVeiculos::devolucoes()
 {
+    // Vehicle by vehicle by quantity a return looks up the quantity of its
+    // sale's period: the instant each return row's sale was placed by.
+    const bool quantidade =
+        sPvTipoCalculoVeiculos == QLatin1String("V") &&
+        textoCampo(*e_.ctx.cdsRegraAux, QStringLiteral("TIPO_FAIXA")).trimmed() == QLatin1String("Q");
+    QHash<QString, double> primeiroPagamento;
     percorreFase(QStringLiteral("Devoluções de Veículos ..."), sql.sPvSql_DevolucaoVeiculos, true,
                  [&](TClientDataSet& b, const QString& incidencia) {
         DocumentoVeiculo d;
@@ -616,11 +567,27 @@ void CalculoVeiculos::devolucoes()
         // take none.
         d.desconto = numeroCampo(b, QStringLiteral("VAL_DESCONTO"));
         const QString tipo = textoCampo(b, QStringLiteral("NOVO_USADO")) + QStringLiteral("N");
-        for (int v : creditadosVeiculo(e_, b, incidencia))
+        const double venda = quantidade ? dataDaVenda(b, primeiroPagamento.value(
+                                                             CalculationEngine::chaveDocumento(b, kChaveDocumento)))
+                                        : 0;
+        for (int v : creditadosVeiculo(e_, b, incidencia)) {
             credita(b, v, d, tipo, 0, -1, 0);
-    }, [this](TClientDataSet& b) {
+            if (quantidade)
+                vendaDaDevolucao_.insert(e_.ctx.iPvIdx, venda);
+        }
+    }, [&](TClientDataSet& b) {
         leComissoesAnalitico(b);
         leCarrosNota(b, false);
+        // On the paid value a return comes once per payment of its sale: the
+        // first of them placed the sale.
+        if (!quantidade || sPvAplicarSobre != QLatin1String("P"))
+            return;
+        for (b.First(); !b.Eof(); b.Next()) {
+            const double pago = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
+            double& primeiro = primeiroPagamento[CalculationEngine::chaveDocumento(b, kChaveDocumento)];
+            if (pago != 0 && (primeiro == 0 || pago < primeiro))
+                primeiro = pago;
+        }
     });
 }
 

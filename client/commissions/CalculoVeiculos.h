@@ -56,6 +56,15 @@ struct CarroNota {
     double devolucao = 0;
 };
 
+// A payment of an invoice's receivables: its receivable ("title/duplicate"),
+// its number there, its day and its value net of its discount.
+struct PagamentoNota {
+    QString titulo;
+    int nro = 0;
+    double data = 0;
+    double valor = 0;
+};
+
 // What a document row's tiers look up for its car: its sale value and
 // profit, and the profit and discount percentages of its row.
 struct ValoresCarro {
@@ -149,6 +158,16 @@ private:
     // among those still sold when it is made: the cars of each such invoice
     // of the phase (by "company.dealership.operation"), in vehicle order.
     QHash<QString, QList<CarroNota>> carrosNota_;
+    // Each car's share of each payment of those invoices, by invoice,
+    // receivable, payment number and vehicle.
+    QHash<QString, double> partesPagamento_;
+    // Tiers by quantity, vehicle by vehicle: by ORDEM, the instant the rule
+    // placed the sale of each return row, and per period already counted
+    // (by its first day) each salesperson's quantity there; the commission
+    // periods (first and last day), read once.
+    QHash<int, double> vendaDaDevolucao_;
+    QHash<qint64, QHash<int, int>> quantidades_;
+    std::optional<QList<std::pair<double, double>>> periodos_;
 
     // The paid-value join of invoice `nota`'s receivables and their payments
     // that count in the period (`pagosNoPeriodo`), or those meeting
@@ -184,6 +203,17 @@ private:
     // when its invoice carries several cars (none when the car was returned
     // by the payment's day).
     double pagamentoCarro(const TClientDataSet& b) const;
+    // The statement of every payment of the invoices meeting `condicao` (over
+    // FMC.EMPRESA, FMC.REVENDA and FMC.FATOPERACAO), in the order made.
+    QString SqlPagamentosNota(const QString& condicao) const;
+    // The receivable of payment row `b` ("title/duplicate").
+    static QString tituloPagamento(const TClientDataSet& b);
+    // Shares out the payments of invoice `nota` (in the order made) among
+    // its cars into partesPagamento_: among the cars not returned by the
+    // payment's day in proportion to their values, none paid beyond its
+    // value over all the payments; a reversal undoes the shares of the
+    // payment it reverses.
+    void rateiaPagamentos(const QString& nota, const QList<CarroNota>& carros, const QList<PagamentoNota>& pagamentos);
     QString tabelasPago() const;
     double lucroDocumento(const TClientDataSet& fonte, double venda, double vendaPresente);
     void abreFase(const QString& fase, const QString& sql);
@@ -204,6 +234,20 @@ private:
     // discount, unit and own commission count once.
     void credita(const TClientDataSet& b, int vendedor, const DocumentoVeiculo& d, const QString& tipo,
                  double desconto, int quantidade, double servicos);
+    // The instant by which the rule placed the sale of return row `b` (its
+    // invoice, its release under delivery-date selection, on the paid value
+    // the later of its invoice and its first payment `primeiroPagamento`).
+    double dataDaVenda(const TClientDataSet& b, double primeiroPagamento) const;
+    // The first and last day of the commission period holding `data`: the
+    // period row that holds it, else its calendar month.
+    std::pair<double, double> periodoDe(double data);
+    // Each salesperson's quantity in the rule row of the period from `ini`
+    // to `fim`, as a run of that period counts it (sales, direct sales and
+    // purchases less the returns of earlier sales), counted once per period.
+    const QHash<int, int>& quantidadesDoPeriodo(double ini, double fim);
+    // The quantity a return row's tiers look up: its salesperson's in the
+    // period its sale was credited in.
+    int quantidadeDaVenda(int vendedor, double dataVenda);
     // The car's values when the current document row is a further payment
     // of its car, else none.
     const ValoresCarro* pagamentoRepetido() const;

@@ -3,6 +3,10 @@
 #include "client/commissions/CalculoVeiculos.h"
 
 #include "client/commissions/ValoresCampo.h"
+#include "platform/data/DateTime.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace commissions {
 
@@ -11,6 +15,109 @@ namespace commissions {
 std::vector<double> CalculoVeiculos::BuscaFaixaVeiculo(double valor)
 {
     return buscaFaixa(*e_.ctx.cdsRegraAux, valor, {QStringLiteral("PER_FAIXA"), QStringLiteral("VAL_FAIXA")});
+}
+
+// --- The quantity of a returned sale's period ----------------------------------------------------
+
+double CalculoVeiculos::dataDaVenda(const TClientDataSet& b, double primeiroPagamento) const
+{
+    const double nota = b.FieldByName(QStringLiteral("DTA_VENDA_VENDA")).AsDateTime();
+    if (sPvAplicarSobre == QLatin1String("P"))
+        return std::max(nota, primeiroPagamento);
+    if (sPvTipoDataSelecao == QLatin1String("E"))
+        return b.FieldByName(QStringLiteral("DTA_LIBERACAO_VENDA")).AsDateTime();
+    return nota;
+}
+
+std::pair<double, double> CalculoVeiculos::periodoDe(double data)
+{
+    if (!periodos_) {
+        periodos_.emplace();
+        const auto cds = e_.consulta(QStringLiteral(
+            "select DTA_INICIO, DTA_FIM from MCC_PERIODO where DTA_INICIO is not null and DTA_FIM is not null "
+            "order by DTA_INICIO, COD_PERIODO"));
+        for (cds->First(); !cds->Eof(); cds->Next())
+            periodos_->append({std::floor(cds->FieldByName(QStringLiteral("DTA_INICIO")).AsDateTime()),
+                               std::floor(cds->FieldByName(QStringLiteral("DTA_FIM")).AsDateTime())});
+    }
+    const double dia = std::floor(data);
+    for (const auto& [ini, fim] : *periodos_)
+        if (ini <= dia && dia <= fim)
+            return {ini, fim};
+    return {std::floor(StartOfTheMonth(dia)), std::floor(EndOfTheMonth(dia))};
+}
+
+const QHash<int, int>& CalculoVeiculos::quantidadesDoPeriodo(double ini, double fim)
+{
+    const qint64 chave = qint64(ini);
+    if (const auto it = quantidades_.constFind(chave); it != quantidades_.cend())
+        return it.value();
+    CalculationContext& c = e_.ctx;
+    const TDateTime iniAtual = c.tPvDataIni, fimAtual = c.tPvDataFim;
+    const SqlVeiculos sqlAtual = sql;
+    const QString veiculosAtuais = sPvVeiculos;
+    auto restaura = [&]() {
+        c.tPvDataIni = iniAtual;
+        c.tPvDataFim = fimAtual;
+        LeRegra(*c.cdsRegraAux);
+        sql = sqlAtual;
+        sPvVeiculos = veiculosAtuais;
+    };
+    QHash<int, int> qtde;
+    try {
+        // The rule's statements of that period, counted as its run counts
+        // them: a document once per credited salesperson, a car paid before
+        // that period not again.
+        c.tPvDataIni = ini;
+        c.tPvDataFim = fim;
+        LeRegra(*c.cdsRegraAux);
+        MontaSQLVeiculos();
+        const QString incidencia = textoCampo(*c.cdsRegraAux, QStringLiteral("INCIDENCIA")).trimmed();
+        QList<int> equipe;
+        for (const QString& item : c.sPvVendedores.split(u',', Qt::SkipEmptyParts))
+            equipe << item.trimmed().toInt();
+        QSet<QString> vistos;
+        auto conta = [&](const QString& fonte, int sinal) {
+            const auto b = e_.consulta(fonte + c.sPvFiltro_vendedores);
+            const TField* antes = b->FindField(QStringLiteral("PAGAMENTOS_ANTERIORES"));
+            for (b->First(); !b->Eof(); b->Next()) {
+                if (antes && antes->AsFloat() > 0)
+                    continue;
+                const QString documento = QString::number(sinal) + u'\x1f' +
+                                          CalculationEngine::chaveDocumento(*b, QStringLiteral(
+                                              "EMPRESA;REVENDA;NUMERO_NOTA_FISCAL;SERIE_NOTA_FISCAL;"
+                                              "TIPO_TRANSACAO;CONTADOR;VEICULO"));
+                const QList<int> ids = incidencia == QLatin1String("D")
+                                           ? equipe
+                                           : QList<int>{inteiroCampo(*b, QStringLiteral("VENDEDOR"))};
+                for (int v : ids)
+                    if (!vistos.contains(QString::number(v) + u'\x1f' + documento)) {
+                        vistos.insert(QString::number(v) + u'\x1f' + documento);
+                        qtde[v] += sinal;
+                    }
+            }
+        };
+        const bool compra = !c.sPvFiltro_TransacaoCompra.isEmpty();
+        if (!compra && sPvTipoVenda != QLatin1String("01")) {
+            conta(sql.sPvSql_VendaVeiculos, 1);
+            conta(sql.sPvSql_DevolucaoVeiculos, -1);
+        }
+        if (!compra && sPvTipoVenda != QLatin1String("10"))
+            conta(sql.sPvSql_VendaDireta, 1);
+        if (compra)
+            conta(sql.sPvSql_CompraUsados, 1);
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+    return quantidades_.insert(chave, qtde).value();
+}
+
+int CalculoVeiculos::quantidadeDaVenda(int vendedor, double dataVenda)
+{
+    const auto [ini, fim] = periodoDe(dataVenda);
+    return quantidadesDoPeriodo(ini, fim).value(vendedor);
 }
 
 void CalculoVeiculos::percorreDocumentos(int vendedor, const std::function<void()>& linha)
@@ -239,13 +346,16 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         auto doCarro = [&](double ValoresCarro::*valor, const char* campo) {
             return carro ? carro->*valor : numeroCampo(docs, QString::fromLatin1(campo));
         };
+        const bool devolucao = tipoVenda == QLatin1String("DV");
         double procurado = 0;
         if (tipoFaixa == QLatin1String("L"))
             procurado = doCarro(&ValoresCarro::lucro, "VAL_LUCRO");
         else if (tipoFaixa == QLatin1String("P"))
             procurado = doCarro(&ValoresCarro::perLucro, "PER_LUCRO");
         else if (tipoFaixa == QLatin1String("Q"))
-            procurado = tot("TOTAL_QTDE");
+            procurado = devolucao ? quantidadeDaVenda(vendedor, vendaDaDevolucao_.value(
+                                                                    inteiroCampo(docs, QStringLiteral("ORDEM"))))
+                                  : tot("TOTAL_QTDE");
         else if (tipoFaixa == QLatin1String("S"))
             procurado = doCarro(&ValoresCarro::perDescontos, "PER_DESCONTOS");
         else if (tipoFaixa == QLatin1String("V"))
@@ -255,8 +365,8 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
         // own values say whether the rule takes it back at all: by sale value
         // or profit its negative amount finds no tier unless one covers
         // negative amounts. What it takes back is what its sale's amount
-        // finds; by the percentages the sale's are its own.
-        const bool devolucao = tipoVenda == QLatin1String("DV");
+        // finds; by the percentages the sale's are its own (the discount
+        // over the sale's invoice), by quantity its sale's period's.
         if (devolucao && (tipoFaixa == QLatin1String("V") || tipoFaixa == QLatin1String("L")) &&
             (faixa[0] != 0 || faixa[1] != 0))
             faixa = BuscaFaixaVeiculo(-procurado);

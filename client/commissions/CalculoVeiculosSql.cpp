@@ -72,27 +72,52 @@ const QString kJuncaoUsuario = QStringLiteral(
 // newer one. Then a live proposal of the contact, then any; the latest among
 // equals. A sale so meets one proposal, and still one when none is live or
 // for its vehicle.
-QString rankProposta(const QString& p)
+//
+// A sale (header `venda`) whose car was invoiced again to the same contact
+// after it (returned and issued again under a new proposal) leaves the live
+// proposal to that later sale: its own is the cancelled one, which then ranks
+// first. The test runs for a cancelled proposal of the car only.
+QString rankProposta(const QString& p, const QString& venda)
 {
+    const QString cancelada =
+        venda.isEmpty()
+            ? QStringLiteral("1")
+            : QStringLiteral("(case when exists (select 1                      from FAT_MOVIMENTO_CAPA FMC3,      "
+                             "                   FAT_MOVIMENTO_VEICULO FMV3                     where FMC3.EMPRESA = "
+                             "%1.EMPRESA                       and FMC3.REVENDA = %1.REVENDA                       and "
+                             "FMC3.CONTATO = %1.CONTATO                       and FMC3.STATUS = 'F'                       "
+                             "and FMC3.FATOPERACAO_ORIGINAL is null                       and (FMC3.DTA_ENTRADA_SAIDA > "
+                             "%1.DTA_ENTRADA_SAIDA or FMC3.DTA_ENTRADA_SAIDA = %1.DTA_ENTRADA_SAIDA and "
+                             "FMC3.FATOPERACAO > %1.FATOPERACAO)                       and FMV3.EMPRESA = FMC3.EMPRESA "
+                             "                      and FMV3.REVENDA = FMC3.REVENDA                       and "
+                             "FMV3.NUMERO_NOTA_FISCAL = FMC3.NUMERO_NOTA_FISCAL                       and "
+                             "FMV3.SERIE_NOTA_FISCAL = FMC3.SERIE_NOTA_FISCAL                       and "
+                             "FMV3.TIPO_TRANSACAO = FMC3.TIPO_TRANSACAO                       and FMV3.CONTADOR = "
+                             "FMC3.CONTADOR                       and FMV3.VEICULO = FMV.VEICULO) then -1 else 1 end)")
+                  .arg(venda);
     return QStringLiteral("(case when %1.EMPRESA_VEICULO = FMV.EMPRESA and %1.VEICULO = FMV.VEICULO then (case when "
-                          "%1.SITUACAO <> '8' then 0 else 1 end) when %1.SITUACAO <> '8' then 2 else 3 end)")
-        .arg(p);
+                          "%1.SITUACAO <> '8' then 0 else %2 end) when %1.SITUACAO <> '8' then 2 else 3 end)")
+        .arg(p, cancelada);
 }
 
-// `candidatas` narrows the proposals that compete (VP2).
-QString propostaEscolhida(const QString& candidatas)
+// `candidatas` narrows the proposals that compete (VP2); `venda` names the
+// sale's header when a later invoice of its car can take its live proposal.
+QString propostaEscolhida(const QString& candidatas, const QString& venda = {})
 {
+    const QString vp2 = rankProposta(QStringLiteral("VP2"), venda);
+    const QString vpr = rankProposta(QStringLiteral("VPR"), venda);
     return QStringLiteral("    and not exists (select 1                      from VEI_PROPOSTA VP2                     "
                           "where VP2.EMPRESA = VPR.EMPRESA                       and VP2.REVENDA = VPR.REVENDA       "
                           "                and VP2.CONTATO = VPR.CONTATO                       and VP2.PROPOSTA <> "
                           "VPR.PROPOSTA") +
-           candidatas + QStringLiteral("                       and (") + rankProposta(QStringLiteral("VP2")) +
-           QStringLiteral(" < ") + rankProposta(QStringLiteral("VPR")) + QStringLiteral(" or ") +
-           rankProposta(QStringLiteral("VP2")) + QStringLiteral(" = ") + rankProposta(QStringLiteral("VPR")) +
+           candidatas + QStringLiteral("                       and (") + vp2 + QStringLiteral(" < ") + vpr +
+           QStringLiteral(" or ") + vp2 + QStringLiteral(" = ") + vpr +
            QStringLiteral(" and VP2.PROPOSTA > VPR.PROPOSTA))");
 }
 
-const QString kPropostaDaVenda = propostaEscolhida(QString());
+// A sale's proposal (header FMC), and a return's sale's (header FMC1).
+const QString kPropostaDaVenda = propostaEscolhida(QString(), QStringLiteral("FMC"));
+const QString kPropostaDaVendaDevolvida = propostaEscolhida(QString(), QStringLiteral("FMC1"));
 
 // A purchase meets the proposal of its contact that carries it: one paid
 // with a payment counting for commission (the one that took the trade-in),
@@ -124,7 +149,7 @@ QString CalculoVeiculos::colunasPago() const
     if (sPvAplicarSobre != QLatin1String("P"))
         return kPagoVazio;
     return QStringLiteral(", ft.TITULO,   ft.DUPLICATA,   ftp.DTA_PAGAMENTO,   (ftp.VAL_PAGAMENTO - "
-                          "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ");
+                          "coalesce(ftp.VAL_DESCONTO, 0)) as VAL_PAGAMENTO ,   ftp.NRO_PAGAMENTO ");
 }
 
 QString CalculoVeiculos::tabelasPago() const
@@ -342,7 +367,8 @@ void CalculoVeiculos::MontaSQLVeiculos()
             "FMC.CONTATO,        VPR.PROPOSTA,        ('DEV : ' || FMC.NUMERO_NOTA_FISCAL || '-' || "
             "FMC.SERIE_NOTA_FISCAL) NRO_DOCUMENTO,        (FMC1.NUMERO_NOTA_FISCAL || ' - ' || FMC1.SERIE_NOTA_FISCAL) "
             "NRO_DOCUMENTO_VENDA,        FMC.DTA_ENTRADA_SAIDA DTA_VENDA,        FMC1.DTA_ENTRADA_SAIDA "
-            "DTA_VENDA_VENDA,        ") +
+            "DTA_VENDA_VENDA,        FMC1.DTA_LIBERACAO_PORTARIA DTA_LIBERACAO_VENDA,        FMC1.TOT_NOTA_FISCAL "
+            "TOT_NOTA_FISCAL_VENDA,        ") +
         kValorVenda +
         QStringLiteral(
             ",        FMV.VAL_DESCONTO,        FMV.VAL_DEVERIA,        FMV.VAL_CUSTO CUSTO_CONTABIL,        "
@@ -373,7 +399,7 @@ void CalculoVeiculos::MontaSQLVeiculos()
         e_.FiltroEmpresaRevenda(c.sPvRevendaCalculo, QStringLiteral("FMC.EMPRESA"), QStringLiteral("FMC.REVENDA")) +
         QStringLiteral("   and ") + e_.PeriodoSql(QStringLiteral("FMC.DTA_ENTRADA_SAIDA")) + vendaAnterior +
         e_.FiltroFerias(QStringLiteral("FMC1.DTA_ENTRADA_SAIDA")) +
-        kPropostaDaVenda + kPagamentoComissao + filtroTransacaoVenda(QStringLiteral("TTV")) +
+        kPropostaDaVendaDevolvida + kPagamentoComissao + filtroTransacaoVenda(QStringLiteral("TTV")) +
         e_.FiltroChaveComposta(sPvDepartamento, QStringLiteral("FMC1.EMPRESA;FMC1.REVENDA;FMC1.DEPARTAMENTO"),
                                QStringLiteral("N;N;N")) +
         c.sPvFiltro_Modelo + c.sPvFiltro_AnoVeiculo + c.sPvFiltro_Veiculo +

@@ -8,15 +8,31 @@
 // returned car went back shared by both cars, later ones paying only the car
 // kept. Every amount is a whole hundred, so every 1 % is exact.
 //
-// Each seed runs February, March and April through the engine under four
+// Some cars carry a discount; some returned sales are issued again for the
+// same car under a new proposal of the contact; on a two-car invoice a car
+// returned before it was paid in full leaves either the kept car's remainder
+// paid or the whole receivable paid as issued (the kept car is paid at most
+// its value), and sometimes the last payment before the return is reversed
+// after it and the kept car pays its share again.
+//
+// Each seed runs February, March and April through the engine under eight
 // rule sets (a retail rule for Z71 and a fleet rule for Z76, vehicle by
 // vehicle): 1 % by the invoice date, by the delivery date, of the paid value,
-// and by the profit percentage tiers -100 to 0 at -1 % and 0.01 to 100 at
-// 1 % (cars sold at a 5 % loss or a 10 % profit).
+// by the profit percentage tiers -100 to 0 at -1 % and 0.01 to 100 at 1 %
+// (cars sold at a 5 % loss or a 10 % profit), and by tiers of every other
+// kind: the salesperson's quantity (0 to 1 car 100.00 a car, 2 to 99 cars
+// 150.00), the discount percentage (0 to 2 % at 1 %, 2.01 to 100 % at
+// 0.5 %), the sale value (120.00 a car) and the profit (-50.00 a car at a
+// loss, 80.00 at a profit). A car returned in a later month nets to nothing
+// under every kind. Rows count under their rule, car and sale invoice (a
+// return's under the sale it takes back).
 #include "tests/client/commissions/CalculoVeiculosFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 using commissions::RunResult;
@@ -42,6 +58,7 @@ struct Carro {
     double valor;
     bool prejuizo;
     double devolvido = 0;  // the return's instant; 0: kept
+    double desconto = 0;   // on its invoice line (and its return's)
 };
 
 struct NotaVenda {
@@ -50,9 +67,10 @@ struct NotaVenda {
     double data, liberacao;
     std::vector<Carro> carros;
     std::vector<Pagamento> pagamentos;
+    bool reemitida = false;  // a car already written, invoiced again
 };
 
-enum class Base { Nota, Entrega, Pago, Penalidade };
+enum class Base { Nota, Entrega, Pago, Penalidade, Quantidade, Desconto, Valor, Lucro };
 struct Variante {
     const char* nome;
     Base base;
@@ -62,12 +80,25 @@ constexpr Variante kVariantes[] = {
     {"1 % pela data de entrega", Base::Entrega},
     {"1 % do valor pago", Base::Pago},
     {"faixas por % de lucro, -1 % no prejuízo", Base::Penalidade},
+    {"faixas por quantidade, valor por carro", Base::Quantidade},
+    {"faixas por % de desconto", Base::Desconto},
+    {"faixa por valor de venda, valor por carro", Base::Valor},
+    {"faixas por lucro, valor por carro", Base::Lucro},
 };
+
+// The tier of a salesperson's quantity: 0 to 1 car 100.00 a car, 2 to 99
+// 150.00, else none.
+double faixaQuantidade(int q)
+{
+    return q >= 0 && q <= 1 ? 100 : q >= 2 && q <= 99 ? 150 : 0;
+}
 
 class CalculoVeiculosMesesGerados : public CalculoVeiculosRun, public ::testing::WithParamInterface<unsigned> {
 protected:
     std::vector<NotaVenda> notas;
     int proximaProposta = 900;
+    // The sale invoice each return invoice takes back.
+    QHash<int, int> vendaDaDevolucao;
 
     void SetUp() override
     {
@@ -115,7 +146,8 @@ protected:
             n.liberacao = s.chance(50) ? n.data : std::max(n.data, s.depois(n.data, 0, 2));
             const int quantos = s.chance(25) ? 2 : 1;
             for (int c = 0; c < quantos; ++c)
-                n.carros.push_back({QStringLiteral("G%1").arg(++carros), 1000.0 * s.entre(10, 60), s.chance(30)});
+                n.carros.push_back({QStringLiteral("G%1").arg(++carros), 1000.0 * s.entre(10, 60), s.chance(30), 0,
+                                    s.chance(50) ? 250.0 * s.entre(1, 12) : 0.0});
             int devolvido = -1;
             // The first two single cars returned, and some more, are
             // exchanges: given back weeks later for another car, invoiced
@@ -128,8 +160,13 @@ protected:
             pagamentos(s, n, devolvido);
             escreve(n);
             notas.push_back(n);
-            if (devolvido >= 0 && troca)
-                trocaCarro(s, n, n.carros[0], carros, trocas++ % 2 == 0);
+            if (devolvido >= 0 && troca) {
+                const int modo = trocas++ % 3;
+                if (modo == 2)
+                    reemiteCarro(s, n);
+                else
+                    trocaCarro(s, n, n.carros[0], carros, modo == 0);
+            }
         }
     }
 
@@ -164,19 +201,37 @@ protected:
         }
         if (devolvido < 0 || quantos == 1 || decimos >= alvo)
             return;
-        // The kept car's remainder, after the return.
         const int fica = 1 - devolvido;
-        Pagamento p{std::max(dia, int(volta) + s.entre(1, 20)), 0, std::vector<double>(quantos, 0.0)};
+        dia = std::max(dia, int(volta) + s.entre(1, 20));
+        // The last payment before the return reversed after it: the kept
+        // car gives back its share (the returned car's went back with it)
+        // and pays it again.
+        if (!n.pagamentos.empty() && s.chance(50)) {
+            const Pagamento ultimo = n.pagamentos.back();
+            Pagamento estorno{dia, -ultimo.valor, std::vector<double>(quantos, 0.0)};
+            estorno.partes[fica] = -ultimo.partes[fica];
+            n.pagamentos.push_back(estorno);
+            dia += s.entre(0, 20);
+            Pagamento deNovo{dia, ultimo.partes[fica], std::vector<double>(quantos, 0.0)};
+            deNovo.partes[fica] = ultimo.partes[fica];
+            n.pagamentos.push_back(deNovo);
+            dia += s.entre(0, 20);
+        }
+        // The kept car's remainder, after the return; or the receivable as
+        // issued, the returned car's remainder too, of which the kept car
+        // takes only its own.
+        Pagamento p{dia, 0, std::vector<double>(quantos, 0.0)};
         p.partes[fica] = n.carros[fica].valor / 10 * (10 - decimos);
-        p.valor = p.partes[fica];
+        p.valor = p.partes[fica] + (s.chance(50) ? n.carros[devolvido].valor / 10 * (10 - decimos) : 0);
         n.pagamentos.push_back(p);
     }
 
     void escreve(const NotaVenda& n)
     {
         const Carro& primeiro = n.carros[0];
-        for (const Carro& c : n.carros)
-            carroNovo(c.codigo, c.valor, c.prejuizo);
+        if (!n.reemitida)
+            for (const Carro& c : n.carros)
+                carroNovo(c.codigo, c.valor, c.prejuizo);
         venda(n.nota, primeiro.codigo, n.vendedor, int(n.data), primeiro.valor, 0, 2000 + n.nota);
         for (size_t c = 1; c < n.carros.size(); ++c)
             outroCarro(n.nota, int(c) + 1, n.carros[c].codigo, n.carros[c].valor, proximaProposta++);
@@ -194,7 +249,44 @@ protected:
             const int nota = 300 + n.nota + (&c - n.carros.data()) * 100;
             devolucao(nota, c.codigo, int(c.devolvido), c.valor, 2000 + nota, 2000 + n.nota);
             quando(nota, c.devolvido, c.devolvido);
+            vendaDaDevolucao.insert(nota, n.nota);
         }
+        for (const Carro& c : n.carros)
+            if (c.desconto != 0)
+                executa(QStringLiteral("UPDATE FAT_MOVIMENTO_VEICULO SET VAL_DESCONTO = %1 WHERE EMPRESA = 7 AND "
+                                       "VEICULO = '%2' AND NUMERO_NOTA_FISCAL IN (%3, %4)")
+                            .arg(c.desconto, 0, 'f', 2)
+                            .arg(c.codigo)
+                            .arg(n.nota)
+                            .arg(300 + n.nota + (&c - n.carros.data()) * 100));
+    }
+
+    // The customer of single-car invoice `n` gives its car back and takes
+    // the same car again under a new proposal of the same contact, at a new
+    // price (still at a loss or a profit as before), invoiced after the
+    // return; the old proposal is cancelled.
+    void reemiteCarro(gerador::Sorteio& s, const NotaVenda& n)
+    {
+        executa(QStringLiteral("UPDATE VEI_PROPOSTA SET SITUACAO = '8' WHERE EMPRESA = 7 AND PROPOSTA = %1").arg(n.nota));
+        const Carro& antigo = n.carros[0];
+        NotaVenda nova;
+        nova.nota = 500 + (n.nota - 300);
+        nova.vendedor = n.vendedor;
+        nova.frota = n.frota;
+        nova.data = s.depois(antigo.devolvido, 0, 3);
+        nova.liberacao = nova.data;
+        nova.reemitida = true;
+        const double valor = antigo.valor + 1000.0 * s.entre(1, 5) * (antigo.prejuizo ? -1 : 1);
+        nova.carros.push_back({antigo.codigo, valor, antigo.prejuizo, 0, antigo.desconto});
+        nova.pagamentos.push_back({int(nova.data), valor, {valor}});
+        escreve(nova);
+        for (const char* t : {"FAT_MOVIMENTO_CAPA", "VEI_PROPOSTA"})
+            executa(QStringLiteral("UPDATE %1 SET CONTATO = %2 WHERE EMPRESA = 7 AND %3 = %4")
+                        .arg(QString::fromLatin1(t))
+                        .arg(n.nota)
+                        .arg(QLatin1String(t[0] == 'F' ? "NUMERO_NOTA_FISCAL" : "PROPOSTA"))
+                        .arg(nova.nota));
+        notas.push_back(nova);
     }
 
     // The customer of single-car invoice `n` gives its car back and takes
@@ -235,20 +327,99 @@ protected:
     {
         const QString colunas = QStringLiteral(
             "TIPO_CALCULO, APLICAR_SOBRE, LUCRO_APLICAR_SOBRE, TIPO_VENDA, TIPO_FAIXA, FAIXA1_INI, FAIXA1_FIM, "
-            "PER_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, TRANSACAO_VENDA");
-        const QString valores =
-            b == Base::Penalidade ? QStringLiteral("'V', 'V', 'B', '10', 'P', -100, 0, -1, 0.01, 100, 1, ")
-            : QStringLiteral("'V', '%1', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, ")
-                  .arg(QLatin1String(b == Base::Pago ? "P" : "V"));
+            "PER_FAIXA1, VAL_FAIXA1, FAIXA2_INI, FAIXA2_FIM, PER_FAIXA2, VAL_FAIXA2, TRANSACAO_VENDA");
+        QString valores;
+        switch (b) {
+        case Base::Penalidade:
+            valores = QStringLiteral("'V', 'V', 'B', '10', 'P', -100, 0, -1, 0, 0.01, 100, 1, 0, ");
+            break;
+        case Base::Quantidade:
+            valores = QStringLiteral("'V', 'V', 'B', '10', 'Q', 0, 1, 0, 100, 2, 99, 0, 150, ");
+            break;
+        case Base::Desconto:
+            valores = QStringLiteral("'V', 'V', 'B', '10', 'S', 0, 2, 1, 0, 2.01, 100, 0.5, 0, ");
+            break;
+        case Base::Valor:
+            valores = QStringLiteral("'V', 'V', 'B', '10', 'V', -1000000, 1000000, 0, 120, 0, 0, 0, 0, ");
+            break;
+        case Base::Lucro:
+            valores = QStringLiteral("'V', 'V', 'B', '10', 'L', -1000000, 0, 0, -50, 0.01, 1000000, 0, 80, ");
+            break;
+        default:
+            valores = QStringLiteral("'V', '%1', 'B', '10', 'V', -1000000, 1000000, 1, 0, 0, 0, 0, 0, ")
+                          .arg(QLatin1String(b == Base::Pago ? "P" : "V"));
+        }
         regra(kVarejo, colunas, valores + QStringLiteral("'''Z71'''"));
         regra(kFrota, colunas, valores + QStringLiteral("'''Z76'''"));
         executa(QStringLiteral("UPDATE MCC_REGRA_VEICULO SET TIPO_DATA_SELECAO = '%1' WHERE COD_REGRA IN (9001, 9005)")
                     .arg(QLatin1String(b == Base::Entrega ? "E" : "V")));
     }
 
+    // The key a document row counts under: its rule, car and sale invoice
+    // (a return's, the sale it takes back).
+    QString chave(TClientDataSet& d) const
+    {
+        QString nota = d.FieldByName(QStringLiteral("NOTA")).AsString();
+        nota.remove(QStringLiteral("DEV : "));
+        int numero = nota.section(u'-', 0, 0).trimmed().toInt();
+        numero = vendaDaDevolucao.value(numero, numero);
+        return QStringLiteral("%1 %2 %3")
+            .arg(d.FieldByName(QStringLiteral("COD_REGRA")).AsString(), d.FieldByName(QStringLiteral("VEICULO")).AsString())
+            .arg(numero);
+    }
+
+    // Each rule row's quantity by rule, salesperson and period under the
+    // invoice date: a car counts in its sale's period, and a return of a
+    // sale of an earlier period takes one off in its own.
+    std::map<std::tuple<int, int, int>, int> quantidades() const
+    {
+        std::map<std::tuple<int, int, int>, int> q;
+        for (const NotaVenda& n : notas)
+            for (const Carro& c : n.carros) {
+                const int regra = n.frota ? kFrota : kVarejo;
+                const int conta = periodoDe(n.data);
+                const int volta = c.devolvido == 0 ? -1 : periodoDe(c.devolvido);
+                if (conta < 0 || volta == conta)
+                    continue;
+                ++q[{regra, n.vendedor, conta}];
+                if (volta > conta)
+                    --q[{regra, n.vendedor, volta}];
+            }
+        return q;
+    }
+
+    // What a car kept sold earns under the rules of `b` in period `conta`.
+    double comissaoDevida(Base b, const NotaVenda& n, const Carro& c, double base, int conta,
+                          const std::map<std::tuple<int, int, int>, int>& q) const
+    {
+        double totalNota = 0;
+        for (const Carro& outro : n.carros)
+            totalNota += outro.valor;
+        switch (b) {
+        case Base::Penalidade:
+            return base / 100 * (c.prejuizo ? -1 : 1);
+        case Base::Quantidade: {
+            const auto it = q.find({n.frota ? kFrota : kVarejo, n.vendedor, conta});
+            return faixaQuantidade(it == q.end() ? 0 : it->second);
+        }
+        case Base::Desconto: {
+            // The discount over the sale's invoice, to the cent of a percent.
+            const double per = std::round(c.desconto / totalNota * 10000) / 100;
+            return base * (per <= 2 ? 1 : 0.5) / 100;
+        }
+        case Base::Valor:
+            return 120;
+        case Base::Lucro:
+            return c.prejuizo ? -50 : 80;
+        default:
+            return base / 100;
+        }
+    }
+
     // What each car is due under `b`, by hand from the documents.
     void devidos(Base b, gerador::Leis& leis) const
     {
+        const auto q = quantidades();
         for (const NotaVenda& n : notas) {
             for (size_t i = 0; i < n.carros.size(); ++i) {
                 const Carro& c = n.carros[i];
@@ -273,23 +444,25 @@ protected:
                 const int volta = c.devolvido == 0 ? -1 : periodoDe(c.devolvido);
                 Devido d;
                 if (conta >= 0 && volta < 0) {
-                    d = {1, base, base / 100 * (b == Base::Penalidade && c.prejuizo ? -1 : 1), conta};
+                    d = {1, base, comissaoDevida(b, n, c, base, conta, q), conta};
                 } else if (conta >= 0 && volta > conta) {
                     d.periodo = conta;  // counted, and taken back whole later
                 }
                 // By the invoice or the delivery a car brings its own
-                // proposal's value, exchanged later or not.
+                // proposal's value, exchanged or issued again later or not.
                 if (b != Base::Pago && d.periodo >= 0)
                     d.credito = c.valor;
                 const int regra = n.frota ? kFrota : kVarejo;
-                d.descricao = QStringLiteral("nota %1 de %2 liberada %3, %4, %5 pagamento(s)%6")
+                d.descricao = QStringLiteral("nota %1 de %2 liberada %3, %4, desconto %5, %6 pagamento(s)%7%8")
                                   .arg(n.nota)
                                   .arg(gerador::quando(n.data), gerador::quando(n.liberacao))
                                   .arg(c.valor, 0, 'f', 2)
+                                  .arg(c.desconto, 0, 'f', 2)
                                   .arg(n.pagamentos.size())
                                   .arg(c.devolvido == 0 ? QString()
-                                                        : QStringLiteral(", devolvido ") + gerador::quando(c.devolvido));
-                leis.deve(QStringLiteral("%1 %2").arg(regra).arg(c.codigo), d);
+                                                        : QStringLiteral(", devolvido ") + gerador::quando(c.devolvido))
+                                  .arg(n.reemitida ? QStringLiteral(", reemitida") : QString());
+                leis.deve(QStringLiteral("%1 %2 %3").arg(regra).arg(c.codigo).arg(n.nota), d);
             }
         }
     }
@@ -313,11 +486,8 @@ TEST_P(CalculoVeiculosMesesGerados, EachCarCreditedOnceNetAndTakenBackOnlyByItsR
             for (d.First(); !d.Eof(); d.Next()) {
                 auto campo = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsFloat(); };
                 const double venda = campo("VAL_VENDA");
-                leis.linha(p,
-                           d.FieldByName(QStringLiteral("COD_REGRA")).AsString() + u' ' +
-                               d.FieldByName(QStringLiteral("VEICULO")).AsString(),
-                           venda > 0 ? 1 : venda < 0 ? -1 : 0, v.base == Base::Pago ? campo("VAL_PAGAMENTO") : venda,
-                           campo("VAL_COMISSAO"));
+                leis.linha(p, chave(d), venda > 0 ? 1 : venda < 0 ? -1 : 0,
+                           v.base == Base::Pago ? campo("VAL_PAGAMENTO") : venda, campo("VAL_COMISSAO"));
             }
         }
         leis.confere(v.nome);

@@ -308,17 +308,18 @@ TEST_F(CalculoVeiculosPago, PaymentIsSharedAmongTheCarsStillSoldWhenItIsMade)
     // 70,000.00; V7 returned on 22/03. Its receivable is paid 10,000.00 on
     // 21/03, while both cars are sold: 30 : 70, V6 3,000.00 and V7 7,000.00
     // (V7, returned within March, counts neither way); and 30,000.50 on
-    // 25/03, after V7's return: V6's whole (not its 30 %, 9,000.15). V6:
-    // one car, 30,000.00, paid 33,000.50; 1 % = 330.005 -> 330.00 (not
-    // 120.00).
+    // 25/03, after V7's return: V6's whole (not its 30 %, 9,000.15), up to
+    // its value: 27,000.00 of it, the 3,000.50 over V6's 30,000.00 being
+    // nobody's. V6: one car, 30,000.00, paid 30,000.00; 1 % = 300.00 (not
+    // 120.00, nor 330.00 for 33,000.50).
     veiculo(QStringLiteral("V7"), QStringLiteral("N"));
     venda(6, QStringLiteral("V6"), 72, dia(20), 30000, 0, 1006);
     outroCarro(6, 2, QStringLiteral("V7"), 70000, 7);
     devolucao(17, QStringLiteral("V7"), dia(22), 70000, 1017, 1006);
     titulo(601, 1006, {{dia(21), 10000, 0}, {dia(25), 30000.5, 0}});
     ASSERT_TRUE(calcula(kMarco));
-    confere(1, 30000, 33000.5, 330);
-    EXPECT_DOUBLE_EQ(pagoAoCarro("V6"), 33000.5);
+    confere(1, 30000, 30000, 300);
+    EXPECT_DOUBLE_EQ(pagoAoCarro("V6"), 30000);
     EXPECT_DOUBLE_EQ(pagoAoCarro("V7"), 0);
 }
 
@@ -326,18 +327,18 @@ TEST_F(CalculoVeiculosPago, SharesOfAPaymentAddUpToItWhateverItsSign)
 {
     // One invoice of 900002's of 20/02 carrying V6, V7 and V8 at 30,000.00
     // and V9 at 0.00 (its proposal paid 0.00), its receivable paid
-    // 200,000.00 on 25/02 and reversed (-200,000.00) on 05/03. A third of
-    // 200,000.00 is 66,666.666...: V6 and V7 66,666.67, V9 0.00, and V8, the
-    // last of the largest, what they leave, 66,666.66 (not V9 -0.01 made
-    // +0.01: 200,000.02). The reversal mirrors it. 1 %: 2,000.00 and
-    // -2,000.00.
+    // 20,000.00 on 25/02 and reversed (-20,000.00) on 05/03. A third of
+    // 20,000.00 is 6,666.666...: V6 and V7 6,666.67, V9 0.00, and V8, the
+    // last of the largest, what they leave, 6,666.66 (not V9 -0.01 made
+    // +0.01: 20,000.02). The reversal undoes each share. 1 %: 200.00 and
+    // -200.00.
     for (const char* v : {"V7", "V8", "V9"})
         veiculo(QString::fromLatin1(v), QStringLiteral("N"));
     venda(6, QStringLiteral("V6"), 72, int(EncodeDate(2026, 2, 20)), 30000, 0, 1006);
     outroCarro(6, 2, QStringLiteral("V7"), 30000, 7);
     outroCarro(6, 3, QStringLiteral("V8"), 30000, 8);
     outroCarro(6, 4, QStringLiteral("V9"), 0, 9);
-    titulo(601, 1006, {{int(EncodeDate(2026, 2, 25)), 200000, 0}, {dia(5), -200000, 0}});
+    titulo(601, 1006, {{int(EncodeDate(2026, 2, 25)), 20000, 0}, {dia(5), -20000, 0}});
     struct Caso {
         const Periodo* periodo;
         double sinal;
@@ -347,9 +348,9 @@ TEST_F(CalculoVeiculosPago, SharesOfAPaymentAddUpToItWhateverItsSign)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.periodo->nome);
         ASSERT_TRUE(calcula(*c.periodo));
-        confere(c.qtde, c.vendas, c.sinal * 200000, c.sinal * 2000);
-        for (const auto& [carro, parte] : {std::pair{"V6", 66666.67}, std::pair{"V7", 66666.67},
-                                           std::pair{"V8", 66666.66}, std::pair{"V9", 0.0}})
+        confere(c.qtde, c.vendas, c.sinal * 20000, c.sinal * 200);
+        for (const auto& [carro, parte] : {std::pair{"V6", 6666.67}, std::pair{"V7", 6666.67},
+                                           std::pair{"V8", 6666.66}, std::pair{"V9", 0.0}})
             EXPECT_DOUBLE_EQ(pagoAoCarro(carro), c.sinal * parte) << carro;
     }
 }
