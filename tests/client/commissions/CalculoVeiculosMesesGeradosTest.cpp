@@ -149,11 +149,12 @@ protected:
                 n.carros.push_back({QStringLiteral("G%1").arg(++carros), 1000.0 * s.entre(10, 60), s.chance(30), 0,
                                     s.chance(50) ? 250.0 * s.entre(1, 12) : 0.0});
             int devolvido = -1;
-            // The first two single cars returned, and some more, are
+            // The first three single cars returned, and some more, are
             // exchanges: given back weeks later for another car, invoiced
-            // the first time, only quoted the second.
-            const bool troca = quantos == 1 && (trocas < 2 || s.chance(30));
-            if (s.chance(40) || (troca && trocas < 2)) {
+            // the first time, the same car invoiced again under a new
+            // proposal the second, another car only quoted the third.
+            const bool troca = quantos == 1 && (trocas < 3 || s.chance(30));
+            if (s.chance(40) || (troca && trocas < 3)) {
                 devolvido = s.entre(0, quantos - 1);
                 n.carros[devolvido].devolvido = troca ? s.depois(n.data, 20, 45) : s.depois(n.data, 1, 45);
             }
@@ -162,7 +163,7 @@ protected:
             notas.push_back(n);
             if (devolvido >= 0 && troca) {
                 const int modo = trocas++ % 3;
-                if (modo == 2)
+                if (modo == 1)
                     reemiteCarro(s, n);
                 else
                     trocaCarro(s, n, n.carros[0], carros, modo == 0);
