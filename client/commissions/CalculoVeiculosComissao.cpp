@@ -352,10 +352,12 @@ void CalculoVeiculos::comissaoPorVeiculo(TClientDataSet& r, const ModoRegra& mod
             procurado = doCarro(&ValoresCarro::lucro, "VAL_LUCRO");
         else if (tipoFaixa == QLatin1String("P"))
             procurado = doCarro(&ValoresCarro::perLucro, "PER_LUCRO");
-        else if (tipoFaixa == QLatin1String("Q"))
-            procurado = devolucao ? quantidadeDaVenda(vendedor, vendaDaDevolucao_.value(
-                                                                    inteiroCampo(docs, QStringLiteral("ORDEM"))))
-                                  : tot("TOTAL_QTDE");
+        else if (tipoFaixa == QLatin1String("Q")) {
+            const auto venda = devolucao ? vendaDaDevolucao_.constFind(inteiroCampo(docs, QStringLiteral("ORDEM")))
+                                         : vendaDaDevolucao_.cend();
+            procurado = venda != vendaDaDevolucao_.cend() ? quantidadeDaVenda(vendedor, venda.value())
+                                                          : tot("TOTAL_QTDE");
+        }
         else if (tipoFaixa == QLatin1String("S"))
             procurado = doCarro(&ValoresCarro::perDescontos, "PER_DESCONTOS");
         else if (tipoFaixa == QLatin1String("V"))

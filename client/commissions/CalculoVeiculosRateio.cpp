@@ -165,11 +165,14 @@ double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
         rateio::chaveParte(nota, tituloPagamento(b), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO")), veiculo));
     if (parte != partesPagamento_.cend())
         return parte.value();
-    // A car not among the invoice's cars takes the whole payment.
-    bool listado = false;
-    for (const CarroNota& c : it.value())
-        listado = listado || c.veiculo == veiculo;
-    return listado ? 0 : pagamento;
+    // A payment not read with the invoice's: its share alone, in proportion
+    // to the values; a car not among the invoice's cars takes it whole.
+    const QList<qint64> partes =
+        rateio::partesProporcionais(pagamento, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime(), it.value());
+    for (qsizetype i = 0; i < it.value().size(); ++i)
+        if (it.value()[i].veiculo == veiculo)
+            return static_cast<double>(partes[i]) / 100.0;
+    return pagamento;
 }
 
 }  // namespace commissions
