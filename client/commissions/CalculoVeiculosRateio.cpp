@@ -11,7 +11,7 @@
 namespace commissions {
 
 // Helpers of this file (a named namespace: the folder builds as unity batches).
-namespace rateio {
+namespace rateioVeiculos {
 
 // `n` / `d` to the nearest whole, halves to even (`d` > 0, `n` >= 0).
 qint64 divideAoPar(__int128 n, __int128 d)
@@ -79,7 +79,7 @@ QString chaveParte(const QString& nota, const QString& titulo, int nro, const QS
     return nota + u'\x1f' + titulo + u'\x1f' + QString::number(nro) + u'\x1f' + veiculo;
 }
 
-}  // namespace rateio
+}  // namespace rateioVeiculos
 
 QString CalculoVeiculos::SqlPagamentosNota(const QString& condicao) const
 {
@@ -128,10 +128,10 @@ void CalculoVeiculos::rateiaPagamentos(const QString& nota, const QList<CarroNot
         if (desfeito >= 0) {
             feitos[desfeito].estornado = true;
             for (qsizetype i = 0; i < n; ++i)
-                if (!rateio::devolvido(carros[i], p.data))
+                if (!rateioVeiculos::devolvido(carros[i], p.data))
                     partes[i] = -std::min(feitos[desfeito].partes[i], creditado[i]);
         } else {
-            partes = rateio::partesProporcionais(p.valor, p.data, carros);
+            partes = rateioVeiculos::partesProporcionais(p.valor, p.data, carros);
             // A car is never paid beyond its value: what the customer pays
             // over it (a returned car's part left in the receivables) is
             // nobody's.
@@ -141,7 +141,7 @@ void CalculoVeiculos::rateiaPagamentos(const QString& nota, const QList<CarroNot
         }
         for (qsizetype i = 0; i < n; ++i) {
             creditado[i] += partes[i];
-            partesPagamento_.insert(rateio::chaveParte(nota, p.titulo, p.nro, carros[i].veiculo),
+            partesPagamento_.insert(rateioVeiculos::chaveParte(nota, p.titulo, p.nro, carros[i].veiculo),
                                     static_cast<double>(partes[i]) / 100.0);
         }
         feitos.append({p.titulo, valor, partes});
@@ -154,7 +154,7 @@ double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
     const TField* carros = b.FindField(QStringLiteral("CARROS_NOTA"));
     if (carrosNota_.isEmpty() || !carros || carros->AsInteger() < 2)
         return pagamento;
-    const QString nota = rateio::chaveNota(inteiroCampo(b, QStringLiteral("EMPRESA")),
+    const QString nota = rateioVeiculos::chaveNota(inteiroCampo(b, QStringLiteral("EMPRESA")),
                                            inteiroCampo(b, QStringLiteral("REVENDA")),
                                            inteiroCampo(b, QStringLiteral("OPERACAO_VENDA")));
     const auto it = carrosNota_.constFind(nota);
@@ -162,13 +162,13 @@ double CalculoVeiculos::pagamentoCarro(const TClientDataSet& b) const
         return pagamento;
     const QString veiculo = textoCampo(b, QStringLiteral("VEICULO"));
     const auto parte = partesPagamento_.constFind(
-        rateio::chaveParte(nota, tituloPagamento(b), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO")), veiculo));
+        rateioVeiculos::chaveParte(nota, tituloPagamento(b), inteiroCampo(b, QStringLiteral("NRO_PAGAMENTO")), veiculo));
     if (parte != partesPagamento_.cend())
         return parte.value();
     // A payment not read with the invoice's: its share alone, in proportion
     // to the values; a car not among the invoice's cars takes it whole.
-    const QList<qint64> partes =
-        rateio::partesProporcionais(pagamento, b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime(), it.value());
+    const double data = b.FieldByName(QStringLiteral("DTA_PAGAMENTO")).AsDateTime();
+    const QList<qint64> partes = rateioVeiculos::partesProporcionais(pagamento, data, it.value());
     for (qsizetype i = 0; i < it.value().size(); ++i)
         if (it.value()[i].veiculo == veiculo)
             return static_cast<double>(partes[i]) / 100.0;
