@@ -462,58 +462,30 @@ const ValoresCarro* CalculoVeiculos::pagamentoRepetido() const
 
 namespace veiculos {
 
-// `n` / `d` to the nearest whole, halves to even (`d` > 0, `n` >= 0).
-qint64 divideAoPar(__int128 n, __int128 d)
-{
-    __int128 q = n / d;
-    const __int128 r = n % d;
-    if (2 * r > d || (2 * r == d && q % 2 != 0))
-        ++q;
-    return static_cast<qint64>(q);
-}
-
 // Car `veiculo`'s share of `pagamento`, made on `data`, among `carros`:
 // those not returned by that day share it in proportion to their values
-// (equal shares when they add up to nothing), in cents with halves to even,
-// the car of the largest value (the last of equals) taking what the others
-// leave, so that the shares add up to the payment whatever its sign. A car
-// returned by then takes nothing; a car not among them the whole payment.
+// (shareCents: in cents with halves to even, the car of the largest value
+// taking what the others leave; equal shares when they add up to nothing),
+// so that the shares add up to the payment whatever its sign. A car returned
+// by then takes nothing; a car not among them the whole payment.
 double parteDoCarro(double pagamento, double data, const QList<CarroNota>& carros, const QString& veiculo)
 {
     QList<qint64> pesos;
-    qsizetype proprio = -1, resto = -1;
+    qsizetype proprio = -1;
     bool listado = false;
-    qint64 total = 0;
     for (const CarroNota& carro : carros) {
         listado = listado || carro.veiculo == veiculo;
         if (carro.devolucao != 0 && std::floor(carro.devolucao) <= std::floor(data))
             continue;
         if (carro.veiculo == veiculo)
             proprio = pesos.size();
-        pesos << std::max<qint64>(0, std::llround(carro.valor * 100));
-        total += pesos.last();
-        if (resto < 0 || pesos.last() >= pesos[resto])
-            resto = pesos.size() - 1;
+        pesos << std::llround(carro.valor * 100);
     }
     if (!listado)
         return pagamento;
     if (proprio < 0)
         return 0;
-    if (total == 0) {
-        pesos.fill(1);
-        total = pesos.size();
-    }
-    const qint64 pago = std::llround(std::abs(pagamento) * 100);
-    auto parte = [&](qsizetype i) { return divideAoPar(static_cast<__int128>(pago) * pesos[i], total); };
-    qint64 centavos = pago;
-    if (proprio == resto) {
-        for (qsizetype i = 0; i < pesos.size(); ++i)
-            if (i != resto)
-                centavos -= parte(i);
-    } else {
-        centavos = parte(proprio);
-    }
-    return static_cast<double>(pagamento < 0 ? -centavos : centavos) / 100.0;
+    return static_cast<double>(shareCents(std::llround(pagamento * 100), pesos)[proprio]) / 100.0;
 }
 
 }  // namespace veiculos
