@@ -157,8 +157,8 @@ QString ImpostosPecas::clausula() const
     QString s = QStringLiteral("with ") + rateio::kImpostosPecas + QStringLiteral(" as (select B.TIPO_OS, B.") +
                 linha.arg(QStringLiteral("B"));
     // A line's share of an item's tax: the cents the running units reach
-    // with it less those they reached before it.
-    // A line billed alone takes the whole tax.
+    // with it less those they reached before it; a line billed alone takes
+    // the whole tax.
     for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"}) {
         const QString ate = QStringLiteral("B.%1 * %2 / nullif(B.QTD_ITEM, 0)").arg(QString::fromLatin1(imposto));
         s += QStringLiteral(", sum(case when B.STATUS <> 'C' then case when B.QUANTIDADE = B.QTD_ITEM and "
@@ -331,14 +331,15 @@ void RateioImpostosServicos::Tipo::reparte(const QString& contato, const QString
 {
     // The invoice's lines: those of its contact on every work order it
     // bills (all in `contatos` now), each part weighing its value in cents.
-    std::vector<Parte*> partes;
     for (const QString& os : ordens) {
         Contato& c = contatos[os + u'|' + contato];
         c.temNota = true;
         c.nota = std::max(c.nota, numero);
-        for (Parte& p : c.partes)
-            partes.push_back(&p);
     }
+    std::vector<Parte*> partes;  // the hash grows no more
+    for (const QString& os : ordens)
+        for (Parte& p : contatos[os + u'|' + contato].partes)
+            partes.push_back(&p);
     // The weights of the parts that `entre` admits; empty when they weigh
     // nothing together.
     auto pesos = [&](auto entre) {
