@@ -5,6 +5,7 @@
 #include "client/commissions/CalculoVeiculos.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -224,6 +225,45 @@ double percentCents(double value, double percent)
     const Inteiro centavos = arredondaPar(v.digitos * p.digitos, v.expoente + p.expoente, value * percent / 100);
     const double r = static_cast<double>(centavos) / 100;
     return r == 0 ? 0.0 : r;  // no negative zero
+}
+
+QList<qint64> shareCents(qint64 cents, const QList<qint64>& weights)
+{
+    QList<qint64> pesos, partes(weights.size(), 0);
+    qsizetype maior = -1;
+    Inteiro total = 0;
+    for (const qint64 w : weights) {
+        pesos << std::max<qint64>(0, w);
+        total += pesos.last();
+        if (maior < 0 || pesos.last() >= pesos[maior])
+            maior = pesos.size() - 1;
+    }
+    if (maior < 0)
+        return partes;
+    if (total == 0) {
+        pesos.fill(1);
+        total = pesos.size();
+    }
+    // n / total to the nearest whole, halves to even (n >= 0).
+    auto aoPar = [&](Inteiro n) {
+        Inteiro q = n / total;
+        const Inteiro r = n % total;
+        if (2 * r > total || (2 * r == total && q % 2 != 0))
+            ++q;
+        return static_cast<qint64>(q);
+    };
+    const qint64 modulo = cents < 0 ? -cents : cents;
+    qint64 resto = modulo;
+    for (qsizetype i = 0; i < pesos.size(); ++i)
+        if (i != maior) {
+            partes[i] = aoPar(static_cast<Inteiro>(modulo) * pesos[i]);
+            resto -= partes[i];
+        }
+    partes[maior] = resto;
+    if (cents < 0)
+        for (qint64& p : partes)
+            p = -p;
+    return partes;
 }
 
 double CalculationEngine::divide(double a, double b, const QString& motivo)

@@ -196,6 +196,15 @@ double addCents(double a, double b);
 // finite or a result of 10^36 or more.
 double percentCents(double value, double percent);
 
+// `cents` shared among `weights` in proportion, as a payment among the cars of
+// its invoice or an invoice's tax among the lines it bills: each share is the
+// whole cent nearest its exact part, halves to even, except the share of the
+// largest weight (the last of equals), which takes what the others leave, so
+// the shares add up to `cents` exactly whatever its sign. A weight below 0
+// counts as 0; weights that add up to nothing share equally. One share per
+// weight, in their order.
+QList<qint64> shareCents(qint64 cents, const QList<qint64>& weights);
+
 // The tier rule: tiers 1..6 of `row` ("<prefix>n_INI" <= value <= "<prefix>n_FIM",
 // both inclusive, the first match wins; both bounds 0 match a value of 0) give
 // the tier's result columns (`results` "PER_FAIXA", "VAL_FAIXA" -> PER_FAIXAn,

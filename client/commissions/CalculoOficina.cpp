@@ -660,19 +660,21 @@ void CalculoOficina::servicosComNotas(const DocumentoOficina& modelo)
     TClientDataSet& b = e_.AbreBusca(e_.ctx.po.sPvSql_VendaMaodeObraOFI);
     b.SetIndexFieldNames(QStringLiteral("VENDEDOR;DTA_VENDA;NRO_OS"));
 
-    // Each part (the lines of one contact and mechanic) takes its share of
-    // its contact's invoice taxes; the row adds its parts up.
+    // Each part (the lines of one contact and mechanic, and category when
+    // the rule has categories) takes its shares of its contact's invoice
+    // taxes; the row adds its parts up.
     const ChaveLinhaServico chaveLinha(b);
+    const TField* categoria = b.FindField(QStringLiteral("CATEGORIA_SERVICO"));
     QHash<QString, LinhaServico> linhas;
     for (b.First(); !b.Eof(); b.Next()) {
         LinhaServico& l = linhas[chaveLinha()];
-        const double valor = numeroCampo(b, QStringLiteral("VALOR_VENDA"));
-        l.valor = addCents(l.valor, valor);
+        l.valor = addCents(l.valor, numeroCampo(b, QStringLiteral("VALOR_VENDA")));
         const TField& contato = b.FieldByName(QStringLiteral("CONTATO_LINHA"));
         if (contato.IsNull())
             continue;  // a line of no contact meets no invoice
         rateio.parte(textoCampo(b, QStringLiteral("TIPO_SERVICO_OS")), chaveOS(b), contato.AsString(),
-                     textoCampo(b, QStringLiteral("MECANICO_LINHA")), valor, l.impostos, l.nota);
+                     textoCampo(b, QStringLiteral("MECANICO_LINHA")),
+                     categoria ? std::optional<QString>(categoria->AsString()) : std::nullopt, l.impostos, l.nota);
     }
 
     e_.iniciaProgresso(QStringLiteral("Vendas Serviços ..."), int(linhas.size()));

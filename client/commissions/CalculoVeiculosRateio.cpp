@@ -13,59 +13,28 @@ namespace commissions {
 // Helpers of this file (a named namespace: the folder builds as unity batches).
 namespace rateioVeiculos {
 
-// `n` / `d` to the nearest whole, halves to even (`d` > 0, `n` >= 0).
-qint64 divideAoPar(__int128 n, __int128 d)
-{
-    __int128 q = n / d;
-    const __int128 r = n % d;
-    if (2 * r > d || (2 * r == d && q % 2 != 0))
-        ++q;
-    return static_cast<qint64>(q);
-}
-
 bool devolvido(const CarroNota& carro, double data)
 {
     return carro.devolucao != 0 && std::floor(carro.devolucao) <= std::floor(data);
 }
 
 // Each car's share, in cents, of `pagamento` made on `data`: those not
-// returned by that day share it in proportion to their values (equal shares
-// when they add up to nothing), halves to even, the car of the largest value
-// (the last of equals) taking what the others leave, so that the shares add
-// up to the payment whatever its sign. A car returned by then takes nothing.
+// returned by that day share it in proportion to their values (shareCents:
+// equal shares when they add up to nothing, halves to even, the car of the
+// largest value taking what the others leave), so that the shares add up to
+// the payment whatever its sign. A car returned by then takes nothing.
 QList<qint64> partesProporcionais(double pagamento, double data, const QList<CarroNota>& carros)
 {
-    QList<qint64> pesos(carros.size(), 0), partes(carros.size(), 0);
-    qsizetype resto = -1;
-    qint64 total = 0;
-    int vivos = 0;
-    for (qsizetype i = 0; i < carros.size(); ++i) {
-        if (devolvido(carros[i], data))
-            continue;
-        ++vivos;
-        pesos[i] = std::max<qint64>(0, std::llround(carros[i].valor * 100));
-        total += pesos[i];
-        if (resto < 0 || pesos[i] >= pesos[resto])
-            resto = i;
-    }
-    if (resto < 0)
-        return partes;
-    if (total == 0) {
-        for (qsizetype i = 0; i < carros.size(); ++i)
-            pesos[i] = devolvido(carros[i], data) ? 0 : 1;
-        total = vivos;
-    }
-    const qint64 pago = std::llround(std::abs(pagamento) * 100);
-    qint64 sobra = pago;
+    QList<qsizetype> vivos;
+    QList<qint64> pesos, partes(carros.size(), 0);
     for (qsizetype i = 0; i < carros.size(); ++i)
-        if (i != resto && pesos[i] != 0) {
-            partes[i] = divideAoPar(static_cast<__int128>(pago) * pesos[i], total);
-            sobra -= partes[i];
+        if (!devolvido(carros[i], data)) {
+            vivos << i;
+            pesos << std::llround(carros[i].valor * 100);
         }
-    partes[resto] = sobra;
-    if (pagamento < 0)
-        for (qint64& p : partes)
-            p = -p;
+    const QList<qint64> rateio = shareCents(std::llround(pagamento * 100), pesos);
+    for (qsizetype k = 0; k < vivos.size(); ++k)
+        partes[vivos[k]] = rateio[k];
     return partes;
 }
 

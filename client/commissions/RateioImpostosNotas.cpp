@@ -3,6 +3,8 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "client/commissions/CalculationEngine.h"
@@ -25,12 +27,6 @@ const QString kChaveItem = QStringLiteral(
     "FMI.EMPRESA = FMC.EMPRESA and FMI.REVENDA = FMC.REVENDA and FMI.NUMERO_NOTA_FISCAL = FMC.NUMERO_NOTA_FISCAL and "
     "FMI.SERIE_NOTA_FISCAL = FMC.SERIE_NOTA_FISCAL and FMI.TIPO_TRANSACAO = FMC.TIPO_TRANSACAO and FMI.CONTADOR = "
     "FMC.CONTADOR");
-
-void soma(ImpostosServico& destino, const ImpostosServico& parcela, double fator = 1)
-{
-    for (size_t i = 0; i < destino.size(); ++i)
-        destino[i] = addCents(destino[i], fator == 1 ? parcela[i] : parcela[i] * fator);
-}
 
 // The invoice key columns of `alias`.
 QString chaveNota(const QString& alias)
@@ -111,6 +107,22 @@ QString notasPecas(const QString& letra)
     return s;
 }
 
+// `valor` (an expression) rounded to the cent with halves to even, as the
+// statement computes it: ROUND sends halves away from nothing, so a value on
+// a half (at three places, its cents and a half) whose cent ROUND made odd
+// comes back a cent. The tests compare rounded values and sums, never a
+// difference, so they hold on the database's decimals and on doubles.
+QString centavosAoPar(const QString& valor)
+{
+    const QString v = u'(' + valor + u')';
+    const QString r2 = QStringLiteral("round(") + v + QStringLiteral(", 2)");
+    const QString r3 = QStringLiteral("round(") + v + QStringLiteral(", 3)");
+    return QStringLiteral("(case when ") + v + QStringLiteral(" = ") + r3 + QStringLiteral(" and (") + r2 +
+           QStringLiteral(" = ") + r3 + QStringLiteral(" + 0.005 or ") + r2 + QStringLiteral(" = ") + r3 +
+           QStringLiteral(" - 0.005) and mod(round(") + r2 + QStringLiteral(" * 100), 2) <> 0 then round(") + r2 +
+           QStringLiteral(" - sign(") + v + QStringLiteral(") * 0.01, 2) else ") + r2 + QStringLiteral(" end)");
+}
+
 // Internal and external items bill a line at its unit price.
 bool porPreco(const QString& letra)
 {
@@ -144,14 +156,31 @@ QString ImpostosPecas::clausula() const
     const QString linha = QStringLiteral("EMPRESA, %1.REVENDA, %1.CONTATO, %1.NRO_OS, %1.NRO_SOLICITACAO, %1.NRO_LANCAMENTO");
     QString s = QStringLiteral("with ") + rateio::kImpostosPecas + QStringLiteral(" as (select B.TIPO_OS, B.") +
                 linha.arg(QStringLiteral("B"));
-    for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"})
-        s += QStringLiteral(", sum(case when B.STATUS <> 'C' then B.%1 * B.QUANTIDADE / nullif(B.QTD_ITEM, 0) end) %1")
-                 .arg(QString::fromLatin1(imposto));
+    // A line's share of an item's tax: the cents the running units reach
+    // with it less those they reached before it; a line billed alone takes
+    // the whole tax.
+    for (const char* imposto : {"VAL_PIS", "VAL_COFINS", "VAL_ICMS", "VAL_IPI"}) {
+        const QString ate = QStringLiteral("B.%1 * %2 / nullif(B.QTD_ITEM, 0)").arg(QString::fromLatin1(imposto));
+        s += QStringLiteral(", sum(case when B.STATUS <> 'C' then case when B.QUANTIDADE = B.QTD_ITEM and "
+                            "B.QTD_ITEM <> 0 then B.%1 else ")
+                 .arg(QString::fromLatin1(imposto)) +
+             rateio::centavosAoPar(ate.arg(QStringLiteral("B.ACUMULADO"))) + QStringLiteral(" - ") +
+             rateio::centavosAoPar(ate.arg(QStringLiteral("(B.ACUMULADO - B.QUANTIDADE)"))) +
+             QStringLiteral(" end end) ") + QString::fromLatin1(imposto);
+    }
+    // The item's lines in order of their units kept, then their key: the
+    // largest (the last of equals) takes the cents the others leave.
+    const QString unidades = unidadesFicaram(QStringLiteral("LIN"));
+    const QString item = QStringLiteral(
+        " over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, FMI.SERIE_NOTA_FISCAL, "
+        "FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM order by ") + unidades +
+        QStringLiteral(", LIN.NRO_OS, coalesce(LIN.CONTATO, 0), LIN.NRO_SOLICITACAO, LIN.NRO_LANCAMENTO rows between "
+                       "unbounded preceding and %1)");
     s += QStringLiteral(" from (select TSL.TIPO_SERVICO_OS TIPO_OS, LIN.") + linha.arg(QStringLiteral("LIN")) +
-         QStringLiteral(", ") + unidadesFicaram(QStringLiteral("LIN")) +
+         QStringLiteral(", ") + unidades +
          QStringLiteral(" QUANTIDADE, FMC.STATUS, FMI.VAL_PIS, FMI.VAL_COFINS, FMI.VAL_ICMS, FMI.VAL_IPI, sum(") +
-         unidadesFicaram(QStringLiteral("LIN")) + QStringLiteral(") over (partition by FMI.EMPRESA, FMI.REVENDA, FMI.NUMERO_NOTA_FISCAL, "
-                        "FMI.SERIE_NOTA_FISCAL, FMI.TIPO_TRANSACAO, FMI.CONTADOR, FMI.ORDEM) QTD_ITEM from ") +
+         unidades + u')' + item.arg(QStringLiteral("unbounded following")) + QStringLiteral(" QTD_ITEM, sum(") +
+         unidades + u')' + item.arg(QStringLiteral("current row")) + QStringLiteral(" ACUMULADO from ") +
          rateio::ordensDasNotas(QStringLiteral("FMC.TIPO_OS in (") + tipos + QStringLiteral(") and (") +
                                     notasDoPeriodo.join(QStringLiteral(" or ")) + u')',
                                 revendas_) +
@@ -201,35 +230,36 @@ QString RateioImpostosServicos::sqlNotas(const QString& letra, const QString& pe
 QString RateioImpostosServicos::sqlValores(const QString& letra, const QString& periodo, const QString& desconto)
 {
     // The lines of every work order the invoices bill, also those of another
-    // month: an invoice's taxes are shared among all the lines it bills.
+    // month: an invoice's taxes are shared among all the lines it bills (those
+    // of a service on record, as the services statement reads them).
     return QStringLiteral("select LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.CONTATO, LSV.MECANICO, "
-                          "sum((LSV.val_servico * LSV.quantidade) -") +
+                          "SEV.CATEGORIA_SERVICO, sum((LSV.val_servico * LSV.quantidade) -") +
            QString(desconto).replace(QStringLiteral("sos."), QStringLiteral("LSV.")) +
            QStringLiteral(" VALOR from (select distinct OSV.EMPRESA, OSV.REVENDA, OSV.NRO_OS from ") +
            rateio::ordensServico(letra, periodo) +
            QStringLiteral(" OSV) OSV inner join ofi_servico_os LSV on (LSV.EMPRESA = OSV.EMPRESA and LSV.REVENDA = "
                           "OSV.REVENDA and LSV.NRO_OS = OSV.NRO_OS) inner join ofi_tipo_servico TSV on (TSV.EMPRESA = "
-                          "LSV.EMPRESA and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO) where "
+                          "LSV.EMPRESA and TSV.REVENDA = LSV.REVENDA and TSV.TIPO_SERVICO = LSV.TIPO_SERVICO) inner join "
+                          "ofi_servico SEV on (SEV.EMPRESA = LSV.EMPRESA and SEV.SERVICO = LSV.SERVICO) where "
                           "LSV.situacao = 'N' and TSV.tipo_servico_os = '") +
            letra +
-           QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.CONTATO, LSV.MECANICO");
+           QStringLiteral("' group by LSV.EMPRESA, LSV.REVENDA, LSV.NRO_OS, LSV.CONTATO, LSV.MECANICO, "
+                          "SEV.CATEGORIA_SERVICO");
 }
 
-template <class V>
-V& RateioImpostosServicos::PorMecanico<V>::operator[](const QString& mecanico)
+ImpostosServico& RateioImpostosServicos::PorMecanico::operator[](const QString& mecanico)
 {
-    for (auto& [nome, valor] : itens)
+    for (auto& [nome, impostos] : itens)
         if (nome == mecanico)
-            return valor;
-    return itens.emplace_back(mecanico, V{}).second;
+            return impostos;
+    return itens.emplace_back(mecanico, ImpostosServico{}).second;
 }
 
-template <class V>
-const V* RateioImpostosServicos::PorMecanico<V>::find(const QString& mecanico) const
+const ImpostosServico* RateioImpostosServicos::PorMecanico::find(const QString& mecanico) const
 {
-    for (const auto& [nome, valor] : itens)
+    for (const auto& [nome, impostos] : itens)
         if (nome == mecanico)
-            return &valor;
+            return &impostos;
     return nullptr;
 }
 
@@ -242,21 +272,26 @@ RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValor
         if (contato.IsNull())
             continue;  // a line of no contact meets no invoice
         Contato& c = contatos[rateio::chaveOrdem(valores) + u'|' + contato.AsString()];
-        const double valor = numeroCampo(valores, QStringLiteral("VALOR"));
-        c.valor = addCents(c.valor, valor);
         const QString mecanico = textoCampo(valores, QStringLiteral("MECANICO"));
-        if (!mecanico.isEmpty()) {
-            double& doMecanico = c.valorMecanico[mecanico];
-            doMecanico = addCents(doMecanico, valor);
-        }
+        const QString categoria = textoCampo(valores, QStringLiteral("CATEGORIA_SERVICO"));
+        auto p = std::find_if(c.partes.begin(), c.partes.end(),
+                              [&](const Parte& p) { return p.mecanico == mecanico && p.categoria == categoria; });
+        if (p == c.partes.end())
+            p = c.partes.insert(c.partes.end(), Parte{mecanico, categoria});
+        p->valor = addCents(p->valor, numeroCampo(valores, QStringLiteral("VALOR")));
     }
+    // In one order whatever the statement's: the order decides which part
+    // takes the cents the others leave.
+    for (Contato& c : contatos)
+        std::sort(c.partes.begin(), c.partes.end(), [](const Parte& a, const Parte& b) {
+            return std::tie(a.mecanico, a.categoria) < std::tie(b.mecanico, b.categoria);
+        });
     // Each invoice of a contact: the work orders it bills and its taxes by the
-    // mechanic its lines name (its rows repeat them once per work order), in
-    // the statement's order.
+    // mechanic its lines name (its rows repeat them once per work order).
     struct Nota {
         QString contato;
         QStringList ordens;
-        PorMecanico<ImpostosServico> impostos;
+        PorMecanico impostos;
         qint64 numero = 0;
     };
     std::vector<Nota> lidas;
@@ -285,40 +320,52 @@ RateioImpostosServicos::Tipo::Tipo(CalculationEngine& e, const QString& sqlValor
         for (int i = 0; i < kQtdImpostosServico; ++i)
             impostos[size_t(i)] = numeroCampo(notas, QString::fromLatin1(kImpostosServico[i]));
     }
-    for (const Nota& n : lidas)
+    for (Nota& n : lidas) {
+        n.ordens.sort();
         reparte(n.contato, n.ordens, n.impostos, n.numero);
+    }
 }
 
-void RateioImpostosServicos::Tipo::reparte(const QString& contato, const QStringList& ordens,
-                                           const PorMecanico<ImpostosServico>& impostos, qint64 numero)
+void RateioImpostosServicos::Tipo::reparte(const QString& contato, const QStringList& ordens, const PorMecanico& impostos,
+                                           qint64 numero)
 {
+    // The invoice's lines: those of its contact on every work order it
+    // bills (all in `contatos` now), each part weighing its value in cents.
     for (const QString& os : ordens) {
         Contato& c = contatos[os + u'|' + contato];
         c.temNota = true;
         c.nota = std::max(c.nota, numero);
     }
-    // The invoice's lines: those of its contact on every work order it bills
-    // (all in `contatos` now). A work order's part of the taxes is its lines'
-    // part of them (all of them when the invoice bills one work order).
-    std::vector<Contato*> cs;
-    double valor = 0;
-    for (const QString& os : ordens) {
-        cs.push_back(&contatos[os + u'|' + contato]);
-        valor = addCents(valor, cs.back()->valor);
-    }
+    std::vector<Parte*> partes;  // the hash grows no more
+    for (const QString& os : ordens)
+        for (Parte& p : contatos[os + u'|' + contato].partes)
+            partes.push_back(&p);
+    // The weights of the parts that `entre` admits; empty when they weigh
+    // nothing together.
+    auto pesos = [&](auto entre) {
+        QList<qint64> w;
+        bool algum = false;
+        for (const Parte* p : partes) {
+            w << (entre(*p) ? std::max<qint64>(0, std::llround(p->valor * 100)) : 0);
+            algum = algum || w.last() > 0;
+        }
+        return algum ? w : QList<qint64>();
+    };
+    const QList<qint64> porValor = pesos([](const Parte&) { return true; });
     for (const auto& [mecanico, doMecanico] : impostos.itens) {
-        double linhasMecanico = 0;
+        // The mechanic's lines when he has some worth anything there; else
+        // all the lines, by value; nowhere when they are worth nothing.
+        QList<qint64> w;
         if (!mecanico.isEmpty())
-            for (const Contato* c : cs)
-                if (const double* v = c->valorMecanico.find(mecanico))
-                    linhasMecanico = addCents(linhasMecanico, *v);
-        for (Contato* c : cs) {
-            if (linhasMecanico != 0) {
-                if (const double* v = c->valorMecanico.find(mecanico); v && *v != 0)
-                    rateio::soma(c->porMecanico[mecanico], doMecanico, *v / linhasMecanico);
-            } else if (c->valor != 0) {
-                rateio::soma(c->porValor, doMecanico, c->valor / valor);
-            }
+            w = pesos([&](const Parte& p) { return p.mecanico == mecanico; });
+        if (w.isEmpty())
+            w = porValor;
+        if (w.isEmpty())
+            continue;
+        for (size_t i = 0; i < doMecanico.size(); ++i) {
+            const QList<qint64> cotas = shareCents(std::llround(roundCents(doMecanico[i]) * 100), w);
+            for (size_t j = 0; j < partes.size(); ++j)
+                partes[j]->centavos[i] += cotas[qsizetype(j)];
         }
     }
 }
@@ -335,7 +382,8 @@ RateioImpostosServicos::RateioImpostosServicos(CalculationEngine& e)
 }
 
 bool RateioImpostosServicos::parte(const QString& letra, const QString& os, const QString& contato,
-                                   const QString& mecanico, double valor, ImpostosServico& impostos, qint64& nota) const
+                                   const QString& mecanico, const std::optional<QString>& categoria,
+                                   ImpostosServico& impostos, qint64& nota) const
 {
     const auto tipo = tipos_.constFind(letra);
     if (tipo == tipos_.cend())
@@ -343,18 +391,12 @@ bool RateioImpostosServicos::parte(const QString& letra, const QString& os, cons
     const auto it = (*tipo)->contatos.constFind(os + u'|' + contato);
     if (it == (*tipo)->contatos.cend() || !it->temNota)
         return false;
-    const Contato& c = *it;
-    nota = std::max(nota, c.nota);
-    // A share is the taxes times the part's value over the value of the
-    // lines they are shared among (no share of lines worth nothing).
-    if (c.valor != 0)
-        for (size_t i = 0; i < impostos.size(); ++i)
-            impostos[i] += c.porValor[i] * valor / c.valor;
-    if (const ImpostosServico* doMecanico = c.porMecanico.find(mecanico)) {
-        const double valorMecanico = *c.valorMecanico.find(mecanico);
-        for (size_t i = 0; i < impostos.size(); ++i)
-            impostos[i] += (*doMecanico)[i] * valor / valorMecanico;
-    }
+    nota = std::max(nota, it->nota);
+    // The row's lines are whole parts: their shares, in cents, add up.
+    for (const Parte& p : it->partes)
+        if (p.mecanico == mecanico && (!categoria || p.categoria == *categoria))
+            for (size_t i = 0; i < impostos.size(); ++i)
+                impostos[i] = addCents(impostos[i], double(p.centavos[i]) / 100);
     return true;
 }
 

@@ -11,14 +11,18 @@
 // invoice line naming a mechanic go to that mechanic's lines in proportion to
 // their value; the taxes naming no mechanic, or a mechanic without lines
 // there, are shared among all its lines by value. So the taxes of a contact's
-// invoices come off that contact's lines whole, once. The services pass
-// (CalculoOficina) asks for the share of each part of its rows (one contact
-// and mechanic); the statements are built per work-order kind by
+// invoices come off that contact's lines whole, once. Each tax of an invoice
+// is shared out in whole cents (shareCents, as a payment among the cars of its
+// invoice): the shares over its work orders add up to it to the cent. The
+// services pass (CalculoOficina) asks for the shares of each part of its rows
+// (one contact and mechanic, and service category where the rule has
+// categories); the statements are built per work-order kind by
 // MontaSQLOficina and read once per run.
 //
 // Parts: each invoice item's taxes are shared among the part lines it bills
-// (on any of the invoice's work orders) by their units kept, inside the parts
-// statement, once for all its kinds (ImpostosPecas).
+// (on any of the invoice's work orders) by their units kept, in whole cents
+// that add up to the item's, inside the parts statement, once for all its
+// kinds (ImpostosPecas).
 //
 // `periodo`, given to every statement here, is the condition that a work
 // order `{OS}` (the statement puts its own alias there) is one of the period:
@@ -28,6 +32,7 @@
 #include <QString>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,7 +57,11 @@ using ImpostosServico = std::array<double, kQtdImpostosServico>;
 // line is keyed by its kind and its key (contact, request and entry number);
 // a line that names no contact is billed to its work order's contact, and
 // meets its own row of taxes by its empty contact (so it is neither lost nor
-// taken for another line).
+// taken for another line). An item's tax is shared in whole cents by running
+// remainder: the lines in order of their units kept (then their key), each
+// takes the cents its running units reach (halves to even) less those of the
+// lines before it, so the last and largest takes what is left and the shares
+// add up to the tax.
 //
 // The kinds' items are worked out together, once per statement: the parts
 // statement opens with `ImpostosPecas::clausula` (a named subquery) and each
@@ -94,32 +103,37 @@ public:
     // read and shared out once per run, for every rule that has them.
     explicit RateioImpostosServicos(CalculationEngine& engine);
 
-    // Adds to `impostos` the share of the lines worth `valor` of contact
-    // `contato` and mechanic `mecanico` (empty: none) on work order `os`
-    // ("company.dealership.number") of kind `letra`, and raises `nota` to
-    // the contact's highest invoice number. False, adding nothing, when the
-    // contact has no invoice of the kind on the work order.
-    bool parte(const QString& letra, const QString& os, const QString& contato, const QString& mecanico, double valor,
-               ImpostosServico& impostos, qint64& nota) const;
+    // Adds to `impostos` the shares of the lines of contact `contato`,
+    // mechanic `mecanico` (empty: none) and service category `categoria`
+    // (none: every category) on work order `os` ("company.dealership.number")
+    // of kind `letra`, whole cents, and raises `nota` to the contact's
+    // highest invoice number. False, adding nothing, when the contact has no
+    // invoice of the kind on the work order.
+    bool parte(const QString& letra, const QString& os, const QString& contato, const QString& mecanico,
+               const std::optional<QString>& categoria, ImpostosServico& impostos, qint64& nota) const;
 
     // One kind's statements read and shared out, kept by the engine for the
     // run (CalculationEngine::montadoNaExecucao).
     struct Tipo;
 
 private:
-    // The taxes or the lines' value of each mechanic (few per contact).
-    template <class V>
+    // An invoice's taxes by the mechanic its lines name (few per invoice).
     struct PorMecanico {
-        std::vector<std::pair<QString, V>> itens;
-        V& operator[](const QString& mecanico);
-        const V* find(const QString& mecanico) const;
+        std::vector<std::pair<QString, ImpostosServico>> itens;
+        ImpostosServico& operator[](const QString& mecanico);
+        const ImpostosServico* find(const QString& mecanico) const;
+    };
+    // The lines of one contact, mechanic and service category on one work
+    // order: the least a services row holds, and what the taxes are shared
+    // out among.
+    struct Parte {
+        QString mecanico, categoria;
+        double valor = 0;
+        std::array<qint64, kQtdImpostosServico> centavos{};  // its shares of the invoices' taxes
     };
     // One contact's invoices of one kind on one work order, and its lines.
     struct Contato {
-        ImpostosServico porValor{};                 // shared among all the contact's lines by value
-        PorMecanico<ImpostosServico> porMecanico;   // taxes of invoice lines naming the mechanic
-        double valor = 0;                           // the contact's lines
-        PorMecanico<double> valorMecanico;          // the mechanic's lines of the contact
+        std::vector<Parte> partes;  // by mechanic, then category
         qint64 nota = 0;
         bool temNota = false;
     };
@@ -135,8 +149,7 @@ private:
     // Shares out the taxes of one invoice of `contato` (by the mechanic its
     // lines name) among that contact's lines of the work orders `ordens` it
     // bills.
-    void reparte(const QString& contato, const QStringList& ordens, const PorMecanico<ImpostosServico>& impostos,
-                 qint64 numero);
+    void reparte(const QString& contato, const QStringList& ordens, const PorMecanico& impostos, qint64 numero);
 };
 
 }  // namespace commissions

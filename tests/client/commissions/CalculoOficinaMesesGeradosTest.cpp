@@ -6,20 +6,27 @@
 // franchise taken off their first service line and closed that day, up to
 // four days later or on the next month's first days (never past April); a
 // work order of one mechanic waiting for a partner of its contact, the two
-// billed by one service invoice and one parts invoice naming the first.
-// Every value is a multiple of 50.00 and every tax of 5.00, so 10 % of any
-// monthly total is exact.
+// billed by one service invoice and one parts invoice naming the first. A
+// partner often has its first's mechanic, line value and part at its unit
+// price, and its invoice a service line naming no mechanic: the invoice's
+// taxes are then shared over both work orders (by the mechanic's lines, by
+// value, by the units each item bills), on half cents. Every value is a
+// multiple of 50.00; the taxes of a lone work order are multiples of 5.00,
+// those of an invoice of two odd cents.
 //
 // Each seed runs February, March and April under five rules of 10 % of the
 // total: the consultant's of parts and services and the mechanic's of
 // services, each with the franchise taken off the lines or not, and the
 // consultant's less the invoices' PIS on services and parts. A work order is
-// due its lines' whole value once (the franchise inside it, once), less the
-// PIS its own invoice lines carry where taxes count, in the month its kind
-// ended.
+// due its lines' whole value once (the franchise inside it, once), less its
+// share of the PIS of its invoices where taxes count, in the month its kind
+// ended. Where taxes count, an invoice of two work orders is one document:
+// its taxes are taken off once, to the cent; and each work order's taxes lie
+// within a cent of its exact share.
 #include "tests/client/commissions/CalculoOficinaFixture.h"
 #include "tests/client/commissions/GeradorMeses.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <vector>
@@ -45,8 +52,15 @@ struct Ordem {
     std::vector<LinhaServico> servicos;
     int peca = 0;  // part 5001 or 5002; 0: none
     double qtd = 0, unitario = 0, pisPeca = 0;
+    double pisSemMecanico = 0;  // a partner's: the PIS of a line of the service invoice naming no mechanic
     double franquia() const { return servicos.empty() ? 0 : servicos[0].franquia; }
 };
+
+// Cents of odd count, 0.01 to 9.99: half of it is on a half cent.
+double centavosImpares(gerador::Sorteio& s)
+{
+    return (2 * s.entre(0, 499) + 1) / 100.0;
+}
 
 struct Variante {
     const char* nome;
@@ -96,7 +110,7 @@ protected:
             // partner of its contact, billed with it.
             const Ordem* anterior = ordens.empty() ? nullptr : &ordens.back();
             const bool espera = anterior && !faturadas_.count(anterior->os);
-            const bool par = espera && s.chance(60);
+            const bool par = espera && s.chance(80);
             if (espera && !par)
                 notas(*anterior, *anterior);
             Ordem o;
@@ -105,17 +119,28 @@ protected:
             o.consultor = par ? anterior->consultor : s.chance(50) ? 71 : 72;
             o.interna = par ? anterior->interna : s.chance(60);
             o.fim = par ? anterior->fim : s.instanteQualquer(8);
-            // The two work orders of an invoice: each its own mechanic and part.
+            // The two work orders of an invoice: the partner of the other
+            // mechanic or the same, of its own value or the same, and its
+            // own part or the first's at its price; their taxes on odd cents.
             const int linhas = par ? 1 : s.entre(1, 2);
             for (int l = 0; l < linhas; ++l) {
-                const int mecanico = par ? 81 + 82 - anterior->servicos[0].mecanico : l == 0 ? 81 : 82;
-                o.servicos.push_back({mecanico, 50.0 * s.entre(2, 20), 0, 5.0 * s.entre(0, 3)});
+                if (!par) {
+                    o.servicos.push_back({l == 0 ? 81 : 82, 50.0 * s.entre(2, 20), 0, 5.0 * s.entre(0, 3)});
+                    continue;
+                }
+                const LinhaServico& primeira = anterior->servicos[0];
+                const int mecanico = s.chance(50) ? primeira.mecanico : 81 + 82 - primeira.mecanico;
+                const double valor = s.chance(60) ? primeira.valor : 50.0 * s.entre(2, 20);
+                o.servicos.push_back({mecanico, valor, 0, centavosImpares(s)});
+                if (s.chance(60))
+                    o.pisSemMecanico = centavosImpares(s);
             }
             if (s.chance(60)) {
-                o.peca = par ? 5002 : 5001;
-                o.qtd = s.entre(1, 3);
-                o.unitario = 50.0 * s.entre(1, 6);
-                o.pisPeca = 5.0 * s.entre(0, 2);
+                const bool mesmaPeca = par && anterior->peca && s.chance(50);
+                o.peca = mesmaPeca ? anterior->peca : par ? 5002 : 5001;
+                o.qtd = mesmaPeca && s.chance(50) ? anterior->qtd : s.entre(1, 3);
+                o.unitario = mesmaPeca ? anterior->unitario : 50.0 * s.entre(1, 6);
+                o.pisPeca = par ? centavosImpares(s) : 5.0 * s.entre(0, 2);
             }
             if (o.interna && !par && s.chance(40)) {
                 o.servicos[0].franquia = std::min(o.servicos[0].valor, 50.0 * s.entre(1, 4));
@@ -134,7 +159,7 @@ protected:
             const size_t n = ordens.size();
             if (par)
                 notas(ordens[n - 2], ordens[n - 1]);
-            else if (o.servicos.size() > 1 || s.chance(50))
+            else if (o.servicos.size() > 1 || s.chance(30))
                 notas(o, o);
         }
         if (!faturadas_.count(ordens.back().os))
@@ -232,6 +257,16 @@ protected:
                            .arg(nota);
         }
         int ordemServico = 0, ordemItem = 0;
+        if (b.pisSemMecanico > 0)
+            sql << QStringLiteral("INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                                  "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, MECANICO, VAL_PIS, "
+                                  "VAL_COFINS, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, %1, 'U', 'O01', 1, %2, 'S1', NULL, "
+                                  "%3, 0, 0)")
+                       .arg(notaServicos)
+                       .arg(++ordemServico)
+                       .arg(b.pisSemMecanico, 0, 'f', 2);
+        if (!sozinha)
+            par_[a.os] = par_[b.os] = a.os;
         for (const Ordem* o : os) {
             for (const LinhaServico& s : o->servicos)
                 sql << QStringLiteral("INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
@@ -258,45 +293,160 @@ protected:
         executa(sql);
     }
 
-    // Each work order's credit by user, and each user's commission.
+    // Each work order's exact share of the PIS of its invoices, services and
+    // parts: an invoice line naming a mechanic goes to that mechanic's lines
+    // of the invoice's work orders by value, one naming none (or a mechanic
+    // without lines there) to all of them by value; an item to the part
+    // lines it bills (its part at its price) by their units.
+    std::map<int, std::pair<double, double>> partesDosImpostos() const
+    {
+        std::map<int, std::pair<double, double>> partes;
+        for (size_t i = 0; i < ordens.size(); ++i) {
+            const auto par = par_.find(ordens[i].os);
+            if (par != par_.end() && par->second != ordens[i].os)
+                continue;  // a partner, shared out with its first
+            std::vector<const Ordem*> os{&ordens[i]};
+            if (par != par_.end())
+                os.push_back(&ordens[i + 1]);
+            std::vector<std::pair<int, double>> impostos;  // mechanic (0: none), PIS
+            for (const Ordem* o : os)
+                for (const LinhaServico& l : o->servicos)
+                    impostos.push_back({l.mecanico, l.pis});
+            impostos.push_back({0, os.back()->pisSemMecanico});
+            for (const auto& [mecanico, pis] : impostos) {
+                auto entre = [&](const LinhaServico& l) {
+                    for (const Ordem* o : os)
+                        for (const LinhaServico& m : o->servicos)
+                            if (m.mecanico == mecanico)
+                                return l.mecanico == mecanico;
+                    return true;
+                };
+                double valor = 0;
+                for (const Ordem* o : os)
+                    for (const LinhaServico& l : o->servicos)
+                        valor += entre(l) ? l.valor : 0;
+                for (const Ordem* o : os)
+                    for (const LinhaServico& l : o->servicos)
+                        partes[o->os].first += entre(l) ? pis * l.valor / valor : 0;
+            }
+            for (const Ordem* item : os) {
+                auto fatura = [&](const Ordem* o) { return o->peca == item->peca && o->unitario == item->unitario; };
+                double unidades = 0;
+                for (const Ordem* o : os)
+                    unidades += item->peca && fatura(o) ? o->qtd : 0;
+                for (const Ordem* o : os)
+                    if (item->peca && fatura(o))
+                        partes[o->os].second += item->pisPeca * o->qtd / unidades;
+            }
+        }
+        return partes;
+    }
+
+    // The document a work order's rows count under: the work order, or,
+    // where the invoices' taxes count, the invoices of two work orders.
+    QString chave(const Variante& v, int os, int usuario) const
+    {
+        const auto par = par_.find(os);
+        if (v.impostos && par != par_.end())
+            return QStringLiteral("%1 notas da O.S. %2 %3").arg(oficinateste::kCodRegra).arg(par->second).arg(usuario);
+        return QStringLiteral("%1 %2 %3").arg(oficinateste::kCodRegra).arg(os).arg(usuario);
+    }
+
+    // Each document's credit by user, and each user's commission: 10 % of
+    // each month's services and of its parts, each to the even cent.
     void devidos(const Variante& v, gerador::Leis& leis) const
     {
         // A percentage of the total pays nothing on the franchise's own
         // rows; a mechanic has no franchise pass with the franchise taken
         // off his lines.
-        std::map<int, double> porUsuario;
+        const auto impostos = partesDosImpostos();
+        std::map<QString, Devido> documentos;
+        std::map<std::pair<int, int>, std::pair<double, double>> porMes;  // user, period: services, parts
         for (const Ordem& o : ordens) {
             const int p = periodoDe(o.fim);
-            std::map<int, double> bases;
+            std::map<int, std::pair<double, double>> bases;  // user: services, parts
             for (const LinhaServico& s : o.servicos)
-                bases[usuario(v.mecanico ? s.mecanico : o.consultor)] +=
-                    s.valor - (v.impostos ? s.pis : 0) - (v.mecanico && !v.naoSubtrair ? s.franquia : 0);
+                bases[usuario(v.mecanico ? s.mecanico : o.consultor)].first +=
+                    s.valor - (v.mecanico && !v.naoSubtrair ? s.franquia : 0);
             if (!v.mecanico && o.peca)
-                bases[usuario(o.consultor)] += o.qtd * o.unitario - (v.impostos ? o.pisPeca : 0);
+                bases[usuario(o.consultor)].second += o.qtd * o.unitario;
+            if (v.impostos) {  // the consultant's
+                bases[usuario(o.consultor)].first -= impostos.at(o.os).first;
+                bases[usuario(o.consultor)].second -= impostos.at(o.os).second;
+            }
             for (const auto& [u, base] : bases) {
-                Devido d;
+                Devido& d = documentos[chave(v, o.os, u)];
                 if (p >= 0) {
-                    d = {0, base, 0, base > 0 ? p : -1, {}};
-                    porUsuario[u] += base - (v.naoSubtrair || v.mecanico ? 0 : o.franquia());
+                    d.base += base.first + base.second;
+                    d.periodo = d.base > 0 ? p : -1;
+                    auto& [servicos, pecas] = porMes[{u, p}];
+                    servicos += base.first - (v.naoSubtrair || v.mecanico ? 0 : o.franquia());
+                    pecas += base.second;
                 }
-                d.descricao = QStringLiteral("O.S. %1 %2 do contato %3 encerrada %4%5")
-                                  .arg(o.os)
-                                  .arg(QLatin1String(o.interna ? "interna" : "externa"))
-                                  .arg(o.contato)
-                                  .arg(gerador::quando(o.fim))
-                                  .arg(o.franquia() > 0 ? QStringLiteral(", franquia %1 encerrada %2")
-                                                               .arg(o.franquia(), 0, 'f', 2)
-                                                               .arg(gerador::quando(o.fimFranquia))
-                                                         : QString());
-                leis.deve(QStringLiteral("%1 %2 %3").arg(oficinateste::kCodRegra).arg(o.os).arg(u), d);
+                d.descricao += QStringLiteral("O.S. %1 %2 do contato %3 encerrada %4%5. ")
+                                   .arg(o.os)
+                                   .arg(QLatin1String(o.interna ? "interna" : "externa"))
+                                   .arg(o.contato)
+                                   .arg(gerador::quando(o.fim))
+                                   .arg(o.franquia() > 0 ? QStringLiteral(", franquia %1 encerrada %2")
+                                                                .arg(o.franquia(), 0, 'f', 2)
+                                                                .arg(gerador::quando(o.fimFranquia))
+                                                          : QString());
             }
         }
+        for (const auto& [chave, d] : documentos)
+            leis.deve(chave, d);
+        // 10 % of a total of whole cents, to the even cent.
+        auto dezPorCento = [](double total) {
+            const qint64 c = std::llround(total * 100);
+            qint64 q = c / 10;
+            const qint64 r = c % 10;
+            if (std::abs(r) > 5 || (std::abs(r) == 5 && q % 2 != 0))
+                q += c < 0 ? -1 : 1;
+            return q;
+        };
+        std::map<int, qint64> centavos;
+        for (const auto& [up, totais] : porMes)
+            centavos[up.first] += dezPorCento(totais.first) + dezPorCento(totais.second);
         for (int u : {900001, 900002})
             leis.deve(gerador::comissao(oficinateste::kCodRegra, u),
-                      {0, 0, porUsuario[u] / 10, -1, QStringLiteral("10 % do devido a cada O.S.")});
+                      {0, 0, centavos[u] / 100.0, -1,
+                       QStringLiteral("10 % dos serviços e 10 % das peças de cada mês, ao centavo par")});
+    }
+
+    // Where the invoices' taxes count: each invoice's taxes taken off once, to
+    // the cent, over its work orders' rows of the kind (services "VS", parts
+    // "VP"); each work order's within a cent of its exact share.
+    void confereNotas(const std::map<std::pair<QString, int>, double>& tirados) const
+    {
+        const auto partes = partesDosImpostos();
+        auto tirado = [&](const char* tipo, int os) {
+            const auto it = tirados.find({QString::fromLatin1(tipo), os});
+            return it == tirados.end() ? 0.0 : it->second;
+        };
+        // The invoice (its first work order) and kind: PIS taken off, due.
+        std::map<std::pair<int, QString>, std::pair<double, double>> porNota;
+        for (const Ordem& o : ordens) {
+            if (periodoDe(o.fim) < 0)
+                continue;
+            const auto par = par_.find(o.os);
+            const int nota = par == par_.end() ? o.os : par->second;
+            const auto [servicos, pecas] = partes.at(o.os);
+            for (const auto& [tipo, devido] : {std::pair{"VS", servicos}, std::pair{"VP", pecas}}) {
+                EXPECT_LE(std::abs(tirado(tipo, o.os) - devido), 0.01 + 1e-9) << "O.S. " << o.os << ' ' << tipo;
+                auto& [tirou, deve] = porNota[{nota, QString::fromLatin1(tipo)}];
+                tirou += tirado(tipo, o.os);
+                deve += devido;
+            }
+        }
+        for (const auto& [nota, impostos] : porNota)
+            EXPECT_EQ(std::llround(impostos.first * 100), std::llround(impostos.second * 100))
+                << "notas da O.S. " << nota.first << ' ' << nota.second.toStdString() << ": " << impostos.first
+                << " tirados, " << impostos.second << " devidos";
     }
 
     std::set<int> faturadas_;
+    std::map<int, int> par_;  // each work order of an invoice of two -> the first
 };
 
 }  // namespace
@@ -307,6 +457,7 @@ TEST_P(CalculoOficinaMesesGerados, EachWorkOrderCreditedOnceWithItsFranchiseOnce
         SCOPED_TRACE(v.nome);
         gerador::Leis leis(GetParam());
         devidos(v, leis);
+        std::map<std::pair<QString, int>, double> impostos;  // kind, work order
         for (int p = 0; p < gerador::kPeriodos; ++p) {
             gerador::datas(*motor, p);
             const RunResult r = calcula(QStringLiteral("PER_COMISSAO_TOTAL = 10, ") + QString::fromLatin1(v.regra));
@@ -314,14 +465,18 @@ TEST_P(CalculoOficinaMesesGerados, EachWorkOrderCreditedOnceWithItsFranchiseOnce
             TClientDataSet& d = motor->cdsAnaliticoOficina;
             for (d.First(); !d.Eof(); d.Next()) {
                 auto t = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)).AsString(); };
+                const int os = d.FieldByName(QStringLiteral("NRO_OS")).AsInteger();
                 // The franchise's own row gives value but does not count the
                 // work order again.
-                leis.linha(p, t("COD_REGRA") + u' ' + t("NRO_OS") + u' ' + t("VENDEDOR"), 0,
+                leis.linha(p, chave(v, os, d.FieldByName(QStringLiteral("VENDEDOR")).AsInteger()), 0,
                            d.FieldByName(QStringLiteral("VAL_VENDA")).AsFloat(), 0, t("TIPO_VENDA") != u"VF");
+                impostos[{t("TIPO_VENDA"), os}] += d.FieldByName(QStringLiteral("VAL_IMPOSTOS")).AsFloat();
             }
             leis.comissoes(p, motor->cdsRegraComissao);
         }
         leis.confere(v.nome);
+        if (v.impostos)
+            confereNotas(impostos);
     }
 }
 

@@ -568,9 +568,11 @@ TEST_F(CalculoOficinaRun, EachServiceShareTakesOffTheTaxesOfItsOwnLines)
         // 1,000 / 2,000 each: 81 takes 20.00 + 6.50, 82 takes 6.50.
         {"linha sem mecanico pela parte do valor", "TIPO_COMISSAO = 'M'", {"81", "NULL"}, {"20.00", "13.00"},
          {"900001 973.50 26.50", "900002 993.50 6.50"}},
-        // 13.01 shared by value: 6.505 each, to the even cent 6.50.
+        // 13.01 shared by value: 6.505 each. 81's goes to the even cent,
+        // 6.50; 82's (the last of equals) takes the rest, 6.51: the
+        // invoice's 13.01 comes off whole (6.50 twice left a cent on it).
         {"meio centavo", "TIPO_COMISSAO = 'M'", {"NULL", "NULL"}, {"0", "13.01"},
-         {"900001 993.50 6.50", "900002 993.50 6.50"}},
+         {"900001 993.50 6.50", "900002 993.49 6.51"}},
         // The consultant's shares per service category: each invoice line's
         // 16.50 to its mechanic's line, of its category.
         {"consultor por categoria de servico", "TIPO_COMISSAO = 'C', CATEGORIA_SERVICO = '7.1,7.2'", {"81", "82"},

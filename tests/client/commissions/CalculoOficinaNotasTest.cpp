@@ -1,0 +1,144 @@
+// The taxes of one workshop invoice billing two work orders, shared over
+// them: each work order takes its share in whole cents and the shares add up
+// to the invoice's tax, at half cents and beyond ten million.
+#include "tests/client/commissions/CalculoOficinaFixture.h"
+
+using commissions::RunResult;
+using oficinateste::CalculoOficinaRun;
+
+namespace {
+
+class CalculoOficinaNotas : public CalculoOficinaRun {
+protected:
+    // Work orders 520 and 521 of contact 620 (consultant 71 = user 900001),
+    // internal, closed on the 14th; one service line each (mechanic 81 on
+    // 520, 82 on 521) worth `servico520` and `servico521`, one part line
+    // each of one unit of 5001 at `peca` (none at 0). Invoice 820 (services)
+    // and 821 (goods) name 520 and bill both through OFI_FICHA_MOVIMENTO.
+    void duasOrdens(double servico520, double servico521, double peca)
+    {
+        ordemInterna(520, 620);
+        executa({
+            QStringLiteral("INSERT INTO OFI_ORDEM_SERVICO (EMPRESA, REVENDA, NRO_OS, CONTATO, CATEGORIA_OS, "
+                           "SITUACAO_OS, SERVICO_INTERNO, DTA_FIM_INTERNO) VALUES (7, 7, 521, 620, 1, 5, 9, %1)")
+                .arg(calculo::dia(14)),
+            "INSERT INTO OFI_FORMA_PAGAMENTO_OS (EMPRESA, REVENDA, NRO_OS, CONDICAO) VALUES (7, 7, 521, 1)",
+            QStringLiteral("INSERT INTO OFI_SERVICO_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, SERVICO, "
+                           "TIPO_SERVICO, MECANICO, QUANTIDADE, VAL_SERVICO, SITUACAO, VAL_DESCONTO, "
+                           "VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 520, 1, 620, 'S1', 'INT', 81, 1, %1, 'N', 0, 0), "
+                           "(7, 7, 521, 1, 620, 'S1', 'INT', 82, 1, %2, 'N', 0, 0)")
+                .arg(servico520, 0, 'f', 2)
+                .arg(servico521, 0, 'f', 2),
+            nota(820, 520, 620, servico520 + servico521, 0),
+            "INSERT INTO OFI_FICHA_MOVIMENTO (EMPRESA, REVENDA, NRO_OS, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+            "TIPO_TRANSACAO, CONTADOR) VALUES (7, 7, 520, 820, 'U', 'O01', 1), (7, 7, 521, 820, 'U', 'O01', 1)",
+        });
+        if (peca == 0)
+            return;
+        executa({
+            QStringLiteral("INSERT INTO OFI_PECA_OS (EMPRESA, REVENDA, NRO_OS, ORDEM, CONTATO, NRO_SOLICITACAO, "
+                           "NRO_LANCAMENTO, ITEM_ESTOQUE, TIPO_SERVICO, QUANTIDADE, VAL_UNITARIO, SITUACAO, "
+                           "VAL_DESCONTO, VAL_DESCONTO_FRANQUIA) VALUES (7, 7, 520, 1, 620, 1, 1, 5001, 'INT', 1, %1, "
+                           "'N', 0, 0), (7, 7, 521, 1, 620, 1, 1, 5001, 'INT', 1, %1, 'N', 0, 0)")
+                .arg(peca, 0, 'f', 2),
+            nota(821, 520, 620, 0, 2 * peca),
+            "INSERT INTO OFI_FICHA_MOVIMENTO (EMPRESA, REVENDA, NRO_OS, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, "
+            "TIPO_TRANSACAO, CONTADOR) VALUES (7, 7, 520, 821, 'U', 'O01', 1), (7, 7, 521, 821, 'U', 'O01', 1)",
+        });
+    }
+
+    // A service line of invoice 820 naming no mechanic.
+    static QString linhaServico(int ordem, const char* coluna, const char* valor)
+    {
+        return QStringLiteral("INSERT INTO FAT_MOVIMENTO_SERVICO (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, "
+                              "SERIE_NOTA_FISCAL, TIPO_TRANSACAO, CONTADOR, ORDEM, SERVICO, MECANICO, %2) VALUES "
+                              "(7, 7, 820, 'U', 'O01', 1, %1, 'S1', NULL, %3)")
+            .arg(ordem)
+            .arg(QString::fromLatin1(coluna), QString::fromLatin1(valor));
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculoOficinaNotas, TheSharesOfAnInvoicesTaxesAddUpToIt)
+{
+    struct Caso {
+        const char* nome;
+        double servico520, servico521, peca;
+        QStringList notas;  // the invoices' tax lines
+        const char* impostos;  // IMPOSTOS_SERVICOS, IMPOSTOS_PECAS
+        QStringList esperado;  // "kind work-order value taxes"
+        double servicos, pecas;  // the salesperson's rule totals
+    } casos[] = {
+        // PIS 4.12 + 1.65 + 5.45 = 11.22 naming no mechanic, shared by value
+        // over 350.00 and 330.00: 11.22 x 350 / 680 = 5.775 and 11.22 x
+        // 330 / 680 = 5.445, both on a half. 521 (the smaller) goes to the
+        // even cent, 5.44; 520 takes the rest, 11.22 - 5.44 = 5.78: 344.22 +
+        // 324.56 = 668.78 = 680.00 - 11.22 (each rounded alone, 5.78 + 5.45
+        // came off: 668.77).
+        {"PIS de 11,22 sobre 350,00 e 330,00",
+         350,
+         330,
+         0,
+         {linhaServico(1, "VAL_PIS", "4.12"), linhaServico(2, "VAL_PIS", "1.65"), linhaServico(3, "VAL_PIS", "5.45")},
+         "IMPOSTOS_SERVICOS = '100000'",
+         {"VS 520 344.22 5.78", "VS 521 324.56 5.44"},
+         668.78,
+         0},
+        // COFINS 2,312,500.01 over 12,500,000.00 each: 1,156,250.005 each.
+        // 520 goes to the even cent, 1,156,250.00; 521 (the last of equals)
+        // takes 1,156,250.01: 11,343,750.00 + 11,343,749.99 = 22,687,499.99 =
+        // 25,000,000.00 - 2,312,500.01 (each rounded alone: 1,156,250.00
+        // twice, a cent left on the invoice).
+        {"COFINS de 2.312.500,01 sobre 12.500.000,00 cada",
+         12500000,
+         12500000,
+         0,
+         {linhaServico(1, "VAL_COFINS", "2312500.01")},
+         "IMPOSTOS_SERVICOS = '010000'",
+         {"VS 520 11343750.00 1156250.00", "VS 521 11343749.99 1156250.01"},
+         22687499.99,
+         0},
+        // One item of 2 units of 5001 billing both part lines of 1 unit at
+        // 6,000,000.00 (one each): PIS 0.05 and ICMS 2,160,000.01, half each,
+        // 0.025 and 1,080,000.005. 520 (first by its key) goes to the even
+        // cent, 0.02 and 1,080,000.00; 521 takes the rest, 0.03 and
+        // 1,080,000.01. 520: 6,000,000.00 - 1,080,000.02 = 4,919,999.98;
+        // 521: 6,000,000.00 - 1,080,000.04 = 4,919,999.96; together
+        // 12,000,000.00 - 2,160,000.06 = 9,839,999.94 (each rounded alone:
+        // 0.03 of PIS twice).
+        {"item de duas linhas, PIS de 0,05 e ICMS de 2.160.000,01",
+         100,
+         100,
+         6000000,
+         {"INSERT INTO FAT_MOVIMENTO_ITEM (EMPRESA, REVENDA, NUMERO_NOTA_FISCAL, SERIE_NOTA_FISCAL, TIPO_TRANSACAO, "
+          "CONTADOR, ORDEM, ITEM_ESTOQUE, QUANTIDADE, VAL_UNITARIO_ITEM_4CASAS, VAL_PIS, VAL_COFINS, VAL_ICMS, VAL_IPI) "
+          "VALUES (7, 7, 821, 'U', 'O01', 1, 1, 5001, 2, 6000000, 0.05, 0, 2160000.01, 0)"},
+         "IMPOSTOS_PECAS = '10100'",
+         {"VP 520 4919999.98 1080000.02", "VP 521 4919999.96 1080000.04", "VS 520 100.00 0.00",
+          "VS 521 100.00 0.00"},
+         200,
+         9839999.94},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Only these work orders (the fixture's stay out).
+        for (const char* t : {"OFI_ORDEM_SERVICO", "OFI_SERVICO_OS", "OFI_PECA_OS", "FAT_MOVIMENTO_CAPA",
+                              "FAT_MOVIMENTO_SERVICO", "FAT_MOVIMENTO_ITEM", "OFI_FICHA_MOVIMENTO",
+                              "OFI_FORMA_PAGAMENTO_OS"})
+            executa({QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))});
+        executa({"DELETE FROM CAC_CONTATO WHERE CONTATO = 620", "DELETE FROM OFI_ATENDIMENTO WHERE CONTATO = 620"});
+        duasOrdens(c.servico520, c.servico521, c.peca);
+        executa(c.notas);
+        // Consultant, internal work orders, parts and services, 10 % of each.
+        const RunResult r = calcula(QStringLiteral("TIPO_OS = '01000', APLICAR_SOBRE = 'T', PER_COMISSAO_TOTAL = 10, ") +
+                                    QString::fromLatin1(c.impostos));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(analitico(QStringLiteral("NRO_OS = '520' or NRO_OS = '521'"),
+                            {QStringLiteral("TIPO_VENDA"), QStringLiteral("NRO_OS"), QStringLiteral("VAL_VENDA"),
+                             QStringLiteral("VAL_IMPOSTOS")}),
+                  c.esperado);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_SERVICOS"), c.servicos);
+        EXPECT_DOUBLE_EQ(total(900001, "TOTAL_PECAS"), c.pecas);
+    }
+}
