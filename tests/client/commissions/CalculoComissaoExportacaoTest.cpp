@@ -741,9 +741,9 @@ TEST_F(Exportacao, AMovedInstantNeverLeavesTheDaysChosen)
     resultado({{901, true}, {902, true}},
               {{901, 1, 1, "12", "12345678901", "A", 10, 1}, {902, 1, 1, "12", "12345678901", "A", 20, 1}});
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
-    EXPECT_EQ(linhasComDatas(banco),
-              (QStringList{"12345678901 12 20,00 05/04/2025 23:59:58 10/04/2025 23:59:58",
-                           "12345678901 12 10,00 05/04/2025 23:59:59 10/04/2025 23:59:59"}));
+    EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(),
+              "12345678901 12 20,00 05/04/2025 23:59:58 10/04/2025 23:59:58\n"
+              "12345678901 12 10,00 05/04/2025 23:59:59 10/04/2025 23:59:59");
 }
 
 // A database upgraded with a month already exported holds rows of this
@@ -775,7 +775,7 @@ TEST_F(Exportacao, RowsWrittenBeforeExportsWereKeptAreNeverDoubled)
         "peça à folha de pagamento que os exclua e exporte de novo; se são de outro período ou fórmula, exporte em "
         "outras datas."));
     EXPECT_EQ(dialogos.asked().last().type, mtError);
-    EXPECT_EQ(linhasComDatas(banco), antes);
+    EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
 
     exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"), EncodeDate(2025, 4, 6));
     EXPECT_EQ(linhasComDatas(banco).size(), antes.size() + 2);
@@ -803,7 +803,7 @@ TEST_F(Exportacao, ARefusalNamesEveryRowThePayrollTookAndTheSchemesThatCanGo)
         "já foi processado pela folha de pagamento (situação P) e não pode ser substituído. Nada foi exportado.\rA "
         "diferença do novo cálculo destes lançamentos deve ser lançada diretamente na folha de pagamento.\rAs demais "
         "fórmulas marcadas (902) podem ser exportadas: desmarque a fórmula 901 e exporte de novo."));
-    EXPECT_EQ(linhasComDatas(banco), antes);
+    EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
 
     // As told: 901 unmarked, 902 goes.
     resultado({{901, false}, {902, true}}, {regras[0], regras[1], {902, 1, 1, "12", "12345678901", "A", 21, 1}});
