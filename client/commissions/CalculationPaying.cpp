@@ -93,17 +93,12 @@ const QString kPeriodoExcluido =
 const QString kReaberturaDefasada =
     QStringLiteral("A lista foi recarregada e nenhuma fórmula foi reaberta: confira as fórmulas marcadas e execute "
                    "novamente.");
-// A reopened scheme whose payment had gone to the payroll table: what stays
-// there, and what exporting again does with it.
-const QString kExportadaEm = QStringLiteral("exportada para a folha em %1 (vencimento %2, lançamento %3).");
 // A reopened scheme some of whose exported rows the payroll has already
 // processed: said at once, not only when the export is refused.
 const QString kReabertaProcessada = QStringLiteral(
     "A folha de pagamento já processou estes lançamentos das fórmulas reabertas:\r%1\r"
     "Eles não podem ser substituídos: a exportação do período com estas fórmulas será recusada e a diferença do "
     "novo cálculo deve ser lançada diretamente na folha de pagamento.");
-const QString kProcessadoNaFolha =
-    QStringLiteral("%1 - %2: CPF %3 na verba %4 (vencimento %5, lançamento %6), situação %7.");
 const QString kReaberturaNaoGravada = QStringLiteral("Nenhuma fórmula foi reaberta.\n");
 const QString kReaberturaIncerta = QStringLiteral(
     "A conexão com o servidor de aplicação foi perdida enquanto a reabertura era confirmada: não é possível saber "
@@ -112,6 +107,8 @@ const QString kReaberturaIncerta = QStringLiteral(
     "\"Comissão Paga\" podem ser reabertas novamente.\nOs lançamentos já exportados para a folha (Metadados On "
     "Line) continuam lá em qualquer caso: ao exportar de novo o período, os de cada fórmula exportada são "
     "substituídos pelos do novo cálculo.");
+// A reopened scheme whose payment had gone to the payroll table: what stays
+// there, and what exporting again does with it.
 const QString kReabertaExportada = QStringLiteral(
     "Os lançamentos destas fórmulas reabertas já estavam na folha (Metadados On Line) e continuam lá:\r%1\r"
     "Ao exportar de novo o período, os lançamentos de cada fórmula exportada são substituídos pelos do novo "
@@ -782,48 +779,5 @@ RunResult CalculationEngine::Reabre()
     return {RunResult::Ok, resposta};
 }
 
-QStringList CalculationEngine::processadasDaFormula(const QString& periodo, int empresa, int revenda, int comissao,
-                                                    const QString& descricao)
-{
-    const auto linhas = consulta(
-        QStringLiteral("select e.CPF, e.VDB, e.DATAVENCIMENTO, e.DATALANCAMENTO, m.SITUACAOLANCAMENTO  from "
-                       "MCC_EXPORTACAO_FOLHA e, MET_COMISSAO m  where e.COD_PERIODO = ") +
-        periodo + QStringLiteral("   and e.EMPRESA = ") + QString::number(empresa) +
-        QStringLiteral("   and e.REVENDA = ") + QString::number(revenda) + QStringLiteral("   and e.COD_COMISSAO = ") +
-        QString::number(comissao) +
-        QStringLiteral("   and m.CPF = e.CPF   and m.VDB = e.VDB   and m.TIPOLANCAMENTO = '1'   and m.DATAVENCIMENTO = "
-                       "e.DATAVENCIMENTO   and m.DATALANCAMENTO = e.DATALANCAMENTO   and m.SITUACAOLANCAMENTO is not "
-                       "null  order by e.CPF, e.VDB"));
-    QStringList processadas;
-    const QString formato = QStringLiteral("dd/mm/yyyy hh:nn:ss");
-    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
-        const QString situacao = linhas->FieldByName(QStringLiteral("SITUACAOLANCAMENTO")).AsString().trimmed();
-        if (situacao.isEmpty())
-            continue;
-        processadas << kProcessadoNaFolha.arg(comissao)
-                           .arg(descricao, linhas->FieldByName(QStringLiteral("CPF")).AsString().trimmed(),
-                                linhas->FieldByName(QStringLiteral("VDB")).AsString(),
-                                FormatDateTime(formato, linhas->FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
-                                FormatDateTime(formato, linhas->FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime()),
-                                situacao);
-    }
-    return processadas;
-}
-
-QString CalculationEngine::exportacaoDaFormula(const QString& periodo, int empresa, int revenda, int comissao)
-{
-    const auto exportacao = consulta(
-        QStringLiteral("select max(DTA_EXPORTACAO) EXPORTADA, max(DATAVENCIMENTO) VENCIMENTO, max(DATALANCAMENTO) "
-                       "LANCAMENTO  from MCC_EXPORTACAO_FOLHA  where COD_PERIODO = ") +
-        periodo + QStringLiteral("   and EMPRESA = ") + QString::number(empresa) + QStringLiteral("   and REVENDA = ") +
-        QString::number(revenda) + QStringLiteral("   and COD_COMISSAO = ") + QString::number(comissao));
-    const TField& vencimento = exportacao->FieldByName(QStringLiteral("VENCIMENTO"));
-    if (exportacao->IsEmpty() || vencimento.IsNull())
-        return {};
-    return kExportadaEm.arg(
-        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), exportacao->FieldByName(QStringLiteral("EXPORTADA")).AsDateTime()),
-        FormatDateTime(QStringLiteral("dd/mm/yyyy"), vencimento.AsDateTime()),
-        FormatDateTime(QStringLiteral("dd/mm/yyyy"), exportacao->FieldByName(QStringLiteral("LANCAMENTO")).AsDateTime()));
-}
 
 }  // namespace commissions
