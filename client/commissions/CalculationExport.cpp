@@ -49,9 +49,11 @@ QStringList CalculationEngine::ConfereExportacao()
         if (!conexao().ExecutaDML(
                 QStringLiteral("update MCC_COMISSAO_PERIODO set DTA_PAGAMENTO = DTA_PAGAMENTO  where COD_PERIODO = ") +
                 periodo + QStringLiteral("   and EMPRESA = ") +
-                cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsString() + QStringLiteral("   and REVENDA = ") +
-                cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsString() +
-                QStringLiteral("   and COD_COMISSAO = ") + cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsString()))
+                QString::number(cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger()) +
+                QStringLiteral("   and REVENDA = ") +
+                QString::number(cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger()) +
+                QStringLiteral("   and COD_COMISSAO = ") +
+                QString::number(cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger())))
             throw Exception(conexao().GetMensagemErro());
     }
     const auto situacao = [](const QString& tipo) {
