@@ -454,13 +454,29 @@ public:
     // colleague paid or reopened it) reopens nothing: a Warning names the
     // schemes and the list is reloaded, the marks kept.
     RunResult Reabre();
-    // Before an export: the figures shown are still what the database holds
-    // for the marked schemes. A scheme paid or reopened since the list was
-    // loaded, or whose payment is no longer the one the result shows (a
-    // colleague reopened and paid it again), gives a Warning naming it (the
-    // list is reloaded), and every export after it says to compute again,
-    // until the next run.
+    // --- Exporting (CalculationExport.cpp) ------------------------------------
+    // What the screen knows before asking anything of an export: a run under
+    // way (Busy), or a result an earlier export found out of date (a Warning
+    // to compute again, until the next run).
     RunResult VerificaExportacao();
+    // Inside the export's transaction, before anything else is read for it:
+    // takes the write turn (the no-op update of each marked scheme's marker,
+    // as the reopening does), so no colleague pays, reopens or exports in
+    // between, then answers the marked schemes of the result whose paid
+    // state or payment is no longer the one the result shows, one line each
+    // (empty when the export may go on). Reads only.
+    QStringList ConfereExportacao();
+    // The answer to an export ConfereExportacao refused, once its transaction
+    // is over: the list is reloaded with its marks and every export after it
+    // asks for a new calculation until the next run.
+    RunResult RecusaExportacao(const QStringList& mudadas);
+    // Whether the last run computed or reloaded the scheme: a scheme of the
+    // result with no row to send has its earlier export withdrawn, a scheme
+    // outside it is never touched.
+    bool formulaNoResultado(int empresa, int revenda, int formula) const
+    {
+        return formulasDoResultado_.contains({empresa, revenda, formula});
+    }
 
     // --- Statement recording (benchmark floor) ------------------------------
     // Each statement sent while recording is on, with the seconds it took from
@@ -489,13 +505,13 @@ private:
     QString avisoSituacoesMudadas(const QStringList& mudadas, const QString& conclusao) const;
     // The scheme list read again, the marked schemes still marked.
     void recarregaMantendoMarcas();
-    // The marked schemes of the result whose stored payment is no longer the
-    // one the result shows, one line each; when there is any, the list is
-    // reloaded with the same marks.
-    QStringList pagamentosDoResultadoMudados();
     // When the scheme's figures of the period are in the payroll table: the
     // export's day and its two dates, as one sentence; empty otherwise.
     QString exportacaoDaFormula(const QString& periodo, int empresa, int revenda, int comissao);
+    // The scheme's rows of the period in the payroll table that the payroll
+    // has already processed, one line each.
+    QStringList processadasDaFormula(const QString& periodo, int empresa, int revenda, int comissao,
+                                     const QString& descricao);
     // What is stored of the scheme's payment in the period of `inputs`: the
     // marker's date and identity and every paid rule row, as one text; empty
     // when the scheme is not paid. Two payments differ here even when made on
@@ -520,6 +536,7 @@ private:
     QString periodoResultado_;
     bool resultadoDefasado_ = false;  // the result shows a paid state the database no longer holds
     std::set<std::tuple<int, int, int>> recarregadas_;  // schemes reloaded as paid (company, dealership, scheme)
+    std::set<std::tuple<int, int, int>> formulasDoResultado_;  // schemes the last run computed or reloaded
     // The payment each scheme shown paid had when the list was loaded
     // (pagamentoGravado): a reopening deletes only the payment its user saw.
     std::map<std::tuple<int, int, int>, QString> pagamentosNaLista_;

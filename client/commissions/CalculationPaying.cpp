@@ -93,17 +93,27 @@ const QString kPeriodoExcluido =
 const QString kReaberturaDefasada =
     QStringLiteral("A lista foi recarregada e nenhuma fórmula foi reaberta: confira as fórmulas marcadas e execute "
                    "novamente.");
+// A reopened scheme some of whose exported rows the payroll has already
+// processed: said at once, not only when the export is refused.
+const QString kReabertaProcessada = QStringLiteral(
+    "A folha de pagamento já processou estes lançamentos das fórmulas reabertas:\r%1\r"
+    "Eles não podem ser substituídos: a exportação do período com estas fórmulas será recusada e a diferença do "
+    "novo cálculo deve ser lançada diretamente na folha de pagamento.");
+const QString kReaberturaNaoGravada = QStringLiteral("Nenhuma fórmula foi reaberta.\n");
+const QString kReaberturaIncerta = QStringLiteral(
+    "A conexão com o servidor de aplicação foi perdida enquanto a reabertura era confirmada: não é possível saber "
+    "se as fórmulas foram reabertas.\nFeche o programa e abra-o novamente; na tela de cálculo, no mesmo período, "
+    "as fórmulas reabertas aparecem com o Tipo de Cálculo \"Calcular Período\". As que ainda aparecerem como "
+    "\"Comissão Paga\" podem ser reabertas novamente.\nOs lançamentos já exportados para a folha (Metadados On "
+    "Line) continuam lá em qualquer caso: ao exportar de novo o período, os de cada fórmula exportada são "
+    "substituídos pelos do novo cálculo.");
 // A reopened scheme whose payment had gone to the payroll table: what stays
 // there, and what exporting again does with it.
-const QString kExportadaEm = QStringLiteral("exportada para a folha em %1 (vencimento %2, lançamento %3).");
 const QString kReabertaExportada = QStringLiteral(
     "Os lançamentos destas fórmulas reabertas já estavam na folha (Metadados On Line) e continuam lá:\r%1\r"
     "Ao exportar de novo o período, os lançamentos de cada fórmula exportada são substituídos pelos do novo "
     "cálculo, nas mesmas datas ou nas novas datas escolhidas; um lançamento que a folha já processou impede a "
     "exportação.");
-const QString kExportacaoDefasada =
-    QStringLiteral("A lista foi recarregada e nada foi exportado: execute o cálculo das comissões novamente para "
-                   "exportar.");
 
 // A marked scheme that another session paid in the period meanwhile: the
 // payment stores nothing and says so.
@@ -694,6 +704,8 @@ RunResult CalculationEngine::Reabre()
     if (!cdsFormula.Active())
         return {RunResult::Ok, kSucessoPagamento};
     QStringList exportadas;  // the reopened schemes found in the payroll table
+    QStringList processadas;  // their rows the payroll has already processed
+    ConexaoNaTransacao conexaoPerdida = ConexaoNaTransacao::Inteira;
     {
         AcaoEmCurso emCurso(running_);
         cdsFormula.CheckBrowseMode();
@@ -739,14 +751,18 @@ RunResult CalculationEngine::Reabre()
                     cdsFormula.FieldByName(QStringLiteral("TIPO")).AsString());
                 if (!falha.isEmpty())
                     throw Exception(falha);
+                const QString descricao = cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString();
                 if (const QString exportada = exportacaoDaFormula(periodo, e, r, f); !exportada.isEmpty())
-                    exportadas << QStringLiteral("%1 - %2: %3")
-                                      .arg(f)
-                                      .arg(cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString(), exportada);
+                    exportadas << QStringLiteral("%1 - %2: %3").arg(f).arg(descricao, exportada);
+                processadas << processadasDaFormula(periodo, e, r, f, descricao);
             }
             if (!pagasDeNovo.isEmpty())
                 throw EPagamentoMudou(QString());
-        });
+        }, nullptr, &conexaoPerdida);
+        if (conexaoPerdida == ConexaoNaTransacao::PerdidaNaConfirmacao)
+            return {RunResult::Error, kReaberturaIncerta};
+        if (conexaoPerdida == ConexaoNaTransacao::PerdidaAntes)
+            return {RunResult::Error, kReaberturaNaoGravada + erro};
         if (!pagasDeNovo.isEmpty()) {
             recarregaMantendoMarcas();
             return {RunResult::Warning, avisoSituacoesMudadas(pagasDeNovo, kReaberturaDefasada)};
@@ -755,79 +771,13 @@ RunResult CalculationEngine::Reabre()
             return {RunResult::Error, erro};
     }
     CarregaFormulas(QStringLiteral("C"));
+    QString resposta = kSucessoPagamento;
     if (!exportadas.isEmpty())
-        return {RunResult::Ok, kSucessoPagamento + u'\r' + kReabertaExportada.arg(exportadas.join(u'\r'))};
-    return {RunResult::Ok, kSucessoPagamento};
+        resposta += u'\r' + kReabertaExportada.arg(exportadas.join(u'\r'));
+    if (!processadas.isEmpty())
+        return {RunResult::Warning, resposta + u'\r' + kReabertaProcessada.arg(processadas.join(u'\r'))};
+    return {RunResult::Ok, resposta};
 }
 
-QString CalculationEngine::exportacaoDaFormula(const QString& periodo, int empresa, int revenda, int comissao)
-{
-    const auto exportacao = consulta(
-        QStringLiteral("select max(DTA_EXPORTACAO) EXPORTADA, max(DATAVENCIMENTO) VENCIMENTO, max(DATALANCAMENTO) "
-                       "LANCAMENTO  from MCC_EXPORTACAO_FOLHA  where COD_PERIODO = ") +
-        periodo + QStringLiteral("   and EMPRESA = ") + QString::number(empresa) + QStringLiteral("   and REVENDA = ") +
-        QString::number(revenda) + QStringLiteral("   and COD_COMISSAO = ") + QString::number(comissao));
-    const TField& vencimento = exportacao->FieldByName(QStringLiteral("VENCIMENTO"));
-    if (exportacao->IsEmpty() || vencimento.IsNull())
-        return {};
-    return kExportadaEm.arg(
-        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), exportacao->FieldByName(QStringLiteral("EXPORTADA")).AsDateTime()),
-        FormatDateTime(QStringLiteral("dd/mm/yyyy"), vencimento.AsDateTime()),
-        FormatDateTime(QStringLiteral("dd/mm/yyyy"), exportacao->FieldByName(QStringLiteral("LANCAMENTO")).AsDateTime()));
-}
-
-// --- Exporting -------------------------------------------------------------------
-
-RunResult CalculationEngine::VerificaExportacao()
-{
-    if (running_)
-        return {RunResult::Busy, QString()};
-    if (resultadoDefasado_)
-        return {RunResult::Warning, kCalculoNaoExecutado};
-    if (!cdsFormula.Active() || inputs.periodo.trimmed().isEmpty())
-        return {RunResult::Ok, QString()};
-    cdsFormula.CheckBrowseMode();
-    QStringList mudadas = recarregaSituacoesMudadas();
-    if (mudadas.isEmpty())
-        mudadas = pagamentosDoResultadoMudados();
-    if (mudadas.isEmpty())
-        return {RunResult::Ok, QString()};
-    resultadoDefasado_ = true;
-    return {RunResult::Warning, avisoSituacoesMudadas(mudadas, kExportacaoDefasada)};
-}
-
-QStringList CalculationEngine::pagamentosDoResultadoMudados()
-{
-    QStringList mudadas;
-    if (!cdsRegraComissao.Active())
-        return mudadas;
-    for (cdsFormula.First(); !cdsFormula.Eof(); cdsFormula.Next()) {
-        if (cdsFormula.FieldByName(QStringLiteral("EXECUTA")).AsString() != QLatin1String("S"))
-            continue;
-        const int e = cdsFormula.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
-        const int r = cdsFormula.FieldByName(QStringLiteral("REVENDA")).AsInteger();
-        const int f = cdsFormula.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-        // Only a scheme the result holds goes out.
-        if (!cdsRegraComissao.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{e, r, f}))
-            continue;
-        const auto noResultado = pagamentosDoResultado_.find({e, r, f});
-        const QString mostrado = noResultado == pagamentosDoResultado_.end() ? QString() : noResultado->second;
-        const QString agora = pagamentoGravado(e, r, f);
-        if (agora == mostrado)
-            continue;
-        const auto situacao = [](const QString& pagamento, bool outro) {
-            return pagamento.isEmpty() ? QStringLiteral("\"Calcular Período\"")
-                   : outro             ? QStringLiteral("\"Comissão Paga\" por outro pagamento")
-                                       : QStringLiteral("\"Comissão Paga\"");
-        };
-        mudadas << QStringLiteral("%1 - %2: agora %3 (no resultado, %4).")
-                       .arg(f)
-                       .arg(cdsFormula.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
-                            situacao(agora, !mostrado.isEmpty()), situacao(mostrado, false));
-    }
-    if (!mudadas.isEmpty())
-        recarregaMantendoMarcas();
-    return mudadas;
-}
 
 }  // namespace commissions

@@ -144,6 +144,7 @@ void CalculationEngine::LimpaResultado()
     leiturasDaExecucao_.clear();
     montadosDaExecucao_.clear();
     recarregadas_.clear();
+    formulasDoResultado_.clear();
     pagamentosDoResultado_.clear();
     periodoResultado_.clear();
     resultadoDefasado_ = false;
@@ -512,6 +513,7 @@ RunResult CalculationEngine::Executar()
                 continue;
             const TBookmark linha = cdsFormula.GetBookmark();
             runScheme();
+            formulasDoResultado_.insert({ctx.iPvEmpresaFormula, ctx.iPvRevendaFormula, ctx.iPvCodFormula});
             cdsFormula.GotoBookmark(linha);
             // The last sentence of step 10: only a computed scheme is to be paid.
             cdsFormula.Edit();

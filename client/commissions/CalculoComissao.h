@@ -242,16 +242,22 @@ private:
     // The entries of the marked schemes into the payroll table (no file) or
     // the file, and the messages that close the export.
     QString nomeArquivoFolha(const QString& digitado) const;
-    void exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo);
+    void exportaEntradas(TDateTime vencimento, TDateTime lancamento);
     void produzEntradas(TDateTime vencimento, TDateTime lancamento, QIODevice* arquivo);
     // Whether a marked scheme has a rule row shown, so the export has an entry.
     bool haEntradasFolha();
+    // Whether a marked scheme of the result has no rule row shown and rows of
+    // an earlier export of the period in the payroll table, to be withdrawn.
+    bool haRetiradasFolha();
+    // The payroll rows of the export under way, made at its first use.
+    commissions::MetadadosOnline& metadadosDaExportacao(TDateTime vencimento, TDateTime lancamento);
     // Puts back the rule rows' display filter as the export found it.
     void restauraFiltroRegras(const QString& filtro, bool filtrado);
     QIODevice* fPvArqFolha = nullptr;   // the open payroll file while an export writes it
     bool bPvArquivoCsv = false;
     QList<commissions::CampoLayoutFolha> layoutFolha_;
     std::unique_ptr<commissions::MetadadosOnline> metadados_;
+    QStringList retiradas_;  // the entries the last export withdrew
     // Shows a warning that the run is under way and answers true while it is.
     bool recusaDuranteCalculo();
     // The period and options of the calculation tab into the engine's inputs.

@@ -3,12 +3,15 @@
 // of pnlDatas, the text and CSV files the name of pnlArquivo. One entry is
 // produced per rule row of each marked scheme.
 //
-// The payroll table is written in one transaction per export: a row the
-// server refuses stops the export with its reason and nothing of the export
-// stays, so pressing again after a failure starts clean. A connection lost
-// while the commit's answer was awaited leaves the outcome unknown, and is
-// said so; exporting the period again then replaces the rows that export
-// may have stored.
+// The button only gathers the user's choices; the export itself runs in one
+// transaction (the files too): the write turn is taken first, then the
+// figures shown are checked to be still what is paid (a colleague may have
+// paid, reopened or exported while the dialogs were open), then the earlier
+// rows are read and replaced. A row the server refuses stops the export with
+// its reason and nothing of the export stays, so pressing again after a
+// failure starts clean. A connection lost while the commit's answer was
+// awaited leaves the outcome unknown, and is said so; exporting the period
+// again then replaces the rows that export may have stored.
 #include "client/commissions/CalculoComissao.h"
 
 #include <QDialog>
@@ -45,6 +48,9 @@ constexpr int kIntegracaoHumanus = 5;
 const QString kCalculoNaoExecutado =
     QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões.");
 const QString kNadaParaExportar = QStringLiteral("Não há informações para exportar.");
+const QString kRetiradas = QStringLiteral(
+    "As fórmulas abaixo não têm mais lançamentos a exportar no período: os lançamentos que sua exportação anterior "
+    "gravou foram retirados da folha:\r%1");
 const QString kExportacaoIncerta = QStringLiteral(
     "A conexão com o servidor de aplicação foi perdida enquanto a exportação para a folha era confirmada: não é "
     "possível saber se os lançamentos foram gravados.\nFeche o programa e abra-o novamente e exporte de novo as "
@@ -239,11 +245,16 @@ void TfrmCalculoComissao::ExportaLayoutFolha()
 
 void TfrmCalculoComissao::AtualizaMetadadosOnline(TDateTime vencimento, TDateTime lancamento)
 {
+    metadadosDaExportacao(vencimento, lancamento).acumula(motor_->cdsRegraComissao);
+}
+
+commissions::MetadadosOnline& TfrmCalculoComissao::metadadosDaExportacao(TDateTime vencimento, TDateTime lancamento)
+{
     if (!metadados_ || metadados_->vencimento() != commissions::segundosInteiros(vencimento) ||
         metadados_->lancamento() != commissions::segundosInteiros(lancamento))
         metadados_ = std::make_unique<commissions::MetadadosOnline>(*dmConexao, *Aplicacao, vencimento, lancamento,
                                                                     motor_->periodoResultado());
-    metadados_->acumula(motor_->cdsRegraComissao);
+    return *metadados_;
 }
 
 // ---------------------------------------------------------------------------
@@ -254,8 +265,8 @@ void TfrmCalculoComissao::btnExportarTodosClick()
     if (recusaDuranteCalculo())
         return;
     ui::guarded([this] {
-        // Figures paid or reopened by a colleague since the list was loaded
-        // are said to have changed before any target is chosen.
+        // What the screen knows already is said before any target is chosen;
+        // what the database holds is checked by the export itself.
         sincronizaEntradas();
         if (const commissions::RunResult v = motor_->VerificaExportacao(); !v.ok()) {
             ui::messageDialog(v.message, mtWarning, {mbOK});
@@ -269,18 +280,19 @@ void TfrmCalculoComissao::btnExportarTodosClick()
         if (iLcTipo == kIntegracaoHumanus)
             return;
         // Nothing to send (no result, or no marked scheme with rule rows
-        // shown): said so, and no empty file is made.
-        if (!motor_->cdsRegraComissao.Active() || motor_->cdsRegraComissao.IsEmpty()) {
+        // shown, nor one whose earlier export is to be withdrawn): said so,
+        // and no empty file is made.
+        const bool retira = iLcTipo == kFolhaOnline && haRetiradasFolha();
+        if ((!motor_->cdsRegraComissao.Active() || motor_->cdsRegraComissao.IsEmpty()) && !retira) {
             ui::messageDialog(kCalculoNaoExecutado, mtWarning, {mbOK});
             return;
         }
-        if (!haEntradasFolha()) {
+        if (!haEntradasFolha() && !retira) {
             ui::messageDialog(kNadaParaExportar, mtWarning, {mbOK});
             return;
         }
 
         TDateTime vencimento = 0, lancamento = 0;
-        QFile arquivo;
         if (iLcTipo == kFolhaOnline) {
             if (dialogoPainel(pnlDatas, QStringLiteral("Datas para Exportação Folha Online")) != mrOk)
                 return;
@@ -293,13 +305,8 @@ void TfrmCalculoComissao::btnExportarTodosClick()
             if (dialogoPainel(pnlArquivo, QStringLiteral("Diretório/Nome do Arquivo Exportação para Folha")) != mrOk)
                 return;
             edtArqFolha->setText(nomeArquivoFolha(edtArqFolha->text().trimmed()));
-            arquivo.setFileName(os::mapPath(edtArqFolha->text()));
-            if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw Exception(QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
-                                    .arg(edtArqFolha->text(), data::fileFailureReason(arquivo.errorString())));
-            layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
         }
-        exportaEntradas(vencimento, lancamento, arquivo);
+        exportaEntradas(vencimento, lancamento);
     });
 }
 
@@ -324,33 +331,52 @@ QString TfrmCalculoComissao::nomeArquivoFolha(const QString& digitado) const
            (iLcTipo == kArquivoTexto ? QStringLiteral(".txt") : QStringLiteral(".csv"));
 }
 
-void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento, QFile& arquivo)
+void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancamento)
 {
     const bool online = iLcTipo == kFolhaOnline;
+    QFile arquivo;
+    QStringList defasadas;
+    QString semArquivo;
     session::FimTransacao fim;
     {
         ui::HourglassCursor ampulheta;
-        if (online) {
-            // The payroll table's rows of one export are stored together or
-            // not at all.
-            fim = session::emTransacao(*dmConexao, [&] {
+        // The files are made in a transaction too: its write turn keeps the
+        // figures checked from being paid over while the file is written.
+        fim = session::emTransacao(*dmConexao, [&] {
+            defasadas = motor_->ConfereExportacao();
+            if (!defasadas.isEmpty())
+                return false;
+            if (online) {
                 produzEntradas(vencimento, lancamento, nullptr);
                 return true;
-            });
-        } else {
+            }
+            layoutFolha_ = commissions::leLayoutFolha(*dmConexao);
+            arquivo.setFileName(os::mapPath(edtArqFolha->text()));
+            if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                semArquivo = QStringLiteral("Não foi possível criar o arquivo [%1]: %2")
+                                 .arg(edtArqFolha->text(), data::fileFailureReason(arquivo.errorString()));
+                return false;
+            }
             try {
                 produzEntradas(vencimento, lancamento, &arquivo);
-                fim.gravada = true;
-            } catch (const commissions::EVerbaFolha& e) {
-                fim.erro = e.Message;
+            } catch (const commissions::EVerbaFolha&) {
+                throw;
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception&) {
-                fim.erro.clear();
+                // Any other failure of the file is said without a reason.
+                throw Exception(QString());
             }
-        }
+            return true;
+        });
     }
-    if (!online)
+    if (arquivo.isOpen())
         arquivo.close();
-    if (fim.desconhecido) {
+    if (!defasadas.isEmpty()) {
+        ui::messageDialog(motor_->RecusaExportacao(defasadas).message, mtWarning, {mbOK});
+    } else if (!semArquivo.isEmpty()) {
+        ui::messageDialog(semArquivo, mtError, {mbOK});
+    } else if (fim.desconhecido) {
         // The rows may be stored: exporting the period again replaces what
         // this export wrote (see MetadadosOnline).
         ui::messageDialog(kExportacaoIncerta + fim.erro, mtError, {mbOK});
@@ -360,11 +386,13 @@ void TfrmCalculoComissao::exportaEntradas(TDateTime vencimento, TDateTime lancam
                               motivo,
                           mtError, {mbOK});
     } else if (online) {
-        ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mtInformation, {mbOK});
+        ui::messageDialog(QStringLiteral("Atualização Online Efetuada com Sucesso !") +
+                              (retiradas_.isEmpty() ? QString() : u'\r' + kRetiradas.arg(retiradas_.join(u'\r'))),
+                          mtInformation, {mbOK});
     } else {
         // The file is named by the kind the user chose.
-        const QString arquivo = iLcTipo == kArquivoCsv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto");
-        ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(arquivo, edtArqFolha->text()), mtInformation, {mbOK});
+        const QString nome = iLcTipo == kArquivoCsv ? QStringLiteral("Arquivo CSV") : QStringLiteral("Arquivo Texto");
+        ui::messageDialog(QStringLiteral("%1 [%2] gerado.").arg(nome, edtArqFolha->text()), mtInformation, {mbOK});
     }
 }
 
@@ -376,6 +404,7 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
     fPvArqFolha = arquivo;
     bPvArquivoCsv = iLcTipo == kArquivoCsv;
     metadados_.reset();
+    retiradas_.clear();
     struct Limpa {
         TfrmCalculoComissao* tela;
         ~Limpa()
@@ -401,10 +430,16 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
                 const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
                 const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
                 const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
-                // A scheme whose rule rows the display filter hides all is
-                // passed over; otherwise every row of it goes out.
-                if (!regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{empresa, revenda, formula}))
+                // A scheme whose rule rows the display filter hides all (or
+                // that has none) sends nothing: what its earlier export wrote
+                // in the payroll table is withdrawn. Otherwise every row of it
+                // goes out.
+                if (!regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{empresa, revenda, formula})) {
+                    if (online && motor_->formulaNoResultado(empresa, revenda, formula))
+                        metadadosDaExportacao(vencimento, lancamento)
+                            .retira(motor_->periodoResultado().toInt(), empresa, revenda, formula);
                     continue;
+                }
                 regras.SetFilter(QStringLiteral("EMPRESA = %1 and REVENDA = %2 and COD_COMISSAO = %3")
                                      .arg(empresa)
                                      .arg(revenda)
@@ -423,8 +458,10 @@ void TfrmCalculoComissao::produzEntradas(TDateTime vencimento, TDateTime lancame
         restauraFiltroRegras(filtro, filtrado);
         throw;
     }
-    if (metadados_)
+    if (metadados_) {
         metadados_->grava();
+        retiradas_ = metadados_->retiradas();
+    }
 }
 
 bool TfrmCalculoComissao::haEntradasFolha()
@@ -441,6 +478,26 @@ bool TfrmCalculoComissao::haEntradasFolha()
                                        formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
                                        formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger()}))
             return true;
+    return false;
+}
+
+bool TfrmCalculoComissao::haRetiradasFolha()
+{
+    TClientDataSet& regras = motor_->cdsRegraComissao;
+    TClientDataSet& formulas = motor_->cdsFormula;
+    if (!formulas.Active() || !regras.Active())
+        return false;
+    const int periodo = motor_->periodoResultado().toInt();
+    for (formulas.First(); !formulas.Eof(); formulas.Next()) {
+        const int empresa = formulas.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
+        const int revenda = formulas.FieldByName(QStringLiteral("REVENDA")).AsInteger();
+        const int formula = formulas.FieldByName(QStringLiteral("FORMULA")).AsInteger();
+        if (formulas.FieldByName(QStringLiteral("EXECUTA")).AsString() == u"S" &&
+            motor_->formulaNoResultado(empresa, revenda, formula) &&
+            !regras.Locate(QStringLiteral("EMPRESA;REVENDA;COD_COMISSAO"), QVariantList{empresa, revenda, formula}) &&
+            commissions::MetadadosOnline::temExportacao(*dmConexao, periodo, empresa, revenda, formula))
+            return true;
+    }
     return false;
 }
 

@@ -161,14 +161,46 @@ const QString kTabelaExportacao = QStringLiteral("MCC_EXPORTACAO_FOLHA");
 // the payroll table nobody holds.
 constexpr int kTentativasInstante = 600;
 constexpr double kUmSegundo = 1.0 / 86400.0;
+// The rows this module writes into the payroll table, as it writes them.
+const QString kOperadorFolha = QStringLiteral("Zelt");
+const QString kOrigemFolha = QStringLiteral("I");
 
 const QString kLancamentoProcessado = QStringLiteral(
     "O lançamento da folha do CPF %1 na verba %2 (vencimento %3, lançamento %4), exportado do período %5, fórmula "
-    "%6, já foi processado pela folha de pagamento (situação %7) e não pode ser substituído. Nada foi exportado.");
+    "%6, já foi processado pela folha de pagamento (situação %7) e não pode ser substituído.");
+const QString kLancamentoDesconhecido = QStringLiteral(
+    "O lançamento da folha do CPF %1 na verba %2 (vencimento %3, lançamento %4, valor %5) foi gravado por uma "
+    "exportação anterior ao registro das exportações por período e fórmula: não se sabe de que período e fórmula "
+    "ele é.");
+const QString kNadaExportado = QStringLiteral(" Nada foi exportado.");
+const QString kProcessadosComoSeguir = QStringLiteral(
+    "A diferença do novo cálculo destes lançamentos deve ser lançada diretamente na folha de pagamento.");
+const QString kDesconhecidosComoSeguir = QStringLiteral(
+    "Se estes lançamentos são do período e da fórmula exportados, peça à folha de pagamento que os exclua e "
+    "exporte de novo; se são de outro período ou fórmula, exporte em outras datas.");
+const QString kPodemIr = QStringLiteral(
+    "As demais fórmulas marcadas (%1) podem ser exportadas: desmarque %2 e exporte de novo.");
 
 QString textoDataHora(TDateTime t)
 {
     return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), t);
+}
+
+QString textoValor(double v)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), v);
+}
+
+// "fórmula 1", "fórmulas 1, 2 e 3"
+QString nomeFormulas(const QList<int>& formulas)
+{
+    QStringList codigos;
+    for (int f : formulas)
+        codigos << QString::number(f);
+    if (codigos.size() == 1)
+        return QStringLiteral("a fórmula ") + codigos.first();
+    const QString ultima = codigos.takeLast();
+    return QStringLiteral("as fórmulas ") + codigos.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultima;
 }
 
 }  // namespace
@@ -178,6 +210,18 @@ MetadadosOnline::MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDa
     : conexao_(conexao), aplicacao_(aplicacao), vencimento_(segundosInteiros(vencimento)),
       lancamento_(segundosInteiros(lancamento)), periodo_(periodo.trimmed())
 {
+}
+
+MetadadosOnline::~MetadadosOnline() = default;
+
+MetadadosOnline::Grupo& MetadadosOnline::grupo(int periodo, int empresa, int revenda, int formula)
+{
+    auto g = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& x) {
+        return x.periodo == periodo && x.empresa == empresa && x.revenda == revenda && x.formula == formula;
+    });
+    if (g == grupos_.end())
+        g = grupos_.insert(grupos_.end(), Grupo{periodo, empresa, revenda, formula, {}, {}});
+    return *g;
 }
 
 void MetadadosOnline::acumula(const TClientDataSet& regra)
@@ -197,19 +241,14 @@ void MetadadosOnline::acumula(const TClientDataSet& regra)
     int periodo = 0;
     if (!TryStrToInt(periodoTexto, periodo))
         throw Exception(QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."));
-    const int empresa = regra.FieldByName(QStringLiteral("EMPRESA")).AsInteger();
-    const int revenda = regra.FieldByName(QStringLiteral("REVENDA")).AsInteger();
-    const int formula = regra.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger();
-    auto g = std::find_if(grupos_.begin(), grupos_.end(), [&](const Grupo& x) {
-        return x.periodo == periodo && x.empresa == empresa && x.revenda == revenda && x.formula == formula;
-    });
-    if (g == grupos_.end())
-        g = grupos_.insert(grupos_.end(), Grupo{periodo, empresa, revenda, formula, {}, {}});
+    Grupo& g = grupo(periodo, regra.FieldByName(QStringLiteral("EMPRESA")).AsInteger(),
+                     regra.FieldByName(QStringLiteral("REVENDA")).AsInteger(),
+                     regra.FieldByName(QStringLiteral("COD_COMISSAO")).AsInteger());
 
     const ChaveEntrada chave{cpf, vdb};
-    Entrada& e = g->entradas[chave];
+    Entrada& e = g.entradas[chave];
     if (e.cpf.isEmpty())
-        g->ordem.append(chave);
+        g.ordem.append(chave);
     e.cpf = cpf;
     e.vdb = vdb;
     e.funcional = regra.FieldByName(QStringLiteral("COD_FUNCIONAL")).AsString();
@@ -220,10 +259,71 @@ void MetadadosOnline::acumula(const TClientDataSet& regra)
         e.valor + data::roundDecimal(regra.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat(), 2), 2);
 }
 
+void MetadadosOnline::retira(int periodo, int empresa, int revenda, int formula)
+{
+    grupo(periodo, empresa, revenda, formula);
+}
+
 void MetadadosOnline::grava()
 {
+    // Everything that stands in the way is found before anything is written,
+    // so the refusal names it all and the table stays as it was.
+    QList<QList<Anterior>> antes;
+    QStringList processadas, desconhecidas;
+    QList<int> bloqueadas;
+    for (const Grupo& g : grupos_) {
+        antes << anteriores(g);
+        const qsizetype antesDoGrupo = processadas.size() + desconhecidas.size();
+        for (const Anterior& a : antes.last())
+            if (!a.situacao.isEmpty())
+                processadas << kLancamentoProcessado.arg(a.cpf)
+                                   .arg(a.vdb)
+                                   .arg(textoDataHora(a.vencimento), textoDataHora(a.lancamento))
+                                   .arg(g.periodo)
+                                   .arg(g.formula)
+                                   .arg(a.situacao);
+        desconhecidas << this->desconhecidas(g);
+        if (processadas.size() + desconhecidas.size() > antesDoGrupo && !bloqueadas.contains(g.formula))
+            bloqueadas << g.formula;
+    }
+    if (!bloqueadas.isEmpty())
+        throw Exception(recusa(processadas, desconhecidas, bloqueadas));
+    for (qsizetype i = 0; i < grupos_.size(); ++i)
+        gravaGrupo(grupos_[i], antes[i]);
+}
+
+QString MetadadosOnline::recusa(const QStringList& processadas, const QStringList& desconhecidas,
+                                const QList<int>& bloqueadas) const
+{
+    QStringList texto;
+    texto << (processadas + desconhecidas).join(u'\r') + kNadaExportado;
+    if (!processadas.isEmpty())
+        texto << kProcessadosComoSeguir;
+    if (!desconhecidas.isEmpty())
+        texto << kDesconhecidosComoSeguir;
+    // The schemes of the export nothing stands in the way of can still go.
+    QList<int> livres;
     for (const Grupo& g : grupos_)
-        gravaGrupo(g);
+        if (!bloqueadas.contains(g.formula) && !livres.contains(g.formula))
+            livres << g.formula;
+    if (!livres.isEmpty()) {
+        QStringList codigos;
+        for (int f : livres)
+            codigos << QString::number(f);
+        texto << kPodemIr.arg(codigos.join(QStringLiteral(", ")), nomeFormulas(bloqueadas));
+    }
+    return texto.join(u'\r');
+}
+
+bool MetadadosOnline::temExportacao(TdmConexao& conexao, int periodo, int empresa, int revenda, int formula)
+{
+    return conexao.ExecutaSQLInteger(
+               QStringLiteral("select count(*) from MCC_EXPORTACAO_FOLHA where COD_PERIODO = %1   and EMPRESA = %2   "
+                              "and REVENDA = %3   and COD_COMISSAO = %4")
+                   .arg(periodo)
+                   .arg(empresa)
+                   .arg(revenda)
+                   .arg(formula)) > 0;
 }
 
 namespace {
@@ -257,32 +357,64 @@ QList<MetadadosOnline::Anterior> MetadadosOnline::anteriores(const Grupo& g)
 {
     const QString banco = aplicacao_.BancoDados();
     const std::unique_ptr<TClientDataSet> gravadas =
-        consulta(conexao_, QStringLiteral("select CPF, VDB, DATAVENCIMENTO, DATALANCAMENTO  from ") + kTabelaExportacao +
-                               ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
+        consulta(conexao_, QStringLiteral("select CPF, VDB, DATAVENCIMENTO, DATALANCAMENTO, VALOR  from ") +
+                               kTabelaExportacao + ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
     QList<Anterior> lista;
     for (gravadas->First(); !gravadas->Eof(); gravadas->Next()) {
         Anterior a{gravadas->FieldByName(QStringLiteral("CPF")).AsString().trimmed(),
                    gravadas->FieldByName(QStringLiteral("VDB")).AsInteger(),
                    segundosInteiros(gravadas->FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
-                   segundosInteiros(gravadas->FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime())};
+                   segundosInteiros(gravadas->FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime()),
+                   gravadas->FieldByName(QStringLiteral("VALOR")).AsFloat()};
         const std::unique_ptr<TClientDataSet> linha = consulta(
             conexao_, QStringLiteral("select SITUACAOLANCAMENTO from MET_COMISSAO") +
                           ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
         a.naFolha = !linha->IsEmpty();
-        // The payroll has paid from it: replacing it would pay the period twice
-        // or take back what was paid, without anybody knowing.
-        const QString situacao = a.naFolha ? linha->FieldByName(QStringLiteral("SITUACAOLANCAMENTO")).AsString().trimmed()
-                                           : QString();
-        if (!situacao.isEmpty())
-            throw Exception(kLancamentoProcessado.arg(a.cpf)
-                                .arg(a.vdb)
-                                .arg(textoDataHora(a.vencimento), textoDataHora(a.lancamento))
-                                .arg(g.periodo)
-                                .arg(g.formula)
-                                .arg(situacao));
+        // Once the payroll has paid from it, replacing it would pay the period
+        // twice or take back what was paid, without anybody knowing.
+        if (a.naFolha)
+            a.situacao = linha->FieldByName(QStringLiteral("SITUACAOLANCAMENTO")).AsString().trimmed();
         lista << a;
     }
     return lista;
+}
+
+QStringList MetadadosOnline::desconhecidas(const Grupo& g)
+{
+    if (g.entradas.isEmpty())
+        return {};
+    // Before exports were kept, an export again on the same days wrote its
+    // entries beside the earlier ones; which period and scheme such a row paid
+    // is not known, so it is neither replaced nor doubled.
+    if (!desconhecidas_) {
+        const QString banco = aplicacao_.BancoDados();
+        const TDateTime vencimento = DateOf(vencimento_), lancamento = DateOf(lancamento_);
+        desconhecidas_ = consulta(
+            conexao_,
+            QStringLiteral("select m.CPF, m.VDB, m.DATAVENCIMENTO, m.DATALANCAMENTO, m.QUANTIDADEVALOR  from MET_COMISSAO m "
+                           " where m.TIPOLANCAMENTO = '1'   and m.ORIGEMLANCAMENTO = ") +
+                QuotedStr(kOrigemFolha) + QStringLiteral("   and m.OPERADOR = ") + QuotedStr(kOperadorFolha) +
+                QStringLiteral("   and m.DATAVENCIMENTO >= ") + DataHoraPSql(banco, vencimento) +
+                QStringLiteral("   and m.DATAVENCIMENTO < ") + DataHoraPSql(banco, vencimento + 1) +
+                QStringLiteral("   and m.DATALANCAMENTO >= ") + DataHoraPSql(banco, lancamento) +
+                QStringLiteral("   and m.DATALANCAMENTO < ") + DataHoraPSql(banco, lancamento + 1) +
+                QStringLiteral("   and not exists (select 1 from ") + kTabelaExportacao +
+                QStringLiteral(" e  where e.CPF = m.CPF and e.VDB = m.VDB and e.DATAVENCIMENTO = m.DATAVENCIMENTO "
+                               "and e.DATALANCAMENTO = m.DATALANCAMENTO)  order by m.CPF, m.VDB, m.DATAVENCIMENTO"));
+    }
+    QStringList linhas;
+    TClientDataSet& d = *desconhecidas_;
+    for (d.First(); !d.Eof(); d.Next()) {
+        const ChaveEntrada chave{d.FieldByName(QStringLiteral("CPF")).AsString().trimmed(),
+                                 d.FieldByName(QStringLiteral("VDB")).AsInteger()};
+        if (g.entradas.contains(chave))
+            linhas << kLancamentoDesconhecido.arg(chave.first)
+                          .arg(chave.second)
+                          .arg(textoDataHora(d.FieldByName(QStringLiteral("DATAVENCIMENTO")).AsDateTime()),
+                               textoDataHora(d.FieldByName(QStringLiteral("DATALANCAMENTO")).AsDateTime()),
+                               textoValor(d.FieldByName(QStringLiteral("QUANTIDADEVALOR")).AsFloat()));
+    }
+    return linhas;
 }
 
 bool MetadadosOnline::livre(const Grupo& g, const QList<Anterior>& antes, TDateTime vencimento, TDateTime lancamento)
@@ -312,23 +444,49 @@ QPair<TDateTime, TDateTime> MetadadosOnline::instantes(const Grupo& g, const QLi
         return {antes.first().vencimento, antes.first().lancamento};
     // The key of the payroll table holds both instants: another scheme's or
     // period's row of the same CPF and item on these instants is left alone,
-    // and this scheme's rows take the next free second.
-    TDateTime vencimento = vencimento_, lancamento = lancamento_;
-    for (int i = 0; i < kTentativasInstante; ++i) {
+    // and this scheme's rows take the next free second. A second that would
+    // fall on the next day (an export at 23:59:59) is sought before the
+    // chosen instant instead: the payroll reads the days chosen.
+    const auto noDia = [this](int segundos) {
+        const TDateTime v = segundosInteiros(vencimento_ + segundos * kUmSegundo);
+        const TDateTime l = segundosInteiros(lancamento_ + segundos * kUmSegundo);
+        return DateOf(v) == DateOf(vencimento_) && DateOf(l) == DateOf(lancamento_);
+    };
+    for (int i = 0, passo = 0; i < kTentativasInstante; ++i) {
+        const TDateTime vencimento = segundosInteiros(vencimento_ + passo * kUmSegundo);
+        const TDateTime lancamento = segundosInteiros(lancamento_ + passo * kUmSegundo);
         if (livre(g, antes, vencimento, lancamento))
             return {vencimento, lancamento};
-        vencimento = segundosInteiros(vencimento + kUmSegundo);
-        lancamento = segundosInteiros(lancamento + kUmSegundo);
+        const int proximo = passo >= 0 && noDia(passo + 1) ? passo + 1 : passo >= 0 ? -1 : passo - 1;
+        if (!noDia(proximo))
+            break;
+        passo = proximo;
     }
     throw Exception(QStringLiteral("Não há horário livre na folha para os lançamentos da fórmula %1 no período %2.")
                         .arg(g.formula)
                         .arg(g.periodo));
 }
 
-void MetadadosOnline::gravaGrupo(const Grupo& g)
+void MetadadosOnline::gravaGrupo(const Grupo& g, const QList<Anterior>& antes)
 {
     const QString banco = aplicacao_.BancoDados();
-    const QList<Anterior> antes = anteriores(g);
+    if (g.entradas.isEmpty()) {
+        // Nothing to send any more: what the earlier export wrote leaves.
+        for (const Anterior& a : antes) {
+            if (!a.naFolha)
+                continue;
+            executa(QStringLiteral("delete from MET_COMISSAO") + ondeFolha(banco, a.cpf, a.vdb, a.vencimento, a.lancamento));
+            retiradas_ << QStringLiteral("fórmula %1, período %2: CPF %3 na verba %4, valor %5")
+                              .arg(g.formula)
+                              .arg(g.periodo)
+                              .arg(a.cpf)
+                              .arg(a.vdb)
+                              .arg(textoValor(a.valor));
+        }
+        if (!antes.isEmpty())
+            executa(QStringLiteral("delete from ") + kTabelaExportacao + ondeGrupo(g.periodo, g.empresa, g.revenda, g.formula));
+        return;
+    }
     const auto [vencimento, lancamento] = instantes(g, antes);
     // The earlier export's rows this one does not rewrite in place leave the
     // payroll table: moved to other instants, or an entry no longer due.
@@ -378,11 +536,11 @@ void MetadadosOnline::gravaEntrada(const Entrada& e, TDateTime vencimento, TDate
     }
     campo("CONTRATO").SetAsInteger(StrToIntDef(e.funcional.mid(4, 6), 0));
     campo("UNIDADE").SetAsString(e.funcional.left(4));
-    campo("ORIGEMLANCAMENTO").SetAsString(QStringLiteral("I"));
+    campo("ORIGEMLANCAMENTO").SetAsString(kOrigemFolha);
     campo("TIPOINFOLANCAMENTO").SetAsString(QStringLiteral("0"));
     campo("QUANTIDADEVALOR").SetAsFloat(e.valor);
     campo("LANCAMENTOFIXO").SetAsString(QStringLiteral("N"));
-    campo("OPERADOR").SetAsString(QStringLiteral("Zelt"));
+    campo("OPERADOR").SetAsString(kOperadorFolha);
     campo("DATAHORAALTERACAO").SetAsDateTime(aplicacao_.DataHora(false, true));
     for (const char* nulo : {"SITUACAOLANCAMENTO", "NROPRESTACAO", "NROTOTALPRESTACOES", "DESCRICAO250", "MSGERRO"})
         campo(nulo).Clear();

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 #include "platform/data/DateTime.h"
 #include "platform/data/Exceptions.h"
@@ -59,24 +61,40 @@ QString linhaLayoutFolha(const QList<CampoLayoutFolha>& layout, const TClientDat
 // row pays is kept in MCC_EXPORTACAO_FOLHA, so exporting a period and scheme
 // again replaces the rows its earlier export wrote: rewritten in place when
 // the same days are chosen, moved to the new days otherwise; rows of other
-// periods and schemes are never touched. A scheme's rows take the export's
-// instants, or the next free second where a row of the payroll table already
-// holds that key. An earlier row the payroll has already taken
-// (SITUACAOLANCAMENTO filled) refuses the export, naming it. The caller
-// brackets the export in one transaction.
+// periods and schemes are never touched. A scheme of the export left with
+// nothing to send has the rows its earlier export wrote withdrawn. A scheme's
+// rows take the export's instants, or the next free second of the same days
+// where a row of the payroll table already holds that key.
+//
+// Nothing is written when an earlier row the payroll has already taken
+// (SITUACAOLANCAMENTO filled) would be replaced, or when a row of this module
+// that no export of the table knows (written before exports were kept) holds
+// an entry's CPF and item on the days chosen: the refusal names every such
+// row and says what the bookkeeper can do. The caller brackets the export in
+// one transaction and has taken the write turn first, so what is read here
+// is what the writes replace.
 class MetadadosOnline {
 public:
     // The dates are kept to whole seconds, so a stored row is found again by
     // them. `periodo` is the period of rule rows that carry none.
     MetadadosOnline(TdmConexao& conexao, TAplicacao& aplicacao, TDateTime vencimento, TDateTime lancamento,
                     const QString& periodo = QString());
+    ~MetadadosOnline();
 
     // Adds the entry of the rule row `regra` (its current row). Raises with
     // the reason when the row has no CPF or its VERBA is no whole number.
     void acumula(const TClientDataSet& regra);
+    // A scheme of the export with nothing to send: what an earlier export of
+    // it wrote for the period is withdrawn.
+    void retira(int periodo, int empresa, int revenda, int formula);
     // Stores the entries added; raises with the reason when the server
-    // refuses a read or a write, or an earlier row was taken by the payroll.
+    // refuses a read or a write, or a row stands in the way (see above).
     void grava();
+    // The entries withdrawn by grava(), one line each ("fórmula F, período P:
+    // CPF c na verba v, valor x").
+    const QStringList& retiradas() const { return retiradas_; }
+    // Whether an earlier export of the scheme left rows in the period.
+    static bool temExportacao(TdmConexao& conexao, int periodo, int empresa, int revenda, int formula);
 
     TDateTime vencimento() const { return vencimento_; }
     TDateTime lancamento() const { return lancamento_; }
@@ -100,13 +118,22 @@ private:
         QString cpf;
         int vdb = 0;
         TDateTime vencimento = 0, lancamento = 0;
+        double valor = 0;
         bool naFolha = false;  // still in MET_COMISSAO
+        QString situacao;      // filled once the payroll took it
     };
-    void gravaGrupo(const Grupo& g);
+    Grupo& grupo(int periodo, int empresa, int revenda, int formula);
+    void gravaGrupo(const Grupo& g, const QList<Anterior>& antes);
     QList<Anterior> anteriores(const Grupo& g);
+    // The rows of this module on the days chosen that no export knows, one
+    // sentence each, for the entries of `g`.
+    QStringList desconhecidas(const Grupo& g);
+    // The refusal naming the rows that stand in the way.
+    QString recusa(const QStringList& processadas, const QStringList& desconhecidas,
+                   const QList<int>& bloqueadas) const;
     // The instants the group's rows take: the earlier export's on the same
-    // days, else the export's, a second later while a row of someone else
-    // holds the key.
+    // days, else the export's, moved a second at a time while a row of
+    // someone else holds the key, never off the days chosen.
     QPair<TDateTime, TDateTime> instantes(const Grupo& g, const QList<Anterior>& antes);
     bool livre(const Grupo& g, const QList<Anterior>& antes, TDateTime vencimento, TDateTime lancamento);
     void gravaEntrada(const Entrada& e, TDateTime vencimento, TDateTime lancamento);
@@ -118,6 +145,8 @@ private:
     TDateTime lancamento_;
     QString periodo_;
     QList<Grupo> grupos_;  // in the order first met
+    QStringList retiradas_;
+    std::unique_ptr<TClientDataSet> desconhecidas_;  // read once per export
 };
 
 // A date-time with its milliseconds dropped.

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "client/session/AntesDoComando.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/uModulos.h"
 #include "client/utils/TraducaoSQL.h"
@@ -877,8 +878,16 @@ void TdmConexao::cdsRetornoAfterDelete(TClientDataSet& DataSet)
 // ---------------------------------------------------------------------------
 // Trace, dialect hook and timers
 
+std::function<void(TdmConexao&, const QString&)>& session::antesDoComando()
+{
+    static std::function<void(TdmConexao&, const QString&)> observador;
+    return observador;
+}
+
 void TdmConexao::Trace(const QString& sql)
 {
+    if (const auto& observador = session::antesDoComando())
+        observador(*this, sql);
     if (!SQLMonitor1.Active)
         return;
     SQLMonitor1.TraceList << sql;

@@ -19,6 +19,7 @@
 #include "platform/data/Formats.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "server/sql/SqlConnection.h"
 #include "tests/client/commissions/ConexaoQueCai.h"
 #include "tests/client/commissions/SeletorComissaoFixture.h"
 #include "tests/client/commissions/TelaComissaoFixture.h"
@@ -701,3 +702,112 @@ TEST_F(Exportacao, ARowThePayrollTookRefusesTheExportThatWouldReplaceIt)
 }
 
 }  // namespace
+
+namespace {
+
+TDateTime relogioMeiaNoite()
+{
+    return EncodeDateTime(2025, 3, 31, 23, 59, 59, 400);
+}
+
+// The payroll rows with their two date-times, "CPF VDB value due entry".
+QStringList linhasComDatas(const QString& banco)
+{
+    server::SqlConnection c;
+    c.open(banco);
+    QStringList out;
+    for (const QVariantList& l : c.query(QStringLiteral("select CPF, VDB, QUANTIDADEVALOR, DATAVENCIMENTO, "
+                                                        "DATALANCAMENTO from MET_COMISSAO order by CPF, VDB, "
+                                                        "DATAVENCIMENTO, QUANTIDADEVALOR"))
+                                     .rows)
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(l.value(0).toString(), l.value(1).toString(), FormatFloat(QStringLiteral("0.00"), l.value(2).toDouble()),
+                        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.value(3).toDouble()),
+                        FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.value(4).toDouble()));
+    return out;
+}
+
+}  // namespace
+
+// Two schemes paying one salesperson on one item, exported at 23:59:59: the
+// second scheme's row cannot take the instant the first holds, and the next
+// second would be the next day. It takes the free second before instead, so
+// both rows stay on the days chosen (due 05/04, entry 10/04: the processing
+// date).
+TEST_F(Exportacao, AMovedInstantNeverLeavesTheDaysChosen)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA"));
+    SetClockSource(&relogioMeiaNoite);
+    resultado({{901, true}, {902, true}},
+              {{901, 1, 1, "12", "12345678901", "A", 10, 1}, {902, 1, 1, "12", "12345678901", "A", 20, 1}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(),
+              "12345678901 12 20,00 05/04/2025 23:59:58 10/04/2025 23:59:58\n"
+              "12345678901 12 10,00 05/04/2025 23:59:59 10/04/2025 23:59:59");
+}
+
+// A database upgraded with a month already exported holds rows of this
+// module that no export knows: which period and scheme they paid cannot be
+// told. Exporting on their days never writes an entry beside them: the
+// export is refused naming each such row (with its value) and saying what to
+// do, and the table stays as it was. On other days it goes.
+TEST_F(Exportacao, RowsWrittenBeforeExportsWereKeptAreNeverDoubled)
+{
+    const TDateTime vencimento = EncodeDateTime(2025, 4, 5, 9, 30, 0, 0), lancamento = EncodeDateTime(2025, 4, 10, 9, 30, 0, 0);
+    comissao::ExecutaNoBanco(
+        banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA;"
+                              "insert into MET_COMISSAO (CPF, VDB, TIPOLANCAMENTO, DATAVENCIMENTO, DATALANCAMENTO, "
+                              "CONTRATO, UNIDADE, ORIGEMLANCAMENTO, TIPOINFOLANCAMENTO, QUANTIDADEVALOR, "
+                              "LANCAMENTOFIXO, OPERADOR) values ('12345678901', 12, '1', %1, %2, 10, '0001', 'I', '0', "
+                              "1234.5, 'N', 'Zelt'), ('22222222222', 7, '1', %1, %2, 10, '0001', 'I', '0', 40, 'N', "
+                              "'Zelt'), ('33333333333', 12, '1', %1, %2, 10, '0001', 'I', '0', 5, 'N', 'Zelt')")
+                      .arg(vencimento, 0, 'g', 17)
+                      .arg(lancamento, 0, 'g', 17));
+    const QStringList antes = linhasComDatas(banco);
+    resultado({{901, true}}, {{901, 1, 1, "12", "12345678901", "A", 1234.5, 1}, {901, 2, 1, "7", "22222222222", "B", 40, 1}});
+    exportaOnline(QStringLiteral(
+        "Erro na Atualização Online !\r\nO lançamento da folha do CPF 12345678901 na verba 12 (vencimento 05/04/2025 "
+        "09:30:00, lançamento 10/04/2025 09:30:00, valor 1.234,50) foi gravado por uma exportação anterior ao registro "
+        "das exportações por período e fórmula: não se sabe de que período e fórmula ele é.\rO lançamento da folha do "
+        "CPF 22222222222 na verba 7 (vencimento 05/04/2025 09:30:00, lançamento 10/04/2025 09:30:00, valor 40,00) foi "
+        "gravado por uma exportação anterior ao registro das exportações por período e fórmula: não se sabe de que "
+        "período e fórmula ele é. Nada foi exportado.\rSe estes lançamentos são do período e da fórmula exportados, "
+        "peça à folha de pagamento que os exclua e exporte de novo; se são de outro período ou fórmula, exporte em "
+        "outras datas."));
+    EXPECT_EQ(dialogos.asked().last().type, mtError);
+    EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"), EncodeDate(2025, 4, 6));
+    EXPECT_EQ(linhasComDatas(banco).size(), antes.size() + 2);
+}
+
+// Rows the payroll took in one scheme refuse the export naming every one of
+// them, and say that the other schemes can go and how; nothing is written.
+TEST_F(Exportacao, ARefusalNamesEveryRowThePayrollTookAndTheSchemesThatCanGo)
+{
+    comissao::ExecutaNoBanco(banco, QStringLiteral("delete from MET_COMISSAO; delete from MCC_EXPORTACAO_FOLHA"));
+    const QList<Regra> regras = {{901, 1, 1, "12", "12345678901", "A", 10, 1},
+                                 {901, 2, 1, "7", "22222222222", "B", 40, 1},
+                                 {902, 1, 1, "12", "12345678901", "A", 20, 1}};
+    resultado({{901, true}, {902, true}}, regras);
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    comissao::ExecutaNoBanco(banco, QStringLiteral("update MET_COMISSAO set SITUACAOLANCAMENTO = 'P' where QUANTIDADEVALOR "
+                                                   "in (10, 40)"));
+    const QStringList antes = linhasComDatas(banco);
+    resultado({{901, true}, {902, true}}, {regras[0], regras[1], {902, 1, 1, "12", "12345678901", "A", 21, 1}});
+    exportaOnline(QStringLiteral(
+        "Erro na Atualização Online !\r\nO lançamento da folha do CPF 12345678901 na verba 12 (vencimento 05/04/2025 "
+        "14:25:36, lançamento 10/04/2025 14:25:36), exportado do período 202503, fórmula 901, já foi processado pela "
+        "folha de pagamento (situação P) e não pode ser substituído.\rO lançamento da folha do CPF 22222222222 na verba "
+        "7 (vencimento 05/04/2025 14:25:36, lançamento 10/04/2025 14:25:36), exportado do período 202503, fórmula 901, "
+        "já foi processado pela folha de pagamento (situação P) e não pode ser substituído. Nada foi exportado.\rA "
+        "diferença do novo cálculo destes lançamentos deve ser lançada diretamente na folha de pagamento.\rAs demais "
+        "fórmulas marcadas (902) podem ser exportadas: desmarque a fórmula 901 e exporte de novo."));
+    EXPECT_EQ(linhasComDatas(banco).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+
+    // As told: 901 unmarked, 902 goes.
+    resultado({{901, false}, {902, true}}, {regras[0], regras[1], {902, 1, 1, "12", "12345678901", "A", 21, 1}});
+    exportaOnline(QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+    EXPECT_TRUE(linhasComDatas(banco).contains(QStringLiteral("12345678901 12 21,00 05/04/2025 14:25:37 10/04/2025 14:25:37")))
+        << linhasComDatas(banco).join(u'\n').toStdString();
+}

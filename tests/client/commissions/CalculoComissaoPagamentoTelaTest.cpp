@@ -550,8 +550,8 @@ TEST_F(ColegaPagaDeNovo, ReopeningAPaymentAColleagueMadeAgainTheSameDayWithTheSa
 // A pays 912, ticks it again (paying left the list unmarked) and exports:
 // the file holds the paid figures (900003,
 // commission 3,00: "900003" and 3,00 in 10 places with 2 implied decimals,
-// "0000000300"). B then reopens 912; A's next export names the scheme and
-// writes nothing, and every export after it asks for a new calculation.
+// "0000000300"). B then reopens 912; A's next export names the scheme at OK
+// and makes no file, and every export after it asks for a new calculation.
 TEST_F(ColegaNoMeio, ExportingRightAfterPayingSendsThePaidFiguresAndAfterAReopeningSaysSo)
 {
     APagaA912();
@@ -570,10 +570,10 @@ TEST_F(ColegaNoMeio, ExportingRightAfterPayingSendsThePaidFiguresAndAfterAReopen
 
     usaA();
     const QString segundo = pasta.file(QStringLiteral("reaberto.txt"));
+    // Refused once the file name is given, before the file is made.
     exporta(segundo,
             avisoMudou(kCalcularAgora, QStringLiteral("A lista foi recarregada e nada foi exportado: execute o cálculo "
-                                                       "das comissões novamente para exportar.")),
-            false);
+                                                       "das comissões novamente para exportar.")));
     EXPECT_EQ(dialogos.asked().last().type, mtWarning);
     EXPECT_EQ(Tipo(form, 912), QStringLiteral("Calcular Período"));
     exporta(segundo, QStringLiteral("Cálculo não executado.\rPara continuar execute o cálculo das comissões."), false);

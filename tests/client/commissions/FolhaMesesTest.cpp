@@ -25,7 +25,9 @@
 //                   1,00), the rest as before
 //     932 Feb/Mar   ANA/12 100,75; Apr 201,50; corrected 101,80, April 203,60
 // 932's ANA/12 equals 931's on the same dates: the pair an export must not
-// take for one another.
+// take for one another. A scheme corrected to nothing computes 0,00 on every
+// rule: with zero rows shown it sends ANA/12 0,00, with them hidden nothing,
+// and what it sent before is withdrawn.
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -33,8 +35,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <map>
+#include <set>
+
+#include <QCheckBox>
 
 #include "client/components/TDatePicker.h"
+#include "client/session/AntesDoComando.h"
 #include "platform/data/Formats.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
 #include "tests/client/commissions/ComissaoFixture.h"
@@ -67,6 +73,9 @@ const std::map<QString, QStringList> kFiguras = {
     {"932 abril corrigida", {"12345678901|12|203.60"}},
     {"932 abril", {"12345678901|12|201.50"}},
     {"932 corrigida", {"12345678901|12|101.80"}},
+    {"932 zerada", {"12345678901|12|0.00"}},
+    {"932 abril zerada", {"12345678901|12|0.00"}},
+    {"", {}},  // nothing shown: nothing sent
 };
 
 // The due and entry dates of the export dialog, by number.
@@ -90,6 +99,14 @@ enum class Acao {
     Corrige,       // the vehicle rule's figure for ANA changed
     FolhaProcessa,  // the payroll takes the rows of the period and scheme
     ExportaProcessada,  // refused: a row to replace was taken by the payroll
+    Zera,          // the step's schemes corrected to nothing (every rule 0,00)
+    EscondeZeradas,  // "Mostrar Regras com Comissão Zerada" unticked on the screen
+    ExportaComColega,  // while the dates dialog is open, screen B reopens the
+                       // step's schemes, corrects, computes, pays and exports
+                       // on dates 2; OK is then refused
+    ReabrePerdida,  // "Reabrir Comissão", the commit's answer lost on the way
+    ExportaJunto,  // screen B exports the same schemes on the same dates at the
+                   // moment this export sends its first write
 };
 
 struct Passo {
@@ -142,7 +159,9 @@ protected:
         // The commissions of the run's period, before or after the correction.
         const auto porMes = [this](std::map<int, double> ana, std::map<int, double> bruno) {
             return [this, ana, bruno](const commissions::CalculationEngine& m) {
-                const double fator = m.inputs.periodo.trimmed().toInt() == kAbril ? 2 : 1;
+                const double fator = zeradas_.contains(m.ctx.iPvCodFormula)         ? 0
+                                     : m.inputs.periodo.trimmed().toInt() == kAbril ? 2
+                                                                                    : 1;
                 QList<Documento> docs;
                 for (const auto& [vendedor, valores] : {std::pair{900001, ana}, std::pair{900002, bruno}})
                     if (const auto v = valores.find(corrigida_ && vendedor == 900001 ? 1 : 0); v != valores.end())
@@ -182,8 +201,12 @@ protected:
     }
 
     // The figure set a computed scheme shows now.
-    QString calculada(int periodo, int formula) const
+    QString calculada(char t, int periodo, int formula) const
     {
+        if (zeradas_.contains(formula))
+            return escondeZeradas_.count(t) ? QString()
+                                            : QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
+                                                  QStringLiteral(" zerada");
         return QString::number(formula) + (periodo == kAbril ? QStringLiteral(" abril") : QString()) +
                (corrigida_ ? QStringLiteral(" corrigida") : QString());
     }
@@ -219,6 +242,17 @@ protected:
             const qint64 centavos = qRound64(regras.FieldByName(QStringLiteral("TOTAL_COMISSAO")).AsFloat() * 100);
             texto << QStringLiteral("%1%2%3").arg(vendedor, 6, 10, QChar(u'0')).arg(verba, 4, 10, QChar(u'0')).arg(centavos, 10, 10, QChar(u'0'));
             csv << QStringLiteral("7;%1;%2;%3,%4;").arg(vendedor).arg(verba).arg(centavos / 100).arg(centavos % 100, 2, 10, QChar(u'0'));
+        }
+        if (texto.isEmpty()) {
+            // No rule row shown: a warning, before any name is asked, and no
+            // file is made.
+            QFile::remove(pasta.file(QStringLiteral("folha.txt")));
+            dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaTexto"));
+            dialogos.expectMessage(QString(), mrOk);
+            testsupport::clicaMouse(f->btnExportarTodos);
+            EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+            EXPECT_FALSE(QFile::exists(pasta.file(QStringLiteral("folha.txt"))));
+            return;
         }
         for (const auto& [botao, esperado] : {std::pair{"btnFolhaTexto", texto}, std::pair{"btnFolhaCSV", csv}}) {
             const QString arquivo = pasta.file(QStringLiteral("folha.txt"));
@@ -308,9 +342,84 @@ protected:
             EXPECT_FALSE(dialogos.asked().last().text.contains(QLatin1String("procure o registro")));
         }
         // The commit was done either way.
-        for (const auto& [formula, figuras] : mostradas_[p.tela])
-            exportadas_[{periodoDaTela_[p.tela], formula}] = {figuras, p.datas};
+        registraExportacao(p.tela, p.datas);
         arquivosIguaisATela(f);
+    }
+
+    // What an export of the screen's schemes leaves in the payroll table: a
+    // scheme that shows nothing has its rows withdrawn.
+    void registraExportacao(char t, int datas)
+    {
+        for (const auto& [formula, figuras] : mostradas_[t]) {
+            if (figuras.isEmpty())
+                exportadas_.erase({periodoDaTela_[t], formula});
+            else
+                exportadas_[{periodoDaTela_[t], formula}] = {figuras, datas};
+        }
+    }
+
+    // "Metadados On Line" on screen A while screen B does `colega` when the
+    // dates dialog is open: A's OK is refused as out of date.
+    void exportaComColega(const Passo& p)
+    {
+        TfrmCalculoComissao* f = tela('A');
+        marcaAsMostradas('A');
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+        dialogos.expectForm(QStringLiteral("frmDatas"), [this, p](QDialog* d) {
+            for (const Passo& colega : {Passo{Acao::Reabre, 'B', 0, p.formulas}, Passo{Acao::Corrige, 'B'},
+                                        Passo{Acao::Calcula, 'B', periodoDaTela_['A'], p.formulas}, Passo{Acao::Paga, 'B'},
+                                        Passo{Acao::Exporta, 'B', 0, {}, 2}})
+                executa(colega);
+            usa('A');
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(kDatas[p.datas].vencimento);
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->SetDate(kDatas[p.datas].lancamento);
+            dialogos.expectMessage(QStringLiteral("\"Comissão Paga\" por outro pagamento (no resultado, \"Comissão Paga\")."),
+                                   mrOk);
+            return testsupport::clicaBotao("btnOkDatas")(d);
+        });
+        testsupport::clicaMouse(f->btnExportarTodos);
+        EXPECT_EQ(dialogos.asked().last().type, mtWarning);
+        EXPECT_TRUE(dialogos.asked().last().text.contains(QStringLiteral("nada foi exportado")))
+            << dialogos.asked().last().text.toStdString();
+    }
+
+    // Screen A exports; at its first write (an export that read the earlier
+    // rows before taking the write turn has read them by then) screen B
+    // exports the same schemes of the period on the same dates, a minute
+    // later, whole. Both succeed; the table holds each entry once.
+    void exportaJunto(const Passo& p)
+    {
+        TfrmCalculoComissao* f = tela('A');
+        marcaAsMostradas('A');
+        marcaAsMostradas('B');
+        bool feito = false;
+        session::antesDoComando() = [&, p](TdmConexao& conexao, const QString& comando) {
+            if (feito || &conexao != &conexao2)
+                return;
+            const QString c = comando.trimmed().toLower();
+            if (!c.startsWith(QStringLiteral("update")) && !c.startsWith(QStringLiteral("delete")) &&
+                !c.startsWith(QStringLiteral("insert")))
+                return;
+            feito = true;
+            // B a minute later: its rows take other instants of the days.
+            ++minutoDoPasso;
+            usa('B');
+            exportaOnline(tela('B'), p.datas, QStringLiteral("Atualização Online Efetuada com Sucesso !"));
+            usa('A');
+            dialogos.expectMessage(QStringLiteral("Atualização Online Efetuada com Sucesso !"), mrOk);
+        };
+        dialogos.expectForm(QStringLiteral("frmFolha"), testsupport::clicaBotao("btnFolhaOnline"));
+        dialogos.expectForm(QStringLiteral("frmDatas"), [this, p](QDialog* d) {
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaVencimento"))->SetDate(kDatas[p.datas].vencimento);
+            d->findChild<TDatePicker*>(QStringLiteral("edtDtaLancamento"))->SetDate(kDatas[p.datas].lancamento);
+            return testsupport::clicaBotao("btnOkDatas")(d);
+        });
+        testsupport::clicaMouse(f->btnExportarTodos);
+        session::antesDoComando() = nullptr;
+        EXPECT_TRUE(feito);
+        EXPECT_TRUE(dialogos.asked().last().text.contains(QStringLiteral("Atualização Online Efetuada com Sucesso !")))
+            << dialogos.asked().last().text.toStdString();
+        registraExportacao('A', p.datas);
     }
 
     // "Reabrir Comissão" of the step's schemes: the answer names the export
@@ -319,19 +428,44 @@ protected:
     {
         MarcaSo(f, p.formulas);
         QString falaDaFolha;
-        for (int formula : p.formulas)
+        bool processada = false;
+        for (int formula : p.formulas) {
             if (const auto e = exportadas_.find({periodoDaTela_[p.tela], formula}); e != exportadas_.end())
                 falaDaFolha = QString::fromUtf8(kDatas[e->second.datas].texto);
+            processada = processada || processadas_.count({periodoDaTela_[p.tela], formula});
+        }
+        if (p.acao == Acao::ReabrePerdida) {
+            // The commit done on the server, the connection dropped before
+            // its answer leaves.
+            std::lock_guard l(gravador->m);
+            gravador->aposConfirmar = Gravador::AposConfirmar::DerrubaNaResposta;
+        }
         dialogos.expectMessage(QStringLiteral("serão reabertas"), mrYes);
-        dialogos.expectMessage(kSucesso, mrOk);
+        dialogos.expectMessage(p.acao == Acao::ReabrePerdida ? QStringLiteral("não é possível saber se as fórmulas foram "
+                                                                              "reabertas")
+                                                             : kSucesso,
+                               mrOk);
         testsupport::clicaMouse(f->btnReabrir);
         const QString resposta = dialogos.asked().last().text;
-        if (falaDaFolha.isEmpty()) {
+        // The program started again.
+        if (!conexao2.SQLConnection.Connected())
+            teste::ConectaDireto(apl2, conexao2, servidorPagamento->port());
+        if (p.acao == Acao::ReabrePerdida) {
+            // How to see it, and what stays in the payroll table.
+            EXPECT_EQ(dialogos.asked().last().type, mtError);
+            EXPECT_TRUE(resposta.contains(QStringLiteral("Tipo de Cálculo \"Calcular Período\""))) << resposta.toStdString();
+            EXPECT_TRUE(resposta.contains(QStringLiteral("continuam lá"))) << resposta.toStdString();
+        } else if (falaDaFolha.isEmpty()) {
             EXPECT_EQ(resposta, kSucesso);
         } else {
             EXPECT_TRUE(resposta.contains(falaDaFolha)) << resposta.toStdString();
             EXPECT_TRUE(resposta.contains(QStringLiteral("continuam lá"))) << resposta.toStdString();
             EXPECT_TRUE(resposta.contains(QStringLiteral("substituídos pelos do novo cálculo"))) << resposta.toStdString();
+        }
+        // Rows the payroll processed are named when the scheme is reopened.
+        if (p.acao != Acao::ReabrePerdida) {
+            EXPECT_EQ(resposta.contains(QStringLiteral("A folha de pagamento já processou estes lançamentos")), processada)
+                << resposta.toStdString();
         }
         for (int formula : p.formulas)
             pagas_.erase({periodoDaTela_[p.tela], formula});
@@ -366,7 +500,7 @@ protected:
             mostradas.clear();
             for (int formula : p.formulas) {
                 const auto paga = pagas_.find({p.periodo, formula});
-                mostradas[formula] = paga != pagas_.end() ? paga->second : calculada(p.periodo, formula);
+                mostradas[formula] = paga != pagas_.end() ? paga->second : calculada(p.tela, p.periodo, formula);
             }
             VoltaALista(f);
             break;
@@ -384,11 +518,10 @@ protected:
             exporta(p, f);
             break;
         case Acao::ExportaDefasada:
+            // Refused at OK, once the export holds the write turn.
             marcaAsMostradas(p.tela);
-            dialogos.expectMessage(QStringLiteral("\"Comissão Paga\" por outro pagamento (no resultado, \"Comissão "
-                                                  "Paga\")."),
-                                   mrOk);
-            testsupport::clicaMouse(f->btnExportarTodos);
+            exportaOnline(f, p.datas,
+                          QStringLiteral("\"Comissão Paga\" por outro pagamento (no resultado, \"Comissão Paga\")."));
             EXPECT_EQ(dialogos.asked().last().type, mtWarning);
             break;
         case Acao::ExportaProcessada:
@@ -399,10 +532,25 @@ protected:
                 << dialogos.asked().last().text.toStdString();
             break;
         case Acao::Reabre:
+        case Acao::ReabrePerdida:
             reabre(p, f);
             break;
         case Acao::Corrige:
             corrigida_ = true;
+            break;
+        case Acao::Zera:
+            for (int formula : p.formulas)
+                zeradas_.insert(formula);
+            break;
+        case Acao::EscondeZeradas:
+            f->chkMostrarRegrasZeradas->setChecked(false);
+            escondeZeradas_.insert(p.tela);
+            break;
+        case Acao::ExportaComColega:
+            exportaComColega(p);
+            break;
+        case Acao::ExportaJunto:
+            exportaJunto(p);
             break;
         case Acao::FolhaProcessa:
             Sql(QStringLiteral("UPDATE MET_COMISSAO SET SITUACAOLANCAMENTO = 'P' WHERE EXISTS (SELECT 1 FROM "
@@ -411,6 +559,7 @@ protected:
                                "MET_COMISSAO.DATALANCAMENTO AND e.COD_PERIODO = %1 AND e.COD_COMISSAO = %2)")
                     .arg(p.periodo)
                     .arg(p.formulas.value(0)));
+            processadas_.insert({p.periodo, p.formulas.value(0)});
             break;
         }
     }
@@ -420,6 +569,9 @@ protected:
         int datas = 0;
     };
     bool corrigida_ = false;
+    std::set<int> zeradas_;         // schemes corrected to nothing
+    std::set<char> escondeZeradas_;  // screens that hide zero rule rows
+    std::set<QPair<int, int>> processadas_;  // (period, scheme): rows the payroll took
     std::map<QPair<int, int>, QString> pagas_;            // (period, scheme): the figures paid
     std::map<QPair<int, int>, Exportacao> exportadas_;    // (period, scheme): the figures last exported
     std::map<char, std::map<int, QString>> mostradas_;   // screen: scheme -> the figures it shows
@@ -458,6 +610,32 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
           {A::FolhaProcessa, 'A', kAbril, {932}},
           {A::Reabre, 'A', 0, {932}}, {A::Calcula, 'A', kAbril, {932}}, {A::Paga}, {A::ExportaProcessada},
           {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta}}},
+        {"a scheme corrected to nothing, zero rows hidden: what it sent is withdrawn, alone or beside another",
+         {{A::Calcula, 'A', kAbril, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta},
+          {A::Reabre, 'A', 0, {932}}, {A::Zera, 'A', 0, {932}}, {A::EscondeZeradas},
+          {A::Calcula, 'A', kMarco, {932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kAbril, {932}}, {A::Reabre, 'A', 0, {932}},
+          {A::Calcula, 'A', kAbril, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'A', kAbril, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"a scheme corrected to nothing, zero rows shown: its zero entry replaces what it sent",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Reabre, 'A', 0, {932}}, {A::Zera, 'A', 0, {932}},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta}}},
+        {"a colleague reopens, corrects, pays and exports while the dates dialog is open",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'B', kMarco, {931}}, {A::Calcula, 'A', kMarco, {931, 932}},
+          {A::ExportaComColega, 'A', 0, {931}},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta}}},
+        {"two exports of one period and scheme at once, to new dates",
+         {{A::Calcula, 'A', kMarco, {931, 932}}, {A::Paga}, {A::Exporta},
+          {A::Calcula, 'B', kMarco, {931, 932}}, {A::Calcula, 'A', kMarco, {931, 932}},
+          {A::ExportaJunto, 'A', 0, {}, 2},
+          {A::Calcula, 'A', kMarco, {931, 932}}, {A::Exporta, 'A', 0, {}, 2}}},
+        {"a lost answer while reopening: the rows stay, the scheme is computed and exported again",
+         {{A::Calcula, 'A', kFevereiro, {932}}, {A::Paga}, {A::Exporta},
+          {A::ReabrePerdida, 'A', 0, {932}}, {A::Corrige},
+          {A::Calcula, 'A', kFevereiro, {932}}, {A::Paga}, {A::Exporta}}},
     };
     for (const Sequencia& s : sequencias) {
         SCOPED_TRACE(s.nome);
@@ -476,6 +654,11 @@ TEST_F(FolhaMeses, ThePayrollTableHoldsTheLatestPaymentOfEachPeriodAndSchemeOnce
                     .arg(QLatin1String(t), t == std::string_view("MET_COMISSAO") ? QStringLiteral("1 = 1")
                                                                                   : QStringLiteral("COD_PERIODO <> 990301 OR COD_COMISSAO IN (931, 932)")));
         corrigida_ = false;
+        zeradas_.clear();
+        for (char t : escondeZeradas_)
+            tela(t)->chkMostrarRegrasZeradas->setChecked(true);
+        escondeZeradas_.clear();
+        processadas_.clear();
         pagas_.clear();
         exportadas_.clear();
         mostradas_.clear();
