@@ -11,11 +11,13 @@
 // raises its own errors to the caller. Main thread only; every call blocks.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "client/functions/uBitributacaoClasses.h"
 
 class TClientDataSet;
+class TdmConexao;
 
 class TBitributacaoMetodos {
 public:
@@ -84,5 +86,13 @@ double menorQuantidade(double saldo, double pedida);
 // Takes the quantity off the balance of the entry the row stands on (server's
 // errors reach the caller).
 void subtraiDaEntrada(TClientDataSet& entrada, double quantidade);
+// Runs `passos` (reading the item's entries, writing a document's link to one
+// of them and taking the quantity off its balance) as one transaction whose
+// first write holds the item's entries, so the balances `passos` reads are
+// the ones its subtraction finds: the link and its balance are stored
+// together or not at all. A failure rolls back and raises what happened in
+// the user's words; inside a transaction of the caller the steps join it and
+// a failure goes to the caller to roll back. Answers what `passos` answers.
+double vinculaComSaldo(TdmConexao& conexao, int empresa, int revenda, int itemEstoque, const std::function<double()>& passos);
 
 }  // namespace functions::bitributacao

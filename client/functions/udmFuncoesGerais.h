@@ -949,8 +949,10 @@ private:
 public:
     // --- Double taxation of parts: entry balances and links (udmFuncoesGeraisBitributacao*.cpp) ---
     // Every step goes to the process log "C:\Temp\LogProcessoBitributacao.txt".
-    // A query or link insert the server refuses raises its message: a failed
-    // query never reads as "no entry" and a refused link subtracts nothing.
+    // A query or link insert the server refuses raises its reason: a failed
+    // query never reads as "no entry". A link and the balance it takes are one
+    // transaction, the entries read after its first write holds them: a
+    // refused or lost step leaves neither.
 
     // The open entries of the item (balance above 0, status "F"), oldest first.
     std::unique_ptr<TClientDataSet> BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda, int pItemEstoque);
@@ -987,8 +989,14 @@ private:
                                 const QString& tipoTransacao, const QString& serie);
     // The rows of a query of these routines; a refused query raises the server's message.
     std::unique_ptr<TClientDataSet> consultaBitributacao(const QString& sql);
-    // Runs a link insert; a refusal raises the server's message.
+    // Runs a link insert; a refusal raises its reason in the user's words.
     void insereVinculoBitributacao(const QString& sql);
+    // The steps of GravaFatMovimentoItemReferencia and GravaOficinaMaisTrib
+    // after their first log line, run inside the transaction that holds the
+    // item's entries (functions::bitributacao::vinculaComSaldo).
+    double vinculaItemNota(const TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque, int pOrdem, double pQuantidade,
+                           const QString& pComandText, const QString& pOpcao);
+    double vinculaOficina(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque, double pQuantidade);
     // One attendance given back and deleted in one transaction; false after the report.
     bool devolveAtendimentoBalcao(TClientDataSet& linha);
 

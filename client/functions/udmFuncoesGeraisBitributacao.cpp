@@ -4,17 +4,28 @@
 
 #include "client/functions/uBitributacaoClasses.h"
 #include "client/functions/uBitributacaoMetodos.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uFuncoes.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
+#include "platform/net/DBXConnection.h"
 
 namespace functions::bitributacao {
 
 // What GravaFatMovimentoItemReferencia answers for an item without an open
 // entry: far above any real quantity.
 constexpr double kSemNotaEntrada = 100000;
+
+const QString kNadaGravado =
+    QStringLiteral("A peça não foi vinculada à nota de entrada: nada foi gravado, nem o vínculo nem o saldo da entrada.\n");
+const QString kGravacaoDesconhecida = QStringLiteral(
+    "A conexão com o servidor de aplicação foi perdida enquanto o vínculo com a nota de entrada era gravado: não é "
+    "possível saber se ele foi gravado (o vínculo e o saldo da entrada são gravados juntos).\nFeche o programa e "
+    "abra-o novamente e grave de novo: uma peça já vinculada não é vinculada nem descontada outra vez.\n");
+const QString kJaVinculado = QStringLiteral("O item já está vinculado a esta nota de entrada.");
 
 QString sqlEntradasAbertas(int empresa, int revenda, int itemEstoque)
 {
@@ -73,6 +84,41 @@ void subtraiDaEntrada(TClientDataSet& entrada, double quantidade)
         quantidade);
 }
 
+double vinculaComSaldo(TdmConexao& conexao, int empresa, int revenda, int itemEstoque, const std::function<double()>& passos)
+{
+    // The no-op update of the item's entries is the transaction's first
+    // write: it waits for the write turn (and holds those rows), so no
+    // colleague takes a balance between the reading and the subtraction.
+    const QString retencao = QStringLiteral("update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = QTDE_SALDO"
+                                            " where EMPRESA = %1 and REVENDA = %2 and ITEM_ESTOQUE = %3")
+                                 .arg(empresa)
+                                 .arg(revenda)
+                                 .arg(itemEstoque);
+    double resultado = 0;
+    const auto corpo = [&] {
+        if (!conexao.ExecutaDML(retencao))
+            throw Exception(conexao.GetMensagemErro());
+        resultado = passos();
+        return true;
+    };
+    if (conexao.EmTransacao()) {
+        try {
+            corpo();
+        } catch (const ECommunicationError&) {
+            throw;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& e) {
+            throw Exception(data::userFailureText(e.Message));
+        }
+        return resultado;
+    }
+    const session::FimTransacao fim = session::emTransacao(conexao, corpo);
+    if (fim.gravada)
+        return resultado;
+    throw Exception((fim.desconhecido ? kGravacaoDesconhecida : kNadaGravado) + data::userFailureText(fim.erro));
+}
+
 }  // namespace functions::bitributacao
 
 std::unique_ptr<TClientDataSet> TdmFuncoesGerais::consultaBitributacao(const QString& sql)
@@ -81,7 +127,7 @@ std::unique_ptr<TClientDataSet> TdmFuncoesGerais::consultaBitributacao(const QSt
     const bool leu = conexao().RetornaDataset(ds, sql);
     std::unique_ptr<TClientDataSet> dono(ds);
     if (!leu)
-        throw Exception(conexao().GetMensagemErro());
+        throw Exception(data::queryRefusalMessage(conexao().GetMensagemErro()));
     if (!dono)
         throw Exception(QStringLiteral("A consulta não devolveu registros: %1").arg(sql));
     return dono;
@@ -89,8 +135,12 @@ std::unique_ptr<TClientDataSet> TdmFuncoesGerais::consultaBitributacao(const QSt
 
 void TdmFuncoesGerais::insereVinculoBitributacao(const QString& sql)
 {
-    if (!conexao().ExecutaDML(sql))
-        throw Exception(conexao().GetMensagemErro());
+    if (conexao().ExecutaDML(sql))
+        return;
+    const QString erro = conexao().GetMensagemErro();
+    if (data::readEngineRefusal(erro).kind == data::StoreRefusal::Duplicate)
+        throw Exception(functions::bitributacao::kJaVinculado);
+    throw Exception(data::userFailureText(erro));
 }
 
 std::unique_ptr<TClientDataSet> TdmFuncoesGerais::BuscaQtdDisponivel_PecPecaDuasTributacoes(int Empresa, int Revenda,
@@ -105,6 +155,15 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(const TNFRequest_bitrib
 {
     using namespace functions::bitributacao;
     Q_UNUSED(cdsConsultaInvent);
+    return vinculaComSaldo(conexao(), sLcClasseBitTribut.Empresa, sLcClasseBitTribut.Revenda, pItemEstoque, [&] {
+        return vinculaItemNota(sLcClasseBitTribut, pItemEstoque, pOrdem, pQuantidade, pComandText, pOpcao);
+    });
+}
+
+double TdmFuncoesGerais::vinculaItemNota(const TNFRequest_bitributacao& sLcClasseBitTribut, int pItemEstoque, int pOrdem,
+                                         double pQuantidade, const QString& pComandText, const QString& pOpcao)
+{
+    using namespace functions::bitributacao;
     double quantidade = pQuantidade;
     std::unique_ptr<TClientDataSet> entradas;
     if (!pComandText.isEmpty()) {
@@ -135,9 +194,9 @@ double TdmFuncoesGerais::GravaFatMovimentoItemReferencia(const TNFRequest_bitrib
                        "  REF_SERIE_NOTA_FISCAL,  REF_TIPO_TRANSACAO,  REF_CONTADOR,  REF_ORDEM,  REF_ITEM_NF)  VALUES(") +
         valores.join(QStringLiteral(", ")) + QStringLiteral(") ");
     registraLog(QStringLiteral("SQL inclusão na FAT_MOVIMENTO_ITEM_REFERENCIA : "), insercao);
-    // A link the server refuses stops here: the entry's balance stays whole.
+    // The link and the balance share the caller's transaction: a refusal of
+    // either leaves neither.
     insereVinculoBitributacao(insercao);
-
     if (pOpcao != QLatin1String("E"))
         subtraiDaEntrada(entrada, quantidade);
     return quantidade;

@@ -147,10 +147,18 @@ double TdmFuncoesGerais::GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClas
 {
     using namespace functions::bitributacao;
     const TNFRequest_Bitrib_Oficina& r = sLcClasseBitTribut;
-    const bool ordemServico = r.TipoAtendimento == QLatin1String("O");
     registraLog(QStringLiteral("Oficina - Inicio Inserção BiTributação - Nro.Contato : %1 NroOS: %2").arg(r.Contato).arg(r.NroDocumento),
                 QStringLiteral(" Nro. Solicitacao : %1 Nro. Lançamento : %2 Tipo Atendimento: ").arg(r.NroSolicitacao).arg(r.NroLancamento) +
                     r.TipoAtendimento);
+    return vinculaComSaldo(conexao(), r.Empresa, r.Revenda, pItemEstoque,
+                           [&] { return vinculaOficina(sLcClasseBitTribut, pItemEstoque, pQuantidade); });
+}
+
+double TdmFuncoesGerais::vinculaOficina(TNFRequest_Bitrib_Oficina& sLcClasseBitTribut, int pItemEstoque, double pQuantidade)
+{
+    using namespace functions::bitributacao;
+    const TNFRequest_Bitrib_Oficina& r = sLcClasseBitTribut;
+    const bool ordemServico = r.TipoAtendimento == QLatin1String("O");
     double resultado = 0;
 
     const QString sql = sqlEntradasAbertas(r.Empresa, r.Revenda, pItemEstoque);
@@ -175,13 +183,14 @@ double TdmFuncoesGerais::GravaOficinaMaisTrib(TNFRequest_Bitrib_Oficina& sLcClas
             const QString insercao =
                 insercaoVinculo(QStringLiteral("OFI_PECA_OS_MAISTRIB"), QStringLiteral("NRO_OS"), documento + valoresEntrada(entrada));
             registraLog(QStringLiteral("INSERT OFI_PECA_OS_MAISTRIB"), item + QStringLiteral(" comando = ") + insercao);
-            // A refused link stops here: nothing is taken off the balance.
+            // The link and the balance share the caller's transaction: a
+            // refusal of either leaves neither.
             insereVinculoBitributacao(insercao);
             resultado = menorQuantidade(entrada.FieldByName(QStringLiteral("QTDE_SALDO")).AsFloat(), pQuantidade);
             subtraiDaEntrada(entrada, resultado);
         } else {
-            // The line was tied (and its quantity taken off) by an earlier
-            // call: it is not taken off again.
+            // The line was tied and its quantity taken off together by an
+            // earlier call: it is not taken off again.
             resultado = menorQuantidade(entrada.FieldByName(QStringLiteral("QTDE_SALDO")).AsFloat(), pQuantidade);
         }
     } else {

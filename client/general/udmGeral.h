@@ -275,8 +275,11 @@ public:
     // --- Export periods and period files (udmGeralPeriodos.cpp) ---------------------------
     // One save of an export screen's period ("F" file, "G" screen
     // configuration, "A", "C" status only), its rows in one transaction: a
-    // refused row leaves nothing of the save. The wait window is closed on
-    // every way out.
+    // refused row leaves nothing of the save and is shown only once the
+    // transaction is rolled back (then a silent EAbort; inside a caller's
+    // transaction it raises the reason for the caller to roll back and show).
+    // A file path that names no file (missing, or a folder) stores no file.
+    // The wait window is closed on every way out.
     void SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim, const QString& psStatus,
                       QObject* PForm, const QString& pArquivo, bool pExibeTela);
     // The file of the newest "F" save into pCaminhoArquivo (only the stored
@@ -805,6 +808,10 @@ private:
     double movimentoConfiguracao(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataIni, TDateTime pdDataFim);
     // The highest ID of a table plus 1.
     double proximoIdTabela(const QString& tabela);
+    // The rows of one SalvaPeriodo, inside its transaction; a refused row
+    // raises general::RecusaPeriodo, nothing shown.
+    void gravaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim, const QString& psStatus,
+                      QObject* PForm, const QString& pArquivo);
 
 private:
     // The allowed transaction codes of the user (own list, else the group's);

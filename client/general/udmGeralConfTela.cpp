@@ -7,6 +7,7 @@
 #include "client/components/DBGridVKR.h"
 #include "client/components/TextoConfiguracao.h"
 #include "client/components/cxDBGridVKR.h"
+#include "client/general/GravacaoPeriodo.h"
 #include "client/general/TelaAguarde.h"
 #include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
@@ -51,15 +52,6 @@ std::unique_ptr<TClientDataSet> consultaConf(TdmConexao& con, const QString& sql
     if (!ok)
         throw Exception(data::queryRefusalMessage(con.GetMensagemErro()));
     return dono;
-}
-
-// A post on a dataset bound to its table is applied at once; a refusal has
-// been shown and leaves the record in edit: the save stops there.
-void postaConf(TClientDataSet& ds)
-{
-    ds.Post();
-    if (ds.State() != dsBrowse)
-        Abort();
 }
 
 // The dataset a grid or grid view shows (nullptr for anything else).
@@ -228,7 +220,7 @@ void TdmGeral::gravaConfiguracaoTela(double idPeriodo, double idMovimentacao, QO
                                 .arg(texto.size())
                                 .arg(configuracao.Size));
         configuracao.SetAsString(texto);
-        postaConf(*conf);
+        general::gravaLinhaPeriodo(con, *conf, QStringLiteral("GER_PERIODO_MOV_CONFTELA"));
     };
     const auto comparaComAnterior = [&](QObject* c, const components::EntradaConfiguracao& e) {
         if (textoAnterior.trimmed().isEmpty())
@@ -243,7 +235,7 @@ void TdmGeral::gravaConfiguracaoTela(double idPeriodo, double idMovimentacao, QO
         log->FieldByName(QStringLiteral("CAMPO")).SetAsString(rotuloMudanca(c, e));
         log->FieldByName(QStringLiteral("VALOR_ANTERIOR")).SetAsString(valorEmPalavras(c, *antes));
         log->FieldByName(QStringLiteral("VALOR_ATUAL")).SetAsString(valorEmPalavras(c, e.valor));
-        postaConf(*log);
+        general::gravaLinhaPeriodo(con, *log, QStringLiteral("GER_PERIODO_MOV_LOG"));
     };
 
     QString texto;
@@ -262,12 +254,8 @@ void TdmGeral::gravaConfiguracaoTela(double idPeriodo, double idMovimentacao, QO
                                               FloatToStr(movimentoAnterior),
                                      QStringLiteral("GER_PERIODO_MOV_CONFTELA"));
     velhas->First();
-    while (!velhas->IsEmpty()) {
-        const int antes = velhas->RecordCount();
-        velhas->Delete();
-        if (velhas->RecordCount() >= antes)
-            Abort();  // refused (already shown)
-    }
+    while (!velhas->IsEmpty())
+        general::excluiLinhaPeriodo(con, *velhas, QStringLiteral("GER_PERIODO_MOV_CONFTELA"));
 }
 
 // ---------------------------------------------------------------------------

@@ -5,14 +5,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <utility>
 
+#include "client/general/GravacaoPeriodo.h"
 #include "client/general/TelaAguarde.h"
+#include "client/session/GravacaoServidor.h"
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "client/utils/uQVUtils.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -39,32 +44,35 @@ QString pastaDownload(const QString& caminho)
 
 namespace general {
 
+namespace {
+
+const QString kNaoGravado = QStringLiteral("Não foi possível gravar o registro.\n");
+const QString kNaoExcluido = QStringLiteral("Não foi possível excluir o registro.\n");
+
 // The rows of one save, written inside one transaction of the session (the
 // caller's when one is open): a refused row rolls back what the save wrote.
-class GravacaoPeriodo {
+class TransacaoPeriodo {
 public:
-    explicit GravacaoPeriodo(TdmConexao& con) : con_(con), externa_(con.EmTransacao())
+    explicit TransacaoPeriodo(TdmConexao& con) : con_(con), externa_(con.EmTransacao())
     {
         con_.TratarTransacao(QStringLiteral("I"), externa_);
     }
-    ~GravacaoPeriodo()
-    {
-        if (!concluida_)
-            con_.TratarTransacao(QStringLiteral("R"), externa_);
-    }
+    ~TransacaoPeriodo() { desfaz(); }
+    bool externa() const { return externa_; }
     void conclui()
     {
         con_.TratarTransacao(QStringLiteral("C"), externa_);
         concluida_ = true;
     }
-
-    // Posts the row; the dataset applies it at once and, when the server
-    // refuses it, has shown the reason and stays in edit: the save stops.
-    static void grava(TClientDataSet& ds)
+    void desfaz()
     {
-        ds.Post();
-        if (ds.State() != dsBrowse || ds.ChangeCount() > 0)
-            Abort();
+        if (std::exchange(concluida_, true))
+            return;
+        try {
+            con_.TratarTransacao(QStringLiteral("R"), externa_);
+        } catch (const Exception&) {
+            // the connection itself failed; the server rolls back when the session ends
+        }
     }
 
 private:
@@ -73,21 +81,62 @@ private:
     bool concluida_ = false;
 };
 
+}  // namespace
+
+void gravaLinhaPeriodo(TdmConexao& conexao, TClientDataSet& ds, const QString& tabela)
+{
+    // The dataset's own after-post would apply the row and show a refusal at once.
+    ds.AfterPost = nullptr;
+    ds.Post();
+    if (!conexao.ApplyUpdatesMem(ds, tabela, 0, QString()))
+        throw RecusaPeriodo(kNaoGravado + session::textoParaUsuario(conexao.GetMensagemErro(), &ds));
+}
+
+void excluiLinhaPeriodo(TdmConexao& conexao, TClientDataSet& ds, const QString& tabela)
+{
+    ds.AfterDelete = nullptr;
+    ds.Delete();
+    if (!conexao.ApplyUpdatesMem(ds, tabela, 0, QString()))
+        throw RecusaPeriodo(kNaoExcluido + session::textoParaUsuario(conexao.GetMensagemErro(), &ds));
+}
+
 }  // namespace general
 
 void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
                             const QString& psStatus, QObject* PForm, const QString& pArquivo, bool pExibeTela)
 {
-    // The window goes on every way out, a failed save included.
-    general::TelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, salvando os dados para exportação..."),
-                                 QRect(50, 80, 400, 100), 14);
-    if (psStatus != u"F" && psStatus != u"A" && psStatus != u"C" && psStatus != u"G")
+    QString recusa;
+    {
+        // The window goes on every way out, a failed save included.
+        general::TelaAguarde aguarde(pExibeTela, QStringLiteral("Aguarde, salvando os dados para exportação..."),
+                                     QRect(50, 80, 400, 100), 14);
+        if (psStatus != u"F" && psStatus != u"A" && psStatus != u"C" && psStatus != u"G")
+            return;
+        general::TransacaoPeriodo transacao(conexao());
+        try {
+            gravaPeriodo(piEmpresa, piRevenda, piMenu, pdDataInicio, pdDataFim, psStatus, PForm, pArquivo);
+            transacao.conclui();
+        } catch (const general::RecusaPeriodo& e) {
+            if (transacao.externa())
+                throw Exception(e.Message);
+            // Rolled back before the message: no other save waits while it is open.
+            transacao.desfaz();
+            recusa = e.Message;
+        }
+    }
+    if (recusa.isEmpty())
         return;
+    ui::messageDialog(recusa, mtError, {mbOK});
+    Abort();
+}
 
+void TdmGeral::gravaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,
+                            const QString& psStatus, QObject* PForm, const QString& pArquivo)
+{
     const QString banco = session().BancoDados();
     const QString status = psStatus == kStatusConfiguracao ? QStringLiteral("A") : psStatus;
-    general::GravacaoPeriodo gravacao(conexao());
-
+    TdmConexao& con = conexao();
+    const QString tabelaPeriodo = QStringLiteral("GER_PERIODO");
     const auto periodo = consulta(
         QStringLiteral("select * from GER_PERIODO  where EMPRESA = ") + QString::number(piEmpresa) + QStringLiteral(" and ") +
             QStringLiteral("       REVENDA = ") + QString::number(piRevenda) + QStringLiteral(" and ") +
@@ -95,16 +144,16 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime 
             QStringLiteral("       DATA_INICIO = ") + DataPSql(banco, pdDataInicio) + QStringLiteral(" and ") +
             QStringLiteral("       DATA_FIM =    ") + DataPSql(banco, pdDataFim) + QStringLiteral(" and ") +
             QStringLiteral("       STATUS <> 'C' "),
-        QStringLiteral("GER_PERIODO"));
+        tabelaPeriodo);
     if (!periodo->IsEmpty()) {
         periodo->Edit();
         periodo->FieldByName(QStringLiteral("STATUS")).SetAsString(status);
-        general::GravacaoPeriodo::grava(*periodo);
+        general::gravaLinhaPeriodo(con, *periodo, tabelaPeriodo);
     } else if (psStatus == u"A" || psStatus == u"C") {
         return;  // nothing to update
     } else {
         periodo->Append();
-        periodo->FieldByName(QStringLiteral("ID")).SetAsFloat(proximoIdTabela(QStringLiteral("GER_PERIODO")));
+        periodo->FieldByName(QStringLiteral("ID")).SetAsFloat(proximoIdTabela(tabelaPeriodo));
         periodo->FieldByName(QStringLiteral("EMPRESA")).SetAsInteger(piEmpresa);
         periodo->FieldByName(QStringLiteral("REVENDA")).SetAsInteger(piRevenda);
         periodo->FieldByName(QStringLiteral("MENU")).SetAsInteger(piMenu);
@@ -112,35 +161,34 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime 
         periodo->FieldByName(QStringLiteral("DATA_FIM")).SetAsDateTime(pdDataFim);
         periodo->FieldByName(QStringLiteral("STATUS")).SetAsString(status);
         periodo->FieldByName(QStringLiteral("DATA_INCLUSAO")).SetAsDateTime(Now());
-        general::GravacaoPeriodo::grava(*periodo);
+        general::gravaLinhaPeriodo(con, *periodo, tabelaPeriodo);
     }
 
-    const auto movimento = consulta(QStringLiteral("select * from GER_PERIODO_MOVIMENTACAO where ID < 0 "),
-                                         QStringLiteral("GER_PERIODO_MOVIMENTACAO"));
-    const double idMovimento = proximoIdTabela(QStringLiteral("GER_PERIODO_MOVIMENTACAO"));
+    const QString tabelaMovimento = QStringLiteral("GER_PERIODO_MOVIMENTACAO");
+    const auto movimento = consulta(QStringLiteral("select * from GER_PERIODO_MOVIMENTACAO where ID < 0 "), tabelaMovimento);
+    const double idMovimento = proximoIdTabela(tabelaMovimento);
     movimento->Append();
     movimento->FieldByName(QStringLiteral("ID")).SetAsFloat(idMovimento);
     movimento->FieldByName(QStringLiteral("ID_PERIODO")).SetAsFloat(periodo->FieldByName(QStringLiteral("ID")).AsFloat());
     movimento->FieldByName(QStringLiteral("STATUS")).SetAsString(psStatus);
     movimento->FieldByName(QStringLiteral("USUARIO")).SetAsInteger(session().Usuario());
     movimento->FieldByName(QStringLiteral("DATA_INCLUSAO")).SetAsDateTime(Now());
-    general::GravacaoPeriodo::grava(*movimento);
+    general::gravaLinhaPeriodo(con, *movimento, tabelaMovimento);
 
-    if (psStatus == kStatusArquivo && !pArquivo.trimmed().isEmpty()) {
+    // Only a file is stored: a path that names nothing, or a folder, is skipped.
+    if (psStatus == kStatusArquivo && !pArquivo.trimmed().isEmpty() && QFileInfo(os::mapPath(pArquivo)).isFile()) {
         QFile arquivo(os::mapPath(pArquivo));
-        if (arquivo.exists()) {
-            if (!arquivo.open(QIODevice::ReadOnly))
-                throw Exception(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(pArquivo));
-            const QByteArray conteudo = arquivo.readAll();
-            const auto linha = consulta(QStringLiteral("select * from GER_PERIODO_MOV_ARQ where ID < 0 "),
-                                             QStringLiteral("GER_PERIODO_MOV_ARQ"));
-            linha->Append();
-            linha->FieldByName(QStringLiteral("ID")).SetAsFloat(proximoIdTabela(QStringLiteral("GER_PERIODO_MOV_ARQ")));
-            linha->FieldByName(QStringLiteral("ID_PERIODO_MOVIMENTACAO")).SetAsFloat(idMovimento);
-            linha->FieldByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(parteNomeArquivo(pArquivo));
-            linha->FieldByName(QStringLiteral("ARQUIVO")).SetAsBytes(conteudo);
-            general::GravacaoPeriodo::grava(*linha);
-        }
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Não foi possível abrir o arquivo [%1].").arg(pArquivo));
+        const QByteArray conteudo = arquivo.readAll();
+        const QString tabelaArquivo = QStringLiteral("GER_PERIODO_MOV_ARQ");
+        const auto linha = consulta(QStringLiteral("select * from GER_PERIODO_MOV_ARQ where ID < 0 "), tabelaArquivo);
+        linha->Append();
+        linha->FieldByName(QStringLiteral("ID")).SetAsFloat(proximoIdTabela(tabelaArquivo));
+        linha->FieldByName(QStringLiteral("ID_PERIODO_MOVIMENTACAO")).SetAsFloat(idMovimento);
+        linha->FieldByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(parteNomeArquivo(pArquivo));
+        linha->FieldByName(QStringLiteral("ARQUIVO")).SetAsBytes(conteudo);
+        general::gravaLinhaPeriodo(con, *linha, tabelaArquivo);
     }
     if (psStatus == kStatusConfiguracao) {
         if (GravaConfiguracaoPeriodo)
@@ -148,7 +196,6 @@ void TdmGeral::SalvaPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime 
         else
             gravaConfiguracaoTela(periodo->FieldByName(QStringLiteral("ID")).AsFloat(), idMovimento, PForm);
     }
-    gravacao.conclui();
 }
 
 QString TdmGeral::BaixaArquivoPeriodo(int piEmpresa, int piRevenda, int piMenu, TDateTime pdDataInicio, TDateTime pdDataFim,

@@ -7,6 +7,7 @@
 // (the modules reach each other through the globals and the general module's
 // change-log slot).
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "client/functions/udmFuncoesGerais.h"
@@ -14,6 +15,7 @@
 #include "client/session/uAplicacao.h"
 #include "client/session/udmConexao.h"
 #include "server/modules/TdmFuncoesGeraisServer.h"
+#include "server/core/Session.h"
 #include "server/modules/TdmGeralServer.h"
 #include "server/sql/SqlConnection.h"
 #include "tests/client/session/SessaoFixture.h"
@@ -21,6 +23,28 @@
 #include "tests/support/TestSupport.h"
 
 namespace teste {
+
+// A step run on the server just before the general module serves a call, in
+// that call's session: a test plays a colleague acting at that moment, or the
+// connection dropping then. Empty: nothing.
+using PassoServidor = std::function<void(server::Session& sessao, const QString& metodo)>;
+
+class GeralServerComPasso : public server::TdmGeralServer {
+public:
+    GeralServerComPasso(server::Session& s, std::shared_ptr<PassoServidor> passo)
+        : TdmGeralServer(s, std::make_shared<server::GeralServerSettings>()), passo_(std::move(passo))
+    {
+    }
+    QCborArray dispatch(const QString& method, const QCborArray& args, server::CallContext& ctx) override
+    {
+        if (*passo_)
+            (*passo_)(session(), method);
+        return TdmGeralServer::dispatch(method, args, ctx);
+    }
+
+private:
+    std::shared_ptr<PassoServidor> passo_;
+};
 
 class FuncoesGerais : public ::testing::Test {
 protected:
@@ -72,8 +96,11 @@ protected:
 
     testsupport::TempDir dirBanco;
     QString banco = CopiaBancoDemo(dirBanco);
-    std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [](server::ServerClassRegistry& classes) {
-        server::registerTdmGeralServer(classes);
+    std::shared_ptr<PassoServidor> passoServidor = std::make_shared<PassoServidor>();
+    std::unique_ptr<server::AppServer> servidor = IniciaServidorBanco(banco, [passo = passoServidor](server::ServerClassRegistry& classes) {
+        classes.add(QStringLiteral("TdmGeralServer"), [passo](server::Session& s) {
+            return std::unique_ptr<server::ServerClass>(std::make_unique<GeralServerComPasso>(s, passo));
+        });
         server::registerTdmFuncoesGeraisServer(classes);
     });
     testsupport::DialogScript dialogos;

@@ -1,8 +1,10 @@
 // Double taxation of parts against both stand-ins on the demo database: the
 // web client's routes and failures (error files, log lines, the warning only
 // for failures without an HTTP status), the entry balances taken by invoice
-// items and workshop orders, budgets that only hold an entry, and the cash
-// desk's closing that gives the held quantities back.
+// items and workshop orders (the link and its balance stored together, also
+// when the balance step fails or a colleague acts at that moment), budgets
+// that only hold an entry, and the cash desk's closing that gives the held
+// quantities back.
 //
 // Demo entries of part 9100001: invoice 9100001 (older, quantity 5, balance 2)
 // and 9100002 (newer, 10 and 10); part 9100002: invoice 9100002 item 2
@@ -14,13 +16,16 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sqlite3.h>
 
 #include "client/functions/uBitributacaoClasses.h"
 #include "client/functions/uBitributacaoMetodos.h"
 #include "client/utils/uQVUtils.h"
+#include "platform/data/FailureTexts.h"
 #include "platform/data/Formats.h"
 #include "platform/os/Browser.h"
 #include "platform/os/Paths.h"
+#include "server/core/Session.h"
 #include "server/web/ServidorWeb.h"
 
 namespace teste {
@@ -105,6 +110,87 @@ protected:
         r.TipoTransacao = QStringLiteral("P01");
         r.Contador = ordem;
         return r;
+    }
+
+    // The two recordings that take a balance, both of part 9100001 with 5
+    // asked: item 1 of invoice 555, and line 1 of workshop order 9100040.
+    // Each ties the older entry (invoice 9100001 item 1, balance 2).
+    enum class Registro { ItemNota, LinhaOS };
+    static double registra(TdmFuncoesGerais& modulo, Registro r)
+    {
+        if (r == Registro::ItemNota)
+            return modulo.GravaFatMovimentoItemReferencia(venda(1), 9100001, 1, 5, nullptr, QString(), QString());
+        TNFRequest_Bitrib_Oficina os = oficina("O", 9100040, 9100041);
+        return modulo.GravaOficinaMaisTrib(os, 9100001, 5);
+    }
+    int vinculosEntradaAntiga(Registro r)
+    {
+        return conta(r == Registro::ItemNota ? QStringLiteral("FAT_MOVIMENTO_ITEM_REFERENCIA where REF_NUMERO_NOTA_FISCAL = 9100001")
+                                             : QStringLiteral("OFI_PECA_OS_MAISTRIB where NUMERO_NOTA_FISCAL_E = 9100001"));
+    }
+    static const char* nome(Registro r) { return r == Registro::ItemNota ? "invoice item" : "workshop line"; }
+    // The message of a recording that must fail (empty when it did not).
+    static QString falha(const std::function<void()>& acao)
+    {
+        try {
+            acao();
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        ADD_FAILURE() << "the recording should have failed";
+        return QString();
+    }
+    // What the user reads: it says nothing was stored, and no line is the engine's.
+    static void confereMensagem(const QString& mensagem)
+    {
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("A peça não foi vinculada à nota de entrada: nada foi gravado")))
+            << mensagem.toStdString();
+        for (const QString& linha : mensagem.split(u'\n'))
+            EXPECT_FALSE(data::isEngineText(linha)) << linha.toStdString();
+    }
+
+    // A second workstation on the same server, the process's own while it lives.
+    struct OutroPosto {
+        TAplicacao apl;
+        TdmConexao conexao{&apl};
+        std::unique_ptr<TdmGeral> geral;
+        std::unique_ptr<TdmFuncoesGerais> funcoes;
+        TAplicacao* aplicacaoAntes = Aplicacao;
+        TdmConexao* conexaoAntes = dmConexao;
+        TdmGeral* geralAntes = dmGeral;
+        TdmFuncoesGerais* funcoesAntes = dmFuncoesGerais;
+
+        explicit OutroPosto(quint16 porta)
+        {
+            ConectaDireto(apl, conexao, porta);
+            apl.SetEmpresa(1);
+            apl.SetRevenda(1);
+            Aplicacao = &apl;
+            dmConexao = &conexao;
+            geral = std::make_unique<TdmGeral>(&conexao, &apl);
+            dmGeral = geral.get();
+            funcoes = std::make_unique<TdmFuncoesGerais>(&conexao, &apl);
+            dmFuncoesGerais = funcoes.get();
+        }
+        ~OutroPosto()
+        {
+            dmFuncoesGerais = funcoesAntes;
+            dmGeral = geralAntes;
+            dmConexao = conexaoAntes;
+            Aplicacao = aplicacaoAntes;
+        }
+    };
+
+    // The server's balance step of the next recording never answers: the
+    // connection drops before the balance is touched.
+    void derrubaNaBaixaDoSaldo()
+    {
+        *passoServidor = [](server::Session& sessao, const QString& metodo) {
+            if (metodo != u"SubtraiQuantidadePecPecaDuasTributacoes")
+                return;
+            sessao.dropConnection();
+            throw server::EServerError(QStringLiteral("sem resposta"));
+        };
     }
 
     ServidorWeb web;
@@ -447,6 +533,103 @@ TEST_F(Bitributacao, BudgetHoldsAnEntryWithoutTouchingItsBalance)
     EXPECT_EQ(conta(QStringLiteral("OFI_ORCAMENTO_MAISTRIB where NUMERO_NOTA_FISCAL_E = 9100002")), 1);
     EXPECT_TRUE(geral->Orcamento_OperacoesNaPecPecaDuasTrib(1, 1, 9100042, 9100050, 1, 2, 9100001, QStringLiteral("E")));
     EXPECT_EQ(conta(QStringLiteral("OFI_ORCAMENTO_MAISTRIB")), 1);
+}
+
+// ---- a link and its balance, together ---------------------------------------------------------
+
+// The connection drops at the balance step: the server rolls the link back
+// with it, so the workshop line does not look tied with its balance never
+// taken, nor is the invoice item kept from being linked. The user, having
+// started the program again, records it once more and it is stored whole.
+TEST_F(Bitributacao, ALinkWhoseBalanceStepIsLostLeavesNeitherAndARetryStoresBoth)
+{
+    for (Registro r : {Registro::ItemNota, Registro::LinhaOS}) {
+        SCOPED_TRACE(nome(r));
+        Sql(QStringLiteral("update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = 2 where NUMERO_NOTA_FISCAL = 9100001; "
+                           "delete from FAT_MOVIMENTO_ITEM_REFERENCIA; delete from OFI_PECA_OS_MAISTRIB"));
+        const int sessoes = servidor->sessionCount();
+        {
+            OutroPosto posto(servidor->port());
+            derrubaNaBaixaDoSaldo();
+            confereMensagem(falha([&] { registra(*posto.funcoes, r); }));
+        }
+        servidor->waitForSessionCount(sessoes);  // the dropped session has ended
+        *passoServidor = nullptr;
+        EXPECT_EQ(vinculosEntradaAntiga(r), 0);
+        EXPECT_EQ(saldo(9100001, 1), 2.0);
+
+        // Balance 2 of the 5 asked: the link and 2 taken off, together.
+        EXPECT_EQ(registra(modulo(), r), 2.0);
+        EXPECT_EQ(vinculosEntradaAntiga(r), 1);
+        EXPECT_EQ(saldo(9100001, 1), 0.0);
+    }
+}
+
+// The caller's rows still show the older entry's balance of 2 that a
+// colleague has taken since: the balance step refuses, and the item is not
+// left linked. Once the colleague's sale gives it back the same item links;
+// linked once, linking it again says so in the user's words.
+TEST_F(Bitributacao, AnItemWhoseBalanceAColleagueTookFirstIsNotLinkedAndLinksLater)
+{
+    const QString linhasDoChamador =
+        QStringLiteral("select * from PEC_PECA_DUAS_TRIBUTACOES where EMPRESA = 1 and REVENDA = 1 and NUMERO_NOTA_FISCAL = 9100001");
+    const auto grava = [&](const char* opcao) {
+        return modulo().GravaFatMovimentoItemReferencia(venda(1), 9100001, 1, 2, nullptr, linhasDoChamador, QString::fromLatin1(opcao));
+    };
+    TBitributacaoMetodos colega;
+    colega.SubtraiQuantidadePecPecaDuasTributacoes(1, 1, 9100001, QStringLiteral("1"), QStringLiteral("D02"), 1, 9100001, 1, 2);
+
+    const QString recusa = falha([&] { grava(""); });
+    confereMensagem(recusa);
+    EXPECT_TRUE(recusa.contains(QStringLiteral("Saldo insuficiente"))) << recusa.toStdString();
+    EXPECT_EQ(vinculosEntradaAntiga(Registro::ItemNota), 0);
+    EXPECT_EQ(saldo(9100001, 1), 0.0);
+
+    colega.SomaQuantidadePecPecaDuasTributacoes(1, 1, 9100001, QStringLiteral("1"), QStringLiteral("D02"), 1, 9100001, 1, 2);
+    EXPECT_EQ(grava(""), 2.0);
+    EXPECT_EQ(vinculosEntradaAntiga(Registro::ItemNota), 1);
+    EXPECT_EQ(saldo(9100001, 1), 0.0);
+
+    const QString repetido = falha([&] { grava("E"); });
+    confereMensagem(repetido);
+    EXPECT_TRUE(repetido.endsWith(QStringLiteral("O item já está vinculado a esta nota de entrada."))) << repetido.toStdString();
+    EXPECT_EQ(vinculosEntradaAntiga(Registro::ItemNota), 1);
+}
+
+// A colleague's sale of the same entry reaching the database while the
+// server takes the balance off: the link's transaction already holds the
+// item's entries, so the colleague's write is turned away (it would wait its
+// turn) and the link and its balance are stored whole.
+TEST_F(Bitributacao, AColleagueCannotTakeTheBalanceBetweenTheReadingAndTheLink)
+{
+    for (Registro r : {Registro::ItemNota, Registro::LinhaOS}) {
+        SCOPED_TRACE(nome(r));
+        Sql(QStringLiteral("update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = 2 where NUMERO_NOTA_FISCAL = 9100001; "
+                           "delete from FAT_MOVIMENTO_ITEM_REFERENCIA; delete from OFI_PECA_OS_MAISTRIB"));
+        int colega = -1;  // the colleague's outcome, SQLite's code
+        *passoServidor = [&](server::Session&, const QString& metodo) {
+            if (metodo != u"SubtraiQuantidadePecPecaDuasTributacoes")
+                return;
+            // Straight on the file and without waiting: the colleague's
+            // program takes the whole balance of the older entry.
+            sqlite3* db = nullptr;
+            sqlite3_open(banco.toUtf8().constData(), &db);
+            colega = sqlite3_exec(db, "update PEC_PECA_DUAS_TRIBUTACOES set QTDE_SALDO = 0 where NUMERO_NOTA_FISCAL = 9100001",
+                                  nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        };
+        double tomada = -1;
+        try {
+            tomada = registra(modulo(), r);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message.toStdString();
+        }
+        *passoServidor = nullptr;
+        EXPECT_EQ(colega, SQLITE_BUSY);
+        EXPECT_EQ(tomada, 2.0);
+        EXPECT_EQ(vinculosEntradaAntiga(r), 1);
+        EXPECT_EQ(saldo(9100001, 1), 0.0);
+    }
 }
 
 // ---- balances on the server ----------------------------------------------------------------

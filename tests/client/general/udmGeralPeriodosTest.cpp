@@ -1,12 +1,15 @@
 // Export periods against the stand-in on the demo database: the four save
-// kinds and what each leaves in the period, movement and file tables, the
-// status and file look-ups, one save's rows held in one transaction, and the
-// downloaded file kept inside the folder the caller names.
+// kinds and what each leaves in the period, movement and file tables (a path
+// that names no file, or a folder, stores none), the status and file
+// look-ups, one save's rows held in one transaction whose refusal is shown
+// only after it let go of the database, and the downloaded file kept inside
+// the folder the caller names.
 #include "tests/client/general/GeralFixture.h"
 
 #include "client/general/TelaAguarde.h"
 #include "platform/data/DateTime.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
 
 namespace geral {
 namespace {
@@ -55,6 +58,8 @@ TEST_F(Periodos, EachSaveKindLeavesItsRowsAndTheLookUpsFollow)
 {
     const QString primeiro = Arquivo(QStringLiteral("EXPORT_1.TXT"), "primeira exportacao\r\n");
     const QString segundo = Arquivo(QStringLiteral("EXPORT_2.TXT"), "segunda exportacao\r\n");
+    const QString pastaComNomeDeArquivo = dir.file(QStringLiteral("EXPORT_3.TXT"));
+    QDir().mkpath(pastaComNomeDeArquivo);
     struct Passo {
         const char* status;
         QString arquivo;
@@ -68,10 +73,11 @@ TEST_F(Periodos, EachSaveKindLeavesItsRowsAndTheLookUpsFollow)
         {"F", segundo, 1, 2, 2, "F", "EXPORT_2.TXT"},            // the newer file wins
         {"G", {}, 1, 3, 2, "A", nullptr},                        // a configuration save stores "A"
         {"F", dir.file(QStringLiteral("NAO_EXISTE.TXT")), 1, 4, 2, "F", nullptr},  // missing file: no row
-        {"C", {}, 1, 5, 2, "C", nullptr},                        // cancelled: look-ups ignore it
-        {"A", {}, 1, 5, 2, "C", nullptr},                        // nothing left to update
-        {"X", {}, 1, 5, 2, "C", nullptr},                        // not a status: nothing
-        {"G", {}, 2, 6, 2, "A", nullptr},                        // a new period after the cancelled one
+        {"F", pastaComNomeDeArquivo, 1, 5, 2, "F", nullptr},     // a folder is no file: no row
+        {"C", {}, 1, 6, 2, "C", nullptr},                        // cancelled: look-ups ignore it
+        {"A", {}, 1, 6, 2, "C", nullptr},                        // nothing left to update
+        {"X", {}, 1, 6, 2, "C", nullptr},                        // not a status: nothing
+        {"G", {}, 2, 7, 2, "A", nullptr},                        // a new period after the cancelled one
     };
     const QString pasta = dir.file(QStringLiteral("baixados"));
     QDir().mkpath(pasta);
@@ -122,6 +128,38 @@ TEST_F(Periodos, ARefusedRowLeavesNothingOfTheSaveAndClosesTheWaitWindow)
     EXPECT_EQ(general::TelaAguarde::abertas(), 0);
     EXPECT_EQ(ContaPeriodos(), 0);  // the period and its movement went back with the file
     EXPECT_EQ(Conta(movimentos), antes);
+    EXPECT_FALSE(conexao.EmTransacao());
+}
+
+// The refusal's message is open while a colleague saves another screen's
+// period: the refused save has already rolled back, so the colleague's save
+// goes through at once instead of waiting for the database and failing.
+TEST_F(Periodos, AColleagueSavesWhileTheRefusalIsShown)
+{
+    ExecutaNoBanco(banco, "create trigger RECUSA_ARQUIVO before insert on GER_PERIODO_MOV_ARQ "
+           "begin select raise(abort, 'arquivo recusado'); end");
+    Cliente colega(servidor->port());
+    struct MensagemComColega : testsupport::DialogScript {
+        std::function<void()> enquantoAberta;
+        TModalResult messageDlg(const ui::MessageRequest& pedido) override
+        {
+            if (const auto acao = std::exchange(enquantoAberta, nullptr))
+                acao();
+            return DialogScript::messageDlg(pedido);
+        }
+    } mensagens;
+    mensagens.expectMessage(QStringLiteral("arquivo recusado"), mrOk);
+    int janelasAbertas = -1, periodosDoColega = -1;
+    mensagens.enquantoAberta = [&] {
+        janelasAbertas = general::TelaAguarde::abertas();
+        colega.dm->SalvaPeriodo(1, 1, kMenu + 1, inicio, fim, QStringLiteral("G"), nullptr, QString(), false);
+        periodosDoColega = colega.Conta(QStringLiteral("select count(*) from GER_PERIODO where MENU = %1").arg(kMenu + 1));
+    };
+    EXPECT_THROW(Salva(QStringLiteral("F"), Arquivo(QStringLiteral("EXPORT.TXT"), "x")), EAbort);
+    EXPECT_EQ(mensagens.pending(), 0);
+    EXPECT_EQ(janelasAbertas, 0);  // the wait window went before the message
+    EXPECT_EQ(periodosDoColega, 1);
+    EXPECT_EQ(ContaPeriodos(), 0);
     EXPECT_FALSE(conexao.EmTransacao());
 }
 
