@@ -23,6 +23,7 @@
 #include "platform/net/WireMessage.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "server/core/AppServer.h"
+#include "server/core/Session.h"
 #include "tests/support/StandInConnection.h"
 #include "tests/support/TestSupport.h"
 
@@ -780,6 +781,46 @@ TEST(HostileClient, AnAnswerNobodyReadsHoldsItsShareOfTheBudgetUntilItsClientDro
     }
     ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
     EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+}
+
+// A session that gets no call for a while gives back the pages its database
+// connection caches, once; a call and another quiet spell, once more.
+TEST(HostileClient, AnIdleSessionGivesBackItsCachedPages)
+{
+    struct Released {
+        std::mutex m;
+        std::condition_variable changed;
+        int count = 0;
+        bool waitFor(int n)
+        {
+            std::unique_lock lock(m);
+            return changed.wait_for(lock, std::chrono::seconds(10), [&] { return count >= n; });
+        }
+    };
+    struct Counting : server::SqliteSqlSession {
+        explicit Counting(std::shared_ptr<Released> r) : SqliteSqlSession(QString()), released(std::move(r)) {}
+        void releaseMemory() override
+        {
+            std::lock_guard lock(released->m);
+            ++released->count;
+            released->changed.notify_all();
+        }
+        std::shared_ptr<Released> released;
+    };
+    auto released = std::make_shared<Released>();
+    server::ServerConfig config;
+    config.sql = [released] { return std::make_unique<Counting>(released); };
+    Harness h(config);
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    h.now += server::Session::kIdleMemoryMs;
+    ASSERT_TRUE(released->waitFor(1));
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 8")), 48);
+    h.now += server::Session::kIdleMemoryMs;
+    EXPECT_TRUE(released->waitFor(2));
 }
 
 TEST(HostileClient, AnIdleTransactionHoldingTheWriteLockIsRolledBackSoWritersGoOn)
