@@ -63,6 +63,7 @@ struct Options {
     bool web = false;
     bool demo = false;
     zeltdb::DemoOptions demoOptions;
+    qint64 pageCacheMB = SqlConnection::kOrcamentoCachePadraoMB;  // the sessions' page caches together
 };
 
 // The options appserver takes.
@@ -144,7 +145,7 @@ struct CommandLine {
 // Groups "Transport", "Server" (Port, Database, Redirect, MaxSessions,
 // MaxPendingPerAddress, MaxWaitingPerAddress, PendingWaitSeconds,
 // ConnectTimeoutSeconds, IdleTimeoutMinutes, StatementTimeoutSeconds,
-// TransactionIdleSeconds, MessageBudgetMB), "Redirect" (Servers), "Aplicacao"
+// TransactionIdleSeconds, MessageBudgetMB, PageCacheMB), "Redirect" (Servers), "Aplicacao"
 // and "NFe" of the configuration file.
 void readConfigFile(const QString& path, Options& o)
 {
@@ -170,6 +171,7 @@ void readConfigFile(const QString& path, Options& o)
         ini.value(QStringLiteral("Server/TransactionIdleSeconds"), o.config.transactionIdleMs / 1000).toLongLong() * 1000;
     o.config.messageBudgetBytes =
         ini.value(QStringLiteral("Server/MessageBudgetMB"), o.config.messageBudgetBytes >> 20).toLongLong() << 20;
+    o.pageCacheMB = ini.value(QStringLiteral("Server/PageCacheMB"), o.pageCacheMB).toLongLong();
     o.servers = ini.value(QStringLiteral("Redirect/Servers")).toStringList();
 }
 
@@ -277,6 +279,7 @@ void reportUpgrade(const zeltdb::SchemaUpgrade& u, const QString& path, QTextStr
 zeltdb::DatabaseFile inspectDatabase(Options& o)
 {
     o.config.sql = oracleFactory(o.database);
+    SqlConnection::setCacheBudgetMB(o.pageCacheMB);
     return o.database.isEmpty() ? zeltdb::DatabaseFile::Missing : zeltdb::inspectDatabaseFile(o.database);
 }
 

@@ -3,6 +3,7 @@
 #include <QCborStreamReader>
 #include <QCborValue>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
@@ -153,6 +154,18 @@ void FrameChannel::send(const QCborMap& message)
             QStringLiteral("Mensagem excede o tamanho máximo permitido (%1 bytes).").arg(limits_.bytes));
     quint8 flags = 0;
     const QByteArray filtered = send_.encode(payload, flags);
+    // A message waiting for its peer to read it holds its bytes (and, until
+    // the send returns, its filtered copy): taken from the budget as received
+    // messages are, and given back once it is out or the connection is gone.
+    qint64 held = payload.size() + (filtered.constData() == payload.constData() ? 0 : filtered.size());
+    if (!budget_ || held < MessageBudget::kFreeBytes)
+        held = 0;
+    else
+        budget_->take(held);
+    const auto giveBack = qScopeGuard([&] {
+        if (held)
+            budget_->give(held);
+    });
     write(filtered, flags);
 }
 
@@ -198,6 +211,8 @@ void FrameChannel::readExact(char* dst, qint64 n, const QDeadlineTimer& deadline
         const bool direct = n >= staging_.size();
         const ssize_t r = direct ? ::recv(fd_, dst, size_t(n), 0) : ::recv(fd_, staging_.data(), size_t(staging_.size()), 0);
         if (r > 0) {
+            if (onBytes_)
+                onBytes_();
             if (direct) {
                 dst += r;
                 n -= r;

@@ -94,8 +94,13 @@ public:
 
     // Filters for messages sent from now on; received frames are decoded with
     // the key of `decodeWith` whatever filters their flags name.
-    // The budget received messages take from (none: nothing is counted).
+    // The budget received messages, and sent ones while they wait for the
+    // peer to read them, take from (none: nothing is counted).
     void setBudget(MessageBudget* budget) { budget_ = budget; }
+
+    // Called on the receiving thread each time bytes of the peer arrive (the
+    // server tells a peer that sends slowly from one that sends nothing).
+    void setOnBytes(std::function<void()> onBytes) { onBytes_ = std::move(onBytes); }
 
     void setSendFilters(const FilterChain& chain) { send_ = chain; }
     void setDecodeFilters(const FilterChain& chain) { decode_ = chain; }
@@ -136,6 +141,7 @@ private:
     FilterChain send_;
     FilterChain decode_;
     MessageBudget* budget_ = nullptr;
+    std::function<void()> onBytes_;
 };
 
 }  // namespace net

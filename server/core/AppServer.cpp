@@ -218,8 +218,10 @@ QString AppServer::floodReason(const QString& peer) const
             .arg(a.waiting.size());
     if (a.pending < config_.maxPendingPerAddress)
         return {};
-    // Every slot held by a connection that sends nothing: the address is
-    // flooding, and a waiting one would only be refused after its wait.
+    // Every slot held by a connection that has sent nothing for a while: the
+    // address is flooding, and a waiting one would only be refused after its
+    // wait. One that sends, however slowly, goes at its deadline: the next
+    // waits for its slot.
     const qint64 now = config_.clock.now();
     int silent = 0;
     for (const auto& [id, r] : sessions_)
@@ -227,9 +229,11 @@ QString AppServer::floodReason(const QString& peer) const
             ++silent;
     if (silent < a.pending)
         return {};
-    return QStringLiteral("Conexão recusada: o endereço %1 ocupa as %2 vagas sem login com conexões que nada enviaram.")
+    return QStringLiteral("Conexão recusada: o endereço %1 ocupa as %2 vagas sem login com conexões que nada enviaram nos "
+                          "últimos %3 s.")
         .arg(peer)
-        .arg(a.pending);
+        .arg(a.pending)
+        .arg(kSilentSlotMs / 1000);
 }
 
 void AppServer::admitWaiting()
@@ -326,13 +330,14 @@ void AppServer::joinFinished()
     for (std::thread& t : done)
         if (t.joinable())
             t.join();
-    returnMemoryDue_ = returnMemoryDue_ || !done.empty();
+    if (!done.empty())
+        returnMemoryDue_ = true;
 }
 
 void AppServer::returnEndedSessionsMemory()
 {
-    // A session's database connection caches up to 2 MB of pages and its
-    // thread has a heap of its own: freed when it ends, that memory stays
+    // A session's database connections cache pages and its thread has a
+    // heap of its own: freed when it ends or goes idle, that memory stays
     // with the process (it keeps freed memory for the next messages): a
     // morning of 300 sessions left 300 MB behind. Given back once a second at
     // most, so a stream of short connections costs little; what the running
@@ -497,6 +502,7 @@ void MessageBudget::take(qint64 bytes)
             std::lock_guard lock(mutex_);
             if (used_ + bytes <= capacity_) {
                 used_ += bytes;
+                changed_.notify_all();
                 return;
             }
         }
@@ -522,6 +528,12 @@ qint64 MessageBudget::inUse() const
 {
     std::lock_guard lock(mutex_);
     return used_;
+}
+
+bool MessageBudget::waitForInUse(qint64 bytes, int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return used_ >= bytes; });
 }
 
 }  // namespace server

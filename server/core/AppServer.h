@@ -49,7 +49,8 @@ struct ServerConfig {
     // thread, for one of its slots (freed as a login completes or such a
     // connection ends), at most pendingWaitMs, then are refused. Refused at
     // once: beyond maxWaitingPerAddress waiting from the address, or when every
-    // slot of the address is held by a connection silent for kSilentSlotMs.
+    // slot of the address is held by a connection that has sent no byte for
+    // kSilentSlotMs.
     int maxPendingPerAddress = 16;
     int maxWaitingPerAddress = 256;
     qint64 pendingWaitMs = 10000;
@@ -81,12 +82,15 @@ public:
     void take(qint64 bytes) override;
     void give(qint64 bytes) override;
     qint64 inUse() const;
+    // Waits at most `timeoutMs` until at least `bytes` are in use (tests).
+    bool waitForInUse(qint64 bytes, int timeoutMs);
 
 private:
     qint64 capacity_;
     const ServerClock& clock_;
     std::function<bool()> stopping_;
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
     qint64 used_ = 0;
 };
 
@@ -135,8 +139,9 @@ public:
 
     // Connections waiting to be accepted by the listener.
     static constexpr int kListenBacklog = 1024;
-    // A slot held this long by a connection that has sent nothing counts as
-    // held silent: a new connection of its address is refused, not queued.
+    // A slot held by a connection that has sent no byte for this long counts
+    // as held silent: when all of its address's are, a new connection of the
+    // address is refused, not queued.
     static constexpr qint64 kSilentSlotMs = 2000;
     // Connections waiting for a slot, all addresses together.
     static constexpr int kMaxWaiting = 1024;
@@ -160,6 +165,8 @@ private:
     // A slot of `peer` is free (mutex_ held): wakes the listener if someone waits for it.
     void slotFreed(const QString& peer);
     void joinFinished();
+    // A session has freed memory (gone idle): the listener gives it back.
+    void memoryFreed() { returnMemoryDue_ = true; }
     // Gives the memory of ended sessions back to the system, at most once
     // every kReturnMemoryEveryMs (listener thread only).
     void returnEndedSessionsMemory();
@@ -206,8 +213,8 @@ private:
         qint64 untilMs;
     };
     std::vector<Refused> refused_;
-    // Threads have been joined since memory was last given back (listener thread only).
-    bool returnMemoryDue_ = false;
+    // Threads have been joined, or sessions gone idle, since memory was last given back.
+    std::atomic<bool> returnMemoryDue_{false};
     qint64 memoryReturnedMs_ = 0;
     static constexpr qint64 kReturnMemoryEveryMs = 1000;
     static constexpr qint64 kRefusedLingerMs = 2000;

@@ -34,6 +34,7 @@ public:
     void setHolderName(const QString& name) override { conn_.setHolderName(name); }
     bool holdsWriteLock() const override { return conn_.holdsWriteLock(); }
     void abandonTransaction(const QString& reason) override { conn_.abandon(reason); }
+    void releaseMemory() override { conn_.releaseMemory(); }
 
     SqlConnection& connection() { return conn_; }
 

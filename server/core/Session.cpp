@@ -60,13 +60,13 @@ const QString kKeepAlive = QStringLiteral("TdmConexaoServer.VerificaAtividadeCli
 
 Session::Session(AppServer& server, qintptr descriptor, qint64 id, const QString& peer)
     : server_(server), descriptor_(descriptor), id_(id), fd_(int(descriptor)), peer_(peer),
-      acceptedMs_(server.config().clock.now())
+      acceptedMs_(server.config().clock.now()), lastBytesMs_(acceptedMs_)
 {
 }
 
 bool Session::silentFor(qint64 now, qint64 ms)
 {
-    if (heard_ || now - acceptedMs_ < ms)
+    if (heard_ || now - lastBytesMs_ < ms)
         return false;
     std::lock_guard lock(fdMutex_);
     if (fd_ < 0)
@@ -180,6 +180,7 @@ void Session::run()
     channel_ = std::make_unique<FrameChannel>(
         descriptor_, MessageLimits{std::min(t.maxLoginFrameBytes, t.maxFrameBytes), t.maxMessageElements, t.maxMessageDepth});
     channel_->setBudget(&server_.messageBudget());
+    channel_->setOnBytes([this] { lastBytesMs_ = server_.config().clock.now(); });
     FilterChain decode;
     decode.addPc1(server_.config().transport.filterKey.toUtf8());
     channel_->setDecodeFilters(decode);
@@ -230,6 +231,7 @@ void Session::serve()
     };
     const auto first = channel_->receive(-1, stopOrSilent);
     heard_ = true;
+    channel_->setOnBytes({});
     if (first.message.value(msg::kType).toString() != msg::kConnect)
         throw ETransportError(QStringLiteral("A primeira mensagem da conexão deve ser a de conexão."));
     const QCborValue p = first.message.value(msg::kParams);
@@ -273,10 +275,12 @@ void Session::serve()
 
     const auto stopOrIdle = [this] {
         checkIdleTransaction();
+        releaseIdleMemory();
         return server_.stopping() || idleTooLong();
     };
     for (;;) {
         const auto in = channel_->receive(-1, stopOrIdle);
+        memoryReleased_ = false;
         const QCborMap& m = in.message;
         if (m.value(msg::kType).toString() != msg::kCall || !m.value(msg::kId).isInteger())
             throw ETransportError(QStringLiteral("Mensagem inesperada: esperada uma chamada."));
@@ -349,6 +353,17 @@ LoginThrottle::Attempt Session::passwordAttempt(const QString& route, const QStr
 QString Session::tooManyAttempts(qint64 retryAfterMs)
 {
     return QStringLiteral("Tentativas de senha demais deste endereço; tente novamente em %1 s.").arg((retryAfterMs + 999) / 1000);
+}
+
+void Session::releaseIdleMemory()
+{
+    if (memoryReleased_ || !sql_ || server_.config().clock.now() - lastActivityMs_ < kIdleMemoryMs)
+        return;
+    memoryReleased_ = true;
+    sql_->releaseMemory();
+    if (side_)
+        side_->releaseMemory();
+    server_.memoryFreed();
 }
 
 bool Session::idleTooLong()

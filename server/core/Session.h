@@ -44,11 +44,16 @@ public:
     // file (a private in-memory database has no second connection).
     SqlSession& sideSql();
 
+    // A session without calls for this long gives back the pages its database
+    // connections cache, and the server its freed heap.
+    static constexpr qint64 kIdleMemoryMs = 10000;
+
     // The peer's address ("127.0.0.1"), as the login log and delay know it.
     const QString& peer() const { return peer_; }
-    // True when the peer has sent no complete first message and nothing waits
-    // to be read, `ms` or more after the connection was accepted (`now` on the
-    // server clock). Any thread.
+    // True when the peer has sent no complete first message, no byte for `ms`
+    // or more (counted from the connection's accept until its first byte), and
+    // nothing waits to be read (`now` on the server clock): a peer that sends,
+    // however slowly, is not silent. Any thread.
     bool silentFor(qint64 now, qint64 ms);
     // A password check from this session's peer, for the server's throttle
     // (its clock, log and stop); the route names it in the log.
@@ -71,6 +76,7 @@ private:
     // message's user or password is wrong.
     bool authenticate(const QString& user, const QString& password);
     bool idleTooLong();
+    void releaseIdleMemory();
     // Rolls back a transaction that holds the write lock and has had no call
     // for the configured time.
     void checkIdleTransaction();
@@ -98,8 +104,10 @@ private:
     bool dropped_ = false;
     bool idle_ = false;
     bool silent_ = false;    // dropped for sending nothing before login
+    bool memoryReleased_ = false;  // since the last call
     qint64 acceptedMs_ = 0;  // server clock
     std::atomic<bool> heard_{false};  // the first message has arrived
+    std::atomic<qint64> lastBytesMs_{0};  // server clock: the peer's last bytes before its first message
 };
 
 }  // namespace server

@@ -87,6 +87,8 @@ public:
         if (inTransaction())
             rollback();
     }
+    // Gives back the pages the connection caches (its session is idle).
+    virtual void releaseMemory() {}
 };
 
 // Opens one SqlSession per server session.

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <sys/stat.h>
 #include <condition_variable>
@@ -254,6 +256,35 @@ void ContextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }  // namespace
 
 
+namespace {
+std::atomic<qint64> gCacheBudgetKiB{SqlConnection::kOrcamentoCachePadraoMB * 1024};
+std::atomic<int> gConnectionsInBudget{0};
+}  // namespace
+
+void SqlConnection::setCacheBudgetMB(qint64 megabytes) { gCacheBudgetKiB = std::max<qint64>(megabytes, 1) * 1024; }
+
+qint64 SqlConnection::cacheBudgetMB() { return gCacheBudgetKiB / 1024; }
+
+int SqlConnection::cacheShareKiB() {
+    const qint64 share = gCacheBudgetKiB / std::max(1, gConnectionsInBudget.load());
+    return int(std::clamp<qint64>(share, kCacheMinimoKiB, kCachePaginasKiB));
+}
+
+void SqlConnection::fitCache() {
+    if (!inCacheBudget_)
+        return;
+    const int share = cacheShareKiB();
+    if (share == cacheKiB_)
+        return;
+    cacheKiB_ = share;
+    runOwn(QStringLiteral("PRAGMA cache_size=-%1").arg(share).toUtf8().constData());
+}
+
+void SqlConnection::releaseMemory() {
+    if (db_)
+        sqlite3_db_release_memory(db_);
+}
+
 void SqlConnection::configureLibrary() {
     // No memory statistics: their upkeep puts every allocation of every
     // connection behind one lock, and sessions that start together queued on it.
@@ -303,8 +334,13 @@ void SqlConnection::open(const QString& path, int busyTimeoutMs) {
         runSimple(QStringLiteral("PRAGMA temp_store=MEMORY"));
         // A commission run joins a period's documents to the same tables
         // rule after rule: with SQLite's 2 MB cache each join read their
-        // pages from the file again. The cache grows only as pages are read.
-        runSimple(QStringLiteral("PRAGMA cache_size=-%1").arg(kCachePaginasKiB));
+        // pages from the file again. The cache grows only as pages are read,
+        // up to the connection's share of the budget.
+        if (path != u":memory:" && !path.isEmpty()) {
+            inCacheBudget_ = true;
+            ++gConnectionsInBudget;
+            fitCache();
+        }
         registerOracleFunctions(db_);
         sqlite3_create_function_v2(db_, "ora_type_info", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeInfoFunction,
                                    nullptr, nullptr, nullptr);
@@ -342,6 +378,10 @@ void SqlConnection::useWal() {
 }
 
 void SqlConnection::close() {
+    if (inCacheBudget_)
+        --gConnectionsInBudget;
+    inCacheBudget_ = false;
+    cacheKiB_ = 0;
     if (db_ && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (queue_ && turn_)
@@ -593,6 +633,7 @@ QString SqlConnection::rewrite(const QString& sql) {
 }
 
 SqlConnection::Cached& SqlConnection::prepareCached(const QString& sql, const QString* rewritten) {
+    fitCache();
     const int version = schemaVersion();
     auto it = cache_.find(sql);
     if (it != cache_.end() && it->schemaVersion == version)

@@ -44,8 +44,22 @@ public:
     // blob, row) may be at most kMaxValueBytes.
     void open(const QString& path, int busyTimeoutMs = 5000);
     static constexpr int kMaxValueBytes = 64 * 1024 * 1024;
-    // Each connection's page cache, at most (KiB).
+    // The page caches of the process's file connections share one budget:
+    // each may grow (only as pages are read) to the budget divided by the
+    // connections open, between kCacheMinimoKiB and kCachePaginasKiB. A
+    // commission run alone on a server gets the most; a thousand sessions
+    // cost no more than the budget. Connections that are open take their new
+    // share at their next statement.
     static constexpr int kCachePaginasKiB = 64 * 1024;
+    static constexpr int kCacheMinimoKiB = 256;
+    static constexpr qint64 kOrcamentoCachePadraoMB = 512;
+    static void setCacheBudgetMB(qint64 megabytes);
+    static qint64 cacheBudgetMB();
+    // What a connection's cache may hold now (KiB).
+    static int cacheShareKiB();
+    // Gives the pages this connection's cache keeps back to the heap (an idle
+    // session's); they are read again as they are needed.
+    void releaseMemory();
     // Process-wide SQLite settings; they take effect only before the library
     // has started, so a server calls this first thing (open() calls it too).
     static void configureLibrary();
@@ -151,6 +165,10 @@ public:
     QVariant contextValue(const QString& name) const { return context_ ? context_(name) : QVariant(); }
 
 private:
+    // Brings the cache to the connection's share of the budget.
+    void fitCache();
+    int cacheKiB_ = 0;               // the share set on the connection (0: none yet)
+    bool inCacheBudget_ = false;     // a file's connection, counted in the budget
     struct Cached {
         QString rewritten;
         sqlite3_stmt* stmt = nullptr;

@@ -1,7 +1,6 @@
 // The gate in front of the web API stand-in's HTTP server.
 #include "server/web/PortaoHttp.h"
 
-#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QPointer>
 #include <QTcpServer>
@@ -33,6 +32,8 @@ public:
     PortaoHttp(ServidorWeb& web, QObject* servidorHttp) : web_(web), servidorHttp_(servidorHttp) {}
 
     static constexpr int kEsperaRecusaMs = 2000;
+    // What the socket reads of a peer whose requests wait unread.
+    static constexpr qint64 kMaxRetidoBytes = 64 * 1024;
 
     // Called once the HTTP server is bound: from then on the gate also sees
     // each connection after the server's handler, and what it left unread.
@@ -58,6 +59,7 @@ protected:
         }
         auto leitura = std::make_shared<Leitura>();
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, leitura] { le(socket, *leitura); });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket, leitura] { retoma(socket, *leitura); });
         vigiaEscrita(socket);
         aSeguir_.append({socket, leitura});
         addPendingConnection(socket);
@@ -71,6 +73,7 @@ private:
         qint64 jaLidos = 0;        // unread bytes at the front of the socket the gate has framed
         qint64 recebidos = 0;      // bytes of the connection the gate has seen
         qint64 fimUltima = -1;     // where the request that asked to close ends in them
+        bool retida = false;       // its requests wait unread (retem)
     };
 
     void le(QTcpSocket* socket, Leitura& l)
@@ -79,6 +82,10 @@ private:
             socket->skip(socket->bytesAvailable());
             return;
         }
+        // Between two requests (the HTTP server holds no part of one), a peer
+        // with more answers waiting for it than the bound gets no more.
+        if (l.retida || (socket->bytesToWrite() > ServidorWeb::kMaxPorEnviar && !socket->isTransactionStarted()))
+            return retem(socket, l);
         // New bytes only: those before them were framed on an earlier signal.
         const qint64 disponiveis = socket->bytesAvailable();
         const QByteArray novos = socket->peek(disponiveis).mid(std::min(l.jaLidos, disponiveis));
@@ -123,33 +130,61 @@ private:
     {
         struct Escrita {
             qint64 entregues = 0;  // to the system
-            QElapsedTimer relogio;
             std::optional<VigiaEscrita> vigia;
         };
         auto escrita = std::make_shared<Escrita>();
-        escrita->relogio.start();
         const int espera = web_.esperaEscrita();
-        escrita->vigia.emplace(espera, 0);
+        escrita->vigia.emplace(espera, web_.agora());
         connect(socket, &QTcpSocket::bytesWritten, socket, [escrita](qint64 n) { escrita->entregues += n; });
         auto* vigia = new QTimer(socket);
         // A coarse timer may fire early and leave the cut to the next check.
         vigia->setTimerType(Qt::PreciseTimer);
         vigia->setInterval(VigiaEscrita::intervalo(espera));
-        connect(vigia, &QTimer::timeout, socket, [socket, escrita] {
+        connect(vigia, &QTimer::timeout, socket, [this, socket, escrita] {
             int naFila = 0;  // in the system's buffer, not yet taken by the peer
             if (::ioctl(int(socket->socketDescriptor()), TIOCOUTQ, &naFila) != 0)
                 naFila = 0;
-            if (escrita->vigia->corta(escrita->relogio.elapsed(), escrita->entregues - naFila, socket->bytesToWrite() + naFila))
+            if (escrita->vigia->corta(web_.agora(), escrita->entregues - naFila, socket->bytesToWrite() + naFila))
                 socket->abort();
         });
         connect(socket, &QTcpSocket::disconnected, vigia, &QTimer::stop);
         vigia->start();
     }
 
+    // The peer's requests wait unread while the answers waiting for it are
+    // over the bound: what it sent is taken into a transaction of the gate's,
+    // so the HTTP server finds nothing to read, and the socket reads no more
+    // than kMaxRetidoBytes of it from the system (the peer's writes then wait
+    // there). The gate has framed none of it yet, or framed it before and
+    // knows where (jaLidos): the next reading after retoma goes on from there.
+    static void retem(QTcpSocket* socket, Leitura& l)
+    {
+        if (!l.retida) {
+            l.retida = true;
+            socket->setReadBufferSize(kMaxRetidoBytes);
+            socket->startTransaction();
+        }
+        socket->read(socket->bytesAvailable());
+    }
+
+    // The answers waiting fell to half the bound: the peer's requests are read again.
+    static void retoma(QTcpSocket* socket, Leitura& l)
+    {
+        if (!l.retida || l.descartando || socket->bytesToWrite() > ServidorWeb::kMaxPorEnviar / 2)
+            return;
+        l.retida = false;
+        socket->rollbackTransaction();
+        socket->setReadBufferSize(0);
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(socket, &QIODevice::readyRead, Qt::QueuedConnection);
+    }
+
     // After the HTTP server has read: once it has taken the last request (and
     // answered it, which it does at once), the connection ends.
     void depoisDoServidor(QTcpSocket* socket, Leitura& l)
     {
+        if (l.retida)
+            return;
         l.jaLidos = std::min(l.jaLidos, socket->bytesAvailable());
         if (l.fimUltima >= 0 && !l.descartando && l.recebidos - socket->bytesAvailable() >= l.fimUltima)
             encerra(socket, l);
@@ -162,6 +197,8 @@ private:
     void encerra(QTcpSocket* socket, Leitura& l)
     {
         QObject::disconnect(socket, &QTcpSocket::readyRead, servidorHttp_, nullptr);
+        l.retida = false;
+        socket->setReadBufferSize(0);
         if (socket->isTransactionStarted())
             socket->commitTransaction();
         socket->skip(socket->bytesAvailable());

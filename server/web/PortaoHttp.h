@@ -2,7 +2,8 @@
 // The gate in front of the web API stand-in's HTTP server: it reads every
 // request's head before the server does and refuses from it what the service
 // does not take (ServidorWeb::recusaPelaCabeca), ends a connection after the
-// request that asks to close, and lets go a peer that stops reading.
+// request that asks to close, reads no more requests of a peer while too much
+// of what was answered waits for it, and lets go a peer that stops reading.
 #include <QHostAddress>
 
 #include "server/web/ServidorWeb.h"

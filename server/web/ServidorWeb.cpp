@@ -195,6 +195,15 @@ int ServidorWeb::conexoes() const
     return portao_ ? int(portao_->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly).size()) : 0;
 }
 
+qint64 ServidorWeb::bytesPorEnviar() const
+{
+    qint64 bytes = 0;
+    if (portao_)
+        for (const QTcpSocket* socket : portao_->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+            bytes += socket->bytesToWrite();
+    return bytes;
+}
+
 bool ServidorWeb::tokenValido(const QByteArray& autorizacao) const
 {
     return autorizacao.startsWith("Bearer ") && tokenEmitido(autorizacao.mid(7));

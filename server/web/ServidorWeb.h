@@ -195,14 +195,19 @@ public:
     static constexpr int kEsperaEscritaMs = 30000;
     void defineEsperaEscrita(int ms) { esperaEscritaMs_ = ms; }
     int esperaEscrita() const { return esperaEscritaMs_; }
-    // The connections open now.
+    // A connection with more than this of answers waiting for its peer gets
+    // no more: its requests wait unread until the peer has taken half of them.
+    static constexpr qint64 kMaxPorEnviar = 1 << 20;
+    // The connections open now, and the bytes of answers waiting in them for their peers.
     int conexoes() const;
+    qint64 bytesPorEnviar() const;
     // The largest body taken with a valid token, and without one (the token
     // request and the open routes).
     void defineLimitesCorpo(qint64 comToken, qint64 semToken) { limiteComToken_ = comToken; limiteSemToken_ = semToken; }
     // Time, waits and the log of the password checks (tests replace them;
     // the log defaults to standard error).
     void defineRelogio(ServerClock relogio) { relogio_ = std::move(relogio); }
+    qint64 agora() const { return relogio_.now(); }
     void defineLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
 
     // The head of a request as read before its body.

@@ -216,12 +216,72 @@ TEST_F(ServidorWebHttp, APeerThatNeverReadsIsLetGo)
     ASSERT_EQ(servidor.requisicoes().size(), 3) << "the echo was not served";
 
     while (servidor.conexoes() > 1 && !limite.hasExpired()) {
+        agora += 10;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(servidor.conexoes(), 1);
     ::close(par);
     EXPECT_EQ(Separa(ocioso.pede(Pedido("/api/eco", token, 3, "{1}"))).corpo, "{1}");
+}
+
+// A peer that sends request after request on one connection and reads none of
+// the answers: once more than the bound waits for it, its requests wait unread
+// (the answers waiting stay within the bound and one answer), and the wait
+// after it stops taking bytes, on the service's clock, lets it go with all
+// that waited for it.
+TEST_F(ServidorWebHttp, APeerThatPipelinesAndNeverReadsHoldsNoMoreThanTheBound)
+{
+    const QByteArray token = BuscaToken(base, QStringLiteral("joao"), QStringLiteral("s3nh@")).toUtf8();
+    const QByteArray resposta(64 * 1024, 'r');
+    servidor.defineResposta(QStringLiteral("/api/grande"), {200, "text/plain", resposta});
+    constexpr int kPedidos = 400;  // 25 MB of answers, far over the bound and the system's buffers
+    const int par = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(par, 0);
+    const int pequeno = 4096;
+    ::setsockopt(par, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(servidor.porta());
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(par, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
+    QByteArray pedidos;
+    for (int i = 0; i < kPedidos; ++i)
+        pedidos += Get("GET", "/api/grande", token);
+    qsizetype enviados = 0;
+    const QDeadlineTimer limite(60000);
+    // Sent while the service reads, until it reads no more or has served them all.
+    while (servidor.bytesPorEnviar() <= ServidorWeb::kMaxPorEnviar && servidor.requisicoes().size() < kPedidos + 1 &&
+           !limite.hasExpired()) {
+        const ssize_t n = ::send(par, pedidos.constData() + enviados, size_t(pedidos.size() - enviados), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            enviados += n;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    ASSERT_GT(servidor.bytesPorEnviar(), ServidorWeb::kMaxPorEnviar);
+    // Whatever the service still has to do for the connection, without waiting.
+    const qsizetype servidas = servidor.requisicoes().size();
+    for (int i = 0; i < 4 * kPedidos; ++i) {
+        const ssize_t n = ::send(par, pedidos.constData() + enviados, size_t(pedidos.size() - enviados), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            enviados += n;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LE(servidor.requisicoes().size(), servidas + 1);
+    EXPECT_LE(servidor.bytesPorEnviar(), ServidorWeb::kMaxPorEnviar + 2 * resposta.size());
+
+    // The peer takes nothing more: cut once the service's wait has passed on
+    // its clock (a second of it for every pass here), long before as much
+    // real time has.
+    const QDeadlineTimer antesDaEspera(ServidorWeb::kEsperaEscritaMs / 3);
+    while (servidor.conexoes() > 0 && !antesDaEspera.hasExpired()) {
+        agora += 1000;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(servidor.conexoes(), 0);
+    EXPECT_EQ(servidor.bytesPorEnviar(), 0);
+    ::close(par);
 }
 
 // Whatever is kept of a request, served or refused, holds no credential,

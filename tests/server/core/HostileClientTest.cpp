@@ -5,6 +5,7 @@
 // runs on an injected clock.
 #include <QCborArray>
 #include <QCborMap>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QtEndian>
 #include <condition_variable>
@@ -22,6 +23,7 @@
 #include "platform/net/WireMessage.h"
 #include "proxy/TdmConexaoServerClient.h"
 #include "server/core/AppServer.h"
+#include "server/core/Session.h"
 #include "tests/support/StandInConnection.h"
 #include "tests/support/TestSupport.h"
 
@@ -161,6 +163,32 @@ struct Raw {
     }
     QByteArray rest_;
 };
+
+// Waits (at most `timeoutMs`) until the server has read every byte `raw` sent:
+// its end of the connection has nothing left in the system's receive queue
+// (/proc/net/tcp, "rx_queue" of the socket from the server's port to raw's).
+bool ServerReadAll(const Raw& raw, quint16 serverPort, int timeoutMs)
+{
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    ::getsockname(raw.fd, reinterpret_cast<sockaddr*>(&local), &len);
+    const QByteArray ports = QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
+    const QByteArray rawPort = QByteArray::number(ntohs(local.sin_port), 16).toUpper().rightJustified(4, '0');
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QFile f(QStringLiteral("/proc/net/tcp"));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 4 && fields[1].endsWith(':' + ports) && fields[2].endsWith(':' + rawPort) &&
+                fields[4].endsWith(":00000000"))
+                return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
 
 QByteArray Frame(const QByteArray& payload, quint8 flags = 0)
 {
@@ -616,7 +644,8 @@ TEST(HostileClient, AnAddressThatFloodsIsStillRefused)
     const QString log = h.logLines().join('\n');
     EXPECT_TRUE(log.contains(QStringLiteral("esperando vez"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("esperou 20 s"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("nada enviaram"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ocupa as 1 vagas sem login com conexões que nada enviaram nos últimos 2 s")))
+        << log.toStdString();
 
     // Other addresses are served meanwhile.
     TSQLConnection c;
@@ -624,6 +653,48 @@ TEST(HostileClient, AnAddressThatFloodsIsStillRefused)
     c.Open();
     TdmConexaoServerClient sc(c.DBXConnection());
     EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+}
+
+// Connections that announce a first message and send it a byte a second hold
+// their address's slots while they send: a client of the address that comes
+// seconds later waits its turn instead of being refused as if they sent
+// nothing, and gets its slot when they reach the deadline.
+TEST(HostileClient, ConnectionsThatTrickleHoldTheirSlotsAndTheNextWaitsItsTurn)
+{
+    server::ServerConfig config;
+    config.maxPendingPerAddress = 2;
+    config.pendingWaitMs = 60000;
+    config.connectTimeoutMs = 20000;
+    Harness h(config);
+    const int port = h.server->port();
+    Raw slowA(port, "127.0.0.6");
+    Raw slowB(port, "127.0.0.6");
+    QByteArray announced(net::kFrameHeaderSize, char(0));
+    qToBigEndian<quint32>(60000, announced.data());
+    slowA.send(announced);
+    slowB.send(announced);
+    {
+        // Both slots are taken (a third waits) before the clock moves.
+        Raw third(port, "127.0.0.6");
+        ASSERT_TRUE(h.server->waitForWaitingCount(1, 10000));
+    }
+    for (int second = 0; second < 5; ++second) {
+        h.now += 1000;
+        slowA.send("x");
+        slowB.send("x");
+        ASSERT_TRUE(ServerReadAll(slowA, port, 10000));
+        ASSERT_TRUE(ServerReadAll(slowB, port, 10000));
+    }
+    h.now += 1000;  // a second after their last byte
+    Raw client(port, "127.0.0.6");
+    client.send(Frame(ConnectMessage()));
+    EXPECT_TRUE(h.server->waitForWaitingCount(2, 10000)) << h.logLines().join('\n').toStdString();
+
+    // Their deadline: dropped, and the waiting client is served.
+    h.now += config.connectTimeoutMs;
+    EXPECT_TRUE(slowA.closedByServer());
+    EXPECT_TRUE(slowB.closedByServer());
+    EXPECT_EQ(client.message().value(net::msg::kType).toString(), net::msg::kConnected);
 }
 
 TEST(HostileClient, AStatementStopsWhenItsClientHangsUpOrTheServerStops)
@@ -688,6 +759,68 @@ TEST(HostileClient, AMessageTakesItsShareOfTheServersBudgetOrIsRefused)
     budget.give(6 << 20);
     budget.take(6 << 20);
     EXPECT_EQ(budget.inUse(), 6 << 20);
+}
+
+// Answers their clients do not read: each waits in the server's budget for
+// messages (the session reads no call of its client meanwhile), so sessions
+// that never read cannot make the server hold more than the budget; a client
+// that drops its connection frees what waited for it.
+TEST(HostileClient, AnAnswerNobodyReadsHoldsItsShareOfTheBudgetUntilItsClientDrops)
+{
+    Harness h;
+    constexpr qint64 kTexto = 20 << 20;  // hex of 10 MB
+    {
+        Raw raw(h.server->port());
+        const int pequeno = 4096;
+        ::setsockopt(raw.fd, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+        raw.send(Frame(ConnectMessage()));
+        ASSERT_EQ(raw.message().value(net::msg::kType).toString(), net::msg::kConnected);
+        raw.send(Frame(CallMessage(1, QStringLiteral("TdmConexaoServer.ExecutaSQLString"),
+                                   {QStringLiteral("select hex(randomblob(%1))").arg(kTexto / 2)})));
+        EXPECT_TRUE(h.server->messageBudget().waitForInUse(kTexto, 30000)) << h.server->messageBudget().inUse();
+    }
+    ASSERT_TRUE(h.server->waitForSessionCount(0, 30000));
+    EXPECT_EQ(h.server->messageBudget().inUse(), 0);
+}
+
+// A session that gets no call for a while gives back the pages its database
+// connection caches, once; a call and another quiet spell, once more.
+TEST(HostileClient, AnIdleSessionGivesBackItsCachedPages)
+{
+    struct Released {
+        std::mutex m;
+        std::condition_variable changed;
+        int count = 0;
+        bool waitFor(int n)
+        {
+            std::unique_lock lock(m);
+            return changed.wait_for(lock, std::chrono::seconds(10), [&] { return count >= n; });
+        }
+    };
+    struct Counting : server::SqliteSqlSession {
+        explicit Counting(std::shared_ptr<Released> r) : SqliteSqlSession(QString()), released(std::move(r)) {}
+        void releaseMemory() override
+        {
+            std::lock_guard lock(released->m);
+            ++released->count;
+            released->changed.notify_all();
+        }
+        std::shared_ptr<Released> released;
+    };
+    auto released = std::make_shared<Released>();
+    server::ServerConfig config;
+    config.sql = [released] { return std::make_unique<Counting>(released); };
+    Harness h(config);
+    TSQLConnection c;
+    c.Params = testsupport::StandInParams(h.server->port());
+    c.Open();
+    TdmConexaoServerClient sc(c.DBXConnection());
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 7")), 42);
+    h.now += server::Session::kIdleMemoryMs;
+    ASSERT_TRUE(released->waitFor(1));
+    EXPECT_EQ(sc.ExecutaSQLInteger(QStringLiteral("select 6 * 8")), 48);
+    h.now += server::Session::kIdleMemoryMs;
+    EXPECT_TRUE(released->waitFor(2));
 }
 
 TEST(HostileClient, AnIdleTransactionHoldingTheWriteLockIsRolledBackSoWritersGoOn)

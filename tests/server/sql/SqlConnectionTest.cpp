@@ -5,7 +5,10 @@
 #include "tests/support/TestSupport.h"
 #include "platform/data/Exceptions.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 #include <atomic>
 #include <condition_variable>
@@ -39,6 +42,27 @@ TEST_F(SqlConnectionFile, OpensInWalModeWithForeignKeys) {
     // A vacation of a user who does not exist breaks the declared key.
     EXPECT_THROW(a.exec("insert into MCC_FERIAS values (99, 1, 2)"), EDatabaseError);
     EXPECT_TRUE(a.lastError().contains(QStringLiteral("FOREIGN KEY")));
+}
+
+// The page caches of the process's file connections share one budget: each
+// takes the budget divided by the connections open (at most 64 MB each), at
+// its next statement; the shares grow back as connections close.
+TEST_F(SqlConnectionFile, PageCachesShareOneBudget) {
+    const qint64 antes = SqlConnection::cacheBudgetMB();
+    const auto volta = qScopeGuard([antes] { SqlConnection::setCacheBudgetMB(antes); });
+    SqlConnection::setCacheBudgetMB(64);
+    EXPECT_EQ(Rows(a.query("PRAGMA cache_size")), QStringList{"-32768"});  // 64 MB over a and b, in KiB
+    std::vector<std::unique_ptr<SqlConnection>> mais(30);
+    for (auto& c : mais) {
+        c = std::make_unique<SqlConnection>();
+        c->open(path, 0);
+    }
+    EXPECT_EQ(Rows(a.query("PRAGMA cache_size")), QStringList{"-2048"});  // 64 MB over 32
+    EXPECT_EQ(Rows(mais.back()->query("PRAGMA cache_size")), QStringList{"-2048"});
+    mais.clear();
+    EXPECT_EQ(Rows(b.query("PRAGMA cache_size")), QStringList{"-32768"});
+    SqlConnection::setCacheBudgetMB(1024);
+    EXPECT_EQ(Rows(a.query("PRAGMA cache_size")), QStringList{"-65536"});  // 512 MB each, at most 64 MB
 }
 
 TEST_F(SqlConnectionFile, TransactionsKeepOrDropTheirRowsAsAWhole) {
