@@ -703,6 +703,10 @@ void TfrmCalculoComissao::FormClose(TCloseAction& action)
             // not stored: the screen opens with the options as they were
         }
     }
+    // The main window's period labels name this screen's period: they go
+    // with it, so a screen opened again without a period shows none.
+    if (const auto& limpa = commissions::janelaPrincipalCalculo().limpaPeriodos)
+        limpa();
     action = caFree;
 }
 

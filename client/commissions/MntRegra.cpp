@@ -362,12 +362,51 @@ void TfrmMntRegra::tstTipoShow(int pagina)
             f->SetDisplayLabel(it.value());
     if (TField* f = ds.FindField(QStringLiteral("COD_REGRA")))
         f->SetDisplayLabel(QStringLiteral("Código"));
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        TField& f = ds.Fields(i);
+        if (f.DisplayLabel() == f.FieldName)
+            f.SetDisplayLabel(rotuloSemControle(pagina, f.FieldName));
+    }
     // A rule without its parameter row gets one, with the kind's starting values.
     if (ds.IsEmpty())
         ds.Insert();
     if (pgcSubTipo[pagina])
         pgcSubTipo[pagina]->setCurrentIndex(0);
     aplicaDependencias(pagina);
+}
+
+QString TfrmMntRegra::rotuloSemControle(int pagina, const QString& campo) const
+{
+    // The label of `outro` on this page, else on the first page that shows it.
+    const auto rotuloDe = [this, pagina](const QString& outro) {
+        if (FRotulos[pagina].contains(outro))
+            return FRotulos[pagina].value(outro);
+        for (const QHash<QString, QString>& rotulos : FRotulos)
+            if (rotulos.contains(outro))
+                return rotulos.value(outro);
+        return QString();
+    };
+    QString rotulo = rotuloDe(campo);
+    if (!rotulo.isEmpty())
+        return rotulo;
+    // Whether a list's choices count: named after that list.
+    static const QList<std::pair<QString, QStringList>> listas = {
+        {QStringLiteral("CONSIDERAR_CAT_SERVICO"), {QStringLiteral("CATEGORIA_SERVICO")}},
+        {QStringLiteral("CONSIDERAR_CAT_PECA"), {QStringLiteral("CATEGORIA_PECA"), QStringLiteral("CATEGORIA")}},
+        {QStringLiteral("CONSIDERAR_CAT_OS"), {QStringLiteral("CATEGORIA_OS")}},
+        {QStringLiteral("CONSIDERAR_GRUPO_PECA"), {QStringLiteral("GRUPO")}},
+    };
+    for (const auto& [considerar, lista] : listas) {
+        if (considerar != campo)
+            continue;
+        for (const QString& l : lista)
+            if (FRotulos[pagina].contains(l))
+                return QStringLiteral("Considerar ") + FRotulos[pagina].value(l);
+        for (const QString& l : lista)
+            if (!(rotulo = rotuloDe(l)).isEmpty())
+                return QStringLiteral("Considerar ") + rotulo;
+    }
+    return campo;
 }
 
 void TfrmMntRegra::habilitaPagina(int pagina, bool habilita)

@@ -182,6 +182,11 @@ private:
     void buildFormulaCusteio(QWidget* pagina);
     void buildDuplica();
     TClientDataSet& datasetTipo(int pagina) const;
+    // The name the reconcile dialog and the refusals give a field of a kind
+    // row that the page shows no control for: as another kind's page names
+    // it, or the flag of a list after that list ("Considerar Categoria de
+    // O.S."); else its column.
+    QString rotuloSemControle(int pagina, const QString& campo) const;
     // The kind page of the rule on screen (-1 when no item is chosen).
     int paginaSelecionada() const;
     void habilitaPagina(int pagina, bool habilita);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -344,9 +345,18 @@ struct TfrmMntRegra::Construtor {
 
 void TfrmMntRegra::buildPaginas()
 {
-    pgcTipoRegra = new QTabWidget(pnlCentral);
+    // The kind pages scroll inside the record when the window is narrower
+    // than they are: the header's fields and "Duplicar" stay in sight.
+    auto* rolagem = new QScrollArea(pnlCentral);
+    rolagem->setObjectName(QStringLiteral("scrTipoRegra"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    pgcTipoRegra = new QTabWidget;
     pgcTipoRegra->setObjectName(QStringLiteral("pgcTipoRegra"));
-    layCentral->addWidget(pgcTipoRegra, 1);
+    rolagem->setWidget(pgcTipoRegra);
+    pgcTipoRegra->setAutoFillBackground(false);
+    rolagem->viewport()->setAutoFillBackground(false);
+    layCentral->addWidget(rolagem, 1);
     static const char* const titulos[] = {"Veículos ", "Peças", "Oficina", "Boqueta", "Agendamento", "DSR"};
     static const char* const nomes[] = {"tstVeiculos", "tstPecas", "tstOficina", "tstBoqueta", "tstAgendamento", "tstDSR"};
     static const char* const fontes[] = {"dtsRegraVeiculo", "dtsRegraPeca", "dtsRegraOficina",

@@ -346,6 +346,10 @@ void TfrmMntPadrao::montaLista()
     const int espaco = cxGrdMntPadrao->width() - kFolgaLista;
     if (!colunas.isEmpty() && larguraTotal < espaco)
         grdCadastroTV->columns.last().width += espaco - larguraTotal;
+    // The list's pane is never narrower than its columns (dates widened to
+    // what they show): no column is cut at the pane's edge.
+    const QMargins margens = pnlEsquerdo->layout()->contentsMargins();
+    pnlEsquerdo->setMinimumWidth(larguraTotal + kFolgaLista + margens.left() + margens.right());
     ordemVista_.clear();
     filtrosVistos_.clear();
     cxGrdMntPadrao->endUpdate();

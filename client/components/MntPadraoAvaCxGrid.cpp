@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -191,10 +192,20 @@ void TfrmMntPadraoAvaCxGrid::buildManutencao()
     pgePrincipal->addTab(tabManutencao, QStringLiteral(" &Manutenção "));
     auto* lay = new QVBoxLayout(tabManutencao);
     lay->setContentsMargins(2, 2, 2, 2);
-    pnlCentral = new QWidget(tabManutencao);
+    // The record's edits scroll inside the tab when they need more room than
+    // the window has: the screen opens whole inside the main window, its
+    // buttons and close box in sight, however wide its record is.
+    scrCentral = new QScrollArea(tabManutencao);
+    scrCentral->setObjectName(QStringLiteral("scrCentral"));
+    scrCentral->setFrameShape(QFrame::NoFrame);
+    scrCentral->setWidgetResizable(true);
+    pnlCentral = new QWidget;
     pnlCentral->setObjectName(QStringLiteral("pnlCentral"));
     layCentral = new QVBoxLayout(pnlCentral);
-    lay->addWidget(pnlCentral, 1);
+    scrCentral->setWidget(pnlCentral);
+    pnlCentral->setAutoFillBackground(false);
+    scrCentral->viewport()->setAutoFillBackground(false);
+    lay->addWidget(scrCentral, 1);
 
     pnlNavigator = new QWidget(tabManutencao);
     pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));

@@ -22,6 +22,7 @@ class QAction;
 class QBoxLayout;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QVBoxLayout;
@@ -65,6 +66,7 @@ public:
     QWidget* pnlPadraoAva;
     TcxDBGridPanelVKR* pnlResultado;
     QWidget* tabManutencao;
+    QScrollArea* scrCentral;  // holds pnlCentral
     QWidget* pnlCentral;
     QVBoxLayout* layCentral;  // where a descendant lays out its edits
     QWidget* pnlNavigator;

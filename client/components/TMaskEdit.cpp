@@ -4,6 +4,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <algorithm>
+#include <utility>
 
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -212,4 +215,34 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     QLineEdit::keyPressEvent(e);  // caret movement, selection, copying
+}
+
+QString TMaskEdit::EditMaskLiterals() const
+{
+    QString out;
+    if (keepLiterals_)
+        for (int i = 0; i < places_.size(); ++i)
+            if (!editable(i))
+                out += places_[i].literal;
+    return out;
+}
+
+void TMaskEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    selectOnRelease_ = e->reason() == Qt::MouseFocusReason && !places_.isEmpty();
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (std::exchange(selectOnRelease_, false)) {
+        selectAll();
+        return;
+    }
+    // In an empty mask, typing starts at its first place wherever the click fell.
+    if (!places_.isEmpty() && !hasSelectedText() && QString(Text()).remove(u' ') == EditMaskLiterals())
+        setCursorPosition(std::max(0, nextEditable(0)));
 }

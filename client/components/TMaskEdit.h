@@ -40,6 +40,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // A click that brings the focus in selects every place, as Tab does, so
+    // what is typed next fills the mask from its first place, wherever the
+    // click fell; so does a click into an empty mask. Otherwise a click into
+    // the edit that has the focus moves the caret.
+    void focusInEvent(QFocusEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     struct Place {
@@ -49,6 +55,8 @@ private:
     };
     bool editable(int i) const { return i >= 0 && i < places_.size() && !places_[i].code.isNull(); }
     bool accepts(int i, QChar c) const;
+    // The mask's literals as Text gives them with every place empty ("//").
+    QString EditMaskLiterals() const;
     int nextEditable(int from) const;
     int previousEditable(int before) const;
     void typeChar(QChar c);
@@ -59,4 +67,5 @@ private:
     QList<Place> places_;
     QChar blank_ = u'_';
     bool keepLiterals_ = true;
+    bool selectOnRelease_ = false;
 };

@@ -319,6 +319,43 @@ static void writeCorrections(data::SharedData& data, uint32_t rec, const QVarian
 
 namespace {
 
+// The rows `rows` of `delta` read again by their key, as the table holds them
+// now: each is sent as a change of nothing (its original values as both old
+// and new), which the provider answers with the row as stored, writing
+// nothing. A row it does not answer (gone, or a provider that reads nothing
+// back) is left out, as is everything when the call fails.
+std::map<int, QVariantMap> readAgain(TDataSetProvider& provider, const TDataPacket& delta, const std::vector<int>& rows)
+{
+    std::map<int, QVariantMap> out;
+    if (rows.empty())
+        return out;
+    TDataPacket p;
+    p.Fields = delta.Fields;
+    auto values = std::make_shared<data::RowStore>(kindsOf(delta.Fields));
+    auto old = std::make_shared<data::RowStore>(kindsOf(delta.Fields));
+    for (int r : rows) {
+        const TPacketRow& source = delta.Rows[size_t(r)];
+        const bool modified = source.Status == usModified && source.OldSlot >= 0;
+        const data::RowStore& from = modified ? *delta.OldValues : *delta.Values;
+        const uint32_t slot = modified ? uint32_t(source.OldSlot) : source.Slot;
+        TPacketRow row;
+        row.Status = usModified;
+        row.Slot = values->appendCopy(from, slot);
+        row.OldSlot = int32_t(old->appendCopy(from, slot));
+        p.Rows.push_back(row);
+    }
+    p.Values = std::move(values);
+    p.OldValues = std::move(old);
+    try {
+        for (const TUpdateError& e : provider.ReadRows(p))
+            if (e.ErrorCode == data::kRowStoredAnswer && e.Row >= 0 && e.Row < int(rows.size()) && !e.Current.isEmpty())
+                out[rows[size_t(e.Row)]] = e.Current;
+    } catch (const std::exception&) {
+        out.clear();  // the values read with the refusal stand
+    }
+    return out;
+}
+
 // What one provider answer left to do.
 struct Settled {
     int merged = 0;  // refused rows merged with the stored row, to be sent again
@@ -409,6 +446,24 @@ static bool reconcileRows(TClientDataSet& ds, TClientDataSet::Impl& d, const TDa
             current[size_t(e.Row)] = &e.Current;
             break;
         default: break;
+        }
+    }
+    // The dialog showed the row as read with the refusal; another user may
+    // have saved it again while the dialog was open. Rows taken as stored
+    // now are read once more, so the screen shows the latest stored values.
+    std::map<int, QVariantMap> latest;
+    if (ds.Provider) {
+        std::vector<int> refreshed;
+        for (size_t i = 0; i < fate.size(); ++i)
+            if (fate[i] == RefreshRow && data.recs[recs[i]].status != rsInserted)
+                refreshed.push_back(int(i));
+        latest = readAgain(*ds.Provider, delta, refreshed);
+        // Columns the query adds beside the table's keep the refusal's values.
+        for (auto& [row, values] : latest) {
+            QVariantMap merged = *current[size_t(row)];
+            merged.insert(values);
+            values = std::move(merged);
+            current[size_t(row)] = &values;
         }
     }
     // A refusal left pending remembers how the table holds the row now, for

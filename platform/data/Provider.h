@@ -13,6 +13,15 @@ public:
     // Applies a delta; answers the refused rows. When more rows fail than maxErrors
     // allows (-1: no limit) nothing is applied and every error found is answered.
     virtual std::vector<TUpdateError> ApplyUpdates(const TDataPacket& delta, int maxErrors) = 0;
+    // The rows of `rows` (modified rows whose new values are their original
+    // ones) as the table holds them now, found by their key, written nothing:
+    // answers of kRowStoredAnswer by row. A provider that reads no row back
+    // answers none.
+    virtual std::vector<TUpdateError> ReadRows(const TDataPacket& rows)
+    {
+        (void)rows;
+        return {};
+    }
     // Runs the command (a statement, no rows) with its parameters; raises
     // EDatabaseError with the reason when it fails or the provider runs none.
     virtual void Execute(const QString& commandText, const TParams& params);

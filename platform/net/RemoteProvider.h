@@ -23,6 +23,9 @@ public:
 
     TDataPacket Open(const QString& commandText, const TParams& params) override;
     std::vector<TUpdateError> ApplyUpdates(const TDataPacket& delta, int maxErrors) override;
+    // A change of nothing, which the server applies by writing nothing and
+    // answers, as every modified row, with the row read again by its key.
+    std::vector<TUpdateError> ReadRows(const TDataPacket& rows) override { return ApplyUpdates(rows, 0); }
     // AS_Execute: the server runs the command with the parameters (blobs as bytes).
     void Execute(const QString& commandText, const TParams& params) override;
 

@@ -361,7 +361,8 @@ bool isKind(const QObject* o, ControlKind k)
 
 bool isContainerKind(ControlKind k)
 {
-    return k == ControlKind::GroupBox || k == ControlKind::Panel || k == ControlKind::PageControl || k == ControlKind::TabSheet;
+    return k == ControlKind::GroupBox || k == ControlKind::Panel || k == ControlKind::PageControl || k == ControlKind::TabSheet ||
+           k == ControlKind::ScrollBox;
 }
 
 QObject* ownerOf(const QObject* o)

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridFit.h"
 #include "platform/ui/GridLayout.h"
+#include "platform/ui/PlatformTexts.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -337,12 +338,22 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent), model_(new GridModel(
         if (model_->displayRowAt(i.row()).kind == GridRowKind::GroupHeader || model_->displayRowAt(i.row()).depth > 0)
             toggleRow(i.row());
     });
-    updateGroupBox();
+    // The kit's texts, read from the table and again when it changes.
+    applyPlatformTexts();
+    platformTextListener_ = addPlatformTextListener([this] { applyPlatformTexts(); });
 }
 
 GridWidget::~GridWidget()
 {
+    removePlatformTextListener(platformTextListener_);
     model_->heldRow = nullptr;
+}
+
+void GridWidget::applyPlatformTexts()
+{
+    findEdit_->setPlaceholderText(platformText("Grid.FindPanelInfo"));
+    updateGroupBox();
+    view_->viewport()->update();
 }
 
 GridLevel* GridWidget::setRoot(std::unique_ptr<GridLevel> level)
@@ -448,7 +459,7 @@ void GridWidget::updateGroupBox()
 {
     const GridLevel* root = this->root();
     if (!root || root->groupBy.isEmpty()) {
-        groupBox_->setText(QStringLiteral("Arraste um cabeçalho de coluna aqui para agrupar por essa coluna"));
+        groupBox_->setText(platformText("Grid.GroupByBox"));
         return;
     }
     QStringList captions;

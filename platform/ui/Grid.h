@@ -168,6 +168,9 @@ private:
     void recordMoved(int sourceRow);
     // The highlight is the current row, or nothing when there is none.
     void keepSelectionOnCurrentRow();
+    // The group panel's and the find panel's texts, and the yes/no cells, as
+    // the kit's text table has them now.
+    void applyPlatformTexts();
 
     GridModel* model_;
     QTableView* view_ = nullptr;
@@ -198,6 +201,7 @@ private:
     bool keepingSelection_ = false;
     bool focusing_ = false;  // the view takes the focus: its current row moves no record
     bool droppedOnGroupBox_ = false;
+    int platformTextListener_ = -1;
     bool autoHeight_ = false;
     // The widest run of a detail level shown (its indent and its columns), in
     // pixels from the first column: the view scrolls that far even when the

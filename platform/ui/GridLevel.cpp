@@ -2,6 +2,7 @@
 #include "platform/data/DateTime.h"
 #include "platform/data/Formats.h"
 #include "platform/ui/GridValues.h"
+#include "platform/ui/PlatformTexts.h"
 #include <cmath>
 
 namespace ui {
@@ -191,7 +192,7 @@ QString GridLevel::formatValue(const QVariant& v, const GridColumn& column) cons
         return v.toString();
     }
     if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return platformText(v.toBool() ? "Boolean.Grid.True" : "Boolean.Grid.False");
     return v.toString();
 }
 

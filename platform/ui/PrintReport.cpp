@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QTextOption>
+#include <cmath>
 #include <map>
 
 namespace ui {
@@ -45,6 +46,8 @@ struct Metrics {
     int headerLines = 0;
     int footerLines = 0;
     QList<double> xs;     // left edge of each sheet column, from 0, and the right edge of the last
+    double widest = 0;    // the right edge of the widest row, detail rows included
+    QList<bool> wraps;    // the sheet's columns narrowed to the page, their texts wrapped
     // Fitted widths in sheet pixels: [0] the sheet's columns, then one list per
     // detail level; rowWidths gives each row's list.
     QList<QList<double>> widths;
@@ -58,6 +61,13 @@ struct Pagination {
     QList<int> heading;
     QList<QList<int>> pages;
     QRectF notesRect;  // size of the footnotes, when there are any
+};
+
+// A stretch of the report's width that one page holds, in device units from
+// the left edge of the first column: the columns that do not fit beside the
+// first ones continue on pages of their own.
+struct Slice {
+    double left = 0, right = 0;
 };
 
 // One rendering of the report on one device: measure, paginate, then paint
@@ -77,13 +87,17 @@ public:
             throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
         measure(layout);
         const Pagination pg = paginate();
-        for (int i = 0; i < pg.pages.size(); ++i) {
-            if (i > 0)
-                device_->newPage();
-            paintPage(pg, i);
-        }
+        const QList<Slice> slices = slicesAcross();
+        const int count = int(pg.pages.size() * slices.size());
+        for (int i = 0; i < pg.pages.size(); ++i)
+            for (int k = 0; k < slices.size(); ++k) {
+                const int page = i * int(slices.size()) + k;
+                if (page > 0)
+                    device_->newPage();
+                paintPage(pg, i, slices[k], page, count);
+            }
         p_.end();
-        return int(pg.pages.size());
+        return count;
     }
 
     // The page the options ask for: size, orientation and margins.
@@ -173,6 +187,34 @@ private:
                 w = qMax(w, (2 * pad + 2) / pixel);
     }
 
+    // Neither fitted nor shrunk, the columns keep their widths and go on
+    // across pages. A column that does not fit on the page beside columns
+    // taking at most half of it (a long description after its code), or on
+    // a page alone, is narrowed to the room left there and its texts wrap; a
+    // detail level's column is narrowed to the page.
+    void narrowToPage()
+    {
+        const double room = mt_.page.width();
+        mt_.wraps = QList<bool>(mt_.widths[0].size(), false);
+        double used = 0;  // of the page the sheet's columns go on, as the pages are cut
+        for (int c = 0; c < mt_.widths[0].size(); ++c) {
+            double w = mt_.widths[0][c] * mt_.scale;
+            if (used + w > room + 0.5) {
+                if (used > room / 2)
+                    used = 0;  // on the next page
+                if (used + w > room + 0.5) {
+                    w = room - used;
+                    mt_.widths[0][c] = w / mt_.scale;
+                    mt_.wraps[c] = true;
+                }
+            }
+            used += w;
+        }
+        for (int set = 1; set < mt_.widths.size(); ++set)
+            for (double& w : mt_.widths[set])
+                w = qMin(w, room / mt_.scale);
+    }
+
     // Column widths fitted to their texts, then the scale (fit or shrink to
     // the page width), fonts, row and line heights.
     void measure(const QPageLayout& layout)
@@ -206,9 +248,18 @@ private:
         mt_.scale = dpi / 96.0;
         if (total > 0 && (o_.fitToWidth || (o_.shrinkToWidth && total * mt_.scale > mt_.page.width())))
             mt_.scale = mt_.page.width() / total;
+        narrowToPage();
         mt_.xs = {0};
         for (double w : widths)
             mt_.xs << mt_.xs.last() + w * mt_.scale;
+        mt_.widest = mt_.xs.last();
+        for (int i = 0; i < sheet_.rows.size(); ++i)
+            if (mt_.rowWidths[i] != 0) {
+                double right = mt_.xs[qMin(sheet_.rows[i].indent, int(mt_.xs.size()) - 1)];
+                for (double w : mt_.widths[mt_.rowWidths[i]])
+                    right += w * mt_.scale;
+                mt_.widest = qMax(mt_.widest, right);
+            }
 
         mt_.font = QFont(QStringLiteral("Sans Serif"));
         mt_.font.setPointSizeF(o_.fontPointSize * qMin(1.0, mt_.scale / (dpi / 96.0)));
@@ -245,6 +296,19 @@ private:
         qsizetype breaks = 0;
         for (const GridSheetCell& cell : r.cells)
             breaks = qMax(breaks, cell.text.count(u'\n'));
+        // A cell of a column narrowed to the page takes the lines its text wraps to.
+        if (r.widths.isEmpty() && r.kind != GridRowKind::GroupHeader) {
+            const QFontMetricsF fm(r.kind == GridRowKind::Data ? mt_.font : mt_.bold, device_);
+            int col = r.indent;
+            for (const GridSheetCell& cell : r.cells) {
+                if (col < mt_.wraps.size() && mt_.wraps[col] && qMax(1, cell.span) == 1) {
+                    const double width = mt_.xs[col + 1] - mt_.xs[col] - 2 * mt_.rowHeight * 0.2;
+                    const QRectF box = fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, cell.text);
+                    breaks = qMax(breaks, qsizetype(std::ceil(box.height() / fm.height() - 0.01)) - 1);
+                }
+                col += qMax(1, cell.span);
+            }
+        }
         return mt_.rowHeight + double(breaks) * mt_.lineHeight;
     }
 
@@ -302,20 +366,54 @@ private:
         return pg;
     }
 
-    void paintPage(const Pagination& pg, int index)
+    // The stretches of the width that go on one page each, left to right: as
+    // many whole columns as the page holds, at least one; what detail rows
+    // reach past the last column goes on in page widths.
+    QList<Slice> slicesAcross() const
     {
-        const int pageCount = int(pg.pages.size());
-        paintParts(o_.headerLeft, o_.headerCenter, o_.headerRight, 0, index + 1, pageCount);
+        const double room = mt_.page.width() + 0.5;  // rounding of the widths
+        QList<Slice> out;
+        int first = 0;
+        const int columns = int(mt_.xs.size()) - 1;
+        while (first < columns) {
+            int end = first + 1;
+            while (end < columns && mt_.xs[end + 1] - mt_.xs[first] <= room)
+                ++end;
+            out << Slice{mt_.xs[first], mt_.xs[end]};
+            first = end;
+        }
+        if (out.isEmpty())
+            out << Slice{0, mt_.page.width()};
+        while (mt_.widest - out.last().right > 0.5 && out.last().right - out.last().left > 0) {
+            const double left = out.last().right;
+            if (mt_.widest - out.last().left <= room) {
+                out.last().right = mt_.widest;
+                break;
+            }
+            out << Slice{left, qMin(mt_.widest, left + mt_.page.width())};
+        }
+        return out;
+    }
+
+    // One page: the rows of the vertical page `index` within the stretch
+    // `slice` of the width, numbered `page` of `pageCount`.
+    void paintPage(const Pagination& pg, int index, const Slice& slice, int page, int pageCount)
+    {
+        paintParts(o_.headerLeft, o_.headerCenter, o_.headerRight, 0, page + 1, pageCount);
+        p_.save();
+        p_.setClipRect(QRectF(mt_.page.left(), 0, slice.right - slice.left + 1, mt_.page.bottom()));
+        p_.translate(-slice.left, 0);
         double y = bodyTop();
         for (int h : pg.heading) {
-            paintRow(h, y);
+            paintRow(h, y, slice);
             y += heightOf(sheet_.rows[h]);
         }
         for (int i : pg.pages[index]) {
-            paintRow(i, y);
+            paintRow(i, y, slice);
             y += heightOf(sheet_.rows[i]);
         }
-        const bool last = index == pageCount - 1;
+        p_.restore();
+        const bool last = page == pageCount - 1;
         if (last && !o_.footNotes.isEmpty()) {
             p_.setFont(mt_.font);
             p_.drawText(QRectF(mt_.page.left(), mt_.page.top() + y + mt_.lineHeight * 0.5, mt_.page.width(),
@@ -324,7 +422,7 @@ private:
         }
         if (mt_.footerLines > 0 && (o_.footerOnEveryPage || last))
             paintParts(o_.footerLeft, o_.footerCenter, o_.footerRight, mt_.page.height() - mt_.footerLines * mt_.lineHeight,
-                       index + 1, pageCount);
+                       page + 1, pageCount);
     }
 
     // The rectangles of a row's cells: the sheet's columns, or from the indent
@@ -368,26 +466,51 @@ private:
         }
     }
 
-    void paintRow(int row, double top)
+    // A row's cells that lie in the stretch `slice` of the width; a group
+    // header runs across the stretch, its text at the stretch's left.
+    void paintRow(int row, double top, const Slice& slice)
     {
         const GridSheetRow& r = sheet_.rows[row];
         p_.setFont(r.kind != GridRowKind::Data ? mt_.bold : mt_.font);
         const QFontMetricsF cfm(p_.font(), device_);
-        const QList<QRectF> rects = cellRects(row, top);
+        QList<QRectF> rects = cellRects(row, top);
         const double pad = mt_.rowHeight * 0.2;
         const double groupIndent = r.kind == GridRowKind::GroupHeader ? r.groupLevel * pad * 3 : 0;
+        const double left = mt_.page.left();
         for (int k = 0; k < rects.size(); ++k) {
+            if (r.kind == GridRowKind::GroupHeader) {
+                rects[k].setLeft(qMax(rects[k].left(), left + slice.left));
+                rects[k].setRight(qMin(rects[k].right(), left + slice.right));
+            }
+            if (rects[k].right() <= left + slice.left + 0.5 || rects[k].left() >= left + slice.right - 0.5)
+                continue;
             const GridSheetCell& cell = r.cells[k];
             p_.fillRect(rects[k], background(r.kind));
             p_.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0));
             p_.drawRect(rects[k]);
             p_.setPen(Qt::black);
             const QRectF tr = rects[k].adjusted(pad + groupIndent, 0, -pad, 0);
+            if (wrapsAt(row, k)) {
+                p_.drawText(tr, int(cell.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextWordWrap, cell.text);
+                continue;
+            }
             QStringList lines = cell.text.split(u'\n');
             for (QString& line : lines)
                 line = cfm.elidedText(line, Qt::ElideRight, tr.width());
             p_.drawText(tr, int(cell.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, lines.join(u'\n'));
         }
+    }
+
+    // Whether cell `k` of `row` lies alone on a column narrowed to the page.
+    bool wrapsAt(int row, int k) const
+    {
+        const GridSheetRow& r = sheet_.rows[row];
+        if (!r.widths.isEmpty() || r.kind == GridRowKind::GroupHeader)
+            return false;
+        int col = r.indent;
+        for (int j = 0; j < k; ++j)
+            col += qMax(1, r.cells[j].span);
+        return col < mt_.wraps.size() && mt_.wraps[col] && qMax(1, r.cells[k].span) == 1;
     }
 
     // A page header or footer: its left, centre and right lines from `top` down.

@@ -17,6 +17,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <functional>
 #include <utility>
 
 namespace comissao {
@@ -57,6 +58,9 @@ public:
         QStringList foraDaTela;  // what lay off the screen
     };
     QList<Visto> vistos;
+    // Runs while the dialog is open, after what it holds was read (another
+    // user saving meanwhile).
+    std::function<void()> enquantoAberto;
 
     TModalResult messageDlg(const ui::MessageRequest& r) override { return roteiro_.messageDlg(r); }
     bool inputQuery(const QString& c, const QString& p, QString& v) override { return roteiro_.inputQuery(c, p, v); }
@@ -131,6 +135,8 @@ private:
         // Nothing to scroll sideways either.
         if (tabela->horizontalHeader()->length() > tabela->viewport()->width())
             colunasCortadas << QStringLiteral("(rolagem lateral)");
+        if (enquantoAberto)
+            std::exchange(enquantoAberto, {})();
         if (fecha) {
             dlg->reject();
             return;

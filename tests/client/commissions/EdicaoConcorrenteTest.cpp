@@ -25,6 +25,7 @@
 #include "client/commissions/MntFormulaComissao.h"
 #include "client/commissions/MntPeriodo.h"
 #include "client/commissions/MntRegra.h"
+#include "client/session/udmConexao.h"
 #include "platform/data/DateTime.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/GridModel.h"
@@ -196,6 +197,35 @@ TEST_F(RegraConcorrente, AtualizarMostraOValorDoColega)
     QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(Gravado("DES_REGRA"), QStringLiteral("REGRA DO COLEGA REVISTA"));
+}
+
+// The colleague saves the description again while the dialog is open (it
+// shows the first of their saves): "Atualizar" shows and keeps the value
+// stored now, the second one, never the one the dialog was opened with.
+TEST_F(RegraConcorrente, AtualizarMostraOQueOColegaGravouComODialogoAberto)
+{
+    ASSERT_GT(regra, 0);
+    Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA DO COLEGA"));
+    DigitaDescricao(QStringLiteral("regra minha"));
+    TClientDataSet& ds = outro.dm->cdsRegra;
+    ASSERT_EQ(ds.State(), dsEdit);
+    {
+        ConciliacaoNaTela conciliacao(dialogos);
+        conciliacao.enquantoAberto = [&] { Grava(primeira, dm, "DES_REGRA", QStringLiteral("REGRA DO COLEGA DE NOVO")); };
+        QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+        EXPECT_EQ(conciliacao.falha, QString());
+        EXPECT_TRUE(conciliacao.valores.value(QStringLiteral("Descrição")).endsWith(QStringLiteral("|REGRA DO COLEGA")));
+    }
+    ASSERT_EQ(Gravado("DES_REGRA"), QStringLiteral("REGRA DO COLEGA DE NOVO"));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DES_REGRA")).AsString(), QStringLiteral("REGRA DO COLEGA DE NOVO"));
+    EXPECT_EQ(segunda->edtDescricao->text(), QStringLiteral("REGRA DO COLEGA DE NOVO"));
+    // Edited and saved from there, with no second refusal.
+    DigitaDescricao(QStringLiteral("regra revista"));
+    QTest::mouseClick(segunda->navManutencao->Button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(Gravado("DES_REGRA"), QStringLiteral("REGRA REVISTA"));
 }
 
 // After a save the screen shows the row as stored: the colleague's Verba,
@@ -480,6 +510,37 @@ TEST_F(RegraConcorrente, ALinhaDoTipoCabeNaTelaENomeiaOsCamposComoAPagina)
     for (const TClientDataSet* ds : {&outro.dm->cdsRegra, &outro.dm->cdsRegraVeiculo}) {
         EXPECT_EQ(ds->State(), dsBrowse);
         EXPECT_EQ(ds->ChangeCount(), 0);
+    }
+}
+
+// The reconcile dialog of a kind's row names each field as the rule screen
+// names it, on every kind: the flags of the parts and workshop lists the
+// pages show no box for ("CONSIDERAR_CAT_SERVICO") after their list
+// ("Considerar Categoria de Serviço"), a field another kind's page shows as
+// that page names it; never by its column.
+TEST_F(RegraConcorrente, CadaLinhaDoTipoNomeiaOsCamposComoAsPaginas)
+{
+    const std::pair<const char*, TClientDataSet*> tipos[] = {
+        {"V", &outro.dm->cdsRegraVeiculo}, {"P", &outro.dm->cdsRegraPeca}, {"O", &outro.dm->cdsRegraOficina},
+        {"B", &outro.dm->cdsRegraBoqueta}, {"A", &outro.dm->cdsRegraAgendamento}};
+    for (const auto& [tipo, ds] : tipos) {
+        SCOPED_TRACE(tipo);
+        const int codigo = Conta(QStringLiteral("select min(COD_REGRA) from MCC_REGRA where TIPO_REGRA = '%1'").arg(QLatin1String(tipo)));
+        ASSERT_GT(codigo, 0);
+        Abre(codigo);
+        ASSERT_TRUE(ds->Active());
+        const ui::ReconcileRequest pedido = session::pedidoReconciliacao(*ds, EReconcileError(kAlteradoPorOutro), ukModify);
+        ASSERT_EQ(pedido.fields.size(), ds->FieldCount());
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            EXPECT_NE(pedido.fields[i].field, ds->Fields(i).FieldName) << ds->Fields(i).FieldName.toStdString();
+        if (QLatin1String(tipo) == QLatin1String("O")) {
+            QStringList campos;
+            for (const auto& f : pedido.fields)
+                campos << f.field;
+            for (const char* rotulo : {"Considerar Categoria de Serviço", "Considerar Categoria de Peças",
+                                       "Considerar Categoria de O.S.", "Categoria de Serviço"})
+                EXPECT_TRUE(campos.contains(QString::fromUtf8(rotulo))) << rotulo;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "client/utils/uFormularios.h"
 #include "platform/ui/DBNavigator.h"
 #include "client/components/MntPadrao.h"
+#include "client/components/FindRegistro.h"
 #include "client/components/cxDBGridVKR.h"
 #include "client/components/ServicosTelaBase.h"
 #include "client/components/TDatePicker.h"
@@ -722,14 +723,44 @@ TEST_F(Janelas, InnerWindowsOpenCentredAndWholeAndAMaximizedOneStaysSo)
     EXPECT_TRUE(dentro(periodos)) << periodos->geometry().x() << "," << periodos->geometry().y();
     EXPECT_TRUE(centrada(periodos));
 
-    // The rules screen needs more width than this area has.
+    // The rules screen's record is wider than this area: the screen still
+    // lies whole inside it, its record scrolling inside the screen.
     m.btnRegrasClick();
     QMdiSubWindow* regras = janelaDe(m.tela("btnRegras"));
-    ASSERT_GT(regras->minimumSizeHint().width(), area->width());
-    EXPECT_EQ(regras->pos(), QPoint(0, 0));
+    EXPECT_TRUE(dentro(regras)) << regras->geometry().x() << "," << regras->geometry().width();
     EXPECT_TRUE(ferias->isMaximized());
     QApplication::processEvents();
-    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+}
+
+// At 1024 x 768 the rules screen, opened from the toolbar, lies whole in the
+// main window: its close box, "Procurar", "Limpar" and "Fechar" of the
+// search, and "Duplicar" and "Fechar" of the record are in sight, none cut at
+// the right; the record's kind pages scroll inside the screen.
+TEST_F(Janelas, TheRulesScreenFitsA1024By768Window)
+{
+    TfrmMenu& m = abre();
+    m.showNormal();
+    m.resize(1024, 768);
+    QApplication::processEvents();
+    m.btnRegrasClick();
+    auto* tela = qobject_cast<TfrmMntRegra*>(m.tela("btnRegras"));
+    ASSERT_NE(tela, nullptr);
+    QMdiSubWindow* janela = janelaDe(tela);
+    QMdiArea* area = m.mdiArea();
+    QApplication::processEvents();
+    EXPECT_TRUE(area->viewport()->rect().contains(janela->geometry()))
+        << janela->geometry().x() << "+" << janela->geometry().width() << " in " << area->viewport()->width();
+    const auto emVista = [area](QWidget* w) {
+        const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        return w->isVisible() && area->viewport()->rect().contains(r) && w->visibleRegion().boundingRect() == w->rect();
+    };
+    for (QPushButton* b : {tela->btnProcurar, tela->btnLimpar, tela->btnFecharCon})
+        EXPECT_TRUE(emVista(b)) << b->objectName().toStdString();
+    tela->pgePrincipal->setCurrentWidget(tela->tabManutencao);
+    QApplication::processEvents();
+    for (QPushButton* b : {tela->btnDuplicar, tela->btnFechar})
+        EXPECT_TRUE(emVista(b)) << b->objectName().toStdString();
 }
 
 // Inner windows and message boxes show the program's icon, and a message box's
@@ -1021,6 +1052,58 @@ TEST_F(Janelas, OnTheDarkSkinStatesAndTextsStayReadable)
     auto* periodo = m.findChild<QLabel*>(QStringLiteral("lblPeriodo"));
     ASSERT_NE(periodo, nullptr);
     EXPECT_GT(testsupport::contraste(periodo, periodo->rect()), 100);
+}
+
+// "Períodos" from the toolbar lists each period's days whole ("31/01/2025",
+// never "31/01/20…"): each date column is as wide as its dates need and
+// lies whole inside the list, nothing of it behind the list's edge.
+TEST_F(Janelas, ThePeriodListShowsWholeDates)
+{
+    TfrmMenu& m = abre();
+    testsupport::clicaMouse(m.btnPeriodo);
+    auto* tela = qobject_cast<TfrmMntPeriodo*>(m.tela("btnPeriodo"));
+    ASSERT_NE(tela, nullptr);
+    QApplication::processEvents();
+    QTableView* lista = tela->cxGrdMntPadrao->view();
+    ui::GridModel* modelo = tela->cxGrdMntPadrao->model();
+    ASSERT_GT(modelo->rowCount(), 0);
+    for (const char* campo : {"DTA_INICIO", "DTA_FIM"}) {
+        SCOPED_TRACE(campo);
+        const int coluna = modelo->columnOfField(QString::fromLatin1(campo));
+        ASSERT_GE(coluna, 0);
+        EXPECT_EQ(modelo->index(0, coluna).data().toString().size(), 10);
+        EXPECT_GE(lista->columnWidth(coluna), static_cast<QAbstractItemView*>(lista)->sizeHintForColumn(coluna));
+        EXPECT_LE(lista->columnViewportPosition(coluna) + lista->columnWidth(coluna), lista->viewport()->width());
+    }
+}
+
+// The main window's period label names the period of the calculation
+// screen: it goes with the screen, so the screen opened again, with no
+// period chosen, leaves no period on the main window.
+TEST_F(Janelas, ThePeriodLabelGoesWithTheCalculationScreen)
+{
+    TfrmMenu& m = abre();
+    testsupport::clicaMouse(m.btnCalculo);
+    QPointer<TfrmCalculoComissao> calculo = qobject_cast<TfrmCalculoComissao*>(m.tela("btnCalculo"));
+    ASSERT_TRUE(calculo);
+    dialogos.expectForm(QStringLiteral("frmFindRegistro"), [](QDialog* d) {
+        d->show();
+        d->findChild<TfrmFindRegistro*>()->cdsConsRegistro->Locate(QStringLiteral("Cod."), QStringLiteral("202503"));
+        return mrOk;
+    });
+    testsupport::clicaMouse(calculo->btnSelPeriodo);
+    ASSERT_EQ(calculo->edtPeriodo->text(), QStringLiteral("202503"));
+    EXPECT_EQ(m.lblPeriodo->text(), QStringLiteral("Período Cálculo Comissão : 01/03/2025 a 31/03/2025"));
+
+    fecha(calculo);
+    liberaFechadas();
+    ASSERT_FALSE(calculo);
+    testsupport::clicaMouse(m.btnCalculo);
+    auto* outra = qobject_cast<TfrmCalculoComissao*>(m.tela("btnCalculo"));
+    ASSERT_NE(outra, nullptr);
+    EXPECT_EQ(outra->edtPeriodo->text(), QString());
+    EXPECT_EQ(m.lblPeriodo->text(), QString());
+    EXPECT_EQ(m.lblPeriodoMeta->text(), QString());
 }
 
 // A list's print preview, from a screen opened from the toolbar, opens large

@@ -4,6 +4,7 @@
 #include "platform/ui/ExportCsv.h"
 #include "platform/ui/ExportXls.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/PlatformTexts.h"
 #include "platform/ui/GridLayout.h"
 #include "tests/platform/ui/GridTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -526,7 +527,7 @@ TEST(GridWidget, HeaderDroppedOnGroupByBoxGroupsAndFrozenColumns)
     grid.resize(500, 300);
     grid.show();
     QApplication::processEvents();
-    EXPECT_EQ(grid.groupByBoxText(), QStringLiteral("Arraste um cabeçalho de coluna aqui para agrupar por essa coluna"));
+    EXPECT_EQ(grid.groupByBoxText(), ui::platformText("Grid.GroupByBox"));
 
     // Press on "Fórmula", drag up, release over the box.
     QWidget* hv = grid.header()->viewport();

@@ -1,5 +1,10 @@
 #include "platform/ui/PlatformTexts.h"
 
+#include "platform/ui/Grid.h"
+#include "platform/ui/GridModel.h"
+#include "tests/platform/ui/GridTestUtil.h"
+#include <QApplication>
+#include <QLineEdit>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <map>
@@ -188,6 +193,45 @@ TEST_F(PlatformTexts, TextsAreSetPerKeyOverTheWidgetsDefaults)
     ui::removePlatformTextListener(id);
     ui::notifyPlatformTextsChanged();
     EXPECT_EQ(told, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The grid shows the table's texts: its group panel, its find box's hint and
+// a yes/no column drawn without a check box, on screen and in the sheet that
+// prints and exports it; set at start-up or changed while it is on screen.
+TEST_F(PlatformTexts, TheGridShowsTheTablesTexts)
+{
+    auto source = gridMakeSource({"NOME", "ATIVO"}, {{"Ana", true}, {"Bruno", false}});
+    ui::GridWidget grid;
+    auto level = std::make_unique<ui::GridLevel>();
+    level->name = QStringLiteral("vw");
+    level->source = source.get();
+    level->columns = {gridCol("NOME", "Nome"), gridCol("ATIVO", "Ativo")};
+    grid.setRoot(std::move(level));
+    grid.setGroupByBoxVisible(true);
+    grid.setFindPanelVisible(true);
+    grid.resize(400, 200);
+    grid.show();
+    QApplication::processEvents();
+    const auto shown = [&] {
+        QStringList out{grid.groupByBoxText(), grid.findEdit()->placeholderText()};
+        for (int r = 0; r < 2; ++r)
+            out << grid.model()->data(grid.model()->index(r, 1), Qt::DisplayRole).toString();
+        const ui::GridSheet sheet = grid.model()->sheet();
+        for (const ui::GridSheetRow& row : sheet.rows)
+            if (row.kind == ui::GridRowKind::Data)
+                out << row.cells.value(1).text;
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{"Drag a column header here to group by that column", "Enter text to search...", "True",
+                                    "False", "True", "False"}));
+    usePortuguese();
+    ui::notifyPlatformTextsChanged();
+    EXPECT_EQ(shown(), (QStringList{"Arraste o título de uma coluna aqui para agrupar por essa coluna",
+                                    "Informe um texto para busca...", "Sim", "Não", "Sim", "Não"}));
 }
 
 }  // namespace

@@ -274,3 +274,86 @@ TEST(PrintReport, PreviewAndQtsDialogsSpeakPortuguese)
 }
 
 }  // namespace
+
+// Neither fitted nor shrunk, the columns keep their widths: those that do not
+// fit beside the first ones continue on a page of their own, right after the
+// page of the same rows, and every caption and value prints whole inside the
+// paper. A column wider than the page (a description of 99 characters and
+// more) is narrowed to the room beside the columns before it and wraps its
+// text: every word of it prints, none cut.
+TEST(PrintReport, ColumnsPastThePageEdgeContinueOnTheNextPage)
+{
+    if (!pdfTextAvailable())
+        GTEST_SKIP() << "pdftotext not installed";
+    testsupport::TempDir dir;
+    const auto row = [](GridRowKind kind, QStringList texts) {
+        GridSheetRow r{kind, 0, 0, 0, {}};
+        for (const QString& t : texts)
+            r.cells << GridSheetCell{{}, t};
+        return r;
+    };
+    const QString palavra = QStringLiteral("DESCRICAO");  // nine letters and a blank a word
+    const struct {
+        int words;        // words of the description, ten characters each
+        int pagesAcross;  // pages the width takes
+    } cases[] = {{1, 1}, {9, 1}, {10, 2}, {11, 2}, {40, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        QString descricao;
+        for (int i = 0; i < c.words; ++i)
+            descricao += (i ? QStringLiteral(" ") : QString()) + palavra;
+        GridSheet s;
+        s.columnWidths = {70, 400, 150};
+        s.rows << row(GridRowKind::ColumnHeader, {"Regra", "Descrição", "Tipo"})
+               << row(GridRowKind::Data, {"1", descricao, "Veículos"}) << row(GridRowKind::Data, {"2", "CURTA", "Peças"});
+        PrintReportOptions o = Header();
+        const QString path = dir.file(QStringLiteral("largura%1.pdf").arg(c.words));
+        const int pages = PrintReport(s, o).exportPdf(path);
+        EXPECT_EQ(pages, c.pagesAcross);
+        const QList<PdfPage> read = readPdfWords(path);
+        ASSERT_EQ(read.size(), pages);
+        const double margem = 10.0 / 25.4 * 72;  // the 10 mm margins in points
+        QStringList words;
+        for (const PdfPage& p : read)
+            for (const PdfWord& w : p.words) {
+                words << w.text;
+                EXPECT_FALSE(w.text.contains(QChar(0x2026))) << w.text.toStdString();
+                EXPECT_GE(w.xMin, margem - 1) << w.text.toStdString();
+                EXPECT_LE(w.xMax, p.width - margem + 1) << w.text.toStdString();
+            }
+        for (const char* whole : {"Regra", "Descrição", "Tipo", "Veículos", "Peças", "CURTA"})
+            EXPECT_TRUE(words.contains(QString::fromUtf8(whole))) << whole;
+        EXPECT_EQ(words.count(palavra), c.words);
+        // The last page carries the type and the footer; the page numbers count every page.
+        QStringList last;
+        for (const PdfWord& w : read.last().words)
+            last << w.text;
+        EXPECT_TRUE(last.contains(QStringLiteral("Tipo")));
+        EXPECT_TRUE(last.contains(QStringLiteral("Maria")));
+        EXPECT_TRUE(last.contains(QString::number(pages)));
+    }
+
+    // Twelve columns of ten-character values, none wider than the page: the
+    // ones that do not fit go on whole to the next page, none narrowed.
+    GridSheet s;
+    GridSheetRow head{GridRowKind::ColumnHeader, 0, 0, 0, {}}, data{GridRowKind::Data, 0, 0, 0, {}};
+    for (int c = 1; c <= 12; ++c) {
+        s.columnWidths << 80;
+        head.cells << GridSheetCell{{}, QStringLiteral("Coluna%1").arg(c, 2, 10, QLatin1Char('0'))};
+        data.cells << GridSheetCell{{}, QStringLiteral("VALOR-%1").arg(c, 4, 10, QLatin1Char('0'))};
+    }
+    s.rows << head << data;
+    const QString path = dir.file(QStringLiteral("colunas.pdf"));
+    const int pages = PrintReport(s, Header()).exportPdf(path);
+    EXPECT_EQ(pages, 2);
+    QStringList words;
+    for (const PdfPage& p : readPdfWords(path))
+        for (const PdfWord& w : p.words) {
+            words << w.text;
+            EXPECT_LE(w.xMax, p.width - 10.0 / 25.4 * 72 + 1) << w.text.toStdString();
+        }
+    for (int c = 1; c <= 12; ++c) {
+        EXPECT_TRUE(words.contains(QStringLiteral("Coluna%1").arg(c, 2, 10, QLatin1Char('0')))) << c;
+        EXPECT_TRUE(words.contains(QStringLiteral("VALOR-%1").arg(c, 4, 10, QLatin1Char('0')))) << c;
+    }
+}
