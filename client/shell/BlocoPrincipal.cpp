@@ -28,7 +28,7 @@ int ExecutaBlocoPrincipal(const QStringList& parametros, const std::function<voi
         frmLogin->ParametrosLinhaComando = parametros;
         menu->show();
     }
-    if (!menu->encerrar()) {
+    if (!menu->encerrar() && menu->logado()) {
         if (aberta)
             QTimer::singleShot(0, menu.get(), [&menu, &aberta] { aberta(*menu); });
         codigo = QCoreApplication::exec();
