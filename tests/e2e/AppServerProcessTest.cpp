@@ -616,8 +616,10 @@ TEST(AppServerProcess, AnUpgradedFileRefusesWhatANewFileRefuses)
                                              "estava: as linhas da tabela OFI_PECA_OS não cabem nas regras do esquema: ")
                                   .arg(QFileInfo(repetido).absoluteFilePath())))
         << erro.toStdString();
-    // The key's columns in name order: CONTATO, EMPRESA, NRO_LANCAMENTO, NRO_OS, NRO_SOLICITACAO, REVENDA.
-    EXPECT_TRUE(erro.contains(QStringLiteral("(601, 1, 1, 501, 1, 1) em 2 linhas"))) << erro.toStdString();
+    // The key's columns in the schema's order, and the repeated values in the same order.
+    EXPECT_TRUE(erro.contains(QStringLiteral("repetem a chave (EMPRESA, REVENDA, NRO_OS, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO) "
+                                             "as linhas com (1, 1, 501, 601, 1, 1) em 2 linhas")))
+        << erro.toStdString();
     EXPECT_EQ(testsupport::readFile(repetido), antes);
 }
 
