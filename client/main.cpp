@@ -1,5 +1,5 @@
-// The commission client: the main window (its creation runs the start-up
-// road), the commissions data module, and the window message loop.
+// The commission client: the program's identity, the outside services and
+// the main block (shell::ExecutaBlocoPrincipal).
 //
 // Two command-line arguments log in at once as user and password.
 //
@@ -12,18 +12,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTextStream>
-#include <QTimer>
 #include <cstdio>
 #include <memory>
 
-#include "client/commissions/udmVazozidizIzovezodazor.h"
 #include "client/services/OutsideServices.h"
-#include "client/session/uAplicacao.h"
-#include "client/session/udmConexao.h"
+#include "client/shell/BlocoPrincipal.h"
 #include "client/shell/Programa.h"
 #include "client/shell/TfrmMenu.h"
 #include "platform/ui/Dialogs.h"
@@ -116,34 +111,10 @@ int main(int argc, char** argv)
         ui::setDialogService(dialogos.get());
     }
 
-    int codigo = 1;
-    {
-        auto menu = std::make_unique<TfrmMenu>();
-        menu->FormCreate();
-        std::unique_ptr<TdmVazozidizIzovezodazor> comissoes;
-        if (!menu->encerrar()) {
-            // The commissions data module rides on the connection the road opened.
-            comissoes = std::make_unique<TdmVazozidizIzovezodazor>(dmConexao, Aplicacao);
-            dmVazozidizIzovezodazor = comissoes.get();
-            menu->show();
-        }
-        if (!menu->encerrar()) {
-            if (!retrato.isEmpty())
-                QTimer::singleShot(0, menu.get(), [&menu, &retrato] { retrata(*menu, retrato); });
-            codigo = app.exec();
-        } else {
-            relata(QStringLiteral("encerrado antes do login completar"));
-        }
-        menu->close();
-        // The screens go first, then the commissions module, then the
-        // window with the modules of the road.
-        for (QMdiSubWindow* sw : menu->mdiArea()->subWindowList())
-            delete sw;
-        if (dmVazozidizIzovezodazor == comissoes.get())
-            dmVazozidizIzovezodazor = nullptr;
-        comissoes.reset();
-        menu.reset();
-    }
+    const int codigo = shell::ExecutaBlocoPrincipal(QCoreApplication::arguments().mid(1), [&retrato](TfrmMenu& menu) {
+        if (!retrato.isEmpty())
+            retrata(menu, retrato);
+    });
     ui::setDialogService(nullptr);
     return codigo;
 }

@@ -156,10 +156,10 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options, 
 {
     QFile::remove(path);
     sqlite3* db = nullptr;
+    // The file cannot be made where the folder refuses it.
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Não foi possível criar o banco %1: %2").arg(path, msg));
+        throw EDatabaseError(readOnlyText(path));
     }
     try {
         // The secondary indexes are built after the bulk load: once over the

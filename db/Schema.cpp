@@ -167,6 +167,13 @@ void createIndexes(sqlite3* db, const QStringList& statements)
         exec(db, s);
 }
 
+QString readOnlyText(const QString& path)
+{
+    return QStringLiteral("O banco de dados [%1] não pode ser gravado: o arquivo ou a sua pasta é somente leitura. "
+                          "Libere a gravação ou informe outro arquivo.")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)
 {
     if (QFileInfo::exists(path))
@@ -177,10 +184,10 @@ bool createDatabaseIfMissing(const QString& path, const QString& schemaDir)
     const QString partial = path + QStringLiteral(".novo");
     QFile::remove(partial);
     sqlite3* db = nullptr;
+    // The file cannot be made where the folder refuses it.
     if (sqlite3_open_v2(partial.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sem memória");
         sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Não foi possível criar o banco de dados [%1]: %2").arg(path, msg));
+        throw EDatabaseError(readOnlyText(path));
     }
     try {
         // Made in WAL mode, which the file keeps: servers opening it together
@@ -228,13 +235,14 @@ DatabaseFile inspectDatabaseFile(const QString& path)
         throw EDatabaseError(QStringLiteral("A pasta do banco de dados não existe: [%1]. Crie a pasta ou corrija o "
                                             "caminho do banco.")
                                  .arg(QDir::toNativeSeparators(pasta)));
-    if (!arquivo.exists())
+    const QString somenteLeitura = readOnlyText(path);
+    // A new file is made in the folder.
+    if (!arquivo.exists()) {
+        if (!QFileInfo(pasta).isWritable())
+            throw EDatabaseError(somenteLeitura);
         return DatabaseFile::Missing;
+    }
     const QString nome = QDir::toNativeSeparators(arquivo.absoluteFilePath());
-    const QString somenteLeitura =
-        QStringLiteral("O banco de dados [%1] não pode ser gravado: o arquivo ou a sua pasta é somente leitura. "
-                       "Libere a gravação ou informe outro arquivo.")
-            .arg(nome);
     if (arquivo.isDir())
         throw EDatabaseError(QStringLiteral("O caminho do banco de dados é uma pasta: [%1].").arg(nome));
     // The journal files are written beside the database.

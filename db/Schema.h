@@ -52,6 +52,10 @@ void createIndexes(sqlite3* db, const QStringList& statements);
 // Answers true when it created the file. Throws EDatabaseError naming the file.
 bool createDatabaseIfMissing(const QString& path, const QString& schemaDir = defaultSchemaDir());
 
+// The refusal of a database file that cannot be written (the file or its folder read-only,
+// or a new file the folder does not let be made), naming the file.
+QString readOnlyText(const QString& path);
+
 // What upgradeDatabase did to a file.
 struct SchemaUpgrade {
     bool current = false;  // the file was stamped with this schema: nothing was read nor written
@@ -81,8 +85,8 @@ enum class DatabaseFile {
 
 // Looks at the database a server is to serve, without changing it: the file's
 // folder must exist (a mistyped path is never served as a new, empty system),
-// and an existing file must be a database the server can write (the write
-// turn is taken and given back). Throws EDatabaseError with a Portuguese
+// a missing file a folder it can be made in, and an existing file a database
+// the server can write (the write turn is taken and given back). Throws EDatabaseError with a Portuguese
 // sentence naming the folder or the file otherwise.
 DatabaseFile inspectDatabaseFile(const QString& path);
 

@@ -80,7 +80,7 @@ struct TableRules {
     QString table;       // as the schema names it
     QString fileTable;   // as the file names it
     QStringList notNull;  // columns the schema requires
-    QList<QStringList> keys;  // primary and unique keys, as sorted upper-case column names
+    QList<QStringList> keys;  // primary and unique keys, upper-case column names in the schema's order
     QStringList primaryKey;  // the schema's, in its order (rows are named by it)
     bool empty() const { return notNull.isEmpty() && keys.isEmpty(); }
 };
@@ -100,9 +100,35 @@ QList<TableColumn> tableColumns(sqlite3* db, const QString& table)
     return out;
 }
 
-// A key of a table: the upper-case names of its columns, sorted (a key refuses the same rows
-// whatever the order of its columns).
+// A key of a table: the upper-case names of its columns in the order the table declares them.
 using Key = QStringList;
+
+// Two keys refuse the same rows whatever the order of their columns.
+bool sameKey(Key a, Key b)
+{
+    a.sort();
+    b.sort();
+    return a == b;
+}
+
+bool holdsKey(const QList<Key>& keys, const Key& k)
+{
+    return std::any_of(keys.cbegin(), keys.cend(), [&](const Key& o) { return sameKey(o, k); });
+}
+
+// The primary key's columns in their place in the key.
+Key primaryKeyOf(const QList<TableColumn>& columns)
+{
+    QList<TableColumn> inKey;
+    for (const TableColumn& c : columns)
+        if (c.pk > 0)
+            inKey << c;
+    std::sort(inKey.begin(), inKey.end(), [](const TableColumn& a, const TableColumn& b) { return a.pk < b.pk; });
+    Key k;
+    for (const TableColumn& c : inKey)
+        k << c.name.toUpper();
+    return k;
+}
 
 QString keyText(const Key& k)
 {
@@ -114,14 +140,9 @@ QString keyText(const Key& k)
 QList<Key> uniqueKeys(sqlite3* db, const QString& table, const QList<TableColumn>& columns, bool declared)
 {
     QList<Key> keys;
-    Key primary;
-    for (const TableColumn& c : columns)
-        if (c.pk > 0)
-            primary << c.name.toUpper();
-    if (!primary.isEmpty()) {
-        primary.sort();
+    const Key primary = primaryKeyOf(columns);
+    if (!primary.isEmpty())
         keys << primary;
-    }
     sqlite3_stmt* list = nullptr;
     sqlite3_stmt* info = nullptr;
     const auto finalize = qScopeGuard([&] {
@@ -148,8 +169,7 @@ QList<Key> uniqueKeys(sqlite3* db, const QString& table, const QList<TableColumn
             else
                 k << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toUpper();
         }
-        k.sort();
-        if (wholeColumns && !keys.contains(k))
+        if (wholeColumns && !holdsKey(keys, k))
             keys << k;
     }
     return keys;
@@ -161,10 +181,8 @@ TableRules lackedRules(sqlite3* db, const QString& fileTable, sqlite3* schemaDb,
 {
     const QList<TableColumn> fileColumns = tableColumns(db, fileTable);
     const QList<TableColumn> schemaColumns = tableColumns(schemaDb, schemaTable);
-    TableRules lacked{schemaTable, fileTable, {}, {}, {}};
+    TableRules lacked{schemaTable, fileTable, {}, {}, primaryKeyOf(schemaColumns)};
     for (const TableColumn& c : schemaColumns) {
-        if (c.pk > 0)
-            lacked.primaryKey << c.name.toUpper();
         if (!c.notNull)
             continue;
         for (const TableColumn& f : fileColumns)
@@ -173,7 +191,7 @@ TableRules lackedRules(sqlite3* db, const QString& fileTable, sqlite3* schemaDb,
     }
     const QList<Key> fileKeys = uniqueKeys(db, fileTable, fileColumns, false);
     for (const Key& k : uniqueKeys(schemaDb, schemaTable, schemaColumns, true))
-        if (!fileKeys.contains(k))
+        if (!holdsKey(fileKeys, k))
             lacked.keys << k;
     return lacked;
 }

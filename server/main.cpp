@@ -179,6 +179,7 @@ void readConfigFile(const QString& path, Options& o)
 // nothing and the reason when an option is malformed.
 std::optional<Options> readOptions(const QCommandLineParser& parser, const CommandLine& cl, QString* error)
 {
+    const QString ajuda = QStringLiteral(" Use --help para ver as opções.");
     Options o;
     o.redirect = parser.isSet(cl.redirect);
     o.web = parser.isSet(cl.web);
@@ -188,7 +189,7 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
         bool ok = false;
         const uint port = parser.value(cl.port).toUInt(&ok);
         if (!ok || port > 65535) {
-            *error = QStringLiteral("porta inválida: ") + parser.value(cl.port);
+            *error = QStringLiteral("porta inválida: %1 (de 0 a 65535).").arg(parser.value(cl.port)) + ajuda;
             return std::nullopt;
         }
         o.config.port = quint16(port);
@@ -196,7 +197,7 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     if (parser.isSet(cl.listen)) {
         o.config.address = QHostAddress(parser.value(cl.listen));
         if (o.config.address.isNull()) {
-            *error = QStringLiteral("endereço inválido: ") + parser.value(cl.listen);
+            *error = QStringLiteral("endereço inválido: %1.").arg(parser.value(cl.listen)) + ajuda;
             return std::nullopt;
         }
     }
@@ -207,8 +208,12 @@ std::optional<Options> readOptions(const QCommandLineParser& parser, const Comma
     bool okDocs = false, okSeed = false;
     o.demoOptions.documents = parser.value(cl.documents).toInt(&okDocs);
     o.demoOptions.seed = parser.value(cl.seed).toULongLong(&okSeed);
-    if (!okDocs || o.demoOptions.documents < 1 || o.demoOptions.documents > 10000000 || !okSeed) {
-        *error = QStringLiteral("--documents vai de 1 a 10000000 e --seed é um número inteiro");
+    if (!okDocs || o.demoOptions.documents < 1 || o.demoOptions.documents > 10000000) {
+        *error = QStringLiteral("--documents inválido: %1 (de 1 a 10000000).").arg(parser.value(cl.documents)) + ajuda;
+        return std::nullopt;
+    }
+    if (!okSeed) {
+        *error = QStringLiteral("--seed inválido: %1 (um número inteiro).").arg(parser.value(cl.seed)) + ajuda;
         return std::nullopt;
     }
     if (o.demo && o.database.isEmpty())

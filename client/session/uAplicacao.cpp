@@ -281,6 +281,61 @@ void TAplicacao::AtualizaAplicacaoServer()
 }
 
 // ---------------------------------------------------------------------------
+// A moment of the session and its return
+
+namespace {
+
+template <class T>
+void volta(T& campo, const T& valor)
+{
+    campo = valor;
+}
+void volta(TMensagemWebPergunta*&, TMensagemWebPergunta* const&) {}
+void volta(TMensagemWebConfirmacao*&, TMensagemWebConfirmacao* const&) {}
+
+}  // namespace
+
+TAplicacao::TRetrato TAplicacao::Retrato() const
+{
+    TRetrato r;
+#define ZELT_APL_COPIA(T, N, D, R, W, M) r.N = f##N;
+    ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_COPIA)
+#undef ZELT_APL_COPIA
+    r.JaLogou = JaLogou;
+    return r;
+}
+
+void TAplicacao::Restaura(const TRetrato& r)
+{
+    const TRetrato agora = Retrato();
+#define ZELT_APL_VOLTA(T, N, D, R, W, M) volta(f##N, r.N);
+    ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_VOLTA)
+#undef ZELT_APL_VOLTA
+    JaLogou = r.JaLogou;
+    if (!JaLogou)
+        return;
+    // The whole session is back here first; then what the server's copy may
+    // hold otherwise goes up, one mirroring write each.
+#define ZELT_APL_SOBE_ESPELHA(N) \
+    if (!(agora.N == r.N))        \
+        Set##N(r.N);
+#define ZELT_APL_SOBE_ESPELHA_DATA(N) ZELT_APL_SOBE_ESPELHA(N)
+#define ZELT_APL_SOBE_ESPECIAL(N) ZELT_APL_SOBE_ESPELHA(N)
+#define ZELT_APL_SOBE_GRAVA(N)
+#define ZELT_APL_SOBE_CAMPO(N)
+#define ZELT_APL_SOBE_LEITURA(N)
+#define ZELT_APL_SOBE(T, N, D, R, W, M) ZELT_APL_SOBE_##W(N)
+    ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_SOBE)
+#undef ZELT_APL_SOBE
+#undef ZELT_APL_SOBE_LEITURA
+#undef ZELT_APL_SOBE_CAMPO
+#undef ZELT_APL_SOBE_GRAVA
+#undef ZELT_APL_SOBE_ESPECIAL
+#undef ZELT_APL_SOBE_ESPELHA_DATA
+#undef ZELT_APL_SOBE_ESPELHA
+}
+
+// ---------------------------------------------------------------------------
 // Properties by name
 
 const QList<session::TPropriedadeAplicacao>& TAplicacao::Propriedades()

@@ -133,6 +133,21 @@ public:
     void LancaAtualizacao(const QString& pVariavel, const QString& pTipo, const QVariant& pValor);
     void AtualizaAplicacaoServer();
 
+    // Every property's value at one moment and whether the user had logged
+    // in: what a change of login that does not succeed puts back.
+    struct TRetrato {
+#define ZELT_APL_RETRATO(T, N, D, R, W, M) session::tipo::T N{};
+        ZELT_APLICACAO_PROPRIEDADES(ZELT_APL_RETRATO)
+#undef ZELT_APL_RETRATO
+        bool JaLogou = false;
+    };
+    TRetrato Retrato() const;
+    // Puts every value of `r` back (the web exchange's messages aside: they
+    // belong to the exchange in progress, not to a user). Back in a logged-in
+    // session, each mirrored property that differed goes up to the server's
+    // session too.
+    void Restaura(const TRetrato& r);
+
     // The properties by name, in declaration order.
     static const QList<session::TPropriedadeAplicacao>& Propriedades();
     static const session::TPropriedadeAplicacao* Propriedade(const QString& nome);

@@ -176,7 +176,10 @@ void TfrmMenu::criaComponentes()
 
     barAmbiente = new shell::BarraAmbiente(this);
     setStatusBar(barAmbiente);
-    connect(barAmbiente, &shell::BarraAmbiente::clicked, this, [this] { ui::guarded([this] { TrocaAmbiente(barAmbiente); }); });
+    connect(barAmbiente, &shell::BarraAmbiente::clicked, this, [this] {
+        if (logado_)
+            ui::guarded([this] { TrocaAmbiente(barAmbiente); });
+    });
 
     popMenu = new QMenu(this);
     popMenu->setObjectName(QStringLiteral("popMenu"));
@@ -230,7 +233,10 @@ void TfrmMenu::criaBarraBotoes()
                         (std::string_view(b.botao) != "btnCalculo" || shell::fabricaCalculoComissao() != nullptr));
         btn->setVisible(b.visivel);
         const auto clique = b.clique;
-        connect(btn, &QToolButton::clicked, this, [this, clique] { ui::guarded([this, clique] { (this->*clique)(); }); });
+        connect(btn, &QToolButton::clicked, this, [this, clique] {
+            if (logado_)
+                ui::guarded([this, clique] { (this->*clique)(); });
+        });
         linha->addWidget(btn);
     }
     btnPeriodo = botao("btnPeriodo");

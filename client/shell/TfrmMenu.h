@@ -166,6 +166,10 @@ public:
     // Set when start-up, the update check or the login asked the application
     // to end; the main block then leaves before the message loop.
     bool encerrar() const { return encerrar_; }
+    // Set once a login has succeeded; until then the toolbar and the status
+    // bar open nothing (the federated sign-in's wait keeps the window's
+    // events running).
+    bool logado() const { return logado_; }
 
     // --- Toolbar -----------------------------------------------------------------
     void btnPeriodoClick();
@@ -252,6 +256,7 @@ private:
     // Runs the start-up steps after the connection; false when one asked the
     // application to end.
     bool criaModulos();
+    bool loginAceito(const QString& usuario, const QString& senha, const QString& empresa, const QString& revenda);
     void preencheBarra();
     QString textoEmpresaRevenda() const;
     void abreTela(const char* botao);
@@ -259,6 +264,7 @@ private:
     QToolButton* botao(const char* nome) const;
 
     bool encerrar_ = false;
+    bool logado_ = false;
     bool mostrado_ = false;
     bool fechado_ = false;
     QString fundo_;  // the background file painted last (empty: none)

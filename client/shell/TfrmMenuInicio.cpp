@@ -109,6 +109,10 @@ void TfrmMenu::showEvent(QShowEvent* e)
         return;
     mostrado_ = true;
     ui::guarded([this] { FormShow(); });
+    // Whatever kept the login from succeeding (its refusal, its cancel, any
+    // fault on the way) ends the program: nobody works without a login.
+    if (!logado_ && !encerrar_)
+        pedeEncerramento();
     FormPaint();
 }
 
@@ -130,11 +134,29 @@ void TfrmMenu::ExecutaLogin(QObject* Sender, const QString& UsuarioLoginAutomati
         pedeEncerramento();
         return;
     }
-    if (!frmLogin->LogaUsuario(UsuarioLoginAutomatico, SenhaLoginAutomatico, EmpresaLoginAutomatico, RevendaLoginAutomatico)) {
+    const bool troca = logado_;
+    const TAplicacao::TRetrato anterior = Aplicacao->Retrato();
+    if (loginAceito(UsuarioLoginAutomatico, SenhaLoginAutomatico, EmpresaLoginAutomatico, RevendaLoginAutomatico)) {
+        logado_ = true;
+        preencheBarra();
+        return;
+    }
+    if (!troca) {
         pedeEncerramento();
         return;
     }
-    preencheBarra();
+    // A change of login that does not succeed keeps the user who was logged
+    // in, with the session as it was before the attempt.
+    ui::guarded([&anterior] { Aplicacao->Restaura(anterior); });
+}
+
+bool TfrmMenu::loginAceito(const QString& usuario, const QString& senha, const QString& empresa, const QString& revenda)
+{
+    // Only the login's own yes is a success: a refusal, a cancel and any
+    // exception (shown here) are a no.
+    bool aceito = false;
+    ui::guarded([&] { aceito = frmLogin->LogaUsuario(usuario, senha, empresa, revenda); });
+    return aceito;
 }
 
 void TfrmMenu::spbTrocaLoginClick()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <latch>
 #include <sqlite3.h>
@@ -576,4 +577,76 @@ TEST(DatabaseFile, AStampedFileIsCurrentUntilTheSchemaOrItsTablesChange)
     o.documents = 20;
     zeltdb::createDemoDatabase(demo, o, Esquema());
     EXPECT_TRUE(zeltdb::upgradeDatabase(demo, Esquema()).current);
+}
+
+// A key the schema gains is named with its columns in the schema's order, in
+// the list of what the file lacks and in the refusal of rows that repeat it;
+// rows without a required column are named by the primary key in its order.
+TEST(DatabaseFile, ARefusalNamesAKeysColumnsInTheSchemasOrder)
+{
+    testsupport::TempDir dir;
+    EscreveArquivo(dir.file(QStringLiteral("antes/01_b.sql")),
+                   "create table B (A integer, Z integer, NOME varchar(10), COD integer, primary key (Z, A));");
+    EscreveArquivo(dir.file(QStringLiteral("depois/01_b.sql")),
+                   "create table B (A integer, Z integer, NOME varchar(10) not null, COD integer, primary key (Z, A), "
+                   "unique (NOME, COD));");
+    const QString path = dir.file(QStringLiteral("b.db"));
+    ASSERT_TRUE(zeltdb::createDatabaseIfMissing(path, dir.file(QStringLiteral("antes"))));
+    {
+        server::SqlConnection c;
+        c.open(path);
+        c.exec(QStringLiteral("insert into B (A, Z, NOME, COD) values (1, 9, 'ANA', 1), (2, 8, 'ANA', 1), (3, 7, null, 2)"));
+    }
+    try {
+        zeltdb::upgradeDatabase(path, dir.file(QStringLiteral("depois")));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        for (const char* parte : {"Faltam-lhe as regras das tabelas B (NOME obrigatória; a chave (NOME, COD))",
+                                  "sem NOME as linhas (Z, A): (7, 3)",
+                                  "repetem a chave (NOME, COD) as linhas com ('ANA', 1) em 2 linhas"})
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(parte))) << parte << " in " << e.Message.toStdString();
+    }
+}
+
+// A new database file that cannot be made where it is asked for is refused in
+// the words of the other files that cannot be written, never in the engine's.
+// The place is taken by a folder of the same name (a folder the process may
+// not write would do, but a test run as root writes every folder).
+TEST(DatabaseFile, ANewFileThatCannotBeMadeIsRefusedInTheReadOnlyWords)
+{
+    testsupport::TempDir dir;
+    const QString novo = dir.file(QStringLiteral("novo.db"));
+    ASSERT_TRUE(QDir().mkpath(novo + QStringLiteral(".novo")));
+    const QString demo = dir.file(QStringLiteral("demo.db"));
+    ASSERT_TRUE(QDir().mkpath(demo));
+    const auto somenteLeitura = [](const QString& path) {
+        return QStringLiteral("O banco de dados [%1] não pode ser gravado: o arquivo ou a sua pasta é somente leitura. "
+                              "Libere a gravação ou informe outro arquivo.")
+            .arg(QDir::toNativeSeparators(path));
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> cria;
+        QString esperado;
+    } casos[] = {
+        {"from the schema", [&] { zeltdb::createDatabaseIfMissing(novo, Esquema()); }, somenteLeitura(novo)},
+        {"with demo data",
+         [&] {
+             zeltdb::DemoOptions o;
+             o.documents = 1;
+             zeltdb::createDemoDatabase(demo, o, Esquema());
+         },
+         somenteLeitura(demo)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            c.cria();
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message, c.esperado);
+            EXPECT_FALSE(e.Message.contains(QStringLiteral("unable"))) << e.Message.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(novo));
 }

@@ -105,8 +105,19 @@ TEST(AppServerProcess, RefusesBadArgumentsWithAClearMessage)
         const char* absent = nullptr;  // what the message must not blame or say
     };
     const Case cases[] = {
-        {{QStringLiteral("--port"), QStringLiteral("70000")}, "porta inválida"},
-        {{QStringLiteral("--listen"), QStringLiteral("not-an-address")}, "endereço inválido"},
+        // Each malformed value named, with the way to the options.
+        {{QStringLiteral("--port"), QStringLiteral("70000")},
+         "appserver: porta inválida: 70000 (de 0 a 65535). Use --help para ver as opções."},
+        {{QStringLiteral("--port"), QStringLiteral("abc")},
+         "appserver: porta inválida: abc (de 0 a 65535). Use --help para ver as opções."},
+        {{QStringLiteral("--listen"), QStringLiteral("not-an-address")},
+         "appserver: endereço inválido: not-an-address. Use --help para ver as opções."},
+        {{QStringLiteral("--demo"), QStringLiteral("--documents"), QStringLiteral("abc")},
+         "appserver: --documents inválido: abc (de 1 a 10000000). Use --help para ver as opções.", "seed"},
+        {{QStringLiteral("--demo"), QStringLiteral("--documents"), QStringLiteral("0")},
+         "appserver: --documents inválido: 0 (de 1 a 10000000). Use --help para ver as opções.", "seed"},
+        {{QStringLiteral("--demo"), QStringLiteral("--seed"), QStringLiteral("x1")},
+         "appserver: --seed inválido: x1 (um número inteiro). Use --help para ver as opções.", "documents"},
         {{QStringLiteral("--redirect"), QStringLiteral("--server"), QStringLiteral("sem-porta")}, "Servidor mal informado"},
         {{QStringLiteral("--porta"), QStringLiteral("2110")},
          "appserver: opção desconhecida: --porta. Use --help para ver as opções.", "Unknown"},
@@ -605,8 +616,10 @@ TEST(AppServerProcess, AnUpgradedFileRefusesWhatANewFileRefuses)
                                              "estava: as linhas da tabela OFI_PECA_OS não cabem nas regras do esquema: ")
                                   .arg(QFileInfo(repetido).absoluteFilePath())))
         << erro.toStdString();
-    // The key's columns in name order: CONTATO, EMPRESA, NRO_LANCAMENTO, NRO_OS, NRO_SOLICITACAO, REVENDA.
-    EXPECT_TRUE(erro.contains(QStringLiteral("(601, 1, 1, 501, 1, 1) em 2 linhas"))) << erro.toStdString();
+    // The key's columns in the schema's order, and the repeated values in the same order.
+    EXPECT_TRUE(erro.contains(QStringLiteral("repetem a chave (EMPRESA, REVENDA, NRO_OS, CONTATO, NRO_SOLICITACAO, NRO_LANCAMENTO) "
+                                             "as linhas com (1, 1, 501, 601, 1, 1) em 2 linhas")))
+        << erro.toStdString();
     EXPECT_EQ(testsupport::readFile(repetido), antes);
 }
 
