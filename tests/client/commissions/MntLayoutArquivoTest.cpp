@@ -381,14 +381,21 @@ void caixaNaFrente()
 {
     QWidget caixa;
     caixa.setAttribute(Qt::WA_DontShowOnScreen);
-    caixa.show();
-    QApplication::setActiveWindow(&caixa);
-    caixa.setFocus();
-    for (int volta = 0; volta < 2; ++volta) {
-        QEventLoop laco;
-        QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
-        laco.exec();
-    }
+    QEventLoop laco;
+    // Inside the box's loop, as a window's activation comes: the focus goes.
+    QMetaObject::invokeMethod(
+        &laco,
+        [&caixa] {
+            caixa.show();
+            QApplication::setActiveWindow(&caixa);
+            caixa.setFocus();
+        },
+        Qt::QueuedConnection);
+    for (int volta = 0; volta < 3; ++volta)
+        QMetaObject::invokeMethod(&laco, [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
+                                  Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
+    laco.exec();
 }
 
 // The scripted dialogs with each message answered as a real box is: only
