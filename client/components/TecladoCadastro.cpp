@@ -143,6 +143,7 @@ void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte)
     struct Antes {
         int linha = -1;
         int registros = -1;
+        bool desligou = false;  // the data source is off because of the list
     };
     auto antes = std::make_shared<Antes>();
     ui::GridModel* grade = lista.model();
@@ -157,16 +158,21 @@ void acompanhaLista(ui::GridWidget& lista, TDataSource& fonte)
         const bool excluiu = antes->registros >= 0 && registros < antes->registros;
         antes->registros = registros;
         const bool editando = ds->State() == dsEdit || ds->State() == dsInsert;
-        if (!ds->Active() || ds->IsEmpty() || editando) {
-            fonte.SetEnabled(true);
-            return;
-        }
+        const int proxima = linhaMaisProxima(*grade, antes->linha);
         // A delete left the dataset on a record the filter row hides: the
         // row shown nearest to the deleted one becomes current.
-        const int proxima = linhaMaisProxima(*grade, antes->linha);
-        if (excluiu && listaEscondeRegistro(lista, *ds) && proxima >= 0)
+        if (excluiu && !editando && proxima >= 0 && listaEscondeRegistro(lista, *ds))
             lista.setCurrentSourceRow(grade->sourceRowOfDisplay(proxima));
-        fonte.SetEnabled(proxima >= 0);
+        // Only what the list turned off is turned on again: a screen that
+        // let its views go (closing) keeps its data source off.
+        const bool nenhuma = ds->Active() && !ds->IsEmpty() && !editando && proxima < 0;
+        if (nenhuma && fonte.Enabled()) {
+            antes->desligou = true;
+            fonte.SetEnabled(false);
+        } else if (!nenhuma && antes->desligou) {
+            antes->desligou = false;
+            fonte.SetEnabled(true);
+        }
     });
 }
 
